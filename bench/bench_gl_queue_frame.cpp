@@ -1,13 +1,17 @@
 // The render queue's full frame (4,441 draws, or 1,432 with row 11 holding quads) drawn through
-// the OpenGL backend, each iteration paired with a floor on the same context: as many minimal
-// indexed draws of two triangles, one program, one vertex array, no state changes. Times are
-// the main thread's processor time: the rasteriser's own threads (a software driver's) do the
-// pixel work, which is the scene's, not the backend's. Both end in glFinish, so no work spills
-// into the next measurement. The counter x_floor is the frame's time as a multiple of the
-// floor's.
+// the OpenGL backend, each iteration paired with a floor on the same context: the frame's own
+// draws replayed as minimal draws, on the same vertex and index buffers with the same primitive
+// types, ranges and base vertices, through one program that reads only the position and one
+// vertex array, changing nothing else between draws. Times are the main thread's processor
+// time: the rasteriser's own threads (a software driver's) do the pixel work, which is the
+// scene's, not the backend's. Both end in glFinish, so no work spills into the next
+// measurement. The counter x_floor is the frame's time as a multiple of the floor's.
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "platform/impl/d3d8_gl.h"
+#include "platform/impl/d3d8_internal.h"
+#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/d3d8_state.h"
 #include "scenegraph/renderer.h"
 
@@ -24,7 +28,6 @@
 namespace {
 
 constexpr UINT k_width = 640, k_height = 480;
-constexpr GLsizei k_floor_quads = 512;
 
 // The few entry points the floor calls, loaded for the current context.
 struct FloorGl {
@@ -40,13 +43,11 @@ struct FloorGl {
     PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
     PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
     PFNGLBINDVERTEXARRAYPROC BindVertexArray;
-    PFNGLGENBUFFERSPROC GenBuffers;
-    PFNGLDELETEBUFFERSPROC DeleteBuffers;
     PFNGLBINDBUFFERPROC BindBuffer;
-    PFNGLBUFFERDATAPROC BufferData;
     PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
     PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
     PFNGLDRAWELEMENTSBASEVERTEXPROC DrawElementsBaseVertex;
+    void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
     void(APIENTRY* GetIntegerv)(GLenum, GLint*);
     void(APIENTRY* Finish)();
 
@@ -62,50 +63,39 @@ struct FloorGl {
                get(DeleteShader, "glDeleteShader") && get(DeleteProgram, "glDeleteProgram") &&
                get(UseProgram, "glUseProgram") && get(GenVertexArrays, "glGenVertexArrays") &&
                get(DeleteVertexArrays, "glDeleteVertexArrays") && get(BindVertexArray, "glBindVertexArray") &&
-               get(GenBuffers, "glGenBuffers") && get(DeleteBuffers, "glDeleteBuffers") &&
-               get(BindBuffer, "glBindBuffer") && get(BufferData, "glBufferData") &&
-               get(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+               get(BindBuffer, "glBindBuffer") && get(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                get(VertexAttribPointer, "glVertexAttribPointer") &&
-               get(DrawElementsBaseVertex, "glDrawElementsBaseVertex") && get(GetIntegerv, "glGetIntegerv") &&
-               get(Finish, "glFinish");
+               get(DrawElementsBaseVertex, "glDrawElementsBaseVertex") && get(DrawArrays, "glDrawArrays") &&
+               get(GetIntegerv, "glGetIntegerv") && get(Finish, "glFinish");
     }
 };
 
-// The floor's program, vertex array and buffers; the backend's bindings are put back after each
-// run, so its own record of them stays true.
+// One of the frame's draws as the floor replays it.
+struct FloorDraw {
+    GLuint vertices;
+    GLsizei stride;
+    std::size_t vertex_offset; // where the stream's first byte lies in its buffer
+    GLuint indices;            // 0 for a draw without indices
+    GLenum index_type;
+    GLenum mode;
+    GLsizei count;     // vertices or indices read
+    std::size_t first; // the first index's byte offset in its buffer, or the first vertex
+    GLint base_vertex;
+};
+
+// The floor's program and vertex array, and the draws it replays; the backend's bindings are
+// put back after each run, so its own record of them stays true.
 class Floor {
 public:
     bool make()
     {
         if (!m_gl.load()) return false;
         m_program = m_gl.CreateProgram();
-        attach(GL_VERTEX_SHADER, "#version 330\nlayout(location = 0) in vec2 p;\n"
-                                 "void main() { gl_Position = vec4(p * 0.01, 0.0, 1.0); }\n");
+        attach(GL_VERTEX_SHADER, "#version 330\nlayout(location = 0) in vec3 p;\n"
+                                 "void main() { gl_Position = vec4(p.xy * 0.01, 0.0, 1.0); }\n");
         attach(GL_FRAGMENT_SHADER, "#version 330\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n");
         m_gl.LinkProgram(m_program);
-        std::vector<float> corners;
-        std::vector<std::uint16_t> indices;
-        for (int quad = 0; quad < k_floor_quads; ++quad) {
-            const auto x = static_cast<float>(quad % 32), y = static_cast<float>(quad / 32);
-            corners.insert(corners.end(), {x, y, x + 1, y, x, y + 1, x + 1, y + 1});
-        }
-        indices.assign({0, 1, 2, 2, 1, 3});
-        GLint vao = 0, array = 0;
-        m_gl.GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
-        m_gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &array);
         m_gl.GenVertexArrays(1, &m_vao);
-        m_gl.BindVertexArray(m_vao);
-        m_gl.GenBuffers(2, m_buffers);
-        m_gl.BindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
-        m_gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(float)), corners.data(),
-                        GL_STATIC_DRAW);
-        m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
-        m_gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
-                        GL_STATIC_DRAW);
-        m_gl.EnableVertexAttribArray(0);
-        m_gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-        m_gl.BindVertexArray(GLuint(vao));
-        m_gl.BindBuffer(GL_ARRAY_BUFFER, GLuint(array));
         return true;
     }
     void free()
@@ -113,24 +103,71 @@ public:
         if (!m_program) return;
         m_gl.DeleteProgram(m_program);
         m_gl.DeleteVertexArrays(1, &m_vao);
-        m_gl.DeleteBuffers(2, m_buffers);
     }
 
-    void draw(std::uint64_t draws)
+    // The logged draws as the floor replays them; false when one has no OpenGL buffer.
+    bool record(const std::vector<D3D8DrawRecord>& log)
+    {
+        m_draws.clear();
+        for (const D3D8DrawRecord& record : log) {
+            const D3DStreamBinding& stream = record.state.streams[0];
+            const auto vertices = stream.buffer ? d3d8_gl_seam_buffer(*stream.buffer) : std::nullopt;
+            if (!vertices) return false;
+            const D3DDrawCall& call = record.call;
+            FloorDraw draw{vertices->name,
+                           GLsizei(stream.stride),
+                           vertices->offset,
+                           0,
+                           GL_UNSIGNED_SHORT,
+                           d3d8_gl_primitive(call.type),
+                           GLsizei(d3d8_primitive_vertices(call.type, call.primitive_count)),
+                           call.start,
+                           GLint(record.state.base_vertex)};
+            if (call.indexed) {
+                const auto indices =
+                    record.state.indices ? d3d8_gl_seam_buffer(*record.state.indices) : std::nullopt;
+                if (!indices) return false;
+                const bool wide = d3d8_buffer_desc(*record.state.indices).Format == D3DFMT_INDEX32;
+                draw.indices = indices->name;
+                draw.index_type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+                draw.first = indices->offset + std::size_t{call.start} * (wide ? 4 : 2);
+            }
+            m_draws.push_back(draw);
+        }
+        return true;
+    }
+
+    void draw()
     {
         GLint vao = 0, program = 0;
         m_gl.GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
         m_gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
         m_gl.UseProgram(m_program);
         m_gl.BindVertexArray(m_vao);
-        for (std::uint64_t i = 0; i < draws; ++i)
-            m_gl.DrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
-                                        GLint(4 * (i % k_floor_quads)));
+        m_gl.EnableVertexAttribArray(0);
+        const FloorDraw* last = nullptr;
+        for (const FloorDraw& draw : m_draws) {
+            if (!last || draw.vertices != last->vertices || draw.stride != last->stride ||
+                draw.vertex_offset != last->vertex_offset) {
+                m_gl.BindBuffer(GL_ARRAY_BUFFER, draw.vertices);
+                m_gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, draw.stride,
+                                         reinterpret_cast<const void*>(draw.vertex_offset));
+            }
+            if (draw.indices && (!last || draw.indices != last->indices))
+                m_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indices);
+            if (draw.indices)
+                m_gl.DrawElementsBaseVertex(draw.mode, draw.count, draw.index_type,
+                                            reinterpret_cast<const void*>(draw.first), draw.base_vertex);
+            else
+                m_gl.DrawArrays(draw.mode, GLint(draw.first), draw.count);
+            last = &draw;
+        }
         m_gl.Finish();
         m_gl.BindVertexArray(GLuint(vao));
         m_gl.UseProgram(GLuint(program));
     }
     void finish() { m_gl.Finish(); }
+    std::size_t draws() const { return m_draws.size(); }
 
 private:
     void attach(GLenum kind, const char* source)
@@ -145,7 +182,7 @@ private:
     FloorGl m_gl{};
     GLuint m_program = 0;
     GLuint m_vao = 0;
-    GLuint m_buffers[2] = {};
+    std::vector<FloorDraw> m_draws;
 };
 
 double thread_seconds()
@@ -177,23 +214,36 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
         D3DXMatrixIdentity(&source.world);
         g_d3d_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source.texture);
     }
-    if (!started || !box.load() || !floor.make()) {
+    const auto draw_frame = [&] {
+        renderer_reset_frame_state();
+        bench_queue_frame(source, box, quads_in_row_11);
+        renderer_draw_frame();
+        floor.finish();
+    };
+    const auto record_floor = [&] {
+        draw_frame(); // builds the programs; the next frame is the one the floor replays
+        d3d8_seam_log_draws(true);
+        draw_frame();
+        const bool recorded = floor.record(d3d8_seam_draws());
+        d3d8_seam_log_draws(false);
+        return recorded;
+    };
+    if (!started || !box.load() || !floor.make() || !record_floor()) {
         state.SkipWithError("the device, the box or the floor could not be made");
     } else {
         double frame_time = 0.0, floor_time = 0.0;
         std::uint64_t draws = 0;
         for (auto _ : state) {
             const std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
-            const double frame = seconds_of([&] {
-                renderer_reset_frame_state();
-                bench_queue_frame(source, box, quads_in_row_11);
-                renderer_draw_frame();
-                floor.finish();
-            });
+            const double frame = seconds_of(draw_frame);
             const std::uint64_t frame_draws = d3d8_call_counts(*g_d3d_device).draws - before;
             state.SetIterationTime(frame);
             frame_time += frame;
-            floor_time += seconds_of([&] { floor.draw(frame_draws); });
+            if (frame_draws != floor.draws()) {
+                state.SkipWithError("the frame's draws changed");
+                break;
+            }
+            floor_time += seconds_of([&] { floor.draw(); });
             draws += frame_draws;
         }
         state.counters["draws/frame"] =

@@ -14,8 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,12 +59,72 @@ GlFormat gl_format(D3DFORMAT format)
     }
 }
 
+// A dynamic buffer keeps copies of its contents in one OpenGL buffer, as many as fit in this
+// (at least three): a discarding lock moves on to the next copy, so draws the GPU has not yet
+// run keep reading theirs, and the driver allocates and copies nothing per lock.
+constexpr UINT k_copies_bytes = 1u << 20;
+constexpr UINT k_copies_min = 3, k_copies_max = 256;
+
 // The GL names behind one resource (its backend object).
 struct GlObject {
     GLuint texture = 0;
     GLuint renderbuffer = 0;
     GLuint buffer = 0;
     bool nested_lock = false; // a buffer was unlocked while still locked: upload it whole
+    // Dynamic buffers: the copy draws read, its bytes, a persistent write mapping of every copy
+    // (null where the context cannot map one: writes then go through glBufferSubData) and, for
+    // each copy left, the fence that covers the draws that read it (0: none to wait for).
+    UINT copy = 0;
+    UINT copy_bytes = 0;
+    std::uint8_t* mapped = nullptr;
+    std::vector<std::uint64_t> fence_after;
+
+    std::size_t offset() const { return std::size_t{copy} * copy_bytes; }
+};
+
+// The fences the backend set, by serial, oldest first. One is set at each presentation; a copy
+// left since the last one is covered by the next, set when that copy is wanted again.
+class GlFences {
+public:
+    // The serial of the next fence set: it covers every draw issued until then.
+    std::uint64_t next() const { return m_next; }
+    void set() { m_pending.emplace_back(m_next++, g_gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)); }
+    // Returns when the GPU has run every draw the fence `serial` covers.
+    void wait(std::uint64_t serial)
+    {
+        if (serial <= m_done) return;
+        if (serial == m_next) set();
+        auto covering = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [&](const auto& fence) { return fence.first >= serial; });
+        constexpr GLuint64 k_forever = ~GLuint64{0};
+        g_gl.glClientWaitSync(covering->second, GL_SYNC_FLUSH_COMMANDS_BIT, k_forever);
+        retire(covering + 1); // fences signal in order
+    }
+    // Lets go of the fences that have signalled, without waiting.
+    void prune()
+    {
+        auto signalled = m_pending.begin();
+        while (signalled != m_pending.end() &&
+               g_gl.glClientWaitSync(signalled->second, 0, 0) != GL_TIMEOUT_EXPIRED)
+            ++signalled;
+        retire(signalled);
+    }
+    void clear() { retire(m_pending.end()); }
+
+private:
+    using Pending = std::deque<std::pair<std::uint64_t, GLsync>>;
+    void retire(Pending::iterator end)
+    {
+        for (auto fence = m_pending.begin(); fence != end; ++fence) {
+            g_gl.glDeleteSync(fence->second);
+            m_done = fence->first;
+        }
+        m_pending.erase(m_pending.begin(), end);
+    }
+
+    Pending m_pending;
+    std::uint64_t m_next = 1;
+    std::uint64_t m_done = 0; // every fence up to this one has signalled
 };
 
 GlObject* gl_object(const IDirect3DResource8& resource)
@@ -181,24 +244,6 @@ GLenum gl_min_filter(DWORD min, DWORD mip)
     if (mip == D3DTEXF_NONE) return linear ? GL_LINEAR : GL_NEAREST;
     if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-}
-
-GLenum gl_primitive(D3DPRIMITIVETYPE type)
-{
-    switch (type) {
-    case D3DPT_POINTLIST:
-        return GL_POINTS;
-    case D3DPT_LINELIST:
-        return GL_LINES;
-    case D3DPT_LINESTRIP:
-        return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP:
-        return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN:
-        return GL_TRIANGLE_FAN;
-    default:
-        return GL_TRIANGLES;
-    }
 }
 
 // Direct3D presents windowed frames at once unless the copy is synchronised; full screen it
@@ -357,14 +402,52 @@ void send_color(GLint location, std::optional<D3DCOLOR>& sent, D3DCOLOR color)
 // two address modes and the border colour.
 using GlSamplerKey = std::array<DWORD, 6>;
 
-// What the vertex attributes were last pointed at: the format or declaration and each stream's
-// buffer and stride. An equal layout needs no attribute call at all.
+// A stream as the attributes read it: the buffer, the stride and where in the buffer the
+// resource's current contents start.
+struct GlStream {
+    GLuint buffer = 0;
+    UINT stride = 0;
+    std::size_t offset = 0;
+    bool operator==(const GlStream&) const = default;
+};
+
+// What the vertex attributes were last pointed at: the format or declaration and each stream.
+// An equal layout needs no attribute call at all.
 struct GlVertexLayout {
     bool programmable = false;
     DWORD shader_or_fvf = 0;
-    std::array<std::pair<GLuint, UINT>, D3D_MAX_STREAMS> streams{};
+    std::array<GlStream, D3D_MAX_STREAMS> streams{};
     bool operator==(const GlVertexLayout&) const = default;
 };
+
+// A dynamic buffer's storage (bound to GL_ARRAY_BUFFER): its copies, mapped for good where the
+// context has immutable storage, the first holding the resource's bytes.
+void make_copies(GlObject& object, UINT bytes, const std::uint8_t* data)
+{
+    const UINT copies = std::clamp(k_copies_bytes / std::max<UINT>(bytes, 1), k_copies_min, k_copies_max);
+    object.copy_bytes = bytes;
+    object.fence_after.assign(copies, 0);
+    const GLsizeiptr all = GLsizeiptr(bytes) * copies;
+    constexpr GLbitfield k_mapping = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    if (g_gl.glBufferStorage) {
+        g_gl.glBufferStorage(GL_ARRAY_BUFFER, all, nullptr, k_mapping);
+        object.mapped = static_cast<std::uint8_t*>(g_gl.glMapBufferRange(GL_ARRAY_BUFFER, 0, all, k_mapping));
+    }
+    if (!object.mapped) {
+        g_gl.glBufferData(GL_ARRAY_BUFFER, all, nullptr, GL_STREAM_DRAW);
+        g_gl.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+        return;
+    }
+    std::memcpy(object.mapped, data, bytes);
+}
+
+// Leaves the copy draws read for the next, once the GPU has run every draw that read that one.
+void next_copy(GlObject& object, GlFences& fences)
+{
+    object.fence_after[object.copy] = fences.next();
+    object.copy = (object.copy + 1) % UINT(object.fence_after.size());
+    fences.wait(std::exchange(object.fence_after[object.copy], 0));
+}
 
 class GlBackend final : public D3D8Backend {
 public:
@@ -411,12 +494,14 @@ private:
 
     IDirect3DDevice8& m_device;
     SDL_Window* m_window;
+    Uint32 m_window_id;
     SDL_GLContext m_context;
     GLuint m_vao = 0;
     GLuint m_fbo = 0;         // the device's render target and depth buffer
     GLuint m_read_fbo = 0;    // read-back and presentation sources
     GLuint m_present_fbo = 0; // the front buffer as a blit destination
     GlStateShadow m_shadow;
+    GlFences m_fences;
     std::map<GlSamplerKey, GLuint> m_samplers; // one sampler object per filter, address and border
     std::optional<GlVertexLayout> m_layout;    // what the vertex attributes point at now
     GLuint m_back = 0;                         // the back buffer's texture
@@ -433,11 +518,13 @@ private:
     bool m_attached_samples = false;
     GLuint m_attached_depth = ~0u;
     std::map<D3D8GlProgramKey, GlProgram> m_programs;
+    // The program the last draw used: the next usually wants the same.
+    std::map<D3D8GlProgramKey, GlProgram>::iterator m_last_program = m_programs.end();
     std::map<DWORD, std::string> m_vertex_shaders; // translated GLSL by handle
 };
 
 GlBackend::GlBackend(IDirect3DDevice8& device, SDL_Window* window, SDL_GLContext context)
-    : m_device(device), m_window(window), m_context(context)
+    : m_device(device), m_window(window), m_window_id(SDL_GetWindowID(window)), m_context(context)
 {
     g_gl.glGenVertexArrays(1, &m_vao);
     g_gl.glBindVertexArray(m_vao);
@@ -457,6 +544,7 @@ GlBackend::~GlBackend()
 {
     if (make_current()) {
         release_swap_chain();
+        m_fences.clear();
         for (auto& [key, made] : m_programs)
             if (made.program) g_gl.glDeleteProgram(made.program);
         for (const auto& [key, sampler] : m_samplers)
@@ -475,7 +563,9 @@ GlBackend::~GlBackend()
 // False when the window is gone: the GL objects then went with it.
 bool GlBackend::make_current()
 {
-    if (window_sdl(d3d8_device_window(m_device)) != m_window) return false;
+    // SDL never gives a window's number to another, so the number finds this window only while
+    // it lives, and unlike the window layer's lookup the check takes no lock.
+    if (SDL_GetWindowFromID(m_window_id) != m_window) return false;
     if (SDL_GL_GetCurrentContext() != m_context && SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
     return true;
 }
@@ -583,8 +673,10 @@ void GlBackend::resource_created(IDirect3DResource8& resource)
         }
         g_gl.glGenBuffers(1, &object->buffer);
         g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
-        g_gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), data,
-                          (usage & D3DUSAGE_DYNAMIC) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        if (usage & D3DUSAGE_DYNAMIC)
+            make_copies(*object, size, data);
+        else
+            g_gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), data, GL_STATIC_DRAW);
         break;
     }
     default:
@@ -610,6 +702,8 @@ void GlBackend::resource_destroyed(IDirect3DResource8& resource)
     delete object;
 }
 
+// Static buffers are uploaded where they are written; a dynamic buffer's no-overwrite lock
+// writes its copy in place, any other the next copy.
 void GlBackend::upload_buffer(IDirect3DResource8& resource, const std::uint8_t* data, UINT total,
                               const D3DLockRecord& lock)
 {
@@ -619,17 +713,24 @@ void GlBackend::upload_buffer(IDirect3DResource8& resource, const std::uint8_t* 
         object->nested_lock = true;
         return;
     }
-    g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
-    if (object->nested_lock) {
-        object->nested_lock = false;
-        g_gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), data, GL_STREAM_DRAW);
+    // A dynamic buffer's lock that neither discards nor promises to spare what draws read may
+    // have changed bytes the GPU still reads: like a nested lock, the next copy takes it whole.
+    const bool spared = lock.flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
+    const bool whole = std::exchange(object->nested_lock, false) || (object->copy_bytes && !spared);
+    const UINT first = whole ? 0 : lock.offset, bytes = whole ? total : lock.size;
+    if (!object->copy_bytes) {
+        g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
+        g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(bytes), data + first);
         return;
     }
-    // A discarding lock gives the buffer fresh storage, so the GPU never waits for draws that
-    // still read the old contents; a no-overwrite lock writes where no queued draw reads.
-    if (lock.flags & D3DLOCK_DISCARD)
-        g_gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_STREAM_DRAW);
-    g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(lock.offset), GLsizeiptr(lock.size), data + lock.offset);
+    if (whole || (lock.flags & D3DLOCK_DISCARD)) next_copy(*object, m_fences);
+    if (object->mapped) {
+        std::memcpy(object->mapped + object->offset() + first, data + first, bytes);
+        return;
+    }
+    g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
+    g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(object->offset() + first), GLsizeiptr(bytes),
+                         data + first);
 }
 
 void GlBackend::upload_level(IDirect3DSurface8& surface, const RECT& area)
@@ -865,7 +966,7 @@ bool GlBackend::bind_vertices(const D3DDeviceState& state)
     DWORD fvf = state.vertex_shader;
     GlVertexLayout layout;
     layout.shader_or_fvf = fvf;
-    layout.streams[0] = {object->buffer, stream.stride};
+    layout.streams[0] = {object->buffer, stream.stride, object->offset()};
     if (m_layout == layout) return true;
     m_layout = layout;
     g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
@@ -873,7 +974,7 @@ bool GlBackend::bind_vertices(const D3DDeviceState& state)
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalized, std::size_t offset) {
         enabled |= 1u << location;
         g_gl.glVertexAttribPointer(location, size, type, normalized, GLsizei(stream.stride),
-                                   reinterpret_cast<const void*>(offset));
+                                   reinterpret_cast<const void*>(object->offset() + offset));
     };
     std::size_t offset = 0;
     DWORD position = fvf & D3DFVF_POSITION_MASK;
@@ -912,12 +1013,14 @@ bool GlBackend::bind_vertices(const D3DDeviceState& state)
 
 GlProgram& GlBackend::program(const D3D8GlProgramKey& key)
 {
+    if (m_last_program != m_programs.end() && m_last_program->first == key) return m_last_program->second;
     auto found = m_programs.find(key);
     if (found == m_programs.end()) {
         std::string vertex =
             key.programmable ? m_vertex_shaders[key.shader_or_fvf] : d3d8_gl_vertex_source(key);
         found = m_programs.emplace(key, link_program(key, vertex)).first;
     }
+    m_last_program = found;
     return found->second;
 }
 
@@ -930,6 +1033,7 @@ void GlBackend::shader_created(const D3DVertexShader& shader)
 void GlBackend::shader_deleted(const D3DVertexShader& shader)
 {
     m_vertex_shaders.erase(shader.handle);
+    m_last_program = m_programs.end();
     bool current = make_current();
     std::erase_if(m_programs, [&](const auto& entry) {
         bool built = entry.first.programmable && entry.first.shader_or_fvf == shader.handle;
@@ -950,7 +1054,7 @@ bool GlBackend::bind_declared_vertices(const D3DDeviceState& state, const D3DVer
         const D3DStreamBinding& stream = state.streams[element.stream];
         const GlObject* object = gl_object(*stream.buffer);
         if (!object) return false;
-        layout.streams[element.stream] = {object->buffer, stream.stride};
+        layout.streams[element.stream] = {object->buffer, stream.stride, object->offset()};
     }
     if (m_layout == layout) return true;
     m_layout = layout;
@@ -971,13 +1075,13 @@ bool GlBackend::bind_declared_vertices(const D3DDeviceState& state, const D3DVer
     };
     std::uint32_t enabled = 0;
     for (const D3DVertexElement& element : shader.elements) {
-        const auto& [buffer, stride] = layout.streams[element.stream];
+        const GlStream& stream = layout.streams[element.stream];
         const Layout& format = k_layouts[element.type];
-        g_gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        g_gl.glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
         enabled |= 1u << element.vertex_register;
         g_gl.glVertexAttribPointer(element.vertex_register, format.size, format.type, format.normalized,
-                                   GLsizei(stride),
-                                   reinterpret_cast<const void*>(std::size_t(element.offset)));
+                                   GLsizei(stream.stride),
+                                   reinterpret_cast<const void*>(stream.offset + element.offset));
     }
     m_shadow.enabled_attributes(enabled);
     return true;
@@ -989,6 +1093,8 @@ void GlBackend::upload_constants(const D3DDeviceState& state, GlProgram& made)
     if (made.constants < 0) return;
     constexpr std::size_t registers = D3D_VS_CONSTANT_REGISTERS;
     const float* now = &state.vs_constants[0][0];
+    if (made.constants_sent && std::memcmp(now, made.sent_constants.data(), sizeof made.sent_constants) == 0)
+        return;
     const auto differs = [&](std::size_t r) {
         return !made.constants_sent || std::memcmp(now + 4 * r, &made.sent_constants[4 * r], 16) != 0;
     };
@@ -1039,16 +1145,16 @@ void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
     if (shader) upload_constants(state, made);
     bind_textures(state, key);
 
-    GLenum mode = gl_primitive(call.type);
+    GLenum mode = d3d8_gl_primitive(call.type);
     GLsizei vertices = GLsizei(d3d8_primitive_vertices(call.type, call.primitive_count));
     if (call.indexed) {
         const GlObject* indices = gl_object(*state.indices);
         if (!indices) return;
         bool wide = d3d8_buffer_desc(*state.indices).Format == D3DFMT_INDEX32;
         m_shadow.element_buffer(indices->buffer);
+        const std::size_t first = indices->offset() + std::size_t{call.start} * (wide ? 4 : 2);
         g_gl.glDrawElementsBaseVertex(mode, vertices, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                      reinterpret_cast<const void*>(std::size_t(call.start) * (wide ? 4 : 2)),
-                                      GLint(state.base_vertex));
+                                      reinterpret_cast<const void*>(first), GLint(state.base_vertex));
     } else {
         g_gl.glDrawArrays(mode, GLint(call.start), vertices);
     }
@@ -1069,6 +1175,8 @@ HRESULT GlBackend::present(const D3DDeviceState&)
     g_gl.glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     show_front();
     SDL_GL_SwapWindow(m_window);
+    m_fences.set(); // covers the frame's draws
+    m_fences.prune();
     m_shadow.forget(); // presentation sets its own state
     return D3D_OK;
 }
@@ -1146,6 +1254,24 @@ std::optional<DWORD> GlBackend::window_pixel(int x, int y)
 
 } // namespace
 
+GLenum d3d8_gl_primitive(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
 std::unique_ptr<D3D8Backend> d3d8_gl_backend(IDirect3DDevice8& device)
 {
     SDL_Window* window = window_sdl(d3d8_device_window(device));
@@ -1169,4 +1295,11 @@ std::optional<DWORD> d3d8_gl_seam_window_pixel(IDirect3DDevice8& device, int x, 
     auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
     if (!backend) return std::nullopt;
     return backend->window_pixel(x, y);
+}
+
+std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& resource)
+{
+    const GlObject* object = gl_object(resource);
+    if (!object || !object->buffer) return std::nullopt;
+    return D3D8GlBufferPlace{object->buffer, object->offset()};
 }

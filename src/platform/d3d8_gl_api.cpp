@@ -28,5 +28,9 @@ bool d3d8_gl_load()
     D3D8_GL_FUNCTIONS(D3D8_GL_LOAD)
 #undef D3D8_GL_LOAD
     if (!complete || !version_at_least(3, 3)) return false;
+    g_gl.glBufferStorage =
+        version_at_least(4, 4) || SDL_GL_ExtensionSupported("GL_ARB_buffer_storage")
+            ? reinterpret_cast<decltype(g_gl.glBufferStorage)>(SDL_GL_GetProcAddress("glBufferStorage"))
+            : nullptr;
     return version_at_least(4, 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
 }

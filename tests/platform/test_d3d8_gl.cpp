@@ -84,8 +84,27 @@ protected:
         return made;
     }
 
+    // Writes the vertices from vertex `first` on with one lock of the fixture's buffer.
+    void write(UINT first, const std::vector<Vertex>& vertices, DWORD flags)
+    {
+        BYTE* data = nullptr;
+        const UINT bytes = UINT(vertices.size() * sizeof(Vertex));
+        ASSERT_EQ(m_vertices->Lock(first * sizeof(Vertex), bytes, &data, flags), D3D_OK);
+        std::memcpy(data, vertices.data(), bytes);
+        m_vertices->Unlock();
+    }
+
     IDirect3DVertexBuffer8* m_vertices = nullptr;
 };
+
+// An 8-pixel square from (left, top) as a strip (or two triangles through the indices 0 1 2 2 1 3).
+std::vector<Vertex> square(float left, float top, D3DCOLOR color)
+{
+    return {{left, top, 0.5f, 1, color, 0, 0},
+            {left + 8, top, 0.5f, 1, color, 0, 0},
+            {left, top + 8, 0.5f, 1, color, 0, 0},
+            {left + 8, top + 8, 0.5f, 1, color, 0, 0}};
+}
 
 DWORD at(const std::vector<DWORD>& image, UINT x, UINT y)
 {
@@ -700,4 +719,70 @@ TEST_F(D3D8GlTest, ADrawKeepsItsStateAcrossPresentReadBackAndDeletion)
     EXPECT_TRUE(near_color(at(image_pixels, 36, 4), 0xFFFF0000, 0));
     m_device->SetTexture(0, nullptr);
     image->Release();
+}
+
+// Each draw reads what its locks wrote: vertices and indices appended without overwriting beside
+// those already drawn, a discarding lock's fresh contents, a plain lock's together with what
+// earlier locks left, and the same again once a buffer has been discarded more often than it
+// keeps copies of its contents.
+TEST_F(D3D8GlTest, DynamicBuffersDrawWhatEachLockWrote)
+{
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(12 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                          D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices),
+              D3D_OK);
+    const auto write_indices = [&](UINT first, std::vector<WORD> values, DWORD flags) {
+        BYTE* data = nullptr;
+        const UINT bytes = UINT(values.size() * sizeof(WORD));
+        ASSERT_EQ(indices->Lock(first * sizeof(WORD), bytes, &data, flags), D3D_OK);
+        std::memcpy(data, values.data(), bytes);
+        indices->Unlock();
+    };
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    clear(0xFF000000);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    write(0, square(0, 0, 0xFFFF0000), D3DLOCK_DISCARD);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    write(4, square(8, 0, 0xFF00FF00), D3DLOCK_NOOVERWRITE);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    write(0, square(16, 0, 0xFF0000FF), D3DLOCK_DISCARD);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    write(8, square(24, 0, 0xFF808080), D3DLOCK_NOOVERWRITE); // drawn only after the next lock
+    write(12, square(32, 0, 0xFFFFFFFF), 0);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 12, 2);
+
+    m_device->SetIndices(indices, 0);
+    write(0, square(0, 8, 0xFFFFFF00), D3DLOCK_DISCARD);
+    write_indices(0, {0, 1, 2, 2, 1, 3}, D3DLOCK_DISCARD);
+    m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2);
+    write(4, square(8, 8, 0xFF00FFFF), D3DLOCK_NOOVERWRITE);
+    write_indices(6, {3, 1, 2, 2, 1, 0}, D3DLOCK_NOOVERWRITE);
+    m_device->SetIndices(indices, 4);
+    m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 6, 2);
+    write(8, square(16, 8, 0xFFFF00FF), D3DLOCK_NOOVERWRITE);
+    write_indices(0, {8, 9, 10, 10, 9, 11}, D3DLOCK_DISCARD);
+    m_device->SetIndices(indices, 0);
+    m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 8, 4, 0, 2);
+
+    constexpr int k_discards = 1000;
+    for (int i = 0; i < k_discards; ++i) {
+        write(0, square(float(8 * (i % 8)), 16, 0xFF000000 | DWORD(i)), D3DLOCK_DISCARD);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    m_device->SetIndices(nullptr, 0);
+    indices->Release();
+
+    const std::vector<DWORD> image = pixels();
+    EXPECT_TRUE(near_color(at(image, 4, 4), 0xFFFF0000, 0));
+    EXPECT_TRUE(near_color(at(image, 12, 4), 0xFF00FF00, 0));
+    EXPECT_TRUE(near_color(at(image, 20, 4), 0xFF0000FF, 0));
+    EXPECT_TRUE(near_color(at(image, 28, 4), 0xFF808080, 0));
+    EXPECT_TRUE(near_color(at(image, 36, 4), 0xFFFFFFFF, 0));
+    EXPECT_TRUE(near_color(at(image, 4, 12), 0xFFFFFF00, 0));
+    EXPECT_TRUE(near_color(at(image, 12, 12), 0xFF00FFFF, 0));
+    EXPECT_TRUE(near_color(at(image, 20, 12), 0xFFFF00FF, 0));
+    for (int i = k_discards - 8; i < k_discards; ++i)
+        EXPECT_TRUE(near_color(at(image, UINT(8 * (i % 8) + 4), 20), 0xFF000000 | DWORD(i), 0)) << i;
 }

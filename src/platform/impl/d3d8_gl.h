@@ -4,6 +4,7 @@
 
 #include "platform/impl/d3d8_state.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -11,7 +12,19 @@
 // is not an OpenGL window of the window layer or no suitable context can be made.
 std::unique_ptr<D3D8Backend> d3d8_gl_backend(IDirect3DDevice8& device);
 
+// The OpenGL primitive mode (a GLenum) that draws of this type use.
+unsigned d3d8_gl_primitive(D3DPRIMITIVETYPE type);
+
 // Test seam: the window's pixel at (x, y), rows counted from the bottom (where any surface
 // starts, whatever size the window takes), as the last present shows it (0xAARRGGBB, drawn
 // again without a swap); nullopt when the device has no OpenGL backend.
 std::optional<DWORD> d3d8_gl_seam_window_pixel(IDirect3DDevice8& device, int x, int y);
+
+// Test seam: where a vertex or index buffer's contents lie now, for a benchmark that replays the
+// device's draws on the same buffers: the OpenGL buffer's name and the byte offset of the
+// resource's first byte in it; nullopt when the resource has no OpenGL buffer.
+struct D3D8GlBufferPlace {
+    unsigned name;
+    std::size_t offset;
+};
+std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& resource);

@@ -62,6 +62,10 @@
     X(glBindBuffer)                                                                                          \
     X(glBufferData)                                                                                          \
     X(glBufferSubData)                                                                                       \
+    X(glMapBufferRange)                                                                                      \
+    X(glFenceSync)                                                                                           \
+    X(glClientWaitSync)                                                                                      \
+    X(glDeleteSync)                                                                                          \
     X(glGenVertexArrays)                                                                                     \
     X(glDeleteVertexArrays)                                                                                  \
     X(glBindVertexArray)                                                                                     \
@@ -94,11 +98,13 @@ struct D3D8GlApi {
 #define D3D8_GL_MEMBER(name) decltype(&::name) name = nullptr;
     D3D8_GL_FUNCTIONS(D3D8_GL_MEMBER)
 #undef D3D8_GL_MEMBER
+    decltype(&::glBufferStorage) glBufferStorage = nullptr; // null when the context lacks it
 };
 
 // The entry points of the current context; every backend context shares them.
 extern D3D8GlApi g_gl;
 
 // Loads g_gl for the current context. False when the context is older than OpenGL 3.3 or
-// lacks clip control (Direct3D's depth range) or a function is missing.
+// lacks clip control (Direct3D's depth range) or a function is missing. glBufferStorage stays
+// null unless the context has immutable buffer storage (OpenGL 4.4 or ARB_buffer_storage).
 bool d3d8_gl_load();
