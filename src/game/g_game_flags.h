@@ -45,6 +45,7 @@ constexpr int GF_TIME_ATTACK = 159;      // 0 off, 1 running, 2 stage finished
 constexpr int GF_TA_CLOCK_STARTED = 160; // set on the first tick of a time-attack battle
 constexpr int GF_TA_STAGE = 161;         // the stage chosen on the title, at least 1
 constexpr int GF_RETRY_COUNT = 162;
+constexpr int GF_MESSAGE_HIDING = 164;   // the player may hide the message window with cancel
 constexpr int GF_CLEAR_BONUS_USED = 165; // a bonus key (F2 to F5) was used
 constexpr int GF_PLAY_FRAMES = 166;      // play time in ticks
 constexpr int GF_HITS_LANDED = 167;

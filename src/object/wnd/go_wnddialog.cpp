@@ -7,12 +7,15 @@
 #include "game/g_image_table.h"
 #include "game/g_overlay.h"
 #include "game/g_pointer.h"
+#include "game/g_scene.h"
 #include "game/g_settings.h"
 #include "game/g_sound.h"
+#include "game/g_tf.h"
 #include "game/g_tick.h"
 #include "lowlv/input/input_poll.h"
 #include "lowlv/input/input_state.h"
 #include "object/obj_pools.h"
+#include "object/wnd/go_wndtext.h"
 #include "scenegraph/renderer.h"
 
 #include <cmath>
@@ -24,9 +27,11 @@ namespace {
 
 constexpr const char* k_source = "go_wnddialog";
 constexpr unsigned k_line_surface = 206;
+constexpr unsigned k_line_body_surface = 95;
 
 constexpr std::int32_t k_surface_width = 256;
 constexpr std::int32_t k_surface_height = 28;
+constexpr std::int32_t k_body_surface_height = 60;
 constexpr std::int32_t k_reveal_all = 0x7FFF0000;
 constexpr std::int32_t k_reveal_step = 0x7000; // 0.4375 characters a tick
 constexpr std::int32_t k_reveal_fast_step = 0x30000;
@@ -38,6 +43,18 @@ constexpr float k_box_bottom_margin = 8.0f;
 constexpr float k_row_gap = 4.0f;
 constexpr float k_row_height = 24.0f;
 constexpr float k_title_row_y = -28.0f;
+// The message box: the body's margins without and with the icon's room at its left.
+constexpr std::int32_t k_no_icon = 255;
+constexpr std::int32_t k_icons = 294; // the image table's entries from 423 on
+constexpr float k_body_margin = 24.0f;
+constexpr float k_body_margin_icon = 80.0f;
+constexpr float k_body_x_icon = 56.0f;
+constexpr float k_body_bottom_margin = 16.0f;
+constexpr float k_body_row_y = 8.0f;
+constexpr float k_body_text_inset = 24.0f; // the body's origin left of the inner area
+constexpr float k_icon_inset = 12.0f;
+constexpr float k_icon_size = 32.0f;
+constexpr float k_page_cursor_drop = 28.0f;   // below the body's row
 constexpr std::int32_t k_pointer_offset = 16; // the hover rule measures from here
 
 constexpr std::int32_t k_sound_decide = 0;
@@ -93,6 +110,32 @@ D3DCOLOR with_alpha(D3DCOLOR rgb, D3DCOLOR alpha_byte)
     return alpha_byte | (rgb & k_rgb_mask);
 }
 
+// A script's text as an entry's label: escapes expanded, then filtered.
+HRESULT take_script_text(char (&label)[DIALOG_LABEL_SIZE], const char* text)
+{
+    sys_copy_string(label, text ? text : "", sizeof label);
+    const HRESULT hr = wnd_expand_text_escapes(label, sizeof label);
+    if (FAILED(hr)) {
+        label[0] = '\0';
+        return hr;
+    }
+    tf_filter_text(label, sizeof label);
+    return S_OK;
+}
+
+// An entry's surface, made anew, and its label measured on it.
+TextRequest make_surface(TextSurface& surface, const char* label, std::int32_t height, unsigned line)
+{
+    text_release_surface(surface);
+    const HRESULT hr =
+        text_create_surface(g_high_reso_text != 0, k_surface_width, surface, g_game_font, height);
+    if (FAILED(hr)) err_raise_code(hr, nullptr, k_source, line);
+    TextRequest measured;
+    measured.text = label;
+    text_measure(surface, measured);
+    return measured;
+}
+
 } // namespace
 
 GoWndDialog::GoWndDialog() : GoBase(go_next_object_id(GO_CLASS_WNDDIALOG), GO_CLASS_WNDDIALOG) {}
@@ -109,6 +152,25 @@ void GoWndDialog::Setup(const char* title, D3DXVECTOR2 at, bool with_typewriter_
     position = at;
     typewriter_sound = with_typewriter_sound ? 1 : 0;
     count = 1;
+    icon = -1;
+}
+
+HRESULT GoWndDialog::SetupMessageBox(const char* body, D3DXVECTOR2 at, std::int32_t icon_)
+{
+    message_box = 1;
+    count = 1;
+    position = at;
+    icon = icon_;
+    const HRESULT hr = take_script_text(items[0].label, body);
+    const TextRequest measured =
+        make_surface(surfaces[0], items[0].label, k_body_surface_height, k_line_body_surface);
+    reveal_end = items[0].label[0] == '\0' ? k_reveal_all : measured.counted;
+    widest = static_cast<float>(measured.virtual_width);
+    items[0].row_x = icon == k_no_icon ? 0.0f : k_body_x_icon;
+    box_size.x = widest + (icon == k_no_icon ? k_body_margin : k_body_margin_icon);
+    box_size.y = static_cast<float>(measured.virtual_height) + k_body_bottom_margin;
+    items[0].row_y = k_body_row_y;
+    return hr;
 }
 
 void GoWndDialog::AddItem(const char* label, DialogCallback on_choose)
@@ -120,19 +182,25 @@ void GoWndDialog::AddItem(const char* label, DialogCallback on_choose)
     item.script_label[0] = '\0';
 }
 
+HRESULT GoWndDialog::AddScriptItem(const char* label, const char* script_label)
+{
+    if (count >= DIALOG_ITEMS) return S_OK;
+    DialogItem& item = items[count];
+    const HRESULT hr = take_script_text(item.label, label);
+    if (FAILED(hr)) return hr;
+    item.callback = nullptr;
+    sys_copy_string(item.script_label, script_label ? script_label : "", sizeof item.script_label);
+    ++count;
+    return S_OK;
+}
+
 void GoWndDialog::Layout()
 {
     box_size.y = 0.0f;
     widest = 0.0f;
     for (std::int32_t i = 0; i < count; ++i) {
-        TextSurface& surface = surfaces[i];
-        text_release_surface(surface);
-        const HRESULT hr = text_create_surface(g_high_reso_text != 0, k_surface_width, surface, g_game_font,
-                                               k_surface_height);
-        if (FAILED(hr)) err_raise_code(hr, nullptr, k_source, k_line_surface);
-        TextRequest measured;
-        measured.text = items[i].label;
-        text_measure(surface, measured);
+        const TextRequest measured =
+            make_surface(surfaces[i], items[i].label, k_surface_height, k_line_surface);
         const auto width = static_cast<float>(measured.virtual_width);
         if (i == 0)
             reveal_end = measured.counted;
@@ -164,12 +232,25 @@ void GoWndDialog::SetCancelByLabel(const char* label)
     }
 }
 
-// An empty list wraps its cursor to 0 and a cancel entry may be set from outside: only a choice
-// that exists runs.
+void GoWndDialog::SelectLastChoice()
+{
+    if (g_last_dialog_label[0] == '\0') return;
+    for (std::int32_t i = 1; i < count; ++i) {
+        if (sys_names_equal(items[i].script_label, g_last_dialog_label)) {
+            cursor = i;
+            return;
+        }
+    }
+}
+
+// An empty list wraps its cursor to 0, a message box decides on cursor 1 and a cancel entry may
+// be set from outside: only a choice that exists runs.
 void GoWndDialog::RunItem(std::int32_t index)
 {
     if (!IsChoice(index)) return;
-    if (items[index].callback) items[index].callback(*this);
+    const DialogItem& item = items[index];
+    if (item.callback) item.callback(*this);
+    if (item.script_label[0] != '\0') StartScript(item.script_label, false, 0, nullptr, false);
 }
 
 // ---- Update ---------------------------------------------------------------------------------------
@@ -213,7 +294,9 @@ void GoWndDialog::Update()
     }
     if (!armed) has_input = false;
     if (Choose(has_input)) return EndTick();
-    if (has_input) {
+    if (message_box) {
+        mouse_on_row = 1; // a click anywhere decides
+    } else if (has_input) {
         MoveCursor(input.step_y);
         if (g_pointer_moved) {
             mouse_on_row = 0;
@@ -300,12 +383,18 @@ void GoWndDialog::EndTick()
 
 // ---- Draw -------------------------------------------------------------------------------------------
 
+float GoWndDialog::InnerLeft() const
+{
+    return position.x - 0.5f - std::floor(box_size.x / 2.0f);
+}
+
 void GoWndDialog::Draw(RenderQueueItem*, void* user)
 {
     GoWndDialog& dialog = *static_cast<GoWndDialog*>(user);
     const D3DCOLOR alpha_byte = renderer_alpha_factor(dialog.alpha) & ~k_rgb_mask;
     const D3DCOLOR color = with_alpha(dialog.focus ? k_rgb_focused : k_rgb_unfocused, alpha_byte);
     if (!dialog.no_box) dialog.DrawSkin(color);
+    if (dialog.message_box) dialog.DrawMessageBoxParts(color);
     dialog.DrawItems(color);
     if (dialog.title_shown && dialog.active) dialog.DrawCursorBar(color);
 }
@@ -313,9 +402,8 @@ void GoWndDialog::Draw(RenderQueueItem*, void* user)
 // Three by three pieces: the corners keep their size, the edges and the middle stretch.
 void GoWndDialog::DrawSkin(D3DCOLOR color) const
 {
-    const float cx = position.x - 0.5f;
     const float top = position.y - 0.5f;
-    const float left = cx - std::floor(box_size.x / 2.0f);
+    const float left = InnerLeft();
     const float right = left + box_size.x;
     const float bottom = top + box_size.y;
     const float xs[4] = {left + k_skin_left[0], left + k_skin_left[1], right + k_skin_right[0],
@@ -328,11 +416,26 @@ void GoWndDialog::DrawSkin(D3DCOLOR color) const
                       k_skin_u[column + 1], k_skin_v[row + 1], color, IMAGE_TABLE_DIALOG, k_skin_material);
 }
 
-// The title with its reveal, then the choices once it is shown; the rows off the cursor are
-// tinted while the list takes part.
+// The icon at the body's left and, while the box has the focus at its end, the page cursor.
+void GoWndDialog::DrawMessageBoxParts(D3DCOLOR color) const
+{
+    const float top = position.y - 0.5f;
+    const float left = InnerLeft();
+    if (icon != k_no_icon && icon >= 0 && icon < k_icons) {
+        const float x = left - k_icon_inset, y = top + (box_size.y - k_icon_size) / 2.0f;
+        draw_rect(x, y, x + k_icon_size, y + k_icon_size, 0.0f, 0.0f, 1.0f, 1.0f, color,
+                  IMAGE_TABLE_EFFECT_FIRST + icon, k_skin_material);
+    }
+    if (focus && ticks_shown != 0)
+        wnd_draw_page_cursor(color, ticks_shown, left + box_size.x,
+                             top + items[0].row_y + k_page_cursor_drop);
+}
+
+// The title or body with its reveal, then the choices once it is shown; the rows off the cursor
+// are tinted while the list takes part.
 void GoWndDialog::DrawItems(D3DCOLOR color)
 {
-    const float origin = position.x - 0.5f;
+    const float origin = message_box ? InnerLeft() - k_body_text_inset : position.x - 0.5f;
     const float top = position.y - 0.5f;
     const bool tint = title_shown && active;
     const D3DCOLOR alpha_byte = color & ~k_rgb_mask;

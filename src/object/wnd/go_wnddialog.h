@@ -1,6 +1,8 @@
-// Choice dialogs: a title over up to 16 choices, in a box or bare (the title menus). Two can be
-// open at once; the tick gives the input to the one activated last. Choosing runs the choice's
-// callback, then the dialog fades out and dies. Dialogs keep running while the world is paused.
+// Choice dialogs: a title over up to 16 choices, in a box or bare (the title menus), or a message
+// box: a body text with an item icon, closed by decide or a click anywhere. Two can be open at
+// once; the tick gives the input to the one activated last. Choosing runs the choice's callback,
+// then starts the event script of its label, and the dialog fades out and dies. Dialogs keep
+// running while the world is paused.
 #pragma once
 
 #include "object/go_base.h"
@@ -22,7 +24,7 @@ using DialogCallback = void (*)(GoWndDialog& dialog);
 struct DialogItem {
     char label[DIALOG_LABEL_SIZE];
     DialogCallback callback;                     // may be null
-    float row_x;                                 // from the box's centre
+    float row_x;                                 // from the box's centre (a message box: its inner left)
     float row_y;                                 // from the top of the box's inner area
     char script_label[DIALOG_SCRIPT_LABEL_SIZE]; // empty: none
 };
@@ -33,8 +35,17 @@ public:
 
     // A list under the title (none: empty), at the box's centre x and inner top y.
     void Setup(const char* title, D3DXVECTOR2 at, bool with_typewriter_sound);
+    // The message box: the body (none: empty) with its escapes expanded, at the box's centre x and
+    // inner top y, with item icon `icon` (255: none) at its left. The body's surface is made and
+    // measured at once; fatal when it cannot be made. ERR_BROKEN_DATA, the body left empty, when the
+    // body holds a byte that is no character.
+    HRESULT SetupMessageBox(const char* body, D3DXVECTOR2 at, std::int32_t icon);
     // Appends a choice; nothing once the dialog holds 17 entries.
     void AddItem(const char* label, DialogCallback on_choose);
+    // Appends a choice whose label has its escapes expanded and whose choosing starts the event
+    // script of `script_label` (none: nothing); nothing once the dialog holds 17 entries.
+    // ERR_BROKEN_DATA, nothing appended, when the label holds a byte that is no character.
+    HRESULT AddScriptItem(const char* label, const char* script_label);
     // Makes and measures every entry's text surface, then sizes the box and places the rows.
     // Fatal when a surface cannot be made.
     void Layout();
@@ -42,14 +53,18 @@ public:
     void Activate();
     // The cancel key chooses the first choice with this script label; unchanged when none has it.
     void SetCancelByLabel(const char* label);
-    // The entry's callback; nothing for the title or an index past the entries.
+    // The cursor goes to the first choice whose script label is the last one chosen.
+    void SelectLastChoice();
+    // The entry's callback, then the event script of its label; nothing for the title or an
+    // index past the entries.
     void RunItem(std::int32_t index);
     void Update() override;
     // The row-13 callback; `user` is the dialog.
     static void Draw(RenderQueueItem* item, void* user);
 
-    DialogItem items[DIALOG_ITEMS] = {}; // 0: the title
-    std::int32_t count = 1;              // entries in use, the title included
+    DialogItem items[DIALOG_ITEMS] = {}; // 0: the title or the body
+    std::uint32_t message_box = 0;
+    std::int32_t count = 1; // entries in use, the title included
     float alpha = 0.0f;
     std::int32_t reveal_position = 0; // 16.16 counted characters of the title shown
     std::int32_t reveal_end = 0;      // 16.16; 0x7FFF0000 for an empty title
@@ -68,10 +83,11 @@ public:
     std::uint8_t no_box = 0;
     D3DXVECTOR2 position{};
     D3DXVECTOR2 box_size{192.0f, 64.0f}; // the inner area
-    float widest = 0.0f;
-    std::int32_t cursor = 1;       // the current choice
-    std::int32_t cancel_item = -1; // -1: cancel does nothing
-    std::uint8_t had_focus = 0;    // input on the previous whole tick
+    float widest = 0.0f;                 // the widest entry, or the body's width
+    std::int32_t icon = -1;              // a message box's item icon, 255: none; -1 in a list
+    std::int32_t cursor = 1;             // the current choice
+    std::int32_t cancel_item = -1;       // -1: cancel does nothing
+    std::uint8_t had_focus = 0;          // input on the previous whole tick
     TextSurface surfaces[DIALOG_ITEMS];
 
 protected:
@@ -80,6 +96,8 @@ protected:
 
 private:
     bool IsChoice(std::int32_t index) const { return index >= 1 && index < count; }
+    // The inner area's left edge on the screen.
+    float InnerLeft() const;
     void HoverRow();
     void MoveCursor(std::int32_t step);
     bool TitleRevealed() const;
@@ -88,6 +106,7 @@ private:
     void EndTick();
     void DrawSkin(D3DCOLOR color) const;
     void DrawItems(D3DCOLOR color);
+    void DrawMessageBoxParts(D3DCOLOR color) const;
     void DrawCursorBar(D3DCOLOR color) const;
 };
 

@@ -3,18 +3,10 @@
 #include "core/errors.h"
 #include "game/g_game.h"
 #include "game/g_image_table.h"
-#include "game/g_pointer.h"
 #include "game/g_rules.h"
 #include "game/g_settings.h"
-#include "game/g_sound.h"
-#include "game/game_font_fixture.h"
-#include "game/input_records.h"
-#include "game/sound_fixture.h"
-#include "game/tick_fixture.h"
-#include "lib/sound_table_writer.h"
-#include "lib/wav_writer.h"
-#include "lowlv/audio/audio_fixture.h"
-#include "platform/impl/gdi_font_seams.h"
+#include "object/go_script.h"
+#include "object/wnd/wnd_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +17,11 @@
 
 namespace {
 
-constexpr DWORD k_now_ms = 1'000'000;
-constexpr std::int32_t k_sound_decide = 0;
-constexpr std::int32_t k_sound_cancel = 1;
-constexpr std::int32_t k_sound_cursor = 3;
-constexpr std::int32_t k_sound_typewriter = 12;
+constexpr DWORD k_now_ms = WND_TEST_NOW_MS;
+constexpr std::int32_t k_sound_decide = WND_SOUND_DECIDE;
+constexpr std::int32_t k_sound_cancel = WND_SOUND_CANCEL;
+constexpr std::int32_t k_sound_cursor = WND_SOUND_CURSOR;
+constexpr std::int32_t k_sound_typewriter = WND_SOUND_TYPEWRITER;
 constexpr int k_image_skin = 9;
 constexpr int k_image_cursor_bar = 11;
 const D3DXVECTOR2 k_at(320.0f, 240.0f);
@@ -41,64 +33,12 @@ template <int N> void choose(GoWndDialog&)
     g_chosen.push_back(N);
 }
 
-// Dialogs on the game tick's device, with the game font made from the synthetic font (single-byte
-// glyphs advance 10 pixels, lines are 20 high), the sound table holding the windows' sounds 0, 1,
-// 3 and 12 over the loopback audio device, and the frame clock fixed.
-class DialogTest : public TickTest {
+class DialogTest : public WndTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
-        const WavFormat mono{1, 22050, 16};
-        SoundTableWriter table;
-        for (std::uint32_t id : {k_sound_decide, k_sound_cancel, k_sound_cursor, k_sound_typewriter})
-            table.Effect({.id = id, .name = "tick"});
-        files.push_back({SOUND_EFFECT_TABLE_PATH, table.Bytes()});
-        files.push_back({"data\\wave\\effect\\tick.wav", wav_build_pcm(mono, wav_tone(mono, 220, 440.0))});
-        ASSERT_TRUE(archive_write_set(s_folder->path(), files, {}));
-        vfs::Startup((s_folder->windows() + "\\").c_str());
-    }
-
     void SetUp() override
     {
-        seam_font_use_synthetic(true);
-        TickTest::SetUp();
-        seam_set_clock([] { return k_now_ms; });
-        timer_frame();
-        game_font_start();
-        if (HasFatalFailure()) return;
-        sound_effects_start(m_saved_play_effect);
-        g_input_ring = {};
-        g_pointer_in_use = g_pointer_moved = 0;
-        g_last_dialog_label[0] = '\0';
-        g_draw_frame = 0;
+        WndTest::SetUp();
         g_chosen.clear();
-    }
-
-    void TearDown() override
-    {
-        obj_destroy_all();
-        sound_effects_stop(m_saved_play_effect);
-        game_font_stop();
-        g_input_ring = {};
-        g_pointer_in_use = g_pointer_moved = 0;
-        TickTest::TearDown();
-        seam_font_use_synthetic(false);
-    }
-
-    // The sounds played since the last call, in order; the audio thread then takes them.
-    static std::vector<std::int32_t> sounds()
-    {
-        std::vector<std::int32_t> played;
-        for (const AudioCommand& command : posted_commands()) {
-            EXPECT_EQ(command.type, AUDIO_CMD_PLAY);
-            EXPECT_EQ(command.param2, 1024);
-            played.push_back(static_cast<std::int32_t>(command.target));
-        }
-        dsound_seam_advance_ms(AUDIO_THREAD_PERIOD_MS);
-        audio_thread_pass();
-        return played;
     }
 
     // A laid-out list of the choices under the title at k_at, activated unless told.
@@ -136,8 +76,6 @@ protected:
         ASSERT_TRUE(dialog.title_shown);
         sounds();
     }
-
-    std::uint8_t m_saved_play_effect = 0;
 };
 
 // ---- Set-up and layout ------------------------------------------------------------------------------
@@ -353,6 +291,7 @@ TEST_F(DialogTest, DecideAndCancelRunTheirChoiceWithTheirSounds)
     EXPECT_EQ(decided.decided, 1);
     EXPECT_EQ(g_chosen, (std::vector<int>{2}));
     EXPECT_STREQ(g_last_dialog_label, "ev_two");
+    EXPECT_NE(script_find_running("ev_two"), nullptr) << "the choice's script started";
     EXPECT_EQ(sounds(), (std::vector<std::int32_t>{k_sound_cursor, k_sound_decide}));
     tick(decided, keys(INPUT_DECIDE, INPUT_DECIDE));
     EXPECT_EQ(g_chosen.size(), 1u) << "decided once";
@@ -372,6 +311,7 @@ TEST_F(DialogTest, DecideAndCancelRunTheirChoiceWithTheirSounds)
     EXPECT_EQ(no_cancel.decided, 1);
     EXPECT_EQ(g_chosen, (std::vector<int>{2, 3}));
     EXPECT_STREQ(g_last_dialog_label, "ev_two");
+    EXPECT_NE(script_find_running("ev_back"), nullptr);
     EXPECT_EQ(sounds(), (std::vector<std::int32_t>{k_sound_cancel}));
 }
 
@@ -591,34 +531,20 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        for (int image : {k_image_skin, k_image_cursor_bar}) {
-            ASSERT_EQ(
-                g_d3d_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_images[image]),
-                D3D_OK);
-            g_texture_handles[image] = m_images[image];
-        }
+        if (!HasFatalFailure()) m_images.Make({k_image_skin, k_image_cursor_bar});
     }
     void TearDown() override
     {
-        for (int image : {k_image_skin, k_image_cursor_bar}) {
-            g_texture_handles[image] = nullptr;
-            if (m_images[image]) m_images[image]->Release();
-        }
+        m_images.Release();
         DialogTest::TearDown();
     }
 
-    // The draws of the dialog's layer alone.
     static const std::vector<D3D8DrawRecord>& draw(GoWndDialog& dialog)
     {
-        d3d8_seam_log_draws(false);
-        d3d8_seam_log_draws(true);
-        EXPECT_EQ(g_d3d_device->BeginScene(), D3D_OK);
-        GoWndDialog::Draw(nullptr, &dialog);
-        g_d3d_device->EndScene();
-        return d3d8_seam_draws();
+        return wnd_draws(GoWndDialog::Draw, &dialog);
     }
 
-    IDirect3DTexture8* m_images[12] = {};
+    WndImages m_images;
 };
 
 // A shown, focused list at (320, 240): the 3 x 3 skin around the box, the title and the choices
