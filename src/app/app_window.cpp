@@ -10,6 +10,7 @@
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "game/g_settings.h"
+#include "gfx/g_gfx.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/input/input_poll.h"
@@ -363,7 +364,10 @@ LRESULT app_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         if (lparam & k_key_repeat_bit) return 0;
         return app_on_function_key(wparam);
     case WM_KEYUP:
-        if (wparam == VK_SNAPSHOT && g_app_active) g_skip_step = 1;
+        if (wparam == VK_SNAPSHOT && g_app_active) {
+            gfx_screenshot(window);
+            g_skip_step = 1; // the time the hand-over took is not played
+        }
         return 0;
     case WM_SYSKEYDOWN:
         return on_sys_key_down(window, message, wparam, lparam);

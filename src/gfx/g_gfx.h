@@ -1,9 +1,14 @@
 // The game's graphics glue: the vertex-shader constants that game drawing shares, the two
-// draw hooks the game hands the renderer at start-up, and the frame's point lights.
+// draw hooks the game hands the renderer at start-up, the frame's point lights and the
+// screenshot handed to the settings program.
 #pragma once
 
 #include "platform/d3dx8.h"
+#include "platform/win_window.h"
 #include "scenegraph/locus_curve.h"
+
+#include <cstddef>
+#include <cstdint>
 
 struct DynamicBuffer;
 struct StatusBlock;
@@ -43,3 +48,33 @@ void gfx_set_point_light(int slot, const D3DXVECTOR3& position, const D3DXVECTOR
 // that element's resistance becomes -0.05 and the others 1.0. Channel -1, and any channel outside
 // -1..3, ends the state: the tint byte becomes STATUS_ELEMENT_NONE and the resistances 0.
 void gfx_set_tint_channel(StatusBlock& record, int channel);
+
+// The screenshot's hand-over to the settings program: the shared memory SCREENSHOT_SHARE_NAME
+// starts with this header, and the pixels follow it, rows top to bottom, bytes B, G, R, X. A wire
+// format between the two programs.
+struct ScreenshotShareHeader {
+    std::uint32_t done;  // 0 while the job waits; the settings program sets 1 once the file is written
+    std::uint32_t pitch; // width x 4
+    std::uint32_t width; // of the game window's client area
+    std::uint32_t height;
+    char file_name[80]; // "screenshot\imgNN.png", zero-terminated
+};
+static_assert(sizeof(ScreenshotShareHeader) == 96);
+static_assert(offsetof(ScreenshotShareHeader, done) == 0);
+static_assert(offsetof(ScreenshotShareHeader, pitch) == 4);
+static_assert(offsetof(ScreenshotShareHeader, width) == 8);
+static_assert(offsetof(ScreenshotShareHeader, height) == 12);
+static_assert(offsetof(ScreenshotShareHeader, file_name) == 16);
+
+constexpr const char* SCREENSHOT_SHARE_NAME = "kro_win_share";
+// Sent to the settings program's window (class "ClassKroConfig") once the shared memory is filled.
+constexpr UINT GFX_MSG_SCREENSHOT = WM_USER + 2;
+
+// Takes a screenshot of the window's client area as the desktop shows it and hands it to the
+// settings program under the first free name "screenshot\img00.png" to "img99.png": through its
+// window when one runs, else by starting "config.exe -s". Returns once the program has written
+// the file (S_OK), or after 100 waits of 100 ms without it (E_FAIL). E_FAIL at once when the
+// program can be neither reached nor started, or when no part of the client area is on the
+// desktop; what lies off the desktop is handed over as zeros. S_OK without a screenshot when all
+// 100 names exist; a failing surface call returns its result.
+HRESULT gfx_screenshot(HWND window);

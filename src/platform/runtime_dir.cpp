@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,4 +61,30 @@ std::string runtime_object_path(std::string_view kind, std::string_view name)
         return {};
     }
     return dir + '/' + file;
+}
+
+std::string runtime_shared_memory_name(std::string_view name)
+{
+    std::string dir = runtime_dir();
+    struct stat info {};
+    if (dir.empty() || stat(dir.c_str(), &info) != 0) return {};
+    std::string object = "/kro." + std::to_string(getuid()) + '.' + std::to_string(info.st_dev) + '-' +
+                         std::to_string(info.st_ino) + '.';
+    append_escaped(object, name);
+    if (object.size() > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    return object;
+}
+
+RuntimeGuard::RuntimeGuard(const std::string& path)
+    : m_fd(path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{
+    if (m_fd >= 0) flock(m_fd, LOCK_EX);
+}
+
+RuntimeGuard::~RuntimeGuard()
+{
+    if (m_fd >= 0) ::close(m_fd);
 }

@@ -6,6 +6,8 @@
 
 std::function<std::int64_t()> g_seam_counter;
 std::int64_t g_seam_counter_frequency = 0;
+std::function<void(DWORD)> g_seam_sleep;
+std::string g_seam_module_path;
 std::uint16_t g_seam_port_from = 0;
 std::uint16_t g_seam_port_to = 0;
 SIZE_T g_seam_total_phys = 0;
@@ -28,6 +30,16 @@ void seam_set_clock(std::function<DWORD()> clock)
         return;
     }
     seam_set_counter([clock = std::move(clock)] { return std::int64_t{clock()}; }, 1000);
+}
+
+void seam_set_sleep(std::function<void(DWORD)> sleep)
+{
+    g_seam_sleep = std::move(sleep);
+}
+
+void seam_set_module_path(const std::string& host_path)
+{
+    g_seam_module_path = host_path;
 }
 
 void seam_redirect_local_port(std::uint16_t from, std::uint16_t to)

@@ -1,7 +1,9 @@
 #include "platform/win_file.h"
 
 #include "platform/impl/host_path.h"
+#include "platform/impl/seams_internal.h"
 #include "platform/impl/win_handles.h"
+#include "platform/impl/win_mapping.h"
 #include "platform/win_kernel.h"
 
 #include <fcntl.h>
@@ -29,15 +31,6 @@ public:
     const int fd;
     const DWORD access;
     const DWORD flags;
-};
-
-class MappingObject : public HandleObject {
-public:
-    MappingObject(int fd, std::uint64_t size) : fd(fd), size(size) {}
-    ~MappingObject() override { ::close(fd); }
-
-    const int fd;
-    const std::uint64_t size;
 };
 
 std::mutex g_view_lock;
@@ -328,11 +321,15 @@ bool windows_form(const std::string& host, std::string& out)
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
 {
     if (module && module != GetModuleHandleA(nullptr)) return win_fail(ERROR_MOD_NOT_FOUND), 0;
-    char host[4096];
-    ssize_t length = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (length < 0) return fail_errno(), 0;
+    std::string host = g_seam_module_path;
+    if (host.empty()) {
+        char own[4096];
+        ssize_t length = readlink("/proc/self/exe", own, sizeof own - 1);
+        if (length < 0) return fail_errno(), 0;
+        host.assign(own, static_cast<std::size_t>(length));
+    }
     std::string path;
-    if (!windows_form(std::string(host, static_cast<std::size_t>(length)), path)) return 0;
+    if (!windows_form(host, path)) return 0;
     if (size == 0) return win_fail(ERROR_INSUFFICIENT_BUFFER), 0;
     if (path.size() >= size) {
         std::memcpy(buffer, path.data(), size - 1);
@@ -363,10 +360,18 @@ BOOL SetCurrentDirectoryA(const char* path)
     return chdir(host.c_str()) == 0 ? TRUE : fail_path(host);
 }
 
-// Only read-only mappings of files are made here.
+MappingObject::~MappingObject()
+{
+    ::close(fd);
+}
+
+// Mappings of files are read-only; INVALID_HANDLE_VALUE asks for memory instead of a file.
 HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD maximum_size_high, DWORD maximum_size_low,
                           const char* name)
 {
+    if (file == INVALID_HANDLE_VALUE)
+        return shared_memory_create(protect, (std::uint64_t{maximum_size_high} << 32) | maximum_size_low,
+                                    name);
     if (protect != PAGE_READONLY || name) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
     auto object = handle_get<FileObject>(file);
     if (!object) return nullptr;
@@ -381,22 +386,26 @@ HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD maximum_size_
     if (size > file_size) return win_fail(ERROR_NOT_ENOUGH_MEMORY), nullptr;
     int fd = fcntl(object->fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return fail_errno(), nullptr;
-    HANDLE handle = handle_add(std::make_shared<MappingObject>(fd, size));
+    HANDLE handle = handle_add(std::make_shared<MappingObject>(fd, size, false));
     if (handle) SetLastError(ERROR_SUCCESS);
     return handle;
 }
 
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, SIZE_T bytes)
 {
-    if (access != FILE_MAP_READ) return win_fail(ERROR_ACCESS_DENIED), nullptr;
     auto object = handle_get<MappingObject>(mapping);
     if (!object) return nullptr;
+    // FILE_MAP_ALL_ACCESS holds FILE_MAP_WRITE, which on its own also gives read access.
+    const bool write = (access & FILE_MAP_WRITE) != 0;
+    if (!write && access != FILE_MAP_READ) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
+    if (write && !object->writable) return win_fail(ERROR_ACCESS_DENIED), nullptr;
     std::uint64_t offset = (std::uint64_t{offset_high} << 32) | offset_low;
     if (offset % k_map_granularity) return win_fail(ERROR_MAPPED_ALIGNMENT), nullptr;
     if (offset >= object->size) return win_fail(ERROR_ACCESS_DENIED), nullptr;
     if (bytes == 0) bytes = static_cast<SIZE_T>(object->size - offset);
     if (bytes > object->size - offset) return win_fail(ERROR_ACCESS_DENIED), nullptr;
-    void* view = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, object->fd, static_cast<off_t>(offset));
+    void* view = mmap(nullptr, bytes, write ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, object->fd,
+                      static_cast<off_t>(offset));
     if (view == MAP_FAILED) return fail_errno(), nullptr;
     std::lock_guard lock(g_view_lock);
     g_views[view] = bytes;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win_error.h"
+#include "platform/win_kernel.h" // PAGE_READWRITE
 #include "platform/win_types.h"
 
 constexpr DWORD GENERIC_READ = 0x80000000;
@@ -81,13 +82,24 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 BOOL SetCurrentDirectoryA(const char* path);
 
-// Memory-mapped files: read-only views of a whole file or of a range of it.
+// Memory-mapped files (read-only views of a whole file or of a range of it) and shared memory.
 constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD FILE_MAP_WRITE = 0x2; // reading included
 constexpr DWORD FILE_MAP_READ = 0x4;
-// An empty file cannot be mapped (ERROR_FILE_INVALID). The mapping stays valid after the
-// file's handle is closed.
+constexpr DWORD FILE_MAP_ALL_ACCESS = 0xF001F;
+// A file's mapping is PAGE_READONLY without a name. An empty file cannot be mapped
+// (ERROR_FILE_INVALID). The mapping stays valid after the file's handle is closed.
+// On INVALID_HANDLE_VALUE the mapping is memory of the given size (not 0), PAGE_READONLY or
+// PAGE_READWRITE. A named one is shared by every process of the user that runs with the same
+// runtime folder, and nobody else: when a live one of that name exists, its handle is returned
+// with ERROR_ALREADY_EXISTS and its own size; one left by a process that ended is replaced. The
+// name goes when the creating handle is closed; views mapped anywhere stay valid until unmapped.
 HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD maximum_size_high,
                           DWORD maximum_size_low, const char* name);
-// bytes 0 maps from the offset to the end of the mapping.
+// A live named memory mapping; access FILE_MAP_READ allows only read views. A missing name fails
+// with ERROR_FILE_NOT_FOUND.
+HANDLE OpenFileMappingA(DWORD access, BOOL inherit_handle, const char* name);
+// bytes 0 maps from the offset to the end of the mapping; a view never reaches past it
+// (ERROR_ACCESS_DENIED). Write views need a writable mapping.
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, SIZE_T bytes);
 BOOL UnmapViewOfFile(const void* view);

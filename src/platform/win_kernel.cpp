@@ -231,6 +231,8 @@ DWORD SleepEx(DWORD milliseconds, BOOL)
 {
     if (milliseconds == 0)
         std::this_thread::yield();
+    else if (g_seam_sleep)
+        g_seam_sleep(milliseconds);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return 0;

@@ -255,6 +255,18 @@ int WideCharToMultiByte(UINT code_page, DWORD, const WCHAR* wide, int wide_count
     return static_cast<int>(text->size());
 }
 
+int MultiByteToWideChar(UINT code_page, DWORD, const char* text, int text_count, WCHAR* out, int out_size)
+{
+    if (code_page != CP_ACP || !text || text_count == 0 || out_size < 0)
+        return win_fail(ERROR_INVALID_PARAMETER), 0;
+    const std::size_t length = text_count < 0 ? std::strlen(text) + 1 : static_cast<std::size_t>(text_count);
+    const std::u16string wide = utf16_from_utf8(sjis_to_utf8(std::string_view(text, length)));
+    if (out_size == 0) return static_cast<int>(wide.size());
+    if (wide.size() > static_cast<std::size_t>(out_size)) return win_fail(ERROR_INSUFFICIENT_BUFFER), 0;
+    std::memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
+    return static_cast<int>(wide.size());
+}
+
 HRESULT SHGetSpecialFolderLocation(HWND, int folder, ITEMIDLIST** list)
 {
     if (!list) return E_INVALIDARG;

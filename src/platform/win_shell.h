@@ -29,6 +29,10 @@ void CoTaskMemFree(void* block);
 constexpr UINT CP_ACP = 0;
 int WideCharToMultiByte(UINT code_page, DWORD flags, const WCHAR* wide, int wide_count, char* out,
                         int out_size, const char* default_char, BOOL* used_default);
+// The ANSI code page (Shift-JIS) to UTF-16, counts in characters: text_count -1 includes the
+// terminator; out_size 0 asks for the size needed.
+int MultiByteToWideChar(UINT code_page, DWORD flags, const char* text, int text_count, WCHAR* out,
+                        int out_size);
 
 // Special folders through item lists, freed with the shell allocator.
 constexpr int CSIDL_DESKTOP = 0x0000;

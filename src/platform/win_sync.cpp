@@ -42,26 +42,7 @@ std::mutex g_named_lock;
 std::map<std::string, std::weak_ptr<MutexObject>> g_named; // by lock-file path
 
 // Creating, opening and removing lock files of one runtime folder go one at a time across all
-// processes, so the test for "nobody holds it" and the action on its answer see the same state.
-class GuardLock {
-public:
-    explicit GuardLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (m_fd >= 0) flock(m_fd, LOCK_EX);
-    }
-    ~GuardLock()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    GuardLock(const GuardLock&) = delete;
-    GuardLock& operator=(const GuardLock&) = delete;
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
+// processes (RuntimeGuard on this file).
 std::string guard_path_for(const std::string& object_path)
 {
     return object_path.substr(0, object_path.rfind('/') + 1) + "kro.guard.mutex";
@@ -90,7 +71,7 @@ MutexObject::~MutexObject()
         auto entry = g_named.find(m_path);
         if (entry != g_named.end() && entry->second.expired()) g_named.erase(entry);
     }
-    GuardLock guard(m_guard_path);
+    RuntimeGuard guard(m_guard_path);
     ::close(m_fd);
     if (guard.held()) remove_if_unheld(m_path);
 }
@@ -165,7 +146,7 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initial_owner, const c
     if (path.empty()) return nullptr;
     if (auto object = find_live(path)) return add_handle(object, ERROR_ALREADY_EXISTS);
 
-    GuardLock guard(guard_path_for(path));
+    RuntimeGuard guard(guard_path_for(path));
     int fd = guard.held() ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
     if (fd < 0) {
         // With O_CREAT only a missing runtime folder gives ENOENT.
@@ -194,7 +175,7 @@ HANDLE OpenMutexA(DWORD, BOOL inherit_handle, const char* name)
     if (path.empty()) return nullptr;
     if (auto object = find_live(path)) return add_handle(object, ERROR_SUCCESS);
 
-    GuardLock guard(guard_path_for(path));
+    RuntimeGuard guard(guard_path_for(path));
     int fd = guard.held() ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : win_error_from_errno(errno));

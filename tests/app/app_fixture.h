@@ -57,6 +57,7 @@ public:
         std::filesystem::copy_file(KRO_WIN_PATH, program());
         EXPECT_TRUE(demo_write_data(data_folder(), shader_file_names()));
         write_text(m_folder.path() / "program" / "common.ini", demo_common_ini(data_folder()));
+        EXPECT_TRUE(demo_write_movies(m_folder.path() / "program"));
     }
     std::filesystem::path program() const { return m_folder.path() / "program" / "kro_win"; }
     std::filesystem::path data_folder() const { return m_folder.path() / "data"; }

@@ -1,6 +1,7 @@
 // mkdemo DATA_FOLDER PROGRAM_FOLDER [USER_INI]
-// Writes the demo data folder, points the program's "common.ini" at it, and writes a first
-// "kro_win.ini" of the current version when a user ini is named and the user has none yet.
+// Writes the demo data folder, points the program's "common.ini" at it, writes the logo movie
+// into the program's folder (where the game opens movies), and writes a first "kro_win.ini" of
+// the current version when a user ini is named and the user has none yet.
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
 #include "lowlv/d3d/d3d_shader.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
     if (!tools_write_file(program / "common.ini",
                           {reinterpret_cast<const std::uint8_t*>(common.data()), common.size()})) {
         std::fprintf(stderr, "mkdemo: cannot write %s\n", (program / "common.ini").c_str());
+        return 1;
+    }
+    if (!demo_write_movies(program)) {
+        std::fprintf(stderr, "mkdemo: cannot write the movies into %s\n", program.c_str());
         return 1;
     }
     if (!user_ini.empty() && !std::filesystem::exists(user_ini)) {

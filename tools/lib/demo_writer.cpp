@@ -68,6 +68,22 @@ bool demo_write_data(const std::filesystem::path& folder, std::span<const std::s
            demo_copy_game_font(folder);
 }
 
+AviSpec demo_logo_spec()
+{
+    return {.width = 320,
+            .height = 240,
+            .frames = 30,
+            .rate = 15,
+            .video = AviVideo::Rgb16,
+            .sound_rate = 22050,
+            .tone_hz = 660.0};
+}
+
+bool demo_write_movies(const std::filesystem::path& program_folder)
+{
+    return avi_write_file(program_folder / "release" / "logo.avi", demo_logo_spec());
+}
+
 std::string demo_common_ini(const std::filesystem::path& data_folder)
 {
     IniWriter ini;

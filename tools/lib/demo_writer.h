@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lib/archive_writer.h"
+#include "lib/avi_writer.h"
 
 #include <filesystem>
 #include <span>
@@ -22,6 +23,12 @@ std::vector<ArchiveSource> demo_archive_files(std::span<const std::string> verte
 
 // A minimal vertex-shader object for each name, stored where the engine loads it from.
 std::vector<ArchiveSource> demo_shader_files(std::span<const std::string> names);
+
+// The logo movie the game plays at start, about two seconds at 320 x 240 with a tone.
+AviSpec demo_logo_spec();
+// Writes "release\logo.avi" into the program's folder, where the game opens its movies; false
+// on failure.
+bool demo_write_movies(const std::filesystem::path& program_folder);
 
 // "common.ini" for a program folder: the data folder as BaseDir, save data in the user folder.
 std::string demo_common_ini(const std::filesystem::path& data_folder);

@@ -5,16 +5,28 @@
 #include "core/text.h"
 #include "game/g_achievements.h"
 #include "game/g_fade.h"
+#include "game/g_overlay.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
+#include "game/g_sound.h"
+#include "game/g_tick.h"
+#include "gfx/movie.h"
 #include "lowlv/audio/audio_mgr.h"
+#include "lowlv/d3d/d3d_state.h"
+#include "lowlv/input/input_poll.h"
 #include "object/obj_pools.h"
 #include "platform/win_file.h"
+#include "scenegraph/renderer.h"
+#include "scenegraph/renderer_queue.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <new>
 #include <string>
 
 std::uint8_t g_title_demo_active;
@@ -37,6 +49,24 @@ constexpr std::uint32_t k_white = 0xFFFFFF;
 constexpr std::uint32_t k_black = 0;
 constexpr std::uint8_t k_main_row_time_attack = 2;
 constexpr std::int32_t k_music_fade_ms = 1500;
+
+// The movie scenes: the file (relative to the program's folder) and its music.
+struct DemoMovie {
+    const char* file;
+    std::int32_t music;
+};
+constexpr DemoMovie k_demo_movies[] = {
+    {"release\\opening.avi", 34}, {"release\\im01.dt", 35}, {"release\\im02.dt", 0},
+    {"release\\im03a.dt", 27},    {"release\\im03b.dt", 0}, {"release\\logo.avi", 0},
+};
+constexpr std::int32_t k_movie_opening = 0;
+constexpr std::int32_t k_movie_logo = 5;
+constexpr std::uint32_t k_prefetch_bytes = 1u << 20;
+constexpr std::uint32_t k_skip_keys = 0x1001;
+constexpr int k_movie_row = 10;
+constexpr std::uint32_t k_movie_key = 0x05000000;
+constexpr D3DCOLOR k_movie_colour = 0xFFFFFFFF;
+constexpr MaterialFlags k_movie_material = 1u | MAT_ADDRESS_CLAMP; // textured, opaque
 
 // The marker is looked for beside the program, wherever the game was started from.
 bool extra_difficulties_offered()
@@ -91,6 +121,36 @@ ObjHandle<GoMesh> create_title_map()
     return ObjHandle<GoMesh>(mesh);
 }
 
+// Reads the start of a file into the block only to warm the file cache; a file that cannot be
+// opened is skipped.
+void prefetch_file(const char* path, std::uint8_t* block)
+{
+    File file;
+    if (FAILED(file.OpenRead(path, FILE_FLAG_SEQUENTIAL_SCAN))) return;
+    DWORD done = 0;
+    file.Read(block, k_prefetch_bytes, &done);
+}
+
+// The movie's start and its music's, only while the engine's work block is free.
+void prefetch_movie(const DemoMovie& row)
+{
+    std::uint8_t* block = sys_lend_work_block(k_prefetch_bytes);
+    if (!block) return;
+    prefetch_file(row.file, block);
+    if (const BgmEntry* music = row.music ? bgm_find(row.music) : nullptr) {
+        char path[64];
+        std::snprintf(path, sizeof path, "release\\music\\%s.ogg", music->name);
+        prefetch_file(path, block);
+    }
+    sys_return_work_block();
+}
+
+bool movie_stopped(const Movie& movie)
+{
+    STREAM_STATE state = STREAMSTATE_STOP;
+    return !movie.stream || FAILED(movie.stream->GetState(&state)) || state == STREAMSTATE_STOP;
+}
+
 } // namespace
 
 GoWndDemo::GoWndDemo() : GoBase(go_next_object_id(GO_CLASS_WNDDEMO), GO_CLASS_WNDDEMO)
@@ -107,6 +167,8 @@ GoWndDemo::~GoWndDemo()
     if (title_picture) ResrcMgr::Release(RESRC_POOL_TEXTURE, title_picture);
     title_picture = nullptr;
     if (GoMesh* mesh = title_map.get()) go_kill(*mesh);
+    if (player) movie_close(*player);
+    delete player;
     g_title_demo_active = 0;
 }
 
@@ -121,15 +183,80 @@ void GoWndDemo::InitTitle()
     title_map = create_title_map();
 }
 
-// No movie can be played here, so the window hands over at once: the screen stays covered and
-// the next scene follows on the fade's next step.
 void GoWndDemo::InitDemo(const char* next_path, std::int32_t movie_index)
 {
     mode = WNDDEMO_MOVIE;
     movie = movie_index;
     SetNextScene(next_path);
-    fade_to_scene(1.0f, next_scene);
-    go_kill(*this);
+    player = movie_index >= 0 && movie_index < std::ssize(k_demo_movies) ? new (std::nothrow) Movie : nullptr;
+    if (!player) {
+        LeaveTitle();
+        go_kill(*this);
+        return;
+    }
+    const DemoMovie& row = k_demo_movies[movie_index];
+    prefetch_movie(row);
+    // A movie that cannot be played hands over at once: the screen stays covered and the next
+    // scene follows on the fade's next step.
+    if (FAILED(movie_open(row.file, *player))) {
+        fade_to_scene(1.0f, next_scene);
+        go_kill(*this);
+        return;
+    }
+    player->stream->SetState(STREAMSTATE_RUN);
+    picture_width = player->width;
+    picture_height = player->height;
+    texture_width = player->texture_width;
+    texture_height = player->texture_height;
+    Bgm_Play(row.music, 0);
+}
+
+// The logo can always be skipped, the opening once the game was played; only a key pressed
+// after the movie started counts.
+void GoWndDemo::RunDemo()
+{
+    if (leaving || g_paused) return;
+    if (g_whole_tick) {
+        const InputRecord& input = g_input_ring.records[g_input_ring.current];
+        const bool skip_key = (input.held & k_skip_keys) != 0;
+        const bool skippable = movie == k_movie_logo || (movie == k_movie_opening && g_game_first_play != 0);
+        if (!skip_key)
+            key_armed = 1;
+        else if (key_armed && skippable)
+            LeaveTitle();
+        if (!player || movie_stopped(*player)) LeaveTitle();
+    }
+    if (g_draw_frame && player) {
+        movie_check_end(*player);
+        movie_update_frame(*player);
+    }
+    if (g_whole_tick) input_clear_record();
+    if (g_draw_frame) {
+        auto* item =
+            reinterpret_cast<RqCallbackItem*>(rq_alloc(k_movie_row, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
+        if (!item) return;
+        item->header.key0 = k_movie_key;
+        item->header.key1 = 0;
+        item->callback = &GoWndDemo::DrawDemo;
+        item->user = this;
+    }
+}
+
+void GoWndDemo::DrawDemo(RenderQueueItem*, void* user)
+{
+    const auto& demo = *static_cast<const GoWndDemo*>(user);
+    if (!demo.player || demo.texture_width <= 0 || demo.texture_height <= 0) return;
+    const float u = static_cast<float>(demo.picture_width) / static_cast<float>(demo.texture_width);
+    const float v = static_cast<float>(demo.picture_height) / static_cast<float>(demo.texture_height);
+    const float right = static_cast<float>(g_screen_size.width) - 0.5f;
+    const float bottom = static_cast<float>(g_screen_size.height) - 0.5f;
+    const ScreenVertex quad[4] = {
+        {-0.5f, -0.5f, 0.0f, 1.0f, k_movie_colour, 0.0f, 0.0f},
+        {right, -0.5f, 0.0f, 1.0f, k_movie_colour, u, 0.0f},
+        {-0.5f, bottom, 0.0f, 1.0f, k_movie_colour, 0.0f, v},
+        {right, bottom, 0.0f, 1.0f, k_movie_colour, u, v},
+    };
+    hud_draw_screen_quad(quad, demo.player->texture, k_movie_material);
 }
 
 void GoWndDemo::LeaveTitle()
@@ -146,8 +273,11 @@ void GoWndDemo::SetNextScene(const char* path)
     if (const SceneEntry* scene = scn_data_find_scene(path)) next_scene = scene->number;
 }
 
-// The window holds the title's state for its menus; a step has nothing of its own to do.
-void GoWndDemo::Update() {}
+// In the title the window holds the title's state for its menus and steps nothing of its own.
+void GoWndDemo::Update()
+{
+    if (mode == WNDDEMO_MOVIE) RunDemo();
+}
 
 void title_start_game()
 {

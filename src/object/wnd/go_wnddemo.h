@@ -7,6 +7,8 @@
 #include <cstdint>
 
 struct IDirect3DTexture8;
+struct Movie;
+struct RenderQueueItem;
 
 enum WndDemoMode : std::int32_t {
     WNDDEMO_TITLE = 0,
@@ -36,9 +38,13 @@ public:
 
     // The title: its picture, and the first map as the scene a new game goes to.
     void InitTitle();
-    // A movie scene leading to the scene of `next_path`; a movie that cannot be opened hands
-    // over to that scene at once.
+    // A movie scene leading to the scene of `next_path`: the movie of the index plays with its
+    // music; one that cannot be opened hands over to that scene at once.
     void InitDemo(const char* next_path, std::int32_t movie_index);
+    // The movie's step: the skip key, the end of the stream, the next frame and its drawing.
+    void RunDemo();
+    // The movie over the whole back buffer; a render callback with the demo window as its user.
+    static void DrawDemo(RenderQueueItem* item, void* user);
     // Leaves the title for the next scene through the screen fade, once.
     void LeaveTitle();
     // The scene of the path becomes the next one; unchanged when the path is not in the list.
@@ -51,7 +57,13 @@ public:
     WndDemoMode mode = WNDDEMO_TITLE;
     IDirect3DTexture8* title_picture = nullptr;
     std::int32_t drawn_frames = 0;
-    std::int32_t movie = 0;      // the movie's index
+    std::int32_t movie = 0;  // the movie's index
+    Movie* player = nullptr; // the playing movie; null in the title
+    std::int32_t picture_width = 0;
+    std::int32_t picture_height = 0;
+    std::int32_t texture_width = 0;
+    std::int32_t texture_height = 0;
+    std::uint8_t key_armed = 0;  // the skip keys were seen up since the movie started
     ObjHandle<GoMesh> title_map; // the scenery behind the title; empty when the pool was full
 
 protected:

@@ -66,7 +66,8 @@ void ds_reverb_load_environment(DsReverb& reverb, DWORD index);
 void ds_reverb_from_eax2(DsReverb& reverb);
 
 // ---- Device ------------------------------------------------------------------------------------
-class DsDevice {
+// Shared by its DirectSound object and its buffers, and by the sound tracks of movies.
+class DsDevice : public std::enable_shared_from_this<DsDevice> {
 public:
     DsDevice(ALCdevice* device, bool loopback);
     ~DsDevice();

@@ -18,6 +18,15 @@ void seam_set_counter(std::function<std::int64_t()> counter, std::int64_t freque
 // The same for a millisecond clock: a counter at 1000 counts per second.
 void seam_set_clock(std::function<DWORD()> clock);
 
+// Replaces the waiting of Sleep and SleepEx (other than SleepEx(0), which only yields): the function
+// gets the milliseconds instead, on whichever thread sleeps, so a test can move its fake clock on
+// by them. An empty function restores real sleeping.
+void seam_set_sleep(std::function<void(DWORD)> sleep);
+
+// GetModuleFileNameA names this host file as the program's, so a test can run the game as if it
+// were installed elsewhere; empty returns to the running program's own file.
+void seam_set_module_path(const std::string& host_path);
+
 // Fixes what GetLocalTime reports; null returns to the wall clock.
 void seam_set_local_time(const SYSTEMTIME* time);
 

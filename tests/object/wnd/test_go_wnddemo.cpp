@@ -312,16 +312,16 @@ TEST_F(TitleTest, TheMarkerBesideTheProgramOffersTheExtraDifficulties)
 
 // ---- The movie scenes -----------------------------------------------------------------------------
 
-// No movie can be opened: the window stays covered, hands the next scene to the fade and dies; the
-// fade's next step requests that scene.
+// A movie that cannot be opened (movie 2 is nowhere beside the test program): the window stays
+// covered, hands the next scene to the fade and dies; the fade's next step requests that scene.
 TEST_F(TitleTest, InitDemoHandsOverToTheNextSceneAtOnce)
 {
     g_play_state.status.hp = 1.0f;
     g_fade.arrival = stale_arrival();
     GoWndDemo& demo = make_window();
-    demo.InitDemo("title\\", 5);
+    demo.InitDemo("title\\", 2);
     EXPECT_EQ(demo.mode, WNDDEMO_MOVIE);
-    EXPECT_EQ(demo.movie, 5);
+    EXPECT_EQ(demo.movie, 2);
     EXPECT_EQ(demo.next_scene, k_title_scene);
     EXPECT_EQ(g_fade.value, 1.0f);
     EXPECT_EQ(g_fade.target, 1.0f);

@@ -1,0 +1,470 @@
+// The screenshot handed to the settings program, from the started game on its OpenGL device with a
+// known frame presented. The settings program is played by a window of this process, by this test
+// program run again as a helper process (ScreenshotHelper.DISABLED_Config) that owns a window of
+// class "ClassKroConfig", or by a program that CreateProcessA starts as "config.exe".
+#include "gfx/g_gfx.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "platform/impl/test_seams.h"
+#include "platform/impl/window_seams.h"
+#include "platform/win_file.h"
+#include "platform/win_kernel.h"
+
+#include "app_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <numeric>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr LONG k_width = 640; // the game's client area
+constexpr LONG k_height = 480;
+constexpr const char* k_config_class = "ClassKroConfig";
+
+// ---- The settings program's side ----
+
+// The shared memory of one job, open as the settings program opens it.
+class ShareJob {
+public:
+    ShareJob() : m_mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, SCREENSHOT_SHARE_NAME))
+    {
+        if (m_mapping)
+            m_view = static_cast<std::uint8_t*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    }
+    ~ShareJob()
+    {
+        if (m_view) UnmapViewOfFile(m_view);
+        if (m_mapping) CloseHandle(m_mapping);
+    }
+    ShareJob(const ShareJob&) = delete;
+    ShareJob& operator=(const ShareJob&) = delete;
+
+    bool open() const { return m_view != nullptr; }
+    const ScreenshotShareHeader& header() const
+    {
+        return *reinterpret_cast<const ScreenshotShareHeader*>(m_view);
+    }
+    // The header and the pixels, as the game wrote them.
+    std::string bytes() const
+    {
+        std::size_t size = sizeof(ScreenshotShareHeader) + std::size_t(header().pitch) * header().height;
+        return {reinterpret_cast<const char*>(m_view), size};
+    }
+    void set_done()
+    {
+        std::atomic_ref<std::uint32_t>(reinterpret_cast<ScreenshotShareHeader*>(m_view)->done).store(1);
+    }
+
+private:
+    HANDLE m_mapping;
+    std::uint8_t* m_view = nullptr;
+};
+
+// What a settings program found: the header, then the pixels as 0xXXRRGGBB (bytes B, G, R, X).
+struct Handed {
+    ScreenshotShareHeader header{};
+    std::vector<std::uint32_t> pixels;
+};
+
+Handed parse(const std::string& bytes)
+{
+    Handed handed;
+    if (bytes.size() < sizeof handed.header) return handed;
+    std::memcpy(&handed.header, bytes.data(), sizeof handed.header);
+    handed.pixels.resize((bytes.size() - sizeof handed.header) / 4);
+    std::memcpy(handed.pixels.data(), bytes.data() + sizeof handed.header, handed.pixels.size() * 4);
+    return handed;
+}
+
+// The settings window of this process: it keeps what it found and sets done when told to.
+std::vector<Handed> g_received;
+int g_messages = 0;
+bool g_config_answers = true;
+
+LRESULT config_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message != GFX_MSG_SCREENSHOT) return DefWindowProcA(window, message, wparam, lparam);
+    ++g_messages;
+    ShareJob job;
+    if (job.open()) {
+        g_received.push_back(parse(job.bytes()));
+        if (g_config_answers) job.set_done();
+    }
+    return 0;
+}
+
+// The helper process's window writes the shared memory's bytes as the file the header names, as
+// the settings program writes its PNG file, and notes each message in its output file.
+std::string g_helper_out;
+
+LRESULT helper_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    if (message != GFX_MSG_SCREENSHOT) return DefWindowProcA(window, message, wparam, lparam);
+    ShareJob job;
+    std::ofstream(g_helper_out, std::ios::app) << (job.open() ? job.header().file_name : "no share") << '\n';
+    if (job.open() && g_config_answers) {
+        std::string name = job.header().file_name;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        write_host_file(name, job.bytes());
+        job.set_done();
+    }
+    return 0;
+}
+
+HWND create_config_window(WNDPROC procedure)
+{
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleA(nullptr);
+    window_class.lpszClassName = k_config_class;
+    RegisterClassExA(&window_class);
+    return CreateWindowExA(0, k_config_class, "Kro Settings", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// ---- The game's side ----
+
+// The presented frame: four rectangles meeting off the centre, so any shift or flip shows.
+constexpr LONG k_split_x = 150;
+constexpr LONG k_split_y = 90;
+constexpr D3DCOLOR k_quarters[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00}; // exact at any depth
+
+std::uint32_t frame_pixel(LONG x, LONG y)
+{
+    return k_quarters[(y >= k_split_y ? 2 : 0) + (x >= k_split_x ? 1 : 0)];
+}
+
+class Screenshot : public FramePass {
+protected:
+    void SetUp() override
+    {
+        FramePass::SetUp();
+        if (HasFatalFailure()) return;
+        HDC screen = GetDC(nullptr);
+        m_desktop_width = GetDeviceCaps(screen, HORZRES);
+        m_desktop_height = GetDeviceCaps(screen, VERTRES);
+        ReleaseDC(nullptr, screen);
+        g_received.clear();
+        g_messages = 0;
+        g_config_answers = true;
+        seam_set_program_folder(m_programs.host());
+        seam_set_sleep([this](DWORD milliseconds) {
+            m_sleeps.push_back(milliseconds);
+            m_counter += milliseconds * k_counts_per_second / 1000;
+        });
+        // The game runs in its data folder; its screenshots go to a folder of this test's own.
+        m_game_folder = std::filesystem::current_path();
+        std::filesystem::current_path(m_shots.path());
+        present_known_frame();
+    }
+    void TearDown() override
+    {
+        if (m_helper > 0) {
+            kill(m_helper, SIGKILL);
+            waitpid(m_helper, nullptr, 0);
+        }
+        if (m_config_window) DestroyWindow(m_config_window);
+        UnregisterClassA(k_config_class, GetModuleHandleA(nullptr));
+        seam_set_sleep(nullptr);
+        seam_set_program_folder("");
+        std::filesystem::current_path(m_game_folder);
+        FramePass::TearDown();
+    }
+
+    static void present_known_frame()
+    {
+        const D3DRECT quarters[4] = {{0, 0, k_split_x, k_split_y},
+                                     {k_split_x, 0, k_width, k_split_y},
+                                     {0, k_split_y, k_split_x, k_height},
+                                     {k_split_x, k_split_y, k_width, k_height}};
+        for (int n = 0; n < 4; ++n)
+            ASSERT_EQ(g_d3d_device->Clear(1, &quarters[n], D3DCLEAR_TARGET, k_quarters[n], 1.0f, 0), D3D_OK);
+        ASSERT_EQ(g_d3d_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+
+    // Moves the game's window so that its client area starts at x, y of the desktop.
+    static void move_client_to(LONG x, LONG y)
+    {
+        POINT origin{0, 0};
+        ClientToScreen(g_hwnd, &origin);
+        RECT frame{};
+        GetWindowRect(g_hwnd, &frame);
+        MoveWindow(g_hwnd, frame.left + x - origin.x, frame.top + y - origin.y, frame.right - frame.left,
+                   frame.bottom - frame.top, FALSE);
+        origin = {0, 0};
+        ClientToScreen(g_hwnd, &origin);
+        ASSERT_EQ(origin.x, x);
+        ASSERT_EQ(origin.y, y);
+    }
+
+    // The client area's picture with its top-left at x, y: the frame where it is on the desktop,
+    // zero elsewhere.
+    std::vector<std::uint32_t> expected_picture(LONG x, LONG y) const
+    {
+        std::vector<std::uint32_t> picture;
+        for (LONG row = 0; row < k_height; ++row)
+            for (LONG column = 0; column < k_width; ++column) {
+                bool shown = x + column >= 0 && x + column < m_desktop_width && y + row >= 0 &&
+                             y + row < m_desktop_height;
+                picture.push_back(shown ? frame_pixel(column, row) : 0);
+            }
+        return picture;
+    }
+
+    static void expect_header(const ScreenshotShareHeader& header, const char* name)
+    {
+        EXPECT_EQ(header.done, 0u);
+        EXPECT_EQ(header.pitch, std::uint32_t(k_width * 4));
+        EXPECT_EQ(header.width, std::uint32_t(k_width));
+        EXPECT_EQ(header.height, std::uint32_t(k_height));
+        EXPECT_STREQ(header.file_name, name);
+    }
+
+    // Empty files under these numbers in "screenshot/", and nothing else there.
+    static void keep_shots(const std::vector<int>& numbers)
+    {
+        std::filesystem::remove_all("screenshot");
+        std::filesystem::create_directory("screenshot");
+        for (int n : numbers) {
+            char name[32];
+            std::snprintf(name, sizeof name, "screenshot/img%02d.png", n);
+            write_host_file(name, "");
+        }
+    }
+
+    static bool share_exists()
+    {
+        HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, SCREENSHOT_SHARE_NAME);
+        if (mapping) CloseHandle(mapping);
+        return mapping != nullptr;
+    }
+
+    // Starts the helper process's settings window ("answer" or "silent") in this test's folders.
+    void start_helper(const char* job)
+    {
+        m_helper_out = m_shots.host("helper.out");
+        char self[] = "app_tests";
+        char filter[] = "--gtest_filter=ScreenshotHelper.DISABLED_Config";
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char* argv[] = {self, filter, disabled, nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        EnvOverride helper("KRO_SHOT_HELPER", job);
+        EnvOverride out("KRO_SHOT_HELPER_OUT", m_helper_out);
+        EnvOverride runtime("KRO_SHOT_HELPER_RUNTIME", std::getenv("XDG_RUNTIME_DIR"));
+        int error = posix_spawn(&m_helper, "/proc/self/exe", &quiet, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        ASSERT_EQ(error, 0);
+        ASSERT_NE(GameProcess::wait_for_window(k_config_class), nullptr);
+    }
+    std::string helper_lines() const { return read_host_file(m_helper_out); }
+
+    static std::vector<DWORD> polls(int count) { return std::vector<DWORD>(count, 100); }
+
+    LONG m_desktop_width = 0;
+    LONG m_desktop_height = 0;
+    std::vector<DWORD> m_sleeps;
+    TempFolder m_shots;
+    TempFolder m_programs;
+    std::filesystem::path m_game_folder;
+    HWND m_config_window = nullptr;
+    pid_t m_helper = 0;
+    std::string m_helper_out;
+};
+
+} // namespace
+
+TEST(ScreenshotHelper, DISABLED_Config)
+{
+    const char* job = std::getenv("KRO_SHOT_HELPER");
+    if (!job) GTEST_SKIP() << "run by the screenshot tests";
+    setenv("XDG_RUNTIME_DIR", std::getenv("KRO_SHOT_HELPER_RUNTIME"), 1);
+    g_helper_out = std::getenv("KRO_SHOT_HELPER_OUT");
+    g_config_answers = std::string(job) == "answer";
+    ASSERT_NE(create_config_window(helper_window_proc), nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+}
+
+TEST_F(Screenshot, TheSettingsProgramInAnotherProcessGetsTheClientAreaRowByRow)
+{
+    start_helper("answer");
+    ASSERT_NO_FATAL_FAILURE(move_client_to(37, 23));
+    EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
+    EXPECT_TRUE(m_sleeps.empty()); // done was set before the message returned
+    EXPECT_EQ(helper_lines(), "screenshot\\img00.png\n");
+    Handed first = parse(read_host_file("screenshot/img00.png"));
+    expect_header(first.header, "screenshot\\img00.png");
+    EXPECT_EQ(first.pixels, expected_picture(37, 23));
+    EXPECT_FALSE(share_exists());
+
+    // The helper wrote the first file, so the next one takes the next number.
+    EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
+    EXPECT_EQ(helper_lines(), "screenshot\\img00.png\nscreenshot\\img01.png\n");
+    expect_header(parse(read_host_file("screenshot/img01.png")).header, "screenshot\\img01.png");
+}
+
+TEST_F(Screenshot, TheFirstFreeNumberIsTaken)
+{
+    m_config_window = create_config_window(config_window_proc);
+    std::vector<int> all(100);
+    std::iota(all.begin(), all.end(), 0);
+    const struct {
+        const char* name;
+        std::vector<int> present;
+        const char* taken; // null: none
+    } cases[] = {
+        {"none present", {}, "screenshot\\img00.png"},
+        {"00 to 04 present", {0, 1, 2, 3, 4}, "screenshot\\img05.png"},
+        {"00 and 02 present", {0, 2}, "screenshot\\img01.png"},
+        {"all present", all, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keep_shots(c.present);
+        g_received.clear();
+        g_messages = 0;
+        EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
+        if (!c.taken) {
+            EXPECT_EQ(g_messages, 0);
+            continue;
+        }
+        ASSERT_EQ(g_received.size(), 1u);
+        EXPECT_STREQ(g_received[0].header.file_name, c.taken);
+    }
+    EXPECT_TRUE(m_sleeps.empty());
+}
+
+TEST_F(Screenshot, WithoutASettingsWindowConfigExeIsStartedWithTheSwitch)
+{
+    const std::filesystem::path record = m_programs.path() / "arguments";
+    GameInstall::write_text(m_programs.path() / "config",
+                            "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" + record.string() +
+                                ".tmp' && mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
+    chmod((m_programs.path() / "config").c_str(), 0755);
+    // This stand-in never sets done: the game waits out its bound.
+    EXPECT_EQ(gfx_screenshot(g_hwnd), E_FAIL);
+    EXPECT_EQ(m_sleeps, polls(100));
+    for (int tries = 0; tries < 500 && !std::filesystem::exists(record); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_host_file(record), "-s|");
+}
+
+TEST_F(Screenshot, WithNeitherWindowNorProgramTheCallFailsAtOnce)
+{
+    EXPECT_EQ(gfx_screenshot(g_hwnd), E_FAIL);
+    EXPECT_TRUE(m_sleeps.empty());
+    EXPECT_FALSE(share_exists());
+    EXPECT_TRUE(std::filesystem::is_directory("screenshot"));
+}
+
+TEST_F(Screenshot, AHelperThatNeverAnswersEndsTheWaitAtTheBound)
+{
+    start_helper("silent");
+    const std::int64_t before = m_counter;
+    EXPECT_EQ(gfx_screenshot(g_hwnd), E_FAIL);
+    EXPECT_EQ(m_sleeps, polls(100));
+    EXPECT_EQ(m_counter - before, 10 * k_counts_per_second);
+    EXPECT_EQ(helper_lines(), "screenshot\\img00.png\n");
+    EXPECT_FALSE(share_exists());
+}
+
+// What lies off the desktop is handed over as zeros; with nothing on it, nothing is handed over.
+TEST_F(Screenshot, AWindowPartlyOffTheDesktopGivesTheVisiblePartAndZeros)
+{
+    m_config_window = create_config_window(config_window_proc);
+    const struct {
+        const char* name;
+        LONG x, y;
+        bool taken;
+    } cases[] = {
+        {"past the right and bottom", m_desktop_width - 200, m_desktop_height - 100, true},
+        {"before the left and top", -50, -30, true},
+        {"wholly past the right", m_desktop_width + 10, 0, false},
+        {"wholly above", 0, -k_height - 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_received.clear();
+        ASSERT_NO_FATAL_FAILURE(move_client_to(c.x, c.y));
+        EXPECT_EQ(gfx_screenshot(g_hwnd), c.taken ? S_OK : E_FAIL);
+        ASSERT_EQ(g_received.size(), c.taken ? 1u : 0u);
+        if (c.taken) {
+            EXPECT_EQ(g_received[0].pixels, expected_picture(c.x, c.y));
+        }
+    }
+}
+
+TEST_F(Screenshot, AFailingSurfaceCallOrATooSmallShareHandsNothingOver)
+{
+    m_config_window = create_config_window(config_window_proc);
+    const struct {
+        const char* name;
+        D3D8Call call;
+        HRESULT result;
+    } cases[] = {
+        {"image surface", D3D8Call::CreateImageSurface, E_OUTOFMEMORY},
+        {"lock", D3D8Call::Lock, D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d3d8_seam_fail(c.call, c.result);
+        EXPECT_EQ(gfx_screenshot(g_hwnd), c.result);
+    }
+    // A live share of that name, made by someone else, too small for the picture.
+    HANDLE small = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(ScreenshotShareHeader) + 4, SCREENSHOT_SHARE_NAME);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(gfx_screenshot(g_hwnd), E_FAIL);
+    CloseHandle(small);
+    EXPECT_EQ(g_messages, 0);
+    EXPECT_TRUE(m_sleeps.empty());
+}
+
+TEST_F(Screenshot, AnEmptyClientAreaTakesNone)
+{
+    m_config_window = create_config_window(config_window_proc);
+    HWND empty = CreateWindowExA(0, k_config_class, "", WS_POPUP | WS_VISIBLE, 10, 10, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(gfx_screenshot(empty), E_FAIL);
+    EXPECT_EQ(g_messages, 0);
+    DestroyWindow(empty);
+}
+
+// Print Screen takes the screenshot when released while the game is active; however long the
+// settings program took, the next frame is one step of 1.0.
+TEST_F(Screenshot, PrintScreenTakesOneAndTheNextFrameIsASingleStep)
+{
+    m_config_window = create_config_window(config_window_proc);
+    g_config_answers = false; // ten seconds pass on the clock
+    g_app_active = 0;
+    app_window_proc(g_hwnd, WM_KEYUP, VK_SNAPSHOT, 0);
+    EXPECT_EQ(g_messages, 0);
+    EXPECT_EQ(g_skip_step, 0);
+
+    g_app_active = 1;
+    app_window_proc(g_hwnd, WM_KEYDOWN, VK_SNAPSHOT, 0);
+    EXPECT_EQ(g_messages, 0); // the press does nothing
+    PostMessageA(g_hwnd, WM_KEYUP, VK_SNAPSHOT, 0);
+    run_pass(k_tick);
+    EXPECT_EQ(g_messages, 1);
+    EXPECT_EQ(std::count(m_sleeps.begin(), m_sleeps.end(), 100u), 100); // the frame may sleep too
+    EXPECT_EQ(g_tick_index, 1u);
+    EXPECT_FLOAT_EQ(g_frame_step, 1.0f);
+}
