@@ -152,6 +152,7 @@ HRESULT app_run_frame()
 void app_release_device_objects()
 {
     renderer_release_device_objects();
+    gfx_release_device_objects();
     ResrcMgr::ReleaseDeviceObjects();
 }
 

@@ -254,26 +254,11 @@ bool quick_save_allowed()
 
 // The player's pose as it stands: the marker shows it where the quick save was made. The frame's
 // own offset travels in the script's value, so the marker is pulled toward the eye as the player is.
-AnimSpriteParams marker_params(const GoActor& player)
-{
-    AnimSpriteParams params{};
-    params.position = actor_position(player);
-    params.facing = player.facing;
-    params.script_set = player.script_set;
-    params.image_archive = player.script.image_archive;
-    params.action = player.script.current_action;
-    params.frame_value = player.script.height_offset;
-    params.foot_drop = player.foot_offset;
-    params.shadow_height = player.ground_height;
-    params.shadow_radius = player.shadow_size;
-    return params;
-}
-
 // A full pool keeps the quick save without its marker.
 void make_marker(const GoActor& player)
 {
     GoXx* marker = obj_create<GoXx>(g_pool_xx);
-    if (marker) goxx_init_anim_sprite(*marker, marker_params(player));
+    if (marker) goxx_init_anim_sprite(*marker, goxx_anim_sprite_params_of(player));
     g_quick_save_marker = ObjHandle<GoXx>(marker);
 }
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <xmmintrin.h>
 
@@ -342,6 +343,15 @@ float math_fabsf(float x)
 float math_atan2f(float y, float x)
 {
     return std::atan2(y, x);
+}
+
+std::int32_t math_float_to_int(float value)
+{
+    constexpr float k_limit = 2147483648.0f; // 2^31
+    if (std::isnan(value)) return 0;
+    if (value >= k_limit) return std::numeric_limits<std::int32_t>::max();
+    if (value < -k_limit) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
 }
 
 bool math_approach(float& value, float target, float step)

@@ -83,6 +83,8 @@ float math_turn_toward_fixed(float step, float current, float target);
 // The runtime's float absolute value and arc tangent of y / x (the quadrant from both signs).
 float math_fabsf(float x);
 float math_atan2f(float y, float x);
+// A float truncated toward zero into 32 bits: values past the range stop at its ends, NaN gives 0.
+std::int32_t math_float_to_int(float value);
 
 // Moves value by step toward target; true once it has arrived (it never overshoots).
 bool math_approach(float& value, float target, float step);

@@ -20,6 +20,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_script.h"
+#include "object/go_script_cmd_picture.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "scenegraph/renderer.h"
@@ -138,6 +139,7 @@ void game_shutdown()
     ani_dat_release_all_images();
     tf_clear();
     hud_release_textures();
+    script_release_pictures();
     eft_release_meshes();
     if (g_game_font) DeleteObject(g_game_font);
     g_game_font = nullptr;

@@ -5,6 +5,10 @@
 #include "game/g_status_block.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss.h"
+#include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
+#include "scenegraph/render_target.h"
 #include "scenegraph/renderer.h"
 
 #include <algorithm>
@@ -46,14 +50,94 @@ bool gfx_dynvb_write(UINT count, DynamicBuffer& buffer, const void* vertices, UI
     return renderer_vb_upload(count, buffer, vertices, start);
 }
 
+namespace {
+
+constexpr int k_shadow = 14; // shadow0.dds
+constexpr int k_light = IMAGE_TABLE_LIGHT0;
+constexpr int k_batch_images[TRI_BATCH_COUNT] = {30, 31, 32, k_shadow, k_shadow, 33,
+                                                 34, 35, 36, k_light,  k_shadow};
+
+IDirect3DTexture8* batch_image(int batch)
+{
+    return g_texture_handles[k_batch_images[batch]];
+}
+
+template <typename T, typename Action> void for_each_live(MemPool<T>& pool, Action action)
+{
+    for (std::int32_t i = 0; i < pool.count; ++i)
+        action(*static_cast<T*>(pool.active[i]));
+}
+
+template <typename Action> void for_each_mirror_floor_newest_first(Action action)
+{
+    for (std::int32_t i = g_pool_xx.count - 1; i >= 0; --i) {
+        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (object.role == GOXX_MIRROR_FLOOR) action(object);
+    }
+}
+
+void draw_in_render_texture_batch(const RenderTexture& target)
+{
+    g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture = target.texture;
+}
+
+template <typename Boss> void restore_boss_target(MemPool<Boss>& pool)
+{
+    for_each_live(pool, [](Boss& boss) {
+        if (SUCCEEDED(boss_create_render_texture(boss.render_texture)))
+            draw_in_render_texture_batch(boss.render_texture);
+    });
+}
+
+template <typename Boss> void release_boss_target(MemPool<Boss>& pool)
+{
+    for_each_live(pool, [](Boss& boss) { boss.ReleaseDeviceObjects(); });
+}
+
+void restore_render_targets()
+{
+    restore_boss_target(g_pool_boss1);
+    restore_boss_target(g_pool_boss2);
+    restore_boss_target(g_pool_boss3);
+    restore_boss_target(g_pool_boss4);
+    restore_boss_target(g_pool_boss5);
+    for_each_live(g_pool_boss7, [](GoBoss7& boss) { boss.CreateRenderTargets(); });
+    restore_boss_target(g_pool_boss8);
+    for_each_mirror_floor_newest_first([](GoXx& floor) {
+        if (SUCCEEDED(goxx_create_mirror_target(floor)))
+            draw_in_render_texture_batch(floor.area<MirrorFloor>().target);
+    });
+}
+
+} // namespace
+
 void gfx_restore_device_objects()
 {
-    constexpr int k_shadow = 14; // shadow0.dds
-    constexpr int k_light = IMAGE_TABLE_LIGHT0;
-    constexpr int k_batch_images[TRI_BATCH_COUNT] = {30, 31, 32, k_shadow, k_shadow, 33,
-                                                     34, 35, 36, k_light,  k_shadow};
     for (int batch = 0; batch < TRI_BATCH_COUNT; ++batch)
-        g_tri_batches[batch].texture = g_texture_handles[k_batch_images[batch]];
+        g_tri_batches[batch].texture = batch_image(batch);
+    if (g_pools_ready) restore_render_targets();
+}
+
+void gfx_release_device_objects()
+{
+    if (!g_pools_ready) return;
+    release_boss_target(g_pool_boss1);
+    release_boss_target(g_pool_boss2);
+    release_boss_target(g_pool_boss3);
+    release_boss_target(g_pool_boss4);
+    release_boss_target(g_pool_boss5);
+    release_boss_target(g_pool_boss7);
+    release_boss_target(g_pool_boss8);
+    for_each_mirror_floor_newest_first(goxx_release_mirror_floor);
+}
+
+void gfx_release_render_texture(RenderTexture& target)
+{
+    if (target.texture)
+        for (int batch = 0; batch < TRI_BATCH_COUNT; ++batch)
+            if (g_tri_batches[batch].texture == target.texture)
+                g_tri_batches[batch].texture = batch_image(batch);
+    renderer_release_render_texture(target);
 }
 
 void gfx_set_point_light(int slot, const D3DXVECTOR3& position, const D3DXVECTOR4& color, float first_range,

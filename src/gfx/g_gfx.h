@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct DynamicBuffer;
+struct RenderTexture;
 struct StatusBlock;
 
 // The identity-world registers with the camera's own projection. The renderer's hook after the
@@ -34,10 +35,24 @@ void gfx_load_sword_trails();
 // `start`, and gives false, with nothing copied, when the lock fails.
 bool gfx_dynvb_write(UINT count, DynamicBuffer& buffer, const void* vertices, UINT& start);
 
+// The decal batches that draw the game objects' render textures: the bosses' and mirror floors'
+// in the first, GoBoss7's second target in the other.
+constexpr int GFX_RENDER_TEXTURE_BATCH = 4;
+constexpr int GFX_SECOND_RENDER_TEXTURE_BATCH = 10;
+
 // After the device's creation and every reset: each triangle batch takes the texture of its
 // image-table entry (batch 0 to 10: entries 30, 31, 32, 14, 14, 33, 34, 35, 36, 15, 14), null
-// where the entry has none, so that batch draws untextured.
+// where the entry has none, so that batch draws untextured. Then the render textures of the
+// objects that have one are made again: the bosses in class order, then the mirror floors from
+// the newest to the oldest. Each one made becomes the texture of GFX_RENDER_TEXTURE_BATCH, so
+// the last one wins; an object whose texture cannot be made goes without.
 void gfx_restore_device_objects();
+// Before a device reset and at shutdown, while the object pools exist: releases the render
+// textures of the bosses and the mirror floors, in the order they are made again.
+void gfx_release_device_objects();
+// Releases a game object's render texture; a batch that draws with it takes its own image
+// again, so none keeps a released texture.
+void gfx_release_render_texture(RenderTexture& target);
 
 // Lights slot 0-3 of the renderer's point-light block for this frame only: the frame start
 // clears the ranges, and a slot whose two ranges are both 0 is dark. Any other slot is ignored.

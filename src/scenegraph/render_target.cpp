@@ -7,6 +7,7 @@
 #include "scenegraph/renderer.h"
 
 RenderTextureOptions g_render_texture_options;
+IDirect3DTexture8* g_mirror_texture = nullptr;
 
 namespace {
 

@@ -24,6 +24,9 @@ struct RenderTextureOptions {
 };
 extern RenderTextureOptions g_render_texture_options;
 
+// The mirror floor's render texture, published by the floor that made it; null without one.
+extern IDirect3DTexture8* g_mirror_texture;
+
 // E_FAIL with "RenderShadow" off; else the texture (halved with "LowResoShadow") in the first
 // renderable of A1R5G5B5, R5G6B5 and A8R8G8B8, else the back-buffer format, its surface and
 // the projection. Also the alpha test of the decal triangle batches follows the clear kind. A

@@ -40,38 +40,49 @@ protected:
     explicit GoBoss(std::uint8_t class_code);
 };
 
-// Every boss but GoBoss7 draws through one render texture of its own, which a device reset
-// releases and makes again; GoBoss7 keeps two render targets.
-class GoBoss1 : public GoBoss {
+// Every boss's render texture: 512 x 512, seeing 16 x 16 units from 0.01 to 128 deep. Whatever
+// the record still holds is released first; a failure leaves it empty and returns its result.
+HRESULT boss_create_render_texture(RenderTexture& target);
+
+// Every boss but GoBoss7 draws through one render texture of its own, which lives in the
+// device's default pool: a device reset releases it and makes it again, and the boss's end
+// releases it.
+class GoBossWithTarget : public GoBoss {
 public:
-    GoBoss1() : GoBoss(GO_CLASS_BOSS1) {}
+    ~GoBossWithTarget() override;
+    void ReleaseDeviceObjects();
+
     RenderTexture render_texture{};
+
+protected:
+    using GoBoss::GoBoss;
 };
 
-class GoBoss2 : public GoBoss {
+class GoBoss1 : public GoBossWithTarget {
 public:
-    GoBoss2() : GoBoss(GO_CLASS_BOSS2) {}
-    RenderTexture render_texture{};
+    GoBoss1() : GoBossWithTarget(GO_CLASS_BOSS1) {}
 };
 
-class GoBoss3 : public GoBoss {
+class GoBoss2 : public GoBossWithTarget {
 public:
-    GoBoss3() : GoBoss(GO_CLASS_BOSS3) {}
+    GoBoss2() : GoBossWithTarget(GO_CLASS_BOSS2) {}
+};
+
+class GoBoss3 : public GoBossWithTarget {
+public:
+    GoBoss3() : GoBossWithTarget(GO_CLASS_BOSS3) {}
     BossControl second_control{}; // the second body's
-    RenderTexture render_texture{};
 };
 
-class GoBoss4 : public GoBoss {
+class GoBoss4 : public GoBossWithTarget {
 public:
-    GoBoss4() : GoBoss(GO_CLASS_BOSS4) {}
-    RenderTexture render_texture{};
+    GoBoss4() : GoBossWithTarget(GO_CLASS_BOSS4) {}
 };
 
 // Its battle's camera: the camera regions copy these into region 0 every tick.
-class GoBoss5 : public GoBoss {
+class GoBoss5 : public GoBossWithTarget {
 public:
-    GoBoss5() : GoBoss(GO_CLASS_BOSS5) {}
-    RenderTexture render_texture{};
+    GoBoss5() : GoBossWithTarget(GO_CLASS_BOSS5) {}
     D3DVECTOR camera_eye{};
     D3DVECTOR camera_target{};
     float camera_distance = 0.0f;
@@ -79,15 +90,21 @@ public:
     float camera_view_angle = 0.0f;
 };
 
+// Two render targets: the first is drawn by GFX_RENDER_TEXTURE_BATCH like every boss's, the
+// second by GFX_SECOND_RENDER_TEXTURE_BATCH.
 class GoBoss7 : public GoBoss {
 public:
     GoBoss7() : GoBoss(GO_CLASS_BOSS7) {}
+    ~GoBoss7() override;
+    // Makes both targets; each one made becomes its batch's texture. The second's result.
+    HRESULT CreateRenderTargets();
+    void ReleaseDeviceObjects();
+
     BossControl body_controls[2] = {}; // its other bodies'
     RenderTexture render_targets[2] = {};
 };
 
-class GoBoss8 : public GoBoss {
+class GoBoss8 : public GoBossWithTarget {
 public:
-    GoBoss8() : GoBoss(GO_CLASS_BOSS8) {}
-    RenderTexture render_texture{};
+    GoBoss8() : GoBossWithTarget(GO_CLASS_BOSS8) {}
 };

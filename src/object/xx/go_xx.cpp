@@ -1,6 +1,7 @@
 #include "object/xx/go_xx.h"
 
 #include "core/maths.h"
+#include "game/g_hit.h"
 #include "game/g_settings.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
@@ -33,10 +34,17 @@ constexpr auto k_kinds = [] {
     std::array<GoXxKind, GOXX_SUBTYPE_COUNT> kinds{};
     kinds[GOXX_SPRITE_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_STREAK_SPARK] = {goxx_update_streak_spark, nullptr};
+    kinds[GOXX_GROUND_DECAL] = {nullptr, goxx_release_ground_decal};
+    kinds[GOXX_LENS_FLARE] = {goxx_update_lens_flare, nullptr};
     kinds[GOXX_ANIM_SPRITE] = {goxx_update_anim_sprite, goxx_release_anim_sprite};
+    kinds[GOXX_NODE_SPRITE] = {goxx_update_node_sprite, goxx_release_anim_sprite};
+    kinds[GOXX_PICTURE] = {goxx_update_picture, goxx_release_picture};
+    kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
     kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
     kinds[GOXX_SAVE_POINT] = {goxx_update_save_point, nullptr};
     kinds[GOXX_POINT_LIGHT] = {goxx_update_point_light, nullptr};
+    kinds[GOXX_FLOOR_SHADOW] = {nullptr, goxx_release_floor_shadow};
+    kinds[GOXX_MIRROR_FLOOR] = {nullptr, goxx_release_mirror_floor};
     return kinds;
 }();
 
@@ -74,6 +82,28 @@ D3DXVECTOR3 goxx_view_forward()
 {
     const D3DXMATRIX& billboard = g_camera_state.billboard;
     return {billboard._31, billboard._32, billboard._33};
+}
+
+bool goxx_screen_point(const D3DXVECTOR3& point, D3DXVECTOR2& pixel)
+{
+    const D3DXMATRIX& screen = g_camera_state.screen;
+    const float w = point.x * screen._14 + point.y * screen._24 + point.z * screen._34 + screen._44;
+    if (!(w > 0.0f)) return false;
+    D3DXVECTOR3 projected;
+    D3DXVec3TransformCoord(&projected, &point, &screen);
+    pixel = D3DXVECTOR2(projected.x, projected.y);
+    return std::isfinite(pixel.x) && std::isfinite(pixel.y);
+}
+
+bool goxx_hidden_from_eye(const D3DXVECTOR3& point)
+{
+    const D3DXVECTOR3 eye = g_camera_state.eye;
+    const D3DXVECTOR3 between = point - eye;
+    // The query takes its direction from the segment's length.
+    if (D3DXVec3LengthSq(&between) == 0.0f) return false;
+    HitSegment segment;
+    hit_segment_init_simple(eye, point, segment);
+    return hit_segment_meshes_a(segment);
 }
 
 // ---- Item drops ----------------------------------------------------------------------------------
@@ -221,6 +251,26 @@ void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::spa
                           bool spin, bool no_expiry, bool at_rest)
 {
     throw_drops(k_pickup_throw, point, list, count, spin, no_expiry, at_rest);
+}
+
+void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point)
+{
+    constexpr float k_icon_rise = 0.3f;
+    constexpr float k_icon_size = 0.9f;
+    constexpr float k_icon_lifetime = 210.0f;
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DropParams icon{};
+    icon.texture = DROP_TEXTURES_PICKUP + item;
+    icon.material = DROP_MATERIAL;
+    icon.colour = DROP_COLOUR;
+    icon.item_id = item;
+    icon.flags = hold ? DROP_NO_EXPIRY | DROP_EVENT_HOLD : 0;
+    icon.motion = DROP_MOTION_HOVER;
+    icon.position = point + D3DXVECTOR3(0.0f, k_icon_rise, 0.0f);
+    icon.size = k_icon_size;
+    icon.lifetime = k_icon_lifetime;
+    goxx_init_item_drop(*object, icon);
 }
 
 // ---- Script attacks ------------------------------------------------------------------------------

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "object/go_base.h"
+#include "scenegraph/render_target.h"
+#include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
+#include "scenegraph/resrc_mgr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 class AniScript;
 class GoActor;
 class GoEffect;
+class GoMesh;
 
 enum GoXxSubtype : std::uint16_t {
     GOXX_SPRITE_PARTICLE = 0,
@@ -44,6 +48,10 @@ enum GoXxSubtype : std::uint16_t {
     GOXX_MIRROR_FLOOR = 26,
     GOXX_FALLING_BLOB = 27,
     GOXX_SCRIPT_EFFECT = 28, // 28-32: rain, fog bank, rising cloud, falling flakes, rising motes
+    GOXX_SCRIPT_FOG = 29,
+    GOXX_SCRIPT_CLOUD = 30,
+    GOXX_SCRIPT_FLAKES = 31,
+    GOXX_SCRIPT_MOTES = 32,
     GOXX_ACTOR_LIGHT = 33,
     GOXX_MESH_GHOST = 34,
     GOXX_AIR_TRAIL = 35,
@@ -69,6 +77,7 @@ public:
         static_assert(sizeof(Record) <= GOXX_AREA_SIZE && alignof(Record) <= alignof(std::max_align_t));
         return *reinterpret_cast<Record*>(subtype_area);
     }
+    template <typename Record> const Record& area() const { return const_cast<GoXx*>(this)->area<Record>(); }
 
     alignas(std::max_align_t) std::byte subtype_area[GOXX_AREA_SIZE] = {};
 };
@@ -89,6 +98,10 @@ std::int32_t goxx_depth_key(const D3DXVECTOR3& point);
 // The camera's forward unit vector (eye toward target); adding a negative multiple of it moves
 // toward the camera.
 D3DXVECTOR3 goxx_view_forward();
+// Where the point lands on the back buffer, in pixels; false when it lies behind the eye.
+bool goxx_screen_point(const D3DXVECTOR3& point, D3DXVECTOR2& pixel);
+// Collision set A lies between the eye and the point; a point at the eye is never hidden.
+bool goxx_hidden_from_eye(const D3DXVECTOR3& point);
 
 // ---- Sprite particles (subtype 0) -------------------------------------------------------------------
 // A sprite particle as its spawner makes it (zero-filled first). The phases need
@@ -253,6 +266,8 @@ void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
 // Pick-ups with the long lifetime.
 void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::span<const std::int32_t> list,
                           bool spin, bool no_expiry, bool at_rest);
+// The icon of an item hovering over the point; with `hold` it stays up while an event runs.
+void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point);
 
 // ---- Script attacks (subtypes 10, 11 and 12) ------------------------------------------------------
 // A wave that runs along the ground leaving effect puffs.
@@ -396,6 +411,139 @@ void goxx_init_anim_sprite(GoXx& object, const AnimSpriteParams& params);
 // On drawn frames: the sprite item facing the camera's heading, and its shadow.
 void goxx_update_anim_sprite(GoXx& object);
 void goxx_release_anim_sprite(GoXx& object);
+// The record of the actor's current pose: where it stands, its facing, its script set, archive,
+// action and frame value, its foot drop, ground and shadow size.
+AnimSpriteParams goxx_anim_sprite_params_of(const GoActor& actor);
+
+// ---- Node sprite (subtype 7) -------------------------------------------------------------------------
+// An animated sprite riding on a named node of a named map mesh.
+constexpr std::size_t NODE_SPRITE_NAME_SIZE = 32;
+
+struct NodeSpriteParams {
+    AnimSpriteParams sprite;
+    char mesh_name[NODE_SPRITE_NAME_SIZE];
+    char node_name[NODE_SPRITE_NAME_SIZE];
+};
+
+// The animated sprite's body first, so the two subtypes share its update and release.
+struct NodeSprite {
+    AnimSprite sprite;
+    ObjHandle<GoMesh> mesh;
+    const D3DXMATRIX* node; // of the mesh's model; read only while the mesh lives
+    char mesh_name[NODE_SPRITE_NAME_SIZE];
+    char node_name[NODE_SPRITE_NAME_SIZE];
+};
+static_assert(sizeof(NodeSprite) <= GOXX_AREA_SIZE);
+
+// A mesh or node that cannot be found leaves the sprite at the record's position.
+void goxx_init_node_sprite(GoXx& object, const NodeSpriteParams& params);
+// On drawn frames: moves to the node's current position, then draws as an animated sprite.
+void goxx_update_node_sprite(GoXx& object);
+
+// ---- Lens flare (subtype 5) --------------------------------------------------------------------------
+constexpr int LENS_FLARE_ELEMENT_COUNT = 19;
+constexpr int LENS_FLARE_TEXTURE = 37; // the flare strip, cells 0.125 wide
+constexpr MaterialFlags LENS_FLARE_MATERIAL = 0x40C1;
+constexpr int LENS_FLARE_ROW = 11;
+
+struct LensFlareParams {
+    D3DXVECTOR3 start;
+    D3DXVECTOR3 velocity;       // per tick
+    ObjHandle<GoBase> followed; // empty: the light rides on the flare's own position
+    std::uint32_t lifetime;     // ticks
+    std::uint8_t occlusion_test;
+};
+
+struct LensFlare {
+    LensFlareParams params;
+    D3DXVECTOR3 position; // the start moved by the velocity
+    D3DXVECTOR3 light;    // the followed object's position while it lives, else the position
+    std::uint32_t counter;
+    float fade;             // 0..1
+    float intensity;        // 0..fade
+    std::uint8_t on_screen; // written by the draw, read by the next update
+    std::uint8_t occluded;
+};
+static_assert(sizeof(LensFlare) <= GOXX_AREA_SIZE);
+
+// One flare sprite: its cell of the strip, colour, place along the axis from the light (0)
+// through the screen centre (1) and half-size in pixels.
+struct LensFlareElement {
+    float u;
+    D3DCOLOR colour;
+    float t;
+    float size;
+};
+extern const LensFlareElement g_lens_flare_elements[LENS_FLARE_ELEMENT_COUNT];
+
+void goxx_init_lens_flare(GoXx& object, const LensFlareParams& params);
+void goxx_update_lens_flare(GoXx& object);
+// The row callback; `object` is the flare.
+void goxx_draw_lens_flare(RenderQueueItem* item, void* object);
+
+// ---- Picture (subtype 8) -----------------------------------------------------------------------------
+constexpr std::size_t PICTURE_NAME_SIZE = 80;
+constexpr std::uint32_t PICTURE_LAYER_BASE = 0x0A000000;
+constexpr MaterialFlags PICTURE_MATERIAL = 0x24041;
+
+// A picture of "data\image\<name>.dds" with its bottom-left corner at (x, y) of the 640 x 480
+// screen.
+struct PictureParams {
+    float x, y;
+    char name[PICTURE_NAME_SIZE]; // zero-terminated
+};
+
+struct Picture {
+    PictureParams params;       // x and y follow the slide
+    IDirect3DTexture8* texture; // null: nothing is drawn
+    float alpha;
+    std::uint8_t closing; // fades out, then dies
+    std::uint8_t linear;  // the slide runs at an even pace instead of easing in and out
+    D3DXVECTOR2 slide_start, slide_target;
+    float slide_fraction, slide_speed; // a speed of 0: no slide
+    std::int32_t motion[2];            // the script's two motion words; the first chooses `linear`
+    std::uint32_t layer;               // among the pictures: the low 24 bits of the sort key
+    D3DCOLOR colours[4];               // of the corners in strip order
+    float fade_speed;                  // 1.0: 0.02 a tick
+    std::uint32_t width, height;       // of the texture
+};
+static_assert(sizeof(Picture) <= GOXX_AREA_SIZE);
+
+// The pixel format a picture path loads with: R5G6B5, A4R4G4B4, or A1R5G5B5 for the listed and
+// every unknown name.
+D3DFORMAT goxx_picture_kind(const char* path);
+// "data\image\<name>.dds" in a buffer of at least this size.
+constexpr std::size_t PICTURE_PATH_SIZE = 96;
+void goxx_picture_path(char (&path)[PICTURE_PATH_SIZE], const char* name);
+// The picture file in its format and keep mode, its size into `info`; null when it cannot load.
+IDirect3DTexture8* goxx_load_picture(const char* path, TextureInfo& info);
+void goxx_init_picture(const PictureParams& params, GoXx& object);
+void goxx_update_picture(GoXx& object);
+// The row-13 callback; `object` is the picture.
+void goxx_draw_picture(RenderQueueItem* item, void* object);
+void goxx_release_picture(GoXx& object);
+
+// ---- Glow sprite (subtype 9) -------------------------------------------------------------------------
+constexpr MaterialFlags GLOW_SPRITE_MATERIAL = 0xC1;
+constexpr int GLOW_SPRITE_ROW = 11;
+
+struct GlowSpriteParams {
+    D3DXVECTOR3 position;
+    std::uint32_t variant; // 0 or 1
+};
+
+struct GlowSprite {
+    GlowSpriteParams params;
+    std::uint32_t counter; // whole ticks through the pulse's cycle
+    float intensity;       // 0..1
+    std::uint8_t hidden;
+    QuadVertex quad[4];
+};
+static_assert(sizeof(GlowSprite) <= GOXX_AREA_SIZE);
+
+// Sprites made one after another start at different phases of their pulse.
+void goxx_init_glow_sprite(GoXx& object, const GlowSpriteParams& params);
+void goxx_update_glow_sprite(GoXx& object);
 
 // ---- Picture overlay (subtype 14) -----------------------------------------------------------------
 // A 512 x 128 picture over the screen for 150 ticks: 45 to fade in, 45 to fade out, or held once
@@ -460,3 +608,190 @@ void goxx_init_point_light(GoXx& object, const LightParams& params);
 // On whole ticks, paused or not, the light moves through its phases; on drawn frames it lights
 // its slot of the renderer's light table with the keys interpolated in the current phase.
 void goxx_update_point_light(GoXx& object);
+
+// ---- Mirror floor (subtype 26) ------------------------------------------------------------------
+// The floor under a mirror mesh: the mesh is drawn from below into the floor's render texture,
+// which is then laid on the floor around it.
+struct MirrorFloor {
+    RenderTexture target;   // 64 x 64; empty when it could not be made
+    float reference_height; // MIRROR_FLOOR_NO_HEIGHT until the mirror mesh is first found
+};
+static_assert(sizeof(MirrorFloor) <= GOXX_AREA_SIZE);
+constexpr float MIRROR_FLOOR_NO_HEIGHT = -100.0f;
+
+void goxx_init_mirror_floor(GoXx& object);
+// Makes the floor's render texture, after a device reset too, and publishes it as the mirror
+// texture; a failure leaves the floor without one and returns its result.
+HRESULT goxx_create_mirror_target(GoXx& object);
+// Releases the render texture's surface and texture and forgets both; harmless without them.
+void goxx_release_mirror_floor(GoXx& object);
+
+// ---- Subtypes the event scripts make: ground decals (4), paths and ripples (22-24), floors (25,
+// 36), script weather (28-32) and event tasks (37). Their creation is here; until their own
+// behaviours come they have no update and stand still.
+// A decal as its spawner asks for it (zero-filled first).
+struct DecalParams {
+    std::uint32_t kind; // the decal batch 0-10
+    MaterialFlags material;
+    D3DCOLOR colour; // RGB; the alpha byte is the decal's strength
+    std::uint8_t start_delay;
+    std::uint8_t no_expiry;
+    std::uint8_t slime;        // stepping in gives the special footprints, not the colour
+    std::uint8_t marks_player; // the player can step into it
+    D3DXVECTOR3 point;         // the ground is looked for up to 5 units below
+    float heading;             // radians, about the ground's normal
+    float size;                // edge length
+    float lifetime;            // ticks
+};
+
+// The ground triangles a decal was cut from, in the decal batches' vertex format with the
+// texture's u and v across the square; the colour is the draw's.
+constexpr int GROUND_DECAL_MAX_VERTICES = 135; // 45 triangles
+struct GroundDecalMesh {
+    BatchVertex vertices[GROUND_DECAL_MAX_VERTICES];
+    float intensity[GROUND_DECAL_MAX_VERTICES]; // lower where a corner leaves the decal's height
+};
+
+// The decal lies on the ground under its point, at the object's position.
+struct GroundDecal {
+    DecalParams params;
+    float alpha; // the colour's alpha byte / 255
+    float age;
+    D3DXVECTOR3 normal;  // of the ground at the centre
+    D3DXMATRIX to_decal; // world to decal space: the square is 0..1 in x and z
+    GroundDecalMesh* mesh;
+    std::uint32_t vertex_count;
+    std::uint32_t triangle_count;
+};
+static_assert(sizeof(GroundDecal) <= GOXX_AREA_SIZE);
+
+constexpr MaterialFlags GROUND_DECAL_MATERIAL = 0x24641;
+constexpr float GROUND_DECAL_REACH = 5.0f; // how far below its point a decal finds ground
+
+// The decal cuts the ground triangles under its square out of the first map mesh's set A. One
+// with no ground under its point, or no triangle under its square, dies at once.
+void goxx_init_ground_decal(const DecalParams& params, GoXx& object);
+void goxx_release_ground_decal(GoXx& object);
+// Where the point lies under water (water mode 1, the surface above the ground): long-lived
+// splash particles below the surface instead of a decal, and true. False elsewhere.
+bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t delay_step,
+                             std::int32_t lifetime_spread, float size_min, float size_max,
+                             const D3DXVECTOR3& point, float radius);
+// `count` pools scattered within the radius, 0, 2, 4 ... ticks apart; a full pool ends the run.
+void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t lifetime_spread, float size_min,
+                            float size_max, const D3DXVECTOR3& point, float radius, bool no_expiry,
+                            bool slime);
+
+// A path that carries the player along it while the stick is held its way (ladders, ledges).
+struct MoverParams {
+    D3DXVECTOR3 entry; // where the ride starts; its y is compared with the player's ground height
+    D3DXVECTOR3 start;
+    D3DXVECTOR3 end;
+    float facing;    // compass degrees; radians once made
+    float direction; // the stick's required direction, likewise
+};
+static_assert(sizeof(MoverParams) == 44);
+
+struct Mover {
+    MoverParams params;
+    float progress; // 0: not riding; up to 1 at the end
+    float progress_step;
+};
+static_assert(sizeof(Mover) <= GOXX_AREA_SIZE);
+
+// Wakes along the shore line of the map's waves, in step with their animation.
+constexpr int RIPPLE_FIELD_POINTS = 82;
+struct RippleField {
+    std::uint8_t countdowns[RIPPLE_FIELD_POINTS];
+    std::uint16_t tint; // of the wakes
+};
+static_assert(sizeof(RippleField) <= GOXX_AREA_SIZE);
+
+// Wakes at random times at `slots` places spaced evenly between the two ends.
+struct RippleLineParams {
+    D3DXVECTOR4 a; // x, y, z and the wake size at this end
+    D3DXVECTOR4 b;
+    std::uint32_t slots;
+    std::uint32_t min_delay; // ticks
+    std::uint32_t delay_range;
+};
+static_assert(sizeof(RippleLineParams) == 44);
+
+constexpr std::uint32_t RIPPLE_LINE_MAX_SLOTS = 48;
+struct RippleLine {
+    RippleLineParams params; // slots held at RIPPLE_LINE_MAX_SLOTS
+    float heading;           // of the wakes: from b toward a
+    std::uint32_t countdowns[RIPPLE_LINE_MAX_SLOTS];
+};
+static_assert(sizeof(RippleLine) <= GOXX_AREA_SIZE);
+
+void goxx_init_mover(GoXx& object, const MoverParams& params);
+void goxx_init_ripple_field(GoXx& object);
+void goxx_init_ripple_line(GoXx& object, const RippleLineParams& params);
+
+// A shadow model under a named map mesh.
+constexpr const char* FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
+constexpr std::size_t FLOOR_SHADOW_NAME_SIZE = 32; // as long as a map mesh's name
+struct FloorShadow {
+    Model* model; // held through the resource manager; null when it did not load
+    float alpha;
+    char mesh_name[FLOOR_SHADOW_NAME_SIZE];
+    D3DXVECTOR3 position; // the mesh's, when it was found
+};
+static_assert(sizeof(FloorShadow) <= GOXX_AREA_SIZE);
+
+void goxx_init_floor_shadow(GoXx& object, const char* mesh_name);
+void goxx_release_floor_shadow(GoXx& object);
+
+// A boss attack's leg pillar (modes 0 and 1, 1 bursting into shots) or rising ice floor (2).
+constexpr std::uint32_t ICE_FLOOR_MODE_FLOOR = 2;
+struct IceFloorParams {
+    D3DXVECTOR3 position;
+    std::uint32_t mode;
+};
+
+struct IceFloor {
+    IceFloorParams params;
+    ObjHandle<GoMesh> mesh;    // made on its first update
+    std::uint32_t effect_once; // 0, then 10 once its effect has played
+    std::uint32_t ticks;
+};
+static_assert(sizeof(IceFloor) <= GOXX_AREA_SIZE);
+
+void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params);
+
+// Rain with ground ripples (subtype 28).
+struct ScriptEffectParams {
+    D3DXVECTOR3 origin;        // the script's position; nothing reads it
+    std::uint32_t start_delay; // ticks
+    std::uint32_t duration;    // ticks
+    std::uint32_t ripples;     // ring ripples per raindrop
+};
+
+struct ScriptEffect {
+    ScriptEffectParams params;
+    std::uint32_t ticks;
+};
+static_assert(sizeof(ScriptEffect) <= GOXX_AREA_SIZE);
+
+// The first words of the fog bank, cloud, flakes and motes (subtypes 29-32), which the event
+// scripts make themselves.
+struct ScriptWeather {
+    D3DXVECTOR3 position;  // the player's when made
+    std::int32_t duration; // ticks
+    std::uint32_t ticks;
+};
+static_assert(sizeof(ScriptWeather) <= GOXX_AREA_SIZE);
+
+void goxx_init_script_effect(GoXx& object, const ScriptEffectParams& params);
+
+// A piece of scripted game logic of one of 17 sub-kinds that runs in the world's tick.
+struct EventTask {
+    std::int32_t sub_kind;
+    std::uint32_t ticks; // whole ticks it has run
+    ObjHandle<GoEffect> effect;
+    D3DXVECTOR3 parameters; // a point for the kinds that strike at one
+};
+static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
+
+void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3& parameters);

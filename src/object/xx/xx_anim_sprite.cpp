@@ -1,7 +1,12 @@
+#include "core/text.h"
 #include "game/g_decal.h"
+#include "game/g_scene_map.h"
 #include "game/g_tick.h"
 #include "gfx/ani_script.h"
+#include "object/actor/go_actor.h"
+#include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
+#include "scenegraph/model.h"
 #include "scenegraph/renderer_camera.h"
 
 namespace {
@@ -47,11 +52,9 @@ void cast_shadow(const AnimSpriteParams& p)
                     p.shadow_radius, p.shadow_height, k_shadow_kind);
 }
 
-} // namespace
-
-void goxx_init_anim_sprite(GoXx& object, const AnimSpriteParams& params)
+// The body both subtypes share: the record, the script held at its action and the first quad.
+void init_sprite(GoXx& object, const AnimSpriteParams& params)
 {
-    goxx_set_subtype(object, GOXX_ANIM_SPRITE);
     AnimSprite& sprite = object.area<AnimSprite>();
     sprite.params = params;
     sprite.quad = new AnimSpriteQuad{};
@@ -64,6 +67,14 @@ void goxx_init_anim_sprite(GoXx& object, const AnimSpriteParams& params)
     script.image_archive = params.image_archive;
     script.height_offset = params.frame_value;
     build_quad(sprite);
+}
+
+} // namespace
+
+void goxx_init_anim_sprite(GoXx& object, const AnimSpriteParams& params)
+{
+    goxx_set_subtype(object, GOXX_ANIM_SPRITE);
+    init_sprite(object, params);
 }
 
 void goxx_update_anim_sprite(GoXx& object)
@@ -92,4 +103,44 @@ void goxx_release_anim_sprite(GoXx& object)
     delete sprite.quad;
     sprite.script = nullptr;
     sprite.quad = nullptr;
+}
+
+AnimSpriteParams goxx_anim_sprite_params_of(const GoActor& actor)
+{
+    AnimSpriteParams params{};
+    params.position = actor_position(actor);
+    params.facing = actor.facing;
+    params.script_set = actor.script_set;
+    params.image_archive = actor.script.image_archive;
+    params.action = actor.script.current_action;
+    params.frame_value = actor.script.height_offset;
+    params.foot_drop = actor.foot_offset;
+    params.shadow_height = actor.ground_height;
+    params.shadow_radius = actor.shadow_size;
+    return params;
+}
+
+void goxx_init_node_sprite(GoXx& object, const NodeSpriteParams& params)
+{
+    goxx_set_subtype(object, GOXX_NODE_SPRITE);
+    NodeSprite& sprite = object.area<NodeSprite>();
+    sys_copy_string(sprite.mesh_name, params.mesh_name, sizeof sprite.mesh_name);
+    sys_copy_string(sprite.node_name, params.node_name, sizeof sprite.node_name);
+    AnimSpriteParams start = params.sprite;
+    GoMesh* mesh = scene_find_mesh(sprite.mesh_name);
+    if (mesh && mesh->model) sprite.node = model_find_node_matrix(*mesh->model, sprite.node_name);
+    if (sprite.node) {
+        sprite.mesh = ObjHandle<GoMesh>(mesh);
+        start.position = matrix_position(*sprite.node);
+    }
+    init_sprite(object, start);
+}
+
+void goxx_update_node_sprite(GoXx& object)
+{
+    if (!g_draw_frame) return;
+    NodeSprite& sprite = object.area<NodeSprite>();
+    // A removed mesh leaves the sprite where the node last stood.
+    if (sprite.mesh) sprite.sprite.params.position = matrix_position(*sprite.node);
+    goxx_update_anim_sprite(object);
 }

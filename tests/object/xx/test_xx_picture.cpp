@@ -125,8 +125,11 @@ protected:
 // word past the table, leaves the object, its record and the render queue alone.
 static bool goxx_subtype_has_update(std::uint16_t subtype)
 {
-    return subtype == GOXX_SPRITE_PARTICLE || subtype == GOXX_STREAK_SPARK || subtype == GOXX_ANIM_SPRITE ||
-           subtype == GOXX_PICTURE_OVERLAY || subtype == GOXX_SAVE_POINT || subtype == GOXX_POINT_LIGHT;
+    const std::uint16_t updated[] = {
+        GOXX_SPRITE_PARTICLE, GOXX_STREAK_SPARK, GOXX_LENS_FLARE,      GOXX_ANIM_SPRITE, GOXX_NODE_SPRITE,
+        GOXX_PICTURE,         GOXX_GLOW_SPRITE,  GOXX_PICTURE_OVERLAY, GOXX_SAVE_POINT,  GOXX_POINT_LIGHT,
+    };
+    return std::ranges::find(updated, subtype) != std::end(updated);
 }
 
 TEST_F(PictureOverlayTest, OnlyTheSubtypesInTheTableAreUpdated)
@@ -143,6 +146,8 @@ TEST_F(PictureOverlayTest, OnlyTheSubtypesInTheTableAreUpdated)
         EXPECT_TRUE(std::all_of(std::begin(object->subtype_area), std::end(object->subtype_area),
                                 [](std::byte b) { return b == std::byte{0x5A}; }));
         EXPECT_EQ(g_rq_rows[13].used, 0u);
+        // Deleted with an empty record, the subtype gives back nothing.
+        std::fill(std::begin(object->subtype_area), std::end(object->subtype_area), std::byte{0});
     }
 
     GoXx& overlay = make_overlay();
