@@ -7,6 +7,8 @@
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
+#include "gfx/go_effect.h"
+#include "gfx/go_locus_sword.h"
 #include "lowlv/audio/audio_params.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -279,18 +281,23 @@ void ani_op_set_attack(AniCall& call)
     if (call.arg(8) != 0) attack.flags |= ATTACK_ENDS_ON_HIT;
 }
 
-// The request is whole; no trail object exists yet to take it.
 void ani_op_sword_trail(AniCall& call)
 {
     if (call.owner == nullptr) return;
-    [[maybe_unused]] const AniSwordTrailRequest request = ani_sword_trail_request(call);
+    actor_spawn_sword_trail(ani_sword_trail_request(call), *call.owner);
 }
 
-// The request is whole; no effect object exists yet to take it.
+// An attached effect starts at the origin and then rides on the owner's matrix.
 void ani_op_effect(AniCall& call)
 {
-    if (call.owner == nullptr) return;
-    [[maybe_unused]] const AniEffectRequest request = ani_effect_request(call, *call.owner);
+    GoActor* owner = call.owner;
+    if (owner == nullptr) return;
+    const AniEffectRequest r = ani_effect_request(call, *owner);
+    GoEffect* effect = eft_spawn(r.effect_id, r.position, r.rotation, r.scale, r.in_water, r.side, r.status,
+                                 r.power_a, r.power_b, r.strength, r.ailments, r.element);
+    if (effect == nullptr || r.attach_mode == 0) return;
+    eft_attach(&r.attach_offset, &r.attach_rotation, *effect, &owner->world, &r.scale,
+               eft_follow_mode(r.attach_mode));
 }
 
 void ani_op_drop_items(AniCall& call)

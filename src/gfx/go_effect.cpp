@@ -231,6 +231,12 @@ void eft_set_scale(const D3DXVECTOR3* scale, GoEffect& effect)
     effect.draw_matrix = &effect.world;
 }
 
+EffectFollow eft_follow_mode(std::int32_t word)
+{
+    if (word < EFFECT_FOLLOW_PARENT || word > EFFECT_FOLLOW_PLAYER_POSITION) return EFFECT_FOLLOW_NONE;
+    return static_cast<EffectFollow>(word);
+}
+
 void eft_attach(const D3DXVECTOR3* offset, const D3DXVECTOR3* rotation, GoEffect& effect,
                 const D3DXMATRIX* parent, const D3DXVECTOR3* scale, EffectFollow follow)
 {

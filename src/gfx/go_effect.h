@@ -75,6 +75,8 @@ void eft_set_transform(GoEffect& effect, const D3DXVECTOR3& scale, const D3DXVEC
                        const D3DXVECTOR3& position);
 // World = identity, or a scaling by the vector (which also becomes the effect's scale).
 void eft_set_scale(const D3DXVECTOR3* scale, GoEffect& effect);
+// The follow mode a script's attach word names: 1-3 as they stand, any other word follows nothing.
+EffectFollow eft_follow_mode(std::int32_t word);
 // Base = translation(offset) x rotation x scaling; the effect follows the parent matrix by mode.
 void eft_attach(const D3DXVECTOR3* offset, const D3DXVECTOR3* rotation, GoEffect& effect,
                 const D3DXMATRIX* parent, const D3DXVECTOR3* scale, EffectFollow follow);

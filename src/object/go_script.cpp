@@ -15,6 +15,8 @@
 #include "gfx/ani_dat.h"
 #include "gfx/ani_script.h"
 #include "object/actor/go_actor.h"
+#include "object/go_script_cmd_actor.h"
+#include "object/go_script_cmd_effect.h"
 #include "object/go_script_cmd_flow.h"
 #include "object/go_script_cmd_map.h"
 #include "object/go_script_cmd_object.h"
@@ -410,7 +412,8 @@ void script_install_commands()
         scene_script_commands(),       scene_map_script_commands(),  skybox_script_commands(),
         achv_script_commands(),        script_cmd_flow_commands(),   script_cmd_screen_commands(),
         script_cmd_map_commands(),     script_cmd_player_commands(), script_cmd_window_commands(),
-        script_cmd_picture_commands(), script_cmd_object_commands()};
+        script_cmd_picture_commands(), script_cmd_object_commands(), script_cmd_actor_commands(),
+        script_cmd_effect_commands()};
     script_install_command_rows(modules);
 }
 

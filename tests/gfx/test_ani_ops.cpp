@@ -375,17 +375,6 @@ TEST_F(AniOps, ASwordTrailRequestTakesTheWordsInOrder)
     EXPECT_EQ(request.lifetime, 20);
 }
 
-// Until effects and trails are objects of their own, both functions make nothing.
-TEST_F(AniOps, EffectAndSwordTrailMakeNoObject)
-{
-    GoActor& owner = Actor(ACTOR_CAST_HERO);
-    run(ani_op_effect, owner, {n(150), f(2.0f), f(45.0f), f(0.5f), f(1.5f), n(1)});
-    run(ani_op_sword_trail, owner, {n(256), n(0), n(0), n(0), n(1), n(5)});
-    EXPECT_EQ(g_pool_effect.count, 0);
-    EXPECT_EQ(g_pool_locus_sword.count, 0);
-    EXPECT_EQ(g_pool_xx.count, 0);
-}
-
 // ---- Shots
 // -------------------------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "object/actor/go_actor.h"
 
+#include "core/timer.h"
 #include "game/g_play_state.h"
 #include "game/g_pointer.h"
 #include "game/g_region.h"
@@ -55,9 +56,11 @@ void write_pointer_anchor(const GoActor& player)
 
 } // namespace
 
-// The steps every behaviour kind ends with.
+// The steps every behaviour kind runs: the colour blends while the world runs, the pointer's
+// anchor and the regions that follow the camera focus.
 void GoActor::Update()
 {
+    if (!g_paused) actor_color_blend_step(*this, g_frame_step, g_whole_tick != 0);
     if (g_player == this && g_draw_frame) write_pointer_anchor(*this);
     if (g_camera_focus != this || g_paused) return;
     if (g_whole_tick) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class GoEffect;
+class GoEmotion;
 struct EnemyInfo;
 
 constexpr std::int32_t ACTOR_CAST_HERO = 13;
@@ -75,8 +76,9 @@ class GoActor : public GoBase {
 public:
     GoActor();
 
-    // Runs on every step, dead or alive: the player's place for the mouse pointer on drawn
-    // frames, and the regions that follow the camera focus.
+    // Runs on every step, dead or alive: the colour blends unless the world is paused, the
+    // player's place for the mouse pointer on drawn frames, and the regions that follow the
+    // camera focus.
     void Update() override;
 
     std::int32_t kind = 0; // behaviour kind
@@ -246,6 +248,19 @@ void actor_kill(GoActor& actor);
 // modulate colour. The actor's physics step advances it.
 void actor_set_color_blend_a(GoActor& actor, const Vec3& q, const Vec3& p, float rate, std::int32_t hold);
 void actor_set_color_blend_b(GoActor& actor, const Vec3& q, const Vec3& p, float rate, std::int32_t hold);
+// One step of both colour blends: progress rises by rate x step to 1, where the blend holds for
+// its count of whole ticks and then ends (rate and progress 0). An idle blend (rate 0) also has
+// both colours 0.
+void actor_color_blend_step(GoActor& actor, float step, bool whole_tick);
+
+// An emotion icon over the actor, `height` above its usual place: the owner's earlier icons end
+// at once. Null when the icon pool is full.
+GoEmotion* actor_spawn_emotion(GoActor& owner, std::int32_t icon, float height);
+
+// The hero's image archive by its equipment set (GF_EQUIP_SET 0-5), or the powerless look without
+// a weapon or with GF_POWERLESS: written into the hero's script set, and into its running script
+// while a plain action (below 256) runs. A set outside 0-5 changes nothing.
+void player_select_image_set(GoActor& hero);
 
 // Plays a sound effect at the actor, unless it is muted or out of view: pulled toward the player
 // by a tenth of the distance per step of GF_ACTOR_SOUND_PULL (clamped to 0-10 in the flag).
