@@ -38,7 +38,6 @@ constexpr std::uint32_t k_version = 1;
 constexpr std::size_t k_summary_offset = offsetof(SaveHeader, summary);
 constexpr std::size_t k_header_crc_end = 96; // the header CRC stops here, short of the summary's end
 constexpr std::size_t k_body_offset = sizeof(SaveHeader);
-constexpr std::size_t k_body_size = PLAY_STATE_SIZE - k_body_offset;
 
 constexpr std::int32_t k_gold_cap = 999'999;
 // Gold past the cap but not past this limit is cut back to the cap; more is left as it is.

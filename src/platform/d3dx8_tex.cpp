@@ -393,6 +393,22 @@ bool starts_with(Bytes file, std::initializer_list<std::uint8_t> magic)
     return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
 }
 
+// Every PNG chunk up to IEND lies inside the file. The decoder grows its buffer to a chunk's
+// declared length before reading it, so a lying length would cost a huge allocation.
+bool png_chunks_inside(Bytes file)
+{
+    constexpr std::size_t k_signature = 8, k_chunk_frame = 12; // length, type, CRC
+    std::size_t at = k_signature;
+    while (at + 8 <= file.size()) {
+        const std::uint64_t length =
+            std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        if (at + k_chunk_frame + length > file.size()) return false;
+        if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IEND")) return true;
+        at += k_chunk_frame + std::size_t(length);
+    }
+    return true;
+}
+
 // TGA has no magic: its header fields must make sense.
 bool looks_like_tga(Bytes file)
 {
@@ -417,11 +433,13 @@ HRESULT decode_picture(Bytes file, const D3DCAPS8& caps, SourceImage& image)
     else
         return D3DXERR_INVALIDDATA;
     if (kind == D3DXIFF_BMP && is_rle_bmp(file)) return decode_rle_bmp(file, caps, image);
-    if (file.size() > INT_MAX) return D3DXERR_INVALIDDATA;
+    if (file.size() > INT_MAX || (kind == D3DXIFF_PNG && !png_chunks_inside(file)))
+        return D3DXERR_INVALIDDATA;
 
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) ||
-        !fits_device(caps, UINT(width), UINT(height)))
+    // A picture without pixels has nothing to make a texture of (and nothing to resample).
+    if (!stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) || width <= 0 ||
+        height <= 0 || !fits_device(caps, UINT(width), UINT(height)))
         return D3DXERR_INVALIDDATA;
     stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
     if (!rgba) return D3DXERR_INVALIDDATA;

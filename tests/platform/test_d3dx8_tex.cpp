@@ -389,6 +389,18 @@ TEST_F(D3DXTextureTest, HostileRunLengthStreamsStayInsideThePicture)
     }
 }
 
+TEST_F(D3DXTextureTest, PicturesWithoutPixelsAreInvalid)
+{
+    start({}, {});
+    const Bytes bmp = image_build_bmp(2, 2, std::vector<std::uint32_t>(4, 0xFF336699));
+    for (std::size_t offset : {18u, 22u}) { // the header's width, then its height
+        Bytes empty = bmp;
+        le_patch_u32(empty, offset, 0);
+        EXPECT_EQ(load(empty), D3DXERR_INVALIDDATA) << offset;
+        EXPECT_EQ(load(empty, false, D3DFMT_A8R8G8B8, 2), D3DXERR_INVALIDDATA) << offset;
+    }
+}
+
 TEST_F(D3DXTextureTest, ImagesLargerThanTheDeviceTakesAreRefusedBeforeDecoding)
 {
     // A 73-byte run-length TGA whose header declares 16384 x 16384 pixels.

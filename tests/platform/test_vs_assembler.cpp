@@ -81,8 +81,6 @@ TEST(VsAssembler, ReportsTheLineOfEachMistake)
     EXPECT_THROW(vsasm_assemble_or_throw("vs.1.1\nmov r0"), std::logic_error);
 }
 
-constexpr UINT k_size = GlDeviceTest::k_size;
-
 // The shared device with stage 0 showing the diffuse colour as the vertex shader writes it.
 class VsAssemblerGlTest : public GlDeviceTest {
 protected:

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float EPS = 1e-5f;
 constexpr float DEG = 3.14159265f / 180.0f;
 
 struct ParsedModel {

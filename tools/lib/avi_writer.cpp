@@ -21,8 +21,6 @@ namespace {
 constexpr std::uint32_t k_avif_has_index = 0x10;
 constexpr std::uint32_t k_index_keyframe = 0x10;
 constexpr std::uint32_t k_bitmap_header_size = 40;
-constexpr std::uint32_t k_main_header_size = 56;
-constexpr std::uint32_t k_stream_header_size = 56;
 constexpr std::array<std::uint32_t, 8> k_bars = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
                                                  0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
 

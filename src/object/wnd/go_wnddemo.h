@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct IDirect3DTexture8;
+class IDirect3DTexture8;
 struct Movie;
 struct RenderQueueItem;
 

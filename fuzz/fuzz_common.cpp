@@ -1,0 +1,81 @@
+#include "fuzz_common.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The known leaks of system libraries are suppressed as in the test programs.
+#define KRO_LSAN_OPTIONS "suppressions=" KRO_LSAN_SUPPRESSIONS ":print_suppressions=0"
+
+extern "C" const char* __lsan_default_options()
+{
+    return KRO_LSAN_OPTIONS;
+}
+
+namespace {
+
+std::filesystem::path g_fuzz_folder;
+
+[[noreturn]] void fuzz_fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+// Each target's home is named after its program, below the build tree's fuzz homes.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const std::string program = *argc > 0 ? std::filesystem::path((*argv)[0]).filename().string() : "fuzz";
+    const std::string home = KRO_FUZZ_HOMES "/" + program;
+    std::filesystem::create_directories(home + "/data");
+    std::filesystem::create_directories(home + "/run");
+    std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("LSAN_OPTIONS", KRO_LSAN_OPTIONS, 1);
+    setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
+    // Processes of one target running side by side (-fork, -jobs) each get their own files.
+    g_fuzz_folder = std::filesystem::path(home) / ("work-" + std::to_string(getpid()));
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_fuzz_folder, ignored);
+    });
+    return 0;
+}
+
+const std::filesystem::path& fuzz_fresh_folder()
+{
+    std::filesystem::remove_all(g_fuzz_folder);
+    std::filesystem::create_directories(g_fuzz_folder);
+    return g_fuzz_folder;
+}
+
+std::string fuzz_windows_folder(const std::filesystem::path& folder)
+{
+    std::string text = folder.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text + "\\";
+}
+
+void fuzz_check_failure(HRESULT code)
+{
+    if (SUCCEEDED(code)) fuzz_fail("a failure without a failure code");
+    char text[RUNTIME_ERROR_SIZE];
+    err_hresult_text(code, nullptr, text, sizeof text);
+    if (text[0] == 0) fuzz_fail("a failure code without a text");
+}
+
+void fuzz_check_error(const RuntimeError& error)
+{
+    if (strnlen(error.text, sizeof error.text) == 0) fuzz_fail("a RuntimeError without a text");
+}

@@ -1,0 +1,33 @@
+# Runs one fuzz target under ctest: cmake -DTARGET=<program> -DMODE=replay|fuzz -DSCRATCH=<folder>
+# [-DSECONDS=<n>] [-DDICT=<file>] -DINPUTS=<folder;folder...> -P run_target.cmake
+# replay: every input of the folders once. fuzz: a fixed-time run from a fixed seed that starts
+# from the folders and writes what it finds into the scratch folder, never into the sources.
+# A finding fails the test and prints the command that replays it.
+set(inputs "")
+foreach(folder ${INPUTS})
+  if(IS_DIRECTORY "${folder}")
+    list(APPEND inputs "${folder}")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}/new")
+set(limits -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 -artifact_prefix=${SCRATCH}/)
+if(EXISTS "${DICT}")
+  list(APPEND limits -dict=${DICT})
+endif()
+if(MODE STREQUAL "replay")
+  execute_process(COMMAND "${TARGET}" -runs=0 ${limits} ${inputs} RESULT_VARIABLE result)
+else()
+  execute_process(COMMAND "${TARGET}" -seed=1 -max_total_time=${SECONDS} -print_final_stats=1 ${limits}
+                          "${SCRATCH}/new" ${inputs} RESULT_VARIABLE result)
+endif()
+
+if(NOT result EQUAL 0)
+  file(GLOB findings "${SCRATCH}/crash-*" "${SCRATCH}/leak-*" "${SCRATCH}/timeout-*" "${SCRATCH}/oom-*"
+       "${SCRATCH}/slow-unit-*")
+  foreach(finding ${findings})
+    message("Replay: ${TARGET} ${finding}")
+  endforeach()
+  message(FATAL_ERROR "${TARGET} ended with ${result}")
+endif()

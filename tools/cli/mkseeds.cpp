@@ -1,0 +1,249 @@
+// mkseeds FOLDER
+// Writes the fuzz targets' seeds: valid, small files of every format the writers know, each
+// option of a format at least once, into FOLDER/<target>/. The build runs it for the fuzz
+// targets; the seeds are build products.
+#include "lib/archive_writer.h"
+#include "lib/dds_writer.h"
+#include "lib/demo_shaders.h"
+#include "lib/demo_writer.h"
+#include "lib/image_writer.h"
+#include "lib/ini_writer.h"
+#include "lib/packed_writer.h"
+#include "lib/qco_writer.h"
+#include "lib/qmo_writer.h"
+#include "lib/sl2_writer.h"
+#include "lib/vso_writer.h"
+#include "lib/wav_writer.h"
+#include "platform/d3d8.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SeedWriter {
+public:
+    explicit SeedWriter(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    void Add(const std::string& target, const std::string& name, std::span<const std::uint8_t> bytes)
+    {
+        if (!tools_write_file(m_folder / target / name, bytes)) {
+            std::fprintf(stderr, "mkseeds: cannot write %s/%s\n", target.c_str(), name.c_str());
+            m_failed = true;
+        }
+    }
+    void Add(const std::string& target, const std::string& name, const std::string& text)
+    {
+        Add(target, name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    std::filesystem::path m_folder;
+    bool m_failed = false;
+};
+
+Bytes text_bytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<ArchiveSource> archive_files()
+{
+    return {{"data\\misc\\a.dat", text_bytes("first file")},
+            {"data\\misc\\b.dat", Bytes(300, 0x5A)},
+            {"data\\model\\c.qmo.z", packed_build(text_bytes("packed"))},
+            {"DATA/Sub/Dir/Long_Name.Bin", Bytes{}}};
+}
+
+// The index as the writer lays it out before scrambling.
+Bytes plain_index(const ArchiveIndexImage& index)
+{
+    Bytes stored = archive_index_bytes(index);
+    Bytes out(stored.begin(), stored.begin() + 16);
+    for (const ArchiveIndexRecord& e : index.entries)
+        for (std::uint32_t word : {e.hash, e.size, e.offset, e.name_offset})
+            for (int shift = 0; shift < 32; shift += 8)
+                out.push_back(static_cast<std::uint8_t>(word >> shift));
+    out.insert(out.end(), index.names.begin(), index.names.end());
+    return out;
+}
+
+void write_archive_seeds(SeedWriter& seeds)
+{
+    const std::vector<ArchiveSource> files = archive_files();
+    const ArchivePairImage pair = archive_build(files);
+    const ArchivePairImage one = archive_build(std::span(files).first(1));
+    seeds.Add("vfs_index", "four_files", concat(plain_index(pair.index), pair.data));
+    seeds.Add("vfs_index", "one_file", concat(plain_index(one.index), one.data));
+    seeds.Add("vfs_index", "empty", plain_index(ArchiveIndexImage{}));
+    seeds.Add("vfs_raw", "four_files", archive_index_bytes(pair.index));
+    seeds.Add("vfs_raw", "one_file", archive_index_bytes(one.index));
+
+    seeds.Add("unpack", "text", packed_build(text_bytes("a packed text file")));
+    seeds.Add("unpack", "empty", packed_build(Bytes{}));
+    Bytes long_run(200000, 0);
+    for (std::size_t i = 0; i < long_run.size(); ++i)
+        long_run[i] = static_cast<std::uint8_t>((i * i) >> 7);
+    seeds.Add("unpack", "two_chunks", packed_build(long_run));
+}
+
+void write_ini_seeds(SeedWriter& seeds)
+{
+    seeds.Add("ini", "kro_win", demo_game_ini());
+    seeds.Add("ini", "common", demo_common_ini("release"));
+    seeds.Add("ini", "forms",
+              IniWriter()
+                  .Comment("every form a line may take")
+                  .Int("top", -5)
+                  .Section("Numbers")
+                  .Hex("hex", 0xBEEF)
+                  .Entry("binary", "0b1011")
+                  .Entry("big", "99999999999")
+                  .Section("numbers")
+                  .String("text", "tab\there \"quoted\" back\\slash")
+                  .Entry("\tspaced  key", "  value\t\tend  ")
+                  .Line("no equals sign")
+                  .Blank()
+                  .Entry("", "empty key")
+                  .Section("Device")
+                  .Entry("DeviceIdentifier", "<12345678-9ABC-DEF0-1234-56789ABCDEF0>")
+                  .Text("\n"));
+    seeds.Add("settings", "demo", demo_game_ini());
+    seeds.Add("settings", "old_version",
+              IniWriter().Hex("IniVersion", 0x102).Section("renderer").Int("Windowed", 1).Text());
+}
+
+std::vector<DdsPixels> gradient_chain(std::uint32_t width, std::uint32_t height, std::uint32_t levels)
+{
+    return dds_mip_chain(dds_pattern(width, height,
+                                     [](std::uint32_t x, std::uint32_t y) {
+                                         return 0x80000000u | (x * 37u) << 16 | (y * 59u) << 8 | (x ^ y);
+                                     }),
+                         levels);
+}
+
+void write_image_seeds(SeedWriter& seeds)
+{
+    const struct {
+        DdsFormat format;
+        const char* name;
+    } formats[] = {{DdsFormat::A8R8G8B8, "a8r8g8b8"}, {DdsFormat::X8R8G8B8, "x8r8g8b8"},
+                   {DdsFormat::R8G8B8, "r8g8b8"},     {DdsFormat::R5G6B5, "r5g6b5"},
+                   {DdsFormat::A1R5G5B5, "a1r5g5b5"}, {DdsFormat::A4R4G4B4, "a4r4g4b4"},
+                   {DdsFormat::DXT1, "dxt1"},         {DdsFormat::DXT3, "dxt3"}};
+    for (const auto& f : formats) {
+        seeds.Add("dds", std::string(f.name) + "_mips", dds_build(f.format, gradient_chain(8, 4, 4)));
+        seeds.Add("d3dx_tex", std::string(f.name) + ".dds", dds_build(f.format, gradient_chain(4, 4, 1)));
+    }
+    seeds.Add("dds", "one_level", dds_build(DdsFormat::A8R8G8B8, gradient_chain(3, 5, 1)));
+    const std::vector<DdsPixels> top = gradient_chain(5, 3, 1);
+    seeds.Add("d3dx_tex", "rgb.bmp", image_build_bmp(5, 3, top[0].argb));
+    seeds.Add("d3dx_tex", "rgb.png", image_build_png(5, 3, top[0].argb, false));
+    seeds.Add("d3dx_tex", "rgba.png", image_build_png(5, 3, top[0].argb, true));
+}
+
+void write_model_seeds(SeedWriter& seeds)
+{
+    seeds.Add("qmo", "box", qmo_bytes(qmo_box()));
+    seeds.Add("qmo", "skinned", qmo_bytes(qmo_two_bone_skinned()));
+    QmoImage named = qmo_box(2.0f);
+    qmo_set_collision_names(named, "a", "b");
+    named.has_extra = true;
+    named.extra = {0.5f, 2.0f};
+    seeds.Add("qmo", "named_extra", qmo_bytes(named));
+
+    seeds.Add("qco", "room", qco_bytes(qco_image(qco_box_room({-4, 0, -4}, {4, 3, 4}, 2))));
+    seeds.Add("qco", "ramp", qco_bytes(qco_image(qco_ramp({0, 0, 0}, 6, 2, 1), 2, 2)));
+    seeds.Add("qco", "flat_tree",
+              qco_bytes(qco_image(qco_quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}), 0, 8)));
+
+    seeds.Add("sl2", "swing", sl2_bytes(sl2_swing(8, 6)));
+    Sl2Image segmented = sl2_swing(5, 4);
+    segmented.segments = {{0, 2, 1.5f}, {2, 4, 0.5f}};
+    segmented.triangle_count = 1;
+    seeds.Add("sl2", "segments", sl2_bytes(segmented));
+}
+
+void write_sound_seeds(SeedWriter& seeds)
+{
+    const WavFormat mono{1, 22050, 16};
+    seeds.Add("wav", "mono16", wav_build_pcm(mono, wav_tone(mono, 300, 440.0)));
+    const Bytes bytes8(400, 0x80);
+    seeds.Add("wav", "stereo8", wav_build_pcm(WavFormat{2, 11025, 8}, bytes8));
+    const WavFormat old{1, 8000, 16};
+    const WavChunk chunks[] = {{"LIST", text_bytes("info")},
+                               {"fmt ", wav_format_bytes(old, 18)},
+                               {"data", wav_tone(old, 64, 300.0)}};
+    seeds.Add("wav", "extra_chunks", wav_build(chunks));
+
+    // Channels and length in the first two bytes, then the comments one per line.
+    seeds.Add("ogg", "loop", std::string("\1\5", 2) + "LOOPSTART=2000\nLOOPLENGTH=15000");
+    seeds.Add("ogg", "lower_case_tags", std::string("\1\17", 2) + "loopstart=30000\nLoopLength=1\nTITLE=x");
+    seeds.Add("ogg", "length_only", std::string("\0\2", 2) + "LOOPLENGTH=99999999999999999999");
+    seeds.Add("ogg", "no_tags", std::string("\0\0", 2));
+}
+
+// The declaration's token count in one byte, its tokens without the end token, then the code.
+Bytes shader_seed(std::span<const std::uint32_t> declaration, std::span<const std::uint32_t> code)
+{
+    Bytes out{static_cast<std::uint8_t>(declaration.size())};
+    for (std::uint32_t token : declaration)
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<std::uint8_t>(token >> shift));
+    const Bytes program = vso_bytes(code);
+    out.insert(out.end(), program.begin(), program.end());
+    return out;
+}
+
+void write_shader_seeds(SeedWriter& seeds)
+{
+    const std::uint32_t rigid[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                   D3DVSD_REG(3, D3DVSDT_FLOAT3), D3DVSD_REG(5, D3DVSDT_D3DCOLOR),
+                                   D3DVSD_REG(7, D3DVSDT_FLOAT2)};
+    const std::uint32_t skinned[] = {D3DVSD_STREAM(0),
+                                     D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                     D3DVSD_REG(1, D3DVSDT_FLOAT2),
+                                     D3DVSD_REG(2, D3DVSDT_UBYTE4),
+                                     D3DVSD_SKIP(1),
+                                     D3DVSD_STREAM(1),
+                                     D3DVSD_REG(3, D3DVSDT_FLOAT3),
+                                     D3DVSD_CONST(4, 1),
+                                     0,
+                                     0x3F800000,
+                                     0,
+                                     0};
+    seeds.Add("vso", "minimal", shader_seed(rigid, vso_minimal_program()));
+    seeds.Add("vso", "rigid_lit", shader_seed(rigid, demo_shader_program("b_ndt1_l2")));
+    seeds.Add("vso", "skinned", shader_seed(skinned, demo_shader_program("s__base_2w")));
+    seeds.Add("vso", "water", shader_seed(rigid, demo_shader_program("b_dt1_water")));
+    seeds.Add("vso", "no_declaration", shader_seed({}, demo_shader_program("b_d")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkseeds FOLDER\n");
+        return 2;
+    }
+    SeedWriter seeds(argv[1]);
+    write_archive_seeds(seeds);
+    write_ini_seeds(seeds);
+    write_image_seeds(seeds);
+    write_model_seeds(seeds);
+    write_sound_seeds(seeds);
+    write_shader_seeds(seeds);
+    return seeds.Failed() ? 1 : 0;
+}
