@@ -81,7 +81,12 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
 
     float highest = floor_y, zoom_peak = 0.0f;
     bool zoom_ended = false;
-    for (int frame = 0; frame < 400 && g_play_state.requested_scene_id == 0; ++frame) {
+    // The show waits for the elder's event, whose pages the action key turns.
+    for (int frame = 0; frame < 3000 && g_play_state.requested_scene_id == 0; ++frame) {
+        if (frame % 8 == 7) {
+            dinput_seam_queue_keys({k_key_z});
+            dinput_seam_queue_keys({});
+        }
         run_frame(k_tick);
         highest = std::max(highest, platform->world._42);
         zoom_peak = std::max(zoom_peak, g_play_state.zoom_blur_alpha);

@@ -6,10 +6,11 @@
 #include "game/g_pointer.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_writer.h"
-#include "lowlv/d3d/d3d_core.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
+#include "lowlv/d3d/d3d_core.h"
 #include "platform/impl/d3d8_gl.h"
 #include "platform/impl/gdi_font_seams.h"
 
@@ -23,7 +24,7 @@ TEST(GameStart, LoadsTheTablesAndMakesTheGameFontOnItsOwnFace)
 {
     StartedGame game(game_ini_with_sound(false, true));
     ASSERT_EQ(game.start(), S_OK) << g_error_text;
-    EXPECT_EQ(g_castinfo.size(), 18u);
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
     // The marked effect is loaded at start; the others wait for their first play.
     EXPECT_EQ(g_sound_count, 10);
     EXPECT_TRUE(g_sound_table[0].flags & SOUND_GROUP_LOADED);

@@ -130,7 +130,7 @@ protected:
 TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
 {
     init();
-    EXPECT_EQ(g_castinfo.size(), 18u);
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
     EXPECT_STREQ(scn_data_cast(DEMO_HERO_CAST).name, "CAST_BRAM");
     EXPECT_EQ(g_bgm_count, 4);
     EXPECT_EQ(g_sound_count, 10);
@@ -278,7 +278,7 @@ TEST_F(GameInit, ShutdownFreesEverythingAndTheGameStartsAgain)
     EXPECT_EQ(g_game_text_surface.texture, nullptr);
 
     init();
-    EXPECT_EQ(g_castinfo.size(), 18u);
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
     EXPECT_NE(g_texture_handles[IMAGE_TABLE_CURSOR], nullptr);
 }
 

@@ -106,20 +106,40 @@ CastRecord hero_cast()
     return hero;
 }
 
-// Casts 0-12 are people, 13 the hero and 14-17 the enemies of the four enemy rows.
+CastRecord person(int cast)
+{
+    CastRecord person;
+    char name[16];
+    std::snprintf(name, sizeof name, "CAST_P%02d", cast);
+    person.name = name;
+    person.display_name = std::string("Villager ") + std::to_string(cast);
+    person.cast_number = cast;
+    return person;
+}
+
+// The elder who speaks in the first map's event; its cast number gives its face set.
+CastRecord speaker()
+{
+    CastRecord elder = person(DEMO_SPEAKER_CAST);
+    elder.name = "CAST_ELDER";
+    elder.display_name = DEMO_SPEAKER_NAME;
+    elder.hit_radius = 0.35f;
+    elder.body_radius = 0.3f;
+    elder.shadow_size = 0.6f;
+    elder.hit_height = 0.8f;
+    elder.hit_half_height = 0.8f;
+    elder.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
+    return elder;
+}
+
+// Casts 0-12 are people, 13 the hero, 14-17 the enemies of the four enemy rows, and people again
+// up to the elder.
 std::vector<std::uint8_t> cast_table()
 {
     const char* enemies[] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF", "CAST_GOLEM"};
     std::vector<CastRecord> casts;
-    for (int i = 0; i < DEMO_HERO_CAST; ++i) {
-        CastRecord person;
-        char name[16];
-        std::snprintf(name, sizeof name, "CAST_P%02d", i);
-        person.name = name;
-        person.display_name = std::string("Villager ") + std::to_string(i);
-        person.cast_number = i;
-        casts.push_back(person);
-    }
+    for (int i = 0; i < DEMO_HERO_CAST; ++i)
+        casts.push_back(person(i));
     casts.push_back(hero_cast());
     for (int i = 0; i < 4; ++i) {
         CastRecord enemy;
@@ -130,6 +150,9 @@ std::vector<std::uint8_t> cast_table()
         enemy.cast_number = DEMO_FIRST_ENEMY_CAST + i;
         casts.push_back(enemy);
     }
+    while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)
+        casts.push_back(person(static_cast<int>(casts.size())));
+    casts.push_back(speaker());
     return cast_table_build(casts);
 }
 

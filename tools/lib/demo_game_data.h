@@ -12,6 +12,10 @@
 inline constexpr int DEMO_ITEM_COUNT = 90;
 inline constexpr int DEMO_HERO_CAST = 13;
 inline constexpr int DEMO_FIRST_ENEMY_CAST = 14;
+// The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
+inline constexpr int DEMO_SPEAKER_CAST = 88;
+inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;
+inline constexpr const char* DEMO_SPEAKER_NAME = "Elder Maro";
 
 // The tables, the scene list and start scripts, the images, the demo room's files, the effect
 // data and the item icons, as the archive holds them.

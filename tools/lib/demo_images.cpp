@@ -136,6 +136,44 @@ DdsPixels ripple_picture()
     });
 }
 
+// The message window's skin: the panel across the top five eighths (a left cap, the middle column
+// the window stretches, a right cap) and the page cursor, a pale triangle, below it.
+DdsPixels message_skin()
+{
+    return dds_pattern(256, 256, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        if (py < 160.0f) {
+            const float edge = std::min({px, 256.0f - px, py, 160.0f - py});
+            return edge < 3.0f ? 0xFFC0C8E0 : 0xD0182848;
+        }
+        const bool cursor = px >= 224.0f && px < 247.0f && py >= 168.0f && py < 189.0f;
+        return cursor && (py - 168.0f) < (247.0f - px) ? 0xFFF0F0FF : 0;
+    });
+}
+
+// The lens flare's strip: eight cells of soft discs and rings.
+DdsPixels flare_strip()
+{
+    return dds_pattern(256, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float dx = (static_cast<float>(x % 32) - 15.5f) / 16.0f;
+        const float dy = (static_cast<float>(y) - 15.5f) / 16.0f;
+        const float r = std::hypot(dx, dy);
+        const float a = x / 32 % 2 == 0 ? 1.0f - r : (r > 0.7f && r < 0.9f ? 0.8f : 0.0f);
+        return argb(std::max(a, 0.0f), 1.0f, 0.9f, 0.7f);
+    });
+}
+
+// The event's picture: a framed sketch of the road.
+DdsPixels road_picture()
+{
+    return dds_pattern(DEMO_PICTURE_WIDTH, DEMO_PICTURE_HEIGHT, [](std::uint32_t x, std::uint32_t y) {
+        if (x < 4 || y < 4 || x >= DEMO_PICTURE_WIDTH - 4 || y >= DEMO_PICTURE_HEIGHT - 4) return 0xFF604020u;
+        const float fx = static_cast<float>(x) - DEMO_PICTURE_WIDTH / 2.0f;
+        const float fy = static_cast<float>(y);
+        return std::fabs(fx) < (fy - 20.0f) * 0.5f ? 0xFFC0A060u : 0xFF60A060u;
+    });
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -155,6 +193,9 @@ std::vector<ArchiveSource> demo_window_images()
         {"data\\image\\f_middle.dds", font_image_build(FontImage::Middle, FontImageMode::Glyphs)},
         {"data\\image\\f_geo20.dds", font_image_build(FontImage::Large, FontImageMode::Glyphs)},
         {"data\\image\\emotion.dds", emotion_image_build()},
+        image_file("facewin0.dds", DdsFormat::A4R4G4B4, message_skin()),
+        image_file("lensflare.dds", DdsFormat::A4R4G4B4, flare_strip()),
+        image_file(DEMO_PICTURE_FILE, DdsFormat::A1R5G5B5, road_picture()),
     };
 }
 

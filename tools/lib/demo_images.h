@@ -1,6 +1,7 @@
 // The demo's window pictures: the title picture, the dialog skin, the menus' cursor bar and the
 // game-over picture, each in the format the game asks for it, with the three bitmap fonts and
-// the emotion icons; and the water ripples' image.
+// the emotion icons, the message window's skin, the lens flare's strip and the event's picture;
+// and the water ripples' image.
 #pragma once
 
 #include "lib/archive_writer.h"
@@ -11,8 +12,14 @@
 inline constexpr unsigned DEMO_TITLE_PICTURE_WIDTH = 640;
 inline constexpr unsigned DEMO_TITLE_PICTURE_HEIGHT = 480;
 
+// The picture the first map's event shows, by the name scripts use.
+inline constexpr const char* DEMO_PICTURE_NAME = "road";
+inline constexpr const char* DEMO_PICTURE_FILE = "road.dds";
+inline constexpr unsigned DEMO_PICTURE_WIDTH = 128;
+inline constexpr unsigned DEMO_PICTURE_HEIGHT = 96;
+
 // "data\image\title_000.dds", "dialog0.dds", "menucursor.dds", "gameover.dds", "f_mini.dds",
-// "f_middle.dds", "f_geo20.dds" and "emotion.dds".
+// "f_middle.dds", "f_geo20.dds", "emotion.dds", "facewin0.dds", "lensflare.dds" and "road.dds".
 std::vector<ArchiveSource> demo_window_images();
 
 // "data\image\ripple.dds": a ring in its top half, a wake's V in its bottom half.

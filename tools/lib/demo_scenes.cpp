@@ -9,6 +9,8 @@ namespace {
 // it as it goes on, so that coming back through the doorway does not send one on again.
 constexpr const char* k_first_map_tail = R"(call FUNCID_SCRIPT_START "ring"
 call FUNCID_SCRIPT_START "show"
+call FUNCID_ACTOR_CREATE 88 0 -3.0 0.0 7.0 90.0
+call FUNCID_SCRIPT_START "talk"
 call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60
 call FUNCID_CAMERA_FREE_REGION 30
@@ -37,7 +39,41 @@ call FUNCID_WAIT_TICKS 30
 call FUNCID_SCREEN_ZOOMBLUR 0.65 -0.02
 call FUNCID_WAIT_TICKS 40
 call FUNCID_WAIT_SCRIPT_END "ring"
+call FUNCID_WAIT_SCRIPT_END "talk"
 call FUNCID_SCENE_CHANGE "s_10\s_1010\"
+)";
+
+// The elder's event, once the tour is over: a greeting over its head, two pages with its name
+// and face, the hero's answer, a choice, a gift in a message box, a sketch of the road that slides
+// up and fades, a spark of the ring's light on the elder and a warm light beside it.
+constexpr const char* k_talk_script = R"(action 0
+call FUNCID_WAIT_TICKS 90
+call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
+call FUNCID_ACTOR_EMOTION 88 1 1.2
+call FUNCID_MESSAGE 88 0 -1 "Welcome to the forest road.\nFew pass this way now."
+call FUNCID_WAIT_WINDOW
+call FUNCID_MESSAGE 88 0 -1 "Will you hear what lies ahead?"
+call FUNCID_WAIT_WINDOW
+call FUNCID_MESSAGE 13 -1 -1 "I will, \a listens."
+call FUNCID_WAIT_WINDOW
+call FUNCID_CHOICE 320 200 "Hear the elder?" "Listen" "talk_yes" "Go on" "talk_no"
+call FUNCID_WAIT_WINDOW
+call FUNCID_MESSAGE_BOX 320.0 200.0 5 "The elder gives you a herb."
+call FUNCID_WAIT_WINDOW
+call FUNCID_PICTURE_SHOW "road" 256.0 200.0
+call FUNCID_PICTURE_MOVE "road" 256.0 120.0 30 0 0
+call FUNCID_EFFECT_ON_ACTOR 203 88 0.0 0.0 1.0 1.0 2
+call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
+call FUNCID_WAIT_TICKS 60
+call FUNCID_PICTURE_CLOSE "road"
+)";
+
+// The choice's two answers leave their mark in a flag.
+constexpr const char* k_talk_yes_script = R"(action 0
+call FUNCID_FLAG_SETINT flag:203 1
+)";
+constexpr const char* k_talk_no_script = R"(action 0
+call FUNCID_FLAG_SETINT flag:203 2
 )";
 
 // The second map sends the hero back to the first after a few seconds.
@@ -85,7 +121,11 @@ SceneSet demo_scene_set()
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1, k_first_map_tail),
          .title = "Forest Road",
-         .scripts = {{"ring", k_ring_script}, {"show", k_show_script}}},
+         .scripts = {{"ring", k_ring_script},
+                     {"show", k_show_script},
+                     {"talk", k_talk_script},
+                     {"talk_yes", k_talk_yes_script},
+                     {"talk_no", k_talk_no_script}}},
     };
     set.music = {
         {DEMO_MAP_MUSIC, "demo", 220.0},

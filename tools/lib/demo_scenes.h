@@ -24,5 +24,7 @@ inline constexpr std::uint32_t DEMO_GAMEOVER_MUSIC = 14;
 inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;
 // The first map goes on to the second once this game flag is 1.
 inline constexpr int DEMO_NEXT_MAP_FLAG = 202;
+// The elder's choice in the first map: 1 listened, 2 went on.
+inline constexpr int DEMO_CHOICE_FLAG = 203;
 
 SceneSet demo_scene_set();

@@ -1,6 +1,7 @@
 #include "lib/demo_sprites.h"
 
 #include "lib/aia_writer.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
@@ -127,6 +128,24 @@ AiaArchive figure_archive(int archive)
     return result;
 }
 
+// The elder's face: a round face with two eyes on a warm ground, the window's face entry 0.
+AiaArchive face_archive()
+{
+    constexpr std::uint16_t k_size = 64;
+    AiaArchive archive;
+    archive.canvas_width = archive.canvas_height = k_size;
+    AiaFrame frame;
+    for (int y = 0; y < k_size; ++y)
+        for (int x = 0; x < k_size; ++x) {
+            const float dx = static_cast<float>(x) - 31.5f, dy = static_cast<float>(y) - 31.5f;
+            const bool eye = std::hypot(std::fabs(dx) - 10.0f, dy + 6.0f) < 4.0f;
+            const bool face = std::hypot(dx, dy) < 26.0f;
+            frame.pixels.push_back(eye ? 0xFF202020 : face ? 0xFFE0B090 : 0xFF805030);
+        }
+    archive.entries.push_back({.key = 0, .frames = {frame}});
+    return archive;
+}
+
 std::vector<std::uint8_t> wav(std::uint32_t frames, double hz)
 {
     const WavFormat mono{1, 22050, 16};
@@ -142,6 +161,7 @@ std::vector<ArchiveSource> demo_sprite_files()
     std::vector<ArchiveSource> files = {{path, packed_build(sasm_assemble_or_throw(k_hero_script))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
+    files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
     return files;
 }
 

@@ -1,0 +1,103 @@
+#include "game/g_play_state.h"
+#include "game/g_scene.h"
+#include "game/g_settings.h"
+#include "lib/demo_effects.h"
+#include "lib/demo_game_data.h"
+#include "object/object_fixture.h"
+
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// What the elder's event showed on its way, as the pools held it frame by frame.
+struct EventSeen {
+    bool greeting_page = false; // the elder's name over its words, with its face
+    bool answer_page = false;   // the hero's name over the answer
+    bool choice = false;        // the title and two entries
+    bool message_box = false;
+    bool picture = false;
+    bool popup = false;
+    bool emotion = false;
+    bool effect_on_elder = false;
+    bool light = false;
+};
+
+// The first map's event on the running game, the player pressing the action key now and then
+// to turn the pages, take the first choice and close the message box.
+class DemoEvent : public SceneRoadPass {
+protected:
+    static bool page_holds(const GoWndText& window, const char* name, const char* words)
+    {
+        return std::strstr(window.page, name) != nullptr && std::strstr(window.page, words) != nullptr;
+    }
+
+    static void look(EventSeen& seen)
+    {
+        for (GoBase* object : pool_objects(g_pool_wndtext)) {
+            const auto& window = *static_cast<GoWndText*>(object);
+            seen.greeting_page |=
+                page_holds(window, DEMO_SPEAKER_NAME, "forest road") && window.face_set == 2;
+            seen.answer_page |= page_holds(window, g_player_given_name, "listens") && window.face_set == -1;
+        }
+        for (GoBase* object : pool_objects(g_pool_wnddialog)) {
+            const auto& dialog = *static_cast<GoWndDialog*>(object);
+            seen.message_box |= dialog.message_box != 0;
+            seen.choice |= dialog.message_box == 0 && dialog.count == 3;
+        }
+        for (GoBase* object : pool_objects(g_pool_xx)) {
+            seen.picture |= object->role == GOXX_PICTURE;
+            seen.light |= object->role == GOXX_POINT_LIGHT;
+        }
+        for (GoBase* object : pool_objects(g_pool_effect)) {
+            const auto& effect = *static_cast<GoEffect*>(object);
+            seen.effect_on_elder |= effect.effect_id == DEMO_EFFECT_RING && effect.owner.get() != nullptr;
+        }
+        seen.popup |= !pool_objects(g_pool_popup).empty();
+        seen.emotion |= !pool_objects(g_pool_emotion).empty();
+    }
+
+    // Presses and releases the action key.
+    static void press_action()
+    {
+        dinput_seam_queue_keys({k_key_z});
+        dinput_seam_queue_keys({});
+    }
+};
+
+TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsAndLights)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    const GoActor* elder = scene_find_actor(DEMO_SPEAKER_CAST);
+    ASSERT_NE(elder, nullptr) << "the start script places the elder";
+    EXPECT_EQ(elder->cast, DEMO_SPEAKER_CAST);
+
+    EventSeen seen;
+    bool started = false, ended = false;
+    for (int frame = 0; frame < 3000 && !ended; ++frame) {
+        if (frame % 8 == 7) press_action();
+        run_frame(k_tick);
+        look(seen);
+        const bool running = script_find_running("talk") != nullptr;
+        started |= running;
+        ended = started && !running;
+    }
+    ASSERT_TRUE(ended) << "the event ran to its end";
+    EXPECT_TRUE(seen.greeting_page);
+    EXPECT_TRUE(seen.answer_page);
+    EXPECT_TRUE(seen.choice);
+    EXPECT_TRUE(seen.message_box);
+    EXPECT_TRUE(seen.picture);
+    EXPECT_TRUE(seen.popup);
+    EXPECT_TRUE(seen.emotion);
+    EXPECT_TRUE(seen.effect_on_elder);
+    EXPECT_TRUE(seen.light);
+    EXPECT_EQ(g_play_state.game_flags[DEMO_CHOICE_FLAG], 1) << "the first entry, the cursor's start";
+    for (std::int32_t count : g_event_lock_count)
+        EXPECT_EQ(count, 0) << "the event's lock is released";
+}
+
+} // namespace
