@@ -1,5 +1,7 @@
 #include "fuzz_common.h"
 
+#include "test_surroundings.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -7,9 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// The known leaks of system libraries are suppressed as in the test programs.
-#define KRO_LSAN_OPTIONS "suppressions=" KRO_LSAN_SUPPRESSIONS ":print_suppressions=0"
 
 extern "C" const char* __lsan_default_options()
 {
@@ -33,17 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     const std::string program = *argc > 0 ? std::filesystem::path((*argv)[0]).filename().string() : "fuzz";
     const std::string home = KRO_FUZZ_HOMES "/" + program;
-    std::filesystem::create_directories(home + "/data");
-    std::filesystem::create_directories(home + "/run");
-    std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("LSAN_OPTIONS", KRO_LSAN_OPTIONS, 1);
-    setenv("UBSAN_OPTIONS", "print_stacktrace=1", 1);
+    set_test_surroundings(home, "dummy");
     // Processes of one target running side by side (-fork, -jobs) each get their own files.
     g_fuzz_folder = std::filesystem::path(home) / ("work-" + std::to_string(getpid()));
     std::atexit([] {

@@ -5,6 +5,7 @@
 
 #include "d3d8_machines.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "scenegraph/texture_device.h"
 
 #include <cstdlib>
 
@@ -18,13 +19,7 @@ inline IDirect3DDevice8& fuzz_device()
             g_d3d->CreateDevice(0, D3DDEVTYPE_HAL, fake_window(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                 &params, &g_d3d_device) != D3D_OK)
             std::abort();
-        g_device_settings = {};
-        g_device_settings.present = params;
-        g_device_settings.settings.back_buffer_32bit = 1;
-        g_device_settings.settings.caps_dxt1_textures = 1;
-        g_device_settings.settings.caps_dxt3_textures = 1;
-        g_tex_x8r8g8b8_ok = true;
-        g_tex_a8r8g8b8_ok = true;
+        texture_device_settings(params);
         return g_d3d_device;
     }();
     return *device;

@@ -37,21 +37,11 @@ constexpr DropThrow k_item_drop2 = [] {
     how.flags |= DROP_GROUND_C;
     return how;
 }();
-constexpr DropThrow k_drop_shower{
-    .texture_base = DROP_TEXTURES_DEBRIS,
-    .delay_step = 2,
-    .life_spread = 1,
-    .flags = 0,
-    .size = 1.0f,
-    .spin = 0.45f,
-    .speed_min = 0.02f,
-    .speed_max = 0.09f,
-    .vertical_min = 0.04f,
-    .vertical_max = 0.09f,
-    .heading_min = -k_pi,
-    .heading_max = k_pi,
-    .decal_colour = 0,
-};
+constexpr DropThrow k_drop_shower = [] {
+    DropThrow how = DROP_DEBRIS_THROW;
+    how.spin = 0.45f;
+    return how;
+}();
 constexpr std::int32_t k_shower_pieces[] = {200, 201, 202, 203, 204, 275, 276, 277, 278, 279};
 
 // The ground hazards of 248: pools of a dark red that last.

@@ -12,6 +12,19 @@
 #include <algorithm>
 #include <initializer_list>
 
+// The settings the texture loaders read for a device made with `params`: a 32-bit back buffer,
+// DXT1 and DXT3, and 32-bit textures with and without alpha.
+inline void texture_device_settings(const D3DPRESENT_PARAMETERS& params)
+{
+    g_device_settings = {};
+    g_device_settings.present = params;
+    g_device_settings.settings.back_buffer_32bit = 1;
+    g_device_settings.settings.caps_dxt1_textures = 1;
+    g_device_settings.settings.caps_dxt3_textures = 1;
+    g_tex_x8r8g8b8_ok = true;
+    g_tex_a8r8g8b8_ok = true;
+}
+
 class TextureDevice {
 public:
     TextureDevice() { start({}); }
@@ -44,13 +57,7 @@ private:
         ASSERT_EQ(g_d3d->CreateDevice(0, D3DDEVTYPE_HAL, fake_window(), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                       &params, &g_d3d_device),
                   D3D_OK);
-        g_device_settings = {};
-        g_device_settings.present = params;
-        g_device_settings.settings.back_buffer_32bit = 1;
-        g_device_settings.settings.caps_dxt1_textures = 1;
-        g_device_settings.settings.caps_dxt3_textures = 1;
-        g_tex_x8r8g8b8_ok = true;
-        g_tex_a8r8g8b8_ok = true;
+        texture_device_settings(params);
         ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]);
     }
 

@@ -168,22 +168,7 @@ DropParams make_drop(std::int32_t item, std::uint8_t delay, const D3DXVECTOR3& p
     return drop;
 }
 
-// Debris pieces and pick-ups; the callers choose spin, expiry and rest.
-constexpr DropThrow k_debris_throw{
-    .texture_base = DROP_TEXTURES_DEBRIS,
-    .delay_step = k_drop_delay_step,
-    .life_spread = k_drop_life_spread,
-    .flags = 0,
-    .size = 1.0f,
-    .spin = 0.0f,
-    .speed_min = 0.02f,
-    .speed_max = 0.09f,
-    .vertical_min = 0.04f,
-    .vertical_max = 0.09f,
-    .heading_min = -k_pi,
-    .heading_max = k_pi,
-    .decal_colour = 0,
-};
+// Pick-ups; the callers choose spin, expiry and rest.
 constexpr DropThrow k_pickup_throw{
     .texture_base = DROP_TEXTURES_PICKUP,
     .delay_step = k_drop_delay_step,
@@ -242,7 +227,7 @@ void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
                            std::span<const std::int32_t> list, std::int32_t count, bool spin, bool no_expiry,
                            bool at_rest)
 {
-    DropThrow how = k_debris_throw;
+    DropThrow how = DROP_DEBRIS_THROW;
     how.decal_colour = decal_colour;
     throw_drops(how, point, list, count, spin, no_expiry, at_rest);
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <span>
 
 class AniScript;
@@ -252,6 +253,23 @@ struct DropThrow {
     float vertical_min, vertical_max;
     float heading_min, heading_max;
     std::uint32_t decal_colour;
+};
+
+// Debris pieces thrown all round; the callers choose spin, expiry and rest.
+inline constexpr DropThrow DROP_DEBRIS_THROW{
+    .texture_base = DROP_TEXTURES_DEBRIS,
+    .delay_step = 2,
+    .life_spread = 1,
+    .flags = 0,
+    .size = 1.0f,
+    .spin = 0.0f,
+    .speed_min = 0.02f,
+    .speed_max = 0.09f,
+    .vertical_min = 0.04f,
+    .vertical_max = 0.09f,
+    .heading_min = -std::numbers::pi_v<float>,
+    .heading_max = std::numbers::pi_v<float>,
+    .decal_colour = 0,
 };
 
 void goxx_init_item_drop(GoXx& object, const DropParams& params);
