@@ -18,6 +18,7 @@ extern "C" const char* __lsan_default_options()
 namespace {
 
 std::filesystem::path g_fuzz_folder;
+std::filesystem::path g_fuzz_data_home;
 
 [[noreturn]] void fuzz_fail(const char* what)
 {
@@ -33,11 +34,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const std::string program = *argc > 0 ? std::filesystem::path((*argv)[0]).filename().string() : "fuzz";
     const std::string home = KRO_FUZZ_HOMES "/" + program;
     set_test_surroundings(home, "dummy");
-    // Processes of one target running side by side (-fork, -jobs) each get their own files.
-    g_fuzz_folder = std::filesystem::path(home) / ("work-" + std::to_string(getpid()));
+    // Processes of one target running side by side (-fork, -jobs) each get their own files,
+    // the user folder among them.
+    const std::string process = std::to_string(getpid());
+    g_fuzz_folder = std::filesystem::path(home) / ("work-" + process);
+    g_fuzz_data_home = std::filesystem::path(home) / ("data-" + process);
+    setenv("XDG_DATA_HOME", g_fuzz_data_home.c_str(), 1);
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(g_fuzz_folder, ignored);
+        std::filesystem::remove_all(g_fuzz_data_home, ignored);
     });
     return 0;
 }
@@ -46,6 +52,11 @@ const std::filesystem::path& fuzz_fresh_folder()
 {
     std::filesystem::remove_all(g_fuzz_folder);
     std::filesystem::create_directories(g_fuzz_folder);
+    return g_fuzz_folder;
+}
+
+const std::filesystem::path& fuzz_folder()
+{
     return g_fuzz_folder;
 }
 

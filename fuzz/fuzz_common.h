@@ -19,6 +19,8 @@ using FuzzBytes = std::span<const std::uint8_t>;
 // An empty folder of this process below the target's home, emptied again by each call, for the
 // files an input is written to.
 const std::filesystem::path& fuzz_fresh_folder();
+// That folder as the last call left it, for files an input adds beside what it wrote there.
+const std::filesystem::path& fuzz_folder();
 // The folder as the program names it: backslashes, and one at the end.
 std::string fuzz_windows_folder(const std::filesystem::path& folder);
 

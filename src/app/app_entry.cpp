@@ -95,17 +95,7 @@ void read_common_ini()
 {
     char folder[MAX_PATH];
     program_folder(folder);
-    IniFile common("common.ini");
-    common.LoadFile(folder);
-    common.FindSection("");
-    common.GetString("BaseDir", g_base_dir, sizeof g_base_dir, true);
-    std::int32_t here = 0;
-    if (SUCCEEDED(common.GetInt("UserProfileHere", here))) {
-        g_user_profile_here = here != 0;
-    } else {
-        append_user_profile_default(common);
-        common.SaveFile(folder);
-    }
+    app_read_common_ini(folder);
     if (g_base_dir[0]) SetCurrentDirectoryA(g_base_dir);
 }
 
@@ -196,6 +186,21 @@ HRESULT run_startup_chain(IniFile& ini, char* error_text)
 }
 
 } // namespace
+
+void app_read_common_ini(const char* folder)
+{
+    IniFile common("common.ini");
+    common.LoadFile(folder);
+    common.FindSection("");
+    common.GetString("BaseDir", g_base_dir, sizeof g_base_dir, true);
+    std::int32_t here = 0;
+    if (SUCCEEDED(common.GetInt("UserProfileHere", here))) {
+        g_user_profile_here = here != 0;
+    } else {
+        append_user_profile_default(common);
+        common.SaveFile(folder);
+    }
+}
 
 HRESULT app_parse_command_line()
 {

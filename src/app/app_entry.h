@@ -14,6 +14,9 @@ extern char g_base_dir[MAX_PATH];             // "BaseDir" of "common.ini"
 
 constexpr std::uint32_t APP_WORK_BLOCK_SIZE = 0xA00000;
 
+// Reads "BaseDir" and "UserProfileHere" from the "common.ini" of the folder (backslashed, with
+// its final backslash), writing the explanation with the default back when the latter is absent.
+void app_read_common_ini(const char* folder);
 // Runs the whole program; the exit code is 0 whatever happened.
 int app_main(HINSTANCE instance);
 // Negative ends start-up; a failing step may have written its text.

@@ -481,6 +481,13 @@ void seam_font_fail_bitmap(UINT code)
     g_failing_bitmap = code;
 }
 
+void seam_font_forget_added()
+{
+    std::lock_guard lock(g_font_lock);
+    g_added_files.clear();
+    if (g_fontconfig_ready) FcConfigAppFontClear(nullptr);
+}
+
 bool seam_font_describe(HFONT font, std::string& file, std::string& family)
 {
     std::lock_guard lock(g_font_lock);

@@ -2,8 +2,10 @@
 // Writes the fuzz targets' seeds: valid, small files of every format the writers know, each
 // option of a format at least once, into FOLDER/<target>/. The build runs it for the fuzz
 // targets; the seeds are build products.
+#include "lib/aia_writer.h"
 #include "lib/archive_writer.h"
 #include "lib/dds_writer.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_shaders.h"
 #include "lib/demo_writer.h"
 #include "lib/image_writer.h"
@@ -11,11 +13,16 @@
 #include "lib/packed_writer.h"
 #include "lib/qco_writer.h"
 #include "lib/qmo_writer.h"
+#include "lib/script_assembler.h"
 #include "lib/sl2_writer.h"
+#include "lib/sound_table_writer.h"
+#include "lib/ta_writer.h"
+#include "lib/table_writer.h"
 #include "lib/vso_writer.h"
 #include "lib/wav_writer.h"
 #include "platform/d3d8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -122,6 +129,8 @@ void write_ini_seeds(SeedWriter& seeds)
     seeds.Add("settings", "demo", demo_game_ini());
     seeds.Add("settings", "old_version",
               IniWriter().Hex("IniVersion", 0x102).Section("renderer").Int("Windowed", 1).Text());
+    seeds.Add("settings", "common", demo_common_ini("release"));
+    seeds.Add("settings", "common_without_default", IniWriter().String("BaseDir", "data\\").Text());
 }
 
 std::vector<DdsPixels> gradient_chain(std::uint32_t width, std::uint32_t height, std::uint32_t levels)
@@ -230,6 +239,162 @@ void write_shader_seeds(SeedWriter& seeds)
     seeds.Add("vso", "no_declaration", shader_seed({}, demo_shader_program("b_d")));
 }
 
+// The surface choice in the first byte (bit 0 scaled, bit 1 cleared, the rest the glyphs
+// revealed), then the text.
+void write_text_seeds(SeedWriter& seeds)
+{
+    const struct {
+        const char* name;
+        char choice;
+        const char* text;
+    } markup[] = {
+        {"plain", '\xFF', "Hello\n\x82\xa0\x82\xa2 world"},
+        {"pen", '\x40', "<x:10><y:0x20>A<stpos>B<x:0b101>C<ldpos>D"},
+        {"color_scale_rot", '\xFE', "<color:0xFF00FF00>g<color><scale:3>s<scale:98304>t<rot:45>r"},
+        {"code_font", '\x23', "<code:0x41><code:0x889F><font:1>small<font:0>big<font:7>"},
+        {"ruby", '\x81', "\x88\x9f<ruby:0,-4>\x82\xa0\x82\xa2<endruby>x<ruby:-3,2>unended"},
+        {"count", '\x0C', "<nocount>skip<count>seen<NoCount><COUNT>\n\nend"},
+        {"odd_brackets", '\x33', "a<<b<c c>d<x:>e<y:1,2,3>f<x:1.5><unknown:1>g<"},
+    };
+    for (const auto& [name, choice, text] : markup)
+        seeds.Add("text_markup", name, std::string(1, choice) + text);
+}
+
+// Odd first byte: the bytes are the font file; even: a resource file an earlier start left.
+void write_font_seeds(SeedWriter& seeds)
+{
+    const std::string magic = std::string(1, '\0') + "KRO-FONT-RESOURCE 1\nhidden ";
+    seeds.Add("font_resource", "resource_missing_font", magic + "0\nfile nothere.dt\n");
+    seeds.Add("font_resource", "not_a_resource", std::string("\0plain text\n", 12));
+    seeds.Add("font_resource", "font_not_a_font", std::string("\1\0\1\0\0\0\x0C\0\x80", 9));
+    if (std::optional<std::filesystem::path> font = demo_game_font_file()) {
+        std::string path = font->string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        seeds.Add("font_resource", "resource_naming_installed_font", magic + "1\nfile " + path + "\n");
+    }
+}
+
+// The first byte chooses the file: castinfo, enemyinfo, invinfo, gameinfo, eex, scene list.
+void write_table_seeds(SeedWriter& seeds)
+{
+    const auto add = [&](const char* name, std::uint8_t file, const Bytes& bytes) {
+        seeds.Add("tables", name, concat(Bytes{file}, bytes));
+    };
+    const CastRecord casts[] = {
+        {.name = "CAST_BRAM", .display_name = "Bram", .hit_radius = 0.5f, .hit_points = 30},
+        {.name = "CAST_ROOK_WITH_A_LONG_NAME"}};
+    add("casts", 0, cast_table_build(casts));
+    EnemyRecord enemy;
+    enemy.drop_items = {1, 2, -1, -1, -1, -1, -1, 300};
+    enemy.drop_chances = {0.5f, 1.0f};
+    add("enemies", 1, enemy_table_build(std::span(&enemy, 1)));
+    const ItemRecord items[] = {{.name = "herb", .price = 5, .icon_name = "herb", .description = "heals"},
+                                {.name = "sword", .power = 9}};
+    add("items", 2, item_table_build(items));
+    GameRecord game;
+    game.enemy_exp = {10, 9000};
+    add("game", 3, game_table_build(game));
+    const EexRecord eex[] = {{.max_hp = 10}, {.max_hp = 2e9f, .gold = -5, .exp_scale = 90, .level = 99}};
+    add("eex", 4, eex_table_build(eex));
+    const SceneListRecord scenes[] = {
+        {.path = "s_10\\s_1010\\", .title = "first", .reverb = 3, .music = 1, .map_x = 5, .map_y = 9},
+        {.path = "s_10\\s_1020", .title = std::string(48, 'T'), .info_text = "info"},
+        {.path = "s_20\\\x95\x5c\\", .title = "\x82\xa0"}};
+    add("scene_list", 5, scene_list_build(scenes));
+    add("scene_list_version", 5, scene_list_build(scenes, 1));
+}
+
+// Bit 0 of the first byte set: the rest is the tables, put behind a valid header by the target.
+void write_ta_seeds(SeedWriter& seeds)
+{
+    Bytes times = record_time_table();
+    record_put_time(times, 0, 754321, 1);
+    record_put_time(times, 47, 61234, 0);
+    seeds.Add("ta", "stored_plain", concat(Bytes{0}, record_file_bytes(times, 0)));
+    seeds.Add("ta", "stored_scrambled", concat(Bytes{2}, record_file_bytes(times, 0x1234)));
+    const std::uint32_t story[2 * RECORD_STORY_ENTRY_COUNT] = {100, 7, 0, 0, 99999, 1};
+    seeds.Add("ta", "stored_story", concat(Bytes{0}, record_file_bytes(record_story_table(story), 77)));
+    seeds.Add("ta", "tables", concat(Bytes{0x0B}, times));
+}
+
+// The delimiter count in the first byte, the delimiters, then the dictionary.
+void write_tf_seeds(SeedWriter& seeds)
+{
+    seeds.Add("tf", "blank_and_tab",
+              std::string("\2 \t") + "\x82\xa0\x82\xa2 \x88\x9f\r\n\x82\xa0\tx\n"
+                                     "#\x82\xa4 comment\n\x82\xa6\n  \n");
+    seeds.Add("tf", "comma",
+              std::string("\1,") + "\x95\x5c,\x82\xa0\x82\xa0\x82\xa0,,tail\n" + std::string(120, 'k') +
+                  ",long\n");
+    seeds.Add("tf", "no_delimiters", std::string("\0") + "\x82\xa0 x\n");
+}
+
+void write_aia_seeds(SeedWriter& seeds)
+{
+    AiaFrame frame;
+    frame.pixels = {0, 0xFF102030, 0x80405060, 0, 0xFF102030, 0xFF708090};
+    AiaArchive archive{3, 2, 1.0f, false, {}};
+    archive.entries.push_back(AiaEntry{0, 2, 1, {frame, frame}});
+    seeds.Add("aia", "two_directions", aia_bytes(aia_build(archive)));
+
+    AiaFrame layered = frame;
+    layered.second = frame;
+    layered.second->run_alpha = {0, 9, 200, 0, 255, 1};
+    AiaArchive paired{3, 2, 0.5f, true, {}};
+    paired.entries.push_back(AiaEntry{4, 1, 2, {layered, frame}});
+    paired.entries.push_back(AiaEntry{0, 1, 1, {frame}});
+    seeds.Add("aia", "paired_layers", aia_bytes(aia_build(paired)));
+}
+
+void write_sound_table_seeds(SeedWriter& seeds)
+{
+    seeds.Add("sound_tables", "music",
+              SoundTableWriter()
+                  .Comment("music")
+                  .Music({1, "title"})
+                  .Music({2, "field_theme", "loops"})
+                  .Music({3, "name_of_sixteen_"})
+                  .Bytes());
+    EffectRow spatial{.id = 7,
+                      .name = "swing",
+                      .is_3d = true,
+                      .loop = true,
+                      .voices = 3,
+                      .preload = true,
+                      .min_distance = 2,
+                      .max_distance = 50,
+                      .try_hardware = true};
+    seeds.Add("sound_tables", "effects",
+              SoundTableWriter()
+                  .Effect({.id = 0, .name = "click", .single = true, .keep = true})
+                  .Effect(spatial)
+                  .Effect({.id = 511, .name = std::string(58, 'w'), .software = true})
+                  .Effect({.id = 512, .name = "past_the_table"})
+                  .Line("9 dotted.name 0 0")
+                  .Bytes());
+}
+
+// Script sets on image archive 20, which the target provides.
+void write_aso_seeds(SeedWriter& seeds)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } scripts[] = {
+        {"yield", "images 20\naction 2\n SCRIPT_OP_YIELD\n"},
+        {"actions",
+         "images 20\naction 0\n SCRIPT_OP_YIELD\naction 2 3\n call FUNCID_WAIT 2\n SCRIPT_OP_YIELD\n"
+         "action 3\n call FUNCID_WAIT 2\n op 20\n"},
+        {"anim", "images 20\naction 2\n call FUNCID_SET_ANIM 0 1\n call FUNCID_DIR_OFFSET 2\n"
+                 " call FUNCID_OFFSET_Y 1.5\n SCRIPT_OP_YIELD\n"},
+        {"loop", "images 20\naction 2\n SCRIPT_OP_SETINT 30\nloop: SCRIPT_OP_SUBINT 1\n SCRIPT_OP_JGT @loop\n"
+                 "loop2: call FUNCID_LOCAL_ADDINT 8 1\n call FUNCID_WAIT 1\n SCRIPT_OP_JUMP @loop2\n"},
+        {"images", "images 20\naction 2\n call FUNCID_SET_IMAGES 252\n call FUNCID_SET_IMAGES 20\n"},
+    };
+    for (const auto& [name, text] : scripts)
+        seeds.Add("aso", name, sasm_assemble_or_throw(text));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,5 +410,13 @@ int main(int argc, char** argv)
     write_model_seeds(seeds);
     write_sound_seeds(seeds);
     write_shader_seeds(seeds);
+    write_text_seeds(seeds);
+    write_font_seeds(seeds);
+    write_table_seeds(seeds);
+    write_ta_seeds(seeds);
+    write_tf_seeds(seeds);
+    write_aia_seeds(seeds);
+    write_sound_table_seeds(seeds);
+    write_aso_seeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

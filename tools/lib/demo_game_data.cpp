@@ -306,9 +306,14 @@ std::vector<ArchiveSource> demo_game_files()
     return files;
 }
 
+std::optional<std::filesystem::path> demo_game_font_file()
+{
+    return font_file_of_family(k_font_family);
+}
+
 bool demo_copy_game_font(const std::filesystem::path& folder)
 {
-    const std::optional<std::filesystem::path> font = font_file_of_family(k_font_family);
+    const std::optional<std::filesystem::path> font = demo_game_font_file();
     if (!font) {
         std::fprintf(stderr, "demo: the font family %s is not installed\n", k_font_family);
         return false;

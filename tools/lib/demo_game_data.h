@@ -7,6 +7,7 @@
 #include "lib/archive_writer.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 inline constexpr int DEMO_ITEM_COUNT = 90;
@@ -20,6 +21,9 @@ inline constexpr const char* DEMO_SPEAKER_NAME = "Elder Maro";
 // The tables, the scene list and start scripts, the images, the demo room's files, the effect
 // data and the item icons, as the archive holds them.
 std::vector<ArchiveSource> demo_game_files();
+// The installed file of the proportional Japanese gothic font the demo copies, found through
+// fontconfig by its family; nothing when it is not installed.
+std::optional<std::filesystem::path> demo_game_font_file();
 // Copies the proportional Japanese gothic font, found through fontconfig by its family, to
 // "release\im02.dt" in the folder; false when it is not installed or cannot be copied.
 bool demo_copy_game_font(const std::filesystem::path& folder);

@@ -19,6 +19,9 @@ void seam_font_use_synthetic(bool on);
 // while size queries and metrics still succeed; 0 ends the failure.
 void seam_font_fail_bitmap(UINT code);
 
+// Forgets every font file AddFontResourceA registered, so a file added again is read again.
+void seam_font_forget_added();
+
 // The host path of the font file behind a font and its family name; false for an unknown font
 // or the synthetic one.
 bool seam_font_describe(HFONT font, std::string& file, std::string& family);
