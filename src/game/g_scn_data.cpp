@@ -135,7 +135,8 @@ const EexDifficulty& eex_difficulty(int type)
 float eex_experience(float scale, std::int32_t level)
 {
     const LevelCurve& curve = g_gameinfo.enemy_exp;
-    const float t = static_cast<float>(level - 1) / static_cast<float>(PLAY_LEVEL_MAX - 1);
+    // In float: a level read from the file may be the lowest integer, where `level - 1` overflows.
+    const float t = (static_cast<float>(level) - 1.0f) / static_cast<float>(PLAY_LEVEL_MAX - 1);
     const float reward = curve.first + (curve.last - curve.first) * t;
     return std::floor(std::pow(2.0f, (scale - 50.0f) / 20.0f) * reward);
 }

@@ -8,33 +8,20 @@
 #include "object/xx/go_xx.h"
 
 #include <cstdint>
-#include <numbers>
 
 namespace {
 
-constexpr float k_pi = std::numbers::pi_v<float>;
-
 // The spawn values of the dropped pick-ups (235, 299) and of the shower of debris (247).
-constexpr DropThrow k_item_drop{
-    .texture_base = DROP_TEXTURES_PICKUP,
-    .delay_step = 0,
-    .life_spread = 0,
-    .flags = DROP_PICKUP | DROP_NO_EXPIRY | DROP_AT_REST,
-    .size = 0.9f,
-    .spin = 0.0f,
-    .speed_min = 0.01f,
-    .speed_max = 0.045f,
-    .vertical_min = 0.04f,
-    .vertical_max = 0.065f,
-    .heading_min = -k_pi,
-    .heading_max = k_pi,
-    .decal_colour = 0,
-};
+constexpr DropThrow k_item_drop = [] {
+    DropThrow how = DROP_PICKUP_THROW;
+    how.delay_step = 0;
+    how.life_spread = 0;
+    how.flags = DROP_PICKUP | DROP_NO_EXPIRY | DROP_AT_REST;
+    return how;
+}();
 constexpr DropThrow k_item_drop2 = [] {
-    DropThrow how = k_item_drop;
-    how.delay_step = 2;
-    how.life_spread = 1;
-    how.flags |= DROP_GROUND_C;
+    DropThrow how = DROP_PICKUP_THROW;
+    how.flags |= DROP_NO_EXPIRY | DROP_AT_REST;
     return how;
 }();
 constexpr DropThrow k_drop_shower = [] {

@@ -64,10 +64,15 @@ inline std::vector<ScreenVertex> drawn_screen_vertices(const D3D8DrawRecord& dra
 
 class RendererTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { mount_with_shaders({}); }
+
+    // Starts the archive on a fresh folder holding the demo shaders and the files.
+    static void mount_with_shaders(const std::vector<ArchiveSource>& files)
     {
         s_folder = std::make_unique<TempFolder>();
-        ASSERT_TRUE(archive_write_set(s_folder->path(), demo_shader_files(shader_file_names()), {}));
+        std::vector<ArchiveSource> all = demo_shader_files(shader_file_names());
+        all.insert(all.end(), files.begin(), files.end());
+        ASSERT_TRUE(archive_write_set(s_folder->path(), all, {}));
         vfs::Startup((s_folder->windows() + "\\").c_str());
     }
 

@@ -2,6 +2,8 @@
 // Writes the fuzz targets' seeds: valid, small files of every format the writers know, each
 // option of a format at least once, into FOLDER/<target>/. The build runs it for the fuzz
 // targets; the seeds are build products.
+#include "mkseeds/seed_writer.h"
+
 #include "lib/aia_writer.h"
 #include "lib/archive_writer.h"
 #include "lib/dds_writer.h"
@@ -29,41 +31,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-class SeedWriter {
-public:
-    explicit SeedWriter(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-
-    void Add(const std::string& target, const std::string& name, std::span<const std::uint8_t> bytes)
-    {
-        if (!tools_write_file(m_folder / target / name, bytes)) {
-            std::fprintf(stderr, "mkseeds: cannot write %s/%s\n", target.c_str(), name.c_str());
-            m_failed = true;
-        }
-    }
-    void Add(const std::string& target, const std::string& name, const std::string& text)
-    {
-        Add(target, name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    std::filesystem::path m_folder;
-    bool m_failed = false;
-};
-
-Bytes text_bytes(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes concat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::vector<ArchiveSource> archive_files()
 {

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 #include <vector>
 
 std::uint32_t g_goxx_serial = 0;
@@ -114,10 +113,7 @@ constexpr float k_pickup_lifetime = 690.0f;
 constexpr float k_bloody_debris_lifetime = 105.0f;
 constexpr float k_debris_lifetime = 90.0f;
 constexpr std::uint8_t k_bloody_level = 2;
-constexpr std::uint8_t k_drop_delay_step = 2;
-constexpr std::int32_t k_drop_life_spread = 1;
 constexpr float k_drop_spin = 0.45f;
-constexpr float k_pi = std::numbers::pi_v<float>;
 
 // The debris pieces that flutter down instead of falling.
 constexpr std::int32_t k_flutter_pieces[] = {
@@ -167,23 +163,6 @@ DropParams make_drop(std::int32_t item, std::uint8_t delay, const D3DXVECTOR3& p
     drop.start_delay = delay;
     return drop;
 }
-
-// Pick-ups; the callers choose spin, expiry and rest.
-constexpr DropThrow k_pickup_throw{
-    .texture_base = DROP_TEXTURES_PICKUP,
-    .delay_step = k_drop_delay_step,
-    .life_spread = k_drop_life_spread,
-    .flags = DROP_GROUND_C | DROP_PICKUP,
-    .size = 0.9f,
-    .spin = 0.0f,
-    .speed_min = 0.01f,
-    .speed_max = 0.045f,
-    .vertical_min = 0.04f,
-    .vertical_max = 0.065f,
-    .heading_min = -k_pi,
-    .heading_max = k_pi,
-    .decal_colour = 0,
-};
 
 void throw_drops(DropThrow how, const D3DXVECTOR3& point, std::span<const std::int32_t> list,
                  std::int32_t count, bool spin, bool no_expiry, bool at_rest)
@@ -235,7 +214,7 @@ void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
 void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::span<const std::int32_t> list,
                           bool spin, bool no_expiry, bool at_rest)
 {
-    throw_drops(k_pickup_throw, point, list, count, spin, no_expiry, at_rest);
+    throw_drops(DROP_PICKUP_THROW, point, list, count, spin, no_expiry, at_rest);
 }
 
 void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point)

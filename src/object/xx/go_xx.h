@@ -272,6 +272,23 @@ inline constexpr DropThrow DROP_DEBRIS_THROW{
     .decal_colour = 0,
 };
 
+// Pick-ups thrown all round; the callers choose spin, expiry and rest.
+inline constexpr DropThrow DROP_PICKUP_THROW{
+    .texture_base = DROP_TEXTURES_PICKUP,
+    .delay_step = 2,
+    .life_spread = 1,
+    .flags = DROP_GROUND_C | DROP_PICKUP,
+    .size = 0.9f,
+    .spin = 0.0f,
+    .speed_min = 0.01f,
+    .speed_max = 0.045f,
+    .vertical_min = 0.04f,
+    .vertical_max = 0.065f,
+    .heading_min = -std::numbers::pi_v<float>,
+    .heading_max = std::numbers::pi_v<float>,
+    .decal_colour = 0,
+};
+
 void goxx_init_item_drop(GoXx& object, const DropParams& params);
 // `count` drops of items taken in turn from a shuffled copy of `list` (shuffled afresh each time
 // it runs out). A full pool ends the run; an empty list makes nothing.

@@ -1,6 +1,4 @@
-#include "game/tick_fixture.h"
-#include "lib/dds_writer.h"
-#include "scenegraph/resrc_mgr.h"
+#include "xx_picture_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,34 +45,12 @@ std::vector<ScreenVertex> strip_of(const D3D8DrawRecord& draw)
 
 // Multi-purpose objects on the tick's device, with the resource manager started over an archive
 // that holds the game-over picture.
-class PictureOverlayTest : public TickTest {
+class PictureOverlayTest : public PictureArchiveTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
-        const DdsPixels picture = dds_solid(16, 16, 0xFF808080);
-        for (const std::string& path : {std::string(k_picture_path), full_field_path()})
-            files.push_back({path, dds_build(DdsFormat::A4R4G4B4, std::span(&picture, 1))});
-        ASSERT_TRUE(archive_write_set(s_folder->path(), files, {}));
-        vfs::Startup((s_folder->windows() + "\\").c_str());
-    }
-
-    void SetUp() override
-    {
-        TickTest::SetUp();
-        ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]);
-        rq_clear_rows();
-    }
-
-    void TearDown() override
-    {
-        obj_destroy_all();
-        ResrcMgr::Shutdown();
-        TickTest::TearDown();
-        // Objects made here without a maker (a bare slot, a subtype set by hand) were never
-        // counted but are counted off when deleted; with the pools gone none lives.
-        std::fill(std::begin(g_goxx_live_count), std::end(g_goxx_live_count), 0);
+        mount_pictures({k_picture_path, full_field_path()}, DdsFormat::A4R4G4B4,
+                       dds_solid(16, 16, 0xFF808080));
     }
 
     static GoXx& make_overlay(const char* path = k_picture_path, std::int32_t hold = 0,

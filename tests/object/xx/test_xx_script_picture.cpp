@@ -1,7 +1,5 @@
 #include "game/g_region.h"
-#include "game/tick_fixture.h"
-#include "lib/dds_writer.h"
-#include "scenegraph/resrc_mgr.h"
+#include "xx_picture_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +22,12 @@ PictureParams params(const char* name, float x = 100.0f, float y = 200.0f)
 }
 
 // Pictures on the tick's device over an archive with "scene1" (32 x 16) and "v200".
-class ScriptPictureTest : public TickTest {
+class ScriptPictureTest : public PictureArchiveTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
-        const DdsPixels picture = dds_solid(k_width, k_height, k_ink);
-        for (const char* path : {"data\\image\\scene1.dds", "data\\image\\v200.dds"})
-            files.push_back({path, dds_build(DdsFormat::A8R8G8B8, std::span(&picture, 1))});
-        ASSERT_TRUE(archive_write_set(s_folder->path(), files, {}));
-        vfs::Startup((s_folder->windows() + "\\").c_str());
-    }
-
-    void SetUp() override
-    {
-        TickTest::SetUp();
-        ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]);
-        rq_clear_rows();
-    }
-
-    void TearDown() override
-    {
-        obj_destroy_all();
-        ResrcMgr::Shutdown();
-        TickTest::TearDown();
-        std::fill(std::begin(g_goxx_live_count), std::end(g_goxx_live_count), 0);
+        mount_pictures({"data\\image\\scene1.dds", "data\\image\\v200.dds"}, DdsFormat::A8R8G8B8,
+                       dds_solid(k_width, k_height, k_ink));
     }
 
     static GoXx& make(const PictureParams& p = params("scene1"))
