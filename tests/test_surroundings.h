@@ -12,6 +12,15 @@
 // their output to what they print themselves.
 #define KRO_LSAN_OPTIONS "suppressions=" KRO_LSAN_SUPPRESSIONS ":print_suppressions=0"
 
+// KRO_ASAN: the address sanitizer, and with it the leak checker, is built in (clang or gcc).
+#if defined(__SANITIZE_ADDRESS__)
+#define KRO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRO_ASAN 1
+#endif
+#endif
+
 inline void set_test_surroundings(const std::string& home, const char* video_driver)
 {
     std::filesystem::create_directories(home + "/data");

@@ -130,13 +130,11 @@ bool app_run_pass()
 
 HRESULT app_run_frame()
 {
-    if (g_d3d_reset_pending) {
-        app_reset_device();
-        return S_OK;
-    }
+    // A lost device refuses every reset until it can be reset, so a reset that failed (one asked
+    // for while the device was lost, by a mode switch or the foreground's return) waits for that too.
     HRESULT hr = g_d3d_device->TestCooperativeLevel();
     if (hr == D3DERR_DEVICELOST) return S_OK;
-    if (hr == D3DERR_DEVICENOTRESET) {
+    if (g_d3d_reset_pending || hr == D3DERR_DEVICENOTRESET) {
         app_reset_device();
         return S_OK;
     }

@@ -275,9 +275,14 @@ float math_rcp_sqrt_choose(float x)
 
 // The product is truncated at double precision: in float a quarter turn would round up to
 // step 64, where the game's headings land on step 63.
+// Headings come from data too: a step past int's range keeps its place in the table, and a
+// heading that is no number (NaN, infinite) reads as step 0.
 int math_heading_index(float heading)
 {
-    return static_cast<int>(static_cast<double>(heading) * HEADING_STEPS_PER_RADIAN);
+    const double step = static_cast<double>(heading) * HEADING_STEPS_PER_RADIAN;
+    if (!std::isfinite(step)) return 0;
+    if (std::fabs(step) >= 2147483648.0) return static_cast<int>(std::fmod(step, 256.0));
+    return static_cast<int>(step);
 }
 
 float math_wrap_2pi(float a)

@@ -60,7 +60,8 @@ float math_sqrt_x87(float x);
 // cos(2 pi k / 256); the sine of step k is the entry at (k - 64) & 255.
 extern const std::array<float, 256> g_cos_table_256;
 // The table step of a heading, truncated toward zero; the lookups below wrap it with & 255,
-// so negative steps count back from the end of the table.
+// so negative steps count back from the end of the table. A step past int's range is given
+// modulo 256, a heading that is no number step 0.
 int math_heading_index(float heading);
 inline float math_table_cos(int index)
 {

@@ -524,7 +524,7 @@ void hud_draw_texts()
     const HudGauge& hp = g_hud_gauges[HUD_GAUGE_HP];
     char text[48];
     if (hp.flags & HUD_GAUGE_SHOW_NUMBERS) {
-        std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(hp.target), static_cast<int>(hp.max));
+        std::snprintf(text, sizeof text, "%d/%d", math_float_to_int(hp.target), math_float_to_int(hp.max));
         hud_draw_text(with_alpha(k_numbers_rgb), text, 160.0f, 440.0f);
     }
     draw_powerups();
@@ -539,7 +539,7 @@ void hud_draw_gauge()
     const HudGauge& g = g_hud_gauges[HUD_GAUGE_ENEMY];
     if (g.flags & HUD_GAUGE_SHOW_NUMBERS) {
         char text[48];
-        std::snprintf(text, sizeof text, "%d/%d", static_cast<int>(g.target), static_cast<int>(g.max));
+        std::snprintf(text, sizeof text, "%d/%d", math_float_to_int(g.target), math_float_to_int(g.max));
         hud_draw_text(with_alpha(k_numbers_rgb), text, 501.0f, 445.0f);
     }
     const float r = ratio(g.target, g.max);

@@ -103,6 +103,9 @@ bool run_level_ups()
     PlayState& ps = g_play_state;
     StatusBlock& status = ps.status;
     bool gained = false;
+    // A level outside the table (a save slot can hold any) counts as the nearest one, so no
+    // slot climbs through billions of levels.
+    status.level = std::clamp(status.level, 1, PLAY_LEVEL_MAX);
     // A defeated player keeps its experience; the check runs again when next asked while alive.
     while (is_alive(status) && status.level < PLAY_LEVEL_MAX) {
         ps.next_level_exp = exp_for_steps(status.level);
@@ -158,12 +161,13 @@ void copy_status_to_player()
 }
 
 // The worn item's level and power, or 0 when the game flag holds no equipment id (-1 is none;
-// scripts may write anything else).
+// scripts may write anything else). Counted in floats: a slot can hold any level.
 float equipment_bonus(std::int32_t item, const std::int32_t (&levels)[PLAY_EQUIP_LEVELS],
                       std::int32_t level_weight)
 {
     if (item < 0 || item >= PLAY_EQUIP_LEVELS) return 0.0f;
-    return static_cast<float>(level_weight * levels[item] + scn_data_item(item).power);
+    return static_cast<float>(level_weight) * static_cast<float>(levels[item]) +
+           static_cast<float>(scn_data_item(item).power);
 }
 
 std::uint32_t ring_bits(const std::int32_t (&slots)[PLAY_RING_SLOTS], std::int32_t slots_in_use)

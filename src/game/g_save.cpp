@@ -42,6 +42,7 @@ constexpr std::size_t k_body_offset = sizeof(SaveHeader);
 constexpr std::int32_t k_gold_cap = 999'999;
 // Gold past the cap but not past this limit is cut back to the cap; more is left as it is.
 constexpr std::int32_t k_gold_cut_limit = 9'999'999;
+constexpr float k_alive_hp = 1.0f;
 
 constexpr const char* k_text_missing = "File doesn't exist.";
 constexpr const char* k_text_corrupted = "File is corrupted.";
@@ -143,6 +144,16 @@ void cap_gold(PlayState& ps)
 {
     std::int32_t& gold = ps.status.gold;
     if (gold > k_gold_cap && gold <= k_gold_cut_limit) gold = k_gold_cap;
+}
+
+// Only a living player saves, so a slot holding a dead one is corrupt: its covered fade's request
+// of the slot's scene would be refused and the screen stay covered for ever. Such a player comes
+// back at full health, or with the one point a living player needs when the maximum is unusable.
+void revive_player(PlayState& ps)
+{
+    StatusBlock& status = ps.status;
+    if (status.hp >= k_alive_hp) return;
+    status.hp = status.max_hp >= k_alive_hp ? status.max_hp : k_alive_hp;
 }
 
 // The covered fade enters the slot's scene at its saved position on its next step.
@@ -295,6 +306,7 @@ HRESULT save_load(const char* file_name)
     PlayState& ps = g_play_state;
     std::memcpy(&ps, image.data(), PLAY_STATE_SIZE);
     cap_gold(ps);
+    revive_player(ps);
     start_loaded_scene(ps);
     return 0;
 }

@@ -31,6 +31,14 @@ bool stick_against(float facing)
     return input.direction != 0 && std::fabs(math_angle_diff(facing, input.angle)) > k_stick_hold_angle;
 }
 
+// A place or facing that is no number (from a save slot, an exit or a script) is read as the
+// origin or as facing 0: an actor there would carry it into every matrix and grid cell it touches.
+D3DXVECTOR3 finite_place(const D3DXVECTOR3& at)
+{
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) ? at
+                                                                             : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
 } // namespace
 
 void scene_create_player(const D3DXVECTOR3& position, float facing)
@@ -48,6 +56,8 @@ void scene_create_player(const D3DXVECTOR3& position, float facing)
         at = D3DXVECTOR3(arrival.position[0], arrival.position[1], arrival.position[2]);
         facing = arrival.facing;
     }
+    at = finite_place(at);
+    if (!std::isfinite(facing)) facing = 0.0f;
     actor_set_position(at, *actor, facing);
     hud_place_pointer_on_circle(facing);
     if (stick_against(facing)) actor->stick_hold = 1;

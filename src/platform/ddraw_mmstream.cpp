@@ -85,11 +85,15 @@ DDPIXELFORMAT rgb_format(DWORD bits)
     return {sizeof(DDPIXELFORMAT), k_rgb_pixels, 0, bits, 0xFF0000, 0x00FF00, 0x0000FF, 0};
 }
 
+// The scaler writes its rows in blocks of several pixels, so a picture whose width is no
+// multiple of the block runs past the end of its last row: the surface keeps room for that.
+constexpr std::size_t k_scaler_overrun = 256;
+
 class DdSurface final : public ComObject<IDirectDrawSurface> {
 public:
     DdSurface(DWORD width, DWORD height, DWORD bits)
         : m_width(width), m_height(height), m_bits(bits), m_pitch((width * (bits / 8) + 3) & ~3u),
-          m_pixels(std::size_t{m_pitch} * height)
+          m_pixels(std::size_t{m_pitch} * height + k_scaler_overrun)
     {
     }
 
@@ -428,6 +432,10 @@ private:
             swr_free(&m_resampler);
             return;
         }
+        m_sound_channels = static_cast<std::uint32_t>(channels);
+        m_sound_input_channels = m_audio->ch_layout.nb_channels;
+        m_sound_format = m_audio->sample_fmt;
+        m_sound_rate = m_audio->sample_rate;
         m_sound_frame = av_frame_alloc();
         if (!m_sound_frame) return;
         m_sound = std::make_unique<MovieSound>();
@@ -486,6 +494,10 @@ private:
         if (avcodec_send_packet(m_audio, m_packet) < 0) return;
         AVFrame* samples = m_sound_frame;
         while (avcodec_receive_frame(m_audio, samples) == 0) {
+            if (!resampler_takes(*samples)) {
+                av_frame_unref(samples);
+                continue;
+            }
             const int capacity = swr_get_out_samples(m_resampler, samples->nb_samples);
             const std::size_t frame_bytes = std::size_t{2} * sound_channels();
             m_pcm.resize(static_cast<std::size_t>(std::max(capacity, 0)) * frame_bytes);
@@ -498,9 +510,14 @@ private:
             av_frame_unref(samples);
         }
     }
-    std::uint32_t sound_channels() const
+    std::uint32_t sound_channels() const { return m_sound_channels; }
+    // The resampler converts what the track started with; a stream can change its channels,
+    // sample format or rate in the middle, and such samples would be converted wrongly and
+    // overrun the buffer sized for the start's channels, so they are left out.
+    bool resampler_takes(const AVFrame& samples) const
     {
-        return static_cast<std::uint32_t>(std::min(m_audio->ch_layout.nb_channels, 2));
+        return samples.format == m_sound_format && samples.sample_rate == m_sound_rate &&
+               samples.ch_layout.nb_channels == m_sound_input_channels;
     }
 
     HRESULT show(DdSurface& surface)
@@ -528,6 +545,11 @@ private:
     AVFrame* m_sound_frame = nullptr;
     int m_video_index = -1;
     int m_audio_index = -1;
+    // What the resampler was set up for.
+    int m_sound_input_channels = 0;
+    int m_sound_format = AV_SAMPLE_FMT_NONE;
+    int m_sound_rate = 0;
+    std::uint32_t m_sound_channels = 0;
     DWORD m_width = 0, m_height = 0, m_bits = 0;
     STREAM_TIME m_time_per_frame = 0;
     std::unique_ptr<MovieSound> m_sound;

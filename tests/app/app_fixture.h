@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "core/sys.h"
 #include "core/timer.h"
+#include "frame_start.h"
 #include "game/g_game.h"
 #include "game/g_pointer.h"
 #include "lib/archive_writer.h"
@@ -27,6 +28,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -182,7 +184,7 @@ private:
 };
 
 // Frames of the started game run one at a time on a fake clock: 1000 counts of the performance
-// counter are one tick. Without sound no audio thread reads the clock beside the test.
+// counter are one tick.
 constexpr std::int64_t k_counts_per_second = 60000;
 constexpr std::int64_t k_tick = 1000;
 constexpr BYTE k_key_z = 44; // the action key by default
@@ -191,17 +193,10 @@ class FramePass : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        seam_set_counter([this] { return m_counter; }, k_counts_per_second);
+        seam_set_counter([this] { return m_counter.load(); }, k_counts_per_second);
         ASSERT_EQ(m_game.start(), S_OK) << g_error_text;
         app_restore_device_objects();
-        // What start-up left queued is handled first, as the main loop would before its first
-        // frame; the frames then start active, from an empty accumulator with nothing held.
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        g_app_active = 1;
-        g_app_request = 0;
-        g_skip_step = 0;
+        frames_start_active();
         g_scene_pending = 0;
         start_frame_from_rest();
     }
@@ -217,10 +212,7 @@ protected:
     // and any poll after it sees it released.
     static void start_frame_from_rest()
     {
-        dinput_seam_reset();
-        dinput_seam_script_input(true);
-        input_reset();
-        g_tick_accum = 0.0f;
+        frames_input_at_rest();
         dinput_seam_queue_keys({k_key_z});
         dinput_seam_queue_keys({});
     }
@@ -237,6 +229,7 @@ protected:
     }
     static const InputRecord& current_record() { return g_input_ring.records[g_input_ring.current]; }
 
-    std::int64_t m_counter = 3600 * k_counts_per_second;
+    // Atomic, as the audio thread of a game started with sound reads the clock too.
+    std::atomic<std::int64_t> m_counter = 3600 * k_counts_per_second;
     StartedGame m_game{game_ini_with_sound(false, false)};
 };

@@ -184,6 +184,25 @@ TEST_F(FramePass, AltEnterMakesThePassADeviceResetInsteadOfAFrame)
     EXPECT_EQ(after.presents, reset.presents + 1);
 }
 
+// A mode switch asked for while the device is lost fails its reset; the frames then wait until
+// the device can be reset, reset it and play on.
+TEST_F(FramePass, AResetThatFailedOnALostDeviceIsMadeOnceTheDeviceCanBeReset)
+{
+    d3d8_seam_script_cooperative({D3DERR_DEVICELOST, D3DERR_DEVICELOST});
+    ASSERT_EQ(g_d3d_device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    PostMessageA(g_hwnd, WM_SYSKEYDOWN, VK_RETURN, 0);
+    run_pass(k_tick);
+    ASSERT_TRUE(g_d3d_reset_pending) << "the lost device refused the reset";
+
+    const D3DCallCounts before = d3d8_call_counts(*g_d3d_device);
+    for (int frame = 0; frame < 5 && g_d3d_reset_pending; ++frame)
+        run_frame(k_tick);
+    EXPECT_FALSE(g_d3d_reset_pending);
+    EXPECT_EQ(d3d8_call_counts(*g_d3d_device).resets, before.resets + 1);
+    run_frame(k_tick);
+    EXPECT_EQ(d3d8_call_counts(*g_d3d_device).presents, before.presents + 1);
+}
+
 // The stats' "Showoff" window closes once the play time has passed its start by more than a
 // second, counted in milliseconds in 64 bits, so also after days of play.
 TEST_F(FramePass, TheShowoffWindowClosesOnceTheStartIsASecondPast)

@@ -10,11 +10,11 @@
 #include "platform/win_kernel.h"
 
 #include "app_fixture.h"
+#include "settings_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -30,46 +30,8 @@ namespace {
 
 constexpr LONG k_width = 640; // the game's client area
 constexpr LONG k_height = 480;
-constexpr const char* k_config_class = "ClassKroConfig";
 
 // ---- The settings program's side ----
-
-// The shared memory of one job, open as the settings program opens it.
-class ShareJob {
-public:
-    ShareJob() : m_mapping(OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, SCREENSHOT_SHARE_NAME))
-    {
-        if (m_mapping)
-            m_view = static_cast<std::uint8_t*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-    }
-    ~ShareJob()
-    {
-        if (m_view) UnmapViewOfFile(m_view);
-        if (m_mapping) CloseHandle(m_mapping);
-    }
-    ShareJob(const ShareJob&) = delete;
-    ShareJob& operator=(const ShareJob&) = delete;
-
-    bool open() const { return m_view != nullptr; }
-    const ScreenshotShareHeader& header() const
-    {
-        return *reinterpret_cast<const ScreenshotShareHeader*>(m_view);
-    }
-    // The header and the pixels, as the game wrote them.
-    std::string bytes() const
-    {
-        std::size_t size = sizeof(ScreenshotShareHeader) + std::size_t(header().pitch) * header().height;
-        return {reinterpret_cast<const char*>(m_view), size};
-    }
-    void set_done()
-    {
-        std::atomic_ref<std::uint32_t>(reinterpret_cast<ScreenshotShareHeader*>(m_view)->done).store(1);
-    }
-
-private:
-    HANDLE m_mapping;
-    std::uint8_t* m_view = nullptr;
-};
 
 // What a settings program found: the header, then the pixels as 0xXXRRGGBB (bytes B, G, R, X).
 struct Handed {
@@ -121,18 +83,6 @@ LRESULT helper_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         job.set_done();
     }
     return 0;
-}
-
-HWND create_config_window(WNDPROC procedure)
-{
-    WNDCLASSEXA window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleA(nullptr);
-    window_class.lpszClassName = k_config_class;
-    RegisterClassExA(&window_class);
-    return CreateWindowExA(0, k_config_class, "Kro Settings", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
 }
 
 // ---- The game's side ----

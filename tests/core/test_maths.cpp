@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -182,6 +183,26 @@ TEST(MathCosTable, HeadingsIndexItTruncatedAndWrapped)
     // Negative steps wrap to the far end of the table.
     EXPECT_EQ(math_table_cos(-4), g_cos_table_256[252]);
     EXPECT_NEAR(math_table_sin(-64), -1.0f, 1e-7f);
+}
+
+// Headings read from files: what is no number reads as step 0, and steps past int's range keep
+// a place within one turn of the table, mirrored for the mirrored heading.
+TEST(MathCosTable, HeadingsFromDataOutsideIntsRangeIndexIt)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (float heading : {nan, -nan, inf, -inf})
+        EXPECT_EQ(math_heading_index(heading), 0) << heading;
+    for (float heading : {1.0e30f, 3.0e9f, std::numeric_limits<float>::max()}) {
+        const int step = math_heading_index(heading);
+        EXPECT_GT(step, -256) << heading;
+        EXPECT_LT(step, 256) << heading;
+        EXPECT_EQ(math_heading_index(-heading), -step) << heading;
+    }
+    // The largest headings whose steps fit keep their exact steps.
+    const float fits = 5.2e7f;
+    EXPECT_EQ(math_heading_index(fits), 2118670516);
+    EXPECT_EQ(math_heading_index(-fits), -2118670516);
 }
 
 TEST(MathAngles, WrapInto0To2Pi)

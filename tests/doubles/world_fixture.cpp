@@ -29,7 +29,9 @@ std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> recor
 
 std::vector<ArchiveSource> world_archive_files(std::span<const ArchiveSource> test_files)
 {
-    std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+    // The shaders assemble once: every mount writes the same ones.
+    static const std::vector<ArchiveSource> shaders = demo_shader_files(shader_file_names());
+    std::vector<ArchiveSource> files = shaders;
     const std::vector<ArchiveSource> actor_files = actor_test_files();
     files.insert(files.end(), actor_files.begin(), actor_files.end());
     files.insert(files.end(), test_files.begin(), test_files.end());

@@ -446,6 +446,26 @@ TEST_F(HudTest, TextsTakeTheHudAlphaScaledByTheirTimers)
     EXPECT_TRUE(drew_color(before, 0xFFA1E4C9));
 }
 
+// A slot can bring points no integer holds into the status; the numbers show them at the bounds
+// (NaN as 0) instead of converting them as they are.
+TEST_F(HudTest, PointsNoIntegerHoldsAreShownAtTheirBounds)
+{
+    begin_scene();
+    GoActor* player = spawn(g_pool_actor);
+    g_player = player;
+    for (const float points :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f}) {
+        SCOPED_TRACE(points);
+        hud_gauge_set(player->object_id, HUD_GAUGE_HP, points, points);
+        hud_gauge_set(k_enemy, HUD_GAUGE_ENEMY, points, points);
+        const std::size_t before = d3d8_seam_draws().size();
+        hud_draw_texts();
+        hud_draw_gauge();
+        EXPECT_GT(d3d8_seam_draws().size(), before);
+    }
+}
+
 // Icons: lit for owned items, dimmed for items the flags do not hold, absent for ids out of their
 // slot's range.
 TEST_F(HudTest, EquipmentIconsLitDimmedOrAbsent)

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -160,6 +162,9 @@ TEST_F(PlayStatusTest, ExperienceRaisesTheLevel)
         {59, exp_sum(59), 60, 0.0f, 0.0f},
         {40, 1.0e9f, 60, 0.0f, 0.0f},
         {60, 1.0e9f, 60, 0.0f, 0.0f},
+        // A slot can hold any level: one outside the table counts as the nearest.
+        {-2'000'000'000, exp_sum(1) - 1.0f, 1, exp_sum(1), 0.0f},
+        {1000, 0.0f, 60, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " exp " << c.exp);
@@ -402,6 +407,20 @@ TEST_F(EquipBonusTest, WornItemsAddTheirLevelsAndPower)
         EXPECT_EQ(m_bonus.exp_rate, 1.0f);
         EXPECT_EQ(m_bonus.third_rate, 1.0f);
         EXPECT_EQ(m_bonus.charge_rate, 1.0f);
+    }
+}
+
+// A slot may bring any level; the bonus is counted as it stands, without wrapping around.
+TEST_F(EquipBonusTest, LevelsOfAnySizeCountWithoutWrapping)
+{
+    flags()[GF_WEAPON] = 2;
+    for (const std::int32_t level :
+         {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
+        SCOPED_TRACE(level);
+        reset_status();
+        m_levels[2] = level;
+        apply();
+        EXPECT_EQ(m_bonus.atk_bonus, 2.0f * static_cast<float>(level) + 7.0f);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/impl/steam_api_seams.h"
 #include "platform/impl/test_seams.h"
 #include "platform/steam_api.h"
+#include "save_loaded.h"
 #include "scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,7 +39,6 @@ namespace {
 
 constexpr const char* k_slot = "kro_03.nacci";
 constexpr int k_any_flag = 400; // a game flag no entry touches
-constexpr std::size_t k_body = sizeof(SaveHeader);
 constexpr SYSTEMTIME k_now = {2026, 3, 3, 4, 5, 6, 7, 890};
 
 std::vector<std::uint8_t> bytes_of(const PlayState& ps)
@@ -50,22 +52,6 @@ PlayState state_of(std::span<const std::uint8_t> bytes)
     PlayState ps;
     std::memcpy(&ps, bytes.data(), sizeof ps);
     return ps;
-}
-
-bool same_body(const PlayState& a, const PlayState& b)
-{
-    return std::memcmp(reinterpret_cast<const char*>(&a) + k_body, reinterpret_cast<const char*>(&b) + k_body,
-                       sizeof a - k_body) == 0;
-}
-
-// A saved game as a load leaves it: the saved place handed on to the arrival, no element state.
-PlayState as_loaded(const PlayState& saved)
-{
-    PlayState loaded = saved;
-    std::fill(std::begin(loaded.saved_position), std::end(loaded.saved_position), 0.0f);
-    loaded.saved_facing = 0.0f;
-    loaded.status.status_element = STATUS_ELEMENT_NONE;
-    return loaded;
 }
 
 enum class Storage { local, cloud };
@@ -517,6 +503,57 @@ TEST_P(SaveSlots, GoldAboveTheCapIsCutBackUpToItsLimit)
         ASSERT_EQ(save_load(k_slot), 0);
         EXPECT_EQ(g_play_state.status.gold, c.loaded);
     }
+}
+
+// The game saves at full health; a slot whose player is not alive comes back living (at full
+// health, or with one point when the maximum is none), so the covered fade's request of its scene
+// is not refused and the screen is not left covered. A living player keeps the points saved.
+TEST_P(SaveSlots, APlayerSavedDeadComesBackAliveAndEntersTheScene)
+{
+    constexpr float k_nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float hp;
+        float max_hp;
+        float loaded;
+    } cases[] = {{0.0f, 50.0f, 50.0f}, {-3.0f, 50.0f, 50.0f}, {k_nan, 50.0f, 50.0f},
+                 {0.5f, 0.0f, 1.0f},   {0.0f, k_nan, 1.0f},   {10.0f, 50.0f, 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hp);
+        SCOPED_TRACE(c.max_hp);
+        PlayState saved = game_in_progress();
+        saved.status.hp = c.hp;
+        saved.status.max_hp = c.max_hp;
+        Put(tool_slot(saved));
+        play_something_else();
+        ASSERT_EQ(save_load(k_slot), 0);
+        EXPECT_EQ(g_play_state.status.hp, c.loaded);
+        for (int i = 0; i < 4 && g_fade.pending_scene != 0; ++i)
+            fade_update();
+        game_scene_step();
+        EXPECT_EQ(g_play_state.scene_id, SCENE_TEST_ROOM);
+        EXPECT_EQ(g_scene_change_busy, 0) << "the scene was entered";
+    }
+}
+
+// A saved place or facing that is no number puts the player at the origin, facing 0.
+TEST_P(SaveSlots, ASavedPlaceOrFacingThatIsNoNumberIsReadAsTheOrigin)
+{
+    constexpr float k_nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float k_inf = std::numeric_limits<float>::infinity();
+    PlayState saved = game_in_progress();
+    saved.saved_position[1] = k_nan;
+    saved.saved_facing = k_inf;
+    Put(tool_slot(saved));
+    play_something_else();
+    ASSERT_EQ(save_load(k_slot), 0);
+    for (int i = 0; i < 4 && g_fade.pending_scene != 0; ++i)
+        fade_update();
+    game_scene_step();
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_EQ(g_player->world._41, 0.0f);
+    EXPECT_TRUE(std::isfinite(g_player->world._42)) << "on the floor below the origin";
+    EXPECT_EQ(g_player->world._43, 0.0f);
+    EXPECT_EQ(g_player->facing, 0.0f);
 }
 
 TEST_P(SaveSlots, FailedLoadsKeepTheLiveGameAndShowTheNotice)

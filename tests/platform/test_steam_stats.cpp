@@ -176,6 +176,24 @@ TEST_F(SteamStats, CallLogKeepsOperationsNamesAndValuesInOrder)
     EXPECT_TRUE(seam_stats_call_log().empty()) << "each opening starts a new log";
 }
 
+// A game that runs for hours calls the stats every few frames: the log keeps the latest calls and
+// stays bounded.
+TEST_F(SteamStats, CallLogOfALongSessionKeepsTheLatestCallsOnly)
+{
+    std::int32_t value = 0;
+    for (std::int32_t n = 0; n < 3 * static_cast<std::int32_t>(STORE_STATS_LOG_LIMIT); ++n)
+        m_stats->SetStat("Play Time", n);
+    m_stats->GetStat("Play Time", &value);
+    const std::vector<StoreStatsCall>& log = seam_stats_call_log();
+    EXPECT_LE(log.size(), STORE_STATS_LOG_LIMIT);
+    ASSERT_GE(log.size(), STORE_STATS_LOG_LIMIT / 2);
+    EXPECT_EQ(log.back(), (StoreStatsCall{"GetStat", "Play Time", value}));
+    const StoreStatsCall& before_last = log[log.size() - 2];
+    EXPECT_EQ(before_last, (StoreStatsCall{"SetStat", "Play Time", value}));
+    EXPECT_EQ(log.front().value, value - static_cast<std::int64_t>(log.size()) + 2)
+        << "in order, none skipped";
+}
+
 TEST_F(SteamStats, FailingCallsLeaveNothingYetInTheirOutputs)
 {
     ASSERT_TRUE(m_stats->SetStat("Kept", 9));

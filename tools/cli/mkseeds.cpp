@@ -385,5 +385,7 @@ int main(int argc, char** argv)
     write_aia_seeds(seeds);
     write_sound_table_seeds(seeds);
     write_aso_seeds(seeds);
+    write_world_seeds(seeds);
+    write_user_seeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

@@ -67,10 +67,14 @@ std::uint32_t bits_of(AviVideo video)
 }
 
 // ---- Frames ------------------------------------------------------------------------------------
-// Top-down rows of B, G, R, X.
+// libswscale reads its source rows in blocks of several pixels, past the end of the last row of
+// a picture whose width is no multiple of the block: the picture keeps room for that.
+constexpr std::size_t k_scaler_overread = 256;
+
+// Top-down rows of B, G, R, X, and the scaler's room behind them.
 std::vector<std::uint8_t> pattern_bgrx(const AviSpec& spec, std::uint32_t frame)
 {
-    std::vector<std::uint8_t> out(std::size_t{spec.width} * spec.height * 4);
+    std::vector<std::uint8_t> out(std::size_t{spec.width} * spec.height * 4 + k_scaler_overread);
     for (std::uint32_t y = 0; y < spec.height; ++y)
         for (std::uint32_t x = 0; x < spec.width; ++x) {
             const std::uint32_t rgb = avi_pattern_pixel(spec.width, frame, x, y);

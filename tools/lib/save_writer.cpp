@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
@@ -81,10 +82,13 @@ std::uint32_t flag_at(std::span<const std::uint8_t> image, int flag)
     return get_u32(image, k_ps_flags + 4 * flag);
 }
 
+// As the game shows points: truncated, a value no integer holds at the nearest bound, NaN as 0.
 std::uint32_t whole_at(std::span<const std::uint8_t> image, std::size_t offset)
 {
-    return static_cast<std::uint32_t>(
-        static_cast<std::int32_t>(std::bit_cast<float>(get_u32(image, offset))));
+    const float value = std::bit_cast<float>(get_u32(image, offset));
+    if (std::isnan(value)) return 0;
+    const float bounded = std::clamp(value, -2147483648.0f, 2147483520.0f);
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(bounded));
 }
 
 void put_text(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size, std::string_view text)

@@ -4,6 +4,7 @@
 
 #include "platform/steam_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -67,5 +68,7 @@ struct StoreStatsCall {
     std::int64_t max = 0;
     bool operator==(const StoreStatsCall&) const = default;
 };
-// The stats calls since the store last opened.
+// The stats calls since the store last opened; of a long session's, at least the latest
+// STORE_STATS_LOG_LIMIT / 2.
+constexpr std::size_t STORE_STATS_LOG_LIMIT = 4096;
 const std::vector<StoreStatsCall>& seam_stats_call_log();

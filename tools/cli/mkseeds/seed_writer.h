@@ -45,3 +45,8 @@ inline Bytes concat(Bytes a, const Bytes& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// The seeds of the targets that run in the fuzz room (seeds_world.cpp).
+void write_world_seeds(SeedWriter& seeds);
+// The seeds of the targets of the user's and the platform's data (seeds_user.cpp).
+void write_user_seeds(SeedWriter& seeds);

@@ -1,0 +1,113 @@
+// The receiving side of the window transport between processes: a top-level window of this
+// process listens on its socket, and the bytes arrive there as another process of the user would
+// send them, one request record per connection (the last one may be cut short), at most eight.
+// The transport thread reads each and answers or hands it to the window's thread, which this
+// target runs as the game's message loop runs it until the answer is back. Every connection gets
+// a whole reply or none and is closed; nothing waits for ever. A window closed by a request takes
+// no further ones; the window is destroyed after the input.
+#include "fuzz_common.h"
+#include "platform/impl/runtime_dir.h"
+#include "platform/impl/win_ipc.h"
+#include "platform/win_window.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* k_class = "kro_fuzz_receiver"; // in lower case, as the socket names it
+constexpr std::size_t k_request_limit = 8;
+constexpr int k_wait_limit_ms = 5000;
+
+LRESULT receiver_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+HWND create_receiver()
+{
+    static const ATOM registered = [] {
+        WNDCLASSEXA window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = receiver_proc;
+        window_class.lpszClassName = k_class;
+        return RegisterClassExA(&window_class);
+    }();
+    if (!registered) std::abort();
+    HWND window = CreateWindowExA(0, k_class, "receiver", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (!window) std::abort();
+    return window;
+}
+
+int connect_to(HWND window)
+{
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "%016" PRIxPTR, reinterpret_cast<std::uintptr_t>(window));
+    const std::string path = runtime_object_path("window", k_class) + '.' + handle;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) std::abort();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) std::abort();
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
+void run_own_messages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message != WM_QUIT) DispatchMessageA(&message);
+}
+
+// Serves the window's thread until the connection ends; the reply is whole or absent.
+void await_reply(int fd)
+{
+    std::size_t received = 0;
+    char piece[sizeof(IpcReply)];
+    for (int waited = 0; waited < k_wait_limit_ms; ++waited) {
+        run_own_messages();
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 1) <= 0) continue;
+        const ssize_t got = recv(fd, piece, sizeof piece, 0);
+        if (got > 0) {
+            received += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (received != 0 && received != sizeof(IpcReply)) std::abort();
+        return;
+    }
+    std::fprintf(stderr, "fuzz target: a request was never answered\n");
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    HWND window = create_receiver();
+    for (std::size_t at = 0, count = 0; at < size && count < k_request_limit;
+         at += sizeof(IpcRequest), ++count) {
+        const int fd = connect_to(window);
+        if (fd < 0) break; // closed by an earlier request
+        const std::size_t length = std::min(sizeof(IpcRequest), size - at);
+        if (send(fd, data + at, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) std::abort();
+        shutdown(fd, SHUT_WR);
+        await_reply(fd);
+        close(fd);
+    }
+    if (IsWindow(window)) DestroyWindow(window);
+    run_own_messages();
+    return 0;
+}

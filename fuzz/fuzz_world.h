@@ -1,0 +1,177 @@
+// The room of the game-data targets: the world of the event-script tests (the tick on a renderer
+// with the object pools, an archive of the input's files beside the actors' script sets, a scene
+// list, a cast table) with the game font on the synthetic font, the effect sounds on the loopback
+// device, the regions, the demo's effects, a player, two actors and three named meshes. It is made
+// for each input and torn down after it, so nothing one input did reaches the next.
+#pragma once
+
+#include "core/timer.h"
+#include "doubles/script_harness.h"
+#include "fuzz_common.h"
+#include "game/g_game.h"
+#include "game/g_region.h"
+#include "game/g_scene.h"
+#include "game/game_font_fixture.h"
+#include "game/sound_fixture.h"
+#include "gfx/eft_new.h"
+#include "lib/dds_writer.h"
+#include "lib/demo_effects.h"
+#include "lowlv/input/input_state.h"
+#include "object/actor/go_actor.h"
+#include "platform/impl/gdi_font_seams.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+// The room's scene, current while an input runs, and the others a script or an exit may name.
+constexpr std::int32_t FUZZ_WORLD_SCENE_ID = 1;
+constexpr const char* FUZZ_WORLD_SCENE_PATH = "s_10\\s_1010\\";
+inline std::vector<SceneListRecord> fuzz_world_scenes()
+{
+    return {{.path = "s_00\\s_0000\\", .title = "start"},
+            {.path = FUZZ_WORLD_SCENE_PATH, .title = "room"},
+            {.path = "s_11\\s_1112\\", .title = "next", .music = 2}};
+}
+constexpr std::int32_t FUZZ_WORLD_ACTOR_KEYS[] = {300, 301};
+constexpr std::int32_t FUZZ_WORLD_ENEMY_CAST = 14;
+// Casts are named "CAST_<number>", three digits; the hero's is the game's own name.
+constexpr const char* FUZZ_WORLD_HERO_NAME = "CAST_BRAM";
+inline constexpr const char* FUZZ_WORLD_MESH_NAMES[] = {"Floor", "Pillar", "Door"};
+constexpr DWORD FUZZ_WORLD_NOW_MS = 2'000'000;
+// The sky's map object in the room's folder, and the six faces beside it its files name.
+constexpr const char* FUZZ_WORLD_SKY_OBJECT = "data\\map\\s_10\\s_1010\\sky.qmo";
+inline constexpr const char* FUZZ_WORLD_SKY_FACES[] = {"face0.dds", "face1.dds", "face2.dds",
+                                                       "face3.dds", "face4.dds", "face5.dds"};
+
+// The sky's faces, small textures of two formats, in the sky's folder.
+inline std::vector<ArchiveSource> fuzz_world_sky_faces()
+{
+    const DdsPixels face = dds_solid(8, 8, 0xFF4080C0);
+    std::vector<ArchiveSource> files;
+    for (std::size_t i = 0; i < std::size(FUZZ_WORLD_SKY_FACES); ++i)
+        files.push_back({std::string("data\\map\\") + FUZZ_WORLD_SCENE_PATH + FUZZ_WORLD_SKY_FACES[i],
+                         dds_build(i % 2 ? DdsFormat::A4R4G4B4 : DdsFormat::A1R5G5B5, std::span(&face, 1))});
+    return files;
+}
+
+class FuzzWorld : public ScriptHarnessTest {
+public:
+    FuzzWorld()
+    {
+        static const bool suite_ready = [] {
+            SetUpTestSuite();
+            return true;
+        }();
+        (void)suite_ready;
+    }
+    void TestBody() override {}
+
+    // Builds the room with `files` in its archive. A set-up that fails is no finding of the input.
+    void Open(std::vector<ArchiveSource> files)
+    {
+        seam_font_use_synthetic(true);
+        SetUp();
+        game_font_start();
+        for (ArchiveSource& file : files)
+            add_file(std::move(file));
+        set_scenes(fuzz_world_scenes(), FUZZ_WORLD_SCENE_ID);
+        sound_effects_start(m_saved_effect_switch);
+        // Sound 0, the windows' decide, takes the plain effect's record.
+        g_sound_table[0] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
+        g_sound_table[0].index = 0;
+        seam_set_clock([] { return FUZZ_WORLD_NOW_MS; });
+        timer_frame();
+        g_input_ring = {};
+        regions_alloc();
+        regions_reset_for_scene();
+        name_casts();
+        put_demo_effects();
+        place_meshes({{.position = {0.0f, -0.5f, 0.0f}, .scale = {20.0f, 1.0f, 20.0f}, .name = "Floor"},
+                      {.position = {2.0f, 0.0f, 3.0f}, .name = "Pillar"},
+                      {.position = {-2.0f, 0.0f, 3.0f}, .name = "Door", .options = 0x4, .hp = 5}});
+        add_actor({.key = ACTOR_KEY_PLAYER, .cast = ACTOR_CAST_HERO, .player = true});
+        add_actor({.key = FUZZ_WORLD_ACTOR_KEYS[0], .cast = 1, .position = {1.0f, 0.0f, 2.0f}});
+        add_actor({.key = FUZZ_WORLD_ACTOR_KEYS[1],
+                   .cast = FUZZ_WORLD_ENEMY_CAST,
+                   .position = {-1.0f, 0.0f, 4.0f},
+                   .spawn_type = ACTOR_SPAWN_ENEMY});
+        if (HasFailure()) std::abort();
+    }
+
+    // Whole, drawn ticks of the world as the main loop runs them: the tick, then the queue drawn
+    // and the dead swept.
+    void Ticks(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            step();
+            if (g_d3d_device->BeginScene() != D3D_OK) std::abort();
+            renderer_draw_frame();
+            obj_sweep_dead();
+            g_d3d_device->EndScene();
+        }
+    }
+
+    void Close()
+    {
+        obj_destroy_all();
+        eft_free_list();
+        regions_free();
+        sound_effects_stop(m_saved_effect_switch);
+        game_font_stop();
+        g_input_ring = {};
+        forget_scene_requests();
+        TearDown();
+        seam_font_use_synthetic(false);
+        if (HasFailure()) std::abort();
+    }
+
+private:
+    // A script or an exit may have asked for a scene change, which no scene step carried out.
+    static void forget_scene_requests()
+    {
+        g_scene_pending = 0;
+        g_scene_override = -1;
+        g_scene_fade_in = 0;
+        g_bgm_playing = 0;
+        g_no_fall = 0;
+        g_time_attack_mode = 0;
+    }
+
+    // Every cast animates with the test's script set; the enemy cast's spawn type makes it one.
+    static void name_casts()
+    {
+        for (std::size_t cast = 0; cast < g_castinfo.size(); ++cast) {
+            CastInfo& record = g_castinfo[cast];
+            const unsigned number = static_cast<unsigned>(cast % 1000);
+            std::snprintf(record.name, sizeof record.name, "CAST_%03u", number);
+            std::snprintf(record.display_name, sizeof record.display_name, "Cast %u", number);
+            record.cast_number = static_cast<std::int32_t>(cast);
+            record.behaviour_kind = 1;
+            record.script_set = ACTOR_TEST_SCRIPT_SET;
+        }
+        std::snprintf(g_castinfo[ACTOR_CAST_HERO].name, sizeof g_castinfo[ACTOR_CAST_HERO].name, "%s",
+                      FUZZ_WORLD_HERO_NAME);
+        g_castinfo[FUZZ_WORLD_ENEMY_CAST].spawn_type = ACTOR_SPAWN_ENEMY;
+    }
+
+    // The demo's effects at their ids, for the scripts and map files that start effects; parsed
+    // once, as every room holds the same.
+    static void put_demo_effects()
+    {
+        static const std::vector<EffectListEntry> parsed = [] {
+            std::vector<EffectListEntry> entries(EFFECT_ID_COUNT);
+            const EftDataSet data = demo_effect_data();
+            for (std::size_t id = 0; id < data.list.size(); ++id)
+                for (const auto& [name, file] : data.files)
+                    if (!name.empty() && name == data.list[id].name &&
+                        eft_parse_ef2(entries[id], eft_ef2_bytes(file)) != S_OK)
+                        std::abort();
+            return entries;
+        }();
+        g_effect_list = parsed;
+    }
+
+    std::uint8_t m_saved_effect_switch = 0;
+};

@@ -1,0 +1,63 @@
+// An event script (".xso", packed by the target) loaded into a GoScript in the fuzz room, with
+// two start arguments, and run on the world's whole ticks for a bounded number of ticks, so every
+// command row meets the words that follow its call. Bit 0 of the first byte chooses the form of
+// the rest: clear, the file as stored; set, only action 0's code (little-endian words), which
+// the target writes into a file with an end word and the texts of string operands 0-4, so
+// mutations reach the commands rather than the file's checks. A script that never ends is no
+// finding: its waits yield to the tick, and a run that never gives control back ends in the
+// interpreter's error.
+#include "fuzz_world.h"
+#include "lib/packed_writer.h"
+#include "lib/script_assembler.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int k_ticks = 40;
+constexpr std::int32_t k_args[] = {1, FUZZ_WORLD_ACTOR_KEYS[0]};
+constexpr std::uint32_t k_op_end = 1;
+// A scene, a script, a mesh, a cast and a map stem of the room.
+constexpr const char* k_texts[] = {"s_11\\s_1112\\", HARNESS_SCRIPT_NAME, "Pillar", "CAST_001", "fuzz"};
+
+std::vector<std::uint8_t> script_file(FuzzBytes bytes)
+{
+    if (!(bytes[0] & 1)) return {bytes.begin() + 1, bytes.end()};
+    ScriptSetBuilder set;
+    ScriptActionBuilder& action = set.action(0);
+    for (std::size_t at = 1; at + sizeof(std::uint32_t) <= bytes.size(); at += sizeof(std::uint32_t)) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        action.word(word);
+    }
+    action.op(k_op_end);
+    for (const char* text : k_texts)
+        action.word(sasm_text(text));
+    return set.bytes();
+}
+
+class XsoWorld : public FuzzWorld {
+public:
+    void Run(FuzzBytes bytes)
+    {
+        Open({{std::string(HARNESS_SCRIPT_PATH) + ".z", packed_build(script_file(bytes))}});
+        fuzz_guard([&] {
+            GoScript* script = obj_create<GoScript>(g_pool_script);
+            if (!script) std::abort();
+            script->Load(HARNESS_SCRIPT_PATH, HARNESS_SCRIPT_NAME, k_args);
+            for (int tick = 0; tick < k_ticks && script_find_running(HARNESS_SCRIPT_NAME); ++tick)
+                Ticks(1);
+        });
+        Close();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    XsoWorld world;
+    world.Run(FuzzBytes(data, size));
+    return 0;
+}

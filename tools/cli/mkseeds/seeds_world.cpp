@@ -1,0 +1,244 @@
+// Seeds of the targets that run in the fuzz room: event scripts, map files, sky files, effect
+// data and message texts. The names they use are what the room holds: its scene folder
+// "s_10\s_1010\", the box model of its meshes, its sky object, casts "CAST_<number>" with the
+// hero's "CAST_BRAM", actor keys 300 and 301, and the demo's effects.
+#include "mkseeds/seed_writer.h"
+
+#include "lib/demo_effects.h"
+#include "lib/demo_scenes.h"
+#include "lib/effect_writer.h"
+#include "lib/map_writer.h"
+#include "lib/script_assembler.h"
+#include "lib/sky_writer.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* k_box_model = "data\\map\\world\\box.qmo";
+constexpr const char* k_sky_object = "data\\map\\s_10\\s_1010\\sky.qmo";
+constexpr const char* k_save_point_model = "data\\map\\mapobj\\save_00\\save_00.qmo";
+
+std::string seed_name(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\' || c == '/' || c == ' ') c = '_';
+    return name;
+}
+
+// ---- Event scripts ------------------------------------------------------------------------------
+// The form byte 0, then the script file as stored.
+void add_script_file(SeedWriter& seeds, const std::string& name, const std::string& source)
+{
+    seeds.Add("xso", name, concat(Bytes{0}, sasm_assemble_or_throw(source)));
+}
+
+// The form byte 1, then action 0's code alone; the target adds the texts.
+void add_script_code(SeedWriter& seeds, const std::string& name, const std::string& source)
+{
+    const ScriptAssembly assembly = sasm_assemble("action 0\n" + source);
+    if (!assembly.ok()) throw std::logic_error(assembly.error);
+    Bytes bytes{1};
+    for (std::uint32_t word : assembly.set.actions.front().words())
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    seeds.Add("xso", name, bytes);
+}
+
+// Calls of every command id the event scripts know, four ids a script in id order, each with
+// words that name a flag, the room's first actor, small counts, a float and text 0 (a scene
+// path), and a tick between calls.
+void write_command_seeds(SeedWriter& seeds)
+{
+    constexpr std::size_t k_ids_per_seed = 4;
+    std::set<std::uint32_t> defined;
+    for (const SasmFunctionName& function : sasm_function_names())
+        if (function.id > 37 && function.id != 50) defined.insert(function.id);
+    const std::vector<std::uint32_t> ids(defined.begin(), defined.end());
+    for (std::size_t first = 0; first < ids.size(); first += k_ids_per_seed) {
+        std::string source;
+        for (std::size_t i = first; i < std::min(first + k_ids_per_seed, ids.size()); ++i)
+            source +=
+                "call " + std::to_string(ids[i]) + " 0 300 1 2 0.5 3 0 0 0 0\ncall FUNCID_WAIT_TICKS 1\n";
+        add_script_code(seeds, "calls_from_" + std::to_string(ids[first]), source);
+    }
+}
+
+void write_script_seeds(SeedWriter& seeds)
+{
+    write_command_seeds(seeds);
+    for (const SceneSetScene& scene : demo_scene_set().scenes) {
+        if (!scene.start_script.empty())
+            add_script_file(seeds, "demo_" + seed_name(scene.path), scene.start_script);
+        for (const SceneSetScript& script : scene.scripts)
+            add_script_file(seeds, "demo_" + seed_name(scene.path + script.name), script.source);
+    }
+    add_script_file(seeds, "flow",
+                    "action 0\n"
+                    "SCRIPT_OP_SETINT 3\nloop: call FUNCID_FLAG_ADDINT flag:120 1\n"
+                    "call FUNCID_REG_EQFLAG flag:120 3\nSCRIPT_OP_JNE @done\n"
+                    "call FUNCID_YIELD\nSCRIPT_OP_JUMP @loop\n"
+                    "done: call FUNCID_EVENT_BEGIN 1\ncall FUNCID_WAIT_TICKS 3\n"
+                    "call FUNCID_EVENT_END\ncall FUNCID_SCRIPT_START \"harness\" 1 2\n"
+                    "action 1\ncall FUNCID_YIELD\n");
+    add_script_code(seeds, "opcodes",
+                    "op 3 1\nop 4 2\nop 5 3\nop 6 4\nop 7 5\nop 8 6\nop 9 7\nop 10 8\nop 11 9\nop 14 1\n"
+                    "op 15 2\nop 16 3\nop 17 4\nop 18 5\nop 19 6\nop 12\nop 0\nop 1\n");
+}
+
+// ---- Map files ----------------------------------------------------------------------------------
+// The kind's byte (the order of the script commands 40-46), then the file.
+void add_map(SeedWriter& seeds, const std::string& name, std::uint8_t kind, const Bytes& image)
+{
+    seeds.Add("map_files", name, concat(Bytes{kind}, image));
+}
+
+MapCameraPoint camera_point(std::int32_t mode)
+{
+    return {.clamp_corner1 = {-2, -1, -2},
+            .clamp_corner2 = {2, 1, 2},
+            .clamp = mode == 0,
+            .mode = mode,
+            .orbit_yaw = 0.5f,
+            .orbit_pitch = 0.3f,
+            .orbit_distance = 8.0f,
+            .orbit_flags = 1,
+            .fixed_point = {1, 2, 3}};
+}
+
+void write_map_seeds(SeedWriter& seeds)
+{
+    const std::vector<MapObjectDesc> objects = {
+        {.model_path = k_box_model, .position = {1, 0, 2}, .name = "box", .options = 0x100},
+        {.model_path = k_box_model,
+         .rotation = {0.1f, 0.2f, 0.3f},
+         .scale = {2, 1, 2},
+         .name = "target",
+         .options = 0x4,
+         .hp = 20,
+         .attack = 3,
+         .defence = 2,
+         .hit_radius = 0.5f,
+         .hit_half_height = 0.4f,
+         .hit_cylinder = 1,
+         .mesh_mode = 1,
+         .second_name = "second",
+         .third_name = "third"},
+        {.model_path = k_sky_object, .kind = 2},
+        {.model_path = k_save_point_model, .position = {-2, 0, 1}, .name = "save"},
+    };
+    add_map(seeds, "objects", 0, map_objects_bytes(objects));
+    add_map(seeds, "effects", 1, map_effects_bytes(demo_room_effects()));
+    add_map(seeds, "fog", 2,
+            map_fog_bytes(std::vector<MapFogDesc>{{.region_flag = 1},
+                                                  {.centre = {3, 0, 3}, .fog_near = 2, .colour = 0x00FF8040},
+                                                  {.centre = {-3, 1, 0}, .fog_far = 50}}));
+    MapCameraDesc fixed{.target = camera_point(0), .eye = camera_point(2), .sticky = true, .heading = 0.7f};
+    add_map(seeds, "cameras", 3,
+            map_cameras_bytes(std::vector<MapCameraDesc>{
+                {}, fixed, {.target = camera_point(3), .eye = camera_point(1), .centre = {4, 0, 4}}}));
+    add_map(seeds, "exits", 4,
+            map_exits_bytes(std::vector<MapExitDesc>{{.arrival_tag = "north",
+                                                      .centre = {0, 0, 10},
+                                                      .destination = "s_11\\s_1112\\",
+                                                      .arrival_position = {1, 0, 1},
+                                                      .arrival_facing = 90,
+                                                      .box_heading = 45,
+                                                      .entry_value = 2,
+                                                      .exit_kind = 1},
+                                                     {.destination = ""},
+                                                     {.destination = "s_00\\s_0000\\", .pit = 1}}));
+    add_map(
+        seeds, "cast", 5,
+        map_cast_bytes(std::vector<MapCastDesc>{
+            {.cast_name = "CAST_BRAM", .facing = 180, .position = {0, 0, 1}},
+            {.cast_name = "CAST_001",
+             .position = {2, 0, 2},
+             .waypoints = {{2, 0, 4}, {4, 0, 4}, {4, 0, 2}},
+             .actor_key = 320},
+            {.cast_name = "CAST_014",
+             .position = {-2, 0, 3},
+             .wander_z_min = -2,
+             .wander_x_min = -2,
+             .wander_x_max = 2,
+             .wander_z_max = 2,
+             .stand_still = 1},
+            {.cast_name = "CAST_002", .waypoints = {{1, 0, 1}}, .waypoint_count = 9, .entry_filter = 1.5f},
+            {.cast_name = "CAST_NONE"}}));
+    add_map(seeds, "sbe", 6, map_sbe_bytes(2));
+    add_map(seeds, "objects_empty", 0, map_objects_bytes({}));
+}
+
+// ---- Sky files ----------------------------------------------------------------------------------
+void write_sky_seeds(SeedWriter& seeds)
+{
+    SkyFile faces;
+    faces.scale = 400.0f;
+    faces.textures = {"face0.dds", "face1.dds", "face2.dds", "face3.dds", "face4.dds", "face5.dds"};
+    seeds.Add("sbx", "faces", sky_bytes(faces));
+    SkyFile gaps;
+    gaps.unread = {'S', 'B', 'X'};
+    gaps.diffuse = 0x80FF0000;
+    gaps.reserved = 0xDEADBEEF;
+    gaps.textures = {"", "face1.dds", "absent.dds", "..\\s_1010\\face3.dds", std::string(80, 'f'), ""};
+    seeds.Add("sbx", "gaps", sky_bytes(gaps));
+    SkyFile none;
+    none.scale = -1.0e30f;
+    seeds.Add("sbx", "no_textures", sky_bytes(none));
+}
+
+// ---- Effect data --------------------------------------------------------------------------------
+// The file's byte (0-3 the texture, mesh and effect lists, then the ".ef2" files in the demo's
+// order), then the file.
+void write_effect_seeds(SeedWriter& seeds)
+{
+    const EftDataSet data = demo_effect_data();
+    const std::vector<EftListEntry>* lists[] = {&data.textures, &data.meshes, &data.list, &data.list2};
+    const char* list_names[] = {"textures", "meshes", "list", "list2"};
+    for (std::uint8_t i = 0; i < 4; ++i)
+        seeds.Add("effects", list_names[i], concat(Bytes{i}, eft_list_bytes(*lists[i])));
+    seeds.Add("effects", "list2_named",
+              concat(Bytes{3}, eft_list_bytes(eft_list_of({data.files[0].first, "", data.files[1].first}))));
+    for (std::size_t i = 0; i < data.files.size(); ++i)
+        seeds.Add("effects", "ef2_" + seed_name(data.files[i].first),
+                  concat(Bytes{static_cast<std::uint8_t>(4 + i)}, eft_ef2_bytes(data.files[i].second)));
+}
+
+// ---- Message texts ------------------------------------------------------------------------------
+// The choice byte (bits 0-2 the buffer size of the escapes alone, 0x10 a name, 0x20 a face), then
+// the message.
+void write_message_seeds(SeedWriter& seeds)
+{
+    const std::vector<std::pair<const char*, std::string>> messages = {
+        {"plain", "Hello there."},
+        {"lines", "First line\\nSecond line\\rThird\\tcolumn"},
+        {"names", "\\a and \\c, \\x0 \\x1 \\x2 \\x3 \\x4 \\f0 \\f1 \\f2 \\f3 \\f4"},
+        {"escaped", "a \\\\ b \\< c \\q"},
+        {"markup", "<color:0xff80ff80>green<scale:1.5> big<y:4>low<nocount>x<count>"},
+        {"double_byte", "\x83\x41\x83\x42\x82\xa0\x81\x40"
+                        "end"},
+        {"trailing", "text\\n\\n   \\n"},
+        {"backslash_end", "abc\\"},
+        {"long", std::string(700, 'w')},
+    };
+    std::uint8_t how = 0;
+    for (const auto& [name, message] : messages) {
+        seeds.Add("wnd_text", name, concat(Bytes{how}, text_bytes(message)));
+        how = static_cast<std::uint8_t>(how + 0x13);
+    }
+}
+
+} // namespace
+
+void write_world_seeds(SeedWriter& seeds)
+{
+    write_script_seeds(seeds);
+    write_map_seeds(seeds);
+    write_sky_seeds(seeds);
+    write_effect_seeds(seeds);
+    write_message_seeds(seeds);
+}
