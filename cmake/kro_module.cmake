@@ -34,6 +34,6 @@ function(kro_module_tests name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_compile_definitions(${name} PRIVATE
     KRO_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}"
-    KRO_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    KRO_LSAN_OPTIONS="${KRO_LSAN_OPTIONS}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endfunction()

@@ -13,3 +13,11 @@ if(KRO_SANITIZE)
   add_compile_options(-fsanitize=${kro_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The leak checker's options for every program of the tree, compiled in as KRO_LSAN_OPTIONS and
+# passed on to the programs the build runs. The known leaks of system libraries are suppressed
+# silently, so programs that tests start keep their output to what they print themselves. Blocks
+# of dynamic thread-local storage are not tracked: the GL driver's threads leave entries there
+# that the checker misreads at exit, and it crashed then now and then, failing tests that passed.
+set(KRO_LSAN_OPTIONS
+    "suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")

@@ -6,24 +6,20 @@
 // a whole reply or none and is closed; nothing waits for ever. A window closed by a request takes
 // no further ones; the window is destroyed after the input.
 #include "fuzz_common.h"
-#include "platform/impl/runtime_dir.h"
 #include "platform/impl/win_ipc.h"
 #include "platform/win_window.h"
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cinttypes>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 namespace {
 
-constexpr const char* k_class = "kro_fuzz_receiver"; // in lower case, as the socket names it
+constexpr const char* k_class = "kro_fuzz_receiver";
 constexpr std::size_t k_request_limit = 8;
 constexpr int k_wait_limit_ms = 5000;
 
@@ -46,22 +42,6 @@ HWND create_receiver()
                                   nullptr, nullptr);
     if (!window) std::abort();
     return window;
-}
-
-int connect_to(HWND window)
-{
-    char handle[24];
-    std::snprintf(handle, sizeof handle, "%016" PRIxPTR, reinterpret_cast<std::uintptr_t>(window));
-    const std::string path = runtime_object_path("window", k_class) + '.' + handle;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) std::abort();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) std::abort();
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    close(fd);
-    return -1;
 }
 
 void run_own_messages()
@@ -99,7 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HWND window = create_receiver();
     for (std::size_t at = 0, count = 0; at < size && count < k_request_limit;
          at += sizeof(IpcRequest), ++count) {
-        const int fd = connect_to(window);
+        const int fd = ipc_connect(window);
+        if (fd < 0 && count == 0) {
+            std::fprintf(stderr, "fuzz target: the receiver cannot be reached\n");
+            std::abort();
+        }
         if (fd < 0) break; // closed by an earlier request
         const std::size_t length = std::min(sizeof(IpcRequest), size - at);
         if (send(fd, data + at, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) std::abort();

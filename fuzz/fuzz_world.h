@@ -18,6 +18,7 @@
 #include "lib/demo_effects.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
+#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/gdi_font_seams.h"
 
 #include <cstdio>
@@ -73,6 +74,9 @@ public:
     {
         seam_font_use_synthetic(true);
         SetUp();
+        // The targets read no draws, and an input's thousands of particles would grow the log
+        // past the fuzzer's allocation limit.
+        d3d8_seam_log_draws(false);
         game_font_start();
         for (ArchiveSource& file : files)
             add_file(std::move(file));

@@ -5,10 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifdef KRO_ASAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
 // The video driver of the program's tests: offscreen, so the OpenGL backend draws, unless the
 // program asks for the dummy driver, on which the device works on its state alone.
 #ifndef KRO_TEST_VIDEO_DRIVER
@@ -24,12 +20,5 @@ int main(int argc, char** argv)
 {
     set_test_surroundings(KRO_TEST_HOME, KRO_TEST_VIDEO_DRIVER);
     testing::InitGoogleMock(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-#ifdef KRO_ASAN
-    // Leaks are looked for now, while the GL driver's worker threads still wait. At exit the
-    // driver stops them from its own handler while the checker suspends every thread, and under
-    // load that race crashes the checker.
-    __lsan_do_leak_check();
-#endif
-    return result;
+    return RUN_ALL_TESTS();
 }

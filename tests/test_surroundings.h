@@ -1,16 +1,13 @@
 // The surroundings of every test and fuzz program: a home, data home and runtime folder of its
-// own under `home`, headless video and audio, and the sanitizers' options. Set before anything
-// runs, so programs started from there inherit them.
+// own under `home`, headless video and audio, and the sanitizers' options (the leak checker's
+// come from the build as KRO_LSAN_OPTIONS). Set before anything runs, so programs started from
+// there inherit them.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
-
-// The known leaks of system libraries are suppressed silently: programs that tests start keep
-// their output to what they print themselves.
-#define KRO_LSAN_OPTIONS "suppressions=" KRO_LSAN_SUPPRESSIONS ":print_suppressions=0"
 
 // KRO_ASAN: the address sanitizer, and with it the leak checker, is built in (clang or gcc).
 #if defined(__SANITIZE_ADDRESS__)

@@ -419,6 +419,21 @@ bool looks_like_tga(Bytes file)
     return map_type <= 1 && known_type && known_bits && (file[12] | file[13]) && (file[14] | file[15]);
 }
 
+// Every pixel the TGA header declares has its bytes in the file. The decoder reads zeros past
+// the end, so a few bytes could otherwise stand for a picture of millions of pixels. A
+// run-length packet holds at most 128 pixels in its header byte and one pixel.
+bool tga_pixels_inside(Bytes file)
+{
+    const std::uint64_t width = file[12] | file[13] << 8, height = file[14] | file[15] << 8;
+    const std::uint64_t pixel_bytes = (file[16] + 7u) / 8u;
+    const std::uint64_t map_bytes =
+        file[1] ? std::uint64_t(file[5] | file[6] << 8) * ((file[7] + 7u) / 8u) : 0;
+    const std::uint64_t pixels = width * height;
+    const bool run_length = file[2] >= 9;
+    const std::uint64_t data = run_length ? (pixels + 127) / 128 * (1 + pixel_bytes) : pixels * pixel_bytes;
+    return 18 + file[0] + map_bytes + data <= file.size();
+}
+
 HRESULT decode_picture(Bytes file, const D3DCAPS8& caps, SourceImage& image)
 {
     D3DXIMAGE_FILEFORMAT kind;
@@ -433,7 +448,8 @@ HRESULT decode_picture(Bytes file, const D3DCAPS8& caps, SourceImage& image)
     else
         return D3DXERR_INVALIDDATA;
     if (kind == D3DXIFF_BMP && is_rle_bmp(file)) return decode_rle_bmp(file, caps, image);
-    if (file.size() > INT_MAX || (kind == D3DXIFF_PNG && !png_chunks_inside(file)))
+    if (file.size() > INT_MAX || (kind == D3DXIFF_PNG && !png_chunks_inside(file)) ||
+        (kind == D3DXIFF_TGA && !tga_pixels_inside(file)))
         return D3DXERR_INVALIDDATA;
 
     int width = 0, height = 0, channels = 0;

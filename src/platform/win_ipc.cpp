@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -43,17 +44,50 @@ std::string socket_path(std::string_view class_name, HWND window)
     return base + '.' + handle_text(window);
 }
 
-bool fill_address(const std::string& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        return false;
+// The address of a socket file. A path too long for sun_path (a runtime folder deep in a build
+// tree) is reached through an open descriptor of its folder, kept open while the address lives.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path)
+    {
+        m_address.sun_family = AF_UNIX;
+        if (path.empty()) return;
+        if (path.size() < sizeof m_address.sun_path) {
+            m_ok = copy_in(path);
+            return;
+        }
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) return;
+        m_folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0) return;
+        m_ok = copy_in("/proc/self/fd/" + std::to_string(m_folder) + path.substr(slash));
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+    ~SocketAddress()
+    {
+        if (m_folder >= 0) ::close(m_folder);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool ok() const { return m_ok; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+    socklen_t size() const { return sizeof m_address; }
+
+private:
+    bool copy_in(const std::string& text)
+    {
+        if (text.size() >= sizeof m_address.sun_path) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(m_address.sun_path, text.c_str(), text.size() + 1);
+        return true;
+    }
+
+    sockaddr_un m_address{};
+    int m_folder = -1;
+    bool m_ok = false;
+};
 
 void set_timeouts(int fd, int milliseconds)
 {
@@ -121,14 +155,13 @@ public:
         // Bound and listening under a name no caller looks for, then renamed into place: a
         // caller that found the socket before it listened would take it for a dead one.
         std::string unready = path + ".new";
-        sockaddr_un address;
-        if (!fill_address(unready, address)) return false;
+        SocketAddress address(unready);
+        if (!address.ok()) return false;
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return false;
         unlink(unready.c_str());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            chmod(unready.c_str(), 0600) != 0 || listen(fd, 16) != 0 ||
-            rename(unready.c_str(), path.c_str()) != 0) {
+        if (bind(fd, address.get(), address.size()) != 0 || chmod(unready.c_str(), 0600) != 0 ||
+            listen(fd, 16) != 0 || rename(unready.c_str(), path.c_str()) != 0) {
             int error = errno;
             close(fd);
             unlink(unready.c_str());
@@ -286,21 +319,24 @@ std::string find_socket(HWND window)
     return path;
 }
 
-// A connected socket to the window, or -1; a socket nobody listens on any more is removed.
-int connect_window(HWND window)
+} // namespace
+
+int ipc_connect(HWND window)
 {
     std::string path = find_socket(window);
-    sockaddr_un address;
-    if (!fill_address(path, address)) return -1;
+    SocketAddress address(path);
+    if (!address.ok()) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     set_timeouts(fd, k_io_timeout_ms);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (connect(fd, address.get(), address.size()) == 0) return fd;
     if (errno == ECONNREFUSED) unlink(path.c_str());
     close(fd);
     forget_socket(window);
     return -1;
 }
+
+namespace {
 
 IpcRequest make_request(HWND window, IpcKind kind, UINT message, WPARAM wparam, LPARAM lparam,
                         int show_command)
@@ -384,7 +420,7 @@ std::vector<HWND> ipc_list_windows(const char* class_name)
 std::optional<IpcReply> ipc_request(HWND window, IpcKind kind, UINT message, WPARAM wparam, LPARAM lparam,
                                     int show_command)
 {
-    int fd = connect_window(window);
+    int fd = ipc_connect(window);
     if (fd < 0) return std::nullopt;
     IpcRequest request = make_request(window, kind, message, wparam, lparam, show_command);
     IpcReply reply;
@@ -397,7 +433,7 @@ std::optional<IpcReply> ipc_request(HWND window, IpcKind kind, UINT message, WPA
 std::optional<LRESULT> ipc_send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int wake_fd,
                                 const std::function<void()>& on_wake)
 {
-    int fd = connect_window(window);
+    int fd = ipc_connect(window);
     if (fd < 0) return std::nullopt;
     IpcRequest request = make_request(window, IpcKind::send, message, wparam, lparam, 0);
     if (!send_all(fd, &request, sizeof request)) {

@@ -401,6 +401,23 @@ TEST_F(D3DXTextureTest, PicturesWithoutPixelsAreInvalid)
     }
 }
 
+// A TGA's header may declare more pixels than its bytes hold; the decoder would read zeros for
+// the rest, making a picture of millions of pixels out of a few bytes.
+TEST_F(D3DXTextureTest, TgasShorterThanTheirPixelsAreInvalid)
+{
+    start({}, {});
+    Bytes plain = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0};
+    plain.resize(plain.size() + 4 * 2 * 3, 0x40);
+    const Bytes run_length = rle_tga(300, 1, 300); // three packets
+    EXPECT_EQ(load(plain), D3D_OK);
+    EXPECT_EQ(load(run_length), D3D_OK);
+    for (const Bytes& whole : {plain, run_length}) {
+        Bytes cut = whole;
+        cut.pop_back();
+        EXPECT_EQ(load(cut), D3DXERR_INVALIDDATA) << int(whole[2]);
+    }
+}
+
 TEST_F(D3DXTextureTest, ImagesLargerThanTheDeviceTakesAreRefusedBeforeDecoding)
 {
     // A 73-byte run-length TGA whose header declares 16384 x 16384 pixels.

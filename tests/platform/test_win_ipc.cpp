@@ -16,6 +16,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,7 +97,8 @@ protected:
         EnvOverride out("KRO_IPC_HELPER_OUT", m_out);
         EnvOverride minimize("KRO_IPC_HELPER_MINIMIZE", minimized ? "1" : "0");
         // The test entry gives every test program the shared runtime folder: pass on this test's own.
-        EnvOverride runtime("KRO_IPC_HELPER_RUNTIME", m_runtime.path());
+        EnvOverride runtime("KRO_IPC_HELPER_RUNTIME",
+                            m_helper_runtime.empty() ? m_runtime.path() : m_helper_runtime);
         int error = posix_spawn(&m_helper, "/proc/self/exe", &quiet, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&quiet);
         if (error) return nullptr;
@@ -115,6 +117,7 @@ protected:
     }
 
     RuntimeFolder m_runtime;
+    std::string m_helper_runtime; // the runtime folder's own path when empty
     pid_t m_helper = 0;
     std::string m_out;
     char m_self[16] = "platform_tests";
@@ -184,6 +187,19 @@ TEST_F(CrossProcess, SentMessageCarriesAnAtomTheReceiverReadsAndReturnsItsResult
     // Messages whose parameters would be pointers do not cross.
     EXPECT_EQ(SendMessageA(remote, WM_CREATE, 0, 0), 0);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// A runtime folder deep in a build tree leaves a socket address no room for the window's path.
+TEST_F(CrossProcess, ReachesAWindowWhoseSocketPathOutgrowsASocketAddress)
+{
+    m_helper_runtime = m_runtime.path() + '/' + std::string(110, 'd');
+    ASSERT_EQ(mkdir(m_helper_runtime.c_str(), 0700), 0);
+    EnvOverride runtime("XDG_RUNTIME_DIR", m_helper_runtime);
+    HWND remote = start_helper();
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(SendMessageA(remote, k_asked_message, 0, 0), 0);
+    EXPECT_TRUE(PostMessageA(remote, WM_CLOSE, 0, 0));
+    EXPECT_EQ(helper_exit(), 0);
 }
 
 TEST_F(CrossProcess, SenderServesMessagesSentBackWhileItWaits)

@@ -54,8 +54,8 @@ struct IpcReply {
 IpcReply ipc_reply_refused();
 
 // ---- The window's side ----
-// Starts listening for the window; false when there is no runtime folder, the socket path is
-// too long for the host or the socket cannot be made (errno tells why).
+// Starts listening for the window; false when there is no runtime folder or the socket cannot be
+// made (errno tells why).
 bool ipc_publish(HWND window, std::string_view class_name);
 // Stops listening and removes the socket; requests already accepted are still answered.
 void ipc_unpublish(HWND window);
@@ -71,6 +71,8 @@ void ipc_answer_send(int connection, LRESULT result);
 // Other processes' published windows of the class (any class for null), newest process first.
 // A window may have died since; a request to it then fails and removes its socket.
 std::vector<HWND> ipc_list_windows(const char* class_name);
+// A connected socket to the window, or -1; a socket nobody listens on any more is removed.
+int ipc_connect(HWND window);
 // One request answered by the transport thread; empty when the window cannot be reached.
 std::optional<IpcReply> ipc_request(HWND window, IpcKind kind, UINT message = 0, WPARAM wparam = 0,
                                     LPARAM lparam = 0, int show_command = 0);
