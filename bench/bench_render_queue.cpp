@@ -67,3 +67,19 @@ static void BM_RenderQueueFullFrameQuadsInRow11(benchmark::State& state)
     run_frames(state, true);
 }
 BENCHMARK(BM_RenderQueueFullFrameQuadsInRow11)->Unit(benchmark::kMicrosecond);
+
+// A full row of items at one depth and texture, as a burst of particles queues them.
+static void BM_RenderQueueSortOneKey(benchmark::State& state)
+{
+    std::vector<RenderQueueItem> items(RQ_MAX_ITEMS);
+    for (RenderQueueItem& item : items)
+        item = {7, 7, RQ_SIZE_CALLBACK, RQ_TYPE_CALLBACK, 0, 0};
+    std::vector<RenderQueueItem*> pointers;
+    for (RenderQueueItem& item : items)
+        pointers.push_back(&item);
+    for (auto _ : state) {
+        rq_sort(pointers, RQ_SORT_KEY1);
+        benchmark::DoNotOptimize(pointers.data());
+    }
+}
+BENCHMARK(BM_RenderQueueSortOneKey)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@ constexpr std::int32_t SCRIPT_VAR_LOCAL_FIRST = 512; // variables below are game
 constexpr std::int32_t SCRIPT_VAR_COUNT = 528;
 // One run that executes this many words without giving control back is stuck in a loop of its
 // data, and fatal.
-constexpr std::uint32_t SCRIPT_RUN_LIMIT = 1000000;
+constexpr std::uint32_t SCRIPT_RUN_LIMIT = 100000;
 
 // Modes 0 and 1 put the world in an event (1 also pauses the enemies' thinking); mode 2 is only
 // counted.

@@ -8,8 +8,9 @@
 
 #include FT_OUTLINE_H
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
-#include <vector>
 
 namespace {
 
@@ -172,29 +173,45 @@ void fill_metrics(const Glyph& glyph, const GlyphBox& box, GLYPHMETRICS& metrics
     metrics.gmptGlyphOrigin = {box.left, box.bottom + box.rows};
 }
 
+// The rows a rasteriser's spans are written into, as levels 0..max_level.
+struct SpanTarget {
+    BYTE* out;
+    DWORD pitch;
+    int width;
+    int rows;
+    BYTE level_of[256];
+};
+
+void write_spans(int y, int count, const FT_Span* spans, void* user)
+{
+    auto& target = *static_cast<SpanTarget*>(user);
+    if (y < 0 || y >= target.rows) return;
+    // Rows run upward in the outline and downward in the bitmap.
+    BYTE* row = target.out + static_cast<std::size_t>(target.rows - 1 - y) * target.pitch;
+    for (const FT_Span* span = spans; span != spans + count; ++span) {
+        const int end = std::min(span->x + span->len, target.width);
+        if (span->x >= 0 && end > span->x)
+            std::memset(row + span->x, target.level_of[span->coverage],
+                        static_cast<std::size_t>(end - span->x));
+    }
+}
+
 // Rasterises the outline into `out` as levels 0..max_level, rows top-down at the box's pitch.
+// Spans are written as the rasteriser finds them: large glyphs are mostly long runs.
 bool rasterise(Glyph& glyph, const GlyphBox& box, int max_level, BYTE* out)
 {
-    std::vector<unsigned char> coverage(static_cast<std::size_t>(box.width) * box.rows);
-    FT_Bitmap bitmap{};
-    bitmap.rows = static_cast<unsigned>(box.rows);
-    bitmap.width = static_cast<unsigned>(box.width);
-    bitmap.pitch = box.width;
-    bitmap.buffer = coverage.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    SpanTarget target{out, box.pitch(), box.width, box.rows, {}};
+    for (int coverage = 0; coverage < 256; ++coverage)
+        target.level_of[coverage] = static_cast<BYTE>((coverage * max_level + 127) / 255);
+    std::memset(out, 0, static_cast<std::size_t>(target.pitch) * box.rows);
     FT_Outline_Translate(glyph.outline, -box.left * k_pixel, -box.bottom * k_pixel);
-    if (FT_Outline_Get_Bitmap(font_library(), glyph.outline, &bitmap) != 0) return false;
-    DWORD pitch = box.pitch();
-    for (int y = 0; y < box.rows; ++y) {
-        BYTE* row = out + static_cast<std::size_t>(y) * pitch;
-        std::fill(row, row + pitch, BYTE{0});
-        for (int x = 0; x < box.width; ++x) {
-            int level = coverage[static_cast<std::size_t>(y) * box.width + x];
-            row[x] = static_cast<BYTE>((level * max_level + 127) / 255);
-        }
-    }
-    return true;
+    FT_Raster_Params params{};
+    params.source = glyph.outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = write_spans;
+    params.user = &target;
+    params.clip_box = {0, 0, box.width, box.rows};
+    return FT_Outline_Render(font_library(), glyph.outline, &params) == 0;
 }
 
 int max_level_of(UINT kind)

@@ -259,16 +259,23 @@ std::int32_t rq_depth_key(float squared_distance)
     return rq_float_to_key(squared_distance * 10000.0f);
 }
 
+// Items equal to the middle one are gathered between the larger and the smaller ones and left
+// there: a frame of thousands of particles at one depth would otherwise sort in quadratic time.
 void rq_sort(std::span<RenderQueueItem*> items, std::uint32_t sort_mode)
 {
     while (items.size() > 8) {
-        std::swap(items[0], items[items.size() / 2]);
-        std::size_t last = 0;
-        for (std::size_t i = 1; i < items.size(); ++i)
-            if (larger(*items[i], *items[0], sort_mode)) std::swap(items[++last], items[i]);
-        std::swap(items[0], items[last]);
-        rq_sort(items.first(last), sort_mode);
-        items = items.subspan(last + 1);
+        const RenderQueueItem& pivot = *items[items.size() / 2];
+        std::size_t larger_end = 0, i = 0, smaller_begin = items.size();
+        while (i < smaller_begin) {
+            if (larger(*items[i], pivot, sort_mode))
+                std::swap(items[larger_end++], items[i++]);
+            else if (larger(pivot, *items[i], sort_mode))
+                std::swap(items[i], items[--smaller_begin]);
+            else
+                ++i;
+        }
+        rq_sort(items.first(larger_end), sort_mode);
+        items = items.subspan(smaller_begin);
     }
     insertion_sort(items, sort_mode);
 }

@@ -83,10 +83,15 @@ void glyph_cache_sort()
                      [](const GlyphRecord& a, const GlyphRecord& b) { return a.hash < b.hash; });
 }
 
-// The bitmap of a glyph too large for a cell, in the temporary buffer; false when it cannot be
-// rendered.
-bool glyph_fetch_uncached(const MAT2& matrix, HDC dc, std::uint32_t code, GLYPHMETRICS& metrics, DWORD& size)
+// The bitmap of a glyph too large for a cell, in the temporary buffer, or only its metrics when
+// nothing is drawn; false when it cannot be rendered.
+bool glyph_fetch_uncached(const MAT2& matrix, HDC dc, std::uint32_t code, bool drawn, GLYPHMETRICS& metrics,
+                          DWORD& size)
 {
+    if (!drawn) {
+        size = GetGlyphOutlineA(dc, code, GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &matrix);
+        return size != GDI_ERROR;
+    }
     if (g_glyph_temp_size < g_glyph_too_large) {
         std::int32_t grown = g_glyph_too_large + g_glyph_too_large / 2;
         g_glyph_temp.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(grown)]);
@@ -244,8 +249,8 @@ bool layout_glyph(TextLayout& layout, std::uint32_t code, const char* next)
         metrics = record->metrics;
         bits = record->cell;
         size = record->size;
-    } else if (g_glyph_too_large < 0 ||
-               !glyph_fetch_uncached(layout.matrix, layout.surface.dc, code, metrics, size)) {
+    } else if (g_glyph_too_large < 0 || !glyph_fetch_uncached(layout.matrix, layout.surface.dc, code,
+                                                              layout.image != nullptr, metrics, size)) {
         return true; // the font cannot render it: nothing drawn, the pen stays
     } else {
         bits = g_glyph_temp.get();

@@ -532,7 +532,7 @@ TEST_F(GoScriptTest, ARunawayLoopIsFatal)
 {
     EXPECT_THAT(start_error("action 0\nloop: SCRIPT_OP_ADDINT 1\n SCRIPT_OP_JUMP @loop\n"),
                 StartsWith(std::string(k_e_fail) +
-                           "\r\n->Words run without giving control back: 1000000 (script test)\ngo_script("));
+                           "\r\n->Words run without giving control back: 100000 (script test)\ngo_script("));
 }
 
 TEST_F(GoScriptTest, VariablesOutside0To527AreFatal)

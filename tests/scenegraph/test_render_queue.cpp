@@ -244,6 +244,8 @@ TEST(RenderQueueSort, LargeRowsMatchAReferenceOrder)
             item.key0 = random() % 64; // many ties
             item.key1 = static_cast<std::int32_t>(random() % 1000000);
         }
+        for (std::size_t i = 0; i < items.size() / 2; i += 2) // and runs of items equal in both keys
+            items[i] = items[0];
         std::vector<RenderQueueItem*> pointers;
         for (RenderQueueItem& item : items)
             pointers.push_back(&item);

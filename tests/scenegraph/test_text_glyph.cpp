@@ -455,6 +455,12 @@ TEST_F(TextGlyphTest, CellsFollowTheBackBufferAndLargerGlyphsGoUncached)
     EXPECT_EQ(glyph_cache_too_large(), 56 * 54);
     EXPECT_EQ(first_ink(s, 40), 3);
     EXPECT_EQ(pixel(s, 56, 40), k_white);
+    // Measured from its metrics alone, to the same extent.
+    TextRequest measured = request("<scale:3>\x88\x9F");
+    text_measure(s, measured);
+    EXPECT_GT(r.width, 0);
+    EXPECT_EQ(measured.width, r.width);
+    EXPECT_EQ(measured.height, r.height);
 }
 
 TEST_F(TextGlyphTest, TheTwoHundredFiftySeventhGlyphTakesTheLeastRecentlyUsedCell)
