@@ -139,6 +139,8 @@ void game_shutdown()
     ani_dat_release_all_images();
     tf_clear();
     hud_release_textures();
+    // The bitmap fonts lent the image table's textures, released just now.
+    g_font_middle.texture = g_font_large.texture = nullptr;
     script_release_pictures();
     eft_release_meshes();
     if (g_game_font) DeleteObject(g_game_font);

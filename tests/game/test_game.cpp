@@ -11,6 +11,7 @@
 #include "game/g_sound.h"
 #include "game/g_tf.h"
 #include "gfx/eft_new.h"
+#include "gfx/text_bitmap.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_sprites.h"
@@ -273,6 +274,8 @@ TEST_F(GameInit, ShutdownFreesEverythingAndTheGameStartsAgain)
     EXPECT_EQ(g_gameinfo.player_hp.first, 0.0f);
     for (IDirect3DTexture8* texture : g_texture_handles)
         EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(g_font_middle.texture, nullptr) << "the bitmap fonts drew from the image table";
+    EXPECT_EQ(g_font_large.texture, nullptr);
     FontCreation creation;
     EXPECT_FALSE(seam_font_creation(font, creation)) << "the font is deleted";
     EXPECT_EQ(g_game_text_surface.texture, nullptr);
