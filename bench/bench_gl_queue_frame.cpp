@@ -6,6 +6,9 @@
 // time: the rasteriser's own threads (a software driver's) do the pixel work, which is the
 // scene's, not the backend's. Both end in glFinish, so no work spills into the next
 // measurement. The counter x_floor is the frame's time as a multiple of the floor's.
+// A second floor replays the same draws through the programs the frame used, switching only the
+// program: a software driver runs vertex programs on the calling thread, so x_program_floor
+// shows what is left once the frame's own vertex work is counted on both sides.
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -81,6 +84,7 @@ struct FloorDraw {
     GLsizei count;     // vertices or indices read
     std::size_t first; // the first index's byte offset in its buffer, or the first vertex
     GLint base_vertex;
+    GLuint program; // the one the frame drew with
 };
 
 // The floor's program and vertex array, and the draws it replays; the backend's bindings are
@@ -113,6 +117,8 @@ public:
             const D3DStreamBinding& stream = record.state.streams[0];
             const auto vertices = stream.buffer ? d3d8_gl_seam_buffer(*stream.buffer) : std::nullopt;
             if (!vertices) return false;
+            const auto program = d3d8_gl_seam_program(*g_d3d_device, record.state);
+            if (!program) return false;
             const D3DDrawCall& call = record.call;
             FloorDraw draw{vertices->name,
                            GLsizei(stream.stride),
@@ -122,7 +128,8 @@ public:
                            d3d8_gl_primitive(call.type),
                            GLsizei(d3d8_primitive_vertices(call.type, call.primitive_count)),
                            call.start,
-                           GLint(record.state.base_vertex)};
+                           GLint(record.state.base_vertex),
+                           *program};
             if (call.indexed) {
                 const auto indices =
                     record.state.indices ? d3d8_gl_seam_buffer(*record.state.indices) : std::nullopt;
@@ -137,7 +144,8 @@ public:
         return true;
     }
 
-    void draw()
+    // The draws through the floor's minimal program, or through the frame's own.
+    void draw(bool own_programs)
     {
         GLint vao = 0, program = 0;
         m_gl.GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
@@ -147,6 +155,7 @@ public:
         m_gl.EnableVertexAttribArray(0);
         const FloorDraw* last = nullptr;
         for (const FloorDraw& draw : m_draws) {
+            if (own_programs && (!last || draw.program != last->program)) m_gl.UseProgram(draw.program);
             if (!last || draw.vertices != last->vertices || draw.stride != last->stride ||
                 draw.vertex_offset != last->vertex_offset) {
                 m_gl.BindBuffer(GL_ARRAY_BUFFER, draw.vertices);
@@ -231,7 +240,7 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
     if (!started || !box.load() || !floor.make() || !record_floor()) {
         state.SkipWithError("the device, the box or the floor could not be made");
     } else {
-        double frame_time = 0.0, floor_time = 0.0;
+        double frame_time = 0.0, floor_time = 0.0, program_floor_time = 0.0;
         std::uint64_t draws = 0;
         for (auto _ : state) {
             const std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
@@ -243,13 +252,17 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
                 state.SkipWithError("the frame's draws changed");
                 break;
             }
-            floor_time += seconds_of([&] { floor.draw(); });
+            floor_time += seconds_of([&] { floor.draw(false); });
+            program_floor_time += seconds_of([&] { floor.draw(true); });
             draws += frame_draws;
         }
         state.counters["draws/frame"] =
             benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
         state.counters["floor_ms"] = 1000.0 * floor_time / static_cast<double>(state.iterations());
         state.counters["x_floor"] = frame_time / floor_time;
+        state.counters["program_floor_ms"] =
+            1000.0 * program_floor_time / static_cast<double>(state.iterations());
+        state.counters["x_program_floor"] = frame_time / program_floor_time;
         g_d3d_device->EndScene();
     }
     floor.free();

@@ -468,6 +468,13 @@ public:
     void gamma_changed(const D3DGAMMARAMP& ramp, DWORD flags) override;
     // The test seam's read of what the window shows.
     std::optional<DWORD> window_pixel(int x, int y);
+    // The benchmark seam's look-up of the program a draw in this state used.
+    std::optional<unsigned> program_of(const D3DDeviceState& state) const
+    {
+        auto found = m_programs.find(d3d8_gl_program_key(state));
+        if (found == m_programs.end() || !found->second.program) return std::nullopt;
+        return found->second.program;
+    }
 
 private:
     bool make_current();
@@ -1295,6 +1302,13 @@ std::optional<DWORD> d3d8_gl_seam_window_pixel(IDirect3DDevice8& device, int x, 
     auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
     if (!backend) return std::nullopt;
     return backend->window_pixel(x, y);
+}
+
+std::optional<unsigned> d3d8_gl_seam_program(IDirect3DDevice8& device, const D3DDeviceState& state)
+{
+    auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
+    if (!backend) return std::nullopt;
+    return backend->program_of(state);
 }
 
 std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& resource)

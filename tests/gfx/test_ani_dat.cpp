@@ -355,8 +355,10 @@ TEST_F(AniDatTest, TexturesTakeTheCanvasAndReplaceTheirOldOne)
     ScopedTexture texture;
     ASSERT_EQ(ani_texture_create(texture.record, 20, 12, 0.5f, D3DFMT_A8R8G8B8), S_OK);
     IDirect3DTexture8* first = texture.record.texture;
+    first->AddRef(); // kept alive here, so the new one cannot take its address
     ASSERT_EQ(ani_texture_create(texture.record, 30, 16, 0.25f, D3DFMT_A4R4G4B4), S_OK);
     EXPECT_NE(texture.record.texture, first);
+    EXPECT_EQ(first->Release(), 0u) << "the record let go of its old texture";
     D3DSURFACE_DESC desc{};
     texture.record.texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(texture.record.texture->GetLevelCount(), 1u);

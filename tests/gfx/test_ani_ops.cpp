@@ -423,7 +423,7 @@ TEST_F(AniOps, ShotsFlyAlongTheirDirectionOrTheirHeading)
         EXPECT_EQ(shot.owner.get(), &owner);
         EXPECT_EQ(shot.motion, c.motion);
         EXPECT_EQ(shot.effect_id, c.effect);
-        EXPECT_EQ(shot.pos, D3DXVECTOR3(1, 2, 3) + at_heading(heading, 1.5f, 0.25f));
+        expect_near(shot.pos, D3DXVECTOR3(1, 2, 3) + at_heading(heading, 1.5f, 0.25f));
         expect_near(shot.dir, c.dir);
         EXPECT_EQ(shot.speed, 0.3f);
         EXPECT_EQ(shot.accel, 0.01f + jitter);

@@ -41,7 +41,7 @@ inline void le_put_vec3(std::vector<std::uint8_t>& out, const std::array<float, 
 
 inline void le_put_zeros(std::vector<std::uint8_t>& out, std::size_t count)
 {
-    out.insert(out.end(), count, 0);
+    out.resize(out.size() + count);
 }
 
 // Overwrites four bytes at the offset, for fixtures that damage a written image.

@@ -28,3 +28,7 @@ struct D3D8GlBufferPlace {
     std::size_t offset;
 };
 std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& resource);
+
+// Benchmark seam: the OpenGL program a draw in this state was made with; nullopt when the device
+// has no OpenGL backend or has made no such program yet.
+std::optional<unsigned> d3d8_gl_seam_program(IDirect3DDevice8& device, const D3DDeviceState& state);

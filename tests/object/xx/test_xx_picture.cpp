@@ -24,7 +24,8 @@ std::string full_field_path()
 PictureOverlayParams overlay_params(const char* path, std::int32_t hold, std::int32_t centred)
 {
     PictureOverlayParams params{};
-    std::strncpy(params.path, path, sizeof params.path);
+    // An 80-byte path fills the field without its terminator.
+    std::memcpy(params.path, path, std::min(std::strlen(path), sizeof params.path));
     params.hold = hold;
     params.centred = centred;
     return params;
