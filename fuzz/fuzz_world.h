@@ -12,6 +12,7 @@
 #include "game/g_region.h"
 #include "game/g_scene.h"
 #include "game/game_font_fixture.h"
+#include "game/scene_state_reset.h"
 #include "game/sound_fixture.h"
 #include "gfx/eft_new.h"
 #include "lib/dds_writer.h"
@@ -124,25 +125,13 @@ public:
         regions_free();
         sound_effects_stop(m_saved_effect_switch);
         game_font_stop();
-        g_input_ring = {};
-        forget_scene_requests();
+        scene_state_reset(); // a script or an exit may have asked for a scene change
         TearDown();
         seam_font_use_synthetic(false);
         if (HasFailure()) std::abort();
     }
 
 private:
-    // A script or an exit may have asked for a scene change, which no scene step carried out.
-    static void forget_scene_requests()
-    {
-        g_scene_pending = 0;
-        g_scene_override = -1;
-        g_scene_fade_in = 0;
-        g_bgm_playing = 0;
-        g_no_fall = 0;
-        g_time_attack_mode = 0;
-    }
-
     // Every cast animates with the test's script set; the enemy cast's spawn type makes it one.
     static void name_casts()
     {

@@ -17,8 +17,8 @@
 #include "lib/demo_writer.h"
 #include "lib/qmo_writer.h"
 #include "lib/scene_set_writer.h"
-#include "lowlv/input/input_state.h"
 #include "object/go_script.h"
+#include "scene_state_reset.h"
 #include "scenegraph/model.h"
 #include "scenegraph/resrc_mgr.h"
 #include "temp_folder.h"
@@ -93,7 +93,7 @@ protected:
         m_saved_switches = {g_play_bgm, g_reverb};
         g_play_bgm = 1;
         g_reverb = 0;
-        reset_scene_state();
+        scene_state_reset();
         regions_alloc();
         script_install_commands();
     }
@@ -113,19 +113,7 @@ protected:
         g_work_block = m_saved_block;
         g_play_bgm = m_saved_switches.first;
         g_reverb = m_saved_switches.second;
-        reset_scene_state();
-    }
-
-    static void reset_scene_state()
-    {
-        g_scene_pending = 0;
-        g_scene_change_busy = 0;
-        g_scene_override = -1;
-        g_scene_fade_in = 0;
-        g_bgm_playing = 0;
-        g_no_fall = 0;
-        g_time_attack_mode = 0;
-        g_input_ring = {};
+        scene_state_reset();
     }
 
     // The demo's tables and sprites with this scene set in place of the demo's scenes, and the
