@@ -67,6 +67,10 @@ HWND create_windowed(IniFile& ini)
     read_int(ini, "renderer", "BackBufferWidth", rect.right);
     read_int(ini, "renderer", "BackBufferHeight", rect.bottom);
     AdjustWindowRect(&rect, APP_STYLE_WINDOWED_FRAME, FALSE);
+    // The stored position is the client area's origin, as the move message reported it; the
+    // window's own corner lies one frame above and to the left of it.
+    if (x != CW_USEDEFAULT) x += rect.left;
+    if (y != CW_USEDEFAULT) y += rect.top;
     return CreateWindowExA(0, APP_WINDOW_CLASS, APP_TITLE, APP_STYLE_WINDOWED, x, y, rect.right - rect.left,
                            rect.bottom - rect.top, nullptr, nullptr, g_hinstance, nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,10 @@ namespace {
 
 constexpr std::uint32_t k_magic = 0x4B57494E; // "KWIN"
 constexpr int k_io_timeout_ms = 5000;
+// A caller sends its request as soon as it is connected; one that has not within this time is
+// dropped, and no more than so many wait at once (the oldest goes first).
+constexpr std::chrono::milliseconds k_request_wait{2000};
+constexpr std::size_t k_max_incoming = 64;
 constexpr char k_window_prefix[] = "kro.window.";
 
 std::string handle_text(HWND window)
@@ -147,6 +152,8 @@ public:
         }
         for (int fd : m_closing)
             close(fd);
+        for (const Incoming& incoming : m_incoming)
+            close(incoming.fd);
         if (m_control >= 0) close(m_control);
     }
 
@@ -230,32 +237,103 @@ private:
                     windows.push_back(window);
                 }
             }
-            if (poll(fds.data(), fds.size(), -1) < 0) continue;
+            const std::size_t listeners = fds.size();
+            for (const Incoming& incoming : m_incoming)
+                fds.push_back({incoming.fd, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), until_first_deadline()) < 0) continue;
             if (fds[0].revents) {
                 std::uint64_t count;
                 (void)!read(m_control, &count, sizeof count);
             }
-            for (std::size_t i = 1; i < fds.size(); ++i)
+            // Connections first: their slots follow the listeners, and accepting adds to them.
+            for (std::size_t i = fds.size(); i-- > listeners;)
+                if (fds[i].revents) read_incoming(i - listeners);
+            drop_late();
+            for (std::size_t i = 1; i < listeners; ++i)
                 if (fds[i].revents & POLLIN) accept_from(fds[i].fd, windows[i]);
         }
     }
 
-    static void accept_from(int listener, HWND window)
+    // A connection whose request has not fully arrived yet; the thread waits for it alongside
+    // every other, so one that stays silent holds up nobody.
+    struct Incoming {
+        int fd;
+        HWND window;
+        std::chrono::steady_clock::time_point deadline;
+        IpcRequest request;
+        std::size_t received;
+    };
+
+    int until_first_deadline() const
     {
-        int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) return;
-        set_timeouts(connection, k_io_timeout_ms);
-        IpcRequest request{};
-        bool taken = false;
-        if (peer_is_same_user(connection) && receive_all(connection, &request, sizeof request) &&
-            request.magic == k_magic)
-            taken = window_serve_request(window, request, connection);
-        if (!taken) close(connection);
+        if (m_incoming.empty()) return -1;
+        auto first = m_incoming.front().deadline;
+        for (const Incoming& incoming : m_incoming)
+            first = std::min(first, incoming.deadline);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(first - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
+    void accept_from(int listener, HWND window)
+    {
+        for (;;) {
+            int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (connection < 0) return;
+            if (!peer_is_same_user(connection)) {
+                close(connection);
+                continue;
+            }
+            if (m_incoming.size() == k_max_incoming) drop_incoming(0);
+            m_incoming.push_back(
+                {connection, window, std::chrono::steady_clock::now() + k_request_wait, IpcRequest{}, 0});
+        }
+    }
+
+    void read_incoming(std::size_t index)
+    {
+        Incoming& incoming = m_incoming[index];
+        auto bytes = reinterpret_cast<char*>(&incoming.request);
+        ssize_t got =
+            recv(incoming.fd, bytes + incoming.received, sizeof incoming.request - incoming.received, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (got <= 0) {
+            drop_incoming(index);
+            return;
+        }
+        incoming.received += static_cast<std::size_t>(got);
+        if (incoming.received < sizeof incoming.request) return;
+        Incoming complete = incoming;
+        m_incoming.erase(m_incoming.begin() + static_cast<std::ptrdiff_t>(index));
+        serve(complete);
+    }
+
+    static void serve(const Incoming& incoming)
+    {
+        // The answer goes out as it always did: blocking, within the I/O time limit.
+        fcntl(incoming.fd, F_SETFL, fcntl(incoming.fd, F_GETFL) & ~O_NONBLOCK);
+        set_timeouts(incoming.fd, k_io_timeout_ms);
+        bool taken = incoming.request.magic == k_magic &&
+                     window_serve_request(incoming.window, incoming.request, incoming.fd);
+        if (!taken) close(incoming.fd);
+    }
+
+    void drop_incoming(std::size_t index)
+    {
+        close(m_incoming[index].fd);
+        m_incoming.erase(m_incoming.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    void drop_late()
+    {
+        auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = m_incoming.size(); i-- > 0;)
+            if (m_incoming[i].deadline <= now) drop_incoming(i);
     }
 
     std::mutex m_lock;
     std::map<HWND, Listener> m_listeners;
     std::vector<int> m_closing;
+    std::vector<Incoming> m_incoming; // the transport thread's own
     int m_control = -1;
     bool m_stopping = false;
     std::thread m_thread;

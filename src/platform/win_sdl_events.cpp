@@ -19,7 +19,9 @@
 // mouse button                   WM_SETCURSOR sent, WM_L/R/MBUTTONDOWN/UP posted
 // mouse wheel                    WM_MOUSEWHEEL (120 per notch in the high word of wParam, screen
 //                                position in lParam), posted to the window with the focus
+// (an end signal)                WM_SYSCOMMAND SC_CLOSE, posted to every top-level window
 #include "platform/impl/sjis.h"
+#include "platform/impl/win_end_signal.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
 #include "platform/win_kernel.h"
@@ -488,9 +490,10 @@ bool video_start()
 {
     std::lock_guard lock(g_video_lock);
     if (g_video_started) return true;
-    // A signal ends the program as it would any program; SDL would turn it into a quit event
-    // that no window procedure expects.
+    // The end signals close the windows (win_end_signal.cpp); SDL would turn them into a quit
+    // event that no window procedure expects.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    end_signal_install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return false;
@@ -549,6 +552,7 @@ void events_pump()
     while (SDL_PollEvent(&event))
         translate(event);
     finish_focus_loss();
+    end_signal_deliver();
 }
 
 void events_wait(int timeout_ms)

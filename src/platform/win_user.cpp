@@ -1,6 +1,7 @@
 #include "platform/win_user.h"
 
 #include "platform/impl/sjis.h"
+#include "platform/impl/win_end_signal.h"
 #include "platform/impl/win_window_sdl.h"
 #include "platform/impl/window_seams.h"
 
@@ -63,10 +64,11 @@ bool is_headless_driver(const char* driver)
     return driver && (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"));
 }
 
-// The answer of a dialog on the display, or 0 when none could be shown.
+// The answer of a dialog on the display, or 0 when none could be shown (nor answered: the
+// program is being ended by a signal).
 int show_dialog(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
-    if (is_headless_driver(std::getenv("SDL_VIDEODRIVER"))) return 0;
+    if (is_headless_driver(std::getenv("SDL_VIDEODRIVER")) || end_signal_received()) return 0;
     bool started_video = false;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;

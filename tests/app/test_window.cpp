@@ -13,6 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
 namespace {
 
 constexpr LPARAM k_repeat = LPARAM{1} << 30;
@@ -174,4 +186,128 @@ TEST_F(GameWindow, SmallRowsAnswerAsTheTableSays)
     g_skip_step = 0;
     send(WM_ENTERSIZEMOVE, 0);
     EXPECT_EQ(g_skip_step, 1);
+}
+
+namespace {
+
+std::string placed_window_ini(POINT origin)
+{
+    IniWriter ini;
+    ini.Hex("IniVersion", 0x103);
+    ini.Section("renderer").Int("Windowed", 1);
+    ini.Section("audio").Int("PlayBgm", 0).Int("PlayEffect", 0);
+    ini.Section("kernel").Int("WindowPosX", origin.x).Int("WindowPosY", origin.y);
+    return ini.Text("\r\n");
+}
+
+// The client area's origin on the screen, as the window layer and as the host have it.
+void expect_client_origin(POINT expected)
+{
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(g_hwnd, &origin));
+    EXPECT_EQ(origin.x, expected.x);
+    EXPECT_EQ(origin.y, expected.y);
+    HostWindowState host{};
+    ASSERT_TRUE(seam_host_window_state(g_hwnd, host));
+    EXPECT_EQ(host.x, expected.x);
+    EXPECT_EQ(host.y, expected.y);
+}
+
+// The player drags the window: the host reports its client area's new origin.
+void move_by_host(POINT origin)
+{
+    seam_host_window_event(g_hwnd, HostWindowEvent::moved, origin.x, origin.y);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+}
+
+} // namespace
+
+// The stored position is the client area's origin that the move message reported, and each
+// start puts the client area back there: start after start, the window does not creep.
+TEST(WindowPlacement, OpensWhereItWasClosed)
+{
+    // Run again on an X server by the test below.
+    if (const char* driver = std::getenv("KRO_PLACEMENT_VIDEO_DRIVER")) setenv("SDL_VIDEODRIVER", driver, 1);
+    POINT expected{200, 150};
+    StartedGame game(placed_window_ini(expected));
+    for (POINT moved : {POINT{320, 436}, POINT{41, 7}}) {
+        ASSERT_EQ(game.start(), S_OK) << g_error_text;
+        expect_client_origin(expected);
+        move_by_host(moved);
+        g_game_ran = true;
+        game.shut_down();
+        std::string ini = read_host_file(game.user().user_folder() / "kro_win.ini");
+        EXPECT_NE(ini.find("WindowPosX=" + std::to_string(moved.x) +
+                           "\r\nWindowPosY=" + std::to_string(moved.y) + "\r\n"),
+                  std::string::npos)
+            << ini;
+        expected = moved;
+    }
+    ASSERT_EQ(game.start(), S_OK) << g_error_text;
+    expect_client_origin(expected);
+}
+
+namespace {
+
+// An X server of its own without a window manager, for as long as the object lives.
+class XServer {
+public:
+    XServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        std::string ready_fd = std::to_string(ready[1]);
+        const char* argv[] = {"Xvfb",      "-displayfd", ready_fd.c_str(), "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp",        nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        m_spawn_error = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes connections; nothing when it fails.
+        char digit;
+        while (m_spawn_error == 0 && read(ready[0], &digit, 1) == 1 && digit != '\n')
+            m_display += digit;
+        close(ready[0]);
+    }
+    ~XServer()
+    {
+        if (m_spawn_error != 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool installed() const { return m_spawn_error != ENOENT; }
+    std::string display() const { return m_display.empty() ? "" : ":" + m_display; }
+
+private:
+    pid_t m_pid = 0;
+    int m_spawn_error = ENOENT;
+    std::string m_display;
+};
+
+} // namespace
+
+TEST(WindowPlacement, OpensWhereItWasClosedOnAnXServer)
+{
+    XServer server;
+    if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    EnvOverride display("DISPLAY", server.display());
+    EnvOverride driver("KRO_PLACEMENT_VIDEO_DRIVER", "x11");
+    char self[] = "app_tests";
+    char filter[] = "--gtest_filter=WindowPlacement.OpensWhereItWasClosed";
+    char* argv[] = {self, filter, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the X server failed";
 }

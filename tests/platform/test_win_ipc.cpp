@@ -2,6 +2,7 @@
 // again as a helper (IpcHelper.DISABLED_Serve) that owns a window of class "ClassKroConfig" and
 // writes what its window procedure sees into a file.
 #include "platform/impl/runtime_dir.h"
+#include "platform/impl/win_ipc.h"
 #include "platform/win_atom.h"
 #include "platform/win_window.h"
 #include "window_test_support.h"
@@ -14,12 +15,15 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -357,4 +361,31 @@ TEST(GlobalAtoms, DamagedTableTailIsDropped)
     ATOM next = GlobalAddAtomA("next");
     EXPECT_NE(next, 0);
     EXPECT_NE(next, kept);
+}
+
+// Callers that connect and never say anything hold up no other caller, and are dropped soon.
+TEST_F(CrossProcess, SilentConnectionsStallNoOtherSender)
+{
+    HWND remote = start_helper();
+    ASSERT_NE(remote, nullptr);
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i) {
+        int fd = ipc_connect(remote);
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    // The query gives up after the transport's time limit were it to wait behind the others.
+    EXPECT_TRUE(IsWindow(remote));
+    std::string text = "still served";
+    ATOM atom = GlobalAddAtomA(text.c_str());
+    EXPECT_EQ(SendMessageA(remote, k_text_message, atom, static_cast<LPARAM>(text.size() + 1)), 0x5A5A);
+    GlobalDeleteAtom(atom);
+
+    for (int fd : silent) {
+        pollfd closed{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&closed, 1, 20000), 1);
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+        close(fd);
+    }
 }

@@ -3,7 +3,8 @@
 // "<runtime folder>/kro.window.<class in lower case>.<handle in hex>"; the runtime folder is
 // private to the user (runtime_dir.h), and connections from other users are refused as well.
 // A request is one IpcRequest record on a fresh connection and is answered by one IpcReply.
-// A transport thread accepts the requests and hands them to the window layer
+// A transport thread accepts the requests, waiting for every connection's request at once (a
+// connection that sends none within a short time is dropped), and hands them to the window layer
 // (window_serve_request), which answers at once, or, for a sent message, once the window's
 // own thread has run the window procedure.
 #pragma once
