@@ -11,9 +11,12 @@
 
 class GoEffect;
 class GoEmotion;
+struct CastInfo;
 struct EnemyInfo;
 
 constexpr std::int32_t ACTOR_CAST_HERO = 13;
+constexpr std::int32_t ACTOR_CAST_ENEMY_FIRST =
+    14; // 14-83 and 166-176 are enemies; their types count from here
 constexpr std::int32_t ACTOR_CAST_OWN_TRAIL = 80; // swings along its own sword-trail curve
 constexpr std::int32_t ACTOR_KEY_PLAYER = 13;
 constexpr std::int32_t ACTOR_KEY_FREE = 177; // keys from here up are free for new actors
@@ -215,6 +218,11 @@ constexpr std::int32_t ACTOR_SPAWN_ENEMY = 16;
 // status, flags and, unless the cast has no animation, its animation and preloads.
 void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32_t spawn_type,
                  std::int32_t script_set, std::int32_t cast);
+// actor_setup with the record's behaviour kind, spawn type, script set and cast number.
+void actor_setup_from_cast(GoActor& actor, std::int32_t key, const CastInfo& record);
+// The actor becomes the hero: g_player and the camera's focus, with the play state's status and the
+// HUD gauges brought up to date.
+void actor_make_player(GoActor& actor);
 // Puts the actor at the point with every facing set: position, previous position, hit-shape
 // centre and home point, and the camera height of its ground.
 void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facing);

@@ -80,7 +80,7 @@ protected:
     // One pointer step with the cursor here and the mouse-direction button held.
     static void move_pointer(std::int32_t x, std::int32_t y)
     {
-        InputRecord& record = g_input_ring.records[g_input_ring.current];
+        InputRecord& record = input_current_record();
         record = {};
         record.cursor_x = x;
         record.cursor_y = y;
