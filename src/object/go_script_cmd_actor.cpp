@@ -82,6 +82,7 @@ void create_actor(std::int32_t cast, std::int32_t key, const D3DXVECTOR3& at, fl
     actor_setup_from_cast(*actor, key, record);
     actor_set_position(at, *actor, facing);
     actor->cast_flags &= ~ACTOR_CAST_WANDERS;
+    actor->ai.spawned = 1;
     if (record.cast_number == ACTOR_CAST_HERO) {
         actor->status_bits |= k_hero_status_bits;
         actor_make_player(*actor);

@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/maths.h"
 #include "core/text.h"
 #include "game/g_game_flags.h"
@@ -388,9 +389,17 @@ const EnemyInfo* actor_enemy_row(std::int32_t cast)
                                                               : nullptr;
 }
 
+// The kind indexes the kind table: a record's kind outside it is refused before anything changes.
+void actor_check_kind(std::int32_t kind, std::int32_t cast)
+{
+    if ((kind < 0 || kind >= ACTOR_KIND_COUNT) && cast != k_cast_boss_actor)
+        err_raise_code(ERR_OVERFLOW, SCN_CASTINFO_PATH, ERR_HERE);
+}
+
 void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32_t spawn_type,
                  std::int32_t script_set, std::int32_t cast)
 {
+    actor_check_kind(kind, cast);
     if (cast == k_rare_cast && ((math_rand_u32() >> 17) & 0xFF) == 0) {
         cast = k_rare_variant_cast;
         script_set = k_rare_variant_script_set;
@@ -447,6 +456,8 @@ void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facin
     actor.previous_position = placed;
     actor.hit_shape.centre = placed;
     actor.home_point = placed;
+    // The fall guard returns the hero here until it stands on a found floor.
+    actor.last_safe_position = placed;
     actor.facing = actor.attack_facing = actor.home_facing = facing;
     actor.camera_height = actor.camera_height_goal = actor.ground_height + actor.foot_offset;
     find_water(placed, actor);
