@@ -213,6 +213,7 @@ TEST_F(ScriptCmdActorTest, CreatingRemovingAndPlacing)
              GoActor& made = actor(30);
              EXPECT_EQ(made.cast, 30);
              EXPECT_EQ(made.cast_flags & ACTOR_CAST_WANDERS, 0u);
+             EXPECT_EQ(made.ai.spawned, 1) << "made at run time";
              expect_angle(made.facing, 0.0f);
              EXPECT_FLOAT_EQ(made.world._41, 1.0f);
              EXPECT_FLOAT_EQ(made.world._43, 3.0f);
