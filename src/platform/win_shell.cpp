@@ -6,6 +6,7 @@
 #include "platform/impl/sjis.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/win_handles.h"
+#include "platform/win_window.h"
 
 #include <dlfcn.h>
 #include <pwd.h>
@@ -139,7 +140,7 @@ template <class F> FARPROC as_export(F* function)
     return reinterpret_cast<FARPROC>(function);
 }
 
-void register_shell_once()
+void register_builtins_once()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -148,6 +149,10 @@ void register_shell_once()
                                   {"SHGetSpecialFolderLocation", as_export(&SHGetSpecialFolderLocation)},
                                   {"SHGetPathFromIDListA", as_export(&SHGetPathFromIDListA)},
                                   {"SHGetMalloc", as_export(&SHGetMalloc)}});
+        // What a program looks up at run time because older systems lack it.
+        library_register_builtin("user32.dll",
+                                 {{"UpdateLayeredWindow", as_export(&UpdateLayeredWindow)},
+                                  {"SetLayeredWindowAttributes", as_export(&SetLayeredWindowAttributes)}});
     });
 }
 
@@ -321,7 +326,7 @@ void library_unregister_builtin(const char* name)
 HMODULE LoadLibraryA(const char* name)
 {
     if (!name || !*name) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
-    register_shell_once();
+    register_builtins_once();
     std::lock_guard lock(g_library_lock);
     LoadedLibrary library;
     library.builtin = find_builtin(name);

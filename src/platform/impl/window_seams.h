@@ -4,6 +4,7 @@
 
 #include "platform/win_window.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,3 +62,22 @@ struct HostWindowState {
 };
 bool seam_host_window_state(HWND window, HostWindowState& state);
 bool seam_host_cursor_visible();
+
+// What a layered window shows (its last UpdateLayeredWindow image as drawn: the bitmap's colour
+// where alpha is 128 or more, black elsewhere, all opaque) and a window's shape (1 inside, 0
+// outside, window coordinates), rows top-down. False when the window has none.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+bool seam_layered_image(HWND window, WindowImage& image);
+struct WindowShape {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> inside;
+};
+bool seam_window_shape(HWND window, WindowShape& shape);
+// What the host asks a window when the user presses the left button at a client point: whether
+// the point drags the window (the procedure answered WM_NCHITTEST with HTCAPTION).
+bool seam_host_hit_test_drags(HWND window, int x, int y);
