@@ -51,6 +51,7 @@ struct DeviceContextTag {
     COLORREF text_color = RGB(0, 0, 0);
     COLORREF background_color = RGB(255, 255, 255);
     int background_mode = OPAQUE;
+    bool drew = false; // on a window the stand-in draws
 };
 
 namespace {
@@ -194,6 +195,13 @@ SDL_DisplayMode display_mode(HWND window)
         display = std::max(0, SDL_GetWindowDisplayIndex(entry->sdl));
     SDL_GetDesktopDisplayMode(display, &mode);
     return mode;
+}
+
+void fill_view(const PixelView& view, const RECT& rect, std::uint32_t pixel)
+{
+    for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, view.height); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, view.width); ++x)
+            view.row(y)[x] = pixel;
 }
 
 // Fills a rectangle of an OpenGL window with a context of its own that lives for the fill,
@@ -341,6 +349,16 @@ HBRUSH CreateSolidBrush(COLORREF color)
 
 namespace {
 
+} // namespace
+
+// COLORREF (0x00BBGGRR) as a pixel of a view (0xAARRGGBB).
+std::uint32_t gdi_pixel_of(COLORREF color)
+{
+    return 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
+namespace {
+
 bool masks_are_bgra(const BITMAPINFO& info)
 {
     const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(&info) + 40);
@@ -379,8 +397,10 @@ bool clip_copy(const PixelView& dest, const PixelView& source, int& dx, int& dy,
 
 bool gdi_pixels_of(HDC dc, PixelView& view)
 {
+    if (!valid_context(dc)) return false;
+    if (dc->window) return ui_client_pixels(dc->window, view);
     std::lock_guard lock(g_gdi_lock);
-    if (!g_contexts.count(dc) || !dc->bitmap || dc->bitmap == &g_stock_bitmap) return false;
+    if (!dc->bitmap || dc->bitmap == &g_stock_bitmap) return false;
     BitmapTag& bitmap = *dc->bitmap;
     view.width = bitmap.width;
     view.height = bitmap.height;
@@ -436,6 +456,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (!clip_copy(to, from, x, y, source_x, source_y, width, height)) return TRUE;
     for (int row = 0; row < height; ++row)
         std::memmove(to.row(y + row) + x, from.row(source_y + row) + source_x, std::size_t(width) * 4);
+    dest->drew = dest->window != nullptr;
     return TRUE;
 }
 
@@ -515,6 +536,8 @@ int ReleaseDC(HWND, HDC dc)
     std::lock_guard lock(g_gdi_lock);
     if (!g_contexts.erase(dc)) return 0;
     if (dc->bitmap) --dc->bitmap->selected;
+    // What was drawn on a window the stand-in draws shows at its next frame.
+    if (dc->drew) ui_request_frame(dc->window);
     delete dc;
     return 1;
 }
@@ -554,6 +577,12 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
                   static_cast<long>(rect->top), static_cast<long>(rect->right),
                   static_cast<long>(rect->bottom), static_cast<unsigned>(brush->color));
     seam_log_add(line);
+    PixelView surface;
+    if (dc->window && ui_client_pixels(dc->window, surface)) {
+        fill_view(surface, *rect, gdi_pixel_of(brush->color));
+        dc->drew = true;
+        return TRUE;
+    }
     auto window = window_find(dc->window);
     if (window && window->sdl && video_has_gl() && video_thread_is_current())
         fill_gl_window(window->sdl, *rect, window_client_size(*window), brush->color);
@@ -580,6 +609,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint)
 {
     if (!paint) return win_fail(ERROR_INVALID_PARAMETER);
     ReleaseDC(handle, paint->hdc);
+    ui_request_frame(handle);
     return TRUE;
 }
 
@@ -640,4 +670,18 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* param, UINT)
 bool seam_host_cursor_visible()
 {
     return video_started() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+bool gdi_text_state(HDC dc, GdiTextState& state)
+{
+    if (!valid_context(dc)) return false;
+    state = {dc->text_color, dc->background_color, dc->background_mode};
+    return true;
+}
+
+bool gdi_brush_color(HBRUSH brush, COLORREF& color)
+{
+    if (!valid_brush(brush) || brush->hollow) return false;
+    color = brush->color;
+    return true;
 }

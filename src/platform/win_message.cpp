@@ -1,5 +1,6 @@
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <algorithm>
@@ -210,6 +211,7 @@ void gather(ThreadQueue& queue)
 {
     if (video_thread_is_current()) events_pump();
     deliver_sent(queue);
+    ui_run_frames();
 }
 
 } // namespace

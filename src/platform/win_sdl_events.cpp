@@ -22,6 +22,7 @@
 #include "platform/impl/sjis.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <SDL.h>
@@ -239,6 +240,7 @@ void set_cursor_position(POINT point)
 void post(const Window& window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     message_post_to_thread(window.thread_id, message_make(window.hwnd, message, wparam, lparam));
+    ui_note_input(window.hwnd, {message, wparam, lparam, {}});
 }
 
 std::shared_ptr<Window> target_window(std::uint32_t sdl_id)
@@ -353,6 +355,7 @@ void translate_text(const SDL_TextInputEvent& event)
     if (!window || !text) return;
     for (unsigned char byte : *text)
         post(*window, WM_CHAR, byte, 1);
+    ui_note_input(window->hwnd, {WM_CHAR, 0, 0, event.text});
 }
 
 void translate_motion(const SDL_MouseMotionEvent& event)

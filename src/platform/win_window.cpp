@@ -351,7 +351,7 @@ void forget_window(const std::shared_ptr<Window>& window)
     }
     if (t_focus == window->hwnd) t_focus = nullptr;
     timer_forget_window(window->hwnd);
-    ui_forget_window(window->hwnd);
+    ui_forget_window(window->hwnd, window->sdl);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
 }
@@ -553,6 +553,7 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE)
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
+    ui_register_classes();
     auto window = std::make_shared<Window>();
     {
         std::lock_guard lock(g_window_lock);
@@ -819,6 +820,11 @@ HWND GetActiveWindow()
 {
     auto window = window_find(window_active());
     return window && window->thread_id == GetCurrentThreadId() ? window->hwnd : nullptr;
+}
+
+HWND GetFocus()
+{
+    return t_focus;
 }
 
 HWND SetFocus(HWND handle)

@@ -427,6 +427,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // ---- Activation, focus and foreground -------------------------------------------------------
 // The active window belongs to this process and has the keyboard focus of the desktop.
 HWND GetActiveWindow();
+// The thread's focus window, or null.
+HWND GetFocus();
 // Returns the previous focus window of the thread; a window of another top-level window than
 // the active one activates that window.
 HWND SetFocus(HWND window);

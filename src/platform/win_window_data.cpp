@@ -290,10 +290,8 @@ BOOL RedrawWindow(HWND handle, const RECT* rect, HRGN, UINT flags)
 
 BOOL BringWindowToTop(HWND handle)
 {
-    if (handle && !window_is_local_handle(handle)) {
-        auto reply = ipc_request(handle, IpcKind::activate);
-        return reply && reply->ok ? TRUE : win_fail(ERROR_INVALID_WINDOW_HANDLE);
-    }
+    // Another process's window is raised by its own thread, which activates it.
+    if (handle && !window_is_local_handle(handle)) return SetForegroundWindow(handle);
     auto window = live_window(handle);
     if (!window) return FALSE;
     if (window->sdl)

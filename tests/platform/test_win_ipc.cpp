@@ -2,8 +2,8 @@
 // again as a helper (IpcHelper.DISABLED_Serve) that owns a window of class "ClassKroConfig" and
 // writes what its window procedure sees into a file.
 #include "platform/impl/runtime_dir.h"
-#include "platform/impl/window_internal.h"
 #include "platform/win_atom.h"
+#include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "window_test_support.h"
 
@@ -378,9 +378,9 @@ TEST_F(CrossProcess, TextOfAnotherProcessesWindowIsReadByItsOwnThread)
     EXPECT_STREQ(text, "Kro Settings");
     EXPECT_EQ(GetWindowTextA(remote, text, 4), 3);
     EXPECT_STREQ(text, "Kro");
-    EXPECT_EQ(window_text_of_other_process(remote, k_helper_child_id, text, sizeof text), 12);
+    EXPECT_EQ(GetDlgItemTextA(remote, k_helper_child_id, text, sizeof text), 12u);
     EXPECT_STREQ(text, "Mirel: Hello");
-    EXPECT_EQ(window_text_of_other_process(remote, 999, text, sizeof text), 0);
+    EXPECT_EQ(GetDlgItemTextA(remote, 999, text, sizeof text), 0u);
     EXPECT_STREQ(text, "");
 
     // A title longer than a request carries arrives cut, never past the buffer.

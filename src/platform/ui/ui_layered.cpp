@@ -114,7 +114,7 @@ void ui_set_region(HWND handle, std::vector<RECT> rectangles)
                 shape.inside[std::size_t(y) * shape.width + x] = 1;
 }
 
-void ui_forget_window(HWND window)
+void ui_forget_layered(HWND window)
 {
     std::lock_guard lock(g_drawn_lock);
     g_drawn.erase(window);
@@ -156,20 +156,25 @@ BOOL SetLayeredWindowAttributes(HWND handle, COLORREF, BYTE, DWORD)
 
 // ---- Seams ----------------------------------------------------------------------------------
 
-bool seam_layered_image(HWND window, WindowImage& image)
+namespace {
+
+template <class Part> bool copy_part(HWND window, Part Drawn::*part, Part& out)
 {
     std::lock_guard lock(g_drawn_lock);
     auto found = g_drawn.find(window);
-    if (found == g_drawn.end() || found->second->image.argb.empty()) return false;
-    image = found->second->image;
+    if (found == g_drawn.end() || (*found->second.*part).width == 0) return false;
+    out = *found->second.*part;
     return true;
+}
+
+} // namespace
+
+bool seam_layered_image(HWND window, WindowImage& image)
+{
+    return copy_part(window, &Drawn::image, image);
 }
 
 bool seam_window_shape(HWND window, WindowShape& shape)
 {
-    std::lock_guard lock(g_drawn_lock);
-    auto found = g_drawn.find(window);
-    if (found == g_drawn.end() || found->second->shape.inside.empty()) return false;
-    shape = found->second->shape;
-    return true;
+    return copy_part(window, &Drawn::shape, shape);
 }
