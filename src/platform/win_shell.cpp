@@ -3,6 +3,7 @@
 #include "platform/impl/host_folders.h"
 
 #include "platform/impl/host_path.h"
+#include "platform/impl/library_internal.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/win_handles.h"
@@ -345,6 +346,25 @@ HMODULE LoadLibraryA(const char* name)
             ++loaded.references;
             return reinterpret_cast<HMODULE>(&loaded);
         }
+    library.references = 1;
+    g_libraries.push_back(library);
+    return reinterpret_cast<HMODULE>(&g_libraries.back());
+}
+
+HMODULE library_module_handle(const char* name)
+{
+    register_builtins_once();
+    std::string wanted(name);
+    if (file_name_of(wanted).find('.') == std::string_view::npos) wanted += ".dll";
+    std::lock_guard lock(g_library_lock);
+    const Builtin* builtin = find_builtin(wanted);
+    if (!builtin) return nullptr;
+    for (LoadedLibrary& loaded : g_libraries)
+        if (loaded.builtin == builtin) return reinterpret_cast<HMODULE>(&loaded);
+    // Every program with windows has user32.dll loaded from its start.
+    if (!equal_nocase(builtin->name, "user32.dll")) return nullptr;
+    LoadedLibrary library;
+    library.builtin = builtin;
     library.references = 1;
     g_libraries.push_back(library);
     return reinterpret_cast<HMODULE>(&g_libraries.back());

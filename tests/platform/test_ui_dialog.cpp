@@ -1,6 +1,7 @@
 // Dialogs from templates, the edit control, the dialog manager, popup menus, and what the
 // stand-in draws of them (read back from the presented pixels on the offscreen driver; the same
 // dialog answers input on the dummy driver, where nothing is drawn).
+#include "gl_device_fixture.h"
 #include "platform/impl/win_window_sdl.h"
 #include "platform/win_dialog.h"
 #include "platform/win_menu.h"
@@ -67,6 +68,18 @@ std::vector<DialogSeen> dialog_seen_of(UINT message)
     return found;
 }
 
+// Fills the dialog's surface through GDI, as a program paints its background.
+void paint(HWND dialog, COLORREF color)
+{
+    HDC dc = GetDC(dialog);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT client;
+    GetClientRect(dialog, &client);
+    FillRect(dc, &client, brush);
+    ReleaseDC(dialog, dc);
+    DeleteObject(brush);
+}
+
 class DialogTest : public WindowTest {
 protected:
     void SetUp() override
@@ -89,18 +102,6 @@ protected:
         HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(k_dialog), nullptr, dialog_proc, param);
         m_dialogs.push_back(dialog);
         return dialog;
-    }
-
-    // Fills the dialog's surface through GDI, as a program paints its background.
-    static void paint(HWND dialog, COLORREF color)
-    {
-        HDC dc = GetDC(dialog);
-        HBRUSH brush = CreateSolidBrush(color);
-        RECT client;
-        GetClientRect(dialog, &client);
-        FillRect(dc, &client, brush);
-        ReleaseDC(dialog, dc);
-        DeleteObject(brush);
     }
 
     static WindowImage presented(HWND dialog)
@@ -211,7 +212,9 @@ TEST_F(DialogTest, IsDialogMessageTurnsEscEnterAndTabIntoTheDialogsOwnCommands)
         EXPECT_TRUE(IsDialogMessageA(dialog, &message));
         auto commands = dialog_seen_of(WM_COMMAND);
         ASSERT_EQ(commands.size(), key.command ? 1u : 0u) << int(key.key);
-        if (key.command) EXPECT_EQ(LOWORD(commands[0].wparam), *key.command);
+        if (key.command) {
+            EXPECT_EQ(LOWORD(commands[0].wparam), *key.command);
+        }
         EXPECT_EQ(GetFocus(), key.focus) << int(key.key);
     }
     HWND other = create();
@@ -297,6 +300,25 @@ TEST_F(DialogTest, DialogClosingLeavesTheOthersTextDrawn)
     EXPECT_EQ(count_in(presented(second), first_line, k_blue), letters);
 }
 
+TEST_F(DialogTest, RegionShapesTheDialogAndTheRestIsDrawnBlack)
+{
+    skip_without_gl();
+    HWND dialog = open();
+    seam_watch_window(dialog, true);
+    // The left half of the dialog, as a REGION resource would give it.
+    struct {
+        RGNDATAHEADER header;
+        RECT rect;
+    } block{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, 0, {0, 0, 373, 463}}, {0, 0, 373, 463}};
+    HRGN region = ExtCreateRegion(nullptr, sizeof block, reinterpret_cast<const RGNDATA*>(&block));
+    ASSERT_TRUE(SetWindowRgn(dialog, region, TRUE));
+    paint(dialog, RGB(255, 0, 0));
+    WindowImage image = presented(dialog);
+    EXPECT_EQ(image.argb[std::size_t(400) * image.width + 372], k_red);
+    EXPECT_EQ(image.argb[std::size_t(400) * image.width + 373], 0xFF000000u);
+    EXPECT_EQ(image.argb[std::size_t(10) * image.width + 740], 0xFF000000u);
+}
+
 // The same dialog on the dummy driver, in a process of its own: nothing is drawn, and a click
 // still reaches the edit.
 TEST(DialogHelper, DISABLED_DummyDriver)
@@ -337,6 +359,33 @@ TEST(DialogOnDummyDriver, ClickReachesTheEditWithNothingDrawn)
     int status = -1;
     waitpid(helper, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A device and a dialog in one process: the dialog's frames run on the stand-in's own GL context.
+using DialogBesideDeviceTest = GlDeviceTest;
+
+TEST_F(DialogBesideDeviceTest, DialogFramesLeaveTheDevicesFrameAndContext)
+{
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    auto before = pixels();
+    void* context = seam_gl_current_context();
+    ASSERT_NE(context, nullptr);
+    resource_add_dialog(k_dialog, k_template);
+    HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(k_dialog), nullptr, dialog_proc, 0);
+    ASSERT_NE(dialog, nullptr);
+    seam_watch_window(dialog, true);
+    paint(dialog, RGB(255, 0, 0));
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    WindowImage image;
+    EXPECT_TRUE(seam_window_pixels(dialog, image));
+    EXPECT_EQ(seam_gl_current_context(), context);
+    EXPECT_EQ(pixels(), before);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(pixels(), before);
+    DestroyWindow(dialog);
+    EXPECT_EQ(seam_gl_current_context(), context);
 }
 
 // ---- Menus ----------------------------------------------------------------------------------

@@ -400,5 +400,13 @@ TEST_F(WindowMoreTest, LayeredWindowFunctionsAreFoundInUser32)
     ASSERT_NE(user32, nullptr);
     EXPECT_EQ(GetProcAddress(user32, "UpdateLayeredWindow"), reinterpret_cast<FARPROC>(&UpdateLayeredWindow));
     EXPECT_NE(GetProcAddress(user32, "SetLayeredWindowAttributes"), nullptr);
+    EXPECT_EQ(GetModuleHandleA("USER32"), user32);
     FreeLibrary(user32);
+    // Loaded or not, a program with windows has it.
+    HMODULE always = GetModuleHandleA("user32");
+    ASSERT_NE(always, nullptr);
+    EXPECT_EQ(GetProcAddress(always, "UpdateLayeredWindow"), reinterpret_cast<FARPROC>(&UpdateLayeredWindow));
+    EXPECT_EQ(GetModuleHandleA("user32.dll"), always);
+    EXPECT_EQ(GetModuleHandleA("shell33"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }

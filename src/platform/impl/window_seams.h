@@ -104,3 +104,6 @@ void seam_menus_clear();
 // 0xAARRGGBB). False without OpenGL (nothing is drawn) or before the first frame watched.
 void seam_watch_window(HWND window, bool on);
 bool seam_window_pixels(HWND window, WindowImage& image);
+// The GL context current on the calling thread (null for none), so a test sees that the dialogs'
+// frames leave a device's context as they found it.
+void* seam_gl_current_context();

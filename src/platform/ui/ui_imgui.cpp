@@ -348,6 +348,23 @@ int line_of(const std::string& text, LONG offset)
     return static_cast<int>(std::count(text.begin(), end, '\n'));
 }
 
+// What lies outside the window's shape is drawn black, a run of each row at a time.
+void draw_outside_shape(const WindowShape& shape, POINT origin)
+{
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width;) {
+            const std::uint8_t* row = shape.inside.data() + std::size_t(y) * shape.width;
+            int end = x;
+            while (end < shape.width && row[end] == row[x])
+                ++end;
+            if (!row[x])
+                list->AddRectFilled({float(x - origin.x), float(y - origin.y)},
+                                    {float(end - origin.x), float(y + 1 - origin.y)}, IM_COL32(0, 0, 0, 255));
+            x = end;
+        }
+}
+
 } // namespace
 
 // ---- Contexts and frames --------------------------------------------------------------------
@@ -416,6 +433,7 @@ void ui_imgui_frame(UiImgui& ui, const UiFrame& frame)
         draw_menu(*frame.menu);
     else
         draw_window(frame.window, frame.surface);
+    if (frame.shape) draw_outside_shape(*frame.shape, frame.shape_origin);
     ImGui::Render();
     io.MouseWheel = 0;
     if (drawn) {
@@ -481,4 +499,11 @@ void ui_imgui_draw_edit(UiControlDraw& control)
                       utf8.c_str());
     }
     list->PopClipRect();
+}
+
+// ---- Seams ----------------------------------------------------------------------------------
+
+void* seam_gl_current_context()
+{
+    return SDL_GL_GetCurrentContext();
 }

@@ -46,6 +46,8 @@ void ui_layered_show(HWND window, const PixelView& image);
 // Keeps the window's region (window coordinates) as its shape; empty rectangles: no region.
 void ui_set_region(HWND window, std::vector<RECT> rectangles);
 void ui_forget_layered(HWND window);
+// The window's shape (from its region or its layered image); false when it has none.
+bool ui_window_shape(HWND window, WindowShape& shape);
 
 // ---- ui_class_table.cpp ----
 // The classes the stand-in draws, registered with the window layer once (before any window is made).
@@ -93,6 +95,8 @@ struct UiFrame {
     PixelView surface;
     const std::vector<UiInput>& input; // handed to ImGui before the frame
     WindowImage* read_back;            // receives the presented client pixels when not null
+    const WindowShape* shape;          // drawn black outside it (the host has no shaped windows)
+    POINT shape_origin;                // the client area's origin in the shape
 };
 struct UiImgui; // one top-level window's ImGui context and textures
 UiImgui* ui_imgui_create();

@@ -169,6 +169,11 @@ template <class Part> bool copy_part(HWND window, Part Drawn::*part, Part& out)
 
 } // namespace
 
+bool ui_window_shape(HWND window, WindowShape& shape)
+{
+    return copy_part(window, &Drawn::shape, shape);
+}
+
 bool seam_layered_image(HWND window, WindowImage& image)
 {
     return copy_part(window, &Drawn::image, image);
@@ -176,5 +181,5 @@ bool seam_layered_image(HWND window, WindowImage& image)
 
 bool seam_window_shape(HWND window, WindowShape& shape)
 {
-    return copy_part(window, &Drawn::shape, shape);
+    return ui_window_shape(window, shape);
 }

@@ -68,13 +68,23 @@ void run_frame(DrawnWindow& window, const std::vector<UiInput>& input)
     if (!entry) return;
     fit_surface(window, window_client_size(*entry));
     PixelView surface{window.surface.data(), window.width, window.height, window.width};
+    WindowShape shape;
+    bool shaped = ui_window_shape(window.hwnd, shape);
+    RECT placed{};
+    GetWindowRect(window.hwnd, &placed);
+    POINT origin = window_client_origin(*entry);
+    POINT shape_origin{origin.x - placed.left, origin.y - placed.top};
     if (!window.imgui) {
         // ImGui knows what lies under the pointer only after a frame has laid the window out.
         window.imgui = ui_imgui_create();
-        ui_imgui_frame(*window.imgui, {window.hwnd, window.menu, entry->sdl, surface, {}, nullptr});
+        ui_imgui_frame(*window.imgui,
+                       {window.hwnd, window.menu, entry->sdl, surface, {}, nullptr, nullptr, {}});
     }
-    ui_imgui_frame(*window.imgui, {window.hwnd, window.menu, entry->sdl, surface, input,
-                                   window.watched ? &window.presented : nullptr});
+    ui_imgui_frame(*window.imgui,
+                   {window.hwnd, window.menu, entry->sdl, surface, input,
+                    window.watched ? &window.presented : nullptr, shaped ? &shape : nullptr, shape_origin});
+    // A menu chosen or dismissed in a frame wakes the menu's loop, which may be waiting.
+    if (window.menu && window.menu->closed) PostMessageA(window.hwnd, WM_NULL, 0, 0);
 }
 
 void run_frames_of(DrawnWindow& window)
