@@ -3,7 +3,8 @@
 // send them, one request record per connection (the last one may be cut short), at most eight.
 // The transport thread reads each and answers or hands it to the window's thread, which this
 // target runs as the game's message loop runs it until the answer is back. Every connection gets
-// a whole reply or none and is closed; nothing waits for ever. A window closed by a request takes
+// a whole reply (a text request's with its text after it) or none and is closed; nothing waits
+// for ever. A window closed by a request takes
 // no further ones; the window is destroyed after the input.
 #include "fuzz_common.h"
 #include "platform/impl/win_ipc.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,10 +54,20 @@ void run_own_messages()
         if (message.message != WM_QUIT) DispatchMessageA(&message);
 }
 
-// Serves the window's thread until the connection ends; the reply is whole or absent.
-void await_reply(int fd)
+// What follows the reply record: the text a text request was answered with.
+std::size_t text_after(const std::vector<char>& received, bool text_request)
 {
-    std::size_t received = 0;
+    IpcReply reply;
+    std::memcpy(&reply, received.data(), sizeof reply);
+    if (!text_request || !reply.ok) return 0;
+    if (reply.result < 0 || static_cast<std::uint64_t>(reply.result) > IPC_TEXT_MAX) std::abort();
+    return static_cast<std::size_t>(reply.result);
+}
+
+// Serves the window's thread until the connection ends; the reply is whole or absent.
+void await_reply(int fd, bool text_request)
+{
+    std::vector<char> received;
     char piece[sizeof(IpcReply)];
     for (int waited = 0; waited < k_wait_limit_ms; ++waited) {
         run_own_messages();
@@ -62,10 +75,13 @@ void await_reply(int fd)
         if (poll(&ready, 1, 1) <= 0) continue;
         const ssize_t got = recv(fd, piece, sizeof piece, 0);
         if (got > 0) {
-            received += static_cast<std::size_t>(got);
+            received.insert(received.end(), piece, piece + got);
             continue;
         }
-        if (received != 0 && received != sizeof(IpcReply)) std::abort();
+        if (received.empty()) return;
+        if (received.size() < sizeof(IpcReply) ||
+            received.size() != sizeof(IpcReply) + text_after(received, text_request))
+            std::abort();
         return;
     }
     std::fprintf(stderr, "fuzz target: a request was never answered\n");
@@ -88,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min(sizeof(IpcRequest), size - at);
         if (send(fd, data + at, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) std::abort();
         shutdown(fd, SHUT_WR);
-        await_reply(fd);
+        IpcRequest request{};
+        std::memcpy(&request, data + at, length);
+        await_reply(fd, length >= 8 && request.kind == static_cast<std::uint32_t>(IpcKind::text));
         close(fd);
     }
     if (IsWindow(window)) DestroyWindow(window);

@@ -345,6 +345,13 @@ UINT font_failing_bitmap()
     return g_failing_bitmap;
 }
 
+std::string font_japanese_file()
+{
+    std::lock_guard lock(g_font_lock);
+    auto candidates = font_candidates({}, FW_NORMAL, false);
+    return candidates.empty() ? std::string() : candidates.front().path;
+}
+
 // ---- Memory device contexts ------------------------------------------------------------------
 
 HDC CreateCompatibleDC(HDC dc)

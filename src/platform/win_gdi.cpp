@@ -3,6 +3,7 @@
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <SDL.h>
@@ -11,10 +12,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 
 struct IconTag {
     int width = 0;
@@ -29,8 +33,25 @@ struct BrushTag {
     bool hollow;
 };
 
+struct BitmapTag {
+    int width = 0;
+    int height = 0;
+    bool top_down = true;
+    std::vector<std::uint32_t> pixels;
+    int selected = 0; // contexts it is selected into
+};
+
+struct RegionTag {
+    std::vector<RECT> rectangles;
+};
+
 struct DeviceContextTag {
-    HWND window; // null: the screen
+    HWND window; // null: the screen or a memory context
+    HBITMAP bitmap = nullptr;
+    COLORREF text_color = RGB(0, 0, 0);
+    COLORREF background_color = RGB(255, 255, 255);
+    int background_mode = OPAQUE;
+    bool drew = false; // on a window the stand-in draws
 };
 
 namespace {
@@ -43,6 +64,9 @@ BrushTag g_stock_brushes[] = {
 std::mutex g_gdi_lock;
 std::set<BrushTag*> g_brushes;          // made by CreateSolidBrush
 std::set<DeviceContextTag*> g_contexts; // handed out by GetDC and BeginPaint
+std::set<BitmapTag*> g_bitmaps;         // made by CreateDIBSection
+std::set<RegionTag*> g_regions;         // made by ExtCreateRegion
+BitmapTag g_stock_bitmap{1, 1, true, {0}, 0};
 
 // System cursors by resource number; they live as long as the program.
 struct SystemCursor {
@@ -86,7 +110,7 @@ bool valid_context(HDC dc)
 
 HDC new_context(HWND window)
 {
-    auto dc = new DeviceContextTag{window};
+    auto dc = new DeviceContextTag{window, window ? nullptr : &g_stock_bitmap};
     std::lock_guard lock(g_gdi_lock);
     g_contexts.insert(dc);
     return dc;
@@ -171,6 +195,13 @@ SDL_DisplayMode display_mode(HWND window)
         display = std::max(0, SDL_GetWindowDisplayIndex(entry->sdl));
     SDL_GetDesktopDisplayMode(display, &mode);
     return mode;
+}
+
+void fill_view(const PixelView& view, const RECT& rect, std::uint32_t pixel)
+{
+    for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, view.height); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, view.width); ++x)
+            view.row(y)[x] = pixel;
 }
 
 // Fills a rectangle of an OpenGL window with a context of its own that lives for the fill,
@@ -316,6 +347,175 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return brush;
 }
 
+namespace {
+
+} // namespace
+
+// COLORREF (0x00BBGGRR) as a pixel of a view (0xAARRGGBB).
+std::uint32_t gdi_pixel_of(COLORREF color)
+{
+    return 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
+namespace {
+
+bool masks_are_bgra(const BITMAPINFO& info)
+{
+    const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(&info) + 40);
+    return masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+}
+
+bool dib_form_supported(const BITMAPINFO& info)
+{
+    const BITMAPINFOHEADER& header = info.bmiHeader;
+    if (header.biSize != sizeof(BITMAPINFOHEADER) && header.biSize != sizeof(BITMAPV4HEADER)) return false;
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biPlanes != 1 || header.biBitCount != 32)
+        return false;
+    if (header.biWidth > 16384 || header.biHeight > 16384 || header.biHeight < -16384) return false;
+    if (header.biCompression == BI_RGB) return true;
+    return header.biCompression == BI_BITFIELDS && masks_are_bgra(info);
+}
+
+// Clips a copy of width x height from (sx, sy) to (dx, dy) to both views; false when nothing is left.
+bool clip_copy(const PixelView& dest, const PixelView& source, int& dx, int& dy, int& sx, int& sy, int& width,
+               int& height)
+{
+    auto clip_start = [&](int& d, int& s, int& length) {
+        int skip = std::max({0, -d, -s});
+        d += skip;
+        s += skip;
+        length -= skip;
+    };
+    clip_start(dx, sx, width);
+    clip_start(dy, sy, height);
+    width = std::min({width, dest.width - dx, source.width - sx});
+    height = std::min({height, dest.height - dy, source.height - sy});
+    return width > 0 && height > 0;
+}
+
+} // namespace
+
+bool gdi_pixels_of(HDC dc, PixelView& view)
+{
+    if (!valid_context(dc)) return false;
+    if (dc->window) return ui_client_pixels(dc->window, view);
+    std::lock_guard lock(g_gdi_lock);
+    if (!dc->bitmap || dc->bitmap == &g_stock_bitmap) return false;
+    BitmapTag& bitmap = *dc->bitmap;
+    view.width = bitmap.width;
+    view.height = bitmap.height;
+    view.stride = bitmap.top_down ? bitmap.width : -bitmap.width;
+    view.pixels =
+        bitmap.pixels.data() + (bitmap.top_down ? 0 : std::size_t(bitmap.height - 1) * bitmap.width);
+    return true;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+{
+    if (!info || usage != DIB_RGB_COLORS || section || !dib_form_supported(*info))
+        return win_fail(ERROR_INVALID_PARAMETER), nullptr;
+    auto bitmap = new BitmapTag;
+    bitmap->width = info->bmiHeader.biWidth;
+    bitmap->height = std::abs(info->bmiHeader.biHeight);
+    bitmap->top_down = info->bmiHeader.biHeight < 0;
+    bitmap->pixels.assign(std::size_t(bitmap->width) * bitmap->height, 0);
+    if (bits) *bits = bitmap->pixels.data();
+    std::lock_guard lock(g_gdi_lock);
+    g_bitmaps.insert(bitmap);
+    return bitmap;
+}
+
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap)
+{
+    std::lock_guard lock(g_gdi_lock);
+    bool known = bitmap == &g_stock_bitmap || g_bitmaps.count(bitmap);
+    if (!g_contexts.count(dc) || dc->window || !known) return win_fail(ERROR_INVALID_HANDLE), nullptr;
+    HBITMAP previous = dc->bitmap;
+    if (previous) --previous->selected;
+    dc->bitmap = bitmap;
+    ++bitmap->selected;
+    return previous;
+}
+
+BOOL DeleteObject(HBITMAP bitmap)
+{
+    if (bitmap == &g_stock_bitmap) return TRUE;
+    std::lock_guard lock(g_gdi_lock);
+    if (!g_bitmaps.count(bitmap) || bitmap->selected) return win_fail(ERROR_INVALID_HANDLE);
+    g_bitmaps.erase(bitmap);
+    delete bitmap;
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop)
+{
+    if (rop != SRCCOPY || !valid_context(dest) || !valid_context(source))
+        return win_fail(ERROR_INVALID_PARAMETER);
+    PixelView to, from;
+    if (!gdi_pixels_of(dest, to) || !gdi_pixels_of(source, from)) return TRUE;
+    if (!clip_copy(to, from, x, y, source_x, source_y, width, height)) return TRUE;
+    for (int row = 0; row < height; ++row)
+        std::memmove(to.row(y + row) + x, from.row(source_y + row) + source_x, std::size_t(width) * 4);
+    dest->drew = dest->window != nullptr;
+    return TRUE;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!valid_context(dc) || (mode != TRANSPARENT && mode != OPAQUE))
+        return win_fail(ERROR_INVALID_PARAMETER);
+    return std::exchange(dc->background_mode, mode);
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    if (!valid_context(dc)) return win_fail(ERROR_INVALID_PARAMETER);
+    return std::exchange(dc->text_color, color & 0xFFFFFF);
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
+    if (!valid_context(dc)) return win_fail(ERROR_INVALID_PARAMETER);
+    return std::exchange(dc->background_color, color & 0xFFFFFF);
+}
+
+HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data)
+{
+    if (transform || !data || size < sizeof(RGNDATAHEADER)) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
+    const RGNDATAHEADER& header = data->rdh;
+    std::uint64_t needed = sizeof(RGNDATAHEADER) + std::uint64_t{header.nCount} * sizeof(RECT);
+    if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES || needed > size)
+        return win_fail(ERROR_INVALID_PARAMETER), nullptr;
+    auto region = new RegionTag;
+    region->rectangles.resize(header.nCount);
+    std::memcpy(region->rectangles.data(), data->Buffer, header.nCount * sizeof(RECT));
+    std::lock_guard lock(g_gdi_lock);
+    g_regions.insert(region);
+    return region;
+}
+
+BOOL DeleteObject(HRGN region)
+{
+    std::lock_guard lock(g_gdi_lock);
+    if (!g_regions.erase(region)) return win_fail(ERROR_INVALID_HANDLE);
+    delete region;
+    return TRUE;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL)
+{
+    if (!window_find(window)) return win_fail(ERROR_INVALID_WINDOW_HANDLE);
+    std::vector<RECT> rectangles;
+    if (region) {
+        std::lock_guard lock(g_gdi_lock);
+        if (!g_regions.erase(region)) return win_fail(ERROR_INVALID_HANDLE);
+        rectangles = std::move(region->rectangles);
+        delete region;
+    }
+    ui_set_region(window, std::move(rectangles));
+    return TRUE;
+}
+
 BOOL DeleteObject(HGDIOBJ object)
 {
     if (is_stock(object)) return TRUE;
@@ -335,6 +535,9 @@ int ReleaseDC(HWND, HDC dc)
 {
     std::lock_guard lock(g_gdi_lock);
     if (!g_contexts.erase(dc)) return 0;
+    if (dc->bitmap) --dc->bitmap->selected;
+    // What was drawn on a window the stand-in draws shows at its next frame.
+    if (dc->drew) ui_request_frame(dc->window);
     delete dc;
     return 1;
 }
@@ -374,6 +577,12 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
                   static_cast<long>(rect->top), static_cast<long>(rect->right),
                   static_cast<long>(rect->bottom), static_cast<unsigned>(brush->color));
     seam_log_add(line);
+    PixelView surface;
+    if (dc->window && ui_client_pixels(dc->window, surface)) {
+        fill_view(surface, *rect, gdi_pixel_of(brush->color));
+        dc->drew = true;
+        return TRUE;
+    }
     auto window = window_find(dc->window);
     if (window && window->sdl && video_has_gl() && video_thread_is_current())
         fill_gl_window(window->sdl, *rect, window_client_size(*window), brush->color);
@@ -400,6 +609,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint)
 {
     if (!paint) return win_fail(ERROR_INVALID_PARAMETER);
     ReleaseDC(handle, paint->hdc);
+    ui_request_frame(handle);
     return TRUE;
 }
 
@@ -460,4 +670,18 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* param, UINT)
 bool seam_host_cursor_visible()
 {
     return video_started() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
+
+bool gdi_text_state(HDC dc, GdiTextState& state)
+{
+    if (!valid_context(dc)) return false;
+    state = {dc->text_color, dc->background_color, dc->background_mode};
+    return true;
+}
+
+bool gdi_brush_color(HBRUSH brush, COLORREF& color)
+{
+    if (!valid_brush(brush) || brush->hollow) return false;
+    color = brush->color;
+    return true;
 }

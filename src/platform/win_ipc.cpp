@@ -473,6 +473,16 @@ void ipc_answer_send(int connection, LRESULT result)
     close(connection);
 }
 
+void ipc_answer_text(int connection, std::string_view text)
+{
+    text = text.substr(0, IPC_TEXT_MAX);
+    IpcReply reply = ipc_reply_refused();
+    reply.ok = 1;
+    reply.result = static_cast<std::int64_t>(text.size());
+    if (ipc_answer(connection, reply)) send_all(connection, text.data(), text.size());
+    close(connection);
+}
+
 std::vector<HWND> ipc_list_windows(const char* class_name)
 {
     std::string folder = runtime_dir();
@@ -506,6 +516,22 @@ std::optional<IpcReply> ipc_request(HWND window, IpcKind kind, UINT message, WPA
     close(fd);
     if (!answered) return std::nullopt;
     return reply;
+}
+
+std::optional<std::string> ipc_request_text(HWND window, int control_id)
+{
+    int fd = ipc_connect(window);
+    if (fd < 0) return std::nullopt;
+    IpcRequest request = make_request(window, IpcKind::text, 0, static_cast<WPARAM>(control_id), 0, 0);
+    IpcReply reply;
+    std::optional<std::string> text;
+    if (send_all(fd, &request, sizeof request) && read_reply(fd, reply) && reply.ok && reply.result >= 0 &&
+        static_cast<std::uint64_t>(reply.result) <= IPC_TEXT_MAX) {
+        std::string received(static_cast<std::size_t>(reply.result), '\0');
+        if (receive_all(fd, received.data(), received.size())) text = std::move(received);
+    }
+    close(fd);
+    return text;
 }
 
 std::optional<LRESULT> ipc_send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int wake_fd,

@@ -1,5 +1,6 @@
 #include "platform/win_kernel.h"
 
+#include "platform/impl/library_internal.h"
 #include "platform/impl/seams_internal.h"
 #include "platform/impl/win_handles.h"
 #include "platform/win_thread.h"
@@ -241,7 +242,11 @@ DWORD SleepEx(DWORD milliseconds, BOOL)
 HMODULE GetModuleHandleA(const char* name)
 {
     static int module_anchor;
-    if (name) return nullptr;
+    if (name) {
+        HMODULE module = library_module_handle(name);
+        if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
+        return module;
+    }
     return reinterpret_cast<HMODULE>(&module_anchor);
 }
 

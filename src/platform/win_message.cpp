@@ -1,7 +1,9 @@
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <poll.h>
@@ -126,10 +128,17 @@ bool push_call(DWORD thread_id, const std::shared_ptr<SentCall>& sent)
     return true;
 }
 
+// A slice, or less when one of the thread's timers falls due sooner.
+int wait_slice_ms(const ThreadQueue& queue)
+{
+    int timer = timer_wait_ms(queue.thread_id);
+    return timer < 0 ? k_wait_slice_ms : std::min(timer, k_wait_slice_ms);
+}
+
 void wait_on_own_queue(const ThreadQueue& queue)
 {
     pollfd fd{queue.wake_fd, POLLIN, 0};
-    poll(&fd, 1, k_wait_slice_ms);
+    poll(&fd, 1, wait_slice_ms(queue));
     drain_wake(queue);
 }
 
@@ -137,7 +146,7 @@ void wait_on_own_queue(const ThreadQueue& queue)
 void wait_for_activity(const ThreadQueue& queue)
 {
     if (video_thread_is_current()) {
-        events_wait(k_wait_slice_ms);
+        events_wait(wait_slice_ms(queue));
         drain_wake(queue);
     } else {
         wait_on_own_queue(queue);
@@ -180,9 +189,10 @@ bool take_message(ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT la
             return true;
         }
     }
-    if (!in_range(WM_PAINT, first, last) || filter == reinterpret_cast<HWND>(-1)) return false;
-    HWND painting = window_needing_paint(queue.thread_id, filter);
-    if (!painting) return false;
+    HWND painting = nullptr;
+    if (in_range(WM_PAINT, first, last) && filter != reinterpret_cast<HWND>(-1))
+        painting = window_needing_paint(queue.thread_id, filter);
+    if (!painting) return timer_take(queue.thread_id, filter, first, last, remove, out);
     *out = message_make(painting, WM_PAINT, 0, 0);
     return true;
 }
@@ -193,7 +203,7 @@ bool has_message(ThreadQueue& queue)
         std::lock_guard lock(queue.lock);
         if (!queue.posted.empty() || queue.quit) return true;
     }
-    return window_needing_paint(queue.thread_id, nullptr) != nullptr;
+    return window_needing_paint(queue.thread_id, nullptr) != nullptr || timer_due(queue.thread_id);
 }
 
 // Reads what has arrived: SDL's events (video thread only) and calls sent to the thread.
@@ -201,6 +211,7 @@ void gather(ThreadQueue& queue)
 {
     if (video_thread_is_current()) events_pump();
     deliver_sent(queue);
+    ui_run_frames();
 }
 
 } // namespace
@@ -306,6 +317,13 @@ bool window_serve_request(HWND handle, const IpcRequest& request, int connection
         reply.ok = message_queue_call(
             owner, [=] { return SetForegroundWindow(handle); }, -1);
         break;
+    case IpcKind::text: {
+        auto control_id = static_cast<int>(request.wparam);
+        if (message_queue_call(
+                owner, [=] { return window_answer_text(handle, control_id, connection); }, -1))
+            return true;
+        break;
+    }
     }
     ipc_answer(connection, reply);
     return false;
@@ -384,6 +402,10 @@ BOOL TranslateMessage(const MSG* message)
 
 LRESULT DispatchMessageA(const MSG* message)
 {
+    if (message && message->message == WM_TIMER && message->lParam) {
+        reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, timeGetTime());
+        return 0;
+    }
     if (!message || !message->hwnd) return 0;
     return message_deliver(message->hwnd, message->message, message->wParam, message->lParam);
 }

@@ -24,6 +24,7 @@
 #include "platform/impl/win_end_signal.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <SDL.h>
@@ -190,6 +191,8 @@ std::array<bool, 256> g_keys_down{};
 bool g_translated_numlock = false;
 // A focus loss waits for the end of the batch: the focus may only be moving between our windows.
 HWND g_focus_lost = nullptr;
+// The mouse buttons as the host reported them last (SDL_BUTTON masks), for GetAsyncKeyState.
+std::atomic<std::uint32_t> g_async_buttons{0};
 
 const KeyDef* key_by_scancode(SDL_Scancode scancode)
 {
@@ -239,6 +242,7 @@ void set_cursor_position(POINT point)
 void post(const Window& window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     message_post_to_thread(window.thread_id, message_make(window.hwnd, message, wparam, lparam));
+    ui_note_input(window.hwnd, {message, wparam, lparam, {}});
 }
 
 std::shared_ptr<Window> target_window(std::uint32_t sdl_id)
@@ -294,7 +298,7 @@ void translate_window_event(const SDL_WindowEvent& event)
             window->needs_paint = window->needs_erase = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
-            window_placed_by_host(window, {event.data1, event.data2}, window_client_size(*window));
+            window_moving_by_host(window, {event.data1, event.data2});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             window_placed_by_host(window, window_client_origin(*window), {event.data1, event.data2});
@@ -353,6 +357,7 @@ void translate_text(const SDL_TextInputEvent& event)
     if (!window || !text) return;
     for (unsigned char byte : *text)
         post(*window, WM_CHAR, byte, 1);
+    ui_note_input(window->hwnd, {WM_CHAR, 0, 0, event.text});
 }
 
 void translate_motion(const SDL_MouseMotionEvent& event)
@@ -387,6 +392,7 @@ void translate_button(const SDL_MouseButtonEvent& event)
     }
     std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     buttons = down ? buttons | mask : buttons & ~mask;
+    g_async_buttons = down ? g_async_buttons | mask : g_async_buttons & ~mask;
     SendMessageA(window->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd),
                  MAKELPARAM(HTCLIENT, message));
     post(*window, message, mouse_flags(buttons), point_lparam({event.x, event.y}));
@@ -404,9 +410,24 @@ void translate_wheel(const SDL_MouseWheelEvent& event)
     post(*window, WM_MOUSEWHEEL, wparam, point_lparam(on_screen(*window, event.mouseX, event.mouseY)));
 }
 
+void translate_display_change()
+{
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+    WPARAM bits = SDL_BITSPERPIXEL(mode.format);
+    LPARAM size = MAKELPARAM(static_cast<WORD>(mode.w), static_cast<WORD>(mode.h));
+    for (auto& window : window_top_levels())
+        window_run_on_owner(*window, [&window, bits, size] {
+            return SendMessageA(window->hwnd, WM_DISPLAYCHANGE, bits, size);
+        });
+}
+
 void translate(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_DISPLAYEVENT:
+        translate_display_change();
+        break;
     case SDL_WINDOWEVENT:
         translate_window_event(event.window);
         break;
@@ -639,6 +660,25 @@ SHORT GetKeyState(int virtual_key)
 {
     std::uint8_t state = g_key_state[static_cast<BYTE>(virtual_key)];
     return static_cast<SHORT>(((state & 0x80) ? 0xFF80 : 0) | (state & 0x01));
+}
+
+SHORT GetAsyncKeyState(int virtual_key)
+{
+    std::uint32_t mask = 0;
+    switch (virtual_key) {
+    case VK_LBUTTON:
+        mask = SDL_BUTTON_LMASK;
+        break;
+    case VK_RBUTTON:
+        mask = SDL_BUTTON_RMASK;
+        break;
+    case VK_MBUTTON:
+        mask = SDL_BUTTON_MMASK;
+        break;
+    default:
+        return g_keys_down[static_cast<BYTE>(virtual_key)] ? static_cast<SHORT>(0x8000) : 0;
+    }
+    return (g_async_buttons & mask) ? static_cast<SHORT>(0x8000) : 0;
 }
 
 void keybd_event(BYTE virtual_key, BYTE, DWORD flags, std::uintptr_t)

@@ -3,9 +3,11 @@
 #include "platform/impl/host_folders.h"
 
 #include "platform/impl/host_path.h"
+#include "platform/impl/library_internal.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/win_handles.h"
+#include "platform/win_window.h"
 
 #include <dlfcn.h>
 #include <pwd.h>
@@ -139,7 +141,7 @@ template <class F> FARPROC as_export(F* function)
     return reinterpret_cast<FARPROC>(function);
 }
 
-void register_shell_once()
+void register_builtins_once()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -148,6 +150,10 @@ void register_shell_once()
                                   {"SHGetSpecialFolderLocation", as_export(&SHGetSpecialFolderLocation)},
                                   {"SHGetPathFromIDListA", as_export(&SHGetPathFromIDListA)},
                                   {"SHGetMalloc", as_export(&SHGetMalloc)}});
+        // What a program looks up at run time because older systems lack it.
+        library_register_builtin("user32.dll",
+                                 {{"UpdateLayeredWindow", as_export(&UpdateLayeredWindow)},
+                                  {"SetLayeredWindowAttributes", as_export(&SetLayeredWindowAttributes)}});
     });
 }
 
@@ -321,7 +327,7 @@ void library_unregister_builtin(const char* name)
 HMODULE LoadLibraryA(const char* name)
 {
     if (!name || !*name) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
-    register_shell_once();
+    register_builtins_once();
     std::lock_guard lock(g_library_lock);
     LoadedLibrary library;
     library.builtin = find_builtin(name);
@@ -340,6 +346,25 @@ HMODULE LoadLibraryA(const char* name)
             ++loaded.references;
             return reinterpret_cast<HMODULE>(&loaded);
         }
+    library.references = 1;
+    g_libraries.push_back(library);
+    return reinterpret_cast<HMODULE>(&g_libraries.back());
+}
+
+HMODULE library_module_handle(const char* name)
+{
+    register_builtins_once();
+    std::string wanted(name);
+    if (file_name_of(wanted).find('.') == std::string_view::npos) wanted += ".dll";
+    std::lock_guard lock(g_library_lock);
+    const Builtin* builtin = find_builtin(wanted);
+    if (!builtin) return nullptr;
+    for (LoadedLibrary& loaded : g_libraries)
+        if (loaded.builtin == builtin) return reinterpret_cast<HMODULE>(&loaded);
+    // Every program with windows has user32.dll loaded from its start.
+    if (!equal_nocase(builtin->name, "user32.dll")) return nullptr;
+    LoadedLibrary library;
+    library.builtin = builtin;
     library.references = 1;
     g_libraries.push_back(library);
     return reinterpret_cast<HMODULE>(&g_libraries.back());

@@ -3,6 +3,7 @@
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <SDL.h>
@@ -349,6 +350,8 @@ void forget_window(const std::shared_ptr<Window>& window)
         if (g_active == window->hwnd) g_active = nullptr;
     }
     if (t_focus == window->hwnd) t_focus = nullptr;
+    timer_forget_window(window->hwnd);
+    ui_forget_window(window->hwnd, window->sdl);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
 }
@@ -389,6 +392,15 @@ std::vector<std::shared_ptr<Window>> window_top_levels()
     for (auto& [handle, window] : g_windows)
         if (is_top_level(*window)) windows.push_back(window);
     return windows;
+}
+
+std::vector<HWND> window_children(HWND parent)
+{
+    std::lock_guard lock(g_window_lock);
+    std::vector<HWND> children;
+    for (auto& [handle, window] : g_windows)
+        if (window->parent == parent) children.push_back(handle);
+    return children;
 }
 
 HWND window_needing_paint(DWORD thread_id, HWND filter)
@@ -541,6 +553,7 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE)
 HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
+    ui_register_classes();
     auto window = std::make_shared<Window>();
     {
         std::lock_guard lock(g_window_lock);
@@ -567,6 +580,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     window->rect = {x, y, x + width, y + height};
     window->reported_origin = window->reported_size = k_not_reported;
     window->input_context = reinterpret_cast<HIMC>(window->hwnd);
+    if (child) window->control_id = static_cast<int>(reinterpret_cast<std::uintptr_t>(menu));
     {
         std::lock_guard lock(g_window_lock);
         g_windows[window->hwnd] = window;
@@ -577,6 +591,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
             forget_window(window);
             return win_fail(ERROR_NOT_ENOUGH_MEMORY), nullptr;
         }
+        window_ask_hit_tests(*window);
         if (!ipc_publish(window->hwnd, window->window_class->name))
             note_transport_failure(window->window_class->name.c_str());
     }
@@ -807,6 +822,11 @@ HWND GetActiveWindow()
     return window && window->thread_id == GetCurrentThreadId() ? window->hwnd : nullptr;
 }
 
+HWND GetFocus()
+{
+    return t_focus;
+}
+
 HWND SetFocus(HWND handle)
 {
     HWND previous = t_focus;
@@ -931,7 +951,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wparam, LPARAM lparam)
         return FillRect(reinterpret_cast<HDC>(wparam), &client, brush) ? 1 : 0;
     }
     default:
-        return 0;
+        return window_default_more(handle, message, wparam, lparam);
     }
 }
 

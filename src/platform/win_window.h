@@ -427,6 +427,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // ---- Activation, focus and foreground -------------------------------------------------------
 // The active window belongs to this process and has the keyboard focus of the desktop.
 HWND GetActiveWindow();
+// The thread's focus window, or null.
+HWND GetFocus();
 // Returns the previous focus window of the thread; a window of another top-level window than
 // the active one activates that window.
 HWND SetFocus(HWND window);
@@ -579,3 +581,225 @@ constexpr int SM_CYSMICON = 50;
 // Screen sizes come from the first display's desktop mode. SM_SWAPBUTTON is 0: the host swaps
 // the buttons of a left-handed mouse before any program sees them.
 int GetSystemMetrics(int index);
+
+// ---- Window data, subclassing, properties and text ------------------------------------------
+using LONG_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOVING = 0x0216;
+
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_USERDATA = -21;
+// GWL_STYLE and GWL_EXSTYLE as GetWindowLongA gives them; GWLP_WNDPROC (the procedure messages
+// go to) and GWLP_USERDATA (the program's own value). Else 0 with ERROR_INVALID_INDEX.
+LONG_PTR GetWindowLongPtrA(HWND window, int index);
+// Returns the previous value; a new GWLP_WNDPROC subclasses the window (the previous procedure
+// is then called through CallWindowProcA). Only the window's own thread may change the procedure.
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Named values kept with the window (names compare without regard to ASCII case); a property
+// is gone with its window. SetPropA is FALSE for a dead window; the others return null.
+BOOL SetPropA(HWND window, const char* name, HANDLE value);
+HANDLE GetPropA(HWND window, const char* name);
+HANDLE RemovePropA(HWND window, const char* name);
+
+// Through WM_SETTEXT and WM_GETTEXT (whose defaults keep the window's text; a top-level window's
+// host title follows it). GetWindowTextA of another process's window reads its text through
+// that window's own thread. The length copied, without the terminator (at most count - 1).
+int GetWindowTextA(HWND window, char* text, int count);
+BOOL SetWindowTextA(HWND window, const char* text);
+
+// A disabled window takes no mouse or keyboard input. EnableWindow sends WM_ENABLE on a change
+// and returns TRUE when the window was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+// Visible when it and every parent have WS_VISIBLE.
+BOOL IsWindowVisible(HWND window);
+
+// Marks the window for WM_PAINT (with WM_ERASEBKGND when erase is set); the rectangle is taken
+// as the whole client area.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Sends WM_PAINT at once when the window needs painting.
+BOOL UpdateWindow(HWND window);
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+using HRGN = struct RegionTag*;
+// RDW_INVALIDATE (with RDW_ERASE) marks the window and, with RDW_ALLCHILDREN, its children;
+// RDW_UPDATENOW paints them at once.
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+// Raises a top-level window above the others (through its own process for another process's
+// window, as SetForegroundWindow goes); TRUE when the request was delivered.
+BOOL BringWindowToTop(HWND window);
+
+BOOL ScreenToClient(HWND window, POINT* point);
+// From one window's client coordinates to another's (null: the screen). Returns the offset
+// added, x in the low word and y in the high word.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+
+// The key's state as the host reported it last (for the mouse buttons and keys), whatever the
+// program has retrieved from its queue: the high bit when down.
+SHORT GetAsyncKeyState(int virtual_key);
+
+// WM_NCHITTEST (a screen point in lParam): HTCLIENT inside the client area, else HTNOWHERE.
+// WM_NCLBUTTONDOWN with HTCAPTION: accepted; the host drags the window itself.
+// Hit tests the host makes for a borderless window ask the procedure: HTCAPTION makes the point
+// one the user drags the window by. After the host moved a window, WM_MOVING brings the new
+// window rectangle (lParam: a RECT*); a procedure that changes it moves the window there, then
+// WM_MOVE follows.
+
+// ---- Timers -----------------------------------------------------------------------------------
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+// A timer of the window (or of the thread for a null window: the id is chosen) that is due every
+// `elapse` milliseconds of timeGetTime. WM_TIMER (wParam: the id, lParam: the procedure) is
+// retrieved only when no other message waits, at most once per timer however late it is;
+// DispatchMessageA calls the procedure when there is one. Setting an existing id restarts it.
+// Returns the id, 0 for a dead window.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+// FALSE when there was no such timer. A destroyed window's timers go with it.
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- Bitmaps, regions and layered windows ---------------------------------------------------
+using HBITMAP = struct BitmapTag*;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // negative: rows top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct BITMAPV4HEADER {
+    DWORD bV4Size;
+    LONG bV4Width;
+    LONG bV4Height;
+    WORD bV4Planes;
+    WORD bV4BitCount;
+    DWORD bV4V4Compression;
+    DWORD bV4SizeImage;
+    LONG bV4XPelsPerMeter;
+    LONG bV4YPelsPerMeter;
+    DWORD bV4ClrUsed;
+    DWORD bV4ClrImportant;
+    DWORD bV4RedMask;
+    DWORD bV4GreenMask;
+    DWORD bV4BlueMask;
+    DWORD bV4AlphaMask;
+    DWORD bV4CSType;
+    LONG bV4Endpoints[9];
+    DWORD bV4GammaRed;
+    DWORD bV4GammaGreen;
+    DWORD bV4GammaBlue;
+};
+static_assert(sizeof(BITMAPV4HEADER) == 108);
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+// A 32-bit device-independent bitmap whose pixel memory (*bits) the program writes and reads
+// directly: bytes B, G, R, A (or unused). The header is the 40-byte form (BI_RGB, or
+// BI_BITFIELDS with the three masks after it) or the 108-byte BITMAPV4HEADER; the masks must be
+// R 0xFF0000, G 0xFF00, B 0xFF. Only DIB_RGB_COLORS and memory of its own (section null).
+// Null with ERROR_INVALID_PARAMETER for any other form.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
+// Into a context made by CreateCompatibleDC: returns the bitmap it replaces (a new context holds
+// a 1 x 1 stock bitmap), null with ERROR_INVALID_HANDLE for an unknown context or bitmap.
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
+// FALSE (ERROR_INVALID_HANDLE) for an unknown bitmap or one still selected into a context.
+BOOL DeleteObject(HBITMAP bitmap);
+
+constexpr DWORD SRCCOPY = 0x00CC0020;
+// Copies a rectangle between contexts (a memory context's bitmap, or a drawn window's client
+// surface), clipped to both; SRCCOPY only. Contexts of other windows have no pixels: the copy
+// is accepted and draws nothing.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+// The context's text drawing state; each returns the previous value (0 for a bad context).
+int SetBkMode(HDC dc, int mode);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+
+constexpr DWORD RDH_RECTANGLES = 1;
+struct RGNDATAHEADER {
+    DWORD dwSize; // 32
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+static_assert(sizeof(RGNDATAHEADER) == 32);
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1]; // nCount RECTs
+};
+struct XFORM;
+// A region from a block of rectangles (transform null); null with ERROR_INVALID_PARAMETER when
+// the header is not 32 bytes of type RDH_RECTANGLES or its rectangles do not fit in `size`.
+HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data);
+BOOL DeleteObject(HRGN region);
+// The window's shape in window coordinates (null: the whole window). The system owns the region
+// afterwards: the handle is no longer the program's. It shapes a layered window or one the
+// stand-in draws; other windows only keep it.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+
+constexpr DWORD WS_EX_LAYERED = 0x00080000;
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+constexpr DWORD ULW_COLORKEY = 0x01;
+constexpr DWORD ULW_ALPHA = 0x02;
+constexpr DWORD LWA_COLORKEY = 0x01;
+constexpr DWORD LWA_ALPHA = 0x02;
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+// A WS_EX_LAYERED window shows the source context's bitmap from `source_point` at `size` (its
+// pixels as stored), moved to `dest_point` when given. ULW_ALPHA with {AC_SRC_OVER, 0, 255,
+// AC_SRC_ALPHA} only: the window's shape is the pixels of alpha 128 or more (the host has no
+// per-pixel translucency); where the host has no shaped windows the rest is drawn black.
+BOOL UpdateLayeredWindow(HWND window, HDC dest, const POINT* dest_point, const SIZE* size, HDC source,
+                         const POINT* source_point, COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
+// Only kept: a layered window's look comes from UpdateLayeredWindow on this host.
+BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);

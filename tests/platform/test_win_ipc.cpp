@@ -4,6 +4,7 @@
 #include "platform/impl/runtime_dir.h"
 #include "platform/impl/win_ipc.h"
 #include "platform/win_atom.h"
+#include "platform/win_dialog.h"
 #include "platform/win_window.h"
 #include "window_test_support.h"
 
@@ -32,6 +33,8 @@ namespace {
 constexpr UINT k_text_message = WM_USER + 1;     // wParam: atom, lParam: length + 1 -> 0x5A5A
 constexpr UINT k_ask_back_message = WM_USER + 5; // wParam: a window to ask WM_USER + 6 of -> its answer + 1
 constexpr UINT k_asked_message = WM_USER + 6;
+constexpr UINT k_retitle_message = WM_USER + 7; // wParam: the length of a new title of 'x's
+constexpr int k_helper_child_id = 1314;
 
 // ---- The helper's side ----
 
@@ -53,6 +56,9 @@ LRESULT helper_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         helper_write("text:" + text + "|" + std::to_string(lparam));
         return 0x5A5A;
     }
+    case k_retitle_message:
+        SetWindowTextA(window, std::string(wparam, 'x').c_str());
+        return 0;
     case k_ask_back_message:
         return SendMessageA(reinterpret_cast<HWND>(wparam), k_asked_message, 0, 0) + 1;
     case WM_SIZE:
@@ -142,6 +148,10 @@ TEST(IpcHelper, DISABLED_Serve)
     HWND window = CreateWindowExA(0, "ClassKroConfig", "Kro Settings", WS_POPUP | WS_VISIBLE, 0, 0, 390, 600,
                                   nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    HWND child =
+        CreateWindowExA(0, "ClassKroConfig", "Mirel: Hello", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, window,
+                        reinterpret_cast<HMENU>(std::intptr_t{k_helper_child_id}), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
     if (std::string(std::getenv("KRO_IPC_HELPER_MINIMIZE")) == "1") ShowWindow(window, SW_MINIMIZE);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -388,4 +398,29 @@ TEST_F(CrossProcess, SilentConnectionsStallNoOtherSender)
         EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
         close(fd);
     }
+}
+
+TEST_F(CrossProcess, TextOfAnotherProcessesWindowIsReadByItsOwnThread)
+{
+    HWND remote = start_helper();
+    ASSERT_NE(remote, nullptr);
+    char text[8192];
+    EXPECT_EQ(GetWindowTextA(remote, text, sizeof text), 12);
+    EXPECT_STREQ(text, "Kro Settings");
+    EXPECT_EQ(GetWindowTextA(remote, text, 4), 3);
+    EXPECT_STREQ(text, "Kro");
+    EXPECT_EQ(GetDlgItemTextA(remote, k_helper_child_id, text, sizeof text), 12u);
+    EXPECT_STREQ(text, "Mirel: Hello");
+    EXPECT_EQ(GetDlgItemTextA(remote, 999, text, sizeof text), 0u);
+    EXPECT_STREQ(text, "");
+
+    // A title longer than a request carries arrives cut, never past the buffer.
+    SendMessageA(remote, k_retitle_message, 5000, 0);
+    EXPECT_EQ(GetWindowTextA(remote, text, sizeof text), 4095);
+    EXPECT_EQ(std::string(text), std::string(4095, 'x'));
+
+    EXPECT_TRUE(PostMessageA(remote, WM_CLOSE, 0, 0));
+    EXPECT_EQ(helper_exit(), 0);
+    EXPECT_EQ(GetWindowTextA(remote, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
 }

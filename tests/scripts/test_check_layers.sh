@@ -20,6 +20,9 @@ cases=(
   "src/core/sdl.cpp              <SDL.h>                           breaks"
   "src/scenegraph/gl.cpp         <GL/gl.h>                         breaks"
   "tools/lib/seam.cpp            \"platform/impl/d3d8_seams.h\"     breaks"
+  "src/platform/ui/ui_dialog.cpp <imgui.h>                         breaks"
+  "src/core/x.cpp                <imgui.h>                         breaks"
+  "src/config/x.cpp              \"platform/ui/ui_internal.h\"      breaks"
   "src/core/down.cpp             \"platform/win_file.h\"            keeps"
   "src/lowlv/input/side.cpp      \"lowlv/d3d/d3d_settings.h\"       keeps"
   "src/scenegraph/down.cpp       \"lowlv/d3d/d3d_core.h\"           keeps"
@@ -31,6 +34,8 @@ cases=(
   "src/app/down.cpp              \"game/g_tick.h\"                  keeps"
   "src/platform/impl.cpp         \"platform/impl/d3d8_state.h\"     keeps"
   "src/platform/sdl.cpp          <SDL.h>                           keeps"
+  "src/platform/ui/ui_imgui.cpp  <imgui.h>                         keeps"
+  "src/platform/win_window.cpp   \"platform/ui/ui_internal.h\"      keeps"
   "src/core/same.cpp             \"text.h\"                         keeps"
 )
 

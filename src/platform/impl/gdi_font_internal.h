@@ -35,5 +35,7 @@ FT_Library font_library();
 // The font selected into a context made by CreateCompatibleDC, or null for any other context.
 // The caller holds the lock.
 FontTag* font_of_context(HDC dc);
+// The Japanese-capable font that serves faces that are not installed (a host path), or empty.
+std::string font_japanese_file();
 // The code GetGlyphOutlineA is told to fail with, 0 for none. The caller holds the lock.
 UINT font_failing_bitmap();

@@ -23,7 +23,12 @@ enum class IpcKind : std::uint32_t {
     send = 3,     // run the window procedure and answer with its result
     show = 4,     // ShowWindow by the window's thread, answered with the visibility before
     activate = 5, // SetForegroundWindow by the window's thread
+    text = 6,     // the text of the window (wparam 0) or of its child of the id in wparam, read by
+                  // the window's thread and answered with IpcReply.result bytes after the reply
 };
+
+// The longest text a text request answers with.
+constexpr std::size_t IPC_TEXT_MAX = 4095;
 
 struct IpcRequest {
     std::uint32_t magic;
@@ -67,6 +72,8 @@ bool window_serve_request(HWND window, const IpcRequest& request, int connection
 bool ipc_answer(int connection, const IpcReply& reply);
 // The late answer to a sent message; closes the connection.
 void ipc_answer_send(int connection, LRESULT result);
+// The late answer to a text request (cut to IPC_TEXT_MAX bytes); closes the connection.
+void ipc_answer_text(int connection, std::string_view text);
 
 // ---- The caller's side ----
 // Other processes' published windows of the class (any class for null), newest process first.
@@ -77,6 +84,8 @@ int ipc_connect(HWND window);
 // One request answered by the transport thread; empty when the window cannot be reached.
 std::optional<IpcReply> ipc_request(HWND window, IpcKind kind, UINT message = 0, WPARAM wparam = 0,
                                     LPARAM lparam = 0, int show_command = 0);
+// A text request: the text, or empty when the window cannot be reached or refused.
+std::optional<std::string> ipc_request_text(HWND window, int control_id);
 // A sent message: waits for the window procedure's result without a time limit, calling
 // on_wake whenever wake_fd becomes readable (so the waiting thread can serve messages sent to
 // its own windows). Empty when the window cannot be reached; 0 when it dies before answering.

@@ -46,6 +46,9 @@ struct Window {
     HIMC input_context = nullptr;
     SDL_Window* sdl = nullptr;
     std::uint32_t sdl_id = 0;
+    int control_id = 0; // a child's identifier (the menu argument of its creation)
+    LONG_PTR user_data = 0;
+    std::vector<std::pair<std::string, HANDLE>> props; // by folded name
 };
 
 extern std::mutex g_window_lock;
@@ -66,6 +69,8 @@ std::shared_ptr<Window> window_find(HWND window);
 std::shared_ptr<Window> window_from_sdl(std::uint32_t sdl_id);
 // Live top-level windows of this process, oldest first.
 std::vector<std::shared_ptr<Window>> window_top_levels();
+// The live child windows of a window, oldest first (creation order of their handles).
+std::vector<HWND> window_children(HWND parent);
 // A window of the thread that needs painting and passes the filter, or null.
 HWND window_needing_paint(DWORD thread_id, HWND filter);
 HWND window_active();
@@ -109,6 +114,31 @@ LRESULT message_call_on_thread(DWORD thread_id, std::function<LRESULT()> call);
 LRESULT message_deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Messages whose parameters are plain numbers, the only ones that may cross processes.
 bool message_may_cross_processes(UINT message);
+
+// ---- win_window_data.cpp ----
+// DefWindowProcA's answer to the text, hit-test and drag messages.
+LRESULT window_default_more(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Asks the procedure about a move the host made: WM_MOVING with the new window rectangle, and
+// the window moved where the procedure put it.
+void window_moving_by_host(const std::shared_ptr<Window>& window, POINT origin);
+// Lets the host ask the window procedure where the window may be dragged (WM_NCHITTEST).
+void window_ask_hit_tests(const Window& window);
+
+// The child of the window with the identifier, or null.
+HWND window_child_by_id(HWND parent, int control_id);
+// The text of another process's window (control_id 0) or of one of its dialog's controls, read by
+// the window's own thread: the length copied, 0 (with the text empty) when it cannot be reached.
+int window_text_of_other_process(HWND window, int control_id, char* text, int count);
+// Answers a text request on the window's own thread; always 0.
+LRESULT window_answer_text(HWND window, int control_id, int connection);
+
+// ---- win_timer.cpp ----
+// A due timer of the thread passing the filter, as its WM_TIMER (taken when remove is set).
+bool timer_take(DWORD thread_id, HWND filter, UINT first, UINT last, bool remove, MSG* out);
+bool timer_due(DWORD thread_id);
+// Milliseconds until the thread's next timer is due (0 when one is due, -1 for none).
+int timer_wait_ms(DWORD thread_id);
+void timer_forget_window(HWND window);
 
 // ---- win_sdl_events.cpp ----
 bool video_started();

@@ -4,6 +4,7 @@
 
 #include "platform/win_window.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,3 +62,48 @@ struct HostWindowState {
 };
 bool seam_host_window_state(HWND window, HostWindowState& state);
 bool seam_host_cursor_visible();
+
+// What a layered window shows (its last UpdateLayeredWindow image as drawn: the bitmap's colour
+// where alpha is 128 or more, black elsewhere, all opaque) and a window's shape (1 inside, 0
+// outside, window coordinates), rows top-down. False when the window has none.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+bool seam_layered_image(HWND window, WindowImage& image);
+struct WindowShape {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> inside;
+};
+bool seam_window_shape(HWND window, WindowShape& shape);
+// What the host asks a window when the user presses the left button at a client point: whether
+// the point drags the window (the procedure answered WM_NCHITTEST with HTCAPTION).
+bool seam_host_hit_test_drags(HWND window, int x, int y);
+
+// An item of a menu as TrackPopupMenu showed it.
+struct MenuItemShown {
+    std::string text;
+    UINT id;
+    bool checked;
+    bool grayed;
+    bool separator;
+    std::vector<MenuItemShown> popup;
+};
+// The next TrackPopupMenu chooses this command (0: dismissed) instead of asking the user; choices
+// queue up in order. A command the menu does not offer enabled dismisses it.
+void seam_menu_choice(UINT command);
+// Every menu TrackPopupMenu showed since the last clear, oldest first.
+std::vector<std::vector<MenuItemShown>> seam_menus_shown();
+// Forgets the menus shown and any choices not used yet.
+void seam_menus_clear();
+
+// While a test watches a window the stand-in draws (a dialog, a popup menu), each frame reads the
+// client pixels back before it shows them; seam_window_pixels gives the last (rows top-down,
+// 0xAARRGGBB). False without OpenGL (nothing is drawn) or before the first frame watched.
+void seam_watch_window(HWND window, bool on);
+bool seam_window_pixels(HWND window, WindowImage& image);
+// The GL context current on the calling thread (null for none), so a test sees that the dialogs'
+// frames leave a device's context as they found it.
+void* seam_gl_current_context();

@@ -169,7 +169,7 @@ void write_movie_seeds(SeedWriter& seeds)
 
 // A request record as another process sends it: "KWIN", the kind, the window (the transport
 // answers for the listening one), the message, the show command, wParam and lParam.
-enum class IpcKind : std::uint32_t { query = 1, post = 2, send = 3, show = 4, activate = 5 };
+enum class IpcKind : std::uint32_t { query = 1, post = 2, send = 3, show = 4, activate = 5, text = 6 };
 constexpr std::uint32_t k_transport_magic = 0x4B57494E;
 
 Bytes request_bytes(IpcKind kind, std::uint32_t message = 0, std::uint64_t wparam = 0,
@@ -206,6 +206,8 @@ void write_transport_seeds(SeedWriter& seeds)
                request_bytes(IpcKind::send, k_wm_syscommand, k_sc_minimize)));
     seeds.Add("window_transport", "close_then_query",
               concat(request_bytes(IpcKind::post, k_wm_close), request_bytes(IpcKind::query)));
+    seeds.Add("window_transport", "text_of_window_and_control",
+              concat(request_bytes(IpcKind::text), request_bytes(IpcKind::text, 0, 1314)));
     const Bytes query = request_bytes(IpcKind::query);
     seeds.Add("window_transport", "cut_short", Bytes(query.begin(), query.begin() + 12));
 }

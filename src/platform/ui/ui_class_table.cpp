@@ -1,0 +1,40 @@
+// The classes the stand-in draws: one row per class {name, window procedure, drawing}.
+#include "platform/impl/mbcs.h"
+#include "platform/impl/window_internal.h"
+#include "platform/ui/ui_internal.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr UiClass k_classes[] = {
+    {"#32770", ui_dialog_procedure, ui_imgui_draw_dialog},
+    {"EDIT", ui_edit_procedure, ui_imgui_draw_edit},
+};
+
+} // namespace
+
+void ui_register_classes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const UiClass& row : k_classes) {
+            WNDCLASSEXA window_class{};
+            window_class.cbSize = sizeof window_class;
+            window_class.lpfnWndProc = row.procedure;
+            window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+            window_class.lpszClassName = row.name;
+            RegisterClassExA(&window_class);
+        }
+    });
+}
+
+const UiClass* ui_class_of(HWND handle)
+{
+    auto window = window_find(handle);
+    if (!window) return nullptr;
+    std::string name = mbcs_fold_case(window->window_class->name);
+    for (const UiClass& row : k_classes)
+        if (mbcs_fold_case(row.name) == name) return &row;
+    return nullptr;
+}

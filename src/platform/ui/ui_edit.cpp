@@ -1,0 +1,71 @@
+// The "EDIT" class: its text is the window's text; the selection is kept here.
+#include "platform/impl/window_internal.h"
+#include "platform/ui/ui_internal.h"
+#include "platform/win_dialog.h"
+
+#include <map>
+
+namespace {
+
+std::mutex g_edit_lock;
+std::map<HWND, POINT> g_selections; // start, end; g_edit_lock
+
+LONG text_length(HWND edit)
+{
+    return static_cast<LONG>(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// EM_SETSEL's bounds: -1 as the start removes the selection, an end past the text (or -1) is its end.
+POINT clamp_selection(HWND edit, LONG start, LONG end)
+{
+    LONG length = text_length(edit);
+    if (end < 0 || end > length) end = length;
+    if (start < 0) start = end;
+    return {std::min(start, length), end};
+}
+
+} // namespace
+
+LRESULT ui_edit_procedure(HWND edit, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProcA(edit, message, wparam, lparam);
+        {
+            std::lock_guard lock(g_edit_lock);
+            g_selections[edit] = {0, 0};
+        }
+        ui_request_frame(edit);
+        return result;
+    }
+    case EM_SETSEL: {
+        POINT selection = clamp_selection(edit, static_cast<LONG>(wparam), static_cast<LONG>(lparam));
+        {
+            std::lock_guard lock(g_edit_lock);
+            g_selections[edit] = selection;
+        }
+        ui_request_frame(edit);
+        return 0;
+    }
+    case EM_GETSEL: {
+        POINT selection = ui_edit_selection(edit);
+        if (wparam) *reinterpret_cast<DWORD*>(wparam) = static_cast<DWORD>(selection.x);
+        if (lparam) *reinterpret_cast<DWORD*>(lparam) = static_cast<DWORD>(selection.y);
+        return MAKELPARAM(static_cast<WORD>(selection.x), static_cast<WORD>(selection.y));
+    }
+    case WM_NCDESTROY: {
+        std::lock_guard lock(g_edit_lock);
+        g_selections.erase(edit);
+        return 0;
+    }
+    default:
+        return DefWindowProcA(edit, message, wparam, lparam);
+    }
+}
+
+POINT ui_edit_selection(HWND edit)
+{
+    std::lock_guard lock(g_edit_lock);
+    auto found = g_selections.find(edit);
+    return found == g_selections.end() ? POINT{0, 0} : found->second;
+}

@@ -1,0 +1,509 @@
+// The only file that includes Dear ImGui: one ImGui context per drawn top-level window over one
+// shared font atlas, one frame of a window on the stand-in's own GL context, the input handed
+// over into ImGui's IO, and how each class is drawn. ImGui only draws the controls' state and
+// turns the user's clicks into the controls' own messages; the state lives in the window model.
+#include "platform/impl/gdi_font_internal.h"
+#include "platform/impl/sjis.h"
+#include "platform/impl/win_window_sdl.h"
+#include "platform/impl/window_internal.h"
+#include "platform/ui/ui_internal.h"
+#include "platform/win_dialog.h"
+#include "platform/win_kernel.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+struct UiControlDraw {
+    HWND control;
+    ImVec2 min; // in the top-level window's client area
+    ImVec2 max;
+};
+
+struct UiImgui {
+    ImGuiContext* context = nullptr;
+    bool backend = false; // the OpenGL backend has started in this context
+    ImTextureID font_texture = nullptr;
+    unsigned surface_texture = 0;
+    int surface_width = 0;
+    int surface_height = 0;
+    DWORD last_time = 0;
+};
+
+namespace {
+
+constexpr unsigned k_texture_2d = 0x0DE1;
+constexpr unsigned k_texture_min_filter = 0x2801;
+constexpr unsigned k_texture_mag_filter = 0x2800;
+constexpr unsigned k_texture_swizzle_a = 0x8E45;
+constexpr int k_nearest = 0x2600;
+constexpr int k_one = 1;
+constexpr int k_rgba8 = 0x8058;
+constexpr unsigned k_bgra = 0x80E1;
+constexpr unsigned k_unsigned_byte = 0x1401;
+constexpr unsigned k_unpack_alignment = 0x0CF5;
+constexpr unsigned k_pack_alignment = 0x0D05;
+constexpr unsigned k_color_buffer_bit = 0x4000;
+
+// The few GL calls the frames make themselves; the backend loads its own.
+struct GlCalls {
+    void (*gen_textures)(int, unsigned*);
+    void (*delete_textures)(int, const unsigned*);
+    void (*bind_texture)(unsigned, unsigned);
+    void (*tex_parameteri)(unsigned, unsigned, int);
+    void (*tex_image_2d)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+    void (*pixel_storei)(unsigned, int);
+    void (*viewport)(int, int, int, int);
+    void (*clear_color)(float, float, float, float);
+    void (*clear)(unsigned);
+    void (*read_pixels)(int, int, int, int, unsigned, unsigned, void*);
+};
+
+template <class F> void load(F& function, const char* name)
+{
+    function = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+const GlCalls* gl_calls()
+{
+    static GlCalls calls = [] {
+        GlCalls loaded{};
+        load(loaded.gen_textures, "glGenTextures");
+        load(loaded.delete_textures, "glDeleteTextures");
+        load(loaded.bind_texture, "glBindTexture");
+        load(loaded.tex_parameteri, "glTexParameteri");
+        load(loaded.tex_image_2d, "glTexImage2D");
+        load(loaded.pixel_storei, "glPixelStorei");
+        load(loaded.viewport, "glViewport");
+        load(loaded.clear_color, "glClearColor");
+        load(loaded.clear, "glClear");
+        load(loaded.read_pixels, "glReadPixels");
+        return loaded;
+    }();
+    bool complete = calls.gen_textures && calls.delete_textures && calls.bind_texture &&
+                    calls.tex_parameteri && calls.tex_image_2d && calls.pixel_storei && calls.viewport &&
+                    calls.clear_color && calls.clear && calls.read_pixels;
+    return complete ? &calls : nullptr;
+}
+
+// One GL context for every window the stand-in draws, made with the first of them.
+SDL_GLContext g_gl_context = nullptr;
+
+// Makes the stand-in's context current with the window; the caller restores the previous one.
+bool make_current(SDL_Window* host)
+{
+    if (!host || !video_has_gl() || !video_thread_is_current() ||
+        !(SDL_GetWindowFlags(host) & SDL_WINDOW_OPENGL))
+        return false;
+    if (!g_gl_context) g_gl_context = SDL_GL_CreateContext(host);
+    return g_gl_context && SDL_GL_MakeCurrent(host, g_gl_context) == 0 && gl_calls();
+}
+
+class CurrentGl {
+public:
+    CurrentGl() : m_window(SDL_GL_GetCurrentWindow()), m_context(SDL_GL_GetCurrentContext()) {}
+    ~CurrentGl()
+    {
+        if (m_context)
+            SDL_GL_MakeCurrent(m_window, m_context);
+        else if (g_gl_context && SDL_GL_GetCurrentContext() == g_gl_context)
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+    CurrentGl(const CurrentGl&) = delete;
+    CurrentGl& operator=(const CurrentGl&) = delete;
+
+private:
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+};
+
+// ImGui's built-in font (its 7 x 13 cell is the dialog unit) with the Japanese-capable font of
+// the GDI stand-in merged in, built once for the whole process.
+ImFontAtlas& shared_atlas()
+{
+    static ImFontAtlas* atlas = [] {
+        auto* built = IM_NEW(ImFontAtlas)();
+        built->AddFontDefault();
+        std::string japanese = font_japanese_file();
+        if (!japanese.empty()) {
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            built->AddFontFromFileTTF(japanese.c_str(), 13.0f, &merge, built->GetGlyphRangesJapanese());
+        }
+        built->Build();
+        return built;
+    }();
+    return *atlas;
+}
+
+void map_keys(ImGuiIO& io)
+{
+    const std::pair<ImGuiKey_, int> keys[] = {
+        {ImGuiKey_Tab, VK_TAB},
+        {ImGuiKey_LeftArrow, VK_LEFT},
+        {ImGuiKey_RightArrow, VK_RIGHT},
+        {ImGuiKey_UpArrow, VK_UP},
+        {ImGuiKey_DownArrow, VK_DOWN},
+        {ImGuiKey_PageUp, VK_PRIOR},
+        {ImGuiKey_PageDown, VK_NEXT},
+        {ImGuiKey_Home, VK_HOME},
+        {ImGuiKey_End, VK_END},
+        {ImGuiKey_Insert, VK_INSERT},
+        {ImGuiKey_Delete, VK_DELETE},
+        {ImGuiKey_Backspace, VK_BACK},
+        {ImGuiKey_Space, VK_SPACE},
+        {ImGuiKey_Enter, VK_RETURN},
+        {ImGuiKey_Escape, VK_ESCAPE},
+        {ImGuiKey_A, 'A'},
+        {ImGuiKey_C, 'C'},
+        {ImGuiKey_V, 'V'},
+        {ImGuiKey_X, 'X'},
+        {ImGuiKey_Y, 'Y'},
+        {ImGuiKey_Z, 'Z'},
+    };
+    for (auto [key, virtual_key] : keys)
+        io.KeyMap[key] = virtual_key;
+}
+
+ImVec2 point_of(LPARAM lparam)
+{
+    return {static_cast<float>(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lparam)))),
+            static_cast<float>(static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lparam))))};
+}
+
+void hand_over(ImGuiIO& io, const UiInput& input)
+{
+    auto button = [&](int index, bool down) {
+        io.MousePos = point_of(input.lparam);
+        io.MouseDown[index] = down;
+    };
+    switch (input.message) {
+    case WM_MOUSEMOVE:
+        io.MousePos = point_of(input.lparam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        button(0, input.message == WM_LBUTTONDOWN);
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        button(1, input.message == WM_RBUTTONDOWN);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        button(2, input.message == WM_MBUTTONDOWN);
+        break;
+    case WM_MOUSEWHEEL:
+        io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(input.wparam)) / WHEEL_DELTA;
+        break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+        bool down = input.message == WM_KEYDOWN || input.message == WM_SYSKEYDOWN;
+        io.KeysDown[input.wparam & 0x1FF] = down;
+        io.KeyShift = io.KeysDown[VK_SHIFT];
+        io.KeyCtrl = io.KeysDown[VK_CONTROL];
+        io.KeyAlt = io.KeysDown[VK_MENU];
+        break;
+    }
+    case WM_CHAR:
+        if (!input.text.empty()) io.AddInputCharactersUTF8(input.text.c_str());
+        break;
+    }
+}
+
+ImU32 color_of(COLORREF color)
+{
+    return IM_COL32(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, 255);
+}
+
+// The client surface as the frame's background: its pixels reach the screen unchanged.
+void draw_surface(UiImgui& ui, const PixelView& surface)
+{
+    const GlCalls* gl = gl_calls();
+    if (!gl->bind_texture) return;
+    if (!ui.surface_texture) gl->gen_textures(1, &ui.surface_texture);
+    gl->bind_texture(k_texture_2d, ui.surface_texture);
+    gl->tex_parameteri(k_texture_2d, k_texture_min_filter, k_nearest);
+    gl->tex_parameteri(k_texture_2d, k_texture_mag_filter, k_nearest);
+    gl->tex_parameteri(k_texture_2d, k_texture_swizzle_a, k_one);
+    gl->pixel_storei(k_unpack_alignment, 4);
+    gl->tex_image_2d(k_texture_2d, 0, k_rgba8, surface.width, surface.height, 0, k_bgra, k_unsigned_byte,
+                     surface.pixels);
+    auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(ui.surface_texture));
+    ImGui::GetBackgroundDrawList()->AddImage(
+        id, {0, 0}, {static_cast<float>(surface.width), static_cast<float>(surface.height)});
+}
+
+void read_back(int width, int height, WindowImage& image)
+{
+    const GlCalls* gl = gl_calls();
+    std::vector<std::uint32_t> rows(std::size_t(width) * height);
+    gl->pixel_storei(k_pack_alignment, 4);
+    gl->read_pixels(0, 0, width, height, k_bgra, k_unsigned_byte, rows.data());
+    image.width = width;
+    image.height = height;
+    image.argb.resize(rows.size());
+    // GL's rows run bottom-up.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.argb[std::size_t(y) * width + x] =
+                rows[std::size_t(height - 1 - y) * width + x] | 0xFF000000u;
+}
+
+// Every visible control inside the window, through the row of its class; children after their parent.
+void draw_controls(HWND parent, POINT top_origin)
+{
+    for (HWND child : window_children(parent)) {
+        auto window = window_find(child);
+        if (!window || !(window->style & WS_VISIBLE)) continue;
+        if (const UiClass* row = ui_class_of(child)) {
+            POINT origin = window_client_origin(*window);
+            POINT size = window_client_size(*window);
+            ImVec2 min{static_cast<float>(origin.x - top_origin.x),
+                       static_cast<float>(origin.y - top_origin.y)};
+            UiControlDraw control{child, min, {min.x + size.x, min.y + size.y}};
+            ImGui::PushID(child);
+            row->draw(control);
+            ImGui::PopID();
+        }
+        draw_controls(child, top_origin);
+    }
+}
+
+// A menu text without its access-key marks ("&&" is an ampersand), in UTF-8.
+std::string menu_label(const std::string& text)
+{
+    std::string label;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        label += text[i];
+    }
+    return sjis_to_utf8(label);
+}
+
+void draw_menu_items(const std::vector<MenuItemShown>& items, UiMenu& menu)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItemShown& item = items[i];
+        ImGui::PushID(static_cast<int>(i));
+        std::string label = menu_label(item.text);
+        if (item.separator) {
+            ImGui::Separator();
+        } else if (!item.popup.empty()) {
+            if (ImGui::BeginMenu(label.c_str(), !item.grayed)) {
+                draw_menu_items(item.popup, menu);
+                ImGui::EndMenu();
+            }
+        } else if (ImGui::MenuItem(label.c_str(), nullptr, item.checked, !item.grayed)) {
+            menu.chosen = item.id;
+            menu.closed = true;
+        }
+        ImGui::PopID();
+    }
+}
+
+void draw_menu(UiMenu& menu)
+{
+    ImGui::SetNextWindowPos({0, 0});
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
+    ImGui::Begin("##menu", nullptr, flags);
+    draw_menu_items(*menu.items, menu);
+    ImGui::End();
+}
+
+void draw_window(HWND top, const PixelView& surface)
+{
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({static_cast<float>(surface.width), static_cast<float>(surface.height)});
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+    ImGui::Begin("##client", nullptr, flags);
+    if (auto window = window_find(top)) draw_controls(top, window_client_origin(*window));
+    ImGui::End();
+}
+
+// The lines an edit shows: a line feed breaks the line, a carriage return is not shown.
+std::vector<std::string> edit_lines(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
+
+int line_of(const std::string& text, LONG offset)
+{
+    auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
+    return static_cast<int>(std::count(text.begin(), end, '\n'));
+}
+
+// What lies outside the window's shape is drawn black, a run of each row at a time.
+void draw_outside_shape(const WindowShape& shape, POINT origin)
+{
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width;) {
+            const std::uint8_t* row = shape.inside.data() + std::size_t(y) * shape.width;
+            int end = x;
+            while (end < shape.width && row[end] == row[x])
+                ++end;
+            if (!row[x])
+                list->AddRectFilled({float(x - origin.x), float(y - origin.y)},
+                                    {float(end - origin.x), float(y + 1 - origin.y)}, IM_COL32(0, 0, 0, 255));
+            x = end;
+        }
+}
+
+} // namespace
+
+// ---- Contexts and frames --------------------------------------------------------------------
+
+UiImgui* ui_imgui_create()
+{
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    auto* ui = new UiImgui;
+    ui->context = ImGui::CreateContext(&shared_atlas());
+    ImGui::SetCurrentContext(ui->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigInputTextCursorBlink = false;
+    map_keys(io);
+    ImGui::StyleColorsLight();
+    ImGui::GetStyle().WindowPadding = {0, 0};
+    ImGui::GetStyle().WindowBorderSize = 0;
+    ui->last_time = timeGetTime();
+    ImGui::SetCurrentContext(previous);
+    return ui;
+}
+
+void ui_imgui_destroy(UiImgui* ui, SDL_Window* host)
+{
+    if (!ui) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ui->context);
+    {
+        CurrentGl keep;
+        if (ui->backend && make_current(host)) {
+            if (ui->surface_texture) gl_calls()->delete_textures(1, &ui->surface_texture);
+            ImGui_ImplOpenGL3_Shutdown();
+        }
+    }
+    ImGui::DestroyContext(ui->context);
+    ImGui::SetCurrentContext(previous == ui->context ? nullptr : previous);
+    delete ui;
+}
+
+void ui_imgui_frame(UiImgui& ui, const UiFrame& frame)
+{
+    if (frame.surface.width <= 0 || frame.surface.height <= 0) return;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ui.context);
+    CurrentGl keep;
+    bool drawn = make_current(frame.host);
+    if (drawn && !ui.backend) ui.backend = ImGui_ImplOpenGL3_Init("#version 130");
+    drawn = drawn && ui.backend;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {static_cast<float>(frame.surface.width), static_cast<float>(frame.surface.height)};
+    DWORD now = timeGetTime();
+    io.DeltaTime = std::max(0.001f, static_cast<float>(now - ui.last_time) / 1000.0f);
+    ui.last_time = now;
+    for (const UiInput& input : frame.input)
+        hand_over(io, input);
+    if (drawn) {
+        // The backend uploads the shared atlas once per context and leaves its own texture in it.
+        ImGui_ImplOpenGL3_NewFrame();
+        if (!ui.font_texture) ui.font_texture = io.Fonts->TexID;
+        io.Fonts->SetTexID(ui.font_texture);
+    }
+    ImGui::NewFrame();
+    if (drawn) draw_surface(ui, frame.surface);
+    if (frame.menu)
+        draw_menu(*frame.menu);
+    else
+        draw_window(frame.window, frame.surface);
+    if (frame.shape) draw_outside_shape(*frame.shape, frame.shape_origin);
+    ImGui::Render();
+    io.MouseWheel = 0;
+    if (drawn) {
+        const GlCalls* gl = gl_calls();
+        gl->viewport(0, 0, frame.surface.width, frame.surface.height);
+        gl->clear_color(0, 0, 0, 1);
+        gl->clear(k_color_buffer_bit);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (frame.read_back) read_back(frame.surface.width, frame.surface.height, *frame.read_back);
+        SDL_GL_SwapWindow(frame.host);
+    }
+    ImGui::SetCurrentContext(previous);
+}
+
+// ---- How each class is drawn ----------------------------------------------------------------
+
+void ui_imgui_draw_dialog(UiControlDraw&)
+{
+    // A child dialog is its part of the surface; its controls are drawn as controls of their own.
+}
+
+void ui_imgui_draw_edit(UiControlDraw& control)
+{
+    auto window = window_find(control.control);
+    if (!window) return;
+    std::string text;
+    {
+        std::lock_guard lock(g_window_lock);
+        text = window->title;
+    }
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    COLORREF text_color = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
+    bool fill = true;
+    if (window->style & ES_READONLY) {
+        // The parent chooses the colours, as it does for a static control.
+        HDC dc = GetDC(control.control);
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(window->parent, WM_CTLCOLORSTATIC,
+                                                           reinterpret_cast<WPARAM>(dc),
+                                                           reinterpret_cast<LPARAM>(control.control)));
+        GdiTextState state{};
+        gdi_text_state(dc, state);
+        ReleaseDC(control.control, dc);
+        text_color = state.text_color;
+        fill = state.background_mode != TRANSPARENT && gdi_brush_color(brush, background);
+    }
+    if (fill) list->AddRectFilled(control.min, control.max, color_of(background));
+
+    ImGui::SetCursorPos(control.min);
+    ImVec2 size{control.max.x - control.min.x, control.max.y - control.min.y};
+    if (size.x > 0 && size.y > 0 && ImGui::InvisibleButton("##edit", size) && !(window->style & WS_DISABLED))
+        SetFocus(control.control);
+
+    auto lines = edit_lines(text);
+    float line_height = ImGui::GetTextLineHeight();
+    int visible = std::max(1, static_cast<int>(size.y / line_height));
+    int caret = line_of(text, ui_edit_selection(control.control).y);
+    int first = (window->style & ES_MULTILINE) ? std::max(0, caret - visible + 1) : 0;
+    list->PushClipRect(control.min, control.max, true);
+    for (int i = first; i < static_cast<int>(lines.size()) && i < first + visible; ++i) {
+        std::string utf8 = sjis_to_utf8(lines[std::size_t(i)]);
+        list->AddText({control.min.x + 1, control.min.y + (i - first) * line_height}, color_of(text_color),
+                      utf8.c_str());
+    }
+    list->PopClipRect();
+}
+
+// ---- Seams ----------------------------------------------------------------------------------
+
+void* seam_gl_current_context()
+{
+    return SDL_GL_GetCurrentContext();
+}

@@ -1,0 +1,122 @@
+// What the rest of the platform (the window model, the event pump, GDI) asks of the windows the
+// stand-in draws itself: pixel views of bitmaps and client surfaces, layered images and shapes.
+// Not for use outside src/platform.
+#pragma once
+
+#include "platform/impl/window_seams.h"
+#include "platform/win_window.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+// Pixels 0xAARRGGBB (bytes B, G, R, A) of a bitmap or surface; stride in pixels, negative for a
+// bitmap stored bottom-up.
+struct PixelView {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+
+    std::uint32_t* row(int y) const { return pixels + y * stride; }
+};
+
+// ---- win_gdi.cpp ----
+// The pixels a context draws into: a memory context's bitmap or a drawn window's part of its
+// client surface; false for other contexts.
+bool gdi_pixels_of(HDC dc, PixelView& view);
+// A colour as a pixel of a view.
+std::uint32_t gdi_pixel_of(COLORREF color);
+// A context's text drawing state.
+struct GdiTextState {
+    COLORREF text_color;
+    COLORREF background_color;
+    int background_mode;
+};
+bool gdi_text_state(HDC dc, GdiTextState& state);
+// A brush's colour; false for a hollow or unknown brush.
+bool gdi_brush_color(HBRUSH brush, COLORREF& color);
+
+// ---- ui_layered.cpp ----
+// Shows a layered window's image (copied) and shapes the window by its alpha.
+void ui_layered_show(HWND window, const PixelView& image);
+// Keeps the window's region (window coordinates) as its shape; empty rectangles: no region.
+void ui_set_region(HWND window, std::vector<RECT> rectangles);
+void ui_forget_layered(HWND window);
+// The window's shape (from its region or its layered image); false when it has none.
+bool ui_window_shape(HWND window, WindowShape& shape);
+
+// ---- ui_class_table.cpp ----
+// The classes the stand-in draws, registered with the window layer once (before any window is made).
+void ui_register_classes();
+struct UiControlDraw; // ui_imgui.cpp's view of one control in a frame
+// The row of a class the stand-in draws: its window procedure and how a frame draws it.
+struct UiClass {
+    const char* name;
+    WNDPROC procedure;
+    void (*draw)(UiControlDraw& control);
+};
+// The row of the window's class, or null for a class the stand-in does not draw.
+const UiClass* ui_class_of(HWND window);
+
+// ---- ui_imgui.cpp: how each class is drawn ----
+void ui_imgui_draw_dialog(UiControlDraw& control);
+void ui_imgui_draw_edit(UiControlDraw& control);
+
+// ---- ui_dialog.cpp ----
+LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- ui_edit.cpp ----
+LRESULT ui_edit_procedure(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
+// The edit's selection (start, end) in bytes of its text.
+POINT ui_edit_selection(HWND edit);
+
+// ---- ui_imgui.cpp: frames ----
+// An input message for a drawn top-level window (client coordinates), or typed text (UTF-8).
+struct UiInput {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    std::string text;
+};
+// A popup menu's items while it is shown, and what became of it.
+struct UiMenu {
+    const std::vector<struct MenuItemShown>* items;
+    UINT chosen = 0;
+    bool closed = false;
+};
+struct UiFrame {
+    HWND window;
+    UiMenu* menu;     // a popup menu's window draws the menu instead of controls
+    SDL_Window* host; // null: nothing is drawn
+    PixelView surface;
+    const std::vector<UiInput>& input; // handed to ImGui before the frame
+    WindowImage* read_back;            // receives the presented client pixels when not null
+    const WindowShape* shape;          // drawn black outside it (the host has no shaped windows)
+    POINT shape_origin;                // the client area's origin in the shape
+};
+struct UiImgui; // one top-level window's ImGui context and textures
+UiImgui* ui_imgui_create();
+void ui_imgui_destroy(UiImgui* imgui, SDL_Window* host);
+void ui_imgui_frame(UiImgui& imgui, const UiFrame& frame);
+
+// ---- ui_window.cpp ----
+// Makes a top-level window one the stand-in draws: a client surface, an ImGui context, frames.
+void ui_adopt_window(HWND window);
+// The top-level window the stand-in draws that holds the window (itself or an ancestor), or null.
+HWND ui_drawn_top(HWND window);
+// The part of its top-level window's client surface a window of a drawn window covers.
+bool ui_client_pixels(HWND window, PixelView& view);
+// Asks for a frame of the drawn top-level window holding the window; it runs from the pump.
+void ui_request_frame(HWND window);
+// Hands input made for a drawn top-level window to its ImGui context.
+void ui_note_input(HWND window, UiInput input);
+// Forgets what the stand-in drew for a window that is being destroyed (before its host window goes).
+void ui_forget_window(HWND window, SDL_Window* host);
+// Runs the frames the calling thread's drawn windows asked for (from the message pump).
+void ui_run_frames();
+// A modal popup menu at the screen point; the command chosen, 0 when dismissed.
+UINT ui_menu_popup(const std::vector<struct MenuItemShown>& items, POINT at);
