@@ -20,6 +20,11 @@ constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 // type and id replaces it for later lookups; what was found before stays valid.
 void resource_add(const char* type, WORD id, std::span<const std::uint8_t> bytes);
 
+// Declares the program's cursor `id` (LoadCursorA with the program's instance), pointing at the
+// hotspot (kept inside the image). An image whose pixels do not match its size is not declared.
+// A later declaration replaces it for later loads; cursors loaded before stay valid.
+void resource_add_cursor(WORD id, IconImage image, POINT hotspot);
+
 // Null with ERROR_RESOURCE_TYPE_NOT_FOUND when the program has no resource of the type,
 // ERROR_RESOURCE_NAME_NOT_FOUND when it has none of that number (names given as text are not
 // kept), ERROR_RESOURCE_DATA_NOT_FOUND for another module.

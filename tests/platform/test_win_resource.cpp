@@ -65,4 +65,33 @@ TEST(Resources, AReplacementServesLaterLookupsWhileEarlierOnesStayReadable)
               (std::vector<std::uint8_t>{2, 2}));
 }
 
+TEST(Resources, ProgramCursorsLoadWithTheProgramsInstance)
+{
+    HMODULE program = GetModuleHandleA(nullptr);
+    resource_add_cursor(9108, IconImage{2, 2, {0xFF000000, 0xFFFFFFFF, 0, 0}}, POINT{1, 0});
+    resource_add_cursor(9109, IconImage{2, 2, {0xFF000000}}, POINT{0, 0}); // pixels missing
+    HCURSOR cursor = LoadCursorA(program, MAKEINTRESOURCEA(9108));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(LoadCursorA(program, MAKEINTRESOURCEA(9108)), cursor);
+    HCURSOR previous = SetCursor(cursor);
+    EXPECT_EQ(SetCursor(previous), cursor) << "a cursor SetCursor accepts";
+
+    struct Missing {
+        const char* what;
+        HMODULE module;
+        const char* name;
+    };
+    const Missing missing[] = {
+        {"not declared", program, MAKEINTRESOURCEA(9110)},
+        {"a broken image", program, MAKEINTRESOURCEA(9109)},
+        {"a program cursor without the instance", nullptr, MAKEINTRESOURCEA(9108)},
+    };
+    for (const Missing& m : missing) {
+        SCOPED_TRACE(m.what);
+        EXPECT_EQ(LoadCursorA(m.module, m.name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    EXPECT_NE(LoadCursorA(nullptr, IDC_HAND), nullptr);
+}
+
 } // namespace
