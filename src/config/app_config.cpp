@@ -371,7 +371,8 @@ double cfg_gamma_from_slider(std::uint32_t slider)
 
 void cfg_settings_set_defaults(ConfigSettings& s)
 {
-    std::memset(&s, 0, sizeof s);
+    // Padding included, so byte copies of the record compare alike.
+    std::memset(static_cast<void*>(&s), 0, sizeof s);
     s.renderer = RendererSettings{};
     s.frame_rate_min = 5;
     s.frame_rate_max = 10000;

@@ -83,7 +83,9 @@ TEST_F(FolderListing, AttributesMarkFoldersLinksAndSizes)
         if (entry.name == "loop") expected = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
         if (entry.name == "d.lnk") expected = FILE_ATTRIBUTE_REPARSE_POINT;
         EXPECT_EQ(entry.attributes, expected);
-        if (entry.name == "c.txt" || entry.name == "d.lnk") EXPECT_EQ(entry.size, 5u);
+        if (entry.name == "c.txt" || entry.name == "d.lnk") {
+            EXPECT_EQ(entry.size, 5u);
+        }
     }
 }
 
