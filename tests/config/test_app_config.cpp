@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "platform/impl/d3d8_seams.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
 
 #include "config_fixture.h"
 #include "d3d8_machines.h"
@@ -297,6 +299,43 @@ TEST_F(SettingsModelTest, KeysTheGameWroteMeanwhileSurviveAnApply)
     Apply();
     EXPECT_EQ(Written("game", "GameClearFlag"), "2");
     EXPECT_EQ(Written("kernel", "WindowPosX"), "33");
+}
+
+// The store with its cloud switched for the account; everything put back at the end.
+class StoreCloud {
+public:
+    explicit StoreCloud(bool on)
+    {
+        seam_set_store_folder(m_store.host());
+        EXPECT_TRUE(SteamAPI_Init());
+        g_remote_storage = SteamRemoteStorage();
+        EXPECT_TRUE(seam_set_cloud_enabled_for_account(on));
+        g_remote_storage->SetCloudEnabledForApp(true);
+    }
+    ~StoreCloud()
+    {
+        g_remote_storage = nullptr;
+        SteamAPI_Shutdown();
+        seam_set_store_folder("");
+    }
+    StoreCloud(const StoreCloud&) = delete;
+    StoreCloud& operator=(const StoreCloud&) = delete;
+
+private:
+    TempFolder m_store;
+};
+
+TEST_F(SettingsModelTest, TheGameIniGoesToTheCloudWhenItIsOnElseToTheUserFolder)
+{
+    for (bool cloud : {true, false}) {
+        SCOPED_TRACE(cloud);
+        std::filesystem::remove(UserHost() / "kro_win.ini");
+        StoreCloud store(cloud);
+        Apply();
+        EXPECT_EQ(g_remote_storage->FileExists("kro_win.ini"), cloud);
+        EXPECT_EQ(std::filesystem::exists(UserHost() / "kro_win.ini"), !cloud);
+        EXPECT_EQ(Written("", "IniVersion"), "0x103");
+    }
 }
 
 TEST_F(SettingsModelTest, OutfitsUnlockAtTheirConditions)
