@@ -99,23 +99,6 @@ void read_common_ini()
     if (g_base_dir[0]) SetCurrentDirectoryA(g_base_dir);
 }
 
-// From the store's cloud first, else from the user folder; a missing file leaves it empty.
-void load_game_ini(IniFile& ini)
-{
-    if (SUCCEEDED(ini.LoadRemote())) return;
-    char folder[MAX_PATH];
-    sys_user_folder(folder);
-    ini.LoadFile(folder);
-}
-
-void save_game_ini(IniFile& ini)
-{
-    if (SUCCEEDED(ini.SaveRemote())) return;
-    char folder[MAX_PATH];
-    sys_user_folder(folder);
-    ini.SaveFile(folder);
-}
-
 // Another game window is brought back instead of starting twice; both end start-up silently.
 HRESULT claim_single_instance(IniFile& ini)
 {
@@ -145,10 +128,10 @@ void release_single_instance()
 void write_back_settings()
 {
     IniFile ini(k_game_ini);
-    load_game_ini(ini);
+    ini_load_user(ini);
     app_write_kernel_settings(ini);
     app_write_settings(ini);
-    save_game_ini(ini);
+    ini_save_user(ini);
 }
 
 // One black frame before anything else is drawn; a lost device ends the game after start-up.
@@ -167,7 +150,7 @@ HRESULT run_startup_chain(IniFile& ini, char* error_text)
     start_store();
     sys_chdir_to_exe();
     read_common_ini();
-    load_game_ini(ini);
+    ini_load_user(ini);
     bool current_version = app_read_ini_version(ini) == APP_INI_VERSION;
     if (current_version) app_read_kernel_settings(ini);
     if (HRESULT hr = claim_single_instance(ini); FAILED(hr)) return hr;

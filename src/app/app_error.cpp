@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* k_config_class = "ClassKroConfig";
 constexpr const char* k_config_programs[] = {"config.exe", "prefs_dx9.exe"};
 constexpr std::size_t k_command_line_max = 255;
 
@@ -63,7 +62,7 @@ bool start_config_program(const char* text)
 
 bool app_send_to_config(const char* text)
 {
-    if (HWND window = FindWindowA(k_config_class, nullptr)) return send_to_config_window(window, text);
+    if (HWND window = FindWindowA(CFG_WINDOW_CLASS, nullptr)) return send_to_config_window(window, text);
     return start_config_program(text);
 }
 

@@ -2,6 +2,8 @@
 // desktop-mascot program over SSTP, the configuration program, or a message box.
 #pragma once
 
+#include "core/handover.h"
+
 // An empty text shows nothing.
 void app_show_error(const char* text);
 // Hands the text to a running configuration program's window, or starts one with it; false
@@ -10,4 +12,4 @@ bool app_send_to_config(const char* text);
 
 // Message to the configuration program's window: an atom holding the error text, and the
 // length of that text with its terminator.
-constexpr unsigned APP_MSG_ERROR_TEXT = 0x0400 + 1;
+constexpr unsigned APP_MSG_ERROR_TEXT = CFG_MSG_TEXT;

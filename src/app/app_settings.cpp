@@ -12,8 +12,6 @@
 #include "platform/win_sync.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -99,60 +97,10 @@ const std::span<const ByteSetting> k_byte_settings[] = {
     k_game_input_switches, k_audio_switches, k_renderer_switches,
 };
 
-// Reads keys of one section; when the file has no such section every key keeps its value.
-class SectionReader {
-public:
-    SectionReader(IniFile& ini, const char* section) : m_ini(ini), m_section(section) {}
-
-    bool Has(const char* key) { return Enter() && m_ini.FindKey(key); }
-
-    void Int(const char* key, std::int32_t& target)
-    {
-        if (Enter()) m_ini.GetInt(key, target);
-    }
-    void Uint(const char* key, std::uint32_t& target)
-    {
-        std::int32_t value = static_cast<std::int32_t>(target);
-        Int(key, value);
-        target = static_cast<std::uint32_t>(value);
-    }
-    // An integer kept in its low 8 bits.
-    void Flag(const char* key, std::uint8_t& target)
-    {
-        std::int32_t value = target;
-        Int(key, value);
-        target = static_cast<std::uint8_t>(value);
-    }
-    // A decimal number; a text that holds none leaves the target as it was.
-    void Float(const char* key, float& target)
-    {
-        char text[64] = "";
-        Text(key, text, sizeof text, false);
-        const char* begin = text[0] == '+' ? text + 1 : text;
-        float value = 0.0f;
-        auto [end, error] = std::from_chars(begin, text + std::strlen(text), value);
-        if (error == std::errc() && end != begin && std::isfinite(value)) target = value;
-    }
-    void Text(const char* key, char* buffer, std::size_t size, bool unescape)
-    {
-        if (Enter()) m_ini.GetString(key, buffer, size, unescape);
-    }
-    void DeviceIdentifier(GUID& target)
-    {
-        if (Enter()) m_ini.GetDeviceIdentifier(target);
-    }
-
-private:
-    bool Enter() { return m_ini.FindSection(m_section) != nullptr; }
-
-    IniFile& m_ini;
-    const char* m_section;
-};
-
 void read_byte_settings(IniFile& ini, std::span<const ByteSetting> settings)
 {
     for (const ByteSetting& setting : settings)
-        SectionReader(ini, setting.section).Flag(setting.key, *setting.target);
+        IniSectionReader(ini, setting.section).Flag(setting.key, *setting.target);
 }
 
 void reset_byte_settings(std::span<const ByteSetting> settings)
@@ -180,7 +128,7 @@ const char* find_character(const char* text, std::string_view c, bool last)
 }
 
 // "PlayerName" over the current full name, then the given and family names split from it.
-void read_player_names(SectionReader& game)
+void read_player_names(IniSectionReader& game)
 {
     char name[k_player_name_read_size];
     sys_copy_string(name, g_player_full_name, sizeof name);
@@ -246,7 +194,7 @@ void set_music_dir(char (&dir)[MAX_PATH])
 
 void read_audio(IniFile& ini, AudioParams& audio)
 {
-    SectionReader reader(ini, "audio");
+    IniSectionReader reader(ini, "audio");
     reader.Int("Device", audio.device);
     reader.Int("BgmVolume", audio.bgm_volume);
     reader.Int("EffectVolume", audio.effect_volume);
@@ -263,7 +211,7 @@ void read_audio(IniFile& ini, AudioParams& audio)
 
 void read_renderer(IniFile& ini, RendererSettings& renderer)
 {
-    SectionReader reader(ini, "renderer");
+    IniSectionReader reader(ini, "renderer");
     reader.Int("Device", renderer.device_type);
     reader.Uint("Adapter", renderer.adapter);
     reader.Uint("BackBufferWidth", renderer.back_buffer_width);
@@ -293,7 +241,7 @@ void read_renderer(IniFile& ini, RendererSettings& renderer)
 // The frame-rate bounds, the process and thread tuning and the window position.
 void read_kernel(IniFile& ini, EngineParams& params)
 {
-    SectionReader reader(ini, "kernel");
+    IniSectionReader reader(ini, "kernel");
     std::int32_t min_rate = k_frame_rate_min_default;
     std::int32_t max_rate = k_frame_rate_max_default;
     reader.Int("ClampInternalFrameRateMin", min_rate);
@@ -317,7 +265,8 @@ void read_kernel(IniFile& ini, EngineParams& params)
 
 // A value naming no key keeps the slot's default; a missing or empty one clears the slot when the
 // file carries a chosen key preset ("FileIndex").
-void read_assignment(SectionReader& reader, const KeySlotName& slot, bool preset_chosen, std::int32_t& code)
+void read_assignment(IniSectionReader& reader, const KeySlotName& slot, bool preset_chosen,
+                     std::int32_t& code)
 {
     char key[64];
     std::snprintf(key, sizeof key, "Assign{%s}", slot.name);
@@ -333,7 +282,7 @@ void read_assignment(SectionReader& reader, const KeySlotName& slot, bool preset
 void read_input(IniFile& ini, InputSettings& input)
 {
     reset_byte_settings(k_game_input_switches);
-    SectionReader reader(ini, "input");
+    IniSectionReader reader(ini, "input");
     reader.Flag("MouseButtonAlwaysOkCancel", input.mouse_buttons_ok_cancel);
     reader.Flag("PadAnalog", input.pad_analog);
     reader.Flag("DashControl", input.dash_control);
@@ -403,14 +352,14 @@ struct DefaultsAtStart {
 std::int32_t app_read_ini_version(IniFile& ini)
 {
     std::int32_t version = 0;
-    SectionReader(ini, "").Int("IniVersion", version);
+    IniSectionReader(ini, "").Int("IniVersion", version);
     return version;
 }
 
 void app_read_kernel_settings(IniFile& ini)
 {
     std::uint8_t sstp_enable = 0;
-    SectionReader(ini, "kernel").Flag("SSTPEnable", sstp_enable);
+    IniSectionReader(ini, "kernel").Flag("SSTPEnable", sstp_enable);
     set_sstp_target(sstp_enable != 0);
     read_byte_settings(ini, k_kernel_switches);
 }
@@ -418,7 +367,7 @@ void app_read_kernel_settings(IniFile& ini)
 void app_read_game_settings(IniFile& ini)
 {
     read_byte_settings(ini, k_game_bytes);
-    SectionReader game(ini, "game");
+    IniSectionReader game(ini, "game");
     game.Int("GubbLove", g_gubb_love);
     read_player_names(game);
     game.Text("TextFilter_Dictionary", g_text_filter_dictionary, sizeof g_text_filter_dictionary, false);
@@ -451,10 +400,10 @@ void app_read_engine_settings(IniFile& ini, HWND window, EngineParams& params)
     read_kernel(ini, params);
     read_input(ini, settings.input);
     std::uint8_t no_game_controller = 0;
-    SectionReader(ini, "debug").Flag("NoInitializeGameCtrl", no_game_controller);
+    IniSectionReader(ini, "debug").Flag("NoInitializeGameCtrl", no_game_controller);
     if (no_game_controller) settings.input.devices &= ~INPUT_DEVICE_GAME_CONTROLLER;
     std::uint8_t archive_mapped = 1;
-    SectionReader(ini, "kernel").Flag("AccessArchiveViaMemoryMappedFile", archive_mapped);
+    IniSectionReader(ini, "kernel").Flag("AccessArchiveViaMemoryMappedFile", archive_mapped);
 
     params.window = window;
     params.windowed = g_app_windowed != 0;

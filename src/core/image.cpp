@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <span>
 
 namespace {
@@ -77,6 +78,22 @@ void ImageHandler::Free()
 ImageHandler::~ImageHandler()
 {
     ImageHandler::Free();
+}
+
+HRESULT Image32::Allocate(std::int32_t new_width, std::int32_t new_height)
+{
+    Free();
+    if (new_width < 0 || new_height < 0) return E_INVALIDARG;
+    std::uint64_t bytes = std::uint64_t(new_width) * std::uint64_t(new_height) * 4;
+    if (bytes > std::uint64_t(INT32_MAX)) return E_OUTOFMEMORY;
+    owned_block.reset(new (std::nothrow) std::uint8_t[bytes + 7]);
+    if (!owned_block) return E_OUTOFMEMORY;
+    auto address = reinterpret_cast<std::uintptr_t>(owned_block.get());
+    pixels = owned_block.get() + ((8 - address % 8) % 8);
+    width = new_width;
+    height = new_height;
+    pitch = new_width * 4;
+    return S_OK;
 }
 
 bool image_clip_rect(Rect& rect, const Rect* bounds, std::int32_t& width, std::int32_t& height,

@@ -3,6 +3,8 @@
 // `pixels` into `owned_block` (or into memory that someone else keeps).
 #pragma once
 
+#include "platform/win_types.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +46,10 @@ public:
 class Image32 : public ImageHandler {
 public:
     int GetBytesPerPixel() const override { return 4; }
+    // Frees the old block and owns a new one of width x height pixels, pitch width x 4, the
+    // pixels on an 8-byte boundary. E_OUTOFMEMORY (the image left empty) when it cannot be had;
+    // E_INVALIDARG for a negative size.
+    HRESULT Allocate(std::int32_t width, std::int32_t height);
 };
 
 // Limits the rect to the bounds (when given), moving the companion's sides (when given) by

@@ -3,8 +3,11 @@
 #include "core/errors.h"
 #include "core/file.h"
 #include "core/text.h"
+#include "core/userdir.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,13 +380,18 @@ HRESULT IniFile::SetString(const char* key, const char* value, bool escape)
     return S_OK;
 }
 
-HRESULT IniFile::SetGammaValue(float value)
+HRESULT IniFile::SetFloat(const char* key, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%0.8f", static_cast<double>(value));
-    AddKey("GammaValue").value = text;
+    char text[512];
+    std::snprintf(text, sizeof text, "%0.8f", value);
+    AddKey(key).value = text;
     m_dirty = true;
     return S_OK;
+}
+
+HRESULT IniFile::SetGammaValue(float value)
+{
+    return SetFloat("GammaValue", value);
 }
 
 HRESULT IniFile::GetDeviceIdentifier(GUID& out)
@@ -409,6 +417,15 @@ HRESULT IniFile::GetDeviceIdentifier(GUID& out)
     for (int i = 0; i < 8; ++i)
         out.Data4[i] = static_cast<std::uint8_t>(bytes[i]);
     return S_OK;
+}
+
+HRESULT IniFile::SetDeviceIdentifier(const GUID& guid)
+{
+    const std::uint8_t* b = guid.Data4;
+    char text[40];
+    std::snprintf(text, sizeof text, "<%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X>", guid.Data1,
+                  unsigned{guid.Data2}, unsigned{guid.Data3}, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    return SetString("DeviceIdentifier", text, false);
 }
 
 void IniFile::Parse(std::string_view text)
@@ -469,4 +486,69 @@ std::string IniFile::Text(bool remote) const
         }
     }
     return text;
+}
+
+void IniSectionReader::Int(const char* key, std::int32_t& target)
+{
+    if (Enter()) m_ini.GetInt(key, target);
+}
+
+void IniSectionReader::Uint(const char* key, std::uint32_t& target)
+{
+    std::int32_t value = static_cast<std::int32_t>(target);
+    Int(key, value);
+    target = static_cast<std::uint32_t>(value);
+}
+
+void IniSectionReader::Flag(const char* key, std::uint8_t& target)
+{
+    std::int32_t value = target;
+    Int(key, value);
+    target = static_cast<std::uint8_t>(value);
+}
+
+void IniSectionReader::Float(const char* key, float& target)
+{
+    Decimal(key, target);
+}
+
+void IniSectionReader::Double(const char* key, double& target)
+{
+    Decimal(key, target);
+}
+
+template <typename T> void IniSectionReader::Decimal(const char* key, T& target)
+{
+    char text[64] = "";
+    Text(key, text, sizeof text, false);
+    const char* begin = text[0] == '+' ? text + 1 : text;
+    T value = 0;
+    auto [end, error] = std::from_chars(begin, text + std::strlen(text), value);
+    if (error == std::errc() && end != begin && std::isfinite(value)) target = value;
+}
+
+void IniSectionReader::Text(const char* key, char* buffer, std::size_t size, bool unescape)
+{
+    if (Enter()) m_ini.GetString(key, buffer, size, unescape);
+}
+
+void IniSectionReader::DeviceIdentifier(GUID& target)
+{
+    if (Enter()) m_ini.GetDeviceIdentifier(target);
+}
+
+HRESULT ini_load_user(IniFile& ini)
+{
+    if (SUCCEEDED(ini.LoadRemote())) return S_OK;
+    char folder[MAX_PATH];
+    sys_user_folder(folder);
+    return ini.LoadFile(folder);
+}
+
+HRESULT ini_save_user(IniFile& ini)
+{
+    if (SUCCEEDED(ini.SaveRemote())) return S_OK;
+    char folder[MAX_PATH];
+    sys_user_folder(folder);
+    return ini.SaveFile(folder);
 }

@@ -87,11 +87,16 @@ public:
     // control characters are dropped (all of them without `escape`). A null key appends a
     // comment instead, unquoted (an empty text: an empty line).
     HRESULT SetString(const char* key, const char* value, bool escape);
+    // The key of the current section as "%0.8f".
+    HRESULT SetFloat(const char* key, double value);
     // "GammaValue" of the current section as "%0.8f".
     HRESULT SetGammaValue(float value);
     // "DeviceIdentifier" of the current section, "<%08X-%04X-%04X-%04X-%04X%08X>": E_FAIL when
     // it is missing, shorter than 38 characters or holds a non-hex digit.
     HRESULT GetDeviceIdentifier(GUID& out);
+    // "DeviceIdentifier" of the current section in the form GetDeviceIdentifier reads: the last
+    // eight bytes as hex digits in byte order.
+    HRESULT SetDeviceIdentifier(const GUID& guid);
 
     const std::string& FileName() const { return m_file_name; }
     const std::deque<IniSection>& Sections() const { return m_sections; }
@@ -108,3 +113,35 @@ private:
     std::uint32_t m_current = 0;
     bool m_dirty = false;
 };
+
+// Reads keys of one section; when the file has no such section every key keeps its value, and
+// so does every missing key.
+class IniSectionReader {
+public:
+    IniSectionReader(IniFile& ini, const char* section) : m_ini(ini), m_section(section) {}
+
+    bool Has(const char* key) { return Enter() && m_ini.FindKey(key); }
+
+    void Int(const char* key, std::int32_t& target);
+    void Uint(const char* key, std::uint32_t& target);
+    // An integer kept in its low 8 bits.
+    void Flag(const char* key, std::uint8_t& target);
+    // A decimal number; a text that holds none (or no finite one) leaves the target as it was.
+    void Float(const char* key, float& target);
+    void Double(const char* key, double& target);
+    void Text(const char* key, char* buffer, std::size_t size, bool unescape);
+    void DeviceIdentifier(GUID& target);
+
+private:
+    bool Enter() { return m_ini.FindSection(m_section) != nullptr; }
+    template <typename T> void Decimal(const char* key, T& target);
+
+    IniFile& m_ini;
+    const char* m_section;
+};
+
+// From the store's cloud when it is on and holds the file, else from the user folder; what
+// the cloud or the folder gave (a missing file leaves the object as it was).
+HRESULT ini_load_user(IniFile& ini);
+// To the store's cloud when it is on, else to the user folder.
+HRESULT ini_save_user(IniFile& ini);

@@ -3,6 +3,7 @@
 // screenshot handed to the settings program.
 #pragma once
 
+#include "core/handover.h"
 #include "platform/d3dx8.h"
 #include "platform/win_window.h"
 #include "scenegraph/locus_curve.h"
@@ -64,26 +65,8 @@ void gfx_set_point_light(int slot, const D3DXVECTOR3& position, const D3DXVECTOR
 // -1..3, ends the state: the tint byte becomes STATUS_ELEMENT_NONE and the resistances 0.
 void gfx_set_tint_channel(StatusBlock& record, int channel);
 
-// The screenshot's hand-over to the settings program: the shared memory SCREENSHOT_SHARE_NAME
-// starts with this header, and the pixels follow it, rows top to bottom, bytes B, G, R, X. A wire
-// format between the two programs.
-struct ScreenshotShareHeader {
-    std::uint32_t done;  // 0 while the job waits; the settings program sets 1 once the file is written
-    std::uint32_t pitch; // width x 4
-    std::uint32_t width; // of the game window's client area
-    std::uint32_t height;
-    char file_name[80]; // "screenshot\imgNN.png", zero-terminated
-};
-static_assert(sizeof(ScreenshotShareHeader) == 96);
-static_assert(offsetof(ScreenshotShareHeader, done) == 0);
-static_assert(offsetof(ScreenshotShareHeader, pitch) == 4);
-static_assert(offsetof(ScreenshotShareHeader, width) == 8);
-static_assert(offsetof(ScreenshotShareHeader, height) == 12);
-static_assert(offsetof(ScreenshotShareHeader, file_name) == 16);
-
-constexpr const char* SCREENSHOT_SHARE_NAME = "kro_win_share";
-// Sent to the settings program's window (class "ClassKroConfig") once the shared memory is filled.
-constexpr UINT GFX_MSG_SCREENSHOT = WM_USER + 2;
+// Sent to the settings program's window once the shared memory is filled (core/handover.h).
+constexpr UINT GFX_MSG_SCREENSHOT = CFG_MSG_SCREENSHOT;
 
 // Takes a screenshot of the window's client area as the desktop shows it and hands it to the
 // settings program under the first free name "screenshot\img00.png" to "img99.png": through its

@@ -109,7 +109,7 @@ HRESULT copy_front_buffer(const Rect& desktop, const ClientShot& shot, Image32& 
 // started, so nobody will take the job.
 bool notify_settings_program()
 {
-    if (HWND window = FindWindowA("ClassKroConfig", nullptr)) {
+    if (HWND window = FindWindowA(CFG_WINDOW_CLASS, nullptr)) {
         SendMessageA(window, GFX_MSG_SCREENSHOT, 0, 0);
         return true;
     }

@@ -421,3 +421,26 @@ BOOL UnmapViewOfFile(const void* view)
     g_views.erase(it);
     return TRUE;
 }
+
+SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T size)
+{
+    if (!info || size < sizeof *info) return win_fail(ERROR_INSUFFICIENT_BUFFER), 0;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::lock_guard lock(g_view_lock);
+    auto it = g_views.upper_bound(address);
+    if (it == g_views.begin()) return win_fail(ERROR_INVALID_PARAMETER), 0;
+    --it;
+    const auto start = reinterpret_cast<std::uintptr_t>(it->first);
+    // mmap hands out whole pages: the view's last page is readable to its end.
+    const std::uintptr_t end = start + (it->second + page - 1) / page * page;
+    if (at >= end) return win_fail(ERROR_INVALID_PARAMETER), 0;
+    const std::uintptr_t base = at - (at - start) % page;
+    *info = MEMORY_BASIC_INFORMATION{};
+    info->BaseAddress = reinterpret_cast<void*>(base);
+    info->AllocationBase = const_cast<void*>(it->first);
+    info->RegionSize = end - base;
+    info->State = MEM_COMMIT;
+    info->Type = MEM_MAPPED;
+    return sizeof *info;
+}

@@ -22,6 +22,7 @@ constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400; // a symbolic link
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
@@ -82,6 +83,35 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 BOOL SetCurrentDirectoryA(const char* path);
 
+// Folder listings. The pattern's last part is matched without regard to ASCII case, '*' any
+// run of characters and '?' one ("*" and "*.*" list everything). "." and ".." come first, then
+// the folder's entries sorted by name without regard to ASCII case, as the platform's own file
+// system lists them. A symbolic link is marked FILE_ATTRIBUTE_REPARSE_POINT, with
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder; size and time are its target's.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime; // 100-ns steps since 1601-01-01
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches, ERROR_PATH_NOT_FOUND when
+// the folder is missing.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+// FALSE with ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+
 // Memory-mapped files (read-only views of a whole file or of a range of it) and shared memory.
 constexpr DWORD PAGE_READONLY = 0x02;
 constexpr DWORD FILE_MAP_WRITE = 0x2; // reading included
@@ -103,3 +133,17 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit_handle, const char* name);
 // (ERROR_ACCESS_DENIED). Write views need a writable mapping.
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, SIZE_T bytes);
 BOOL UnmapViewOfFile(const void* view);
+
+struct MEMORY_BASIC_INFORMATION {
+    void* BaseAddress;    // the page that holds the address
+    void* AllocationBase; // the view's start
+    DWORD AllocationProtect;
+    SIZE_T RegionSize; // from BaseAddress to the end of the view's last page
+    DWORD State;
+    DWORD Protect;
+    DWORD Type;
+};
+constexpr DWORD MEM_MAPPED = 0x40000;
+// An address inside a view of MapViewOfFile: the size of `info` written (the protection fields
+// are not reported); 0 with ERROR_INVALID_PARAMETER for any other address.
+SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T size);

@@ -5,6 +5,7 @@
 #include "platform/impl/window_seams.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
+#include "platform/win_resource.h"
 
 #include <SDL.h>
 
@@ -88,6 +89,8 @@ std::atomic<bool> g_cursor_dirty{true};
 std::map<WORD, std::vector<IconImage>> g_icon_resources;
 std::vector<std::unique_ptr<IconTag>> g_icons;
 std::map<std::tuple<WORD, int, int>, IconTag*> g_icon_cache; // by id, width and height
+std::map<WORD, IconTag*> g_program_cursors;                  // kept in g_icons
+std::map<const IconTag*, POINT> g_cursor_hotspots;           // of the program cursors
 
 std::atomic<DWORD> g_foreground_lock_timeout{200000};
 
@@ -172,6 +175,14 @@ bool valid_icon(HICON icon)
                        [icon](const auto& loaded) { return loaded.get() == icon; });
 }
 
+// A program cursor's own hotspot; an icon shown as the cursor points with its centre.
+POINT cursor_hotspot(const IconTag& cursor)
+{
+    std::lock_guard lock(g_gdi_lock);
+    auto found = g_cursor_hotspots.find(&cursor);
+    return found != g_cursor_hotspots.end() ? found->second : POINT{cursor.width / 2, cursor.height / 2};
+}
+
 SDL_Cursor* host_cursor(IconTag& cursor)
 {
     if (cursor.sdl) return cursor.sdl;
@@ -180,7 +191,8 @@ SDL_Cursor* host_cursor(IconTag& cursor)
     } else if (SDL_Surface* surface =
                    SDL_CreateRGBSurfaceWithFormatFrom(cursor.argb.data(), cursor.width, cursor.height, 32,
                                                       cursor.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
-        cursor.sdl = SDL_CreateColorCursor(surface, cursor.width / 2, cursor.height / 2);
+        POINT hotspot = cursor_hotspot(cursor);
+        cursor.sdl = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y);
         SDL_FreeSurface(surface);
     }
     return cursor.sdl;
@@ -294,10 +306,31 @@ HCURSOR SetCursor(HCURSOR cursor)
 
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name)
 {
-    if (!instance && IS_INTRESOURCE(name))
+    if (!IS_INTRESOURCE(name)) return win_fail(ERROR_RESOURCE_NAME_NOT_FOUND), nullptr;
+    auto id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
+    if (!instance) {
         for (SystemCursor& entry : g_system_cursors)
-            if (reinterpret_cast<std::uintptr_t>(name) == entry.id) return &entry.cursor;
-    return win_fail(ERROR_RESOURCE_NAME_NOT_FOUND), nullptr;
+            if (id == entry.id) return &entry.cursor;
+        return win_fail(ERROR_RESOURCE_NAME_NOT_FOUND), nullptr;
+    }
+    std::lock_guard lock(g_gdi_lock);
+    auto found = g_program_cursors.find(id);
+    if (found == g_program_cursors.end()) return win_fail(ERROR_RESOURCE_NAME_NOT_FOUND), nullptr;
+    return found->second;
+}
+
+void resource_add_cursor(WORD id, IconImage image, POINT hotspot)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.argb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return;
+    hotspot.x = std::clamp<LONG>(hotspot.x, 0, image.width - 1);
+    hotspot.y = std::clamp<LONG>(hotspot.y, 0, image.height - 1);
+    std::lock_guard lock(g_gdi_lock);
+    // Handles given out stay valid; only later loads see the new image.
+    g_icons.push_back(std::make_unique<IconTag>(IconTag{image.width, image.height, std::move(image.argb)}));
+    g_program_cursors[id] = g_icons.back().get();
+    g_cursor_hotspots[g_icons.back().get()] = hotspot;
 }
 
 HICON LoadIconA(HINSTANCE instance, const char* name)

@@ -485,7 +485,8 @@ inline const char* const IDC_CROSS = MAKEINTRESOURCEA(32515);
 inline const char* const IDC_SIZEALL = MAKEINTRESOURCEA(32646);
 inline const char* const IDC_NO = MAKEINTRESOURCEA(32648);
 inline const char* const IDC_HAND = MAKEINTRESOURCEA(32649);
-// The system's cursors (instance null); program cursors are not kept (ERROR_RESOURCE_NAME_NOT_FOUND).
+// The system's cursors (instance null), else the program's (resource_add_cursor,
+// platform/win_resource.h); ERROR_RESOURCE_NAME_NOT_FOUND for a number without one.
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 
 // Icons are the program's resources, declared with resource_add_icon below.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -265,4 +266,24 @@ TEST(Image, ConvertCoversOnlyTheAreaOfBothImages)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(get16(destination, x, y), (x < 2 && y < 2) ? 0xFFFF : 0x1111) << x << "," << y;
+}
+
+TEST(Image, AllocateOwnsAlignedRowsOfFourBytesAndReplacesTheOldBlock)
+{
+    Image32 image;
+    ASSERT_EQ(image.Allocate(3, 2), S_OK);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.pitch, 12);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.pixels) % 8, 0u);
+    ASSERT_NE(image.owned_block, nullptr);
+    // The whole picture lies inside the owned block.
+    std::fill(image.pixels, image.pixels + 3 * 2 * 4, std::uint8_t{0xAB});
+    EXPECT_EQ(image.Allocate(0, 0), S_OK);
+    EXPECT_EQ(image.pitch, 0);
+    EXPECT_EQ(image.Allocate(-1, 4), E_INVALIDARG);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_EQ(image.Allocate(0x10000, 0x10000), E_OUTOFMEMORY) << "beyond what a pitch can hold";
+    EXPECT_EQ(image.owned_block, nullptr);
 }

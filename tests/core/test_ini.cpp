@@ -1,14 +1,18 @@
 #include "core/ini.h"
 
 #include "core/errors.h"
+#include "core/userdir.h"
 #include "lib/ini_writer.h"
+#include "platform/impl/host_path.h"
 #include "platform/impl/steam_api_seams.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -431,6 +435,61 @@ TEST_F(IniFileTest, MissingOrUnwritableFilesAreReported)
     EXPECT_EQ(Saved("x.ini"), "a=1\r\n");
 }
 
+TEST_F(IniFileTest, DeviceIdentifierIsWrittenInTheFormTheReaderTakesBack)
+{
+    const GUID guid{0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    IniFile ini("t.ini");
+    ini.SelectSection("renderer");
+    ASSERT_EQ(ini.SetDeviceIdentifier(guid), S_OK);
+    // The last eight bytes go out in byte order, as the standard text of a GUID has them.
+    EXPECT_EQ(ini.FindKey("DeviceIdentifier")->value, "\"<01234567-89AB-CDEF-0123-456789ABCDEF>\"");
+    GUID read{};
+    ASSERT_EQ(ini.GetDeviceIdentifier(read), S_OK);
+    EXPECT_TRUE(IsEqualGUID(read, guid));
+    EXPECT_TRUE(ini.IsDirty());
+}
+
+TEST_F(IniFileTest, SetFloatWritesEightDecimalsUnderAnyKey)
+{
+    IniFile ini("t.ini");
+    ini.SelectSection("input");
+    ini.SetFloat("DeadZone", 0.35);
+    ini.SetGammaValue(2.0f);
+    ini.SetFloat("DeadZone", 0.9);
+    EXPECT_EQ(flatten(ini),
+              (std::vector<std::string>{"input|DeadZone|0.90000000", "input|GammaValue|2.00000000"}));
+}
+
+TEST_F(IniFileTest, SectionReaderKeepsTheTargetForMissingKeysAndNonNumbers)
+{
+    IniFile ini = Load("[input]\r\nA=1.5\r\nB=+0.35\r\nC=abc\r\nD=nan\r\nE=1e999\r\nN=0x10\r\nF=300\r\n");
+    struct Case {
+        const char* key;
+        double expected;
+    };
+    const Case cases[] = {{"A", 1.5}, {"B", 0.35}, {"C", -7.0}, {"D", -7.0}, {"E", -7.0}, {"missing", -7.0}};
+    IniSectionReader reader(ini, "input");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        double value = -7.0;
+        reader.Double(c.key, value);
+        EXPECT_EQ(value, c.expected);
+        float single = -7.0f;
+        reader.Float(c.key, single);
+        EXPECT_EQ(single, static_cast<float>(c.expected));
+    }
+    std::int32_t number = 5;
+    std::uint8_t low_byte = 9;
+    reader.Int("N", number);
+    reader.Flag("F", low_byte);
+    EXPECT_EQ(number, 16);
+    EXPECT_EQ(low_byte, 300 & 0xFF);
+    IniSectionReader absent(ini, "nowhere");
+    absent.Int("N", number);
+    EXPECT_EQ(number, 16);
+    EXPECT_FALSE(absent.Has("N"));
+}
+
 class IniRemoteTest : public IniFileTest {
 protected:
     void SetUp() override
@@ -480,6 +539,30 @@ TEST_F(IniRemoteTest, TheCloudSwitchesDecideWhetherRemoteStorageIsUsed)
     g_remote_storage = nullptr;
     IniFile none("kro_win.ini");
     EXPECT_EQ(none.LoadRemote(), ERR_OPEN_FILE);
+}
+
+TEST_F(IniRemoteTest, UserFilesGoToTheCloudWhenItIsOnElseToTheUserFolder)
+{
+    const std::string in_folder = sys_user_file_path("user.ini");
+    for (bool cloud : {true, false}) {
+        SCOPED_TRACE(cloud);
+        CloudOn(cloud, true);
+        std::remove(host_path_from_windows(in_folder).c_str());
+        g_remote_storage->FileDelete("user.ini");
+        IniFile written("user.ini");
+        written.SetInt("Cos", cloud ? 1 : 2, 10);
+        ASSERT_EQ(ini_save_user(written), S_OK);
+        EXPECT_EQ(g_remote_storage->FileExists("user.ini"), cloud);
+        EXPECT_EQ(std::filesystem::exists(host_path_from_windows(in_folder)), !cloud);
+
+        IniFile read("user.ini");
+        ASSERT_EQ(ini_load_user(read), S_OK);
+        std::int32_t cos = 0;
+        read.GetInt("Cos", cos);
+        EXPECT_EQ(cos, cloud ? 1 : 2);
+    }
+    IniFile missing("absent.ini");
+    EXPECT_EQ(ini_load_user(missing), ERR_OPEN_FILE);
 }
 
 TEST_F(IniRemoteTest, EmptyFirstSectionStartsLocalTextWithAHeaderRemoteWithABlankLine)

@@ -551,7 +551,7 @@ TEST_F(WindowTest, ShowCursorKeepsARealDisplayCount)
     EXPECT_FALSE(seam_host_cursor_visible());
     EXPECT_EQ(SetCursor(arrow), nullptr);
     EXPECT_TRUE(seam_host_cursor_visible());
-    EXPECT_EQ(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(108)), nullptr);
+    EXPECT_EQ(LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4242)), nullptr) << "none declared";
 }
 
 TEST(Icons, DeclaredIconLoadsSharedAtTheAskedSizes)

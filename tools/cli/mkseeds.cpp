@@ -387,5 +387,6 @@ int main(int argc, char** argv)
     write_aso_seeds(seeds);
     write_world_seeds(seeds);
     write_user_seeds(seeds);
+    write_config_seeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

@@ -29,6 +29,49 @@ void put_chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<
              static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
+// The pixels a pass of the interlace takes: from (x, y) every dx-th column of every dy-th row.
+struct Adam7Pass {
+    std::uint32_t x, y, dx, dy;
+};
+constexpr Adam7Pass k_adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// The samples of one pixel in the colour type's order, each byte doubled at 16 bits.
+void put_pixel(std::vector<std::uint8_t>& out, std::uint32_t p, const PngOptions& options)
+{
+    std::vector<std::uint8_t> samples;
+    switch (options.color_type) {
+    case 0:
+        samples = {std::uint8_t(p >> 8)};
+        break;
+    case 2:
+        samples = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};
+        break;
+    case 3:
+        samples = {std::uint8_t(p)};
+        break;
+    default:
+        samples = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
+        break;
+    }
+    for (std::uint8_t sample : samples) {
+        out.push_back(sample);
+        if (options.bit_depth == 16) out.push_back(sample);
+    }
+}
+
+// The filtered (filter 0) rows of one pass; a pass without columns or rows has none.
+void append_rows(std::vector<std::uint8_t>& out, std::uint32_t width, std::uint32_t height,
+                 std::span<const std::uint32_t> argb, const PngOptions& options, const Adam7Pass& pass)
+{
+    if (pass.x >= width || pass.y >= height) return;
+    for (std::uint32_t y = pass.y; y < height; y += pass.dy) {
+        out.push_back(0);
+        for (std::uint32_t x = pass.x; x < width; x += pass.dx)
+            put_pixel(out, argb[std::size_t(y) * width + x], options);
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> image_build_bmp(std::uint32_t width, std::uint32_t height,
@@ -60,16 +103,14 @@ std::vector<std::uint8_t> image_build_bmp(std::uint32_t width, std::uint32_t hei
 }
 
 std::vector<std::uint8_t> image_build_png(std::uint32_t width, std::uint32_t height,
-                                          std::span<const std::uint32_t> argb, bool alpha)
+                                          std::span<const std::uint32_t> argb, const PngOptions& options)
 {
     std::vector<std::uint8_t> rows;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        rows.push_back(0); // no filter
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint32_t p = argb[std::size_t(y) * width + x];
-            rows.insert(rows.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
-            if (alpha) rows.push_back(std::uint8_t(p >> 24));
-        }
+    if (options.adam7) {
+        for (const Adam7Pass& pass : k_adam7)
+            append_rows(rows, width, height, argb, options, pass);
+    } else {
+        append_rows(rows, width, height, argb, options, Adam7Pass{0, 0, 1, 1});
     }
     uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packed_size);
@@ -81,11 +122,29 @@ std::vector<std::uint8_t> image_build_png(std::uint32_t width, std::uint32_t hei
     std::vector<std::uint8_t> header;
     put_be32(header, width);
     put_be32(header, height);
-    header.insert(header.end(), {8, std::uint8_t(alpha ? 6 : 2), 0, 0, 0}); // depth, colour type, methods
+    // depth, colour type, compression, filter and interlace methods
+    header.insert(header.end(),
+                  {options.bit_depth, options.color_type, 0, 0, std::uint8_t(options.adam7 ? 1 : 0)});
 
     std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     put_chunk(out, "IHDR", header);
+    if (options.color_type == 3) {
+        std::vector<std::uint8_t> palette;
+        for (std::uint32_t entry : options.palette)
+            palette.insert(palette.end(),
+                           {std::uint8_t(entry >> 16), std::uint8_t(entry >> 8), std::uint8_t(entry)});
+        put_chunk(out, "PLTE", palette);
+        if (!options.trns.empty()) put_chunk(out, "tRNS", options.trns);
+    }
     put_chunk(out, "IDAT", packed);
     put_chunk(out, "IEND", {});
     return out;
+}
+
+std::vector<std::uint8_t> image_build_png(std::uint32_t width, std::uint32_t height,
+                                          std::span<const std::uint32_t> argb, bool alpha)
+{
+    PngOptions options;
+    options.color_type = alpha ? 6 : 2;
+    return image_build_png(width, height, argb, options);
 }

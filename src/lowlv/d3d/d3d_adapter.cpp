@@ -311,6 +311,16 @@ void d3d_default_settings(const AdapterEnumeration& e, RendererSettings& s)
     s.water_vs = s.wind_vs = s.cloud_vs = s.point_light_vs = shaders;
 }
 
+void d3d_clamp_selection(std::uint32_t& adapter, std::int32_t& device_type, const AdapterEnumeration& e,
+                         std::uint32_t& mode)
+{
+    if (e.adapter_count == 0) return;
+    adapter = std::min(adapter, e.adapter_count - 1);
+    const AdapterInfo& info = e.adapters[adapter];
+    device_type = std::clamp<std::int32_t>(device_type, 0, std::int32_t(info.device_type_count) - 1);
+    mode = std::min(mode, info.device_types[device_type].mode_count - 1);
+}
+
 HRESULT d3d_choose_mode(IDirect3D8& d3d, AdapterEnumeration& e, DeviceSettings& device)
 {
     d3d_enumerate_adapters(d3d, e);

@@ -102,6 +102,11 @@ void d3d_default_settings(const AdapterEnumeration& enumeration, RendererSetting
 // Sets the capability fields from the device type, its caps and the mode (each only ever to 1).
 void d3d_settings_from_caps(const DeviceTypeInfo& type, RendererSettings& settings,
                             const DisplayModeInfo& mode, const D3DCAPS8& caps);
+// Clamps the adapter into 0 .. adapter count - 1, the device type into 0 .. that adapter's type
+// count - 1 and the mode position into 0 .. that type's mode count - 1 (a negative device type
+// becomes 0). Nothing changes when the enumeration holds no adapter.
+void d3d_clamp_selection(std::uint32_t& adapter, std::int32_t& device_type,
+                         const AdapterEnumeration& enumeration, std::uint32_t& mode);
 // Enumerates into `enumeration`, checks `device.settings` against it (clamping, or falling back
 // to the defaults) and fills `device.present`. D3D_ENUM_NO_ADAPTER when nothing can be chosen:
 // no adapter, or no mode on the chosen device type.

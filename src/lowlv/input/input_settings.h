@@ -118,6 +118,19 @@ inline constexpr KeyAssignPreset g_key_preset_arrows[KEY_SLOT_COUNT] = {
     {261, "Camp Menu"},    {262, "Walk/Run"},
 };
 
+// "Preset Type 2 [WASD/Mouse]", with the labels of the first preset.
+inline constexpr KeyAssignPreset g_key_preset_wasd[KEY_SLOT_COUNT] = {
+    {52, "Attack/OK"},     {53, "Jump/Cancel"},  {43, "Use Magic"},       {57, "Use Boost"},
+    {15, "Camp Menu"},     {42, "Walk/Run"},     {26, "Prev. Bracelet"},  {27, "Next Bracelet"},
+    {2, "Bracelet 1"},     {3, "Bracelet 2"},    {4, "Bracelet 3"},       {17, "Move Up"},
+    {31, "Move Down"},     {30, "Move Left"},    {32, "Move Right"},      {16, "Move Up-Left"},
+    {18, "Move Up-Right"}, {44, "Move Dn-Left"}, {45, "Move Dn-Right"},   {262, "Mouse Movement"},
+    {263, "Attack/OK"},    {264, "Jump/Cancel"}, {265, "Use Magic"},      {266, "Use Boost"},
+    {272, "Camp Menu"},    {271, "Walk/Run"},    {267, "Prev. Bracelet"}, {270, "Next Bracelet"},
+    {256, "Attack/OK"},    {257, "Jump/Cancel"}, {258, "Use Magic"},      {259, "Use Boost"},
+    {260, "Camp Menu"},    {261, "Walk/Run"},
+};
+
 // The codes of a preset as an assignment table.
 constexpr KeyAssignTable input_preset_codes(const KeyAssignPreset (&preset)[KEY_SLOT_COUNT])
 {

@@ -376,6 +376,44 @@ TEST_F(ModeChoiceTest, OldDriverFlagMarksTheOneDriverLine)
     }
 }
 
+TEST_F(ModeChoiceTest, ClampSelectionKeepsEachIndexInsideItsList)
+{
+    D3D8AdapterProfile two_types = standard_adapter("Second");
+    two_types.ref = d3d8_hardware_profile();
+    Enumerated e = enumerate(machine_of({standard_adapter(), two_types}));
+    ASSERT_EQ(e.record->adapter_count, 2u);
+    const std::uint32_t modes = e.record->adapters[1].device_types[1].mode_count;
+    struct Case {
+        std::uint32_t adapter;
+        std::int32_t type;
+        std::uint32_t mode;
+        std::uint32_t adapter_after;
+        std::int32_t type_after;
+        std::uint32_t mode_after;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0, 1},           {1, 1, modes - 1, 1, 1, modes - 1},
+        {7, 9, 999, 1, 1, modes - 1}, {0xFFFFFFFF, -1, 0, 1, 0, 0}, // negative values from a file
+        {0, 1, 0, 0, 0, 0},                                         // the first adapter has one type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.adapter << " " << c.type << " " << c.mode);
+        std::uint32_t adapter = c.adapter;
+        std::int32_t type = c.type;
+        std::uint32_t mode = c.mode;
+        d3d_clamp_selection(adapter, type, *e.record, mode);
+        EXPECT_EQ(adapter, c.adapter_after);
+        EXPECT_EQ(type, c.type_after);
+        EXPECT_EQ(mode, c.mode_after);
+    }
+    std::uint32_t adapter = 3;
+    std::int32_t type = -4;
+    std::uint32_t mode = 8;
+    d3d_clamp_selection(adapter, type, *std::make_unique<AdapterEnumeration>(), mode);
+    EXPECT_EQ(adapter, 3u) << "nothing to clamp against";
+    EXPECT_EQ(type, -4);
+}
+
 TEST_F(ModeChoiceTest, NothingToChooseFailsWithTheNoAdapterCode)
 {
     EXPECT_EQ(choose(D3D8Machine{}, chosen_settings(640, 480)).result, D3D_ENUM_NO_ADAPTER);

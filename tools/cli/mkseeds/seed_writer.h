@@ -50,3 +50,5 @@ inline Bytes concat(Bytes a, const Bytes& b)
 void write_world_seeds(SeedWriter& seeds);
 // The seeds of the targets of the user's and the platform's data (seeds_user.cpp).
 void write_user_seeds(SeedWriter& seeds);
+// The seeds of the settings program's readers (seeds_config.cpp).
+void write_config_seeds(SeedWriter& seeds);
