@@ -92,3 +92,14 @@ void host_path_report_refused(std::string_view text)
     std::fprintf(stderr, "\"%.*s\" cannot be expressed in Shift-JIS and is refused.\n",
                  static_cast<int>(text.size()), text.data());
 }
+
+bool host_name_matches(std::string_view pattern, std::string_view name)
+{
+    if (pattern.empty()) return name.empty();
+    if (pattern.front() == '*')
+        return host_name_matches(pattern.substr(1), name) ||
+               (!name.empty() && host_name_matches(pattern, name.substr(1)));
+    return !name.empty() &&
+           (pattern.front() == '?' || fold_ascii(pattern.front()) == fold_ascii(name.front())) &&
+           host_name_matches(pattern.substr(1), name.substr(1));
+}

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +70,91 @@ TEST_F(WinFile, CreateAlwaysTruncatesTheExistingFileUnderItsOwnName)
     EXPECT_TRUE(CloseHandle(file));
     EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"kro_win.ini"});
     EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "new");
+}
+
+// A link planted at a name the program creates must not redirect the write to its target.
+TEST_F(WinFile, CreatingNeverWritesThroughALink)
+{
+    write_host_file(folder.path() / "victim", "victim");
+    fs::create_symlink(folder.path() / "victim", folder.path() / "planted");
+    fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    const struct {
+        const char* name;
+        DWORD disposition;
+        DWORD error;
+    } cases[] = {
+        {"planted", CREATE_NEW, ERROR_FILE_EXISTS},
+        {"planted", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"dangling", CREATE_NEW, ERROR_FILE_EXISTS},
+        {"dangling", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.disposition));
+        EXPECT_EQ(open(c.name, GENERIC_WRITE, c.disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(read_host_file(folder.path() / "victim"), "victim");
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+    HANDLE made = open("fresh", GENERIC_WRITE, CREATE_NEW);
+    EXPECT_NE(made, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(made);
+}
+
+TEST_F(WinFile, AnExclusiveLockLastsAsLongAsItsHandle)
+{
+    write_host_file(folder.path() / "kro_win.lock", "");
+    HANDLE first = open("kro_win.lock", GENERIC_READ, OPEN_EXISTING);
+    HANDLE second = open("KRO_WIN.LOCK", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    const DWORD now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    EXPECT_TRUE(LockFileEx(first, now, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_FALSE(LockFileEx(second, now, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(LockFileEx(second, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+        << "any range is the whole file";
+    CloseHandle(first);
+    EXPECT_TRUE(LockFileEx(second, now, 0, 1, 0, &whole));
+    CloseHandle(second);
+    EXPECT_FALSE(LockFileEx(second, now, 0, 1, 0, &whole));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(WinFile, FindListsTheMatchingEntriesOfAFolder)
+{
+    fs::create_directories(folder.path() / "Save" / "slot.TMP~DIR");
+    for (const char* name : {"kro_win.ini.tmp~", "kro_00.nacci.tmp~AB12CD", "kro_00.nacci", "notes.txt"})
+        write_host_file(folder.path() / "Save" / name, "x");
+    fs::create_symlink(folder.path() / "nowhere", folder.path() / "Save" / "link.tmp~");
+    std::vector<std::pair<std::string, DWORD>> found;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileA(folder.windows("save\\*.TMP~*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        found.emplace_back(data.cFileName, data.dwFileAttributes);
+    while (FindNextFileA(search, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    std::sort(found.begin(), found.end());
+    const std::vector<std::pair<std::string, DWORD>> expected = {
+        {"kro_00.nacci.tmp~AB12CD", FILE_ATTRIBUTE_NORMAL},
+        {"kro_win.ini.tmp~", FILE_ATTRIBUTE_NORMAL},
+        {"link.tmp~", FILE_ATTRIBUTE_NORMAL},
+        {"slot.TMP~DIR", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    EXPECT_EQ(found, expected);
+
+    search = FindFirstFileA(folder.windows("save\\kro_0?.nacci").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "kro_00.nacci");
+    EXPECT_FALSE(FindNextFileA(search, &data));
+    FindClose(search);
+    EXPECT_EQ(FindFirstFileA(folder.windows("save\\*.bak").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindFirstFileA(folder.windows("gone\\*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST_F(WinFile, PlainReadsFollowTheFilePointerAndComeShortAtTheEnd)

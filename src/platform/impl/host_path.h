@@ -16,5 +16,9 @@ std::string host_path_from_windows(std::string_view path);
 // line on standard error naming the path, when Shift-JIS cannot express a character.
 std::optional<std::string> host_path_to_windows(std::string_view host_path);
 
+// Whether a name matches a pattern of the platform's wildcards: '*' any run of bytes, '?' one
+// byte, anything else itself with ASCII case folded.
+bool host_name_matches(std::string_view pattern, std::string_view name);
+
 // The line on standard error for a host text (UTF-8) refused at the boundary.
 void host_path_report_refused(std::string_view text);
