@@ -6,6 +6,7 @@
 #include "app/app_loop.h"
 #include "app/app_settings.h"
 #include "app/app_window.h"
+#include "core/file.h"
 #include "core/ini.h"
 #include "core/sys.h"
 #include "core/text.h"
@@ -99,13 +100,25 @@ void read_common_ini()
     if (g_base_dir[0]) SetCurrentDirectoryA(g_base_dir);
 }
 
-// Another game window is brought back instead of starting twice; both end start-up silently.
+// Another game window is brought back instead of starting twice.
+bool bring_back_running_game()
+{
+    HWND other = FindWindowA(APP_WINDOW_CLASS, nullptr);
+    if (other && IsIconic(other)) ShowWindow(other, SW_RESTORE);
+    return other != nullptr;
+}
+
+// A second game, found by its window or its user folder, ends start-up silently.
+HRESULT claim_user_folder()
+{
+    if (SUCCEEDED(sys_lock_user_folder())) return S_OK;
+    bring_back_running_game();
+    return E_FAIL;
+}
+
 HRESULT claim_single_instance(IniFile& ini)
 {
-    if (HWND other = FindWindowA(APP_WINDOW_CLASS, nullptr)) {
-        if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
-        return E_FAIL;
-    }
+    if (bring_back_running_game()) return E_FAIL;
     ini.SelectSection("kernel");
     std::int32_t no_mutex = 0;
     ini.GetInt("Don'tUseMutex", no_mutex);
@@ -150,6 +163,7 @@ HRESULT run_startup_chain(IniFile& ini, char* error_text)
     start_store();
     sys_chdir_to_exe();
     read_common_ini();
+    if (HRESULT hr = claim_user_folder(); FAILED(hr)) return hr;
     ini_load_user(ini);
     bool current_version = app_read_ini_version(ini) == APP_INI_VERSION;
     if (current_version) app_read_kernel_settings(ini);
@@ -172,6 +186,7 @@ HRESULT run_startup_chain(IniFile& ini, char* error_text)
 
 void app_read_common_ini(const char* folder)
 {
+    file_remove_leftovers(folder);
     IniFile common("common.ini");
     common.LoadFile(folder);
     common.FindSection("");
@@ -221,6 +236,7 @@ void app_shutdown()
     app_destroy_window();
     obj_destroy_pools();
     release_single_instance();
+    sys_unlock_user_folder();
     CoUninitialize();
     // Calls still waiting unregister themselves, so the boards go before the store.
     game_destroy_leaderboards();

@@ -9,14 +9,22 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <random>
+#include <string>
+#include <string_view>
 
 std::uint32_t g_file_io_throttle = 0;
 
 namespace {
 
-// The sibling a whole-file write goes to until it is complete.
-constexpr char k_pending_suffix[] = ".tmp~";
-constexpr std::size_t k_pending_size = MAX_PATH + sizeof k_pending_suffix;
+// The sibling a whole-file write goes to until it is complete: the target's name, the tag and a
+// random suffix. Letters of one case only, since names are matched in any case.
+constexpr char k_pending_tag[] = ".tmp~";
+constexpr char k_pending_letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::size_t k_pending_random = 6;
+static_assert(File::PENDING_SIZE >= MAX_PATH + sizeof k_pending_tag + k_pending_random);
+// Names already taken are passed over; this many in a row means something else is wrong.
+constexpr int k_pending_tries = 100;
 
 // One overlapped transfer; the completion routine finds the record through its first member.
 struct FileRequest {
@@ -34,11 +42,34 @@ void file_request_done(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     request->complete = true;
 }
 
-bool pending_name(const char* path, char (&out)[k_pending_size])
+void pending_name(const char* path, char (&out)[File::PENDING_SIZE])
 {
-    if (std::strlen(path) >= MAX_PATH) return false;
-    std::snprintf(out, sizeof out, "%s%s", path, k_pending_suffix);
-    return true;
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof k_pending_letters - 2);
+    char suffix[k_pending_random + 1] = {};
+    for (std::size_t i = 0; i < k_pending_random; ++i)
+        suffix[i] = k_pending_letters[pick(device)];
+    std::snprintf(out, sizeof out, "%s%s%s", path, k_pending_tag, suffix);
+}
+
+// A temporary of this module's writes, or of the single fixed name earlier writes used.
+bool is_pending_name(std::string_view name)
+{
+    std::size_t tag = name.rfind(k_pending_tag);
+    if (tag == std::string_view::npos || tag == 0) return false;
+    std::string_view suffix = name.substr(tag + sizeof k_pending_tag - 1);
+    return suffix.empty() ||
+           (suffix.size() == k_pending_random && suffix.find_first_not_of(k_pending_letters) == suffix.npos);
+}
+
+// A temporary nobody holds is a write that ended before its rename.
+void remove_if_abandoned(const std::string& path)
+{
+    HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    bool abandoned = handle == INVALID_HANDLE_VALUE || file_try_lock(handle);
+    if (abandoned) DeleteFileA(path.c_str());
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 bool is_folder(const char* path)
@@ -67,15 +98,33 @@ HRESULT File::Open(const char* path, DWORD access, DWORD share, DWORD dispositio
     return S_OK;
 }
 
+// The temporary is locked for as long as the write is open, so a clean-up of its folder knows
+// it is alive.
+HRESULT File::OpenPending(const char* path, DWORD flags)
+{
+    for (int tries = 0; tries < k_pending_tries; ++tries) {
+        pending_name(path, m_pending);
+        HRESULT result = Open(m_pending, GENERIC_WRITE, 0, CREATE_NEW, flags);
+        if (SUCCEEDED(result)) {
+            if (file_try_lock(m_handle)) return S_OK;
+            CloseHandle(m_handle);
+            m_handle = INVALID_HANDLE_VALUE;
+            DeleteFileA(m_pending);
+            return ERR_OPEN_FILE;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return result;
+    }
+    return ERR_OPEN_FILE;
+}
+
 HRESULT File::OpenWrite(const char* path, DWORD flags)
 {
     Close();
-    char pending[k_pending_size];
-    if (!pending_name(path, pending) || is_folder(path)) return ERR_OPEN_FILE;
-    HRESULT result = Open(pending, GENERIC_WRITE, 0, CREATE_ALWAYS, flags);
+    if (std::strlen(path) >= MAX_PATH || is_folder(path)) return ERR_OPEN_FILE;
+    HRESULT result = OpenPending(path, flags);
     if (FAILED(result)) {
         path_create_dirs(path, true);
-        result = Open(pending, GENERIC_WRITE, 0, CREATE_ALWAYS, flags);
+        result = OpenPending(path, flags);
     }
     if (FAILED(result)) return result;
     std::snprintf(m_target, sizeof m_target, "%s", path);
@@ -98,16 +147,15 @@ HRESULT File::OpenUpdate(const char* path, DWORD flags)
     return Open(path, GENERIC_WRITE, 0, OPEN_EXISTING, flags);
 }
 
-// The old file is replaced only by a complete, flushed new one; anything less is dropped.
+// The old file is replaced only by a complete, flushed new one; anything less is dropped. The
+// rename comes before the handle goes, so the lock guards the temporary until it has its name.
 HRESULT File::CommitWhole()
 {
-    bool complete = !m_write_failed && FlushFileBuffers(m_handle);
+    bool complete = !m_write_failed && FlushFileBuffers(m_handle) &&
+                    MoveFileExA(m_pending, m_target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!complete) DeleteFileA(m_pending);
     CloseHandle(m_handle);
-    char pending[k_pending_size];
-    pending_name(m_target, pending);
-    if (complete && MoveFileExA(pending, m_target, MOVEFILE_REPLACE_EXISTING)) return S_OK;
-    DeleteFileA(pending);
-    return ERR_WRITE_FILE;
+    return complete ? S_OK : ERR_WRITE_FILE;
 }
 
 HRESULT File::Close()
@@ -213,6 +261,26 @@ void file_io_throttle(std::uint32_t& counter, std::uint32_t bytes)
     if (counter <= FILE_IO_THROTTLE_LIMIT) return;
     SleepEx(1, TRUE);
     counter = 0;
+}
+
+bool file_try_lock(HANDLE handle)
+{
+    OVERLAPPED whole{};
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                      &whole);
+}
+
+void file_remove_leftovers(const char* folder)
+{
+    std::string pattern = std::string(folder) + "*" + k_pending_tag + "*";
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_pending_name(found.cFileName))
+            remove_if_abandoned(std::string(folder) + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 HRESULT file_read_whole(const char* path, std::vector<std::uint8_t>& out)

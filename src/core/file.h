@@ -3,9 +3,11 @@
 // synchronous calls that pause 1 ms after every 2 MiB moved. Operations return result codes
 // and never throw; a short read is not an error, callers compare the count.
 //
-// A file opened with OpenWrite is written to a temporary sibling and replaces the old file
-// only when Close finds every write succeeded; otherwise the old file stays as it was and
-// Close reports ERR_WRITE_FILE. OpenUpdate writes in place.
+// A file opened with OpenWrite is written to a temporary sibling of a name of its own
+// ("<name>.tmp~" and six random letters or digits, never an existing name or a link) and
+// replaces the old file only when Close finds every write succeeded and the new file is on the
+// disk; otherwise the old file stays as it was and Close reports ERR_WRITE_FILE. OpenUpdate
+// writes in place.
 #pragma once
 
 #include "platform/win_file.h"
@@ -48,8 +50,12 @@ public:
     bool IsOverlapped() const { return (m_flags & FILE_FLAG_OVERLAPPED) != 0; }
     std::uint32_t Position() const { return m_position; }
 
+    // A temporary name's size, its terminator included.
+    static constexpr std::size_t PENDING_SIZE = MAX_PATH + 12;
+
 private:
     HRESULT Open(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    HRESULT OpenPending(const char* path, DWORD flags);
     HRESULT CommitWhole();
     HRESULT Transfer(void* buffer, DWORD count, DWORD* done, bool writing);
 
@@ -57,9 +63,10 @@ private:
     DWORD m_flags = 0;
     std::uint32_t m_position = 0;
     std::uint32_t m_size = 0;
-    // While a whole-file write is open: the name it will replace ("" otherwise), whether a
-    // write failed, and how many exceptions were in flight when it was opened.
+    // While a whole-file write is open: the name it will replace ("" otherwise), its temporary
+    // name, whether a write failed, and how many exceptions were in flight when it was opened.
     char m_target[MAX_PATH] = {};
+    char m_pending[PENDING_SIZE] = {};
     bool m_write_failed = false;
     int m_exceptions_at_open = 0;
 };
@@ -92,6 +99,14 @@ template <class Bytes> HRESULT file_read_to_end(File& file, Bytes& out)
         if (done == 0) return S_OK;
     }
 }
+
+// An exclusive lock on an open file's whole file, taken at once or not at all.
+bool file_try_lock(HANDLE handle);
+
+// Removes the temporaries that whole-file writes which never finished (a killed or crashed
+// program) left in a folder (backslashed, with its final backslash; "" for the working
+// folder). A temporary that a write still holds open stays.
+void file_remove_leftovers(const char* folder);
 
 // A whole disk file, read sequentially. ERR_OPEN_FILE when it cannot be opened; ERR_READ_FILE
 // when a read fails, with `out` left empty.

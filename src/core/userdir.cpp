@@ -1,5 +1,6 @@
 #include "core/userdir.h"
 
+#include "core/file.h"
 #include "core/text.h"
 #include "platform/win_file.h"
 
@@ -8,6 +9,7 @@
 
 std::uint8_t g_user_profile_here = 0;
 HMODULE g_pathkit_module = nullptr;
+HANDLE g_user_folder_lock = INVALID_HANDLE_VALUE;
 
 namespace {
 
@@ -115,6 +117,34 @@ std::string sys_user_file_path(const char* name)
     char folder[MAX_PATH];
     sys_user_folder(folder);
     return std::string(folder) + name;
+}
+
+HRESULT sys_lock_user_folder()
+{
+    sys_unlock_user_folder();
+    char folder[MAX_PATH];
+    sys_user_folder(folder);
+    std::string path = std::string(folder) + "kro_win.lock";
+    path_create_dirs(path.c_str(), true);
+    // Read access is all a lock needs; nothing is ever written through this handle.
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, 0, nullptr);
+    if (lock != INVALID_HANDLE_VALUE) {
+        if (!file_try_lock(lock)) {
+            CloseHandle(lock);
+            return E_FAIL;
+        }
+        g_user_folder_lock = lock;
+    }
+    file_remove_leftovers(folder);
+    return S_OK;
+}
+
+void sys_unlock_user_folder()
+{
+    if (g_user_folder_lock == INVALID_HANDLE_VALUE) return;
+    CloseHandle(g_user_folder_lock);
+    g_user_folder_lock = INVALID_HANDLE_VALUE;
 }
 
 int sys_app_data_folder(char* out, const char* user_name)

@@ -20,6 +20,14 @@ void sys_user_folder(char* out);
 // The path of a file of that name in the user folder.
 std::string sys_user_file_path(const char* name);
 
+// One game per user folder: an exclusive lock on "kro_win.lock" there (the folder made first),
+// held until sys_unlock_user_folder; then the leftovers of writes that never finished are
+// removed. E_FAIL when another game holds it; a lock file that cannot be made at all (a folder
+// nobody can write) is no obstacle.
+HRESULT sys_lock_user_folder();
+extern HANDLE g_user_folder_lock; // the lock file's handle while held, else INVALID_HANDLE_VALUE
+void sys_unlock_user_folder();
+
 // The application-data folder followed by "kro_win\", by the road of the running system;
 // 0, or -1 (nothing appended) when there is none.
 int sys_app_data_folder(char* out, const char* user_name);

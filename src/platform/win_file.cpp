@@ -7,6 +7,7 @@
 #include "platform/win_kernel.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,9 +75,9 @@ int open_flags(DWORD access, DWORD disposition)
         flags |= O_RDONLY;
     switch (disposition) {
     case CREATE_NEW:
-        return flags | O_CREAT | O_EXCL;
+        return flags | O_CREAT | O_EXCL | O_NOFOLLOW;
     case CREATE_ALWAYS:
-        return flags | O_CREAT | O_TRUNC;
+        return flags | O_CREAT | O_TRUNC | O_NOFOLLOW;
     case OPEN_EXISTING:
         return flags;
     case OPEN_ALWAYS:
@@ -150,6 +153,26 @@ BOOL transfer_ex(HANDLE file, void* buffer, DWORD count, OVERLAPPED* overlapped,
     return TRUE;
 }
 
+DWORD attributes_of(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    return (info.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+// A rename is on the disk once its folder's entries are.
+BOOL sync_folder_of(const std::string& host)
+{
+    std::size_t slash = host.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fail_errno();
+    bool synced = fsync(fd) == 0;
+    int saved_errno = errno;
+    ::close(fd);
+    errno = saved_errno;
+    return synced ? TRUE : fail_errno();
+}
+
 } // namespace
 
 HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD disposition, DWORD flags, HANDLE)
@@ -164,7 +187,10 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD dispositi
     bool existed = stat(host.c_str(), &before) == 0;
     int fd = ::open(host.c_str(), open_mode, 0666);
     if (fd < 0) {
-        fail_path(host);
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            fail_path(host);
         return INVALID_HANDLE_VALUE;
     }
     struct stat info {};
@@ -260,6 +286,19 @@ BOOL FlushFileBuffers(HANDLE file)
     return fsync(object->fd) == 0 ? TRUE : fail_errno();
 }
 
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, OVERLAPPED*)
+{
+    auto object = handle_get<FileObject>(file);
+    if (!object) return FALSE;
+    int operation = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+    if (flags & LOCKFILE_FAIL_IMMEDIATELY) operation |= LOCK_NB;
+    int result;
+    while ((result = flock(object->fd, operation)) != 0 && errno == EINTR) {
+    }
+    if (result == 0) return TRUE;
+    return errno == EWOULDBLOCK ? win_fail(ERROR_LOCK_VIOLATION) : fail_errno();
+}
+
 BOOL CreateDirectoryA(const char* path, void*)
 {
     if (!path || !*path) return win_fail(ERROR_PATH_NOT_FOUND);
@@ -287,8 +326,9 @@ BOOL MoveFileExA(const char* existing, const char* destination, DWORD flags)
     if (lstat(to.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || !(flags & MOVEFILE_REPLACE_EXISTING)))
         return win_fail(S_ISDIR(info.st_mode) ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
     unsigned rename_flags = (flags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), rename_flags) == 0) return TRUE;
-    return errno == ENOENT ? win_fail(missing_error(to)) : fail_errno();
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), rename_flags) != 0)
+        return errno == ENOENT ? win_fail(missing_error(to)) : fail_errno();
+    return (flags & MOVEFILE_WRITE_THROUGH) ? sync_folder_of(to) : TRUE;
 }
 
 DWORD GetFileAttributesA(const char* path)
@@ -297,8 +337,7 @@ DWORD GetFileAttributesA(const char* path)
     std::string host = host_path_from_windows(path);
     struct stat info {};
     if (stat(host.c_str(), &info) != 0) return fail_path(host), INVALID_FILE_ATTRIBUTES;
-    if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    return (info.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    return attributes_of(info);
 }
 
 namespace {

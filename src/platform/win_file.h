@@ -36,6 +36,11 @@ constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+
+constexpr DWORD MAXDWORD = 0xFFFFFFFF;
+constexpr DWORD LOCKFILE_FAIL_IMMEDIATELY = 0x1;
+constexpr DWORD LOCKFILE_EXCLUSIVE_LOCK = 0x2;
 
 // The request record of an overlapped transfer: the file offset goes in, the status
 // (Internal) and the byte count (InternalHigh) come out.
@@ -48,7 +53,9 @@ struct OVERLAPPED {
 };
 using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
 
-// Share modes are accepted and not enforced: the host has no mandatory file locks.
+// Share modes are accepted and not enforced: the host has no mandatory file locks. CREATE_NEW and
+// CREATE_ALWAYS never write through a symbolic link: one at the name fails the call (CREATE_NEW
+// with ERROR_FILE_EXISTS, CREATE_ALWAYS with ERROR_ACCESS_DENIED) and its target stays as it was.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 
@@ -69,10 +76,17 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD meth
 DWORD GetFileSize(HANDLE file, DWORD* size_high);
 BOOL FlushFileBuffers(HANDLE file);
 
+// Locks are advisory on the host and cover the whole file whatever range is asked; they last until
+// the handle that took them is closed. A lock another handle holds makes the call wait, or with
+// LOCKFILE_FAIL_IMMEDIATELY fail at once with ERROR_LOCK_VIOLATION. The record is not used.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytes_low, DWORD bytes_high,
+                OVERLAPPED* overlapped);
+
 BOOL CreateDirectoryA(const char* path, void* security);
 BOOL DeleteFileA(const char* path);
 // The destination is matched case-insensitively like any path, so an existing file is
-// replaced under its own name rather than joined by a second spelling.
+// replaced under its own name rather than joined by a second spelling. With
+// MOVEFILE_WRITE_THROUGH the call returns once the move is on the disk.
 BOOL MoveFileExA(const char* existing, const char* destination, DWORD flags);
 DWORD GetFileAttributesA(const char* path);
 
@@ -122,7 +136,10 @@ constexpr DWORD FILE_MAP_ALL_ACCESS = 0xF001F;
 // On INVALID_HANDLE_VALUE the mapping is memory of the given size (not 0), PAGE_READONLY or
 // PAGE_READWRITE. A named one is shared by every process of the user that runs with the same
 // runtime folder, and nobody else: when a live one of that name exists, its handle is returned
-// with ERROR_ALREADY_EXISTS and its own size; one left by a process that ended is replaced. The
+// with ERROR_ALREADY_EXISTS and its own size; one left by a process that ended is replaced; one
+// that is not the user's alone (another owner, or group or other access) is never used: the
+// name counts as taken by another kind of object (ERROR_INVALID_HANDLE), also for
+// OpenFileMappingA. The
 // name goes when the creating handle is closed; views mapped anywhere stay valid until unmapped.
 HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD maximum_size_high,
                           DWORD maximum_size_low, const char* name);

@@ -50,6 +50,7 @@ DWORD win_error_from_errno(int error)
     case EPERM:
     case EISDIR:
     case EROFS:
+    case ELOOP:
         return ERROR_ACCESS_DENIED;
     case EBADF:
         return ERROR_INVALID_HANDLE;

@@ -87,12 +87,34 @@ std::string guard_path()
     return runtime_object_path("guard", "mapping");
 }
 
-// The live object of the host name, opened; -1 with errno ENOENT when there is none. One whose
-// creator has ended is removed on the way. Called under the guard.
+// What open_live gives for an object under the name that is not this user's alone.
+constexpr int k_foreign = -2;
+
+// Anyone may put an object under a name in the host's shared folder first: only one that this
+// user owns and nobody else can reach was made by a process of ours.
+bool private_to_user(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// The name is taken as by an object of another kind, and fails the same way.
+HANDLE fail_foreign()
+{
+    return win_fail(ERROR_INVALID_HANDLE, HANDLE{});
+}
+
+// The live object of the host name, opened; -1 with errno ENOENT when there is none, k_foreign
+// when the object is not ours. One whose creator has ended is removed on the way. Called under
+// the guard.
 int open_live(const std::string& host, bool writable)
 {
     int fd = shm_open(host.c_str(), writable ? O_RDWR : O_RDONLY, 0);
     if (fd < 0) return -1;
+    if (!private_to_user(fd)) {
+        ::close(fd);
+        return k_foreign;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         shm_unlink(host.c_str());
         ::close(fd);
@@ -120,8 +142,11 @@ HANDLE create_named(std::uint64_t size, bool writable, const char* name)
     std::string guard_file = guard_path();
     RuntimeGuard guard(guard_file);
     if (!guard.held()) return fail_errno();
-    if (int fd = open_live(host, writable); fd >= 0)
-        return add_handle(std::make_shared<MappingObject>(fd, size_of(fd), writable), ERROR_ALREADY_EXISTS);
+    int live = open_live(host, writable);
+    if (live >= 0)
+        return add_handle(std::make_shared<MappingObject>(live, size_of(live), writable),
+                          ERROR_ALREADY_EXISTS);
+    if (live == k_foreign) return fail_foreign();
     if (errno != ENOENT) return fail_errno();
 
     int fd = shm_open(host.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
@@ -155,6 +180,7 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit_handle, const char* name)
     if (!guard.held()) return fail_errno();
     const bool writable = (access & FILE_MAP_WRITE) != 0;
     int fd = open_live(host, writable);
+    if (fd == k_foreign) return fail_foreign();
     if (fd < 0) return fail_errno();
     return add_handle(std::make_shared<MappingObject>(fd, size_of(fd), writable), ERROR_SUCCESS);
 }

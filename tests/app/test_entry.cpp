@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,15 @@ void set_arguments(std::vector<std::string> arguments)
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     crt_set_arguments(static_cast<int>(pointers.size()), pointers.data());
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : folder_names(folder))
+        contents[name] = read_host_file(folder / name);
+    return contents;
 }
 
 } // namespace
@@ -102,6 +114,9 @@ TEST(Program, ClosingTheWindowEndsCleanlyAndWritesTheSettings)
     EXPECT_EQ(ini.rfind("IniVersion=0x103\r\n", 0), 0u) << ini;
 }
 
+// A second game ends at once and touches nothing in the user folder, also when it runs with
+// another runtime folder (another login of the same user: su, cron, ssh), where the first game's
+// window and mutex cannot be seen.
 TEST(Program, ASecondStartEndsSilentlyAndLeavesTheFirstRunning)
 {
     GameUser user;
@@ -109,9 +124,17 @@ TEST(Program, ASecondStartEndsSilentlyAndLeavesTheFirstRunning)
     GameProcess first(install, "");
     HWND window = GameProcess::wait_for_window();
     ASSERT_NE(window, nullptr);
-    GameProcess second(install, "");
-    EXPECT_EQ(second.finish(), 0);
-    EXPECT_EQ(second.output(), "");
+    std::map<std::string, std::string> before = folder_contents(user.user_folder());
+    EXPECT_TRUE(before.contains("kro_win.lock"));
+    TempFolder other_runtime;
+    for (const std::string& runtime : {std::string(std::getenv("XDG_RUNTIME_DIR")), other_runtime.host()}) {
+        SCOPED_TRACE(runtime);
+        EnvOverride runtime_folder("XDG_RUNTIME_DIR", runtime);
+        GameProcess second(install, "");
+        EXPECT_EQ(second.finish(), 0);
+        EXPECT_EQ(second.output(), "");
+        EXPECT_EQ(folder_contents(user.user_folder()), before);
+    }
     EXPECT_TRUE(IsWindow(window));
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.finish(), 0);

@@ -4,12 +4,14 @@
 // class "ClassKroConfig", or by a program that CreateProcessA starts as "config.exe".
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "platform/impl/runtime_dir.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/window_seams.h"
 #include "platform/win_file.h"
 #include "platform/win_kernel.h"
 
 #include "app_fixture.h"
+#include "planted_share.h"
 #include "settings_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,18 @@ TEST_F(Screenshot, AFailingSurfaceCallOrATooSmallShareHandsNothingOver)
     CloseHandle(small);
     EXPECT_EQ(g_messages, 0);
     EXPECT_TRUE(m_sleeps.empty());
+}
+
+// A share of that name that another user made first, open to everyone, never gets the picture.
+TEST_F(Screenshot, AShareOthersCanReachGetsNoPicture)
+{
+    m_config_window = create_config_window(config_window_proc);
+    std::string host = runtime_shared_memory_name(SCREENSHOT_SHARE_NAME);
+    ASSERT_FALSE(host.empty());
+    PlantedShare planted(host, sizeof(ScreenshotShareHeader) + std::size_t(k_width) * k_height * 4, 0666);
+    EXPECT_EQ(gfx_screenshot(g_hwnd), E_FAIL);
+    EXPECT_TRUE(planted.untouched());
+    EXPECT_EQ(g_messages, 0);
 }
 
 TEST_F(Screenshot, AnEmptyClientAreaTakesNone)

@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -212,6 +215,52 @@ TEST_P(FileOnBothPaths, DestructionCommitsACompleteWrite)
     EXPECT_EQ(read_host_file(folder.path() / "done.dat"), "whole");
 }
 
+// Each write has a temporary of its own, so neither empties or mixes into the other.
+TEST_P(FileOnBothPaths, TwoWritesOfOneFileAtOnceEachPutTheirOwnWholeFileInPlace)
+{
+    File first;
+    File second;
+    ASSERT_EQ(first.OpenWrite(path("kro_00.nacci").c_str(), 0), S_OK);
+    ASSERT_EQ(second.OpenWrite(path("KRO_00.NACCI").c_str(), 0), S_OK);
+    EXPECT_EQ(first.Write("first write", 11, nullptr), S_OK);
+    EXPECT_EQ(second.Write("second", 6, nullptr), S_OK);
+    EXPECT_EQ(second.Close(), S_OK);
+    EXPECT_EQ(read_host_file(folder.path() / "KRO_00.NACCI"), "second");
+    EXPECT_EQ(first.Close(), S_OK);
+    EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"KRO_00.NACCI"});
+    EXPECT_EQ(read_host_file(folder.path() / "KRO_00.NACCI"), "first write");
+}
+
+// A link planted at the target or at the temporary name earlier versions used leads nowhere:
+// the target becomes a file of its own and the link's target stays as it was.
+TEST_P(FileOnBothPaths, LinksPlantedAtTheTargetOrTheOldTemporaryNameAreNotFollowed)
+{
+    write_host_file(folder.path() / "victim", "victim");
+    fs::create_symlink(folder.path() / "victim", folder.path() / "kro_win.ini");
+    fs::create_symlink(folder.path() / "victim", folder.path() / "kro_win.ini.tmp~");
+    File file;
+    ASSERT_EQ(file.OpenWrite(path("kro_win.ini").c_str(), 0), S_OK);
+    EXPECT_EQ(file.Write("new", 3, nullptr), S_OK);
+    EXPECT_EQ(file.Close(), S_OK);
+    EXPECT_EQ(read_host_file(folder.path() / "victim"), "victim");
+    EXPECT_FALSE(fs::is_symlink(folder.path() / "kro_win.ini"));
+    EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "new");
+}
+
+TEST_P(FileOnBothPaths, AWrittenFileGetsTheModeOfAFileNewlyMade)
+{
+    for (mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE(mask);
+        mode_t saved = umask(mask);
+        File file;
+        EXPECT_EQ(file.OpenWrite(path("record.ta").c_str(), 0), S_OK);
+        EXPECT_EQ(file.Close(), S_OK);
+        umask(saved);
+        EXPECT_EQ(fs::status(folder.path() / "record.ta").permissions(),
+                  static_cast<fs::perms>(0666 & ~mask));
+    }
+}
+
 TEST_P(FileOnBothPaths, OpenUpdateWritesInPlace)
 {
     write_host_file(folder.path() / "slot.dat", "0123456789");
@@ -260,4 +309,38 @@ TEST(FileThrottle, PlainTransfersPauseAfterTwoMebibytes)
     }
     g_os_generation = saved_generation;
     g_file_io_throttle = 0;
+}
+
+// What a killed or crashed write left goes; a live write, other names and folders stay.
+TEST(FileLeftovers, OnlyTheTemporariesOfUnfinishedWritesAreRemoved)
+{
+    TempFolder folder;
+    const char* leftovers[] = {"kro_win.ini.tmp~", "kro_00.nacci.tmp~K3J9QZ", "record.ta.tmp~000000"};
+    const char* kept[] = {"kro_win.ini", "notes.tmp~ABC", "data.tmp~ABCDEFG", "slot.tmp~abcdef",
+                          ".tmp~ABCDEF"};
+    for (const char* name : leftovers)
+        write_host_file(folder.path() / name, "half");
+    for (const char* name : kept)
+        write_host_file(folder.path() / name, "kept");
+    fs::create_directory(folder.path() / "saves.tmp~ABCDEF");
+    fs::create_symlink(folder.path() / "kro_win.ini", folder.path() / "planted.tmp~ZZZZZZ");
+    File live;
+    ASSERT_EQ(live.OpenWrite(folder.windows("kro_01.nacci").c_str(), 0), S_OK);
+    EXPECT_EQ(live.Write("live", 4, nullptr), S_OK);
+
+    file_remove_leftovers((folder.windows() + "\\").c_str());
+    std::vector<std::string> names = folder_names(folder.path());
+    auto live_temporary = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.starts_with("kro_01.nacci.tmp~");
+    });
+    ASSERT_NE(live_temporary, names.end()) << "the live write's temporary was removed";
+    names.erase(live_temporary);
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back("saves.tmp~ABCDEF");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "kept");
+
+    EXPECT_EQ(live.Close(), S_OK);
+    EXPECT_EQ(read_host_file(folder.path() / "kro_01.nacci"), "live");
 }

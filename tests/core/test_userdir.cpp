@@ -1,5 +1,7 @@
 #include "core/userdir.h"
 
+#include "core/file.h"
+
 #include "platform/impl/test_seams.h"
 #include "platform/win_file.h"
 #include "platform/win_kernel.h"
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +98,36 @@ TEST_F(UserFolder, TheRunningProgramUsesSavedGamesInTheDataHome)
     char out[MAX_PATH];
     sys_user_folder(out);
     EXPECT_EQ(std::string(out), folder.windows("share") + "\\CORVAN\\kro_win\\");
+}
+
+// The lock file is made with its folder; what unfinished writes left there goes, and while one
+// game holds the folder another cannot.
+TEST_F(UserFolder, OneGameHoldsTheUserFolderAndFindsItWithoutLeftovers)
+{
+    g_user_profile_here = 0;
+    fs::path user_folder = folder.path() / "share" / "CORVAN" / "kro_win";
+    ASSERT_EQ(sys_lock_user_folder(), S_OK);
+    EXPECT_EQ(folder_names(user_folder), std::vector<std::string>{"kro_win.lock"});
+    sys_unlock_user_folder();
+    write_host_file(user_folder / "kro_win.ini.tmp~Q7W2ZK", "half");
+    write_host_file(user_folder / "kro_00.nacci", "slot");
+
+    ASSERT_EQ(sys_lock_user_folder(), S_OK);
+    EXPECT_EQ(folder_names(user_folder), (std::vector<std::string>{"kro_00.nacci", "kro_win.lock"}));
+    std::string lock_path = folder.windows("share") + "\\CORVAN\\kro_win\\kro_win.lock";
+    HANDLE other =
+        CreateFileA(lock_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(file_try_lock(other));
+    sys_unlock_user_folder();
+    EXPECT_TRUE(file_try_lock(other));
+    write_host_file(user_folder / "kro_01.nacci.tmp~AAAAAA", "half");
+    EXPECT_EQ(sys_lock_user_folder(), E_FAIL);
+    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(fs::exists(user_folder / "kro_01.nacci.tmp~AAAAAA")) << "the holder's folder was touched";
+    CloseHandle(other);
+    EXPECT_EQ(sys_lock_user_folder(), S_OK);
+    sys_unlock_user_folder();
 }
 
 TEST_F(UserFolder, ADataHomeShiftJisCannotNameLeavesTheUserFolderEmpty)

@@ -1,26 +1,25 @@
 // Named shared memory between processes. The other process is this test program run again as a
 // helper (SharedMemoryHelper.DISABLED_Run) in the test's runtime folder; its exit status tells
 // whether it saw what the test wrote.
+#include "planted_share.h"
 #include "platform/impl/runtime_dir.h"
 #include "platform/win_file.h"
 #include "platform/win_sync.h"
+#include "self_helper.h"
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
@@ -39,23 +38,10 @@ std::uint8_t written_by_helper(std::size_t i)
 // Runs the helper with a job ("answer" or "leave") in the current runtime folder; its exit status.
 int run_helper(const char* job)
 {
-    char self[] = "platform_tests";
-    char filter[] = "--gtest_filter=SharedMemoryHelper.DISABLED_Run";
-    char disabled[] = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self, filter, disabled, nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    EnvOverride helper("KRO_SHM_HELPER", job);
     // The test entry gives every test program the shared runtime folder: pass on the current one.
-    EnvOverride runtime("KRO_SHM_HELPER_RUNTIME", std::getenv("XDG_RUNTIME_DIR"));
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, "/proc/self/exe", &quiet, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (error) return -1;
-    int status = -1;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return self_helper_wait(self_helper_start(
+        "SharedMemoryHelper.DISABLED_Run",
+        {{"KRO_SHM_HELPER", job}, {"KRO_SHM_HELPER_RUNTIME", std::getenv("XDG_RUNTIME_DIR")}}));
 }
 
 // A mapping of k_size bytes under k_name, or of `size` bytes.
@@ -137,6 +123,34 @@ TEST_F(SharedMemory, TheObjectIsPrivateToTheUser)
     EXPECT_EQ(info.st_uid, getuid());
     close(fd);
     CloseHandle(mapping);
+}
+
+// Another user may create the name first, in the host's shared folder: an object anyone else can
+// reach, or one of another owner, is never used, and what it holds stays as it was.
+TEST_F(SharedMemory, AnObjectOthersCanReachIsNeverUsed)
+{
+    std::string host = runtime_shared_memory_name(k_name);
+    ASSERT_FALSE(host.empty());
+    struct Planted {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+    };
+    std::vector<Planted> cases = {{"readable and writable by all", 0666, geteuid()},
+                                  {"readable by the group", 0640, geteuid()}};
+    if (geteuid() == 0) cases.push_back({"another user's", 0600, 65534});
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantedShare planted(host, k_size, c.mode, c.owner);
+        EXPECT_EQ(create(), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, k_name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_TRUE(planted.untouched());
+    }
+    HANDLE own = create();
+    EXPECT_NE(own, nullptr) << "the name is free again";
+    CloseHandle(own);
 }
 
 // Views stop at the object's size, and write views need write access to a writable object.

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,6 +129,26 @@ TEST_F(SteamStore, RewritingReplacesTheWholeFileAndLeavesNoTemporaries)
     EXPECT_TRUE(m_remote->FileExists("save.dat"));
     EXPECT_EQ(m_remote->GetFileSize("save.dat"), 0);
     EXPECT_TRUE(folder_names(m_temp.path() / "store/tmp").empty());
+}
+
+// A killed game's temporaries go when the store opens next; one a live writer holds stays.
+TEST_F(SteamStore, OpeningTheStoreRemovesTheTemporariesOfUnfinishedWrites)
+{
+    SteamAPI_Shutdown();
+    const fs::path tmp = m_temp.path() / "store" / "tmp";
+    write_host_file(tmp / "write.a1B2c3", "half");
+    write_host_file(tmp / "write.Zz9Yy8", "half");
+    write_host_file(tmp / "notes", "kept");
+    write_host_file(tmp / "write.live00", "live");
+    int live = open((tmp / "write.live00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    ASSERT_TRUE(SteamAPI_Init());
+    m_remote = SteamRemoteStorage();
+    EXPECT_EQ(folder_names(tmp), (std::vector<std::string>{"notes", "write.live00"}));
+    close(live);
+    ASSERT_TRUE(m_remote->FileWrite("save.dat", "whole", 5));
+    EXPECT_EQ(Read("save.dat"), "whole");
 }
 
 TEST_F(SteamStore, ShiftJisNamesBecomeUtf8FileNames)

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +69,56 @@ TEST_F(WinFile, CreateAlwaysTruncatesTheExistingFileUnderItsOwnName)
     EXPECT_TRUE(CloseHandle(file));
     EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"kro_win.ini"});
     EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "new");
+}
+
+// A link planted at a name the program creates must not redirect the write to its target.
+TEST_F(WinFile, CreatingNeverWritesThroughALink)
+{
+    write_host_file(folder.path() / "victim", "victim");
+    fs::create_symlink(folder.path() / "victim", folder.path() / "planted");
+    fs::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    const struct {
+        const char* name;
+        DWORD disposition;
+        DWORD error;
+    } cases[] = {
+        {"planted", CREATE_NEW, ERROR_FILE_EXISTS},
+        {"planted", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"dangling", CREATE_NEW, ERROR_FILE_EXISTS},
+        {"dangling", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.disposition));
+        EXPECT_EQ(open(c.name, GENERIC_WRITE, c.disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(read_host_file(folder.path() / "victim"), "victim");
+    EXPECT_FALSE(fs::exists(folder.path() / "nowhere"));
+    HANDLE made = open("fresh", GENERIC_WRITE, CREATE_NEW);
+    EXPECT_NE(made, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(made);
+}
+
+TEST_F(WinFile, AnExclusiveLockLastsAsLongAsItsHandle)
+{
+    write_host_file(folder.path() / "kro_win.lock", "");
+    HANDLE first = open("kro_win.lock", GENERIC_READ, OPEN_EXISTING);
+    HANDLE second = open("KRO_WIN.LOCK", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    const DWORD now = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    EXPECT_TRUE(LockFileEx(first, now, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_FALSE(LockFileEx(second, now, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_FALSE(LockFileEx(second, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+        << "any range is the whole file";
+    CloseHandle(first);
+    EXPECT_TRUE(LockFileEx(second, now, 0, 1, 0, &whole));
+    CloseHandle(second);
+    EXPECT_FALSE(LockFileEx(second, now, 0, 1, 0, &whole));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(WinFile, PlainReadsFollowTheFilePointerAndComeShortAtTheEnd)
