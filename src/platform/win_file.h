@@ -118,7 +118,6 @@ struct WIN32_FIND_DATAA {
     char cFileName[MAX_PATH];
     char cAlternateFileName[14];
 };
-constexpr DWORD ERROR_NO_MORE_FILES = 18;
 // INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches, ERROR_PATH_NOT_FOUND when
 // the folder is missing.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
