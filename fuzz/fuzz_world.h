@@ -63,12 +63,16 @@ class FuzzWorld : public ScriptHarnessTest {
 public:
     void TestBody() override {}
 
-    // What every room shares, made once before the first input: the archive of the demo shaders
-    // and the demo's effects.
+    // What every room shares, made once before the first input: the archive of the demo shaders,
+    // the demo's effects, and one empty room built and torn down, so that what the libraries
+    // load on first use (the sound driver, the fonts) is loaded outside any input.
     static void Prepare()
     {
         SetUpTestSuite();
         demo_effects();
+        FuzzWorld first;
+        first.Open({});
+        first.Close();
     }
 
     // Builds the room with `files` in its archive. A set-up that fails is no finding of the input.
