@@ -35,5 +35,6 @@ function(kro_module_tests name)
   target_compile_definitions(${name} PRIVATE
     KRO_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}"
     KRO_LSAN_OPTIONS="${KRO_LSAN_OPTIONS}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # Listing the tests of a sanitised program takes seconds on a loaded machine.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -42,6 +42,8 @@ void show_frames(const AniImageSet& set)
     ani_texture_release(texture);
 }
 
+const FuzzSetUp k_set_up{fuzz_install_work_block};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

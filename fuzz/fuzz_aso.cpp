@@ -49,6 +49,11 @@ void run_actions(AniScript& script)
     }
 }
 
+const FuzzSetUp k_set_up{[] {
+    fuzz_install_work_block();
+    image_archive();
+}};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,6 +2,7 @@
 // the audio thread: the sound targets run the thread's passes themselves and render the output.
 #pragma once
 
+#include "fuzz_common.h"
 #include "lowlv/audio/audio_dsound.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "platform/impl/dsound_seams.h"
@@ -28,3 +29,4 @@ inline void fuzz_start_audio(const std::string& music_folder = {})
     }();
     (void)started;
 }
+inline const FuzzSetUp g_fuzz_audio_set_up{[] { fuzz_start_audio(); }};

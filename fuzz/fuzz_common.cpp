@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 
 std::filesystem::path g_fuzz_folder;
 std::filesystem::path g_fuzz_data_home;
+// Filled before main by the targets' FuzzSetUp objects, so constant-initialised.
+std::array<void (*)(), 8> g_fuzz_set_ups{};
+std::size_t g_fuzz_set_up_count = 0;
 
 [[noreturn]] void fuzz_fail(const char* what)
 {
@@ -45,7 +49,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::filesystem::remove_all(g_fuzz_folder, ignored);
         std::filesystem::remove_all(g_fuzz_data_home, ignored);
     });
+    for (std::size_t i = 0; i < g_fuzz_set_up_count; ++i)
+        g_fuzz_set_ups[i]();
     return 0;
+}
+
+FuzzSetUp::FuzzSetUp(void (*step)())
+{
+    if (g_fuzz_set_up_count == g_fuzz_set_ups.size()) fuzz_fail("too many set-up steps");
+    g_fuzz_set_ups[g_fuzz_set_up_count++] = step;
 }
 
 const std::filesystem::path& fuzz_fresh_folder()

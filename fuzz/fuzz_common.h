@@ -13,6 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// A target's one-time work (its room's data written, an engine or a device brought up, seams
+// installed), run by LLVMFuzzerInitialize once the surroundings are in place, so that no input's
+// time carries it. Made at namespace scope, before main: `const FuzzSetUp set_up{start_game};`.
+class FuzzSetUp {
+public:
+    explicit FuzzSetUp(void (*step)());
+};
+
 // The fuzzed bytes of one input.
 using FuzzBytes = std::span<const std::uint8_t>;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d8_machines.h"
+#include "fuzz_common.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "scenegraph/texture_device.h"
 
@@ -24,6 +25,7 @@ inline IDirect3DDevice8& fuzz_device()
     }();
     return *device;
 }
+inline const FuzzSetUp g_fuzz_device_set_up{[] { fuzz_device(); }};
 
 // Reads every level of the texture through LockRect, as the game's uploads do, and releases it.
 inline void fuzz_read_and_release(IDirect3DTexture8* texture)

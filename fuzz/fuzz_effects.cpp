@@ -20,16 +20,31 @@ constexpr int k_spawned_max = 6;
 
 // The demo's effect data as the archive holds it, with file `chosen` made of the bytes: 0-3 the
 // texture, mesh and two effect lists, then the ".ef2" files in the data set's order.
-std::vector<ArchiveSource> effect_files(std::size_t chosen, FuzzBytes bytes)
+const EftDataSet& demo_data()
 {
     static const EftDataSet data = demo_effect_data();
+    return data;
+}
+
+const std::vector<ArchiveSource>& demo_files()
+{
+    static const std::vector<ArchiveSource> files = demo_effect_files();
+    return files;
+}
+
+const FuzzSetUp k_set_up{[] {
+    demo_data();
+    demo_files();
+}};
+
+std::vector<ArchiveSource> effect_files(std::size_t chosen, FuzzBytes bytes)
+{
     std::vector<std::string> paths = {eft_path("efttex.dat.z"), eft_path("eftmesh.dat.z"),
                                       eft_path("eftlist.dat.z"), eft_path("eftlist2.dat.z")};
-    for (const auto& [name, file] : data.files)
+    for (const auto& [name, file] : demo_data().files)
         paths.push_back(eft_ef2_path(name));
     const std::string& fuzzed = paths[chosen % paths.size()];
-    static const std::vector<ArchiveSource> demo_files = demo_effect_files();
-    std::vector<ArchiveSource> files = demo_files;
+    std::vector<ArchiveSource> files = demo_files();
     for (ArchiveSource& file : files)
         if (file.path == fuzzed) file.bytes = packed_build(bytes);
     return files;

@@ -30,16 +30,12 @@ constexpr std::int64_t k_counts_per_second = 10'000'000; // the clock counts str
 
 std::int64_t g_now = 0;
 
-// A device for the sound track, as the game has one when the movie plays.
-void start_sound()
-{
-    static IDirectSound8* sound = [] {
-        IDirectSound8* device = nullptr;
-        if (DirectSoundCreate8(nullptr, &device, nullptr) != DS_OK) std::abort();
-        return device;
-    }();
-    (void)sound;
-}
+// A device for the sound track, as the game has one when the movie plays; it lives as long as the
+// process.
+IDirectSound8* g_sound = nullptr;
+const FuzzSetUp k_set_up{[] {
+    if (DirectSoundCreate8(nullptr, &g_sound, nullptr) != DS_OK) std::abort();
+}};
 
 AviSpec spec_of(FuzzBytes bytes)
 {
@@ -102,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0) return 0;
     fuzz_device();
-    start_sound();
     seam_set_counter([] { return g_now; }, k_counts_per_second);
     g_now = 0;
     const FuzzBytes bytes(data + 1, size - 1);

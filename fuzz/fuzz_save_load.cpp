@@ -179,6 +179,13 @@ void return_to_title()
     if (!run_until_scene(DEMO_TITLE_SCENE, k_entry_frames)) fail("the title did not come back");
 }
 
+// The game is started before the first input; libFuzzer goes on in the folder it was started in.
+const FuzzSetUp k_set_up{[] {
+    const std::filesystem::path outside = std::filesystem::current_path();
+    start_game();
+    std::filesystem::current_path(outside);
+}};
+
 } // namespace
 
 // The game works in the data folder; libFuzzer in the folder it was started in.
@@ -195,13 +202,6 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        const std::filesystem::path outside = std::filesystem::current_path();
-        start_game();
-        std::filesystem::current_path(outside);
-        return true;
-    }();
-    (void)started;
     if (size == 0) return 0;
     const GameDirectory directory;
     math_rand_seed();

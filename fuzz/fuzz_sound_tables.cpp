@@ -33,6 +33,8 @@ void check_tables()
     }
 }
 
+const FuzzSetUp k_set_up{fuzz_install_work_block};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

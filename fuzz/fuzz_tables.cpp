@@ -71,6 +71,11 @@ void use_scene_list()
     }
 }
 
+const FuzzSetUp k_set_up{[] {
+    fuzz_install_work_block();
+    valid_files();
+}};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

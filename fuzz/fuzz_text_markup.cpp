@@ -30,6 +30,7 @@ const HFONT* fuzz_fonts()
     }();
     return fonts;
 }
+const FuzzSetUp k_set_up{[] { fuzz_fonts(); }};
 
 void lay_out(TextSurface& surface, const std::string& text, const HFONT* fonts, std::int32_t visible,
              std::int32_t clear)

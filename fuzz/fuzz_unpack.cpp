@@ -16,6 +16,8 @@ void touch(std::span<const std::uint8_t> bytes)
     (void)sum;
 }
 
+const FuzzSetUp k_set_up{fuzz_install_work_block};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -31,16 +31,16 @@ LRESULT receiver_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+const FuzzSetUp k_set_up{[] {
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = receiver_proc;
+    window_class.lpszClassName = k_class;
+    if (!RegisterClassExA(&window_class)) std::abort();
+}};
+
 HWND create_receiver()
 {
-    static const ATOM registered = [] {
-        WNDCLASSEXA window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = receiver_proc;
-        window_class.lpszClassName = k_class;
-        return RegisterClassExA(&window_class);
-    }();
-    if (!registered) std::abort();
     HWND window = CreateWindowExA(0, k_class, "receiver", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
                                   nullptr, nullptr);
     if (!window) std::abort();

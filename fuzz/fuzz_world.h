@@ -2,7 +2,8 @@
 // with the object pools, an archive of the input's files beside the actors' script sets, a scene
 // list, a cast table) with the game font on the synthetic font, the effect sounds on the loopback
 // device, the regions, the demo's effects, a player, two actors and three named meshes. It is made
-// for each input and torn down after it, so nothing one input did reaches the next.
+// for each input and torn down after it, so nothing one input did reaches the next; what every room
+// shares is made once, before the first input.
 #pragma once
 
 #include "core/timer.h"
@@ -60,15 +61,19 @@ inline std::vector<ArchiveSource> fuzz_world_sky_faces()
 
 class FuzzWorld : public ScriptHarnessTest {
 public:
-    FuzzWorld()
-    {
-        static const bool suite_ready = [] {
-            SetUpTestSuite();
-            return true;
-        }();
-        (void)suite_ready;
-    }
     void TestBody() override {}
+
+    // What every room shares, made once before the first input: the archive of the demo shaders,
+    // the demo's effects, and one empty room built and torn down, so that what the libraries
+    // load on first use (the sound driver, the fonts) is loaded outside any input.
+    static void Prepare()
+    {
+        SetUpTestSuite();
+        demo_effects();
+        FuzzWorld first;
+        first.Open({});
+        first.Close();
+    }
 
     // Builds the room with `files` in its archive. A set-up that fails is no finding of the input.
     void Open(std::vector<ArchiveSource> files)
@@ -92,7 +97,7 @@ public:
         regions_alloc();
         regions_reset_for_scene();
         name_casts();
-        put_demo_effects();
+        g_effect_list = demo_effects();
         place_meshes({{.position = {0.0f, -0.5f, 0.0f}, .scale = {20.0f, 1.0f, 20.0f}, .name = "Floor"},
                       {.position = {2.0f, 0.0f, 3.0f}, .name = "Pillar"},
                       {.position = {-2.0f, 0.0f, 3.0f}, .name = "Door", .options = 0x4, .hp = 5}});
@@ -151,7 +156,7 @@ private:
 
     // The demo's effects at their ids, for the scripts and map files that start effects; parsed
     // once, as every room holds the same.
-    static void put_demo_effects()
+    static const std::vector<EffectListEntry>& demo_effects()
     {
         static const std::vector<EffectListEntry> parsed = [] {
             std::vector<EffectListEntry> entries(EFFECT_ID_COUNT);
@@ -163,8 +168,9 @@ private:
                         std::abort();
             return entries;
         }();
-        g_effect_list = parsed;
+        return parsed;
     }
 
     std::uint8_t m_saved_effect_switch = 0;
 };
+inline const FuzzSetUp g_fuzz_world_set_up{FuzzWorld::Prepare};

@@ -1,5 +1,6 @@
-// The entry of the fuzz targets where libFuzzer is not linked (gcc trees): runs the target once
-// on every file given, and on every file below each folder given, so regressions and seeds replay
+// The entry of the fuzz targets where libFuzzer is not linked (gcc trees): makes the target's
+// surroundings and does its one-time set-up, as libFuzzer does, then runs the target once on
+// every file given, and on every file below each folder given, so regressions and seeds replay
 // in every tree. Options in libFuzzer's form ("-runs=0") are accepted and ignored.
 #include "fuzz_common.h"
 

@@ -393,22 +393,6 @@ bool starts_with(Bytes file, std::initializer_list<std::uint8_t> magic)
     return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
 }
 
-// Every PNG chunk up to IEND lies inside the file. The decoder grows its buffer to a chunk's
-// declared length before reading it, so a lying length would cost a huge allocation.
-bool png_chunks_inside(Bytes file)
-{
-    constexpr std::size_t k_signature = 8, k_chunk_frame = 12; // length, type, CRC
-    std::size_t at = k_signature;
-    while (at + 8 <= file.size()) {
-        const std::uint64_t length =
-            std::uint64_t(file[at]) << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
-        if (at + k_chunk_frame + length > file.size()) return false;
-        if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IEND")) return true;
-        at += k_chunk_frame + std::size_t(length);
-    }
-    return true;
-}
-
 // TGA has no magic: its header fields must make sense.
 bool looks_like_tga(Bytes file)
 {
@@ -419,19 +403,158 @@ bool looks_like_tga(Bytes file)
     return map_type <= 1 && known_type && known_bits && (file[12] | file[13]) && (file[14] | file[15]);
 }
 
-// Every pixel the TGA header declares has its bytes in the file. The decoder reads zeros past
-// the end, so a few bytes could otherwise stand for a picture of millions of pixels. A
-// run-length packet holds at most 128 pixels in its header byte and one pixel.
+// ---- Pixels inside the file ----------------------------------------------------------------------
+// The decoders read zeros past the end of the data, so a few header bytes could stand for a
+// picture of millions of pixels made from nothing. Every pixel a header declares must have room
+// in the bytes the file holds for them, at the format's densest coding: whole runs of the longest
+// a packet may hold, a compressed stream at its highest ratio.
+
+std::uint64_t bytes_for_bits(std::uint64_t bits)
+{
+    return (bits + 7) / 8;
+}
+
+// The fewest packets of at most `per_packet` pixels that hold `pixels`, in bytes.
+std::uint64_t packet_bytes(std::uint64_t pixels, std::uint64_t per_packet, std::uint64_t bytes_per_packet)
+{
+    return (pixels + per_packet - 1) / per_packet * bytes_per_packet;
+}
+
+DWORD read_u16_be(Bytes bytes, std::size_t offset)
+{
+    return DWORD(bytes[offset]) << 8 | bytes[offset + 1];
+}
+
+DWORD read_u32_be(Bytes bytes, std::size_t offset)
+{
+    return read_u16_be(bytes, offset) << 16 | read_u16_be(bytes, offset + 2);
+}
+
+// From the data offset: rows padded to 32 bits (the last one's padding may be missing), or
+// run-length pairs of at most 255 pixels each. The small OS/2 header has 16-bit sizes and no
+// compression.
+bool bmp_pixels_inside(Bytes file)
+{
+    constexpr std::size_t k_core_size = 12, k_core_end = k_bmp_info_at + k_core_size;
+    if (file.size() < k_bmp_info_at + 4) return false;
+    const bool core = read_u32(file, k_bmp_info_at) == k_core_size;
+    if (file.size() < (core ? k_core_end : k_bmp_info_at + 20)) return false;
+    const std::uint64_t width = core ? read_u16(file, k_bmp_info_at + 4) : read_u32(file, k_bmp_info_at + 4);
+    const std::int64_t height = core ? std::int64_t(read_u16(file, k_bmp_info_at + 6))
+                                     : std::int64_t(std::int32_t(read_u32(file, k_bmp_info_at + 8)));
+    const std::uint64_t rows = std::uint64_t(height < 0 ? -height : height);
+    const std::uint64_t bits = read_u16(file, k_bmp_info_at + (core ? 10 : 14));
+    const DWORD compression = core ? 0 : read_u32(file, k_bmp_info_at + 16);
+    const DWORD data_at = read_u32(file, 10);
+    if (data_at > file.size()) return false;
+    const std::uint64_t available = file.size() - data_at;
+    if (compression == k_bi_rle8 || compression == k_bi_rle4)
+        return packet_bytes(width * rows, 255, 2) <= available;
+    const std::uint64_t row = bytes_for_bits(width * bits);
+    if (rows == 0 || row == 0) return true; // refused as a picture without pixels
+    return row <= available && rows - 1 <= (available - row) / ((row + 3) / 4 * 4);
+}
+
+// Every pixel the TGA header declares, or the run-length packets of 128 pixels, one header byte
+// and one pixel each that could hold them, after the header, the image id and the colour map.
 bool tga_pixels_inside(Bytes file)
 {
-    const std::uint64_t width = file[12] | file[13] << 8, height = file[14] | file[15] << 8;
-    const std::uint64_t pixel_bytes = (file[16] + 7u) / 8u;
-    const std::uint64_t map_bytes =
-        file[1] ? std::uint64_t(file[5] | file[6] << 8) * ((file[7] + 7u) / 8u) : 0;
+    const std::uint64_t width = read_u16(file, 12), height = read_u16(file, 14);
+    const std::uint64_t pixel_bytes = bytes_for_bits(file[16]);
+    const std::uint64_t map_bytes = file[1] ? std::uint64_t(read_u16(file, 5)) * bytes_for_bits(file[7]) : 0;
     const std::uint64_t pixels = width * height;
     const bool run_length = file[2] >= 9;
-    const std::uint64_t data = run_length ? (pixels + 127) / 128 * (1 + pixel_bytes) : pixels * pixel_bytes;
+    const std::uint64_t data = run_length ? packet_bytes(pixels, 128, 1 + pixel_bytes) : pixels * pixel_bytes;
     return 18 + file[0] + map_bytes + data <= file.size();
+}
+
+// Every PNG chunk up to IEND lies inside the file (the decoder grows its buffer to a chunk's
+// declared length before reading it, so a lying length would cost a huge allocation), and the
+// image data chunks hold the header's pixels deflated at the most deflate can pack: 258 bytes
+// in a one-bit length code and a one-bit distance code.
+bool png_pixels_inside(Bytes file)
+{
+    constexpr std::size_t k_signature = 8, k_chunk_frame = 12; // length, type, CRC
+    constexpr std::uint64_t k_deflate_ratio = 258 * 8 / 2;
+    constexpr std::size_t k_header_end = k_signature + 8 + 13;
+    if (file.size() < k_header_end || !std::equal(file.begin() + 12, file.begin() + 16, "IHDR")) return false;
+    const std::uint64_t width = read_u32_be(file, 16), height = read_u32_be(file, 20);
+    const std::uint8_t depth = file[24], colour_type = file[25];
+    constexpr std::uint8_t k_channels[] = {1, 0, 3, 1, 2, 0, 4}; // grey, -, RGB, palette, grey+alpha, -, RGBA
+    const std::uint64_t channels = colour_type < std::size(k_channels) ? k_channels[colour_type] : 0;
+    std::uint64_t data = 0;
+    std::size_t at = k_signature;
+    while (at + 8 <= file.size()) {
+        const std::uint64_t length = read_u32_be(file, at);
+        if (at + k_chunk_frame + length > file.size()) return false;
+        if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IEND")) break;
+        if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IDAT")) data += length;
+        at += k_chunk_frame + std::size_t(length);
+    }
+    const std::uint64_t pixel_bits = std::uint64_t(depth) * channels;
+    return pixel_bits == 0 || width * height <= data * k_deflate_ratio * 8 / pixel_bits;
+}
+
+// The 8x8 blocks of a frame's components (three bytes each: id, sampling factors, table), each
+// sampled at its share of the largest factors.
+std::uint64_t jpeg_blocks(Bytes components, std::uint64_t width, std::uint64_t height)
+{
+    unsigned most_h = 1, most_v = 1;
+    for (std::size_t at = 1; at < components.size(); at += 3) {
+        most_h = std::max(most_h, unsigned(components[at] >> 4));
+        most_v = std::max(most_v, unsigned(components[at] & 0xF));
+    }
+    std::uint64_t blocks = 0;
+    for (std::size_t at = 1; at < components.size(); at += 3) {
+        const std::uint64_t across = (width * (components[at] >> 4) + most_h - 1) / most_h;
+        const std::uint64_t down = (height * (components[at] & 0xF) + most_v - 1) / most_v;
+        blocks += (across + 7) / 8 * ((down + 7) / 8);
+    }
+    return blocks;
+}
+
+// Each 8x8 block of each component of the frame costs at least one bit: a DC code. The frame
+// header follows the marker segments that come before it; bytes between segments are passed
+// over, as the decoder passes them.
+bool jpeg_pixels_inside(Bytes file)
+{
+    std::size_t at = 2;
+    while (at + 4 <= file.size()) {
+        const std::uint8_t marker = file[at + 1];
+        if (file[at] != 0xFF || marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = read_u16_be(file, at + 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frame) {
+            at += 2 + length;
+            continue;
+        }
+        const std::size_t components_at = at + 10;
+        if (components_at > file.size()) return false;
+        const std::size_t count = file[at + 9];
+        if (components_at + 3 * count > file.size()) return false;
+        const std::uint64_t blocks = jpeg_blocks(file.subspan(components_at, 3 * count),
+                                                 read_u16_be(file, at + 7), read_u16_be(file, at + 5));
+        return bytes_for_bits(blocks) <= file.size();
+    }
+    return false;
+}
+
+bool pixels_inside(D3DXIMAGE_FILEFORMAT kind, Bytes file)
+{
+    switch (kind) {
+    case D3DXIFF_BMP:
+        return bmp_pixels_inside(file);
+    case D3DXIFF_TGA:
+        return tga_pixels_inside(file);
+    case D3DXIFF_PNG:
+        return png_pixels_inside(file);
+    default:
+        return jpeg_pixels_inside(file);
+    }
 }
 
 HRESULT decode_picture(Bytes file, const D3DCAPS8& caps, SourceImage& image)
@@ -447,15 +570,16 @@ HRESULT decode_picture(Bytes file, const D3DCAPS8& caps, SourceImage& image)
         kind = D3DXIFF_TGA;
     else
         return D3DXERR_INVALIDDATA;
+    if (file.size() > INT_MAX || !pixels_inside(kind, file)) return D3DXERR_INVALIDDATA;
     if (kind == D3DXIFF_BMP && is_rle_bmp(file)) return decode_rle_bmp(file, caps, image);
-    if (file.size() > INT_MAX || (kind == D3DXIFF_PNG && !png_chunks_inside(file)) ||
-        (kind == D3DXIFF_TGA && !tga_pixels_inside(file)))
-        return D3DXERR_INVALIDDATA;
 
     int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels))
+        return D3DXERR_INVALIDDATA;
+    // The header of a BMP stored top down gives its height negative; stb reports it as it is.
+    if (kind == D3DXIFF_BMP && height < 0 && height != INT_MIN) height = -height;
     // A picture without pixels has nothing to make a texture of (and nothing to resample).
-    if (!stbi_info_from_memory(file.data(), int(file.size()), &width, &height, &channels) || width <= 0 ||
-        height <= 0 || !fits_device(caps, UINT(width), UINT(height)))
+    if (width <= 0 || height <= 0 || !fits_device(caps, UINT(width), UINT(height)))
         return D3DXERR_INVALIDDATA;
     stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
     if (!rgba) return D3DXERR_INVALIDDATA;

@@ -59,29 +59,65 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-// A run-length BMP: the two headers, a palette of 0x00RRGGBB colours and the stream as given.
-Bytes rle_bmp(bool rle4, std::int32_t width, std::int32_t height, const Bytes& stream)
+// What a BMP's headers declare: 40-byte info header (or the 12-byte OS/2 one), palette colours
+// as 0x00RRGGBB, and the red, green and blue masks that follow the header for bit fields.
+struct BmpShape {
+    std::int32_t width, height;
+    std::uint16_t bits;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> palette = {};
+    bool os2 = false;
+};
+
+constexpr std::uint32_t k_bi_bitfields = 3;
+
+Bytes bmp_file(const BmpShape& shape, const Bytes& data)
 {
-    const std::uint32_t palette[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-    std::uint32_t data_at = 14 + 40 + 4 * std::size(palette);
+    const std::uint32_t info_size = shape.os2 ? 12 : 40;
+    const std::uint32_t entry_size = shape.os2 ? 3 : 4;
+    const std::uint32_t masks = shape.compression == k_bi_bitfields ? 12 : 0;
+    const std::uint32_t data_at = 14 + info_size + masks + entry_size * std::uint32_t(shape.palette.size());
     Bytes out = {'B', 'M'};
-    le_put_u32(out, data_at + std::uint32_t(stream.size()));
+    le_put_u32(out, data_at + std::uint32_t(data.size()));
     le_put_u32(out, 0);
     le_put_u32(out, data_at);
-    le_put_u32(out, 40);
-    le_put_u32(out, std::uint32_t(width));
-    le_put_u32(out, std::uint32_t(height));
-    le_put_u32(out, (rle4 ? 4u : 8u) << 16 | 1); // planes, bits
-    le_put_u32(out, rle4 ? 2 : 1);
-    le_put_u32(out, std::uint32_t(stream.size()));
-    le_put_u32(out, 2835);
-    le_put_u32(out, 2835);
-    le_put_u32(out, std::uint32_t(std::size(palette)));
-    le_put_u32(out, 0);
-    for (std::uint32_t colour : palette)
-        le_put_u32(out, colour);
-    out.insert(out.end(), stream.begin(), stream.end());
+    le_put_u32(out, info_size);
+    if (shape.os2) {
+        le_put_u16(out, std::uint16_t(shape.width));
+        le_put_u16(out, std::uint16_t(shape.height));
+        le_put_u16(out, 1);
+        le_put_u16(out, shape.bits);
+    } else {
+        le_put_i32(out, shape.width);
+        le_put_i32(out, shape.height);
+        le_put_u16(out, 1);
+        le_put_u16(out, shape.bits);
+        le_put_u32(out, shape.compression);
+        le_put_u32(out, std::uint32_t(data.size()));
+        le_put_u32(out, 2835);
+        le_put_u32(out, 2835);
+        le_put_u32(out, std::uint32_t(shape.palette.size()));
+        le_put_u32(out, 0);
+    }
+    if (masks != 0)
+        for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu})
+            le_put_u32(out, mask);
+    for (std::uint32_t colour : shape.palette)
+        for (std::uint32_t i = 0; i < entry_size; ++i)
+            out.push_back(std::uint8_t(colour >> (8 * i)));
+    out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// A run-length BMP of four palette colours and the stream as given.
+Bytes rle_bmp(bool rle4, std::int32_t width, std::int32_t height, const Bytes& stream)
+{
+    return bmp_file({width,
+                     height,
+                     std::uint16_t(rle4 ? 4 : 8),
+                     rle4 ? 2u : 1u,
+                     {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}},
+                    stream);
 }
 
 constexpr DWORD K = 0xFF000000, R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
@@ -100,6 +136,45 @@ Bytes rle_tga(std::uint16_t width, std::uint16_t height, std::uint32_t pixels)
         out.push_back(std::uint8_t(0x80 | (std::min(pixels, 128u) - 1)));
         le_put_u32(out, 0x80402010);
     }
+    return out;
+}
+
+// A palette of `count` greys, as 0x00RRGGBB.
+std::vector<std::uint32_t> greys(std::uint32_t count)
+{
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t i = 0; i < count; ++i)
+        palette.push_back((i * 255 / (count - 1)) * 0x010101u);
+    return palette;
+}
+
+// A baseline greyscale JPEG whose header declares the size and whose scan codes `blocks` blocks
+// of mid-grey at the densest coding there is: a one-bit code for "DC unchanged" and one for "end
+// of block", two bits a block.
+Bytes grey_jpeg(std::uint16_t width, std::uint16_t height, std::size_t blocks)
+{
+    Bytes out = {0xFF, 0xD8};
+    auto segment = [&](std::uint8_t marker, const Bytes& body) {
+        const std::size_t length = body.size() + 2;
+        out.insert(out.end(), {0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    Bytes quantisation(65, 1);
+    quantisation[0] = 0; // table 0 of 8-bit steps
+    segment(0xDB, quantisation);
+    segment(0xC0, {8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                   std::uint8_t(width), 1, 1, 0x11, 0});
+    for (std::uint8_t table : {0x00, 0x10}) { // DC 0, AC 0: one code of one bit, for symbol 0
+        Bytes huffman(18, 0);
+        huffman[0] = table;
+        huffman[1] = 1;
+        segment(0xC4, huffman);
+    }
+    segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    Bytes scan((2 * blocks + 7) / 8, 0);
+    if (const std::size_t used = 2 * blocks % 8; used != 0) scan.back() = std::uint8_t(0xFF >> used);
+    out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
@@ -361,7 +436,6 @@ TEST_F(D3DXTextureTest, HostileRunLengthStreamsStayInsideThePicture)
         {"cut in indices as they are", false, {0, 5, 1, 2}, {K, K, K, K, R, G, K, K}},
         {"cut in RLE4 indices as they are", true, {0, 7, 0x12}, {K, K, K, K, R, G, K, K}},
         {"cut in a move", false, {1, 3, 0, 2, 1}, {K, K, K, K, B, K, K, K}},
-        {"empty", false, {}, {K, K, K, K, K, K, K, K}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,20 +475,74 @@ TEST_F(D3DXTextureTest, PicturesWithoutPixelsAreInvalid)
     }
 }
 
-// A TGA's header may declare more pixels than its bytes hold; the decoder would read zeros for
-// the rest, making a picture of millions of pixels out of a few bytes.
-TEST_F(D3DXTextureTest, TgasShorterThanTheirPixelsAreInvalid)
+// A header may declare more pixels than the file's bytes could hold; the decoders would read
+// zeros for the rest, making a picture of millions of pixels out of a few bytes. Each case is a
+// whole file, then one whose header declares more than its bytes hold at the format's densest
+// coding.
+TEST_F(D3DXTextureTest, ImagesDeclaringMorePixelsThanTheirBytesHoldAreInvalid)
 {
     start({}, {});
-    Bytes plain = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0};
-    plain.resize(plain.size() + 4 * 2 * 3, 0x40);
-    const Bytes run_length = rle_tga(300, 1, 300); // three packets
-    EXPECT_EQ(load(plain), D3D_OK);
-    EXPECT_EQ(load(run_length), D3D_OK);
-    for (const Bytes& whole : {plain, run_length}) {
+    struct Case {
+        std::string what;
+        Bytes whole, lying;
+    };
+    std::vector<Case> cases;
+
+    // 5 x 3 pixels in rows padded to 32 bits; the lying header declares one row more.
+    const std::pair<const char*, BmpShape> depths[] = {
+        {"1-bit BMP", {5, 3, 1, 0, greys(2)}},
+        {"4-bit BMP", {5, 3, 4, 0, greys(16)}},
+        {"8-bit BMP", {5, 3, 8, 0, greys(256)}},
+        {"16-bit BMP", {5, 3, 16}},
+        {"16-bit BMP of bit fields", {5, 3, 16, k_bi_bitfields}},
+        {"24-bit BMP", {5, 3, 24}},
+        {"top-down 24-bit BMP", {5, -3, 24}},
+        {"32-bit BMP", {5, 3, 32}},
+        {"24-bit OS/2 BMP", {5, 3, 24, 0, {}, true}},
+        {"8-bit OS/2 BMP", {5, 3, 8, 0, greys(256), true}},
+    };
+    for (const auto& [what, shape] : depths) {
+        const std::size_t row = (5 * shape.bits + 7) / 8;
+        const Bytes rows(3 * ((row + 3) / 4 * 4), 0x11);
+        BmpShape taller = shape;
+        taller.height += shape.height < 0 ? -1 : 1;
+        cases.push_back({what, bmp_file(shape, rows), bmp_file(taller, rows)});
+    }
+    // The corpus's 57-byte file whose header declares 1072 x 2051 pixels.
+    cases.push_back({"24-bit BMP of one pixel's bytes", bmp_file({1, 1, 24}, Bytes(4, 0x40)),
+                     bmp_file({1072, 2051, 24}, Bytes(3, 0))});
+
+    // A run-length pair holds at most 255 pixels.
+    const Bytes rle8 = {5, 1, 0, 0, 5, 2, 0, 0, 5, 3, 0, 1};
+    const Bytes rle4 = {5, 0x12, 0, 0, 5, 0x21, 0, 0, 5, 0x33, 0, 1};
+    cases.push_back({"RLE8 BMP", rle_bmp(false, 5, 3, rle8), rle_bmp(false, 1000, 1000, rle8)});
+    cases.push_back({"RLE4 BMP", rle_bmp(true, 5, 3, rle4), rle_bmp(true, 1000, 1000, rle4)});
+    cases.push_back({"RLE8 BMP without a pair", rle_bmp(false, 255, 1, {255, 1}), rle_bmp(false, 4, 2, {})});
+
+    // A TGA's pixels as they are, or run-length packets of at most 128 pixels: one byte short.
+    Bytes plain_tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0};
+    plain_tga.resize(plain_tga.size() + 4 * 2 * 3, 0x40);
+    for (const Bytes& whole : {plain_tga, rle_tga(300, 1, 300)}) {
         Bytes cut = whole;
         cut.pop_back();
-        EXPECT_EQ(load(cut), D3DXERR_INVALIDDATA) << int(whole[2]);
+        cases.push_back({"TGA of type " + std::to_string(whole[2]), whole, cut});
+    }
+
+    // PNG's image data deflated at most 1032 to 1; JPEG's blocks at least a bit each.
+    const std::vector<std::uint32_t> argb(15, 0xFF336699);
+    const Bytes png = image_build_png(5, 3, argb, false);
+    Bytes huge_png = png;
+    for (std::size_t at : {16u, 20u}) // the header's width and height, big-endian
+        huge_png[at + 2] = 0x0F;
+    cases.push_back({"PNG", png, huge_png});
+    cases.push_back({"JPEG", grey_jpeg(16, 8, 2), grey_jpeg(4096, 4096, 2)});
+
+    const Bytes dds = dds_build(DdsFormat::A8R8G8B8, std::vector<DdsPixels>{dds_solid(5, 3, 0xFF336699)});
+    cases.push_back({"DDS", dds, Bytes(dds.begin(), dds.end() - 1)});
+
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(c.whole), D3D_OK) << c.what;
+        EXPECT_EQ(load(c.lying), D3DXERR_INVALIDDATA) << c.what;
     }
 }
 
@@ -433,7 +561,7 @@ TEST_F(D3DXTextureTest, ImagesLargerThanTheDeviceTakesAreRefusedBeforeDecoding)
             {"DDS", dds_build(DdsFormat::A8R8G8B8, std::vector<DdsPixels>{dds_solid(width, 4, 0xFF336699)})},
             {"PNG", image_build_png(width, 4, argb, false)},
             {"BMP", image_build_bmp(width, 4, argb)},
-            {"RLE BMP", rle_bmp(false, std::int32_t(width), 4, {})},
+            {"RLE BMP", rle_bmp(false, std::int32_t(width), 4, {0, 1})},
             {"RLE TGA", rle_tga(std::uint16_t(width), 4, width * 4)},
         };
         for (const auto& [kind, file] : files)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -364,7 +365,8 @@ bool SoundStream_OggVorbis::SeekLoopStart()
 bool SoundStream_OggVorbis::Fill(std::uint8_t* dest, std::uint32_t size)
 {
     std::uint32_t done = 0;
-    bool from_loop_start = false; // nothing decoded since the last seek to the loop start
+    bool from_loop_start = false;         // nothing decoded since the last seek to the loop start
+    std::optional<std::uint32_t> loop_at; // where the loop began in dest, once it did in this fill
     while (done < size) {
         if (m_position < m_loop_end) {
             auto wanted =
@@ -386,14 +388,31 @@ bool SoundStream_OggVorbis::Fill(std::uint8_t* dest, std::uint32_t size)
                 return true;
             }
         }
-        // At the loop end, or the data of a looping piece ended: go on from the loop start.
+        // At the loop end, or the data of a looping piece ended: go on from the loop start. A loop
+        // this fill already holds whole is repeated from there, so that a loop of a few samples
+        // costs the decoder one seek a fill rather than one a loop.
+        if (loop_at) return RepeatLoop(dest, *loop_at, done, size);
         if (!SeekLoopStart()) {
             std::memset(dest + done, 0, size - done);
             return false;
         }
         from_loop_start = true;
+        loop_at = done;
     }
     return true;
+}
+
+bool SoundStream_OggVorbis::RepeatLoop(std::uint8_t* dest, std::uint32_t first, std::uint32_t end,
+                                       std::uint32_t size)
+{
+    const std::uint32_t length = end - first;
+    for (std::uint32_t at = end; at < size; at += length)
+        std::memcpy(dest + at, dest + first, std::min(length, size - at));
+    // The decoder stands at the loop's end; where the copies end inside the loop it goes on.
+    const std::uint32_t into = (size - first) % length;
+    if (into == 0) return true;
+    m_position = m_loop_start + into;
+    return g_ogg.pcm_seek(DecoderState(), static_cast<std::int64_t>(m_position / m_frame_size)) == 0;
 }
 
 void SoundStream_OggVorbis::Silence()

@@ -151,6 +151,9 @@ private:
     // decoder ran dry or failed so that the stream must stop (the rest is then silence).
     bool Fill(std::uint8_t* dest, std::uint32_t size);
     bool SeekLoopStart();
+    // Copies the whole loop dest[first, end) over the rest of the fill and sets the decoder where
+    // the copies end.
+    bool RepeatLoop(std::uint8_t* dest, std::uint32_t first, std::uint32_t end, std::uint32_t size);
     void Silence();
 
     IDirectSound8* m_sound;

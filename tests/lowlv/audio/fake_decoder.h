@@ -42,6 +42,7 @@ static_assert(sizeof(File) <= OGG_ALT_STATE_SIZE);
 inline int g_cpu_type_set = -1;
 inline int g_alt_state_size = 900;
 inline std::string g_directory_at_bind;
+inline int g_seeks = 0; // seeks of every piece so far
 
 inline std::uint16_t sample(std::uint64_t frame, int channel)
 {
@@ -112,6 +113,7 @@ inline int pcm_seek(void* state, std::int64_t frame)
     File* file = static_cast<File*>(state);
     if (frame < 0 || static_cast<std::uint64_t>(frame) > file->frames) return k_invalid;
     file->position = static_cast<std::uint64_t>(frame);
+    ++g_seeks;
     return 0;
 }
 

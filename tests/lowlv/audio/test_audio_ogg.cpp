@@ -150,6 +150,16 @@ TEST_F(MusicStreamTest, LoopSeamsAreByteExact)
          1100,
          false},
         {"loop start only", 30000, {"LOOPSTART=1000"}, true, 4000, 1000, k_max, true},
+        {"loop of one frame", 30000, {"LOOPSTART=500", "LOOPLENGTH=1"}, true, 4000, 500, 501, false},
+        {"loop of three frames read one at a time",
+         30000,
+         {"LOOPSTART=7", "LOOPLENGTH=3"},
+         true,
+         4,
+         7,
+         10,
+         false},
+        {"loop start ten frames before the end", 8200, {"LOOPSTART=8190"}, true, 4000, 8190, k_max, true},
     };
     for (const SeamCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +177,16 @@ TEST_F(MusicStreamTest, LoopSeamsAreByteExact)
         EXPECT_TRUE(m_stream->IsPlaying());
         m_stream->Close();
     }
+}
+
+// A loop of a few samples is decoded once a refill and repeated, not sought thousands of times.
+TEST_F(MusicStreamTest, ShortLoopsCostOneSeekARefill)
+{
+    WriteMusic("piece", fake_ogg::piece(30000, {"LOOPSTART=500", "LOOPLENGTH=1"}, 2, 44100, 4000));
+    ASSERT_TRUE(Open("piece"));
+    const int before = fake_ogg::g_seeks;
+    ASSERT_EQ(Record(true, 40).size(), 32768u + 40 * 16384);
+    EXPECT_LE(fake_ogg::g_seeks - before, 2 * 42); // the ring's first fill is two, then one a refill
 }
 
 TEST_F(MusicStreamTest, PieceWithoutLoopEndsInSilenceAndStops)

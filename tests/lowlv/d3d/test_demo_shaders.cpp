@@ -181,13 +181,20 @@ std::vector<std::vector<std::uint8_t>> streams_for(const D3DVertexShader& shader
     return streams;
 }
 
-TEST_F(DemoShaderGlTest, EveryProgramOfTheSetDraws)
+// The set's programs in groups of consecutive slots, each group a test of its own: drawing every
+// program of the set in one test would run for minutes on a software rasteriser.
+constexpr int k_programs_per_group = 16;
+
+class DemoShaderGroupTest : public DemoShaderGlTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoShaderGroupTest, EveryProgramOfTheGroupDraws)
 {
     load_demo_set_for_pixels();
     const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     for (DWORD reg : {VSC_PROJECTION, VSC_WORLD_VIEW_PROJ, VSC_WORLD_VIEW, VSC_WORLD})
         device().SetVertexShaderConstant(reg, identity, 4);
-    for (int slot = 1; slot <= SHADER_COUNT; ++slot) {
+    const int first = GetParam(), last = std::min(SHADER_COUNT, first + k_programs_per_group - 1);
+    for (int slot = first; slot <= last; ++slot) {
         SCOPED_TRACE(shader_name(slot));
         const D3DVertexShader* shader = d3d8_vertex_shader(device(), shader_handle(slot));
         ASSERT_NE(shader, nullptr);
@@ -207,6 +214,12 @@ TEST_F(DemoShaderGlTest, EveryProgramOfTheSetDraws)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slots, DemoShaderGroupTest,
+                         ::testing::Range(1, SHADER_COUNT + 1, k_programs_per_group),
+                         [](const ::testing::TestParamInfo<int>& slot) {
+                             return "from_" + std::to_string(slot.param);
+                         });
 
 // Column-vector 3x4 rows of a bone matrix, as the palette holds them.
 using BoneRows = std::array<std::array<float, 4>, 3>;
