@@ -57,7 +57,7 @@ void close_showoff_window()
 // the title it is their cancel. A time attack, a battle, an event or a fade leave it as it is.
 void apply_menu_key()
 {
-    InputRecord& input = g_input_ring.records[g_input_ring.current];
+    InputRecord& input = input_current_record();
     if (!(input.pressed & INPUT_MENU)) return;
     const std::int32_t* flags = g_play_state.game_flags;
     if (flags[GF_TIME_ATTACK] != 0 || flags[GF_BATTLE] != 0 || script_event_running() || g_fade.value != 0.0f)

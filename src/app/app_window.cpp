@@ -315,7 +315,7 @@ LRESULT app_on_function_key(WPARAM virtual_key)
 
 void app_clear_pressed_input()
 {
-    InputRecord& record = g_input_ring.records[g_input_ring.current];
+    InputRecord& record = input_current_record();
     record.pressed = 0;
     record.step_x = 0;
     record.step_y = 0;

@@ -355,11 +355,16 @@ void play_equip_stats(StatusBlock& out, const std::int32_t (&levels)[PLAY_EQUIP_
     apply_base_and_equipment(out, levels, bonus);
 }
 
+const EnemyInfo& play_level_stats_row(std::int32_t type)
+{
+    return scn_data_enemy(type >= k_shared_row_types ? type - k_shared_row_offset : type);
+}
+
 void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t level)
 {
     // Scripts fix an actor's values with this bit.
     if (actor.extra_flags & ACTOR_EXTRA_FIXED_VALUES) return;
-    const EnemyInfo& row = scn_data_enemy(type >= k_shared_row_types ? type - k_shared_row_offset : type);
+    const EnemyInfo& row = play_level_stats_row(type);
     if (level == 0) level = row.default_level;
 
     StatusBlock& status = actor.status;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GoActor;
+struct EnemyInfo;
 
 constexpr std::int32_t PLAY_LEVEL_MAX = 60;
 
@@ -38,3 +39,6 @@ void play_equip_stats(StatusBlock& out, const std::int32_t (&levels)[PLAY_EQUIP_
 // Nothing changes while the actor's values are fixed (ACTOR_EXTRA_FIXED_VALUES). A type outside the
 // table throws ERR_OVERFLOW.
 void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t level);
+// The enemy-table row of a level-stats type (84 and above: type - 82); outside the table it throws
+// ERR_OVERFLOW.
+const EnemyInfo& play_level_stats_row(std::int32_t type);

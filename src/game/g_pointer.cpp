@@ -77,11 +77,6 @@ void hud_pointer_clamp(MousePointer& p)
     p.draw_y = std::floor(p.scaled_y) - 0.5f;
 }
 
-InputRecord& current_record()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 bool window_open()
 {
     return g_pool_wndmain2.count > 0 || g_pool_wndshop2.count > 0 || g_pool_wnddialog.count > 0 ||
@@ -229,7 +224,7 @@ void hud_pointer_init()
     p.scale_x = p.scale_y = 1.0f;
     p.bounds = k_pointer_bounds;
     hud_pointer_bounds(p);
-    const InputRecord& record = current_record();
+    const InputRecord& record = input_current_record();
     p.x = static_cast<float>(record.cursor_x);
     p.y = static_cast<float>(record.cursor_y);
     hud_pointer_clamp(p);
@@ -253,7 +248,7 @@ void hud_update_screen_scale()
 void hud_update_mouse_cursor()
 {
     MousePointer& p = g_mouse_pointer;
-    InputRecord& record = current_record();
+    InputRecord& record = input_current_record();
     p.window_open = window_open();
     p.script_busy = script_busy();
     if (g_whole_tick) take_cursor(p, record);

@@ -8,7 +8,6 @@
 #include "game/g_scn_data.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
-#include "object/actor/player_hud.h"
 #include "object/obj_pools.h"
 
 #include <cmath>
@@ -20,14 +19,9 @@ constexpr const char* k_hero_cast = "CAST_BRAM";
 // A stick turned further than this from the arrival facing is held against it: 4 pi / 7.
 constexpr float k_stick_hold_angle = 1.7951958f;
 
-const InputRecord& current_input()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 bool stick_against(float facing)
 {
-    const InputRecord& input = current_input();
+    const InputRecord& input = input_current_record();
     return input.direction != 0 && std::fabs(math_angle_diff(facing, input.angle)) > k_stick_hold_angle;
 }
 
@@ -48,7 +42,7 @@ void scene_create_player(const D3DXVECTOR3& position, float facing)
     GoActor* actor = obj_create<GoActor>(g_pool_actor);
     if (!actor) return;
     const std::int32_t key = scene_alloc_actor_key(ACTOR_KEY_PLAYER);
-    actor_setup(*actor, key, cast->behaviour_kind, cast->spawn_type, cast->script_set, cast->cast_number);
+    actor_setup_from_cast(*actor, key, *cast);
 
     const ArrivalRecord& arrival = g_play_state.arrival;
     D3DXVECTOR3 at = position;
@@ -63,9 +57,7 @@ void scene_create_player(const D3DXVECTOR3& position, float facing)
     if (stick_against(facing)) actor->stick_hold = 1;
 
     g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
-    g_player = g_camera_focus = actor;
-    play_update_status();
-    player_sync_hud_gauges();
+    actor_make_player(*actor);
 }
 
 GoActor* scene_find_actor(std::int32_t key)

@@ -53,7 +53,6 @@ constexpr std::int32_t k_kind_sky = 2;
 constexpr std::uint32_t k_option_hit_shape = 0x4;
 constexpr std::uint32_t k_option_title = 0x100; // on the first record only
 constexpr float k_third = 0.33333334f;
-constexpr std::int32_t k_enemy_type_first_cast = 14; // enemy types count from this cast
 constexpr std::int32_t k_effect_side = 1;
 
 constexpr float k_colour_unit = 0.003921569f; // 1 / 255
@@ -228,10 +227,10 @@ void place_actor(const MapCastRecord& record, const CastInfo& cast, std::int32_t
     actor_set_waypoints(count, record.waypoints, *actor, &record.position);
     D3DXVECTOR3 start = record.position;
     if (const D3DXVECTOR3* waypoint = actor_pick_random_waypoint(*actor)) start = *waypoint;
-    actor_setup(*actor, key, cast.behaviour_kind, cast.spawn_type, cast.script_set, cast.cast_number);
+    actor_setup_from_cast(*actor, key, cast);
     actor_set_position(start, *actor, facing);
     if (actor->hit_shape.class_bits & HIT_ENEMY)
-        play_apply_level_stats(cast.cast_number - k_enemy_type_first_cast, *actor, 0);
+        play_apply_level_stats(cast.cast_number - ACTOR_CAST_ENEMY_FIRST, *actor, 0);
     actor->wander_mode = record.stand_still != 0 ? 1 : 0;
     actor->wander_box[0] = D3DXVECTOR3(record.wander_x_min, 0.0f, record.wander_z_min);
     actor->wander_box[1] = D3DXVECTOR3(record.wander_x_max, 0.0f, record.wander_z_max);

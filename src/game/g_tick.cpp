@@ -269,7 +269,7 @@ void spin_mesh(GoMesh& mesh)
 
 void game_run_tick()
 {
-    InputRecord& current = g_input_ring.records[g_input_ring.current];
+    InputRecord& current = input_current_record();
     const InputRecord kept = current;
     game_tick();
     fade_update();

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::int32_t k_enemy_casts_first = 14; // 14-83 and 166-176 are enemies
 constexpr std::int32_t k_enemy_casts_last = 83;
 constexpr std::int32_t k_late_enemy_casts_first = 166;
 constexpr std::int32_t k_late_enemy_casts_last = 176;
@@ -84,7 +83,7 @@ std::uint8_t attack_element(const GoActor& owner)
 
 bool is_enemy_cast(std::int32_t cast)
 {
-    return (cast >= k_enemy_casts_first && cast <= k_enemy_casts_last) ||
+    return (cast >= ACTOR_CAST_ENEMY_FIRST && cast <= k_enemy_casts_last) ||
            (cast >= k_late_enemy_casts_first && cast <= k_late_enemy_casts_last);
 }
 
@@ -92,7 +91,7 @@ std::uint32_t debris_colour(std::int32_t cast)
 {
     if (!is_enemy_cast(cast)) return k_default_blood;
     const std::int32_t row =
-        cast <= k_first_table_rows_last_cast ? cast - k_enemy_casts_first : cast - k_late_row_offset;
+        cast <= k_first_table_rows_last_cast ? cast - ACTOR_CAST_ENEMY_FIRST : cast - k_late_row_offset;
     const std::uint32_t colour = scn_data_enemy(row).blood_colour;
     return colour == 0 ? 0 : colour | k_opaque;
 }

@@ -136,6 +136,18 @@ protected:
 // Marks the object dead and out of every hit test; the sweep deletes it once nothing holds it.
 void go_kill(GoBase& object);
 
+// The velocity an object keeps in the translation row of its rotation matrix, per tick.
+inline D3DXVECTOR3 go_velocity(const GoBase& object)
+{
+    return {object.rotation._41, object.rotation._42, object.rotation._43};
+}
+inline void go_set_velocity(GoBase& object, const D3DXVECTOR3& velocity)
+{
+    object.rotation._41 = velocity.x;
+    object.rotation._42 = velocity.y;
+    object.rotation._43 = velocity.z;
+}
+
 // The class's next object id: code << 24 | its running counter. The actor counter also numbers
 // the actors' attacks.
 std::uint32_t go_next_object_id(std::uint8_t class_code);

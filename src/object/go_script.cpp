@@ -143,7 +143,7 @@ void write_event_running()
 
 void stop_player(GoActor& player)
 {
-    player.rotation._41 = player.rotation._42 = player.rotation._43 = 0.0f; // the velocity
+    go_set_velocity(player, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     player.push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     player.target_facing = player.facing;
 }
@@ -398,6 +398,19 @@ std::int32_t& ScriptCall::var(std::size_t i) const
 const char* ScriptCall::text(std::size_t i) const
 {
     return script.StringOperand(arg(i));
+}
+
+D3DXVECTOR3 ScriptCall::point(std::size_t i) const
+{
+    return {arg_float(i), arg_float(i + 1), arg_float(i + 2)};
+}
+
+// An operand past the call's words reads as 0, which is the first string: it names no mesh.
+GoMesh* ScriptCall::mesh(std::size_t i) const
+{
+    if (i >= args.size()) return nullptr;
+    const char* name = text(i);
+    return name ? scene_find_mesh(name) : nullptr;
 }
 
 std::span<const ScriptCommandRow> script_flow_commands()

@@ -10,6 +10,7 @@
 #include <span>
 
 struct AniScriptSet;
+class GoMesh;
 class GoScript;
 
 constexpr int SCRIPT_NAME_SIZE = 80;
@@ -105,6 +106,10 @@ struct ScriptCall {
     std::int32_t& var(std::size_t i) const;
     // The text of a string-operand argument; null for -1.
     const char* text(std::size_t i) const;
+    // The three float arguments from i on.
+    D3DXVECTOR3 point(std::size_t i) const;
+    // The live map mesh that string operand i names; null for none and for a missing operand.
+    GoMesh* mesh(std::size_t i) const;
 };
 
 using ScriptCommand = ScriptFlow (*)(ScriptCall& call);

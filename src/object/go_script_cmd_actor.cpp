@@ -11,7 +11,6 @@
 #include "gfx/go_popup.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
-#include "object/actor/player_hud.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 
@@ -21,8 +20,7 @@
 
 namespace {
 
-constexpr std::int32_t k_default_cast = 1;      // the record 220 creates from
-constexpr std::int32_t k_level_row_offset = 14; // enemy casts read their level row cast - 14
+constexpr std::int32_t k_default_cast = 1; // the record 220 creates from
 constexpr std::uint8_t k_hero_status_bits = 0x75;
 constexpr float k_min_arrival_radius = 0.025f;
 constexpr std::uint32_t k_hostile_class = HIT_ACTIVE | HIT_ENEMY;
@@ -81,29 +79,28 @@ void create_actor(std::int32_t cast, std::int32_t key, const D3DXVECTOR3& at, fl
     GoActor* actor = scene_find_actor(key);
     if (actor == nullptr) actor = obj_create<GoActor>(g_pool_actor);
     if (actor == nullptr) return;
-    actor_setup(*actor, key, record.behaviour_kind, record.spawn_type, record.script_set, record.cast_number);
+    actor_setup_from_cast(*actor, key, record);
     actor_set_position(at, *actor, facing);
     actor->cast_flags &= ~ACTOR_CAST_WANDERS;
+    actor->ai.spawned = 1;
     if (record.cast_number == ACTOR_CAST_HERO) {
         actor->status_bits |= k_hero_status_bits;
-        g_player = g_camera_focus = actor;
-        play_update_status();
-        player_sync_hud_gauges();
+        actor_make_player(*actor);
     } else if (actor->hit_shape.class_bits & HIT_ENEMY) {
-        play_apply_level_stats(record.cast_number - k_level_row_offset, *actor, 0);
+        play_apply_level_stats(record.cast_number - ACTOR_CAST_ENEMY_FIRST, *actor, 0);
         actor->extra_flags |= ACTOR_EXTRA_FIXED_VALUES;
     }
 }
 
 ScriptFlow cmd_actor_create(ScriptCall& call)
 {
-    create_actor(call.arg(0), call.arg(1), script_point_arg(call, 2), compass_arg(call, 5));
+    create_actor(call.arg(0), call.arg(1), call.point(2), compass_arg(call, 5));
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_actor_create_default(ScriptCall& call)
 {
-    create_actor(k_default_cast, call.arg(0), script_point_arg(call, 1), 0.0f);
+    create_actor(k_default_cast, call.arg(0), call.point(1), 0.0f);
     return SCRIPT_NEXT;
 }
 
@@ -115,8 +112,7 @@ ScriptFlow cmd_actor_kill(ScriptCall& call)
 
 ScriptFlow cmd_actor_place(ScriptCall& call)
 {
-    if (GoActor* actor = actor_arg(call))
-        actor_set_position(script_point_arg(call, 1), *actor, actor->facing);
+    if (GoActor* actor = actor_arg(call)) actor_set_position(call.point(1), *actor, actor->facing);
     return SCRIPT_NEXT;
 }
 
@@ -223,7 +219,7 @@ ScriptFlow cmd_actor_move_to(ScriptCall& call)
 {
     GoActor* actor = actor_arg(call);
     if (!actor) return SCRIPT_NEXT;
-    D3DXVECTOR3 target = script_point_arg(call, 1);
+    D3DXVECTOR3 target = call.point(1);
     target.y += actor->hover_height + actor->foot_offset;
     actor->turn_target_b_point = target;
     actor->turn_target_b_radius_sq = arrival_radius_sq(call.arg_float(4));
@@ -298,14 +294,14 @@ template <bool (*Holds)(const GoActor&, const ScriptCall&)> ScriptFlow cmd_wait(
 
 bool near_point(const GoActor& actor, const ScriptCall& call)
 {
-    const D3DXVECTOR3 d = actor_position(actor) - script_point_arg(call, 1);
+    const D3DXVECTOR3 d = actor_position(actor) - call.point(1);
     const float r = call.arg_float(4);
     return r * r >= d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
 bool in_cylinder(const GoActor& actor, const ScriptCall& call)
 {
-    const D3DXVECTOR3 d = actor_position(actor) - script_point_arg(call, 1);
+    const D3DXVECTOR3 d = actor_position(actor) - call.point(1);
     const float r = call.arg_float(4);
     return r * r >= d.x * d.x + d.z * d.z && std::fabs(d.y) <= call.arg_float(5);
 }
@@ -313,8 +309,8 @@ bool in_cylinder(const GoActor& actor, const ScriptCall& call)
 bool in_box(const GoActor& actor, const ScriptCall& call)
 {
     const D3DXVECTOR3 at = actor_position(actor);
-    const D3DXVECTOR3 a = script_point_arg(call, 1);
-    const D3DXVECTOR3 b = script_point_arg(call, 4);
+    const D3DXVECTOR3 a = call.point(1);
+    const D3DXVECTOR3 b = call.point(4);
     return math_box_contains_point({at.x, at.y, at.z}, {a.x, a.y, a.z}, {b.x, b.y, b.z});
 }
 
@@ -505,8 +501,8 @@ ScriptFlow cmd_actor_shot(ScriptCall& call)
     shot.owner = ObjHandle<GoBase>(actor);
     shot.motion = call.arg(1);
     shot.effect_id = call.arg(2);
-    shot.pos = script_point_arg(call, 3);
-    shot.dir = script_point_arg(call, 6);
+    shot.pos = call.point(3);
+    shot.dir = call.point(6);
     shot.speed = call.arg_float(9);
     shot.accel = call.arg_float(10);
     shot.drop = call.arg_float(11);
@@ -579,11 +575,6 @@ constexpr ScriptCommandRow k_rows[] = {
 };
 
 } // namespace
-
-D3DXVECTOR3 script_point_arg(const ScriptCall& call, std::size_t first)
-{
-    return {call.arg_float(first), call.arg_float(first + 1), call.arg_float(first + 2)};
-}
 
 std::span<const ScriptCommandRow> script_cmd_actor_commands()
 {

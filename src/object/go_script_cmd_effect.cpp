@@ -4,7 +4,6 @@
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "object/actor/go_actor.h"
-#include "object/go_script_cmd_actor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,18 +31,17 @@ GoEffect* spawn_scene_effect(std::int32_t id, const D3DXVECTOR3& at, float yaw, 
 
 ScriptFlow cmd_effect_line(ScriptCall& call)
 {
-    const D3DXVECTOR3 start = script_point_arg(call, 3);
+    const D3DXVECTOR3 start = call.point(3);
     GoEffect* effect = spawn_scene_effect(call.arg(0), start, 0.0f, call.arg_float(1));
     const auto steps = static_cast<std::uint32_t>(call.arg(2));
-    if (effect && steps > 1)
-        eft_set_motion(*effect, start, script_point_arg(call, 6), 1.0f / static_cast<float>(steps));
+    if (effect && steps > 1) eft_set_motion(*effect, start, call.point(6), 1.0f / static_cast<float>(steps));
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_effect_at(ScriptCall& call)
 {
     const float yaw = -k_quarter_turn - call.arg_float(5) * MATH_DEGREE;
-    spawn_scene_effect(call.arg(0), script_point_arg(call, 1), yaw, call.arg_float(4));
+    spawn_scene_effect(call.arg(0), call.point(1), yaw, call.arg_float(4));
     return SCRIPT_NEXT;
 }
 

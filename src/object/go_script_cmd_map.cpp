@@ -38,18 +38,6 @@ bool in_full_speed_scene()
     return false;
 }
 
-// The live map mesh a name operand names; null for none and for a missing operand.
-GoMesh* named_mesh(const ScriptCall& call, std::size_t index)
-{
-    const char* name = call.text(index);
-    return name ? scene_find_mesh(name) : nullptr;
-}
-
-D3DXVECTOR3 arg_point(const ScriptCall& call, std::size_t first)
-{
-    return {call.arg_float(first), call.arg_float(first + 1), call.arg_float(first + 2)};
-}
-
 Vec3 to_vec3(const D3DXVECTOR3& v)
 {
     return {v.x, v.y, v.z};
@@ -75,20 +63,20 @@ bool focus_near(const GoMesh& mesh, float radius)
 // ---- Presence and place -----------------------------------------------------------------------
 ScriptFlow cmd_mesh_remove(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) go_kill(*mesh);
+    if (GoMesh* mesh = call.mesh(0)) go_kill(*mesh);
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_mesh_active(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) mesh->enabled = call.arg(1) != 0;
+    if (GoMesh* mesh = call.mesh(0)) mesh->enabled = call.arg(1) != 0;
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_mesh_place(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) {
-        matrix_set_position(mesh->world, arg_point(call, 1));
+    if (GoMesh* mesh = call.mesh(0)) {
+        matrix_set_position(mesh->world, call.point(1));
         mesh->UpdateWorldMatrix();
     }
     return SCRIPT_NEXT;
@@ -97,17 +85,16 @@ ScriptFlow cmd_mesh_place(ScriptCall& call)
 // ---- Motion -----------------------------------------------------------------------------------
 ScriptFlow cmd_mesh_spin(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0))
-        mesh->spin_speeds = arg_point(call, 1) * (very_easy() ? 0.5f : 1.0f);
+    if (GoMesh* mesh = call.mesh(0)) mesh->spin_speeds = call.point(1) * (very_easy() ? 0.5f : 1.0f);
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_mesh_move(ScriptCall& call)
 {
-    GoMesh* mesh = named_mesh(call, 0);
+    GoMesh* mesh = call.mesh(0);
     if (!mesh) return SCRIPT_NEXT;
     const float factor = very_easy() && !in_full_speed_scene() ? 0.5f : 1.0f;
-    mesh->SetMoveTarget(arg_point(call, 1), call.arg_float(4) * factor, call.arg_float(5) * factor);
+    mesh->SetMoveTarget(call.point(1), call.arg_float(4) * factor, call.arg_float(5) * factor);
     return SCRIPT_NEXT;
 }
 
@@ -115,14 +102,14 @@ ScriptFlow cmd_mesh_move(ScriptCall& call)
 // still. A missing mesh holds the script until the scene change clears it.
 ScriptFlow cmd_wait_mesh_stopped(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     return mesh && mesh->arrival_distance == 0.0f ? SCRIPT_NEXT : SCRIPT_WAIT;
 }
 
 // ---- Look -------------------------------------------------------------------------------------
 ScriptFlow cmd_mesh_fade(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) {
+    if (GoMesh* mesh = call.mesh(0)) {
         mesh->alpha_target = call.arg_float(1);
         mesh->alpha_rate = region_rate_of_ticks(call.arg(2));
     }
@@ -131,13 +118,13 @@ ScriptFlow cmd_mesh_fade(ScriptCall& call)
 
 ScriptFlow cmd_mesh_opacity(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) mesh->alpha = call.arg_float(1);
+    if (GoMesh* mesh = call.mesh(0)) mesh->alpha = call.arg_float(1);
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_mesh_cull(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) {
+    if (GoMesh* mesh = call.mesh(0)) {
         mesh->cull_radius = call.arg_float(2);
         mesh->frustum_test = call.arg(1) != 0;
     }
@@ -148,7 +135,7 @@ ScriptFlow cmd_mesh_cull(ScriptCall& call)
 // from the current pose; a negative `a` shows the range's last frame at once.
 void play_mesh_animation(ScriptCall& call, std::int32_t blend)
 {
-    GoMesh* mesh = named_mesh(call, 0);
+    GoMesh* mesh = call.mesh(0);
     const std::int32_t index = call.arg(1);
     if (!mesh || !mesh->model || index < 0 || static_cast<std::size_t>(index) >= mesh->model->ranges.size())
         return;
@@ -173,7 +160,7 @@ ScriptFlow cmd_mesh_anim_blend(ScriptCall& call)
 // The effect rides on the node: the mesh poses the node's matrix wherever it moves or turns.
 ScriptFlow cmd_mesh_node_effect(ScriptCall& call)
 {
-    GoMesh* mesh = named_mesh(call, 0);
+    GoMesh* mesh = call.mesh(0);
     const char* node_name = call.text(1);
     if (!mesh || !mesh->model || !node_name) return SCRIPT_NEXT;
     const D3DXMATRIX* node = model_find_node_matrix(*mesh->model, node_name);
@@ -188,39 +175,39 @@ ScriptFlow cmd_mesh_node_effect(ScriptCall& call)
 // ---- Hit points ---------------------------------------------------------------------------------
 ScriptFlow cmd_mesh_set_hp(ScriptCall& call)
 {
-    if (GoMesh* mesh = named_mesh(call, 0)) mesh->status.hp = mesh->hp_copy = call.arg_float(1);
+    if (GoMesh* mesh = call.mesh(0)) mesh->status.hp = mesh->hp_copy = call.arg_float(1);
     return SCRIPT_NEXT;
 }
 
 // A missing mesh holds the script until the scene change clears it.
 ScriptFlow cmd_wait_mesh_broken(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     return mesh && mesh->status.hp <= 0.0f ? SCRIPT_NEXT : SCRIPT_WAIT;
 }
 
 // ---- Tests of the camera-focus actor --------------------------------------------------------------
 ScriptFlow cmd_wait_near_mesh(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     return !mesh || focus_near(*mesh, call.arg_float(1)) ? SCRIPT_NEXT : SCRIPT_WAIT;
 }
 
 ScriptFlow cmd_reg_near_mesh(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     return set_reg(call, mesh && focus_near(*mesh, call.arg_float(1)));
 }
 
 // Without a camera-focus actor the origin is tested.
 ScriptFlow cmd_reg_in_mesh_box(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     if (!mesh) return set_reg(call, false);
     const D3DXVECTOR3 at = matrix_position(mesh->world);
     const D3DXVECTOR3 focus = g_camera_focus ? matrix_position(g_camera_focus->world) : D3DXVECTOR3();
-    return set_reg(call, math_box_contains_point(to_vec3(focus), to_vec3(at + arg_point(call, 1)),
-                                                 to_vec3(at + arg_point(call, 4))));
+    return set_reg(call, math_box_contains_point(to_vec3(focus), to_vec3(at + call.point(1)),
+                                                 to_vec3(at + call.point(4))));
 }
 
 constexpr ScriptCommandRow k_rows[] = {

@@ -41,18 +41,6 @@ constexpr float k_hazard_radius = 1.25f;
 
 constexpr float k_long_drop_rise = 0.5f;
 
-D3DXVECTOR3 arg_point(const ScriptCall& call, std::size_t first)
-{
-    return {call.arg_float(first), call.arg_float(first + 1), call.arg_float(first + 2)};
-}
-
-// The live map mesh a name operand names; null for none and for a missing operand.
-const GoMesh* named_mesh(const ScriptCall& call, std::size_t index)
-{
-    const char* name = call.text(index);
-    return name ? scene_find_mesh(name) : nullptr;
-}
-
 // An object from the pool; null when it is full, and the row then makes nothing.
 GoXx* new_object()
 {
@@ -74,7 +62,7 @@ ScriptFlow cmd_light_point(ScriptCall& call)
 {
     GoXx* object = new_object();
     if (object == nullptr) return SCRIPT_NEXT;
-    matrix_set_position(object->world, arg_point(call, 1));
+    matrix_set_position(object->world, call.point(1));
     LightParams light{};
     for (int key = 0; key < 3; ++key)
         set_colour_key(light.colour[key], call.arg(4 + static_cast<std::size_t>(key)));
@@ -94,7 +82,7 @@ ScriptFlow cmd_light_point(ScriptCall& call)
 void drop_one_item(const ScriptCall& call, const DropThrow& how)
 {
     const std::int32_t item = call.arg(0);
-    goxx_spawn_item_drops({&item, 1}, 1, arg_point(call, 1), how);
+    goxx_spawn_item_drops({&item, 1}, 1, call.point(1), how);
 }
 
 ScriptFlow cmd_item_drop(ScriptCall& call)
@@ -112,14 +100,14 @@ ScriptFlow cmd_item_drop2(ScriptCall& call)
 ScriptFlow cmd_drop_shower(ScriptCall& call)
 {
     goxx_spawn_item_drops(k_shower_pieces, static_cast<std::int32_t>(std::size(k_shower_pieces)),
-                          arg_point(call, 0), k_drop_shower);
+                          call.point(0), k_drop_shower);
     return SCRIPT_NEXT;
 }
 
 // Words: item, hold, mesh name.
 ScriptFlow cmd_mesh_drop(ScriptCall& call)
 {
-    if (const GoMesh* mesh = named_mesh(call, 2))
+    if (const GoMesh* mesh = call.mesh(2))
         goxx_drop_item_at(call.arg(0), call.arg(1) != 0, matrix_position(mesh->world));
     return SCRIPT_NEXT;
 }
@@ -127,7 +115,7 @@ ScriptFlow cmd_mesh_drop(ScriptCall& call)
 // Words: mesh name, item, how many.
 ScriptFlow cmd_mesh_drop_long(ScriptCall& call)
 {
-    const GoMesh* mesh = named_mesh(call, 0);
+    const GoMesh* mesh = call.mesh(0);
     if (mesh == nullptr) return SCRIPT_NEXT;
     const std::int32_t item = call.arg(1);
     const D3DXVECTOR3 point = matrix_position(mesh->world) + D3DXVECTOR3(0.0f, k_long_drop_rise, 0.0f);
@@ -138,7 +126,7 @@ ScriptFlow cmd_mesh_drop_long(ScriptCall& call)
 ScriptFlow cmd_hazards(ScriptCall& call)
 {
     goxx_spawn_blood_pools(k_hazard_count, k_hazard_colour, k_hazard_lifetime_spread, k_hazard_size_min,
-                           k_hazard_size_max, arg_point(call, 0), k_hazard_radius, true, false);
+                           k_hazard_size_max, call.point(0), k_hazard_radius, true, false);
     return SCRIPT_NEXT;
 }
 
@@ -147,9 +135,9 @@ ScriptFlow cmd_mover(ScriptCall& call)
 {
     GoXx* object = new_object();
     if (object == nullptr) return SCRIPT_NEXT;
-    const MoverParams params{.entry = arg_point(call, 0),
-                             .start = arg_point(call, 3),
-                             .end = arg_point(call, 6),
+    const MoverParams params{.entry = call.point(0),
+                             .start = call.point(3),
+                             .end = call.point(6),
                              .facing = call.arg_float(9),
                              .direction = call.arg_float(10)};
     goxx_init_mover(*object, params);
@@ -197,7 +185,7 @@ ScriptFlow cmd_ice_floor(ScriptCall& call)
     GoXx* object = new_object();
     if (object == nullptr) return SCRIPT_NEXT;
     goxx_init_ice_floor(*object,
-                        {.position = arg_point(call, 0), .mode = static_cast<std::uint32_t>(call.arg(3))});
+                        {.position = call.point(0), .mode = static_cast<std::uint32_t>(call.arg(3))});
     return SCRIPT_NEXT;
 }
 

@@ -40,11 +40,6 @@ Picture* named_picture(const ScriptCall& call)
     return object ? &object->area<Picture>() : nullptr;
 }
 
-D3DXVECTOR3 arg_point(const ScriptCall& call, std::size_t first)
-{
-    return {call.arg_float(first), call.arg_float(first + 1), call.arg_float(first + 2)};
-}
-
 GoXx* new_xx()
 {
     return obj_create<GoXx>(g_pool_xx);
@@ -167,7 +162,7 @@ ScriptFlow cmd_sprite(ScriptCall& call)
     GoXx* object = new_xx();
     if (!object) return SCRIPT_NEXT;
     const std::uint32_t variant = call.arg(0) == k_sprite_variant_kind ? 1 : 0;
-    goxx_init_glow_sprite(*object, GlowSpriteParams{arg_point(call, 1), variant});
+    goxx_init_glow_sprite(*object, GlowSpriteParams{call.point(1), variant});
     return SCRIPT_NEXT;
 }
 
@@ -176,8 +171,8 @@ ScriptFlow cmd_follower(ScriptCall& call)
     GoXx* object = new_xx();
     if (!object) return SCRIPT_NEXT;
     LensFlareParams params{};
-    params.start = arg_point(call, 0);
-    params.velocity = arg_point(call, 3);
+    params.start = call.point(0);
+    params.velocity = call.point(3);
     params.lifetime = static_cast<std::uint32_t>(call.arg(6));
     params.occlusion_test = 1;
     goxx_init_lens_flare(*object, params);

@@ -232,7 +232,7 @@ ScriptFlow cmd_wait_window(ScriptCall& call)
     GoScript& script = call.script;
     GoBase* window = script.AwaitedWindow();
     if (!window) {
-        const InputRecord& input = g_input_ring.records[g_input_ring.current];
+        const InputRecord& input = input_current_record();
         if (!(input.pressed & k_wait_keys)) return SCRIPT_WAIT;
         if (script.locals[k_quiet_local] != k_quiet_value) sound_play(k_sound_decide, k_sound_level);
         return SCRIPT_NEXT;

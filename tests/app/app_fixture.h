@@ -227,7 +227,6 @@ protected:
         m_counter += counts;
         ASSERT_TRUE(app_run_pass());
     }
-    static const InputRecord& current_record() { return g_input_ring.records[g_input_ring.current]; }
 
     // Atomic, as the audio thread of a game started with sound reads the clock too.
     std::atomic<std::int64_t> m_counter = 3600 * k_counts_per_second;

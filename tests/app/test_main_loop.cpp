@@ -68,7 +68,7 @@ TEST_F(MainLoop, PollsTheScriptedKeyboardIntoTheInputRecord)
     dinput_seam_queue_keys({44, 72}); // Z (attack/decide by default) and the up arrow, held throughout
     d3d8_seam_close_after_presents(10);
     EXPECT_EQ(app_main(nullptr), 0);
-    const InputRecord& record = g_input_ring.records[g_input_ring.current];
+    const InputRecord& record = input_current_record();
     EXPECT_TRUE(record.held & 0x1) << std::hex << record.held;
     EXPECT_EQ(record.direction, 8u);
     dinput_seam_reset();
@@ -101,7 +101,7 @@ TEST_F(MainLoop, PollsAScriptedKeyboardMouseAndJoystick)
     EnvOverride script("KRO_INPUT_SCRIPT", folder.host("input.txt"));
     d3d8_seam_close_after_presents(10);
     EXPECT_EQ(app_main(nullptr), 0);
-    const InputRecord& record = g_input_ring.records[g_input_ring.current];
+    const InputRecord& record = input_current_record();
     EXPECT_TRUE(record.held & 0x1) << std::hex << record.held;
     EXPECT_LT(record.stick_y, 0); // pushed up
     EXPECT_EQ(record.stick_x, 0);
@@ -139,8 +139,8 @@ TEST_F(FramePass, AFrameRunsItsTicksWithOnePollAndOnePresent)
         EXPECT_EQ(after.presents - before.presents, 1u);
         // An even number of polls would leave the ring where it was; three would have read the release.
         EXPECT_EQ(g_input_ring.current != ring_before, c.polled);
-        EXPECT_EQ((current_record().held & INPUT_ACTION) != 0, c.polled);
-        EXPECT_EQ((current_record().pressed & INPUT_ACTION) != 0, c.press_kept);
+        EXPECT_EQ((input_current_record().held & INPUT_ACTION) != 0, c.polled);
+        EXPECT_EQ((input_current_record().pressed & INPUT_ACTION) != 0, c.press_kept);
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(MenuKey, EachBlockingConditionLeavesThePressAlone)
         frame_with_menu_key();
         EXPECT_EQ(g_pool_wndmain2.count, 0);
         EXPECT_EQ(g_menu_open, 0u);
-        EXPECT_EQ(current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_MENU);
+        EXPECT_EQ(input_current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_MENU);
         g_play_state.game_flags[GF_TIME_ATTACK] = g_play_state.game_flags[GF_BATTLE] = 0;
         g_event_lock_count[EVENT_LOCK_EVENT] = g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = 0;
         g_fade = {};
@@ -124,7 +124,7 @@ TEST_F(MenuKey, OverAnotherWindowThePressBecomesCancel)
         c.open();
         frame_with_menu_key();
         EXPECT_EQ(g_pool_wndmain2.count, 0);
-        EXPECT_EQ(current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_CANCEL);
+        EXPECT_EQ(input_current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_CANCEL);
         obj_destroy_all();
     }
 }
@@ -137,7 +137,7 @@ TEST_F(MenuKey, WithTheCampMenuOpenTheKeyClosesIt)
     run_frame(k_tick);
     run_frame(k_tick);
     frame_with_menu_key();
-    EXPECT_EQ(current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_CANCEL);
+    EXPECT_EQ(input_current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_CANCEL);
     EXPECT_EQ(g_menu_open, 0u);
     EXPECT_EQ(g_pool_wndmain2.count, 0);
 }

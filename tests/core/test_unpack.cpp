@@ -3,11 +3,14 @@
 #include "archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "lib/packed_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,9 +54,8 @@ class Unpack : public ArchiveTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
         m_block.assign(k_block_size + 64, 0);
-        g_work_block = WorkBlock{m_block.data(), k_block_size, nullptr, 0};
+        m_work_block.emplace(std::span(m_block).first(k_block_size));
 
         std::vector<ArchiveSource> files;
         for (const Packed& file : m_good)
@@ -70,7 +72,7 @@ protected:
     void TearDown() override
     {
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     static std::vector<Packed> corrupt_files()
@@ -118,7 +120,7 @@ protected:
     };
 
 private:
-    WorkBlock m_saved_block;
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "game/g_tick.h"
 #include "lib/packed_writer.h"
 #include "lib/qmo_writer.h"
-#include "lowlv/d3d/renderer_frame.h"
 
 namespace {
 
@@ -131,10 +130,10 @@ void PhysicsWorldTest::ride(GoActor& actor, int ticks)
 
 D3DXVECTOR3 PhysicsWorldTest::velocity(const GoActor& actor)
 {
-    return matrix_position(actor.rotation);
+    return go_velocity(actor);
 }
 
 void PhysicsWorldTest::set_velocity(GoActor& actor, const D3DXVECTOR3& velocity)
 {
-    matrix_set_position(actor.rotation, velocity);
+    go_set_velocity(actor, velocity);
 }

@@ -7,6 +7,7 @@
 
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,8 +59,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_play_effect = g_play_effect;
         g_play_effect = 1;
         g_scene_change_busy = 0;
@@ -83,7 +84,7 @@ protected:
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
         g_play_effect = m_saved_play_effect;
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_scene_change_busy = 0;
         g_whole_tick = 0;
         TickTest::TearDown();
@@ -136,7 +137,7 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_play_effect = 0;
     bool m_models_loaded = false;
     TempFolder m_data;

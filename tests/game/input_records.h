@@ -7,12 +7,6 @@
 
 #include <cstdint>
 
-// The record the tick reads.
-inline InputRecord& current_record()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 // Buttons held and pressed, and a step of the cursor keys.
 inline InputRecord keys(std::uint32_t held, std::uint32_t pressed = 0, std::int32_t step_y = 0)
 {

@@ -6,6 +6,7 @@
 #include "core/sys.h"
 #include "core/text.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
@@ -25,6 +26,7 @@
 #include "tick_fixture.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,8 +84,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         ASSERT_EQ(ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]), S_OK);
         std::filesystem::current_path(m_work.path());
         // The title's map is a loose file beside the game, as installed.
@@ -110,7 +111,7 @@ protected:
         TickTest::TearDown();
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_play_bgm = m_saved_switches.first;
         g_reverb = m_saved_switches.second;
         scene_state_reset();
@@ -147,7 +148,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::pair<std::uint8_t, std::uint8_t> m_saved_switches;
     WorkingDirectoryGuard m_directory;
     TempFolder m_data;

@@ -3,6 +3,7 @@
 #include "achv_fixture.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "lib/archive_writer.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,8 +43,7 @@ protected:
     {
         AchievementStore::SetUp();
         ASSERT_EQ(obj_create_pools(), S_OK);
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         script_install_commands();
     }
     void TearDown() override
@@ -50,7 +51,7 @@ protected:
         obj_destroy_all();
         obj_destroy_pools();
         vfs_close_all();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         AchievementStore::TearDown();
     }
 
@@ -70,7 +71,7 @@ protected:
     void RunEvent(const std::string& name) { Run("call FUNCID_EVENT \"" + name + "\"\n"); }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     TempFolder m_data;
 };
 

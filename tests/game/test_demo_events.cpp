@@ -1,4 +1,5 @@
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "lib/demo_sprites.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,8 +20,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
         for (ArchiveSource& file : demo_event_files())
             files.push_back(std::move(file));
@@ -35,7 +36,7 @@ protected:
     {
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         TickTest::TearDown();
     }
 
@@ -56,7 +57,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     TempFolder m_data;
 };
 

@@ -1,4 +1,5 @@
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_region.h"
 #include "lib/demo_game_data.h"
@@ -15,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -209,8 +211,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         std::vector<ArchiveSource> files = demo_game_files();
         for (ArchiveSource& shader : demo_shader_files(shader_file_names()))
             files.push_back(std::move(shader));
@@ -222,7 +223,7 @@ protected:
     {
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         TickTest::TearDown();
     }
 
@@ -248,7 +249,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 22);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     WorkingDirectoryGuard m_directory;
     TempFolder m_data;
 };

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
 #include "game/g_region.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,8 +79,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         std::filesystem::current_path(m_work.path());
         script_install_commands();
     }
@@ -90,7 +91,7 @@ protected:
         sound_free_tables();
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         TickTest::TearDown();
     }
 
@@ -124,7 +125,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     WorkingDirectoryGuard m_directory;
     TempFolder m_data;
     TempFolder m_work;

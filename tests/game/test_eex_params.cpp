@@ -2,6 +2,7 @@
 
 #include "core/archive_fixture.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_play_state.h"
 #include "game/g_status_block.h"
 #include "lib/packed_writer.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -47,9 +49,8 @@ class EexParams : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
         m_block.assign(1 << 16, 0);
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         GameRecord game;
         game.enemy_exp = {100.0f, 1280.0f};
         const std::vector<ArchiveSource> files = {
@@ -68,7 +69,7 @@ protected:
         g_play_state = {};
         scn_data_free();
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     static void set_difficulty(std::int32_t difficulty, bool very_easy)
@@ -89,7 +90,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block;
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 } // namespace

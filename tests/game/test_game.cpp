@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/timer.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_play_state.h"
 #include "game/g_rules.h"
@@ -29,6 +30,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -79,8 +81,7 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         ASSERT_EQ(ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]), S_OK);
         ASSERT_EQ(obj_create_pools(), S_OK);
         std::filesystem::current_path(m_work.path());
@@ -100,7 +101,7 @@ protected:
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
         g_scene_pending = 0;
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         // Without DirectSound the start turns the effects off.
         g_play_effect = m_saved_play_effect;
     }
@@ -121,7 +122,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_play_effect = 0;
     WorkingDirectoryGuard m_directory;
     TempFolder m_data;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -58,8 +60,7 @@ protected:
         timer_frame();
         game_font_start();
         if (HasFatalFailure()) return;
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         scn_data_load_scene_list();
         ASSERT_EQ(g_scene_list.size(), 3u);
         m_saved_title_scene = g_title_scene;
@@ -84,7 +85,7 @@ protected:
         ResrcMgr::Shutdown();
         game_font_stop();
         scn_data_free();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_bgm_count = 0;
         g_bgm_playing = 0;
         g_play_bgm = m_saved_play_bgm;
@@ -99,7 +100,7 @@ protected:
     // One whole tick of the game with this input in the current record.
     void tick_with(const InputRecord& input = {})
     {
-        current_record() = input;
+        input_current_record() = input;
         step(2);
     }
 
@@ -131,7 +132,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 16); // unpacks the scene list
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     float m_value_before_choice = 0.0f;
     std::int32_t m_saved_title_scene = 0;
     std::uint8_t m_saved_play_bgm = 0;

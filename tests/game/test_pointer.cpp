@@ -75,11 +75,11 @@ protected:
     // One logic step with this record as the current one; returns the record as the step left it.
     const InputRecord& step_with(const InputRecord& record, bool whole = true, float length = 1.0f)
     {
-        current_record() = record;
+        input_current_record() = record;
         g_whole_tick = whole;
         g_frame_step = length;
         hud_update_mouse_cursor();
-        return current_record();
+        return input_current_record();
     }
 
     // The hero at the world origin, seen straight on at the eye's height from 10 units away, so

@@ -3,6 +3,7 @@
 #include "core/archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,14 +73,13 @@ class SceneData : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
         m_block.assign(1 << 16, 0);
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
     }
     void TearDown() override
     {
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     void mount_images(const FileImages& images)
@@ -95,7 +96,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block;
-    WorkBlock m_saved_block;
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 TEST_F(SceneData, TablesLoadWithTheirCountsAndRecords)

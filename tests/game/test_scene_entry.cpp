@@ -260,7 +260,7 @@ TEST_F(SceneEnter, AStickHeldAgainstTheFacingIsHeld)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
         obj_destroy_all();
-        InputRecord& input = current_record();
+        InputRecord& input = input_current_record();
         input.direction = c.direction;
         input.angle = c.angle;
         input.magnitude = c.direction ? 1.0f : 0.0f;

@@ -491,10 +491,10 @@ TEST_F(GameTick, TheMeshMoverRestsWhilePaused)
 // Objects may change the input record during a step; the next step finds it as it was.
 TEST_F(GameTick, TheInputRecordIsTheSameAfterTheStep)
 {
-    InputRecord& record = g_input_ring.records[g_input_ring.current];
+    InputRecord& record = input_current_record();
     record.pressed = 0x10;
     spawn(g_pool_actor);
-    m_on_update = [](GoBase&) { g_input_ring.records[g_input_ring.current].pressed = 0; };
+    m_on_update = [](GoBase&) { input_current_record().pressed = 0; };
     step();
     EXPECT_EQ(m_seen.size(), 1u);
     EXPECT_EQ(record.pressed, 0x10u);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "lib/aia_writer.h"
 #include "lib/archive_writer.h"
 #include "lib/packed_writer.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,8 +152,7 @@ class AniDatTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         std::filesystem::current_path(m_work.path());
     }
     void TearDown() override
@@ -159,7 +160,7 @@ protected:
         ani_dat_release_all_images();
         vfs_close_all();
         EXPECT_EQ(g_work_block.owner, nullptr) << "the work block was given back";
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     void mount(const std::vector<ArchiveSource>& files)
@@ -189,7 +190,7 @@ protected:
 
     TextureDevice m_device;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     WorkingDirectoryGuard m_directory;
     TempFolder m_data;
     TempFolder m_work;

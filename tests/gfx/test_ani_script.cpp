@@ -3,6 +3,7 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_play_state.h"
 #include "gfx/script_ops_cases.h"
 #include "lib/aia_writer.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,8 +164,7 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_32bit = g_tex_a8r8g8b8_ok;
         g_tex_a8r8g8b8_ok = true;
         m_saved_heading = g_camera_heading;
@@ -177,7 +178,7 @@ protected:
         ani_dat_release_all_images();
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_tex_a8r8g8b8_ok = m_saved_32bit;
         g_camera_heading = m_saved_heading;
         std::fill(std::begin(g_play_state.game_flags), std::end(g_play_state.game_flags), 0);
@@ -214,7 +215,7 @@ protected:
 
     AniScript m_script{};
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     bool m_saved_32bit = false;
     float m_saved_heading = 0.0f;
     TempFolder m_data;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "lib/archive_writer.h"
 #include "lib/effect_writer.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +53,7 @@ class EftDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         std::memcpy(m_saved_names, g_texture_names, sizeof m_saved_names);
         model_register_loader();
     }
@@ -66,7 +67,7 @@ protected:
         resrc_set_loader(RESRC_POOL_MODEL, {nullptr, nullptr});
         vfs_close_all();
         EXPECT_EQ(g_work_block.owner, nullptr) << "the work block was given back";
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     void mount(const std::vector<ArchiveSource>& files)
@@ -88,7 +89,7 @@ protected:
 
     TextureDevice m_device;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     ImageName m_saved_names[IMAGE_TABLE_SIZE];
     TempFolder m_data;
 };

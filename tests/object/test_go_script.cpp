@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,8 +97,7 @@ protected:
     void SetUp() override
     {
         ObjectTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_index = g_title_time_attack_index;
         reset_world();
         script_install_commands();
@@ -105,7 +106,7 @@ protected:
     {
         ObjectTest::TearDown();
         vfs_close_all();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_title_time_attack_index = m_saved_index;
         reset_world();
         g_whole_tick = 0;
@@ -164,7 +165,7 @@ protected:
     static bool ended(const GoScript& script) { return (script.flags & GO_FLAG_DEAD) != 0; }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_index = 0;
     TempFolder m_data;
 };

@@ -3,6 +3,7 @@
 #include "object/go_mesh.h"
 
 #include "core/errors.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_hit.h"
 #include "game/g_scn_data.h"
 #include "game/tick_fixture.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,8 +138,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]);
         model_register_loader();
         renderer_set_camera(D3DXVECTOR3(0.0f, 5.0f, -20.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
@@ -156,7 +157,7 @@ protected:
         g_eexinfo.clear();
         ResrcMgr::Shutdown();
         resrc_set_loader(RESRC_POOL_MODEL, {nullptr, nullptr});
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_draw_frame = g_whole_tick = 0;
         TickTest::TearDown();
     }
@@ -205,7 +206,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 22);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 } // namespace

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -361,4 +363,26 @@ TEST_F(ScriptCmdMapTest, NearAndBoxTestsMeasureFromTheCameraFocus)
          [](const ScriptState& s) { EXPECT_EQ(s.reg, 0); }},
     };
     run_cases(cases);
+}
+
+// The interpreter's argument readers over one call's words: string operands name live map meshes
+// (none for -1 or an unknown name), and an operand past the words names none, though its word
+// reads as 0, the first string's index.
+TEST_F(ScriptCmdMapTest, CallArgumentsReadPointsAndNamedMeshes)
+{
+    start_case();
+    GoScript& script = load_script(call(141, R"("Gate" "Nowhere")"));
+    const std::vector<ScriptWord> words = {0,
+                                           1,
+                                           static_cast<ScriptWord>(-1),
+                                           std::bit_cast<ScriptWord>(1.5f),
+                                           std::bit_cast<ScriptWord>(-2.0f),
+                                           std::bit_cast<ScriptWord>(3.25f)};
+    const ScriptCall args{script, words, static_cast<std::uint32_t>(words.size())};
+    ASSERT_STREQ(args.text(0), "Gate");
+    EXPECT_EQ(args.mesh(0), &mesh("Gate"));
+    EXPECT_EQ(args.mesh(1), nullptr);
+    EXPECT_EQ(args.mesh(2), nullptr);
+    EXPECT_EQ(args.mesh(words.size()), nullptr);
+    EXPECT_EQ(args.point(3), D3DXVECTOR3(1.5f, -2.0f, 3.25f));
 }

@@ -105,7 +105,7 @@ protected:
     {
         ScriptState state;
         for (int i = 0; i < ticks && !state.ended; ++i) {
-            current_record() = input;
+            input_current_record() = input;
             state = run_ticks(1);
             if (!state.ended) obj_sweep_dead();
         }

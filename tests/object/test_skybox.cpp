@@ -1,3 +1,4 @@
+#include "doubles/work_block_scope.h"
 #include "game/g_region.h"
 #include "game/g_scene_map.h"
 #include "game/tick_fixture.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,8 +125,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]);
         g_region_camera = {};
         rq_clear_rows();
@@ -134,7 +135,7 @@ protected:
     {
         obj_destroy_all();
         ResrcMgr::Shutdown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_region_camera = {};
         TickTest::TearDown();
     }
@@ -172,7 +173,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 } // namespace

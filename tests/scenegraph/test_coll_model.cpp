@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/unpack.h"
+#include "doubles/work_block_scope.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "temp_folder.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -190,9 +192,8 @@ class CollisionLoadTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
         m_block.assign(0x10000, 0);
-        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_bytes = qco_bytes(room());
         const std::vector<ArchiveSource> files = {
             {"map\\room.qco.z", packed_build(m_bytes)},
@@ -203,12 +204,12 @@ protected:
     {
         coll_model_free(m_model);
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     std::vector<std::uint8_t> m_bytes;
     CollisionModel m_model;
-    WorkBlock m_saved_block;
+    std::optional<WorkBlockScope> m_work_block;
     std::vector<std::uint8_t> m_block;
 };
 

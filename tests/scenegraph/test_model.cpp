@@ -3,6 +3,7 @@
 #include "core/archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/qmo_writer.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -543,9 +545,8 @@ protected:
     void SetUp() override
     {
         g_texture_loads.clear();
-        m_saved_block = g_work_block;
         m_block.assign(0x10000, 0);
-        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_real = resrc_set_loader(RESRC_POOL_TEXTURE, {texture_load, nullptr});
         resrc_set_loader(RESRC_POOL_TEXTURE, {texture_load, m_real.destroy});
         model_register_loader();
@@ -566,7 +567,7 @@ protected:
         resrc_set_loader(RESRC_POOL_TEXTURE, m_real);
         resrc_set_loader(RESRC_POOL_MODEL, {nullptr, nullptr});
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     Model* load(const std::string& name, std::uint32_t flags = 0)
@@ -580,7 +581,7 @@ protected:
 
     TextureDevice m_device;
     ResrcLoader m_real{};
-    WorkBlock m_saved_block;
+    std::optional<WorkBlockScope> m_work_block;
     std::vector<std::uint8_t> m_block;
 };
 

@@ -3,6 +3,7 @@
 #include "core/archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "lib/dds_writer.h"
 #include "lib/image_writer.h"
 #include "lib/packed_writer.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,15 +89,14 @@ class TextureTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        m_saved_block = g_work_block;
         m_block.assign(1 << 20, 0);
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
     }
     void TearDown() override
     {
         ResrcMgr::Shutdown();
         ArchiveTest::TearDown();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
     }
 
     void mount_files(std::vector<ArchiveSource> files) { mount(files, {}); }
@@ -109,7 +110,7 @@ protected:
     TextureDevice m_device;
     TextureInfo m_info{};
     std::vector<std::uint8_t> m_block;
-    WorkBlock m_saved_block;
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 } // namespace

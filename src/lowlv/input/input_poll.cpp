@@ -287,7 +287,7 @@ HRESULT input_poll()
 
 void input_clear_record()
 {
-    InputRecord& record = g_input_ring.records[g_input_ring.current];
+    InputRecord& record = input_current_record();
     record.direction = 0;
     record.magnitude = 0.0f;
     record.held = record.pressed = 0;

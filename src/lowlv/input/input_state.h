@@ -64,6 +64,11 @@ struct InputDeviceState {
 static_assert(sizeof(InputDeviceState) == 352);
 
 extern InputRing g_input_ring;
+// The record of the latest poll, which the tick and the windows read.
+inline InputRecord& input_current_record()
+{
+    return g_input_ring.records[g_input_ring.current];
+}
 extern InputDeviceState g_input_device_states[2]; // one per ring entry
 extern std::int32_t g_input_repeat_count;         // polls a direction has been held (menu repeat)
 

@@ -263,7 +263,7 @@ void read_floor_tint(GoActor& actor, const D3DXVECTOR3& at)
 
 void store(GoActor& actor, const PhysicsStep& step)
 {
-    matrix_set_position(actor.rotation, step.velocity);
+    go_set_velocity(actor, step.velocity);
     matrix_set_position(actor.world, step.position);
     if (!step.found_floor) return;
     actor.on_ground = 1;
@@ -282,7 +282,7 @@ void move_freely(GoActor& actor, PhysicsStep& step)
 {
     step.position = step.start + step.move;
     step.position.y = std::max(step.position.y, actor.ground_height);
-    matrix_set_position(actor.rotation, step.velocity);
+    go_set_velocity(actor, step.velocity);
     matrix_set_position(actor.world, step.position);
 }
 
@@ -372,7 +372,7 @@ void actor_physics_step(GoActor& actor)
     step.dt = g_frame_step;
     step.was_on_ground = actor.on_ground != 0;
     step.start = matrix_position(actor.world);
-    step.velocity = matrix_position(actor.rotation);
+    step.velocity = go_velocity(actor);
 
     actor_color_blend_step(actor, step.dt, g_whole_tick != 0);
     if (actor.flash != 0.0f) actor.flash = std::max(actor.flash - step.dt * k_flash_decay, 0.0f);

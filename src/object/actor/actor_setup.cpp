@@ -1,12 +1,15 @@
+#include "core/errors.h"
 #include "core/maths.h"
 #include "core/text.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "gfx/ani_dat.h"
 #include "object/actor/go_actor.h"
+#include "object/actor/player_hud.h"
 #include "object/go_script.h"
 
 #include <algorithm>
@@ -42,7 +45,6 @@ constexpr std::uint32_t k_enemy_class = HIT_ACTIVE | HIT_ENEMY;
 constexpr std::uint32_t k_enemy_targets = 0x2F;
 
 // The enemy casts and their rows of the enemy table.
-constexpr std::int32_t k_enemy_casts_first = 14;
 constexpr std::int32_t k_enemy_casts_last = 83;
 constexpr std::int32_t k_late_enemy_casts_first = 166;
 constexpr std::int32_t k_late_enemy_casts_last = 176;
@@ -149,7 +151,7 @@ constexpr std::int32_t k_enemy_effects[] = {72, 73, 110};
 
 bool is_enemy_cast(std::int32_t cast)
 {
-    return (cast >= k_enemy_casts_first && cast <= k_enemy_casts_last) ||
+    return (cast >= ACTOR_CAST_ENEMY_FIRST && cast <= k_enemy_casts_last) ||
            (cast >= k_late_enemy_casts_first && cast <= k_late_enemy_casts_last);
 }
 
@@ -382,14 +384,22 @@ const EnemyInfo* actor_enemy_row(std::int32_t cast)
 {
     if (!is_enemy_cast(cast)) return nullptr;
     const std::int32_t row =
-        cast >= k_late_enemy_casts_first ? cast - k_late_row_offset : cast - k_enemy_casts_first;
+        cast >= k_late_enemy_casts_first ? cast - k_late_row_offset : cast - ACTOR_CAST_ENEMY_FIRST;
     return static_cast<std::size_t>(row) < g_enemyinfo.size() ? &g_enemyinfo[static_cast<std::size_t>(row)]
                                                               : nullptr;
+}
+
+// The kind indexes the kind table: a record's kind outside it is refused before anything changes.
+void actor_check_kind(std::int32_t kind, std::int32_t cast)
+{
+    if ((kind < 0 || kind >= ACTOR_KIND_COUNT) && cast != k_cast_boss_actor)
+        err_raise_code(ERR_OVERFLOW, SCN_CASTINFO_PATH, ERR_HERE);
 }
 
 void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32_t spawn_type,
                  std::int32_t script_set, std::int32_t cast)
 {
+    actor_check_kind(kind, cast);
     if (cast == k_rare_cast && ((math_rand_u32() >> 17) & 0xFF) == 0) {
         cast = k_rare_variant_cast;
         script_set = k_rare_variant_script_set;
@@ -422,6 +432,18 @@ void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32
     if (actor.random_start) actor.script.wait += static_cast<std::int32_t>((math_rand_u32() >> 17) & 7);
 }
 
+void actor_setup_from_cast(GoActor& actor, std::int32_t key, const CastInfo& record)
+{
+    actor_setup(actor, key, record.behaviour_kind, record.spawn_type, record.script_set, record.cast_number);
+}
+
+void actor_make_player(GoActor& actor)
+{
+    g_player = g_camera_focus = &actor;
+    play_update_status();
+    player_sync_hud_gauges();
+}
+
 void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facing)
 {
     actor.ground_height = actor.placement_ground = position.y;
@@ -434,6 +456,8 @@ void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facin
     actor.previous_position = placed;
     actor.hit_shape.centre = placed;
     actor.home_point = placed;
+    // The fall guard returns the hero here until it stands on a found floor.
+    actor.last_safe_position = placed;
     actor.facing = actor.attack_facing = actor.home_facing = facing;
     actor.camera_height = actor.camera_height_goal = actor.ground_height + actor.foot_offset;
     find_water(placed, actor);

@@ -7,13 +7,21 @@
 #include "object/go_base.h"
 #include "scenegraph/renderer_queue.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
+class GoActor;
 class GoEffect;
 class GoEmotion;
+struct CastInfo;
 struct EnemyInfo;
 
 constexpr std::int32_t ACTOR_CAST_HERO = 13;
+constexpr std::int32_t ACTOR_CAST_ENEMY_FIRST =
+    14; // 14-83 and 166-176 are enemies; their types count from here
 constexpr std::int32_t ACTOR_CAST_OWN_TRAIL = 80; // swings along its own sword-trail curve
 constexpr std::int32_t ACTOR_KEY_PLAYER = 13;
 constexpr std::int32_t ACTOR_KEY_FREE = 177; // keys from here up are free for new actors
@@ -64,14 +72,94 @@ enum ActorFaceMode : std::uint8_t {
     ACTOR_FACE_ANGLE = 3,
 };
 
-// The part of the AI block that the game's rules set on an enemy: an enemy put in its surprised
-// state plays its surprise reaction until the command timer runs out.
+// ---- Behaviour kinds and the AI block ------------------------------------------------------------
+// What an actor does each step is chosen by its behaviour kind, the index of the kind table.
+using ActorUpdateFn = void (*)(GoActor& actor);
+constexpr std::int32_t ACTOR_KIND_PLAYER = 0;
+constexpr std::int32_t ACTOR_KIND_DEFAULT = 1; // people and companions
+constexpr std::int32_t ACTOR_KIND_INERT = 2;   // never updated, moved or drawn
+constexpr std::int32_t ACTOR_KIND_ENEMY_FIRST = 3;
+constexpr std::int32_t ACTOR_KIND_COUNT = 85;
+
+// The AI states every kind shares; 4 and above belong to the kinds (4 is also a spawned child's).
+constexpr std::int32_t ACTOR_AI_INIT = 0;
 constexpr std::int32_t ACTOR_AI_SURPRISED = 3;
+constexpr std::int32_t ACTOR_AI_CHILD = 4;
+
+// The movement block a think copies from its enemy-table row. Speeds are factor x base speed.
+struct ActorMoveParams {
+    float turn_rate; // radians a tick
+    float base_speed;
+    float walk_factor;
+    float run_factor;
+    float speed_ramp; // run-time: the factor's step toward the speed limit
+    float unused;
+    float ramp_increase;
+    float ramp_decrease;
+};
+static_assert(sizeof(ActorMoveParams) == 32);
+
+// The hover block of a flyer, copied likewise.
+struct ActorHoverParams {
+    float height; // above the floor
+    float rise_speed;
+    float sink_speed;
+    float bob_amplitude;
+    float bob_step_deg; // degrees a tick
+    float bob_phase_deg;
+};
+static_assert(sizeof(ActorHoverParams) == 24);
+
+// Room for the words of whichever kind owns the actor; the largest set needs about 100 bytes.
+constexpr std::size_t ACTOR_AI_KIND_WORDS = 192;
+
+// The AI block: state, timers, the move command and its target, and the kind's own words. A
+// reference kept across ticks is a handle, so it reads null once its object is swept.
 struct ActorAi {
-    std::int32_t state = 0;         // 0 initialise, 1 idle, 2 alert, 3 surprised, 4 and above by kind
+    std::int32_t state = 0;          // 0 initialise, 1 idle, 2 alert, 3 surprised, 4 and above by kind
+    std::int32_t previous_state = 0; // seen by the last awareness step
+    std::int32_t walk_mode = 0;      // 0 stand, 1 walk, 2 run
+    std::int32_t state_counter = 0;
+    std::int32_t cooldown = 0; // counts down to 0; -1 holds
+    std::int32_t turn_delay = 0;
+    std::int32_t target_mode = 0; // 0-4: how the move vector aims
+    std::int32_t idle_mode = 0;   // 0 wander, 1 stand, 2 stand with turn delay 1
+    std::int32_t move_command = 0;
     std::int32_t command_timer = 0; // counts down; -1 holds
+    std::int32_t second_timer = 0;  // counts down while the move command is -1; -1 holds
     std::uint8_t surprised = 0;     // the surprise reaction runs
+    D3DXVECTOR3 target_vector;      // target position - own position
+    float target_distance = 0.0f;
+    float home_distance = 0.0f;
+    D3DXVECTOR3 move_vector;
+    float target_ground = 0.0f; // the target's ground while it last stood
+    D3DXVECTOR3 remembered_points[4];
+    std::uint32_t remembered_count = 0;
+    float speed_limit = 0.0f; // 0: none
+    D3DXVECTOR3 ai_home;
+    ActorMoveParams move_params{};
+    ActorHoverParams hover_params{};
+    ObjHandle<GoActor> parent;      // the actor that made this one
     std::uint8_t surprise_mark = 0; // the surprise mark's effect is on the actor
+    std::int32_t extra_gold = 0;    // paid at the defeat
+    std::int32_t extra_dusca = 0;
+    std::int32_t post_defeat_timer = 0;
+    std::uint8_t spawned = 0; // made at run time; a reset keeps it
+    std::int32_t tick_counter = 0;
+    std::int32_t second_tick_counter = 0;
+    std::int32_t alert_lock = 0;     // alerting does nothing while non-zero
+    ObjHandle<GoActor> target_actor; // null: the hero
+    ObjHandle<GoBase> linked_object; // an object the kind ties to the actor
+    D3DXVECTOR3 set_point;           // aimed at in target mode 4
+    alignas(8) std::byte kind_words[ACTOR_AI_KIND_WORDS] = {};
+
+    // The owning kind's words, a plain struct of its own.
+    template <typename Words> Words& words()
+    {
+        static_assert(sizeof(Words) <= ACTOR_AI_KIND_WORDS && alignof(Words) <= 8);
+        static_assert(std::is_trivially_copyable_v<Words>);
+        return *std::launder(reinterpret_cast<Words*>(kind_words));
+    }
 };
 
 // The actor's steering input: the hero's comes from its pad record, the others' from their
@@ -99,9 +187,7 @@ class GoActor : public GoBase {
 public:
     GoActor();
 
-    // Runs on every step, dead or alive: the colour blends unless the world is paused, the
-    // player's place for the mouse pointer on drawn frames, and the regions that follow the
-    // camera focus.
+    // Runs on every step, dead or alive: the update of its behaviour kind.
     void Update() override;
 
     std::int32_t kind = 0; // behaviour kind
@@ -168,6 +254,7 @@ public:
     std::uint32_t attack_id = 0;            // the current swing's: a target is hit once per swing
     std::int32_t invulnerability_ticks = 0; // the player's: enemy attacks pass it by while non-zero
     D3DXVECTOR3 previous_position;
+    D3DXVECTOR3 last_safe_position;  // where it last stood on a found floor
     std::int32_t defeat_counter = 0; // 0 alive; ticks of the defeat or death
     float jump_speed = 0.0f;         // the cast's take-off speed
     float jump_start_speed = 0.0f;
@@ -210,7 +297,6 @@ public:
     std::int32_t guard_state = 0;
     float walk_timer = 0.0f;             // time spent walking
     std::uint32_t walk_flags = 0;        // 0x1: a step or jump happened
-    D3DXVECTOR3 last_safe_position;      // where it last stood on a found floor
     D3DXVECTOR3 carry_velocity;          // of the moving floor last stood on
     std::uint8_t carry_flag = 0;         // the carry velocity counts until the next landing
     std::int32_t timed_push_counter = 0; // ticks of a push along the facing
@@ -273,10 +359,18 @@ constexpr std::int32_t ACTOR_SPAWN_FRIEND = 2;
 constexpr std::int32_t ACTOR_SPAWN_NEUTRAL = 4;
 constexpr std::int32_t ACTOR_SPAWN_ENEMY = 16;
 
+// A behaviour kind outside the kind table throws ERR_OVERFLOW naming the cast table; cast 123,
+// whose kind set-up forces, is let through.
+void actor_check_kind(std::int32_t kind, std::int32_t cast);
 // Turns a constructed actor into a working character of its cast: key, body, hit shape, combat
 // status, flags and, unless the cast has no animation, its animation and preloads.
 void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32_t spawn_type,
                  std::int32_t script_set, std::int32_t cast);
+// actor_setup with the record's behaviour kind, spawn type, script set and cast number.
+void actor_setup_from_cast(GoActor& actor, std::int32_t key, const CastInfo& record);
+// The actor becomes the hero: g_player and the camera's focus, with the play state's status and the
+// HUD gauges brought up to date.
+void actor_make_player(GoActor& actor);
 // Puts the actor at the point with every facing set: position, previous position, hit-shape
 // centre and home point, and the camera height of its ground.
 void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facing);
@@ -321,6 +415,36 @@ void actor_color_blend_step(GoActor& actor, float step, bool whole_tick);
 void actor_physics_step(GoActor& actor);
 // The priority of the script's current action in its set; 0 when unbound or not in the set.
 std::uint32_t actor_current_action_priority(const AniScript& script);
+
+// ---- The kind table (actor_kinds.cpp) -------------------------------------------------------------
+// Entry k is the update of kind k: the hero's, the people's, the inert kind's empty one, and the
+// one update of the enemy kinds 3-84.
+extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_table;
+
+// The hero's update: physics while the world runs, the regions, and its drawing.
+void player_update(GoActor& actor);
+// The update of people and companions: on a whole tick a dying actor's script steps; physics on
+// every step while the world runs, then the regions, then its drawing. It never attacks.
+void actor_kind01_update(GoActor& actor);
+// The inert kind's: nothing.
+void actor_kind02_update(GoActor& actor);
+// The regions that follow the camera focus while the world runs: entries and fog on whole ticks,
+// the camera on every step. Any other actor drives none.
+void actor_region_step(const GoActor& actor);
+// The drawn frame's part of the update: the hero's place for the mouse pointer.
+void actor_draw(const GoActor& actor);
+
+// ---- Actors made at run time (actor_spawn.cpp) ----------------------------------------------------
+// A complete actor of the cast at the point, facing the compass angle, with the level's stats,
+// wandering 3 units round its place, its AI to start afresh and marked as made at run time. A cast
+// outside the table or without a level row is fatal before anything is made; null when the pool
+// is full.
+GoActor* actor_spawn_by_cast(std::int32_t cast, const D3DXVECTOR3& position, std::int32_t compass_angle,
+                             std::int32_t level);
+// An actor of the cast at the parent's position + offset with its facing and wander data, the
+// parent kept in its AI; AI state 0 with `keep_state` non-zero, else 4. Fatal and null as above.
+GoActor* actor_spawn_child(GoActor& parent, std::int32_t cast, const D3DXVECTOR3& offset, std::int32_t level,
+                           std::int32_t keep_state);
 
 // An emotion icon over the actor, `height` above its usual place: the owner's earlier icons end
 // at once. Null when the icon pool is full.

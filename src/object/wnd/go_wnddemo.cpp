@@ -217,7 +217,7 @@ void GoWndDemo::RunDemo()
 {
     if (leaving || g_paused) return;
     if (g_whole_tick) {
-        const InputRecord& input = g_input_ring.records[g_input_ring.current];
+        const InputRecord& input = input_current_record();
         const bool skip_key = (input.held & k_skip_keys) != 0;
         const bool skippable = movie == k_movie_logo || (movie == k_movie_opening && g_game_first_play != 0);
         if (!skip_key)

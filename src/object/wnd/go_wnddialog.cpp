@@ -86,11 +86,6 @@ constexpr float k_skin_v[4] = {0.0f, 0.375f, 0.875f, 1.0f};
 constexpr float k_cursor_bar_overhang = 32.0f;
 constexpr float k_cursor_bar_height = 20.0f;
 
-InputRecord& current_record()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 // A rectangle of the 640x480 screen as a strip-ordered quad scaled to the back buffer.
 void draw_rect(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1,
                D3DCOLOR color, int image, MaterialFlags material)
@@ -273,7 +268,7 @@ void GoWndDialog::Update()
         if (alpha < 1.0f) return EndTick();
         alpha = 1.0f;
     }
-    const InputRecord& input = current_record();
+    const InputRecord& input = input_current_record();
     if (has_input) {
         std::uint32_t release_first = INPUT_DECIDE | INPUT_CLICK;
         if (cancel_item >= 0) release_first |= INPUT_CANCEL;
@@ -309,7 +304,7 @@ void GoWndDialog::Update()
 // The choice under the pointer becomes the cursor.
 void GoWndDialog::HoverRow()
 {
-    const InputRecord& input = current_record();
+    const InputRecord& input = input_current_record();
     const std::int32_t dy =
         static_cast<std::int32_t>(static_cast<float>(input.cursor_y) - position.y) - k_pointer_offset;
     const std::int32_t dx =
@@ -348,14 +343,14 @@ void GoWndDialog::RevealTitle(bool has_input)
         if (typewriter_sound) sound_play(k_sound_typewriter, k_sound_level);
     }
     reveal_position += fast_reveal ? k_reveal_fast_step : k_reveal_step;
-    if (close_request || (has_input && (current_record().held & INPUT_ACTION))) fast_reveal = 1;
+    if (close_request || (has_input && (input_current_record().held & INPUT_ACTION))) fast_reveal = 1;
 }
 
 // Decide takes the cursor's choice, cancel the cancel entry; true when one was made.
 bool GoWndDialog::Choose(bool has_input)
 {
     if (!has_input) return false;
-    const InputRecord& input = current_record();
+    const InputRecord& input = input_current_record();
     const bool decide = (input.pressed & INPUT_DECIDE) || ((input.pressed & INPUT_CLICK) && mouse_on_row);
     if (decide) {
         decided = 1;

@@ -43,11 +43,6 @@ std::int32_t equipment_set()
     return complete ? weapon : 0;
 }
 
-InputRecord& current_input()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 } // namespace
 
 InputRecord menu_panel_input(std::int32_t& tick_count)
@@ -56,14 +51,14 @@ InputRecord menu_panel_input(std::int32_t& tick_count)
         ++tick_count;
         return {};
     }
-    return current_input();
+    return input_current_record();
 }
 
 void menu_after_panels()
 {
     g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
     play_update_status();
-    InputRecord& input = current_input();
+    InputRecord& input = input_current_record();
     constexpr std::size_t k_from = offsetof(InputRecord, direction);
     std::memset(reinterpret_cast<std::byte*>(&input) + k_from, 0, sizeof input - k_from);
 }

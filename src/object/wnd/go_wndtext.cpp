@@ -84,11 +84,6 @@ constexpr float k_page_cursor_v1 = 0.73828125f;
 constexpr std::int32_t k_page_cursor_fade_in = 12; // alpha gained a tick
 constexpr std::int32_t k_page_cursor_pulse = 6;
 
-InputRecord& current_record()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 // ---- Escapes ----------------------------------------------------------------------------------------
 // The bytes of the character at `p`: 2 for a lead byte and its trail, 0 for a lead byte that the
 // terminator follows (it ends the text), else 1.
@@ -305,7 +300,7 @@ bool GoWndText::StepPage()
         alpha = 1.0f;
     }
     if (!g_whole_tick) return true;
-    if (!(current_record().held & k_decide_keys)) decide_armed = 1;
+    if (!(input_current_record().held & k_decide_keys)) decide_armed = 1;
     if (g_play_state.game_flags[GF_MESSAGE_HIDING] != 0 && !StepHiding()) return false;
     if ((reveal_position & ~0xFFFF) < reveal_end)
         StepReveal();
@@ -318,7 +313,7 @@ bool GoWndText::StepPage()
 // shows it again.
 bool GoWndText::StepHiding()
 {
-    const InputRecord& input = current_record();
+    const InputRecord& input = input_current_record();
     if (input.pressed & INPUT_CANCEL) {
         sound_play(k_sound_decide, k_sound_level);
         hidden ^= 1;
@@ -342,14 +337,14 @@ void GoWndText::StepReveal()
         sound_play(k_sound_typewriter, k_sound_level);
     }
     reveal_position += fast_reveal ? k_reveal_fast_step : k_reveal_step;
-    if (close_request || (decide_armed && (current_record().held & k_decide_keys))) fast_reveal = 1;
+    if (close_request || (decide_armed && (input_current_record().held & k_decide_keys))) fast_reveal = 1;
 }
 
 // A released window ends its page at once; otherwise the player ends it while the script waits.
 void GoWndText::StepPageEnd()
 {
     if (show_request) ++wait_ticks;
-    const bool decided = decide_armed && (current_record().pressed & k_decide_keys);
+    const bool decided = decide_armed && (input_current_record().pressed & k_decide_keys);
     if (close_request || (show_request && decided)) done = 1;
 }
 

@@ -15,11 +15,6 @@ constexpr float k_whole_texture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr std::uint32_t k_rgb_mask = 0xFFFFFF;
 constexpr float k_alpha_byte_max = 255.0f;
 
-D3DXVECTOR3& velocity_of(GoXx& object)
-{
-    return *reinterpret_cast<D3DXVECTOR3*>(&object.rotation._41);
-}
-
 // Strip order: vertex 0 (u0, v0), 1 (u0, v1), 2 (u1, v0), 3 (u1, v1).
 void set_quad_uvs(QuadVertex (&quad)[4], const float* rect)
 {
@@ -77,7 +72,7 @@ void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
     set_quad_uvs(particle.quad, params.texture_rect ? params.texture_rect : k_whole_texture);
     D3DXMatrixIdentity(&object.world);
     matrix_set_position(object.world, params.position);
-    velocity_of(object) = params.velocity;
+    go_set_velocity(object, params.velocity);
 }
 
 void goxx_update_sprite_particle(GoXx& object)
@@ -93,9 +88,10 @@ void goxx_update_sprite_particle(GoXx& object)
             go_kill(object);
             return;
         }
-        D3DXVECTOR3& velocity = velocity_of(object);
+        const D3DXVECTOR3 velocity = go_velocity(object);
         matrix_set_position(object.world, matrix_position(object.world) + velocity * g_frame_step);
-        if (g_whole_tick && particle.damping != 0.0f) velocity *= 1.0f - particle.damping;
+        if (g_whole_tick && particle.damping != 0.0f)
+            go_set_velocity(object, velocity * (1.0f - particle.damping));
     }
     if (g_draw_frame) queue_particle(object, particle);
 }

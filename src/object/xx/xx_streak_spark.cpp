@@ -29,11 +29,6 @@ constexpr std::uint32_t k_life_base = 35;
 constexpr std::uint32_t k_life_spread = 21; // 0..20 more
 constexpr int k_sparks_at = 2;
 
-D3DXVECTOR3& velocity_of(GoXx& object)
-{
-    return *reinterpret_cast<D3DXVECTOR3*>(&object.rotation._41);
-}
-
 std::uint32_t probe_period()
 {
     const std::int32_t live = g_goxx_live_count[GOXX_STREAK_SPARK];
@@ -46,7 +41,7 @@ std::uint32_t probe_period()
 // when the face is a floor.
 void bounce(GoXx& object, const HitSegment& hit, const D3DXVECTOR3& previous)
 {
-    D3DXVECTOR3& velocity = velocity_of(object);
+    D3DXVECTOR3 velocity = go_velocity(object);
     const Vec3& n3 = hit.triangle.normal;
     const D3DXVECTOR3 normal(n3.x, n3.y, n3.z);
     const float dot = D3DXVec3Dot(&velocity, &normal);
@@ -59,6 +54,7 @@ void bounce(GoXx& object, const HitSegment& hit, const D3DXVECTOR3& previous)
     velocity.y *= vertical;
     velocity.x *= horizontal;
     velocity.z *= horizontal;
+    go_set_velocity(object, velocity);
 }
 
 void whole_tick_step(GoXx& object, StreakSpark& spark)
@@ -119,10 +115,10 @@ void goxx_init_streak_spark(const StreakParams& params, GoXx& object)
     D3DXMatrixIdentity(&object.world);
     matrix_set_position(object.world, params.position);
     if (params.velocity) {
-        velocity_of(object) = *params.velocity;
+        go_set_velocity(object, *params.velocity);
     } else {
-        velocity_of(object) = {std::cos(params.heading) * params.horizontal_speed, params.vertical_speed,
-                               std::sin(params.heading) * params.horizontal_speed};
+        go_set_velocity(object, {std::cos(params.heading) * params.horizontal_speed, params.vertical_speed,
+                                 std::sin(params.heading) * params.horizontal_speed});
     }
 }
 
@@ -163,9 +159,10 @@ void goxx_update_streak_spark(GoXx& object)
             return;
         }
         if (g_whole_tick) whole_tick_step(object, spark);
-        D3DXVECTOR3& velocity = velocity_of(object);
+        D3DXVECTOR3 velocity = go_velocity(object);
         matrix_set_position(object.world, matrix_position(object.world) + velocity * g_frame_step);
         velocity.y -= k_gravity * g_frame_step;
+        go_set_velocity(object, velocity);
     }
     if (g_draw_frame) queue_spark(object, spark);
 }

@@ -121,7 +121,7 @@ protected:
     {
         queue(input);
         input_poll();
-        return g_input_ring.records[g_input_ring.current];
+        return input_current_record();
     }
 
     void queue(const PollInput& input)

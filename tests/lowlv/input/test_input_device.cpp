@@ -174,7 +174,7 @@ TEST_F(InputTest, WithoutAControllerTheOtherDevicesStillWork)
     dinput_seam_queue_keys({DIK_X});
     dinput_seam_queue_mouse(mouse_buttons({0}));
     input_poll();
-    const InputRecord& record = g_input_ring.records[g_input_ring.current];
+    const InputRecord& record = input_current_record();
     EXPECT_EQ(record.held, INPUT_JUMP | INPUT_CANCEL | INPUT_CLICK | INPUT_MOUSE_DIR);
     input_play_force(2);
     EXPECT_EQ(g_input_last_force, 2);
@@ -188,7 +188,7 @@ TEST_F(InputTest, ControllerAxesAreSetToPlusMinus1024)
     ASSERT_NE(g_input_controller, nullptr);
     dinput_seam_queue_virtual_pad(virtual_pad, {{32767, -32768}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {}});
     input_poll();
-    const InputRecord& record = g_input_ring.records[g_input_ring.current];
+    const InputRecord& record = input_current_record();
     EXPECT_EQ(record.stick_x, 1024);
     EXPECT_EQ(record.stick_y, -1024);
     EXPECT_EQ(record.direction, 12u);

@@ -446,7 +446,7 @@ TEST_F(InputPollTest, ClearRecordKeepsCursorWheelStickAndAngle)
     drain();
     poll(PollInput().keys({DIK_RIGHT, DIK_Z}).stick(0, -1024));
     input_clear_record();
-    const InputRecord& record = g_input_ring.records[g_input_ring.current];
+    const InputRecord& record = input_current_record();
     EXPECT_EQ(record.cursor_x, 320);
     EXPECT_EQ(record.wheel, 120);
     EXPECT_EQ(record.stick_y, -1024);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,8 +89,7 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_play_effect = g_play_effect;
         g_play_effect = 1;
         reset_state();
@@ -109,7 +110,7 @@ protected:
         vfs::Startup((s_folder->windows() + "\\").c_str());
         reset_state();
         g_play_effect = m_saved_play_effect;
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         RendererTest::TearDown();
     }
 
@@ -161,7 +162,7 @@ private:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_play_effect = 0;
     TempFolder m_data;
 };

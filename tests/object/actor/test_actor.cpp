@@ -80,3 +80,21 @@ TEST_F(Actor, DeletingACompanionClearsItsEntryOnly)
         EXPECT_EQ(g_ally_actors[2], nullptr);
     }
 }
+
+// The velocity shares the rotation matrix with the yaw: writing it leaves the turn and the position
+// alone, and reads back as written.
+TEST_F(Actor, VelocityIsTheRotationsTranslationRow)
+{
+    GoActor* actor = spawn(g_pool_actor);
+    D3DXMatrixRotationY(&actor->rotation, 0.5f);
+    D3DXMATRIX want = actor->rotation;
+    const D3DXMATRIX world = actor->world;
+    const D3DXVECTOR3 velocity(0.25f, -1.5f, 3.0f);
+    go_set_velocity(*actor, velocity);
+    EXPECT_EQ(go_velocity(*actor), velocity);
+    want._41 = velocity.x;
+    want._42 = velocity.y;
+    want._43 = velocity.z;
+    EXPECT_TRUE(actor->rotation == want);
+    EXPECT_TRUE(actor->world == world);
+}

@@ -358,6 +358,18 @@ TEST_F(ActorPhysicsTest, TheHeroIsKeptOnTheFloorOutsideEvents)
     }
 }
 
+// A hero placed where the probe finds no floor keeps its place: the placement is its safe point.
+TEST_F(ActorPhysicsTest, AHeroPlacedBeyondTheEdgeStaysWhereItWasPlaced)
+{
+    const D3DXVECTOR3 beyond(PHYSICS_FLOOR_HALF + 2.0f, 0.0f, 0.0f);
+    GoActor& hero = physics_actor(ACTOR_CAST_HERO, beyond, true);
+    const D3DXVECTOR3 placed = actor_position(hero);
+    run_physics(hero, 60);
+    EXPECT_EQ(hero.world._41, placed.x);
+    EXPECT_EQ(hero.world._43, placed.z);
+    EXPECT_NEAR(hero.world._42, placed.y, 1e-5f);
+}
+
 // A hero in the air over nothing, at its last safe x and z (the point where a jump left the
 // floor), bounces: it takes the whole safe position, its horizontal velocity turns back while
 // the counter is 1-2 and stops from 3 on, and the counter ends at 21.

@@ -399,7 +399,7 @@ TEST_F(ActorSetupTest, TheFirstLiveActorOfACastPreloadsItsEffects)
 }
 
 // Placing puts the feet on the given ground: the position is raised by the hover height and the
-// foot offset, and every place and facing the actor keeps starts there.
+// foot offset, and every place and facing the actor keeps starts there, the last safe one too.
 TEST_F(ActorSetupTest, PlacingSetsEveryPositionFacingAndTheCameraHeight)
 {
     CastInfo& record = g_castinfo[k_plain_cast];
@@ -415,6 +415,7 @@ TEST_F(ActorSetupTest, PlacingSetsEveryPositionFacingAndTheCameraHeight)
     EXPECT_EQ(actor.previous_position, placed);
     EXPECT_EQ(D3DXVECTOR3(actor.hit_shape.centre), placed);
     EXPECT_EQ(actor.home_point, placed);
+    EXPECT_EQ(actor.last_safe_position, placed) << "the fall guard's return point";
     EXPECT_EQ(actor.facing, 0.7f);
     EXPECT_EQ(actor.attack_facing, 0.7f);
     EXPECT_EQ(actor.home_facing, 0.7f);

@@ -2,7 +2,9 @@
 #include "game/g_pointer.h"
 #include "game/g_region.h"
 #include "game/g_tick.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_state.h"
+#include "object/enemy/enemy.h"
 #include "object/object_fixture.h"
 #include "scenegraph/renderer_fixture.h"
 
@@ -80,7 +82,7 @@ protected:
     // One pointer step with the cursor here and the mouse-direction button held.
     static void move_pointer(std::int32_t x, std::int32_t y)
     {
-        InputRecord& record = g_input_ring.records[g_input_ring.current];
+        InputRecord& record = input_current_record();
         record = {};
         record.cursor_x = x;
         record.cursor_y = y;
@@ -207,4 +209,60 @@ TEST_F(ActorUpdateTest, TheCameraFocusDrivesTheRegions)
         EXPECT_EQ((fallen.flags & GO_FLAG_DEAD) != 0, c.pit);
         obj_destroy_all();
     }
+}
+
+// Every kind but the inert one advances its colour blends, drives the regions as the camera's
+// focus and anchors the pointer as the player; the people's road, which the enemy kinds take until
+// they think, also steps a dying actor's script on whole ticks. The inert kind does nothing at all.
+TEST_F(ActorUpdateTest, EachKindRunsItsOwnRoad)
+{
+    const struct {
+        std::int32_t kind;
+        bool runs;
+        bool steps_dying_script;
+    } cases[] = {
+        {ACTOR_KIND_PLAYER, true, false},
+        {ACTOR_KIND_DEFAULT, true, true},
+        {ACTOR_KIND_INERT, false, false},
+        {ACTOR_KIND_ENEMY_FIRST, true, true},
+        {84, true, true},
+        {ACTOR_KIND_COUNT, false, false}, // written past the table by hand: read as inert
+    };
+    start(640, 480);
+    look_at_origin();
+    g_frame_step = 1.0f;
+    const D3DXVECTOR3 nowhere(-99.0f, -99.0f, -99.0f);
+    constexpr std::int32_t k_wait = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        GoActor& actor = actor_standing_at(D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+        actor.kind = c.kind;
+        actor.status.hp = 0.0f;
+        actor.script.wait = k_wait;
+        actor_set_color_blend_a(actor, Vec3{1.0f, 1.0f, 1.0f}, Vec3{}, 0.25f, 1);
+        g_player = g_camera_focus = &actor;
+        g_mouse_pointer.anchor_x = -7.0f;
+        g_region_camera.focus_point = nowhere;
+
+        step(actor, true, true);
+
+        EXPECT_EQ(actor.colour_blend_a.progress, c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(g_mouse_pointer.anchor_x != -7.0f, c.runs);
+        EXPECT_EQ(!(g_region_camera.focus_point == nowhere), c.runs);
+        EXPECT_EQ(actor.script.wait, c.steps_dying_script ? k_wait - 1 : k_wait);
+        EXPECT_EQ(matrix_position(actor.world), D3DXVECTOR3(1.0f, k_foot_offset, 0.0f));
+        obj_destroy_all();
+    }
+}
+
+// The table holds one entry per kind: the hero's, the people's, the inert kind's and the enemy
+// kinds' one update.
+TEST_F(ActorUpdateTest, TheKindTableHasOneEntryPerKind)
+{
+    ASSERT_EQ(g_actor_kind_update_table.size(), 85u);
+    EXPECT_EQ(g_actor_kind_update_table[0], &player_update);
+    EXPECT_EQ(g_actor_kind_update_table[1], &actor_kind01_update);
+    EXPECT_EQ(g_actor_kind_update_table[2], &actor_kind02_update);
+    for (std::size_t kind = 3; kind < g_actor_kind_update_table.size(); ++kind)
+        EXPECT_EQ(g_actor_kind_update_table[kind], &enemy_update) << kind;
 }

@@ -1,6 +1,7 @@
 #include "object/wnd/go_wnddemo.h"
 
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game.h"
 #include "game/g_play_state.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,8 +124,7 @@ protected:
         ASSERT_TRUE(
             qmo_write_file(m_disk.path() / "data" / "map" / "s_00" / "s_0000" / "s_0000.qmo", qmo_box()));
         sound_effects_start(m_saved_play_effect);
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         scn_data_load_scene_list();
         ASSERT_EQ(g_scene_list.size(), 4u);
         g_title_scene = k_title_scene;
@@ -147,7 +148,7 @@ protected:
         ResrcMgr::Shutdown();
         resrc_set_loader(RESRC_POOL_MODEL, {nullptr, nullptr});
         scn_data_free();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
         g_title_demo_active = 0;
@@ -183,7 +184,7 @@ protected:
 
     inline static std::unique_ptr<TempFolder> s_without_first_map;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 16); // unpacks the scene list
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_play_effect = 0;
     WorkingDirectoryGuard m_directory;
     TempFolder m_disk;

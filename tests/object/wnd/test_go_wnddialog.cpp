@@ -62,7 +62,7 @@ protected:
     // One whole tick of the dialog alone with this input, focused unless told.
     static void tick(GoWndDialog& dialog, const InputRecord& input = {}, bool focused = true)
     {
-        current_record() = input;
+        input_current_record() = input;
         g_whole_tick = 1;
         dialog.focus = focused ? 1 : 0;
         dialog.Update();
@@ -184,9 +184,9 @@ TEST_F(DialogTest, FadesInBeforeItTakesInput)
     for (int i = 1; i <= 13; ++i) {
         tick(dialog, keys(INPUT_DECIDE, INPUT_DECIDE, 1));
         EXPECT_NEAR(dialog.alpha, 0.075f * i, 1e-5f);
-        EXPECT_EQ(current_record().held, 0u);
-        EXPECT_EQ(current_record().pressed, 0u);
-        EXPECT_EQ(current_record().step_y, 0);
+        EXPECT_EQ(input_current_record().held, 0u);
+        EXPECT_EQ(input_current_record().pressed, 0u);
+        EXPECT_EQ(input_current_record().step_y, 0);
     }
     EXPECT_EQ(dialog.armed, 0);
     EXPECT_EQ(dialog.cursor, 1);
@@ -207,12 +207,12 @@ TEST_F(DialogTest, StepsBetweenWholeTicksOnlyClearTheInputAndDraw)
     input.direction = INPUT_DIR_DOWN;
     input.magnitude = 1.0f;
     input.step_x = 1;
-    current_record() = input;
+    input_current_record() = input;
     g_whole_tick = 0;
     dialog.focus = 1;
     dialog.Update();
     EXPECT_EQ(dialog.alpha, 0.0f);
-    const InputRecord& left = current_record();
+    const InputRecord& left = input_current_record();
     EXPECT_EQ(left.held | left.pressed | left.direction, 0u);
     EXPECT_EQ(left.magnitude, 0.0f);
     EXPECT_EQ(left.step_x | left.step_y, 0);
@@ -473,7 +473,7 @@ TEST_F(DialogTest, ADecidedDialogFadesOutAndIsSwept)
     for (int i = 1; i <= 13; ++i) {
         tick(dialog, keys(0, 0, 1));
         EXPECT_NEAR(dialog.alpha, 1.0f - 0.075f * i, 1e-5f);
-        EXPECT_EQ(current_record().step_y, 0);
+        EXPECT_EQ(input_current_record().step_y, 0);
         EXPECT_EQ(dialog.flags & GO_FLAG_DEAD, 0);
     }
     rq_clear_rows();
@@ -501,14 +501,14 @@ TEST_F(DialogTest, OnlyTheNewerDialogReacts)
         timer_frame();
         GoWndDialog& newer = open("", {{"B", &choose<8>}});
         g_menu_open = MENU_OPEN_CAMP;
-        current_record() = {};
+        input_current_record() = {};
         for (int i = 0; i < 15; ++i)
             step(2);
         EXPECT_EQ(newer.focus, 1);
         EXPECT_EQ(other.focus, 0);
         EXPECT_EQ(newer.alpha, 1.0f);
         EXPECT_EQ(other.alpha, 1.0f);
-        current_record() = keys(INPUT_DECIDE, INPUT_DECIDE);
+        input_current_record() = keys(INPUT_DECIDE, INPUT_DECIDE);
         step(2);
         EXPECT_EQ(newer.decided, 1);
         EXPECT_EQ(other.decided, 0);

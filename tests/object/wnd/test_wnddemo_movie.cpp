@@ -2,6 +2,7 @@
 
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,7 @@ protected:
     {
         TickTest::SetUp();
         seam_set_counter([this] { return m_now; }, k_second);
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         scn_data_load_scene_list();
         ASSERT_EQ(g_scene_list.size(), 4u);
         g_bgm_table[0] = BgmEntry{"opening", 34};
@@ -97,7 +98,7 @@ protected:
         scn_data_free();
         g_bgm_count = 0;
         g_game_first_play = 0;
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_title_demo_active = 0;
         TickTest::TearDown();
     }
@@ -112,13 +113,13 @@ protected:
     // One drawn whole tick with these keys held, one frame time later.
     void frame(std::uint32_t held)
     {
-        g_input_ring.records[g_input_ring.current].held = held;
+        input_current_record().held = held;
         step();
         m_now += k_second / 15;
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(std::size_t{1} << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     std::int64_t m_now = 0;
     inline static std::unique_ptr<TempFolder> s_data;
 };

@@ -38,7 +38,7 @@ protected:
     }
     static void tick(GoWndDialog& dialog, const InputRecord& input = {})
     {
-        current_record() = input;
+        input_current_record() = input;
         g_whole_tick = 1;
         dialog.focus = 1;
         dialog.Update();

@@ -14,11 +14,6 @@
 
 namespace {
 
-InputRecord& current_input()
-{
-    return g_input_ring.records[g_input_ring.current];
-}
-
 // The camp menu and the shop over a standing player, run tick by tick with the input the test
 // sets for each tick.
 class MenuWindows : public RulesTest {
@@ -27,19 +22,19 @@ protected:
     {
         RulesTest::SetUp();
         add_player(50.0f);
-        current_input() = {};
+        input_current_record() = {};
     }
     void TearDown() override
     {
-        current_input() = {};
+        input_current_record() = {};
         RulesTest::TearDown();
     }
     // One whole tick with the buttons newly pressed.
     void tick(std::uint32_t pressed = 0)
     {
-        current_input().pressed = pressed;
+        input_current_record().pressed = pressed;
         step();
-        current_input().pressed = 0;
+        input_current_record().pressed = 0;
     }
 };
 
@@ -147,19 +142,19 @@ TEST_F(MenuWindows, AnOpenMenuTakesTheInputFromTheWorld)
     const GoActor* behind = spawn(g_pool_actor);
     InputRecord seen{};
     m_on_update = [&](GoBase& object) {
-        if (&object == behind) seen = current_input();
+        if (&object == behind) seen = input_current_record();
     };
-    current_input().cursor_x = 7;
-    current_input().direction = INPUT_DIR_UP;
-    current_input().held = INPUT_ACTION;
-    current_input().step_y = -1;
+    input_current_record().cursor_x = 7;
+    input_current_record().direction = INPUT_DIR_UP;
+    input_current_record().held = INPUT_ACTION;
+    input_current_record().step_y = -1;
     tick(INPUT_JUMP);
     EXPECT_EQ(seen.cursor_x, 7);
     EXPECT_EQ(seen.direction, 0u);
     EXPECT_EQ(seen.held, 0u);
     EXPECT_EQ(seen.pressed, 0u);
     EXPECT_EQ(seen.step_y, 0);
-    EXPECT_EQ(current_input().held, INPUT_ACTION);
+    EXPECT_EQ(input_current_record().held, INPUT_ACTION);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_image_table.h"
 #include "game/g_play_state.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +96,7 @@ protected:
     // One whole tick of the window alone with this input.
     static void tick(GoWndText& window, const InputRecord& input = {})
     {
-        current_record() = input;
+        input_current_record() = input;
         g_whole_tick = 1;
         g_frame_step = 1.0f;
         window.Update();
@@ -255,8 +257,8 @@ TEST_F(WndTextTest, OnlyAWaitedPageEndsByAKey)
     EXPECT_EQ(window.wait_ticks, 0);
     EXPECT_FLOAT_EQ(window.text_alpha, 0.95f);
     tick(window, keys(INPUT_CANCEL, INPUT_CANCEL));
-    EXPECT_EQ(current_record().pressed, 0u);
-    EXPECT_EQ(current_record().held, 0u);
+    EXPECT_EQ(input_current_record().pressed, 0u);
+    EXPECT_EQ(input_current_record().held, 0u);
     ticks(window, 30);
     EXPECT_EQ(window.text_alpha, 0.0f);
     EXPECT_EQ(window.alpha, 1.0f) << "the window stays until the script goes on";
@@ -316,7 +318,7 @@ TEST_F(WndTextTest, CancelHidesTheWindowOnlyWithFlag164)
     tick(window, keys(INPUT_CANCEL, INPUT_CANCEL));
     EXPECT_EQ(window.hidden, 1);
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{WND_SOUND_DECIDE});
-    EXPECT_EQ(current_record().pressed, 0u);
+    EXPECT_EQ(input_current_record().pressed, 0u);
     const std::int32_t position = window.reveal_position;
     g_play_state.hud_hide = 0.5f;
     renderer_reset_frame_state();
@@ -325,12 +327,12 @@ TEST_F(WndTextTest, CancelHidesTheWindowOnlyWithFlag164)
     EXPECT_FALSE(queued(window));
     EXPECT_EQ(window.reveal_position, position);
     EXPECT_EQ(g_play_state.hud_hide, 0.5f);
-    EXPECT_EQ(current_record().pressed, 0u);
+    EXPECT_EQ(input_current_record().pressed, 0u);
 
     tick(window, keys(INPUT_CLICK, INPUT_CLICK));
     EXPECT_EQ(window.hidden, 0);
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{WND_SOUND_DECIDE});
-    EXPECT_EQ(current_record().pressed, 0u);
+    EXPECT_EQ(input_current_record().pressed, 0u);
     tick(window);
     EXPECT_GT(window.reveal_position, position);
     EXPECT_TRUE(queued(window));
@@ -602,8 +604,7 @@ protected:
         GlOverlayTickTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         game_font_start();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         IDirect3DTexture8*& skin = own_image(k_image_skin);
         ASSERT_EQ(g_d3d_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &skin), D3D_OK);
         D3DLOCKED_RECT locked{};
@@ -620,7 +621,7 @@ protected:
             obj_destroy_all();
             ani_dat_release_all_images();
             game_font_stop();
-            g_work_block = m_saved_block;
+            m_work_block.reset();
         }
         GlOverlayTickTest::TearDown();
         seam_font_use_synthetic(false);
@@ -628,7 +629,7 @@ protected:
 
     static constexpr DWORD k_red = 0xFFFF0000;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
 };
 
 // A shown page with a face: the red frame along the bottom, the green face over it at the left,

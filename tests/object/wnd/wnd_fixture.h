@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/timer.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_pointer.h"
 #include "game/g_scn_data.h"
@@ -29,6 +30,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 constexpr DWORD WND_TEST_NOW_MS = 1'000'000;
@@ -114,8 +116,7 @@ protected:
         game_font_start();
         if (HasFatalFailure()) return;
         sound_effects_start(m_saved_play_effect);
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         scn_data_load_scene_list();
         g_input_ring = {};
         g_pointer_in_use = g_pointer_moved = 0;
@@ -126,7 +127,7 @@ protected:
     void TearDown() override
     {
         obj_destroy_all();
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         scn_data_free();
         sound_effects_stop(m_saved_play_effect);
         game_font_stop();
@@ -154,5 +155,5 @@ protected:
 
 private:
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20); // the unpacking's
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
 };

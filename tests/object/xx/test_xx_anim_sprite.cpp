@@ -1,4 +1,5 @@
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_decal.h"
 #include "game/tick_fixture.h"
 #include "gfx/ani_dat.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,7 @@ protected:
     void SetUp() override
     {
         TickTest::SetUp();
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_32bit = g_tex_a8r8g8b8_ok;
         g_tex_a8r8g8b8_ok = true;
         mount();
@@ -95,7 +96,7 @@ protected:
         vfs_close_all();
         vfs::Startup((s_folder->windows() + "\\").c_str());
         g_tex_a8r8g8b8_ok = m_saved_32bit;
-        g_work_block = m_saved_block;
+        m_work_block.reset();
         g_draw_frame = 0;
         TickTest::TearDown();
         std::fill(std::begin(g_goxx_live_count), std::end(g_goxx_live_count), 0);
@@ -161,7 +162,7 @@ protected:
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     bool m_saved_32bit = false;
     TempFolder m_data;
 };

@@ -1,4 +1,5 @@
 #include "core/sys.h"
+#include "doubles/work_block_scope.h"
 #include "game/g_decal.h"
 #include "game/g_image_table.h"
 #include "game/g_tick.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -190,8 +192,7 @@ protected:
     {
         LightPicturePixelTest::SetUp();
         if (IsSkipped()) return;
-        m_saved_block = g_work_block;
-        g_work_block = WorkBlock{m_block.data(), std::uint32_t(m_block.size()), nullptr, 0};
+        m_work_block.emplace(m_block);
         m_saved_32bit = g_tex_a8r8g8b8_ok;
         g_tex_a8r8g8b8_ok = true;
         char set_path[64];
@@ -214,13 +215,13 @@ protected:
             vfs_close_all();
             vfs::Startup((s_folder->windows() + "\\").c_str());
             g_tex_a8r8g8b8_ok = m_saved_32bit;
-            g_work_block = m_saved_block;
+            m_work_block.reset();
         }
         LightPicturePixelTest::TearDown();
     }
 
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
-    WorkBlock m_saved_block{};
+    std::optional<WorkBlockScope> m_work_block;
     bool m_saved_32bit = false;
     TempFolder m_data;
 };

@@ -1,5 +1,5 @@
 // Seeds of the targets that run in the fuzz room: event scripts, map files, sky files, effect
-// data and message texts. The names they use are what the room holds: its scene folder
+// data, message texts and actors' cast records. The names they use are what the room holds: its scene folder
 // "s_10\s_1010\", the box model of its meshes, its sky object, casts "CAST_<number>" with the
 // hero's "CAST_BRAM", actor keys 300 and 301, and the demo's effects.
 #include "mkseeds/seed_writer.h"
@@ -10,6 +10,7 @@
 #include "lib/map_writer.h"
 #include "lib/script_assembler.h"
 #include "lib/sky_writer.h"
+#include "lib/table_writer.h"
 
 #include <algorithm>
 #include <set>
@@ -232,10 +233,67 @@ void write_message_seeds(SeedWriter& seeds)
     }
 }
 
+// A cast record and an enemy row as the actor-cast target reads them: the record's bytes, then the
+// row's, each without its table's header.
+Bytes cast_seed(const CastRecord& cast, const EnemyRecord& row)
+{
+    const Bytes casts = cast_table_build(std::span(&cast, 1));
+    const Bytes rows = enemy_table_build(std::span(&row, 1));
+    return concat(Bytes(casts.begin() + TABLE_HEADER_SIZE, casts.end()),
+                  Bytes(rows.begin() + TABLE_HEADER_SIZE, rows.end()));
+}
+
+void write_actor_cast_seeds(SeedWriter& seeds)
+{
+    constexpr std::int32_t k_room_script_set = 12;
+    const struct {
+        const char* name;
+        std::int32_t cast, kind, spawn_type, hit_points;
+        float hover;
+        std::int32_t cylinder;
+        float row_hover;
+    } records[] = {
+        {"hero", 13, 0, 2, 30, 0.0f, 0, 0.0f},
+        {"neutral", 100, 1, 4, 30, 0.0f, 0, 0.0f},
+        {"inert", 101, 2, 4, 30, 0.0f, 0, 0.0f},
+        {"enemy", 20, 3, 16, 60, 0.0f, 0, 0.0f},
+        {"flyer", 15, 3, 16, 40, 1.5f, 0, 1.0f},
+        {"cylinder", 21, 3, 16, 50, 0.0f, 1, 0.0f},
+        {"sentinel", 83, 84, 16, 80, 0.0f, 0, 0.0f},
+        {"kind_99", 30, 99, 16, 60, 0.0f, 0, 0.0f},
+        {"stand_in_kind_99", 123, 99, 16, 60, 0.0f, 0, 0.0f},
+    };
+    for (const auto& r : records) {
+        const CastRecord cast{.hit_radius = 0.4f,
+                              .body_radius = 0.5f,
+                              .foot_height = 0.425f,
+                              .shadow_size = 1.5f,
+                              .view_radius = 2.0f,
+                              .hover_height = r.hover,
+                              .walk_speed = 0.05f,
+                              .second_speed = 0.08f,
+                              .jump_speed = 0.2f,
+                              .hit_height = 0.6f,
+                              .hit_half_height = 0.3f,
+                              .hit_cylinder = r.cylinder,
+                              .cast_number = r.cast,
+                              .behaviour_kind = r.kind,
+                              .script_set = k_room_script_set,
+                              .spawn_type = r.spawn_type,
+                              .hit_points = r.hit_points};
+        EnemyRecord row;
+        row.move_params = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
+        row.hover_params = {r.row_hover, 0.05f, 0.05f, 0.2f, 4.0f, 0.0f};
+        seeds.Add("actor_cast", r.name, cast_seed(cast, row));
+    }
+    seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
+}
+
 } // namespace
 
 void write_world_seeds(SeedWriter& seeds)
 {
+    write_actor_cast_seeds(seeds);
     write_script_seeds(seeds);
     write_map_seeds(seeds);
     write_sky_seeds(seeds);

@@ -1,0 +1,11 @@
+// The hero's update, the entry of kind 0 in the kind table.
+#include "object/actor/go_actor.h"
+
+#include "game/g_tick.h"
+
+void player_update(GoActor& actor)
+{
+    if (!g_paused) actor_physics_step(actor);
+    actor_region_step(actor);
+    if (g_draw_frame) actor_draw(actor);
+}
