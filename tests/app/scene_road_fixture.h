@@ -32,6 +32,20 @@ protected:
         return false;
     }
 
+    // Frames of one tick each until the map asks for another scene, at most `frames`, turning an
+    // event's pages with the action key every eighth frame; `seen` looks after each frame.
+    template <typename Seen> void run_until_scene_request(int frames, Seen seen)
+    {
+        for (int frame = 0; frame < frames && g_play_state.requested_scene_id == 0; ++frame) {
+            if (frame % 8 == 7) {
+                dinput_seam_queue_keys({k_key_z});
+                dinput_seam_queue_keys({});
+            }
+            run_frame(k_tick);
+            seen(frame);
+        }
+    }
+
     // From the start to the first map, as the title's "Normal" entry leads there.
     void enter_first_map()
     {

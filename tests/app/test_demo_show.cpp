@@ -82,16 +82,11 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
     float highest = floor_y, zoom_peak = 0.0f;
     bool zoom_ended = false;
     // The show waits for the elder's event, whose pages the action key turns.
-    for (int frame = 0; frame < 3000 && g_play_state.requested_scene_id == 0; ++frame) {
-        if (frame % 8 == 7) {
-            dinput_seam_queue_keys({k_key_z});
-            dinput_seam_queue_keys({});
-        }
-        run_frame(k_tick);
+    run_until_scene_request(3000, [&](int) {
         highest = std::max(highest, platform->world._42);
         zoom_peak = std::max(zoom_peak, g_play_state.zoom_blur_alpha);
         zoom_ended = zoom_peak > 0.0f && g_play_state.zoom_blur_alpha == 0.0f;
-    }
+    });
     EXPECT_NEAR(highest, floor_y + DEMO_PLATFORM_RISE, 0.25f) << "the platform rose";
     EXPECT_NEAR(platform->world._42, floor_y, 0.25f) << "and came back down";
     EXPECT_NE(pillar->spin_angles.y, 0.0f) << "the pillar turns";

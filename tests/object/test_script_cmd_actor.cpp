@@ -78,6 +78,14 @@ GoActor& put(std::int32_t key, std::int32_t cast, const D3DXVECTOR3& at = k_at)
     return placed;
 }
 
+// An actor of cast 1 that the tick leaves where it is.
+GoActor& put_still(std::int32_t key)
+{
+    GoActor& actor = put(key, 1);
+    actor.kind = ACTOR_KIND_INERT;
+    return actor;
+}
+
 GoActor& hero()
 {
     return world_add_actor({.key = ACTOR_KEY_PLAYER, .cast = ACTOR_CAST_HERO, .player = true});
@@ -413,33 +421,35 @@ TEST_F(ScriptCmdActorTest, TurningAndMoving)
              GoActor& walker = put(k_key, 1);
              walker.cast_flags &= ~ACTOR_CAST_WANDERS;
              walker.waypoints[0].y = 9.0f;
-             walker.waypoint_state[0] = 5;
+             walker.wander_mode = 5;
          },
          script_call(230, "300 1.0 2.0 3.0 4.0 0.125"),
          [] {
              GoActor& walker = actor(k_key);
              EXPECT_NE(walker.cast_flags & ACTOR_CAST_WANDERS, 0u);
-             EXPECT_EQ(std::vector<std::int32_t>(walker.waypoint_state, walker.waypoint_state + 3),
-                       (std::vector<std::int32_t>{0, 1, 0}));
+             EXPECT_EQ(
+                 (std::vector<std::int32_t>{walker.wander_mode, walker.wander_toggle, walker.wander_timer}),
+                 (std::vector<std::int32_t>{0, 1, 0}));
              expect_vec(walker.waypoints[0], {1.0f, 9.0f, 2.0f});
              expect_vec(walker.waypoints[1], {3.0f, 0.0f, 4.0f});
              EXPECT_EQ(walker.turn_target_speed_factor, 0.125f);
          }},
-        {"129 jumps from the ground", [] { put(k_key, 1).on_ground = 1; }, script_call(129, "300 0.5"),
+        // The jumpers are inert, so that no physics step follows the command in its tick.
+        {"129 jumps from the ground", [] { put_still(k_key).on_ground = 1; }, script_call(129, "300 0.5"),
          [] {
              GoActor& jumper = actor(k_key);
              EXPECT_EQ(jumper.on_ground, 0);
              EXPECT_EQ(jumper.vertical_speed, 0.5f);
              EXPECT_FLOAT_EQ(jumper.world._42, k_at.y + 0.5f);
-             EXPECT_EQ(jumper.jump_started, 1);
+             EXPECT_EQ(jumper.script.switches[ANI_SWITCH_JUMPED], 1);
          }},
-        {"129 in the air does nothing", [] { put(k_key, 1).on_ground = 0; }, script_call(129, "300 0.5"),
+        {"129 in the air does nothing", [] { put_still(k_key).on_ground = 0; }, script_call(129, "300 0.5"),
          [] {
              EXPECT_EQ(actor(k_key).vertical_speed, 0.0f);
              EXPECT_EQ(actor(k_key).world._42, k_at.y);
          }},
-        {"129 without a speed does nothing", [] { put(k_key, 1).on_ground = 1; }, script_call(129, "300 0.0"),
-         [] { EXPECT_EQ(actor(k_key).on_ground, 1); }},
+        {"129 without a speed does nothing", [] { put_still(k_key).on_ground = 1; },
+         script_call(129, "300 0.0"), [] { EXPECT_EQ(actor(k_key).on_ground, 1); }},
         {"234, 255 and 295 store their values", [] { put(k_key, 1); },
          script_call(234, "300 0.75") + script_call(255, "300 -1.5") +
              script_call(295, "300 1 2 3 4 5 6 2.5 8"),

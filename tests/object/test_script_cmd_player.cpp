@@ -55,6 +55,7 @@ TEST_F(ScriptCmdPlayer, HealOfAFallenPlayerRevivesItInPlace)
     player.alpha = 0.0f;
     const D3DXVECTOR3 where(3.0f, 2.0f, 1.0f);
     matrix_set_position(player.world, where);
+    player.last_safe_position = where; // else the fall guard takes it back to where it was placed
     EXPECT_TRUE(run(script_call(232)).ended);
     EXPECT_EQ(g_play_state.status.hp, 900.0f);
     EXPECT_EQ(player.status.hp, 900.0f);

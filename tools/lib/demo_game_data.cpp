@@ -24,6 +24,15 @@ namespace {
 
 constexpr const char* k_font_family = "IPAPGothic";
 
+// Behaviour kinds and spawn types of the cast records: the hero's frame, the people's kind 1 and
+// the first enemy kind; a friend, a neutral and an enemy.
+constexpr std::int32_t k_kind_hero = 0;
+constexpr std::int32_t k_kind_person = 1;
+constexpr std::int32_t k_kind_enemy = 3;
+constexpr std::int32_t k_spawn_friend = 2;
+constexpr std::int32_t k_spawn_neutral = 4;
+constexpr std::int32_t k_spawn_enemy = 16;
+
 // Item ids by kind, as the game's rules number them.
 constexpr int k_first_shield = 6;
 constexpr int k_first_armour = 12;
@@ -102,6 +111,8 @@ CastRecord hero_cast()
     hero.hit_height = 0.8f;
     hero.hit_half_height = 0.8f;
     hero.cast_number = DEMO_HERO_CAST;
+    hero.behaviour_kind = k_kind_hero;
+    hero.spawn_type = k_spawn_friend;
     hero.script_set = DEMO_HERO_SCRIPT_SET;
     return hero;
 }
@@ -113,7 +124,18 @@ CastRecord person(int cast)
     std::snprintf(name, sizeof name, "CAST_P%02d", cast);
     person.name = name;
     person.display_name = std::string("Villager ") + std::to_string(cast);
+    person.hit_radius = 0.35f;
+    person.body_radius = 0.3f;
+    person.foot_height = 0.3f; // the body's sphere clears the floor it stands on
+    person.shadow_size = 0.6f;
+    person.view_radius = 8.0f;
+    person.hit_height = 0.8f;
+    person.hit_half_height = 0.8f;
     person.cast_number = cast;
+    person.behaviour_kind = k_kind_person;
+    person.spawn_type = k_spawn_neutral;
+    person.hit_points = 30;
+    person.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
     return person;
 }
 
@@ -123,12 +145,6 @@ CastRecord speaker()
     CastRecord elder = person(DEMO_SPEAKER_CAST);
     elder.name = "CAST_ELDER";
     elder.display_name = DEMO_SPEAKER_NAME;
-    elder.hit_radius = 0.35f;
-    elder.body_radius = 0.3f;
-    elder.shadow_size = 0.6f;
-    elder.hit_height = 0.8f;
-    elder.hit_half_height = 0.8f;
-    elder.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
     return elder;
 }
 
@@ -137,6 +153,8 @@ CastRecord speaker()
 std::vector<std::uint8_t> cast_table()
 {
     const char* enemies[] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF", "CAST_GOLEM"};
+    const std::int32_t hit_points[] = {20, 16, 36, 80};
+    const float hover_heights[] = {0.0f, 1.0f, 0.0f, 0.0f}; // the bat flies
     std::vector<CastRecord> casts;
     for (int i = 0; i < DEMO_HERO_CAST; ++i)
         casts.push_back(person(i));
@@ -145,9 +163,19 @@ std::vector<std::uint8_t> cast_table()
         CastRecord enemy;
         enemy.name = enemies[i];
         enemy.display_name = enemies[i] + 5;
+        const float size = 1.0f + 0.5f * static_cast<float>(i);
         enemy.hit_radius = 0.4f + 0.2f * static_cast<float>(i);
+        enemy.body_radius = 0.3f * size;
+        enemy.shadow_size = 0.6f * size;
+        enemy.view_radius = 8.0f;
+        enemy.hit_height = 0.4f * size;
+        enemy.hit_half_height = 0.4f * size;
         enemy.walk_speed = 0.05f;
         enemy.cast_number = DEMO_FIRST_ENEMY_CAST + i;
+        enemy.behaviour_kind = k_kind_enemy;
+        enemy.spawn_type = k_spawn_enemy;
+        enemy.hit_points = hit_points[i];
+        enemy.hover_height = hover_heights[i];
         casts.push_back(enemy);
     }
     while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,12 +31,26 @@ constexpr float k_ramp_north_z = -8.0f;
 constexpr float k_ledge_north_z = -4.0f;
 
 // A flat face of three or four corners, facing along (b - a) x (c - a); quads are cut into
-// cells x cells so that per-vertex lights show on them.
+// cells x cells so that per-vertex lights show on them. Its collision carries the surface type
+// and the face's colour at every corner, or the neutral colour that tints nothing.
 struct Face {
     std::vector<MapVec> corners;
     std::uint32_t colour;
     int cells = 1;
+    std::uint8_t surface = 0;
+    bool neutral = false;
 };
+
+constexpr std::uint8_t k_floor_surface = 1;
+constexpr std::uint8_t k_ramp_surface = 6;
+constexpr std::uint8_t k_ledge_surface = 8;
+
+// An ARGB colour as the collision's R5G6B5 corner colour.
+std::uint16_t corner_colour(std::uint32_t argb)
+{
+    const std::uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 MapVec sub(const MapVec& a, const MapVec& b)
 {
@@ -74,26 +89,43 @@ Face upright(float px, float pz, float qx, float qz, float y0, float y1, std::ui
     return {{{px, y0, pz}, {px, y1, pz}, {qx, y1, qz}, {qx, y0, qz}}, colour, 2};
 }
 
+Face with_surface(Face face, std::uint8_t surface)
+{
+    face.surface = surface;
+    return face;
+}
+
+// The floor walked on: its own surface, and no tint.
+Face floor_face(Face face)
+{
+    face = with_surface(std::move(face), k_floor_surface);
+    face.neutral = true;
+    return face;
+}
+
 std::vector<Face> room_faces()
 {
     constexpr std::uint32_t floor = 0xFF8C7A5C, wall = 0xFFB8B0A0, lintel = 0xFFA09888;
     constexpr std::uint32_t ramp = 0xFF7C8C6C, ledge = 0xFF6C7C9C, side = 0xFF989080;
     const float h = k_half, top = DEMO_WALL_HEIGHT, d = k_door_half_width;
     std::vector<Face> faces = {
-        ground(-h, -h, h, h, 0, 0, floor, 24),
-        ground(-d, h, d, h + k_door_depth, 0, 0, floor, 2),
+        floor_face(ground(-h, -h, h, h, 0, 0, floor, 24)),
+        floor_face(ground(-d, h, d, h + k_door_depth, 0, 0, floor, 2)),
         upright(-h, h, -d, h, 0, top, wall), // the north wall, either side of the doorway
         upright(d, h, h, h, 0, top, wall),
         upright(-d, h, d, h, k_door_height, top, lintel),
         upright(h, -h, -h, -h, 0, top, wall), // south
         upright(h, h, h, -h, 0, top, wall),   // east
         upright(-h, -h, -h, h, 0, top, wall), // west
-        ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
+        with_surface(ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
+                     k_ramp_surface),
         {{{k_ramp_start_x, 0, k_ramp_north_z},
           {k_ledge_x, 0, k_ramp_north_z},
           {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
          side},
-        ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT, ledge, 4),
+        with_surface(
+            ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT, ledge, 4),
+            k_ledge_surface),
         upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
         upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
     };
@@ -130,7 +162,7 @@ std::vector<Face> pillar_faces()
 
 std::vector<Face> platform_faces()
 {
-    return prop_faces(1.0f, 0.2f, 1.0f, 0xFF505A70, 0xFF9098B0);
+    return prop_faces(1.0f, DEMO_PLATFORM_TOP, 1.0f, 0xFF505A70, 0xFF9098B0);
 }
 
 // A low pad the hero steps onto.
@@ -192,12 +224,15 @@ std::vector<QcoTriangle> collision_of(const std::vector<Face>& faces)
     std::vector<QcoTriangle> triangles;
     for (const Face& face : faces) {
         const std::vector<MapVec>& c = face.corners;
-        if (c.size() == 3) {
-            triangles.push_back({qco(c[0]), qco(c[1]), qco(c[2])});
-            continue;
-        }
-        for (const QcoTriangle& t : qco_quad(qco(c[0]), qco(c[1]), qco(c[2]), qco(c[3]), face.cells))
-            triangles.push_back(t);
+        std::vector<QcoTriangle> cut;
+        if (c.size() == 3)
+            cut.push_back({qco(c[0]), qco(c[1]), qco(c[2])});
+        else
+            cut = qco_quad(qco(c[0]), qco(c[1]), qco(c[2]), qco(c[3]), face.cells);
+        qco_set_surface(cut, face.surface);
+        const std::uint16_t colour = face.neutral ? QCO_NEUTRAL_COLOUR : corner_colour(face.colour);
+        qco_set_colours(cut, colour, colour, colour);
+        triangles.insert(triangles.end(), cut.begin(), cut.end());
     }
     return triangles;
 }

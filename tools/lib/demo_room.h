@@ -40,6 +40,9 @@ inline constexpr MapVec DEMO_SAVE_POSITION{3.0f, 0.0f, 9.0f};
 inline constexpr MapVec DEMO_PILLAR_POSITION{-6.0f, 0.0f, 6.0f};
 inline constexpr MapVec DEMO_PLATFORM_POSITION{6.0f, 0.0f, 5.0f};
 inline constexpr float DEMO_PLATFORM_RISE = 1.5f;
+inline constexpr float DEMO_PLATFORM_TOP = 0.2f; // its top above its position
+// The key of the villager who rides the platform.
+inline constexpr std::int32_t DEMO_RIDER_KEY = 302;
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};
