@@ -12,16 +12,6 @@ namespace {
 
 enum class HitSet { A, B, C };
 
-Vec3 to_vec3(const D3DXVECTOR3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-D3DXVECTOR3 to_d3d(const Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 D3DXVECTOR3 transform_point(const D3DXVECTOR3& point, const D3DXMATRIX& matrix)
 {
     D3DXVECTOR3 out;
@@ -31,7 +21,7 @@ D3DXVECTOR3 transform_point(const D3DXVECTOR3& point, const D3DXMATRIX& matrix)
 
 Vec3 transform_point(const Vec3& point, const D3DXMATRIX& matrix)
 {
-    return to_vec3(transform_point(to_d3d(point), matrix));
+    return vec3_from_d3dx(transform_point(vec3_to_d3dx(point), matrix));
 }
 
 GoMesh& mesh_at(std::int32_t index)
@@ -58,16 +48,12 @@ const CollisionModel* mesh_set(const GoMesh& mesh, HitSet set)
 bool hit_segment_meshes(HitSet set, HitSegment& record)
 {
     const D3DXVECTOR3 start = record.world_start;
-    const D3DXVECTOR3 end = record.world_end;
     float best = FLT_MAX;
     for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
         if (!model) continue;
-        if (mesh.identity)
-            coll_record_set_world(end, start, record);
-        else
-            coll_record_to_mesh_space(start, record, end, mesh.combined_inverse);
+        hit_segment_to_mesh(mesh, record);
         Vec3 point{};
         float distance = FLT_MAX;
         CollisionTriangle* triangle = nullptr;
@@ -77,12 +63,12 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
         if (!triangle) continue;
         // Compared in world space, so a scaled mesh cannot beat a nearer hit elsewhere.
         const D3DXVECTOR3 world_point =
-            mesh.identity ? to_d3d(point) : transform_point(to_d3d(point), mesh.combined);
+            mesh.identity ? vec3_to_d3dx(point) : transform_point(vec3_to_d3dx(point), mesh.combined);
         const D3DXVECTOR3 offset = world_point - start;
         const float world_distance = D3DXVec3Length(&offset);
         if (!(world_distance < best)) continue;
         best = world_distance;
-        record.hit_point = to_d3d(point);
+        record.hit_point = vec3_to_d3dx(point);
         record.hit_triangle = triangle;
         record.mesh_index = i;
         if (mesh.identity) {
@@ -145,22 +131,15 @@ SphereCandidates g_sphere_candidates;
 void copy_to_world(const GoMesh& mesh, SphereCandidates& candidates)
 {
     const std::uint32_t first = static_cast<std::uint32_t>(candidates.copies.size());
-    for (const CollisionList& list : g_coll_work_list)
-        for (std::uint32_t i = 0; i < list.count; ++i)
-            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
-    for (const CollisionList& list : g_coll_work_list) {
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            CollisionTriangle& triangle = *list.triangles[i];
-            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
-            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
-            CollisionTriangle& copy = candidates.copies.emplace_back(triangle);
-            copy.a = transform_point(triangle.a, mesh.combined);
-            copy.b = transform_point(triangle.b, mesh.combined);
-            copy.c = transform_point(triangle.c, mesh.combined);
-            coll_triangle_plane(copy);
-            coll_triangle_centroid(copy);
-        }
-    }
+    hit_for_each_listed(g_coll_work_list, [&](const CollisionTriangle& triangle) {
+        CollisionTriangle& copy = candidates.copies.emplace_back(triangle);
+        copy.a = transform_point(triangle.a, mesh.combined);
+        copy.b = transform_point(triangle.b, mesh.combined);
+        copy.c = transform_point(triangle.c, mesh.combined);
+        coll_triangle_plane(copy);
+        coll_triangle_centroid(copy);
+        return true;
+    });
     const auto count = static_cast<std::uint32_t>(candidates.copies.size()) - first;
     if (count > 0) candidates.copy_ranges.push_back({first, count});
 }
@@ -207,8 +186,8 @@ bool hit_sphere_meshes(HitSet set, HitSphere& record)
     if (!g_coll_work_list.empty()) {
         Vec3 position{};
         Vec3 motion{};
-        coll_sweep_ellipsoid(position, motion, record.working, to_vec3(record.radii));
-        if (!reached(record.working, position)) record.resolved = to_d3d(position);
+        coll_sweep_ellipsoid(position, motion, record.working, vec3_from_d3dx(record.radii));
+        if (!reached(record.working, position)) record.resolved = vec3_to_d3dx(position);
     }
     record.correction = record.resolved - record.target;
     return record.correction == D3DXVECTOR3(0, 0, 0);
@@ -265,6 +244,14 @@ bool hit_sphere_meshes_c(HitSphere& record)
     return hit_sphere_meshes(HitSet::C, record);
 }
 
+void hit_segment_to_mesh(const GoMesh& mesh, HitSegment& segment)
+{
+    if (mesh.identity)
+        coll_record_set_world(segment.world_end, segment.world_start, segment);
+    else
+        coll_record_to_mesh_space(segment.world_start, segment, segment.world_end, mesh.combined_inverse);
+}
+
 void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& record,
                                const D3DXVECTOR3& world_end, const D3DXMATRIX& inverse)
 {
@@ -273,7 +260,7 @@ void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& recor
 
 void coll_record_set_world(const D3DXVECTOR3& world_end, const D3DXVECTOR3& world_start, HitSegment& record)
 {
-    coll_sweep_set(record.working, to_vec3(world_start), to_vec3(world_end - world_start));
+    coll_sweep_set(record.working, vec3_from_d3dx(world_start), vec3_from_d3dx(world_end - world_start));
 }
 
 void coll_sphere_to_mesh_space(const D3DXVECTOR3& centre, HitSphere& record, const D3DXVECTOR3& target,
@@ -284,7 +271,7 @@ void coll_sphere_to_mesh_space(const D3DXVECTOR3& centre, HitSphere& record, con
 
 void coll_sphere_set_world(const D3DXVECTOR3& target, const D3DXVECTOR3& centre, HitSphere& record)
 {
-    coll_sweep_set(record.working, to_vec3(centre), to_vec3(target - centre));
+    coll_sweep_set(record.working, vec3_from_d3dx(centre), vec3_from_d3dx(target - centre));
 }
 
 void coll_sphere_result_to_world(HitSphere& record, const D3DXMATRIX& world)
@@ -308,16 +295,16 @@ void coll_segment_result_to_world(HitSegment& record, const D3DXMATRIX& world)
 
 void coll_triangle_plane(CollisionTriangle& triangle)
 {
-    const D3DXVECTOR3 a = to_d3d(triangle.a);
-    const D3DXVECTOR3 b = to_d3d(triangle.b);
-    const D3DXVECTOR3 c = to_d3d(triangle.c);
+    const D3DXVECTOR3 a = vec3_to_d3dx(triangle.a);
+    const D3DXVECTOR3 b = vec3_to_d3dx(triangle.b);
+    const D3DXVECTOR3 c = vec3_to_d3dx(triangle.c);
     const D3DXVECTOR3 ab = a - b;
     const D3DXVECTOR3 bc = b - c;
     D3DXVECTOR3 normal;
     D3DXVec3Cross(&normal, &ab, &bc);
     const float length = D3DXVec3Length(&normal);
     normal = length == 0.0f ? D3DXVECTOR3(0, 1, 0) : normal / length;
-    triangle.normal = to_vec3(normal);
+    triangle.normal = vec3_from_d3dx(normal);
     triangle.cross_length = length;
     triangle.d = -D3DXVec3Dot(&normal, &c);
 }

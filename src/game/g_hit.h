@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+class GoMesh;
+
 // A segment from the world start to the world end. The working segment lives in the space of
 // the mesh under test; the results are in world space.
 struct HitSegment {
@@ -47,6 +49,28 @@ struct HitProbe {
     HitProbeCallback callback = nullptr;
     void* callback_data = nullptr;
 };
+
+// Every triangle of the lists once, however many lists hold it: the collected marks are cleared
+// over the lists, then each unmarked triangle is marked and visited. The visitor returns false
+// to stop the walk.
+template <typename Visit> void hit_for_each_listed(std::span<const CollisionList> lists, Visit visit)
+{
+    for (const CollisionList& list : lists)
+        for (std::uint32_t i = 0; i < list.count; ++i)
+            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
+    for (const CollisionList& list : lists) {
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            CollisionTriangle& triangle = *list.triangles[i];
+            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
+            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
+            if (!visit(triangle)) return;
+        }
+    }
+}
+
+// The record's working segment in the mesh's own space (the world segment itself for a mesh at
+// the identity).
+void hit_segment_to_mesh(const GoMesh& mesh, HitSegment& segment);
 
 // Record set-up: hit point = start, distance FLT_MAX, no triangle, mesh index -1.
 void hit_segment_query_init(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);

@@ -50,11 +50,6 @@ D3DXVECTOR3 arg_point(const ScriptCall& call, std::size_t first)
     return {call.arg_float(first), call.arg_float(first + 1), call.arg_float(first + 2)};
 }
 
-Vec3 to_vec3(const D3DXVECTOR3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 ScriptFlow set_reg(ScriptCall& call, bool value)
 {
     call.script.accumulator = value ? 1 : 0;
@@ -219,8 +214,9 @@ ScriptFlow cmd_reg_in_mesh_box(ScriptCall& call)
     if (!mesh) return set_reg(call, false);
     const D3DXVECTOR3 at = matrix_position(mesh->world);
     const D3DXVECTOR3 focus = g_camera_focus ? matrix_position(g_camera_focus->world) : D3DXVECTOR3();
-    return set_reg(call, math_box_contains_point(to_vec3(focus), to_vec3(at + arg_point(call, 1)),
-                                                 to_vec3(at + arg_point(call, 4))));
+    return set_reg(call,
+                   math_box_contains_point(vec3_from_d3dx(focus), vec3_from_d3dx(at + arg_point(call, 1)),
+                                           vec3_from_d3dx(at + arg_point(call, 4))));
 }
 
 constexpr ScriptCommandRow k_rows[] = {
