@@ -92,6 +92,13 @@ bool hit_segment_meshes_c(HitSegment& record);
 bool hit_sphere_meshes_a(HitSphere& record);
 bool hit_sphere_meshes_c(HitSphere& record);
 
+// The broad phase: every query skips the meshes whose set's world box (MeshSetBounds) the box of
+// its segment, or of its sweep's two ends grown by the radius, does not touch; the results are
+// the same either way. On unless a test or a benchmark turns it off to compare.
+extern bool g_hit_broad_phase;
+// The mesh's world boxes from its sets' root boxes and its matrix; after every matrix change.
+void hit_mesh_bounds_renew(GoMesh& mesh);
+
 // Space conversions. The working segment or sweep is set from the two points (transformed by
 // the inverse matrix into mesh space, or as they are); the world fields are left alone.
 void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& record,
