@@ -236,9 +236,9 @@ ScriptFlow cmd_actor_patrol(ScriptCall& call)
     GoActor* actor = actor_arg(call);
     if (!actor) return SCRIPT_NEXT;
     actor->cast_flags |= ACTOR_CAST_WANDERS;
-    actor->waypoint_state[0] = 0;
-    actor->waypoint_state[1] = 1;
-    actor->waypoint_state[2] = 0;
+    actor->wander_mode = 0;
+    actor->wander_toggle = 1;
+    actor->wander_timer = 0;
     for (std::size_t i = 0; i < 2; ++i) {
         actor->waypoints[i].x = call.arg_float(1 + 2 * i);
         actor->waypoints[i].z = call.arg_float(2 + 2 * i);
@@ -255,7 +255,7 @@ ScriptFlow cmd_actor_jump(ScriptCall& call)
     actor->on_ground = 0;
     actor->vertical_speed = speed;
     actor->world._42 += speed;
-    actor->jump_started = 1;
+    actor->script.switches[ANI_SWITCH_JUMPED] = 1;
     return SCRIPT_NEXT;
 }
 

@@ -1,5 +1,6 @@
 #include "scenegraph/coll_model.h"
 
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "scenegraph/data_file.h"
 
@@ -164,6 +165,20 @@ Vec3 end_point(const SweepRecord& sweep)
 }
 
 } // namespace
+
+std::uint8_t coll_triangle_surface(const CollisionTriangle& triangle)
+{
+    constexpr std::uint8_t k_last_surface = 14;
+    const std::uint8_t surface = triangle.attributes[COLL_ATTR_SURFACE];
+    return surface <= k_last_surface ? surface : 0;
+}
+
+std::uint16_t coll_triangle_colour(const CollisionTriangle& triangle, int corner)
+{
+    std::uint16_t colour = 0;
+    bytes_get_u16(triangle.attributes, COLL_ATTR_COLOURS + 2 * std::size_t(corner), colour);
+    return colour;
+}
 
 void coll_sweep_set(SweepRecord& sweep, const Vec3& position, const Vec3& motion)
 {

@@ -29,8 +29,17 @@ struct CollisionTriangle {
     std::uint8_t attributes[28]; // surface attributes of the world queries
 };
 static_assert(sizeof(CollisionTriangle) == 96);
+// The surface type byte: 0-14, a larger value reads as 0.
+constexpr std::size_t COLL_ATTR_SURFACE = 0;
+// Three little-endian R5G6B5 words, the colours at corners a, b and c.
+constexpr std::size_t COLL_ATTR_COLOURS = 2;
 // The attribute byte that marks a triangle already collected by the current search (file offset 0x54).
 constexpr std::size_t COLL_ATTR_COLLECTED = 0x10;
+
+// The triangle's surface type, 0-14.
+std::uint8_t coll_triangle_surface(const CollisionTriangle& triangle);
+// The R5G6B5 colour of corner 0 (a), 1 (b) or 2 (c).
+std::uint16_t coll_triangle_colour(const CollisionTriangle& triangle, int corner);
 
 struct CollisionNode {
     Box3 box;

@@ -42,7 +42,7 @@ GoActor& world_add_actor(const WorldActor& desc)
 {
     GoActor* actor = obj_create<GoActor>(g_pool_actor);
     EXPECT_NE(actor, nullptr);
-    actor_setup(*actor, desc.key, WORLD_ACTOR_KIND, desc.spawn_type, ACTOR_TEST_SCRIPT_SET, desc.cast);
+    actor_setup(*actor, desc.key, WORLD_ACTOR_KIND, desc.spawn_type, desc.script_set, desc.cast);
     actor_set_position(desc.position, *actor, 0.0f);
     if (desc.player) g_player = g_camera_focus = actor;
     return *actor;

@@ -33,6 +33,7 @@ struct WorldActor {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     bool player = false;
     std::int32_t spawn_type = 0;
+    std::int32_t script_set = ACTOR_TEST_SCRIPT_SET;
 };
 
 // The model a map mesh is placed from when its record names none: a box of half size 0.5.

@@ -412,14 +412,15 @@ TEST_F(ScriptCmdActorTest, TurningAndMoving)
              GoActor& walker = put(k_key, 1);
              walker.cast_flags &= ~ACTOR_CAST_WANDERS;
              walker.waypoints[0].y = 9.0f;
-             walker.waypoint_state[0] = 5;
+             walker.wander_mode = 5;
          },
          script_call(230, "300 1.0 2.0 3.0 4.0 0.125"),
          [] {
              GoActor& walker = actor(k_key);
              EXPECT_NE(walker.cast_flags & ACTOR_CAST_WANDERS, 0u);
-             EXPECT_EQ(std::vector<std::int32_t>(walker.waypoint_state, walker.waypoint_state + 3),
-                       (std::vector<std::int32_t>{0, 1, 0}));
+             EXPECT_EQ(
+                 (std::vector<std::int32_t>{walker.wander_mode, walker.wander_toggle, walker.wander_timer}),
+                 (std::vector<std::int32_t>{0, 1, 0}));
              expect_vec(walker.waypoints[0], {1.0f, 9.0f, 2.0f});
              expect_vec(walker.waypoints[1], {3.0f, 0.0f, 4.0f});
              EXPECT_EQ(walker.turn_target_speed_factor, 0.125f);
@@ -430,7 +431,7 @@ TEST_F(ScriptCmdActorTest, TurningAndMoving)
              EXPECT_EQ(jumper.on_ground, 0);
              EXPECT_EQ(jumper.vertical_speed, 0.5f);
              EXPECT_FLOAT_EQ(jumper.world._42, k_at.y + 0.5f);
-             EXPECT_EQ(jumper.jump_started, 1);
+             EXPECT_EQ(jumper.script.switches[ANI_SWITCH_JUMPED], 1);
          }},
         {"129 in the air does nothing", [] { put(k_key, 1).on_ground = 0; }, script_call(129, "300 0.5"),
          [] {

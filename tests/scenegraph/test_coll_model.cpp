@@ -75,6 +75,40 @@ TEST_F(CollisionModelTest, ParsesTrianglesTreeAndKeptValues)
     EXPECT_GE(corner.triangle_count + corner.child_count, 1u);
 }
 
+// The writer's triangles are surface 0 with the neutral colour at every corner; what the writer
+// sets reads back corner by corner, and a surface byte above 14 reads as 0.
+TEST_F(CollisionModelTest, TrianglesCarryTheirSurfaceAndCornerColours)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t byte, surface;
+        std::uint16_t colours[3];
+    };
+    const Case cases[] = {
+        {"the writer's default", 0, 0, {0x8410, 0x8410, 0x8410}},
+        {"surface 10", 10, 10, {0x0000, 0xFFFF, 0x1234}},
+        {"surface 14", 14, 14, {0xF800, 0x07E0, 0x001F}},
+        {"surface 15", 15, 0, {0x8410, 0x8410, 0x8410}},
+        {"surface 255", 255, 0, {0x8410, 0x8410, 0x8410}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QcoTriangle> triangles = qco_quad({0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0});
+        if (c.byte != 0) qco_set_surface(triangles, c.byte);
+        if (c.colours[0] != QCO_NEUTRAL_COLOUR)
+            qco_set_colours(triangles, c.colours[0], c.colours[1], c.colours[2]);
+        QcoImage image;
+        image.triangles = triangles;
+        image.root = {{0, 0, 0}, {1, 1, 1}, {0, 1}, {}, {}, -1};
+        parse(image);
+        for (const CollisionTriangle& triangle : m_model.triangles) {
+            EXPECT_EQ(coll_triangle_surface(triangle), c.surface);
+            for (int corner = 0; corner < 3; ++corner)
+                EXPECT_EQ(coll_triangle_colour(triangle, corner), c.colours[corner]);
+        }
+    }
+}
+
 TEST_F(CollisionModelTest, RejectsCorruptFilesAndKeepsNothing)
 {
     QcoImage deep = single_leaf({0, 0, 0}, {1, 1, 1});

@@ -125,8 +125,8 @@ std::vector<QcoTriangle> qco_quad(QcoVec a, QcoVec b, QcoVec c, QcoVec d, int ce
     std::vector<QcoTriangle> triangles;
     for (int i = 0; i < cells; ++i) {
         for (int j = 0; j < cells; ++j) {
-            triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), {}});
-            triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1), {}});
+            triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
         }
     }
     return triangles;
@@ -178,6 +178,18 @@ QcoImage qco_image(std::vector<QcoTriangle> triangles, int depth, std::size_t le
     image.root = qco_octree(triangles, depth, leaf_size);
     image.triangles = std::move(triangles);
     return image;
+}
+
+void qco_set_surface(std::span<QcoTriangle> triangles, std::uint8_t surface)
+{
+    for (QcoTriangle& triangle : triangles)
+        triangle.attributes[QCO_ATTR_SURFACE] = surface;
+}
+
+void qco_set_colours(std::span<QcoTriangle> triangles, std::uint16_t a, std::uint16_t b, std::uint16_t c)
+{
+    for (QcoTriangle& triangle : triangles)
+        qco_put_colours(triangle.attributes, a, b, c);
 }
 
 std::vector<std::uint8_t> qco_bytes(const QcoImage& image)

@@ -21,10 +21,40 @@ struct QcoVec {
     float x, y, z;
 };
 
+// The attribute bytes the world queries read: the surface type, then the R5G6B5 colours of
+// corners a, b and c (little-endian), the neutral colour meaning no tint.
+constexpr std::size_t QCO_ATTR_SURFACE = 0;
+constexpr std::size_t QCO_ATTR_COLOURS = 2;
+constexpr std::uint16_t QCO_NEUTRAL_COLOUR = 0x8410;
+
+using QcoAttributes = std::array<std::uint8_t, 28>;
+
+constexpr void qco_put_colours(QcoAttributes& attributes, std::uint16_t a, std::uint16_t b, std::uint16_t c)
+{
+    const std::uint16_t colours[] = {a, b, c};
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+        attributes[QCO_ATTR_COLOURS + 2 * corner] = static_cast<std::uint8_t>(colours[corner] & 0xFF);
+        attributes[QCO_ATTR_COLOURS + 2 * corner + 1] = static_cast<std::uint8_t>(colours[corner] >> 8);
+    }
+}
+
+// Surface 0 and the neutral colour at all three corners.
+constexpr QcoAttributes qco_default_attributes()
+{
+    QcoAttributes attributes{};
+    qco_put_colours(attributes, QCO_NEUTRAL_COLOUR, QCO_NEUTRAL_COLOUR, QCO_NEUTRAL_COLOUR);
+    return attributes;
+}
+
 struct QcoTriangle {
     QcoVec a, b, c;
-    std::array<std::uint8_t, 28> attributes{};
+    QcoAttributes attributes = qco_default_attributes();
 };
+
+// The surface type of every triangle.
+void qco_set_surface(std::span<QcoTriangle> triangles, std::uint8_t surface);
+// The colours of corners a, b and c of every triangle.
+void qco_set_colours(std::span<QcoTriangle> triangles, std::uint16_t a, std::uint16_t b, std::uint16_t c);
 
 struct QcoNode {
     QcoVec min, max;

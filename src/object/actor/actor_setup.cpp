@@ -255,7 +255,7 @@ void set_defaults(GoActor& actor)
     actor.attack.attack_factor = 1.0f;
     actor.turn_factor = 1.0f;
     D3DXMatrixIdentity(&actor.billboard_matrix);
-    actor.input_last_slot = -1;
+    actor.control_input.last_slot = -1;
     actor.jump_phase = k_jump_phase_idle;
     actor.fall_guard_counter = 0;
     actor.on_ground = 1;

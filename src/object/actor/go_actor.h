@@ -24,18 +24,31 @@ constexpr std::uint32_t ACTOR_CAST_WANDERS = 0x10;
 constexpr std::uint32_t ACTOR_CAST_RUNS_TO_TARGET = 0x20;
 constexpr std::uint32_t ACTOR_CAST_NEUTRAL = 0x40;
 constexpr std::uint32_t ACTOR_CAST_NO_ANIMATION = 0x80; // set up without binding its animation
+constexpr std::uint32_t ACTOR_CAST_NO_COLLISION = 0x1000; // the physics step moves it freely
+constexpr std::uint32_t ACTOR_CAST_NO_CEILING_PROBE = 0x4000;
 constexpr std::uint32_t ACTOR_CAST_ENEMY = 0x10000;
+constexpr std::uint32_t ACTOR_CAST_FALL_GUARD = 0x20000;   // the hero's: never leaves the map's floor
 constexpr std::uint32_t ACTOR_CAST_UNTARGETABLE = 0x80000; // never surprised, never a script target
 constexpr std::uint32_t ACTOR_CAST_IGNORES_LEDGES = 0x100000;
 constexpr std::uint32_t ACTOR_CAST_IGNORES_BUMP = 0x2000000;
+constexpr std::uint32_t ACTOR_CAST_NO_SLIDE = 0x20000000; // not pushed by slippery floors
 constexpr std::uint32_t ACTOR_EXTRA_FIXED_VALUES = 0x400; // scripts fixed its values: levels leave them
 
 constexpr std::uint8_t ACTOR_STATUS_EXEMPT = 0x80; // stopping all enemies leaves the actor be
 constexpr std::uint32_t ACTOR_MOVE_RUNNING = 0x20;
+// Per-tick event bits, cleared on every whole tick by the physics step.
 constexpr std::uint32_t ACTOR_EVENT_LANDED = 0x1;
+constexpr std::uint32_t ACTOR_EVENT_HIT_BURST = 0x2; // a hit's burst is due
+constexpr std::uint32_t ACTOR_EVENT_WAS_HIT = 0x4;
+constexpr std::uint32_t ACTOR_EVENT_BUMPED = 0x8;
+constexpr std::uint32_t ACTOR_EVENT_DEFEATED = 0x10;
+constexpr std::uint32_t ACTOR_EVENT_HIT_LANDED = 0x20;
+constexpr std::uint32_t ACTOR_EVENT_SURPRISE_A = 0x2000; // the two surprise triggers
+constexpr std::uint32_t ACTOR_EVENT_SURPRISE_B = 0x4000;
 constexpr std::int32_t ACTOR_CAST_ALLY_FIRST = 84; // 84-165: allies and people, on the player's side
 constexpr std::int32_t ACTOR_CAST_ALLY_LAST = 165;
 constexpr std::uint8_t ACTOR_SURFACE_LIQUID = 14; // the second liquid; floor surfaces run 0-14
+constexpr std::uint8_t ACTOR_SURFACE_SLIPPERY = 10;
 constexpr int ACTOR_HIT_ONCE_ENTRIES = 10;
 constexpr int ACTOR_WAYPOINTS = 8;
 constexpr int ACTOR_TALK_SCRIPT_SIZE = 80;
@@ -59,6 +72,16 @@ struct ActorAi {
     std::int32_t command_timer = 0; // counts down; -1 holds
     std::uint8_t surprised = 0;     // the surprise reaction runs
     std::uint8_t surprise_mark = 0; // the surprise mark's effect is on the actor
+};
+
+// The actor's steering input: the hero's comes from its pad record, the others' from their
+// behaviour.
+struct ActorControlInput {
+    float stick_angle = 0.0f; // screen-relative
+    std::uint32_t pressed = 0;
+    std::uint32_t held = 0;
+    std::uint8_t move_flag = 0;
+    std::int32_t last_slot = 0; // the last control-input slot taken; -1 none
 };
 
 // A timed colour blend: from -> to by progress, which rises by rate a step; held `repeats`
@@ -136,7 +159,6 @@ public:
     std::uint8_t wading = 0;
     std::uint8_t submerged = 0; // in water: the vertical speed is held in -0.05..0.1
     std::uint8_t flying = 0;    // hovers without gravity
-    std::uint8_t jump_started = 0;
     ActorFaceMode face_mode = ACTOR_FACE_MOTION;
     std::uint8_t footprint_side = 0;
     std::int32_t jump_phase = 0;
@@ -153,7 +175,6 @@ public:
     float second_speed = 0.0f;
     float hover_height = 0.0f;
     std::int32_t wander_mode = 0; // 1: stands still
-    std::int32_t waypoint_state[3] = {};
     std::uint32_t waypoint_count = 0;
     D3DXVECTOR3 wander_box[2]; // y ignored; all zero: 3 units round the home point
     D3DXVECTOR3 waypoints[ACTOR_WAYPOINTS];
@@ -166,11 +187,52 @@ public:
     float alpha = 0.0f;
     float alpha_target = 0.0f;
     float alpha_rate = 0.0f;
-    std::int32_t input_last_slot = 0; // the last control-input slot taken; -1 none
     D3DXVECTOR3 home_point;
     float home_facing = 0.0f;
     HitOnceEntry hit_once_entries[ACTOR_HIT_ONCE_ENTRIES] = {};
     char talk_script[ACTOR_TALK_SCRIPT_SIZE] = {};
+
+    // ---- Motion, floor and environment state of the shared steps -------------------------------
+    float drawn_facing = 0.0f;      // the facing last handed to the animation script
+    float gauge_point[2] = {};      // screen position of a companion's HP gauge
+    std::uint8_t no_shade_copy = 0; // no darkened copy and no reflection
+    std::uint8_t tint_phase = 0;    // +4 a tick while the status element byte is set
+    std::uint8_t pulse_phase = 0;   // +4 a tick
+    D3DXVECTOR3 floor_normal;       // of the floor under the actor
+    float move_speed = 0.0f;        // of the last walk forward, read by the push-out
+    std::uint8_t guard_byte = 0;    // hits from within the cast's guard arc are guarded
+    std::uint8_t water_step_counter = 0;
+    std::uint8_t footprint_timer = 0;
+    std::uint8_t footprint_count = 0;
+    std::int32_t move_mode = 0; // 0 stand, 1 walk, 2 run, 3 jump or air
+    std::int32_t countdown = 0; // -1 a tick while non-zero
+    std::int32_t jump_delay = 0;
+    std::int32_t guard_state = 0;
+    float walk_timer = 0.0f;             // time spent walking
+    std::uint32_t walk_flags = 0;        // 0x1: a step or jump happened
+    D3DXVECTOR3 last_safe_position;      // where it last stood on a found floor
+    D3DXVECTOR3 carry_velocity;          // of the moving floor last stood on
+    std::uint8_t carry_flag = 0;         // the carry velocity counts until the next landing
+    std::int32_t timed_push_counter = 0; // ticks of a push along the facing
+    float hover_phase = 0.0f;
+    float previous_vertical_speed = 0.0f; // of the previous step
+    std::int32_t wander_toggle = 0;       // the walking or the resting half
+    std::int32_t wander_timer = 0;        // ticks left of the half
+    D3DXVECTOR3 wander_target;
+    std::uint8_t probe_surface = 0;    // surface type of the floor the ground probe found
+    std::int8_t floor_tint[3] = {};    // signed tint of the floor's corner colours
+    std::uint8_t surface_override = 0; // a footstep surface in place of the floor's
+    std::uint8_t dust_timer = 0;
+    std::uint8_t splash_timer = 0;
+    std::uint8_t ripple_timer = 0;
+    std::uint8_t bubble_timer = 0;
+    std::uint8_t breath_timer = 0;
+    std::uint8_t keep_height = 0; // the wall sweep keeps the start height
+    std::int32_t stun = 0;        // a landing clears it for a living actor
+    std::int16_t tint_timer = 0;  // ticks of the timed status state
+    std::uint8_t slide_timer = 0;
+    std::int32_t tick_counter = 0; // +1 each environment step
+    ActorControlInput control_input;
 
     // The automatic walk of an arrival, which the player's control follows while the screen fades.
     float auto_walk_target[2] = {}; // x, z
@@ -252,6 +314,13 @@ void actor_set_color_blend_b(GoActor& actor, const Vec3& q, const Vec3& p, float
 // its count of whole ticks and then ends (rate and progress 0). An idle blend (rate 0) also has
 // both colours 0.
 void actor_color_blend_step(GoActor& actor, float step, bool whole_tick);
+
+// Moves the actor through the world for one logic step: colour blends and flash, gravity with
+// air drag, moving, turning and slippery floors, walls and ceilings by the swept sphere, the
+// hero's rise limits and fall guard, the floor with its surface and tint, landing and falls.
+void actor_physics_step(GoActor& actor);
+// The priority of the script's current action in its set; 0 when unbound or not in the set.
+std::uint32_t actor_current_action_priority(const AniScript& script);
 
 // An emotion icon over the actor, `height` above its usual place: the owner's earlier icons end
 // at once. Null when the icon pool is full.

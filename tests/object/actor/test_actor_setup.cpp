@@ -82,7 +82,7 @@ TEST_F(ActorSetupTest, TheRecordGivesTheBodyHitShapeSpeedsAndDefaults)
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     EXPECT_EQ(std::memcmp(&actor.billboard_matrix, &identity, sizeof identity), 0);
-    EXPECT_EQ(actor.input_last_slot, -1);
+    EXPECT_EQ(actor.control_input.last_slot, -1);
     EXPECT_EQ(actor.jump_phase, 3);
     EXPECT_EQ(actor.on_ground, 1);
     EXPECT_EQ(actor.animation_speed, 1.0f);

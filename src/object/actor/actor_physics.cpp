@@ -1,0 +1,403 @@
+// The physics step of every actor, once a logic step: colour effects, gravity with air drag,
+// moving and turning floors, slippery floors, walls and ceilings by the swept sphere, the hero's
+// fall guard, the floor and its tint, landing and falls.
+#include "object/actor/go_actor.h"
+
+#include "core/timer.h"
+#include "game/g_game_flags.h"
+#include "game/g_hit.h"
+#include "game/g_play_state.h"
+#include "game/g_tick.h"
+#include "gfx/ani_dat.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "object/go_mesh.h"
+#include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "scenegraph/coll_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float k_flash_decay = 0.075f;
+constexpr float k_air_drag_weight = 9.81f;
+constexpr float k_fastest_fall_step = -0.65f;
+constexpr float k_fastest_sink_step = -0.05f; // submerged
+constexpr float k_fastest_rise_submerged = 0.1f;
+constexpr float k_ground_probe_length = 510.0f;
+constexpr float k_slide_force = 0.02f;
+constexpr float k_slide_lift = 0.1f;
+constexpr float k_carry_factor = 0.99f;
+constexpr float k_floor_reach = 1.6f; // carries and gives its surface within this height
+constexpr float k_x_spin_lift = 0.01f;
+constexpr float k_z_spin_lift = 0.001f;
+constexpr float k_ceiling_probe_factor = 1.05f;
+constexpr float k_wall_nudge = 0.01f;
+constexpr float k_wall_nudge_turn = 1.186824f;
+constexpr float k_hero_rise_step = 0.344264f;
+constexpr float k_hero_rise_above_safe = 5.2f;
+constexpr std::uint8_t k_bounce_reverse_last = 2;
+constexpr std::uint8_t k_bounce_end = 21;
+constexpr float k_landing_margin_resting = 0.4f;
+constexpr float k_landing_margin = 0.01f;
+constexpr float k_gravity = 0.0168f;
+constexpr float k_gravity_submerged = 0.0118f;
+constexpr float k_terminal_speed = -0.5f;
+constexpr float k_stun_fall_damping = 0.985f;
+constexpr float k_fall_action_height = 3.0f;
+constexpr float k_settle_rate = 0.65f;
+constexpr float k_camera_height_rate = 0.15f;
+constexpr float k_flyer_rise_damping = 0.1f;
+constexpr std::uint32_t k_accessory_no_slide = 0x4000;
+constexpr std::uint16_t k_neutral_colour = 0x8410;
+
+constexpr std::int32_t k_action_stand = 0;
+constexpr std::int32_t k_action_run = 1;
+constexpr std::int32_t k_action_jump = 3;
+constexpr std::int32_t k_move_walk = 1;
+constexpr std::int32_t k_move_run = 2;
+constexpr std::int32_t k_move_air = 3;
+constexpr std::int32_t k_jump_phase_falling = 2;
+constexpr std::int32_t k_jump_phase_landed = 3;
+constexpr std::int32_t k_fall_mark = 2;
+constexpr std::int32_t k_landing_mark = 3;
+constexpr std::uint32_t k_fall_action_priority_max = 2;
+
+// What one step carries from stage to stage.
+struct PhysicsStep {
+    float dt;
+    bool was_on_ground;
+    D3DXVECTOR3 start;    // the position at the start of the step
+    D3DXVECTOR3 velocity; // x and z drive the step; y is the vertical speed of the step
+    D3DXVECTOR3 move;
+    D3DXVECTOR3 position; // where the step ends
+    HitSegment floor;
+    bool found_floor = false;
+    bool landed = false;
+};
+
+float vertical_speed_of_step(const GoActor& actor)
+{
+    float v = actor.vertical_speed;
+    if (actor.flying) return v;
+    if (!actor.on_ground) v = 0.5f * (v + 0.5f * k_air_drag_weight * std::fabs(v) * v);
+    float limit = k_fastest_fall_step;
+    if (actor.submerged) {
+        v = std::min(v, k_fastest_rise_submerged);
+        limit = k_fastest_sink_step;
+    }
+    return std::max(v, limit);
+}
+
+void fall_guard_bounce(GoActor& actor, PhysicsStep& step)
+{
+    if (actor.fall_guard_counter == 0) return;
+    if (g_whole_tick) ++actor.fall_guard_counter;
+    if (actor.fall_guard_counter <= k_bounce_reverse_last) {
+        step.velocity.x = -step.velocity.x;
+        step.velocity.z = -step.velocity.z;
+    } else {
+        step.velocity.x = 0.0f;
+        step.velocity.z = 0.0f;
+    }
+    if (actor.fall_guard_counter >= k_bounce_end) actor.fall_guard_counter = 0;
+}
+
+bool floor_within_reach(float y, const HitSegment& floor)
+{
+    return y - floor.hit_point.y <= k_floor_reach;
+}
+
+bool slides(const GoActor& actor)
+{
+    if (!(actor.cast_flags & ACTOR_CAST_NO_SLIDE)) return true;
+    return actor.cast == ACTOR_CAST_HERO && !(g_play_state.equip_bonus.accessory_bits & k_accessory_no_slide);
+}
+
+void slide(GoActor& actor, const PhysicsStep& step)
+{
+    const Vec3& n = step.floor.triangle.normal;
+    D3DXVECTOR3 down(n.x, -n.y, n.z);
+    D3DXVec3Normalize(&down, &down);
+    const D3DXVECTOR3 push(down.x, down.y + (1.0f - down.y) * k_slide_lift, down.z);
+    actor.push_velocity += push * (step.dt * k_slide_force);
+}
+
+// The turn of the offset from the floor's pivot by the floor's spin of this step.
+D3DXVECTOR3 spun_offset(const D3DXVECTOR3& offset, const GoMesh& floor, float dt)
+{
+    const D3DXVECTOR3 angles = floor.spin_speeds * (MATH_DEGREE * dt);
+    D3DXMATRIX turn;
+    D3DXVECTOR3 turned = offset;
+    if (angles.y != 0.0f) D3DXVec3TransformNormal(&turned, &turned, D3DXMatrixRotationY(&turn, angles.y));
+    if (angles.x != 0.0f) D3DXVec3TransformNormal(&turned, &turned, D3DXMatrixRotationX(&turn, angles.x));
+    if (angles.z != 0.0f) D3DXVec3TransformNormal(&turned, &turned, D3DXMatrixRotationZ(&turn, angles.z));
+    return turned;
+}
+
+void ride(GoActor& actor, PhysicsStep& step)
+{
+    const GoMesh& floor = *static_cast<GoMesh*>(g_pool_mesh.active[step.floor.mesh_index]);
+    actor.carry_velocity = floor.velocity;
+    actor.carry_flag = 1;
+    if (floor.spin_speeds == D3DXVECTOR3(0.0f, 0.0f, 0.0f)) return;
+    const D3DXVECTOR3 offset = step.start - matrix_position(floor.world);
+    step.move += spun_offset(offset, floor, step.dt) - offset;
+    if (floor.spin_speeds.x != 0.0f) step.move.y += k_x_spin_lift;
+    if (floor.spin_speeds.z != 0.0f) step.move.y += k_z_spin_lift;
+}
+
+void floor_effects(GoActor& actor, PhysicsStep& step)
+{
+    if (actor.flying || !step.found_floor) return;
+    if (actor.on_ground) {
+        if (coll_triangle_surface(step.floor.triangle) == ACTOR_SURFACE_SLIPPERY && slides(actor))
+            slide(actor, step);
+        if (step.floor.mesh_index >= 0) ride(actor, step);
+    }
+    if (actor.carry_flag && floor_within_reach(step.start.y, step.floor))
+        step.move += actor.carry_velocity * (step.dt * k_carry_factor);
+}
+
+void ceiling(GoActor& actor, const PhysicsStep& step)
+{
+    if ((actor.cast_flags & ACTOR_CAST_NO_CEILING_PROBE) || actor.vertical_speed <= 0.0f) return;
+    HitSegment probe;
+    const D3DXVECTOR3 up(0.0f, actor.body_radius * k_ceiling_probe_factor, 0.0f);
+    hit_segment_init_simple(step.start, step.start + up, probe);
+    if (!hit_segment_meshes_c(probe)) return;
+    actor.vertical_speed = 0.0f;
+    actor.previous_vertical_speed = 0.0f;
+}
+
+// A sweep never carries the body farther than its move, whatever the solver's nudges add.
+D3DXVECTOR3 sweep(const GoActor& actor, const D3DXVECTOR3& from, const D3DXVECTOR3& move)
+{
+    const float length = D3DXVec3Length(&move);
+    if (length == 0.0f) return from;
+    HitSphere sphere;
+    hit_sphere_init(from, from + move, actor.body_radius, sphere);
+    hit_sphere_meshes_c(sphere);
+    D3DXVECTOR3 moved = sphere.resolved - from;
+    if (actor.keep_height) moved.y = 0.0f;
+    const float moved_length = D3DXVec3Length(&moved);
+    if (moved_length > length) moved *= length / moved_length;
+    return from + moved;
+}
+
+D3DXVECTOR3 turned_about_y(const D3DXVECTOR3& v, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return {v.x * c - v.z * s, v.y, v.x * s + v.z * c};
+}
+
+void walls(const GoActor& actor, PhysicsStep& step)
+{
+    step.position = sweep(actor, step.start, step.move);
+    const D3DXVECTOR3 nudge = step.move * k_wall_nudge;
+    step.position = sweep(actor, step.position, turned_about_y(nudge, k_wall_nudge_turn));
+    step.position = sweep(actor, step.position, turned_about_y(nudge, -k_wall_nudge_turn));
+}
+
+void hero_rise_limits(const GoActor& actor, PhysicsStep& step)
+{
+    if (actor.cast != ACTOR_CAST_HERO || step.was_on_ground || g_play_state.game_flags[GF_BATTLE]) return;
+    step.position.y = std::min(step.position.y, step.start.y + k_hero_rise_step);
+    step.position.y = std::min(step.position.y, actor.last_safe_position.y + k_hero_rise_above_safe);
+}
+
+void fall_guard(GoActor& actor, PhysicsStep& step)
+{
+    if (!(actor.cast_flags & ACTOR_CAST_FALL_GUARD) || script_event_running()) {
+        actor.fall_guard_counter = 0;
+        return;
+    }
+    if (step.found_floor) return;
+    const D3DXVECTOR3& safe = actor.last_safe_position;
+    step.position.x = safe.x;
+    step.position.z = safe.z;
+    if (step.was_on_ground || actor.fall_guard_counter != 0) return;
+    if (step.start.x != safe.x || step.start.z != safe.z) return;
+    step.velocity.x = -step.velocity.x;
+    step.velocity.z = -step.velocity.z;
+    actor.fall_guard_counter = 1;
+    step.position = safe;
+}
+
+// A float outside a byte's range has no defined conversion: the tint saturates first.
+std::int8_t tint_byte(float value)
+{
+    return static_cast<std::int8_t>(std::clamp(std::trunc(value), -128.0f, 127.0f));
+}
+
+// The channels of an R5G6B5 colour, each in -128..127 around the neutral colour.
+D3DXVECTOR3 tint_of(std::uint16_t c)
+{
+    return {float(((c >> 8) & 0xF8) - 128), float(((c >> 3) & 0xFC) - 128), float((c & 0x1F) * 8 - 128)};
+}
+
+// The corner colours of the set-A floor below, interpolated at the point; no floor, no tint.
+void read_floor_tint(GoActor& actor, const D3DXVECTOR3& at)
+{
+    std::fill(std::begin(actor.floor_tint), std::end(actor.floor_tint), std::int8_t{0});
+    HitSegment probe;
+    hit_segment_init_simple(at, at - D3DXVECTOR3(0.0f, k_ground_probe_length, 0.0f), probe);
+    if (!hit_segment_meshes_a(probe)) return;
+    const CollisionTriangle& triangle = probe.triangle;
+    const std::uint16_t colours[3] = {coll_triangle_colour(triangle, 0), coll_triangle_colour(triangle, 1),
+                                      coll_triangle_colour(triangle, 2)};
+    if (std::all_of(std::begin(colours), std::end(colours),
+                    [](std::uint16_t c) { return c == k_neutral_colour; }))
+        return;
+    float t = 0.0f, u = 0.0f, v = 0.0f;
+    if (!math_vertical_ray_triangle(Vec3{at.x, at.y, at.z}, triangle.a, triangle.b, triangle.c, t, u, v))
+        return;
+    const D3DXVECTOR3 c0 = tint_of(colours[0]);
+    const D3DXVECTOR3 tint = c0 + (tint_of(colours[1]) - c0) * u + (tint_of(colours[2]) - c0) * v;
+    actor.floor_tint[0] = tint_byte(tint.x);
+    actor.floor_tint[1] = tint_byte(tint.y);
+    actor.floor_tint[2] = tint_byte(tint.z);
+}
+
+void store(GoActor& actor, const PhysicsStep& step)
+{
+    matrix_set_position(actor.rotation, step.velocity);
+    matrix_set_position(actor.world, step.position);
+    if (!step.found_floor) return;
+    actor.on_ground = 1;
+    actor.last_safe_position = step.position;
+    const HitSegment& floor = step.floor;
+    actor.probe_surface = coll_triangle_surface(floor.triangle);
+    if (!(step.position.y > floor.hit_point.y)) return;
+    actor.ground_height = floor.hit_point.y;
+    if (floor_within_reach(step.position.y, floor)) actor.standing_surface = actor.probe_surface;
+    const Vec3& normal = floor.triangle.normal;
+    actor.floor_normal = D3DXVECTOR3(normal.x, normal.y, normal.z);
+    read_floor_tint(actor, step.position);
+}
+
+void move_freely(GoActor& actor, PhysicsStep& step)
+{
+    step.position = step.start + step.move;
+    step.position.y = std::max(step.position.y, actor.ground_height);
+    matrix_set_position(actor.rotation, step.velocity);
+    matrix_set_position(actor.world, step.position);
+}
+
+void collide(GoActor& actor, PhysicsStep& step)
+{
+    hit_segment_init_simple(step.start, step.start - D3DXVECTOR3(0.0f, k_ground_probe_length, 0.0f),
+                            step.floor);
+    step.found_floor = hit_segment_meshes_c(step.floor);
+    floor_effects(actor, step);
+    ceiling(actor, step);
+    walls(actor, step);
+    hero_rise_limits(actor, step);
+    fall_guard(actor, step);
+    store(actor, step);
+}
+
+void land(GoActor& actor, PhysicsStep& step)
+{
+    actor.fall_guard_counter = 0;
+    actor.on_ground = 1;
+    if (actor.status.hp >= 1.0f) actor.stun = 0;
+    AniScript& script = actor.script;
+    if (script.current_action == k_action_jump && actor.jump_phase >= 1) {
+        if (actor.move_mode == k_move_walk) {
+            script.RequestAction(k_action_stand, false);
+        } else if (actor.move_mode == k_move_run) {
+            script.RequestAction(k_action_run, false);
+            script.Step(&actor);
+        } else {
+            actor.jump_phase = k_jump_phase_landed;
+            script.stop_mark = -1;
+            script.RunUntilMark(&actor, k_landing_mark);
+        }
+    }
+    step.landed = true;
+    actor.carry_flag = 0;
+}
+
+void start_fall(GoActor& actor, float feet)
+{
+    AniScript& script = actor.script;
+    if (actor_current_action_priority(script) > k_fall_action_priority_max) return;
+    if (script.current_action == k_action_jump || feet - actor.ground_height <= k_fall_action_height) return;
+    if (script.switches[ANI_SWITCH_JUMPED] || !script.RequestAction(k_action_jump, false)) return;
+    actor.move_mode = k_move_air;
+    actor.jump_phase = k_jump_phase_falling;
+    script.follow_up = k_action_jump;
+    script.RunUntilMark(&actor, k_fall_mark);
+    script.stop_mark = k_landing_mark;
+}
+
+void gravity_and_landing(GoActor& actor, PhysicsStep& step)
+{
+    float y = actor.world._42;
+    const float feet = y - actor.foot_offset;
+    const bool resting = !actor.submerged && actor.vertical_speed <= 0.0f;
+    const float margin = resting ? k_landing_margin_resting : k_landing_margin;
+    actor.vertical_speed -= (actor.submerged ? k_gravity_submerged : k_gravity) * step.dt;
+    if (actor.vertical_speed < k_terminal_speed) {
+        actor.vertical_speed = k_terminal_speed;
+        actor.previous_vertical_speed = k_terminal_speed;
+    }
+    if (actor.stun != 0 && actor.vertical_speed < 0.0f) actor.vertical_speed *= k_stun_fall_damping;
+    if (feet < actor.ground_height + margin) {
+        if (!step.was_on_ground) land(actor, step);
+        actor.vertical_speed = 0.0f;
+        actor.camera_height_goal = actor.ground_height + actor.foot_offset;
+        y += (actor.camera_height_goal - y) * step.dt * k_settle_rate;
+        actor.world._42 = y;
+        return;
+    }
+    actor.on_ground = 0;
+    start_fall(actor, feet);
+}
+
+} // namespace
+
+std::uint32_t actor_current_action_priority(const AniScript& script)
+{
+    const AniAction* action = script.set ? ani_find_action(*script.set, script.current_action) : nullptr;
+    return action ? action->priority : 0;
+}
+
+void actor_physics_step(GoActor& actor)
+{
+    PhysicsStep step{};
+    step.dt = g_frame_step;
+    step.was_on_ground = actor.on_ground != 0;
+    step.start = matrix_position(actor.world);
+    step.velocity = matrix_position(actor.rotation);
+
+    actor_color_blend_step(actor, step.dt, g_whole_tick != 0);
+    if (actor.flash != 0.0f) actor.flash = std::max(actor.flash - step.dt * k_flash_decay, 0.0f);
+    step.velocity.y = vertical_speed_of_step(actor);
+    fall_guard_bounce(actor, step);
+    step.move = D3DXVECTOR3(step.dt * step.velocity.x,
+                            (actor.previous_vertical_speed + step.velocity.y) * step.dt * 0.5f,
+                            step.dt * step.velocity.z);
+    actor.previous_vertical_speed = actor.vertical_speed;
+
+    if (actor.cast_flags & ACTOR_CAST_NO_COLLISION)
+        move_freely(actor, step);
+    else
+        collide(actor, step);
+    actor.hit_shape.centre = step.position + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f);
+
+    if (actor.flying) {
+        if (actor.vertical_speed > 0.0f)
+            actor.vertical_speed -= actor.vertical_speed * k_flyer_rise_damping * step.dt;
+    } else {
+        gravity_and_landing(actor, step);
+        actor.camera_height +=
+            (actor.camera_height_goal - actor.camera_height) * step.dt * k_camera_height_rate;
+    }
+
+    if (g_whole_tick) actor.event_bits = 0;
+    if (step.landed) actor.event_bits |= ACTOR_EVENT_LANDED;
+}
