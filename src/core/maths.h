@@ -3,6 +3,8 @@
 // Angles are radians; headings also index the 256-step cosine table (256 steps per turn).
 #pragma once
 
+#include "platform/d3dx8.h"
+
 #include <array>
 #include <cstdint>
 #include <numbers>
@@ -17,6 +19,16 @@ struct Vec3 {
 struct Box3 {
     Vec3 min, max;
 };
+
+// The engine's vectors and the platform's are the same three floats.
+inline Vec3 vec3_from_d3dx(const D3DXVECTOR3& v)
+{
+    return {v.x, v.y, v.z};
+}
+inline D3DXVECTOR3 vec3_to_d3dx(const Vec3& v)
+{
+    return {v.x, v.y, v.z};
+}
 
 // Random numbers. The generator is seeded with 5489 before the program body runs.
 void math_rand_seed();

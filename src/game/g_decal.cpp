@@ -154,10 +154,7 @@ HRESULT decal_project(const D3DXVECTOR3& position, std::uint32_t packed, int bat
         GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
         if (!mesh.enabled || !mesh.has_collision_a) continue;
         HitSegment& segment = probe.segment;
-        if (mesh.identity)
-            coll_record_set_world(segment.world_end, segment.world_start, segment);
-        else
-            coll_record_to_mesh_space(segment.world_start, segment, segment.world_end, mesh.combined_inverse);
+        hit_segment_to_mesh(mesh, segment);
         projection.world = mesh.identity ? nullptr : &mesh.combined;
         projection.u_offset = size - segment.working.position.x;
         projection.v_offset = size - segment.working.position.z;
@@ -170,34 +167,25 @@ void decal_triangle_cb(std::span<const CollisionList> lists, void* data)
 {
     DecalProjection& projection = *static_cast<DecalProjection*>(data);
     if (projection.budget == 0) return;
-    for (const CollisionList& list : lists)
-        for (std::uint32_t i = 0; i < list.count; ++i)
-            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
-
     const float reference = projection.position_y - (projection.world ? projection.world->_42 : 0.0f);
     const bool narrow = projection.kind == KIND_NARROW;
     const float below = narrow ? NARROW_BELOW : WIDE_BELOW;
     const float above = narrow ? NARROW_ABOVE : WIDE_ABOVE;
-    for (const CollisionList& list : lists) {
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            CollisionTriangle& triangle = *list.triangles[i];
-            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
-            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
-            const float d = reference - triangle.centroid.y;
-            if (!(d >= below && d <= above)) continue;
-            const float s = projection.uv_scale;
-            const float u[3] = {(triangle.a.x + projection.u_offset) * s,
-                                (triangle.b.x + projection.u_offset) * s,
-                                (triangle.c.x + projection.u_offset) * s};
-            if (outside_unit(u[0], u[1], u[2])) continue;
-            const float v[3] = {(triangle.a.z + projection.v_offset) * s,
-                                (triangle.b.z + projection.v_offset) * s,
-                                (triangle.c.z + projection.v_offset) * s};
-            if (outside_unit(v[0], v[1], v[2])) continue;
-            emit_triangle(projection, triangle, u, v);
-            if (--projection.budget == 0) return;
-        }
-    }
+    hit_for_each_listed(lists, [&](const CollisionTriangle& triangle) {
+        const float d = reference - triangle.centroid.y;
+        if (!(d >= below && d <= above)) return true;
+        const float s = projection.uv_scale;
+        const float u[3] = {(triangle.a.x + projection.u_offset) * s,
+                            (triangle.b.x + projection.u_offset) * s,
+                            (triangle.c.x + projection.u_offset) * s};
+        if (outside_unit(u[0], u[1], u[2])) return true;
+        const float v[3] = {(triangle.a.z + projection.v_offset) * s,
+                            (triangle.b.z + projection.v_offset) * s,
+                            (triangle.c.z + projection.v_offset) * s};
+        if (outside_unit(v[0], v[1], v[2])) return true;
+        emit_triangle(projection, triangle, u, v);
+        return --projection.budget != 0;
+    });
 }
 
 HRESULT decal_draw_quad(int batch, const D3DXVECTOR3& normal, std::uint32_t packed,

@@ -8,19 +8,15 @@
 #include <cmath>
 #include <vector>
 
+bool g_hit_broad_phase = true;
+
 namespace {
 
-enum class HitSet { A, B, C };
+enum class HitSet { A, B, C }; // also the index of the set's bounds
 
-Vec3 to_vec3(const D3DXVECTOR3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-D3DXVECTOR3 to_d3d(const Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
+// Of the box's largest coordinate: the mesh-space tests see the query through a matrix, a few
+// units in the last place away from where the world box sees it.
+constexpr float k_bounds_margin = 1.0e-4f;
 
 D3DXVECTOR3 transform_point(const D3DXVECTOR3& point, const D3DXMATRIX& matrix)
 {
@@ -31,7 +27,7 @@ D3DXVECTOR3 transform_point(const D3DXVECTOR3& point, const D3DXMATRIX& matrix)
 
 Vec3 transform_point(const Vec3& point, const D3DXMATRIX& matrix)
 {
-    return to_vec3(transform_point(to_d3d(point), matrix));
+    return vec3_from_d3dx(transform_point(vec3_to_d3dx(point), matrix));
 }
 
 GoMesh& mesh_at(std::int32_t index)
@@ -39,19 +35,122 @@ GoMesh& mesh_at(std::int32_t index)
     return *static_cast<GoMesh*>(g_pool_mesh.active[index]);
 }
 
+const CollisionModel& set_model(const GoMesh& mesh, HitSet set)
+{
+    switch (set) {
+    case HitSet::A:
+        return mesh.collision_a;
+    case HitSet::B:
+        return mesh.collision_b;
+    case HitSet::C:
+        break;
+    }
+    return mesh.collision_c;
+}
+
+// How far a world length can stretch in the mesh's space (an upper bound: the Frobenius norm of
+// the inverse's 3 x 3 part).
+float mesh_space_stretch(const D3DXMATRIX& inverse)
+{
+    float sum = 0.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            sum += inverse(row, column) * inverse(row, column);
+    return std::sqrt(sum);
+}
+
+bool affine_with_inverse(const D3DXMATRIX& matrix)
+{
+    D3DXMATRIX inverse;
+    return matrix._14 == 0.0f && matrix._24 == 0.0f && matrix._34 == 0.0f && matrix._44 == 1.0f &&
+           D3DXMatrixInverse(&inverse, nullptr, &matrix);
+}
+
+// The root box through the matrix, boxed: centre' = M centre, half'_k = sum_i half_i |M_ik|. A
+// sweep's radius grows the mesh-space boxes by radius x stretch, which reaches sum_i |M_ik| as far
+// along world axis k.
+void renew_set_bounds(const GoMesh& mesh, const CollisionNode* root, MeshSetBounds& bounds)
+{
+    bounds.has_root = root != nullptr;
+    if (root) bounds.root = root->box;
+    bounds.usable = bounds.has_root && affine_with_inverse(mesh.combined);
+    if (!bounds.usable) return;
+    const Box3& box = root->box;
+    const D3DXVECTOR3 centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                             (box.min.z + box.max.z) * 0.5f);
+    const float half[3] = {(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f,
+                           (box.max.z - box.min.z) * 0.5f};
+    const D3DXMATRIX& m = mesh.combined;
+    const float stretch = mesh.identity ? 1.0f : mesh_space_stretch(mesh.combined_inverse);
+    float extent[3];
+    float reach[3];
+    for (int k = 0; k < 3; ++k) {
+        extent[k] = 0.0f;
+        reach[k] = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            extent[k] += half[i] * std::fabs(m(i, k));
+            reach[k] += std::fabs(m(i, k));
+        }
+        reach[k] *= stretch;
+    }
+    D3DXVECTOR3 middle;
+    D3DXVec3TransformCoord(&middle, &centre, &m);
+    const float size = std::max(
+        {std::fabs(middle.x) + extent[0], std::fabs(middle.y) + extent[1], std::fabs(middle.z) + extent[2]});
+    const float margin = k_bounds_margin * (1.0f + size);
+    bounds.world = {
+        {middle.x - extent[0] - margin, middle.y - extent[1] - margin, middle.z - extent[2] - margin},
+        {middle.x + extent[0] + margin, middle.y + extent[1] + margin, middle.z + extent[2] + margin}};
+    bounds.reach = {reach[0], reach[1], reach[2]};
+}
+
 // Null when the mesh lacks the set or has collision off.
 const CollisionModel* mesh_set(const GoMesh& mesh, HitSet set)
 {
-    if (!mesh.enabled) return nullptr;
-    switch (set) {
-    case HitSet::A:
-        return mesh.has_collision_a ? &mesh.collision_a : nullptr;
-    case HitSet::B:
-        return mesh.has_collision_b ? &mesh.collision_b : nullptr;
-    case HitSet::C:
-        return mesh.has_collision_c ? &mesh.collision_c : nullptr;
-    }
-    return nullptr;
+    const std::uint8_t present[] = {mesh.has_collision_a, mesh.has_collision_b, mesh.has_collision_c};
+    return mesh.enabled && present[static_cast<int>(set)] ? &set_model(mesh, set) : nullptr;
+}
+
+bool same_box(const Box3& a, const Box3& b)
+{
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+           a.max.y == b.max.y && a.max.z == b.max.z;
+}
+
+// Sets loaded or replaced after the mesh was placed bring their own root box.
+MeshSetBounds& current_bounds(GoMesh& mesh, HitSet set)
+{
+    MeshSetBounds& bounds = mesh.collision_bounds[static_cast<int>(set)];
+    const CollisionNode* root = set_model(mesh, set).tree.root;
+    if (bounds.has_root != (root != nullptr) || (root && !same_box(bounds.root, root->box)))
+        renew_set_bounds(mesh, root, bounds);
+    return bounds;
+}
+
+bool apart(float query_min, float query_max, float box_min, float box_max, float grow)
+{
+    return query_min - grow > box_max || query_max + grow < box_min;
+}
+
+// False when the query's box (grown by radius x reach) misses the set's world box: then the
+// mesh-space search would gather nothing.
+bool reachable(GoMesh& mesh, HitSet set, const Box3& query, float radius)
+{
+    if (!g_hit_broad_phase) return true;
+    const MeshSetBounds& bounds = current_bounds(mesh, set);
+    if (!bounds.has_root) return false;
+    if (!bounds.usable) return true;
+    const Box3& world = bounds.world;
+    const Vec3& reach = bounds.reach;
+    return !apart(query.min.x, query.max.x, world.min.x, world.max.x, radius * reach.x) &&
+           !apart(query.min.y, query.max.y, world.min.y, world.max.y, radius * reach.y) &&
+           !apart(query.min.z, query.max.z, world.min.z, world.max.z, radius * reach.z);
+}
+
+Box3 box_of(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
 }
 
 // The radius of the model's first mesh; 0 (never culled) without one.
@@ -59,15 +158,13 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
 {
     const D3DXVECTOR3 start = record.world_start;
     const D3DXVECTOR3 end = record.world_end;
+    const Box3 query = box_of(start, end);
     float best = FLT_MAX;
     for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
-        if (!model) continue;
-        if (mesh.identity)
-            coll_record_set_world(end, start, record);
-        else
-            coll_record_to_mesh_space(start, record, end, mesh.combined_inverse);
+        if (!model || !reachable(mesh, set, query, 0.0f)) continue;
+        hit_segment_to_mesh(mesh, record);
         Vec3 point{};
         float distance = FLT_MAX;
         CollisionTriangle* triangle = nullptr;
@@ -77,12 +174,12 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
         if (!triangle) continue;
         // Compared in world space, so a scaled mesh cannot beat a nearer hit elsewhere.
         const D3DXVECTOR3 world_point =
-            mesh.identity ? to_d3d(point) : transform_point(to_d3d(point), mesh.combined);
+            mesh.identity ? vec3_to_d3dx(point) : transform_point(vec3_to_d3dx(point), mesh.combined);
         const D3DXVECTOR3 offset = world_point - start;
         const float world_distance = D3DXVec3Length(&offset);
         if (!(world_distance < best)) continue;
         best = world_distance;
-        record.hit_point = to_d3d(point);
+        record.hit_point = vec3_to_d3dx(point);
         record.hit_triangle = triangle;
         record.mesh_index = i;
         if (mesh.identity) {
@@ -116,17 +213,6 @@ bool culled(const GoMesh& mesh, const D3DXVECTOR3& centre, float radius)
     return (bound * bound + radius * radius) * 1.5f < D3DXVec3LengthSq(&offset);
 }
 
-// How far a world length can stretch in the mesh's space (an upper bound: the Frobenius norm of
-// the inverse's 3 x 3 part).
-float mesh_space_stretch(const D3DXMATRIX& inverse)
-{
-    float sum = 0.0f;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            sum += inverse(row, column) * inverse(row, column);
-    return std::sqrt(sum);
-}
-
 struct CopyRange {
     std::uint32_t first;
     std::uint32_t count;
@@ -145,22 +231,15 @@ SphereCandidates g_sphere_candidates;
 void copy_to_world(const GoMesh& mesh, SphereCandidates& candidates)
 {
     const std::uint32_t first = static_cast<std::uint32_t>(candidates.copies.size());
-    for (const CollisionList& list : g_coll_work_list)
-        for (std::uint32_t i = 0; i < list.count; ++i)
-            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
-    for (const CollisionList& list : g_coll_work_list) {
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            CollisionTriangle& triangle = *list.triangles[i];
-            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
-            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
-            CollisionTriangle& copy = candidates.copies.emplace_back(triangle);
-            copy.a = transform_point(triangle.a, mesh.combined);
-            copy.b = transform_point(triangle.b, mesh.combined);
-            copy.c = transform_point(triangle.c, mesh.combined);
-            coll_triangle_plane(copy);
-            coll_triangle_centroid(copy);
-        }
-    }
+    hit_for_each_listed(g_coll_work_list, [&](const CollisionTriangle& triangle) {
+        CollisionTriangle& copy = candidates.copies.emplace_back(triangle);
+        copy.a = transform_point(triangle.a, mesh.combined);
+        copy.b = transform_point(triangle.b, mesh.combined);
+        copy.c = transform_point(triangle.c, mesh.combined);
+        coll_triangle_plane(copy);
+        coll_triangle_centroid(copy);
+        return true;
+    });
     const auto count = static_cast<std::uint32_t>(candidates.copies.size()) - first;
     if (count > 0) candidates.copy_ranges.push_back({first, count});
 }
@@ -173,10 +252,12 @@ void gather_sphere_candidates(HitSet set, HitSphere& record)
     candidates.copies.clear();
     candidates.copy_ranges.clear();
     const float radius = record.radii.x;
+    const Box3 query = box_of(record.centre, record.target);
     for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
-        if (!model || (i > 0 && culled(mesh, record.centre, radius))) continue;
+        if (!model || (i > 0 && culled(mesh, record.centre, radius)) || !reachable(mesh, set, query, radius))
+            continue;
         g_coll_work_list.clear();
         if (mesh.identity) {
             coll_sphere_set_world(record.target, record.centre, record);
@@ -207,8 +288,8 @@ bool hit_sphere_meshes(HitSet set, HitSphere& record)
     if (!g_coll_work_list.empty()) {
         Vec3 position{};
         Vec3 motion{};
-        coll_sweep_ellipsoid(position, motion, record.working, to_vec3(record.radii));
-        if (!reached(record.working, position)) record.resolved = to_d3d(position);
+        coll_sweep_ellipsoid(position, motion, record.working, vec3_from_d3dx(record.radii));
+        if (!reached(record.working, position)) record.resolved = vec3_to_d3dx(position);
     }
     record.correction = record.resolved - record.target;
     return record.correction == D3DXVECTOR3(0, 0, 0);
@@ -265,6 +346,20 @@ bool hit_sphere_meshes_c(HitSphere& record)
     return hit_sphere_meshes(HitSet::C, record);
 }
 
+void hit_mesh_bounds_renew(GoMesh& mesh)
+{
+    for (HitSet set : {HitSet::A, HitSet::B, HitSet::C})
+        renew_set_bounds(mesh, set_model(mesh, set).tree.root, mesh.collision_bounds[static_cast<int>(set)]);
+}
+
+void hit_segment_to_mesh(const GoMesh& mesh, HitSegment& segment)
+{
+    if (mesh.identity)
+        coll_record_set_world(segment.world_end, segment.world_start, segment);
+    else
+        coll_record_to_mesh_space(segment.world_start, segment, segment.world_end, mesh.combined_inverse);
+}
+
 void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& record,
                                const D3DXVECTOR3& world_end, const D3DXMATRIX& inverse)
 {
@@ -273,7 +368,7 @@ void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& recor
 
 void coll_record_set_world(const D3DXVECTOR3& world_end, const D3DXVECTOR3& world_start, HitSegment& record)
 {
-    coll_sweep_set(record.working, to_vec3(world_start), to_vec3(world_end - world_start));
+    coll_sweep_set(record.working, vec3_from_d3dx(world_start), vec3_from_d3dx(world_end - world_start));
 }
 
 void coll_sphere_to_mesh_space(const D3DXVECTOR3& centre, HitSphere& record, const D3DXVECTOR3& target,
@@ -284,7 +379,7 @@ void coll_sphere_to_mesh_space(const D3DXVECTOR3& centre, HitSphere& record, con
 
 void coll_sphere_set_world(const D3DXVECTOR3& target, const D3DXVECTOR3& centre, HitSphere& record)
 {
-    coll_sweep_set(record.working, to_vec3(centre), to_vec3(target - centre));
+    coll_sweep_set(record.working, vec3_from_d3dx(centre), vec3_from_d3dx(target - centre));
 }
 
 void coll_sphere_result_to_world(HitSphere& record, const D3DXMATRIX& world)
@@ -308,16 +403,16 @@ void coll_segment_result_to_world(HitSegment& record, const D3DXMATRIX& world)
 
 void coll_triangle_plane(CollisionTriangle& triangle)
 {
-    const D3DXVECTOR3 a = to_d3d(triangle.a);
-    const D3DXVECTOR3 b = to_d3d(triangle.b);
-    const D3DXVECTOR3 c = to_d3d(triangle.c);
+    const D3DXVECTOR3 a = vec3_to_d3dx(triangle.a);
+    const D3DXVECTOR3 b = vec3_to_d3dx(triangle.b);
+    const D3DXVECTOR3 c = vec3_to_d3dx(triangle.c);
     const D3DXVECTOR3 ab = a - b;
     const D3DXVECTOR3 bc = b - c;
     D3DXVECTOR3 normal;
     D3DXVec3Cross(&normal, &ab, &bc);
     const float length = D3DXVec3Length(&normal);
     normal = length == 0.0f ? D3DXVECTOR3(0, 1, 0) : normal / length;
-    triangle.normal = to_vec3(normal);
+    triangle.normal = vec3_from_d3dx(normal);
     triangle.cross_length = length;
     triangle.d = -D3DXVec3Dot(&normal, &c);
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+class GoMesh;
+
 // A segment from the world start to the world end. The working segment lives in the space of
 // the mesh under test; the results are in world space.
 struct HitSegment {
@@ -48,6 +50,28 @@ struct HitProbe {
     void* callback_data = nullptr;
 };
 
+// Every triangle of the lists once, however many lists hold it: the collected marks are cleared
+// over the lists, then each unmarked triangle is marked and visited. The visitor returns false
+// to stop the walk.
+template <typename Visit> void hit_for_each_listed(std::span<const CollisionList> lists, Visit visit)
+{
+    for (const CollisionList& list : lists)
+        for (std::uint32_t i = 0; i < list.count; ++i)
+            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
+    for (const CollisionList& list : lists) {
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            CollisionTriangle& triangle = *list.triangles[i];
+            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
+            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
+            if (!visit(triangle)) return;
+        }
+    }
+}
+
+// The record's working segment in the mesh's own space (the world segment itself for a mesh at
+// the identity).
+void hit_segment_to_mesh(const GoMesh& mesh, HitSegment& segment);
+
 // Record set-up: hit point = start, distance FLT_MAX, no triangle, mesh index -1.
 void hit_segment_query_init(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);
 void hit_segment_init_simple(const D3DXVECTOR3& start, const D3DXVECTOR3& end, HitSegment& record);
@@ -67,6 +91,13 @@ bool hit_segment_meshes_c(HitSegment& record);
 // corners that two meshes make. True when nothing changed the move (correction (0, 0, 0)).
 bool hit_sphere_meshes_a(HitSphere& record);
 bool hit_sphere_meshes_c(HitSphere& record);
+
+// The broad phase: every query skips the meshes whose set's world box (MeshSetBounds) the box of
+// its segment, or of its sweep's two ends grown by the radius, does not touch; the results are
+// the same either way. On unless a test or a benchmark turns it off to compare.
+extern bool g_hit_broad_phase;
+// The mesh's world boxes from its sets' root boxes and its matrix; after every matrix change.
+void hit_mesh_bounds_renew(GoMesh& mesh);
 
 // Space conversions. The working segment or sweep is set from the two points (transformed by
 // the inverse matrix into mesh space, or as they are); the world fields are left alone.

@@ -1,3 +1,4 @@
+#include "core/maths.h"
 #include "core/timer.h"
 #include "game/g_region.h"
 #include "game/g_settings.h"
@@ -27,19 +28,9 @@ constexpr float k_zoom_per_pitch = 0.4f;
 constexpr float k_listener_pull = 0.175f; // from the target toward the eye
 constexpr float k_vertical_nudge = 1e-4f;
 
-D3DXVECTOR3 to_d3d(const Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-Vec3 to_vec3(const D3DXVECTOR3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 CameraValues region_values(const RegionCamera& region)
 {
-    return {region.target, region.eye, to_d3d(region.block.offset), region.block.view_angle,
+    return {region.target, region.eye, vec3_to_d3dx(region.block.offset), region.block.view_angle,
             region.block.eye.orbit_pitch};
 }
 
@@ -84,7 +75,7 @@ bool take_over_running_camera(RegionCamera& next)
     if (next.block.eye.mode == CAMERA_POINT_KEEP) {
         next.eye = now.eye;
         next.block.eye.orbit_pitch = now.eye_pitch;
-        next.block.offset = to_vec3(now.offset);
+        next.block.offset = vec3_from_d3dx(now.offset);
         next.block.view_angle = now.view_angle;
         taken = true;
     }
@@ -269,7 +260,7 @@ void region_camera_update()
 void region_camera_points(RegionCamera& region)
 {
     const CameraBlock& block = region.block;
-    region_camera_point(block.target, region.target, to_d3d(block.target.fixed_point));
+    region_camera_point(block.target, region.target, vec3_to_d3dx(block.target.fixed_point));
     region_camera_point(block.eye, region.eye, region.target);
     if (block.target.mode == CAMERA_POINT_KEEP) return;
     if (block.eye.orbit_flags > CAMERA_ORBIT_TARGET_FOCUS) region.target = region_camera_focus_in_use();
@@ -290,7 +281,7 @@ void region_camera_point(const CameraPoint& desc, D3DXVECTOR3& point, const D3DX
     const D3DXVECTOR3 focus = region_camera_focus_in_use();
     switch (desc.mode) {
     case CAMERA_POINT_FIXED:
-        point = to_d3d(desc.fixed_point);
+        point = vec3_to_d3dx(desc.fixed_point);
         break;
     case CAMERA_POINT_FOLLOW:
         point = focus;

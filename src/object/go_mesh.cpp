@@ -435,6 +435,7 @@ void GoMesh::UpdateWorldMatrix()
     identity = D3DXMatrixIsIdentity(&combined);
     // A mesh scaled to nothing has no inverse and keeps its last one.
     D3DXMatrixInverse(&combined_inverse, nullptr, &combined);
+    hit_mesh_bounds_renew(*this);
     if (combined == previous) return;
     moved = 1;
     move_delta += matrix_position(combined) - matrix_position(previous);

@@ -48,6 +48,16 @@ std::uint32_t mesh_special_bits(const char* path);
 
 struct HitProbe;
 
+// A collision set's root box in world space, kept by the world queries (g_hit.h) so that a query
+// skips the mesh before transforming anything when its box cannot touch this one.
+struct MeshSetBounds {
+    Box3 root{};           // the mesh-space root box the rest was made from
+    Box3 world{};          // that box through the matrix, boxed, with a margin for rounding
+    Vec3 reach{};          // how far one unit of a sweep's radius reaches in the mesh, along each world axis
+    bool has_root = false; // an empty model: the queries find nothing in it
+    bool usable = false;   // false: the matrix gives no box (no inverse), the mesh is always tested
+};
+
 class GoMesh : public GoBase {
 public:
     GoMesh();
@@ -106,6 +116,7 @@ public:
     CollisionModel collision_c;
     CollisionModel collision_b;
     CollisionModel collision_a;
+    MeshSetBounds collision_bounds[3]; // sets A, B and C, renewed with the matrix
 
     // The mover of the game tick: a move toward a target, then a spin.
     D3DXVECTOR3 move_target;

@@ -38,11 +38,6 @@ bool in_full_speed_scene()
     return false;
 }
 
-Vec3 to_vec3(const D3DXVECTOR3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 ScriptFlow set_reg(ScriptCall& call, bool value)
 {
     call.script.accumulator = value ? 1 : 0;
@@ -206,8 +201,8 @@ ScriptFlow cmd_reg_in_mesh_box(ScriptCall& call)
     if (!mesh) return set_reg(call, false);
     const D3DXVECTOR3 at = matrix_position(mesh->world);
     const D3DXVECTOR3 focus = g_camera_focus ? matrix_position(g_camera_focus->world) : D3DXVECTOR3();
-    return set_reg(call, math_box_contains_point(to_vec3(focus), to_vec3(at + call.point(1)),
-                                                 to_vec3(at + call.point(4))));
+    return set_reg(call, math_box_contains_point(vec3_from_d3dx(focus), vec3_from_d3dx(at + call.point(1)),
+                                                 vec3_from_d3dx(at + call.point(4))));
 }
 
 constexpr ScriptCommandRow k_rows[] = {

@@ -286,3 +286,28 @@ TEST_F(WorldQuery, TriangleHelpersRecomputeThePlaneAndBringResultsToTheWorld)
     expect_near(ball.resolved, {7.0f, 0.0f, 0.0f});
     expect_near(ball.correction, {0.0f, 2.0f, 0.0f});
 }
+
+// A triangle held by two leaves comes once; a visitor that returns false ends the walk, and the
+// next walk starts afresh whatever marks the last one left.
+TEST(HitListWalk, VisitsEachListedTriangleOnceAndStopsWhenTold)
+{
+    CollisionTriangle triangles[3]{};
+    triangles[1].attributes[COLL_ATTR_COLLECTED] = 1; // a stale mark of an earlier search
+    CollisionTriangle* const first[] = {&triangles[0], &triangles[1]};
+    CollisionTriangle* const second[] = {&triangles[1], &triangles[2], &triangles[0]};
+    const CollisionList lists[] = {{first, 2}, {second, 3}};
+
+    std::vector<const CollisionTriangle*> seen;
+    hit_for_each_listed(lists, [&](const CollisionTriangle& triangle) {
+        seen.push_back(&triangle);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<const CollisionTriangle*>{&triangles[0], &triangles[1], &triangles[2]}));
+
+    seen.clear();
+    hit_for_each_listed(lists, [&](const CollisionTriangle& triangle) {
+        seen.push_back(&triangle);
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<const CollisionTriangle*>{&triangles[0], &triangles[1]}));
+}

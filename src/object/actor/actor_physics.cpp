@@ -3,6 +3,7 @@
 // fall guard, the floor and its tint, landing and falls.
 #include "object/actor/go_actor.h"
 
+#include "core/maths.h"
 #include "core/timer.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
@@ -252,7 +253,7 @@ void read_floor_tint(GoActor& actor, const D3DXVECTOR3& at)
                     [](std::uint16_t c) { return c == k_neutral_colour; }))
         return;
     float t = 0.0f, u = 0.0f, v = 0.0f;
-    if (!math_vertical_ray_triangle(Vec3{at.x, at.y, at.z}, triangle.a, triangle.b, triangle.c, t, u, v))
+    if (!math_vertical_ray_triangle(vec3_from_d3dx(at), triangle.a, triangle.b, triangle.c, t, u, v))
         return;
     const D3DXVECTOR3 c0 = tint_of(colours[0]);
     const D3DXVECTOR3 tint = c0 + (tint_of(colours[1]) - c0) * u + (tint_of(colours[2]) - c0) * v;
@@ -273,8 +274,7 @@ void store(GoActor& actor, const PhysicsStep& step)
     if (!(step.position.y > floor.hit_point.y)) return;
     actor.ground_height = floor.hit_point.y;
     if (floor_within_reach(step.position.y, floor)) actor.standing_surface = actor.probe_surface;
-    const Vec3& normal = floor.triangle.normal;
-    actor.floor_normal = D3DXVECTOR3(normal.x, normal.y, normal.z);
+    actor.floor_normal = vec3_to_d3dx(floor.triangle.normal);
     read_floor_tint(actor, step.position);
 }
 

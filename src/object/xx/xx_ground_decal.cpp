@@ -109,28 +109,20 @@ void collect_triangles(std::span<const CollisionList> lists, void* data)
     DecalCut& cut = *static_cast<DecalCut*>(data);
     GroundDecal& decal = *cut.decal;
     if (free_places(decal) < 3) return;
-    for (const CollisionList& list : lists)
-        for (std::uint32_t i = 0; i < list.count; ++i)
-            list.triangles[i]->attributes[COLL_ATTR_COLLECTED] = 0;
-    for (const CollisionList& list : lists) {
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            CollisionTriangle& triangle = *list.triangles[i];
-            if (triangle.attributes[COLL_ATTR_COLLECTED]) continue;
-            triangle.attributes[COLL_ATTR_COLLECTED] = 1;
-            const float reference = world_point(triangle.centroid, cut.mesh_world).y;
-            if (!(std::fabs(reference - (cut.height + k_cut_window_lift)) <= k_cut_window)) continue;
-            const D3DXVECTOR3 corners[3] = {world_point(triangle.a, cut.mesh_world),
-                                            world_point(triangle.b, cut.mesh_world),
-                                            world_point(triangle.c, cut.mesh_world)};
-            D3DXVECTOR3 square[3];
-            for (int k = 0; k < 3; ++k)
-                D3DXVec3TransformCoord(&square[k], &corners[k], &decal.to_decal);
-            if (outside_unit(square[0].x, square[1].x, square[2].x)) continue;
-            if (outside_unit(square[0].z, square[1].z, square[2].z)) continue;
-            append_corners(decal, corners, square, cut.height);
-            if (free_places(decal) < 3) return;
-        }
-    }
+    hit_for_each_listed(lists, [&](const CollisionTriangle& triangle) {
+        const float reference = world_point(triangle.centroid, cut.mesh_world).y;
+        if (!(std::fabs(reference - (cut.height + k_cut_window_lift)) <= k_cut_window)) return true;
+        const D3DXVECTOR3 corners[3] = {world_point(triangle.a, cut.mesh_world),
+                                        world_point(triangle.b, cut.mesh_world),
+                                        world_point(triangle.c, cut.mesh_world)};
+        D3DXVECTOR3 square[3];
+        for (int k = 0; k < 3; ++k)
+            D3DXVec3TransformCoord(&square[k], &corners[k], &decal.to_decal);
+        if (outside_unit(square[0].x, square[1].x, square[2].x)) return true;
+        if (outside_unit(square[0].z, square[1].z, square[2].z)) return true;
+        append_corners(decal, corners, square, cut.height);
+        return free_places(decal) >= 3;
+    });
 }
 
 // The ground of the first map mesh round the centre, cut into the decal's vertex block.
@@ -143,11 +135,7 @@ void cut_ground(GroundDecal& decal, const D3DXVECTOR3& centre)
     HitProbe probe;
     decal_probe_init(centre + D3DXVECTOR3(0.0f, k_cut_rise, 0.0f), {0.0f, -k_cut_rise, 0.0f}, probe,
                      decal.params.size, collect_triangles, &cut);
-    HitSegment& segment = probe.segment;
-    if (mesh.identity)
-        coll_record_set_world(segment.world_end, segment.world_start, segment);
-    else
-        coll_record_to_mesh_space(segment.world_start, segment, segment.world_end, mesh.combined_inverse);
+    hit_segment_to_mesh(mesh, probe.segment);
     mesh.QueryCollision(probe);
 }
 

@@ -1,0 +1,113 @@
+#include "common/bench_room.h"
+
+#include "lib/demo_room.h"
+#include "lib/qco_writer.h"
+#include "object/obj_manager.h"
+#include "object/obj_pools.h"
+#include "scenegraph/coll_sweep.h"
+
+#include <random>
+
+namespace {
+
+constexpr int PROP_ROWS = 16;
+constexpr int PROP_COLUMNS = 20;
+constexpr float PROP_HALF = 0.35f;
+constexpr float PROP_HEIGHT = 0.7f;
+constexpr float PROP_BOUND = 1.2f;
+
+// A box standing on y = 0 around (x, z), its top and sides facing out.
+std::vector<QcoTriangle> prop_box(float x, float z)
+{
+    const float a = x - PROP_HALF, b = x + PROP_HALF, c = z - PROP_HALF, d = z + PROP_HALF, h = PROP_HEIGHT;
+    std::vector<QcoTriangle> faces;
+    for (const auto& quad : {qco_quad({a, h, c}, {a, h, d}, {b, h, d}, {b, h, c}),
+                             qco_quad({a, 0, c}, {a, h, c}, {b, h, c}, {b, 0, c}),
+                             qco_quad({b, 0, d}, {b, h, d}, {a, h, d}, {a, 0, d}),
+                             qco_quad({a, 0, d}, {a, h, d}, {a, h, c}, {a, 0, c}),
+                             qco_quad({b, 0, c}, {b, h, c}, {b, h, d}, {b, 0, d})})
+        faces.insert(faces.end(), quad.begin(), quad.end());
+    return faces;
+}
+
+} // namespace
+
+BenchPools::BenchPools()
+{
+    obj_create_pools();
+    coll_alloc_work();
+}
+
+BenchPools::~BenchPools()
+{
+    obj_destroy_all();
+    obj_destroy_pools();
+}
+
+BenchRoom::BenchRoom(bool props, std::string_view sets) : m_sets(sets)
+{
+    m_bounds.meshes.resize(1);
+    m_bounds.meshes[0].radius = PROP_BOUND;
+    GoMesh* room = add_mesh(qco_bytes(qco_image(demo_room_collision())), D3DXVECTOR3(0, 0, 0), 0.0f, 1.0f);
+    if (room) room->model = nullptr; // never culled
+
+    std::mt19937 random(19);
+    if (props) {
+        const std::vector<std::uint8_t> centred = qco_bytes(qco_image(prop_box(0.0f, 0.0f)));
+        std::uniform_real_distribution<float> turn(0.0f, 6.2831853f), size(0.8f, 1.5f);
+        for (int row = 0; row < PROP_ROWS; ++row) {
+            for (int column = 0; column < PROP_COLUMNS; ++column) {
+                const D3DXVECTOR3 at{-11.0f + column * 1.15f, 0.0f, -11.0f + row * 1.4f};
+                if ((row + column) % 2 == 0)
+                    add_mesh(qco_bytes(qco_image(prop_box(at.x, at.z))), at, 0.0f, 1.0f);
+                else
+                    add_mesh(centred, at, turn(random), size(random));
+                m_props.push_back(at);
+            }
+        }
+    }
+
+    std::uniform_real_distribution<float> inside(-11.5f, 11.5f), height(0.2f, 2.5f), step(-0.3f, 0.3f);
+    for (std::size_t i = 0; i < BENCH_ROOM_SAMPLES; ++i) {
+        m_points.push_back({inside(random), height(random), inside(random)});
+        m_steps.push_back({step(random), step(random) - 0.1f, step(random)});
+    }
+}
+
+BenchRoom::~BenchRoom()
+{
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
+        if (mesh.model == &m_bounds) mesh.model = nullptr;
+    }
+}
+
+GoMesh* BenchRoom::add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,
+                            float scale)
+{
+    GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh);
+    if (!mesh) return nullptr;
+    for (char set : m_sets) {
+        CollisionModel& model = set == 'A'   ? mesh->collision_a
+                                : set == 'B' ? mesh->collision_b
+                                             : mesh->collision_c;
+        std::uint8_t& present = set == 'A'   ? mesh->has_collision_a
+                                : set == 'B' ? mesh->has_collision_b
+                                             : mesh->has_collision_c;
+        coll_model_parse(model, collision);
+        present = 1;
+    }
+    mesh->enabled = 1;
+    mesh->model = &m_bounds;
+    mesh->position = at;
+    if (yaw != 0.0f || scale != 1.0f) {
+        D3DXMATRIX scaling;
+        D3DXMATRIX spin;
+        D3DXMatrixScaling(&scaling, scale, scale, scale);
+        D3DXMatrixRotationY(&spin, yaw);
+        mesh->rotation = scaling * spin;
+        D3DXMatrixTranslation(&mesh->world, at.x, at.y, at.z);
+    }
+    mesh->UpdateWorldMatrix();
+    return mesh;
+}

@@ -1,0 +1,51 @@
+// The rooms of the world and actor benchmarks: the demo room's collision as one map mesh at the
+// identity, alone or with 320 props (the dense room), half of them built in place (identity) and
+// half placed by a turned, scaled and moved matrix; with 4,096 seeded sample points inside the
+// room and short moves from them. The caller owns the object pools and the collision work list.
+#pragma once
+
+#include "object/go_mesh.h"
+#include "scenegraph/model.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::size_t BENCH_ROOM_SAMPLES = 4096;
+
+// The object pools and the collision work list for the life of a benchmark's world; every object
+// is destroyed with them.
+struct BenchPools {
+    BenchPools();
+    ~BenchPools();
+    BenchPools(const BenchPools&) = delete;
+    BenchPools& operator=(const BenchPools&) = delete;
+};
+
+class BenchRoom {
+public:
+    // The collision goes into each named set ("AC", "ABC").
+    BenchRoom(bool props, std::string_view sets = "AC");
+    // Takes the props' shared bounds back from their meshes; the meshes stay in the pool.
+    ~BenchRoom();
+    BenchRoom(const BenchRoom&) = delete;
+    BenchRoom& operator=(const BenchRoom&) = delete;
+
+    // A mesh of the collision image placed at the position with a yaw and a scale; an identity
+    // placement keeps the identity matrix (the geometry is in world space). Null when the pool is full.
+    GoMesh* add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,
+                     float scale);
+
+    const D3DXVECTOR3& point(std::size_t i) const { return m_points[i % BENCH_ROOM_SAMPLES]; }
+    // A tick's move: up to 0.3 on each axis, a little downward on the whole.
+    const D3DXVECTOR3& step(std::size_t i) const { return m_steps[i % BENCH_ROOM_SAMPLES]; }
+    const std::vector<D3DXVECTOR3>& props() const { return m_props; }
+
+private:
+    Model m_bounds{}; // the props' culling radius
+    std::string m_sets;
+    std::vector<D3DXVECTOR3> m_props;
+    std::vector<D3DXVECTOR3> m_points;
+    std::vector<D3DXVECTOR3> m_steps;
+};

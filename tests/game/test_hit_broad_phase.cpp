@@ -1,0 +1,132 @@
+// The world queries' broad phase skips meshes without changing a single result: checked against
+// the full search in the world benchmark's dense room, a moved and turned platform among its
+// props, and on meshes whose collision or matrix changed after they were placed.
+#include "common/bench_room.h"
+#include "test_hit_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using BroadPhase = WorldTest;
+
+// The full search while it lives.
+struct FullSearch {
+    FullSearch() { g_hit_broad_phase = false; }
+    ~FullSearch() { g_hit_broad_phase = true; }
+    FullSearch(const FullSearch&) = delete;
+    FullSearch& operator=(const FullSearch&) = delete;
+};
+
+HitSegment run_segment(bool (*query)(HitSegment&), const D3DXVECTOR3& start, const D3DXVECTOR3& delta,
+                       bool& hit)
+{
+    HitSegment record;
+    hit_segment_query_init(start, delta, record);
+    hit = query(record);
+    return record;
+}
+
+HitSphere run_sphere(bool (*query)(HitSphere&), const D3DXVECTOR3& from, const D3DXVECTOR3& to, bool& free)
+{
+    HitSphere record;
+    hit_sphere_init(from, to, 0.5f, record);
+    free = query(record);
+    return record;
+}
+
+void expect_same(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const char* what, std::size_t i)
+{
+    EXPECT_TRUE(a == b) << what << " of sample " << i;
+}
+
+} // namespace
+
+TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
+{
+    BenchRoom room(true, "ABC");
+    // Moved and turned after it was placed, so boxes of its first place would miss it.
+    GoMesh* platform =
+        room.add_mesh(qco_bytes(qco_image(floor_at(0.0f, 1.5f))), {-8.0f, 1.0f, -8.0f}, 0.5f, 1.3f);
+    ASSERT_NE(platform, nullptr);
+    D3DXMATRIX scaling, turn;
+    D3DXMatrixScaling(&scaling, 1.3f, 1.3f, 1.3f);
+    D3DXMatrixRotationYawPitchRoll(&turn, 1.1f, 0.2f, 0.0f);
+    platform->rotation = scaling * turn;
+    D3DXMatrixTranslation(&platform->world, 3.0f, 1.2f, 2.0f);
+    platform->UpdateWorldMatrix();
+    const auto platform_index = static_cast<std::int32_t>(g_pool_mesh.count - 1);
+
+    bool (*const segment_queries[])(HitSegment&) = {hit_segment_meshes_a, hit_segment_meshes_b,
+                                                    hit_segment_meshes_c};
+    std::set<std::int32_t> meshes_hit;
+    for (auto query : segment_queries) {
+        for (std::size_t i = 0; i < BENCH_ROOM_SAMPLES; ++i) {
+            const D3DXVECTOR3& s = room.step(i);
+            // Ground probes and lines of sight across the room, by turns.
+            const D3DXVECTOR3 delta =
+                i % 2 ? D3DXVECTOR3(s.x * 33.0f, s.y * 4.0f, s.z * 33.0f) : D3DXVECTOR3(0.0f, -510.0f, 0.0f);
+            bool fast_hit = false, full_hit = false;
+            const HitSegment fast = run_segment(query, room.point(i), delta, fast_hit);
+            HitSegment full;
+            {
+                FullSearch off;
+                full = run_segment(query, room.point(i), delta, full_hit);
+            }
+            ASSERT_EQ(fast_hit, full_hit) << "sample " << i;
+            EXPECT_EQ(fast.mesh_index, full.mesh_index) << "sample " << i;
+            EXPECT_EQ(fast.distance, full.distance) << "sample " << i;
+            EXPECT_EQ(fast.hit_triangle, full.hit_triangle) << "sample " << i;
+            expect_same(fast.hit_point, full.hit_point, "hit point", i);
+            EXPECT_EQ(std::memcmp(&fast.triangle, &full.triangle, sizeof(CollisionTriangle)), 0)
+                << "sample " << i;
+            if (fast_hit) meshes_hit.insert(fast.mesh_index);
+        }
+    }
+    EXPECT_TRUE(meshes_hit.contains(platform_index));
+    EXPECT_GT(meshes_hit.size(), 100u); // the room, plain props and placed ones
+
+    bool (*const sphere_queries[])(HitSphere&) = {hit_sphere_meshes_a, hit_sphere_meshes_c};
+    int blocked = 0;
+    for (auto query : sphere_queries) {
+        for (std::size_t i = 0; i < BENCH_ROOM_SAMPLES; ++i) {
+            const D3DXVECTOR3& from = room.point(i);
+            const D3DXVECTOR3 to = from + room.step(i);
+            bool fast_free = false, full_free = false;
+            const HitSphere fast = run_sphere(query, from, to, fast_free);
+            HitSphere full;
+            {
+                FullSearch off;
+                full = run_sphere(query, from, to, full_free);
+            }
+            EXPECT_EQ(fast_free, full_free) << "sample " << i;
+            expect_same(fast.resolved, full.resolved, "resolved position", i);
+            expect_same(fast.correction, full.correction, "correction", i);
+            if (!fast_free) ++blocked;
+        }
+    }
+    EXPECT_GT(blocked, 500);
+}
+
+// A set parsed again after the mesh was placed brings a root box of its own; a mesh moved by
+// its matrix takes its boxes along.
+TEST_F(BroadPhase, FindsCollisionReplacedOrMovedAfterPlacement)
+{
+    GoMesh* mesh = add_mesh(floor_at(0.0f, 1.0f), "C");
+    ASSERT_EQ(coll_model_parse(mesh->collision_c, qco_bytes(qco_image(floor_at(-3.0f, 1.0f)))), S_OK);
+    HitSegment down;
+    hit_segment_init_simple({0.0f, 5.0f, 0.0f}, {0.0f, -10.0f, 0.0f}, down);
+    ASSERT_TRUE(hit_segment_meshes_c(down));
+    EXPECT_FLOAT_EQ(down.hit_point.y, -3.0f);
+
+    place(*mesh, {.position = {20.0f, 0.0f, 0.0f}});
+    hit_segment_init_simple({20.0f, 5.0f, 0.0f}, {20.0f, -10.0f, 0.0f}, down);
+    ASSERT_TRUE(hit_segment_meshes_c(down));
+    EXPECT_FLOAT_EQ(down.hit_point.y, -3.0f);
+    HitSphere ball;
+    hit_sphere_init({20.0f, -2.7f, 0.0f}, {20.0f, -3.0f, 0.0f}, 0.5f, ball);
+    EXPECT_FALSE(hit_sphere_meshes_c(ball));
+}
