@@ -88,14 +88,8 @@ GoMesh* BenchRoom::add_mesh(const std::vector<std::uint8_t>& collision, const D3
     GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh);
     if (!mesh) return nullptr;
     for (char set : m_sets) {
-        CollisionModel& model = set == 'A'   ? mesh->collision_a
-                                : set == 'B' ? mesh->collision_b
-                                             : mesh->collision_c;
-        std::uint8_t& present = set == 'A'   ? mesh->has_collision_a
-                                : set == 'B' ? mesh->has_collision_b
-                                             : mesh->has_collision_c;
-        coll_model_parse(model, collision);
-        present = 1;
+        coll_model_parse(mesh_collision_set(*mesh, set - 'A'), collision);
+        mesh_collision_present(*mesh, set - 'A') = 1;
     }
     mesh->enabled = 1;
     mesh->model = &m_bounds;

@@ -37,15 +37,7 @@ GoMesh& mesh_at(std::int32_t index)
 
 const CollisionModel& set_model(const GoMesh& mesh, HitSet set)
 {
-    switch (set) {
-    case HitSet::A:
-        return mesh.collision_a;
-    case HitSet::B:
-        return mesh.collision_b;
-    case HitSet::C:
-        break;
-    }
-    return mesh.collision_c;
+    return mesh_collision_set(mesh, static_cast<int>(set));
 }
 
 // How far a world length can stretch in the mesh's space (an upper bound: the Frobenius norm of
@@ -107,8 +99,8 @@ void renew_set_bounds(const GoMesh& mesh, const CollisionNode* root, MeshSetBoun
 // Null when the mesh lacks the set or has collision off.
 const CollisionModel* mesh_set(const GoMesh& mesh, HitSet set)
 {
-    const std::uint8_t present[] = {mesh.has_collision_a, mesh.has_collision_b, mesh.has_collision_c};
-    return mesh.enabled && present[static_cast<int>(set)] ? &set_model(mesh, set) : nullptr;
+    return mesh.enabled && mesh_collision_present(mesh, static_cast<int>(set)) ? &set_model(mesh, set)
+                                                                               : nullptr;
 }
 
 bool same_box(const Box3& a, const Box3& b)

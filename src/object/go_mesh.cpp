@@ -163,17 +163,15 @@ void load_collision_sets(GoMesh& mesh)
     const char* last = sys_find_last_char(mesh.model_path, '\\');
     const std::string folder(mesh.model_path,
                              last ? static_cast<std::size_t>(last + 1 - mesh.model_path) : 0);
-    CollisionModel* sets[] = {&mesh.collision_a, &mesh.collision_b, &mesh.collision_c};
-    std::uint8_t* present[] = {&mesh.has_collision_a, &mesh.has_collision_b, &mesh.has_collision_c};
     for (int i = 0; i < 3; ++i) {
         const char* name = mesh.model->header.collision_names[i];
         const std::size_t length = strnlen(name, k_collision_name_size);
         if (length == 0) continue;
         const std::string path = folder + std::string(name, length) + ".z";
-        const HRESULT result = load_collision(*sets[i], path);
+        const HRESULT result = load_collision(mesh_collision_set(mesh, i), path);
         if (i == 0 && FAILED(result))
             err_raise_code(result, path.c_str(), MESH_SOURCE, MESH_LINE_COLLISION_A);
-        *present[i] = SUCCEEDED(result) ? 1 : 0;
+        mesh_collision_present(mesh, i) = SUCCEEDED(result) ? 1 : 0;
     }
     if (mesh.has_collision_b) g_play_state.water_mode = 1;
 }

@@ -6,7 +6,9 @@
 #include "scenegraph/coll_model.h"
 #include "scenegraph/model.h"
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 // Sized for what the map files carry, so a valid path or name is never cut.
 constexpr int MESH_PATH_SIZE = 260;
@@ -134,3 +136,21 @@ protected:
 
 // The radius of the model's bounds (its first mesh's), 0 without a model: the culling tests' size.
 float mesh_bounding_radius(const GoMesh& mesh);
+
+// Collision set A, B or C by index 0-2 (a set's letter less 'A'), and the byte that says it is
+// loaded; a const mesh gives const references.
+template <typename Mesh>
+requires std::same_as<std::remove_const_t<Mesh>, GoMesh>
+auto& mesh_collision_set(Mesh& mesh, int set)
+{
+    if (set == 0) return mesh.collision_a;
+    return set == 1 ? mesh.collision_b : mesh.collision_c;
+}
+
+template <typename Mesh>
+requires std::same_as<std::remove_const_t<Mesh>, GoMesh>
+auto& mesh_collision_present(Mesh& mesh, int set)
+{
+    if (set == 0) return mesh.has_collision_a;
+    return set == 1 ? mesh.has_collision_b : mesh.has_collision_c;
+}

@@ -21,6 +21,11 @@ constexpr float OVERLAP_MARGIN = 0.00001f;
 // only produce noise.
 constexpr float PARALLEL_LIMIT = 1e-7f;
 constexpr Vec3 RAY_DOWN{0, -510.0f, 0};
+// How far from a pass's path a contact can lie: a unit away, a stored normal a little longer than
+// a unit, and a face hit up to FACE_BEHIND_LIMIT behind the start.
+constexpr float CONTACT_REACH = 1.01f - FACE_BEHIND_LIMIT;
+// Of a box's largest coordinate, for the rounding of the tests that the boxes stand for.
+constexpr float BOX_ROUNDING = 1e-4f;
 
 enum ContactKind : std::uint32_t {
     CONTACT_FACE = 1,
@@ -46,6 +51,7 @@ struct Mover {
 std::vector<const CollisionTriangle*> g_coll_ignore_list;
 std::vector<CollisionContact> g_coll_contacts;
 std::vector<CollisionTriangle> g_coll_scaled;
+std::vector<Box3> g_coll_contact_boxes; // one for each scaled triangle
 
 Vec3 add(const Vec3& a, const Vec3& b)
 {
@@ -255,10 +261,67 @@ void keep_earliest(const CollisionContact& contact)
     g_coll_contacts.push_back(contact);
 }
 
+float largest_coordinate(const Box3& box)
+{
+    return std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z), std::fabs(box.max.x),
+                     std::fabs(box.max.y), std::fabs(box.max.z)});
+}
+
+Box3 grown(const Box3& box, float by)
+{
+    const float margin = by + BOX_ROUNDING * (1.0f + largest_coordinate(box));
+    return {sub(box.min, {margin, margin, margin}), add(box.max, {margin, margin, margin})};
+}
+
+bool boxes_touch(const Box3& a, const Box3& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+Box3 box_of(const Vec3& a, const Vec3& b)
+{
+    return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+            {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
+}
+
+// Where the triangle's contacts can lie: its corners' box grown by what the tests accept beyond
+// the corners. The inside tolerance widens the triangle by its own share of the (projected) area,
+// an edge contact runs a rounding past its ends, and a stored plane may sit off the corners. A
+// triangle the normal sees edge-on has no bound: it is tested on every pass.
+Box3 contact_box(const CollisionTriangle& triangle)
+{
+    const Box3 edge = box_of(triangle.a, triangle.b);
+    const Box3 box = {{std::min(edge.min.x, triangle.c.x), std::min(edge.min.y, triangle.c.y),
+                       std::min(edge.min.z, triangle.c.z)},
+                      {std::max(edge.max.x, triangle.c.x), std::max(edge.max.y, triangle.c.y),
+                       std::max(edge.max.z, triangle.c.z)}};
+    const float projected_area =
+        std::fabs(dot(cross(sub(triangle.b, triangle.a), sub(triangle.c, triangle.a)), triangle.normal));
+    if (!(projected_area > FLT_MIN)) return {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX}};
+    const Vec3 extent = sub(box.max, box.min);
+    const float size = extent.x + extent.y + extent.z;
+    const float off_plane = std::max({std::fabs(dot(triangle.normal, triangle.a) + triangle.d),
+                                      std::fabs(dot(triangle.normal, triangle.b) + triangle.d),
+                                      std::fabs(dot(triangle.normal, triangle.c) + triangle.d)});
+    const float slack =
+        3.0f * INSIDE_TOLERANCE * size / projected_area + 2.0f * FLT_EPSILON * size + 1.05f * off_plane;
+    return grown(box, slack);
+}
+
+// Every contact of the pass lies in this box: a triangle whose contact box misses it has none.
+Box3 pass_box(const Mover& mover)
+{
+    return grown(box_of(mover.centre, add(mover.centre, mul(mover.direction, mover.length))), CONTACT_REACH);
+}
+
 void find_contacts(const Mover& mover)
 {
     g_coll_contacts.clear();
-    for (const CollisionTriangle& triangle : g_coll_scaled) {
+    const Box3 reach = pass_box(mover);
+    for (std::size_t i = 0; i < g_coll_scaled.size(); ++i) {
+        const CollisionTriangle& triangle = g_coll_scaled[i];
+        if (!boxes_touch(g_coll_contact_boxes[i], reach)) continue;
         if (std::find(g_coll_ignore_list.begin(), g_coll_ignore_list.end(), &triangle) !=
             g_coll_ignore_list.end())
             continue;
@@ -295,6 +358,7 @@ void prepare_scaled_triangles(float scale)
         listed += list.count;
     if (g_coll_scaled.capacity() < listed) g_coll_scaled.reserve(2 * listed);
     g_coll_scaled.clear();
+    g_coll_contact_boxes.clear();
     clear_collected_marks();
     for_each_listed([scale](CollisionTriangle& triangle) {
         if (!collect(triangle) || !usable(triangle)) return;
@@ -306,6 +370,7 @@ void prepare_scaled_triangles(float scale)
         scaled.cross_length = triangle.cross_length * scale;
         scaled.centroid = mul(add(add(scaled.a, scaled.b), scaled.c), 1.0f / 3.0f);
         g_coll_scaled.push_back(scaled);
+        g_coll_contact_boxes.push_back(contact_box(scaled));
     });
 }
 
@@ -378,6 +443,7 @@ void coll_free_work()
     g_coll_ignore_list = {};
     g_coll_contacts = {};
     g_coll_scaled = {};
+    g_coll_contact_boxes = {};
 }
 
 void coll_sweep_ellipsoid(Vec3& position, Vec3& motion, const SweepRecord& sweep, const Vec3& radii)

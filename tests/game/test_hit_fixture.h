@@ -45,14 +45,8 @@ protected:
         EXPECT_NE(mesh, nullptr);
         const std::vector<std::uint8_t> bytes = qco_bytes(qco_image(triangles));
         for (char set : sets) {
-            CollisionModel& model = set == 'A'   ? mesh->collision_a
-                                    : set == 'B' ? mesh->collision_b
-                                                 : mesh->collision_c;
-            std::uint8_t& present = set == 'A'   ? mesh->has_collision_a
-                                    : set == 'B' ? mesh->has_collision_b
-                                                 : mesh->has_collision_c;
-            EXPECT_EQ(coll_model_parse(model, bytes), S_OK);
-            present = 1;
+            EXPECT_EQ(coll_model_parse(mesh_collision_set(*mesh, set - 'A'), bytes), S_OK);
+            mesh_collision_present(*mesh, set - 'A') = 1;
         }
         mesh->enabled = 1;
         place(*mesh, at);

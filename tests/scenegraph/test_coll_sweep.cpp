@@ -123,6 +123,29 @@ TEST_F(SweepTest, SlidesAlongAWallWithTheWholeMotion)
     expect_near(result.motion, {0, 0, 1});
 }
 
+// The solver tests a triangle only where its contacts can lie, and a face is met on its stored
+// plane: a plane stored off the corners still stops the body there, even where the corners lie
+// beyond the body's reach.
+TEST_F(SweepTest, AFaceStopsTheBodyOnItsStoredPlane)
+{
+    const struct {
+        const char* what;
+        float plane_x;
+        float stopped_x;
+    } cases[] = {
+        {"the corners' plane", 0.0f, 1.0f},
+        {"a plane stored 1 in front of the corners", 1.0f, 1.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene(wall_x0());
+        for (CollisionTriangle& triangle : m_model.triangles)
+            triangle.d = -c.plane_x;
+        SweepResult result = sweep({3, 0, 0}, {-2, 0, 0}, 0.5f);
+        expect_near(result.position, {c.stopped_x, 0, 0});
+    }
+}
+
 TEST_F(SweepTest, SlidesAlongTheCreaseOfTwoPlanes)
 {
     scene(joined({floor_y0(), wall_x0()}));

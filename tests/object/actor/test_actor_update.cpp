@@ -1,4 +1,5 @@
 #include "core/timer.h"
+#include "doubles/physics_world.h"
 #include "game/g_pointer.h"
 #include "game/g_region.h"
 #include "game/g_tick.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_foot_offset = 0.5f;
+constexpr std::int32_t k_person = 100; // a cast without a row of the per-cast table
 
 // Real actors, not the logging stand-ins, on a renderer whose camera looks from 10 units before
 // the origin straight at it, with the three region tables made.
@@ -92,6 +94,8 @@ protected:
         hud_update_mouse_cursor();
     }
 };
+
+class ActorKindFallTest : public PhysicsWorldTest {};
 
 } // namespace
 
@@ -265,4 +269,50 @@ TEST_F(ActorUpdateTest, TheKindTableHasOneEntryPerKind)
     EXPECT_EQ(g_actor_kind_update_table[2], &actor_kind02_update);
     for (std::size_t kind = 3; kind < g_actor_kind_update_table.size(); ++kind)
         EXPECT_EQ(g_actor_kind_update_table[kind], &enemy_update) << kind;
+}
+
+// Dropped 5 above the physics world's floor, every kind that runs falls through its own update and
+// lands on the floor; the inert kind hangs where it was put and draws nothing, not even as the
+// player.
+TEST_F(ActorKindFallTest, EveryKindButTheInertOneFallsAndLands)
+{
+    const struct {
+        std::int32_t kind;
+        bool runs;
+    } cases[] = {
+        {ACTOR_KIND_PLAYER, true},
+        {ACTOR_KIND_DEFAULT, true},
+        {ACTOR_KIND_INERT, false},
+        {ACTOR_KIND_ENEMY_FIRST, true},
+        {84, true},
+    };
+    constexpr float k_drop = 5.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        GoActor& actor = physics_actor(k_person, {1.0f, 0.0f, -2.0f});
+        actor.kind = c.kind;
+        actor.world._42 += k_drop;
+        actor.on_ground = 0;
+        const D3DXVECTOR3 dropped = matrix_position(actor.world);
+        g_player = &actor;
+        g_mouse_pointer.anchor_x = -7.0f;
+        g_whole_tick = g_draw_frame = 1;
+        g_frame_step = 1.0f;
+
+        bool landed = false;
+        for (int tick = 0; tick < 120; ++tick) {
+            actor.Update();
+            landed = landed || (actor.event_bits & ACTOR_EVENT_LANDED) != 0;
+        }
+
+        EXPECT_EQ(landed, c.runs);
+        EXPECT_EQ(actor.on_ground != 0, c.runs);
+        EXPECT_EQ(g_mouse_pointer.anchor_x != -7.0f, c.runs);
+        if (c.runs)
+            EXPECT_NEAR(actor.world._42 - actor.foot_offset, 0.0f, 1e-3f);
+        else
+            EXPECT_EQ(matrix_position(actor.world), dropped);
+        obj_destroy_all();
+    }
+    hud_pointer_init();
 }
