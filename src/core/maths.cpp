@@ -285,6 +285,33 @@ int math_heading_index(float heading)
     return static_cast<int>(step);
 }
 
+void rand_circle_vec(float& x, float& z, float r)
+{
+    const auto index = static_cast<int>(math_rand_u32() >> 24);
+    x = r * math_table_cos(index);
+    z = r * math_table_sin(index);
+}
+
+void rand_ring_vec(float& x, float& z, float a, float b)
+{
+    rand_circle_vec(x, z, math_rand_range(a, b));
+}
+
+bool vec3_equal(const Vec3& a, const Vec3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+float math_cosf(float angle)
+{
+    return std::cos(angle);
+}
+
+float math_sinf(float angle)
+{
+    return std::sin(angle);
+}
+
 float math_wrap_2pi(float a)
 {
     if (a > TWO_PI) return std::fmod(a, TWO_PI);

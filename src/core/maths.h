@@ -84,7 +84,17 @@ inline float math_table_sin(int index)
     return g_cos_table_256[(index - 64) & 255];
 }
 
+// A random horizontal direction of length r, one of the 256 table directions chosen by the
+// top 8 bits of one draw.
+void rand_circle_vec(float& x, float& z, float r);
+// The same with its length drawn in [a, b) first.
+void rand_ring_vec(float& x, float& z, float a, float b);
+bool vec3_equal(const Vec3& a, const Vec3& b);
+
 // Angles.
+// The runtime's float cosine and sine, for directions that need no table step.
+float math_cosf(float angle);
+float math_sinf(float angle);
 float math_wrap_2pi(float a); // into [0, 2 pi)
 // wrap(b) - wrap(a) in [-pi, pi]: the short way from a to b.
 float math_angle_diff(float a, float b);

@@ -271,8 +271,3 @@ void sound_stop(std::int32_t id, std::int32_t time_ms)
 {
     if (g_play_effect) audio_fade_group(static_cast<std::uint32_t>(id), time_ms);
 }
-
-float math_cosf(float angle)
-{
-    return std::cos(angle);
-}

@@ -67,6 +67,3 @@ void sound_play_at(std::int32_t id, float x, float y, float z);
 void sound_play_from_actor(std::int32_t id, std::int32_t actor_key, float angle_offset);
 // Fades the effect's voices out, with effects on.
 void sound_stop(std::int32_t id, std::int32_t time_ms);
-
-// The float cosine that many modules use.
-float math_cosf(float angle);

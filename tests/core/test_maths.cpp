@@ -73,6 +73,23 @@ TEST_F(MathRand, FloatsStayInTheirRange)
     }
 }
 
+TEST_F(MathRand, CircleAndRingVectorsPointAlongTheTableStepOfTheTopByte)
+{
+    // 4013899583 = 0xEF3F3F3F: step 0xEF; 1879581045 = 0x70082175: step 0x70 for the ring,
+    // whose length takes the first draw.
+    float x = 0.0f;
+    float z = 0.0f;
+    rand_circle_vec(x, z, 2.0f);
+    EXPECT_FLOAT_EQ(x, 2.0f * g_cos_table_256[0xEF]);
+    EXPECT_FLOAT_EQ(z, 2.0f * g_cos_table_256[(0xEF - 64) & 255]);
+
+    math_rand_seed();
+    rand_ring_vec(x, z, 1.0f, 3.0f);
+    const float length = 1.0f + 2.0f * (0x3F3F3F / 8388608.0f);
+    EXPECT_FLOAT_EQ(x, length * g_cos_table_256[0x70]);
+    EXPECT_FLOAT_EQ(z, length * g_cos_table_256[(0x70 - 64) & 255]);
+}
+
 TEST(MathSqrtFast, StaysCloseToTheExactRootOverEveryNormalExponent)
 {
     float worst = 0.0f;

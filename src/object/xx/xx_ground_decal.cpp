@@ -145,12 +145,11 @@ float random_extra(std::int32_t spread)
     return static_cast<float>(math_rand_u32() % (static_cast<std::uint32_t>(std::max(spread, 0)) + 1));
 }
 
-// A horizontal offset of random length in [a, b) in one of the 256 table directions.
 D3DXVECTOR3 ring_offset(float a, float b)
 {
-    const float length = math_rand_range(a, b);
-    const auto index = static_cast<int>(math_rand_u32() >> 24);
-    return {length * math_table_cos(index), 0.0f, length * math_table_sin(index)};
+    D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
+    rand_ring_vec(offset.x, offset.z, a, b);
+    return offset;
 }
 
 bool bloody()
