@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -83,14 +84,26 @@ template <class Word> void apply_depth_clear(std::uint8_t* texel, const DepthCle
     std::memcpy(texel, &value, sizeof value);
 }
 
-// Each texel of the area (clipped to the surface) keeps what the clear leaves of it.
+// Each texel of the area (clipped to the surface) keeps what the clear leaves of it. A row is
+// copied out, changed as words and copied back: the surface's rows need not be word-aligned, and
+// a copy per texel made every frame's clear of a depth buffer with stencil the device's costliest
+// work.
 template <class Word> void write_depth_rows(IDirect3DSurface8& surface, RECT area, const DepthClear& clear)
 {
     const D3DSURFACE_DESC& desc = d3d8_surface_desc(surface);
-    for (LONG y = area.top; y < std::min(area.bottom, LONG(desc.Height)); ++y) {
-        std::uint8_t* row = d3d8_surface_bits(surface) + std::size_t(y) * d3d8_surface_pitch(surface);
-        for (LONG x = area.left; x < std::min(area.right, LONG(desc.Width)); ++x)
-            apply_depth_clear<Word>(row + std::size_t(x) * sizeof(Word), clear);
+    const LONG right = std::min(area.right, LONG(desc.Width));
+    const LONG bottom = std::min(area.bottom, LONG(desc.Height));
+    if (area.left >= right) return;
+    std::vector<Word> words(std::size_t(right - area.left));
+    const std::size_t bytes = words.size() * sizeof(Word);
+    for (LONG y = area.top; y < bottom; ++y) {
+        std::uint8_t* span = d3d8_surface_bits(surface) + std::size_t(y) * d3d8_surface_pitch(surface) +
+                             std::size_t(area.left) * sizeof(Word);
+        std::memcpy(words.data(), span, bytes);
+        Word* word = words.data();
+        for (Word* end = word + words.size(); word != end; ++word)
+            *word = static_cast<Word>((*word & clear.keep) | clear.set);
+        std::memcpy(span, words.data(), bytes);
     }
 }
 
