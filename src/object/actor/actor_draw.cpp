@@ -105,9 +105,11 @@ bool blend_running(const ActorColourBlend& blend)
     return blend.rate != 0.0f;
 }
 
+// Scripts give the blend colours as any floats; the channel saturates, and no number is 0.
 int blend_channel(const ActorColourBlend& blend, std::size_t c)
 {
-    return static_cast<int>(blend.from[c] + (blend.to[c] - blend.from[c]) * blend.progress);
+    const float value = blend.from[c] + (blend.to[c] - blend.from[c]) * blend.progress;
+    return value > 0.0f ? static_cast<int>(std::min(value, 255.0f)) : 0;
 }
 
 void add_pulsed(Channels& added, const Channels& colour, std::uint8_t phase)

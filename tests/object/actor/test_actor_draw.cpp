@@ -6,14 +6,19 @@
 #include "game/g_pointer.h"
 #include "game/g_tick.h"
 #include "gfx/ani_dat.h"
+#include "gfx/g_gfx.h"
 #include "gl_device_fixture.h"
 #include "lib/aia_writer.h"
+#include "lib/dds_writer.h"
+#include "lib/demo_images.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/object_fixture.h"
 #include "scenegraph/queued_items.h"
 #include "scenegraph/renderer_fixture.h"
+#include "scenegraph/resrc_mgr.h"
+#include "scenegraph/texture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,14 @@ void charged_hero(GoActor& actor, std::int32_t level, std::int32_t locks, std::u
     actor.pulse_phase = phase;
 }
 
+constexpr const char* k_white_image = "data\\image\\white_test.dds";
+
+ArchiveSource white_image()
+{
+    const DdsPixels white = dds_pattern(2, 2, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFFFu; });
+    return {k_white_image, dds_build(DdsFormat::A8R8G8B8, std::span(&white, 1))};
+}
+
 D3DCOLOR halved(D3DCOLOR colour)
 {
     return (colour & 0xFF000000) | (colour >> 1 & 0x7F7F7F);
@@ -128,7 +142,7 @@ protected:
     {
         mount_with_shaders({script_set(k_plain_set, k_plain_images),
                             script_set(k_layered_set, k_layered_images), images(k_plain_images, false),
-                            images(k_layered_images, true)});
+                            images(k_layered_images, true), demo_gauge_bar_image(), white_image()});
     }
 
     void SetUp() override
@@ -395,6 +409,14 @@ TEST_F(ActorDrawTest, ColoursMixTheTintBlendsStatusMagicAndFlash)
              a.colour_blend_b = blend(20, 100, 0.25f);
          },
          0xFF28411B, 0},
+        {"blend A past the bytes", [](GoActor& a) { a.colour_blend_a = blend(-1e30f, 1e30f, 0.75f); },
+         0xFFFFFFFF, 0xFFFFFF},
+        {"blend B of no number",
+         [](GoActor& a) {
+             const float none = std::numeric_limits<float>::quiet_NaN();
+             a.colour_blend_b = blend(none, none, 0.5f);
+         },
+         0xFF000000, 0},
         {"status element 0 at phase 64", [](GoActor& a) { status(a, 0, 64); }, 0xFFFFFFFF, 0x00B0E0},
         {"status element 1 at phase 0", [](GoActor& a) { status(a, 1, 0); }, 0xFFFFFFFF, 0x580018},
         {"status element 3 at phase 192", [](GoActor& a) { status(a, 3, 192); }, 0xFFFFFFFF, 0},
@@ -590,4 +612,96 @@ TEST_F(ActorDrawTest, TheGaugeBarShowsTheShareOfHp)
         g_texture_handles[IMAGE_TABLE_GAUGE_BAR] = nullptr;
         bar->Release();
     }
+}
+
+namespace {
+
+constexpr UINT k_width = 640, k_height = 480;
+constexpr DWORD k_clear = 0xFF000000;
+constexpr D3DCOLOR k_grey_shadow = 0xFF808080;
+
+// The same on a device that draws for real, with the game's hooks around the triangle batches: a
+// white picture as the shadow batch's texture and the demo's HP bar loaded as the game's image
+// table loads it.
+class ActorDrawPixelTest : public ActorDrawTest {
+protected:
+    void SetUp() override
+    {
+        ActorDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_gl(k_width, k_height));
+        if (IsSkipped()) return;
+        ASSERT_EQ(ResrcMgr::Initialize(RESRC_RESERVE[0], RESRC_RESERVE[1]), S_OK);
+        gfx_install_renderer_hooks();
+        g_tri_batches[k_shadow_batch].texture =
+            tex_load_by_name(k_white_image, 1, D3DFMT_A8R8G8B8, 0, nullptr);
+        ASSERT_NE(g_tri_batches[k_shadow_batch].texture, nullptr);
+        g_texture_handles[IMAGE_TABLE_GAUGE_BAR] =
+            tex_load_by_name("data\\image\\s_bar.dds", 1, D3DFMT_A4R4G4B4, 0, nullptr);
+        ASSERT_NE(g_texture_handles[IMAGE_TABLE_GAUGE_BAR], nullptr);
+        // Sprites are fogged; this fog lies far behind them.
+        d3d_set_fog_range(1000.0f, 2000.0f);
+        look_at(D3DXVECTOR3(0.0f, 4.0f, -8.0f), D3DXVECTOR3(0.0f, 0.5f, 0.0f));
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        ResrcMgr::Shutdown();
+        g_texture_handles[IMAGE_TABLE_GAUGE_BAR] = nullptr;
+        g_tri_batches[k_shadow_batch].texture = nullptr;
+        g_renderer_before_batches = g_renderer_after_batches = nullptr;
+        g_fog_near = g_fog_far = 0.0f;
+        g_fog_vs_constants[0] = g_fog_vs_constants[1] = 0.0f;
+        ActorDrawTest::TearDown();
+    }
+
+    std::vector<DWORD> draw_frame(GoActor& actor)
+    {
+        renderer_reset_frame_state();
+        renderer_set_frame_constants();
+        renderer_begin_frame(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        actor_draw(actor);
+        renderer_draw_frame();
+        return back_buffer_pixels(*g_d3d_device, k_width, k_height);
+    }
+};
+
+DWORD rgb(DWORD pixel)
+{
+    return pixel & 0xFFFFFF;
+}
+
+} // namespace
+
+// A companion at half HP, drawn: its sprite's ink where the billboard's middle projects, its grey
+// shadow on the ground beside the sprite and nothing beyond the shadow; over it the left half of
+// its HP bar in the bar's ink.
+TEST_F(ActorDrawPixelTest, ASpriteItsShadowAndItsGaugeShow)
+{
+    if (IsSkipped()) return;
+    GoActor& actor = actor_at(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    actor.shadow_colour = k_grey_shadow;
+    actor.shadow_size = 2.0f;
+    actor.cast_flags = 0x2; // the simple form: there is no mesh to project it onto
+    actor.status.max_hp = 100.0f;
+    actor.status.hp = 50.0f;
+    g_ally_actors[1] = &actor;
+    g_play_state.game_flags[GF_ALLY_FOLLOWS + 1] = 1;
+    const std::vector<DWORD> pixels = draw_frame(actor);
+
+    D3DXVECTOR3 middle;
+    const D3DXVECTOR3 local(0.0f, 1.0f, 0.0f);
+    D3DXVec3TransformCoord(&middle, &local, &actor.billboard_matrix);
+    EXPECT_EQ(rgb(projected_pixel(pixels, k_width, k_height, middle)), rgb(k_ink)) << "the sprite";
+    EXPECT_EQ(rgb(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(1.6f, 0.0f, 0.0f))),
+              rgb(k_grey_shadow))
+        << "the shadow";
+    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(3.5f, 0.0f, 0.0f)), k_clear);
+
+    const float x = actor.gauge_point[0], y = actor.gauge_point[1];
+    const DWORD bar = rgb(frame_pixel(pixels, k_width, k_height, x - 15.0f, y + 1.0f));
+    EXPECT_EQ(bar & 0xF0F0F0, rgb(DEMO_GAUGE_BAR_INK) & 0xF0F0F0) << std::hex << bar;
+    EXPECT_NE(rgb(frame_pixel(pixels, k_width, k_height, x + 10.0f, y + 1.0f)) & 0xF0F0F0,
+              rgb(DEMO_GAUGE_BAR_INK) & 0xF0F0F0)
+        << "the empty half";
 }
