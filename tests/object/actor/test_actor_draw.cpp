@@ -339,9 +339,10 @@ TEST_F(ActorDrawTest, SpritesAndTheirCopiesGoToTheirRows)
                 EXPECT_EQ(actor.sprite_quads[REFLECTION][v].y, quad[v].y)
                     << "the main quad's corners, unmirrored";
             }
-            if (c.set == k_layered_set)
+            if (c.set == k_layered_set) {
                 EXPECT_EQ(actor.sprite_quads[SECOND][v].diffuse,
                           c.halved ? halved(actor.colour) : actor.colour);
+            }
         }
         obj_destroy_all();
     }
