@@ -18,6 +18,7 @@ constexpr int IMAGE_TABLE_CURSOR = 7;
 constexpr int IMAGE_TABLE_DIALOG = 9;       // the dialog's 3 x 3 skin
 constexpr int IMAGE_TABLE_MENU_CURSOR = 11; // the menus' cursor bar  // the mouse pointer
 constexpr int IMAGE_TABLE_LIGHT0 = 15;      // the darkness overlay
+constexpr int IMAGE_TABLE_GAUGE_BAR = 47;   // s_bar: the companions' HP bar, 40 x 4 of 64 x 16
 constexpr int IMAGE_TABLE_DEBRIS_FIRST = 48;
 constexpr int IMAGE_TABLE_DEBRIS_COUNT = 375;
 constexpr int IMAGE_TABLE_EFFECT_FIRST = 423; // effect texture k is entry 423 + k

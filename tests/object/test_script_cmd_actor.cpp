@@ -166,7 +166,8 @@ protected:
         g_effect_list.assign(EFFECT_ID_COUNT, {});
         for (std::int32_t id : {k_effect, k_position_only_effect, 255})
             eft_fixture_put(id, lasting_effect());
-        for (int archive : {214, 215, 239, 240})
+        // The hero's looks are drawn, so their archives are there: 7 powerless, 16 its equipment set.
+        for (int archive : {7, 16, 214, 215, 239, 240})
             add_file({aia_archive_path(archive), tiny_archive()});
         mount();
     }

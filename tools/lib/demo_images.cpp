@@ -174,6 +174,16 @@ DdsPixels road_picture()
     });
 }
 
+// The companions' HP bar: 40 x 4 texels at the top left of 64 x 16, green over a darker lowest
+// row; the rest clear.
+DdsPixels gauge_bar_picture()
+{
+    return dds_pattern(64, 16, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        if (x >= DEMO_GAUGE_BAR_WIDTH || y >= DEMO_GAUGE_BAR_HEIGHT) return 0;
+        return y + 1 == DEMO_GAUGE_BAR_HEIGHT ? 0xFF208030 : DEMO_GAUGE_BAR_INK;
+    });
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -202,4 +212,9 @@ std::vector<ArchiveSource> demo_window_images()
 ArchiveSource demo_ripple_image()
 {
     return image_file("ripple.dds", DdsFormat::A1R5G5B5, ripple_picture());
+}
+
+ArchiveSource demo_gauge_bar_image()
+{
+    return image_file("s_bar.dds", DdsFormat::A4R4G4B4, gauge_bar_picture());
 }

@@ -1,11 +1,12 @@
 // The demo's window pictures: the title picture, the dialog skin, the menus' cursor bar and the
 // game-over picture, each in the format the game asks for it, with the three bitmap fonts and
 // the emotion icons, the message window's skin, the lens flare's strip and the event's picture;
-// and the water ripples' image.
+// the water ripples' image; and the companions' HP bar.
 #pragma once
 
 #include "lib/archive_writer.h"
 
+#include <cstdint>
 #include <vector>
 
 // The title picture fills 640 x 480 of its 1024 x 512 texture, as the title draws it.
@@ -24,3 +25,9 @@ std::vector<ArchiveSource> demo_window_images();
 
 // "data\image\ripple.dds": a ring in its top half, a wake's V in its bottom half.
 ArchiveSource demo_ripple_image();
+
+// "data\image\s_bar.dds": the companions' HP bar, its top rows in the ink.
+inline constexpr unsigned DEMO_GAUGE_BAR_WIDTH = 40;
+inline constexpr unsigned DEMO_GAUGE_BAR_HEIGHT = 4;
+inline constexpr std::uint32_t DEMO_GAUGE_BAR_INK = 0xFF40E060;
+ArchiveSource demo_gauge_bar_image();

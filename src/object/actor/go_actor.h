@@ -431,8 +431,13 @@ void actor_kind02_update(GoActor& actor);
 // The regions that follow the camera focus while the world runs: entries and fog on whole ticks,
 // the camera on every step. Any other actor drives none.
 void actor_region_step(const GoActor& actor);
-// The drawn frame's part of the update: the hero's place for the mouse pointer.
-void actor_draw(const GoActor& actor);
+// The drawn frame's part of the update: the sprite turned to the camera with its darkened copy and
+// water reflection, its view test (an actor out of view is silent), its ground shadow, the hero's
+// place for the mouse pointer and the HP gauges of the two following companions.
+void actor_draw(GoActor& actor);
+// The render-queue callback that draws a companion's HP bar at its gauge point; `actor` is the
+// GoActor.
+void actor_draw_hp_gauge(RenderQueueItem* item, void* actor);
 
 // ---- Actors made at run time (actor_spawn.cpp) ----------------------------------------------------
 // A complete actor of the cast at the point, facing the compass angle, with the level's stats,

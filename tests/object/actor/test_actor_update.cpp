@@ -99,14 +99,27 @@ class ActorKindFallTest : public PhysicsWorldTest {};
 
 } // namespace
 
-// The player's feet, as drawn, go onto the 640x480 screen on drawn frames only: the middle of the
-// screen for feet at the origin, whatever the size of the back buffer; the hover bob lifts them.
+// The player's place on the 640x480 screen, on drawn frames only: its feet, or the ground under
+// them while that lies no more than 2.75 below; the hover bob's lift moves it not. The middle of
+// the screen for feet at the origin, whatever the size of the back buffer.
 TEST_F(ActorUpdateTest, ThePlayersDrawnFramesAnchorThePointer)
 {
     const struct {
         UINT width, height;
     } sizes[] = {{640, 480}, {1280, 960}};
-    std::vector<D3DXVECTOR2> off_centre;
+    const struct {
+        const char* name;
+        float feet;
+        float ground;
+        float anchored; // the height that goes onto the screen
+    } cases[] = {
+        {"on its ground", 1.0f, 1.0f, 1.0f},
+        {"the ground 1.0 below", 1.0f, 0.0f, 0.0f},
+        {"the ground 2.75 below", 1.0f, -1.75f, -1.75f},
+        {"the ground 3.0 below", 1.0f, -2.0f, 1.0f},
+        {"the ground above the feet", 1.0f, 1.5f, 1.0f},
+    };
+    std::vector<std::vector<D3DXVECTOR2>> anchors;
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.width);
         start(size.width, size.height);
@@ -120,28 +133,43 @@ TEST_F(ActorUpdateTest, ThePlayersDrawnFramesAnchorThePointer)
         step(player, true, false);
         EXPECT_NEAR(g_mouse_pointer.anchor_x, 320.0f, 1e-3f);
         EXPECT_NEAR(g_mouse_pointer.anchor_y, 240.0f, 1e-3f);
-
         player.draw_height_offset = 1.0f;
         step(player, true, false);
-        EXPECT_NEAR(g_mouse_pointer.anchor_x, 320.0f, 1e-3f);
-        EXPECT_LT(g_mouse_pointer.anchor_y, 239.0f);
+        EXPECT_NEAR(g_mouse_pointer.anchor_y, 240.0f, 1e-3f) << "the bob's lift";
         player.draw_height_offset = 0.0f;
 
-        player.world._41 = 2.0f;
-        player.world._42 = 1.0f + k_foot_offset;
-        step(player, true, false);
-        EXPECT_GT(g_mouse_pointer.anchor_x, 321.0f);
-        EXPECT_LT(g_mouse_pointer.anchor_y, 239.0f);
-        off_centre.emplace_back(g_mouse_pointer.anchor_x, g_mouse_pointer.anchor_y);
+        anchors.emplace_back();
+        g_paused = 1; // no physics to move the player onto its ground
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            // A player standing at the anchored height gives the expected point.
+            player.world._41 = 2.0f;
+            player.world._42 = c.anchored + k_foot_offset;
+            player.ground_height = c.anchored;
+            step(player, true, false);
+            const D3DXVECTOR2 expected(g_mouse_pointer.anchor_x, g_mouse_pointer.anchor_y);
+            EXPECT_GT(expected.x, 321.0f);
+            player.world._42 = c.feet + k_foot_offset;
+            player.ground_height = c.ground;
+            step(player, true, false);
+            EXPECT_NEAR(g_mouse_pointer.anchor_x, expected.x, 1e-3f);
+            EXPECT_NEAR(g_mouse_pointer.anchor_y, expected.y, 1e-3f);
+            anchors.back().push_back(expected);
+        }
+        g_paused = 0;
 
         // Another actor's draw leaves the anchor be.
+        const float before = g_mouse_pointer.anchor_x;
         GoActor& other = actor_standing_at(D3DXVECTOR3(-3.0f, 0.0f, 0.0f));
         step(other, true, true);
-        EXPECT_EQ(g_mouse_pointer.anchor_x, off_centre.back().x);
+        EXPECT_EQ(g_mouse_pointer.anchor_x, before);
         obj_destroy_all();
     }
-    EXPECT_NEAR(off_centre[0].x, off_centre[1].x, 1e-3f);
-    EXPECT_NEAR(off_centre[0].y, off_centre[1].y, 1e-3f);
+    EXPECT_LT(anchors[0][0].y, anchors[0][1].y) << "the feet above the ground lie higher on the screen";
+    for (std::size_t i = 0; i < anchors[0].size(); ++i) {
+        EXPECT_NEAR(anchors[0][i].x, anchors[1][i].x, 1e-3f) << cases[i].name;
+        EXPECT_NEAR(anchors[0][i].y, anchors[1][i].y, 1e-3f) << cases[i].name;
+    }
 }
 
 // With the anchor in place the pointer turns toward the player: a pointer straight above the
