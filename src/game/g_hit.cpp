@@ -5,6 +5,7 @@
 #include "scenegraph/coll_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -124,12 +125,162 @@ bool apart(float query_min, float query_max, float box_min, float box_max, float
     return query_min - grow > box_max || query_max + grow < box_min;
 }
 
+// A box on the xz plane (the grid's cells and the boxes placed in them).
+struct FlatBox {
+    float min_x = FLT_MAX, min_z = FLT_MAX, max_x = -FLT_MAX, max_z = -FLT_MAX;
+
+    void add(const FlatBox& other)
+    {
+        min_x = std::min(min_x, other.min_x);
+        min_z = std::min(min_z, other.min_z);
+        max_x = std::max(max_x, other.max_x);
+        max_z = std::max(max_z, other.max_z);
+    }
+    bool empty() const { return min_x > max_x; }
+    bool finite() const
+    {
+        return std::isfinite(min_x) && std::isfinite(min_z) && std::isfinite(max_x) && std::isfinite(max_z);
+    }
+};
+
+// The broad phase's index of the map meshes: every mesh's set bounds in the pool's list order,
+// and a grid over the xz plane of the meshes whose boxes reach each cell, so that a query reads
+// a few cells instead of every mesh. It is made again once the pool's list, a collision model or
+// a mesh's matrix changed.
+struct MeshGrid {
+    static constexpr int k_most_cells = 64; // along each axis
+
+    std::vector<void*> meshes; // the pool's list it was made from
+    std::uint64_t model_generation = 0;
+    std::uint64_t bounds_generation = 0;
+    std::vector<std::array<MeshSetBounds, 3>> bounds;
+    std::vector<std::int32_t> always;     // meshes whose bounds give no box: every query tests them
+    float reach_x = 0.0f, reach_z = 0.0f; // the largest reach of any mesh, along each axis
+    FlatBox area;                         // the cells' extent
+    int side = 0;                         // cells along each axis
+    float cell_x = 1.0f, cell_z = 1.0f;
+    std::vector<std::vector<std::int32_t>> cells;
+    std::vector<std::int32_t> found; // the last query's meshes
+};
+MeshGrid g_mesh_grid;
+std::uint64_t g_bounds_generation = 1;
+
+bool grid_current(const MeshGrid& grid)
+{
+    return grid.model_generation == coll_model_generation() &&
+           grid.bounds_generation == g_bounds_generation &&
+           grid.meshes.size() == static_cast<std::size_t>(g_pool_mesh.count) &&
+           std::equal(grid.meshes.begin(), grid.meshes.end(), g_pool_mesh.active);
+}
+
+// The union of the set boxes of a mesh, their reach added to the grid's; false when a set gives
+// no box.
+bool mesh_box(const std::array<MeshSetBounds, 3>& sets, FlatBox& box, MeshGrid& grid)
+{
+    for (const MeshSetBounds& set : sets) {
+        if (!set.has_root) continue;
+        const FlatBox world{set.world.min.x, set.world.min.z, set.world.max.x, set.world.max.z};
+        if (!set.usable || !world.finite()) return false;
+        box.add(world);
+        grid.reach_x = std::max(grid.reach_x, set.reach.x);
+        grid.reach_z = std::max(grid.reach_z, set.reach.z);
+    }
+    return true;
+}
+
+// The cell of a coordinate; those outside the grid go to its edge cells.
+int grid_cell(float value, float origin, float size, int count)
+{
+    const float at = (value - origin) / size;
+    if (!(at >= 0.0f)) return 0;
+    return at >= static_cast<float>(count) ? count - 1 : static_cast<int>(at);
+}
+
+// Every cell the box touches, row by row.
+template <typename Visit> void for_each_cell(MeshGrid& grid, const FlatBox& box, Visit visit)
+{
+    const int x0 = grid_cell(box.min_x, grid.area.min_x, grid.cell_x, grid.side);
+    const int x1 = grid_cell(box.max_x, grid.area.min_x, grid.cell_x, grid.side);
+    const int z0 = grid_cell(box.min_z, grid.area.min_z, grid.cell_z, grid.side);
+    const int z1 = grid_cell(box.max_z, grid.area.min_z, grid.cell_z, grid.side);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+            visit(grid.cells[static_cast<std::size_t>(z * grid.side + x)]);
+}
+
+float cell_size(float extent, int side)
+{
+    return extent > 0.0f && std::isfinite(extent) ? extent / static_cast<float>(side) : 1.0f;
+}
+
+void grid_place(MeshGrid& grid, const std::vector<FlatBox>& boxes, const std::vector<std::int32_t>& placed)
+{
+    grid.area = {};
+    for (std::int32_t i : placed)
+        grid.area.add(boxes[i]);
+    grid.side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(placed.size()))) + 1, 1,
+                           MeshGrid::k_most_cells);
+    grid.cell_x = cell_size(grid.area.max_x - grid.area.min_x, grid.side);
+    grid.cell_z = cell_size(grid.area.max_z - grid.area.min_z, grid.side);
+    grid.cells.assign(static_cast<std::size_t>(grid.side * grid.side), {});
+    for (std::int32_t i : placed)
+        for_each_cell(grid, boxes[i], [i](std::vector<std::int32_t>& cell) { cell.push_back(i); });
+}
+
+void grid_make(MeshGrid& grid)
+{
+    grid.meshes.assign(g_pool_mesh.active, g_pool_mesh.active + g_pool_mesh.count);
+    grid.model_generation = coll_model_generation();
+    grid.bounds_generation = g_bounds_generation;
+    grid.bounds.resize(grid.meshes.size());
+    grid.always.clear();
+    grid.reach_x = grid.reach_z = 0.0f;
+    std::vector<FlatBox> boxes(grid.meshes.size());
+    std::vector<std::int32_t> placed;
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        for (HitSet set : {HitSet::A, HitSet::B, HitSet::C})
+            grid.bounds[i][static_cast<int>(set)] = current_bounds(mesh_at(i), set);
+        if (!mesh_box(grid.bounds[i], boxes[i], grid))
+            grid.always.push_back(i);
+        else if (!boxes[i].empty())
+            placed.push_back(i);
+    }
+    grid_place(grid, boxes, placed);
+}
+
+// The meshes, in list order, whose boxes the query's box grown by radius x reach may touch:
+// every mesh while the broad phase is off or the box is not finite.
+const std::vector<std::int32_t>& broad_candidates(const Box3& query, float radius)
+{
+    MeshGrid& grid = g_mesh_grid;
+    if (g_hit_broad_phase && !grid_current(grid)) grid_make(grid);
+    grid.found.clear();
+    const FlatBox wide{query.min.x - radius * grid.reach_x, query.min.z - radius * grid.reach_z,
+                       query.max.x + radius * grid.reach_x, query.max.z + radius * grid.reach_z};
+    if (!g_hit_broad_phase || !wide.finite() || grid.cells.empty()) {
+        for (std::int32_t i = 0; i < g_pool_mesh.count; ++i)
+            grid.found.push_back(i);
+        return grid.found;
+    }
+    grid.found.assign(grid.always.begin(), grid.always.end());
+    int cells = 0;
+    for_each_cell(grid, wide, [&](const std::vector<std::int32_t>& cell) {
+        grid.found.insert(grid.found.end(), cell.begin(), cell.end());
+        ++cells;
+    });
+    if (cells > 1 || !grid.always.empty()) {
+        std::sort(grid.found.begin(), grid.found.end());
+        grid.found.erase(std::unique(grid.found.begin(), grid.found.end()), grid.found.end());
+    }
+    return grid.found;
+}
+
 // False when the query's box (grown by radius x reach) misses the set's world box: then the
 // mesh-space search would gather nothing.
-bool reachable(GoMesh& mesh, HitSet set, const Box3& query, float radius)
+bool reachable(std::int32_t index, HitSet set, const Box3& query, float radius)
 {
     if (!g_hit_broad_phase) return true;
-    const MeshSetBounds& bounds = current_bounds(mesh, set);
+    const MeshSetBounds& bounds = g_mesh_grid.bounds[index][static_cast<int>(set)];
     if (!bounds.has_root) return false;
     if (!bounds.usable) return true;
     const Box3& world = bounds.world;
@@ -152,10 +303,10 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
     const D3DXVECTOR3 end = record.world_end;
     const Box3 query = box_of(start, end);
     float best = FLT_MAX;
-    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+    for (std::int32_t i : broad_candidates(query, 0.0f)) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
-        if (!model || !reachable(mesh, set, query, 0.0f)) continue;
+        if (!model || !reachable(i, set, query, 0.0f)) continue;
         hit_segment_to_mesh(mesh, record);
         Vec3 point{};
         float distance = FLT_MAX;
@@ -245,10 +396,10 @@ void gather_sphere_candidates(HitSet set, HitSphere& record)
     candidates.copy_ranges.clear();
     const float radius = record.radii.x;
     const Box3 query = box_of(record.centre, record.target);
-    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+    for (std::int32_t i : broad_candidates(query, radius)) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
-        if (!model || (i > 0 && culled(mesh, record.centre, radius)) || !reachable(mesh, set, query, radius))
+        if (!model || (i > 0 && culled(mesh, record.centre, radius)) || !reachable(i, set, query, radius))
             continue;
         g_coll_work_list.clear();
         if (mesh.identity) {
@@ -340,6 +491,7 @@ bool hit_sphere_meshes_c(HitSphere& record)
 
 void hit_mesh_bounds_renew(GoMesh& mesh)
 {
+    ++g_bounds_generation;
     for (HitSet set : {HitSet::A, HitSet::B, HitSet::C})
         renew_set_bounds(mesh, set_model(mesh, set).tree.root, mesh.collision_bounds[static_cast<int>(set)]);
 }

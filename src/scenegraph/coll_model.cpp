@@ -9,6 +9,10 @@
 std::vector<CollisionList> g_coll_work_list;
 
 namespace {
+std::uint64_t g_coll_model_generation = 0;
+}
+
+namespace {
 
 struct HeaderImage {
     char magic[4];
@@ -221,8 +225,14 @@ HRESULT coll_model_parse(CollisionModel& model, std::span<const std::uint8_t> da
     return result;
 }
 
+std::uint64_t coll_model_generation()
+{
+    return g_coll_model_generation;
+}
+
 void coll_model_free(CollisionModel& model)
 {
+    ++g_coll_model_generation;
     model.tree = {};
     model.nodes = {};
     model.lists = {};

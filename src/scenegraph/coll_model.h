@@ -91,6 +91,9 @@ HRESULT coll_model_load(const char* path, CollisionModel& model);
 // range or a tree deeper than COLL_MAX_TREE_DEPTH; on failure the model holds nothing.
 HRESULT coll_model_parse(CollisionModel& model, std::span<const std::uint8_t> data);
 void coll_model_free(CollisionModel& model);
+// Counts the parses and frees of every model, so that a copy of models' boxes knows when to
+// look at them again.
+std::uint64_t coll_model_generation();
 
 // The shared work list: one entry per leaf a query touched (a triangle in several leaves comes
 // several times). Callers clear it before a query; it grows by doubling from

@@ -1,8 +1,12 @@
 #include "scenegraph/coll_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+bool g_coll_sweep_shortcuts = true;
 
 namespace {
 
@@ -26,6 +30,10 @@ constexpr Vec3 RAY_DOWN{0, -510.0f, 0};
 constexpr float CONTACT_REACH = 1.01f - FACE_BEHIND_LIMIT;
 // Of a box's largest coordinate, for the rounding of the tests that the boxes stand for.
 constexpr float BOX_ROUNDING = 1e-4f;
+// A centre this far (and the corners' distance off the stored plane) in front of a triangle's
+// plane lies more than a unit from every point of it, even through a stored normal up to 0.5 %
+// longer or shorter than a unit.
+constexpr float CLEAR_OF_PLANE = 1.02f;
 
 enum ContactKind : std::uint32_t {
     CONTACT_FACE = 1,
@@ -48,10 +56,36 @@ struct Mover {
     float length;
 };
 
+// An edge of a scaled triangle, with the direction and the length that every pass needs of it.
+struct SolverEdge {
+    Vec3 start;
+    Vec3 end;
+    Vec3 unit; // (0, 0, 0) when the edge is too short to give a direction
+    float length;
+    bool has_direction;
+};
+
+// A listed triangle scaled into unit-sphere space, with its edges.
+struct SolverTriangle {
+    CollisionTriangle triangle;
+    SolverEdge edges[3]; // c-a, a-b and b-c
+};
+
+// A listed triangle as every pass first sees it, in unit-sphere space. It is scaled in full only
+// when a pass first reaches it: most listed triangles never come near the body.
+struct SolverCandidate {
+    Box3 contact_box;     // where its contacts can lie
+    float clear_distance; // a centre farther than this in front of the plane cannot touch it
+    const CollisionTriangle* listed;
+    SolverTriangle* scaled; // null until a pass reaches it
+};
+
 std::vector<const CollisionTriangle*> g_coll_ignore_list;
 std::vector<CollisionContact> g_coll_contacts;
-std::vector<CollisionTriangle> g_coll_scaled;
-std::vector<Box3> g_coll_contact_boxes; // one for each scaled triangle
+std::vector<SolverCandidate> g_coll_candidates;
+// Reserved for every candidate before the passes, so the contacts' pointers into it hold.
+std::vector<SolverTriangle> g_coll_scaled;
+float g_coll_unit_scale = 1.0f; // of the sweep under way
 
 Vec3 add(const Vec3& a, const Vec3& b)
 {
@@ -120,26 +154,26 @@ struct BoundaryPoint {
     float edge_length;
 };
 
-BoundaryPoint nearest_boundary(const CollisionTriangle& triangle, const Vec3& p)
+SolverEdge solver_edge(const Vec3& start, const Vec3& end)
 {
-    const Vec3* edges[3][2] = {
-        {&triangle.c, &triangle.a}, {&triangle.a, &triangle.b}, {&triangle.b, &triangle.c}};
+    Vec3 along = sub(end, start);
+    float edge_length = length(along);
+    bool has_direction = dot(along, along) > FLT_MIN;
+    return {start, end, has_direction ? mul(along, 1.0f / edge_length) : Vec3{}, edge_length, has_direction};
+}
+
+BoundaryPoint nearest_boundary(const SolverTriangle& shape, const Vec3& p)
+{
     BoundaryPoint best{};
     float best_distance = FLT_MAX;
-    for (const auto& edge : edges) {
-        const Vec3& start = *edge[0];
-        const Vec3& end = *edge[1];
-        Vec3 along = sub(end, start);
-        float edge_length = length(along);
-        BoundaryPoint candidate{start, true, start, {}, edge_length};
-        if (dot(along, along) > FLT_MIN) {
-            candidate.edge_unit = mul(along, 1.0f / edge_length);
-            float e = dot(sub(p, start), candidate.edge_unit);
-            if (e > edge_length)
-                candidate.point = end;
+    for (const SolverEdge& edge : shape.edges) {
+        BoundaryPoint candidate{edge.start, true, edge.start, edge.unit, edge.length};
+        if (edge.has_direction) {
+            float e = dot(sub(p, edge.start), edge.unit);
+            if (e > edge.length)
+                candidate.point = edge.end;
             else if (e >= 0)
-                candidate = {add(start, mul(candidate.edge_unit, e)), false, start, candidate.edge_unit,
-                             edge_length};
+                candidate = {add(edge.start, mul(edge.unit, e)), false, edge.start, edge.unit, edge.length};
         }
         Vec3 gap = sub(p, candidate.point);
         float distance = dot(gap, gap);
@@ -151,10 +185,10 @@ BoundaryPoint nearest_boundary(const CollisionTriangle& triangle, const Vec3& p)
     return best;
 }
 
-Vec3 closest_point(const CollisionTriangle& triangle, const Vec3& p, float plane_distance)
+Vec3 closest_point(const SolverTriangle& shape, const Vec3& p, float plane_distance)
 {
-    Vec3 on_plane = sub(p, mul(triangle.normal, plane_distance));
-    return inside_triangle(triangle, on_plane, 0) ? on_plane : nearest_boundary(triangle, on_plane).point;
+    Vec3 on_plane = sub(p, mul(shape.triangle.normal, plane_distance));
+    return inside_triangle(shape.triangle, on_plane, 0) ? on_plane : nearest_boundary(shape, on_plane).point;
 }
 
 // The sphere reaches the vertex when the ray from the vertex back along the motion meets it.
@@ -199,22 +233,27 @@ bool edge_contact(const BoundaryPoint& edge, const Mover& mover, CollisionContac
     return true;
 }
 
-bool test_triangle(const CollisionTriangle& triangle, const Mover& mover, CollisionContact& contact)
+bool test_triangle(const SolverCandidate& candidate, const Mover& mover, CollisionContact& contact)
 {
+    const SolverTriangle& shape = *candidate.scaled;
+    const CollisionTriangle& triangle = shape.triangle;
     contact.triangle = &triangle;
     float distance = dot(triangle.normal, mover.centre) + triangle.d;
     if (!(distance > 0)) return false;
 
     // An overlap is resolved whatever the motion, so it is looked for before the motion's
-    // direction can end the test.
-    Vec3 nearest = closest_point(triangle, mover.centre, distance);
-    Vec3 away = sub(mover.centre, nearest);
-    float gap = length(away);
-    if (gap < 1 - OVERLAP_MARGIN) {
-        contact.normal = unit_or(away, triangle.normal);
-        contact.t = gap - 1;
-        contact.kind = CONTACT_OVERLAP;
-        return true;
+    // direction can end the test. A centre clear of the plane is more than a unit away.
+    float gap = FLT_MAX;
+    if (!(g_coll_sweep_shortcuts && distance > candidate.clear_distance)) {
+        Vec3 nearest = closest_point(shape, mover.centre, distance);
+        Vec3 away = sub(mover.centre, nearest);
+        gap = length(away);
+        if (gap < 1 - OVERLAP_MARGIN) {
+            contact.normal = unit_or(away, triangle.normal);
+            contact.t = gap - 1;
+            contact.kind = CONTACT_OVERLAP;
+            return true;
+        }
     }
 
     float approach = dot(triangle.normal, mover.direction);
@@ -234,7 +273,7 @@ bool test_triangle(const CollisionTriangle& triangle, const Mover& mover, Collis
         contact.t = s;
         contact.kind = CONTACT_FACE;
     } else {
-        BoundaryPoint boundary = nearest_boundary(triangle, hit);
+        BoundaryPoint boundary = nearest_boundary(shape, hit);
         bool touched = boundary.vertex ? vertex_contact(boundary.point, mover, contact)
                                        : edge_contact(boundary, mover, contact);
         // A touch behind the start lies on the way the body came, not on the one it takes:
@@ -289,7 +328,7 @@ Box3 box_of(const Vec3& a, const Vec3& b)
 // the corners. The inside tolerance widens the triangle by its own share of the (projected) area,
 // an edge contact runs a rounding past its ends, and a stored plane may sit off the corners. A
 // triangle the normal sees edge-on has no bound: it is tested on every pass.
-Box3 contact_box(const CollisionTriangle& triangle)
+Box3 contact_box(const CollisionTriangle& triangle, float off_plane)
 {
     const Box3 edge = box_of(triangle.a, triangle.b);
     const Box3 box = {{std::min(edge.min.x, triangle.c.x), std::min(edge.min.y, triangle.c.y),
@@ -301,12 +340,52 @@ Box3 contact_box(const CollisionTriangle& triangle)
     if (!(projected_area > FLT_MIN)) return {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, {FLT_MAX, FLT_MAX, FLT_MAX}};
     const Vec3 extent = sub(box.max, box.min);
     const float size = extent.x + extent.y + extent.z;
-    const float off_plane = std::max({std::fabs(dot(triangle.normal, triangle.a) + triangle.d),
-                                      std::fabs(dot(triangle.normal, triangle.b) + triangle.d),
-                                      std::fabs(dot(triangle.normal, triangle.c) + triangle.d)});
     const float slack =
         3.0f * INSIDE_TOLERANCE * size / projected_area + 2.0f * FLT_EPSILON * size + 1.05f * off_plane;
     return grown(box, slack);
+}
+
+// The corners' largest distance off the stored plane.
+float off_plane(const CollisionTriangle& triangle)
+{
+    return std::max({std::fabs(dot(triangle.normal, triangle.a) + triangle.d),
+                     std::fabs(dot(triangle.normal, triangle.b) + triangle.d),
+                     std::fabs(dot(triangle.normal, triangle.c) + triangle.d)});
+}
+
+CollisionTriangle scaled_copy(const CollisionTriangle& triangle, float scale)
+{
+    CollisionTriangle scaled = triangle;
+    scaled.a = mul(triangle.a, scale);
+    scaled.b = mul(triangle.b, scale);
+    scaled.c = mul(triangle.c, scale);
+    scaled.d = triangle.d * scale;
+    scaled.cross_length = triangle.cross_length * scale;
+    scaled.centroid = mul(add(add(scaled.a, scaled.b), scaled.c), 1.0f / 3.0f);
+    return scaled;
+}
+
+// Every point of the triangle lies within off_plane of the plane, so a centre in front of it by
+// more than that and a unit's worth (and the rounding of coordinates this large) is clear of it.
+SolverCandidate solver_candidate(const CollisionTriangle& listed, float scale)
+{
+    const CollisionTriangle scaled = scaled_copy(listed, scale);
+    const float off = off_plane(scaled);
+    const Box3 box = contact_box(scaled, off);
+    return {box, CLEAR_OF_PLANE + 1.05f * off + BOX_ROUNDING * (1.0f + largest_coordinate(box)), &listed,
+            nullptr};
+}
+
+SolverTriangle& reach_candidate(SolverCandidate& candidate)
+{
+    if (!candidate.scaled) {
+        const CollisionTriangle scaled = scaled_copy(*candidate.listed, g_coll_unit_scale);
+        candidate.scaled = &g_coll_scaled.emplace_back(
+            SolverTriangle{scaled,
+                           {solver_edge(scaled.c, scaled.a), solver_edge(scaled.a, scaled.b),
+                            solver_edge(scaled.b, scaled.c)}});
+    }
+    return *candidate.scaled;
 }
 
 // Every contact of the pass lies in this box: a triangle whose contact box misses it has none.
@@ -319,14 +398,14 @@ void find_contacts(const Mover& mover)
 {
     g_coll_contacts.clear();
     const Box3 reach = pass_box(mover);
-    for (std::size_t i = 0; i < g_coll_scaled.size(); ++i) {
-        const CollisionTriangle& triangle = g_coll_scaled[i];
-        if (!boxes_touch(g_coll_contact_boxes[i], reach)) continue;
-        if (std::find(g_coll_ignore_list.begin(), g_coll_ignore_list.end(), &triangle) !=
+    for (SolverCandidate& candidate : g_coll_candidates) {
+        if (g_coll_sweep_shortcuts && !boxes_touch(candidate.contact_box, reach)) continue;
+        const CollisionTriangle* triangle = &reach_candidate(candidate).triangle;
+        if (std::find(g_coll_ignore_list.begin(), g_coll_ignore_list.end(), triangle) !=
             g_coll_ignore_list.end())
             continue;
         CollisionContact contact;
-        if (test_triangle(triangle, mover, contact)) keep_earliest(contact);
+        if (test_triangle(candidate, mover, contact)) keep_earliest(contact);
     }
 }
 
@@ -350,28 +429,23 @@ bool collect(CollisionTriangle& triangle)
     return true;
 }
 
-// Each listed triangle once, scaled uniformly into unit-sphere space.
-void prepare_scaled_triangles(float scale)
+// Each listed triangle once, to be scaled uniformly into unit-sphere space.
+void prepare_candidates(float scale)
 {
     std::size_t listed = 0;
     for (const CollisionList& list : g_coll_work_list)
         listed += list.count;
-    if (g_coll_scaled.capacity() < listed) g_coll_scaled.reserve(2 * listed);
-    g_coll_scaled.clear();
-    g_coll_contact_boxes.clear();
+    if (g_coll_candidates.capacity() < listed) g_coll_candidates.reserve(2 * listed);
+    g_coll_candidates.clear();
+    g_coll_unit_scale = scale;
     clear_collected_marks();
     for_each_listed([scale](CollisionTriangle& triangle) {
-        if (!collect(triangle) || !usable(triangle)) return;
-        CollisionTriangle scaled = triangle;
-        scaled.a = mul(triangle.a, scale);
-        scaled.b = mul(triangle.b, scale);
-        scaled.c = mul(triangle.c, scale);
-        scaled.d = triangle.d * scale;
-        scaled.cross_length = triangle.cross_length * scale;
-        scaled.centroid = mul(add(add(scaled.a, scaled.b), scaled.c), 1.0f / 3.0f);
-        g_coll_scaled.push_back(scaled);
-        g_coll_contact_boxes.push_back(contact_box(scaled));
+        if (collect(triangle) && usable(triangle))
+            g_coll_candidates.push_back(solver_candidate(triangle, scale));
     });
+    g_coll_scaled.clear();
+    if (g_coll_scaled.capacity() < g_coll_candidates.size())
+        g_coll_scaled.reserve(g_coll_candidates.capacity());
 }
 
 const CollisionContact* most_opposed(const Vec3& direction, const CollisionContact* other)
@@ -428,6 +502,47 @@ Vec3 resolve_contacts(Vec3& position, const Vec3& motion, const Mover& mover)
     return slide_on_crease(motion, mover.length, a->normal, b->normal);
 }
 
+// What a pass starts from: a pass depends on nothing else, so once a body caught between faces
+// comes back to a state exactly, the passes go round and round, and the state after the last pass
+// is one of those already seen.
+struct PassState {
+    Vec3 centre;
+    Vec3 move;
+    std::array<const CollisionTriangle*, 2> ignored;
+    std::size_t ignored_count;
+};
+
+bool same_bits(const Vec3& a, const Vec3& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+
+bool same_state(const PassState& a, const PassState& b)
+{
+    return same_bits(a.centre, b.centre) && same_bits(a.move, b.move) && a.ignored_count == b.ignored_count &&
+           std::equal(a.ignored.begin(), a.ignored.begin() + a.ignored_count, b.ignored.begin());
+}
+
+// Keeps the state of this pass; true, with the centre and the motion of the last pass's end, when
+// it repeats an earlier one.
+bool repeats(std::array<PassState, COLL_SWEEP_PASSES>& passes, int pass, Vec3& centre, Vec3& move)
+{
+    PassState& state = passes[static_cast<std::size_t>(pass)];
+    state = {centre, move, {}, g_coll_ignore_list.size()};
+    if (state.ignored_count > state.ignored.size()) return false;
+    std::copy(g_coll_ignore_list.begin(), g_coll_ignore_list.end(), state.ignored.begin());
+    for (int earlier = 0; earlier < pass; ++earlier) {
+        if (!same_state(passes[static_cast<std::size_t>(earlier)], state)) continue;
+        const int period = pass - earlier;
+        const PassState& last =
+            passes[static_cast<std::size_t>(earlier + (COLL_SWEEP_PASSES - pass) % period)];
+        centre = last.centre;
+        move = last.move;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void coll_alloc_work()
@@ -442,8 +557,8 @@ void coll_free_work()
     g_coll_work_list = {};
     g_coll_ignore_list = {};
     g_coll_contacts = {};
+    g_coll_candidates = {};
     g_coll_scaled = {};
-    g_coll_contact_boxes = {};
 }
 
 void coll_sweep_ellipsoid(Vec3& position, Vec3& motion, const SweepRecord& sweep, const Vec3& radii)
@@ -455,12 +570,14 @@ void coll_sweep_ellipsoid(Vec3& position, Vec3& motion, const SweepRecord& sweep
         return;
 
     const Vec3 to_unit{1.0f / radii.x, 1.0f / radii.y, 1.0f / radii.z};
-    prepare_scaled_triangles(to_unit.x);
+    prepare_candidates(to_unit.x);
     Vec3 centre = mul_each(position, to_unit);
     Vec3 move = mul_each(motion, to_unit);
     const Vec3 initial = move;
     g_coll_ignore_list.clear();
+    std::array<PassState, COLL_SWEEP_PASSES> passes;
     for (int pass = 0; pass < COLL_SWEEP_PASSES; ++pass) {
+        if (g_coll_sweep_shortcuts && repeats(passes, pass, centre, move)) break;
         float move_length = length(move);
         if (move_length < MIN_MOTION) break;
         const Mover mover{centre, mul(move, 1.0f / move_length), move_length};

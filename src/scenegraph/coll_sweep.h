@@ -22,6 +22,11 @@ void coll_free_work();
 // the body where it is with its motion.
 void coll_sweep_ellipsoid(Vec3& position, Vec3& motion, const SweepRecord& sweep, const Vec3& radii);
 
+// The solver's shortcuts: a pass skips the triangles its path cannot reach and the overlap search
+// of a triangle the body is clear of; the results are the same either way. On unless a test
+// turns them off to compare.
+extern bool g_coll_sweep_shortcuts;
+
 // The nearest triangle of the work list that the segment crosses (either side), with the hit
 // point; distance FLT_MAX and a null triangle when none.
 void coll_segment_nearest_hit(Vec3& point, float& distance, CollisionTriangle*& triangle,

@@ -1,22 +1,25 @@
-// The world queries' broad phase skips meshes without changing a single result: checked against
-// the full search in the world benchmark's dense room, a moved and turned platform among its
-// props, and on meshes whose collision or matrix changed after they were placed.
+// The world queries' broad phase and the sweep solver's shortcuts skip meshes and triangles
+// without changing a single result: checked against the full search in the world benchmark's
+// dense room, a moved and turned platform among its props, and on meshes whose collision,
+// matrix, list place or state changed after they were placed or last queried.
 #include "common/bench_room.h"
+#include "scenegraph/coll_sweep.h"
 #include "test_hit_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace {
 
 using BroadPhase = WorldTest;
 
-// The full search while it lives.
+// The full search while it lives: every mesh, every triangle on every pass.
 struct FullSearch {
-    FullSearch() { g_hit_broad_phase = false; }
-    ~FullSearch() { g_hit_broad_phase = true; }
+    FullSearch() { g_hit_broad_phase = g_coll_sweep_shortcuts = false; }
+    ~FullSearch() { g_hit_broad_phase = g_coll_sweep_shortcuts = true; }
     FullSearch(const FullSearch&) = delete;
     FullSearch& operator=(const FullSearch&) = delete;
 };
@@ -129,4 +132,65 @@ TEST_F(BroadPhase, FindsCollisionReplacedOrMovedAfterPlacement)
     HitSphere ball;
     hit_sphere_init({20.0f, -2.7f, 0.0f}, {20.0f, -3.0f, 0.0f}, 0.5f, ball);
     EXPECT_FALSE(hit_sphere_meshes_c(ball));
+}
+
+// Each step changes the world after a query has seen it; the next query sees the change.
+TEST_F(BroadPhase, SeesEveryChangeSinceTheLastQuery)
+{
+    GoMesh* ground = add_mesh(floor_at(0.0f, 1.0f), "C");
+    auto floor_below = [](float x) {
+        HitSegment down;
+        hit_segment_init_simple({x, 5.0f, 0.0f}, {x, -10.0f, 0.0f}, down);
+        return hit_segment_meshes_c(down) ? down.hit_point.y : FLT_MAX;
+    };
+    ASSERT_EQ(floor_below(0.0f), 0.0f);
+    EXPECT_EQ(floor_below(20.0f), FLT_MAX);
+
+    GoMesh* added = add_mesh(floor_at(-3.0f, 1.0f), "C", {.position = {20.0f, 0.0f, 0.0f}});
+    EXPECT_EQ(floor_below(20.0f), -3.0f) << "a mesh added to the list";
+    place(*added, {.position = {-20.0f, 0.0f, 0.0f}});
+    EXPECT_EQ(floor_below(20.0f), FLT_MAX) << "a mesh moved away";
+    EXPECT_EQ(floor_below(-20.0f), -3.0f) << "a mesh moved here";
+    ASSERT_EQ(coll_model_parse(added->collision_c, qco_bytes(qco_image(floor_at(2.0f, 6.0f)))), S_OK);
+    EXPECT_EQ(floor_below(-25.0f), 2.0f) << "a set parsed again, wider";
+    ground->enabled = 0;
+    EXPECT_EQ(floor_below(0.0f), FLT_MAX) << "collision turned off";
+    ground->enabled = 1;
+    go_kill(*added);
+    obj_sweep_dead();
+    EXPECT_EQ(floor_below(-20.0f), FLT_MAX) << "a mesh swept from the list";
+    EXPECT_EQ(floor_below(0.0f), 0.0f);
+}
+
+// Queries far outside the meshes' area, or with no finite box at all, answer as the full search.
+TEST_F(BroadPhase, QueriesBeyondTheMeshesOrNotFiniteAnswerAsTheFullSearch)
+{
+    add_mesh(floor_at(0.0f, 2.0f), "C");
+    add_mesh(floor_at(0.0f, 100.0f), "C", {.position = {0.0f, -1.0f, 0.0f}, .scale = 1.0e3f});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const D3DXVECTOR3 starts[] = {{0.0f, 5.0f, 0.0f},
+                                  {5.0e4f, 5.0f, -5.0e4f},
+                                  {2.0e6f, 5.0f, 0.0f},
+                                  {nan, 5.0f, 0.0f},
+                                  {-FLT_MAX, 5.0f, FLT_MAX}};
+    for (const D3DXVECTOR3& start : starts) {
+        bool fast_hit = false, full_hit = false;
+        const HitSegment fast = run_segment(hit_segment_meshes_c, start, {0.0f, -10.0f, 0.0f}, fast_hit);
+        HitSphere fast_sphere, full_sphere;
+        bool fast_free = false, full_free = false;
+        fast_sphere =
+            run_sphere(hit_sphere_meshes_c, start, start + D3DXVECTOR3(0.1f, -5.5f, 0.0f), fast_free);
+        HitSegment full;
+        {
+            FullSearch off;
+            full = run_segment(hit_segment_meshes_c, start, {0.0f, -10.0f, 0.0f}, full_hit);
+            full_sphere =
+                run_sphere(hit_sphere_meshes_c, start, start + D3DXVECTOR3(0.1f, -5.5f, 0.0f), full_free);
+        }
+        SCOPED_TRACE(start.x);
+        EXPECT_EQ(fast_hit, full_hit);
+        EXPECT_EQ(fast.mesh_index, full.mesh_index);
+        EXPECT_EQ(fast_free, full_free);
+        EXPECT_EQ(std::memcmp(&fast_sphere.resolved, &full_sphere.resolved, sizeof(D3DXVECTOR3)), 0);
+    }
 }

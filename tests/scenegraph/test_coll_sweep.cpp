@@ -6,8 +6,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +326,50 @@ TEST_F(SweepTest, RandomSweepsInAClosedRoomNeverLeaveIt)
             ASSERT_LT(std::fabs(c), HALF - RADIUS + DEPTH_ALLOWED) << "step " << step;
         position = result.position;
     }
+}
+
+// The solver's shortcuts (the passes' reach, the overlap search skipped for faces the body is
+// clear of, the passes left out once a body caught in a slot repeats itself) change no bit of a
+// result. The scene has a slot narrower than the bodies, posts, tilted faces and faces whose
+// stored plane lies off their corners.
+TEST_F(SweepTest, TheShortcutsChangeNoResult)
+{
+    std::vector<QcoTriangle> triangles =
+        joined({floor_y0(), qco_quad({-0.4f, -1, -10}, {-0.4f, 3, -10}, {-0.4f, 3, 10}, {-0.4f, -1, 10})});
+    // The slot's other side faces -x.
+    const auto far_side = qco_quad({0.4f, -1, 10}, {0.4f, 3, 10}, {0.4f, 3, -10}, {0.4f, -1, -10});
+    triangles.insert(triangles.end(), far_side.begin(), far_side.end());
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> place(-4.0f, 4.0f), tilt(-0.6f, 0.6f);
+    for (int post = 0; post < 12; ++post) {
+        const float x = place(random), z = place(random);
+        // A post facing out: a box room turned inside out.
+        for (QcoTriangle face : qco_box_room({x - 0.3f, 0, z - 0.3f}, {x + 0.3f, 1.2f, z + 0.3f})) {
+            std::swap(face.b, face.c);
+            triangles.push_back(face);
+        }
+        const float y = 1.5f + tilt(random);
+        triangles.push_back({{x, y, z}, {x + 1, y + tilt(random), z}, {x, y + tilt(random), z + 1}, {}});
+    }
+    scene(triangles);
+    for (std::size_t i = 0; i < m_model.triangles.size(); i += 7)
+        m_model.triangles[i].d += 0.3f;
+
+    std::uniform_real_distribution<float> motion(-0.5f, 0.5f), radius(0.25f, 0.7f), height(0.2f, 2.0f);
+    int changed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 start{i % 3 ? place(random) : 0.1f * motion(random), height(random), place(random)};
+        const Vec3 move{motion(random), motion(random) - 0.1f, motion(random)};
+        const float r = radius(random);
+        const SweepResult fast = sweep(start, move, r);
+        g_coll_sweep_shortcuts = false;
+        const SweepResult full = sweep(start, move, r);
+        g_coll_sweep_shortcuts = true;
+        ASSERT_EQ(std::memcmp(&fast, &full, sizeof(SweepResult)), 0) << "sweep " << i;
+        const Vec3 end{start.x + move.x, start.y + move.y, start.z + move.z};
+        if (std::memcmp(&fast.position, &end, sizeof(Vec3)) != 0) ++changed;
+    }
+    EXPECT_GT(changed, 1000);
 }
 
 TEST(CollisionRay, TheVerticalRayHitsUpFacingTrianglesAboveAndBelow)
