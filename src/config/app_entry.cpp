@@ -179,6 +179,7 @@ void cfg_read_screen_metrics()
 
 HRESULT cfg_main()
 {
+    reset_program_state();
     cfg_register_resources();
     if (SteamAPI_Init()) g_remote_storage = SteamRemoteStorage();
     std::set_new_handler(&cfg_new_handler);
@@ -237,7 +238,6 @@ void cfg_save_and_release()
 
 int cfg_run()
 {
-    reset_program_state();
     CoInitialize(nullptr);
     std::string error_text;
     try {
