@@ -8,10 +8,10 @@
 #include "platform/win_kernel.h"
 
 #include "lib/screenshot_share_writer.h"
+#include "png_read_back.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -71,19 +71,17 @@ TEST_F(ScreenshotHandover, ValidJobWritesTheRgbFileAndSetsDone)
     const auto path = m_folder.path() / "screenshot" / "img00.png";
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    EXPECT_EQ(image.width, 3u);
-    EXPECT_EQ(image.height, 2u);
-    EXPECT_EQ(image.format, PNG_FORMAT_RGB);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ReadBack back = read_with_libpng(path.string());
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.width, 3u);
+    EXPECT_EQ(back.height, 2u);
+    EXPECT_EQ(back.bit_depth, 8);
+    EXPECT_EQ(back.color_type, PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(back.rows.size(), 18u);
     for (std::size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(rgb[i * 3], k_pixels[i] >> 16 & 0xFF) << i;
-        EXPECT_EQ(rgb[i * 3 + 1], k_pixels[i] >> 8 & 0xFF) << i;
-        EXPECT_EQ(rgb[i * 3 + 2], k_pixels[i] & 0xFF) << i;
+        EXPECT_EQ(back.rows[i * 3], k_pixels[i] >> 16 & 0xFF) << i;
+        EXPECT_EQ(back.rows[i * 3 + 1], k_pixels[i] >> 8 & 0xFF) << i;
+        EXPECT_EQ(back.rows[i * 3 + 2], k_pixels[i] & 0xFF) << i;
     }
 }
 
