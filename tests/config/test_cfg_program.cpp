@@ -11,6 +11,7 @@
 #include "platform/win_resource.h"
 
 #include "config_program.h"
+#include "gl_device_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -466,6 +467,58 @@ TEST_F(ConfigProgram, FaultAtStartUpSavesConfigIniThenShowsTheBox)
     EXPECT_NE(boxes[0].text.find("app_config(741)"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(config_ini_value("Cos"), "0");
     EXPECT_EQ(FindWindowA(CFG_WINDOW_CLASS, nullptr), nullptr);
+}
+
+// The balloon's presented pixels as 0x00RRGGBB; empty where nothing is drawn.
+WindowImage presented_balloon(HWND balloon)
+{
+    RedrawWindow(balloon, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    cfg_pump_pending();
+    WindowImage image;
+    seam_window_pixels(balloon, image);
+    for (std::uint32_t& pixel : image.argb)
+        pixel &= 0xFFFFFF;
+    return image;
+}
+
+std::uint32_t skin_rgb(const SkinImage& skin, int x, int y)
+{
+    const std::uint8_t* p = skin.image.pixels + y * skin.image.pitch + x * 4;
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+TEST_F(ConfigProgram, OpenBalloonShowsItsSkinAndTextInTheEdit)
+{
+    if (!gl_test_video()) GTEST_SKIP() << "the video driver draws nothing";
+    WriteConfigIni(300);
+    StartAndPump({"-o", "-vHello"});
+    ASSERT_NE(Balloon(), nullptr);
+    seam_watch_window(Balloon(), true);
+    WndBalloon& balloon = *g_cfg_main->balloon;
+    WindowImage left = presented_balloon(Balloon());
+    ASSERT_EQ(left.width, 320);
+    ASSERT_EQ(left.height, 96);
+    auto at = [](const WindowImage& image, int x, int y) {
+        return image.argb[std::size_t(y) * image.width + x];
+    };
+    const POINT edge{3, 48};   // the outline, outside the edit
+    const POINT body{150, 88}; // the white body below the edit
+    EXPECT_EQ(at(left, edge.x, edge.y), skin_rgb(balloon.skins[0], edge.x, edge.y));
+    EXPECT_EQ(at(left, body.x, body.y), skin_rgb(balloon.skins[0], body.x, body.y));
+    RECT edit{};
+    GetWindowRect(GetDlgItem(Balloon(), CFG_BALLOON_EDIT), &edit);
+    POINT origin{0, 0};
+    ClientToScreen(Balloon(), &origin);
+    int letters = 0;
+    for (LONG y = edit.top - origin.y; y < edit.top - origin.y + 13; ++y)
+        for (LONG x = edit.left - origin.x; x < edit.right - origin.x; ++x)
+            letters += at(left, x, y) != 0xFFFFFF;
+    EXPECT_GT(letters, 20) << "\"Mirel: Hello\" on the first line";
+
+    balloon.Place(100, k_screen_height - 600, 320, 96); // too near the left edge: the right side
+    WindowImage right = presented_balloon(Balloon());
+    EXPECT_EQ(at(right, 319 - edge.x, edge.y), skin_rgb(balloon.skins[0], edge.x, edge.y));
+    EXPECT_EQ(at(right, 319 - edge.x, edge.y), skin_rgb(balloon.skins[1], 319 - edge.x, edge.y));
 }
 
 TEST_F(ConfigProgram, BalloonTextConversion)
