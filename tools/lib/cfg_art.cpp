@@ -187,8 +187,11 @@ ArtImage draw_figure(int outfit, int eyes)
     return canvas.Image();
 }
 
-std::vector<std::uint8_t> png(const ArtImage& image, const PngOptions& options)
+std::vector<std::uint8_t> png(const ArtImage& image, std::uint8_t color_type = 6, bool adam7 = false)
 {
+    PngOptions options;
+    options.color_type = color_type;
+    options.adam7 = adam7;
     return image_build_png(std::uint32_t(image.width), std::uint32_t(image.height), image.argb, options);
 }
 
@@ -279,14 +282,13 @@ std::vector<ArtResource> cfg_art_resources()
     std::vector<ArtResource> resources;
     for (int outfit = 0; outfit < CFG_ART_OUTFITS; ++outfit) {
         ArtImage skin = cfg_art_outfit(outfit);
-        resources.push_back({"PNG", g_cfg_outfits[outfit].skin, png(skin, {})});
+        resources.push_back({"PNG", g_cfg_outfits[outfit].skin, png(skin)});
         resources.push_back({"REGION", g_cfg_outfits[outfit].region, cfg_art_region(skin)});
     }
     for (int frame = 0; frame < CFG_ART_BLINK_FRAMES; ++frame)
-        resources.push_back(
-            {"PNG", CFG_PNG_BLINK[frame], png(cfg_art_blink_frame(frame), {.color_type = 2})});
+        resources.push_back({"PNG", CFG_PNG_BLINK[frame], png(cfg_art_blink_frame(frame), 2)});
     ArtImage balloon = cfg_art_balloon();
-    resources.push_back({"PNG", CFG_PNG_BALLOON, png(balloon, {.adam7 = true})});
+    resources.push_back({"PNG", CFG_PNG_BALLOON, png(balloon, 6, true)});
     resources.push_back({"REGION", CFG_REGION_BALLOON[0], cfg_art_region(balloon)});
     resources.push_back({"REGION", CFG_REGION_BALLOON[1], cfg_art_region(cfg_art_mirrored(balloon))});
     return resources;
