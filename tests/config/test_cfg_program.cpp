@@ -7,14 +7,18 @@
 #include "core/handover.h"
 #include "core/ini.h"
 #include "platform/win_atom.h"
+#include "platform/win_file.h"
 #include "platform/win_menu.h"
 #include "platform/win_resource.h"
 
 #include "config_program.h"
 #include "gl_device_fixture.h"
+#include "lib/screenshot_share_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,11 +119,28 @@ TEST_F(ConfigProgram, CommandLineSwitches)
     }
 }
 
-TEST_F(ConfigProgram, ScreenshotSwitchWithoutAScreenshotEndsAtOnceWithoutAWindow)
+TEST_F(ConfigProgram, ScreenshotSwitchWritesTheWaitingScreenshotAndEndsWithoutAWindow)
 {
-    EXPECT_EQ(Start({"-s"}), S_FALSE);
+    TempFolder game_folder;
+    WorkingDirectoryGuard working;
+    SetCurrentDirectoryA(game_folder.windows("").c_str());
+    EXPECT_EQ(Start({"-s"}), S_FALSE) << "no screenshot waits";
+    EXPECT_EQ(Character(), nullptr);
+
+    const std::uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0xFFFFFF, 0x000000};
+    auto block = screenshot_share_block(screenshot_share_header(3, 2, "screenshot\\img00.png"), 3, pixels);
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(block.size()),
+                                        SCREENSHOT_SHARE_NAME);
+    ASSERT_NE(mapping, nullptr);
+    void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    std::memcpy(view, block.data(), block.size());
+    EXPECT_EQ(Start({"-o", "-s"}), S_FALSE);
+    EXPECT_EQ(static_cast<ScreenshotShareHeader*>(view)->done, 1u);
+    EXPECT_TRUE(std::filesystem::exists(game_folder.path() / "screenshot" / "img00.png"));
     EXPECT_EQ(Character(), nullptr);
     EXPECT_EQ(FindWindowA(CFG_WINDOW_CLASS, nullptr), nullptr);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
 }
 
 TEST_F(ConfigProgram, StandsOnTheBottomEdgeAtItsSavedPlace)
