@@ -63,13 +63,6 @@ public:
         EXPECT_TRUE(demo_write_movies(m_folder.path() / "program"));
     }
     std::filesystem::path program() const { return m_folder.path() / "program" / "kro_win"; }
-    // The built settings program beside the game, where the game starts it.
-    std::filesystem::path add_config() const
-    {
-        std::filesystem::path config = m_folder.path() / "program" / "config";
-        std::filesystem::copy_file(KRO_CONFIG_PATH, config);
-        return config;
-    }
     std::filesystem::path data_folder() const { return m_folder.path() / "data"; }
 
     static void write_text(const std::filesystem::path& path, const std::string& text)

@@ -102,13 +102,25 @@ TEST(Program, BadArgumentIsShownAfterShutdownAndExitsWithZero)
     EXPECT_NE(game.output().find("Wha? ->-x"), std::string::npos) << game.output();
 }
 
+namespace {
+
+// The built settings program beside the game, where the game starts it.
+std::filesystem::path install_config(const GameInstall& install)
+{
+    std::filesystem::path config = install.program().parent_path() / "config";
+    std::filesystem::copy_file(KRO_CONFIG_PATH, config);
+    return config;
+}
+
+} // namespace
+
 // The fatal text reaches the settings program's balloon: the one that runs, else one the game
 // starts beside itself. Either ends on WM_CLOSE.
 TEST(Program, BadArgumentAppearsInTheRunningSettingsProgramsBalloon)
 {
     GameUser user;
     GameInstall install;
-    ProgramProcess config(install.add_config(), "-o");
+    ProgramProcess config(install_config(install), "-o");
     HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
     ASSERT_NE(character, nullptr) << config.output();
     GameProcess game(install, "-x");
@@ -122,7 +134,7 @@ TEST(Program, BadArgumentStartsTheSettingsProgramBesideTheGame)
 {
     GameUser user;
     GameInstall install;
-    install.add_config();
+    install_config(install);
     GameProcess game(install, "-x");
     // The started program keeps the game's output open: it is read once the program ended.
     HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
