@@ -22,6 +22,7 @@
 #include "platform/impl/test_seams.h"
 #include "platform/win_crt.h"
 #include "platform/win_window.h"
+#include "program_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -141,46 +142,17 @@ private:
     bool m_started = false;
 };
 
-// The real program, started headless with arguments; its output is collected when it ends.
-class GameProcess {
+// The game, started headless with arguments; its output is collected when it ends.
+class GameProcess : public ProgramProcess {
 public:
     GameProcess(const GameInstall& install, const std::string& arguments)
+        : ProgramProcess(install.program(), arguments)
     {
-        std::string command = install.program().string() + " " + arguments + " 2>&1";
-        m_pipe = popen(command.c_str(), "r");
     }
-    ~GameProcess()
-    {
-        if (m_pipe) finish();
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    // Waits until the program's window exists; null when it did not come within the time.
     static HWND wait_for_window(const char* window_class = "Corvan")
     {
-        for (int tries = 0; tries < 500; ++tries) {
-            if (HWND window = FindWindowA(window_class, nullptr)) return window;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return nullptr;
+        return ProgramProcess::wait_for_window(window_class);
     }
-
-    // Waits for the end; the exit code, -1 when it did not exit normally.
-    int finish()
-    {
-        std::array<char, 256> chunk;
-        while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), m_pipe))
-            m_output.append(chunk.data(), n);
-        int status = pclose(m_pipe);
-        m_pipe = nullptr;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string& output() const { return m_output; }
-
-private:
-    FILE* m_pipe = nullptr;
-    std::string m_output;
 };
 
 // Frames of the started game run one at a time on a fake clock: 1000 counts of the performance

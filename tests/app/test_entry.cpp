@@ -1,9 +1,11 @@
 #include "app/app_entry.h"
 
 #include "app_fixture.h"
+#include "core/handover.h"
 #include "core/sys.h"
 #include "platform/impl/test_seams.h"
 #include "platform/win_crt.h"
+#include "settings_program.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,50 @@ TEST(Program, BadArgumentIsShownAfterShutdownAndExitsWithZero)
     GameProcess game(install, "-x");
     EXPECT_EQ(game.finish(), 0);
     EXPECT_NE(game.output().find("Wha? ->-x"), std::string::npos) << game.output();
+}
+
+namespace {
+
+// The built settings program beside the game, where the game starts it.
+std::filesystem::path install_config(const GameInstall& install)
+{
+    std::filesystem::path config = install.program().parent_path() / "config";
+    std::filesystem::copy_file(KRO_CONFIG_PATH, config);
+    return config;
+}
+
+} // namespace
+
+// The fatal text reaches the settings program's balloon: the one that runs, else one the game
+// starts beside itself. Either ends on WM_CLOSE.
+TEST(Program, BadArgumentAppearsInTheRunningSettingsProgramsBalloon)
+{
+    GameUser user;
+    GameInstall install;
+    ProgramProcess config(install_config(install), "-o");
+    HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
+    ASSERT_NE(character, nullptr) << config.output();
+    GameProcess game(install, "-x");
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_TRUE(settings_balloon_reads("Mirel: Wha? ->-x")) << settings_balloon_text();
+    PostMessageA(character, WM_CLOSE, 0, 0);
+    EXPECT_EQ(config.finish(), 0) << config.output();
+}
+
+TEST(Program, BadArgumentStartsTheSettingsProgramBesideTheGame)
+{
+    GameUser user;
+    GameInstall install;
+    install_config(install);
+    GameProcess game(install, "-x");
+    // The started program keeps the game's output open: it is read once the program ended.
+    HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
+    ASSERT_NE(character, nullptr);
+    EXPECT_TRUE(settings_balloon_reads("Mirel: Wha? ->-x")) << settings_balloon_text();
+    PostMessageA(character, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ProgramProcess::wait_until([&] { return !IsWindow(character); }, k_settings_patience));
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_EQ(game.output().find("Wha?"), std::string::npos) << "no box: " << game.output();
 }
 
 TEST(Program, ClosingTheWindowEndsCleanlyAndWritesTheSettings)

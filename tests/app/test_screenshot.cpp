@@ -12,6 +12,8 @@
 
 #include "app_fixture.h"
 #include "planted_share.h"
+#include "png_read_back.h"
+#include "settings_program.h"
 #include "settings_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,25 @@ protected:
             std::snprintf(name, sizeof name, "screenshot/img%02d.png", n);
             write_host_file(name, "");
         }
+    }
+
+    // The file as an 8-bit RGB picture of the client area's size, read back as 0x00RRGGBB.
+    static void expect_client_png(const char* path, const std::vector<std::uint32_t>& expected)
+    {
+        ReadBack back = read_with_libpng(path);
+        ASSERT_TRUE(back.ok) << path;
+        EXPECT_EQ(back.width, png_uint_32(k_width));
+        EXPECT_EQ(back.height, png_uint_32(k_height));
+        EXPECT_EQ(back.bit_depth, 8);
+        EXPECT_EQ(back.color_type, PNG_COLOR_TYPE_RGB);
+        ASSERT_EQ(back.rows.size(), expected.size() * 3);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            std::uint32_t rgb = std::uint32_t(back.rows[i * 3]) << 16 |
+                                std::uint32_t(back.rows[i * 3 + 1]) << 8 | back.rows[i * 3 + 2];
+            differing += rgb != (expected[i] & 0xFFFFFF);
+        }
+        EXPECT_EQ(differing, 0u);
     }
 
     static bool share_exists()
@@ -431,4 +452,31 @@ TEST_F(Screenshot, PrintScreenTakesOneAndTheNextFrameIsASingleStep)
     EXPECT_EQ(std::count(m_sleeps.begin(), m_sleeps.end(), 100u), 100); // the frame may sleep too
     EXPECT_EQ(g_tick_index, 1u);
     EXPECT_FLOAT_EQ(g_frame_step, 1.0f);
+}
+
+// ---- The built settings program takes the job ----
+
+TEST_F(Screenshot, PrintScreenEndsAsAPngWrittenByTheRunningSettingsProgram)
+{
+    // It runs from the folder the game runs in, where both look for "screenshot\".
+    std::filesystem::copy_file(KRO_CONFIG_PATH, m_shots.path() / "config");
+    ProgramProcess config(m_shots.path() / "config", "-o");
+    HWND character = ProgramProcess::wait_for_window(k_config_class, k_settings_patience);
+    ASSERT_NE(character, nullptr) << config.output();
+    ASSERT_NO_FATAL_FAILURE(move_client_to(37, 23));
+    g_app_active = 1;
+    PostMessageA(g_hwnd, WM_KEYUP, VK_SNAPSHOT, 0);
+    run_pass(k_tick);
+    expect_client_png("screenshot/img00.png", expected_picture(37, 23));
+    PostMessageA(character, WM_CLOSE, 0, 0);
+    EXPECT_EQ(config.finish(), 0) << config.output();
+}
+
+TEST_F(Screenshot, WithoutTheSettingsProgramRunningTheBuiltOneWritesItWithTheSwitch)
+{
+    std::filesystem::copy_file(KRO_CONFIG_PATH, m_programs.path() / "config");
+    seam_set_sleep(nullptr); // the game's ten-second bound is real
+    ASSERT_NO_FATAL_FAILURE(move_client_to(37, 23));
+    EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
+    expect_client_png("screenshot/img00.png", expected_picture(37, 23));
 }

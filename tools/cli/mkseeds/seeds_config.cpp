@@ -1,10 +1,12 @@
-// The seeds of the settings program's readers: key files, its two inis and PNG pictures.
+// The seeds of the settings program's readers: key files, its two inis, PNG pictures and what the
+// game hands over (screenshot blocks, balloon texts).
 #include "mkseeds/seed_writer.h"
 
 #include "lib/demo_writer.h"
 #include "lib/image_writer.h"
 #include "lib/ini_writer.h"
 #include "lib/key_file_writer.h"
+#include "lib/screenshot_share_writer.h"
 #include "lowlv/input/input_settings.h"
 
 #include <array>
@@ -131,6 +133,28 @@ void write_png_seeds(SeedWriter& seeds)
         seeds.Add("png", option.name, image_build_png(5, 3, argb, option.options));
 }
 
+// A 3 x 2 job and a block for each header the settings program refuses; texts for the balloon.
+void write_handover_seeds(SeedWriter& seeds)
+{
+    const std::uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0xFFFFFF, 0x000000};
+    auto block = [&](const char* name, auto change) {
+        ShareHeaderFields header = screenshot_share_header(3, 2, "screenshot\\img00.png");
+        change(header);
+        seeds.Add("config_handover", name, screenshot_share_block(header, 3, pixels));
+    };
+    block("job_3x2", [](ShareHeaderFields&) {});
+    block("width_0", [](ShareHeaderFields& h) { h.width = 0; });
+    block("width_100000", [](ShareHeaderFields& h) { h.width = 100000; });
+    block("pitch_below_width", [](ShareHeaderFields& h) { h.pitch = 8; });
+    block("height_past_view", [](ShareHeaderFields& h) { h.height = 100000; });
+    block("wider_pitch", [](ShareHeaderFields& h) { h.pitch = 16; });
+    block("name_unterminated", [](ShareHeaderFields& h) { h.name.fill('a'); });
+    block("name_rooted", [](ShareHeaderFields& h) { h = screenshot_share_header(3, 2, "\\tmp\\x.png"); });
+    block("name_up", [](ShareHeaderFields& h) { h = screenshot_share_header(3, 2, "..\\x.png"); });
+    seeds.Add("config_handover", "text_lines", std::string("Wha? ->-x\r\nsecond line\nthird\n"));
+    seeds.Add("config_handover", "text_sjis", std::string("\x83\x5C\x82\xA0\n\x83"));
+}
+
 } // namespace
 
 void write_config_seeds(SeedWriter& seeds)
@@ -138,4 +162,5 @@ void write_config_seeds(SeedWriter& seeds)
     write_key_file_seeds(seeds);
     write_config_ini_seeds(seeds);
     write_png_seeds(seeds);
+    write_handover_seeds(seeds);
 }

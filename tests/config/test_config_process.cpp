@@ -1,0 +1,72 @@
+// The built settings program as real processes, installed in a program folder of its own for a
+// user of its own: one instance per user, a fatal text shown and survived, the end on WM_CLOSE.
+#include "core/handover.h"
+#include "platform/win_window.h"
+
+#include "config_fixture.h"
+#include "lib/ini_writer.h"
+#include "program_process.h"
+#include "settings_program.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class ConfigProcessTest : public UserFolderTest {
+protected:
+    void SetUp() override
+    {
+        UserFolderTest::SetUp();
+        std::filesystem::create_directories(m_install.path());
+        std::filesystem::copy_file(KRO_CONFIG_PATH, Program());
+    }
+    std::filesystem::path Program() const { return m_install.path() / "config"; }
+    static HWND WaitForCharacter()
+    {
+        return ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
+    }
+
+private:
+    TempFolder m_install;
+    TempFolder m_runtime;
+    EnvOverride m_runtime_env{"XDG_RUNTIME_DIR", m_runtime.host("")};
+};
+
+TEST_F(ConfigProcessTest, SecondStartHandsItsTextToTheFirstAndEnds)
+{
+    ProgramProcess first(Program(), "-o");
+    HWND character = WaitForCharacter();
+    ASSERT_NE(character, nullptr) << first.output();
+
+    ProgramProcess second(Program(), "-o -vHello");
+    EXPECT_EQ(second.finish(), 0) << second.output();
+    EXPECT_EQ(FindWindowA(CFG_WINDOW_CLASS, nullptr), character) << "the second made no window of its own";
+    EXPECT_TRUE(settings_balloon_reads("Mirel: Hello")) << settings_balloon_text();
+
+    ASSERT_TRUE(PostMessageA(character, WM_CLOSE, 0, 0));
+    EXPECT_EQ(first.finish(), 0) << first.output();
+}
+
+TEST_F(ConfigProcessTest, LockedOutfitIsShownThenTheNextStartRunsNormally)
+{
+    ASSERT_TRUE(IniWriter().Entry("IniVersion", "0x103").Save(UserHost() / "kro_win.ini"));
+    ASSERT_TRUE(IniWriter().Int("Cos", 6).Save(UserHost() / "config.ini"));
+    ProgramProcess refused(Program(), "-o");
+    EXPECT_EQ(refused.finish(), 0);
+    EXPECT_NE(refused.output().find("INI file is corrupted."), std::string::npos) << refused.output();
+    EXPECT_NE(read_host_file(UserHost() / "config.ini").find("Cos=0"), std::string::npos);
+
+    ProgramProcess next(Program(), "-o");
+    HWND character = WaitForCharacter();
+    ASSERT_NE(character, nullptr) << next.output();
+    ASSERT_TRUE(PostMessageA(character, WM_CLOSE, 0, 0));
+    EXPECT_EQ(next.finish(), 0) << next.output();
+    EXPECT_EQ(next.output().find("corrupted"), std::string::npos) << next.output();
+}
+
+} // namespace
