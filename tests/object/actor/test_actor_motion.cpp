@@ -2,6 +2,7 @@
 // and the landing test, on the physics world.
 #include "doubles/physics_world.h"
 
+#include "actor_cases.h"
 #include "game/g_achievements.h"
 #include "game/g_tick.h"
 #include "gfx/effect_fixture.h"
@@ -161,7 +162,7 @@ TEST_F(ActorMotionTest, AJumpInTheAirTakesOffAtOnceOverALandingSpot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover();
         actor.world._42 = actor.last_safe_position.y + c.lift;
         actor.on_ground = c.on_ground ? 1 : 0;
@@ -230,7 +231,7 @@ TEST_F(ActorMotionTest, ExternalMotionNeverExceedsTheLimitAndDecays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover();
         actor.cast_flags = c.cast_flags;
         actor.push_velocity = c.push;
@@ -293,7 +294,7 @@ TEST_F(ActorMotionTest, TheAttackFacingTurnsByTheWalkOrRunRateTimesTheTurnFactor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover();
         actor.attack_facing = 0.0f;
         actor.facing = 2.5f;
@@ -377,7 +378,7 @@ TEST_F(ActorMotionTest, APersonStaysPutWithWanderMode1OrWithoutTheWanderFlag)
     const Case cases[] = {{"wander mode 1", 1, true}, {"no wander flag", 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover();
         actor.waypoints[0] = D3DXVECTOR3(-3.0f, 0.0f, -3.0f);
         actor.waypoints[1] = D3DXVECTOR3(3.0f, 0.0f, 3.0f);
@@ -439,6 +440,27 @@ TEST_F(ActorMotionTest, APatrolAlternatesRestingAndWalkingBetweenItsWaypoints)
     EXPECT_EQ(actor.control_input.move_flag, 1);
 }
 
+// The people's update runs the patrol: a person walks toward its points and rests between.
+TEST_F(ActorMotionTest, APatrollingPersonWalksInThePeoplesUpdate)
+{
+    GoActor& actor = mover();
+    actor.kind = ACTOR_KIND_DEFAULT;
+    actor.waypoints[0] = D3DXVECTOR3(-5.0f, 0.0f, 6.0f);
+    actor.waypoints[1] = D3DXVECTOR3(-4.0f, 0.0f, 7.0f);
+    actor.turn_target_speed_factor = 1.0f;
+    actor.wander_toggle = 0; // the first half walks
+    const D3DXVECTOR3 start = actor_position(actor);
+    float farthest = 0.0f;
+    for (int tick = 0; tick < 400; ++tick) {
+        actor_kind01_update(actor);
+        const D3DXVECTOR3 moved = actor_position(actor) - start;
+        farthest = std::max(farthest, D3DXVec3Length(&moved));
+    }
+    EXPECT_GT(farthest, 5.0f);
+    const D3DXVECTOR3 at = actor_position(actor);
+    EXPECT_TRUE(at.x >= -5.5f && at.x <= -3.5f && at.z >= 5.5f && at.z <= 7.5f);
+}
+
 TEST_F(ActorMotionTest, TheHoverBobClimbsTowardTheHoverHeightAndBobsTheSprite)
 {
     struct Case {
@@ -455,7 +477,7 @@ TEST_F(ActorMotionTest, TheHoverBobClimbsTowardTheHoverHeightAndBobsTheSprite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover();
         actor.flying = 1;
         actor.hover_height = 1.0f;
@@ -500,16 +522,17 @@ TEST_F(ActorDeathFadeTest, TheFirstTickBurstsAndThrowsBloodAndDebrisExceptForBlo
     };
     for (const Case& c : {Case{k_person, 5, 10}, Case{150, 0, 0}}) {
         SCOPED_TRACE(c.cast);
-        obj_destroy_all();
+        remove_actors();
         GoActor& actor = mover({1.0f, 0.0f, 1.0f}, c.cast);
         set_velocity(actor, D3DXVECTOR3(0.1f, 0.0f, 0.1f));
         actor.control_input.move_flag = 1;
+        const std::int32_t effects = g_pool_effect.count;
         actor_death_fade(actor);
         EXPECT_EQ(actor.defeat_counter, 1);
         EXPECT_FLOAT_EQ(actor.flash, 1.65f);
         EXPECT_EQ(velocity(actor).x, 0.0f);
         EXPECT_EQ(actor.control_input.move_flag, 0);
-        EXPECT_EQ(g_pool_effect.count, 2);
+        EXPECT_EQ(g_pool_effect.count - effects, 2);
         EXPECT_EQ(g_goxx_live_count[GOXX_ITEM_DROP], c.debris);
         std::int32_t decals = 0;
         for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
