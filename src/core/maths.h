@@ -111,6 +111,11 @@ std::int32_t math_float_to_int(float value);
 
 // Moves value by step toward target; true once it has arrived (it never overshoots).
 bool math_approach(float& value, float target, float step);
+// a + (b - a) x t.
+inline float math_lerp(float t, float a, float b)
+{
+    return a + (b - a) * t;
+}
 
 // Boxes, rays and directions.
 void math_box_normalize(Box3& box); // swaps min and max per axis where min > max

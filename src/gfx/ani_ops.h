@@ -27,6 +27,10 @@ void ani_op_footstep(AniCall& call);        // 36 FUNCID_FOOTSTEP
 void ani_op_spawn_shot(AniCall& call);      // 37 FUNCID_SHOT
 void ani_op_reg_ai_byte(AniCall& call);     // 50 FUNCID_REG_AIBYTE
 
+// FUNCID_JUMP's take-off, which behaviours also call: from the ground only, at the speed asked
+// (0: the owner's jump speed), the script's jumped switch set.
+void ani_jump_take_off(GoActor& owner, AniScript& script, float asked);
+
 // The effect that FUNCID_EFFECT starts at or on its owner, as its ten words give it.
 struct AniEffectRequest {
     std::int32_t effect_id;

@@ -208,17 +208,20 @@ void ani_op_color_a(AniCall& call)
                             call.arg(7));
 }
 
+void ani_jump_take_off(GoActor& owner, AniScript& script, float asked)
+{
+    if (!owner.on_ground) return;
+    const float speed = asked == 0.0f ? owner.jump_speed : asked;
+    owner.vertical_speed = speed;
+    owner.jump_start_speed = speed;
+    owner.world._42 += speed;
+    owner.on_ground = 0;
+    script.switches[ANI_SWITCH_JUMPED] = 1;
+}
+
 void ani_op_jump(AniCall& call)
 {
-    GoActor* owner = call.owner;
-    if (owner == nullptr || !owner->on_ground) return;
-    const float asked = call.arg_float(0);
-    const float speed = asked == 0.0f ? owner->jump_speed : asked;
-    owner->vertical_speed = speed;
-    owner->jump_start_speed = speed;
-    owner->world._42 += speed;
-    owner->on_ground = 0;
-    call.script.switches[ANI_SWITCH_JUMPED] = 1;
+    if (call.owner != nullptr) ani_jump_take_off(*call.owner, call.script, call.arg_float(0));
 }
 
 void ani_op_push(AniCall& call)

@@ -15,6 +15,7 @@ constexpr int MESH_PATH_SIZE = 260;
 constexpr int MESH_NAME_SIZE = 32;
 constexpr int MESH_THIRD_NAME_SIZE = 256;
 constexpr int MESH_HIT_ONCE_ENTRIES = 10;
+constexpr int MESH_TALK_SCRIPT_SIZE = 80; // the event script the hero's talk starts
 
 // Where a failed load is reported from.
 constexpr const char* MESH_SOURCE = "go_mesh";
@@ -94,6 +95,7 @@ public:
     char name[MESH_NAME_SIZE] = {};
     char second_name[MESH_NAME_SIZE] = {};
     char third_name[MESH_THIRD_NAME_SIZE] = {};
+    char talk_script[MESH_TALK_SCRIPT_SIZE] = {}; // non-empty: the hero may talk to it
     std::uint8_t enabled = 0; // a disabled mesh neither updates, draws nor collides
     std::uint8_t frustum_test = 1;
     std::uint8_t culled = 0;

@@ -417,9 +417,10 @@ TEST_F(ScriptCmdActorTest, TurningAndMoving)
              EXPECT_EQ(mover.turn_target_b_radius_sq, 0.25f);
              EXPECT_EQ(mover.turn_target_speed_factor, 0.75f);
          }},
+        // The walker is inert, so that its patrol does not start in the command's tick.
         {"230 patrols between two waypoints",
          [] {
-             GoActor& walker = put(k_key, 1);
+             GoActor& walker = put_still(k_key);
              walker.cast_flags &= ~ACTOR_CAST_WANDERS;
              walker.waypoints[0].y = 9.0f;
              walker.wander_mode = 5;

@@ -43,6 +43,8 @@ inline constexpr float DEMO_PLATFORM_RISE = 1.5f;
 inline constexpr float DEMO_PLATFORM_TOP = 0.2f; // its top above its position
 // The key of the villager who rides the platform.
 inline constexpr std::int32_t DEMO_RIDER_KEY = 302;
+// The keys of the two villagers whose patrols cross beside the bucket: along x, and along z.
+inline constexpr std::int32_t DEMO_PATROL_KEYS[] = {303, 304};
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};

@@ -5,13 +5,18 @@
 namespace {
 
 // The ring and show scripts run beside the tour. The elder stands by the doorway and a villager
-// (key 302) on the platform, which the show raises and lowers. The camera tours the box over the
+// (key 302) on the platform, which the show raises and lowers. Two villagers patrol past the
+// bucket, one along x and one along z, so that their paths cross beside it. The camera tours the box over the
 // ramp and comes back; then the map waits for its flag, which stands for the hero walking on, and
 // clears it as it goes on, so that coming back through the doorway does not send one on again.
 constexpr const char* k_first_map_tail = R"(call FUNCID_SCRIPT_START "ring"
 call FUNCID_SCRIPT_START "show"
 call FUNCID_ACTOR_CREATE 88 0 -3.0 0.0 7.0 90.0
 call FUNCID_ACTOR_CREATE 2 302 6.0 0.2 5.0 90.0
+call FUNCID_ACTOR_CREATE 2 303 -7.0 0.0 10.5 90.0
+call FUNCID_ACTOR_CREATE 3 304 -4.5 0.0 7.5 0.0
+call FUNCID_ACTOR_PATROL 303 -7.0 10.5 -1.0 10.5 1.0
+call FUNCID_ACTOR_PATROL 304 -4.5 7.5 -4.5 11.5 1.0
 call FUNCID_SCRIPT_START "talk"
 call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60

@@ -26,9 +26,12 @@ struct Animation {
 };
 constexpr Animation k_animations[] = {{0, 2, 0.0f}, {1, 4, 3.0f}, {2, 4, 5.0f}, {3, 2, 2.0f}};
 
-// Walk, run, stand, jump (its follow-up stands again) and the defeat, which stays down.
+// Walk, run, stand, jump (its follow-up stands again) and the defeat, which stays down. Walking,
+// running and standing move at their full scale: steering moves an actor, and changes its walk,
+// only in an action that moves.
 constexpr const char* k_hero_script = R"(images 13
 action 0 1
+call FUNCID_MOVE_SCALE 1.0
 loop: call FUNCID_SET_ANIM 1 0
 call FUNCID_WAIT 6
 call FUNCID_SET_ANIM 1 1
@@ -41,6 +44,7 @@ call FUNCID_FOOTSTEP 0
 call FUNCID_WAIT 6
 SCRIPT_OP_JUMP @loop
 action 1 1
+call FUNCID_MOVE_SCALE 1.0
 loop: call FUNCID_SET_ANIM 2 0
 call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 2 1
@@ -51,6 +55,7 @@ call FUNCID_SET_ANIM 2 3
 call FUNCID_WAIT 4
 SCRIPT_OP_JUMP @loop
 action 2 0
+call FUNCID_MOVE_SCALE 1.0
 loop: call FUNCID_SET_ANIM 0 0
 call FUNCID_WAIT 30
 call FUNCID_SET_ANIM 0 1

@@ -31,7 +31,14 @@ void GoActor::Update()
 void actor_kind01_update(GoActor& actor)
 {
     if (!g_paused) {
-        if (g_whole_tick && actor.status.hp < 1.0f) actor.script.Step(&actor);
+        if (g_whole_tick) {
+            if (actor.status.hp < 1.0f) {
+                actor_death_fade(actor);
+                actor.script.Step(&actor);
+            } else if (g_player != &actor) {
+                actor_update_passive(actor);
+            }
+        }
         actor_physics_step(actor);
     }
     actor_region_step(actor);

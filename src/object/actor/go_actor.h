@@ -53,6 +53,7 @@ constexpr std::uint32_t ACTOR_EVENT_DEFEATED = 0x10;
 constexpr std::uint32_t ACTOR_EVENT_HIT_LANDED = 0x20;
 constexpr std::uint32_t ACTOR_EVENT_SURPRISE_A = 0x2000; // the two surprise triggers
 constexpr std::uint32_t ACTOR_EVENT_SURPRISE_B = 0x4000;
+constexpr std::uint32_t ACTOR_WALK_STEPPED = 0x1;  // of the walk flags: a step or jump (dust)
 constexpr std::int32_t ACTOR_CAST_ALLY_FIRST = 84; // 84-165: allies and people, on the player's side
 constexpr std::int32_t ACTOR_CAST_ALLY_LAST = 165;
 constexpr std::uint8_t ACTOR_SURFACE_LIQUID = 14; // the second liquid; floor surfaces run 0-14
@@ -423,8 +424,9 @@ extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_tab
 
 // The hero's update: physics while the world runs, the regions, and its drawing.
 void player_update(GoActor& actor);
-// The update of people and companions: on a whole tick a dying actor's script steps; physics on
-// every step while the world runs, then the regions, then its drawing. It never attacks.
+// The update of people and companions: on a whole tick a dying actor fades and its script steps,
+// any other but the hero runs its passive update; physics on every step while the world runs, then
+// the regions, then its drawing. It never attacks.
 void actor_kind01_update(GoActor& actor);
 // The inert kind's: nothing.
 void actor_kind02_update(GoActor& actor);
@@ -466,6 +468,83 @@ void actor_play_sound(GoActor& actor, std::int32_t id);
 // The footstep of the actor's surface (`override` 0: the one it stands on) on the ground and out
 // of deep water; then the ticks until its next footstep.
 void actor_play_footstep(std::int32_t override, GoActor& actor);
+
+// ---- Motion (actor_motion.cpp) -------------------------------------------------------------------
+// The shared steering step: control input and turn targets become move actions, a jump, the
+// horizontal velocity with its acceleration and sliding, the decay of pushes and bumps, and the
+// attack facing's turn toward the heading of the face mode.
+void actor_motion_step(GoActor& actor);
+// The update of a person, and of an enemy that does not think this tick: patrol, hover bob,
+// walking pace and the motion step.
+void actor_update_passive(GoActor& actor);
+// With cast flag 0x10 and wander mode 0: walking and resting halves of 90-217 ticks, toward points
+// between waypoints 0 and 1.
+void actor_wander_patrol(GoActor& actor);
+// Keeps a flyer that walks to a turn target near its hover height, and bobs its sprite.
+void actor_hover_bob(GoActor& actor);
+// One tick of a dying person: a burst, blood and debris on the first, then a fade over 42 ticks,
+// and its removal.
+void actor_death_fade(GoActor& actor);
+// True when a jump could start now: near the last safe position (heights counted double), or
+// falling with the feet within the landing margin of the ground.
+bool actor_check_landing(const GoActor& actor);
+
+// ---- The talk search (player_talk.cpp) -----------------------------------------------------------
+class GoMesh;
+// A person or a talkable map object in front of the hero, one of the two set.
+struct TalkCandidate {
+    float distance_sq; // from the probe point ahead of the hero
+    GoActor* actor;
+    GoMesh* mesh;
+};
+// Nearest first.
+bool player_talk_sort_compare(const TalkCandidate& a, const TalkCandidate& b);
+// Starts the talk script of the nearest person or object in front of the hero, unless an event,
+// a message window or a dialog is up. True when a talk started.
+bool player_try_talk(GoActor& player);
+
+// ---- The behaviour toolkit (actor_ai.cpp) ---------------------------------------------------------
+// The AI block afresh (its parent and spawned flag kept): idle, the attack ended, home here,
+// wandering 3 units round the world origin.
+void actor_ai_reset(GoActor& actor);
+void actor_ai_set_idle(GoActor& actor);
+// Does nothing while the alert lock runs.
+void actor_ai_set_alert(GoActor& actor);
+// The target actor, else the hero; null when there is neither.
+const GoActor* actor_ai_target(const GoActor& actor);
+// The move vector by target mode: 0 the oldest remembered corner (else as 2), 1 ahead, 2 at the
+// target, 3 away from it, 4 toward the set point.
+void actor_ai_target_point(GoActor& actor, std::int32_t mode);
+// Within the height, range and half angle of the actor's facing, with nothing of set C between.
+bool actor_can_see(const GoActor& target, const GoActor& actor, float range_sq, float half_angle,
+                   float height);
+// Follows a target round corners through up to 4 remembered points; false when it is lost.
+bool actor_ai_track_target(GoActor& actor, const GoActor& target, float height);
+// True when a step up lies ahead: blocked `height` above the ground, clear `extra` higher.
+bool actor_probe_step_ahead(const GoActor& actor, float height, float extra);
+// The facing turns toward the vector by at most the rate, once the turn delay has run out.
+void actor_turn_toward(const D3DXVECTOR3& v, GoActor& actor, float rate);
+// Climbs or sinks a flyer toward its hover height over its ground (or its target's) and bobs it.
+void actor_ai_hover(GoActor& actor);
+// Idle wandering in the wander box round the AI home.
+void actor_ai_wander(GoActor& actor);
+// FUNCID_JUMP's take-off at the speed (0: the cast's), with the walk flag's step for dust.
+void actor_jump(GoActor& actor, float speed);
+// True when no ground lies within 7.5 below a point ahead; only on probe ticks of the state counter.
+bool actor_ledge_ahead(const GoActor& actor, const D3DXVECTOR3& point);
+void actor_ai_stop(GoActor& actor, std::int32_t delay);
+// Walks (or runs) along the facing at the move block's speed, ramped toward the speed limit;
+// stops at a ledge, and with `use_distance` within 0.75 of the target.
+void actor_walk_forward(GoActor& actor, bool walk, bool use_distance);
+// An enemy-side melee attack of 2 ticks with a new attack id.
+void actor_start_attack(GoActor& actor, std::uint8_t strength, float hold, float bonus, float factor,
+                        float radius, float height, float orbit_radius, float orbit_angle);
+// The walk mode as control input, then the motion step.
+void actor_apply_walk_mode(GoActor& actor);
+void actor_ai_idle(GoActor& actor);
+void actor_ai_apply_move(std::int32_t command, GoActor& actor);
+// The shared step after every think: target and home, noticing, the chase, the surprise, counters.
+void actor_ai_awareness(GoActor& actor);
 
 // ---- Combat (actor_combat.cpp) -------------------------------------------------------------------
 constexpr std::int32_t COMBAT_SIDE_PLAYER = 0;
