@@ -64,14 +64,25 @@ std::vector<QcoTriangle> physics_platform_triangles()
     return top;
 }
 
+std::vector<QcoTriangle> physics_pool_triangles()
+{
+    return physics_level(PHYSICS_POOL_CENTRE.x, PHYSICS_POOL_SURFACE, PHYSICS_POOL_CENTRE.z, PHYSICS_POOL_HALF);
+}
+
 void PhysicsWorldTest::SetUp()
 {
     ScriptWorldTest::SetUp();
     const SceneListRecord scenes[] = {{.path = k_scene_path}};
     set_scenes(scenes, 0);
+    reset_world();
+}
+
+void PhysicsWorldTest::reset_world()
+{
     const PhysicsMesh world[] = {
         {"ground", physics_map_triangles()},
         {"platform", physics_platform_triangles(), PHYSICS_PLATFORM_AT},
+        {.name = "pool", .set_a = physics_pool_triangles(), .set_b = physics_pool_triangles()},
     };
     place_collision(world);
 }
@@ -84,13 +95,15 @@ void PhysicsWorldTest::place_collision(std::span<const PhysicsMesh> meshes)
     for (const PhysicsMesh& mesh : meshes) {
         const std::string model_path = k_folder + mesh.name + ".qmo";
         const std::string set_a = mesh.name + "_a";
-        const std::string set_c = mesh.name + "_c";
+        const std::string set_b = mesh.set_b.empty() ? std::string() : mesh.name + "_b";
+        const std::string set_c = mesh.triangles.empty() ? std::string() : mesh.name + "_c";
         // Bounds as large as the collision, so that no query culls the mesh by its model.
         QmoImage model = qmo_box(2.0f * PHYSICS_FLOOR_HALF);
-        qmo_set_collision_names(model, set_a, {}, set_c);
+        qmo_set_collision_names(model, set_a, set_b, set_c);
         models.push_back(world_model_file(model_path, model));
         models.push_back(collision_file(set_a, mesh.set_a.empty() ? mesh.triangles : mesh.set_a));
-        models.push_back(collision_file(set_c, mesh.triangles));
+        if (!set_b.empty()) models.push_back(collision_file(set_b, mesh.set_b));
+        if (!set_c.empty()) models.push_back(collision_file(set_c, mesh.triangles));
         records.push_back({.model_path = model_path,
                            .position = {mesh.position.x, mesh.position.y, mesh.position.z},
                            .name = mesh.name});
