@@ -1,7 +1,8 @@
 // A small collision world for actors, loaded as a scene's map loads its meshes: a floor with open
 // edges (nothing below beyond them) and a pit 5 below, a wall, a low ceiling, a ramp and a
 // slippery slope in the map mesh, a platform mesh that a test moves or spins as the tick does,
-// and a pool of water, whose set B makes the scene's water mode 1. Actors are set up on it and stepped by their physics step alone.
+// and a pool of water, whose set B makes the scene's water mode 1. Actors are set up on it and stepped by
+// their physics step alone.
 #pragma once
 
 #include "doubles/world_fixture.h"
@@ -54,6 +55,9 @@ struct PhysicsMesh {
     std::vector<QcoTriangle> set_a{};
     std::vector<QcoTriangle> set_b{};
 };
+
+// The map-object record of the mesh, its model and collision files added to `files`.
+MapObjectDesc physics_mesh_record(const PhysicsMesh& mesh, std::vector<ArchiveSource>& files);
 
 // A level square of half size `half` round (x, z) at height y, facing up, two triangles.
 std::vector<QcoTriangle> physics_level(float x, float y, float z, float half);
