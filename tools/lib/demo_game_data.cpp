@@ -324,6 +324,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_room_files())
         files.push_back(std::move(file));
     files.push_back(demo_ripple_image());
+    for (ArchiveSource& file : demo_footprint_images())
+        files.push_back(std::move(file));
     for (ArchiveSource& file : hud_image_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_trail_files())

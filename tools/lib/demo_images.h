@@ -24,3 +24,9 @@ std::vector<ArchiveSource> demo_window_images();
 
 // "data\image\ripple.dds": a ring in its top half, a wake's V in its bottom half.
 ArchiveSource demo_ripple_image();
+
+// The footprints the actors leave, "data\image\foot_0l.dds", "foot_0r.dds", "foot_1l.dds" and
+// "foot_1r.dds": white soles on clear ground, which the prints' colours tint.
+inline constexpr const char* DEMO_FOOTPRINT_IMAGES[] = {"foot_0l.dds", "foot_0r.dds", "foot_1l.dds",
+                                                        "foot_1r.dds"};
+std::vector<ArchiveSource> demo_footprint_images();
