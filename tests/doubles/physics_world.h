@@ -49,8 +49,8 @@ constexpr float PHYSICS_POOL_SURFACE = 1.0f;
 // A map mesh of its own collision at a position: set C (none when empty), set A the same
 // triangles unless given apart, and set B when given.
 struct PhysicsMesh {
-    std::string name;
-    std::vector<QcoTriangle> triangles;
+    std::string name{};
+    std::vector<QcoTriangle> triangles{};
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     std::vector<QcoTriangle> set_a{};
     std::vector<QcoTriangle> set_b{};

@@ -142,7 +142,9 @@ TEST_F(ActorEnvironmentTest, WaterStateByModeAndDepth)
         step(actor);
         EXPECT_EQ(actor.wading, c.wading);
         EXPECT_EQ(actor.submerged, c.submerged);
-        if (c.mode == 1 && c.in_pool) EXPECT_FLOAT_EQ(actor.water_height, PHYSICS_POOL_SURFACE);
+        if (c.mode == 1 && c.in_pool) {
+            EXPECT_FLOAT_EQ(actor.water_height, PHYSICS_POOL_SURFACE);
+        }
     }
 }
 
@@ -229,7 +231,9 @@ TEST_F(ActorEnvironmentTest, BubblesOnlyFromDeepEnoughOnTheTimersTicks)
             if (effects(67).size() > before) bubbled.push_back(tick);
         }
         EXPECT_EQ(bubbled, depth < 1.6f ? std::vector<int>{} : expected);
-        if (depth > 1.6f) EXPECT_NEAR(effects(67)[0]->world._41, PHYSICS_POOL_CENTRE.x + 0.25f, 1e-5f);
+        if (depth > 1.6f) {
+            EXPECT_NEAR(effects(67)[0]->world._41, PHYSICS_POOL_CENTRE.x + 0.25f, 1e-5f);
+        }
     }
 }
 
@@ -299,6 +303,50 @@ TEST_F(ActorEnvironmentTest, RipplesByTheWaterTicks)
         if (!hero.empty()) {
             EXPECT_EQ(hero[0]->parent_matrix, &actor.world);
             EXPECT_EQ(hero[0]->follow, EFFECT_FOLLOW_PARENT);
+        }
+    }
+}
+
+// ---- Footsteps -------------------------------------------------------------------------------------
+
+// A moving actor sounds its floor's steps in the actions its cast walks in, one every 13 ticks in
+// action 1 (the hero's dash every 6), the variants in turn; standing still starts them over.
+TEST_F(ActorEnvironmentTest, FootstepsByCastAndAction)
+{
+    struct Case {
+        const char* name;
+        std::int32_t cast;
+        std::int32_t action;
+        std::uint8_t moving;
+        std::vector<std::int32_t> sounds; // in 14 ticks
+    };
+    const Case cases[] = {
+        {"walking", k_person, 1, 1, {44, 45}},
+        {"standing in action 0", k_person, 0, 1, {44}},
+        {"still", k_person, 1, 0, {}},
+        {"another's dash", k_person, 266, 1, {}},
+        {"the hero's dash", ACTOR_CAST_HERO, 266, 1, {44, 45, 46}},
+        {"cast 80's own", 80, 268, 1, {44}},
+        {"cast 130's own", 130, 300, 1, {44}},
+        {"the hero in another's", ACTOR_CAST_HERO, 300, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_world();
+        GoActor& actor = physics_actor(c.cast, {0.0f, 0.0f, 0.0f}, c.cast == ACTOR_CAST_HERO);
+        actor.footstep_sounds = 1;
+        actor.on_ground = 1;
+        actor.standing_surface = PHYSICS_FLOOR_SURFACE;
+        actor.script.current_action = c.action;
+        actor.control_input.move_flag = c.moving;
+        actor.variation_counter = c.moving ? 0 : 2;
+        const std::size_t heard = sounds().size();
+        step(actor, 14);
+        std::vector<std::int32_t> played = sounds();
+        played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(heard));
+        EXPECT_EQ(played, c.sounds);
+        if (!c.moving) {
+            EXPECT_EQ(actor.variation_counter, 0);
         }
     }
 }
