@@ -307,6 +307,25 @@ TEST_F(ActorEnvironmentTest, RipplesByTheWaterTicks)
     }
 }
 
+// The updates run the step after physics on whole ticks: the hero and a person walking into the
+// pool wade in it; a fractional step leaves the water as it was.
+TEST_F(ActorEnvironmentTest, TheUpdatesRunTheStepOnWholeTicks)
+{
+    GoActor& hero = physics_actor(ACTOR_CAST_HERO, PHYSICS_POOL_CENTRE, true);
+    hero.kind = ACTOR_KIND_PLAYER;
+    GoActor& person = physics_actor(k_person, PHYSICS_POOL_CENTRE + D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+    for (GoActor* actor : {&hero, &person}) {
+        actor->wading = actor->submerged = 0;
+        g_whole_tick = 0;
+        actor->Update();
+        EXPECT_FALSE(actor->wading) << "not on a fractional step";
+        g_whole_tick = 1;
+        actor->Update();
+        EXPECT_TRUE(actor->wading);
+        EXPECT_EQ(actor->tick_counter, 1);
+    }
+}
+
 // ---- Footsteps -------------------------------------------------------------------------------------
 
 // A moving actor sounds its floor's steps in the actions its cast walks in, one every 13 ticks in
