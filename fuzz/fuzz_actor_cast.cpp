@@ -1,9 +1,11 @@
 // A cast record and an enemy row: the input's first 512 bytes are the record and the next 264 the
 // row, a short input zero-filled. The fuzz room's tables are written with the record in the slot
 // of the cast it names and the row in that cast's enemy row (row 0 for a cast without one), and
-// loaded as the game loads them. The room then places an actor of the cast as a map's cast record
-// places it, spawns one by cast and a child beside it, and runs 120 ticks. A record the set-up
-// refuses ends its step with the tables' fatal error.
+// loaded as the game loads them. The room, which gains a pool of water, then places two actors of
+// the cast in it, touching, as a map's cast records place them, spawns one by cast and a child
+// beside it, and runs 120 ticks: water, push-out and the rest of the actors' steps. A record the
+// set-up refuses ends its step with the tables' fatal error.
+#include "doubles/physics_world.h"
 #include "fuzz_world.h"
 #include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
@@ -27,6 +29,10 @@ constexpr int k_ticks = 120;
 constexpr std::int32_t k_level = 5;
 const D3DXVECTOR3 k_spawn_at(1.0f, 0.0f, -2.0f);
 const D3DXVECTOR3 k_child_offset(0.5f, 0.0f, 0.5f);
+// The pool: a water surface 0.45 over the floor round the placed actors.
+constexpr float k_pool_half = 2.5f;
+constexpr float k_pool_depth = 0.45f;
+const MapVec k_placed[] = {{0.0f, 0.0f, 1.0f}, {0.3f, 0.0f, 1.2f}};
 
 template <typename Record> std::vector<std::uint8_t> record_bytes(const Record& record)
 {
@@ -86,18 +92,28 @@ public:
         const std::size_t slot = put_name(record);
         write_tables(record, input_part(bytes, k_cast_size, k_row_size), slot);
         const char* name = g_castinfo[slot].name;
-        add_file(map_file(FUZZ_WORLD_SCENE_PATH, k_stem, MAP_EXT_CAST,
-                          map_cast_bytes(std::vector<MapCastDesc>{
-                              {.cast_name = std::string(name, strnlen(name, sizeof g_castinfo[slot].name)),
-                               .position = {0.0f, 0.0f, 1.0f}}})));
-        mount();
+        std::vector<MapCastDesc> placed;
+        for (const MapVec& at : k_placed)
+            placed.push_back({.cast_name = std::string(name, strnlen(name, sizeof g_castinfo[slot].name)),
+                              .position = at});
+        add_file(map_file(FUZZ_WORLD_SCENE_PATH, k_stem, MAP_EXT_CAST, map_cast_bytes(placed)));
+        add_pool();
         if (!run_step([] { scn_data_load_tables(); }))
             Play(static_cast<std::int32_t>(slot), kind_refused(record));
         Close();
     }
 
 private:
-    // The placed actor, a spawned one and its child, then the ticks; the first error ends it. A
+    // A mesh whose set B is the pool's surface; its loading makes the scene's water mode 1.
+    void add_pool()
+    {
+        const std::vector<QcoTriangle> surface = physics_level(0.0f, k_pool_depth, 1.0f, k_pool_half);
+        std::vector<ArchiveSource> files;
+        MapObjectDesc pool = physics_mesh_record({.name = "pool", .set_a = surface, .set_b = surface}, files);
+        place_meshes({std::move(pool)}, std::move(files));
+    }
+
+    // The placed actors, a spawned one and its child, then the ticks; the first error ends it. A
     // refused kind ends the placing with the cast table's error.
     void Play(std::int32_t cast, bool refused)
     {

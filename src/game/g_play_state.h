@@ -149,7 +149,8 @@ struct PlayState {
     std::uint8_t dark_scene;  // lights the player's lamp, overrides the fog colour
     std::uint8_t countdown;   // counted down on whole ticks
     std::uint8_t screen_grey; // the screen fade draws the picture grey, then screen_tint over it
-    std::uint8_t reserved_386[2];
+    std::uint8_t slippery_floor; // non-zero makes every actor's floor slippery, with footprints
+    std::uint8_t reserved_387;
     float flash_param; // the flash's third value, kept for its reader
     float effect_time; // the sum of the tick steps
     float wind_phase;
@@ -215,7 +216,7 @@ struct PlayState {
     std::uint32_t powerup_bits; // 0x1 strength, 0x8 defence, 0x10 magic speed
     std::int32_t powerup_ticks[3];
     std::int32_t combo_count;
-    std::uint8_t reserved_7160[4];
+    std::uint32_t footprint_colour; // RGB of the footprints actors leave
     std::uint32_t combo_timer;
     float boost_gauge;
     float continue_counter; // cleared on "continue"
@@ -253,7 +254,8 @@ static_assert(offsetof(PlayState, wind_on) == 382);
 static_assert(offsetof(PlayState, dark_scene) == 383);
 static_assert(offsetof(PlayState, countdown) == 384);
 static_assert(offsetof(PlayState, screen_grey) == 385);
-static_assert(offsetof(PlayState, reserved_386) == 386);
+static_assert(offsetof(PlayState, slippery_floor) == 386);
+static_assert(offsetof(PlayState, reserved_387) == 387);
 static_assert(offsetof(PlayState, flash_param) == 388);
 static_assert(offsetof(PlayState, effect_time) == 392);
 static_assert(offsetof(PlayState, wind_phase) == 396);
@@ -316,7 +318,7 @@ static_assert(offsetof(PlayState, mp_trail) == 7136);
 static_assert(offsetof(PlayState, powerup_bits) == 7140);
 static_assert(offsetof(PlayState, powerup_ticks) == 7144);
 static_assert(offsetof(PlayState, combo_count) == 7156);
-static_assert(offsetof(PlayState, reserved_7160) == 7160);
+static_assert(offsetof(PlayState, footprint_colour) == 7160);
 static_assert(offsetof(PlayState, combo_timer) == 7164);
 static_assert(offsetof(PlayState, boost_gauge) == 7168);
 static_assert(offsetof(PlayState, continue_counter) == 7172);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -38,11 +39,19 @@ EffectListEntry parsed(const EftFile& file)
     return entry;
 }
 
-// The ids the game starts by number, which the demo's effects must leave alone.
+// The ids the game starts by number, which the demo's own effects must leave alone; the water's
+// are there for the game to start.
 bool started_by_the_game(std::int32_t id)
 {
-    const std::set<std::int32_t> ids = {4, 18, 23, 99, 100, 137, 138, 139, 140, 265, 266, 267, 286, 369};
+    const std::set<std::int32_t> ids = {4,   18,  23,  99,  100, 137, 138, 139, 140,
+                                        156, 161, 166, 265, 266, 267, 286, 369};
     return ids.contains(id) || (id >= 120 && id <= 126);
+}
+
+bool water_effect(std::int32_t id)
+{
+    return std::find(std::begin(DEMO_WATER_EFFECTS), std::end(DEMO_WATER_EFFECTS), id) !=
+           std::end(DEMO_WATER_EFFECTS);
 }
 
 TEST(DemoEffectData, EveryTextureMeshImpactAndPlacedIdNamesWhatTheDemoHolds)
@@ -66,7 +75,9 @@ TEST(DemoEffectData, EveryTextureMeshImpactAndPlacedIdNamesWhatTheDemoHolds)
         const std::string& name = data.list[id].name;
         if (name.empty()) continue;
         SCOPED_TRACE(name);
-        EXPECT_FALSE(started_by_the_game(static_cast<std::int32_t>(id))) << id;
+        EXPECT_EQ(started_by_the_game(static_cast<std::int32_t>(id)),
+                  water_effect(static_cast<std::int32_t>(id)))
+            << id;
         ASSERT_TRUE(files.contains(name));
         EXPECT_TRUE(archive.contains(eft_ef2_path(name)));
         effects[static_cast<std::int32_t>(id)] = &files[name];

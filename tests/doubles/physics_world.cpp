@@ -64,16 +64,46 @@ std::vector<QcoTriangle> physics_platform_triangles()
     return top;
 }
 
+std::vector<QcoTriangle> physics_pool_triangles()
+{
+    return physics_level(PHYSICS_POOL_CENTRE.x, PHYSICS_POOL_SURFACE, PHYSICS_POOL_CENTRE.z,
+                         PHYSICS_POOL_HALF);
+}
+
 void PhysicsWorldTest::SetUp()
 {
     ScriptWorldTest::SetUp();
     const SceneListRecord scenes[] = {{.path = k_scene_path}};
     set_scenes(scenes, 0);
+    reset_world();
+}
+
+void PhysicsWorldTest::reset_world()
+{
     const PhysicsMesh world[] = {
         {"ground", physics_map_triangles()},
         {"platform", physics_platform_triangles(), PHYSICS_PLATFORM_AT},
+        {.name = "pool", .set_a = physics_pool_triangles(), .set_b = physics_pool_triangles()},
     };
     place_collision(world);
+}
+
+MapObjectDesc physics_mesh_record(const PhysicsMesh& mesh, std::vector<ArchiveSource>& files)
+{
+    const std::string model_path = k_folder + mesh.name + ".qmo";
+    const std::string set_a = mesh.name + "_a";
+    const std::string set_b = mesh.set_b.empty() ? std::string() : mesh.name + "_b";
+    const std::string set_c = mesh.triangles.empty() ? std::string() : mesh.name + "_c";
+    // Bounds as large as the collision, so that no query culls the mesh by its model.
+    QmoImage model = qmo_box(2.0f * PHYSICS_FLOOR_HALF);
+    qmo_set_collision_names(model, set_a, set_b, set_c);
+    files.push_back(world_model_file(model_path, model));
+    files.push_back(collision_file(set_a, mesh.set_a.empty() ? mesh.triangles : mesh.set_a));
+    if (!set_b.empty()) files.push_back(collision_file(set_b, mesh.set_b));
+    if (!set_c.empty()) files.push_back(collision_file(set_c, mesh.triangles));
+    return {.model_path = model_path,
+            .position = {mesh.position.x, mesh.position.y, mesh.position.z},
+            .name = mesh.name};
 }
 
 void PhysicsWorldTest::place_collision(std::span<const PhysicsMesh> meshes)
@@ -81,20 +111,8 @@ void PhysicsWorldTest::place_collision(std::span<const PhysicsMesh> meshes)
     obj_destroy_all();
     std::vector<MapObjectDesc> records;
     std::vector<ArchiveSource> models;
-    for (const PhysicsMesh& mesh : meshes) {
-        const std::string model_path = k_folder + mesh.name + ".qmo";
-        const std::string set_a = mesh.name + "_a";
-        const std::string set_c = mesh.name + "_c";
-        // Bounds as large as the collision, so that no query culls the mesh by its model.
-        QmoImage model = qmo_box(2.0f * PHYSICS_FLOOR_HALF);
-        qmo_set_collision_names(model, set_a, {}, set_c);
-        models.push_back(world_model_file(model_path, model));
-        models.push_back(collision_file(set_a, mesh.set_a.empty() ? mesh.triangles : mesh.set_a));
-        models.push_back(collision_file(set_c, mesh.triangles));
-        records.push_back({.model_path = model_path,
-                           .position = {mesh.position.x, mesh.position.y, mesh.position.z},
-                           .name = mesh.name});
-    }
+    for (const PhysicsMesh& mesh : meshes)
+        records.push_back(physics_mesh_record(mesh, models));
     place_meshes(std::move(records), std::move(models));
 }
 

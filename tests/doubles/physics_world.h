@@ -1,7 +1,8 @@
 // A small collision world for actors, loaded as a scene's map loads its meshes: a floor with open
 // edges (nothing below beyond them) and a pit 5 below, a wall, a low ceiling, a ramp and a
-// slippery slope in the map mesh, and a platform mesh that a test moves or spins as the tick
-// does. Actors are set up on it and stepped by their physics step alone.
+// slippery slope in the map mesh, a platform mesh that a test moves or spins as the tick does,
+// and a pool of water, whose set B makes the scene's water mode 1. Actors are set up on it and stepped by
+// their physics step alone.
 #pragma once
 
 #include "doubles/world_fixture.h"
@@ -39,20 +40,31 @@ constexpr std::uint8_t PHYSICS_SLIPPERY_SURFACE = 10;
 inline const D3DXVECTOR3 PHYSICS_PLATFORM_AT{0.0f, 1.0f, 4.0f};
 constexpr float PHYSICS_PLATFORM_HALF = 1.5f;
 
-// A map mesh of its own collision at a position: set C, and set A the same triangles unless
-// given apart.
+// The pool: a level water surface (set B) of 3 x 3 at y 1 over the floor, round (5, -1.5), and
+// no set C, so that actors walk into it.
+inline const D3DXVECTOR3 PHYSICS_POOL_CENTRE{5.0f, 0.0f, -1.5f};
+constexpr float PHYSICS_POOL_HALF = 1.5f;
+constexpr float PHYSICS_POOL_SURFACE = 1.0f;
+
+// A map mesh of its own collision at a position: set C (none when empty), set A the same
+// triangles unless given apart, and set B when given.
 struct PhysicsMesh {
-    std::string name;
-    std::vector<QcoTriangle> triangles;
+    std::string name{};
+    std::vector<QcoTriangle> triangles{};
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
     std::vector<QcoTriangle> set_a{};
+    std::vector<QcoTriangle> set_b{};
 };
+
+// The map-object record of the mesh, its model and collision files added to `files`.
+MapObjectDesc physics_mesh_record(const PhysicsMesh& mesh, std::vector<ArchiveSource>& files);
 
 // A level square of half size `half` round (x, z) at height y, facing up, two triangles.
 std::vector<QcoTriangle> physics_level(float x, float y, float z, float half);
 // The map mesh's triangles and the platform's, as the world places them.
 std::vector<QcoTriangle> physics_map_triangles();
 std::vector<QcoTriangle> physics_platform_triangles();
+std::vector<QcoTriangle> physics_pool_triangles();
 
 class PhysicsWorldTest : public ScriptWorldTest {
 protected:
@@ -60,8 +72,11 @@ protected:
 
     // The meshes in place of the world's, in this order in the mesh list.
     void place_collision(std::span<const PhysicsMesh> meshes);
+    // The world's own meshes again, every other object gone.
+    void reset_world();
     static GoMesh& mesh(std::int32_t index);
     static GoMesh& platform() { return mesh(1); }
+    static GoMesh& pool() { return mesh(2); }
 
     // An actor of the cast placed at the point (set up as kind 1, or as the player).
     static GoActor& physics_actor(std::int32_t cast, const D3DXVECTOR3& at, bool player = false);

@@ -4,16 +4,19 @@
 #include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
+#include "game/g_hit.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "gfx/ani_dat.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_images.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
 #include "lib/scene_set_writer.h"
+#include "object/actor/go_actor.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "scenegraph/model.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -330,7 +334,48 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     g_scene_change_busy = 0;
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_EQ(g_pool_mesh.count, 5);
+    EXPECT_EQ(g_pool_mesh.count, 6) << "and the pool";
+}
+
+// The second map's pool is water on the floor (its set B makes the water mode 1), and the
+// villager it creates patrols from the west of it to the east, through it.
+TEST_F(DemoMaps, TheSecondMapHasItsPoolAndAVillagerWhosePatrolCrossesIt)
+{
+    ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
+    EXPECT_EQ(g_play_state.water_mode, 1);
+    HitSegment probe;
+    const D3DXVECTOR3 centre(DEMO_POOL_CENTRE[0], 0.0f, DEMO_POOL_CENTRE[2]);
+    hit_segment_query_init(centre - D3DXVECTOR3(0.0f, 0.25f, 0.0f), {0.0f, 50.0f, 0.0f}, probe);
+    ASSERT_TRUE(hit_segment_meshes_b(probe));
+    EXPECT_NEAR(probe.hit_point.y, DEMO_POOL_DEPTH, 1e-4f);
+    HitSegment floor;
+    hit_segment_query_init(centre + D3DXVECTOR3(0.0f, 1.0f, 0.0f), {0.0f, -2.0f, 0.0f}, floor);
+    ASSERT_TRUE(hit_segment_meshes_c(floor));
+    EXPECT_NEAR(floor.hit_point.y, 0.0f, 1e-4f) << "walked through to the room's floor";
+
+    GoActor* wader = nullptr;
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
+        if (auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]); actor->key == DEMO_WADER_KEY)
+            wader = actor;
+    ASSERT_NE(wader, nullptr);
+    EXPECT_EQ(wader->cast, DEMO_WADER_CAST);
+    EXPECT_TRUE(wader->cast_flags & ACTOR_CAST_WANDERS);
+    const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF, east = DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF;
+    EXPECT_LT(wader->waypoints[0].x, west);
+    EXPECT_GT(wader->waypoints[1].x, east);
+    for (const D3DXVECTOR3& end : {wader->waypoints[0], wader->waypoints[1]})
+        EXPECT_LT(std::fabs(end.z - DEMO_POOL_CENTRE[2]), DEMO_POOL_HALF);
+
+    // In the pool it wades; on the shore round it the water is left behind, with wet feet.
+    wader->world._41 = DEMO_POOL_CENTRE[0];
+    for (int tick = 0; tick < 20; ++tick)
+        step();
+    EXPECT_TRUE(wader->wading);
+    EXPECT_NEAR(wader->water_height, DEMO_POOL_DEPTH, 1e-4f);
+    wader->world._41 = DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF + 0.5f;
+    step();
+    EXPECT_FALSE(wader->wading);
+    EXPECT_GT(wader->footprint_count, 0);
 }
 
 // The pixels of an archive image with 16-bit pixels, row by row.
@@ -380,6 +425,36 @@ TEST_F(DemoScenes, TheWindowPicturesHaveTheSizesAndFormatsTheGameDrawsThemWith)
     EXPECT_NE(title.at(DEMO_TITLE_PICTURE_WIDTH - 1, DEMO_TITLE_PICTURE_HEIGHT - 1), 0) << "the picture";
     EXPECT_EQ(title.at(DEMO_TITLE_PICTURE_WIDTH, 0), 0) << "black past 640";
     EXPECT_EQ(title.at(0, DEMO_TITLE_PICTURE_HEIGHT), 0) << "black past 480";
+}
+
+// The water's and the floors' files: the puff that dust and splashes draw, the four footprint
+// images in the image table's format, and the footsteps as 3-D sounds, four to a floor, each with
+// its WAV file.
+TEST_F(DemoScenes, TheDustTheFootprintsAndTheFootstepsAreThere)
+{
+    std::vector<ArchiveSource> files = demo_game_files();
+    for (ArchiveSource& file : demo_sound_files())
+        files.push_back(std::move(file));
+    mount(std::move(files));
+    DdsImage dust;
+    ASSERT_EQ(dds_load(dust, eft_path(DEMO_EFFECT_DUST_NAME).c_str()), S_OK);
+    EXPECT_EQ(dust.format, D3DFMT_A4R4G4B4);
+    for (const char* name : DEMO_FOOTPRINT_IMAGES) {
+        DdsImage print;
+        const std::string path = std::string("data\\image\\") + name;
+        ASSERT_EQ(dds_load(print, path.c_str()), S_OK) << path;
+        EXPECT_EQ(print.format, D3DFMT_A4R4G4B4) << path;
+    }
+    sound_load_effect_table();
+    for (const int first :
+         {DEMO_FOOTSTEP_FLOOR, DEMO_FOOTSTEP_RAMP, DEMO_FOOTSTEP_LEDGE, DEMO_FOOTSTEP_WADING})
+        for (int id = first; id < first + 4; ++id) {
+            SCOPED_TRACE(id);
+            const SoundGroupDef& sound = g_sound_table[id];
+            EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
+            const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+            EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+        }
 }
 
 // The dialog stretches the skin's middle cells (u 0.125-0.875, v 0.375-0.875): every row is one

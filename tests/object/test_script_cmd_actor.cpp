@@ -660,14 +660,14 @@ TEST_F(ScriptCmdActorTest, ChangingTheActor)
              EXPECT_EQ(icons[1]->kind, 2u);
              EXPECT_EQ(icons[1]->height_offset, 0.25f);
          }},
-        {"223 from -1 keeps the current fade", [] { put(k_key, 1).alpha = 0.5f; },
+        {"223 from -1 keeps the current fade", [] { put_still(k_key).alpha = 0.5f; },
          script_call(223, "300 -1.0 1.0 4"),
          [] {
              EXPECT_EQ(actor(k_key).alpha, 0.5f);
              EXPECT_EQ(actor(k_key).alpha_target, 1.0f);
              EXPECT_EQ(actor(k_key).alpha_rate, 0.125f);
          }},
-        {"223 with n 0 counts it as 1", [] { put(k_key, 1).alpha = 0.5f; },
+        {"223 with n 0 counts it as 1", [] { put_still(k_key).alpha = 0.5f; },
          script_call(223, "300 1.0 0.25 0"),
          [] {
              EXPECT_EQ(actor(k_key).alpha, 1.0f);

@@ -215,6 +215,27 @@ EftEmitter splash_drop()
     return drop;
 }
 
+// Water thrown up where an actor goes in or out: pale droplets of the soft puff.
+EftEmitter water_splash(std::uint8_t count)
+{
+    EftEmitter drop = splash_drop();
+    drop.def.frames = {{DEMO_EFFECT_TEXTURE_DUST}};
+    drop.def.count = count;
+    set_colour(drop.def.curves, {0.85f, 0.95f, 1.0f}, {0.55f, 0.75f, 1.0f});
+    return drop;
+}
+
+// One soft puff spreading on the water at the hero's feet.
+EftEmitter hero_ripple()
+{
+    EftEmitter puff{.state = {.life = 24, .base_scale = uniform(0.6f)},
+                    .def = glow_quad(DEMO_EFFECT_TEXTURE_DUST)};
+    puff.def.curves[k_curve_alpha] = eft_ramp(0.6f, 0.0f);
+    set_colour(puff.def.curves, {0.8f, 0.9f, 1.0f}, {0.6f, 0.8f, 1.0f});
+    set_scale(puff.def.curves, eft_ramp(0.5f, 0.6f));
+    return puff;
+}
+
 // A band narrowing upward, turning once in about 250 ticks, its texture stepping along it.
 EftEmitter ring_band()
 {
@@ -275,6 +296,9 @@ std::vector<DemoEffect> demo_effects()
         {DEMO_EFFECT_SPLASH, "splash.eft", started({splash_drop()})},
         {DEMO_EFFECT_RING, "ring.eft", started({ring_band()})},
         {DEMO_EFFECT_CRYSTAL, "crystal.eft", started({crystal()})},
+        {DEMO_EFFECT_SPLASH_HERO, "splash_hero.eft", started({water_splash(8)})},
+        {DEMO_EFFECT_SPLASH_OTHER, "splash_other.eft", started({water_splash(5)})},
+        {DEMO_EFFECT_HERO_RIPPLE, "hero_ripple.eft", started({hero_ripple()})},
     };
 }
 
@@ -312,6 +336,16 @@ DdsPixels rune_image()
 {
     return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         return (x + y) % 8 < 2 || (x + 32 - y) % 8 < 2 ? 0xFFF0C040 : 0xFF7040C0;
+    });
+}
+
+// A soft white puff, its alpha falling away from the middle.
+DdsPixels dust_image()
+{
+    return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float r = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
+        const float alpha = std::clamp(1.0f - r * r, 0.0f, 1.0f);
+        return static_cast<std::uint32_t>(alpha * 255.0f) << 24 | 0xFFFFFF;
     });
 }
 
@@ -396,6 +430,7 @@ EftDataSet demo_effect_data()
     for (std::int32_t number = 0; number < static_cast<std::int32_t>(std::size(k_texture_names)); ++number)
         data.textures.push_back({static_cast<std::uint32_t>(number), k_texture_names[number]});
     data.textures.push_back({static_cast<std::uint32_t>(k_texture_trail_burst), k_trail_burst_name});
+    data.textures.push_back({static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_DUST), DEMO_EFFECT_DUST_NAME});
     data.meshes = {{k_crystal_mesh, k_crystal_mesh_name}};
     // The first list names ids from 0 in order; the ids the demo does not use stay unnamed.
     data.list = eft_list_of(std::vector<std::string>(DEMO_EFFECT_CRYSTAL + 1));
@@ -428,6 +463,7 @@ std::vector<ArchiveSource> demo_effect_files()
     files.push_back(texture_file(k_texture_glow, DdsFormat::A4R4G4B4, glow_image()));
     files.push_back(texture_file(k_texture_rune, DdsFormat::A1R5G5B5, rune_image()));
     files.push_back(texture_file(k_trail_burst_name, DdsFormat::A4R4G4B4, trail_burst_image()));
+    files.push_back(texture_file(DEMO_EFFECT_DUST_NAME, DdsFormat::A4R4G4B4, dust_image()));
     files.push_back({eft_path(k_crystal_mesh_name) + ".z", packed_build(qmo_bytes(demo_effect_mesh()))});
     return files;
 }

@@ -18,6 +18,16 @@ inline constexpr std::int32_t DEMO_EFFECT_FOUNTAIN = 201;
 inline constexpr std::int32_t DEMO_EFFECT_SPLASH = 202; // where a fountain spark hits
 inline constexpr std::int32_t DEMO_EFFECT_RING = 203;
 inline constexpr std::int32_t DEMO_EFFECT_CRYSTAL = 204;
+// The effects the game starts by number where actors meet water: the splashes of the hero and of
+// the others as they go in or out, and the ripple on the hero's matrix while it wades.
+inline constexpr std::int32_t DEMO_EFFECT_SPLASH_HERO = 156;
+inline constexpr std::int32_t DEMO_EFFECT_SPLASH_OTHER = 166;
+inline constexpr std::int32_t DEMO_EFFECT_HERO_RIPPLE = 161;
+inline constexpr std::int32_t DEMO_WATER_EFFECTS[] = {DEMO_EFFECT_SPLASH_HERO, DEMO_EFFECT_SPLASH_OTHER,
+                                                      DEMO_EFFECT_HERO_RIPPLE};
+// Effect texture 34, the soft puff that the dust rings and the water splashes draw.
+inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
+inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";
 
 // Where the room places them (y is the floor). The fountain stands well away from the hero's
 // arrival, as its sparks are the enemies' attacks.

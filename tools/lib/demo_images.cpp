@@ -184,6 +184,19 @@ DdsPixels gauge_bar_picture()
     });
 }
 
+// A sole and its toes along v, the left foot's toes to the left: set 0 a shoe, set 1 bare.
+DdsPixels footprint(int set, bool right)
+{
+    return dds_pattern(32, 32, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float column = right ? 31.0f - static_cast<float>(x) : static_cast<float>(x);
+        const float fx = column - 15.5f;
+        const float fy = static_cast<float>(y) - 15.5f;
+        const bool sole = std::hypot(fx / 6.0f, (fy - 3.0f) / 11.0f) < 1.0f;
+        const bool toes = set == 1 && std::hypot((fx + 2.0f) / 5.0f, (fy + 12.0f) / 3.0f) < 1.0f;
+        return sole || toes ? 0xFFFFFFFFu : 0u;
+    });
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -217,4 +230,13 @@ ArchiveSource demo_ripple_image()
 ArchiveSource demo_gauge_bar_image()
 {
     return image_file("s_bar.dds", DdsFormat::A4R4G4B4, gauge_bar_picture());
+}
+
+std::vector<ArchiveSource> demo_footprint_images()
+{
+    std::vector<ArchiveSource> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(
+            image_file(DEMO_FOOTPRINT_IMAGES[i], DdsFormat::A4R4G4B4, footprint(i / 2, i % 2 == 1)));
+    return files;
 }

@@ -31,3 +31,9 @@ inline constexpr unsigned DEMO_GAUGE_BAR_WIDTH = 40;
 inline constexpr unsigned DEMO_GAUGE_BAR_HEIGHT = 4;
 inline constexpr std::uint32_t DEMO_GAUGE_BAR_INK = 0xFF40E060;
 ArchiveSource demo_gauge_bar_image();
+
+// The footprints the actors leave, "data\image\foot_0l.dds", "foot_0r.dds", "foot_1l.dds" and
+// "foot_1r.dds": white soles on clear ground, which the prints' colours tint.
+inline constexpr const char* DEMO_FOOTPRINT_IMAGES[] = {"foot_0l.dds", "foot_0r.dds", "foot_1l.dds",
+                                                        "foot_1r.dds"};
+std::vector<ArchiveSource> demo_footprint_images();

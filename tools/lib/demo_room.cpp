@@ -20,6 +20,8 @@ constexpr const char* k_pillar_folder = "data\\map\\mapobj\\pillar_00\\";
 constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
+constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
+constexpr const char* k_pool_collision = "pool.qco"; // sets A and B: the water is walked through
 
 constexpr float k_half = DEMO_ROOM_HALF;
 constexpr float k_door_half_width = 1.5f;
@@ -171,6 +173,32 @@ std::vector<Face> save_point_faces()
     return prop_faces(0.8f, 0.12f, 0.8f, 0xFF6080C0, 0xFFA0E0FF);
 }
 
+// The pool's water: its surface, and round it a shore a unit wide sunk just under the floor, where
+// the depth reads too shallow to wade, so that walking out of the pool is leaving the water.
+Face water(float x0, float z0, float x1, float z1, float y)
+{
+    Face face = ground(x0, z0, x1, z1, y, y, 0xFF4080C0, 1);
+    face.neutral = true;
+    return face;
+}
+
+std::vector<Face> pool_surface_faces()
+{
+    const float h = DEMO_POOL_HALF;
+    return {water(-h, -h, h, h, DEMO_POOL_DEPTH)};
+}
+
+std::vector<Face> pool_water_faces()
+{
+    constexpr float shore_depth = -0.05f;
+    const float h = DEMO_POOL_HALF, s = DEMO_POOL_HALF + 1.0f;
+    std::vector<Face> faces = pool_surface_faces();
+    for (const Face& shore : {water(-s, -s, s, -h, shore_depth), water(-s, h, s, s, shore_depth),
+                              water(-s, -h, -h, h, shore_depth), water(h, -h, s, h, shore_depth)})
+        faces.push_back(shore);
+    return faces;
+}
+
 // One rigid node "map" holding the mesh "map" of every face, in one white opaque material, with
 // the collision files named for sets A and C.
 QmoImage model_of(const std::vector<Face>& faces, const std::string& collision)
@@ -240,6 +268,15 @@ std::vector<QcoTriangle> collision_of(const std::vector<Face>& faces)
 ArchiveSource packed(std::string path, const std::vector<std::uint8_t>& bytes)
 {
     return {path + ".z", packed_build(bytes)};
+}
+
+// The pool's surface drawn half see-through; its collision is water and the shadows' ground.
+QmoImage pool_model()
+{
+    QmoImage image = model_of(pool_surface_faces(), k_pool_collision);
+    image.materials[0].alpha = 0.5f;
+    qmo_set_collision_names(image, k_pool_collision, k_pool_collision);
+    return image;
 }
 
 std::uint32_t mix_argb(std::uint32_t from, std::uint32_t to, float t)
@@ -344,7 +381,7 @@ DemoRoomStyle demo_room_first_style()
 
 DemoRoomStyle demo_room_second_style()
 {
-    return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070};
+    return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true};
 }
 
 QmoImage demo_room_model()
@@ -368,6 +405,7 @@ MapSet demo_room_map(const DemoRoomStyle& style)
         placed(DEMO_PILLAR_MODEL, DEMO_PILLAR_POSITION, "pillar"),
         placed(DEMO_PLATFORM_MODEL, DEMO_PLATFORM_POSITION, "platform"),
     };
+    if (style.pool) map.objects->push_back(placed(DEMO_POOL_MODEL, DEMO_POOL_CENTRE, "pool"));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -428,6 +466,9 @@ std::vector<ArchiveSource> demo_room_files()
         files.push_back(packed(std::string(prop.folder) + k_prop_collision,
                                qco_bytes(qco_image(collision_of(prop.faces)))));
     }
+    files.push_back(packed(DEMO_POOL_MODEL, qmo_bytes(pool_model())));
+    files.push_back(packed(std::string(k_pool_folder) + k_pool_collision,
+                           qco_bytes(qco_image(collision_of(pool_water_faces())))));
     const DdsPixels shadow = shadow_image();
     files.push_back({DEMO_SHADOW_IMAGE, dds_build(DdsFormat::A4R4G4B4, std::span(&shadow, 1))});
     return files;

@@ -45,6 +45,14 @@ inline constexpr float DEMO_PLATFORM_TOP = 0.2f; // its top above its position
 inline constexpr std::int32_t DEMO_RIDER_KEY = 302;
 // The keys of the two villagers whose patrols cross beside the bucket: along x, and along z.
 inline constexpr std::int32_t DEMO_PATROL_KEYS[] = {303, 304};
+// The second room's shallow pool: a square of water DEMO_POOL_DEPTH over the floor, west of the
+// arrival, clear of the props and the ramp; a villager's patrol crosses it.
+inline constexpr const char* DEMO_POOL_MODEL = "data\\map\\mapobj\\pool_00\\pool_00.qmo";
+inline constexpr MapVec DEMO_POOL_CENTRE{-6.0f, 0.0f, 0.0f};
+inline constexpr float DEMO_POOL_HALF = 2.0f; // half the square's side
+inline constexpr float DEMO_POOL_DEPTH = 0.45f;
+inline constexpr std::int32_t DEMO_WADER_CAST = 4;
+inline constexpr std::int32_t DEMO_WADER_KEY = 305;
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};
@@ -56,6 +64,7 @@ struct DemoRoomStyle {
     std::string destination;            // the scene its doorway leads to
     std::uint32_t sky_top, sky_horizon; // ARGB
     std::uint32_t fog_colour;           // 0x00RRGGBB
+    bool pool = false;                  // the room has the shallow pool
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();

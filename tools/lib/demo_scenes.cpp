@@ -2,6 +2,9 @@
 
 #include "lib/demo_room.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // The ring and show scripts run beside the tour. The elder stands by the doorway and a villager
@@ -83,10 +86,23 @@ constexpr const char* k_talk_no_script = R"(action 0
 call FUNCID_FLAG_SETINT flag:203 2
 )";
 
-// The second map sends the hero back to the first after a few seconds.
-constexpr const char* k_second_map_tail = R"(call FUNCID_WAIT_TICKS 300
-call FUNCID_SCENE_CHANGE "s_11\s_1112\"
-)";
+// The second map: a villager patrols across the pool, from the west of it to the east and back;
+// after a few seconds the hero is sent back to the first map.
+std::string second_map_tail()
+{
+    const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF - 1.5f;
+    const float east = DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF + 1.5f;
+    const float z = DEMO_POOL_CENTRE[2];
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "call FUNCID_ACTOR_CREATE %d %d %.2f 0.0 %.2f 90.0\n"
+                  "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 1.0\n"
+                  "call FUNCID_WAIT_TICKS 300\n"
+                  "call FUNCID_SCENE_CHANGE \"s_11\\s_1112\\\"\n",
+                  DEMO_WADER_CAST, DEMO_WADER_KEY, west, z - 1.0f, DEMO_WADER_KEY, west, z - 1.0f, east,
+                  z + 1.0f);
+    return text;
+}
 
 // A few seconds after arriving, the hero finds the jade ring and learns of the first person of
 // the people's topics.
@@ -119,7 +135,7 @@ SceneSet demo_scene_set()
         {.path = "s_10\\s_1010\\",
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
-         .start_script = demo_room_start_script(demo_room_second_style(), 2, k_second_map_tail),
+         .start_script = demo_room_start_script(demo_room_second_style(), 2, second_map_tail()),
          .title = "Starting Room",
          .info_text = "The room where the journey begins.",
          .map_x = 120,

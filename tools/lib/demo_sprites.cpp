@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -157,6 +158,36 @@ std::vector<std::uint8_t> wav(std::uint32_t frames, double hz)
     return wav_build_pcm(mono, wav_tone(mono, frames, hz));
 }
 
+// The footsteps of the demo's floors, four variants each, and the wading steps, whose first is
+// also the splash: a first id and the pitch of its first variant.
+struct FootstepSet {
+    int first;
+    double hz;
+};
+constexpr FootstepSet k_footstep_sets[] = {{DEMO_FOOTSTEP_FLOOR, 180.0},
+                                           {DEMO_FOOTSTEP_RAMP, 240.0},
+                                           {DEMO_FOOTSTEP_LEDGE, 300.0},
+                                           {DEMO_FOOTSTEP_WADING, 420.0}};
+constexpr int k_footstep_variants = 4;
+
+// Short 3-D tones, a little higher for each variant.
+void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
+{
+    for (const FootstepSet& set : k_footstep_sets)
+        for (int variant = 0; variant < k_footstep_variants; ++variant) {
+            const int id = set.first + variant;
+            const std::string name = "step" + std::to_string(id);
+            table.Effect({.id = static_cast<std::uint32_t>(id),
+                          .name = name,
+                          .is_3d = true,
+                          .voices = 2,
+                          .min_distance = 2,
+                          .max_distance = 40});
+            files.push_back(
+                {"data\\wave\\effect\\" + name + ".wav", wav(1764, set.hz * (1.0 + 0.06 * variant))});
+        }
+}
+
 } // namespace
 
 std::vector<ArchiveSource> demo_sprite_files()
@@ -193,14 +224,16 @@ std::vector<ArchiveSource> demo_sound_files()
                   .min_distance = 2,
                   .max_distance = 40});
     table.Effect({.id = DEMO_SHOW_SOUND, .name = "chord", .voices = 1});
-    return {
-        {SOUND_TABLE_EFFECT_PATH, table.Bytes()},
+    std::vector<ArchiveSource> files = {
         {"data\\wave\\effect\\levelup.wav", wav(11025, 880.0)},
         {"data\\wave\\effect\\step.wav", wav(2205, 220.0)},
         {"data\\wave\\effect\\hum.wav", wav(22050, 110.0)},
         {"data\\wave\\effect\\bell.wav", wav(11025, 1320.0)},
         {"data\\wave\\effect\\chord.wav", wav(11025, 523.0)},
     };
+    add_footsteps(table, files);
+    files.push_back({SOUND_TABLE_EFFECT_PATH, table.Bytes()});
+    return files;
 }
 
 std::vector<ArchiveSource> demo_event_files()

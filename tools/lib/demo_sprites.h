@@ -16,6 +16,12 @@ inline constexpr int DEMO_LEVEL_UP_SOUND = 5;
 // The first map's show script rings a bell at the raised platform and then sounds a chord.
 inline constexpr int DEMO_SHOW_POINT_SOUND = 8;
 inline constexpr int DEMO_SHOW_SOUND = 9;
+// The first of the four footstep sounds of the floor (surface 1), the ramp (6), the ledge (8) and
+// of wading, whose first is also the splash.
+inline constexpr int DEMO_FOOTSTEP_FLOOR = 44;
+inline constexpr int DEMO_FOOTSTEP_RAMP = 32;
+inline constexpr int DEMO_FOOTSTEP_LEDGE = 40;
+inline constexpr int DEMO_FOOTSTEP_WADING = 48;
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

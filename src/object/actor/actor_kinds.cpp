@@ -40,6 +40,10 @@ void actor_kind01_update(GoActor& actor)
             }
         }
         actor_physics_step(actor);
+        if (g_whole_tick) {
+            actor_resolve_body_collisions(actor);
+            actor_environment_step(actor);
+        }
     }
     actor_region_step(actor);
     if (g_draw_frame) actor_draw(actor);

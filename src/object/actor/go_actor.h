@@ -291,7 +291,7 @@ public:
     std::uint8_t guard_byte = 0;    // hits from within the cast's guard arc are guarded
     std::uint8_t water_step_counter = 0;
     std::uint8_t footprint_timer = 0;
-    std::uint8_t footprint_count = 0;
+    std::uint16_t footprint_count = 0; // a slippery floor's runs to twice the play state's byte
     std::int32_t move_mode = 0; // 0 stand, 1 walk, 2 run, 3 jump or air
     std::int32_t countdown = 0; // -1 a tick while non-zero
     std::int32_t jump_delay = 0;
@@ -422,11 +422,13 @@ std::uint32_t actor_current_action_priority(const AniScript& script);
 // one update of the enemy kinds 3-84.
 extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_table;
 
-// The hero's update: physics while the world runs, the regions, and its drawing.
+// The hero's update: physics while the world runs, with push-out and the environment step on
+// whole ticks; the regions, and its drawing.
 void player_update(GoActor& actor);
 // The update of people and companions: on a whole tick a dying actor fades and its script steps,
-// any other but the hero runs its passive update; physics on every step while the world runs, then
-// the regions, then its drawing. It never attacks.
+// any other but the hero runs its passive update; physics on every step while the world runs,
+// push-out and the environment step after it on whole ticks; then the regions, then its drawing.
+// It never attacks.
 void actor_kind01_update(GoActor& actor);
 // The inert kind's: nothing.
 void actor_kind02_update(GoActor& actor);
@@ -468,6 +470,20 @@ void actor_play_sound(GoActor& actor, std::int32_t id);
 // The footstep of the actor's surface (`override` 0: the one it stands on) on the ground and out
 // of deep water; then the ticks until its next footstep.
 void actor_play_footstep(std::int32_t override, GoActor& actor);
+
+// ---- The environment step and push-out (actor_environment.cpp, actor_pushout.cpp) ---------------
+// On whole ticks after the physics step and the push-out: the hit-once list ages; the water by
+// the scene's water mode with splashes, bubbles and ripples; footsteps; the slippery floor and
+// footprints; the alpha fade; the timed push; dust after a step or jump; the countdown, phases and
+// tick counter; the tint timer.
+void actor_environment_step(GoActor& actor);
+// The attacker whose attack just landed stands one frame: its attack (an endless one ends), its
+// animation's wait and its first sword trail.
+void actor_hit_pause(GoActor& actor);
+// Once a whole tick after the physics step: the first body the actor's overlaps (another actor,
+// a solid map mesh, a boss) bumps it apart, and another actor is bumped back by the side rules.
+// Nothing moves here: the bump and push velocities carry it.
+void actor_resolve_body_collisions(GoActor& actor);
 
 // ---- Motion (actor_motion.cpp) -------------------------------------------------------------------
 // The shared steering step: control input and turn targets become move actions, a jump, the

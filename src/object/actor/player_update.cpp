@@ -5,7 +5,13 @@
 
 void player_update(GoActor& actor)
 {
-    if (!g_paused) actor_physics_step(actor);
+    if (!g_paused) {
+        actor_physics_step(actor);
+        if (g_whole_tick) {
+            actor_resolve_body_collisions(actor);
+            actor_environment_step(actor);
+        }
+    }
     actor_region_step(actor);
     if (g_draw_frame) actor_draw(actor);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class GoXx;
+
 // What the event scripts ask of a boss; the boss reads it every step. Zeroed at the boss's set-up.
 struct BossControl {
     std::int32_t mode;       // 0: the boss thinks for itself; else the script drives it
@@ -88,6 +90,9 @@ public:
     float camera_distance = 0.0f;
     float camera_pitch = 0.0f;
     float camera_view_angle = 0.0f;
+    // Its parts; a slot holding a live object is occupied, and each occupied slot makes the body
+    // solid once more to the actors' push-out.
+    ObjHandle<GoXx> part_slots[4];
 };
 
 // Two render targets: the first is drawn by GFX_RENDER_TEXTURE_BATCH like every boss's, the
@@ -102,9 +107,11 @@ public:
 
     BossControl body_controls[2] = {}; // its other bodies'
     RenderTexture render_targets[2] = {};
+    HitShape part_shapes[3] = {}; // its bodies, solid to the actors' push-out
 };
 
 class GoBoss8 : public GoBossWithTarget {
 public:
     GoBoss8() : GoBossWithTarget(GO_CLASS_BOSS8) {}
+    std::int32_t solid = 0; // non-zero: its body pushes the actors out
 };

@@ -3,6 +3,7 @@
 // its record lives in the subtype area.
 #pragma once
 
+#include "game/g_image_table.h"
 #include "object/go_base.h"
 #include "scenegraph/render_target.h"
 #include "scenegraph/renderer.h"
@@ -161,6 +162,14 @@ SpriteKeys goxx_sprite_particle_keys(const SpriteParticle& particle);
 void goxx_sprite_quad(GoXx& object, float alpha, float scale);
 // The row callback; `object` is the particle.
 void goxx_draw_sprite_particle(RenderQueueItem* item, void* object);
+
+// The soft puff of the dust rings and the water splashes: effect texture 34, "dust.dds".
+constexpr int GOXX_DUST_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 34;
+// `count` puffs thrown outward from a ring of `radius` round the point at its height, 0, 2, 4 ...
+// ticks apart, each living 24 or 25 ticks; additive draws them lighter, `row9` in the under-water
+// row. A full pool ends the run.
+void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
+                          float size, float radius, float speed, float damping, bool row9);
 
 // ---- Streak sparks (subtype 3) ----------------------------------------------------------------------
 constexpr int STREAK_HISTORY = 10;
@@ -716,6 +725,10 @@ bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t d
 void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t lifetime_spread, float size_min,
                             float size_max, const D3DXVECTOR3& point, float radius, bool no_expiry,
                             bool slime);
+// A footprint of foot 0 or 1 on the ground under the point, turned to the heading, for 250 ticks;
+// the colour's alpha byte is its strength. Nothing when the pool is full.
+void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
+                          float heading);
 
 // A path that carries the player along it while the stick is held its way (ladders, ledges).
 struct MoverParams {

@@ -21,16 +21,17 @@ constexpr std::uint8_t k_bloody_level = 2;
 constexpr std::uint32_t k_pool_kinds = 3; // blood pool batches 0-2
 constexpr float k_pool_lifetime = 250.0f;
 constexpr float k_bloody_pool_extra = 120.0f;
-constexpr float k_pool_lift = 0.25f;
+constexpr float k_decal_lift = 0.25f;
 constexpr std::uint8_t k_pool_delay_step = 2;
 constexpr std::uint32_t k_light_colour_bits = 0xF0F0F0; // a darker pool leaves no footprints
 constexpr std::int32_t k_splash_delay_step = 2;
+constexpr std::uint32_t k_footprint_first_kind = 5; // the left foot's batch; the right's follows
+constexpr float k_footprint_lifetime = 250.0f;
 
 constexpr std::int32_t k_water_mode_on = 1;
 constexpr float k_splash_probe_rise = 20.05f;
 constexpr float k_splash_probe_depth = 510.0f;
 constexpr float k_splash_below_surface = 0.35f;
-constexpr int k_splash_texture = 458;
 constexpr MaterialFlags k_splash_material = 0x4641;
 constexpr std::uint32_t k_splash_row = 9;
 constexpr float k_splash_lifetime = 254.0f;
@@ -161,7 +162,7 @@ SpriteParticleParams splash_particle(D3DCOLOR colour, float size_min, float size
 {
     const float l = math_rand_range(size_min, size_max) * 0.75f;
     SpriteParticleParams params{};
-    params.texture = g_texture_handles[k_splash_texture];
+    params.texture = g_texture_handles[GOXX_DUST_IMAGE];
     params.material = k_splash_material;
     params.row = k_splash_row;
     params.colour = colour;
@@ -258,7 +259,7 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
             pool.marks_player = (colour & k_light_colour_bits) != 0 && bloody();
             if (bloody()) pool.lifetime += k_bloody_pool_extra;
         }
-        pool.point = point + ring_offset(0.0f, radius) + D3DXVECTOR3(0.0f, k_pool_lift, 0.0f);
+        pool.point = point + ring_offset(0.0f, radius) + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
         pool.heading = math_rand_range(-k_pi, k_pi);
         pool.size = math_rand_range(size_min, size_max);
         pool.no_expiry = no_expiry;
@@ -266,4 +267,20 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
         delay = static_cast<std::uint8_t>(delay + k_pool_delay_step);
         goxx_init_ground_decal(pool, *object);
     }
+}
+
+void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
+                          float heading)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DecalParams print{};
+    print.kind = k_footprint_first_kind + static_cast<std::uint32_t>(foot);
+    print.material = GROUND_DECAL_MATERIAL;
+    print.colour = colour;
+    print.point = point + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
+    print.heading = heading + k_pi / 2.0f;
+    print.size = size;
+    print.lifetime = k_footprint_lifetime;
+    goxx_init_ground_decal(print, *object);
 }

@@ -4,16 +4,48 @@
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr float k_whole_texture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr std::uint32_t k_rgb_mask = 0xFFFFFF;
 constexpr float k_alpha_byte_max = 255.0f;
+
+constexpr float k_two_pi = 2.0f * std::numbers::pi_v<float>;
+constexpr float k_quarter_turn = std::numbers::pi_v<float> / 2.0f;
+constexpr MaterialFlags k_dust_material = 0x4641;
+constexpr MaterialFlags k_dust_material_additive = 0x46C1;
+constexpr std::uint32_t k_row_in_water = 9;
+constexpr std::uint32_t k_row_world = 11;
+constexpr float k_dust_lifetime = 24.0f;
+constexpr std::int32_t k_dust_delay_step = 2;
+constexpr float k_dust_inner = 0.25f; // of the radius: no puff starts nearer the point
+
+// The record every puff of a ring shares; position, velocity, angle, lifetime and delay are
+// each puff's own.
+SpriteParticleParams dust_params(D3DCOLOR colour, bool additive, float size, float damping, bool row9)
+{
+    SpriteParticleParams params{};
+    params.texture = g_texture_handles[GOXX_DUST_IMAGE];
+    params.material = additive ? k_dust_material_additive : k_dust_material;
+    params.row = row9 ? k_row_in_water : k_row_world;
+    params.colour = colour;
+    params.camera_offset = -0.25f * size;
+    params.phase1_end = 5.0f;
+    params.phase2_end = 18.0f;
+    const float alpha_keys[4] = {0.5f, 1.0f, 0.5f, 0.0f};
+    const float scale_keys[4] = {0.5f * size, size, 0.75f * size, 0.5f * size};
+    std::copy(std::begin(alpha_keys), std::end(alpha_keys), params.alpha_keys);
+    std::copy(std::begin(scale_keys), std::end(scale_keys), params.scale_keys);
+    params.damping = damping;
+    return params;
+}
 
 // Strip order: vertex 0 (u0, v0), 1 (u0, v1), 2 (u1, v0), 3 (u1, v1).
 void set_quad_uvs(QuadVertex (&quad)[4], const float* rect)
@@ -145,4 +177,23 @@ void goxx_draw_sprite_particle(RenderQueueItem*, void* user)
     UINT start = 0;
     if (!gfx_dynvb_write(4, buffer, particle.quad, start)) return;
     d3d_draw_primitive(D3DPT_TRIANGLESTRIP, start, 2);
+}
+
+void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
+                          float size, float radius, float speed, float damping, bool row9)
+{
+    SpriteParticleParams params = dust_params(colour, additive, size, damping, row9);
+    for (std::int32_t i = 0; i < count; ++i) {
+        GoXx* object = obj_create<GoXx>(g_pool_xx);
+        if (object == nullptr) return;
+        const float heading = math_rand_float(k_two_pi) - k_quarter_turn;
+        const D3DXVECTOR3 direction(math_cosf(heading), 0.0f, math_sinf(heading));
+        const float distance = radius * k_dust_inner + math_rand_float(radius * (1.0f - k_dust_inner));
+        params.position = point + direction * distance;
+        params.velocity = direction * speed;
+        params.angle = math_rand_float(k_two_pi);
+        params.lifetime = k_dust_lifetime + static_cast<float>(math_rand_u32() >> 31);
+        params.start_delay = i * k_dust_delay_step;
+        goxx_init_sprite_particle(params, *object);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -221,6 +222,92 @@ TEST_F(XxCreators, BloodPoolsStopWhenThePoolIsFull)
     for (GoBase* object : pool_objects(g_pool_xx))
         if (object->role == GOXX_SUBTYPE_COUNT) object->role = 0;
     std::fill(std::begin(g_goxx_live_count), std::end(g_goxx_live_count), 0);
+}
+
+// The dust ring's puffs: its one record, each puff thrown outward from its place on the ring
+// (a quarter to the whole radius out, at the point's height), 2 ticks after the one before. The
+// water splash draws the same puff texture.
+TEST_F(XxCreators, DustRingRecordsAndTheSplashShareThePuffTexture)
+{
+    auto* const puff = reinterpret_cast<IDirect3DTexture8*>(std::uintptr_t{0x1000});
+    IDirect3DTexture8* const saved = g_texture_handles[GOXX_DUST_IMAGE];
+    g_texture_handles[GOXX_DUST_IMAGE] = puff;
+    struct Case {
+        bool additive, row9;
+        MaterialFlags material;
+        std::uint32_t row;
+    };
+    for (const Case& c : {Case{true, true, 0x46C1, 9}, Case{false, false, 0x4641, 11}}) {
+        SCOPED_TRACE(c.row);
+        obj_destroy_all();
+        const D3DXVECTOR3 point(1.0f, 2.0f, 3.0f);
+        goxx_spawn_dust_ring(10, 0x80112233, c.additive, point, 0.4f, 1.0f, 0.02f, 0.05f, c.row9);
+        const std::vector<GoXx*> puffs = objects_of(GOXX_SPRITE_PARTICLE);
+        ASSERT_EQ(puffs.size(), 10u);
+        for (std::size_t i = 0; i < puffs.size(); ++i) {
+            const SpriteParticle& p = puffs[i]->area<SpriteParticle>();
+            EXPECT_EQ(p.texture, puff);
+            EXPECT_EQ(p.material, c.material);
+            EXPECT_EQ(p.row, c.row);
+            EXPECT_EQ(p.rgb, 0x112233u);
+            EXPECT_EQ(p.upright, 0);
+            EXPECT_FLOAT_EQ(p.camera_offset, -0.1f);
+            EXPECT_EQ(p.phase1_end, 5.0f);
+            EXPECT_EQ(p.phase2_end, 18.0f);
+            EXPECT_TRUE(p.lifetime == 24.0f || p.lifetime == 25.0f) << p.lifetime;
+            EXPECT_EQ(p.start_delay, static_cast<std::int32_t>(2 * i));
+            EXPECT_EQ(p.damping, 0.05f);
+            const float alpha_keys[4] = {64.0f, 128.0f, 64.0f, 0.0f};
+            const float scale_keys[4] = {0.2f, 0.4f, 0.3f, 0.2f};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_FLOAT_EQ(p.alpha_keys[k], alpha_keys[k]);
+                EXPECT_FLOAT_EQ(p.scale_keys[k], scale_keys[k]);
+            }
+            const D3DXVECTOR3 out = matrix_position(puffs[i]->world) - point;
+            const float distance = std::hypot(out.x, out.z);
+            EXPECT_EQ(out.y, 0.0f);
+            EXPECT_TRUE(distance >= 0.25f - 1e-5f && distance < 1.0f + 1e-5f) << distance;
+            const D3DXVECTOR3 velocity = go_velocity(*puffs[i]);
+            EXPECT_NEAR(velocity.x, out.x / distance * 0.02f, 1e-6f);
+            EXPECT_NEAR(velocity.z, out.z / distance * 0.02f, 1e-6f);
+        }
+    }
+    obj_destroy_all();
+    g_play_state.water_mode = 1;
+    add_mesh(floor_at(2.0f), "B");
+    add_mesh(floor_at(0.0f), "A");
+    ASSERT_TRUE(goxx_spawn_water_splash(1, 0x80FFFFFF, 2, 5, 1.0f, 2.0f, {1.0f, 1.0f, 1.0f}, 0.5f));
+    EXPECT_EQ(objects_of(GOXX_SPRITE_PARTICLE)[0]->area<SpriteParticle>().texture, puff);
+    g_texture_handles[GOXX_DUST_IMAGE] = saved;
+}
+
+// A footprint is a ground decal of the foot's batch, a quarter above the point, turned a quarter
+// from the heading, for 250 ticks; without a free object there is none.
+TEST_F(XxCreators, FootprintRecords)
+{
+    add_mesh(floor_at(0.0f), "A");
+    for (const std::int32_t foot : {0, 1}) {
+        SCOPED_TRACE(foot);
+        goxx_spawn_footprint({2.0f, 0.1f, -1.0f}, foot, 0x80AABBCC, 1.2f, 0.3f);
+        const std::vector<GoXx*> prints = objects_of(GOXX_GROUND_DECAL);
+        ASSERT_EQ(prints.size(), static_cast<std::size_t>(foot + 1));
+        const GoXx& print = *prints.back();
+        ASSERT_FALSE(dead(print));
+        const DecalParams& params = print.area<GroundDecal>().params;
+        EXPECT_EQ(params.kind, 5u + static_cast<std::uint32_t>(foot));
+        EXPECT_EQ(params.material, GROUND_DECAL_MATERIAL);
+        EXPECT_EQ(params.colour, 0x80AABBCCu);
+        EXPECT_EQ(params.point, D3DXVECTOR3(2.0f, 0.35f, -1.0f));
+        EXPECT_FLOAT_EQ(params.heading, 0.3f + k_pi / 2.0f);
+        EXPECT_EQ(params.size, 1.2f);
+        EXPECT_EQ(params.lifetime, 250.0f);
+        EXPECT_EQ(params.marks_player, 0);
+        EXPECT_EQ(params.start_delay, 0);
+    }
+    while (g_pool_xx.count < g_pool_xx.capacity)
+        obj_create<GoXx>(g_pool_xx)->role = GOXX_SUBTYPE_COUNT;
+    goxx_spawn_footprint({2.0f, 0.1f, -1.0f}, 0, 0x80AABBCC, 1.2f, 0.3f);
+    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 2u);
 }
 
 // A path of no length is ridden in one step instead of dividing by zero; angles from script data
