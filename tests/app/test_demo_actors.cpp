@@ -1,20 +1,54 @@
 #include "game/g_scene.h"
 #include "game/g_scene_map.h"
+#include "game/g_settings.h"
+#include "game/g_sound.h"
+#include "gfx/g_ripple.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_room.h"
+#include "lowlv/audio/audio_sound.h"
 #include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
+#include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
+#include "scenegraph/queued_items.h"
+#include "scenegraph/renderer.h"
 
+#include "frame_patch.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
 constexpr std::uint8_t k_floor_surface = 1;
+constexpr int k_sprite_row = 11;
+constexpr int k_shadow_batch = 3;
+constexpr std::int32_t k_splash_sound = 48;
+constexpr std::int32_t k_floor_footsteps[] = {44, 45, 46, 47};
+
+bool bumped(const GoActor& actor)
+{
+    return actor.bump_velocity.x != 0.0f || actor.bump_velocity.z != 0.0f;
+}
+
+// Whether the effect has been asked to play: with effects on, its first play loads it, or marks
+// it as failed where the process has no sound device.
+bool sound_played(std::int32_t id)
+{
+    return (g_sound_table[id].flags & (SOUND_GROUP_LOADED | SOUND_GROUP_FAILED)) != 0;
+}
+
+bool queued_as_sprite(const GoActor& actor)
+{
+    const std::vector<const RqQuadItem*> items = queued_items<RqQuadItem>(k_sprite_row, RQ_TYPE_QUAD);
+    return std::any_of(items.begin(), items.end(),
+                       [&](const RqQuadItem* item) { return item->world == &actor.billboard_matrix; });
+}
 
 // The first map's people on the running game: the hero and the elder stand on the room's floor,
 // and the villager on the platform rides it up and back down through the show.
@@ -62,6 +96,106 @@ TEST_F(DemoActors, TheHeroAndTheElderStandAndTheVillagerRidesThePlatform)
     EXPECT_EQ(first_off, -1);
     EXPECT_NEAR(highest, low + DEMO_PLATFORM_RISE, 0.25f) << "the platform rose";
     EXPECT_NEAR(platform->world._42, low, 0.25f) << "and came back down";
+}
+
+// The two villagers of the first map patrol paths that cross: they walk and rest; set down where
+// the paths cross with their bodies touching, both are bumped apart. They and the hero are drawn
+// as sprites with shadows, and a villager inks the frame where it stands.
+TEST_F(DemoActors, TheVillagersPatrolBumpApartWhereTheyMeetAndAreDrawnWithShadows)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    std::array<GoActor*, 2> walkers{scene_find_actor(DEMO_PATROL_KEYS[0]),
+                                    scene_find_actor(DEMO_PATROL_KEYS[1])};
+    ASSERT_NE(walkers[0], nullptr);
+    ASSERT_NE(walkers[1], nullptr);
+    const std::array<D3DXVECTOR3, 2> start{actor_position(*walkers[0]), actor_position(*walkers[1])};
+    std::array<float, 2> farthest{};
+    std::array<int, 2> longest_rest{}, rest{};
+    std::array<D3DXVECTOR3, 2> last = start;
+    bool drawn = false;
+    const auto done = [&] {
+        return drawn && farthest[0] > 2.0f && farthest[1] > 2.0f && longest_rest[0] > 30 &&
+               longest_rest[1] > 30;
+    };
+    for (int frame = 0; frame < 1500 && !done(); ++frame) {
+        run_frame(k_tick);
+        for (std::size_t i = 0; i < walkers.size(); ++i) {
+            const D3DXVECTOR3 at = actor_position(*walkers[i]);
+            farthest[i] = std::max(farthest[i], std::hypot(at.x - start[i].x, at.z - start[i].z));
+            rest[i] = std::hypot(at.x - last[i].x, at.z - last[i].z) < 1e-4f ? rest[i] + 1 : 0;
+            longest_rest[i] = std::max(longest_rest[i], rest[i]);
+            last[i] = at;
+        }
+        drawn = drawn || (queued_as_sprite(*g_player) && queued_as_sprite(*walkers[0]) &&
+                          queued_as_sprite(*walkers[1]) && g_tri_batches[k_shadow_batch].count >= 3);
+    }
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(farthest[i], 2.0f) << "it walks";
+        EXPECT_GT(longest_rest[i], 30) << "and rests";
+    }
+    EXPECT_TRUE(drawn) << "the hero and both villagers in the sprite row, three shadows in their batch";
+
+    // Where the paths cross: x of the one walking along z, z of the one walking along x.
+    const float cross_x = walkers[1]->waypoints[0].x, cross_z = walkers[0]->waypoints[0].z;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        const float side = i == 0 ? -0.2f : 0.2f;
+        walkers[i]->world._41 = cross_x + side;
+        walkers[i]->world._43 = cross_z;
+        walkers[i]->bump_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+    run_frame(k_tick);
+    EXPECT_TRUE(bumped(*walkers[0]) && bumped(*walkers[1])) << "both are bumped where they meet";
+    EXPECT_LT(walkers[0]->bump_velocity.x, 0.0f) << "apart: the west one westward";
+    EXPECT_GT(walkers[1]->bump_velocity.x, 0.0f) << "and the east one eastward";
+
+    // The villager's sprite against the same frame without it.
+    GoActor& villager = *walkers[0];
+    for (int frame = 0; frame < 30; ++frame)
+        run_frame(k_tick);
+    Patch with{"villager", {villager.world._41, villager.world._42, villager.world._43}};
+    read_patch(with);
+    const float alpha = villager.alpha;
+    villager.alpha = villager.alpha_target = 0.0f;
+    run_frame(k_tick);
+    Patch without = with;
+    read_patch(without);
+    villager.alpha = villager.alpha_target = alpha;
+    EXPECT_GT(change_between(with, without).changed, 8) << "the villager inks the frame";
+}
+
+// In the second map a villager patrols through the pool: it wades, splashes and leaves ripples,
+// and wet footprints on the shore after it; on the floor its steps sound.
+TEST_F(DemoActors, TheWaderSplashesThroughThePoolAndLeavesWetFootprints)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
+    GoActor* wader = scene_find_actor(DEMO_WADER_KEY);
+    ASSERT_NE(wader, nullptr);
+    // The in-process game runs with effects off; here the wader's are heard.
+    g_play_effect = 1;
+    bool waded = false, rippled = false, printed_after = false;
+    int footprints = 0;
+    for (int frame = 0; frame < DEMO_SECOND_MAP_STAY_TICKS - 20 && footprints == 0; ++frame) {
+        const bool was_wading = wader->wading != 0;
+        run_frame(k_tick);
+        ASSERT_EQ(g_play_state.scene_id, DEMO_SECOND_MAP_SCENE);
+        waded = waded || wader->wading;
+        rippled = rippled || (wader->wading && g_pool_ripple.count > 0);
+        printed_after = printed_after || (was_wading && !wader->wading && wader->footprint_count > 0);
+        if (printed_after)
+            for (GoXx* object : live_objects(g_pool_xx))
+                footprints += object->role == GOXX_GROUND_DECAL;
+    }
+    EXPECT_TRUE(waded) << "it wades through the pool";
+    EXPECT_TRUE(sound_played(k_splash_sound)) << "with a splash";
+    EXPECT_TRUE(rippled) << "and ripples";
+    EXPECT_TRUE(printed_after) << "its feet are wet when it steps out";
+    EXPECT_GT(footprints, 0) << "and it leaves footprints on the shore";
+    EXPECT_TRUE(std::any_of(std::begin(k_floor_footsteps), std::end(k_floor_footsteps), sound_played))
+        << "its steps on the floor sound";
+    g_play_effect = 0;
 }
 
 } // namespace

@@ -95,7 +95,7 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
 
     EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 200)) << "on to the second map once the ring is found";
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 500)) << "and back after a few seconds";
+    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, DEMO_SECOND_MAP_STAY_TICKS + 200)) << "and back after a while";
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
 }
 

@@ -13,6 +13,9 @@
 inline constexpr int DEMO_TITLE_SCENE = 1;
 inline constexpr int DEMO_LOGO_SCENE = 7; // "demo6\"
 inline constexpr int DEMO_SECOND_MAP_SCENE = 8;
+// How long the hero stays in the second map before it is sent back to the first: time enough for
+// the villager there to wade through the pool and out.
+inline constexpr int DEMO_SECOND_MAP_STAY_TICKS = 900;
 inline constexpr int DEMO_FIRST_MAP_SCENE = 9;
 
 inline constexpr std::uint32_t DEMO_MAP_MUSIC = 1;
