@@ -4,7 +4,7 @@
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
 #include <cmath>
