@@ -40,13 +40,9 @@ void clear_pit(const RegionEntry& pit)
         eft_stop_by_matrix(&actor.world);
         actor_kill(actor);
     }
-    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
-        auto& drop = *static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (drop.role != GOXX_ITEM_DROP || !in_play(drop) ||
-            !region_shape_contains(pit.shape, position_of(drop)))
-            continue;
-        go_kill(drop);
-    }
+    goxx_for_each_live(GOXX_ITEM_DROP, [&](GoXx& drop) {
+        if (in_play(drop) && region_shape_contains(pit.shape, position_of(drop))) go_kill(drop);
+    });
 }
 
 // Easy mode's No-Fall: the scene is entered again with the player where it came in.

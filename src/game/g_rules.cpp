@@ -387,8 +387,5 @@ void game_revive_player()
     g_world_frozen = 0;
     for (std::int32_t i = 0; i < g_pool_wnddialog.count; ++i)
         static_cast<GoWndDialog*>(g_pool_wnddialog.active[i])->close_request = 1;
-    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
-        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (object.role == GOXX_PICTURE_OVERLAY) object.area<PictureOverlay>().life = 0;
-    }
+    goxx_end_picture_overlays();
 }

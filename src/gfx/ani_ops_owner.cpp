@@ -143,8 +143,7 @@ void spawn_ribbons(GoXx& object, GoActor& owner, const AniCall& call, std::uint3
     ribbons.value = call.arg(3);
     ribbons.ground = call.arg(4);
     ribbons.start_delay = static_cast<std::uint32_t>(call.arg(5));
-    goxx_init_script_attack_ribbons(object, ribbons);
-    if (object.area<RibbonAttack>().target_count != 0) owner.facing = actor_heading_to_waypoint(object);
+    if (goxx_init_script_attack_ribbons(object, ribbons)) owner.facing = actor_heading_to_waypoint(object);
 }
 
 } // namespace

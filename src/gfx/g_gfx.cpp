@@ -68,14 +68,6 @@ template <typename T, typename Action> void for_each_live(MemPool<T>& pool, Acti
         action(*static_cast<T*>(pool.active[i]));
 }
 
-template <typename Action> void for_each_mirror_floor_newest_first(Action action)
-{
-    for (std::int32_t i = g_pool_xx.count - 1; i >= 0; --i) {
-        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (object.role == GOXX_MIRROR_FLOOR) action(object);
-    }
-}
-
 void draw_in_render_texture_batch(const RenderTexture& target)
 {
     g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture = target.texture;
@@ -103,9 +95,9 @@ void restore_render_targets()
     restore_boss_target(g_pool_boss5);
     for_each_live(g_pool_boss7, [](GoBoss7& boss) { boss.CreateRenderTargets(); });
     restore_boss_target(g_pool_boss8);
-    for_each_mirror_floor_newest_first([](GoXx& floor) {
+    goxx_for_each_live(GOXX_MIRROR_FLOOR, [](GoXx& floor) {
         if (SUCCEEDED(goxx_create_mirror_target(floor)))
-            draw_in_render_texture_batch(floor.area<MirrorFloor>().target);
+            draw_in_render_texture_batch(goxx_mirror_target(floor));
     });
 }
 
@@ -128,7 +120,7 @@ void gfx_release_device_objects()
     release_boss_target(g_pool_boss5);
     release_boss_target(g_pool_boss7);
     release_boss_target(g_pool_boss8);
-    for_each_mirror_floor_newest_first(goxx_release_mirror_floor);
+    goxx_for_each_live(GOXX_MIRROR_FLOOR, goxx_release_mirror_floor);
 }
 
 void gfx_release_render_texture(RenderTexture& target)

@@ -99,7 +99,7 @@ void start_light(std::int32_t id, const D3DXVECTOR3& position)
         if (light.on_player) at = g_player ? matrix_position(g_player->world) : D3DXVECTOR3();
         matrix_set_position(object->world, at);
         goxx_init_point_light(*object, light.params);
-        object->area<PointLightState>().follow_player = light.on_player;
+        if (light.on_player) goxx_point_light_follow_player(*object);
         return;
     }
 }

@@ -3,11 +3,9 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/text.h"
-#include "game/g_achievements.h"
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
-#include "game/g_region.h"
 #include "game/g_scene.h"
 #include "game/g_scene_map.h"
 #include "game/g_settings.h"
@@ -15,16 +13,6 @@
 #include "gfx/ani_dat.h"
 #include "gfx/ani_script.h"
 #include "object/actor/go_actor.h"
-#include "object/go_script_cmd_actor.h"
-#include "object/go_script_cmd_effect.h"
-#include "object/go_script_cmd_flow.h"
-#include "object/go_script_cmd_map.h"
-#include "object/go_script_cmd_object.h"
-#include "object/go_script_cmd_picture.h"
-#include "object/go_script_cmd_player.h"
-#include "object/go_script_cmd_screen.h"
-#include "object/go_script_cmd_window.h"
-#include "object/go_skybox.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndtext.h"
@@ -416,18 +404,6 @@ GoMesh* ScriptCall::mesh(std::size_t i) const
 std::span<const ScriptCommandRow> script_flow_commands()
 {
     return k_flow_rows;
-}
-
-void script_install_commands()
-{
-    const std::span<const ScriptCommandRow> modules[] = {
-        script_flow_commands(),        fade_script_commands(),       region_camera_script_commands(),
-        scene_script_commands(),       scene_map_script_commands(),  skybox_script_commands(),
-        achv_script_commands(),        script_cmd_flow_commands(),   script_cmd_screen_commands(),
-        script_cmd_map_commands(),     script_cmd_player_commands(), script_cmd_window_commands(),
-        script_cmd_picture_commands(), script_cmd_object_commands(), script_cmd_actor_commands(),
-        script_cmd_effect_commands()};
-    script_install_command_rows(modules);
 }
 
 void script_install_command_rows(std::span<const std::span<const ScriptCommandRow>> modules)

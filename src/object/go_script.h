@@ -123,7 +123,8 @@ struct ScriptCommandRow {
 // The rows of the event-flow commands (57, 58, 95-97, 105, 107), the no-operation ids and the
 // shared ids 150-217 with 182.
 std::span<const ScriptCommandRow> script_flow_commands();
-// Fills the command table from every module's rows; ids no row defines stay undefined.
+// Fills the command table from every module's rows (listed in go_script_table.cpp); ids no row
+// defines stay undefined.
 void script_install_commands();
 // The same from the modules given. A row for an id that is always undefined (1-37, 50, 300 and
 // above, negative) is fatal.

@@ -208,10 +208,8 @@ template <GoXxSubtype Subtype> ScriptFlow cmd_script_weather(ScriptCall& call)
 {
     GoXx* object = new_object();
     if (object == nullptr) return SCRIPT_NEXT;
-    goxx_set_subtype(*object, Subtype);
-    ScriptWeather& weather = object->area<ScriptWeather>();
-    weather.position = g_player ? matrix_position(g_player->world) : D3DXVECTOR3();
-    weather.duration = call.arg(0);
+    goxx_init_script_weather(*object, Subtype, g_player ? matrix_position(g_player->world) : D3DXVECTOR3(),
+                             call.arg(0));
     return SCRIPT_NEXT;
 }
 

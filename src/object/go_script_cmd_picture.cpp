@@ -18,26 +18,10 @@ namespace {
 IDirect3DTexture8* g_script_other_picture = nullptr;
 
 constexpr std::int32_t k_sprite_variant_kind = 200;
-constexpr float k_slide_at_once = 1.0f;
 
-// The newest living picture of the name; null for none and for a missing operand.
-GoXx* find_picture(const char* name)
+GoXx* named_picture(const ScriptCall& call)
 {
-    if (!name) return nullptr;
-    char bounded[PICTURE_NAME_SIZE];
-    sys_copy_string(bounded, name, sizeof bounded);
-    for (std::int32_t i = g_pool_xx.count - 1; i >= 0; --i) {
-        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (object->role != GOXX_PICTURE || (object->flags & GO_FLAG_DEAD)) continue;
-        if (sys_names_equal(object->area<Picture>().params.name, bounded)) return object;
-    }
-    return nullptr;
-}
-
-Picture* named_picture(const ScriptCall& call)
-{
-    GoXx* object = find_picture(call.text(0));
-    return object ? &object->area<Picture>() : nullptr;
+    return goxx_find_picture(call.text(0));
 }
 
 GoXx* new_xx()
@@ -49,7 +33,7 @@ GoXx* new_xx()
 ScriptFlow cmd_picture_show(ScriptCall& call)
 {
     const char* name = call.text(0);
-    if (!name || find_picture(name)) return SCRIPT_NEXT;
+    if (!name || goxx_find_picture(name)) return SCRIPT_NEXT;
     GoXx* object = new_xx();
     if (!object) return SCRIPT_NEXT;
     PictureParams params{call.arg_float(1), call.arg_float(2), {}};
@@ -60,43 +44,40 @@ ScriptFlow cmd_picture_show(ScriptCall& call)
 
 ScriptFlow cmd_picture_close(ScriptCall& call)
 {
-    if (Picture* picture = named_picture(call)) picture->closing = 1;
+    if (GoXx* picture = named_picture(call)) goxx_picture_close(*picture);
     return SCRIPT_NEXT;
 }
 
 // A count of 0 or below moves at once.
 ScriptFlow cmd_picture_move(ScriptCall& call)
 {
-    Picture* picture = named_picture(call);
-    if (!picture) return SCRIPT_NEXT;
-    const std::int32_t ticks = call.arg(3);
-    picture->slide_start = D3DXVECTOR2(picture->params.x, picture->params.y);
-    picture->slide_target = D3DXVECTOR2(call.arg_float(1), call.arg_float(2));
-    picture->slide_fraction = 0.0f;
-    picture->slide_speed = ticks > 0 ? 1.0f / static_cast<float>(ticks) : k_slide_at_once;
-    picture->motion[0] = call.arg(4);
-    picture->motion[1] = call.arg(5);
-    picture->linear = picture->motion[0] != 0 ? 1 : 0;
+    if (GoXx* picture = named_picture(call))
+        goxx_picture_slide(*picture, call.arg_float(1), call.arg_float(2), call.arg(3),
+                           {call.arg(4), call.arg(5)});
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_picture_color(ScriptCall& call)
 {
-    if (Picture* picture = named_picture(call))
+    if (GoXx* picture = named_picture(call)) {
+        D3DCOLOR colours[4];
         for (std::size_t i = 0; i < 4; ++i)
-            picture->colours[i] = static_cast<D3DCOLOR>(call.arg(1 + i));
+            colours[i] = static_cast<D3DCOLOR>(call.arg(1 + i));
+        goxx_picture_set_colours(*picture, colours);
+    }
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_picture_mode(ScriptCall& call)
 {
-    if (Picture* picture = named_picture(call)) picture->layer = static_cast<std::uint32_t>(call.arg(1));
+    if (GoXx* picture = named_picture(call))
+        goxx_picture_set_layer(*picture, static_cast<std::uint32_t>(call.arg(1)));
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_picture_value(ScriptCall& call)
 {
-    if (Picture* picture = named_picture(call)) picture->fade_speed = call.arg_float(1);
+    if (GoXx* picture = named_picture(call)) goxx_picture_set_fade(*picture, call.arg_float(1));
     return SCRIPT_NEXT;
 }
 

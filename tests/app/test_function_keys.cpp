@@ -12,7 +12,7 @@
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wndmain2.h"
 #include "object/wnd/go_wndshop2.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/win_window.h"

@@ -11,6 +11,7 @@
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
 #include "lowlv/input/input_state.h"
+#include "object/xx/xx_local.h"
 #include "platform/impl/gdi_font_seams.h"
 #include "scenegraph/resrc_mgr.h"
 #include "tick_fixture.h"

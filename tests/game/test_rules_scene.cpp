@@ -8,7 +8,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "object/go_mesh.h"
 #include "object/go_skybox.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scene_fixture.h"
 #include "scenegraph/model.h"
 #include "thrown_text.h"

@@ -11,6 +11,7 @@
 #include "lib/wav_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/object_fixture.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

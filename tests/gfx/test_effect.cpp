@@ -4,7 +4,7 @@
 #include "game/g_scn_data.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <cmath>
 #include <cstdint>

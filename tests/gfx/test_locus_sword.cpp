@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "locus_sword_fixture.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/queued_items.h"
 
 #include <gmock/gmock.h>

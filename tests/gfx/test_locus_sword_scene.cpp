@@ -7,7 +7,7 @@
 #include "lib/demo_writer.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/d3d_shader.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "platform/impl/d3d8_seams.h"
 #include "temp_folder.h"
 #include "test_popup_fixture.h"

@@ -7,7 +7,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

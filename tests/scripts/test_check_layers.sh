@@ -23,6 +23,8 @@ cases=(
   "src/platform/ui/ui_dialog.cpp <imgui.h>                         breaks"
   "src/core/x.cpp                <imgui.h>                         breaks"
   "src/config/x.cpp              \"platform/ui/ui_internal.h\"      breaks"
+  "src/game/x.cpp                \"object/xx/xx_local.h\"           breaks"
+  "src/object/x.cpp              \"object/xx/xx_local.h\"           breaks"
   "src/core/down.cpp             \"platform/win_file.h\"            keeps"
   "src/lowlv/input/side.cpp      \"lowlv/d3d/d3d_settings.h\"       keeps"
   "src/scenegraph/down.cpp       \"lowlv/d3d/d3d_core.h\"           keeps"
@@ -37,6 +39,7 @@ cases=(
   "src/platform/ui/ui_imgui.cpp  <imgui.h>                         keeps"
   "src/platform/win_window.cpp   \"platform/ui/ui_internal.h\"      keeps"
   "src/core/same.cpp             \"text.h\"                         keeps"
+  "src/object/xx/y.cpp           \"object/xx/xx_local.h\"           keeps"
 )
 
 expected=()

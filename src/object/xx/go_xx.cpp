@@ -5,9 +5,9 @@
 #include "game/g_settings.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -23,30 +23,6 @@ std::uint32_t goxx_next_id()
     return static_cast<std::uint32_t>(GO_CLASS_XX) << 24 | (g_goxx_serial & 0xFFFFFF);
 }
 
-// What a subtype does each step and what it gives back when deleted; either may be absent.
-struct GoXxKind {
-    void (*update)(GoXx& object);
-    void (*release)(GoXx& object);
-};
-
-constexpr auto k_kinds = [] {
-    std::array<GoXxKind, GOXX_SUBTYPE_COUNT> kinds{};
-    kinds[GOXX_SPRITE_PARTICLE] = {goxx_update_sprite_particle, nullptr};
-    kinds[GOXX_STREAK_SPARK] = {goxx_update_streak_spark, nullptr};
-    kinds[GOXX_GROUND_DECAL] = {nullptr, goxx_release_ground_decal};
-    kinds[GOXX_LENS_FLARE] = {goxx_update_lens_flare, nullptr};
-    kinds[GOXX_ANIM_SPRITE] = {goxx_update_anim_sprite, goxx_release_anim_sprite};
-    kinds[GOXX_NODE_SPRITE] = {goxx_update_node_sprite, goxx_release_anim_sprite};
-    kinds[GOXX_PICTURE] = {goxx_update_picture, goxx_release_picture};
-    kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
-    kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
-    kinds[GOXX_SAVE_POINT] = {goxx_update_save_point, nullptr};
-    kinds[GOXX_POINT_LIGHT] = {goxx_update_point_light, nullptr};
-    kinds[GOXX_FLOOR_SHADOW] = {nullptr, goxx_release_floor_shadow};
-    kinds[GOXX_MIRROR_FLOOR] = {nullptr, goxx_release_mirror_floor};
-    return kinds;
-}();
-
 } // namespace
 
 GoXx::GoXx() : GoBase(goxx_next_id(), GO_CLASS_XX) {}
@@ -54,14 +30,14 @@ GoXx::GoXx() : GoBase(goxx_next_id(), GO_CLASS_XX) {}
 GoXx::~GoXx()
 {
     if (role >= GOXX_SUBTYPE_COUNT) return;
-    if (k_kinds[role].release) k_kinds[role].release(*this);
+    if (g_goxx_kinds[role].release) g_goxx_kinds[role].release(*this);
     --g_goxx_live_count[role];
 }
 
 void GoXx::Update()
 {
     if (role >= GOXX_SUBTYPE_COUNT) return;
-    if (k_kinds[role].update) k_kinds[role].update(*this);
+    if (g_goxx_kinds[role].update) g_goxx_kinds[role].update(*this);
 }
 
 void goxx_set_subtype(GoXx& object, GoXxSubtype subtype)
@@ -245,10 +221,12 @@ void goxx_init_script_attack_wave(GoXx& object, const WaveParams& params)
     object.area<WaveParams>() = params;
 }
 
-void goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params)
+bool goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params)
 {
     goxx_set_subtype(object, GOXX_SCRIPT_ATTACK_RIBBONS);
-    object.area<RibbonAttack>().params = params;
+    RibbonAttack& ribbons = object.area<RibbonAttack>();
+    ribbons.params = params;
+    return ribbons.target_count != 0;
 }
 
 void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& params)

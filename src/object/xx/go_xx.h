@@ -5,6 +5,7 @@
 
 #include "game/g_image_table.h"
 #include "object/go_base.h"
+#include "object/obj_pools.h"
 #include "scenegraph/render_target.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
@@ -105,7 +106,17 @@ bool goxx_screen_point(const D3DXVECTOR3& point, D3DXVECTOR2& pixel);
 // Collision set A lies between the eye and the point; a point at the eye is never hidden.
 bool goxx_hidden_from_eye(const D3DXVECTOR3& point);
 
-// ---- Sprite particles (subtype 0) -------------------------------------------------------------------
+// Visits every listed object of the subtype, newest first: a killed one too until the sweep
+// deletes it, but none the visit makes.
+template <typename Visit> void goxx_for_each_live(GoXxSubtype subtype, Visit visit)
+{
+    for (std::int32_t i = g_pool_xx.count - 1; i >= 0; --i) {
+        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (object.role == subtype) visit(object);
+    }
+}
+
+// ---- Sprite particles (subtype 0), xx_sprite_particle.cpp ---------------------------------------
 // A sprite particle as its spawner makes it (zero-filled first). The phases need
 // phase1_end <= phase2_end < lifetime; a phase of zero length shows its end key at once.
 struct SpriteParticleParams {
@@ -128,40 +139,7 @@ struct SpriteParticleParams {
     float scale_keys[4]; // half-extents at the same moments
 };
 
-// The particle's record; its velocity lives in the translation row of the rotation matrix.
-struct SpriteParticle {
-    IDirect3DTexture8* texture;
-    MaterialFlags material;
-    std::uint32_t row;
-    std::uint32_t rgb;
-    std::int32_t start_delay;
-    std::int32_t upright;
-    float age;
-    float damping;
-    float camera_offset;
-    float cos_angle, sin_angle;
-    float lifetime, phase1_end, phase2_end;
-    float alpha_keys[4]; // already times the alpha byte
-    float scale_keys[4];
-    QuadVertex quad[4]; // UVs set once
-};
-static_assert(sizeof(SpriteParticle) <= GOXX_AREA_SIZE);
-
-struct SpriteKeys {
-    float alpha; // 0-255
-    float scale;
-};
-
 void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object);
-// Start delay on whole ticks; ageing, motion and damping unless paused; the row item on drawn
-// frames.
-void goxx_update_sprite_particle(GoXx& object);
-// Alpha and scale at the particle's age, linear within its phase.
-SpriteKeys goxx_sprite_particle_keys(const SpriteParticle& particle);
-// The quad's colour and corners for the alpha and half-extent, turned by the particle's angle.
-void goxx_sprite_quad(GoXx& object, float alpha, float scale);
-// The row callback; `object` is the particle.
-void goxx_draw_sprite_particle(RenderQueueItem* item, void* object);
 
 // The soft puff of the dust rings and the water splashes: effect texture 34, "dust.dds".
 constexpr int GOXX_DUST_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 34;
@@ -171,8 +149,7 @@ constexpr int GOXX_DUST_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 34;
 void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
                           float size, float radius, float speed, float damping, bool row9);
 
-// ---- Streak sparks (subtype 3) ----------------------------------------------------------------------
-constexpr int STREAK_HISTORY = 10;
+// ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
 constexpr int STREAK_TEXTURE = 25; // sparkle.dds
 constexpr MaterialFlags STREAK_MATERIAL = 0x146C1;
 
@@ -190,32 +167,13 @@ struct StreakParams {
     float lifetime;
 };
 
-// The spark's record; its velocity lives in the translation row of the rotation matrix.
-struct StreakSpark {
-    IDirect3DTexture8* texture;
-    MaterialFlags material;
-    std::uint32_t rgb;
-    std::uint32_t start_delay;
-    float age;
-    float lifetime;
-    float half_width;
-    std::uint32_t probe_countdown; // whole ticks until the next wall probe
-    D3DXVECTOR3 previous;
-    D3DXVECTOR3 history[STREAK_HISTORY]; // newest first
-};
-static_assert(sizeof(StreakSpark) <= GOXX_AREA_SIZE);
-
 void goxx_init_streak_spark(const StreakParams& params, GoXx& object);
 // Two sparks thrown within the cone round the direction at speeds in [speed_min, speed_max),
 // living 35-55 ticks, the second a tick later. A full pool shortens the run.
 void goxx_spawn_streak_sparks_at(const D3DXVECTOR3& point, float width, const D3DXVECTOR3& direction,
                                  float cone, float speed_min, float speed_max);
-// Falls and bounces off collision set A; the probes thin out while many sparks fly.
-void goxx_update_streak_spark(GoXx& object);
-// The row callback: a strip through the history; `object` is the spark.
-void goxx_draw_streak_spark(RenderQueueItem* item, void* object);
 
-// ---- Item drops (subtype 1) -------------------------------------------------------------------------
+// ---- Item drops (subtype 1), go_xx.cpp ----------------------------------------------------------
 constexpr std::uint8_t DROP_GROUND_C = 0x01; // collides with collision set C, not A
 constexpr std::uint8_t DROP_NO_SHADOW_PROBE = 0x02;
 constexpr std::uint8_t DROP_PICKUP = 0x04;     // collectable, sparkles, long life
@@ -313,7 +271,7 @@ void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::spa
 // The icon of an item hovering over the point; with `hold` it stays up while an event runs.
 void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point);
 
-// ---- Script attacks (subtypes 10, 11 and 12) ------------------------------------------------------
+// ---- Script attacks (subtypes 10, 11 and 12), go_xx.cpp -----------------------------------------
 // A wave that runs along the ground leaving effect puffs.
 struct WaveParams {
     D3DXVECTOR3 position;
@@ -346,24 +304,6 @@ struct RibbonAttackParams {
     std::int32_t lane; // 0-4
 };
 
-// One target of a ribbon attack.
-struct RibbonTarget {
-    ObjHandle<GoBase> object;
-    D3DXVECTOR3 point;
-    std::uint32_t id;
-    std::int32_t use_counter;
-    std::int32_t done;
-};
-
-// The ribbon attack's record and its targets, which its set-up chooses.
-struct RibbonAttack {
-    RibbonAttackParams params;
-    std::uint32_t target_count;
-    std::uint32_t target_index; // the current target
-    RibbonTarget* targets;      // one a ribbon, listed by the set-up
-};
-static_assert(sizeof(RibbonAttack) <= GOXX_AREA_SIZE);
-
 // An object that stays with its actor for a while.
 struct AttachedAttackParams {
     ObjHandle<GoActor> actor;
@@ -371,13 +311,14 @@ struct AttachedAttackParams {
 static_assert(sizeof(AttachedAttackParams) <= GOXX_AREA_SIZE);
 
 void goxx_init_script_attack_wave(GoXx& object, const WaveParams& params);
-void goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params);
+// True when the attack found a target to strike toward.
+bool goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params);
 void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& params);
 // The ribbon attack's heading: its own in ground mode, else toward its current target (its own
 // while it has none). The script that starts it turns its actor this way.
 float actor_heading_to_waypoint(GoXx& object);
 
-// ---- Shots (subtype 17) ---------------------------------------------------------------------------
+// ---- Shots (subtype 17), go_xx.cpp --------------------------------------------------------------
 struct ShotTarget;
 
 // The values a shot is fired with.
@@ -417,7 +358,7 @@ static_assert(sizeof(ShotParams) <= GOXX_AREA_SIZE);
 // A shot with the values and a zeroed state; null when the pool is full.
 GoXx* goxx_spawn_shot(const ShotSpawn& values);
 
-// ---- Animated sprite (subtype 6) ---------------------------------------------------------------------
+// ---- Animated sprite (subtype 6), xx_anim_sprite.cpp --------------------------------------------
 // A sprite character standing free, shown with its own animation script held at the action it
 // was made with (the quick-save marker is a copy of the player's pose).
 struct AnimSpriteParams {
@@ -434,32 +375,12 @@ struct AnimSpriteParams {
     float shadow_radius;
 };
 
-struct AnimSpriteQuad {
-    QuadVertex vertices[4];
-};
-
-// The record and the two blocks the object owns; its deletion frees them.
-struct AnimSprite {
-    AnimSpriteParams params;
-    AniScript* script;
-    AnimSpriteQuad* quad;
-};
-static_assert(sizeof(AnimSprite) <= GOXX_AREA_SIZE);
-
-constexpr MaterialFlags ANIM_SPRITE_MATERIAL = 0x47C1;
-constexpr int ANIM_SPRITE_ROW = 11;
-constexpr int ANIM_SPRITE_SHADOW_BATCH = 3;
-constexpr float ANIM_SPRITE_VIEW_RADIUS = 3.0f;
-
 void goxx_init_anim_sprite(GoXx& object, const AnimSpriteParams& params);
-// On drawn frames: the sprite item facing the camera's heading, and its shadow.
-void goxx_update_anim_sprite(GoXx& object);
-void goxx_release_anim_sprite(GoXx& object);
 // The record of the actor's current pose: where it stands, its facing, its script set, archive,
 // action and frame value, its foot drop, ground and shadow size.
 AnimSpriteParams goxx_anim_sprite_params_of(const GoActor& actor);
 
-// ---- Node sprite (subtype 7) -------------------------------------------------------------------------
+// ---- Node sprite (subtype 7), xx_anim_sprite.cpp ------------------------------------------------
 // An animated sprite riding on a named node of a named map mesh.
 constexpr std::size_t NODE_SPRITE_NAME_SIZE = 32;
 
@@ -469,27 +390,10 @@ struct NodeSpriteParams {
     char node_name[NODE_SPRITE_NAME_SIZE];
 };
 
-// The animated sprite's body first, so the two subtypes share its update and release.
-struct NodeSprite {
-    AnimSprite sprite;
-    ObjHandle<GoMesh> mesh;
-    const D3DXMATRIX* node; // of the mesh's model; read only while the mesh lives
-    char mesh_name[NODE_SPRITE_NAME_SIZE];
-    char node_name[NODE_SPRITE_NAME_SIZE];
-};
-static_assert(sizeof(NodeSprite) <= GOXX_AREA_SIZE);
-
 // A mesh or node that cannot be found leaves the sprite at the record's position.
 void goxx_init_node_sprite(GoXx& object, const NodeSpriteParams& params);
-// On drawn frames: moves to the node's current position, then draws as an animated sprite.
-void goxx_update_node_sprite(GoXx& object);
 
-// ---- Lens flare (subtype 5) --------------------------------------------------------------------------
-constexpr int LENS_FLARE_ELEMENT_COUNT = 19;
-constexpr int LENS_FLARE_TEXTURE = 37; // the flare strip, cells 0.125 wide
-constexpr MaterialFlags LENS_FLARE_MATERIAL = 0x40C1;
-constexpr int LENS_FLARE_ROW = 11;
-
+// ---- Lens flare (subtype 5), xx_lens_flare.cpp --------------------------------------------------
 struct LensFlareParams {
     D3DXVECTOR3 start;
     D3DXVECTOR3 velocity;       // per tick
@@ -498,37 +402,10 @@ struct LensFlareParams {
     std::uint8_t occlusion_test;
 };
 
-struct LensFlare {
-    LensFlareParams params;
-    D3DXVECTOR3 position; // the start moved by the velocity
-    D3DXVECTOR3 light;    // the followed object's position while it lives, else the position
-    std::uint32_t counter;
-    float fade;             // 0..1
-    float intensity;        // 0..fade
-    std::uint8_t on_screen; // written by the draw, read by the next update
-    std::uint8_t occluded;
-};
-static_assert(sizeof(LensFlare) <= GOXX_AREA_SIZE);
-
-// One flare sprite: its cell of the strip, colour, place along the axis from the light (0)
-// through the screen centre (1) and half-size in pixels.
-struct LensFlareElement {
-    float u;
-    D3DCOLOR colour;
-    float t;
-    float size;
-};
-extern const LensFlareElement g_lens_flare_elements[LENS_FLARE_ELEMENT_COUNT];
-
 void goxx_init_lens_flare(GoXx& object, const LensFlareParams& params);
-void goxx_update_lens_flare(GoXx& object);
-// The row callback; `object` is the flare.
-void goxx_draw_lens_flare(RenderQueueItem* item, void* object);
 
-// ---- Picture (subtype 8) -----------------------------------------------------------------------------
+// ---- Picture (subtype 8), xx_script_picture.cpp -------------------------------------------------
 constexpr std::size_t PICTURE_NAME_SIZE = 80;
-constexpr std::uint32_t PICTURE_LAYER_BASE = 0x0A000000;
-constexpr MaterialFlags PICTURE_MATERIAL = 0x24041;
 
 // A picture of "data\image\<name>.dds" with its bottom-left corner at (x, y) of the 640 x 480
 // screen.
@@ -536,22 +413,6 @@ struct PictureParams {
     float x, y;
     char name[PICTURE_NAME_SIZE]; // zero-terminated
 };
-
-struct Picture {
-    PictureParams params;       // x and y follow the slide
-    IDirect3DTexture8* texture; // null: nothing is drawn
-    float alpha;
-    std::uint8_t closing; // fades out, then dies
-    std::uint8_t linear;  // the slide runs at an even pace instead of easing in and out
-    D3DXVECTOR2 slide_start, slide_target;
-    float slide_fraction, slide_speed; // a speed of 0: no slide
-    std::int32_t motion[2];            // the script's two motion words; the first chooses `linear`
-    std::uint32_t layer;               // among the pictures: the low 24 bits of the sort key
-    D3DCOLOR colours[4];               // of the corners in strip order
-    float fade_speed;                  // 1.0: 0.02 a tick
-    std::uint32_t width, height;       // of the texture
-};
-static_assert(sizeof(Picture) <= GOXX_AREA_SIZE);
 
 // The pixel format a picture path loads with: R5G6B5, A4R4G4B4, or A1R5G5B5 for the listed and
 // every unknown name.
@@ -562,34 +423,31 @@ void goxx_picture_path(char (&path)[PICTURE_PATH_SIZE], const char* name);
 // The picture file in its format and keep mode, its size into `info`; null when it cannot load.
 IDirect3DTexture8* goxx_load_picture(const char* path, TextureInfo& info);
 void goxx_init_picture(const PictureParams& params, GoXx& object);
-void goxx_update_picture(GoXx& object);
-// The row-13 callback; `object` is the picture.
-void goxx_draw_picture(RenderQueueItem* item, void* object);
-void goxx_release_picture(GoXx& object);
+// The newest picture of the name that has not died, the name cut to the field as the maker cuts
+// it; null for none and for a null name.
+GoXx* goxx_find_picture(const char* name);
+// The picture fades out, then dies.
+void goxx_picture_close(GoXx& object);
+// The picture slides from where it stands to (x, y) over the ticks, at once for 0 or fewer; a
+// non-zero first motion word gives an even pace instead of easing in and out.
+void goxx_picture_slide(GoXx& object, float x, float y, std::int32_t ticks, const std::int32_t (&motion)[2]);
+// The vertex colours of the corners in strip order.
+void goxx_picture_set_colours(GoXx& object, const D3DCOLOR (&colours)[4]);
+// Its place among the pictures: the low 24 bits of the sort key.
+void goxx_picture_set_layer(GoXx& object, std::uint32_t layer);
+// The fade's speed; 1.0 fades 0.02 a tick.
+void goxx_picture_set_fade(GoXx& object, float speed);
 
-// ---- Glow sprite (subtype 9) -------------------------------------------------------------------------
-constexpr MaterialFlags GLOW_SPRITE_MATERIAL = 0xC1;
-constexpr int GLOW_SPRITE_ROW = 11;
-
+// ---- Glow sprite (subtype 9), xx_glow_sprite.cpp ------------------------------------------------
 struct GlowSpriteParams {
     D3DXVECTOR3 position;
     std::uint32_t variant; // 0 or 1
 };
 
-struct GlowSprite {
-    GlowSpriteParams params;
-    std::uint32_t counter; // whole ticks through the pulse's cycle
-    float intensity;       // 0..1
-    std::uint8_t hidden;
-    QuadVertex quad[4];
-};
-static_assert(sizeof(GlowSprite) <= GOXX_AREA_SIZE);
-
 // Sprites made one after another start at different phases of their pulse.
 void goxx_init_glow_sprite(GoXx& object, const GlowSpriteParams& params);
-void goxx_update_glow_sprite(GoXx& object);
 
-// ---- Picture overlay (subtype 14) -----------------------------------------------------------------
+// ---- Picture overlay (subtype 14), xx_picture.cpp -----------------------------------------------
 // A 512 x 128 picture over the screen for 150 ticks: 45 to fade in, 45 to fade out, or held once
 // faded in.
 struct PictureOverlayParams {
@@ -598,32 +456,15 @@ struct PictureOverlayParams {
     std::int32_t centred; // the large centred place, else the top-left corner
 };
 
-struct PictureOverlay {
-    std::uint32_t life; // ticks
-    std::int32_t hold;
-    std::int32_t centred;
-    IDirect3DTexture8* texture; // null draws untextured
-};
-static_assert(sizeof(PictureOverlay) <= GOXX_AREA_SIZE);
-
 void goxx_init_picture_overlay(const PictureOverlayParams& params, GoXx& object);
-void goxx_update_picture_overlay(GoXx& object);
-// The row-13 callback; `object` is the overlay.
-void goxx_draw_picture_overlay(RenderQueueItem* item, void* object);
-void goxx_release_picture_overlay(GoXx& object);
+// Every overlay starts its fade-out at once.
+void goxx_end_picture_overlays();
 
-// ---- Save point (subtype 18) and point light (subtype 20) -------------------------------------------
+// ---- Save point (subtype 18), xx_save_point.cpp -------------------------------------------------
 // A save point at the position: it heals the player standing on it and refills the companions.
 void goxx_init_save_point(GoXx& object, const D3DXVECTOR3& position);
-// On whole ticks that are not paused: the player's arrival on it sounds once; a living player
-// standing on it is healed fully and the living companions refilled, then it rests 15 ticks.
-void goxx_update_save_point(GoXx& object);
 
-struct SavePoint {
-    std::uint32_t cooldown; // ticks until the next heal
-};
-static_assert(sizeof(SavePoint) <= GOXX_AREA_SIZE);
-
+// ---- Point light (subtype 20), xx_point_light.cpp -----------------------------------------------
 // A point light's two phases of keys: colour, range and attenuation go from key 0 to key 1 over
 // phase 0, then to key 2 over phase 1; the light dies after phase 1 unless it loops.
 struct LightParams {
@@ -636,43 +477,26 @@ struct LightParams {
 };
 static_assert(sizeof(LightParams) == 76);
 
-// The light's record: its parameters and where it stands in its phases.
-struct PointLightState {
-    LightParams params;
-    std::uint32_t counter;        // whole ticks since the start of the cycle
-    std::uint32_t phase;          // 0 or 1
-    std::uint32_t phase_start[2]; // counter values
-    std::uint32_t phase_end[2];
-    std::uint8_t follow_player; // set by its maker: the light stays on the player
-};
-static_assert(sizeof(PointLightState) <= GOXX_AREA_SIZE);
-
 // A point light at the object's position, which the caller has set.
 void goxx_init_point_light(GoXx& object, const LightParams& params);
-// On whole ticks, paused or not, the light moves through its phases; on drawn frames it lights
-// its slot of the renderer's light table with the keys interpolated in the current phase.
-void goxx_update_point_light(GoXx& object);
+// The light goes with the player wherever it moves, while there is one.
+void goxx_point_light_follow_player(GoXx& object);
 
-// ---- Mirror floor (subtype 26) ------------------------------------------------------------------
+// ---- Mirror floor (subtype 26), xx_mirror_floor.cpp ---------------------------------------------
 // The floor under a mirror mesh: the mesh is drawn from below into the floor's render texture,
 // which is then laid on the floor around it.
-struct MirrorFloor {
-    RenderTexture target;   // 64 x 64; empty when it could not be made
-    float reference_height; // MIRROR_FLOOR_NO_HEIGHT until the mirror mesh is first found
-};
-static_assert(sizeof(MirrorFloor) <= GOXX_AREA_SIZE);
-constexpr float MIRROR_FLOOR_NO_HEIGHT = -100.0f;
-
 void goxx_init_mirror_floor(GoXx& object);
 // Makes the floor's render texture, after a device reset too, and publishes it as the mirror
 // texture; a failure leaves the floor without one and returns its result.
 HRESULT goxx_create_mirror_target(GoXx& object);
+// The floor's render texture; empty while it has none.
+const RenderTexture& goxx_mirror_target(const GoXx& object);
 // Releases the render texture's surface and texture and forgets both; harmless without them.
 void goxx_release_mirror_floor(GoXx& object);
 
-// ---- Subtypes the event scripts make: ground decals (4), paths and ripples (22-24), floors (25,
-// 36), script weather (28-32) and event tasks (37). Their creation is here; until their own
-// behaviours come they have no update and stand still.
+// ---- Ground decal (subtype 4), xx_ground_decal.cpp ----------------------------------------------
+// The subtypes from here on are made by the event scripts; their creation is here, and until their
+// own behaviours come they have no update and stand still.
 // A decal as its spawner asks for it (zero-filled first).
 struct DecalParams {
     std::uint32_t kind; // the decal batch 0-10
@@ -688,34 +512,11 @@ struct DecalParams {
     float lifetime;            // ticks
 };
 
-// The ground triangles a decal was cut from, in the decal batches' vertex format with the
-// texture's u and v across the square; the colour is the draw's.
-constexpr int GROUND_DECAL_MAX_VERTICES = 135; // 45 triangles
-struct GroundDecalMesh {
-    BatchVertex vertices[GROUND_DECAL_MAX_VERTICES];
-    float intensity[GROUND_DECAL_MAX_VERTICES]; // lower where a corner leaves the decal's height
-};
-
-// The decal lies on the ground under its point, at the object's position.
-struct GroundDecal {
-    DecalParams params;
-    float alpha; // the colour's alpha byte / 255
-    float age;
-    D3DXVECTOR3 normal;  // of the ground at the centre
-    D3DXMATRIX to_decal; // world to decal space: the square is 0..1 in x and z
-    GroundDecalMesh* mesh;
-    std::uint32_t vertex_count;
-    std::uint32_t triangle_count;
-};
-static_assert(sizeof(GroundDecal) <= GOXX_AREA_SIZE);
-
 constexpr MaterialFlags GROUND_DECAL_MATERIAL = 0x24641;
-constexpr float GROUND_DECAL_REACH = 5.0f; // how far below its point a decal finds ground
 
 // The decal cuts the ground triangles under its square out of the first map mesh's set A. One
 // with no ground under its point, or no triangle under its square, dies at once.
 void goxx_init_ground_decal(const DecalParams& params, GoXx& object);
-void goxx_release_ground_decal(GoXx& object);
 // Where the point lies under water (water mode 1, the surface above the ground): long-lived
 // splash particles below the surface instead of a decal, and true. False elsewhere.
 bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t delay_step,
@@ -730,6 +531,7 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
 void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
                           float heading);
 
+// ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
 // A path that carries the player along it while the stick is held its way (ladders, ledges).
 struct MoverParams {
     D3DXVECTOR3 entry; // where the ride starts; its y is compared with the player's ground height
@@ -739,21 +541,6 @@ struct MoverParams {
     float direction; // the stick's required direction, likewise
 };
 static_assert(sizeof(MoverParams) == 44);
-
-struct Mover {
-    MoverParams params;
-    float progress; // 0: not riding; up to 1 at the end
-    float progress_step;
-};
-static_assert(sizeof(Mover) <= GOXX_AREA_SIZE);
-
-// Wakes along the shore line of the map's waves, in step with their animation.
-constexpr int RIPPLE_FIELD_POINTS = 82;
-struct RippleField {
-    std::uint8_t countdowns[RIPPLE_FIELD_POINTS];
-    std::uint16_t tint; // of the wakes
-};
-static_assert(sizeof(RippleField) <= GOXX_AREA_SIZE);
 
 // Wakes at random times at `slots` places spaced evenly between the two ends.
 struct RippleLineParams {
@@ -765,31 +552,13 @@ struct RippleLineParams {
 };
 static_assert(sizeof(RippleLineParams) == 44);
 
-constexpr std::uint32_t RIPPLE_LINE_MAX_SLOTS = 48;
-struct RippleLine {
-    RippleLineParams params; // slots held at RIPPLE_LINE_MAX_SLOTS
-    float heading;           // of the wakes: from b toward a
-    std::uint32_t countdowns[RIPPLE_LINE_MAX_SLOTS];
-};
-static_assert(sizeof(RippleLine) <= GOXX_AREA_SIZE);
-
 void goxx_init_mover(GoXx& object, const MoverParams& params);
 void goxx_init_ripple_field(GoXx& object);
 void goxx_init_ripple_line(GoXx& object, const RippleLineParams& params);
 
+// ---- Floor shadow and ice floor (subtypes 25 and 36), xx_floor.cpp ------------------------------
 // A shadow model under a named map mesh.
-constexpr const char* FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
-constexpr std::size_t FLOOR_SHADOW_NAME_SIZE = 32; // as long as a map mesh's name
-struct FloorShadow {
-    Model* model; // held through the resource manager; null when it did not load
-    float alpha;
-    char mesh_name[FLOOR_SHADOW_NAME_SIZE];
-    D3DXVECTOR3 position; // the mesh's, when it was found
-};
-static_assert(sizeof(FloorShadow) <= GOXX_AREA_SIZE);
-
 void goxx_init_floor_shadow(GoXx& object, const char* mesh_name);
-void goxx_release_floor_shadow(GoXx& object);
 
 // A boss attack's leg pillar (modes 0 and 1, 1 bursting into shots) or rising ice floor (2).
 constexpr std::uint32_t ICE_FLOOR_MODE_FLOOR = 2;
@@ -798,16 +567,9 @@ struct IceFloorParams {
     std::uint32_t mode;
 };
 
-struct IceFloor {
-    IceFloorParams params;
-    ObjHandle<GoMesh> mesh;    // made on its first update
-    std::uint32_t effect_once; // 0, then 10 once its effect has played
-    std::uint32_t ticks;
-};
-static_assert(sizeof(IceFloor) <= GOXX_AREA_SIZE);
-
 void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params);
 
+// ---- Script weather (subtypes 28-32), xx_script_effect.cpp --------------------------------------
 // Rain with ground ripples (subtype 28).
 struct ScriptEffectParams {
     D3DXVECTOR3 origin;        // the script's position; nothing reads it
@@ -816,30 +578,11 @@ struct ScriptEffectParams {
     std::uint32_t ripples;     // ring ripples per raindrop
 };
 
-struct ScriptEffect {
-    ScriptEffectParams params;
-    std::uint32_t ticks;
-};
-static_assert(sizeof(ScriptEffect) <= GOXX_AREA_SIZE);
-
-// The first words of the fog bank, cloud, flakes and motes (subtypes 29-32), which the event
-// scripts make themselves.
-struct ScriptWeather {
-    D3DXVECTOR3 position;  // the player's when made
-    std::int32_t duration; // ticks
-    std::uint32_t ticks;
-};
-static_assert(sizeof(ScriptWeather) <= GOXX_AREA_SIZE);
-
 void goxx_init_script_effect(GoXx& object, const ScriptEffectParams& params);
+// The fog bank, cloud, flakes or motes (subtypes 29-32) at the position for the duration in ticks.
+void goxx_init_script_weather(GoXx& object, GoXxSubtype subtype, const D3DXVECTOR3& position,
+                              std::int32_t duration);
 
+// ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
 // A piece of scripted game logic of one of 17 sub-kinds that runs in the world's tick.
-struct EventTask {
-    std::int32_t sub_kind;
-    std::uint32_t ticks; // whole ticks it has run
-    ObjHandle<GoEffect> effect;
-    D3DXVECTOR3 parameters; // a point for the kinds that strike at one
-};
-static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
-
 void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3& parameters);

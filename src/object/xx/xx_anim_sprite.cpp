@@ -5,7 +5,7 @@
 #include "gfx/ani_script.h"
 #include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/model.h"
 #include "scenegraph/renderer_camera.h"
 

@@ -1,4 +1,4 @@
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3& parameters)
 {

@@ -2,7 +2,7 @@
 #include "game/g_scene_map.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_mesh.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/resrc_mgr.h"
 
 namespace {

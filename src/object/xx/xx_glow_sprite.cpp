@@ -2,7 +2,7 @@
 #include "game/g_image_table.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "gfx/g_gfx.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 void goxx_init_mirror_floor(GoXx& object)
 {
@@ -27,4 +27,9 @@ void goxx_release_mirror_floor(GoXx& object)
     // The mirror texture never outlives the floor that published it.
     if (target.texture && g_mirror_texture == target.texture) g_mirror_texture = nullptr;
     gfx_release_render_texture(target);
+}
+
+const RenderTexture& goxx_mirror_target(const GoXx& object)
+{
+    return object.area<MirrorFloor>().target;
 }

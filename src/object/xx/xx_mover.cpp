@@ -1,7 +1,7 @@
 #include "core/maths.h"
 #include "game/g_rules.h"
 #include "game/g_scn_data.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include "game/g_overlay.h"
 #include "game/g_tick.h"
@@ -90,4 +90,9 @@ void goxx_release_picture_overlay(GoXx& object)
     if (!overlay.texture) return;
     ResrcMgr::Release(RESRC_POOL_TEXTURE, overlay.texture);
     overlay.texture = nullptr;
+}
+
+void goxx_end_picture_overlays()
+{
+    goxx_for_each_live(GOXX_PICTURE_OVERLAY, [](GoXx& object) { object.area<PictureOverlay>().life = 0; });
 }

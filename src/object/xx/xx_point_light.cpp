@@ -1,7 +1,7 @@
 #include "game/g_tick.h"
 #include "gfx/g_gfx.h"
 #include "object/actor/go_actor.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <cmath>
 
@@ -55,6 +55,11 @@ void goxx_init_point_light(GoXx& object, const LightParams& params)
     const auto second = static_cast<std::uint32_t>(params.phase_ticks[1]);
     light.phase_start[1] = light.phase_end[0] = first;
     light.phase_end[1] = first + second;
+}
+
+void goxx_point_light_follow_player(GoXx& object)
+{
+    object.area<PointLightState>().follow_player = 1;
 }
 
 void goxx_update_point_light(GoXx& object)

@@ -6,7 +6,7 @@
 #include "gfx/go_effect.h"
 #include "object/actor/go_actor.h"
 #include "object/actor/player_hud.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "game/g_region.h"
 #include "game/g_tick.h"
 #include "gfx/g_gfx.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
@@ -35,6 +35,7 @@ constexpr float k_fade_rate = 0.02f;
 constexpr std::uint32_t k_layer_mask = 0xFFFFFF;
 constexpr D3DCOLOR k_white = 0xFFFFFFFF;
 constexpr std::uint32_t k_mip_levels = 1;
+constexpr float k_slide_at_once = 1.0f;
 
 template <std::size_t N> bool listed(const char* const (&names)[N], const char* name)
 {
@@ -117,6 +118,52 @@ void goxx_init_picture(const PictureParams& params, GoXx& object)
     if (!picture.texture) return;
     picture.width = info.width;
     picture.height = info.height;
+}
+
+GoXx* goxx_find_picture(const char* name)
+{
+    if (!name) return nullptr;
+    char bounded[PICTURE_NAME_SIZE];
+    sys_copy_string(bounded, name, sizeof bounded);
+    GoXx* found = nullptr;
+    goxx_for_each_live(GOXX_PICTURE, [&](GoXx& object) {
+        if (!found && !(object.flags & GO_FLAG_DEAD) &&
+            sys_names_equal(object.area<Picture>().params.name, bounded))
+            found = &object;
+    });
+    return found;
+}
+
+void goxx_picture_close(GoXx& object)
+{
+    object.area<Picture>().closing = 1;
+}
+
+void goxx_picture_slide(GoXx& object, float x, float y, std::int32_t ticks, const std::int32_t (&motion)[2])
+{
+    Picture& picture = object.area<Picture>();
+    picture.slide_start = D3DXVECTOR2(picture.params.x, picture.params.y);
+    picture.slide_target = D3DXVECTOR2(x, y);
+    picture.slide_fraction = 0.0f;
+    picture.slide_speed = ticks > 0 ? 1.0f / static_cast<float>(ticks) : k_slide_at_once;
+    picture.motion[0] = motion[0];
+    picture.motion[1] = motion[1];
+    picture.linear = picture.motion[0] != 0 ? 1 : 0;
+}
+
+void goxx_picture_set_colours(GoXx& object, const D3DCOLOR (&colours)[4])
+{
+    std::copy(std::begin(colours), std::end(colours), object.area<Picture>().colours);
+}
+
+void goxx_picture_set_layer(GoXx& object, std::uint32_t layer)
+{
+    object.area<Picture>().layer = layer;
+}
+
+void goxx_picture_set_fade(GoXx& object, float speed)
+{
+    object.area<Picture>().fade_speed = speed;
 }
 
 void goxx_update_picture(GoXx& object)

@@ -7,7 +7,7 @@
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -63,4 +64,26 @@ TEST_F(MultiPurpose, TheSubtypeAreaStartsZeroedInAReusedSlot)
     const Record& record = second->area<Record>();
     EXPECT_TRUE(std::all_of(std::begin(record.words), std::end(record.words),
                             [](std::uint32_t w) { return w == 0; }));
+}
+
+// The walk over one subtype, newest first: every listed object of it (a killed one too, until the
+// sweep deletes it), none of another subtype, none the sweep deleted and none the walk makes.
+TEST_F(MultiPurpose, ForEachLiveVisitsTheListedObjectsOfItsSubtypeNewestFirst)
+{
+    std::vector<GoXx*> made;
+    for (GoXxSubtype subtype :
+         {GOXX_SHOT, GOXX_EVENT_TASK, GOXX_SHOT, GOXX_SHOT, GOXX_EVENT_TASK, GOXX_SHOT}) {
+        made.push_back(spawn(g_pool_xx));
+        goxx_set_subtype(*made.back(), subtype);
+    }
+    kill(*made[2]);
+    obj_sweep_dead();
+    kill(*made[3]);
+
+    std::vector<GoXx*> visited;
+    goxx_for_each_live(GOXX_SHOT, [&](GoXx& object) {
+        if (visited.empty()) goxx_set_subtype(*spawn(g_pool_xx), GOXX_SHOT);
+        visited.push_back(&object);
+    });
+    EXPECT_EQ(visited, (std::vector<GoXx*>{made[5], made[3], made[0]}));
 }

@@ -6,6 +6,7 @@
 #include "lib/aia_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
 #include "temp_folder.h"
 

@@ -3,6 +3,7 @@
 #include "game/g_settings.h"
 #include "game/test_hit_fixture.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

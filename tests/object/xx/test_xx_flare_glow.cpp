@@ -2,6 +2,7 @@
 #include "game/g_image_table.h"
 #include "lib/packed_writer.h"
 #include "lib/qco_writer.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
 
 #include <gtest/gtest.h>

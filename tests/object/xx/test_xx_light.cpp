@@ -2,6 +2,7 @@
 
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

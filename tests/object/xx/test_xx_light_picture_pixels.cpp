@@ -12,7 +12,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer_fixture.h"
 #include "scenegraph/resrc_mgr.h"
 

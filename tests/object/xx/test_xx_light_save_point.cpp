@@ -7,6 +7,7 @@
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
 #include "object/actor/player_hud.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

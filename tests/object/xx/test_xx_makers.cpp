@@ -1,6 +1,7 @@
 #include "core/maths.h"
 #include "game/g_settings.h"
 #include "object/object_fixture.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 

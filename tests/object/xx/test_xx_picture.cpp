@@ -294,3 +294,22 @@ TEST_F(PictureOverlayTest, DeletionReleasesThePicture)
     ResrcMgr::PurgeCached();
     EXPECT_EQ(texture->Release(), 0u);
 }
+
+// Ending the overlays (the title's return) starts every overlay's fade-out at once, held or not,
+// and the next whole tick ends each; other subtypes are left as they are.
+TEST_F(PictureOverlayTest, EndingTheOverlaysEndsEveryOne)
+{
+    GoXx& held = make_overlay(k_picture_path, 1, 1);
+    GoXx& unheld = make_overlay(k_picture_path, 0, 0);
+    tick(unheld);
+    GoXx& picture = *obj_create<GoXx>(g_pool_xx);
+    goxx_init_picture({0.0f, 0.0f, "scene"}, picture);
+    goxx_end_picture_overlays();
+    EXPECT_EQ(life(held), 0u);
+    EXPECT_EQ(life(unheld), 0u);
+    for (GoXx* overlay : {&held, &unheld}) {
+        tick(*overlay);
+        EXPECT_NE(overlay->flags & GO_FLAG_DEAD, 0);
+    }
+    EXPECT_EQ(picture.area<Picture>().closing, 0);
+}

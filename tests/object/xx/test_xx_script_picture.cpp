@@ -235,3 +235,24 @@ TEST_F(ScriptPictureTest, DeletionReleasesThePicture)
     EXPECT_EQ(cached_texture->Release(), 1u) << "kept by the cache";
     ResrcMgr::PurgeCached();
 }
+
+// A picture is found by its name as its maker kept it: a longer name is cut to the field (79
+// characters and the end) before the names are compared, whatever their case; the newest of two
+// with the name is found, a dead one never, and a null name finds none.
+TEST_F(ScriptPictureTest, FindingAPictureCutsTheNameToTheField)
+{
+    const std::string kept(PICTURE_NAME_SIZE - 1, 'k');
+    const std::string longer = kept + "tail";
+    GoXx& older = make(params(longer.c_str()));
+    ASSERT_EQ(std::string(picture(older).params.name), kept);
+    EXPECT_EQ(goxx_find_picture(longer.c_str()), &older);
+    EXPECT_EQ(goxx_find_picture((kept + "other").c_str()), &older);
+    EXPECT_EQ(goxx_find_picture(std::string(PICTURE_NAME_SIZE - 1, 'K').c_str()), &older);
+    EXPECT_EQ(goxx_find_picture(kept.substr(1).c_str()), nullptr);
+
+    GoXx& newer = make(params(kept.c_str()));
+    EXPECT_EQ(goxx_find_picture(longer.c_str()), &newer);
+    go_kill(newer);
+    EXPECT_EQ(goxx_find_picture(longer.c_str()), &older);
+    EXPECT_EQ(goxx_find_picture(nullptr), nullptr);
+}

@@ -4,7 +4,7 @@
 
 #include "game/tick_fixture.h"
 #include "lib/dds_writer.h"
-#include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/resrc_mgr.h"
 
 #include <algorithm>

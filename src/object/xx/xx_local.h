@@ -1,0 +1,345 @@
+// What only the multi-purpose object's own files share: the subtypes' records in the subtype area,
+// their updates, releases and draw callbacks, and the subtype table. Other code reaches a subtype
+// through go_xx.h.
+#pragma once
+
+#include "object/xx/go_xx.h"
+
+#include <array>
+
+// What a subtype does each step and what it gives back when deleted; either may be absent.
+struct GoXxKind {
+    void (*update)(GoXx& object);
+    void (*release)(GoXx& object);
+};
+
+// One row a subtype, indexed by the role word (xx_table.cpp).
+extern const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds;
+
+// ---- Sprite particles (subtype 0), xx_sprite_particle.cpp ---------------------------------------
+// The particle's record; its velocity lives in the translation row of the rotation matrix.
+struct SpriteParticle {
+    IDirect3DTexture8* texture;
+    MaterialFlags material;
+    std::uint32_t row;
+    std::uint32_t rgb;
+    std::int32_t start_delay;
+    std::int32_t upright;
+    float age;
+    float damping;
+    float camera_offset;
+    float cos_angle, sin_angle;
+    float lifetime, phase1_end, phase2_end;
+    float alpha_keys[4]; // already times the alpha byte
+    float scale_keys[4];
+    QuadVertex quad[4]; // UVs set once
+};
+static_assert(sizeof(SpriteParticle) <= GOXX_AREA_SIZE);
+
+struct SpriteKeys {
+    float alpha; // 0-255
+    float scale;
+};
+
+// Start delay on whole ticks; ageing, motion and damping unless paused; the row item on drawn
+// frames.
+void goxx_update_sprite_particle(GoXx& object);
+// Alpha and scale at the particle's age, linear within its phase.
+SpriteKeys goxx_sprite_particle_keys(const SpriteParticle& particle);
+// The quad's colour and corners for the alpha and half-extent, turned by the particle's angle.
+void goxx_sprite_quad(GoXx& object, float alpha, float scale);
+// The row callback; `object` is the particle.
+void goxx_draw_sprite_particle(RenderQueueItem* item, void* object);
+
+// ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
+constexpr int STREAK_HISTORY = 10;
+
+// The spark's record; its velocity lives in the translation row of the rotation matrix.
+struct StreakSpark {
+    IDirect3DTexture8* texture;
+    MaterialFlags material;
+    std::uint32_t rgb;
+    std::uint32_t start_delay;
+    float age;
+    float lifetime;
+    float half_width;
+    std::uint32_t probe_countdown; // whole ticks until the next wall probe
+    D3DXVECTOR3 previous;
+    D3DXVECTOR3 history[STREAK_HISTORY]; // newest first
+};
+static_assert(sizeof(StreakSpark) <= GOXX_AREA_SIZE);
+
+// Falls and bounces off collision set A; the probes thin out while many sparks fly.
+void goxx_update_streak_spark(GoXx& object);
+// The row callback: a strip through the history; `object` is the spark.
+void goxx_draw_streak_spark(RenderQueueItem* item, void* object);
+
+// ---- Script attacks (subtypes 10, 11 and 12), go_xx.cpp -----------------------------------------
+// One target of a ribbon attack.
+struct RibbonTarget {
+    ObjHandle<GoBase> object;
+    D3DXVECTOR3 point;
+    std::uint32_t id;
+    std::int32_t use_counter;
+    std::int32_t done;
+};
+
+// The ribbon attack's record and its targets, which its set-up chooses.
+struct RibbonAttack {
+    RibbonAttackParams params;
+    std::uint32_t target_count;
+    std::uint32_t target_index; // the current target
+    RibbonTarget* targets;      // one a ribbon, listed by the set-up
+};
+static_assert(sizeof(RibbonAttack) <= GOXX_AREA_SIZE);
+
+// ---- Animated sprite (subtype 6), xx_anim_sprite.cpp --------------------------------------------
+struct AnimSpriteQuad {
+    QuadVertex vertices[4];
+};
+
+// The record and the two blocks the object owns; its deletion frees them.
+struct AnimSprite {
+    AnimSpriteParams params;
+    AniScript* script;
+    AnimSpriteQuad* quad;
+};
+static_assert(sizeof(AnimSprite) <= GOXX_AREA_SIZE);
+
+constexpr MaterialFlags ANIM_SPRITE_MATERIAL = 0x47C1;
+constexpr int ANIM_SPRITE_ROW = 11;
+constexpr int ANIM_SPRITE_SHADOW_BATCH = 3;
+constexpr float ANIM_SPRITE_VIEW_RADIUS = 3.0f;
+
+// On drawn frames: the sprite item facing the camera's heading, and its shadow.
+void goxx_update_anim_sprite(GoXx& object);
+void goxx_release_anim_sprite(GoXx& object);
+
+// ---- Node sprite (subtype 7), xx_anim_sprite.cpp ------------------------------------------------
+// The animated sprite's body first, so the two subtypes share its update and release.
+struct NodeSprite {
+    AnimSprite sprite;
+    ObjHandle<GoMesh> mesh;
+    const D3DXMATRIX* node; // of the mesh's model; read only while the mesh lives
+    char mesh_name[NODE_SPRITE_NAME_SIZE];
+    char node_name[NODE_SPRITE_NAME_SIZE];
+};
+static_assert(sizeof(NodeSprite) <= GOXX_AREA_SIZE);
+
+// On drawn frames: moves to the node's current position, then draws as an animated sprite.
+void goxx_update_node_sprite(GoXx& object);
+
+// ---- Lens flare (subtype 5), xx_lens_flare.cpp --------------------------------------------------
+constexpr int LENS_FLARE_ELEMENT_COUNT = 19;
+constexpr int LENS_FLARE_TEXTURE = 37; // the flare strip, cells 0.125 wide
+constexpr MaterialFlags LENS_FLARE_MATERIAL = 0x40C1;
+constexpr int LENS_FLARE_ROW = 11;
+
+struct LensFlare {
+    LensFlareParams params;
+    D3DXVECTOR3 position; // the start moved by the velocity
+    D3DXVECTOR3 light;    // the followed object's position while it lives, else the position
+    std::uint32_t counter;
+    float fade;             // 0..1
+    float intensity;        // 0..fade
+    std::uint8_t on_screen; // written by the draw, read by the next update
+    std::uint8_t occluded;
+};
+static_assert(sizeof(LensFlare) <= GOXX_AREA_SIZE);
+
+// One flare sprite: its cell of the strip, colour, place along the axis from the light (0)
+// through the screen centre (1) and half-size in pixels.
+struct LensFlareElement {
+    float u;
+    D3DCOLOR colour;
+    float t;
+    float size;
+};
+extern const LensFlareElement g_lens_flare_elements[LENS_FLARE_ELEMENT_COUNT];
+
+void goxx_update_lens_flare(GoXx& object);
+// The row callback; `object` is the flare.
+void goxx_draw_lens_flare(RenderQueueItem* item, void* object);
+
+// ---- Picture (subtype 8), xx_script_picture.cpp -------------------------------------------------
+constexpr std::uint32_t PICTURE_LAYER_BASE = 0x0A000000;
+constexpr MaterialFlags PICTURE_MATERIAL = 0x24041;
+
+struct Picture {
+    PictureParams params;       // x and y follow the slide
+    IDirect3DTexture8* texture; // null: nothing is drawn
+    float alpha;
+    std::uint8_t closing; // fades out, then dies
+    std::uint8_t linear;  // the slide runs at an even pace instead of easing in and out
+    D3DXVECTOR2 slide_start, slide_target;
+    float slide_fraction, slide_speed; // a speed of 0: no slide
+    std::int32_t motion[2];            // the script's two motion words; the first chooses `linear`
+    std::uint32_t layer;               // among the pictures: the low 24 bits of the sort key
+    D3DCOLOR colours[4];               // of the corners in strip order
+    float fade_speed;                  // 1.0: 0.02 a tick
+    std::uint32_t width, height;       // of the texture
+};
+static_assert(sizeof(Picture) <= GOXX_AREA_SIZE);
+
+void goxx_update_picture(GoXx& object);
+// The row-13 callback; `object` is the picture.
+void goxx_draw_picture(RenderQueueItem* item, void* object);
+void goxx_release_picture(GoXx& object);
+
+// ---- Glow sprite (subtype 9), xx_glow_sprite.cpp ------------------------------------------------
+constexpr MaterialFlags GLOW_SPRITE_MATERIAL = 0xC1;
+constexpr int GLOW_SPRITE_ROW = 11;
+
+struct GlowSprite {
+    GlowSpriteParams params;
+    std::uint32_t counter; // whole ticks through the pulse's cycle
+    float intensity;       // 0..1
+    std::uint8_t hidden;
+    QuadVertex quad[4];
+};
+static_assert(sizeof(GlowSprite) <= GOXX_AREA_SIZE);
+
+void goxx_update_glow_sprite(GoXx& object);
+
+// ---- Picture overlay (subtype 14), xx_picture.cpp -----------------------------------------------
+struct PictureOverlay {
+    std::uint32_t life; // ticks
+    std::int32_t hold;
+    std::int32_t centred;
+    IDirect3DTexture8* texture; // null draws untextured
+};
+static_assert(sizeof(PictureOverlay) <= GOXX_AREA_SIZE);
+
+void goxx_update_picture_overlay(GoXx& object);
+// The row-13 callback; `object` is the overlay.
+void goxx_draw_picture_overlay(RenderQueueItem* item, void* object);
+void goxx_release_picture_overlay(GoXx& object);
+
+// ---- Save point (subtype 18), xx_save_point.cpp -------------------------------------------------
+// On whole ticks that are not paused: the player's arrival on it sounds once; a living player
+// standing on it is healed fully and the living companions refilled, then it rests 15 ticks.
+void goxx_update_save_point(GoXx& object);
+
+struct SavePoint {
+    std::uint32_t cooldown; // ticks until the next heal
+};
+static_assert(sizeof(SavePoint) <= GOXX_AREA_SIZE);
+
+// ---- Point light (subtype 20), xx_point_light.cpp -----------------------------------------------
+// The light's record: its parameters and where it stands in its phases.
+struct PointLightState {
+    LightParams params;
+    std::uint32_t counter;        // whole ticks since the start of the cycle
+    std::uint32_t phase;          // 0 or 1
+    std::uint32_t phase_start[2]; // counter values
+    std::uint32_t phase_end[2];
+    std::uint8_t follow_player; // set by its maker: the light stays on the player
+};
+static_assert(sizeof(PointLightState) <= GOXX_AREA_SIZE);
+
+// On whole ticks, paused or not, the light moves through its phases; on drawn frames it lights
+// its slot of the renderer's light table with the keys interpolated in the current phase.
+void goxx_update_point_light(GoXx& object);
+
+// ---- Mirror floor (subtype 26), xx_mirror_floor.cpp ---------------------------------------------
+struct MirrorFloor {
+    RenderTexture target;   // 64 x 64; empty when it could not be made
+    float reference_height; // MIRROR_FLOOR_NO_HEIGHT until the mirror mesh is first found
+};
+static_assert(sizeof(MirrorFloor) <= GOXX_AREA_SIZE);
+constexpr float MIRROR_FLOOR_NO_HEIGHT = -100.0f;
+
+// ---- Ground decal (subtype 4), xx_ground_decal.cpp ----------------------------------------------
+// The ground triangles a decal was cut from, in the decal batches' vertex format with the
+// texture's u and v across the square; the colour is the draw's.
+constexpr int GROUND_DECAL_MAX_VERTICES = 135; // 45 triangles
+struct GroundDecalMesh {
+    BatchVertex vertices[GROUND_DECAL_MAX_VERTICES];
+    float intensity[GROUND_DECAL_MAX_VERTICES]; // lower where a corner leaves the decal's height
+};
+
+// The decal lies on the ground under its point, at the object's position.
+struct GroundDecal {
+    DecalParams params;
+    float alpha; // the colour's alpha byte / 255
+    float age;
+    D3DXVECTOR3 normal;  // of the ground at the centre
+    D3DXMATRIX to_decal; // world to decal space: the square is 0..1 in x and z
+    GroundDecalMesh* mesh;
+    std::uint32_t vertex_count;
+    std::uint32_t triangle_count;
+};
+static_assert(sizeof(GroundDecal) <= GOXX_AREA_SIZE);
+
+constexpr float GROUND_DECAL_REACH = 5.0f; // how far below its point a decal finds ground
+
+void goxx_release_ground_decal(GoXx& object);
+
+// ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
+struct Mover {
+    MoverParams params;
+    float progress; // 0: not riding; up to 1 at the end
+    float progress_step;
+};
+static_assert(sizeof(Mover) <= GOXX_AREA_SIZE);
+
+// Wakes along the shore line of the map's waves, in step with their animation.
+constexpr int RIPPLE_FIELD_POINTS = 82;
+struct RippleField {
+    std::uint8_t countdowns[RIPPLE_FIELD_POINTS];
+    std::uint16_t tint; // of the wakes
+};
+static_assert(sizeof(RippleField) <= GOXX_AREA_SIZE);
+
+constexpr std::uint32_t RIPPLE_LINE_MAX_SLOTS = 48;
+struct RippleLine {
+    RippleLineParams params; // slots held at RIPPLE_LINE_MAX_SLOTS
+    float heading;           // of the wakes: from b toward a
+    std::uint32_t countdowns[RIPPLE_LINE_MAX_SLOTS];
+};
+static_assert(sizeof(RippleLine) <= GOXX_AREA_SIZE);
+
+// ---- Floor shadow and ice floor (subtypes 25 and 36), xx_floor.cpp ------------------------------
+constexpr const char* FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
+constexpr std::size_t FLOOR_SHADOW_NAME_SIZE = 32; // as long as a map mesh's name
+struct FloorShadow {
+    Model* model; // held through the resource manager; null when it did not load
+    float alpha;
+    char mesh_name[FLOOR_SHADOW_NAME_SIZE];
+    D3DXVECTOR3 position; // the mesh's, when it was found
+};
+static_assert(sizeof(FloorShadow) <= GOXX_AREA_SIZE);
+
+void goxx_release_floor_shadow(GoXx& object);
+
+struct IceFloor {
+    IceFloorParams params;
+    ObjHandle<GoMesh> mesh;    // made on its first update
+    std::uint32_t effect_once; // 0, then 10 once its effect has played
+    std::uint32_t ticks;
+};
+static_assert(sizeof(IceFloor) <= GOXX_AREA_SIZE);
+
+// ---- Script weather (subtypes 28-32), xx_script_effect.cpp --------------------------------------
+struct ScriptEffect {
+    ScriptEffectParams params;
+    std::uint32_t ticks;
+};
+static_assert(sizeof(ScriptEffect) <= GOXX_AREA_SIZE);
+
+// The first words of the fog bank, cloud, flakes and motes (subtypes 29-32).
+struct ScriptWeather {
+    D3DXVECTOR3 position;  // the player's when made
+    std::int32_t duration; // ticks
+    std::uint32_t ticks;
+};
+static_assert(sizeof(ScriptWeather) <= GOXX_AREA_SIZE);
+
+// ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
+struct EventTask {
+    std::int32_t sub_kind;
+    std::uint32_t ticks; // whole ticks it has run
+    ObjHandle<GoEffect> effect;
+    D3DXVECTOR3 parameters; // a point for the kinds that strike at one
+};
+static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
