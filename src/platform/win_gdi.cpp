@@ -630,6 +630,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     if (!paint) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
     bool erase = window->needs_erase;
     window->needs_paint = window->needs_erase = false;
+    ui_note_painting(handle);
     *paint = {};
     paint->hdc = new_context(handle);
     POINT size = window_client_size(*window);

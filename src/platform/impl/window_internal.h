@@ -124,6 +124,8 @@ void window_moving_by_host(const std::shared_ptr<Window>& window, POINT origin);
 // Lets the host ask the window procedure where the window may be dragged (WM_NCHITTEST).
 void window_ask_hit_tests(const Window& window);
 
+// Copies text with its terminator into a buffer of count bytes; the length copied.
+int window_copy_text(const std::string& text, char* out, int count);
 // The child of the window with the identifier, or null.
 HWND window_child_by_id(HWND parent, int control_id);
 // The text of another process's window (control_id 0) or of one of its dialog's controls, read by
