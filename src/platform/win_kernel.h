@@ -119,3 +119,44 @@ void CoUninitialize();
 // The processor's CPUID instruction: false when the processor has none.
 bool cpuid_available();
 void cpuid_query(std::uint32_t leaf, std::uint32_t registers[4]);
+// The processor's time-stamp counter: 0 where there is none.
+std::uint64_t cpu_read_tsc();
+
+// ---- System facts ----------------------------------------------------------------------------
+// The host's library folder (/usr/lib/x86_64-linux-gnu) in the program's form: its length, or the
+// size needed (terminator included) when the buffer is too small.
+UINT GetSystemDirectoryA(char* buffer, UINT size);
+
+// From the locale the messages follow (LC_ALL, LC_MESSAGES, LANG): "ja" 0x0411; "en", "C" or
+// none 0x0409; other languages their primary id with the default sublanguage.
+using LANGID = WORD;
+LANGID GetSystemDefaultLangID();
+LANGID GetUserDefaultLangID();
+
+constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;
+constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+// Kept and returned: the host shows no error boxes of its own.
+UINT SetErrorMode(UINT mode);
+
+union ULARGE_INTEGER {
+    std::uint64_t QuadPart;
+};
+// The file system holding the folder (any folder, not only a drive's root): the bytes free to the
+// caller, in all, and free in all.
+BOOL GetDiskFreeSpaceExA(const char* folder, ULARGE_INTEGER* free_to_caller, ULARGE_INTEGER* total,
+                         ULARGE_INTEGER* free_total);
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+constexpr UINT DRIVE_CDROM = 5;
+constexpr UINT DRIVE_RAMDISK = 6;
+// From the type of the mount holding the folder: network file systems DRIVE_REMOTE, iso9660 and
+// udf DRIVE_CDROM, tmpfs and ramfs DRIVE_RAMDISK, else DRIVE_FIXED; a missing folder
+// DRIVE_NO_ROOT_DIR.
+UINT GetDriveTypeA(const char* folder);
+// The mount's file-system type as the file system's name; no volume name or serial number.
+BOOL GetVolumeInformationA(const char* folder, char* volume_name, DWORD volume_name_size, DWORD* serial,
+                           DWORD* max_component, DWORD* flags, char* file_system, DWORD file_system_size);

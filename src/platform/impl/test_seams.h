@@ -54,3 +54,6 @@ struct LibraryExport {
 };
 void library_register_builtin(const char* name, std::initializer_list<LibraryExport> exports);
 void library_unregister_builtin(const char* name);
+
+// GetSystemDefaultLangID and GetUserDefaultLangID answer these; 0 restores the locale's.
+void seam_set_language_ids(WORD system, WORD user);
