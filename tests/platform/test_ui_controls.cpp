@@ -461,3 +461,32 @@ TEST_F(ControlTest, CheckedAndUncheckedBoxesDifferAndDisabledTextIsGrey)
     EXPECT_EQ(dark_pixels(image, disabled_text, 0xFF404040), 0);
     EXPECT_GT(dark_pixels(image, disabled_text, 0xFFE0E0E0), 10) << "but grey letters";
 }
+
+TEST_F(ControlTest, LinesDrawnThroughGetDcStayOnTheSurface)
+{
+    skip_without_gl();
+    seam_watch_window(m_dialog, true);
+    HDC dc = GetDC(m_dialog);
+    RECT client;
+    GetClientRect(m_dialog, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HPEN previous = SelectObject(dc, red);
+    // A cross right of the controls, where nothing else is drawn.
+    MoveToEx(dc, 700, 400, nullptr);
+    LineTo(dc, 720, 400);
+    MoveToEx(dc, 710, 390, nullptr);
+    LineTo(dc, 710, 410);
+    SelectObject(dc, previous);
+    DeleteObject(red);
+    ReleaseDC(m_dialog, dc);
+    for (int frame = 0; frame < 2; ++frame) {
+        WindowImage image = presented();
+        EXPECT_EQ(pixel(image, 700, 400), 0xFFFF0000u);
+        EXPECT_EQ(pixel(image, 719, 400), 0xFFFF0000u);
+        EXPECT_EQ(pixel(image, 720, 400), 0xFFFFFFFFu) << "the end point is not drawn";
+        EXPECT_EQ(pixel(image, 710, 390), 0xFFFF0000u);
+        EXPECT_EQ(pixel(image, 710, 410), 0xFFFFFFFFu);
+        EXPECT_EQ(pixel(image, 705, 405), 0xFFFFFFFFu);
+    }
+}

@@ -41,6 +41,10 @@ struct GdiTextState {
 bool gdi_text_state(HDC dc, GdiTextState& state);
 // A brush's colour; false for a hollow or unknown brush.
 bool gdi_brush_color(HBRUSH brush, COLORREF& color);
+// Fills the rectangle of the view (clipped to it) with the pixel.
+void gdi_fill(const PixelView& view, const RECT& rect, std::uint32_t pixel);
+// Something was drawn through the context: a drawn window shows it at its next frame.
+void gdi_note_drawn(HDC dc);
 
 // ---- ui_layered.cpp ----
 // Shows a layered window's image (copied) and shapes the window by its alpha.
