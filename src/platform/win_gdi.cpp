@@ -105,6 +105,7 @@ std::map<WORD, IconTag*> g_program_cursors;                  // kept in g_icons
 std::map<const IconTag*, POINT> g_cursor_hotspots;           // of the program cursors
 
 std::atomic<DWORD> g_foreground_lock_timeout{200000};
+std::atomic<int> g_seam_dpi{0}; // 0: the host's
 
 bool is_stock(const BrushTag* brush)
 {
@@ -599,6 +600,7 @@ int GetDeviceCaps(HDC dc, int index)
         return mode.refresh_rate;
     case LOGPIXELSX:
     case LOGPIXELSY: {
+        if (int seamed = g_seam_dpi) return seamed;
         float horizontal = 0, vertical = 0;
         if (SDL_GetDisplayDPI(0, nullptr, &horizontal, &vertical) != 0) return 96;
         return static_cast<int>(std::lround(index == LOGPIXELSX ? horizontal : vertical));
@@ -830,4 +832,9 @@ DWORD GetSysColor(int index)
     default:
         return RGB(0, 0, 0);
     }
+}
+
+void seam_set_display_dpi(int dpi)
+{
+    g_seam_dpi = dpi;
 }

@@ -384,6 +384,7 @@ void translate_key(const SDL_KeyboardEvent& event)
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     DWORD data = 1u | DWORD{key->scan} << 16 | DWORD{key->extended} << 24 | DWORD{system && alt} << 29 |
                  DWORD{down ? was_down : true} << 30 | DWORD{!down} << 31;
+    if (hooks_swallow_key(virtual_key, static_cast<LPARAM>(data))) return;
     post(*window, message, virtual_key, static_cast<LPARAM>(data));
 }
 

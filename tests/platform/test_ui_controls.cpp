@@ -490,3 +490,17 @@ TEST_F(ControlTest, LinesDrawnThroughGetDcStayOnTheSurface)
         EXPECT_EQ(pixel(image, 705, 405), 0xFFFFFFFFu);
     }
 }
+
+TEST_F(ControlTest, DialogUnitsFollowTheDisplaysDpi)
+{
+    seam_set_display_dpi(120);
+    RECT units{0, 0, 427, 285};
+    ASSERT_TRUE(MapDialogRect(m_dialog, &units));
+    EXPECT_EQ(units.right, 934);
+    EXPECT_EQ(units.bottom, 578);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 120);
+    seam_set_display_dpi(0);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    ReleaseDC(nullptr, screen);
+}

@@ -162,6 +162,10 @@ void events_release_keys();
 // has no input context.
 void events_update_text_input();
 
+// ---- win_hook.cpp ----
+// Hands a key event to the program's keyboard hooks: true when one swallowed it.
+bool hooks_swallow_key(BYTE virtual_key, LPARAM flags);
+
 // ---- win_gdi.cpp ----
 // Applies the cursor image and display count to the host (video thread only; otherwise later).
 void cursor_apply();

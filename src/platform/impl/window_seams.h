@@ -109,6 +109,9 @@ bool seam_window_pixels(HWND window, WindowImage& image);
 // frames leave a device's context as they found it.
 void* seam_gl_current_context();
 
+// GetDeviceCaps(LOGPIXELSX / LOGPIXELSY) answers this for every display; 0 restores the host's.
+void seam_set_display_dpi(int dpi);
+
 // One GetSaveFileNameA call as it was made (texts in Shift-JIS; the filter's texts in order).
 struct SaveDialogCall {
     DWORD struct_size;

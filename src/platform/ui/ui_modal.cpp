@@ -1,4 +1,5 @@
 // Modal dialogs and the save dialog of the stand-in's own.
+#include "platform/impl/scripted_calls.h"
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
@@ -7,8 +8,6 @@
 #include "platform/win_dialog.h"
 #include "platform/win_file.h"
 #include "platform/win_user.h"
-
-#include <deque>
 
 namespace {
 
@@ -74,8 +73,7 @@ constexpr DialogTemplate k_save_template{
     WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 280, 177, "Save As", "MS Shell Dlg", 8, k_save_items};
 
 thread_local DWORD t_dialog_error = 0;
-std::deque<std::optional<std::string>> g_save_answers; // g_modal_lock
-std::vector<SaveDialogCall> g_save_calls;              // g_modal_lock
+ScriptedCalls<SaveDialogCall, std::optional<std::string>> g_save_calls;
 
 std::vector<std::string> filter_texts(const char* filter)
 {
@@ -168,15 +166,10 @@ std::optional<std::string> ask_user(const OPENFILENAMEA& request)
 std::optional<std::optional<std::string>> record_save_call(const OPENFILENAMEA& request)
 {
     bool extended = request.lStructSize == sizeof(OPENFILENAMEA);
-    std::lock_guard lock(g_modal_lock);
-    g_save_calls.push_back(
+    return g_save_calls.record(
         {request.lStructSize, request.hwndOwner, filter_texts(request.lpstrFilter), request.nFilterIndex,
          request.lpstrFile, request.lpstrInitialDir ? request.lpstrInitialDir : "",
          request.lpstrTitle ? request.lpstrTitle : "", request.Flags, extended ? request.FlagsEx : 0});
-    if (g_save_answers.empty()) return std::nullopt;
-    auto answer = std::move(g_save_answers.front());
-    g_save_answers.pop_front();
-    return answer;
 }
 
 BOOL give_path(OPENFILENAMEA& request, const std::string& path)
@@ -256,19 +249,15 @@ DWORD CommDlgExtendedError()
 
 void seam_save_dialog_answer(std::optional<std::string> path)
 {
-    std::lock_guard lock(g_modal_lock);
-    g_save_answers.push_back(std::move(path));
+    g_save_calls.script(std::move(path));
 }
 
 std::vector<SaveDialogCall> seam_save_dialogs()
 {
-    std::lock_guard lock(g_modal_lock);
-    return g_save_calls;
+    return g_save_calls.calls();
 }
 
 void seam_save_dialogs_clear()
 {
-    std::lock_guard lock(g_modal_lock);
     g_save_calls.clear();
-    g_save_answers.clear();
 }
