@@ -16,6 +16,15 @@ constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 
+// Kept only: siblings never overlap here, and a parent never draws over its children.
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+// A child dialog with this style is part of its parent dialog: it draws into the parent's surface
+// and its controls take input as the parent's do.
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+// Accepted and ignored: the stand-in draws every dialog with its one font (WM_GETFONT answers 0).
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_VSCROLL = 0x00200000;

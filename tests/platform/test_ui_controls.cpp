@@ -504,3 +504,36 @@ TEST_F(ControlTest, DialogUnitsFollowTheDisplaysDpi)
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
     ReleaseDC(nullptr, screen);
 }
+
+namespace {
+
+constexpr WORD k_page = 231;
+constexpr int k_page_check = 1101;
+constexpr DialogItemTemplate k_page_items[] = {
+    {"BUTTON", "On page", k_page_check, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 4, 4, 60, 10},
+};
+constexpr DialogTemplate k_page_template{WS_CHILD, 0, 0, 0, 100, 60, "", "Tahoma", 8, k_page_items};
+
+} // namespace
+
+TEST_F(ControlTest, ChildDialogIsPartOfItsParentAndItsControlsTakeClicks)
+{
+    resource_add_dialog(k_page, k_page_template);
+    HWND page = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(k_page), m_dialog, controls_proc, 0);
+    ASSERT_NE(page, nullptr);
+    SetWindowLongA(page, GWL_EXSTYLE, GetWindowLongA(page, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    MoveWindow(page, 400, 300, 200, 120, FALSE);
+    HWND check = GetDlgItem(page, k_page_check);
+    click(412, 312);
+    EXPECT_TRUE(g_notices.empty()) << "a hidden page takes no click";
+    ShowWindow(page, SW_SHOW);
+    drain();
+    click(412, 312);
+    ASSERT_EQ(notices_of(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(notices_of(WM_COMMAND)[0].lparam, reinterpret_cast<LPARAM>(check));
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+    EnableWindow(page, FALSE);
+    click(412, 312);
+    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED))
+        << "a disabled page's controls ignore it";
+}
