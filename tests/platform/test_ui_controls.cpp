@@ -495,7 +495,7 @@ TEST_F(ControlTest, DialogUnitsFollowTheDisplaysDpi)
 {
     seam_set_display_dpi(120);
     RECT units{0, 0, 427, 285};
-    ASSERT_TRUE(MapDialogRect(m_dialog, &units));
+    EXPECT_TRUE(MapDialogRect(m_dialog, &units));
     EXPECT_EQ(units.right, 934);
     EXPECT_EQ(units.bottom, 578);
     HDC screen = GetDC(nullptr);
