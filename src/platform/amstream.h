@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/dsound.h"
+#include "platform/win_com.h"
 #include "platform/win_shell.h"
 #include "platform/win_types.h"
 #include "platform/win_window.h"
@@ -48,8 +49,6 @@ extern const GUID IID_IDirectDraw;
 extern const GUID IID_IDirectDrawSurface;
 extern const GUID MSPID_PrimaryVideo;
 extern const GUID MSPID_PrimaryAudio;
-
-constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 
 // Stream time in 100-nanosecond units.
 using STREAM_TIME = std::int64_t;
@@ -156,6 +155,3 @@ public:
                                    IMediaStream** stream) = 0;
     virtual HRESULT OpenFile(const WCHAR* file, DWORD flags) = 0;
 };
-
-// Only CLSID_AMMultiMediaStream in process, without aggregation.
-HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, DWORD context, const GUID& iid, void** object);

@@ -1,4 +1,6 @@
 #include "platform/amstream.h"
+#include "platform/impl/com_classes.h"
+#include "platform/impl/com_object.h"
 #include "platform/impl/dsound_internal.h"
 #include "platform/impl/host_path.h"
 #include "platform/impl/mmstream_seams.h"
@@ -49,34 +51,6 @@ constexpr int k_max_picture_side = 4096;
 constexpr STREAM_TIME k_stream_units_per_second = 10'000'000;
 constexpr HRESULT k_file_not_found = make_hresult(0x80070002);
 constexpr DWORD k_rgb_pixels = 0x40; // DDPF_RGB
-
-// ---- Reference counting ------------------------------------------------------------------------
-template <class Interface> class ComObject : public Interface {
-public:
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~ComObject() = default;
-    // Hands out this object for the identifiers it answers to.
-    HRESULT answer(bool known, void** object)
-    {
-        if (!object) return E_INVALIDARG;
-        *object = nullptr;
-        if (!known) return E_NOINTERFACE;
-        AddRef();
-        *object = this;
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
 
 // ---- Surfaces ----------------------------------------------------------------------------------
 DDPIXELFORMAT rgb_format(DWORD bits)
@@ -738,13 +712,8 @@ private:
 
 } // namespace
 
-HRESULT CoCreateInstance(const GUID& clsid, IUnknown* outer, DWORD context, const GUID& iid, void** object)
+HRESULT mmstream_create_instance(const GUID& iid, void** object)
 {
-    if (!object) return E_INVALIDARG;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    if (!IsEqualGUID(clsid, CLSID_AMMultiMediaStream) || !(context & CLSCTX_INPROC_SERVER))
-        return REGDB_E_CLASSNOTREG;
     auto* stream = new MmStream;
     const HRESULT result = stream->QueryInterface(iid, object);
     stream->Release();

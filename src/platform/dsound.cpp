@@ -33,6 +33,10 @@ constexpr std::uint32_t k_render_slice = 256; // loopback frames mixed between t
 
 std::vector<std::string> output_device_names()
 {
+    {
+        std::lock_guard lock(g_ds_mutex);
+        if (g_ds_seams.output_devices) return *g_ds_seams.output_devices;
+    }
     const ALCchar* list = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")
                               ? alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER)
                               : alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
@@ -504,8 +508,13 @@ HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** object, IUnknown*
             }
         if (!found) return DSERR_NODRIVER;
     }
-    ALCdevice* al_device =
-        loopback ? alcLoopbackOpenDeviceSOFT(nullptr) : alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    bool scripted = false;
+    {
+        std::lock_guard lock(g_ds_mutex);
+        scripted = g_ds_seams.output_devices.has_value();
+    }
+    ALCdevice* al_device = loopback ? alcLoopbackOpenDeviceSOFT(nullptr)
+                                    : alcOpenDevice(name.empty() || scripted ? nullptr : name.c_str());
     if (!al_device) return DSERR_NODRIVER;
     auto sound = std::make_shared<DsDevice>(al_device, loopback);
     if (!sound->open()) return DSERR_NODRIVER;

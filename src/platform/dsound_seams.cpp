@@ -113,6 +113,12 @@ void dsound_seam_fail_restores(int times)
 }
 
 // The loopback clock keeps running: devices still open measure against it.
+void dsound_seam_set_output_devices(std::vector<std::string> names)
+{
+    std::lock_guard lock(g_ds_mutex);
+    g_ds_seams.output_devices = std::move(names);
+}
+
 void dsound_seam_reset()
 {
     std::lock_guard lock(g_ds_mutex);

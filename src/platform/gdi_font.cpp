@@ -36,6 +36,7 @@ UINT g_failing_bitmap = 0;
 
 std::map<FontTag*, std::shared_ptr<FontTag>> g_fonts; // live font handles
 std::map<HDC, std::shared_ptr<FontTag>> g_memory_dcs; // each with its selected font
+std::map<HDC, std::shared_ptr<FontTag>> g_window_dcs; // window contexts given a font
 std::shared_ptr<FontTag> g_system_font;               // what a new context holds
 std::map<std::string, int> g_added_files;             // registered font files: their font count
 
@@ -336,8 +337,22 @@ FT_Library font_library()
 
 FontTag* font_of_context(HDC dc)
 {
-    auto entry = g_memory_dcs.find(dc);
-    return entry == g_memory_dcs.end() ? nullptr : entry->second.get();
+    for (auto* contexts : {&g_memory_dcs, &g_window_dcs})
+        if (auto entry = contexts->find(dc); entry != contexts->end()) return entry->second.get();
+    return nullptr;
+}
+
+HFONT font_selected(HDC dc)
+{
+    std::lock_guard lock(g_font_lock);
+    FontTag* font = font_of_context(dc);
+    return font ? font : system_font().get();
+}
+
+void font_forget_context(HDC dc)
+{
+    std::lock_guard lock(g_font_lock);
+    g_window_dcs.erase(dc);
 }
 
 UINT font_failing_bitmap()
@@ -382,8 +397,8 @@ BOOL DeleteDC(HDC dc)
 
 // ---- Fonts -----------------------------------------------------------------------------------
 
-HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD charset,
-                  DWORD, DWORD clip_precision, DWORD, DWORD pitch_and_family, const char* face)
+HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWORD underline, DWORD,
+                  DWORD charset, DWORD, DWORD clip_precision, DWORD, DWORD pitch_and_family, const char* face)
 {
     if (height == INT_MIN || width < 0) return win_fail<HFONT>(ERROR_INVALID_PARAMETER, nullptr);
     std::string name = face ? std::string(face, strnlen(face, LF_FACESIZE - 1)) : std::string();
@@ -393,6 +408,7 @@ HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWO
     if (!font) return win_fail<HFONT>(ERROR_FILE_NOT_FOUND, nullptr);
     font->created_height = height;
     font->created_clip = clip_precision;
+    font->metrics.tmUnderlined = underline ? 1 : 0;
     font->created_face = name;
     g_fonts[font.get()] = font;
     return font.get();
@@ -400,12 +416,19 @@ HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWO
 
 HFONT SelectObject(HDC dc, HFONT font)
 {
+    bool memory = false;
+    {
+        std::lock_guard lock(g_font_lock);
+        memory = g_memory_dcs.count(dc) != 0;
+    }
+    // A window's context holds the system font until it is given another.
+    if (!memory && GetDeviceCaps(dc, PLANES) == 0) return win_fail<HFONT>(ERROR_INVALID_HANDLE, nullptr);
     std::lock_guard lock(g_font_lock);
-    auto context = g_memory_dcs.find(dc);
-    if (context == g_memory_dcs.end() || !valid_font(font))
-        return win_fail<HFONT>(ERROR_INVALID_HANDLE, nullptr);
-    HFONT previous = context->second.get();
-    context->second = font == g_system_font.get() ? g_system_font : g_fonts[font];
+    if (!valid_font(font)) return win_fail<HFONT>(ERROR_INVALID_HANDLE, nullptr);
+    std::shared_ptr<FontTag>& selected = memory ? g_memory_dcs[dc] : g_window_dcs[dc];
+    if (!selected) selected = system_font();
+    HFONT previous = selected.get();
+    selected = font == g_system_font.get() ? g_system_font : g_fonts[font];
     return previous;
 }
 

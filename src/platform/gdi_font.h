@@ -51,15 +51,17 @@ constexpr DWORD FF_MODERN = 0x30;
 // height > 0: the cell height (ascent + descent) in pixels; < 0: the character height (the em);
 // 0: 16 pixels. width 0 keeps the face's proportions, else it is the average character width.
 // weight 600 or more asks for a bold face (emboldened when the family has none); italic slants
-// it when the family has no italic face. Escapement, orientation, underline, strike-out,
-// precisions, quality and pitch do not change glyph outlines and are kept only. Null with
+// it when the family has no italic face. Underline makes TextOutA draw a line under the text
+// (tmUnderlined). Escapement, orientation, strike-out, precisions, quality and pitch do not
+// change glyph outlines and are kept only. Null with
 // ERROR_FILE_NOT_FOUND when no font file at all can be found.
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision,
                   DWORD quality, DWORD pitch_and_family, const char* face);
 
-// Selects the font into a memory context; returns the font it replaces, or null (with
-// ERROR_INVALID_HANDLE) for an unknown context or font.
+// Selects the font into a memory context or a window's context (which holds the system font
+// until then); returns the font it replaces, or null (with ERROR_INVALID_HANDLE) for an unknown
+// context or font.
 HFONT SelectObject(HDC dc, HFONT font);
 // A font still selected into a context lives on there until it is replaced; its handle is
 // invalid at once. FALSE with ERROR_INVALID_HANDLE for an unknown font.
@@ -145,3 +147,10 @@ BOOL CreateScalableFontResourceA(DWORD hidden, const char* resource_file, const 
 // CreateFontA by their face names for the rest of the process. Returns how many fonts the
 // file holds; 0 when it cannot be read or holds none.
 int AddFontResourceA(const char* file);
+
+// ---- Text -------------------------------------------------------------------------------------
+// Draws the text (Shift-JIS) with the context's font, its top-left corner at (x, y), in the
+// context's text colour into what the context draws on (a memory context's bitmap, a drawn
+// window's client surface); with OPAQUE the text's cell is filled with the background colour
+// first, and an underlined font draws a line under the text. Other contexts draw nothing.
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);

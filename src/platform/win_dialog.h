@@ -16,6 +16,15 @@ constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 
+// Kept only: siblings never overlap here, and a parent never draws over its children.
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+// A child dialog with this style is part of its parent dialog: it draws into the parent's surface
+// and its controls take input as the parent's do.
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+// Accepted and ignored: the stand-in draws every dialog with its one font (WM_GETFONT answers 0).
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
@@ -84,3 +93,170 @@ constexpr WORD EN_CHANGE = 0x0300;
 // keep the caret (the end of the selection) in view. Before a read-only edit is drawn its parent
 // gets WM_CTLCOLORSTATIC (wParam: a context, lParam: the edit): the text is drawn in the context's
 // text colour over the returned brush, or over what lies beneath with SetBkMode TRANSPARENT.
+
+// ---- Modal dialogs ------------------------------------------------------------------------------
+// A modal dialog: the owner is disabled while the dialog's own message loop runs, until the
+// procedure calls EndDialog; the value given to EndDialog is returned (-1 when the dialog cannot
+// be made, or WM_QUIT arrives first: WM_QUIT is posted again for the caller's loop).
+INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPROC procedure, LPARAM param);
+// Ends a modal dialog with its result; FALSE for a window that is not one.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+
+// ---- Notifications ------------------------------------------------------------------------------
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_HSCROLL = 0x0114;
+
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
+// Every drawn control below is drawn disabled and takes no input while it (or a parent) is
+// disabled, and is not drawn while hidden. A control whose subclass answers WM_PAINT itself
+// (BeginPaint and EndPaint, never passing it on) shows that painting instead.
+
+// ---- Buttons ("BUTTON") ---------------------------------------------------------------------------
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_TYPEMASK = 0xF;
+
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+
+constexpr WORD BN_CLICKED = 0;
+
+// A click (the user's, or BM_CLICK) on a push button or check box sends WM_COMMAND BN_CLICKED to
+// the parent; an automatic check box flips its check first. A group box is a frame with a title.
+
+// ---- Statics ("STATIC") ---------------------------------------------------------------------------
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_BLACKFRAME = 0x7;
+constexpr DWORD SS_GRAYFRAME = 0x8;
+constexpr DWORD SS_WHITEFRAME = 0x9;
+constexpr DWORD SS_ETCHEDFRAME = 0x12;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOTIFY = 0x100;
+
+constexpr WORD STN_CLICKED = 0;
+
+// Text is drawn as a read-only edit's is (WM_CTLCOLORSTATIC to the parent first); with SS_NOTIFY
+// a click sends WM_COMMAND STN_CLICKED. The frames are drawn in their colour.
+
+// ---- Combo boxes ("COMBOBOX") ---------------------------------------------------------------------
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETLBTEXT = 0x0148;
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr LRESULT CB_ERR = -1;
+
+constexpr WORD CBN_SELCHANGE = 1;
+
+// A drop-down list: items in the order added. A user's choice of another item selects it and
+// sends WM_COMMAND CBN_SELCHANGE; CB_SETCURSEL sends nothing.
+
+// ---- Trackbars ("msctls_trackbar32") --------------------------------------------------------------
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+constexpr UINT TBM_SETTIC = WM_USER + 4;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT TBM_SETRANGE = WM_USER + 6;
+
+constexpr WORD TB_THUMBTRACK = 5;
+constexpr WORD TB_ENDTRACK = 8;
+
+// TBM_SETRANGE: the range in lParam (low word minimum, high word maximum); TBM_SETPOS clamps into
+// it. A user's drag sends WM_HSCROLL to the parent (wParam TB_THUMBTRACK with the position in the
+// high word for each move, then TB_ENDTRACK; lParam the trackbar).
+
+// ---- Tab controls ("SysTabControl32") -------------------------------------------------------------
+constexpr DWORD TCS_FORCELABELLEFT = 0x0020;
+
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_SETITEMA = 0x1306;
+constexpr UINT TCM_INSERTITEMA = 0x1307;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCM_ADJUSTRECT = 0x1328;
+
+constexpr UINT TCIF_TEXT = 0x0001;
+
+struct TCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    char* pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+
+// A row of tabs above a display area. The first tab inserted becomes the current one;
+// TCM_SETCURSEL returns the previous one and sends nothing. TCM_ADJUSTRECT turns the control's
+// rectangle into the display area (wParam FALSE) or back (TRUE). A user's click on another tab
+// selects it and sends WM_NOTIFY (NMHDR with TCN_SELCHANGE) to the parent.
+
+// ---- List views ("SysListView32") ----------------------------------------------------------------
+constexpr DWORD LVS_REPORT = 0x0001;
+
+constexpr UINT LVM_GETITEMCOUNT = 0x1004;
+constexpr UINT LVM_INSERTITEMA = 0x1007;
+constexpr UINT LVM_DELETEALLITEMS = 0x1009;
+constexpr UINT LVM_INSERTCOLUMNA = 0x101B;
+constexpr UINT LVM_GETITEMTEXTA = 0x102D;
+constexpr UINT LVM_SETITEMTEXTA = 0x102E;
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
+constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
+
+constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+
+constexpr UINT LVCF_FMT = 0x0001;
+constexpr UINT LVCF_WIDTH = 0x0002;
+constexpr UINT LVCF_TEXT = 0x0004;
+constexpr UINT LVCF_SUBITEM = 0x0008;
+constexpr UINT LVIF_TEXT = 0x0001;
+
+struct LVCOLUMNA {
+    UINT mask;
+    int fmt;
+    int cx;
+    char* pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    char* pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+
+// Report view: columns with their widths and titles, rows of texts (one per column). Inserting a
+// row places its first text; the others are set by LVM_SETITEMTEXTA. LVM_GETITEMTEXTA copies a
+// text (at most cchTextMax - 1 bytes) and returns its length.

@@ -2,6 +2,7 @@
 
 #include "platform/impl/host_path.h"
 #include "platform/impl/seams_internal.h"
+#include "platform/impl/win_file_time.h"
 #include "platform/impl/win_handles.h"
 #include "platform/impl/win_mapping.h"
 #include "platform/win_kernel.h"
@@ -482,4 +483,63 @@ SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T 
     info->State = MEM_COMMIT;
     info->Type = MEM_MAPPED;
     return sizeof *info;
+}
+
+// ---- File times ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t k_ticks_per_second = 10000000;
+
+std::int64_t ticks_of(const FILETIME& time)
+{
+    return static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+}
+
+FILETIME file_time_of_ticks(std::int64_t ticks)
+{
+    auto value = static_cast<std::uint64_t>(ticks);
+    return {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+}
+
+} // namespace
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write)
+{
+    auto object = handle_get<FileObject>(file);
+    if (!object) return win_fail(ERROR_INVALID_HANDLE);
+    struct stat info {};
+    if (fstat(object->fd, &info) != 0) return fail_errno();
+    if (creation) *creation = file_time_of(info.st_ctim);
+    if (last_access) *last_access = file_time_of(info.st_atim);
+    if (last_write) *last_write = file_time_of(info.st_mtim);
+    return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local)
+{
+    if (!utc || !local) return win_fail(ERROR_INVALID_PARAMETER);
+    std::int64_t ticks = ticks_of(*utc);
+    auto seconds = static_cast<std::time_t>(ticks / k_ticks_per_second -
+                                            static_cast<std::int64_t>(FILE_TIME_SECONDS_1601_TO_1970));
+    struct tm parts {};
+    if (!localtime_r(&seconds, &parts)) return win_fail(ERROR_INVALID_PARAMETER);
+    *local = file_time_of_ticks(ticks + parts.tm_gmtoff * k_ticks_per_second);
+    return TRUE;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system)
+{
+    if (!time || !system || (time->dwHighDateTime & 0x80000000u)) return win_fail(ERROR_INVALID_PARAMETER);
+    std::int64_t ticks = ticks_of(*time);
+    auto seconds = static_cast<std::time_t>(ticks / k_ticks_per_second -
+                                            static_cast<std::int64_t>(FILE_TIME_SECONDS_1601_TO_1970));
+    struct tm parts {};
+    if (!gmtime_r(&seconds, &parts)) return win_fail(ERROR_INVALID_PARAMETER);
+    *system = {
+        static_cast<WORD>(parts.tm_year + 1900), static_cast<WORD>(parts.tm_mon + 1),
+        static_cast<WORD>(parts.tm_wday),        static_cast<WORD>(parts.tm_mday),
+        static_cast<WORD>(parts.tm_hour),        static_cast<WORD>(parts.tm_min),
+        static_cast<WORD>(parts.tm_sec),         static_cast<WORD>(ticks % k_ticks_per_second / 10000)};
+    return TRUE;
 }

@@ -163,3 +163,13 @@ constexpr DWORD MEM_MAPPED = 0x40000;
 // An address inside a view of MapViewOfFile: the size of `info` written (the protection fields
 // are not reported); 0 with ERROR_INVALID_PARAMETER for any other address.
 SIZE_T VirtualQuery(const void* address, MEMORY_BASIC_INFORMATION* info, SIZE_T size);
+
+// ---- File times ----------------------------------------------------------------------------------
+struct SYSTEMTIME;
+// The file's times: the host keeps no creation time, so the creation time is the last status
+// change.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write);
+// From UTC to the local time zone of that moment.
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
+// FALSE with ERROR_INVALID_PARAMETER for times past the year 30827.
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);

@@ -2,6 +2,7 @@
 // does not depend on the host's directory order and every run sees the same one.
 #include "platform/impl/host_path.h"
 #include "platform/impl/mbcs.h"
+#include "platform/impl/win_file_time.h"
 #include "platform/impl/win_handles.h"
 #include "platform/win_file.h"
 
@@ -44,14 +45,6 @@ bool pattern_matches(std::string_view pattern, std::string_view name)
     return pattern_matches(pattern.substr(pattern_width), name.substr(width));
 }
 
-FILETIME file_time(const struct timespec& time)
-{
-    constexpr std::uint64_t k_seconds_1601_to_1970 = 11644473600ull;
-    std::uint64_t ticks = (static_cast<std::uint64_t>(time.tv_sec) + k_seconds_1601_to_1970) * 10000000ull +
-                          static_cast<std::uint64_t>(time.tv_nsec) / 100;
-    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 // The entry's record; false when the host name cannot be spelled in the program's code page.
 bool make_entry(const std::string& folder, const char* host_name, WIN32_FIND_DATAA& out)
 {
@@ -72,8 +65,8 @@ bool make_entry(const std::string& folder, const char* host_name, WIN32_FIND_DAT
     auto size = S_ISDIR(target.st_mode) ? std::uint64_t{0} : static_cast<std::uint64_t>(target.st_size);
     out.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     out.nFileSizeLow = static_cast<DWORD>(size);
-    out.ftLastWriteTime = file_time(target.st_mtim);
-    out.ftLastAccessTime = file_time(target.st_atim);
+    out.ftLastWriteTime = file_time_of(target.st_mtim);
+    out.ftLastAccessTime = file_time_of(target.st_atim);
     out.ftCreationTime = out.ftLastWriteTime;
     return true;
 }
@@ -143,4 +136,12 @@ BOOL FindClose(HANDLE find)
 {
     if (!handle_get<FindObject>(find)) return FALSE;
     return handle_close(find) ? TRUE : FALSE;
+}
+
+FILETIME file_time_of(const struct timespec& time)
+{
+    std::uint64_t ticks =
+        (static_cast<std::uint64_t>(time.tv_sec) + FILE_TIME_SECONDS_1601_TO_1970) * 10000000ull +
+        static_cast<std::uint64_t>(time.tv_nsec) / 100;
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }

@@ -1,4 +1,5 @@
 // Device contexts, brushes, painting, cursors, icons and system metrics of the window layer.
+#include "platform/impl/gdi_font_internal.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
@@ -46,13 +47,22 @@ struct RegionTag {
     std::vector<RECT> rectangles;
 };
 
+struct PenTag {
+    int style;
+    COLORREF color;
+    int selected = 0; // contexts it is selected into
+};
+
 struct DeviceContextTag {
     HWND window; // null: the screen or a memory context
     HBITMAP bitmap = nullptr;
     COLORREF text_color = RGB(0, 0, 0);
     COLORREF background_color = RGB(255, 255, 255);
     int background_mode = OPAQUE;
-    bool drew = false; // on a window the stand-in draws
+    bool drew = false;      // on a window the stand-in draws
+    HPEN pen = nullptr;     // null: the black pen every context starts with
+    HBRUSH brush = nullptr; // null: the white brush every context starts with
+    POINT position{0, 0};
 };
 
 namespace {
@@ -67,6 +77,8 @@ std::set<BrushTag*> g_brushes;          // made by CreateSolidBrush
 std::set<DeviceContextTag*> g_contexts; // handed out by GetDC and BeginPaint
 std::set<BitmapTag*> g_bitmaps;         // made by CreateDIBSection
 std::set<RegionTag*> g_regions;         // made by ExtCreateRegion
+std::set<PenTag*> g_pens;               // made by CreatePen
+PenTag g_black_pen{PS_SOLID, RGB(0, 0, 0), 0};
 BitmapTag g_stock_bitmap{1, 1, true, {0}, 0};
 
 // System cursors by resource number; they live as long as the program.
@@ -93,6 +105,7 @@ std::map<WORD, IconTag*> g_program_cursors;                  // kept in g_icons
 std::map<const IconTag*, POINT> g_cursor_hotspots;           // of the program cursors
 
 std::atomic<DWORD> g_foreground_lock_timeout{200000};
+std::atomic<int> g_seam_dpi{0}; // 0: the host's
 
 bool is_stock(const BrushTag* brush)
 {
@@ -207,13 +220,6 @@ SDL_DisplayMode display_mode(HWND window)
         display = std::max(0, SDL_GetWindowDisplayIndex(entry->sdl));
     SDL_GetDesktopDisplayMode(display, &mode);
     return mode;
-}
-
-void fill_view(const PixelView& view, const RECT& rect, std::uint32_t pixel)
-{
-    for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, view.height); ++y)
-        for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, view.width); ++x)
-            view.row(y)[x] = pixel;
 }
 
 // Fills a rectangle of an OpenGL window with a context of its own that lives for the fill,
@@ -566,9 +572,11 @@ HDC GetDC(HWND window)
 
 int ReleaseDC(HWND, HDC dc)
 {
+    font_forget_context(dc);
     std::lock_guard lock(g_gdi_lock);
     if (!g_contexts.erase(dc)) return 0;
     if (dc->bitmap) --dc->bitmap->selected;
+    if (dc->pen) --dc->pen->selected;
     // What was drawn on a window the stand-in draws shows at its next frame.
     if (dc->drew) ui_request_frame(dc->window);
     delete dc;
@@ -592,6 +600,7 @@ int GetDeviceCaps(HDC dc, int index)
         return mode.refresh_rate;
     case LOGPIXELSX:
     case LOGPIXELSY: {
+        if (int seamed = g_seam_dpi) return seamed;
         float horizontal = 0, vertical = 0;
         if (SDL_GetDisplayDPI(0, nullptr, &horizontal, &vertical) != 0) return 96;
         return static_cast<int>(std::lround(index == LOGPIXELSX ? horizontal : vertical));
@@ -612,7 +621,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     seam_log_add(line);
     PixelView surface;
     if (dc->window && ui_client_pixels(dc->window, surface)) {
-        fill_view(surface, *rect, gdi_pixel_of(brush->color));
+        gdi_fill(surface, *rect, gdi_pixel_of(brush->color));
         dc->drew = true;
         return TRUE;
     }
@@ -630,6 +639,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     if (!paint) return win_fail(ERROR_INVALID_PARAMETER), nullptr;
     bool erase = window->needs_erase;
     window->needs_paint = window->needs_erase = false;
+    ui_note_painting(handle);
     *paint = {};
     paint->hdc = new_context(handle);
     POINT size = window_client_size(*window);
@@ -717,4 +727,114 @@ bool gdi_brush_color(HBRUSH brush, COLORREF& color)
     if (!valid_brush(brush) || brush->hollow) return false;
     color = brush->color;
     return true;
+}
+
+void gdi_fill(const PixelView& view, const RECT& rect, std::uint32_t pixel)
+{
+    for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, view.height); ++y)
+        for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, view.width); ++x)
+            view.row(y)[x] = pixel;
+}
+
+void gdi_note_drawn(HDC dc)
+{
+    std::lock_guard lock(g_gdi_lock);
+    if (g_contexts.count(dc)) dc->drew = dc->window != nullptr;
+}
+
+// ---- Pens and lines -------------------------------------------------------------------------
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    if ((style != PS_SOLID && style != PS_NULL) || width < 0 || width > 1)
+        return win_fail(ERROR_INVALID_PARAMETER), nullptr;
+    auto pen = new PenTag{style, color & 0xFFFFFF};
+    std::lock_guard lock(g_gdi_lock);
+    g_pens.insert(pen);
+    return pen;
+}
+
+HPEN SelectObject(HDC dc, HPEN pen)
+{
+    std::lock_guard lock(g_gdi_lock);
+    if (!g_contexts.count(dc) || (pen != &g_black_pen && !g_pens.count(pen)))
+        return win_fail(ERROR_INVALID_HANDLE), nullptr;
+    HPEN previous = dc->pen ? dc->pen : &g_black_pen;
+    --previous->selected;
+    dc->pen = pen;
+    ++pen->selected;
+    return previous;
+}
+
+HBRUSH SelectObject(HDC dc, HBRUSH brush)
+{
+    if (!valid_brush(brush)) return win_fail(ERROR_INVALID_HANDLE), nullptr;
+    std::lock_guard lock(g_gdi_lock);
+    if (!g_contexts.count(dc)) return win_fail(ERROR_INVALID_HANDLE), nullptr;
+    HBRUSH previous = dc->brush ? dc->brush : &g_stock_brushes[WHITE_BRUSH];
+    dc->brush = brush;
+    return previous;
+}
+
+BOOL DeleteObject(HPEN pen)
+{
+    std::lock_guard lock(g_gdi_lock);
+    if (!g_pens.count(pen) || pen->selected > 0) return win_fail(ERROR_INVALID_HANDLE);
+    g_pens.erase(pen);
+    delete pen;
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
+{
+    if (!valid_context(dc)) return win_fail(ERROR_INVALID_HANDLE);
+    if (previous) *previous = dc->position;
+    dc->position = {x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y)
+{
+    if (!valid_context(dc)) return win_fail(ERROR_INVALID_HANDLE);
+    POINT from = std::exchange(dc->position, POINT{x, y});
+    const PenTag& pen = dc->pen ? *dc->pen : g_black_pen;
+    PixelView view;
+    if (pen.style == PS_NULL || !gdi_pixels_of(dc, view)) return TRUE;
+    std::uint32_t pixel = gdi_pixel_of(pen.color);
+    // Bresenham's steps from the start, stopping before the end point.
+    int dx = std::abs(x - from.x), dy = -std::abs(y - from.y);
+    int step_x = from.x < x ? 1 : -1, step_y = from.y < y ? 1 : -1;
+    int error = dx + dy;
+    for (POINT at = from; at.x != x || at.y != y;) {
+        if (at.x >= 0 && at.y >= 0 && at.x < view.width && at.y < view.height) view.row(at.y)[at.x] = pixel;
+        int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.x += step_x;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.y += step_y;
+        }
+    }
+    gdi_note_drawn(dc);
+    return TRUE;
+}
+
+DWORD GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_MENU:
+    case COLOR_3DFACE:
+        return RGB(240, 240, 240);
+    case COLOR_WINDOW:
+        return RGB(255, 255, 255);
+    default:
+        return RGB(0, 0, 0);
+    }
+}
+
+void seam_set_display_dpi(int dpi)
+{
+    g_seam_dpi = dpi;
 }

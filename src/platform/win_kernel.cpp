@@ -373,6 +373,17 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
     status->dwAvailVirtual = status->dwTotalVirtual;
 }
 
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status)
+{
+    if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) return win_fail(ERROR_INVALID_PARAMETER);
+    MEMORYSTATUS plain{};
+    GlobalMemoryStatus(&plain);
+    *status = {sizeof(MEMORYSTATUSEX), plain.dwMemoryLoad,    plain.dwTotalPhys,
+               plain.dwAvailPhys,      plain.dwTotalPageFile, plain.dwAvailPageFile,
+               plain.dwTotalVirtual,   plain.dwAvailVirtual,  0};
+    return TRUE;
+}
+
 HANDLE GetProcessHeap()
 {
     return k_process_heap;

@@ -245,6 +245,43 @@ void post(const Window& window, UINT message, WPARAM wparam, LPARAM lparam)
     ui_note_input(window.hwnd, {message, wparam, lparam, {}});
 }
 
+// The window under a client point of a top-level window: the deepest visible and enabled child
+// there (the newest on top), else the window itself; the point becomes that window's.
+HWND window_under(HWND window, POINT& point)
+{
+    POINT screen = point;
+    ClientToScreen(window, &screen);
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        auto children = window_children(window);
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            auto entry = window_find(*child);
+            if (!entry || (entry->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+            POINT origin = window_client_origin(*entry);
+            POINT size = window_client_size(*entry);
+            if (screen.x < origin.x || screen.y < origin.y || screen.x >= origin.x + size.x ||
+                screen.y >= origin.y + size.y)
+                continue;
+            window = *child;
+            point = {screen.x - origin.x, screen.y - origin.y};
+            deeper = true;
+            break;
+        }
+    }
+    return window;
+}
+
+// The cursor is asked of and the message goes to the window under the pointer, as the platform
+// routes the mouse; a window the stand-in draws hands the point to its controls' drawing.
+void post_mouse(const Window& window, UINT message, WPARAM flags, POINT client)
+{
+    POINT point = client;
+    HWND target = window_under(window.hwnd, point);
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
+    message_post_to_thread(window.thread_id, message_make(target, message, flags, point_lparam(point)));
+    ui_note_input(window.hwnd, {message, flags, point_lparam(client), {}});
+}
+
 std::shared_ptr<Window> target_window(std::uint32_t sdl_id)
 {
     if (auto window = window_from_sdl(sdl_id)) return window;
@@ -347,6 +384,7 @@ void translate_key(const SDL_KeyboardEvent& event)
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     DWORD data = 1u | DWORD{key->scan} << 16 | DWORD{key->extended} << 24 | DWORD{system && alt} << 29 |
                  DWORD{down ? was_down : true} << 30 | DWORD{!down} << 31;
+    if (hooks_swallow_key(virtual_key, static_cast<LPARAM>(data))) return;
     post(*window, message, virtual_key, static_cast<LPARAM>(data));
 }
 
@@ -365,9 +403,7 @@ void translate_motion(const SDL_MouseMotionEvent& event)
     auto window = window_from_sdl(event.windowID);
     if (!window) return;
     set_cursor_position(on_screen(*window, event.x, event.y));
-    SendMessageA(window->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd),
-                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    post(*window, WM_MOUSEMOVE, mouse_flags(event.state), point_lparam({event.x, event.y}));
+    post_mouse(*window, WM_MOUSEMOVE, mouse_flags(event.state), {event.x, event.y});
 }
 
 void translate_button(const SDL_MouseButtonEvent& event)
@@ -393,9 +429,7 @@ void translate_button(const SDL_MouseButtonEvent& event)
     std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     buttons = down ? buttons | mask : buttons & ~mask;
     g_async_buttons = down ? g_async_buttons | mask : g_async_buttons & ~mask;
-    SendMessageA(window->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd),
-                 MAKELPARAM(HTCLIENT, message));
-    post(*window, message, mouse_flags(buttons), point_lparam({event.x, event.y}));
+    post_mouse(*window, message, mouse_flags(buttons), {event.x, event.y});
 }
 
 void translate_wheel(const SDL_MouseWheelEvent& event)

@@ -4,14 +4,20 @@
 
 #include "platform/impl/host_path.h"
 #include "platform/impl/library_internal.h"
+#include "platform/impl/scripted_calls.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/win_handles.h"
 #include "platform/win_window.h"
 
+#include "platform/impl/win_window_sdl.h"
+#include "platform/impl/window_internal.h"
+
 #include <dlfcn.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +157,8 @@ void register_builtins_once()
                                   {"SHGetSpecialFolderLocation", as_export(&SHGetSpecialFolderLocation)},
                                   {"SHGetPathFromIDListA", as_export(&SHGetPathFromIDListA)},
                                   {"SHGetMalloc", as_export(&SHGetMalloc)}});
+        library_register_builtin("kernel32.dll",
+                                 {{"GlobalMemoryStatusEx", as_export(&GlobalMemoryStatusEx)}});
         // What a program looks up at run time because older systems lack it.
         library_register_builtin("user32.dll",
                                  {{"UpdateLayeredWindow", as_export(&UpdateLayeredWindow)},
@@ -361,8 +370,9 @@ HMODULE library_module_handle(const char* name)
     if (!builtin) return nullptr;
     for (LoadedLibrary& loaded : g_libraries)
         if (loaded.builtin == builtin) return reinterpret_cast<HMODULE>(&loaded);
-    // Every program with windows has user32.dll loaded from its start.
-    if (!equal_nocase(builtin->name, "user32.dll")) return nullptr;
+    // Every program has kernel32.dll, and every program with windows user32.dll, loaded from its start.
+    if (!equal_nocase(builtin->name, "user32.dll") && !equal_nocase(builtin->name, "kernel32.dll"))
+        return nullptr;
     LoadedLibrary library;
     library.builtin = builtin;
     library.references = 1;
@@ -412,4 +422,194 @@ LSTATUS RegQueryValueExA(HKEY key, const char*, DWORD*, DWORD*, BYTE*, DWORD*)
 LSTATUS RegCloseKey(HKEY key)
 {
     return is_predefined(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+// ---- Opening documents and addresses --------------------------------------------------------
+
+extern char** environ;
+
+namespace {
+
+constexpr std::intptr_t k_started = 42;
+
+ScriptedCalls<ShellExecuteCall, std::intptr_t> g_shell_calls;
+
+HINSTANCE shell_result(std::intptr_t result)
+{
+    return reinterpret_cast<HINSTANCE>(result);
+}
+
+bool is_address(std::string_view file)
+{
+    std::size_t scheme = file.find("://");
+    return (scheme != std::string_view::npos && scheme > 0) || file.rfind("mailto:", 0) == 0;
+}
+
+bool host_has_program(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    for (std::string_view folders = path ? path : ""; !folders.empty();) {
+        std::size_t end = std::min(folders.find(':'), folders.size());
+        std::string candidate = std::string(folders.substr(0, end)) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+    }
+    return false;
+}
+
+// Starts xdg-open on its own; a thread of ours waits for it so it leaves no zombie.
+bool open_with_host(const std::string& target)
+{
+    char program[] = "xdg-open";
+    std::string argument = target;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+std::intptr_t shell_open(const std::string& file)
+{
+    if (!video_start() || !video_has_window_manager()) return SE_ERR_NOASSOC;
+    std::string target = file;
+    if (!is_address(file)) {
+        target = host_path_from_windows(file);
+        struct stat info {};
+        if (stat(target.c_str(), &info) != 0) return SE_ERR_FNF;
+    }
+    if (!host_has_program("xdg-open") || !open_with_host(target)) return SE_ERR_NOASSOC;
+    return k_started;
+}
+
+} // namespace
+
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* folder, int show)
+{
+    auto text = [](const char* value) { return std::string(value ? value : ""); };
+    if (auto answer =
+            g_shell_calls.record({owner, text(verb), text(file), text(parameters), text(folder), show}))
+        return shell_result(*answer);
+    if (!file || !*file) return shell_result(SE_ERR_FNF);
+    return shell_result(shell_open(file));
+}
+
+void seam_shell_execute_answer(std::intptr_t result)
+{
+    g_shell_calls.script(result);
+}
+
+std::vector<ShellExecuteCall> seam_shell_executes()
+{
+    return g_shell_calls.calls();
+}
+
+void seam_shell_executes_clear()
+{
+    g_shell_calls.clear();
+}
+
+// ---- Version resources ----------------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD k_fixed_signature = 0xFEEF04BD;
+constexpr char k_block_magic[4] = {'K', 'V', 'E', 'R'};
+
+// The block GetFileVersionInfoA writes: the stand-in's own layout behind VerQueryValueA.
+struct VersionBlock {
+    char magic[4];
+    VS_FIXEDFILEINFO fixed;
+    DWORD translation; // language in the low word, code page in the high word
+    char product_version[64];
+};
+
+struct SeamVersion {
+    std::string name;
+    VersionBlock block;
+};
+std::mutex g_version_lock;
+std::vector<SeamVersion> g_versions; // g_version_lock
+
+std::optional<VersionBlock> version_of(const char* file)
+{
+    if (!file) return std::nullopt;
+    std::lock_guard lock(g_version_lock);
+    for (const SeamVersion& version : g_versions)
+        if (equal_nocase(version.name, file_name_of(file))) return version.block;
+    return std::nullopt;
+}
+
+const VersionBlock* block_view(const void* block)
+{
+    const auto* version = static_cast<const VersionBlock*>(block);
+    return version && std::memcmp(version->magic, k_block_magic, sizeof k_block_magic) == 0 ? version
+                                                                                            : nullptr;
+}
+
+} // namespace
+
+DWORD GetFileVersionInfoSizeA(const char* file, DWORD* handle)
+{
+    if (handle) *handle = 0;
+    if (!version_of(file)) return win_fail(ERROR_RESOURCE_TYPE_NOT_FOUND, DWORD{0});
+    return sizeof(VersionBlock);
+}
+
+BOOL GetFileVersionInfoA(const char* file, DWORD, DWORD size, void* block)
+{
+    auto version = version_of(file);
+    if (!version) return win_fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (!block || size < sizeof(VersionBlock)) return win_fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(block, &*version, sizeof(VersionBlock));
+    return TRUE;
+}
+
+BOOL VerQueryValueA(const void* block, const char* sub_block, void** value, UINT* length)
+{
+    const VersionBlock* version = block_view(block);
+    if (!version || !sub_block || !value) return FALSE;
+    auto* writable = const_cast<VersionBlock*>(version);
+    char product_key[64];
+    std::snprintf(product_key, sizeof product_key, "\\StringFileInfo\\%04x%04x\\ProductVersion",
+                  static_cast<unsigned>(version->translation & 0xFFFF),
+                  static_cast<unsigned>(version->translation >> 16));
+    if (std::strcmp(sub_block, "\\") == 0) {
+        *value = &writable->fixed;
+        if (length) *length = sizeof(VS_FIXEDFILEINFO);
+    } else if (equal_nocase(sub_block, "\\VarFileInfo\\Translation")) {
+        *value = &writable->translation;
+        if (length) *length = sizeof(DWORD);
+    } else if (equal_nocase(sub_block, product_key)) {
+        *value = writable->product_version;
+        if (length) *length = static_cast<UINT>(std::strlen(writable->product_version) + 1);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void seam_set_file_version(const std::string& file_name, DWORD version_ms, DWORD version_ls,
+                           const std::string& product_version)
+{
+    VersionBlock block{};
+    std::memcpy(block.magic, k_block_magic, sizeof k_block_magic);
+    block.fixed = {k_fixed_signature, 0x10000, version_ms, version_ls, version_ms, version_ls, 0x3F, 0,
+                   0x40004,           1,       0,          0,          0};
+    block.translation = 0x0409 | DWORD{1252} << 16;
+    std::snprintf(block.product_version, sizeof block.product_version, "%s", product_version.c_str());
+    std::lock_guard lock(g_version_lock);
+    std::erase_if(g_versions,
+                  [&](const SeamVersion& version) { return equal_nocase(version.name, file_name); });
+    g_versions.push_back({file_name, block});
+}
+
+void seam_clear_file_versions()
+{
+    std::lock_guard lock(g_version_lock);
+    g_versions.clear();
 }

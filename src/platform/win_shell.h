@@ -75,3 +75,37 @@ constexpr DWORD REG_DWORD = 4;
 LSTATUS RegOpenKeyExA(HKEY key, const char* sub_key, DWORD options, REGSAM access, HKEY* result);
 LSTATUS RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LSTATUS RegCloseKey(HKEY key);
+
+// ---- Opening documents and addresses ------------------------------------------------------------
+constexpr std::intptr_t SE_ERR_FNF = 2;
+constexpr std::intptr_t SE_ERR_NOASSOC = 31;
+// A web address (a scheme before "://", or "mailto:") or an existing file is opened with the
+// host's xdg-open, started on its own (the result 42); a missing file gives SE_ERR_FNF, a host
+// without xdg-open SE_ERR_NOASSOC. Without a display nothing is started: SE_ERR_NOASSOC. The
+// result is a number in a module handle, as on the platform (above 32: success).
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* folder, int show);
+
+// ---- Version resources -----------------------------------------------------------------------
+struct VS_FIXEDFILEINFO {
+    DWORD dwSignature; // 0xFEEF04BD
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+// Host files carry no version resource: these fail with ERROR_RESOURCE_TYPE_NOT_FOUND, except
+// for files a test gave a version block (platform/impl/test_seams.h). VerQueryValueA answers "\"
+// (the VS_FIXEDFILEINFO), "\VarFileInfo\Translation" (language and code page, one DWORD) and
+// "\StringFileInfo\%04x%04x\ProductVersion" (the text).
+DWORD GetFileVersionInfoSizeA(const char* file, DWORD* handle);
+BOOL GetFileVersionInfoA(const char* file, DWORD handle, DWORD size, void* block);
+BOOL VerQueryValueA(const void* block, const char* sub_block, void** value, UINT* length);

@@ -1,5 +1,6 @@
 #include "platform/win_user.h"
 
+#include "platform/impl/scripted_calls.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/win_end_signal.h"
 #include "platform/impl/win_window_sdl.h"
@@ -10,14 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 namespace {
 
-std::mutex g_seam_lock;
-std::deque<int> g_scripted_answers;
-std::vector<MessageBoxCall> g_calls;
+ScriptedCalls<MessageBoxCall, int> g_boxes;
 
 struct Buttons {
     SDL_MessageBoxButtonData buttons[3];
@@ -89,12 +87,7 @@ int show_dialog(HWND owner, const std::string& text, const std::string& caption,
 // Takes the next scripted answer and records the call; 0 when nothing is scripted.
 int record_call(HWND owner, const char* text, const char* caption, UINT type)
 {
-    std::lock_guard lock(g_seam_lock);
-    g_calls.push_back({owner, text ? text : "", caption ? caption : "", type});
-    if (g_scripted_answers.empty()) return 0;
-    int answer = g_scripted_answers.front();
-    g_scripted_answers.pop_front();
-    return answer;
+    return g_boxes.record({owner, text ? text : "", caption ? caption : "", type}).value_or(0);
 }
 
 } // namespace
@@ -112,19 +105,15 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 
 void seam_message_box_answer(int answer)
 {
-    std::lock_guard lock(g_seam_lock);
-    g_scripted_answers.push_back(answer);
+    g_boxes.script(answer);
 }
 
 std::vector<MessageBoxCall> seam_message_boxes()
 {
-    std::lock_guard lock(g_seam_lock);
-    return g_calls;
+    return g_boxes.calls();
 }
 
 void seam_message_boxes_clear()
 {
-    std::lock_guard lock(g_seam_lock);
-    g_calls.clear();
-    g_scripted_answers.clear();
+    g_boxes.clear();
 }

@@ -753,6 +753,34 @@ constexpr DWORD SRCCOPY = 0x00CC0020;
 // is accepted and draws nothing.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y, DWORD rop);
 
+// ---- Pens, lines and brushes on contexts -----------------------------------------------------
+using HPEN = struct PenTag*;
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+// A pen of the style (PS_SOLID or PS_NULL), width (0 or 1: one pixel) and colour; null with
+// ERROR_INVALID_PARAMETER for any other.
+HPEN CreatePen(int style, int width, COLORREF color);
+// Into any context; returns the pen it replaces (a new context holds a black pen of one pixel).
+HPEN SelectObject(HDC dc, HPEN pen);
+// Into any context; returns the brush it replaces (a new context holds the white brush).
+HBRUSH SelectObject(HDC dc, HBRUSH brush);
+// FALSE (ERROR_INVALID_HANDLE) for an unknown pen or one still selected into a context.
+BOOL DeleteObject(HPEN pen);
+// The context's current position; the previous one in *previous when it is not null.
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+// A line with the selected pen from the current position to the point, the point itself not
+// drawn; the point becomes the current position.
+BOOL LineTo(HDC dc, int x, int y);
+
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_3DFACE = 15;
+constexpr int COLOR_BTNFACE = COLOR_3DFACE;
+constexpr int COLOR_BTNTEXT = 18;
+// The colours of the system's look that the stand-in draws with; 0 for others.
+DWORD GetSysColor(int index);
+
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 // The context's text drawing state; each returns the previous value (0 for a bad context).

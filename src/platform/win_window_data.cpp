@@ -28,16 +28,6 @@ auto find_prop(Window& window, const std::string& folded)
                         [&folded](const auto& prop) { return prop.first == folded; });
 }
 
-// Copies text with its terminator into a buffer of count bytes; the length copied.
-int copy_text(const std::string& text, char* out, int count)
-{
-    if (!out || count <= 0) return 0;
-    int length = std::min<int>(static_cast<int>(text.size()), count - 1);
-    std::memcpy(out, text.data(), static_cast<std::size_t>(length));
-    out[length] = '\0';
-    return length;
-}
-
 void mark_for_paint(Window& window, bool erase)
 {
     std::lock_guard lock(g_window_lock);
@@ -95,7 +85,7 @@ LRESULT window_default_more(HWND handle, UINT message, WPARAM wparam, LPARAM lpa
         auto window = window_find(handle);
         if (!window) return 0;
         std::lock_guard lock(g_window_lock);
-        return copy_text(window->title, reinterpret_cast<char*>(lparam), static_cast<int>(wparam));
+        return window_copy_text(window->title, reinterpret_cast<char*>(lparam), static_cast<int>(wparam));
     }
     case WM_GETTEXTLENGTH: {
         auto window = window_find(handle);
@@ -212,7 +202,7 @@ int GetWindowTextA(HWND handle, char* text, int count)
 {
     if (handle && !window_is_local_handle(handle))
         return window_text_of_other_process(handle, 0, text, count);
-    if (!live_window(handle)) return copy_text("", text, count);
+    if (!live_window(handle)) return window_copy_text("", text, count);
     return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(std::max(count, 0)),
                                          reinterpret_cast<LPARAM>(text)));
 }
@@ -347,7 +337,7 @@ int window_text_of_other_process(HWND handle, int control_id, char* text, int co
 {
     auto received = ipc_request_text(handle, control_id);
     if (!received) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return copy_text(received ? *received : std::string(), text, count);
+    return window_copy_text(received ? *received : std::string(), text, count);
 }
 
 LRESULT window_answer_text(HWND handle, int control_id, int connection)
@@ -358,4 +348,13 @@ LRESULT window_answer_text(HWND handle, int control_id, int connection)
     text.resize(static_cast<std::size_t>(length));
     ipc_answer_text(connection, text);
     return 0;
+}
+
+int window_copy_text(const std::string& text, char* out, int count)
+{
+    if (!out || count <= 0) return 0;
+    int length = std::min<int>(static_cast<int>(text.size()), count - 1);
+    std::memcpy(out, text.data(), static_cast<std::size_t>(length));
+    out[length] = '\0';
+    return length;
 }

@@ -141,6 +141,22 @@ TEST_F(DirectSoundTest, EnumeratesTheDefaultDeviceFirstThenOpenAlDevices)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(DirectSoundTest, ScriptedOutputDevicesFollowThePrimaryAndCanBeCreated)
+{
+    dsound_seam_set_output_devices({"Speakers", "Headphones"});
+    std::vector<Entry> entries;
+    ASSERT_EQ(DirectSoundEnumerateA(collect, &entries), DS_OK);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].description, "Primary Sound Driver");
+    EXPECT_EQ(entries[2].description, "Headphones");
+    Ref<IDirectSound8> named;
+    EXPECT_EQ(DirectSoundCreate8(&entries[2].guid, named.out(), nullptr), DS_OK);
+    dsound_seam_reset();
+    entries.clear();
+    ASSERT_EQ(DirectSoundEnumerateA(collect, &entries), DS_OK);
+    EXPECT_NE(entries.size(), 3u) << "OpenAL's devices again";
+}
+
 TEST_F(DirectSoundTest, ScriptedCreationFailureReturnsItsCode)
 {
     dsound_seam_fail("DirectSoundCreate8", DSERR_NODRIVER);

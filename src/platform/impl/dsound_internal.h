@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,8 @@ struct DsSeams {
     int eax_version = 2;
     int restore_failures = 0;
     DWORD clock_ms = 0; // the loopback audio clock
+    // Output devices listed instead of OpenAL's, each opening OpenAL's default device.
+    std::optional<std::vector<std::string>> output_devices;
 };
 extern DsSeams g_ds_seams; // guarded by g_ds_mutex
 // True (and the code) when the named call is scripted to fail now.

@@ -5,6 +5,7 @@
 #include "platform/dsound.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Devices created while this is on render through OpenAL Soft's loopback device: nothing plays
@@ -28,6 +29,9 @@ void dsound_seam_set_hardware(DWORD voices, bool streaming);
 // The EAX version the property sets report: 2 (EAX 2.0 and 1.0 sets, the default), 1 (only the
 // EAX 1.0 sets) or 0 (none, as on a device without EFX).
 void dsound_seam_set_eax(int version);
+// DirectSoundEnumerateA lists these output devices after "Primary Sound Driver" instead of
+// OpenAL's; creating one opens OpenAL's default device. dsound_seam_reset lists OpenAL's again.
+void dsound_seam_set_output_devices(std::vector<std::string> names);
 // The next `times` calls of the named stand-in call fail with `code`: "DirectSoundCreate8",
 // "SetCooperativeLevel", "CreateSoundBuffer", "SetFormat", "GetCaps", "QueryInterface",
 // "SetAllParameters", "CommitDeferredSettings", "DuplicateSoundBuffer", "Play", "Lock".

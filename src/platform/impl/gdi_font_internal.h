@@ -35,6 +35,10 @@ FT_Library font_library();
 // The font selected into a context made by CreateCompatibleDC, or null for any other context.
 // The caller holds the lock.
 FontTag* font_of_context(HDC dc);
+// The font selected into any context (the system font for a context never given one).
+HFONT font_selected(HDC dc);
+// A window's context is released: its font goes with it.
+void font_forget_context(HDC dc);
 // The Japanese-capable font that serves faces that are not installed (a host path), or empty.
 std::string font_japanese_file();
 // The code GetGlyphOutlineA is told to fail with, 0 for none. The caller holds the lock.

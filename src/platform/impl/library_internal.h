@@ -4,5 +4,5 @@
 #include "platform/win_types.h"
 
 // GetModuleHandleA of a name: the loaded built-in library of that name (".dll" when it has no
-// extension), user32.dll always; null otherwise.
+// extension), kernel32.dll and user32.dll always; null otherwise.
 HMODULE library_module_handle(const char* name);

@@ -54,3 +54,28 @@ struct LibraryExport {
 };
 void library_register_builtin(const char* name, std::initializer_list<LibraryExport> exports);
 void library_unregister_builtin(const char* name);
+
+// GetSystemDefaultLangID and GetUserDefaultLangID answer these; 0 restores the locale's.
+void seam_set_language_ids(WORD system, WORD user);
+
+// Gives the files of this name (any folder, any case) a version block: file and product
+// versions (major.minor in ms, build.revision in ls), language 0x0409, code page 1252 and the
+// product version text. Clearing forgets them all.
+void seam_set_file_version(const std::string& file_name, DWORD version_ms, DWORD version_ls,
+                           const std::string& product_version);
+void seam_clear_file_versions();
+
+// One ShellExecuteA call as it was made (null texts empty).
+struct ShellExecuteCall {
+    HWND owner;
+    std::string verb;
+    std::string file;
+    std::string parameters;
+    std::string folder;
+    int show;
+};
+// The next ShellExecuteA call starts nothing and answers this result; answers queue up in order.
+void seam_shell_execute_answer(std::intptr_t result);
+// Every ShellExecuteA call since the last clear.
+std::vector<ShellExecuteCall> seam_shell_executes();
+void seam_shell_executes_clear();

@@ -124,6 +124,8 @@ void window_moving_by_host(const std::shared_ptr<Window>& window, POINT origin);
 // Lets the host ask the window procedure where the window may be dragged (WM_NCHITTEST).
 void window_ask_hit_tests(const Window& window);
 
+// Copies text with its terminator into a buffer of count bytes; the length copied.
+int window_copy_text(const std::string& text, char* out, int count);
 // The child of the window with the identifier, or null.
 HWND window_child_by_id(HWND parent, int control_id);
 // The text of another process's window (control_id 0) or of one of its dialog's controls, read by
@@ -159,6 +161,10 @@ void events_release_keys();
 // Text input follows the input method: on unless ImmDisableIME was called or the active window
 // has no input context.
 void events_update_text_input();
+
+// ---- win_hook.cpp ----
+// Hands a key event to the program's keyboard hooks: true when one swallowed it.
+bool hooks_swallow_key(BYTE virtual_key, LPARAM flags);
 
 // ---- win_gdi.cpp ----
 // Applies the cursor image and display count to the host (video thread only; otherwise later).

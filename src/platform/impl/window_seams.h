@@ -5,6 +5,7 @@
 #include "platform/win_window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,3 +108,25 @@ bool seam_window_pixels(HWND window, WindowImage& image);
 // The GL context current on the calling thread (null for none), so a test sees that the dialogs'
 // frames leave a device's context as they found it.
 void* seam_gl_current_context();
+
+// GetDeviceCaps(LOGPIXELSX / LOGPIXELSY) answers this for every display; 0 restores the host's.
+void seam_set_display_dpi(int dpi);
+
+// One GetSaveFileNameA call as it was made (texts in Shift-JIS; the filter's texts in order).
+struct SaveDialogCall {
+    DWORD struct_size;
+    HWND owner;
+    std::vector<std::string> filter;
+    DWORD filter_index;
+    std::string proposed;
+    std::string initial_folder;
+    std::string title;
+    DWORD flags;
+    DWORD flags_ex; // 0 for the plain structure
+};
+// The next GetSaveFileNameA call shows nothing and answers with this path (the program's form),
+// or cancels for none; answers queue up in order. Without a script the headless drivers cancel.
+void seam_save_dialog_answer(std::optional<std::string> path);
+std::vector<SaveDialogCall> seam_save_dialogs();
+// Forgets the calls and any answers not used yet.
+void seam_save_dialogs_clear();

@@ -10,6 +10,12 @@ namespace {
 constexpr UiClass k_classes[] = {
     {"#32770", ui_dialog_procedure, ui_imgui_draw_dialog},
     {"EDIT", ui_edit_procedure, ui_imgui_draw_edit},
+    {"BUTTON", ui_button_procedure, ui_imgui_draw_button},
+    {"STATIC", ui_static_procedure, ui_imgui_draw_static},
+    {"COMBOBOX", ui_combo_procedure, ui_imgui_draw_combo},
+    {"msctls_trackbar32", ui_trackbar_procedure, ui_imgui_draw_trackbar},
+    {"SysTabControl32", ui_tab_procedure, ui_imgui_draw_tab},
+    {"SysListView32", ui_listview_procedure, ui_imgui_draw_listview},
 };
 
 } // namespace

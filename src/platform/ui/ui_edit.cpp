@@ -1,4 +1,5 @@
 // The "EDIT" class: its text is the window's text; the selection is kept here.
+#include "platform/impl/mbcs.h"
 #include "platform/impl/window_internal.h"
 #include "platform/ui/ui_internal.h"
 #include "platform/win_dialog.h"
@@ -22,6 +23,27 @@ POINT clamp_selection(HWND edit, LONG start, LONG end)
     if (end < 0 || end > length) end = length;
     if (start < 0) start = end;
     return {std::min(start, length), end};
+}
+
+// A typed byte (Shift-JIS, a double-byte character in two messages) goes to the end of an
+// editable edit's text; a backspace removes its last character.
+void type_into(HWND edit, BYTE byte)
+{
+    if ((GetWindowLongA(edit, GWL_STYLE) & ES_READONLY) || (byte < 0x20 && byte != '\b')) return;
+    std::string text(static_cast<std::size_t>(text_length(edit)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(edit, text.data(), static_cast<int>(text.size()))));
+    if (byte != '\b') {
+        text += static_cast<char>(byte);
+    } else if (!text.empty()) {
+        std::size_t last = 0;
+        for (std::size_t at = 0; at < text.size();
+             at += mbcs_is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1)
+            last = at;
+        text.erase(last);
+    }
+    SetWindowTextA(edit, text.c_str());
+    LONG end = text_length(edit);
+    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
 }
 
 } // namespace
@@ -53,13 +75,16 @@ LRESULT ui_edit_procedure(HWND edit, UINT message, WPARAM wparam, LPARAM lparam)
         if (lparam) *reinterpret_cast<DWORD*>(lparam) = static_cast<DWORD>(selection.y);
         return MAKELPARAM(static_cast<WORD>(selection.x), static_cast<WORD>(selection.y));
     }
+    case WM_CHAR:
+        type_into(edit, static_cast<BYTE>(wparam));
+        return 0;
     case WM_NCDESTROY: {
         std::lock_guard lock(g_edit_lock);
         g_selections.erase(edit);
         return 0;
     }
     default:
-        return DefWindowProcA(edit, message, wparam, lparam);
+        return ui_control_default(edit, message, wparam, lparam);
     }
 }
 

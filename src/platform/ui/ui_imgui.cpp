@@ -261,14 +261,17 @@ void draw_controls(HWND parent, POINT top_origin)
     for (HWND child : window_children(parent)) {
         auto window = window_find(child);
         if (!window || !(window->style & WS_VISIBLE)) continue;
-        if (const UiClass* row = ui_class_of(child)) {
+        const UiClass* row = ui_class_of(child);
+        if (row && !ui_paints_itself(child)) {
             POINT origin = window_client_origin(*window);
             POINT size = window_client_size(*window);
             ImVec2 min{static_cast<float>(origin.x - top_origin.x),
                        static_cast<float>(origin.y - top_origin.y)};
             UiControlDraw control{child, min, {min.x + size.x, min.y + size.y}};
             ImGui::PushID(child);
+            ImGui::BeginDisabled(!ui_takes_input(child));
             row->draw(control);
+            ImGui::EndDisabled();
             ImGui::PopID();
         }
         draw_controls(child, top_origin);
@@ -346,6 +349,79 @@ int line_of(const std::string& text, LONG offset)
 {
     auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
     return static_cast<int>(std::count(text.begin(), end, '\n'));
+}
+
+// What the parent chose for a static control or a read-only edit through WM_CTLCOLORSTATIC.
+struct ControlColors {
+    COLORREF text;
+    COLORREF background;
+    bool fill; // false: what lies beneath shows through
+};
+
+ControlColors parent_colors(HWND control, HWND parent)
+{
+    HDC dc = GetDC(control);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+        parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    GdiTextState state{};
+    gdi_text_state(dc, state);
+    ReleaseDC(control, dc);
+    ControlColors colors{state.text_color, RGB(255, 255, 255), false};
+    colors.fill = state.background_mode != TRANSPARENT && gdi_brush_color(brush, colors.background);
+    return colors;
+}
+
+std::string window_text(HWND control)
+{
+    auto window = window_find(control);
+    if (!window) return {};
+    std::lock_guard lock(g_window_lock);
+    return window->title;
+}
+
+ImVec2 size_of(const UiControlDraw& control)
+{
+    return {control.max.x - control.min.x, control.max.y - control.min.y};
+}
+
+DWORD style_of(HWND control)
+{
+    return static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE));
+}
+
+// An invisible button over the whole control: true when the user clicked it.
+bool clicked(const UiControlDraw& control, const char* id)
+{
+    ImVec2 size = size_of(control);
+    ImGui::SetCursorPos(control.min);
+    return size.x > 0 && size.y > 0 && ImGui::InvisibleButton(id, size);
+}
+
+void draw_frame(const UiControlDraw& control, ImU32 color)
+{
+    ImGui::GetWindowDrawList()->AddRect(control.min, control.max, color);
+}
+
+void draw_check_box(const UiControlDraw& control, const std::string& label, bool checked)
+{
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    float box = 13.0f;
+    ImVec2 at{control.min.x, control.min.y + std::max(0.0f, (size_of(control).y - box) / 2)};
+    ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    list->AddRectFilled(at, {at.x + box, at.y + box}, ImGui::GetColorU32(ImGuiCol_FrameBg));
+    list->AddRect(at, {at.x + box, at.y + box}, text);
+    if (checked) {
+        list->AddLine({at.x + 3, at.y + 6}, {at.x + 5, at.y + 9}, text, 2.0f);
+        list->AddLine({at.x + 5, at.y + 9}, {at.x + 10, at.y + 3}, text, 2.0f);
+    }
+    list->AddText({at.x + box + 4, at.y}, text, label.c_str());
+}
+
+void draw_push_button(const UiControlDraw& control, const std::string& label, bool default_button)
+{
+    ImGui::SetCursorPos(control.min);
+    if (ImGui::Button(label.c_str(), size_of(control))) SendMessageA(control.control, BM_CLICK, 0, 0);
+    if (default_button) draw_frame(control, ImGui::GetColorU32(ImGuiCol_Text));
 }
 
 // What lies outside the window's shape is drawn black, a run of each row at a time.
@@ -465,22 +541,11 @@ void ui_imgui_draw_edit(UiControlDraw& control)
         text = window->title;
     }
     ImDrawList* list = ImGui::GetWindowDrawList();
-    COLORREF text_color = RGB(0, 0, 0);
-    COLORREF background = RGB(255, 255, 255);
-    bool fill = true;
-    if (window->style & ES_READONLY) {
-        // The parent chooses the colours, as it does for a static control.
-        HDC dc = GetDC(control.control);
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(window->parent, WM_CTLCOLORSTATIC,
-                                                           reinterpret_cast<WPARAM>(dc),
-                                                           reinterpret_cast<LPARAM>(control.control)));
-        GdiTextState state{};
-        gdi_text_state(dc, state);
-        ReleaseDC(control.control, dc);
-        text_color = state.text_color;
-        fill = state.background_mode != TRANSPARENT && gdi_brush_color(brush, background);
-    }
-    if (fill) list->AddRectFilled(control.min, control.max, color_of(background));
+    ControlColors colors{RGB(0, 0, 0), RGB(255, 255, 255), true};
+    // The parent chooses a read-only edit's colours, as it does a static control's.
+    if (window->style & ES_READONLY) colors = parent_colors(control.control, window->parent);
+    if (colors.fill) list->AddRectFilled(control.min, control.max, color_of(colors.background));
+    COLORREF text_color = colors.text;
 
     ImGui::SetCursorPos(control.min);
     ImVec2 size{control.max.x - control.min.x, control.max.y - control.min.y};
@@ -499,6 +564,157 @@ void ui_imgui_draw_edit(UiControlDraw& control)
                       utf8.c_str());
     }
     list->PopClipRect();
+}
+
+void ui_imgui_draw_button(UiControlDraw& control)
+{
+    std::string label = menu_label(window_text(control.control));
+    DWORD type = style_of(control.control) & BS_TYPEMASK;
+    switch (type) {
+    case BS_GROUPBOX: {
+        ImU32 color = ImGui::GetColorU32(ImGuiCol_Text);
+        float middle = control.min.y + ImGui::GetTextLineHeight() / 2;
+        ImGui::GetWindowDrawList()->AddRect({control.min.x, middle}, control.max,
+                                            ImGui::GetColorU32(ImGuiCol_Border));
+        ImVec2 title{control.min.x + 8, control.min.y};
+        ImVec2 title_size = ImGui::CalcTextSize(label.c_str());
+        ImGui::GetWindowDrawList()->AddRectFilled({title.x - 2, title.y},
+                                                  {title.x + title_size.x + 2, title.y + title_size.y},
+                                                  ImGui::GetColorU32(ImGuiCol_WindowBg));
+        ImGui::GetWindowDrawList()->AddText(title, color, label.c_str());
+        break;
+    }
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+        draw_check_box(control, label, SendMessageA(control.control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (clicked(control, "##check")) SendMessageA(control.control, BM_CLICK, 0, 0);
+        break;
+    default:
+        draw_push_button(control, label.empty() ? std::string("##button") : label + "##button",
+                         type == BS_DEFPUSHBUTTON);
+        break;
+    }
+}
+
+void ui_imgui_draw_static(UiControlDraw& control)
+{
+    auto window = window_find(control.control);
+    if (!window) return;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    DWORD type = window->style & SS_TYPEMASK;
+    const std::pair<DWORD, COLORREF> frames[] = {{SS_BLACKFRAME, RGB(0, 0, 0)},
+                                                 {SS_GRAYFRAME, RGB(128, 128, 128)},
+                                                 {SS_WHITEFRAME, RGB(255, 255, 255)},
+                                                 {SS_ETCHEDFRAME, RGB(160, 160, 160)}};
+    for (auto [frame, color] : frames)
+        if (type == frame) {
+            draw_frame(control, color_of(color));
+            return;
+        }
+    ControlColors colors = parent_colors(control.control, window->parent);
+    if (colors.fill) list->AddRectFilled(control.min, control.max, color_of(colors.background));
+    std::string text = menu_label(window_text(control.control));
+    ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    float x = control.min.x;
+    if (type == SS_CENTER) x += std::max(0.0f, (size_of(control).x - size.x) / 2);
+    if (type == SS_RIGHT) x = std::max(control.min.x, control.max.x - size.x);
+    ImU32 color = ImGui::GetColorU32(color_of(colors.text));
+    list->PushClipRect(control.min, control.max, true);
+    list->AddText({x, control.min.y}, color, text.c_str());
+    list->PopClipRect();
+    if (clicked(control, "##static")) ui_static_clicked(control.control);
+}
+
+void ui_imgui_draw_combo(UiControlDraw& control)
+{
+    UiComboState state = ui_combo_state(control.control);
+    std::string current = state.selected >= 0 ? sjis_to_utf8(state.texts[std::size_t(state.selected)]) : "";
+    ImGui::SetCursorPos(control.min);
+    ImGui::SetNextItemWidth(size_of(control).x);
+    if (!ImGui::BeginCombo("##combo", current.c_str())) return;
+    for (std::size_t i = 0; i < state.texts.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        bool selected = static_cast<int>(i) == state.selected;
+        if (ImGui::Selectable(sjis_to_utf8(state.texts[i]).c_str(), selected))
+            ui_combo_choose(control.control, static_cast<int>(i));
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+void ui_imgui_draw_trackbar(UiControlDraw& control)
+{
+    UiTrackbarState state = ui_trackbar_state(control.control);
+    ImVec2 size = size_of(control);
+    float slider_height = std::min(size.y, ImGui::GetFrameHeight());
+    ImGui::SetCursorPos(control.min);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, (slider_height - ImGui::GetFontSize()) / 2});
+    int position = state.position;
+    ImGui::SetNextItemWidth(size.x);
+    if (ImGui::SliderInt("##trackbar", &position, state.minimum, state.maximum, "",
+                         ImGuiSliderFlags_AlwaysClamp) &&
+        position != state.position)
+        ui_trackbar_drag(control.control, position);
+    if (ImGui::IsItemDeactivated()) ui_trackbar_release(control.control);
+    ImGui::PopStyleVar();
+    if (state.maximum <= state.minimum) return;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    ImU32 color = ImGui::GetColorU32(ImGuiCol_Text);
+    for (int tic : state.tics) {
+        float x = control.min.x + size.x * static_cast<float>(tic - state.minimum) /
+                                      static_cast<float>(state.maximum - state.minimum);
+        list->AddLine({x, control.min.y + slider_height}, {x, control.min.y + slider_height + 3}, color);
+    }
+}
+
+void ui_imgui_draw_tab(UiControlDraw& control)
+{
+    UiTabState state = ui_tab_state(control.control);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    ImU32 border = ImGui::GetColorU32(ImGuiCol_Border);
+    float row = static_cast<float>(UI_TAB_ROW_HEIGHT);
+    list->AddRect({control.min.x, control.min.y + row}, control.max, border);
+    float x = control.min.x;
+    for (std::size_t i = 0; i < state.titles.size(); ++i) {
+        std::string title = menu_label(state.titles[i]);
+        float width = ImGui::CalcTextSize(title.c_str()).x + 12;
+        bool current = static_cast<int>(i) == state.current;
+        ImVec2 min{x, control.min.y + (current ? 0 : 2)};
+        ImVec2 max{x + width, control.min.y + row + (current ? 1 : 0)};
+        list->AddRectFilled(min, max, ImGui::GetColorU32(current ? ImGuiCol_WindowBg : ImGuiCol_FrameBg));
+        list->AddRect(min, max, border);
+        list->AddText({x + 6, min.y + (row - ImGui::GetFontSize()) / 2}, ImGui::GetColorU32(ImGuiCol_Text),
+                      title.c_str());
+        ImGui::SetCursorPos(min);
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::InvisibleButton("##tab", {width, max.y - min.y}))
+            ui_tab_choose(control.control, static_cast<int>(i));
+        ImGui::PopID();
+        x += width;
+    }
+}
+
+void ui_imgui_draw_listview(UiControlDraw& control)
+{
+    UiListViewState state = ui_listview_state(control.control);
+    if (state.columns.empty()) return;
+    ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter | ImGuiTableFlags_RowBg;
+    if (state.ex_style & LVS_EX_GRIDLINES) flags |= ImGuiTableFlags_BordersInner;
+    ImGui::SetCursorPos(control.min);
+    if (!ImGui::BeginTable("##list", static_cast<int>(state.columns.size()), flags, size_of(control))) return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    for (const UiListColumn& column : state.columns)
+        ImGui::TableSetupColumn(sjis_to_utf8(column.title).c_str(), ImGuiTableColumnFlags_WidthFixed,
+                                static_cast<float>(column.width));
+    ImGui::TableHeadersRow();
+    for (const auto& row : state.rows) {
+        ImGui::TableNextRow();
+        for (std::size_t column = 0; column < state.columns.size(); ++column) {
+            ImGui::TableSetColumnIndex(static_cast<int>(column));
+            ImGui::TextUnformatted(column < row.size() ? sjis_to_utf8(row[column]).c_str() : "");
+        }
+    }
+    ImGui::EndTable();
 }
 
 // ---- Seams ----------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ struct GdiTextState {
 bool gdi_text_state(HDC dc, GdiTextState& state);
 // A brush's colour; false for a hollow or unknown brush.
 bool gdi_brush_color(HBRUSH brush, COLORREF& color);
+// Fills the rectangle of the view (clipped to it) with the pixel.
+void gdi_fill(const PixelView& view, const RECT& rect, std::uint32_t pixel);
+// Something was drawn through the context: a drawn window shows it at its next frame.
+void gdi_note_drawn(HDC dc);
 
 // ---- ui_layered.cpp ----
 // Shows a layered window's image (copied) and shapes the window by its alpha.
@@ -65,6 +71,96 @@ const UiClass* ui_class_of(HWND window);
 // ---- ui_imgui.cpp: how each class is drawn ----
 void ui_imgui_draw_dialog(UiControlDraw& control);
 void ui_imgui_draw_edit(UiControlDraw& control);
+void ui_imgui_draw_button(UiControlDraw& control);
+void ui_imgui_draw_static(UiControlDraw& control);
+void ui_imgui_draw_combo(UiControlDraw& control);
+void ui_imgui_draw_trackbar(UiControlDraw& control);
+void ui_imgui_draw_tab(UiControlDraw& control);
+void ui_imgui_draw_listview(UiControlDraw& control);
+
+// ---- ui_control.cpp: what every control class shares ----
+// The state a control class keeps for each of its windows; a window without one has the default.
+template <class State> class UiStates {
+public:
+    State get(HWND window)
+    {
+        std::lock_guard lock(m_lock);
+        return m_states[window];
+    }
+    // Runs change on the window's state under the lock: it must send no message.
+    template <class Change> auto change(HWND window, Change&& change)
+    {
+        std::lock_guard lock(m_lock);
+        return change(m_states[window]);
+    }
+    void forget(HWND window)
+    {
+        std::lock_guard lock(m_lock);
+        m_states.erase(window);
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<HWND, State> m_states;
+};
+// The defaults of a control class: WM_PAINT drawn the standard way (by ImGui), a frame asked for
+// when the text, the enabled state or the visibility changes; the rest as DefWindowProcA.
+LRESULT ui_control_default(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+// BeginPaint on a window; a control whose WM_PAINT never reaches its class shows that painting.
+void ui_note_painting(HWND window);
+bool ui_paints_itself(HWND control);
+void ui_forget_painting(HWND window);
+// Whether the control and every window above it are enabled.
+bool ui_takes_input(HWND control);
+// WM_COMMAND with the control's identifier and the code to its parent.
+void ui_notify_command(HWND control, WORD code);
+
+// ---- The control classes: procedures, what a frame draws, and the user's actions ----
+LRESULT ui_button_procedure(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT ui_static_procedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+void ui_static_clicked(HWND control);
+
+struct UiComboState {
+    std::vector<std::string> texts;
+    std::vector<LPARAM> data;
+    int selected = -1;
+};
+LRESULT ui_combo_procedure(HWND combo, UINT message, WPARAM wparam, LPARAM lparam);
+UiComboState ui_combo_state(HWND combo);
+void ui_combo_choose(HWND combo, int index);
+
+struct UiTrackbarState {
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+    std::vector<int> tics;
+};
+LRESULT ui_trackbar_procedure(HWND trackbar, UINT message, WPARAM wparam, LPARAM lparam);
+UiTrackbarState ui_trackbar_state(HWND trackbar);
+void ui_trackbar_drag(HWND trackbar, int position);
+void ui_trackbar_release(HWND trackbar);
+
+// The tab row's height above the display area.
+constexpr int UI_TAB_ROW_HEIGHT = 21;
+struct UiTabState {
+    std::vector<std::string> titles;
+    int current = -1;
+};
+LRESULT ui_tab_procedure(HWND tab, UINT message, WPARAM wparam, LPARAM lparam);
+UiTabState ui_tab_state(HWND tab);
+void ui_tab_choose(HWND tab, int index);
+
+struct UiListColumn {
+    std::string title;
+    int width;
+};
+struct UiListViewState {
+    DWORD ex_style = 0;
+    std::vector<UiListColumn> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+LRESULT ui_listview_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
+UiListViewState ui_listview_state(HWND list);
 
 // ---- ui_dialog.cpp ----
 LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -184,6 +184,7 @@ void ui_run_frames()
 void ui_forget_window(HWND window, SDL_Window* host)
 {
     ui_forget_layered(window);
+    ui_forget_painting(window);
     std::shared_ptr<DrawnWindow> gone;
     {
         std::lock_guard lock(g_drawn_lock);

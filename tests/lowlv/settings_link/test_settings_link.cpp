@@ -1,8 +1,10 @@
 // The settings program's share of the engine, linked as that program will link it: the platform,
-// core, the adapter enumeration of the device layer and the input module, nothing else. That this
-// program links at all shows that choosing a mode and reading devices need no device, vertex
-// shaders, archive or renderer; the symbol check beside it keeps it so.
+// core, the adapter enumeration of the device layer, the DirectSound level of the audio module and
+// the input module, nothing else. That this program links at all shows that choosing a mode,
+// detecting EAX and reading devices need no device, vertex shaders, archive, renderer, audio
+// manager or music stream; the symbol check beside it keeps it so.
 #include "core/sys.h"
+#include "lowlv/audio/audio_dsound.h"
 #include "lowlv/d3d/d3d_adapter.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_settings.h"
@@ -74,6 +76,20 @@ TEST_F(SettingsLink, ReadsTheKeyboardInTheBackgroundAndNamesItsKeys)
     std::int32_t code = -1;
     ASSERT_TRUE(input_key_code_from_name(input_key_name(DIK_ESCAPE), code));
     EXPECT_EQ(code, DIK_ESCAPE);
+}
+
+TEST_F(SettingsLink, DetectsEaxOnATemporaryListenerOfItsOwn)
+{
+    IDirectSound8* sound = nullptr;
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DS_OK);
+    ASSERT_EQ(sound->SetCooperativeLevel(m_window, DSSCL_PRIORITY), DS_OK);
+    {
+        EAXListener listener;
+        EXPECT_EQ(audio_eax_create(sound, 16, 22050, listener), DS_OK);
+        EXPECT_EQ(g_eax_level, EAX_LEVEL_2);
+    }
+    EXPECT_EQ(sound->Release(), 0u);
+    g_eax_level = EAX_LEVEL_NONE;
 }
 
 } // namespace
