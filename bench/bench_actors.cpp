@@ -1,11 +1,14 @@
 // The actors' share of a tick: 80 actors, half walking and half standing, in the demo room's
-// collision as one mesh and in the dense room (the same with 320 props). Whole ticks of the
-// physics step of 80 kind-1 actors, then the floor in the same run: it issues the
-// world queries of one physics step directly for each actor: the ground probe (set C) and the
-// floor's tint probe (set A), 510 down; the wall sweep along the step and its two nudges of 1 %
-// turned by +-1.186824 rad (set C). A standing actor's step is its settling alone, and nobody
-// rises, so the ceiling probe is not issued. Each row runs with the world queries' broad phase
-// and without it, the segments and the sweeps also apart.
+// collision as one mesh and in the dense room (the same with 320 props in clumps between the
+// actors' places). Each actor stands on the ground found under one of the room's places (the
+// floor, the ramp or the ledge), free of walls and props in both rooms; a walker goes 4.8 in its
+// 60 ticks, in the dense room into the props and along them. Whole ticks of the physics step of
+// 80 kind-1 actors, then the floor in the same run: it issues the world queries of one physics
+// step directly for each actor: the ground probe (set C) and the floor's tint probe (set A), 510
+// down; the wall sweep along the step and its two nudges of 1 % turned by +-1.186824 rad (set C).
+// A standing actor's step is its settling alone, and nobody rises, so the ceiling probe is not
+// issued. Each row runs with the world queries' broad phase and without it, the segments and the
+// sweeps also apart.
 #include "common/bench_room.h"
 #include "core/timer.h"
 #include "game/g_hit.h"
@@ -23,13 +26,13 @@
 
 namespace {
 
-constexpr int ACTORS = 80;
-constexpr int ACTOR_COLUMNS = 10;
+constexpr int ACTORS = BENCH_ROOM_PLACES;
 constexpr float BODY_RADIUS = 0.45f;
 constexpr float FOOT_OFFSET = 0.5f;
 constexpr float WALK_SPEED = 0.08f; // a tick
 constexpr float SETTLE_STEP = -0.004f;
 constexpr float PROBE_DEPTH = 510.0f;
+constexpr float SPAWN_HEIGHT = 10.0f; // above every wall and prop
 constexpr float NUDGE_SHARE = 0.01f;
 constexpr float NUDGE_TURN = 1.186824f;
 constexpr std::int32_t PEOPLE_CAST = 2;
@@ -69,16 +72,27 @@ Rooms& rooms()
     return r;
 }
 
-// Ten columns of eight rows over the room's floor; the even ones walk in the table's directions.
+// The height of the ground under a place, found from above the room as a spawner finds it.
+float ground_under(const D3DXVECTOR3& place)
+{
+    HitSegment probe;
+    hit_segment_init_simple(place + D3DXVECTOR3(0.0f, SPAWN_HEIGHT, 0.0f),
+                            place - D3DXVECTOR3(0.0f, SPAWN_HEIGHT, 0.0f), probe);
+    return hit_segment_meshes_c(probe) ? probe.hit_point.y : place.y;
+}
+
+// One actor on the ground at each of the room's places; the even ones walk, each in its own
+// direction.
 std::vector<BenchActor> place_actors()
 {
     std::vector<BenchActor> actors;
     for (int i = 0; i < ACTORS; ++i) {
-        const float x = -10.0f + static_cast<float>(i % ACTOR_COLUMNS) * 2.2f + 0.3f;
-        const float z = -10.0f + static_cast<float>(i / ACTOR_COLUMNS) * 2.8f + 0.7f;
+        const D3DXVECTOR3 place = bench_room_place(i);
+        const float feet = ground_under(place);
         const float heading = static_cast<float>(i) * 0.7f;
         const D3DXVECTOR3 walk(std::cos(heading) * WALK_SPEED, SETTLE_STEP, std::sin(heading) * WALK_SPEED);
-        actors.push_back({{x, FOOT_OFFSET, z}, i % 2 == 0 ? walk : D3DXVECTOR3(0.0f, SETTLE_STEP, 0.0f)});
+        actors.push_back({{place.x, feet + FOOT_OFFSET, place.z},
+                          i % 2 == 0 ? walk : D3DXVECTOR3(0.0f, SETTLE_STEP, 0.0f)});
     }
     return actors;
 }

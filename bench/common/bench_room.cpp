@@ -1,3 +1,11 @@
+// The dense room lays its props out around the actors' places, as a game places its actors on
+// free ground: each cell of the places' grid (2.2 x 2.8) holds a clump of two by two props 0.7
+// apart in its corner on the -x and -z side. Every place is then a crossing between clumps, clear
+// of the largest turned prop with a body of radius 0.45 and about 0.1 to spare; lanes 1.4 wide
+// between plain boxes run along the rows, narrowed where a turned prop juts in, and between two
+// clumps of a row the gap (0.8) is narrower than a body. A walker soon meets props and slides
+// along them or pushes into a gap, as actors do; a body started inside a prop would spend every
+// solver pass being pushed back and forth instead.
 #include "common/bench_room.h"
 
 #include "lib/demo_room.h"
@@ -10,8 +18,16 @@
 
 namespace {
 
-constexpr int PROP_ROWS = 16;
-constexpr int PROP_COLUMNS = 20;
+constexpr int PLACE_COLUMNS = 10;
+constexpr float PLACE_SPACING_X = 2.2f;
+constexpr float PLACE_SPACING_Z = 2.8f;
+constexpr float FIRST_PLACE_X = -9.1f;
+constexpr float FIRST_PLACE_Z = -8.9f;
+// A clump of two by two props in each cell of the places' grid, in its corner on the -x and -z
+// side, its props this far either side of the corner.
+constexpr float CLUMP_OFFSET = 0.35f;
+constexpr int PROP_ROWS = BENCH_ROOM_PLACES / PLACE_COLUMNS * 2;
+constexpr int PROP_COLUMNS = PLACE_COLUMNS * 2;
 constexpr float PROP_HALF = 0.35f;
 constexpr float PROP_HEIGHT = 0.7f;
 constexpr float PROP_BOUND = 1.2f;
@@ -30,7 +46,21 @@ std::vector<QcoTriangle> prop_box(float x, float z)
     return faces;
 }
 
+D3DXVECTOR3 prop_place(int row, int column)
+{
+    const auto side = [](int i) { return i % 2 ? CLUMP_OFFSET : -CLUMP_OFFSET; };
+    const D3DXVECTOR3 corner = bench_room_place(row / 2 * PLACE_COLUMNS + column / 2) -
+                               D3DXVECTOR3(PLACE_SPACING_X / 2, 0.0f, PLACE_SPACING_Z / 2);
+    return corner + D3DXVECTOR3(side(column), 0.0f, side(row));
+}
+
 } // namespace
+
+D3DXVECTOR3 bench_room_place(int i)
+{
+    return {FIRST_PLACE_X + static_cast<float>(i % PLACE_COLUMNS) * PLACE_SPACING_X, 0.0f,
+            FIRST_PLACE_Z + static_cast<float>(i / PLACE_COLUMNS) * PLACE_SPACING_Z};
+}
 
 BenchPools::BenchPools()
 {
@@ -57,7 +87,7 @@ BenchRoom::BenchRoom(bool props, std::string_view sets) : m_sets(sets)
         std::uniform_real_distribution<float> turn(0.0f, 6.2831853f), size(0.8f, 1.5f);
         for (int row = 0; row < PROP_ROWS; ++row) {
             for (int column = 0; column < PROP_COLUMNS; ++column) {
-                const D3DXVECTOR3 at{-11.0f + column * 1.15f, 0.0f, -11.0f + row * 1.4f};
+                const D3DXVECTOR3 at = prop_place(row, column);
                 if ((row + column) % 2 == 0)
                     add_mesh(qco_bytes(qco_image(prop_box(at.x, at.z))), at, 0.0f, 1.0f);
                 else

@@ -1,7 +1,8 @@
 // The rooms of the world and actor benchmarks: the demo room's collision as one map mesh at the
 // identity, alone or with 320 props (the dense room), half of them built in place (identity) and
-// half placed by a turned, scaled and moved matrix; with 4,096 seeded sample points inside the
-// room and short moves from them. The caller owns the object pools and the collision work list.
+// half placed by a turned, scaled and moved matrix, in clumps of four between the actors' places;
+// with the 80 places and 4,096 seeded sample points inside the room and short moves from them.
+// The caller owns the object pools and the collision work list.
 #pragma once
 
 #include "object/go_mesh.h"
@@ -13,6 +14,11 @@
 #include <vector>
 
 constexpr std::size_t BENCH_ROOM_SAMPLES = 4096;
+constexpr int BENCH_ROOM_PLACES = 80;
+
+// Place i of the actors' grid on the floor (y 0): ten columns 2.2 apart across, eight rows 2.8
+// apart; in the dense room every place is free ground for a body of radius 0.45.
+D3DXVECTOR3 bench_room_place(int i);
 
 // The object pools and the collision work list for the life of a benchmark's world; every object
 // is destroyed with them.
