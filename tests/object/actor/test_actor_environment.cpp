@@ -13,6 +13,7 @@
 #include "lib/wav_writer.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include <gtest/gtest.h>
 
