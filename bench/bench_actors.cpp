@@ -286,17 +286,22 @@ const D3DXVECTOR3 ROOM_MIDDLE(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 POOL_SURFACE(DEMO_POOL_CENTRE[0], DEMO_POOL_CENTRE[1] + DEMO_POOL_DEPTH,
                                DEMO_POOL_CENTRE[2]);
 
-// A person's body and sprite, walking at 0.05 a tick.
-constexpr CastInfo PEOPLE_RECORD{.hit_radius = 0.4f,
-                                 .body_radius = 0.5f,
-                                 .foot_height = 0.425f,
-                                 .shadow_size = SHADOW_SIZE,
-                                 .view_radius = 2.0f,
-                                 .walk_speed = 0.05f,
-                                 .hit_height = 0.6f,
-                                 .hit_half_height = 0.3f,
-                                 .hit_cylinder = 1,
-                                 .hit_points = 100};
+// A person's body, hit shape and shadow, walking at 0.05 a tick.
+CastInfo people_record()
+{
+    CastInfo record{};
+    record.body_radius = 0.5f;
+    record.foot_height = 0.425f;
+    record.walk_speed = 0.05f;
+    record.hit_radius = 0.4f;
+    record.hit_height = 0.6f;
+    record.hit_half_height = 0.3f;
+    record.hit_cylinder = 1;
+    record.hit_points = 100;
+    record.shadow_size = SHADOW_SIZE;
+    record.view_radius = 2.0f;
+    return record;
+}
 
 // The shaders, the people's script set and its image archive.
 std::vector<ArchiveSource> people_files()
@@ -337,7 +342,7 @@ public:
         m_engine = true;
         renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
         renderer_update_camera();
-        g_castinfo.assign(CAST_RECORDS, PEOPLE_RECORD);
+        g_castinfo.assign(CAST_RECORDS, people_record());
         m_pool = m_room.add_pool(POOL_SURFACE, DEMO_POOL_HALF);
         g_play_state.water_mode = WATER_MODE_SURFACES;
         g_paused = 0;
@@ -479,7 +484,6 @@ void BM_PeopleTick(benchmark::State& state)
     }
     const auto ticks = static_cast<double>(state.iterations());
     state.counters["wading"] = wading / ticks;
-    state.counters["px"] = actor_position(*world.people[0]).x;
     state.counters["bumped"] = bumped / ticks;
     count_actors(state);
 }
