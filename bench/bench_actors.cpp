@@ -9,19 +9,37 @@
 // A standing actor's step is its settling alone, and nobody rises, so the ceiling probe is not
 // issued. Each row runs with the world queries' broad phase and without it, the segments and the
 // sweeps also apart.
+#include "common/bench_engine.h"
 #include "common/bench_room.h"
+#include "core/errors.h"
 #include "core/timer.h"
+#include "game/g_decal.h"
 #include "game/g_hit.h"
+#include "game/g_play_state.h"
+#include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "gfx/ani_dat.h"
+#include "lib/aia_writer.h"
+#include "lib/demo_room.h"
+#include "lib/demo_writer.h"
+#include "lib/packed_writer.h"
+#include "lib/script_assembler.h"
+#include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "scenegraph/renderer.h"
+#include "scenegraph/renderer_camera.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -209,6 +227,374 @@ void BM_QueryFloor(benchmark::State& state)
 BENCHMARK(BM_QueryFloor)
     ->ArgNames({"queries", "broad", "dense"})
     ->ArgsProduct({{QUERIES_ALL, QUERIES_SEGMENTS, QUERIES_SWEEPS}, {1, 0}, {ROOM_DEMO, ROOM_DENSE}})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- Whole ticks, drawing and the behaviour toolkit ----------------------------------------------
+// 80 people set up from a plain cast record (neutral, kind 1) with a script set of their own that
+// walks, runs and stands at the move scale 1.0 and shows one 8 x 8 frame, on a device without a
+// backend whose camera sees the whole room, with the demo's shallow pool (set B, 0.45 over the
+// floor) laid in the room and the scene's water mode 1. The even places patrol 4 either side
+// along x, the odd along z, so the two groups cross one another, some of them through the pool;
+// 120 ticks settle them before a row runs.
+// - The tick row: each person's whole update on whole ticks without drawing (passive update,
+//   physics, push-out, environment step), with the people wading and bumped on an average tick.
+// - The draw row: the draw step of the same 80 on a drawn frame begun afresh (queue rows and
+//   triangle batches emptied): billboards with their darkened copies (the one frame has no second
+//   layer, so nobody is reflected) and the projected shadows into batch 3.
+// - The toolkit row: every person an enemy chasing a hero in the middle of the room (state 2,
+//   running at it, held): the awareness step and the walk mode of each. The state counter stays 0,
+//   so every probe runs on every tick; nothing moves them, so every tick is alike.
+// The effect list is empty: splashes and bubbles are asked for but not made. Each row's floor
+// issues its world queries and probes alone at the 80 places: the physics floor's and the water
+// probe (set B, 50 up from 0.25 below the feet); the shadows' projection probes (set A, 6 down,
+// the shadow's size round); the sight line to the hero and the ledge probe (set C, 7.5 down from
+// 1 ahead and 1 up).
+
+constexpr std::int32_t PEOPLE_SCRIPT_SET = 12;
+constexpr int PEOPLE_IMAGES = 20;
+constexpr std::uint16_t PEOPLE_CANVAS = 8;
+constexpr std::size_t CAST_RECORDS = 177;
+constexpr std::int32_t FIRST_PERSON_KEY = 400;
+constexpr float PATROL_REACH = 4.0f;
+constexpr float PATROL_SPEED_FACTOR = 1.0f;
+constexpr int SETTLING_TICKS = 120;
+constexpr float SHADOW_SIZE = 1.5f;
+constexpr std::int32_t WATER_MODE_SURFACES = 1;
+constexpr int SHADOW_BATCH = 3;
+constexpr int SPRITE_ROWS[] = {6, 9, 11};
+constexpr float WATER_PROBE_BELOW = 0.25f;
+constexpr float WATER_PROBE_LENGTH = 50.0f;
+constexpr float SHADOW_PROBE_DEPTH = 6.0f;
+constexpr float LEDGE_AHEAD = 1.0f;
+constexpr float LEDGE_DEPTH = 7.5f;
+constexpr std::int32_t AI_ALERT = 2;
+constexpr std::int32_t AI_HOLD = -1;
+constexpr std::int32_t AI_RUN_TO_TARGET = 1024;
+constexpr ActorMoveParams CHASE_MOVE = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+
+// Walking, running and standing move at their full scale: steering moves an actor, and changes its
+// walk, only in an action that moves.
+constexpr const char* PEOPLE_ACTIONS = "action 0 1\ncall FUNCID_MOVE_SCALE 1.0\nwalk: call FUNCID_WAIT 9\n"
+                                       "SCRIPT_OP_JUMP @walk\n"
+                                       "action 1 1\ncall FUNCID_MOVE_SCALE 1.0\nrun: call FUNCID_WAIT 9\n"
+                                       "SCRIPT_OP_JUMP @run\n"
+                                       "action 2 1\ncall FUNCID_MOVE_SCALE 1.0\nstand: call FUNCID_WAIT 9\n"
+                                       "SCRIPT_OP_JUMP @stand\n";
+
+const D3DXVECTOR3 VIEW_EYE(0.0f, 16.0f, -22.0f);
+const D3DXVECTOR3 ROOM_MIDDLE(0.0f, 0.0f, 0.0f);
+const D3DXVECTOR3 POOL_SURFACE(DEMO_POOL_CENTRE[0], DEMO_POOL_CENTRE[1] + DEMO_POOL_DEPTH,
+                               DEMO_POOL_CENTRE[2]);
+
+// A person's body, hit shape and shadow, walking at 0.05 a tick.
+CastInfo people_record()
+{
+    CastInfo record{};
+    record.body_radius = 0.5f;
+    record.foot_height = 0.425f;
+    record.walk_speed = 0.05f;
+    record.hit_radius = 0.4f;
+    record.hit_height = 0.6f;
+    record.hit_half_height = 0.3f;
+    record.hit_cylinder = 1;
+    record.hit_points = 100;
+    record.shadow_size = SHADOW_SIZE;
+    record.view_radius = 2.0f;
+    return record;
+}
+
+// The shaders, the people's script set and its image archive.
+std::vector<ArchiveSource> people_files()
+{
+    AiaFrame frame;
+    frame.pixels.assign(std::size_t{PEOPLE_CANVAS} * PEOPLE_CANVAS, 0xFF808080);
+    AiaArchive images;
+    images.canvas_width = images.canvas_height = PEOPLE_CANVAS;
+    images.entries = {AiaEntry{0, 1, 1, {frame}}};
+    std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+    files.push_back({std::string("data\\ani\\") + ani_script_name(PEOPLE_SCRIPT_SET) + ".aso.z",
+                     packed_build(sasm_assemble_or_throw("images " + std::to_string(PEOPLE_IMAGES) + "\n" +
+                                                         PEOPLE_ACTIONS))});
+    files.push_back({aia_archive_path(PEOPLE_IMAGES), aia_packed(images)});
+    return files;
+}
+
+// The hero the chasers run after, kept outside the actor pool, which the 80 fill: the toolkit reads
+// its position and hit points alone.
+class StandingHero : public GoActor {
+public:
+    ~StandingHero() override = default;
+};
+
+// The engine, the pool and the people of one room for the life of a row; everything is taken
+// back when it ends, the room as it was.
+class PeopleWorld {
+public:
+    PeopleWorld(benchmark::State& state, Room room) : m_room(rooms().enter(room))
+    {
+        m_saved_block = g_work_block;
+        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(m_block.size()), nullptr, 0};
+        m_folder = bench_mount_files("kro_bench_actors_", people_files());
+        if (!bench_begin_state_only(m_folder)) {
+            state.SkipWithError("no engine");
+            return;
+        }
+        m_engine = true;
+        renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
+        renderer_update_camera();
+        g_castinfo.assign(CAST_RECORDS, people_record());
+        m_pool = m_room.add_pool(POOL_SURFACE, DEMO_POOL_HALF);
+        g_play_state.water_mode = WATER_MODE_SURFACES;
+        g_paused = 0;
+        g_frame_step = 1.0f;
+        try {
+            make_people();
+        } catch (const RuntimeError& error) {
+            state.SkipWithError(error.text);
+            return;
+        }
+        if (people.size() != static_cast<std::size_t>(ACTORS) || !m_pool) {
+            state.SkipWithError("the pools are full");
+            return;
+        }
+        for (int tick = 0; tick < SETTLING_TICKS; ++tick)
+            tick_people();
+        m_ok = true;
+    }
+    ~PeopleWorld()
+    {
+        for (GoActor* person : people)
+            go_kill(*person);
+        hero.reset();
+        if (m_pool) go_kill(*m_pool);
+        obj_sweep_dead();
+        g_player = g_camera_focus = nullptr;
+        g_play_state.water_mode = 0;
+        g_draw_frame = g_whole_tick = 0;
+        g_castinfo.clear();
+        ani_dat_release_script_sets();
+        ani_dat_release_all_images();
+        if (m_engine) bench_end_state_only(m_folder);
+        g_work_block = m_saved_block;
+    }
+    PeopleWorld(const PeopleWorld&) = delete;
+    PeopleWorld& operator=(const PeopleWorld&) = delete;
+
+    bool ok() const { return m_ok; }
+
+    // A whole tick of every person's update, not drawn.
+    void tick_people()
+    {
+        g_whole_tick = 1;
+        g_draw_frame = 0;
+        for (GoActor* person : people)
+            person->Update();
+    }
+
+    // A drawn frame of every person's draw step on emptied rows and batches.
+    void draw_people()
+    {
+        renderer_reset_frame_state();
+        for (GoActor* person : people)
+            actor_draw(*person);
+    }
+
+    // How many of the people one drawn frame gives a shadow: the batch may fill before the last.
+    std::size_t count_shadowed()
+    {
+        renderer_reset_frame_state();
+        std::size_t shadowed = 0;
+        for (GoActor* person : people) {
+            const std::uint32_t before = g_tri_batches[SHADOW_BATCH].count;
+            actor_draw(*person);
+            if (g_tri_batches[SHADOW_BATCH].count != before) ++shadowed;
+        }
+        return shadowed;
+    }
+
+    // The hero in the middle of the room and every person an enemy running after it.
+    void start_chase()
+    {
+        hero = std::make_unique<StandingHero>();
+        actor_set_position(ROOM_MIDDLE + D3DXVECTOR3(0.0f, FOOT_OFFSET, 0.0f), *hero, 0.0f);
+        hero->on_ground = 1;
+        g_player = hero.get();
+        for (GoActor* person : people) {
+            person->cast_flags |= ACTOR_CAST_ENEMY;
+            actor_ai_reset(*person);
+            ActorAi& ai = person->ai;
+            ai.state = ai.previous_state = AI_ALERT;
+            ai.move_command = AI_RUN_TO_TARGET;
+            ai.command_timer = AI_HOLD;
+            ai.move_params = CHASE_MOVE;
+        }
+    }
+
+    std::vector<GoActor*> people;
+    std::unique_ptr<StandingHero> hero;
+
+private:
+    void make_people()
+    {
+        const std::vector<BenchActor> places = place_actors();
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            GoActor* person = obj_create<GoActor>(g_pool_actor);
+            if (!person) return;
+            people.push_back(person);
+            actor_setup(*person, FIRST_PERSON_KEY + static_cast<std::int32_t>(i), ACTOR_KIND_DEFAULT,
+                        ACTOR_SPAWN_NEUTRAL, PEOPLE_SCRIPT_SET, PEOPLE_CAST);
+            const D3DXVECTOR3& at = places[i].position;
+            actor_set_position(at, *person, 0.0f);
+            const D3DXVECTOR3 lane =
+                i % 2 == 0 ? D3DXVECTOR3(PATROL_REACH, 0.0f, 0.0f) : D3DXVECTOR3(0.0f, 0.0f, PATROL_REACH);
+            const D3DXVECTOR3 ends[] = {at - lane, at + lane};
+            actor_set_waypoints(2, ends, *person, nullptr);
+            person->cast_flags |= ACTOR_CAST_WANDERS;
+            person->wander_mode = 0;
+            person->turn_target_speed_factor = PATROL_SPEED_FACTOR;
+        }
+    }
+
+    BenchRoom& m_room;
+    std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
+    WorkBlock m_saved_block{};
+    std::filesystem::path m_folder;
+    GoMesh* m_pool = nullptr;
+    bool m_engine = false;
+    bool m_ok = false;
+};
+
+// How many of the people a test holds true for.
+template <typename Test> double count_people(const std::vector<GoActor*>& people, Test test)
+{
+    return static_cast<double>(
+        std::count_if(people.begin(), people.end(), [&](const GoActor* a) { return test(*a); }));
+}
+
+void BM_PeopleTick(benchmark::State& state)
+{
+    PeopleWorld world(state, static_cast<Room>(state.range(0)));
+    if (!world.ok()) return;
+    double wading = 0.0, bumped = 0.0;
+    for (auto _ : state) {
+        world.tick_people();
+        wading += count_people(world.people, [](const GoActor& a) { return a.wading != 0; });
+        bumped += count_people(world.people,
+                               [](const GoActor& a) { return (a.event_bits & ACTOR_EVENT_BUMPED) != 0; });
+    }
+    const auto ticks = static_cast<double>(state.iterations());
+    state.counters["wading"] = wading / ticks;
+    state.counters["bumped"] = bumped / ticks;
+    count_actors(state);
+}
+BENCHMARK(BM_PeopleTick)->ArgName("dense")->Arg(ROOM_DEMO)->Arg(ROOM_DENSE)->Unit(benchmark::kMicrosecond);
+
+void BM_PeopleDraw(benchmark::State& state)
+{
+    PeopleWorld world(state, static_cast<Room>(state.range(0)));
+    if (!world.ok()) return;
+    for (auto _ : state)
+        world.draw_people();
+    std::uint32_t quads = 0;
+    for (int row : SPRITE_ROWS)
+        quads += g_rq_rows[row].used / RQ_SIZE_QUAD;
+    state.counters["quads"] = quads;
+    state.counters["shadow_triangles"] = g_tri_batches[SHADOW_BATCH].count;
+    state.counters["shadowed"] = static_cast<double>(world.count_shadowed());
+    count_actors(state);
+}
+BENCHMARK(BM_PeopleDraw)->ArgName("dense")->Arg(ROOM_DEMO)->Arg(ROOM_DENSE)->Unit(benchmark::kMicrosecond);
+
+void BM_PeopleChase(benchmark::State& state)
+{
+    PeopleWorld world(state, static_cast<Room>(state.range(0)));
+    if (!world.ok()) return;
+    world.start_chase();
+    g_whole_tick = 1;
+    for (auto _ : state) {
+        for (GoActor* person : world.people) {
+            actor_ai_awareness(*person);
+            actor_apply_walk_mode(*person);
+        }
+    }
+    state.counters["chasing"] =
+        count_people(world.people, [](const GoActor& a) { return a.ai.state == AI_ALERT; });
+    count_actors(state);
+}
+BENCHMARK(BM_PeopleChase)->ArgName("dense")->Arg(ROOM_DEMO)->Arg(ROOM_DENSE)->Unit(benchmark::kMicrosecond);
+
+void water_probe(const BenchActor& actor)
+{
+    HitSegment probe;
+    hit_segment_query_init(actor.position - D3DXVECTOR3(0.0f, FOOT_OFFSET + WATER_PROBE_BELOW, 0.0f),
+                           {0.0f, WATER_PROBE_LENGTH, 0.0f}, probe);
+    benchmark::DoNotOptimize(hit_segment_meshes_b(probe));
+}
+
+// The touched triangle lists are counted, as a decal would walk them.
+void count_lists(std::span<const CollisionList> lists, void* data)
+{
+    *static_cast<std::size_t*>(data) += lists.size();
+}
+
+void shadow_probes(const BenchActor& actor)
+{
+    std::size_t lists = 0;
+    HitProbe probe;
+    decal_probe_init(actor.position - D3DXVECTOR3(0.0f, FOOT_OFFSET, 0.0f), {0.0f, -SHADOW_PROBE_DEPTH, 0.0f},
+                     probe, SHADOW_SIZE, count_lists, &lists);
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
+        if (!mesh.enabled || !mesh.has_collision_a) continue;
+        hit_segment_to_mesh(mesh, probe.segment);
+        mesh.QueryCollision(probe);
+    }
+    benchmark::DoNotOptimize(lists);
+}
+
+void chase_probes(const BenchActor& actor)
+{
+    HitSegment sight;
+    hit_segment_init_simple(actor.position, ROOM_MIDDLE + D3DXVECTOR3(0.0f, FOOT_OFFSET, 0.0f), sight);
+    benchmark::DoNotOptimize(hit_segment_meshes_c(sight));
+    D3DXVECTOR3 toward = ROOM_MIDDLE - actor.position;
+    toward.y = 0.0f;
+    D3DXVec3Normalize(&toward, &toward);
+    const D3DXVECTOR3 start = actor.position + toward * LEDGE_AHEAD + D3DXVECTOR3(0.0f, LEDGE_AHEAD, 0.0f);
+    HitSegment ledge;
+    hit_segment_init_simple(start, start - D3DXVECTOR3(0.0f, LEDGE_DEPTH, 0.0f), ledge);
+    benchmark::DoNotOptimize(hit_segment_meshes_c(ledge));
+}
+
+enum PeopleFloor { FLOOR_TICK, FLOOR_DRAW, FLOOR_CHASE };
+
+// Arguments: the row whose queries it issues, the room. The pool lies in the room as in the rows.
+void BM_PeopleFloor(benchmark::State& state)
+{
+    const auto floor = static_cast<PeopleFloor>(state.range(0));
+    BenchRoom& room = rooms().enter(static_cast<Room>(state.range(1)));
+    GoMesh* pool = room.add_pool(POOL_SURFACE, DEMO_POOL_HALF);
+    const std::vector<BenchActor> actors = place_actors();
+    for (auto _ : state) {
+        for (const BenchActor& actor : actors) {
+            if (floor == FLOOR_TICK) {
+                probes(actor);
+                sweeps(actor);
+                water_probe(actor);
+            } else if (floor == FLOOR_DRAW) {
+                shadow_probes(actor);
+            } else {
+                chase_probes(actor);
+            }
+        }
+    }
+    if (pool) go_kill(*pool);
+    obj_sweep_dead();
+    count_actors(state);
+}
+BENCHMARK(BM_PeopleFloor)
+    ->ArgNames({"row", "dense"})
+    ->ArgsProduct({{FLOOR_TICK, FLOOR_DRAW, FLOOR_CHASE}, {ROOM_DEMO, ROOM_DENSE}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

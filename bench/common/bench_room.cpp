@@ -115,9 +115,25 @@ BenchRoom::~BenchRoom()
 GoMesh* BenchRoom::add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,
                             float scale)
 {
+    return place_mesh(collision, m_sets, at, yaw, scale);
+}
+
+GoMesh* BenchRoom::add_pool(const D3DXVECTOR3& centre, float half)
+{
+    const float a = centre.x - half, b = centre.x + half, c = centre.z - half, d = centre.z + half,
+                h = centre.y;
+    const std::vector<QcoTriangle> surface = qco_quad({a, h, c}, {a, h, d}, {b, h, d}, {b, h, c});
+    GoMesh* pool = place_mesh(qco_bytes(qco_image(surface)), "B", D3DXVECTOR3(0, 0, 0), 0.0f, 1.0f);
+    if (pool) pool->model = nullptr;
+    return pool;
+}
+
+GoMesh* BenchRoom::place_mesh(const std::vector<std::uint8_t>& collision, std::string_view sets,
+                              const D3DXVECTOR3& at, float yaw, float scale)
+{
     GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh);
     if (!mesh) return nullptr;
-    for (char set : m_sets) {
+    for (char set : sets) {
         coll_model_parse(mesh_collision_set(*mesh, set - 'A'), collision);
         mesh_collision_present(*mesh, set - 'A') = 1;
     }

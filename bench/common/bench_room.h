@@ -42,6 +42,9 @@ public:
     // placement keeps the identity matrix (the geometry is in world space). Null when the pool is full.
     GoMesh* add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,
                      float scale);
+    // A level square of water of half side `half` round the centre at its height, in set B alone so
+    // that bodies walk into it, never culled. Null when the pool is full.
+    GoMesh* add_pool(const D3DXVECTOR3& centre, float half);
 
     const D3DXVECTOR3& point(std::size_t i) const { return m_points[i % BENCH_ROOM_SAMPLES]; }
     // A tick's move: up to 0.3 on each axis, a little downward on the whole.
@@ -49,6 +52,9 @@ public:
     const std::vector<D3DXVECTOR3>& props() const { return m_props; }
 
 private:
+    GoMesh* place_mesh(const std::vector<std::uint8_t>& collision, std::string_view sets,
+                       const D3DXVECTOR3& at, float yaw, float scale);
+
     Model m_bounds{}; // the props' culling radius
     std::string m_sets;
     std::vector<D3DXVECTOR3> m_props;
