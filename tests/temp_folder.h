@@ -68,6 +68,17 @@ private:
     std::optional<std::string> m_old;
 };
 
+// Points XDG_RUNTIME_DIR at a fresh folder, so no other test running at the same time
+// sees its windows, atoms, locks or shared memory.
+class RuntimeFolder {
+public:
+    std::string path() const { return m_folder.host(); }
+
+private:
+    TempFolder m_folder;
+    EnvOverride m_environment{"XDG_RUNTIME_DIR", m_folder.host()};
+};
+
 class WorkingDirectoryGuard {
 public:
     WorkingDirectoryGuard() : m_old(std::filesystem::current_path()) {}

@@ -91,8 +91,7 @@ protected:
     DWORD m_now = 100000;
 
 private:
-    TempFolder m_runtime;
-    EnvOverride m_runtime_env{"XDG_RUNTIME_DIR", m_runtime.host("")};
+    RuntimeFolder m_runtime;
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argv;
 };

@@ -58,6 +58,7 @@ protected:
         void* view;
     };
     TempFolder m_folder;
+    RuntimeFolder m_runtime;
     WorkingDirectoryGuard m_working;
     std::shared_ptr<MappingGuard> m_mapping_guard;
 };

@@ -33,8 +33,7 @@ protected:
 
 private:
     TempFolder m_install;
-    TempFolder m_runtime;
-    EnvOverride m_runtime_env{"XDG_RUNTIME_DIR", m_runtime.host("")};
+    RuntimeFolder m_runtime;
 };
 
 TEST_F(ConfigProcessTest, SecondStartHandsItsTextToTheFirstAndEnds)

@@ -33,16 +33,6 @@ inline LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-// Points XDG_RUNTIME_DIR at a fresh folder, so no other test sees its windows and atoms.
-class RuntimeFolder {
-public:
-    std::string path() const { return m_folder.host(); }
-
-private:
-    TempFolder m_folder;
-    EnvOverride m_environment{"XDG_RUNTIME_DIR", m_folder.host()};
-};
-
 // A test with its own runtime folder and a window class "KroTest" of the recording procedure;
 // windows still alive at the end are destroyed.
 class WindowTest : public ::testing::Test {
