@@ -3,7 +3,8 @@
 // SDL event                      message(s) to the window procedure
 // window focus gained / lost     WM_ACTIVATEAPP (TRUE / FALSE) to every top-level window when the
 //                                program gains or loses the focus; WM_ACTIVATE to the window
-// window moved / size changed    WM_MOVE (client origin, screen) / WM_SIZE (client size)
+// window moved / size changed    WM_MOVE (client origin, screen) / WM_SIZE (client size); not a
+//                                shaped window kept away by SDL while it is reshaped
 // window minimised, maximised,   WM_SYSCOMMAND SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_CLOSE,
 // restored, close requested      sent; the default procedure carries them out, and what the
 //                                procedure declines is undone on the host window
@@ -16,7 +17,8 @@
 //                                Print Screen gives only its WM_KEYUP, as on the platform.
 // text input                     WM_CHAR per Shift-JIS byte, posted
 // mouse motion                   WM_SETCURSOR (HTCLIENT, WM_MOUSEMOVE) sent, WM_MOUSEMOVE posted
-// mouse button                   WM_SETCURSOR sent, WM_L/R/MBUTTONDOWN/UP posted
+// mouse button                   WM_SETCURSOR sent, WM_L/R/MBUTTONDOWN/UP posted; a press or a
+//                                motion without a button held outside the window's shape: nothing
 // mouse wheel                    WM_MOUSEWHEEL (120 per notch in the high word of wParam, screen
 //                                position in lParam), posted to the window with the focus
 // (an end signal)                WM_SYSCOMMAND SC_CLOSE, posted to every top-level window
@@ -271,10 +273,20 @@ HWND window_under(HWND window, POINT& point)
     return window;
 }
 
+// Outside its shape a window has no part of the screen: a press or a hover there belongs to what
+// lies below. A press inside keeps the pointer until its release, as the host's grab does.
+bool passes_through(const Window& window, UINT message, WPARAM flags, POINT client)
+{
+    bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    bool hover = message == WM_MOUSEMOVE && !(flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON));
+    return (press || hover) && !ui_shape_holds(window.hwnd, client);
+}
+
 // The cursor is asked of and the message goes to the window under the pointer, as the platform
 // routes the mouse; a window the stand-in draws hands the point to its controls' drawing.
 void post_mouse(const Window& window, UINT message, WPARAM flags, POINT client)
 {
+    if (passes_through(window, message, flags, client)) return;
     POINT point = client;
     HWND target = window_under(window.hwnd, point);
     SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
@@ -335,7 +347,8 @@ void translate_window_event(const SDL_WindowEvent& event)
             window->needs_paint = window->needs_erase = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
-            window_moving_by_host(window, {event.data1, event.data2});
+            if (!ui_host_parked(window->sdl, event.data1, event.data2))
+                window_moving_by_host(window, {event.data1, event.data2});
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             window_placed_by_host(window, window_client_origin(*window), {event.data1, event.data2});
@@ -787,6 +800,7 @@ void seam_host_mouse_motion(HWND window, int x, int y)
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = sdl_id_of(window);
+    event.motion.state = g_async_buttons; // the buttons held, as the host reports them with a motion
     event.motion.x = x;
     event.motion.y = y;
     SDL_PushEvent(&event);

@@ -128,8 +128,10 @@ void push_placement_to_host(const Window& window)
     SDL_GetWindowSize(window.sdl, &width, &height);
     // Repeating a placement would make a window manager place the window anew.
     if (x != origin.x || y != origin.y) SDL_SetWindowPosition(window.sdl, origin.x, origin.y);
-    if (width != std::max<LONG>(size.x, 1) || height != std::max<LONG>(size.y, 1))
+    if (width != std::max<LONG>(size.x, 1) || height != std::max<LONG>(size.y, 1)) {
         SDL_SetWindowSize(window.sdl, std::max<LONG>(size.x, 1), std::max<LONG>(size.y, 1));
+        ui_shape_host(window.hwnd);
+    }
 }
 
 void push_style_to_host(const Window& window)
@@ -300,33 +302,53 @@ void note_transport_failure(const char* class_name)
                  std::strerror(errno));
 }
 
+// A hidden host window for the window at (x, y); a shaped one is null where the video driver has
+// no shaped windows.
+SDL_Window* make_host(const Window& window, int x, int y, bool shaped)
+{
+    POINT size = window_client_size(window);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (video_has_gl() ? SDL_WINDOW_OPENGL : 0);
+    if (!(window.style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
+    if (window.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if (window.ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    std::string title = sjis_to_utf8(window.title);
+    int width = std::max<LONG>(size.x, 1);
+    int height = std::max<LONG>(size.y, 1);
+    SDL_Window* host = shaped ? ui_create_shaped_host(title.c_str(), x, y, width, height, flags)
+                              : SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+    if (!host) return nullptr;
+    int icon_width = 0, icon_height = 0;
+    const std::uint32_t* argb = nullptr;
+    if (icon_pixels(window.window_class->info.hIcon, icon_width, icon_height, argb)) {
+        SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), icon_width, icon_height, 32,
+                                               icon_width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(host, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    return host;
+}
+
+void set_host(const std::shared_ptr<Window>& window, SDL_Window* host)
+{
+    std::lock_guard lock(g_window_lock);
+    window->sdl = host;
+    window->sdl_id = host ? SDL_GetWindowID(host) : 0;
+}
+
 bool create_host_window(const std::shared_ptr<Window>& window, bool default_position)
 {
     if (!video_start()) return false;
     POINT origin = window_client_origin(*window);
-    POINT size = window_client_size(*window);
-    Uint32 flags = SDL_WINDOW_HIDDEN | (video_has_gl() ? SDL_WINDOW_OPENGL : 0);
-    if (!(window->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))) flags |= SDL_WINDOW_BORDERLESS;
-    if (window->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    if (window->ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     int x = default_position ? SDL_WINDOWPOS_UNDEFINED : origin.x;
     int y = default_position ? SDL_WINDOWPOS_UNDEFINED : origin.y;
-    window->sdl = SDL_CreateWindow(sjis_to_utf8(window->title).c_str(), x, y, std::max<LONG>(size.x, 1),
-                                   std::max<LONG>(size.y, 1), flags);
+    SDL_Window* shaped = (window->ex_style & WS_EX_LAYERED) ? make_host(*window, x, y, true) : nullptr;
+    set_host(window, shaped ? shaped : make_host(*window, x, y, false));
     if (!window->sdl) {
         std::fprintf(stderr, "window cannot be created: %s\n", SDL_GetError());
         return false;
-    }
-    window->sdl_id = SDL_GetWindowID(window->sdl);
-    int width = 0, height = 0;
-    const std::uint32_t* argb = nullptr;
-    if (icon_pixels(window->window_class->info.hIcon, width, height, argb)) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (icon) {
-            SDL_SetWindowIcon(window->sdl, icon);
-            SDL_FreeSurface(icon);
-        }
     }
     if (default_position) {
         SDL_GetWindowPosition(window->sdl, &x, &y);
@@ -508,6 +530,21 @@ SDL_Window* window_sdl(HWND handle)
 {
     auto window = window_find(handle);
     return window ? window->sdl : nullptr;
+}
+
+bool window_remake_host_shaped(const std::shared_ptr<Window>& window)
+{
+    if (!window->sdl || !is_top_level(*window)) return false;
+    POINT origin = window_client_origin(*window);
+    SDL_Window* shaped = make_host(*window, origin.x, origin.y, true);
+    if (!shaped) return false;
+    SDL_Window* old = window->sdl;
+    set_host(window, shaped);
+    window_ask_hit_tests(*window);
+    if ((window->style & WS_VISIBLE) && !window->iconic) SDL_ShowWindow(shaped);
+    SDL_DestroyWindow(old);
+    window->needs_paint = window->needs_erase = true;
+    return true;
 }
 
 LRESULT window_run_on_owner(const Window& window, std::function<LRESULT()> fn)
@@ -983,6 +1020,7 @@ bool seam_host_window_state(HWND handle, HostWindowState& state)
     state.opengl = flags & SDL_WINDOW_OPENGL;
     state.visible = flags & SDL_WINDOW_SHOWN;
     state.bordered = !(flags & SDL_WINDOW_BORDERLESS);
+    state.shaped = SDL_IsShapedWindow(host);
     SDL_GetWindowPosition(host, &state.x, &state.y);
     SDL_GetWindowSize(host, &state.width, &state.height);
     return true;

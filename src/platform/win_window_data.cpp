@@ -5,6 +5,7 @@
 #include "platform/impl/win_handles.h"
 #include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
+#include "platform/ui/ui_internal.h"
 #include "platform/win_kernel.h"
 
 #include <SDL.h>
@@ -49,6 +50,7 @@ LRESULT hit_test(HWND handle, LPARAM lparam)
 
 bool drags_at(const Window& window, int x, int y)
 {
+    if (!ui_shape_holds(window.hwnd, {x, y})) return false;
     POINT screen = window_client_origin(window);
     screen.x += x;
     screen.y += y;

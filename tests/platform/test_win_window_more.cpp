@@ -2,11 +2,16 @@
 // and layered windows.
 #include "platform/gdi_font.h"
 #include "platform/impl/test_seams.h"
+#include "platform/impl/win_window_sdl.h"
+#include "platform/win_dialog.h"
 #include "platform/win_shell.h"
+#include "self_helper.h"
 #include "window_test_support.h"
+#include "x_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -84,6 +89,50 @@ HRGN make_region(const std::vector<std::uint8_t>& block, std::size_t size)
 {
     return ExtCreateRegion(nullptr, static_cast<DWORD>(size), reinterpret_cast<const RGNDATA*>(block.data()));
 }
+
+HRGN make_region(const std::vector<RECT>& rects)
+{
+    auto block = region_block(rects);
+    return make_region(block, block.size());
+}
+
+// A memory context holding a 32-bit bitmap of the pixels, released with the object.
+class SkinBitmap {
+public:
+    SkinBitmap(int width, int height, const std::vector<std::uint32_t>& argb)
+        : m_width(width), m_height(height)
+    {
+        std::uint32_t* pixels = nullptr;
+        m_bitmap = make_dib(width, height, pixels);
+        std::memcpy(pixels, argb.data(), argb.size() * sizeof argb[0]);
+        m_dc = CreateCompatibleDC(nullptr);
+        m_stock = SelectObject(m_dc, m_bitmap);
+    }
+    ~SkinBitmap()
+    {
+        SelectObject(m_dc, m_stock);
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    SkinBitmap(const SkinBitmap&) = delete;
+    SkinBitmap& operator=(const SkinBitmap&) = delete;
+
+    // Shows the bitmap in the layered window with its top left corner at the point.
+    BOOL ShowIn(HWND window, POINT place) const
+    {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        SIZE size{m_width, m_height};
+        POINT origin{0, 0};
+        return UpdateLayeredWindow(window, nullptr, &place, &size, m_dc, &origin, 0, &blend, ULW_ALPHA);
+    }
+
+private:
+    int m_width;
+    int m_height;
+    HBITMAP m_bitmap = nullptr;
+    HDC m_dc = nullptr;
+    HBITMAP m_stock = nullptr;
+};
 
 } // namespace
 
@@ -409,4 +458,141 @@ TEST_F(WindowMoreTest, LayeredWindowFunctionsAreFoundInUser32)
     EXPECT_EQ(GetModuleHandleA("user32.dll"), always);
     EXPECT_EQ(GetModuleHandleA("shell33"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+TEST_F(WindowMoreTest, OutsideItsShapeAWindowTakesNoPressAndIsNotDragged)
+{
+    HWND window = create(WS_POPUP | WS_VISIBLE, 100, 168, 4, 3);
+    g_answer = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_NCHITTEST) return HTCAPTION;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(SetWindowRgn(window, make_region({{0, 0, 4, 2}, {1, 2, 3, 3}}), TRUE));
+    for (int button = 1; button <= 3; ++button) // none held since an earlier test
+        seam_host_mouse_button(window, button, false, 1, 1);
+    drain();
+    struct Press {
+        POINT at;
+        bool taken;
+    };
+    for (const Press& press :
+         {Press{{1, 2}, true}, Press{{0, 2}, false}, Press{{3, 2}, false}, Press{{3, 0}, true}}) {
+        g_seen.clear();
+        EXPECT_EQ(seam_host_hit_test_drags(window, press.at.x, press.at.y), press.taken) << press.at.x;
+        EXPECT_EQ(seen_of(WM_NCHITTEST).size(), press.taken ? 1u : 0u) << press.at.x;
+        seam_host_mouse_motion(window, press.at.x, press.at.y);
+        seam_host_mouse_button(window, 1, true, press.at.x, press.at.y);
+        drain();
+        EXPECT_EQ(seen_of(WM_MOUSEMOVE).size(), press.taken ? 1u : 0u) << press.at.x;
+        EXPECT_EQ(seen_of(WM_LBUTTONDOWN).size(), press.taken ? 1u : 0u) << press.at.x;
+        seam_host_mouse_button(window, 1, false, press.at.x, press.at.y);
+        drain();
+    }
+    // A press inside keeps the pointer while the button is held, outside the shape too.
+    seam_host_mouse_button(window, 1, true, 1, 2);
+    drain();
+    g_seen.clear();
+    seam_host_mouse_motion(window, 0, 2);
+    seam_host_mouse_button(window, 1, false, 0, 2);
+    drain();
+    EXPECT_EQ(seen_of(WM_MOUSEMOVE).size(), 1u);
+    EXPECT_EQ(seen_of(WM_LBUTTONUP).size(), 1u);
+    WindowShape host;
+    EXPECT_FALSE(seam_host_shape(window, host)) << "the test drivers have no shaped windows";
+
+    ASSERT_TRUE(SetWindowRgn(window, nullptr, TRUE));
+    EXPECT_TRUE(seam_host_hit_test_drags(window, 0, 2));
+}
+
+// On an X server the host windows take the shapes: run by HostWindowsTakeTheirShapesOnAnXServer.
+TEST_F(WindowMoreTest, DISABLED_ShapesOnAnXServer)
+{
+    if (!std::getenv("KRO_SHAPE_HELPER")) GTEST_SKIP() << "run by HostWindowsTakeTheirShapesOnAnXServer";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto host_state = [](HWND window) {
+        HostWindowState state{};
+        EXPECT_TRUE(seam_host_window_state(window, state));
+        return state;
+    };
+    auto host_shape = [](HWND window) {
+        WindowShape mask;
+        EXPECT_TRUE(seam_host_shape(window, mask));
+        return mask;
+    };
+
+    // A layered window is shaped from its start, at x 0 too (SDL keeps a shaped window away until
+    // its first shape and gives it back its place only off the axes).
+    HWND layered = CreateWindowExA(WS_EX_LAYERED, "KroTest", "Kro Settings", WS_POPUP, 0, 30, 3, 2, nullptr,
+                                   nullptr, nullptr, nullptr);
+    m_windows.push_back(layered);
+    ASSERT_NE(layered, nullptr);
+    HostWindowState state = host_state(layered);
+    EXPECT_TRUE(state.shaped);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 30);
+    SkinBitmap first(3, 2, {0x80112233, 0x7F445566, 0xFF778899, 0x00FFFFFF, 0xC0ABCDEF, 0x01010101});
+    ASSERT_TRUE(first.ShowIn(layered, {0, 40}));
+    ShowWindow(layered, SW_SHOWNA);
+    drain();
+    EXPECT_EQ(host_shape(layered).inside, (std::vector<std::uint8_t>{1, 0, 1, 0, 1, 0}));
+    // Drawn in between by its renderer, the window still takes a new shape, and a larger one.
+    SkinBitmap second(3, 2, {0x00000000, 0xFF445566, 0x00000000, 0xFFFFFFFF, 0xFFABCDEF, 0xFF010101});
+    ASSERT_TRUE(second.ShowIn(layered, {0, 40}));
+    EXPECT_EQ(host_shape(layered).inside, (std::vector<std::uint8_t>{0, 1, 0, 1, 1, 1}));
+    SkinBitmap larger(4, 3, std::vector<std::uint32_t>(12, 0xFF000000));
+    ASSERT_TRUE(larger.ShowIn(layered, {0, 40}));
+    WindowShape resized = host_shape(layered);
+    EXPECT_EQ(resized.width, 4);
+    EXPECT_EQ(resized.inside, std::vector<std::uint8_t>(12, 1));
+    drain();
+    state = host_state(layered);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 40);
+    EXPECT_EQ(state.width, 4);
+    RECT placed{};
+    GetWindowRect(layered, &placed);
+    EXPECT_EQ(placed.left, 0) << "the host's reshaping is no move of the window";
+    EXPECT_EQ(placed.top, 40);
+    // What SDL reports while it keeps a shaped window away is no move of the window either.
+    seam_host_window_event(layered, HostWindowEvent::moved, -1000, -1000);
+    drain();
+    GetWindowRect(layered, &placed);
+    EXPECT_EQ(placed.left, 0);
+
+    // A drawn window given its first region is made anew as a shaped one, where it was.
+    static constexpr DialogTemplate k_balloon{WS_POPUP | WS_VISIBLE, 0, 0, 0, 20, 10, "",
+                                              "MS Shell Dlg",        9, {}};
+    resource_add_dialog(217, k_balloon);
+    HWND dialog = CreateDialogParamA(
+        nullptr, MAKEINTRESOURCEA(217), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; },
+        0);
+    ASSERT_NE(dialog, nullptr);
+    m_windows.push_back(dialog);
+    MoveWindow(dialog, 300, 200, 6, 4, TRUE);
+    drain();
+    EXPECT_FALSE(host_state(dialog).shaped);
+    ASSERT_TRUE(SetWindowRgn(dialog, make_region({{0, 0, 6, 2}, {2, 2, 4, 4}}), TRUE));
+    drain();
+    state = host_state(dialog);
+    EXPECT_TRUE(state.shaped);
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.opengl, video_has_gl());
+    EXPECT_EQ(state.x, 300);
+    EXPECT_EQ(state.y, 200);
+    EXPECT_EQ(state.width, 6);
+    EXPECT_EQ(host_shape(dialog).inside, (std::vector<std::uint8_t>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                    0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0}));
+    ASSERT_TRUE(SetWindowRgn(dialog, nullptr, TRUE));
+    EXPECT_EQ(host_shape(dialog).inside, std::vector<std::uint8_t>(24, 1)) << "without a region: all of it";
+}
+
+TEST(WindowShapes, HostWindowsTakeTheirShapesOnAnXServer)
+{
+    XServer server;
+    if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    pid_t helper = self_helper_start("WindowMoreTest.DISABLED_ShapesOnAnXServer",
+                                     {{"DISPLAY", server.display()}, {"KRO_SHAPE_HELPER", "1"}});
+    ASSERT_GT(helper, 0);
+    EXPECT_EQ(self_helper_wait(helper), 0) << "the run on the X server failed";
 }

@@ -78,6 +78,10 @@ POINT window_client_origin(const Window& window); // screen coordinates
 POINT window_client_size(const Window& window);
 // The window's client area as SDL reports it after a move or resize by the window manager.
 void window_placed_by_host(const std::shared_ptr<Window>& window, POINT origin, POINT size);
+// Makes the host of a top-level window anew as a shaped window (its full rectangle as first shape)
+// in the same place, size, visibility and GL use; false, the host unchanged, where the video
+// driver has no shaped windows.
+bool window_remake_host_shaped(const std::shared_ptr<Window>& window);
 // Activation as the host reports focus, or as the window layer decides without a window manager.
 void window_activate(const std::shared_ptr<Window>& window);
 void window_deactivate_app();

@@ -56,6 +56,7 @@ struct HostWindowState {
     bool opengl;
     bool visible;
     bool bordered;
+    bool shaped;
     int x; // client origin
     int y;
     int width; // client size
@@ -79,8 +80,12 @@ struct WindowShape {
     std::vector<std::uint8_t> inside;
 };
 bool seam_window_shape(HWND window, WindowShape& shape);
+// The shape the host window took last (1 inside, 0 outside, client coordinates, rows top-down);
+// false while it took none (the video driver has no shaped windows, or the window no shape).
+bool seam_host_shape(HWND window, WindowShape& mask);
 // What the host asks a window when the user presses the left button at a client point: whether
-// the point drags the window (the procedure answered WM_NCHITTEST with HTCAPTION).
+// the point drags the window (the procedure answered WM_NCHITTEST with HTCAPTION). A point outside
+// the window's shape is not the window's: the procedure is not asked.
 bool seam_host_hit_test_drags(HWND window, int x, int y);
 
 // An item of a menu as TrackPopupMenu showed it.

@@ -54,6 +54,17 @@ void ui_set_region(HWND window, std::vector<RECT> rectangles);
 void ui_forget_layered(HWND window);
 // The window's shape (from its region or its layered image); false when it has none.
 bool ui_window_shape(HWND window, WindowShape& shape);
+// A hidden host window shaped by its full rectangle and placed at (x, y), for the window layer to
+// make; null where the video driver has no shaped windows.
+SDL_Window* ui_create_shaped_host(const char* title, int x, int y, int width, int height,
+                                  std::uint32_t flags);
+// Gives the host of a layered window or of a top-level window the stand-in draws its shape when
+// that changed, the host made anew as a shaped one at its first shape (video thread only).
+void ui_shape_host(HWND window);
+// Whether the host reports (x, y) only because SDL keeps a shaped window there while it is reshaped.
+bool ui_host_parked(SDL_Window* host, int x, int y);
+// Whether a client point lies in the window's shape (always, for a window without one).
+bool ui_shape_holds(HWND window, POINT client);
 
 // ---- ui_class_table.cpp ----
 // The classes the stand-in draws, registered with the window layer once (before any window is made).

@@ -1,0 +1,56 @@
+// An X server of a test's own (Xvfb, no window manager), for tests that run a helper on a real X
+// display.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+extern char** environ;
+
+// An X server of its own without a window manager, for as long as the object lives.
+class XServer {
+public:
+    XServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        std::string ready_fd = std::to_string(ready[1]);
+        const char* argv[] = {"Xvfb",      "-displayfd", ready_fd.c_str(), "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp",        nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        m_spawn_error = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        // The server writes its display number once it takes connections; nothing when it fails.
+        char digit;
+        while (m_spawn_error == 0 && read(ready[0], &digit, 1) == 1 && digit != '\n')
+            m_display += digit;
+        close(ready[0]);
+    }
+    ~XServer()
+    {
+        if (m_spawn_error != 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool installed() const { return m_spawn_error != ENOENT; }
+    std::string display() const { return m_display.empty() ? "" : ":" + m_display; }
+
+private:
+    pid_t m_pid = 0;
+    int m_spawn_error = ENOENT;
+    std::string m_display;
+};
