@@ -59,6 +59,18 @@ constexpr MenuItemTemplate k_menu_items[] = {
 };
 constexpr MenuItemTemplate k_menu[] = {{"&Menu", 0, MF_POPUP, k_menu_items}};
 
+// The system report: the list's columns of 160 and 360 pixels fit its width at 96 dots per inch.
+constexpr DialogItemTemplate k_sysinfo_items[] = {
+    {"SysListView32", "", CFG_SYSINFO_LIST, WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 7, 7, 306,
+     200},
+    {"BUTTON", "&Send to Clipboard", CFG_SYSINFO_CLIPBOARD, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 7,
+     213, 80, 14},
+    {"BUTTON", "E&xit", CFG_SYSINFO_EXIT, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 263, 213, 50, 14},
+};
+constexpr DWORD k_sysinfo_style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DialogTemplate k_sysinfo_dialog = {
+    k_sysinfo_style, 0, 0, 0, 320, 234, "System Information", "Tahoma", 8, k_sysinfo_items};
+
 // The balloon: the edit lies inside the white body of the skin, left of its tail. The dialog's
 // units give 320 x 95 pixels at 96 dots per inch; the balloon is sized to its skin when placed.
 constexpr DialogItemTemplate k_balloon_items[] = {
@@ -68,25 +80,6 @@ constexpr DialogItemTemplate k_balloon_items[] = {
 constexpr DialogTemplate k_balloon_dialog = {WS_POPUP,       0, 0, 0, 183, 59, "", "MS Shell Dlg", 9,
                                              k_balloon_items};
 
-// The system report: the list's columns of 160 and 360 pixels fit its width at 96 dots per inch.
-constexpr DialogItemTemplate k_sysinfo_items[] = {
-    {"SysListView32", "", CFG_SYSINFO_LIST, WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 7, 7, 306,
-     200},
-    {"BUTTON", "&Send to Clipboard", CFG_SYSINFO_CLIPBOARD, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 7,
-     213, 80, 14},
-    {"BUTTON", "E&xit", CFG_SYSINFO_EXIT, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 263, 213, 50, 14},
-};
-constexpr DialogTemplate k_sysinfo_dialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                             0,
-                                             0,
-                                             0,
-                                             320,
-                                             234,
-                                             "System Information",
-                                             "Tahoma",
-                                             8,
-                                             k_sysinfo_items};
-
 } // namespace
 
 void cfg_register_resources()
@@ -94,8 +87,8 @@ void cfg_register_resources()
     resource_add_icon(CFG_ICON, {draw_icon(32), draw_icon(16)});
     resource_add_cursor(CFG_CURSOR, draw_cursor(), {0, 0});
     resource_add_menu(CFG_MENU, k_menu);
-    resource_add_dialog(CFG_BALLOON_DIALOG, k_balloon_dialog);
     resource_add_dialog(CFG_SYSINFO_DIALOG, k_sysinfo_dialog);
+    resource_add_dialog(CFG_BALLOON_DIALOG, k_balloon_dialog);
     for (const CfgArtResource& art : g_cfg_art)
         resource_add(art.type, art.id, art.bytes);
 }

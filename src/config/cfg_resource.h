@@ -19,17 +19,17 @@ constexpr WORD CFG_PNG_BALLOON = 124;
 constexpr WORD CFG_REGION_BALLOON[2] = {105, 106}; // left of the character, right of her
 constexpr WORD CFG_PNG_BLINK[3] = {126, 127, 128}; // eyes open, half closed, closed
 
-// The system report: its list and buttons.
-constexpr WORD CFG_SYSINFO_DIALOG = 118;
-constexpr int CFG_SYSINFO_LIST = 1506;
-constexpr int CFG_SYSINFO_CLIPBOARD = 1504;
-constexpr int CFG_SYSINFO_EXIT = 8;
-
 // The character menu's commands.
 constexpr UINT CFG_CMD_EXIT = 10001;
 constexpr UINT CFG_CMD_SETTINGS = 10002;
 constexpr UINT CFG_CMD_TALK = 10003;
 constexpr UINT CFG_CMD_TOPMOST = 10004;
+
+// The system report: its list and buttons.
+constexpr WORD CFG_SYSINFO_DIALOG = 118;
+constexpr int CFG_SYSINFO_LIST = 1506;
+constexpr int CFG_SYSINFO_CLIPBOARD = 1504;
+constexpr int CFG_SYSINFO_EXIT = 8;
 
 // An outfit: its menu command and text, its skin and the skin's window region.
 struct CfgOutfit {

@@ -10,6 +10,7 @@
 #include "lib/archive_writer.h"
 #include "platform/impl/dxdiag_seams.h"
 #include "platform/impl/test_seams.h"
+#include "platform/win_thread.h"
 #include "platform/win_user.h"
 #include "platform/window_test_support.h"
 #include "temp_folder.h"
@@ -203,7 +204,10 @@ protected:
         seam_set_local_time(&k_now);
         seam_set_language_ids(0x0409, 0x0411);
         seam_set_memory_status(2048u << 20, 12939428);
-        seam_set_sleep([this](DWORD milliseconds) { m_sleeps.push_back(milliseconds); });
+        seam_set_sleep([this](DWORD milliseconds) {
+            m_sleeps.push_back(milliseconds);
+            m_priority_while_sleeping = GetThreadPriority(GetCurrentThread());
+        });
         seam_set_module_path(m_program.host("config"));
         put("kro_win", "kro_win program");
         put("config", "config program");
@@ -234,6 +238,7 @@ protected:
         g_cfg_settings = *m_settings;
         seam_set_module_path("");
         seam_set_sleep(nullptr);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         seam_set_memory_status(0, 0);
         seam_set_language_ids(0, 0);
         seam_set_local_time(nullptr);
@@ -303,6 +308,7 @@ protected:
 
     TempFolder m_program;
     std::vector<DWORD> m_sleeps;
+    int m_priority_while_sleeping = THREAD_PRIORITY_ERROR_RETURN;
 
 private:
     CpuInfo m_cpu = g_cpu_info;
@@ -453,6 +459,8 @@ TEST_F(ReportTest, TheClockIsMeasuredOnceAndFilesAreReadOncePerRun)
     g_cpu_info.tsc = 1;
     std::string first = report_text();
     EXPECT_EQ(m_sleeps, std::vector<DWORD>{500});
+    EXPECT_EQ(m_priority_while_sleeping, THREAD_PRIORITY_ABOVE_NORMAL) << "raised while the report is built";
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL) << "lowered after it";
     put("kro_win", "changed");
     EXPECT_EQ(report_text(), first) << "the second report reuses the clock and the files' facts";
     EXPECT_EQ(m_sleeps, std::vector<DWORD>{500});
