@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "config/cfg_resource.h"
+#include "config/wnd_tp_pages.h"
 #include "core/cpu.h"
 #include "core/file.h"
 #include "core/sys.h"
@@ -342,6 +343,14 @@ void on_init(HWND dialog, LPARAM devices)
 }
 
 } // namespace
+
+std::vector<SysinfoSoundDevice> sysinfo_sound_devices()
+{
+    std::vector<SysinfoSoundDevice> devices;
+    for (const SoundDevice& device : g_sound_devices)
+        devices.push_back({device.module, device.description});
+    return devices;
+}
 
 INT_PTR sysinfo_show(HWND owner, std::span<const SysinfoSoundDevice> sound_devices)
 {

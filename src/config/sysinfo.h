@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class File;
 
@@ -20,6 +21,8 @@ struct SysinfoSoundDevice {
     std::string_view description;
 };
 
+// The Sound page's device list (config/wnd_tp_pages.h) as the report names it, in its order.
+std::vector<SysinfoSoundDevice> sysinfo_sound_devices();
 // Opens the report modally over `owner`. `sound_devices` is the Sound page's device list in its
 // order, which the audio "Device" indexes. Returns the value the dialog ended with.
 INT_PTR sysinfo_show(HWND owner, std::span<const SysinfoSoundDevice> sound_devices);

@@ -1,5 +1,6 @@
 #include "config/app_entry.h"
 #include "config/cfg_resource.h"
+#include "config/sysinfo.h"
 #include "config/wnd_tp_pages.h"
 #include "platform/win_kernel.h"
 #include "platform/win_shell.h"
@@ -359,6 +360,9 @@ void graphics_on_command(WndTP_Graphics& page, WORD code, int id)
         break;
     case CFG_GFX_DXDIAG:
         graphics_run_dxdiag();
+        break;
+    case CFG_GFX_SYSTEM_INFO:
+        sysinfo_show(page.hwnd, sysinfo_sound_devices());
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "platform/win_thread.h"
 #include "platform/win_user.h"
 #include "platform/window_test_support.h"
+#include "settings_dialog.h"
 #include "temp_folder.h"
 
 #include <fcntl.h>
@@ -192,6 +193,25 @@ TEST(SysinfoCompareVersion, HighPartsFirstThenLowParts)
 
 // ---- The report -------------------------------------------------------------------------------
 
+// The rows of the report's text form: item and value of each line.
+std::vector<std::pair<std::string, std::string>> rows_of(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t equals = line.find(" = ");
+        rows.emplace_back(line.substr(0, equals), equals == std::string::npos ? "" : line.substr(equals + 3));
+    }
+    return rows;
+}
+
+std::string value_of(const std::string& text, const std::string& item)
+{
+    for (const auto& [name, value] : rows_of(text))
+        if (name == item) return value;
+    return "<none>";
+}
+
 constexpr SYSTEMTIME k_now{2025, 3, 2, 4, 5, 6, 7, 0};
 
 // A machine of scripted facts with the two programs in a program folder of the test's own;
@@ -276,31 +296,12 @@ protected:
             tools_write_file(m_program.path() / name, std::vector<std::uint8_t>(text.begin(), text.end())));
     }
 
-    static std::vector<std::pair<std::string, std::string>> rows_of(const std::string& text)
-    {
-        std::vector<std::pair<std::string, std::string>> rows;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::size_t equals = line.find(" = ");
-            rows.emplace_back(line.substr(0, equals),
-                              equals == std::string::npos ? "" : line.substr(equals + 3));
-        }
-        return rows;
-    }
-
     std::string report_text(std::span<const SysinfoSoundDevice> devices = k_devices)
     {
         SysinfoReport report;
         sysinfo_build_report(report, devices);
         EXPECT_EQ(report.rows, int(rows_of(report.text).size()));
         return report.text;
-    }
-
-    static std::string value_of(const std::string& text, const std::string& item)
-    {
-        for (const auto& [name, value] : rows_of(text))
-            if (name == item) return value;
-        return "<none>";
     }
 
     static constexpr SysinfoSoundDevice k_devices[] = {
@@ -499,37 +500,95 @@ std::string clipboard_text()
     return text;
 }
 
+// Runs `look` on the open report from inside its modal loop: a window of the test's own gets a
+// message posted before the report opens, which the loop delivers.
+class ReportProbe {
+public:
+    explicit ReportProbe(std::function<void(HWND report)> look)
+    {
+        s_look = std::move(look);
+        WNDCLASSEXA window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = procedure;
+        window_class.lpszClassName = k_class;
+        RegisterClassExA(&window_class);
+        m_window = CreateWindowExA(0, k_class, "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        PostMessageA(m_window, k_look, 0, 0);
+    }
+    ~ReportProbe()
+    {
+        DestroyWindow(m_window);
+        UnregisterClassA(k_class, nullptr);
+        s_look = nullptr;
+    }
+    ReportProbe(const ReportProbe&) = delete;
+    ReportProbe& operator=(const ReportProbe&) = delete;
+
+    HWND window() const { return m_window; }
+
+private:
+    static constexpr const char* k_class = "KroReportProbe";
+    static constexpr UINT k_look = WM_USER + 40;
+    static LRESULT procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message != k_look) return DefWindowProcA(window, message, wparam, lparam);
+        HWND report = FindWindowA("#32770", "System Information");
+        EXPECT_NE(report, nullptr) << "the report is open";
+        if (report && s_look) s_look(report);
+        return 0;
+    }
+    static inline std::function<void(HWND)> s_look;
+    HWND m_window = nullptr;
+};
+
+// Where the report stands and what it shows, seen from inside its loop.
+struct ReportSeen {
+    RECT placed{};
+    std::vector<std::string> listed;
+    bool owner_enabled = true;
+};
+
+ReportSeen look_at(HWND report, HWND owner)
+{
+    ReportSeen seen;
+    GetWindowRect(report, &seen.placed);
+    seen.listed = list_rows(GetDlgItem(report, CFG_SYSINFO_LIST));
+    seen.owner_enabled = IsWindowEnabled(owner);
+    return seen;
+}
+
+void expect_placed(const RECT& placed)
+{
+    int width = placed.right - placed.left, height = placed.bottom - placed.top;
+    EXPECT_GT(width, 520) << "both columns show";
+    EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYSCREEN) - height) * 2 / 3);
+}
+
 TEST_F(ReportTest, TheDialogListsTheRowsAndSendsTheSameTextToTheClipboardTwice)
 {
     cfg_register_resources();
-    HWND owner = create();
-    constexpr UINT k_look = WM_USER + 40;
-    std::vector<std::string> listed;
+    ReportSeen seen;
     std::string first, second;
-    RECT placed{};
-    bool owner_enabled = true;
-    g_answer = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (window != owner || message != k_look) return std::nullopt;
-        HWND dialog = FindWindowA("#32770", "System Information");
-        if (!dialog) return 0;
-        owner_enabled = IsWindowEnabled(owner);
-        GetWindowRect(dialog, &placed);
-        listed = list_rows(GetDlgItem(dialog, CFG_SYSINFO_LIST));
-        SendMessageA(dialog, WM_COMMAND, CFG_SYSINFO_CLIPBOARD, 0);
+    HWND owner = nullptr;
+    ReportProbe probe([&](HWND report) {
+        seen = look_at(report, owner);
+        SendMessageA(report, WM_COMMAND, CFG_SYSINFO_CLIPBOARD, 0);
         first = clipboard_text();
         put("config", "changed");
-        SendMessageA(dialog, WM_COMMAND, CFG_SYSINFO_CLIPBOARD, 0);
+        SendMessageA(report, WM_COMMAND, CFG_SYSINFO_CLIPBOARD, 0);
         second = clipboard_text();
-        SendMessageA(dialog, WM_COMMAND, CFG_SYSINFO_EXIT, 0);
-        return 0;
-    };
-    PostMessageA(owner, k_look, 0, 0);
+        SendMessageA(report, WM_COMMAND, CFG_SYSINFO_EXIT, 0);
+    });
+    owner = probe.window();
     EXPECT_EQ(sysinfo_show(owner, k_devices), CFG_SYSINFO_EXIT);
 
-    EXPECT_FALSE(owner_enabled) << "modal";
-    ASSERT_FALSE(listed.empty());
+    EXPECT_FALSE(seen.owner_enabled) << "modal";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    expect_placed(seen.placed);
+    ASSERT_FALSE(seen.listed.empty());
     std::string lines;
-    for (const std::string& row : listed)
+    for (const std::string& row : seen.listed)
         lines += row + "\n";
     // Other programs fill the disk meanwhile: the free space is read anew each time.
     const auto steady = [](const std::string& text) {
@@ -538,24 +597,42 @@ TEST_F(ReportTest, TheDialogListsTheRowsAndSendsTheSameTextToTheClipboardTwice)
     EXPECT_EQ(steady(first), steady(lines)) << "the list's rows are the clipboard's lines";
     EXPECT_EQ(steady(second), steady(first)) << "the files are not read again";
     EXPECT_EQ(value_of(first, "Sound Adapter.Description"), "USB Headset");
-    int width = placed.right - placed.left, height = placed.bottom - placed.top;
-    EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYSCREEN) - height) * 2 / 3);
 }
 
 TEST_F(ReportTest, TheDialogEndsWithTheCommandThatClosedIt)
 {
     cfg_register_resources();
-    HWND owner = create();
     for (int command : {IDOK, IDCANCEL, CFG_SYSINFO_EXIT}) {
-        g_answer = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (window != owner || message != WM_USER + 41) return std::nullopt;
-            SendMessageA(FindWindowA("#32770", "System Information"), WM_COMMAND, WPARAM(command), 0);
-            return 0;
-        };
-        PostMessageA(owner, WM_USER + 41, 0, 0);
-        EXPECT_EQ(sysinfo_show(owner, {}), command);
+        ReportProbe probe([&](HWND report) { SendMessageA(report, WM_COMMAND, WPARAM(command), 0); });
+        EXPECT_EQ(sysinfo_show(probe.window(), {}), command);
     }
+}
+
+// The Graphics page's "System Info" over the program run in process.
+class SystemInfoButton : public SettingsDialogTest {};
+
+TEST_F(SystemInfoButton, OpensTheReportOverThePageWithTheSoundPagesDevice)
+{
+    dsound_seam_set_output_devices({"Card A", "Card B"});
+    WriteGameIni({"[audio]", "Device=2"});
+    OpenSettings();
+    HWND page = Page(CFG_PAGE_GRAPHICS);
+    ASSERT_NE(page, nullptr);
+    ReportSeen seen;
+    ReportProbe probe([&](HWND report) {
+        seen = look_at(report, page);
+        SendMessageA(report, WM_COMMAND, CFG_SYSINFO_EXIT, 0);
+    });
+    Click(page, CFG_GFX_SYSTEM_INFO);
+
+    EXPECT_FALSE(seen.owner_enabled) << "modal over the page";
+    expect_placed(seen.placed);
+    std::string lines;
+    for (const std::string& row : seen.listed)
+        lines += row + "\n";
+    EXPECT_EQ(value_of(lines, "Sound Adapter.Description"), "Card B");
+    EXPECT_EQ(value_of(lines, "DirectX.Version"), "8.1");
+    EXPECT_EQ(FindWindowA("#32770", "System Information"), nullptr) << "closed";
 }
 
 } // namespace
