@@ -59,6 +59,29 @@ using TabPageFactory = std::unique_ptr<WndTabPage> (*)(HWND tab, int index);
 // Null for messages before that.
 WndTabPage* tab_page_from(HWND dialog, UINT message, LPARAM lparam);
 
+// The dialog procedure of a page that answers its first filling, its commands (notification
+// code, control id) and its trackbars.
+template <class Page, void (*on_init)(Page&), void (*on_command)(Page&, WORD, int),
+          void (*on_hscroll)(Page&, HWND)>
+INT_PTR tab_page_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* page = static_cast<Page*>(tab_page_from(dialog, message, lparam));
+    if (!page) return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        on_init(*page);
+        return TRUE;
+    case WM_COMMAND:
+        on_command(*page, HIWORD(wparam), LOWORD(wparam));
+        return TRUE;
+    case WM_HSCROLL:
+        on_hscroll(*page, reinterpret_cast<HWND>(lparam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 class WndTabCtrl : public WndBase {
 public:
     // Deletes the pages, then the control.

@@ -278,21 +278,8 @@ void on_list_change(WndTP_Graphics& page, int id)
 
 INT_PTR graphics_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    auto* page = static_cast<WndTP_Graphics*>(tab_page_from(dialog, message, lparam));
-    if (!page) return FALSE;
-    switch (message) {
-    case WM_INITDIALOG:
-        graphics_on_init(*page);
-        return TRUE;
-    case WM_COMMAND:
-        graphics_on_command(*page, HIWORD(wparam), LOWORD(wparam));
-        return TRUE;
-    case WM_HSCROLL:
-        graphics_on_hscroll(*page, reinterpret_cast<HWND>(lparam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tab_page_dialog_proc<WndTP_Graphics, graphics_on_init, graphics_on_command, graphics_on_hscroll>(
+        dialog, message, wparam, lparam);
 }
 
 void graphics_on_init(WndTP_Graphics& page)

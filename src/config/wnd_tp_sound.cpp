@@ -134,21 +134,8 @@ void set_volume_bar(HWND bar, std::uint32_t volume)
 
 INT_PTR sound_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    auto* page = static_cast<WndTP_Sound*>(tab_page_from(dialog, message, lparam));
-    if (!page) return FALSE;
-    switch (message) {
-    case WM_INITDIALOG:
-        sound_on_init(*page);
-        return TRUE;
-    case WM_COMMAND:
-        sound_on_command(*page, HIWORD(wparam), LOWORD(wparam));
-        return TRUE;
-    case WM_HSCROLL:
-        sound_on_hscroll(*page, reinterpret_cast<HWND>(lparam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tab_page_dialog_proc<WndTP_Sound, sound_on_init, sound_on_command, sound_on_hscroll>(
+        dialog, message, wparam, lparam);
 }
 
 void sound_on_init(WndTP_Sound& page)

@@ -133,12 +133,9 @@ protected:
         text << file.rdbuf();
         return text.str();
     }
-    // A key of the saved "kro_win.ini" ("<missing>" when it is not there).
+    // A key of the saved "kro_win.ini".
     static std::string GameIniValue(const char* section, const char* key)
     {
-        IniFile saved("kro_win.ini");
-        if (FAILED(ini_load_user(saved)) || !saved.FindSection(section)) return "<missing>";
-        const IniEntry* entry = saved.FindKey(key);
-        return entry ? entry->value : "<missing>";
+        return user_ini_value("kro_win.ini", section, key);
     }
 };

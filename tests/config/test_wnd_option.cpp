@@ -21,14 +21,6 @@ protected:
     static void Command(int id) { SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 };
 
-std::string config_ini_value(const char* key)
-{
-    IniFile saved("config.ini");
-    if (FAILED(ini_load_user(saved)) || !saved.FindSection("")) return "<missing>";
-    const IniEntry* entry = saved.FindKey(key);
-    return entry ? entry->value : "<missing>";
-}
-
 TEST_F(SettingsDialog, OpensAtTheFifthTickOrWhenTheMenuAsks)
 {
     ASSERT_EQ(Start({}), S_OK);

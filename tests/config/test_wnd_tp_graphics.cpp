@@ -199,9 +199,12 @@ TEST_F(GraphicsPage, WindowAndFullScreenRules)
               "BackBufferFormat32=1"});
         EXPECT_EQ(Enabled(m_page, CFG_GFX_32BIT), c.enabled_32bit) << c.windowed << c.desktop_bits;
         EXPECT_EQ(Enabled(m_page, CFG_GFX_GAMMA_ACTIVE), c.enabled_gamma) << c.windowed << c.desktop_bits;
-        if (c.windowed) EXPECT_EQ(g_cfg_settings.renderer.gamma_enable, 0);
-        if (c.back_buffer_32bit != 2)
+        if (c.windowed) {
+            EXPECT_EQ(g_cfg_settings.renderer.gamma_enable, 0);
+        }
+        if (c.back_buffer_32bit != 2) {
             EXPECT_EQ(g_cfg_settings.renderer.back_buffer_32bit, c.back_buffer_32bit) << c.desktop_bits;
+        }
         EXPECT_EQ(Checked(m_page, CFG_GFX_FULL_SCREEN), c.windowed == 0);
         cfg_save_and_release();
     }
@@ -369,14 +372,15 @@ TEST_F(GraphicsPage, DiagnosticToolThatCannotStartIsSaid)
     EXPECT_TRUE(seam_message_boxes().empty()) << "started";
 }
 
-// A user's click at the middle of the page's control, pushed through the host.
-void click_control(HWND dialog, HWND control)
+// A user's click on the page's control, `from_left` pixels into it, pushed through the host.
+void click_control(HWND dialog, HWND control, int from_left = 6)
 {
     RECT rect{};
     GetWindowRect(control, &rect);
     POINT origin{0, 0};
     ClientToScreen(dialog, &origin);
-    int x = rect.left - origin.x + 6, y = (rect.top + rect.bottom) / 2 - origin.y;
+    int x = (from_left >= 0 ? rect.left + from_left : rect.right + from_left) - origin.x;
+    int y = (rect.top + rect.bottom) / 2 - origin.y;
     seam_host_mouse_motion(dialog, x, y);
     seam_host_mouse_button(dialog, 1, true, x, y);
     seam_host_mouse_button(dialog, 1, false, x, y);
@@ -393,6 +397,8 @@ TEST_F(GraphicsPage, UsersClicksReachThePage)
     EXPECT_TRUE(ApplyEnabled());
     click_control(Dialog(), GetDlgItem(m_page, CFG_GFX_PRESET_LIGHTEST));
     EXPECT_EQ(g_cfg_settings.renderer.low_reso_texture, 1);
+    click_control(Dialog(), GetDlgItem(m_page, CFG_GFX_GAMMA), -2); // the trackbar's right end
+    EXPECT_EQ(g_cfg_settings.gamma_slider, 10000u);
 }
 
 } // namespace

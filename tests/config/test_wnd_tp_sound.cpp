@@ -136,7 +136,7 @@ TEST_F(SoundPage, SwitchesAndVolumes)
 
 TEST_F(SoundPage, RecordDeletionTakesTheCloudCopyFirstAndSaysHowItWent)
 {
-    enum class Where { nowhere, local, cloud_and_local, local_folder };
+    enum class Where { nowhere, cloud_and_local, local_folder };
     struct Case {
         const char* what;
         Where where;
@@ -158,9 +158,10 @@ TEST_F(SoundPage, RecordDeletionTakesTheCloudCopyFirstAndSaysHowItWent)
         Open();
         Cloud(c.cloud);
         for (const char* name : {"record.ta", "record.ta2"}) {
-            if (c.where == Where::cloud_and_local)
+            if (c.where == Where::cloud_and_local) {
                 ASSERT_TRUE(g_remote_storage->FileWrite(name, "record", 6));
-            if (c.where == Where::cloud_and_local || c.where == Where::local) WriteLocal(name);
+                WriteLocal(name);
+            }
             if (c.where == Where::local_folder)
                 std::filesystem::create_directories(UserHost() / name / "inside");
         }
