@@ -59,6 +59,18 @@ constexpr MenuItemTemplate k_menu_items[] = {
 };
 constexpr MenuItemTemplate k_menu[] = {{"&Menu", 0, MF_POPUP, k_menu_items}};
 
+// The system report: the list's columns of 160 and 360 pixels fit its width at 96 dots per inch.
+constexpr DialogItemTemplate k_sysinfo_items[] = {
+    {"SysListView32", "", CFG_SYSINFO_LIST, WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT, 0, 7, 7, 306,
+     200},
+    {"BUTTON", "&Send to Clipboard", CFG_SYSINFO_CLIPBOARD, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 7,
+     213, 80, 14},
+    {"BUTTON", "E&xit", CFG_SYSINFO_EXIT, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 263, 213, 50, 14},
+};
+constexpr DWORD k_sysinfo_style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DialogTemplate k_sysinfo_dialog = {
+    k_sysinfo_style, 0, 0, 0, 320, 234, "System Information", "Tahoma", 8, k_sysinfo_items};
+
 // The balloon: the edit lies inside the white body of the skin, left of its tail. The dialog's
 // units give 320 x 95 pixels at 96 dots per inch; the balloon is sized to its skin when placed.
 constexpr DialogItemTemplate k_balloon_items[] = {
@@ -68,6 +80,114 @@ constexpr DialogItemTemplate k_balloon_items[] = {
 constexpr DialogTemplate k_balloon_dialog = {WS_POPUP,       0, 0, 0, 183, 59, "", "MS Shell Dlg", 9,
                                              k_balloon_items};
 
+// Controls of the settings dialogs, by kind.
+constexpr DWORD k_button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD k_check = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD k_group = WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD k_combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD k_label = WS_VISIBLE | SS_LEFT;
+constexpr DWORD k_trackbar = WS_VISIBLE | WS_TABSTOP;
+constexpr WORD k_no_id = 0xFFFF;
+
+// The tab control fills the top (746 x 396 pixels at 96 dots per inch), the buttons sit below it.
+constexpr DialogItemTemplate k_option_items[] = {
+    {"BUTTON", "OK", CFG_OPTION_OK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 259, 266, 50, 14},
+    {"BUTTON", "Cancel", CFG_OPTION_CANCEL, k_button, 0, 313, 266, 50, 14},
+    {"BUTTON", "&Apply", CFG_OPTION_APPLY, k_button | WS_DISABLED, 0, 367, 266, 50, 14},
+};
+constexpr DialogTemplate k_option_dialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 427, 285, CFG_GAME_TITLE, "Tahoma", 8, k_option_items};
+
+// The pages fill the tab control's display area, where they are moved.
+constexpr DWORD k_page_style = WS_CHILD;
+
+// Graphics: the presets and gamma on the left, the adapter's lists and the screen in the middle,
+// the effect switches on the right.
+constexpr DialogItemTemplate k_graphics_items[] = {
+    {"BUTTON", "Graphics", 1004, k_group, 0, 4, 2, 413, 222},
+    {"BUTTON", "Basic Settings", 1038, k_group, 0, 10, 12, 128, 44},
+    {"BUTTON", "Lightest", CFG_GFX_PRESET_LIGHTEST, k_button, 0, 16, 24, 56, 13},
+    {"BUTTON", "Light", CFG_GFX_PRESET_LIGHT, k_button, 0, 76, 24, 56, 13},
+    {"BUTTON", "Normal", CFG_GFX_PRESET_NORMAL, k_button, 0, 16, 39, 56, 13},
+    {"BUTTON", "High-Definition", CFG_GFX_PRESET_HIGH, k_button, 0, 76, 39, 56, 13},
+    {"BUTTON", "Gamma Correction", 1503, k_group, 0, 10, 60, 128, 46},
+    {"BUTTON", "Active", CFG_GFX_GAMMA_ACTIVE, k_check, 0, 16, 72, 56, 10},
+    {"BUTTON", "Normal", CFG_GFX_GAMMA_NORMAL, k_button, 0, 82, 70, 50, 13},
+    {"msctls_trackbar32", "", CFG_GFX_GAMMA, k_trackbar, 0, 16, 86, 116, 14},
+    {"STATIC", "Lower Processing Frame Rate", k_no_id, k_label, 0, 10, 112, 86, 10},
+    {"COMBOBOX", "", CFG_GFX_FRAME_RATE, k_combo, 0, 98, 110, 40, 60},
+    {"BUTTON", "DirectX Diagnostic Tool", CFG_GFX_DXDIAG, k_button, 0, 10, 126, 128, 13},
+    {"BUTTON", "System Info", CFG_GFX_SYSTEM_INFO, k_button, 0, 10, 142, 128, 13},
+    {"BUTTON", "Data Confirmation", CFG_GFX_DATA_CHECK, WS_TABSTOP | BS_PUSHBUTTON, 0, 10, 158, 128, 13},
+    {"STATIC", "", CFG_GFX_NOTES, k_label, 0, 10, 160, 128, 58},
+    {"STATIC", "Adapter", k_no_id, k_label, 0, 146, 14, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_ADAPTER, k_combo, 0, 210, 12, 86, 80},
+    {"STATIC", "Device", k_no_id, k_label, 0, 146, 30, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_DEVICE, k_combo, 0, 210, 28, 86, 80},
+    {"STATIC", "Resolution", k_no_id, k_label, 0, 146, 46, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_RESOLUTION, k_combo, 0, 210, 44, 86, 120},
+    {"STATIC", "Refresh Rate", k_no_id, k_label, 0, 146, 62, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_REFRESH, k_combo, 0, 210, 60, 86, 80},
+    {"STATIC", "FSAA Type", k_no_id, k_label, 0, 146, 78, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_SAMPLES, k_combo, 0, 210, 76, 86, 80},
+    {"STATIC", "Texture Filter", k_no_id, k_label, 0, 146, 94, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_FILTER, k_combo, 0, 210, 92, 86, 60},
+    {"STATIC", "Anisotropic Filter", k_no_id, k_label, 0, 146, 110, 62, 10},
+    {"COMBOBOX", "", CFG_GFX_ANISOTROPY, k_combo, 0, 210, 108, 86, 80},
+    {"BUTTON", "Full Screen", CFG_GFX_FULL_SCREEN, k_check, 0, 146, 128, 150, 10},
+    {"BUTTON", "32-bit Textures", CFG_GFX_32BIT, k_check, 0, 146, 140, 150, 10},
+    {"BUTTON", "FPS Display", CFG_GFX_FPS, k_check, 0, 146, 152, 150, 10},
+    {"BUTTON", "Blood Effects", CFG_GFX_BLOOD_CHECK, k_check, 0, 146, 164, 150, 10},
+    {"STATIC", "Blood Effects", CFG_GFX_BLOOD_LABEL, k_label, 0, 146, 165, 50, 10},
+    {"msctls_trackbar32", "", CFG_GFX_BLOOD, k_trackbar, 0, 198, 163, 60, 14},
+    {"STATIC", "Max", CFG_GFX_BLOOD_MAX, k_label, 0, 260, 165, 30, 10},
+    {"BUTTON", "Enable V-Sync", CFG_GFX_VSYNC, k_check, 0, 146, 180, 150, 10},
+    {"BUTTON", "Mipmapping", CFG_GFX_MIPMAP, k_check, 0, 146, 192, 150, 10},
+    {"BUTTON", "Increase Text Resolution", CFG_GFX_HIGH_RES_TEXT, k_check, 0, 146, 204, 150, 10},
+    {"BUTTON", "Wind Effects", CFG_GFX_WIND, k_check, 0, 302, 14, 110, 10},
+    {"BUTTON", "Water Effects", CFG_GFX_WATER, k_check, 0, 302, 26, 110, 10},
+    {"BUTTON", "Cloud Shadows", CFG_GFX_CLOUD, k_check, 0, 302, 38, 110, 10},
+    {"BUTTON", "Point Light", CFG_GFX_POINT_LIGHT, k_check, 0, 302, 50, 110, 10},
+    {"BUTTON", "Heat Shimmer Effects", CFG_GFX_HEAT, k_check, 0, 302, 62, 110, 10},
+    {"BUTTON", "Hardware Vertex Shader", CFG_GFX_HARDWARE_VS, k_check, 0, 302, 74, 110, 10},
+    {"BUTTON", "Z-sort Polygons with Alpha", CFG_GFX_SORT_ALPHA, k_check, 0, 302, 86, 110, 10},
+    {"BUTTON", "Compressed Textures", CFG_GFX_COMPRESSED, k_check, 0, 302, 98, 110, 10},
+    {"BUTTON", "Low-Resolution Textures", CFG_GFX_LOW_RES_TEXTURES, k_check, 0, 302, 110, 110, 10},
+    {"BUTTON", "Lower Boss Shadow Depth", CFG_GFX_LOW_SHADOW_DEPTH, k_check, 0, 302, 122, 110, 10},
+    {"BUTTON", "Lower Boss Shadow Res.", CFG_GFX_LOW_RES_SHADOW, k_check, 0, 302, 134, 110, 10},
+    {"BUTTON", "Boss Inner Bump Mapping", CFG_GFX_BUMP, k_check, 0, 302, 146, 110, 10},
+};
+constexpr DialogTemplate k_graphics_dialog = {k_page_style, 0,  0,        0, 421,
+                                              227,          "", "Tahoma", 8, k_graphics_items};
+
+// Sound: the device and its switches, the record deletion, and the notice with its links.
+constexpr DialogItemTemplate k_sound_items[] = {
+    {"BUTTON", "Sound", 1050, k_group, 0, 10, 8, 240, 136},
+    {"STATIC", "Device", k_no_id, k_label, 0, 18, 22, 40, 10},
+    {"COMBOBOX", "", CFG_SND_DEVICE, k_combo, 0, 60, 20, 182, 80},
+    {"STATIC", "BGM Volume", k_no_id, k_label, 0, 18, 40, 60, 10},
+    {"msctls_trackbar32", "", CFG_SND_BGM_VOLUME, k_trackbar, 0, 80, 38, 162, 14},
+    {"STATIC", "SFX Volume", k_no_id, k_label, 0, 18, 58, 60, 10},
+    {"msctls_trackbar32", "", CFG_SND_SFX_VOLUME, k_trackbar, 0, 80, 56, 162, 14},
+    {"BUTTON", "Play BGM", CFG_SND_PLAY_BGM, k_check, 0, 18, 78, 100, 10},
+    {"BUTTON", "Play SFX", CFG_SND_PLAY_SFX, k_check, 0, 18, 92, 100, 10},
+    {"BUTTON", "EAX 2.0", CFG_SND_EAX, k_check, 0, 18, 106, 100, 10},
+    {"BUTTON", "Force Sound Buffer Into System Memory", CFG_SND_SOFTWARE_BUFFERS, k_check, 0, 18, 120, 224,
+     10},
+    {"BUTTON", "Other", 1522, k_group, 0, 10, 150, 240, 70},
+    {"BUTTON", "Clear Time Attack Records", CFG_SND_CLEAR_RECORDS, k_button, 0, 18, 164, 200, 14},
+    {"BUTTON", "Clear Time Attack Records From Story Mode", CFG_SND_CLEAR_STORY_RECORDS, k_button, 0, 18, 184,
+     200, 14},
+    {"STATIC", CFG_GAME_TITLE, k_no_id, k_label, 0, 258, 12, 158, 10},
+    {"STATIC", "A 3-D action role-playing game.", k_no_id, k_label, 0, 258, 24, 158, 10},
+    {"STATIC", "Home page:", k_no_id, k_label, 0, 258, 48, 158, 10},
+    {"STATIC", "https://kro.example.org/", CFG_SND_LINK, k_label | SS_NOTIFY, 0, 258, 60, 158, 10},
+    {"STATIC", "Support:", k_no_id, k_label, 0, 258, 80, 158, 10},
+    {"STATIC", "https://kro.example.org/support", CFG_SND_SUPPORT_LINK, k_label | SS_NOTIFY, 0, 258, 92, 158,
+     10},
+};
+constexpr DialogTemplate k_sound_dialog = {k_page_style, 0, 0, 0, 421, 227, "", "Tahoma", 8, k_sound_items};
+
 } // namespace
 
 void cfg_register_resources()
@@ -75,7 +195,11 @@ void cfg_register_resources()
     resource_add_icon(CFG_ICON, {draw_icon(32), draw_icon(16)});
     resource_add_cursor(CFG_CURSOR, draw_cursor(), {0, 0});
     resource_add_menu(CFG_MENU, k_menu);
+    resource_add_dialog(CFG_SYSINFO_DIALOG, k_sysinfo_dialog);
     resource_add_dialog(CFG_BALLOON_DIALOG, k_balloon_dialog);
+    resource_add_dialog(CFG_OPTION_DIALOG, k_option_dialog);
+    resource_add_dialog(CFG_GRAPHICS_DIALOG, k_graphics_dialog);
+    resource_add_dialog(CFG_SOUND_DIALOG, k_sound_dialog);
     for (const CfgArtResource& art : g_cfg_art)
         resource_add(art.type, art.id, art.bytes);
 }

@@ -19,11 +19,82 @@ constexpr WORD CFG_PNG_BALLOON = 124;
 constexpr WORD CFG_REGION_BALLOON[2] = {105, 106}; // left of the character, right of her
 constexpr WORD CFG_PNG_BLINK[3] = {126, 127, 128}; // eyes open, half closed, closed
 
+// The Environment Settings dialog, captioned with the game's title.
+constexpr WORD CFG_OPTION_DIALOG = 113;
+constexpr const char* CFG_GAME_TITLE = "Kro";
+constexpr int CFG_OPTION_APPLY = 500;
+constexpr int CFG_OPTION_OK = 501;
+constexpr int CFG_OPTION_CANCEL = 502;
+
+// The Graphics page.
+constexpr WORD CFG_GRAPHICS_DIALOG = 121;
+constexpr int CFG_GFX_PRESET_NORMAL = 1000;
+constexpr int CFG_GFX_PRESET_HIGH = 1001;
+constexpr int CFG_GFX_PRESET_LIGHTEST = 1002;
+constexpr int CFG_GFX_PRESET_LIGHT = 1003;
+constexpr int CFG_GFX_ADAPTER = 1007;
+constexpr int CFG_GFX_DEVICE = 1009;
+constexpr int CFG_GFX_RESOLUTION = 1011;
+constexpr int CFG_GFX_REFRESH = 1013;
+constexpr int CFG_GFX_SAMPLES = 1015;
+constexpr int CFG_GFX_FILTER = 1017;
+constexpr int CFG_GFX_ANISOTROPY = 1019;
+constexpr int CFG_GFX_DXDIAG = 1020;
+constexpr int CFG_GFX_FRAME_RATE = 1021;
+constexpr int CFG_GFX_FULL_SCREEN = 1024;
+constexpr int CFG_GFX_VSYNC = 1025;
+constexpr int CFG_GFX_FPS = 1026;
+constexpr int CFG_GFX_GAMMA_NORMAL = 1027;
+constexpr int CFG_GFX_SYSTEM_INFO = 1028;
+constexpr int CFG_GFX_BUMP = 1031;
+constexpr int CFG_GFX_SORT_ALPHA = 1032;
+constexpr int CFG_GFX_LOW_RES_TEXTURES = 1033;
+constexpr int CFG_GFX_LOW_RES_SHADOW = 1034;
+constexpr int CFG_GFX_COMPRESSED = 1035;
+constexpr int CFG_GFX_LOW_SHADOW_DEPTH = 1036;
+constexpr int CFG_GFX_32BIT = 1037;
+constexpr int CFG_GFX_HIGH_RES_TEXT = 1039;
+constexpr int CFG_GFX_MIPMAP = 1040;
+constexpr int CFG_GFX_GAMMA = 1061;
+constexpr int CFG_GFX_BLOOD = 1062;
+constexpr int CFG_GFX_HARDWARE_VS = 1308;
+constexpr int CFG_GFX_GAMMA_ACTIVE = 1502;
+constexpr int CFG_GFX_BLOOD_CHECK = 1505;
+constexpr int CFG_GFX_WIND = 1507;
+constexpr int CFG_GFX_WATER = 1508;
+constexpr int CFG_GFX_POINT_LIGHT = 1509;
+constexpr int CFG_GFX_CLOUD = 1510;
+constexpr int CFG_GFX_HEAT = 1511;
+constexpr int CFG_GFX_NOTES = 1512;
+constexpr int CFG_GFX_BLOOD_MAX = 1515;
+constexpr int CFG_GFX_BLOOD_LABEL = 1516;
+constexpr int CFG_GFX_DATA_CHECK = 1517; // hidden, without a function
+
+// The Sound page.
+constexpr WORD CFG_SOUND_DIALOG = 120;
+constexpr int CFG_SND_DEVICE = 1051;
+constexpr int CFG_SND_PLAY_BGM = 1056;
+constexpr int CFG_SND_PLAY_SFX = 1057;
+constexpr int CFG_SND_BGM_VOLUME = 1058;
+constexpr int CFG_SND_SFX_VOLUME = 1059;
+constexpr int CFG_SND_EAX = 1060;
+constexpr int CFG_SND_SOFTWARE_BUFFERS = 1061;
+constexpr int CFG_SND_LINK = 1511;
+constexpr int CFG_SND_SUPPORT_LINK = 1524;
+constexpr int CFG_SND_CLEAR_RECORDS = 1518;
+constexpr int CFG_SND_CLEAR_STORY_RECORDS = 1519;
+
 // The character menu's commands.
 constexpr UINT CFG_CMD_EXIT = 10001;
 constexpr UINT CFG_CMD_SETTINGS = 10002;
 constexpr UINT CFG_CMD_TALK = 10003;
 constexpr UINT CFG_CMD_TOPMOST = 10004;
+
+// The system report: its list and buttons.
+constexpr WORD CFG_SYSINFO_DIALOG = 118;
+constexpr int CFG_SYSINFO_LIST = 1506;
+constexpr int CFG_SYSINFO_CLIPBOARD = 1504;
+constexpr int CFG_SYSINFO_EXIT = 8;
 
 // An outfit: its menu command and text, its skin and the skin's window region.
 struct CfgOutfit {

@@ -5,6 +5,7 @@
 #include "config/cfg_handover.h"
 #include "config/cfg_resource.h"
 #include "config/png_file.h"
+#include "config/wnd_option.h"
 #include "core/handover.h"
 #include "core/maths.h"
 #include "core/text.h"
@@ -14,6 +15,7 @@
 #include "platform/win_menu.h"
 #include "platform/win_resource.h"
 #include "platform/win_thread.h"
+#include "platform/win_user.h"
 
 #include <algorithm>
 #include <cstring>
@@ -348,6 +350,8 @@ INT_PTR balloon_dialog_proc(HWND, UINT message, WPARAM wparam, LPARAM)
 
 // ---- WndMain --------------------------------------------------------------------------------
 
+WndMain::WndMain() = default;
+
 WndMain::~WndMain()
 {
     Destroy();
@@ -421,6 +425,7 @@ void WndMain::Destroy()
     if (timer) KillTimer(hwnd, timer);
     timer = 0;
     balloon.reset();
+    option.reset();
     skin.reset();
     if (hwnd) ShowWindow(hwnd, SW_HIDE);
     WndBase::Destroy();
@@ -429,7 +434,19 @@ void WndMain::Destroy()
 
 bool WndMain::PreTranslate(MSG& message)
 {
+    if (option) return option->PreTranslate(message);
     return balloon && balloon->PreTranslate(message);
+}
+
+void WndMain::ToggleSettings()
+{
+    if (option) {
+        option.reset();
+        return;
+    }
+    option = std::make_unique<WndOption>();
+    option->Create(hwnd);
+    if (!option->hwnd) option.reset();
 }
 
 void WndMain::OpenBalloon()
@@ -458,7 +475,14 @@ LRESULT WndMain::OnCommand(UINT command)
 {
     switch (command) {
     case CFG_CMD_EXIT:
+        if (option && option->dirty &&
+            MessageBoxA(option->hwnd, "Save updated data?", CFG_TITLE, MB_YESNO | MB_ICONINFORMATION) ==
+                IDYES)
+            option->Apply();
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case CFG_CMD_SETTINGS:
+        ToggleSettings();
         return 0;
     case CFG_CMD_TALK:
         if (balloon)
@@ -501,7 +525,7 @@ void WndMain::ShowMenu(POINT point)
     HMENU menu = LoadMenuA(instance(), MAKEINTRESOURCEA(CFG_MENU));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, 0);
-    menu_set_check(popup, CFG_CMD_SETTINGS, false);
+    menu_set_check(popup, CFG_CMD_SETTINGS, option != nullptr);
     menu_set_check(popup, CFG_CMD_TALK, balloon != nullptr);
     menu_set_check(popup, CFG_CMD_TOPMOST, g_cfg_settings.shell_top_most != 0);
     menu_set_check(popup, g_cfg_outfits[0].command, g_cfg_settings.cos == 0);

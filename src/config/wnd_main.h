@@ -21,6 +21,8 @@ constexpr std::size_t CFG_BALLOON_TEXT_MAX = 1000;
 constexpr const char* CFG_SPEAKER = "Mirel";
 constexpr const char* CFG_TITLE = "Kro Settings";
 
+class WndOption;
+
 // "Talk" shows these when the game gave no text, by outfit.
 extern const char* const g_cfg_greetings[7];
 
@@ -91,6 +93,7 @@ public:
 
 class WndMain : public WndBase {
 public:
+    WndMain();
     ~WndMain() override;
     HRESULT Create();
     // Loads the outfit's skin (and region) and blink frames first; only when all load is the old
@@ -100,6 +103,8 @@ public:
     bool PreTranslate(MSG& message) override;
 
     LRESULT OnCommand(UINT command);
+    // Deletes the settings dialog when it is open, else opens it.
+    void ToggleSettings();
     void OnTimer();
     void ShowMenu(POINT client_point);
     // The game's text: kept for "Talk", shown in the balloon (opened when closed).
@@ -108,6 +113,7 @@ public:
 
     std::unique_ptr<SkinImage> skin;
     std::unique_ptr<WndBalloon> balloon;
+    std::unique_ptr<WndOption> option; // the settings dialog
     UINT_PTR timer = 0;
     HCURSOR cursor = nullptr;
     using BlinkFrames = std::array<Image32, 3>;

@@ -49,6 +49,8 @@ public:
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
     bool IsOverlapped() const { return (m_flags & FILE_FLAG_OVERLAPPED) != 0; }
     std::uint32_t Position() const { return m_position; }
+    // The open file's handle, for the platform's queries of its size and times.
+    HANDLE Handle() const { return m_handle; }
 
     // A temporary name's size, its terminator included.
     static constexpr std::size_t PENDING_SIZE = MAX_PATH + 12;

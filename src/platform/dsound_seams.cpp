@@ -12,6 +12,7 @@ namespace {
 struct ScriptedFailure {
     int times;
     HRESULT code;
+    int skip; // calls that pass first
 };
 std::map<std::string, ScriptedFailure> g_failures; // guarded by g_ds_mutex
 
@@ -40,6 +41,10 @@ bool ds_seam_failure(const char* call, HRESULT* code)
 {
     auto it = g_failures.find(call);
     if (it == g_failures.end()) return false;
+    if (it->second.skip > 0) {
+        --it->second.skip;
+        return false;
+    }
     *code = it->second.code;
     if (--it->second.times <= 0) g_failures.erase(it);
     return true;
@@ -87,11 +92,11 @@ void dsound_seam_set_eax(int version)
     g_ds_seams.eax_version = version;
 }
 
-void dsound_seam_fail(const char* call, HRESULT code, int times)
+void dsound_seam_fail(const char* call, HRESULT code, int times, int skip)
 {
     std::lock_guard lock(g_ds_mutex);
     if (times > 0)
-        g_failures[call] = {times, code};
+        g_failures[call] = {times, code, skip};
     else
         g_failures.erase(call);
 }

@@ -105,7 +105,8 @@ std::map<WORD, IconTag*> g_program_cursors;                  // kept in g_icons
 std::map<const IconTag*, POINT> g_cursor_hotspots;           // of the program cursors
 
 std::atomic<DWORD> g_foreground_lock_timeout{200000};
-std::atomic<int> g_seam_dpi{0}; // 0: the host's
+std::atomic<int> g_seam_dpi{0};  // 0: the host's
+std::atomic<int> g_seam_bits{0}; // 0: the host's
 
 bool is_stock(const BrushTag* brush)
 {
@@ -593,6 +594,7 @@ int GetDeviceCaps(HDC dc, int index)
     case VERTRES:
         return mode.h;
     case BITSPIXEL:
+        if (int seamed = g_seam_bits) return seamed;
         return mode.format ? static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8 : 0;
     case PLANES:
         return 1;
@@ -837,4 +839,9 @@ DWORD GetSysColor(int index)
 void seam_set_display_dpi(int dpi)
 {
     g_seam_dpi = dpi;
+}
+
+void seam_set_display_bits(int bits)
+{
+    g_seam_bits = bits;
 }

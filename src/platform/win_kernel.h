@@ -184,6 +184,10 @@ constexpr UINT DRIVE_RAMDISK = 6;
 // udf DRIVE_CDROM, tmpfs and ramfs DRIVE_RAMDISK, else DRIVE_FIXED; a missing folder
 // DRIVE_NO_ROOT_DIR.
 UINT GetDriveTypeA(const char* folder);
+// The mount point of the file system holding the path, in the program's form with its final '\'
+// ("\" for the root): FALSE with ERROR_PATH_NOT_FOUND for a missing path,
+// ERROR_FILENAME_EXCED_RANGE when the buffer is too small.
+BOOL GetVolumePathNameA(const char* path, char* volume, DWORD size);
 // The mount's file-system type as the file system's name; no volume name or serial number.
 BOOL GetVolumeInformationA(const char* folder, char* volume_name, DWORD volume_name_size, DWORD* serial,
                            DWORD* max_component, DWORD* flags, char* file_system, DWORD file_system_size);

@@ -133,6 +133,18 @@ UINT GetDriveTypeA(const char* folder)
     return DRIVE_FIXED;
 }
 
+BOOL GetVolumePathNameA(const char* path, char* volume, DWORD size)
+{
+    auto mount = mount_of_folder(path);
+    if (!mount) return win_fail(ERROR_PATH_NOT_FOUND);
+    std::optional<std::string> point = host_path_to_windows(mount->point);
+    if (!point) return win_fail(ERROR_PATH_NOT_FOUND);
+    if (point->empty() || point->back() != '\\') *point += '\\';
+    if (!volume || size <= point->size()) return win_fail(ERROR_FILENAME_EXCED_RANGE);
+    std::memcpy(volume, point->c_str(), point->size() + 1);
+    return TRUE;
+}
+
 BOOL GetVolumeInformationA(const char* folder, char* volume_name, DWORD volume_name_size, DWORD* serial,
                            DWORD* max_component, DWORD* flags, char* file_system, DWORD file_system_size)
 {

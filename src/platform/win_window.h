@@ -625,6 +625,8 @@ BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 // Visible when it and every parent have WS_VISIBLE.
 BOOL IsWindowVisible(HWND window);
+// A child window's parent; null for a top-level window.
+HWND GetParent(HWND window);
 
 // Marks the window for WM_PAINT (with WM_ERASEBKGND when erase is set); the rectangle is taken
 // as the whole client area.

@@ -238,6 +238,13 @@ BOOL IsWindowEnabled(HWND handle)
     return window && !(window->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+HWND GetParent(HWND handle)
+{
+    auto window = window_find(handle);
+    if (!window) return win_fail(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    return window->parent;
+}
+
 BOOL IsWindowVisible(HWND handle)
 {
     for (auto window = window_find(handle); window; window = window_find(window->parent)) {

@@ -8,6 +8,7 @@
 #include "config/app_entry.h"
 #include "config/cfg_resource.h"
 #include "config/wnd_main.h"
+#include "core/ini.h"
 #include "core/sys.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/test_seams.h"
@@ -23,6 +24,19 @@
 
 #include <string>
 #include <vector>
+
+// A key of a section of the user's saved ini file ("<missing>" when there is none).
+inline std::string user_ini_value(const char* file, const char* section, const char* key)
+{
+    IniFile saved(file);
+    if (FAILED(ini_load_user(saved)) || !saved.FindSection(section)) return "<missing>";
+    const IniEntry* entry = saved.FindKey(key);
+    return entry ? entry->value : "<missing>";
+}
+inline std::string config_ini_value(const char* key)
+{
+    return user_ini_value("config.ini", "", key);
+}
 
 class ConfigProgramTest : public UserFolderTest {
 protected:

@@ -86,14 +86,6 @@ std::vector<std::string> texts_of(const std::vector<MenuItemShown>& items)
     return texts;
 }
 
-std::string config_ini_value(const char* key)
-{
-    IniFile saved("config.ini");
-    if (FAILED(ini_load_user(saved)) || !saved.FindSection("")) return "<missing>";
-    const IniEntry* entry = saved.FindKey(key);
-    return entry ? entry->value : "<missing>";
-}
-
 TEST_F(ConfigProgram, CommandLineSwitches)
 {
     struct Case {

@@ -60,6 +60,17 @@ TEST(WinSystem, DriveQueriesDescribeTheFileSystemHoldingTheFolder)
     EXPECT_EQ(GetDriveTypeA("\\no\\such\\folder"), DRIVE_NO_ROOT_DIR);
     EXPECT_FALSE(GetDiskFreeSpaceExA("\\no\\such\\folder", &free, nullptr, nullptr));
 
+    char volume[MAX_PATH] = {};
+    ASSERT_TRUE(GetVolumePathNameA("\\proc\\self\\fd", volume, sizeof volume));
+    EXPECT_STREQ(volume, "\\proc\\");
+    ASSERT_TRUE(GetVolumePathNameA("\\", volume, sizeof volume));
+    EXPECT_STREQ(volume, "\\");
+    char small[6] = {};
+    EXPECT_FALSE(GetVolumePathNameA("\\proc", small, sizeof small)) << "no room for the terminator";
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_FALSE(GetVolumePathNameA("\\no\\such\\folder", volume, sizeof volume));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
     EXPECT_EQ(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX), 0u);
     EXPECT_EQ(SetErrorMode(0), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     EXPECT_NE(cpu_read_tsc(), 0u);

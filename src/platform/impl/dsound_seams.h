@@ -32,10 +32,11 @@ void dsound_seam_set_eax(int version);
 // DirectSoundEnumerateA lists these output devices after "Primary Sound Driver" instead of
 // OpenAL's; creating one opens OpenAL's default device. dsound_seam_reset lists OpenAL's again.
 void dsound_seam_set_output_devices(std::vector<std::string> names);
-// The next `times` calls of the named stand-in call fail with `code`: "DirectSoundCreate8",
-// "SetCooperativeLevel", "CreateSoundBuffer", "SetFormat", "GetCaps", "QueryInterface",
-// "SetAllParameters", "CommitDeferredSettings", "DuplicateSoundBuffer", "Play", "Lock".
-void dsound_seam_fail(const char* call, HRESULT code, int times = 1);
+// After `skip` calls that pass, the next `times` calls of the named stand-in call fail with
+// `code`: "DirectSoundCreate8", "SetCooperativeLevel", "CreateSoundBuffer", "SetFormat",
+// "GetCaps", "QueryInterface", "SetAllParameters", "CommitDeferredSettings",
+// "DuplicateSoundBuffer", "Play", "Lock".
+void dsound_seam_fail(const char* call, HRESULT code, int times = 1, int skip = 0);
 // Every secondary buffer of every device is lost (its memory zeroed, playback stopped), as
 // when another application takes the sound hardware.
 void dsound_seam_lose_buffers();

@@ -116,6 +116,8 @@ void* seam_gl_current_context();
 
 // GetDeviceCaps(LOGPIXELSX / LOGPIXELSY) answers this for every display; 0 restores the host's.
 void seam_set_display_dpi(int dpi);
+// GetDeviceCaps(BITSPIXEL) answers this for every display; 0 restores the host's.
+void seam_set_display_bits(int bits);
 
 // One GetSaveFileNameA call as it was made (texts in Shift-JIS; the filter's texts in order).
 struct SaveDialogCall {

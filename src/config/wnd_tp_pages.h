@@ -1,0 +1,74 @@
+// The settings dialog's pages. Each is its dialog template (config/cfg_resource), its load (the
+// record into the controls: *_refresh) and its save (*_on_command, *_on_hscroll: an edit into
+// g_cfg_settings that marks the settings changed). No page writes an ini.
+#pragma once
+
+#include "config/wnd_option.h"
+#include "platform/dsound.h"
+
+#include <cstddef>
+#include <vector>
+
+// ---- Graphics (wnd_tp_graphics.cpp) -------------------------------------------------------------
+class WndTP_Graphics : public WndTabPage {
+public:
+    HWND gamma = nullptr; // the trackbars
+    HWND blood = nullptr;
+};
+
+// The frame-rate floor's choices, in the order listed.
+struct FrameRateChoice {
+    const char* text;
+    std::int32_t value;
+};
+extern const FrameRateChoice g_graphics_frame_rates[4];
+extern const char* const g_graphics_filter_names[3];
+
+INT_PTR graphics_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Shows the blood check box, or the blood trackbar once a level is set, and fills the page.
+void graphics_on_init(WndTP_Graphics& page);
+// The record into the controls, after clamping every list position to its list: the adapter
+// enumeration's lists of the current adapter, device type and mode, the capabilities' rules, the
+// notes and every check box. Nothing but the marking without adapters.
+void graphics_refresh(WndTP_Graphics& page, bool mark);
+void graphics_on_command(WndTP_Graphics& page, WORD code, int id);
+void graphics_on_hscroll(WndTP_Graphics& page, HWND bar);
+// Starts the system's DirectX diagnostic tool; says so in a box when it cannot.
+void graphics_run_dxdiag();
+
+// ---- Sound (wnd_tp_sound.cpp) ----------------------------------------------------------------
+constexpr std::size_t SOUND_DEVICES_MAX = 5;
+constexpr std::size_t SOUND_DEVICE_TEXT = 100;
+struct SoundDevice {
+    bool has_guid; // the primary device has none
+    GUID guid;
+    char module[SOUND_DEVICE_TEXT];
+    char description[SOUND_DEVICE_TEXT];
+};
+// The output devices that could be created, first five; [audio] "Device" indexes it. Made anew
+// with the Sound page; the system report reads it too.
+extern std::vector<SoundDevice> g_sound_devices;
+
+class WndTP_Sound : public WndTabPage {
+public:
+    HWND bgm = nullptr; // the trackbars
+    HWND sfx = nullptr;
+};
+
+INT_PTR sound_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+void sound_on_init(WndTP_Sound& page);
+// DirectSoundEnumerateA's callback filling g_sound_devices.
+BOOL sound_enum_device_callback(GUID* guid, const char* description, const char* module, void* context);
+// "EAX-available" of the record: whether the device "Device" offers EAX to a 3-D listener.
+void sound_detect_eax(ConfigSettings& settings);
+// EAX_LEVEL_2, EAX_LEVEL_1 or EAX_LEVEL_NONE of the device, found on objects of its own.
+int sound_eax_level(IDirectSound8* device);
+void sound_refresh(WndTP_Sound& page, bool mark);
+void sound_on_command(WndTP_Sound& page, WORD code, int id);
+void sound_on_hscroll(WndTP_Sound& page, HWND bar);
+// After the question, deletes the time-attack record ("record.ta", or "record.ta2" for the story
+// mode's) from the cloud when it is kept there, else from the user folder, and says how it went.
+void sound_delete_record(WndTP_Sound& page, bool story_mode);
+// The hyperlink statics: their text underlined in blue, a hand over them, a click opens it.
+LRESULT link_static_proc(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT link_static_proc2(HWND control, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,0 +1,22 @@
+// The settings dialog's pages, one row per tab. Input Assignments and Input Settings have no
+// page yet: their tabs stay, unnamed.
+#include "config/cfg_resource.h"
+#include "config/wnd_tp_pages.h"
+
+namespace {
+
+template <class Page> std::unique_ptr<WndTabPage> make_page()
+{
+    return std::make_unique<Page>();
+}
+
+constexpr TabPageRow k_pages[] = {
+    {&make_page<WndTP_Graphics>, CFG_GRAPHICS_DIALOG, "Graphics", &graphics_dialog_proc},
+    {nullptr, 110, "Input Assignments", nullptr},
+    {nullptr, 119, "Input Settings", nullptr},
+    {&make_page<WndTP_Sound>, CFG_SOUND_DIALOG, "Sound", &sound_dialog_proc},
+};
+
+} // namespace
+
+const std::span<const TabPageRow> g_tab_pages = k_pages;
