@@ -285,10 +285,8 @@ INT_PTR graphics_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 
 void graphics_on_init(WndTP_Graphics& page)
 {
-    page.gamma = GetDlgItem(page.hwnd, CFG_GFX_GAMMA);
-    page.blood = GetDlgItem(page.hwnd, CFG_GFX_BLOOD);
-    SendMessageA(page.gamma, TBM_SETTIC, 0, 0);
-    SendMessageA(page.blood, TBM_SETTIC, 0, 0);
+    page.gamma = dlg_trackbar_with_zero_tic(CFG_GFX_GAMMA, page.hwnd);
+    page.blood = dlg_trackbar_with_zero_tic(CFG_GFX_BLOOD, page.hwnd);
     // The level's trackbar appears once blood is on; the game may set a level above 1.
     const bool levels = g_cfg_settings.bloody_effect_level != 0;
     page.ShowControl(CFG_GFX_BLOOD_CHECK, !levels);
