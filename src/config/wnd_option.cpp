@@ -325,3 +325,10 @@ void dlg_enable_control(int id, HWND dialog, bool enable)
 {
     EnableWindow(GetDlgItem(dialog, id), enable);
 }
+
+HWND dlg_trackbar_with_zero_tic(int id, HWND dialog)
+{
+    HWND bar = GetDlgItem(dialog, id);
+    SendMessageA(bar, TBM_SETTIC, 0, 0);
+    return bar;
+}

@@ -132,3 +132,5 @@ void dlg_set_combo_selection(int id, HWND dialog, std::uint32_t index);
 void dlg_fill_combo(int id, HWND dialog, const std::vector<std::string>& texts);
 // Enables the control or not.
 void dlg_enable_control(int id, HWND dialog, bool enable);
+// The trackbar's window, with a tick put at 0.
+HWND dlg_trackbar_with_zero_tic(int id, HWND dialog);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 const FrameRateChoice g_graphics_frame_rates[4] = {{"12", 12}, {"10", 10}, {"5", 5}, {"None", 1}};
@@ -19,6 +20,7 @@ constexpr std::uint32_t k_gamma_step = 625; // the slider's 0..10000 in 16 steps
 constexpr int k_gamma_steps = 16;
 constexpr int k_blood_levels = 2;
 constexpr int k_desktop_32bit = 32;
+constexpr std::uint32_t k_frame_rate_none = std::size(g_graphics_frame_rates) - 1;
 
 // A check box of the page and the switch it shows; an inverted box is checked while it is off.
 struct GraphicsCheck {
@@ -165,9 +167,9 @@ void fill_lists(HWND page, const AdapterEnumeration& e, const DeviceTypeInfo& de
 // The first choice the floor reaches, else "None".
 std::uint32_t frame_rate_choice(std::int32_t floor)
 {
-    for (std::uint32_t i = 0; i < 4; ++i)
+    for (std::uint32_t i = 0; i < k_frame_rate_none; ++i)
         if (floor >= g_graphics_frame_rates[i].value) return i;
-    return 3;
+    return k_frame_rate_none;
 }
 
 void fill_sliders(WndTP_Graphics& page)
@@ -259,7 +261,7 @@ void on_list_change(WndTP_Graphics& page, int id)
     if (id == CFG_GFX_FRAME_RATE) {
         std::uint32_t choice = 0;
         dlg_get_combo_selection(id, page.hwnd, choice);
-        choice = std::min<std::uint32_t>(choice, 3);
+        choice = std::min(choice, k_frame_rate_none);
         dlg_set_combo_selection(id, page.hwnd, choice);
         g_cfg_settings.frame_rate_min = g_graphics_frame_rates[choice].value;
         graphics_refresh(page, true);
@@ -284,10 +286,8 @@ INT_PTR graphics_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 
 void graphics_on_init(WndTP_Graphics& page)
 {
-    page.gamma = GetDlgItem(page.hwnd, CFG_GFX_GAMMA);
-    page.blood = GetDlgItem(page.hwnd, CFG_GFX_BLOOD);
-    SendMessageA(page.gamma, TBM_SETTIC, 0, 0);
-    SendMessageA(page.blood, TBM_SETTIC, 0, 0);
+    page.gamma = dlg_trackbar_with_zero_tic(CFG_GFX_GAMMA, page.hwnd);
+    page.blood = dlg_trackbar_with_zero_tic(CFG_GFX_BLOOD, page.hwnd);
     // The level's trackbar appears once blood is on; the game may set a level above 1.
     const bool levels = g_cfg_settings.bloody_effect_level != 0;
     page.ShowControl(CFG_GFX_BLOOD_CHECK, !levels);
@@ -304,6 +304,8 @@ void graphics_refresh(WndTP_Graphics& page, bool mark)
     const AdapterEnumeration& e = s.enumeration;
     d3d_clamp_selection(r.adapter, r.device_type, e, s.mode_position);
     if (e.adapter_count == 0) return;
+    // The game keeps these settings only on the adapter they name.
+    r.device_identifier = e.adapters[r.adapter].identifier.DeviceIdentifier;
     const DeviceTypeInfo& device = e.adapters[r.adapter].device_types[r.device_type];
     const DisplayModeInfo& mode = device.modes[s.mode_position];
     RendererSettings caps{};

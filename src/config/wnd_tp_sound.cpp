@@ -140,10 +140,8 @@ INT_PTR sound_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpara
 
 void sound_on_init(WndTP_Sound& page)
 {
-    page.bgm = GetDlgItem(page.hwnd, CFG_SND_BGM_VOLUME);
-    page.sfx = GetDlgItem(page.hwnd, CFG_SND_SFX_VOLUME);
-    SendMessageA(page.bgm, TBM_SETTIC, 0, 0);
-    SendMessageA(page.sfx, TBM_SETTIC, 0, 0);
+    page.bgm = dlg_trackbar_with_zero_tic(CFG_SND_BGM_VOLUME, page.hwnd);
+    page.sfx = dlg_trackbar_with_zero_tic(CFG_SND_SFX_VOLUME, page.hwnd);
     g_sound_devices.clear();
     DirectSoundEnumerateA(&sound_enum_device_callback, nullptr);
     sound_detect_eax(g_cfg_settings);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -70,6 +72,10 @@ TEST_F(GraphicsPage, ListsTheAdaptersDeviceTypesAndModesAndStoresTheChoice)
 
     Choose(m_page, CFG_GFX_ADAPTER, 1);
     EXPECT_EQ(g_cfg_settings.renderer.adapter, 1u);
+    EXPECT_EQ(std::memcmp(&g_cfg_settings.renderer.device_identifier,
+                          &g_cfg_settings.enumeration.adapters[1].identifier.DeviceIdentifier, sizeof(GUID)),
+              0)
+        << "the game keeps the settings only on the adapter they name";
     Choose(m_page, CFG_GFX_RESOLUTION, 0);
     EXPECT_EQ(g_cfg_settings.renderer.back_buffer_width, 640u);
     EXPECT_EQ(g_cfg_settings.renderer.back_buffer_height, 480u);
