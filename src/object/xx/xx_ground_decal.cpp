@@ -1,10 +1,13 @@
 #include "core/maths.h"
+#include "core/timer.h"
 #include "game/g_decal.h"
 #include "game/g_hit.h"
 #include "game/g_image_table.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
+#include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr std::uint32_t k_rgb_mask = 0xFFFFFF;
 constexpr std::uint8_t k_bloody_level = 2;
 constexpr std::uint32_t k_pool_kinds = 3; // blood pool batches 0-2
 constexpr float k_pool_lifetime = 250.0f;
@@ -49,6 +53,15 @@ constexpr float k_cut_window = 2.0f;
 constexpr float k_cut_window_lift = 0.75f;
 constexpr float k_corner_intensity = 0.8745098f;
 constexpr float k_half_diagonal = 0.70710677f;
+
+constexpr float k_fade_in_ticks = 6.0f;
+constexpr float k_fade_out_ticks = 50.0f; // the player is not marked in these either
+constexpr float k_alpha_most = 255.0f / 256.0f;
+constexpr float k_mark_height = 0.05f;      // of the player's ground from the decal's
+constexpr float k_mark_reach = 0.275f;      // of the size, from the centre
+constexpr std::uint8_t k_slime_prints = 55; // special footprints a slime pool gives
+constexpr D3DCOLOR k_slime_print_colour = 0xFFFFFF;
+constexpr std::uint16_t k_pool_prints = 45;
 
 // What the ground query's callback needs for one decal.
 struct DecalCut {
@@ -185,11 +198,80 @@ SpriteParticleParams splash_particle(D3DCOLOR colour, float size_min, float size
     return params;
 }
 
+// Only these have an inverse decal matrix, finite texture coordinates and a batch of their own.
+bool decal_sound(const DecalParams& params)
+{
+    const D3DXVECTOR3& p = params.point;
+    return params.kind < TRI_BATCH_COUNT && params.size > 0.0f && std::isfinite(params.size) &&
+           std::isfinite(params.heading) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The player standing on the ground in the decal, while its marking lasts.
+bool player_in(const GoXx& object, const GroundDecal& decal)
+{
+    if (!decal.params.marks_player || g_player == nullptr) return false;
+    // A decal without expiry never reaches its last ticks.
+    if (!decal.params.no_expiry && !(decal.age < decal.params.lifetime - k_fade_out_ticks)) return false;
+    const GoActor& player = *g_player;
+    const D3DXVECTOR3 centre = matrix_position(object.world);
+    if (!player.on_ground || !(std::fabs(player.ground_height - centre.y) <= k_mark_height)) return false;
+    const D3DXVECTOR3 at = matrix_position(player.world);
+    const float reach = decal.params.size * k_mark_reach;
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    return dx * dx + dz * dz <= reach * reach;
+}
+
+void mark_player(const GroundDecal& decal)
+{
+    if (decal.params.slime) {
+        g_play_state.special_footprint_count = k_slime_prints;
+        g_play_state.footprint_colour = k_slime_print_colour;
+    } else {
+        g_play_state.footprint_colour = decal.params.colour & k_rgb_mask;
+        g_player->footprint_count = k_pool_prints;
+    }
+}
+
+float fade(const GroundDecal& decal)
+{
+    float f = decal.alpha;
+    if (decal.age < k_fade_in_ticks) f *= decal.age / k_fade_in_ticks;
+    const float left = decal.params.lifetime - decal.age;
+    if (!decal.params.no_expiry && left < k_fade_out_ticks) f *= left / k_fade_out_ticks;
+    return f;
+}
+
+// As many of its triangles as its batch still takes this frame; none left kills the decal.
+void copy_into_batch(GoXx& object, const GroundDecal& decal)
+{
+    TriangleBatch& batch = g_tri_batches[decal.params.kind];
+    const std::uint32_t free = batch.capacity > batch.count ? batch.capacity - batch.count : 0;
+    const std::uint32_t n = std::min(free, decal.triangle_count);
+    if (n == 0) {
+        go_kill(object);
+        return;
+    }
+    const float f = fade(decal);
+    const std::uint32_t rgb = decal.params.colour & k_rgb_mask;
+    BatchVertex* out = batch.vertices.get() + static_cast<std::size_t>(batch.count) * 3;
+    for (std::uint32_t i = 0; i < 3 * n; ++i) {
+        const float alpha = std::min(decal.mesh->intensity[i] * f, k_alpha_most);
+        out[i] = decal.mesh->vertices[i];
+        out[i].diffuse = static_cast<std::uint32_t>(std::max(alpha, 0.0f) * 256.0f) << 24 | rgb;
+    }
+    batch.count += n;
+}
+
 } // namespace
 
 void goxx_init_ground_decal(const DecalParams& params, GoXx& object)
 {
     goxx_set_subtype(object, GOXX_GROUND_DECAL);
+    if (!decal_sound(params)) {
+        go_kill(object);
+        return;
+    }
     HitSegment ground;
     hit_segment_query_init(params.point, {0.0f, -GROUND_DECAL_REACH, 0.0f}, ground);
     if (!hit_segment_meshes_a(ground)) {
@@ -204,6 +286,24 @@ void goxx_init_ground_decal(const DecalParams& params, GoXx& object)
     decal.mesh = new GroundDecalMesh{};
     cut_ground(decal, ground.hit_point);
     if (decal.triangle_count == 0) go_kill(object);
+}
+
+void goxx_update_ground_decal(GoXx& object)
+{
+    GroundDecal& decal = object.area<GroundDecal>();
+    if (decal.params.start_delay != 0) {
+        if (g_whole_tick && !g_paused) --decal.params.start_delay;
+        return;
+    }
+    if (!g_paused) {
+        decal.age += g_frame_step;
+        if (decal.age >= decal.params.lifetime && !decal.params.no_expiry) {
+            go_kill(object);
+            return;
+        }
+        if (g_whole_tick && player_in(object, decal)) mark_player(decal);
+    }
+    if (g_draw_frame) copy_into_batch(object, decal);
 }
 
 void goxx_release_ground_decal(GoXx& object)
