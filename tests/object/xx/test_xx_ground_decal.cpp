@@ -537,3 +537,50 @@ TEST_F(FallingBlobTest, ALinkedObjectWithFlagByte0EndsIt)
         obj_destroy_all();
     }
 }
+
+// ---- The family's rows together -------------------------------------------------------------------
+
+// With the pool full every spawner makes nothing and no live count moves; a world clear takes
+// every count back to where it stood, bursts, decals and blobs among the objects.
+TEST_F(GroundDecalTest, FullPoolAndWorldClearKeepTheLiveCounts)
+{
+    add_mesh(floor_at(0.0f), "AC");
+    const auto spawn_all = [] {
+        const D3DXVECTOR3 point(0.0f, 1.0f, 0.0f);
+        goxx_spawn_item_sparkle(point, 0.0f, 0.01f, false, 30);
+        goxx_spawn_burst_particles(point, 0.0f, 1.0f, 0.05f, 0.0f);
+        goxx_spawn_streak_sparks(0.1f, point, {0.02f, 0.06f}, {0.05f, 0.1f}, {-3.0f, 3.0f});
+        goxx_spawn_ground_decal(point, 0xFF804020, 1.0f, 2.0f);
+        goxx_spawn_decal_kind9(point, 100, 1.0f);
+        goxx_spawn_blood_pools(3, 0xFF804020, 24, 1.0f, 2.0f, point, 0.5f, false, false);
+    };
+    std::int32_t before[GOXX_SUBTYPE_COUNT];
+    std::copy(std::begin(g_goxx_live_count), std::end(g_goxx_live_count), before);
+    spawn_all();
+    GoXx& blob = *obj_create<GoXx>(g_pool_xx);
+    goxx_set_subtype(blob, GOXX_FALLING_BLOB);
+    EXPECT_EQ(g_goxx_live_count[GOXX_BURST_PARTICLE], before[GOXX_BURST_PARTICLE] + 18);
+    EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL], before[GOXX_GROUND_DECAL] + 5);
+    EXPECT_EQ(g_goxx_live_count[GOXX_FALLING_BLOB], before[GOXX_FALLING_BLOB] + 1);
+    obj_destroy_all();
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(g_goxx_live_count)));
+
+    add_mesh(floor_at(0.0f), "AC");
+    while (obj_create<GoXx>(g_pool_xx) != nullptr) {
+    }
+    spawn_all();
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(g_goxx_live_count)));
+    EXPECT_EQ(g_pool_xx.count, g_pool_xx.capacity);
+}
+
+// A killed decal stays listed until the sweep deletes it with its triangles.
+TEST_F(GroundDecalTest, AKilledDecalWaitsForTheSweep)
+{
+    add_mesh(floor_at(0.0f), "A");
+    GoXx& object = make(pool_at({0.0f, 1.0f, 0.0f}));
+    go_kill(object);
+    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 1u);
+    obj_sweep_dead();
+    EXPECT_TRUE(objects_of(GOXX_GROUND_DECAL).empty());
+    EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL], 0);
+}
