@@ -53,7 +53,9 @@ TEST_F(DemoHazards, TheShowLaysFivePoolsThatDrawAndMarkTheHero)
             dinput_seam_queue_keys({});
         }
         // A read-back is slow; the floor there is still between two reads.
-        if (frame % 4 == 0) ASSERT_NO_FATAL_FAILURE(read_patch(before));
+        if (frame % 4 == 0) {
+            ASSERT_NO_FATAL_FAILURE(read_patch(before));
+        }
         run_frame(k_tick);
     }
     ASSERT_EQ(pools().size(), 5u) << "after " << frame << " frames";

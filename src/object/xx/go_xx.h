@@ -542,8 +542,6 @@ const RenderTexture& goxx_mirror_target(const GoXx& object);
 void goxx_release_mirror_floor(GoXx& object);
 
 // ---- Ground decal (subtype 4), xx_ground_decal.cpp ----------------------------------------------
-// The subtypes from here on are made by the event scripts; their creation is here, and until their
-// own behaviours come they have no update and stand still.
 // A decal as its spawner asks for it (zero-filled first).
 struct DecalParams {
     std::uint32_t kind; // the decal batch 0-10
@@ -584,6 +582,8 @@ void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float si
 void goxx_spawn_decal_kind9(const D3DXVECTOR3& point, std::int32_t lifetime, float size);
 
 // ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
+// The subtypes from here on are made by the event scripts; their creation is here, and until their
+// own behaviours come they have no update and stand still.
 // A path that carries the player along it while the stick is held its way (ladders, ledges).
 struct MoverParams {
     D3DXVECTOR3 entry; // where the ride starts; its y is compared with the player's ground height
