@@ -150,7 +150,7 @@ struct PlayState {
     std::uint8_t countdown;   // counted down on whole ticks
     std::uint8_t screen_grey; // the screen fade draws the picture grey, then screen_tint over it
     std::uint8_t slippery_floor; // non-zero makes every actor's floor slippery, with footprints
-    std::uint8_t reserved_387;
+    std::uint8_t special_footprint_count; // the slime pools' special footprints still to lay
     float flash_param; // the flash's third value, kept for its reader
     float effect_time; // the sum of the tick steps
     float wind_phase;
@@ -255,7 +255,7 @@ static_assert(offsetof(PlayState, dark_scene) == 383);
 static_assert(offsetof(PlayState, countdown) == 384);
 static_assert(offsetof(PlayState, screen_grey) == 385);
 static_assert(offsetof(PlayState, slippery_floor) == 386);
-static_assert(offsetof(PlayState, reserved_387) == 387);
+static_assert(offsetof(PlayState, special_footprint_count) == 387);
 static_assert(offsetof(PlayState, flash_param) == 388);
 static_assert(offsetof(PlayState, effect_time) == 392);
 static_assert(offsetof(PlayState, wind_phase) == 396);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 IDirect3DTexture8* g_script_pictures[SCRIPT_PICTURE_SLOTS] = {};
 
@@ -85,11 +86,13 @@ ScriptFlow cmd_picture_full(ScriptCall& call)
 {
     const char* name = call.text(0);
     if (!name) return SCRIPT_NEXT;
-    GoXx* object = new_xx();
-    if (!object) return SCRIPT_NEXT;
     PictureOverlayParams params{};
     char path[PICTURE_PATH_SIZE];
     goxx_picture_path(path, name);
+    // A cut path would load nothing and draw a white rectangle instead.
+    if (std::strlen(path) >= sizeof params.path) return SCRIPT_NEXT;
+    GoXx* object = new_xx();
+    if (!object) return SCRIPT_NEXT;
     sys_copy_string(params.path, path, sizeof params.path);
     goxx_init_picture_overlay(params, *object);
     return SCRIPT_NEXT;

@@ -83,6 +83,8 @@ inline std::string game_ini_with_sound(bool play_bgm, bool play_effect)
     ini.Hex("IniVersion", 0x103);
     ini.Section("renderer").Int("Windowed", 1);
     ini.Section("audio").Int("PlayBgm", play_bgm).Int("PlayEffect", play_effect);
+    // As the demo's first ini: pools mark the hero.
+    ini.Section("game").Int("BloodyEffectLevel", 2);
     return ini.Text("\r\n");
 }
 

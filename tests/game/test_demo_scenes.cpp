@@ -5,6 +5,7 @@
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
+#include "game/g_image_table.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -19,6 +20,7 @@
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 #include "scenegraph/model.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
@@ -455,6 +457,33 @@ TEST_F(DemoScenes, TheDustTheFootprintsAndTheFootstepsAreThere)
             const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
             EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
         }
+}
+
+// The pools' and the burst's images in the formats the image table gives their entries, and the
+// item sparkle's twinkle as effect texture 96 in the effect textures' format.
+TEST_F(DemoScenes, TheDecalBurstAndTwinkleImagesAreThereInTheTablesFormats)
+{
+    std::vector<const char*> names(std::begin(DEMO_POOL_IMAGES), std::end(DEMO_POOL_IMAGES));
+    names.push_back(DEMO_BURST_IMAGE);
+    for (const char* name : names) {
+        const std::string path = std::string("data\\image\\") + name;
+        SCOPED_TRACE(path);
+        const auto entry = std::find_if(std::begin(g_texture_names), std::end(g_texture_names),
+                                        [&](const ImageName& image) { return path == image.name; });
+        ASSERT_NE(entry, std::end(g_texture_names));
+        DdsImage image;
+        ASSERT_EQ(dds_load(image, path.c_str()), S_OK);
+        EXPECT_EQ(image.format, static_cast<D3DFORMAT>(entry->format));
+    }
+    EXPECT_STREQ(g_texture_names[GOXX_BURST_IMAGE].name, "data\\image\\ptl.dds");
+    const EftDataSet effects = demo_effect_data();
+    EXPECT_TRUE(std::any_of(effects.textures.begin(), effects.textures.end(), [](const auto& texture) {
+        return texture.slot == static_cast<std::uint32_t>(GOXX_SPARKLE_IMAGE - IMAGE_TABLE_EFFECT_FIRST) &&
+               texture.name == std::string(DEMO_EFFECT_TWINKLE_NAME);
+    }));
+    DdsImage twinkle;
+    ASSERT_EQ(dds_load(twinkle, eft_path(DEMO_EFFECT_TWINKLE_NAME).c_str()), S_OK);
+    EXPECT_EQ(twinkle.format, D3DFMT_A1R5G5B5);
 }
 
 // The dialog stretches the skin's middle cells (u 0.125-0.875, v 0.375-0.875): every row is one

@@ -307,7 +307,8 @@ TEST_F(ScriptCmdObjectTest, HazardsLayFivePoolsOnTheGround)
         EXPECT_EQ(decal.params.no_expiry, 1);
         EXPECT_EQ(decal.params.slime, 0);
         EXPECT_EQ(decal.params.marks_player, 0) << "BloodyEffectLevel 0";
-        EXPECT_EQ(decal.params.start_delay, static_cast<std::uint8_t>(2 * i));
+        // 0, 2, 4 ... apart, each waiting one whole tick less after the tick that made them.
+        EXPECT_EQ(decal.params.start_delay, static_cast<std::uint8_t>(i == 0 ? 0 : 2 * i - 1));
         EXPECT_TRUE(within(decal.params.lifetime, 250.0f, 275.0f)) << decal.params.lifetime;
         EXPECT_TRUE(within(decal.params.size, 1.3f, 1.8f)) << decal.params.size;
         EXPECT_FLOAT_EQ(decal.params.point.y, 1.25f);

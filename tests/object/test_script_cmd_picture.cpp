@@ -32,6 +32,9 @@ ArchiveSource picture_file(const std::string& name)
     return {"data\\image\\" + name + ".dds", dds_build(DdsFormat::A8R8G8B8, std::span(&pixels, 1))};
 }
 
+// Its path, 75 characters, just fits the overlay's path field.
+const std::string k_long_name(60, 'p');
+
 // Pictures "scene1", "scene2" and "v200" to "v207" in the archive, a mesh "Lift" with a node "tip"
 // one unit above it, and an actor of key 40.
 class ScriptCmdPictureTest : public ScriptHarnessTest {
@@ -43,6 +46,7 @@ protected:
             add_file(picture_file(name));
         for (int i = 200; i <= 207; ++i)
             add_file(picture_file("v" + std::to_string(i)));
+        add_file(picture_file(k_long_name));
         const SceneListRecord scenes[] = {{.path = "s_10\\s_1000\\"}};
         set_scenes(scenes, 0);
         QmoImage lift = qmo_box(0.5f);
@@ -205,6 +209,25 @@ TEST_F(ScriptCmdPictureTest, FullMakesAPictureOverlay)
     EXPECT_EQ(overlay.life, 150u);
     EXPECT_NE(overlay.texture, nullptr);
     EXPECT_EQ(texture_references("data\\image\\scene1.dds"), 2) << "the overlay's and the cache's";
+}
+
+// A name whose path the overlay's 80-byte field would cut makes no overlay; a long one that fits
+// loads its whole path.
+TEST_F(ScriptCmdPictureTest, FullMakesNoOverlayOfACutPath)
+{
+    const struct {
+        std::string name;
+        std::size_t overlays;
+    } cases[] = {{std::string(70, 'q'), 0}, {k_long_name, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        g_world_frozen = 1;
+        run_script(call(79, '"' + c.name + '"') + call(79, "-1"));
+        g_world_frozen = 0;
+        ASSERT_EQ(objects_of(GOXX_PICTURE_OVERLAY).size(), c.overlays);
+    }
+    EXPECT_NE(objects_of(GOXX_PICTURE_OVERLAY)[0]->area<PictureOverlay>().texture, nullptr);
+    EXPECT_EQ(texture_references(("data\\image\\" + k_long_name + ".dds").c_str()), 2);
 }
 
 // A kept picture loads once and stays bound; another name is loaded and bound in its place and

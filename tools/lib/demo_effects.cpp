@@ -339,16 +339,6 @@ DdsPixels rune_image()
     });
 }
 
-// A soft white puff, its alpha falling away from the middle.
-DdsPixels dust_image()
-{
-    return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const float r = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
-        const float alpha = std::clamp(1.0f - r * r, 0.0f, 1.0f);
-        return static_cast<std::uint32_t>(alpha * 255.0f) << 24 | 0xFFFFFF;
-    });
-}
-
 // A soft white star of four points.
 DdsPixels trail_burst_image()
 {
@@ -424,6 +414,15 @@ QmoTrack crystal_track()
 
 } // namespace
 
+DdsPixels demo_puff_pixels()
+{
+    return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float r = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
+        const float alpha = std::clamp(1.0f - r * r, 0.0f, 1.0f);
+        return static_cast<std::uint32_t>(alpha * 255.0f) << 24 | 0xFFFFFF;
+    });
+}
+
 EftDataSet demo_effect_data()
 {
     EftDataSet data;
@@ -431,6 +430,8 @@ EftDataSet demo_effect_data()
         data.textures.push_back({static_cast<std::uint32_t>(number), k_texture_names[number]});
     data.textures.push_back({static_cast<std::uint32_t>(k_texture_trail_burst), k_trail_burst_name});
     data.textures.push_back({static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_DUST), DEMO_EFFECT_DUST_NAME});
+    data.textures.push_back(
+        {static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_TWINKLE), DEMO_EFFECT_TWINKLE_NAME});
     data.meshes = {{k_crystal_mesh, k_crystal_mesh_name}};
     // The first list names ids from 0 in order; the ids the demo does not use stay unnamed.
     data.list = eft_list_of(std::vector<std::string>(DEMO_EFFECT_CRYSTAL + 1));
@@ -463,7 +464,9 @@ std::vector<ArchiveSource> demo_effect_files()
     files.push_back(texture_file(k_texture_glow, DdsFormat::A4R4G4B4, glow_image()));
     files.push_back(texture_file(k_texture_rune, DdsFormat::A1R5G5B5, rune_image()));
     files.push_back(texture_file(k_trail_burst_name, DdsFormat::A4R4G4B4, trail_burst_image()));
-    files.push_back(texture_file(DEMO_EFFECT_DUST_NAME, DdsFormat::A4R4G4B4, dust_image()));
+    files.push_back(texture_file(DEMO_EFFECT_DUST_NAME, DdsFormat::A4R4G4B4, demo_puff_pixels()));
+    // The twinkle is the trail burst's star, its alpha a single bit in the format the table loads.
+    files.push_back(texture_file(DEMO_EFFECT_TWINKLE_NAME, DdsFormat::A1R5G5B5, trail_burst_image()));
     files.push_back({eft_path(k_crystal_mesh_name) + ".z", packed_build(qmo_bytes(demo_effect_mesh()))});
     return files;
 }

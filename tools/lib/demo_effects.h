@@ -6,6 +6,7 @@
 #pragma once
 
 #include "lib/archive_writer.h"
+#include "lib/dds_writer.h"
 #include "lib/effect_writer.h"
 #include "lib/map_writer.h"
 #include "lib/qmo_writer.h"
@@ -28,6 +29,9 @@ inline constexpr std::int32_t DEMO_WATER_EFFECTS[] = {DEMO_EFFECT_SPLASH_HERO, D
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";
+// Effect texture 96, the item sparkle's twinkle.
+inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_TWINKLE = 96;
+inline constexpr const char* DEMO_EFFECT_TWINKLE_NAME = "twinkle.dds";
 
 // Where the room places them (y is the floor). The fountain stands well away from the hero's
 // arrival, as its sparks are the enemies' attacks.
@@ -41,6 +45,10 @@ inline constexpr float DEMO_TORCH_FLAME_HEIGHT = 0.55f;
 inline constexpr float DEMO_CRYSTAL_HEIGHT = 1.3f;
 // The torch's light spot on the floor, ARGB.
 inline constexpr std::uint32_t DEMO_TORCH_LIGHT = 0xC0FF9040;
+
+// A soft white puff, its alpha falling away from the middle: the dust rings' and splashes' effect
+// texture, and the defeat burst's image.
+DdsPixels demo_puff_pixels();
 
 // The four lists and the ".ef2" files of the five effects.
 EftDataSet demo_effect_data();

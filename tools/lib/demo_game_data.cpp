@@ -327,6 +327,8 @@ std::vector<ArchiveSource> demo_game_files()
     files.push_back(demo_gauge_bar_image());
     for (ArchiveSource& file : demo_footprint_images())
         files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_decal_images())
+        files.push_back(std::move(file));
     for (ArchiveSource& file : hud_image_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_trail_files())

@@ -1,6 +1,7 @@
 #include "lib/demo_images.h"
 
 #include "lib/dds_writer.h"
+#include "lib/demo_effects.h"
 #include "lib/emotion_image_writer.h"
 #include "lib/font_image_writer.h"
 
@@ -197,6 +198,19 @@ DdsPixels footprint(int set, bool right)
     });
 }
 
+// A blot with `lobes` bulges round its rim, dark red and most solid in the middle, its edge
+// soft; more lobes make a more ragged pool.
+DdsPixels pool_blot(int lobes)
+{
+    return dds_pattern(32, 32, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float fx = static_cast<float>(x) - 15.5f;
+        const float fy = static_cast<float>(y) - 15.5f;
+        const float rim = 12.0f + 2.5f * std::sin(static_cast<float>(lobes) * std::atan2(fy, fx));
+        const float alpha = std::clamp(1.2f - std::hypot(fx, fy) / rim, 0.0f, 1.0f);
+        return static_cast<std::uint32_t>(alpha * 255.0f) << 24 | 0x8C1410;
+    });
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -238,5 +252,14 @@ std::vector<ArchiveSource> demo_footprint_images()
     for (int i = 0; i < 4; ++i)
         files.push_back(
             image_file(DEMO_FOOTPRINT_IMAGES[i], DdsFormat::A4R4G4B4, footprint(i / 2, i % 2 == 1)));
+    return files;
+}
+
+std::vector<ArchiveSource> demo_decal_images()
+{
+    std::vector<ArchiveSource> files;
+    for (int i = 0; i < 3; ++i)
+        files.push_back(image_file(DEMO_POOL_IMAGES[i], DdsFormat::A4R4G4B4, pool_blot(3 + 2 * i)));
+    files.push_back(image_file(DEMO_BURST_IMAGE, DdsFormat::A1R5G5B5, demo_puff_pixels()));
     return files;
 }

@@ -37,3 +37,10 @@ ArchiveSource demo_gauge_bar_image();
 inline constexpr const char* DEMO_FOOTPRINT_IMAGES[] = {"foot_0l.dds", "foot_0r.dds", "foot_1l.dds",
                                                         "foot_1r.dds"};
 std::vector<ArchiveSource> demo_footprint_images();
+
+// The decal and burst images of the game's table: "data\image\ti_01.dds", "ti_02.dds" and
+// "ti_03.dds", soft dark-red blots of three shapes for the blood pools and bounce spots, and
+// "ptl.dds", the defeat burst's soft round puff, each in the format the table loads it with.
+inline constexpr const char* DEMO_POOL_IMAGES[] = {"ti_01.dds", "ti_02.dds", "ti_03.dds"};
+inline constexpr const char* DEMO_BURST_IMAGE = "ptl.dds";
+std::vector<ArchiveSource> demo_decal_images();

@@ -41,6 +41,9 @@ inline constexpr MapVec DEMO_PILLAR_POSITION{-6.0f, 0.0f, 6.0f};
 inline constexpr MapVec DEMO_PLATFORM_POSITION{6.0f, 0.0f, 5.0f};
 inline constexpr float DEMO_PLATFORM_RISE = 1.5f;
 inline constexpr float DEMO_PLATFORM_TOP = 0.2f; // its top above its position
+// Where the show lays its dark-red pools once the platform is back: on the floor behind the
+// hero's arrival, clear of every prop.
+inline constexpr MapVec DEMO_HAZARD_POSITION{1.5f, 0.5f, 4.0f};
 // The key of the villager who rides the platform.
 inline constexpr std::int32_t DEMO_RIDER_KEY = 302;
 // The keys of the two villagers whose patrols cross beside the bucket: along x, and along z.

@@ -30,10 +30,10 @@ call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 )";
 
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the
-// pillar turning, the platform rising with a bell at its top and sinking back, a chord and a
-// swell of zoom blur; once the ring has been found the show leads on to the second map. A
-// light's direction points toward the light.
-constexpr const char* k_show_script = R"(action 0
+// pillar turning, the platform rising with a bell at its top and sinking back, five dark-red pools
+// on the floor that fade in and stay, a chord and a swell of zoom blur; once the ring has been
+// found the show leads on to the second map. A light's direction points toward the light.
+constexpr const char* k_show_script_start = R"(action 0
 call FUNCID_WAIT_TICKS 150
 call FUNCID_LIGHT_MAIN 0xFFFF8040 0.3 1.0 0.5
 call FUNCID_LIGHT_EXTRA 0xFF304060 0xFF404040 0.0 1.0 0.0
@@ -43,7 +43,8 @@ call FUNCID_WAIT_MESH_STOPPED "platform"
 call FUNCID_SOUND_PLAY_AT 8 6.0 1.5 5.0
 call FUNCID_MESH_MOVE "platform" 6.0 0.0 5.0 0.0 0.05
 call FUNCID_WAIT_MESH_STOPPED "platform"
-call FUNCID_SOUND_PLAY 9 1024
+)";
+constexpr const char* k_show_script_end = R"(call FUNCID_SOUND_PLAY 9 1024
 call FUNCID_SCREEN_ZOOMBLUR 0.05 0.02
 call FUNCID_WAIT_TICKS 30
 call FUNCID_SCREEN_ZOOMBLUR 0.65 -0.02
@@ -85,6 +86,15 @@ call FUNCID_FLAG_SETINT flag:203 1
 constexpr const char* k_talk_no_script = R"(action 0
 call FUNCID_FLAG_SETINT flag:203 2
 )";
+
+// The show with its pools laid between the platform's return and the chord.
+std::string show_script()
+{
+    char hazards[96];
+    std::snprintf(hazards, sizeof hazards, "call FUNCID_HAZARDS %.2f %.2f %.2f\n", DEMO_HAZARD_POSITION[0],
+                  DEMO_HAZARD_POSITION[1], DEMO_HAZARD_POSITION[2]);
+    return std::string(k_show_script_start) + hazards + k_show_script_end;
+}
 
 // The second map: a villager patrols across the pool, from the west of it to the east and back;
 // after a while the hero is sent back to the first map.
@@ -145,7 +155,7 @@ SceneSet demo_scene_set()
          .start_script = demo_room_start_script(demo_room_first_style(), 1, k_first_map_tail),
          .title = "Forest Road",
          .scripts = {{"ring", k_ring_script},
-                     {"show", k_show_script},
+                     {"show", show_script()},
                      {"talk", k_talk_script},
                      {"talk_yes", k_talk_yes_script},
                      {"talk_no", k_talk_no_script}}},

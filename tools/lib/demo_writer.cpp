@@ -98,5 +98,8 @@ std::string demo_game_ini()
     ini.Hex("IniVersion", 0x103);
     ini.Section("renderer");
     ini.Int("Windowed", 1);
+    // Pools mark the hero and defeat pools last longer for a new player.
+    ini.Section("game");
+    ini.Int("BloodyEffectLevel", 2);
     return ini.Text("\r\n");
 }

@@ -19,8 +19,8 @@ struct GlowVariant {
 };
 
 constexpr GlowVariant k_variants[2] = {
-    {IMAGE_TABLE_EFFECT_FIRST + 4, 1.25f, 0.125f, 90, 1.0f, 0xFFFFFF},
-    {IMAGE_TABLE_EFFECT_FIRST + 115, 0.85f, 0.09f, 112, 0.75f, 0xFFFFA0},
+    {IMAGE_TABLE_EFFECT_FIRST + 3, 1.25f, 0.125f, 90, 1.0f, 0xFFFFFF},
+    {IMAGE_TABLE_EFFECT_FIRST + 114, 0.85f, 0.09f, 112, 0.75f, 0xFFFFA0},
 };
 
 constexpr float k_toward_centre = 0.04f;

@@ -1,10 +1,13 @@
 #include "core/maths.h"
+#include "core/timer.h"
 #include "game/g_decal.h"
 #include "game/g_hit.h"
 #include "game/g_image_table.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
+#include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr std::uint32_t k_rgb_mask = 0xFFFFFF;
 constexpr std::uint8_t k_bloody_level = 2;
 constexpr std::uint32_t k_pool_kinds = 3; // blood pool batches 0-2
 constexpr float k_pool_lifetime = 250.0f;
@@ -27,6 +31,12 @@ constexpr std::uint32_t k_light_colour_bits = 0xF0F0F0; // a darker pool leaves 
 constexpr std::int32_t k_splash_delay_step = 2;
 constexpr std::uint32_t k_footprint_first_kind = 5; // the left foot's batch; the right's follows
 constexpr float k_footprint_lifetime = 250.0f;
+constexpr std::uint32_t k_spot_first_kind = 1; // a bounce spot lies in batch 1 or 2
+constexpr std::int32_t k_spot_lifetime_spread = 36;
+constexpr float k_spot_lifetime_scale = 0.75f;
+constexpr float k_spot_splash_radius = 0.2f;
+constexpr std::uint32_t k_mark_kind = 9;
+constexpr D3DCOLOR k_mark_colour = 0xFFFF7F3F;
 
 constexpr std::int32_t k_water_mode_on = 1;
 constexpr float k_splash_probe_rise = 20.05f;
@@ -43,6 +53,15 @@ constexpr float k_cut_window = 2.0f;
 constexpr float k_cut_window_lift = 0.75f;
 constexpr float k_corner_intensity = 0.8745098f;
 constexpr float k_half_diagonal = 0.70710677f;
+
+constexpr float k_fade_in_ticks = 6.0f;
+constexpr float k_fade_out_ticks = 50.0f; // the player is not marked in these either
+constexpr float k_alpha_most = 255.0f / 256.0f;
+constexpr float k_mark_height = 0.05f;      // of the player's ground from the decal's
+constexpr float k_mark_reach = 0.275f;      // of the size, from the centre
+constexpr std::uint8_t k_slime_prints = 55; // special footprints a slime pool gives
+constexpr D3DCOLOR k_slime_print_colour = 0xFFFFFF;
+constexpr std::uint16_t k_pool_prints = 45;
 
 // What the ground query's callback needs for one decal.
 struct DecalCut {
@@ -146,16 +165,18 @@ float random_extra(std::int32_t spread)
     return static_cast<float>(math_rand_u32() % (static_cast<std::uint32_t>(std::max(spread, 0)) + 1));
 }
 
-D3DXVECTOR3 ring_offset(float a, float b)
-{
-    D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
-    rand_ring_vec(offset.x, offset.z, a, b);
-    return offset;
-}
-
 bool bloody()
 {
     return g_bloody_effect_level >= k_bloody_level;
+}
+
+DecalParams decal_params(std::uint32_t kind, D3DCOLOR colour)
+{
+    DecalParams params{};
+    params.kind = kind;
+    params.material = GROUND_DECAL_MATERIAL;
+    params.colour = colour;
+    return params;
 }
 
 SpriteParticleParams splash_particle(D3DCOLOR colour, float size_min, float size_max, std::int32_t spread)
@@ -177,11 +198,80 @@ SpriteParticleParams splash_particle(D3DCOLOR colour, float size_min, float size
     return params;
 }
 
+// Only these have an inverse decal matrix, finite texture coordinates and a batch of their own.
+bool decal_sound(const DecalParams& params)
+{
+    const D3DXVECTOR3& p = params.point;
+    return params.kind < TRI_BATCH_COUNT && params.size > 0.0f && std::isfinite(params.size) &&
+           std::isfinite(params.heading) && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The player standing on the ground in the decal, while its marking lasts.
+bool player_in(const GoXx& object, const GroundDecal& decal)
+{
+    if (!decal.params.marks_player || g_player == nullptr) return false;
+    // A decal without expiry never reaches its last ticks.
+    if (!decal.params.no_expiry && !(decal.age < decal.params.lifetime - k_fade_out_ticks)) return false;
+    const GoActor& player = *g_player;
+    const D3DXVECTOR3 centre = matrix_position(object.world);
+    if (!player.on_ground || !(std::fabs(player.ground_height - centre.y) <= k_mark_height)) return false;
+    const D3DXVECTOR3 at = matrix_position(player.world);
+    const float reach = decal.params.size * k_mark_reach;
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    return dx * dx + dz * dz <= reach * reach;
+}
+
+void mark_player(const GroundDecal& decal)
+{
+    if (decal.params.slime) {
+        g_play_state.special_footprint_count = k_slime_prints;
+        g_play_state.footprint_colour = k_slime_print_colour;
+    } else {
+        g_play_state.footprint_colour = decal.params.colour & k_rgb_mask;
+        g_player->footprint_count = k_pool_prints;
+    }
+}
+
+float fade(const GroundDecal& decal)
+{
+    float f = decal.alpha;
+    if (decal.age < k_fade_in_ticks) f *= decal.age / k_fade_in_ticks;
+    const float left = decal.params.lifetime - decal.age;
+    if (!decal.params.no_expiry && left < k_fade_out_ticks) f *= left / k_fade_out_ticks;
+    return f;
+}
+
+// As many of its triangles as its batch still takes this frame; none left kills the decal.
+void copy_into_batch(GoXx& object, const GroundDecal& decal)
+{
+    TriangleBatch& batch = g_tri_batches[decal.params.kind];
+    const std::uint32_t free = batch.capacity > batch.count ? batch.capacity - batch.count : 0;
+    const std::uint32_t n = std::min(free, decal.triangle_count);
+    if (n == 0) {
+        go_kill(object);
+        return;
+    }
+    const float f = fade(decal);
+    const std::uint32_t rgb = decal.params.colour & k_rgb_mask;
+    BatchVertex* out = batch.vertices.get() + static_cast<std::size_t>(batch.count) * 3;
+    for (std::uint32_t i = 0; i < 3 * n; ++i) {
+        const float alpha = std::min(decal.mesh->intensity[i] * f, k_alpha_most);
+        out[i] = decal.mesh->vertices[i];
+        out[i].diffuse = static_cast<std::uint32_t>(std::max(alpha, 0.0f) * 256.0f) << 24 | rgb;
+    }
+    batch.count += n;
+}
+
 } // namespace
 
 void goxx_init_ground_decal(const DecalParams& params, GoXx& object)
 {
     goxx_set_subtype(object, GOXX_GROUND_DECAL);
+    if (!decal_sound(params)) {
+        go_kill(object);
+        return;
+    }
     HitSegment ground;
     hit_segment_query_init(params.point, {0.0f, -GROUND_DECAL_REACH, 0.0f}, ground);
     if (!hit_segment_meshes_a(ground)) {
@@ -196,6 +286,24 @@ void goxx_init_ground_decal(const DecalParams& params, GoXx& object)
     decal.mesh = new GroundDecalMesh{};
     cut_ground(decal, ground.hit_point);
     if (decal.triangle_count == 0) go_kill(object);
+}
+
+void goxx_update_ground_decal(GoXx& object)
+{
+    GroundDecal& decal = object.area<GroundDecal>();
+    if (decal.params.start_delay != 0) {
+        if (g_whole_tick && !g_paused) --decal.params.start_delay;
+        return;
+    }
+    if (!g_paused) {
+        decal.age += g_frame_step;
+        if (decal.age >= decal.params.lifetime && !decal.params.no_expiry) {
+            go_kill(object);
+            return;
+        }
+        if (g_whole_tick && player_in(object, decal)) mark_player(decal);
+    }
+    if (g_draw_frame) copy_into_batch(object, decal);
 }
 
 void goxx_release_ground_decal(GoXx& object)
@@ -225,7 +333,9 @@ bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t d
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         if (object == nullptr) break;
         SpriteParticleParams params = splash_particle(colour, size_min, size_max, lifetime_spread);
-        params.position = point + ring_offset(0.0f, 2.0f * radius);
+        D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
+        rand_ring_vec(offset.x, offset.z, 0.0f, 2.0f * radius);
+        params.position = point + offset;
         params.position.y = std::min(point.y, highest);
         params.angle = math_rand_float(2.0f * k_pi);
         params.start_delay = delay;
@@ -246,10 +356,7 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
     for (std::int32_t i = 0; i < count; ++i) {
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         if (object == nullptr) return;
-        DecalParams pool{};
-        pool.material = GROUND_DECAL_MATERIAL;
-        pool.colour = colour;
-        pool.kind = (math_rand_u32() >> 16) % k_pool_kinds;
+        DecalParams pool = decal_params((math_rand_u32() >> 16) % k_pool_kinds, colour);
         pool.lifetime = k_pool_lifetime + random_extra(lifetime_spread);
         if (slime) {
             pool.kind = 0;
@@ -259,7 +366,9 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
             pool.marks_player = (colour & k_light_colour_bits) != 0 && bloody();
             if (bloody()) pool.lifetime += k_bloody_pool_extra;
         }
-        pool.point = point + ring_offset(0.0f, radius) + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
+        D3DXVECTOR3 offset{0.0f, k_decal_lift, 0.0f};
+        rand_ring_vec(offset.x, offset.z, 0.0f, radius);
+        pool.point = point + offset;
         pool.heading = math_rand_range(-k_pi, k_pi);
         pool.size = math_rand_range(size_min, size_max);
         pool.no_expiry = no_expiry;
@@ -274,13 +383,38 @@ void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR 
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     if (object == nullptr) return;
-    DecalParams print{};
-    print.kind = k_footprint_first_kind + static_cast<std::uint32_t>(foot);
-    print.material = GROUND_DECAL_MATERIAL;
-    print.colour = colour;
+    DecalParams print = decal_params(k_footprint_first_kind + static_cast<std::uint32_t>(foot), colour);
     print.point = point + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
     print.heading = heading + k_pi / 2.0f;
     print.size = size;
     print.lifetime = k_footprint_lifetime;
     goxx_init_ground_decal(print, *object);
+}
+
+void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float size_min, float size_max)
+{
+    if (goxx_spawn_water_splash(1, colour, 0, k_spot_lifetime_spread, size_min, size_max, point,
+                                k_spot_splash_radius))
+        return;
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DecalParams spot = decal_params(k_spot_first_kind + (math_rand_u32() >> 31), colour);
+    float lifetime = k_pool_lifetime + random_extra(k_spot_lifetime_spread);
+    if (bloody()) lifetime += k_bloody_pool_extra;
+    spot.lifetime = lifetime * k_spot_lifetime_scale;
+    spot.point = point;
+    spot.heading = math_rand_range(-k_pi, k_pi);
+    spot.size = math_rand_range(size_min, size_max);
+    goxx_init_ground_decal(spot, *object);
+}
+
+void goxx_spawn_decal_kind9(const D3DXVECTOR3& point, std::int32_t lifetime, float size)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DecalParams mark = decal_params(k_mark_kind, k_mark_colour);
+    mark.point = point + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
+    mark.size = size;
+    mark.lifetime = static_cast<float>(lifetime);
+    goxx_init_ground_decal(mark, *object);
 }

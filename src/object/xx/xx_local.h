@@ -273,7 +273,22 @@ static_assert(sizeof(GroundDecal) <= GOXX_AREA_SIZE);
 
 constexpr float GROUND_DECAL_REACH = 5.0f; // how far below its point a decal finds ground
 
+// Start delay on whole ticks; ageing and marking the player unless paused; on drawn frames its
+// faded triangles into its batch.
+void goxx_update_ground_decal(GoXx& object);
 void goxx_release_ground_decal(GoXx& object);
+
+// ---- Falling blob (subtype 27), xx_falling_blob.cpp ---------------------------------------------
+// A blob of slime that falls until it meets collision set C and leaves a slime pool there. Its
+// velocity lives in the translation row of the rotation matrix.
+struct FallingBlob {
+    ObjHandle<GoBase> linked; // none: nothing ends it early
+    D3DXVECTOR3 previous;     // the position on the last whole tick
+    std::uint8_t landed;
+};
+static_assert(sizeof(FallingBlob) <= GOXX_AREA_SIZE);
+
+void goxx_update_falling_blob(GoXx& object);
 
 // ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
 struct Mover {

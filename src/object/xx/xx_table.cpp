@@ -4,7 +4,7 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     std::array<GoXxKind, GOXX_SUBTYPE_COUNT> kinds{};
     kinds[GOXX_SPRITE_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_STREAK_SPARK] = {goxx_update_streak_spark, nullptr};
-    kinds[GOXX_GROUND_DECAL] = {nullptr, goxx_release_ground_decal};
+    kinds[GOXX_GROUND_DECAL] = {goxx_update_ground_decal, goxx_release_ground_decal};
     kinds[GOXX_LENS_FLARE] = {goxx_update_lens_flare, nullptr};
     kinds[GOXX_ANIM_SPRITE] = {goxx_update_anim_sprite, goxx_release_anim_sprite};
     kinds[GOXX_NODE_SPRITE] = {goxx_update_node_sprite, goxx_release_anim_sprite};
@@ -12,8 +12,10 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
     kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
     kinds[GOXX_SAVE_POINT] = {goxx_update_save_point, nullptr};
+    kinds[GOXX_BURST_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_POINT_LIGHT] = {goxx_update_point_light, nullptr};
     kinds[GOXX_FLOOR_SHADOW] = {nullptr, goxx_release_floor_shadow};
     kinds[GOXX_MIRROR_FLOOR] = {nullptr, goxx_release_mirror_floor};
+    kinds[GOXX_FALLING_BLOB] = {goxx_update_falling_blob, nullptr};
     return kinds;
 }();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -268,12 +269,16 @@ TEST_F(LightSpriteTest, AGlowPulsesThroughItsCycle)
         D3DCOLOR colour;
         int texture;
     } cases[] = {
-        {0, 89, 1.0f, 1.25f + 0.125f * (2.0f - 89.0f / 45.0f), 0xFFFFFFFF, 427},
-        {0, 44, 1.0f, 1.25f + 0.125f * (44.0f / 45.0f), 0xFFFFFFFF, 427},
-        {0, 21, 0.5f, (1.25f + 0.125f * (21.0f / 45.0f)) * 0.5f, 0x7FFFFFFF, 427},
-        {1, 111, 1.0f, 0.85f + 0.09f * (2.0f - 111.0f / 56.0f), 0xBFFFFFA0, 538},
-        {1, 55, 1.0f, 0.85f + 0.09f * (55.0f / 56.0f), 0xBFFFFFA0, 538},
+        {0, 89, 1.0f, 1.25f + 0.125f * (2.0f - 89.0f / 45.0f), 0xFFFFFFFF, 426},
+        {0, 44, 1.0f, 1.25f + 0.125f * (44.0f / 45.0f), 0xFFFFFFFF, 426},
+        {0, 21, 0.5f, (1.25f + 0.125f * (21.0f / 45.0f)) * 0.5f, 0x7FFFFFFF, 426},
+        {1, 111, 1.0f, 0.85f + 0.09f * (2.0f - 111.0f / 56.0f), 0xBFFFFFA0, 537},
+        {1, 55, 1.0f, 0.85f + 0.09f * (55.0f / 56.0f), 0xBFFFFFA0, 537},
     };
+    // Stand-ins that tell each variant's entry from its neighbours.
+    IDirect3DTexture8* const saved[2] = {g_texture_handles[426], g_texture_handles[537]};
+    g_texture_handles[426] = reinterpret_cast<IDirect3DTexture8*>(std::uintptr_t{0x4260});
+    g_texture_handles[537] = reinterpret_cast<IDirect3DTexture8*>(std::uintptr_t{0x5370});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counter);
         GoXx& object = glow(k_before_wall, c.variant);
@@ -297,6 +302,8 @@ TEST_F(LightSpriteTest, AGlowPulsesThroughItsCycle)
         EXPECT_NEAR(quad[0].y, (-std::sin(angle) + std::cos(angle)) * c.half_size, 1e-5f);
         EXPECT_EQ(quad[0].diffuse, c.colour);
     }
+    g_texture_handles[426] = saved[0];
+    g_texture_handles[537] = saved[1];
 }
 
 // In view and unhidden the glow comes up 0.15 a step; a wall found on a fourth tick, or the point

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -182,4 +183,50 @@ TEST_F(StreakSparkTest, DiesAtItsLifetimeAndTheCountReturns)
     EXPECT_EQ(g_goxx_live_count[GOXX_STREAK_SPARK], 2);
     obj_destroy_all();
     EXPECT_EQ(g_goxx_live_count[GOXX_STREAK_SPARK], 0);
+}
+
+// Three sparks from one hit: the first flies on the first whole tick, the next on the second and
+// the last on the third, each living 35-55 ticks with its heading and speeds within the ranges.
+TEST_F(StreakSparkTest, ThreeSparksFromAHitFlyOnThreeConsecutiveTicks)
+{
+    const D3DXVECTOR3 point(0.0f, 3.0f, 0.0f);
+    goxx_spawn_streak_sparks(0.1f, point, {0.02f, 0.06f}, {0.05f, 0.1f}, {1.0f, 2.0f});
+    std::vector<GoXx*> sparks;
+    for (GoBase* object : pool_objects(g_pool_xx))
+        sparks.push_back(static_cast<GoXx*>(object));
+    ASSERT_EQ(sparks.size(), 3u);
+    EXPECT_EQ(g_goxx_live_count[GOXX_STREAK_SPARK], 3);
+    for (GoXx* spark : sparks) {
+        const StreakSpark& state = spark->area<StreakSpark>();
+        EXPECT_TRUE(state.lifetime >= 35.0f && state.lifetime <= 55.0f) << state.lifetime;
+        EXPECT_EQ(state.texture, g_texture_handles[STREAK_TEXTURE]);
+        EXPECT_EQ(state.material, STREAK_MATERIAL);
+        EXPECT_EQ(state.rgb, 0xFFFFFFu);
+        EXPECT_FLOAT_EQ(state.half_width, 0.05f);
+        const D3DXVECTOR3 v = velocity(*spark);
+        const float horizontal = std::hypot(v.x, v.z);
+        EXPECT_TRUE(horizontal >= 0.02f - 1e-6f && horizontal <= 0.06f + 1e-6f) << horizontal;
+        EXPECT_TRUE(v.y >= 0.05f && v.y <= 0.1f) << v.y;
+        const float heading = std::atan2(v.z, v.x);
+        EXPECT_TRUE(heading >= 1.0f - 1e-5f && heading <= 2.0f + 1e-5f) << heading;
+    }
+    for (std::size_t tick = 0; tick < 3; ++tick) {
+        for (GoXx* spark : sparks)
+            spark->Update();
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const bool flying = i <= tick;
+            EXPECT_EQ(sparks[i]->area<StreakSpark>().age > 0.0f, flying);
+            EXPECT_EQ(matrix_position(sparks[i]->world) != point, flying);
+        }
+    }
+}
+
+TEST_F(StreakSparkTest, AHitWithOneFreeSlotMakesOneSpark)
+{
+    while (g_pool_xx.capacity - g_pool_xx.count > 1)
+        ASSERT_NE(obj_create<GoXx>(g_pool_xx), nullptr);
+    goxx_spawn_streak_sparks(0.1f, {0.0f, 1.0f, 0.0f}, {0.02f, 0.06f}, {0.05f, 0.1f}, {-3.0f, 3.0f});
+    EXPECT_EQ(g_goxx_live_count[GOXX_STREAK_SPARK], 1);
+    EXPECT_EQ(g_pool_xx.count, g_pool_xx.capacity);
 }

@@ -86,6 +86,8 @@ void write_script_seeds(SeedWriter& seeds)
                     "done: call FUNCID_EVENT_BEGIN 1\ncall FUNCID_WAIT_TICKS 3\n"
                     "call FUNCID_EVENT_END\ncall FUNCID_SCRIPT_START \"harness\" 1 2\n"
                     "action 1\ncall FUNCID_YIELD\n");
+    // Pools laid in the room, then 40 ticks of their fading in, marking and copying.
+    add_script_code(seeds, "hazards", "call FUNCID_HAZARDS 0.0 1.0 0.0\ncall FUNCID_WAIT_TICKS 40\n");
     add_script_code(seeds, "opcodes",
                     "op 3 1\nop 4 2\nop 5 3\nop 6 4\nop 7 5\nop 8 6\nop 9 7\nop 10 8\nop 11 9\nop 14 1\n"
                     "op 15 2\nop 16 3\nop 17 4\nop 18 5\nop 19 6\nop 12\nop 0\nop 1\n");

@@ -1,0 +1,239 @@
+// The effects stand in for a busy scene's: neutral curves on every kind of emitter the effect
+// module draws, so that a frame costs what the pools' sizes make it cost.
+#include "common/bench_fill.h"
+
+#include "common/bench_room.h"
+
+#include "core/maths.h"
+#include "game/g_image_table.h"
+#include "gfx/eft_new.h"
+#include "gfx/go_effect.h"
+#include "gfx/go_particle.h"
+#include "lib/effect_writer.h"
+#include "lib/qmo_writer.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "object/obj_pools.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+enum BenchEffect { TORCH = 1, RING = 2, MESH = 3, DARK_SPOT = 4, FILLER = 5 };
+// Effects of each kind (the effect pool holds 256), each starting four particles spread about
+// it; the fillers start sixteen.
+constexpr int k_torches = 32; // each torch keeps about two sparks alive
+constexpr int k_ring_count = 32;
+constexpr int k_meshes = 16;
+constexpr int k_dark_spots = 16;
+constexpr std::uint8_t k_per_effect = 4;
+constexpr std::uint8_t k_fillers_per_effect = 16;
+constexpr float k_spread = 3.0f;
+
+// Neutral curves: speed, scale and turns at their middle (factor 1, no turn), opaque white,
+// with a slow spin about z.
+std::array<EftCurve, EFT_CURVES> plain_curves()
+{
+    std::array<EftCurve, EFT_CURVES> curves;
+    curves.fill(eft_constant(0.5f));
+    for (int c = EFFECT_CURVE_ALPHA; c < EFFECT_CURVE_TURN; ++c)
+        curves[static_cast<std::size_t>(c)] = eft_constant(1.0f);
+    curves[EFFECT_CURVE_ALPHA] = eft_ramp(1.0f, 0.25f);
+    curves[EFFECT_CURVE_SPIN + 2] = eft_constant(0.55f);
+    return curves;
+}
+
+EftEmitter emitter(std::uint16_t flags, std::int32_t life)
+{
+    EftEmitter made;
+    made.state.life = life;
+    made.def.flags = static_cast<std::uint16_t>(EFFECT_DEF_KEYFRAMED | flags);
+    made.def.curves = plain_curves();
+    made.def.frames = {EftFrame{0, 0.0f, 0.0f, 1.0f, 1.0f}};
+    made.def.ring_material = 0x46C1;
+    made.def.count = k_per_effect;
+    made.def.offset_max = k_spread;
+    return made;
+}
+
+// Endless, and tested against the view with a sphere of the radius.
+EftEmitter culled(std::uint16_t flags, std::int32_t life, float radius)
+{
+    EftEmitter made = emitter(static_cast<std::uint16_t>(EFFECT_DEF_CULLED_ENDLESS | flags), life);
+    made.def.cull_mode = 1;
+    made.def.cull_radius = radius;
+    return made;
+}
+
+void put_effects()
+{
+    EftEmitter torch = culled(EFFECT_DEF_CAMERA_FACING, 40, 1.0f);
+    torch.def.light_size = 1.5f;
+    torch.def.light_colour = 0x80FFA040;
+    torch.def.children = {1};
+    EftEmitter spark = emitter(0, 16);
+    spark.def.count = 1;
+    spark.def.offset_max = 0.0f;
+    spark.state.velocity = {0.0f, 0.1f, 0.0f};
+    spark.def.trigger = 3;
+    spark.def.child_period = 8;
+    spark.def.gravity = 0.002f;
+    spark.def.kick_chance = 64;
+    spark.def.kick_mask = 3;
+    spark.def.kick_min = {-0.1f, -0.1f, -0.1f};
+    spark.def.kick_max = {0.1f, 0.1f, 0.1f};
+
+    EftEmitter ring = culled(EFFECT_DEF_RING, 60, 2.0f);
+    ring.def.ring_segments = 24;
+    ring.def.ring_lower_radius = 1.0f;
+    ring.def.ring_upper_radius = 1.5f;
+    ring.def.ring_height = 0.5f;
+
+    EftEmitter mesh = culled(EFFECT_DEF_MESH, 50, 2.0f);
+    mesh.def.scroll_speed = {0.01f, 0.0f};
+
+    EftEmitter dark = culled(EFFECT_DEF_NO_DRAW, 30, 1.0f);
+    dark.def.light_size = 1.0f;
+    dark.def.light_colour = 0xFF000000;
+    dark.def.light_mode = 1;
+
+    EftEmitter filler = emitter(0, 6);
+    filler.def.count = k_fillers_per_effect;
+    filler.state.velocity = {0.0f, 0.05f, 0.0f};
+
+    const std::pair<int, EftFile> files[] = {
+        {TORCH, {{{0, 0}}, {torch, spark}}}, {RING, {{{0, 0}}, {ring}}},     {MESH, {{{0, 0}}, {mesh}}},
+        {DARK_SPOT, {{{0, 0}}, {dark}}},     {FILLER, {{{0, 0}}, {filler}}},
+    };
+    g_effect_list.assign(EFFECT_ID_COUNT, {});
+    for (const auto& [id, file] : files)
+        eft_parse_ef2(g_effect_list[static_cast<std::size_t>(id)], eft_ef2_bytes(file));
+}
+
+GoEffect* spawn(BenchEffect id, float x, float y, float z)
+{
+    const D3DXVECTOR3 zero(0.0f, 0.0f, 0.0f), one(1.0f, 1.0f, 1.0f);
+    return eft_spawn(id, D3DXVECTOR3(x, y, z), zero, one, 0, 0, nullptr, 0.0f, 1.0f, 0xFF, 0, 0xFF);
+}
+
+// On a grid over the floor; every fourth torch behind the camera, where culling hides it.
+void spawn_population()
+{
+    const auto grid = [](int i) { return static_cast<float>(i % 8) * 8.0f - 28.0f; };
+    const auto row = [](int i) { return static_cast<float>(i / 8 % 8) * 8.0f - 28.0f; };
+    for (int i = 0; i < k_torches; ++i)
+        spawn(TORCH, grid(i), 1.0f, i % 4 == 0 ? -60.0f : row(i));
+    for (int i = 0; i < k_ring_count; ++i)
+        spawn(RING, grid(i) + 2.0f, 2.0f, row(i) + 2.0f);
+    for (int i = 0; i < k_meshes; ++i)
+        spawn(MESH, grid(i) + 4.0f, 1.5f, row(i) + 4.0f);
+    for (int i = 0; i < k_dark_spots; ++i)
+        spawn(DARK_SPOT, grid(i) + 6.0f, 0.5f, row(i) + 6.0f);
+}
+
+// ---- The multi-purpose objects -----------------------------------------------------------------
+constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr std::int32_t k_dust_ring = 10;
+constexpr float k_decal_drop = 2.5f; // above a place: finds the ledge, the ramp or the floor below
+constexpr float k_decal_size = 1.0f;
+
+std::int32_t free_slots()
+{
+    return g_pool_xx.capacity - g_pool_xx.count;
+}
+
+// Place i of the actors' grid, moved a little for every round of the grid.
+D3DXVECTOR3 place(std::int32_t i, float height)
+{
+    const float round = static_cast<float>(i / BENCH_ROOM_PLACES) * 0.4f;
+    return bench_room_place(i % BENCH_ROOM_PLACES) + D3DXVECTOR3(round, height, round);
+}
+
+// One run of the subtype's spawner; false when it can make no more.
+bool spawn_some(GoXxSubtype subtype, std::int32_t i)
+{
+    switch (subtype) {
+    case GOXX_BURST_PARTICLE:
+        goxx_spawn_burst_particles(place(i, 1.0f), static_cast<float>(i), 0.8f, 0.05f, 0.02f);
+        return true;
+    case GOXX_STREAK_SPARK:
+        goxx_spawn_streak_sparks(0.05f, place(i, 1.5f), {0.02f, 0.06f}, {0.05f, 0.1f}, {-k_pi, k_pi});
+        return true;
+    case GOXX_GROUND_DECAL:
+        goxx_spawn_blood_pools(1, 0xFF600A00, 0, k_decal_size, k_decal_size, place(i, k_decal_drop), 0.0f,
+                               true, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BenchEffects::BenchEffects()
+{
+    put_effects();
+    g_d3d_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture);
+    g_texture_handles[IMAGE_TABLE_EFFECT_FIRST] = m_texture;
+    model_parse(m_mesh, qmo_bytes(qmo_box(0.5f)), 0, 0);
+    g_effect_meshes[0] = &m_mesh;
+}
+
+BenchEffects::~BenchEffects()
+{
+    eft_free_list();
+    g_effect_meshes[0] = nullptr;
+    model_free(m_mesh);
+    g_texture_handles[IMAGE_TABLE_EFFECT_FIRST] = nullptr;
+    if (m_texture) m_texture->Release();
+}
+
+void BenchEffects::populate()
+{
+    spawn_population();
+}
+
+void BenchEffects::fill()
+{
+    while (eft_particle_pool_has_room() &&
+           spawn(FILLER, static_cast<float>(m_spawned % 32) * 2.0f - 31.0f, 1.0f,
+                 static_cast<float>(m_spawned / 32 % 32) * 2.0f - 31.0f))
+        ++m_spawned;
+}
+
+void bench_goxx_fill(std::span<const BenchGoxxRow> rows)
+{
+    std::int32_t next = 0;
+    for (const BenchGoxxRow& row : rows) {
+        while (g_goxx_live_count[row.subtype] < row.count && free_slots() > 0)
+            if (!spawn_some(row.subtype, next++)) break;
+    }
+    while (free_slots() > 0) {
+        goxx_spawn_dust_ring(std::min(free_slots(), k_dust_ring), 0xFFC0B090, false, place(next++, 0.0f),
+                             0.5f, 0.6f, 0.01f, 0.05f, false);
+    }
+}
+
+void bench_walk(const MemPoolDesc& pool)
+{
+    const std::int32_t count = pool.count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto& object = *static_cast<GoBase*>(pool.active[i]);
+        object.flags &= ~GO_FLAG_NEW;
+        if (object.flags == 0) object.Update();
+    }
+}
+
+void bench_walk_subtype(GoXxSubtype subtype)
+{
+    const std::int32_t count = g_pool_xx.count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto& object = *static_cast<GoBase*>(g_pool_xx.active[i]);
+        if (object.role != subtype) continue;
+        object.flags &= ~GO_FLAG_NEW;
+        if (object.flags == 0) object.Update();
+    }
+}
