@@ -660,3 +660,68 @@ void player_ailment_auras_detach();
 void player_ailment_auras_attach();
 void player_powerup_auras_detach();
 void player_powerup_auras_attach();
+// One aura of a set by its slot (0-3: bits 0x01, 0x08, 0x10, 0x20) on the hero: starting makes it
+// unless it runs or the slot has no aura, stopping asks its effect to stop and empties the slot.
+// Nothing without a player.
+enum PlayerAuraSet : std::uint8_t { PLAYER_AURAS_AILMENT, PLAYER_AURAS_POWERUP };
+void player_aura_start(PlayerAuraSet set, int slot);
+void player_aura_stop(PlayerAuraSet set, int slot);
+// An effect started at the actor and moved by its position (follow mode 2) at the offset; null
+// when the effect pool is full.
+GoEffect* actor_attach_effect(GoActor& actor, std::int32_t id, const D3DXVECTOR3& offset);
+
+// ---- The hero's control words, ailments and power-ups (player_status.cpp) -------------------------
+// The hero's control fields, the hero's kind words in its AI block (ai.words<PlayerControl>()).
+struct PlayerControl {
+    std::uint8_t running;          // the stick is pushed past the run threshold
+    std::int32_t double_jump;      // 0 none, 1 made, 2 after the landing's bookkeeping
+    std::int32_t hurt_timer;       // 120 after every hit taken; counts down
+    std::int32_t hp_regen_counter; // steps the HP-regeneration accessory has waited
+    std::int32_t floor_counter;    // ticks on a burning floor
+};
+
+// The hero's ailment bits (PlayState::ailment_bits) and power-up bits (PlayState::powerup_bits).
+constexpr std::uint32_t PLAYER_AILMENT_POISON = 0x01;
+constexpr std::uint32_t PLAYER_AILMENT_HEAVY = 0x08;    // no running, lower jumps
+constexpr std::uint32_t PLAYER_AILMENT_CONFUSED = 0x10; // the stick turned round
+constexpr std::uint32_t PLAYER_POWERUP_STRENGTH = 0x01;
+constexpr std::uint32_t PLAYER_POWERUP_DEFENCE = 0x08;
+constexpr std::uint32_t PLAYER_POWERUP_MAGIC = 0x10;
+constexpr std::uint32_t PLAYER_POWERUP_BOOST = 0x20; // halves the damage taken while the gauge drains
+constexpr float PLAYER_BOOST_FULL = 30000.0f;
+// Bits of the equipment's effect word (EquipBonus::accessory_bits) that the hero's combat reads.
+constexpr std::uint32_t PLAYER_EQUIP_GUARD = 0x200;      // cancels one hit in five
+constexpr std::uint32_t PLAYER_EQUIP_REVIVE = 0x1000;    // saves the hero from one killing blow
+constexpr std::uint32_t PLAYER_EQUIP_FIREPROOF = 0x2000; // burning floors do not hurt on ground
+constexpr std::int32_t PLAYER_ACTION_HURT = 4;
+constexpr std::int32_t PLAYER_ACTION_DOWN = 9;
+constexpr std::int32_t PLAYER_ACTION_HEAVY_HURT = 11;
+
+// The class of a hero action: 0 plain (below 256 and unlisted ids), 1 combo swing, 2 plunge,
+// 3 air swing, 4 dash run and lunge, 5 magic cast.
+std::int32_t player_action_class(std::int32_t action);
+// The hero fights without its powers: GF_POWERLESS set or no weapon worn.
+bool player_powerless();
+
+// Inflicts the ailment bits on the hero, less those its equipment prevents: each restarts its
+// timer, and a bit not yet set whose aura is not running starts its aura and sound. Nothing while
+// the hero stands on a save point or without a hero.
+void player_apply_ailments(std::uint32_t bits);
+// The hero's ailments for one control step outside events: equipment that cures or curses, the
+// timers with poison's bite, the burning floor; a change of HP brings the status and gauges up to
+// date, and a hero left below 1 HP that no revive saves falls (action 5).
+void player_status_update();
+// Grants power-ups of `amount` (normally 1.0): each bit's timer and value, a new aura for a bit
+// not yet set, boost's start; then the status is recomputed. Nothing without a hero.
+void player_powerup_grant(std::uint32_t bits, float amount);
+// One tick of the power-up timers and the boost gauge's drain, with a hero, outside events unless
+// `forced`.
+void player_powerup_tick(bool forced);
+// The boost gauge, the three power-up timers and the mirror charges to 0.
+void player_powerups_clear();
+// With the revive accessory worn the hero comes back at full HP: the accessory is used up (its
+// slots emptied, one fewer in stock). True when it did.
+bool player_auto_revive();
+// Fills the boost gauge toward PLAYER_BOOST_FULL; reaching it flashes the hero and sounds. Nothing
+// in the powerless mode, during events, while boosting, without a hero or once full.
+void player_boost_gauge_add(float amount);
