@@ -122,3 +122,24 @@ TEST_F(CombatParticle, FullRecordPoolLeavesAParticleThatNeverAttacks)
     EXPECT_EQ(particle.attack_record, nullptr);
     EXPECT_TRUE(hits(target, 8).empty());
 }
+
+// A particle's landed hit marks the actor that owns its effect, and nothing else.
+TEST_F(CombatParticle, AParticlesHitLandedMarksTheActorOwningItsEffect)
+{
+    GoParticle& particle = attacker(1);
+    GoEffect& effect = *particle.effect.get();
+    GoActor& owner = *spawn(g_pool_actor);
+    GoMesh& mesh = *spawn(g_pool_mesh);
+    const struct {
+        const char* name;
+        GoBase* effect_owner;
+        bool marked;
+    } cases[] = {{"an actor", &owner, true}, {"no owner", nullptr, false}, {"a mesh", &mesh, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.event_bits = 0;
+        effect.owner = ObjHandle<GoBase>(c.effect_owner);
+        combat_mark_hit_landed(particle);
+        EXPECT_EQ((owner.event_bits & ACTOR_EVENT_HIT_LANDED) != 0, c.marked);
+    }
+}
