@@ -297,8 +297,7 @@ void show_damage(GoActor& target, GoBase& attacker, const GoActor& owner, bool m
     }
     target.event_bits |= bits;
     combat_mark_hit_landed(attacker);
-    if (melee && action_class != k_class_plain && action_class != k_class_magic)
-        player_boost_gauge_add(k_boost_per_melee_hit);
+    if (melee) combat_boost_for_swing();
     if (target.script.current_action == ANI_ACTION_DEFEAT) return;
     if (killed)
         target.script.RequestAction(ANI_ACTION_DEFEAT, false);
@@ -307,6 +306,13 @@ void show_damage(GoActor& target, GoBase& attacker, const GoActor& owner, bool m
 }
 
 } // namespace
+
+void combat_boost_for_swing()
+{
+    const std::int32_t action_class = hero_action_class();
+    if (action_class != k_class_plain && action_class != k_class_magic)
+        player_boost_gauge_add(k_boost_per_melee_hit);
+}
 
 const CombatMagic* combat_magic_of(std::uint8_t element)
 {

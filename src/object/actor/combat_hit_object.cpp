@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t k_boost_per_melee_hit = 300;
 constexpr float k_part_push = 0.14f;
 constexpr float k_boss_part_push = 0.11f;
 constexpr float k_boss_flash = 1.65f;
@@ -22,10 +21,6 @@ constexpr std::int32_t k_spark_effect = 151;
 constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
 constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
 constexpr float k_blood_shift = 0.5f;      // toward the boss
-
-// The hero's action classes in which a swing feeds no boost: standing and casting.
-constexpr std::int32_t k_class_plain = 0;
-constexpr std::int32_t k_class_magic = 5;
 
 // What a damaging hit on a part does to its owner, by the chain's owner kind.
 struct PartOwner {
@@ -90,10 +85,7 @@ void bleed(const GoXx& part, const GoBoss& boss, const PartOwner& owner)
 ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
 {
     HitChain& chain = part.area<HitChain>();
-    const std::int32_t action_class =
-        g_player ? player_action_class(g_player->script.current_action) : k_class_plain;
-    if (melee && action_class != k_class_plain && action_class != k_class_magic)
-        player_boost_gauge_add(k_boost_per_melee_hit);
+    if (melee) combat_boost_for_swing();
     ObjectHit hit;
     hit.number = chain.notify == 0;
     hit.push = k_part_push;

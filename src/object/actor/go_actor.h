@@ -634,6 +634,8 @@ struct CombatMagic {
 const CombatMagic* combat_magic_of(std::uint8_t element);
 // The damage x (1 + the magic's level x 0.1), floored.
 std::int32_t combat_magic_damage(const CombatMagic& magic, std::int32_t damage);
+// A melee hit landed: the boost gauge gains 300 while the hero swings (neither standing nor casting).
+void combat_boost_for_swing();
 // Five puffs on the target's surface toward the angle, in the colour.
 void combat_hit_spark(const GoBase& target, float angle, D3DCOLOR colour);
 // The number 0.5 above the point (0 for a number of 0 or below), size 1.0.

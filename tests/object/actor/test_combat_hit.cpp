@@ -1045,3 +1045,43 @@ TEST_F(CombatWorldTest, TheHerosSwingHitsTheEnemiesInReachOncePerSwing)
     step();
     EXPECT_EQ(hp(), (std::vector<float>{100, 90, 90, 100, 100, 100}));
 }
+
+// A landed swing of the hero feeds its boost gauge, on an enemy or a part; standing, casting or
+// striking from afar feeds nothing.
+TEST_F(CombatHitTest, TheHerosSwingsFeedTheBoostGauge)
+{
+    const struct {
+        const char* name;
+        std::int32_t action;
+        bool melee;
+        float gained; // per hit
+    } cases[] = {
+        {"a combo swing", 256, true, 300},
+        {"standing", 0, true, 0},
+        {"casting", 268, true, 0},
+        {"a ribbon of the hero's", 256, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_play_state.boost_gauge = 0.0f;
+        m_hero->script.current_action = c.action;
+        GoBase* source = m_hero;
+        if (!c.melee) {
+            GoXx& ribbon = *obj_create<GoXx>(g_pool_xx);
+            goxx_set_subtype(ribbon, GOXX_SCRIPT_ATTACK_RIBBONS);
+            ribbon.area<RibbonAttack>().params.ground = 1;
+            source = &ribbon;
+        }
+        GoActor& target = enemy();
+        arm(*source, 5.0f);
+        EXPECT_TRUE(hit(target, *source));
+        const BossPart made = boss_with_part(GO_CLASS_BOSS8, 7, {1.0f, 0.0f, 0.0f});
+        arm(*source, 5.0f);
+        EXPECT_TRUE(combat_hit_object(*made.part, *source, true));
+        EXPECT_EQ(g_play_state.boost_gauge, 2.0f * c.gained);
+        kill(target);
+        kill(*made.part);
+        if (made.boss) kill(*made.boss);
+        obj_sweep_dead();
+    }
+}
