@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <iterator>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -201,7 +202,7 @@ std::int32_t launch_and_juggle(GoActor& target, bool melee, std::int32_t damage)
     constexpr std::uint32_t k_unlaunchable = ACTOR_CAST_NEUTRAL | ACTOR_CAST_NO_LAUNCH;
     const float factor = k_dazed_factors[scene_difficulty_index()];
     const bool dazed = target.ai.surprised == 1;
-    float lift = 0.0f;
+    std::optional<float> lift;
     if (melee && !target.flying && !target.guard_byte && target.stun == 0 &&
         !(target.cast_flags & k_unlaunchable) && hero_action_class() != k_class_plunge && dazed) {
         lift = k_launch_lift;
@@ -218,9 +219,9 @@ std::int32_t launch_and_juggle(GoActor& target, bool melee, std::int32_t damage)
         return damage;
     }
     effect_at(k_lift_effect, target, 0.0f, nullptr, ATTACK_ELEMENT_NONE);
-    if (lift != 0.0f) {
-        target.vertical_speed = lift;
-        target.world._42 += lift;
+    if (lift) {
+        target.vertical_speed = *lift;
+        target.world._42 += *lift;
     }
     return scaled_damage(damage, factor);
 }
@@ -228,8 +229,9 @@ std::int32_t launch_and_juggle(GoActor& target, bool melee, std::int32_t damage)
 void count_combo()
 {
     PlayState& ps = g_play_state;
-    ps.combo_timer += ps.combo_count == 0 ? k_combo_first_ticks : k_combo_next_ticks;
-    ps.combo_timer = std::min(ps.combo_timer, k_combo_first_ticks);
+    // A timer from a save may hold anything: it is held to its range before it grows.
+    const std::uint32_t added = ps.combo_count == 0 ? k_combo_first_ticks : k_combo_next_ticks;
+    ps.combo_timer = std::min(std::min(ps.combo_timer, k_combo_first_ticks) + added, k_combo_first_ticks);
     if (ps.combo_count < k_combo_max) ++ps.combo_count;
 }
 

@@ -225,7 +225,9 @@ TEST_F(CombatDamage, ToAllyHasNoSoftFloorsAndNoEasyOrInfernoTerm)
         for (const std::int32_t q : {0, 99}) {
             const std::uint32_t next = arrange_next_q([q](std::int32_t drawn) { return drawn == q; });
             EXPECT_EQ(combat_damage_to_ally(*m_attacker, *m_target, 0.0f, c.minimum), c.expected);
-            if (c.def == 110) EXPECT_NE(math_rand_u32(), next) << "the draw was taken";
+            if (c.def == 110) {
+                EXPECT_NE(math_rand_u32(), next) << "the draw was taken";
+            }
         }
     }
 }

@@ -369,7 +369,9 @@ TEST_F(CombatHitTest, SealedCastsTakeNoDamageUntilTheirFightsOpen)
             const std::size_t sounds = sounds_played().size();
             EXPECT_TRUE(hit(target, source));
             EXPECT_EQ(target.status.hp, open ? 95.0f : 100.0f);
-            if (!open) EXPECT_EQ(sounds_since(sounds), std::vector<std::int32_t>{233});
+            if (!open) {
+                EXPECT_EQ(sounds_since(sounds), std::vector<std::int32_t>{233});
+            }
         }
     }
 }
@@ -427,6 +429,7 @@ TEST_F(CombatHitTest, TheHerosDamagingHitsCountTheCombo)
         {"a later hit adds 60", true, 5, 5, 100, 6, 160},
         {"up to 720", true, 5, 5, 700, 6, 720},
         {"the count stops at 99", true, 5, 99, 300, 99, 360},
+        {"a timer past its range", true, 5, 5, 0xFFFFFFF0u, 6, 720},
         {"a companion's hit counts none", false, 5, 5, 100, 5, 100},
         {"no damage counts none", true, 0, 5, 100, 5, 100},
     };
@@ -764,9 +767,12 @@ TEST_F(CombatHitTest, APartsHitReachesItsBossByTheOwnerKind)
                   c.sounds ? std::vector<std::int32_t>{111} : std::vector<std::int32_t>{});
         EXPECT_NEAR(m_hero->push_velocity.x, -c.push, 1e-6f);
         EXPECT_FLOAT_EQ(m_hero->facing, 0.0f) << "turned toward the part";
-        if (made.boss) EXPECT_EQ(made.boss->flash, 1.65f);
-        if (c.class_code == GO_CLASS_BOSS7)
+        if (made.boss) {
+            EXPECT_EQ(made.boss->flash, 1.65f);
+        }
+        if (c.class_code == GO_CLASS_BOSS7) {
             EXPECT_EQ(static_cast<GoBoss7*>(made.boss)->hit_flags & BOSS7_PART_HIT, BOSS7_PART_HIT);
+        }
         EXPECT_EQ(xx_of(GOXX_GROUND_DECAL).size(), c.blood ? 5u : 0u);
         const std::vector<const GoEffect*> sparks = effects(151);
         ASSERT_EQ(sparks.size(), 1u);
