@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -522,6 +523,90 @@ void BM_PeopleChase(benchmark::State& state)
     count_actors(state);
 }
 BENCHMARK(BM_PeopleChase)->ArgName("dense")->Arg(ROOM_DEMO)->Arg(ROOM_DENSE)->Unit(benchmark::kMicrosecond);
+
+// ---- One player-side application --------------------------------------------------------------
+// The hero in the middle of the room as the toolkit row places it (cast 13, outside the pool) applies one
+// swing of a new attack id to the 80 people made enemies (their bodies of the enemy class, hit points to
+// spare): the sphere's radius lies between the reach of the 40th and the 41st nearest body, so it reaches
+// half of them, and each of those is hit once: damage, knockback, combo, spark puffs and number.
+// What the hits made (popups, puffs, effects) and the bodies' hit-once entries are cleared outside
+// the timing, so that every application meets the same world.
+
+constexpr float REACH_SEARCH_LIMIT = 64.0f;
+constexpr int REACH_SEARCH_STEPS = 32;
+constexpr std::uint32_t FIRST_SWING_ID = 0x01000001;
+
+// The smallest radius of a sphere at the point that meets the body.
+float reach_of(const GoActor& body, const D3DXVECTOR3& point)
+{
+    HitShape sphere{};
+    sphere.centre = point;
+    float low = 0.0f, high = REACH_SEARCH_LIMIT;
+    for (int i = 0; i < REACH_SEARCH_STEPS; ++i) {
+        sphere.radius = (low + high) / 2.0f;
+        HitResult result{};
+        (combat_test_hit_shapes(result, sphere, body.hit_shape) ? high : low) = sphere.radius;
+    }
+    return high;
+}
+
+// The radius that reaches the nearer half of the people from the point.
+float half_reach(const std::vector<GoActor*>& people, const D3DXVECTOR3& point)
+{
+    std::vector<float> reaches;
+    for (const GoActor* person : people)
+        reaches.push_back(reach_of(*person, point));
+    std::sort(reaches.begin(), reaches.end());
+    const std::size_t half = reaches.size() / 2;
+    return (reaches[half - 1] + reaches[half]) / 2.0f;
+}
+
+void clear_hits(const std::vector<GoActor*>& people)
+{
+    for (const MemPoolDesc* pool :
+         {static_cast<const MemPoolDesc*>(&g_pool_popup), static_cast<const MemPoolDesc*>(&g_pool_xx),
+          static_cast<const MemPoolDesc*>(&g_pool_effect)})
+        for (std::int32_t i = 0; i < pool->count; ++i)
+            go_kill(*static_cast<GoBase*>(pool->active[i]));
+    obj_sweep_dead();
+    for (GoActor* person : people)
+        std::fill(std::begin(person->hit_once_entries), std::end(person->hit_once_entries), HitOnceEntry{});
+}
+
+void BM_PlayerSideApplication(benchmark::State& state)
+{
+    PeopleWorld world(state, ROOM_DEMO);
+    if (!world.ok()) return;
+    world.start_chase();
+    GoActor& hero = *world.hero;
+    hero.cast = ACTOR_CAST_HERO;
+    for (GoActor* person : world.people) {
+        person->hit_shape.class_bits = HIT_ENEMY | HIT_ACTIVE;
+        person->status.hp = person->status.max_hp = 1.0e9f;
+    }
+    const D3DXVECTOR3 at = actor_position(hero);
+    combat_init_attack(hero, 1, COMBAT_SIDE_PLAYER, 30, 0.0f, 1.0f, half_reach(world.people, at),
+                       FIRST_SWING_ID, 0, 0, ATTACK_ELEMENT_PLAIN);
+    hero.attack.orbit_radius = 0.0f;
+    hero.attack.damage_minimum = 1.0f;
+    std::uint32_t id = FIRST_SWING_ID;
+    double hits = 0.0;
+    for (auto _ : state) {
+        hero.attack.shape.attack_id = id++;
+        hero.attack.active_ticks = 1;
+        benchmark::DoNotOptimize(combat_apply_attack(&at, COMBAT_SIDE_PLAYER, hero, 0.0f));
+        state.PauseTiming();
+        hits += count_people(world.people,
+                             [](const GoActor& a) { return (a.event_bits & ACTOR_EVENT_WAS_HIT) != 0; });
+        for (GoActor* person : world.people)
+            person->event_bits = 0;
+        hero.script.wait = 0; // each hit holds the swing a frame
+        clear_hits(world.people);
+        state.ResumeTiming();
+    }
+    state.counters["hit"] = hits / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlayerSideApplication)->Unit(benchmark::kMicrosecond);
 
 void water_probe(const BenchActor& actor)
 {

@@ -9,6 +9,7 @@ constexpr int GAME_FLAG_COUNT = 512;
 constexpr int GF_ITEM_COUNT = 0;
 constexpr int GF_ITEM_COUNT_END = 90;
 
+constexpr int GF_BOOST_SLOW_DRAIN = 65; // 1: the boost gauge drains at 80 a tick, not 100
 constexpr int GF_EXITS_OFF = 95;        // a script switched the exit regions off
 constexpr int GF_SEALED_FOES_OPEN = 96; // the story opened the mid-boss fights
 constexpr int GF_AI_FROZEN = 97;        // enemy AI frozen

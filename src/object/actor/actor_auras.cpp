@@ -5,54 +5,92 @@
 
 namespace {
 
-struct AuraRow {
-    std::uint32_t bit;
-    std::int32_t effect; // 0: the bit has no aura
-};
-
 using AuraSlots = ObjHandle<GoEffect>[ACTOR_AURA_SLOTS];
 
-constexpr AuraRow k_ailment_auras[ACTOR_AURA_SLOTS] = {{0x01, 137}, {0x08, 140}, {0x10, 138}, {0x20, 139}};
-constexpr AuraRow k_powerup_auras[ACTOR_AURA_SLOTS] = {{0x01, 0}, {0x08, 265}, {0x10, 266}, {0x20, 267}};
+constexpr std::uint32_t k_slot_bits[ACTOR_AURA_SLOTS] = {0x01, 0x08, 0x10, 0x20};
+// The aura effect of each slot; 0: the slot has no aura.
+constexpr std::int32_t k_ailment_auras[ACTOR_AURA_SLOTS] = {137, 140, 138, 139};
+constexpr std::int32_t k_powerup_auras[ACTOR_AURA_SLOTS] = {0, 265, 266, 267};
 
-void detach(const AuraRow (&rows)[ACTOR_AURA_SLOTS], std::uint32_t bits, AuraSlots& slots)
+struct AuraSet {
+    const std::int32_t (&effects)[ACTOR_AURA_SLOTS];
+    std::uint32_t bits; // of the play state
+    AuraSlots& slots;
+};
+
+AuraSet aura_set(PlayerAuraSet set, GoActor& hero)
 {
-    for (int i = 0; i < ACTOR_AURA_SLOTS; ++i) {
-        if (!(bits & rows[i].bit)) continue;
-        if (GoEffect* aura = slots[i].get()) aura->stop_request = 1;
-        slots[i] = {};
-    }
+    if (set == PLAYER_AURAS_AILMENT) return {k_ailment_auras, g_play_state.ailment_bits, hero.ailment_auras};
+    return {k_powerup_auras, g_play_state.powerup_bits, hero.powerup_auras};
+}
+
+void stop(AuraSet set, int slot)
+{
+    if (GoEffect* aura = set.slots[slot].get()) aura->stop_request = 1;
+    set.slots[slot] = {};
 }
 
 // An aura follows the hero's position, in the water's effect row while the hero is submerged.
-void attach(const AuraRow (&rows)[ACTOR_AURA_SLOTS], std::uint32_t bits, AuraSlots& slots,
-            const GoActor& hero)
+void start(AuraSet set, int slot, const GoActor& hero)
 {
+    if (set.effects[slot] == 0 || set.slots[slot]) return;
     const std::uint8_t row = eft_row_for(hero.submerged);
-    for (int i = 0; i < ACTOR_AURA_SLOTS; ++i) {
-        if (!(bits & rows[i].bit) || rows[i].effect == 0 || slots[i]) continue;
-        slots[i] = ObjHandle<GoEffect>(eft_start_attached(rows[i].effect, hero.world, row));
-    }
+    set.slots[slot] = ObjHandle<GoEffect>(eft_start_attached(set.effects[slot], hero.world, row));
+}
+
+void detach(PlayerAuraSet which)
+{
+    if (!g_player) return;
+    const AuraSet set = aura_set(which, *g_player);
+    for (int i = 0; i < ACTOR_AURA_SLOTS; ++i)
+        if (set.bits & k_slot_bits[i]) stop(set, i);
+}
+
+void attach(PlayerAuraSet which)
+{
+    if (!g_player) return;
+    const AuraSet set = aura_set(which, *g_player);
+    for (int i = 0; i < ACTOR_AURA_SLOTS; ++i)
+        if (set.bits & k_slot_bits[i]) start(set, i, *g_player);
 }
 
 } // namespace
 
 void player_ailment_auras_detach()
 {
-    if (g_player) detach(k_ailment_auras, g_play_state.ailment_bits, g_player->ailment_auras);
+    detach(PLAYER_AURAS_AILMENT);
 }
 
 void player_ailment_auras_attach()
 {
-    if (g_player) attach(k_ailment_auras, g_play_state.ailment_bits, g_player->ailment_auras, *g_player);
+    attach(PLAYER_AURAS_AILMENT);
 }
 
 void player_powerup_auras_detach()
 {
-    if (g_player) detach(k_powerup_auras, g_play_state.powerup_bits, g_player->powerup_auras);
+    detach(PLAYER_AURAS_POWERUP);
 }
 
 void player_powerup_auras_attach()
 {
-    if (g_player) attach(k_powerup_auras, g_play_state.powerup_bits, g_player->powerup_auras, *g_player);
+    attach(PLAYER_AURAS_POWERUP);
+}
+
+void player_aura_start(PlayerAuraSet set, int slot)
+{
+    if (g_player) start(aura_set(set, *g_player), slot, *g_player);
+}
+
+void player_aura_stop(PlayerAuraSet set, int slot)
+{
+    if (g_player) stop(aura_set(set, *g_player), slot);
+}
+
+GoEffect* actor_attach_effect(GoActor& actor, std::int32_t id, const D3DXVECTOR3& offset)
+{
+    const D3DXVECTOR3 unit(1.0f, 1.0f, 1.0f);
+    GoEffect* effect = eft_spawn(id, actor_position(actor) + offset, D3DXVECTOR3(), unit, actor.submerged,
+                                 COMBAT_SIDE_PLAYER, nullptr, 0.0f, 1.0f, 0, 0, ATTACK_ELEMENT_NONE);
+    if (effect) eft_attach(&offset, nullptr, *effect, &actor.world, nullptr, EFFECT_FOLLOW_PARENT_POSITION);
+    return effect;
 }

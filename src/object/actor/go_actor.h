@@ -590,13 +590,112 @@ bool combat_test_hit_shapes(HitResult& result, const HitShape& first, const HitS
 // is false.
 bool combat_hit_once_check(GoBase& target, const HitShape& attack);
 // Applies the attacker's armed attack once: counts its active ticks down (unless endless), places
-// the sphere round the position by the orbit offsets (null: it stays where it is) and tests the
-// targets of its side, each once per attack id. Enemy side: the player and the companions.
-// Player side: the actors and meshes whose class is in the attack's mask. True when any was hit.
+// the sphere round the position by the orbit offsets (null: it stays where it is) and hands every
+// target it reaches, once per attack id, to the resolution of its kind. Enemy side: the player and
+// the companions. Player side, in order: the actors whose class is in the attack's mask (never the
+// attacker), the parts of the first live boss of each class 1, 2, 3, 4, 5, 7 and 8, and the meshes
+// with an active body whose class is in the mask. Every candidate is tried; true when any was hit.
 bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase& attacker, float facing);
+// Whether the attacker's attack lands on the target: never the attacker itself; a target with an
+// active body and at least 1.0 HP; the overlap of the attack with the target's chain or, forced,
+// the result built from the two centres without a test; an attack id that the target's hit-once
+// list does not hold (the check records it). `result` says where the hit landed.
+bool combat_attack_reaches(GoBase& target, GoBase& attacker, bool forced, HitResult& result);
+// A player-side attack against one actor: combat_attack_reaches, then combat_hit_enemy.
+bool combat_try_hit_enemy(GoActor& target, GoBase& attacker);
+// Sets the hit-landed event bit on the actor behind the attacker: an actor itself, a sword trail's
+// owner while it lives, a particle's effect's owner while it is a live actor; nothing for others.
+void combat_mark_hit_landed(GoBase& attacker);
+// The last step of a resolution that took a hit: an attack that ends on a hit is over, and an
+// effect particle runs its impact (combat_particle_impact).
+void combat_finish_hit(GoBase& attacker);
+// An attacking effect particle runs its impact; one that the impact ends attacks no more.
+// Any other attacker: nothing.
+void combat_particle_impact(GoBase& attacker);
+// The actor whose hit it is: an attacking actor itself, a sword trail's owner (both melee); any
+// other attacker is the player's, not melee. Null when there is none.
+GoActor* combat_attack_owner(GoBase& attacker, bool& melee);
+
+// ---- The enemy hit (combat_hit_enemy.cpp) ---------------------------------------------------------
+// A player-side hit on an enemy actor, after the overlap and hit-once tests: damage with guard,
+// knockback, launch and juggle, the combo, the magic bonus and on the killing blow the rewards,
+// the bestiary entry and the defeat; effects, sparks, sounds and the white number. False when the
+// target's animation forbids hits or the attack has no owner. Script ribbons call it directly.
+bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result);
+// The magic of an attack's element (0-2, charged 4-6): the target's event bits, its effect, the
+// game flag of its level and the effect's element argument.
+struct CombatMagic {
+    std::uint32_t event_bits;
+    std::int32_t effect;
+    int level_flag;
+    std::uint8_t emitter;
+};
+// Null for the plain weapon and for no element.
+const CombatMagic* combat_magic_of(std::uint8_t element);
+// The damage x (1 + the magic's level x 0.1), floored.
+std::int32_t combat_magic_damage(const CombatMagic& magic, std::int32_t damage);
+// A melee hit landed: the boost gauge gains 300 while the hero swings (neither standing nor casting).
+void combat_boost_for_swing();
+// Five puffs on the target's surface toward the angle, in the colour.
+void combat_hit_spark(const GoBase& target, float angle, D3DCOLOR colour);
+// The number 0.5 above the point (0 for a number of 0 or below), size 1.0.
+void combat_popup_number(const D3DXVECTOR3& point, std::int32_t number, D3DCOLOR colour);
+// The text 0.75 above the object, in 0xFFAA00 at size 0.75.
+void combat_popup_text(const GoBase& object, const char* text);
+
+// ---- The object hit (combat_hit_object.cpp) -------------------------------------------------------
+// A player-side attack against a boss part (a hit chain), a hittable mesh or another hittable
+// object: the reach of combat_attack_reaches, damage with the magic bonus, the part's owner boss
+// flashing and bleeding, the player pushed back, the spark, the sound and the white number. No
+// rewards and no actions: the boss reads its parts' damage. True when the hit was taken.
+bool combat_hit_object(GoBase& target, GoBase& attacker, bool forced);
 // The attack index of the player's current action (its magic colour), 3 for a plain action; -1
 // without a player.
 std::int32_t player_attack_action_index();
+
+// Event bits of a hit, beside the ones every actor shares.
+constexpr std::uint32_t ACTOR_EVENT_GUARDED = 0x40;     // on an attacking actor: its hit was guarded
+constexpr std::uint32_t ACTOR_EVENT_MAGIC_FIRST = 0x80; // hit by magic element 0; 0x100, 0x200 by 1, 2
+constexpr std::uint32_t ACTOR_EVENT_CHARGED_MAGIC = 0x400;
+// Cast-flag bits the enemy hit reads.
+constexpr std::uint32_t ACTOR_CAST_NO_LAUNCH = 0x100;         // a dazed enemy is not thrown up
+constexpr std::uint32_t ACTOR_CAST_BATTLE_TENTH = 0x4000000;  // a tenth of its experience in a boss battle
+constexpr std::uint32_t ACTOR_CAST_NO_HIT_PAUSE = 0x10000000; // a swing that hits it does not stand
+
+// ---- Damage and rewards (combat_damage.cpp) -------------------------------------------------------
+// The hero's ailment that weakens its attack and defence by 5.
+constexpr std::uint32_t PLAYER_AILMENT_WEAK = 0x20;
+
+// Damage comes from the base formula A^0.66 x (A - 0.98 D + 10 + bonus) / 22.92 (an ATK below 0
+// counts as 0 in the power) and is rounded up by chance: with k = floor(100 x fraction), one draw
+// q = (math_rand_u32() >> 17) x 100 / 32767 is taken when there is a fraction, and k > q adds 1.
+// Every result is a whole number, converted with saturation.
+//
+// A player-side hit on an actor, boss part or object, by the attack's element (0xFF none, 4-7 the
+// charged 0-3). Not below 0 and not below the minimum (unless the target has its no-minimum byte);
+// at least 1 unless the target's DEF is 999 or more, it fully resists the element or it has the
+// no-minimum byte.
+std::int32_t combat_damage_to_enemy(const GoBase& attacker, const GoBase& target, std::uint8_t element,
+                                    float attack_bonus, float damage_minimum);
+// An enemy hit on the hero against the play state's DEF: two soft floors, at least 0.5 (exactly
+// 0.5 while the hero's timed element state runs), then the difficulty's factor + 1 above Normal,
+// halved on Easy and x 1.5 on Inferno.
+std::int32_t combat_damage_to_player(const GoBase& attacker, float attack_bonus);
+// An enemy hit on a companion: not below 0 nor the minimum, the difficulty's factor + 1 above Normal.
+std::int32_t combat_damage_to_ally(const GoBase& attacker, const GoBase& target, float attack_bonus,
+                                   float damage_minimum);
+// Experience v of an enemy of `enemy_level` for a player of `player_level`: divided per level below
+// the player by the difficulty's base, multiplied per level above (at most three) by the bonus
+// base of the game information. A factor that is not finite leaves v.
+float combat_level_factor(float experience, std::int32_t player_level, std::int32_t enemy_level);
+// The experience a defeat gives: by level, the equipment's rate and Easy (x 1.1) or Very Easy
+// (x 2.0), floored, at least 1.
+float combat_scaled_exp(float experience, std::int32_t enemy_level, std::int32_t player_level);
+// The gold a defeat gives: by the equipment's rate and Easy (x 1.2) or Very Easy (x 2.0), floored.
+std::int32_t combat_scaled_gold(std::int32_t gold);
+// The experience (with its level-up at once) and then the gold of a defeated boss or object; none
+// in time attack.
+void combat_grant_rewards(const StatusBlock& status);
 
 // Adds to the player's hit points in the play state, clamped to 0..maximum, and mirrors them
 // into the player object; a loss marks GF_DAMAGE_TAKEN. True when the hit points changed.
@@ -625,3 +724,68 @@ void player_ailment_auras_detach();
 void player_ailment_auras_attach();
 void player_powerup_auras_detach();
 void player_powerup_auras_attach();
+// One aura of a set by its slot (0-3: bits 0x01, 0x08, 0x10, 0x20) on the hero: starting makes it
+// unless it runs or the slot has no aura, stopping asks its effect to stop and empties the slot.
+// Nothing without a player.
+enum PlayerAuraSet : std::uint8_t { PLAYER_AURAS_AILMENT, PLAYER_AURAS_POWERUP };
+void player_aura_start(PlayerAuraSet set, int slot);
+void player_aura_stop(PlayerAuraSet set, int slot);
+// An effect started at the actor and moved by its position (follow mode 2) at the offset; null
+// when the effect pool is full.
+GoEffect* actor_attach_effect(GoActor& actor, std::int32_t id, const D3DXVECTOR3& offset);
+
+// ---- The hero's control words, ailments and power-ups (player_status.cpp) -------------------------
+// The hero's control fields, the hero's kind words in its AI block (ai.words<PlayerControl>()).
+struct PlayerControl {
+    std::uint8_t running;          // the stick is pushed past the run threshold
+    std::int32_t double_jump;      // 0 none, 1 made, 2 after the landing's bookkeeping
+    std::int32_t hurt_timer;       // 120 after every hit taken; counts down
+    std::int32_t hp_regen_counter; // steps the HP-regeneration accessory has waited
+    std::int32_t floor_counter;    // ticks on a burning floor
+};
+
+// The hero's ailment bits (PlayState::ailment_bits) and power-up bits (PlayState::powerup_bits).
+constexpr std::uint32_t PLAYER_AILMENT_POISON = 0x01;
+constexpr std::uint32_t PLAYER_AILMENT_HEAVY = 0x08;    // no running, lower jumps
+constexpr std::uint32_t PLAYER_AILMENT_CONFUSED = 0x10; // the stick turned round
+constexpr std::uint32_t PLAYER_POWERUP_STRENGTH = 0x01;
+constexpr std::uint32_t PLAYER_POWERUP_DEFENCE = 0x08;
+constexpr std::uint32_t PLAYER_POWERUP_MAGIC = 0x10;
+constexpr std::uint32_t PLAYER_POWERUP_BOOST = 0x20; // halves the damage taken while the gauge drains
+constexpr float PLAYER_BOOST_FULL = 30000.0f;
+// Bits of the equipment's effect word (EquipBonus::accessory_bits) that the hero's combat reads.
+constexpr std::uint32_t PLAYER_EQUIP_GUARD = 0x200;      // cancels one hit in five
+constexpr std::uint32_t PLAYER_EQUIP_REVIVE = 0x1000;    // saves the hero from one killing blow
+constexpr std::uint32_t PLAYER_EQUIP_FIREPROOF = 0x2000; // burning floors do not hurt on ground
+constexpr std::int32_t PLAYER_ACTION_HURT = 4;
+constexpr std::int32_t PLAYER_ACTION_DOWN = 9;
+constexpr std::int32_t PLAYER_ACTION_HEAVY_HURT = 11;
+
+// The class of a hero action: 0 plain (below 256 and unlisted ids), 1 combo swing, 2 plunge,
+// 3 air swing, 4 dash run and lunge, 5 magic cast.
+std::int32_t player_action_class(std::int32_t action);
+// The hero fights without its powers: GF_POWERLESS set or no weapon worn.
+bool player_powerless();
+
+// Inflicts the ailment bits on the hero, less those its equipment prevents: each restarts its
+// timer, and a bit not yet set whose aura is not running starts its aura and sound. Nothing while
+// the hero stands on a save point or without a hero.
+void player_apply_ailments(std::uint32_t bits);
+// The hero's ailments for one control step outside events: equipment that cures or curses, the
+// timers with poison's bite, the burning floor; a change of HP brings the status and gauges up to
+// date, and a hero left below 1 HP that no revive saves falls (action 5).
+void player_status_update();
+// Grants power-ups of `amount` (normally 1.0): each bit's timer and value, a new aura for a bit
+// not yet set, boost's start; then the status is recomputed. Nothing without a hero.
+void player_powerup_grant(std::uint32_t bits, float amount);
+// One tick of the power-up timers and the boost gauge's drain, with a hero, outside events unless
+// `forced`.
+void player_powerup_tick(bool forced);
+// The boost gauge, the three power-up timers and the mirror charges to 0.
+void player_powerups_clear();
+// With the revive accessory worn the hero comes back at full HP: the accessory is used up (its
+// slots emptied, one fewer in stock). True when it did.
+bool player_auto_revive();
+// Fills the boost gauge toward PLAYER_BOOST_FULL; reaching it flashes the hero and sounds. Nothing
+// in the powerless mode, during events, while boosting, without a hero or once full.
+void player_boost_gauge_add(float amount);

@@ -12,14 +12,7 @@ namespace {
 constexpr std::int32_t k_hero_script_set = 12;
 constexpr std::int32_t k_image_sets[] = {14, 15, 16, 17, 11, 12};
 constexpr std::int32_t k_powerless_image_sets[] = {13, 6, 7, 8, 9, 10};
-constexpr std::int32_t k_no_weapon = -1;
 constexpr std::int32_t k_plain_actions_end = 256; // swings, casts and dashes keep their images
-
-bool powerless()
-{
-    const std::int32_t* flags = g_play_state.game_flags;
-    return flags[GF_POWERLESS] != 0 || flags[GF_WEAPON] == k_no_weapon;
-}
 
 } // namespace
 
@@ -27,7 +20,7 @@ void player_select_image_set(GoActor& hero)
 {
     const std::int32_t index = g_play_state.game_flags[GF_EQUIP_SET];
     if (index < 0 || index >= static_cast<std::int32_t>(std::size(k_image_sets))) return;
-    const std::int32_t images = powerless() ? k_powerless_image_sets[index] : k_image_sets[index];
+    const std::int32_t images = player_powerless() ? k_powerless_image_sets[index] : k_image_sets[index];
     // The header is the start of the set's own file block, which the game may rewrite.
     AniScriptSet& set = ani_dat_get_script_set(k_hero_script_set);
     reinterpret_cast<AniScriptHeader*>(set.file.get())->image_archive = static_cast<std::uint32_t>(images);

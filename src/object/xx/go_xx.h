@@ -365,6 +365,26 @@ void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& 
 // while it has none). The script that starts it turns its actor this way.
 float actor_heading_to_waypoint(GoXx& object);
 
+// ---- Hit chain (subtype 16) ---------------------------------------------------------------------
+// A chain of hit shapes with its own hit points: a boss's part or weak point, or a shot's body.
+// Its first shape is the object's hit shape; combat adds every hit's damage to its record, which
+// the owner reads.
+constexpr int HIT_CHAIN_HIT_ONCE_ENTRIES = 10;
+struct HitChain {
+    std::int32_t owner_kind; // 0-4 GoBoss1-5, 6 GoBoss7, 7 GoBoss8, 8 a shot's body
+    std::int32_t part_index; // the part's number within its owner
+    std::uint32_t node_count;
+    std::uint32_t attack_id; // of the chain's own attack, written by the owner
+    float damage_taken;
+    std::int32_t notify; // non-zero: hits show no number and give no magic bonus
+    HitShape* nodes;     // shapes 2..N, or null
+    HitOnceEntry hit_once[HIT_CHAIN_HIT_ONCE_ENTRIES];
+    std::int32_t attack_switch; // 1 while the owner wants the chain's attack live
+};
+static_assert(sizeof(HitChain) == 120);
+static_assert(offsetof(HitChain, nodes) == 24);
+static_assert(offsetof(HitChain, attack_switch) == 112);
+
 // ---- Shots (subtype 17), go_xx.cpp --------------------------------------------------------------
 struct ShotTarget;
 

@@ -1,3 +1,4 @@
+#include "doubles/boss_doubles.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,20 @@ protected:
         D3DXMatrixIdentity(&attacker.world);
         combat_init_attack(attacker, active_ticks, side, hold, 0.0f, 1.0f, 0.5f, ATTACK_ID, 0, 0, 0xFF);
         return attacker;
+    }
+    // A hit chain of 100 HP and radius 0.5 at the point, in its boss's slot when one is given.
+    GoXx& part(const D3DXVECTOR3& at, ObjHandle<GoXx>* slot)
+    {
+        GoXx& chain = *spawn(g_pool_xx);
+        goxx_set_subtype(chain, GOXX_HIT_CHAIN);
+        HitChain& record = chain.area<HitChain>();
+        chain.hit_shape = sphere(at.x, at.y, at.z, 0.5f);
+        chain.hit_shape.class_bits = ENEMY_BODY;
+        chain.status.hp = 100.0f;
+        chain.hit_once = record.hit_once;
+        chain.hit_once_count = HIT_CHAIN_HIT_ONCE_ENTRIES;
+        if (slot) *slot = ObjHandle<GoXx>(&chain);
+        return chain;
     }
     static bool recorded(const GoBase& target)
     {
@@ -370,4 +385,56 @@ TEST_F(CombatApply, EveryCandidateInReachIsHitInOneApplication)
     EXPECT_TRUE(combat_apply_attack(nullptr, COMBAT_SIDE_PLAYER, player_source, 0.0f));
     EXPECT_TRUE(recorded(enemy));
     EXPECT_TRUE(recorded(part));
+}
+
+// The parts of the live boss of each class: a dead boss's parts, an empty slot and a chain the
+// sweep deleted are passed by.
+TEST_F(CombatApply, PlayerSideAttackReachesThePartsOfTheLiveBossOfEachClass)
+{
+    GoBoss1& standing = static_cast<GoBoss1&>(*boss_make_logging(GO_CLASS_BOSS1));
+    GoBoss4& fallen = static_cast<GoBoss4&>(*boss_make_logging(GO_CLASS_BOSS4));
+    GoBoss7& seventh = static_cast<GoBoss7&>(*boss_make_logging(GO_CLASS_BOSS7));
+    GoXx& first = part({0.5f, 0, 0}, &standing.part_slots[0]);
+    GoXx& swept = part({0, 0.5f, 0}, &standing.part_slots[2]);
+    GoXx& last = part({0, 0, 0.5f}, &standing.part_slots[5]);
+    GoXx& of_seventh = part({-0.5f, 0, 0}, &seventh.part_slots[34]);
+    kill(swept);
+    obj_sweep_dead();
+    GoXx& of_fallen = part({0, -0.5f, 0}, &fallen.part_slots[0]);
+    kill(fallen);
+    EXPECT_TRUE(boss_part_slots(GO_CLASS_BOSS2).empty()) << "no boss of the class";
+    EXPECT_TRUE(boss_part_slots(GO_CLASS_BOSS4).empty()) << "a dead boss";
+    EXPECT_EQ(boss_part_slots(GO_CLASS_BOSS1).data(), standing.part_slots);
+
+    GoActor& source = attacker(COMBAT_SIDE_PLAYER, 1, 30, HERO_BODY);
+    source.hit_shape.class_bits = 0; // out of its own way
+    EXPECT_TRUE(combat_apply_attack(nullptr, COMBAT_SIDE_PLAYER, source, 0.0f));
+    EXPECT_TRUE(recorded(first));
+    EXPECT_TRUE(recorded(last));
+    EXPECT_TRUE(recorded(of_seventh));
+    EXPECT_FALSE(recorded(of_fallen));
+    EXPECT_EQ(first.area<HitChain>().damage_taken, 1.0f) << "the one-point minimum";
+}
+
+// The hit-landed bit goes to the actor behind the attack: the attacking actor, a trail's owner;
+// a trail without an owner and any other attacker mark nothing.
+TEST_F(CombatApply, AHitLandedMarksTheActorBehindTheAttacker)
+{
+    GoActor& swinger = actor(ENEMY_BODY, {0, 0, 0});
+    combat_mark_hit_landed(swinger);
+    EXPECT_TRUE(swinger.event_bits & ACTOR_EVENT_HIT_LANDED);
+
+    GoActor& owner = actor(ENEMY_BODY, {0, 0, 0});
+    GoLocusSword& trail = *spawn(g_pool_locus_sword);
+    trail.owner = ObjHandle<GoActor>(&owner);
+    ++owner.ref_count;
+    combat_mark_hit_landed(trail);
+    EXPECT_TRUE(owner.event_bits & ACTOR_EVENT_HIT_LANDED);
+
+    GoLocusSword& orphan = *spawn(g_pool_locus_sword);
+    combat_mark_hit_landed(orphan);
+    GoXx& shot = *spawn(g_pool_xx);
+    combat_mark_hit_landed(shot);
+    for (const GoBase* object : pool_objects(g_pool_actor))
+        EXPECT_EQ(static_cast<const GoActor*>(object)->event_bits, ACTOR_EVENT_HIT_LANDED);
 }
