@@ -9,7 +9,6 @@
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_rules.h"
-#include "game/g_scene_internal.h"
 #include "game/g_scn_data.h"
 #include "gfx/ani_dat.h"
 #include "lowlv/audio/audio_mgr.h"

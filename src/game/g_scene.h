@@ -56,6 +56,11 @@ void Bgm_Play(std::int32_t id, std::uint32_t flags);
 void bgm_stop(std::int32_t fade_ms);
 const BgmEntry* bgm_find(std::int32_t id);
 
+// The difficulty levels the per-difficulty tables hold: Normal, Hard and Nightmare.
+constexpr int SCENE_DIFFICULTY_COUNT = 3;
+// GF_DIFFICULTY clamped into the tables: a save may hold any value.
+std::int32_t scene_difficulty_index();
+
 // The most of one item the player may hold at the current difficulty (the shop, the drops and
 // the scripts' test read it).
 std::int32_t scene_item_count_cap();

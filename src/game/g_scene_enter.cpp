@@ -9,7 +9,6 @@
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "game/g_scene.h"
-#include "game/g_scene_internal.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "gfx/ani_dat.h"

@@ -598,6 +598,41 @@ bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase&
 // without a player.
 std::int32_t player_attack_action_index();
 
+// ---- Damage and rewards (combat_damage.cpp) -------------------------------------------------------
+// The hero's ailment that weakens its attack and defence by 5.
+constexpr std::uint32_t PLAYER_AILMENT_WEAK = 0x20;
+
+// Damage comes from the base formula A^0.66 x (A - 0.98 D + 10 + bonus) / 22.92 (an ATK below 0
+// counts as 0 in the power) and is rounded up by chance: with k = floor(100 x fraction), one draw
+// q = (math_rand_u32() >> 17) x 100 / 32767 is taken when there is a fraction, and k > q adds 1.
+// Every result is a whole number, converted with saturation.
+//
+// A player-side hit on an actor, boss part or object, by the attack's element (0xFF none, 4-7 the
+// charged 0-3). Not below 0 and not below the minimum (unless the target has its no-minimum byte);
+// at least 1 unless the target's DEF is 999 or more, it fully resists the element or it has the
+// no-minimum byte.
+std::int32_t combat_damage_to_enemy(const GoBase& attacker, const GoBase& target, std::uint8_t element,
+                                    float attack_bonus, float damage_minimum);
+// An enemy hit on the hero against the play state's DEF: two soft floors, at least 0.5 (exactly
+// 0.5 while the hero's timed element state runs), then the difficulty's factor + 1 above Normal,
+// halved on Easy and x 1.5 on Inferno.
+std::int32_t combat_damage_to_player(const GoBase& attacker, float attack_bonus);
+// An enemy hit on a companion: not below 0 nor the minimum, the difficulty's factor + 1 above Normal.
+std::int32_t combat_damage_to_ally(const GoBase& attacker, const GoBase& target, float attack_bonus,
+                                   float damage_minimum);
+// Experience v of an enemy of `enemy_level` for a player of `player_level`: divided per level below
+// the player by the difficulty's base, multiplied per level above (at most three) by the bonus
+// base of the game information. A factor that is not finite leaves v.
+float combat_level_factor(float experience, std::int32_t player_level, std::int32_t enemy_level);
+// The experience a defeat gives: by level, the equipment's rate and Easy (x 1.1) or Very Easy
+// (x 2.0), floored, at least 1.
+float combat_scaled_exp(float experience, std::int32_t enemy_level, std::int32_t player_level);
+// The gold a defeat gives: by the equipment's rate and Easy (x 1.2) or Very Easy (x 2.0), floored.
+std::int32_t combat_scaled_gold(std::int32_t gold);
+// The experience (with its level-up at once) and then the gold of a defeated boss or object; none
+// in time attack.
+void combat_grant_rewards(const StatusBlock& status);
+
 // Adds to the player's hit points in the play state, clamped to 0..maximum, and mirrors them
 // into the player object; a loss marks GF_DAMAGE_TAKEN. True when the hit points changed.
 bool player_add_hp(float delta);
