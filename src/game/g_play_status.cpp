@@ -8,7 +8,6 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/actor/player_hud.h"
-#include "object/obj_pools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,12 +75,9 @@ bool is_alive(const StatusBlock& status)
 void show_level_up_popup()
 {
     if (!g_player) return;
-    GoPopup* popup = obj_create<GoPopup>(g_pool_popup);
-    if (!popup) return;
-    popup->SetText("Level Up", k_level_up_colour, k_level_up_size);
     D3DXVECTOR3 at = matrix_position(g_player->world);
     at.y += k_level_up_lift;
-    matrix_set_position(popup->world, at);
+    popup_show_at("Level Up", k_level_up_colour, k_level_up_size, at);
 }
 
 // A player already falling keeps falling; without a player nothing stops the heal.

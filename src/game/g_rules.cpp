@@ -326,17 +326,15 @@ void game_toggle_shop(std::int32_t kind)
 
 void game_use_item(std::int32_t id)
 {
-    GoPopup* popup = obj_create<GoPopup>(g_pool_popup);
     if (g_player) start_item_aura(id, *g_player);
     const ItemText said = apply_item(id);
     player_sync_hud_gauges();
     g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
     play_update_status();
-    if (!popup || !g_player) return;
+    if (!g_player) return;
     D3DXVECTOR3 at = matrix_position(g_player->world);
     at.y += k_popup_lift;
-    matrix_set_position(popup->world, at);
-    popup->SetText(said.text, k_popup_colour, said.scale);
+    popup_show_at(said.text, k_popup_colour, said.scale, at);
 }
 
 void game_set_light_main(std::uint32_t colour, const Vec3& direction)

@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr std::int32_t k_enemy_casts_last = 83;
-constexpr std::int32_t k_late_enemy_casts_first = 166;
-constexpr std::int32_t k_late_enemy_casts_last = 176;
-constexpr std::int32_t k_first_table_rows_last_cast = 97; // casts up to here read row cast - 14
-constexpr std::int32_t k_late_row_offset = 96;
 constexpr std::uint32_t k_opaque = 0xFF000000;
 constexpr std::uint32_t k_default_blood = 0xFF550A00;
 // Casts 54 and 55 drop nothing unless the player wears the ring of accessory bit 0x8000.
@@ -81,18 +76,12 @@ std::uint8_t attack_element(const GoActor& owner)
     return static_cast<std::uint8_t>(player_attack_action_index());
 }
 
-bool is_enemy_cast(std::int32_t cast)
-{
-    return (cast >= ACTOR_CAST_ENEMY_FIRST && cast <= k_enemy_casts_last) ||
-           (cast >= k_late_enemy_casts_first && cast <= k_late_enemy_casts_last);
-}
-
+// A cast outside the enemy table bleeds the default red.
 std::uint32_t debris_colour(std::int32_t cast)
 {
-    if (!is_enemy_cast(cast)) return k_default_blood;
-    const std::int32_t row =
-        cast <= k_first_table_rows_last_cast ? cast - ACTOR_CAST_ENEMY_FIRST : cast - k_late_row_offset;
-    const std::uint32_t colour = scn_data_enemy(row).blood_colour;
+    const EnemyInfo* row = actor_enemy_row(cast);
+    if (!row) return k_default_blood;
+    const std::uint32_t colour = row->blood_colour;
     return colour == 0 ? 0 : colour | k_opaque;
 }
 

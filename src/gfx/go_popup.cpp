@@ -7,6 +7,7 @@
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/obj_pools.h"
 #include "scenegraph/renderer_queue.h"
 
 #include <cmath>
@@ -134,4 +135,13 @@ void GoPopup::Draw() const
 void popup_draw_cb(RenderQueueItem*, void* user)
 {
     static_cast<const GoPopup*>(user)->Draw();
+}
+
+GoPopup* popup_show_at(const char* text, D3DCOLOR colour, float size, const D3DXVECTOR3& point)
+{
+    GoPopup* popup = obj_create<GoPopup>(g_pool_popup);
+    if (!popup) return nullptr;
+    popup->SetText(text, colour, size);
+    matrix_set_position(popup->world, point);
+    return popup;
 }

@@ -49,5 +49,9 @@ public:
     std::unique_ptr<BatchVertex[]> vertices;
 };
 
+// A popup with the text in the colour and size standing at the point; null, with nothing shown,
+// when the popup pool is full.
+GoPopup* popup_show_at(const char* text, D3DCOLOR colour, float size, const D3DXVECTOR3& point);
+
 // The render-queue callback of a popup item; `user` is the popup.
 void popup_draw_cb(RenderQueueItem* item, void* user);

@@ -467,12 +467,9 @@ ScriptFlow cmd_actor_popup(ScriptCall& call)
     const GoActor* actor = actor_arg(call);
     const char* text = call.text(2);
     if (!actor || !text) return SCRIPT_NEXT;
-    GoPopup* popup = obj_create<GoPopup>(g_pool_popup);
-    if (!popup) return SCRIPT_NEXT;
-    popup->SetText(text, static_cast<D3DCOLOR>(call.arg(1)), k_popup_size);
     D3DXVECTOR3 at = actor_position(*actor);
     at.y += k_popup_lift;
-    matrix_set_position(popup->world, at);
+    popup_show_at(text, static_cast<D3DCOLOR>(call.arg(1)), k_popup_size, at);
     return SCRIPT_NEXT;
 }
 

@@ -251,10 +251,7 @@ TEST_F(RulesItems, WithoutAPlayerOnlyTheItemAndTheStatusRun)
     EXPECT_EQ(g_play_state.mirror_charges, 3);
     EXPECT_EQ(g_play_state.status.max_hp, 120.0f) << "the status was recomputed";
     EXPECT_EQ(g_pool_effect.count, 0);
-    const GoPopup* popup = only_popup();
-    ASSERT_NE(popup, nullptr);
-    EXPECT_STREQ(popup->text, "");
-    EXPECT_EQ(matrix_position(popup->world), D3DXVECTOR3());
+    EXPECT_EQ(g_pool_popup.count, 0) << "no popup without a player to stand over";
     EXPECT_EQ(sounds_since(sounds), std::vector<std::int32_t>{104});
     // The recompute raised the hit points with the maximum, to 70; the recovery adds its 30.
     game_use_item(k_recovery_item);

@@ -1,7 +1,11 @@
+#include "gfx/go_effect.h"
+#include "gfx/go_locus_sword.h"
 #include "gfx/go_particle.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 
 #include <cfloat>
 #include <cmath>
@@ -138,28 +142,20 @@ void place_attack(AttackDesc& attack, const D3DXVECTOR3& position, float facing)
     attack.shape.centre.y = attack.orbit_height + position.y;
 }
 
-// Whether the attack lands on the target: a living target with an active body, met by the attack
-// sphere, that the attack's id has not hit within its hold; the hit is recorded. No object is hit
-// by its own attack. A particle's hit is its impact: a particle that ends there attacks no more.
-bool try_hit(GoBase& target, GoBase& attacker)
-{
-    if (&target == &attacker) return false;
-    if (!(target.hit_shape.class_bits & HIT_ACTIVE) || target.status.hp < 1.0f) return false;
-    HitResult result{};
-    if (!combat_test_hit_shapes(result, attacker.attack.shape, target.hit_shape)) return false;
-    if (combat_hit_once_check(target, attacker.attack.shape)) return false;
-    if (attacker.GetClassCode() == GO_CLASS_PARTICLE) {
-        auto& particle = static_cast<GoParticle&>(attacker);
-        if (eft_particle_impact(particle, false)) attacker.attack.active_ticks = 0;
-    }
-    return true;
-}
-
 // The hero after a hit, and any actor whose animation forbids it, are passed by enemy attacks.
 bool shielded_from_enemies(const GoActor& target)
 {
     if (target.script.switches[ANI_SWITCH_NO_HIT]) return true;
     return target.cast == ACTOR_CAST_HERO && target.invulnerability_ticks != 0;
+}
+
+// An enemy attack's hit on the player or a companion: the reach, then a particle's impact.
+bool try_hit(GoBase& target, GoBase& attacker)
+{
+    HitResult result{};
+    if (!combat_attack_reaches(target, attacker, false, result)) return false;
+    combat_particle_impact(attacker);
+    return true;
 }
 
 // The player, then the companions; an enemy attack's mask chooses nothing here.
@@ -173,19 +169,109 @@ bool hit_player_side(GoBase& attacker)
     return hit;
 }
 
-// Every object of the pool, in pool order, whose body class is in the attack's target mask.
-template <typename T> bool hit_pool(const MemPool<T>& pool, GoBase& attacker)
+// Every actor of the pool, in pool order, whose body class is in the attack's target mask.
+bool hit_enemies(GoBase& attacker)
 {
     const std::uint32_t mask = attacker.attack.shape.target_mask;
     bool hit = false;
-    for (std::int32_t i = 0; i < pool.count; ++i) {
-        GoBase& target = *static_cast<T*>(pool.active[i]);
-        if (target.hit_shape.class_bits & mask) hit |= try_hit(target, attacker);
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto& target = *static_cast<GoActor*>(g_pool_actor.active[i]);
+        if (&target != &attacker && (target.hit_shape.class_bits & mask))
+            hit |= combat_try_hit_enemy(target, attacker);
     }
     return hit;
 }
 
+// The parts of the first live boss of each class; an empty slot or a swept chain is passed by.
+bool hit_boss_parts(GoBase& attacker)
+{
+    constexpr std::uint8_t k_boss_classes[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
+                                               GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
+    bool hit = false;
+    for (const std::uint8_t class_code : k_boss_classes)
+        for (const ObjHandle<GoXx>& slot : boss_part_slots(class_code))
+            if (GoXx* part = slot.get()) hit |= combat_hit_object(*part, attacker, false);
+    return hit;
+}
+
+// The map meshes with an active body whose class is in the attack's target mask.
+bool hit_meshes(GoBase& attacker)
+{
+    const std::uint32_t mask = attacker.attack.shape.target_mask;
+    bool hit = false;
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        GoBase& target = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
+        const std::uint32_t body = target.hit_shape.class_bits;
+        if ((body & HIT_ACTIVE) && (body & mask)) hit |= combat_hit_object(target, attacker, false);
+    }
+    return hit;
+}
+
+// The actor that stands behind an attacker: itself, a trail's owner, a particle's effect's owner.
+GoActor* actor_behind(GoBase& attacker)
+{
+    switch (attacker.GetClassCode()) {
+    case GO_CLASS_ACTOR:
+        return static_cast<GoActor*>(&attacker);
+    case GO_CLASS_LOCUS_SWORD:
+        return static_cast<GoLocusSword&>(attacker).owner.get();
+    case GO_CLASS_PARTICLE: {
+        const GoEffect* effect = static_cast<GoParticle&>(attacker).effect.get();
+        GoBase* owner = effect ? effect->owner.get() : nullptr;
+        return owner && owner->GetClassCode() == GO_CLASS_ACTOR ? static_cast<GoActor*>(owner) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+bool combat_attack_reaches(GoBase& target, GoBase& attacker, bool forced, HitResult& result)
+{
+    if (&target == &attacker) return false;
+    if (!(target.hit_shape.class_bits & HIT_ACTIVE) || target.status.hp < 1.0f) return false;
+    const HitShape& attack = attacker.attack.shape;
+    if (forced) {
+        const float dx = target.hit_shape.centre.x - attack.centre.x;
+        const float dy = target.hit_shape.centre.y - attack.centre.y;
+        const float dz = target.hit_shape.centre.z - attack.centre.z;
+        result = {dx * dx + dy * dy + dz * dz, std::atan2(dz, dx), &attack, &target.hit_shape};
+    } else if (!combat_test_hit_shapes(result, attack, target.hit_shape)) {
+        return false;
+    }
+    return !combat_hit_once_check(target, attack);
+}
+
+bool combat_try_hit_enemy(GoActor& target, GoBase& attacker)
+{
+    HitResult result{};
+    return combat_attack_reaches(target, attacker, false, result) &&
+           combat_hit_enemy(target, attacker, result);
+}
+
+void combat_mark_hit_landed(GoBase& attacker)
+{
+    if (GoActor* actor = actor_behind(attacker)) actor->event_bits |= ACTOR_EVENT_HIT_LANDED;
+}
+
+GoActor* combat_attack_owner(GoBase& attacker, bool& melee)
+{
+    const std::uint8_t code = attacker.GetClassCode();
+    melee = code == GO_CLASS_ACTOR || code == GO_CLASS_LOCUS_SWORD;
+    return melee ? actor_behind(attacker) : g_player;
+}
+
+void combat_particle_impact(GoBase& attacker)
+{
+    if (attacker.GetClassCode() == GO_CLASS_PARTICLE) static_cast<GoParticle&>(attacker).Impact(false);
+}
+
+void combat_finish_hit(GoBase& attacker)
+{
+    if (attacker.attack.flags & ATTACK_ENDS_ON_HIT) attacker.attack.active_ticks = 0;
+    combat_particle_impact(attacker);
+}
 
 bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase& attacker, float facing)
 {
@@ -195,7 +281,8 @@ bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase&
     if (attack.active_ticks > 0) --attack.active_ticks;
     if (position) place_attack(attack, *position, facing);
     if (side != COMBAT_SIDE_PLAYER) return hit_player_side(attacker);
-    const bool actors_hit = hit_pool(g_pool_actor, attacker);
-    const bool meshes_hit = hit_pool(g_pool_mesh, attacker);
-    return actors_hit || meshes_hit;
+    const bool enemies_hit = hit_enemies(attacker);
+    const bool parts_hit = hit_boss_parts(attacker);
+    const bool meshes_hit = hit_meshes(attacker);
+    return enemies_hit || parts_hit || meshes_hit;
 }

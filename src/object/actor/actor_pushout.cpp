@@ -97,19 +97,9 @@ void solid(GoActor& actor, const HitShape& shape)
     if (contact(actor, shape, angle)) bump_off_solid(actor, angle);
 }
 
-// The boss of the pool, while one lives.
-template <typename Boss> Boss* live_boss(const MemPool<Boss>& pool)
-{
-    for (std::int32_t i = 0; i < pool.count; ++i) {
-        auto* boss = static_cast<Boss*>(pool.active[i]);
-        if (!(boss->flags & GO_FLAG_DEAD)) return boss;
-    }
-    return nullptr;
-}
-
 template <typename Boss> void boss_body(GoActor& actor, const MemPool<Boss>& pool)
 {
-    if (Boss* boss = live_boss(pool)) solid(actor, boss->hit_shape);
+    if (Boss* boss = boss_first_live(pool)) solid(actor, boss->hit_shape);
 }
 
 void bosses(GoActor& actor)
@@ -118,15 +108,16 @@ void bosses(GoActor& actor)
     boss_body(actor, g_pool_boss2);
     boss_body(actor, g_pool_boss3);
     boss_body(actor, g_pool_boss4);
-    if (GoBoss5* boss = live_boss(g_pool_boss5))
+    if (GoBoss5* boss = boss_first_live(g_pool_boss5))
         for (const ObjHandle<GoXx>& slot : boss->part_slots) {
             const GoXx* part = slot.get();
             if (part && !(part->flags & GO_FLAG_DEAD)) solid(actor, boss->hit_shape);
         }
-    if (GoBoss7* boss = live_boss(g_pool_boss7))
+    if (GoBoss7* boss = boss_first_live(g_pool_boss7))
         for (const HitShape& shape : boss->part_shapes)
             solid(actor, shape);
-    if (GoBoss8* boss = live_boss(g_pool_boss8); boss && boss->solid != 0) solid(actor, boss->hit_shape);
+    if (GoBoss8* boss = boss_first_live(g_pool_boss8); boss && boss->solid != 0)
+        solid(actor, boss->hit_shape);
 }
 
 } // namespace

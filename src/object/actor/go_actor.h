@@ -590,13 +590,75 @@ bool combat_test_hit_shapes(HitResult& result, const HitShape& first, const HitS
 // is false.
 bool combat_hit_once_check(GoBase& target, const HitShape& attack);
 // Applies the attacker's armed attack once: counts its active ticks down (unless endless), places
-// the sphere round the position by the orbit offsets (null: it stays where it is) and tests the
-// targets of its side, each once per attack id. Enemy side: the player and the companions.
-// Player side: the actors and meshes whose class is in the attack's mask. True when any was hit.
+// the sphere round the position by the orbit offsets (null: it stays where it is) and hands every
+// target it reaches, once per attack id, to the resolution of its kind. Enemy side: the player and
+// the companions. Player side, in order: the actors whose class is in the attack's mask (never the
+// attacker), the parts of the first live boss of each class 1, 2, 3, 4, 5, 7 and 8, and the meshes
+// with an active body whose class is in the mask. Every candidate is tried; true when any was hit.
 bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase& attacker, float facing);
+// Whether the attacker's attack lands on the target: never the attacker itself; a target with an
+// active body and at least 1.0 HP; the overlap of the attack with the target's chain or, forced,
+// the result built from the two centres without a test; an attack id that the target's hit-once
+// list does not hold (the check records it). `result` says where the hit landed.
+bool combat_attack_reaches(GoBase& target, GoBase& attacker, bool forced, HitResult& result);
+// A player-side attack against one actor: combat_attack_reaches, then combat_hit_enemy.
+bool combat_try_hit_enemy(GoActor& target, GoBase& attacker);
+// Sets the hit-landed event bit on the actor behind the attacker: an actor itself, a sword trail's
+// owner while it lives, a particle's effect's owner while it is a live actor; nothing for others.
+void combat_mark_hit_landed(GoBase& attacker);
+// The last step of a resolution that took a hit: an attack that ends on a hit is over, and an
+// effect particle runs its impact (combat_particle_impact).
+void combat_finish_hit(GoBase& attacker);
+// An attacking effect particle runs its impact; one that the impact ends attacks no more.
+// Any other attacker: nothing.
+void combat_particle_impact(GoBase& attacker);
+// The actor whose hit it is: an attacking actor itself, a sword trail's owner (both melee); any
+// other attacker is the player's, not melee. Null when there is none.
+GoActor* combat_attack_owner(GoBase& attacker, bool& melee);
+
+// ---- The enemy hit (combat_hit_enemy.cpp) ---------------------------------------------------------
+// A player-side hit on an enemy actor, after the overlap and hit-once tests: damage with guard,
+// knockback, launch and juggle, the combo, the magic bonus and on the killing blow the rewards,
+// the bestiary entry and the defeat; effects, sparks, sounds and the white number. False when the
+// target's animation forbids hits or the attack has no owner. Script ribbons call it directly.
+bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result);
+// The magic of an attack's element (0-2, charged 4-6): the target's event bits, its effect, the
+// game flag of its level and the effect's element argument.
+struct CombatMagic {
+    std::uint32_t event_bits;
+    std::int32_t effect;
+    int level_flag;
+    std::uint8_t emitter;
+};
+// Null for the plain weapon and for no element.
+const CombatMagic* combat_magic_of(std::uint8_t element);
+// The damage x (1 + the magic's level x 0.1), floored.
+std::int32_t combat_magic_damage(const CombatMagic& magic, std::int32_t damage);
+// Five puffs on the target's surface toward the angle, in the colour.
+void combat_hit_spark(const GoBase& target, float angle, D3DCOLOR colour);
+// The number 0.5 above the point (0 for a number of 0 or below), size 1.0.
+void combat_popup_number(const D3DXVECTOR3& point, std::int32_t number, D3DCOLOR colour);
+// The text 0.75 above the object, in 0xFFAA00 at size 0.75.
+void combat_popup_text(const GoBase& object, const char* text);
+
+// ---- The object hit (combat_hit_object.cpp) -------------------------------------------------------
+// A player-side attack against a boss part (a hit chain), a hittable mesh or another hittable
+// object: the reach of combat_attack_reaches, damage with the magic bonus, the part's owner boss
+// flashing and bleeding, the player pushed back, the spark, the sound and the white number. No
+// rewards and no actions: the boss reads its parts' damage. True when the hit was taken.
+bool combat_hit_object(GoBase& target, GoBase& attacker, bool forced);
 // The attack index of the player's current action (its magic colour), 3 for a plain action; -1
 // without a player.
 std::int32_t player_attack_action_index();
+
+// Event bits of a hit, beside the ones every actor shares.
+constexpr std::uint32_t ACTOR_EVENT_GUARDED = 0x40;     // on an attacking actor: its hit was guarded
+constexpr std::uint32_t ACTOR_EVENT_MAGIC_FIRST = 0x80; // hit by magic element 0; 0x100, 0x200 by 1, 2
+constexpr std::uint32_t ACTOR_EVENT_CHARGED_MAGIC = 0x400;
+// Cast-flag bits the enemy hit reads.
+constexpr std::uint32_t ACTOR_CAST_NO_LAUNCH = 0x100;         // a dazed enemy is not thrown up
+constexpr std::uint32_t ACTOR_CAST_BATTLE_TENTH = 0x4000000;  // a tenth of its experience in a boss battle
+constexpr std::uint32_t ACTOR_CAST_NO_HIT_PAUSE = 0x10000000; // a swing that hits it does not stand
 
 // ---- Damage and rewards (combat_damage.cpp) -------------------------------------------------------
 // The hero's ailment that weakens its attack and defence by 5.

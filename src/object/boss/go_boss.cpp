@@ -5,6 +5,49 @@
 
 GoBoss::GoBoss(std::uint8_t class_code) : GoBase(go_next_object_id(class_code), class_code) {}
 
+namespace {
+
+// Calls `visit` with the pool of the boss class code; nothing for any other code.
+template <typename Visit> void with_boss_pool(std::uint8_t class_code, Visit visit)
+{
+    switch (class_code) {
+    case GO_CLASS_BOSS1:
+        return visit(g_pool_boss1);
+    case GO_CLASS_BOSS2:
+        return visit(g_pool_boss2);
+    case GO_CLASS_BOSS3:
+        return visit(g_pool_boss3);
+    case GO_CLASS_BOSS4:
+        return visit(g_pool_boss4);
+    case GO_CLASS_BOSS5:
+        return visit(g_pool_boss5);
+    case GO_CLASS_BOSS7:
+        return visit(g_pool_boss7);
+    case GO_CLASS_BOSS8:
+        return visit(g_pool_boss8);
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+GoBoss* boss_first_live_of(std::uint8_t class_code)
+{
+    GoBoss* found = nullptr;
+    with_boss_pool(class_code, [&](const auto& pool) { found = boss_first_live(pool); });
+    return found;
+}
+
+std::span<ObjHandle<GoXx>> boss_part_slots(std::uint8_t class_code)
+{
+    std::span<ObjHandle<GoXx>> slots;
+    with_boss_pool(class_code, [&](const auto& pool) {
+        if (auto* boss = boss_first_live(pool)) slots = boss->part_slots;
+    });
+    return slots;
+}
+
 HRESULT boss_create_render_texture(RenderTexture& target)
 {
     constexpr UINT k_size = 512;

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "object/go_base.h"
+#include "object/obj_pools.h"
 #include "scenegraph/model.h"
 #include "scenegraph/render_target.h"
 
 #include <cstdint>
+#include <span>
 
 class GoXx;
 
@@ -37,6 +39,7 @@ class GoBoss : public GoBase {
 public:
     BossControl control{};
     ModelInstance anim_instance{};
+    float flash = 0.0f; // the hit flash's strength: a damaging hit on a part sets it
 
 protected:
     explicit GoBoss(std::uint8_t class_code);
@@ -60,25 +63,30 @@ protected:
     using GoBoss::GoBoss;
 };
 
+// The part slots of a boss hold its hit chains; an empty slot or a swept chain is no part.
 class GoBoss1 : public GoBossWithTarget {
 public:
     GoBoss1() : GoBossWithTarget(GO_CLASS_BOSS1) {}
+    ObjHandle<GoXx> part_slots[6];
 };
 
 class GoBoss2 : public GoBossWithTarget {
 public:
     GoBoss2() : GoBossWithTarget(GO_CLASS_BOSS2) {}
+    ObjHandle<GoXx> part_slots[2];
 };
 
 class GoBoss3 : public GoBossWithTarget {
 public:
     GoBoss3() : GoBossWithTarget(GO_CLASS_BOSS3) {}
     BossControl second_control{}; // the second body's
+    ObjHandle<GoXx> part_slots[6];
 };
 
 class GoBoss4 : public GoBossWithTarget {
 public:
     GoBoss4() : GoBossWithTarget(GO_CLASS_BOSS4) {}
+    ObjHandle<GoXx> part_slots[9];
 };
 
 // Its battle's camera: the camera regions copy these into region 0 every tick.
@@ -108,10 +116,28 @@ public:
     BossControl body_controls[2] = {}; // its other bodies'
     RenderTexture render_targets[2] = {};
     HitShape part_shapes[3] = {}; // its bodies, solid to the actors' push-out
+    ObjHandle<GoXx> part_slots[35];
+    std::uint32_t hit_flags = 0; // 0x2: a part was hit this tick
 };
+constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
 
 class GoBoss8 : public GoBossWithTarget {
 public:
     GoBoss8() : GoBossWithTarget(GO_CLASS_BOSS8) {}
     std::int32_t solid = 0; // non-zero: its body pushes the actors out
+    ObjHandle<GoXx> part_slots[1];
 };
+
+// The first boss of the pool that is not dead, or null.
+template <typename Boss> Boss* boss_first_live(const MemPool<Boss>& pool)
+{
+    for (std::int32_t i = 0; i < pool.count; ++i) {
+        auto* boss = static_cast<Boss*>(pool.active[i]);
+        if (!(boss->flags & GO_FLAG_DEAD)) return boss;
+    }
+    return nullptr;
+}
+// The first live boss of a boss class code; null for another code or when none lives.
+GoBoss* boss_first_live_of(std::uint8_t class_code);
+// The part slots of the first live boss of the class; empty when none lives or for another code.
+std::span<ObjHandle<GoXx>> boss_part_slots(std::uint8_t class_code);

@@ -149,6 +149,42 @@ constexpr int GOXX_DUST_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 34;
 void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
                           float size, float radius, float speed, float damping, bool row9);
 
+// The item sparkle's twinkle: effect texture 96, "twinkle.dds".
+constexpr int GOXX_SPARKLE_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 96;
+// The defeat burst's soft round puff, "ptl.dds".
+constexpr int GOXX_BURST_IMAGE = 28;
+
+// One twinkle rising off an item at 0.3 above the point, drifting along the heading; its colour
+// tells the item's kind. In water it goes to the under-water row. Nothing when the pool is full.
+void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float speed, bool in_water,
+                             std::int32_t item_id);
+
+// ---- Burst particles (subtype 19), xx_sprite_particle.cpp ---------------------------------------
+// A sprite particle that always lies in row 11 and faces the camera (zero-filled first).
+struct BurstParticleParams {
+    IDirect3DTexture8* texture; // of the game image table
+    MaterialFlags material;
+    D3DCOLOR colour;          // RGB the vertex colour; the alpha byte scales the alpha keys
+    std::int32_t start_delay; // ticks before it lives
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 velocity;      // per tick
+    const float* texture_rect; // u0, v0, u1, v1; null: the whole texture
+    float angle;               // radians, in the quad's plane
+    float damping;             // velocity part lost per whole tick
+    float camera_offset;       // along the view direction at draw time; negative: toward the eye
+    float lifetime;            // ticks
+    float phase1_end;
+    float phase2_end;
+    float alpha_keys[4];
+    float scale_keys[4];
+};
+
+void goxx_init_burst_particle(GoXx& object, const BurstParticleParams& params);
+// The defeat burst: 18 puffs fanned over 30-149 degrees from the base heading, one step ahead of
+// the point, 0, 2, 4 ... ticks apart, each living 30 ticks. A full pool ends the run.
+void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
+                                float damping);
+
 // ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
 constexpr int STREAK_TEXTURE = 25; // sparkle.dds
 constexpr MaterialFlags STREAK_MATERIAL = 0x146C1;
@@ -172,6 +208,17 @@ void goxx_init_streak_spark(const StreakParams& params, GoXx& object);
 // living 35-55 ticks, the second a tick later. A full pool shortens the run.
 void goxx_spawn_streak_sparks_at(const D3DXVECTOR3& point, float width, const D3DXVECTOR3& direction,
                                  float cone, float speed_min, float speed_max);
+
+// The interval [min, max) a value is drawn from.
+struct RandomRange {
+    float min;
+    float max;
+};
+
+// Three sparks from one hit, 0, 1 and 2 ticks apart, living 35-55 ticks, their horizontal and
+// vertical speeds and headings (radians) drawn from the ranges. A full pool shortens the run.
+void goxx_spawn_streak_sparks(float width, const D3DXVECTOR3& point, RandomRange horizontal_speed,
+                              RandomRange vertical_speed, RandomRange heading);
 
 // ---- Item drops (subtype 1), go_xx.cpp ----------------------------------------------------------
 constexpr std::uint8_t DROP_GROUND_C = 0x01; // collides with collision set C, not A
@@ -550,6 +597,11 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
 // the colour's alpha byte is its strength. Nothing when the pool is full.
 void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
                           float heading);
+// The spot a bouncing item drop leaves: one decal of batch 1 or 2 on the ground under the point,
+// not marking the player; over water a splash particle instead. Nothing when the pool is full.
+void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float size_min, float size_max);
+// A shot's or a boss's mark of batch 9 on the ground under the point for the lifetime in ticks.
+void goxx_spawn_decal_kind9(const D3DXVECTOR3& point, std::int32_t lifetime, float size);
 
 // ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
 // A path that carries the player along it while the stick is held its way (ladders, ledges).

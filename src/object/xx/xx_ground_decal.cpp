@@ -27,6 +27,12 @@ constexpr std::uint32_t k_light_colour_bits = 0xF0F0F0; // a darker pool leaves 
 constexpr std::int32_t k_splash_delay_step = 2;
 constexpr std::uint32_t k_footprint_first_kind = 5; // the left foot's batch; the right's follows
 constexpr float k_footprint_lifetime = 250.0f;
+constexpr std::uint32_t k_spot_first_kind = 1; // a bounce spot lies in batch 1 or 2
+constexpr std::int32_t k_spot_lifetime_spread = 36;
+constexpr float k_spot_lifetime_scale = 0.75f;
+constexpr float k_spot_splash_radius = 0.2f;
+constexpr std::uint32_t k_mark_kind = 9;
+constexpr D3DCOLOR k_mark_colour = 0xFFFF7F3F;
 
 constexpr std::int32_t k_water_mode_on = 1;
 constexpr float k_splash_probe_rise = 20.05f;
@@ -146,16 +152,18 @@ float random_extra(std::int32_t spread)
     return static_cast<float>(math_rand_u32() % (static_cast<std::uint32_t>(std::max(spread, 0)) + 1));
 }
 
-D3DXVECTOR3 ring_offset(float a, float b)
-{
-    D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
-    rand_ring_vec(offset.x, offset.z, a, b);
-    return offset;
-}
-
 bool bloody()
 {
     return g_bloody_effect_level >= k_bloody_level;
+}
+
+DecalParams decal_params(std::uint32_t kind, D3DCOLOR colour)
+{
+    DecalParams params{};
+    params.kind = kind;
+    params.material = GROUND_DECAL_MATERIAL;
+    params.colour = colour;
+    return params;
 }
 
 SpriteParticleParams splash_particle(D3DCOLOR colour, float size_min, float size_max, std::int32_t spread)
@@ -225,7 +233,9 @@ bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t d
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         if (object == nullptr) break;
         SpriteParticleParams params = splash_particle(colour, size_min, size_max, lifetime_spread);
-        params.position = point + ring_offset(0.0f, 2.0f * radius);
+        D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
+        rand_ring_vec(offset.x, offset.z, 0.0f, 2.0f * radius);
+        params.position = point + offset;
         params.position.y = std::min(point.y, highest);
         params.angle = math_rand_float(2.0f * k_pi);
         params.start_delay = delay;
@@ -246,10 +256,7 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
     for (std::int32_t i = 0; i < count; ++i) {
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         if (object == nullptr) return;
-        DecalParams pool{};
-        pool.material = GROUND_DECAL_MATERIAL;
-        pool.colour = colour;
-        pool.kind = (math_rand_u32() >> 16) % k_pool_kinds;
+        DecalParams pool = decal_params((math_rand_u32() >> 16) % k_pool_kinds, colour);
         pool.lifetime = k_pool_lifetime + random_extra(lifetime_spread);
         if (slime) {
             pool.kind = 0;
@@ -259,7 +266,9 @@ void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t li
             pool.marks_player = (colour & k_light_colour_bits) != 0 && bloody();
             if (bloody()) pool.lifetime += k_bloody_pool_extra;
         }
-        pool.point = point + ring_offset(0.0f, radius) + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
+        D3DXVECTOR3 offset{0.0f, k_decal_lift, 0.0f};
+        rand_ring_vec(offset.x, offset.z, 0.0f, radius);
+        pool.point = point + offset;
         pool.heading = math_rand_range(-k_pi, k_pi);
         pool.size = math_rand_range(size_min, size_max);
         pool.no_expiry = no_expiry;
@@ -274,13 +283,38 @@ void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR 
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     if (object == nullptr) return;
-    DecalParams print{};
-    print.kind = k_footprint_first_kind + static_cast<std::uint32_t>(foot);
-    print.material = GROUND_DECAL_MATERIAL;
-    print.colour = colour;
+    DecalParams print = decal_params(k_footprint_first_kind + static_cast<std::uint32_t>(foot), colour);
     print.point = point + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
     print.heading = heading + k_pi / 2.0f;
     print.size = size;
     print.lifetime = k_footprint_lifetime;
     goxx_init_ground_decal(print, *object);
+}
+
+void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float size_min, float size_max)
+{
+    if (goxx_spawn_water_splash(1, colour, 0, k_spot_lifetime_spread, size_min, size_max, point,
+                                k_spot_splash_radius))
+        return;
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DecalParams spot = decal_params(k_spot_first_kind + (math_rand_u32() >> 31), colour);
+    float lifetime = k_pool_lifetime + random_extra(k_spot_lifetime_spread);
+    if (bloody()) lifetime += k_bloody_pool_extra;
+    spot.lifetime = lifetime * k_spot_lifetime_scale;
+    spot.point = point;
+    spot.heading = math_rand_range(-k_pi, k_pi);
+    spot.size = math_rand_range(size_min, size_max);
+    goxx_init_ground_decal(spot, *object);
+}
+
+void goxx_spawn_decal_kind9(const D3DXVECTOR3& point, std::int32_t lifetime, float size)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    DecalParams mark = decal_params(k_mark_kind, k_mark_colour);
+    mark.point = point + D3DXVECTOR3(0.0f, k_decal_lift, 0.0f);
+    mark.size = size;
+    mark.lifetime = static_cast<float>(lifetime);
+    goxx_init_ground_decal(mark, *object);
 }

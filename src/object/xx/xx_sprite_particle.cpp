@@ -1,5 +1,6 @@
 #include "core/maths.h"
 #include "core/timer.h"
+#include "game/g_rules.h"
 #include "game/g_tick.h"
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/d3d_state.h"
@@ -24,8 +25,30 @@ constexpr MaterialFlags k_dust_material_additive = 0x46C1;
 constexpr std::uint32_t k_row_in_water = 9;
 constexpr std::uint32_t k_row_world = 11;
 constexpr float k_dust_lifetime = 24.0f;
-constexpr std::int32_t k_dust_delay_step = 2;
+constexpr std::int32_t k_puff_delay_step = 2;
 constexpr float k_dust_inner = 0.25f; // of the radius: no puff starts nearer the point
+
+constexpr MaterialFlags k_sparkle_material = 0x46C1;
+constexpr float k_sparkle_rise = 0.3f;
+constexpr float k_sparkle_size = 0.36f;
+constexpr float k_sparkle_lifetime = 18.0f;
+
+constexpr int k_burst_count = 18;
+constexpr MaterialFlags k_burst_material = 0x46C1;
+constexpr D3DCOLOR k_burst_colour = 0xFFFFFFFF;
+constexpr float k_burst_lifetime = 30.0f;
+constexpr std::uint32_t k_burst_fan = 120; // degrees, starting 30 from the base heading
+constexpr std::int32_t k_burst_fan_compass = 60;
+
+// The puff's curve of the dust rings, sparkles and bursts: half-seen, full, half, gone; growing
+// to the size, then shrinking back.
+void set_puff_keys(float (&alpha_keys)[4], float (&scale_keys)[4], float size)
+{
+    const float alpha[4] = {0.5f, 1.0f, 0.5f, 0.0f};
+    const float scale[4] = {0.5f * size, size, 0.75f * size, 0.5f * size};
+    std::copy(std::begin(alpha), std::end(alpha), alpha_keys);
+    std::copy(std::begin(scale), std::end(scale), scale_keys);
+}
 
 // The record every puff of a ring shares; position, velocity, angle, lifetime and delay are
 // each puff's own.
@@ -39,10 +62,7 @@ SpriteParticleParams dust_params(D3DCOLOR colour, bool additive, float size, flo
     params.camera_offset = -0.25f * size;
     params.phase1_end = 5.0f;
     params.phase2_end = 18.0f;
-    const float alpha_keys[4] = {0.5f, 1.0f, 0.5f, 0.0f};
-    const float scale_keys[4] = {0.5f * size, size, 0.75f * size, 0.5f * size};
-    std::copy(std::begin(alpha_keys), std::end(alpha_keys), params.alpha_keys);
-    std::copy(std::begin(scale_keys), std::end(scale_keys), params.scale_keys);
+    set_puff_keys(params.alpha_keys, params.scale_keys, size);
     params.damping = damping;
     return params;
 }
@@ -75,11 +95,9 @@ void queue_particle(GoXx& object, const SpriteParticle& particle)
     item->user = &object;
 }
 
-} // namespace
-
-void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
+// The record both particle subtypes share, after their maker has written the subtype.
+void fill_sprite_particle(const SpriteParticleParams& params, GoXx& object)
 {
-    goxx_set_subtype(object, GOXX_SPRITE_PARTICLE);
     SpriteParticle& particle = object.area<SpriteParticle>();
     particle.texture = params.texture;
     particle.material = params.material;
@@ -105,6 +123,51 @@ void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
     D3DXMatrixIdentity(&object.world);
     matrix_set_position(object.world, params.position);
     go_set_velocity(object, params.velocity);
+}
+
+SpriteParticleParams burst_as_sprite(const BurstParticleParams& burst)
+{
+    SpriteParticleParams params{};
+    params.texture = burst.texture;
+    params.material = burst.material;
+    params.row = k_row_world;
+    params.colour = burst.colour;
+    params.start_delay = burst.start_delay;
+    params.upright = 0;
+    params.position = burst.position;
+    params.velocity = burst.velocity;
+    params.texture_rect = burst.texture_rect;
+    params.angle = burst.angle;
+    params.damping = burst.damping;
+    params.camera_offset = burst.camera_offset;
+    params.lifetime = burst.lifetime;
+    params.phase1_end = burst.phase1_end;
+    params.phase2_end = burst.phase2_end;
+    std::copy(std::begin(burst.alpha_keys), std::end(burst.alpha_keys), params.alpha_keys);
+    std::copy(std::begin(burst.scale_keys), std::end(burst.scale_keys), params.scale_keys);
+    return params;
+}
+
+D3DCOLOR sparkle_colour(std::int32_t item_id)
+{
+    if (item_id >= 24 && item_id <= 29) return 0xFF96E164;
+    if (item_id >= 30 && item_id <= 33) return 0xFFDCDCFF;
+    if (item_id >= 34 && item_id <= 39) return 0xFF78FFFF;
+    return 0xFFFFFF80;
+}
+
+} // namespace
+
+void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
+{
+    goxx_set_subtype(object, GOXX_SPRITE_PARTICLE);
+    fill_sprite_particle(params, object);
+}
+
+void goxx_init_burst_particle(GoXx& object, const BurstParticleParams& params)
+{
+    goxx_set_subtype(object, GOXX_BURST_PARTICLE);
+    fill_sprite_particle(burst_as_sprite(params), object);
 }
 
 void goxx_update_sprite_particle(GoXx& object)
@@ -193,7 +256,54 @@ void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, co
         params.velocity = direction * speed;
         params.angle = math_rand_float(k_two_pi);
         params.lifetime = k_dust_lifetime + static_cast<float>(math_rand_u32() >> 31);
-        params.start_delay = i * k_dust_delay_step;
+        params.start_delay = i * k_puff_delay_step;
         goxx_init_sprite_particle(params, *object);
+    }
+}
+
+void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float speed, bool in_water,
+                             std::int32_t item_id)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return;
+    SpriteParticleParams params{};
+    params.texture = g_texture_handles[GOXX_SPARKLE_IMAGE];
+    params.material = k_sparkle_material;
+    params.row = in_water ? k_row_in_water : k_row_world;
+    params.colour = sparkle_colour(item_id);
+    params.position = point + D3DXVECTOR3(0.0f, k_sparkle_rise, 0.0f);
+    params.velocity = D3DXVECTOR3(std::cos(heading) * speed, 0.0f, std::sin(heading) * speed);
+    params.angle = math_rand_float(k_two_pi);
+    params.damping = 0.001f;
+    params.camera_offset = -0.09f;
+    params.lifetime = k_sparkle_lifetime;
+    params.phase1_end = 5.0f;
+    params.phase2_end = 12.0f;
+    set_puff_keys(params.alpha_keys, params.scale_keys, k_sparkle_size);
+    goxx_init_sprite_particle(params, *object);
+}
+
+void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
+                                float damping)
+{
+    BurstParticleParams params{};
+    params.texture = g_texture_handles[GOXX_BURST_IMAGE];
+    params.material = k_burst_material;
+    params.colour = k_burst_colour;
+    params.damping = damping;
+    params.camera_offset = -size;
+    params.lifetime = k_burst_lifetime;
+    params.phase1_end = 5.0f;
+    params.phase2_end = 18.0f;
+    set_puff_keys(params.alpha_keys, params.scale_keys, size);
+    for (int i = 0; i < k_burst_count; ++i) {
+        GoXx* object = obj_create<GoXx>(g_pool_xx);
+        if (object == nullptr) return;
+        const auto r = static_cast<std::int32_t>((math_rand_u32() >> 17) % k_burst_fan);
+        const float turned = heading + scene_angle_from_compass(k_burst_fan_compass - r);
+        params.velocity = D3DXVECTOR3(std::cos(turned), 0.0f, std::sin(turned)) * speed;
+        params.position = point + params.velocity;
+        params.start_delay = i * k_puff_delay_step;
+        goxx_init_burst_particle(*object, params);
     }
 }

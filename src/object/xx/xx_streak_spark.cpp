@@ -28,6 +28,21 @@ constexpr float k_fade_ticks = 20.0f;
 constexpr std::uint32_t k_life_base = 35;
 constexpr std::uint32_t k_life_spread = 21; // 0..20 more
 constexpr int k_sparks_at = 2;
+constexpr int k_sparks_from_hit = 3;
+
+// A white spark of the sparks' texture at the point, living 35-55 ticks.
+StreakParams spark_params(const D3DXVECTOR3& point, float width, int start_delay)
+{
+    StreakParams params{};
+    params.texture = g_texture_handles[STREAK_TEXTURE];
+    params.material = STREAK_MATERIAL;
+    params.colour = k_white;
+    params.start_delay = static_cast<std::uint32_t>(start_delay);
+    params.position = point;
+    params.width = width;
+    params.lifetime = static_cast<float>(k_life_base + math_rand_u32() % k_life_spread);
+    return params;
+}
 
 std::uint32_t probe_period()
 {
@@ -132,15 +147,22 @@ void goxx_spawn_streak_sparks_at(const D3DXVECTOR3& point, float width, const D3
         math_random_cone_dir(turned, {direction.x, direction.y, direction.z}, cone);
         const D3DXVECTOR3 velocity =
             D3DXVECTOR3(turned.x, turned.y, turned.z) * math_rand_range(speed_min, speed_max);
-        StreakParams params{};
-        params.texture = g_texture_handles[STREAK_TEXTURE];
-        params.material = STREAK_MATERIAL;
-        params.colour = k_white;
-        params.start_delay = static_cast<std::uint32_t>(i);
-        params.position = point;
+        StreakParams params = spark_params(point, width, i);
         params.velocity = &velocity;
-        params.width = width;
-        params.lifetime = static_cast<float>(k_life_base + math_rand_u32() % k_life_spread);
+        goxx_init_streak_spark(params, *object);
+    }
+}
+
+void goxx_spawn_streak_sparks(float width, const D3DXVECTOR3& point, RandomRange horizontal_speed,
+                              RandomRange vertical_speed, RandomRange heading)
+{
+    for (int i = 0; i < k_sparks_from_hit; ++i) {
+        GoXx* object = obj_create<GoXx>(g_pool_xx);
+        if (!object) return;
+        StreakParams params = spark_params(point, width, i);
+        params.heading = math_rand_range(heading.min, heading.max);
+        params.horizontal_speed = math_rand_range(horizontal_speed.min, horizontal_speed.max);
+        params.vertical_speed = math_rand_range(vertical_speed.min, vertical_speed.max);
         goxx_init_streak_spark(params, *object);
     }
 }

@@ -12,6 +12,7 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
     kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
     kinds[GOXX_SAVE_POINT] = {goxx_update_save_point, nullptr};
+    kinds[GOXX_BURST_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_POINT_LIGHT] = {goxx_update_point_light, nullptr};
     kinds[GOXX_FLOOR_SHADOW] = {nullptr, goxx_release_floor_shadow};
     kinds[GOXX_MIRROR_FLOOR] = {nullptr, goxx_release_mirror_floor};

@@ -77,14 +77,28 @@ TEST_F(CombatParticle, ParticleThatEndsOnImpactEndsAtItsHit)
 {
     GoParticle& particle = attacker(2);
     GoActor& target = enemy();
+    g_player = spawn(g_pool_actor); // the particle's hit is the player's
     EXPECT_EQ(hits(target, 1), std::vector<int>{1});
     EXPECT_EQ(particle.state.fading, 1);
     EXPECT_EQ(particle.attack.active_ticks, 0);
+    EXPECT_LT(target.status.hp, 100.0f);
     const GoEffect& effect = *particle.effect.get();
     EXPECT_EQ(effect.stop_request, 1);
     EXPECT_EQ(effect.fade_step, EFFECT_DEFAULT_FADE_STEP);
     EXPECT_TRUE(hits(target, 8).empty());
     EXPECT_EQ(particle.attack_record, nullptr) << "a fading particle gives its record back";
+}
+
+// Without the player a particle's hit has no owner: the enemy takes nothing, and the particle that
+// would end on impact goes on.
+TEST_F(CombatParticle, ParticleEndsOnlyAtAHitThatWasTaken)
+{
+    GoParticle& particle = attacker(2);
+    GoActor& target = enemy();
+    EXPECT_EQ(hits(target, 1), std::vector<int>{1}) << "the id is recorded all the same";
+    EXPECT_EQ(target.status.hp, 100.0f);
+    EXPECT_EQ(particle.state.fading, 0);
+    EXPECT_EQ(particle.attack.active_ticks, -1);
 }
 
 TEST_F(CombatParticle, ParticleAttacksOnlyWhileTheWorldRuns)

@@ -103,8 +103,9 @@ protected:
 static bool goxx_subtype_has_update(std::uint16_t subtype)
 {
     const std::uint16_t updated[] = {
-        GOXX_SPRITE_PARTICLE, GOXX_STREAK_SPARK, GOXX_LENS_FLARE,      GOXX_ANIM_SPRITE, GOXX_NODE_SPRITE,
-        GOXX_PICTURE,         GOXX_GLOW_SPRITE,  GOXX_PICTURE_OVERLAY, GOXX_SAVE_POINT,  GOXX_POINT_LIGHT,
+        GOXX_SPRITE_PARTICLE, GOXX_STREAK_SPARK, GOXX_LENS_FLARE,     GOXX_ANIM_SPRITE,
+        GOXX_NODE_SPRITE,     GOXX_PICTURE,      GOXX_GLOW_SPRITE,    GOXX_PICTURE_OVERLAY,
+        GOXX_SAVE_POINT,      GOXX_POINT_LIGHT,  GOXX_BURST_PARTICLE,
     };
     return std::ranges::find(updated, subtype) != std::end(updated);
 }

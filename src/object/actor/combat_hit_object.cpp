@@ -1,0 +1,185 @@
+#include "core/maths.h"
+#include "game/g_play_state.h"
+#include "game/g_settings.h"
+#include "game/g_sound.h"
+#include "gfx/go_effect.h"
+#include "object/actor/go_actor.h"
+#include "object/boss/go_boss.h"
+#include "object/xx/go_xx.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr std::int32_t k_boost_per_melee_hit = 300;
+constexpr float k_part_push = 0.14f;
+constexpr float k_boss_part_push = 0.11f;
+constexpr float k_boss_flash = 1.65f;
+constexpr std::int32_t k_sound_part = 111;
+constexpr std::int32_t k_sound_no_damage = 73;
+constexpr std::int32_t k_spark_effect = 151;
+constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
+constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
+constexpr float k_blood_shift = 0.5f;      // toward the boss
+
+// The hero's action classes in which a swing feeds no boost: standing and casting.
+constexpr std::int32_t k_class_plain = 0;
+constexpr std::int32_t k_class_magic = 5;
+
+// What a damaging hit on a part does to its owner, by the chain's owner kind.
+struct PartOwner {
+    std::int32_t owner_kind;
+    std::uint8_t class_code;
+    D3DCOLOR blood; // 0: the boss does not bleed
+    float blood_height;
+    std::uint32_t hit_flag; // set in the boss's hit flags
+};
+
+constexpr PartOwner k_part_owners[] = {
+    {0, GO_CLASS_BOSS1, 0xFF300038, 2.5f, 0}, {1, GO_CLASS_BOSS2, 0xFF481C28, 0.5f, 0},
+    {2, GO_CLASS_BOSS3, 0, 0.0f, 0},          {3, GO_CLASS_BOSS4, 0, 0.0f, 0},
+    {4, GO_CLASS_BOSS5, 0xFF2C0038, 0.5f, 0}, {6, GO_CLASS_BOSS7, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
+    {7, GO_CLASS_BOSS8, 0, 0.0f, 0},
+};
+constexpr std::int32_t k_silent_owner_kind = 8; // a shot's body: its hits make no sound
+
+const PartOwner* part_owner(std::int32_t owner_kind)
+{
+    for (const PartOwner& row : k_part_owners)
+        if (row.owner_kind == owner_kind) return &row;
+    return nullptr;
+}
+
+// How the hit shows and pushes, chosen by the target's class.
+struct ObjectHit {
+    float push = 0.0f;
+    std::int32_t sound = 0; // 0: none
+    bool silenced = false;
+    bool number = true;  // also the magic bonus
+    bool damages = true; // false: the hit goes straight to its aftermath
+};
+
+D3DXVECTOR3 position_of(const GoBase& object)
+{
+    return {object.world._41, object.world._42, object.world._43};
+}
+
+// The part's pools lie at the table's height, half a unit from the part toward its boss; a part
+// on the boss's spot bleeds where it is.
+void bleed(const GoXx& part, const GoBoss& boss, const PartOwner& owner)
+{
+    constexpr std::int32_t k_pools = 5;
+    constexpr std::int32_t k_lifetime_spread = 24;
+    constexpr float k_size_min = 0.85f;
+    constexpr float k_size_max = 2.8f;
+    constexpr float k_radius = 2.8f;
+    D3DXVECTOR3 point = position_of(part);
+    const float dx = boss.world._41 - point.x;
+    const float dz = boss.world._43 - point.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0.0f) {
+        point.x += dx * k_blood_shift / length;
+        point.z += dz * k_blood_shift / length;
+    }
+    point.y = owner.blood_height;
+    goxx_spawn_blood_pools(k_pools, owner.blood, k_lifetime_spread, k_size_min, k_size_max, point, k_radius,
+                           false, false);
+}
+
+ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
+{
+    HitChain& chain = part.area<HitChain>();
+    const std::int32_t action_class =
+        g_player ? player_action_class(g_player->script.current_action) : k_class_plain;
+    if (melee && action_class != k_class_plain && action_class != k_class_magic)
+        player_boost_gauge_add(k_boost_per_melee_hit);
+    ObjectHit hit;
+    hit.number = chain.notify == 0;
+    hit.push = k_part_push;
+    hit.sound = k_sound_part;
+    hit.silenced = chain.owner_kind == k_silent_owner_kind;
+    if (const PartOwner* owner = part_owner(chain.owner_kind)) {
+        hit.push = k_boss_part_push;
+        GoBoss* boss = boss_first_live_of(owner->class_code);
+        if (boss && damage > 0) {
+            boss->flash = k_boss_flash;
+            if (owner->hit_flag) static_cast<GoBoss7*>(boss)->hit_flags |= owner->hit_flag;
+            if (owner->blood != 0 && g_bloody_effect_level >= k_bloody_pools) bleed(part, *boss, *owner);
+        }
+    }
+    chain.damage_taken += static_cast<float>(damage);
+    if (damage == 0) {
+        hit.sound = k_sound_no_damage;
+        hit.damages = false;
+    }
+    return hit;
+}
+
+ObjectHit hit_by_class(GoBase& target, bool melee, std::int32_t damage)
+{
+    if (target.GetClassCode() == GO_CLASS_XX && target.role == GOXX_HIT_CHAIN)
+        return hit_chain(static_cast<GoXx&>(target), melee, damage);
+    ObjectHit hit;
+    if (target.GetClassCode() == GO_CLASS_MESH && damage == 0) {
+        hit.number = false;
+        hit.sound = k_sound_no_damage;
+        hit.damages = false;
+    }
+    return hit;
+}
+
+// The magic's effect at the target carrying the attacker's values; the damage grows by its level.
+std::int32_t magic_bonus(const GoBase& target, const GoBase& attacker, std::int32_t damage)
+{
+    const CombatMagic* magic = combat_magic_of(attacker.attack.element);
+    if (!magic) return damage;
+    eft_spawn(magic->effect, position_of(target), {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0,
+              COMBAT_SIDE_PLAYER, &attacker.status, 0.0f, 1.0f, 0, 0, magic->emitter);
+    return combat_magic_damage(*magic, damage);
+}
+
+// The spark stands on the target's surface toward the attack.
+void spark(const GoBase& target, const GoBase& attacker)
+{
+    const D3DVECTOR& centre = target.hit_shape.centre;
+    const D3DVECTOR& attack = attacker.attack.shape.centre;
+    D3DXVECTOR3 toward(attack.x - centre.x, attack.y - centre.y, attack.z - centre.z);
+    const float length = D3DXVec3Length(&toward);
+    if (length > 0.0f) toward *= target.hit_shape.radius / length;
+    eft_spawn(k_spark_effect, position_of(target) + toward, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 0,
+              COMBAT_SIDE_PLAYER, nullptr, 0.0f, 1.0f, 0, 0, ATTACK_ELEMENT_NONE);
+}
+
+} // namespace
+
+bool combat_hit_object(GoBase& target, GoBase& attacker, bool forced)
+{
+    HitResult result{};
+    if (!combat_attack_reaches(target, attacker, forced, result)) return false;
+    bool melee = false;
+    GoActor* owner = combat_attack_owner(attacker, melee);
+    if (!owner) return false;
+    const AttackDesc& attack = attacker.attack;
+    std::int32_t damage =
+        combat_damage_to_enemy(attacker, target, attack.element, attack.attack_bonus, attack.damage_minimum);
+    const ObjectHit hit = hit_by_class(target, melee, damage);
+    if (hit.damages) {
+        if (damage > 0 && hit.number) damage = magic_bonus(target, attacker, damage);
+        if (damage > 0) target.status.hp -= static_cast<float>(damage);
+    }
+    if (target.status.hp < 1.0f) target.status.hp = 0.0f;
+    if (melee) {
+        owner->push_velocity.x -= math_cosf(result.angle) * hit.push;
+        owner->push_velocity.z -= math_sinf(result.angle) * hit.push;
+        if (target.GetClassCode() != GO_CLASS_MESH)
+            owner->facing =
+                math_atan2f(target.world._43 - owner->world._43, target.world._41 - owner->world._41);
+    }
+    spark(target, attacker);
+    const D3DXVECTOR3 at = position_of(target);
+    if (hit.sound != 0 && !hit.silenced) sound_play_at(hit.sound, at.x, at.y, at.z);
+    if (hit.number) combat_popup_number(at, damage, k_number_colour);
+    combat_particle_impact(attacker);
+    return true;
+}
