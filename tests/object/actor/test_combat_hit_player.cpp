@@ -136,7 +136,9 @@ TEST_F(CombatHitPlayer, GuardRingCancelsOneInFiveAndSetsAsideThePoses)
         hit(*m_enemy);
         EXPECT_EQ(g_play_state.status.hp, HERO_TEST_HP - (guards ? 0.0f : static_cast<float>(next.damage)));
         EXPECT_EQ(popups().back(), red(guards ? 0 : next.damage));
-        if (guards) EXPECT_EQ(popups().front(), said("GUARD"));
+        if (guards) {
+            EXPECT_EQ(popups().front(), said("GUARD"));
+        }
     }
     EXPECT_GT(guarded, 0);
     EXPECT_LT(guarded, 25);

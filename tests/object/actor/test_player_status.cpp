@@ -78,7 +78,9 @@ TEST_F(PlayerStatus, InflictionSetsTimerAuraAndSoundUnlessPrevented)
             EXPECT_EQ(effects(c.aura).size(), auras + (prevented ? 0 : 1));
             EXPECT_EQ(take_sounds(),
                       prevented ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{c.sound});
-            if (!prevented) EXPECT_EQ(m_hero->ailment_auras[c.slot].get(), effects(c.aura).back());
+            if (!prevented) {
+                EXPECT_EQ(m_hero->ailment_auras[c.slot].get(), effects(c.aura).back());
+            }
         }
     }
 }
