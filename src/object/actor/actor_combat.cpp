@@ -142,22 +142,6 @@ void place_attack(AttackDesc& attack, const D3DXVECTOR3& position, float facing)
     attack.shape.centre.y = attack.orbit_height + position.y;
 }
 
-// The hero after a hit, and any actor whose animation forbids it, are passed by enemy attacks.
-bool shielded_from_enemies(const GoActor& target)
-{
-    if (target.script.switches[ANI_SWITCH_NO_HIT]) return true;
-    return target.cast == ACTOR_CAST_HERO && target.invulnerability_ticks != 0;
-}
-
-// An enemy attack's hit on the player or a companion: the reach, then a particle's impact.
-bool try_hit(GoBase& target, GoBase& attacker)
-{
-    HitResult result{};
-    if (!combat_attack_reaches(target, attacker, false, result)) return false;
-    combat_particle_impact(attacker);
-    return true;
-}
-
 // The player, then the companions; an enemy attack's mask chooses nothing here.
 bool hit_player_side(GoBase& attacker)
 {
@@ -165,7 +149,7 @@ bool hit_player_side(GoBase& attacker)
     static_assert(std::size(candidates) == 1 + ACTOR_ALLY_COUNT);
     bool hit = false;
     for (GoActor* target : candidates)
-        if (target && !shielded_from_enemies(*target)) hit |= try_hit(*target, attacker);
+        if (target) hit |= combat_try_hit_player_side(*target, attacker, false);
     return hit;
 }
 

@@ -789,3 +789,14 @@ bool player_auto_revive();
 // Fills the boost gauge toward PLAYER_BOOST_FULL; reaching it flashes the hero and sounds. Nothing
 // in the powerless mode, during events, while boosting, without a hero or once full.
 void player_boost_gauge_add(float amount);
+
+// ---- The player-side hit (combat_hit_player.cpp) --------------------------------------------------
+// An enemy attack against the hero or a companion: passed by while the target's animation forbids
+// hits or the hero's invulnerability runs; then combat_attack_reaches (forced: without the overlap
+// test) and combat_hit_player_side. True when the hit was taken.
+bool combat_try_hit_player_side(GoActor& target, GoBase& attacker, bool forced);
+// The hit taken: the hero's boost halving, mirror charges, guard ring and magic poses; the hit
+// points with the attack's ailments passed on unless it kills; the reaction by the weight of the
+// hit (a companion only flinches), the revive ring on a killing blow, the boost gauge, sparks and
+// blood, the knockback, the hurt timer and the red number. Always true.
+bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& result);

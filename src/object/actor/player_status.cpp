@@ -5,6 +5,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
+#include "game/g_scene.h"
 #include "game/g_sound.h"
 #include "object/actor/player_hud.h"
 #include "object/go_script.h"
@@ -31,7 +32,7 @@ constexpr AilmentRow k_ailments[ACTOR_AURA_SLOTS] = {
     {PLAYER_AILMENT_POISON, 2400, k_poison_sound, k_prevents_all | 0x04, true},
     {PLAYER_AILMENT_HEAVY, 300, 98, k_prevents_all | 0x20, true},
     {PLAYER_AILMENT_CONFUSED, 600, 99, k_prevents_all | 0x10, true},
-    {0x20, 9999, 100, k_prevents_all | 0x08, false}, // weakened: stays until cured
+    {PLAYER_AILMENT_WEAK, 9999, 100, k_prevents_all | 0x08, false}, // stays until cured
 };
 
 // Cursed equipment: a worn bit inflicts an ailment while it is not set.
@@ -42,15 +43,17 @@ struct CurseRow {
 constexpr CurseRow k_curses[] = {{0x01, PLAYER_AILMENT_POISON}, {0x02, PLAYER_AILMENT_HEAVY}};
 
 constexpr std::int32_t k_poison_interval = 120;
+constexpr D3DCOLOR k_poison_colour = 0xFFFF00FF;
 constexpr float k_poison_share = 0.00666667f;
 
 constexpr std::int32_t k_burn_interval = 10;
 constexpr std::int32_t k_burn_effect_interval = 30;
-constexpr float k_burn_damage[] = {3.0f, 6.0f, 9.0f}; // by GF_DIFFICULTY
+constexpr float k_burn_damage[SCENE_DIFFICULTY_COUNT] = {3.0f, 6.0f, 9.0f};
 constexpr float k_burn_damage_easy = 1.0f;
 constexpr std::int32_t k_burn_sound = 229;
 constexpr std::int32_t k_burn_effect = 170;
 constexpr float k_burn_effect_drop = 0.85f;
+constexpr D3DCOLOR k_burn_colour = 0xFFA000A0;
 
 // The power-ups with a timer, in the slots of PlayState::powerup_ticks; the aura of each slot is
 // actor_auras.cpp's.
@@ -132,6 +135,7 @@ bool poison_bite(std::int32_t ticks)
     if (status.hp - bite < k_alive_hp) return false;
     play_at_hero(k_poison_sound);
     player_add_hp(-bite);
+    combat_popup_number(actor_position(*g_player), static_cast<std::int32_t>(bite), k_poison_colour);
     return true;
 }
 
@@ -166,8 +170,7 @@ bool burns(const GoActor& hero)
 float burn_damage()
 {
     if (game_flags()[GF_EASY] != 0) return k_burn_damage_easy;
-    const std::int32_t last = static_cast<std::int32_t>(std::size(k_burn_damage)) - 1;
-    return k_burn_damage[std::clamp(game_flags()[GF_DIFFICULTY], 0, last)];
+    return k_burn_damage[scene_difficulty_index()];
 }
 
 // True when the hit points changed.
@@ -183,6 +186,7 @@ bool burning_floor(GoActor& hero)
         const float damage = burn_damage();
         play_at_hero(k_burn_sound);
         hurt = player_add_hp(-damage);
+        combat_popup_number(actor_position(hero), static_cast<std::int32_t>(damage), k_burn_colour);
     }
     if (count % k_burn_effect_interval == 0)
         actor_attach_effect(hero, k_burn_effect, D3DXVECTOR3(0.0f, -k_burn_effect_drop, 0.0f));

@@ -9,6 +9,7 @@
 #include "game/sound_fixture.h"
 #include "gfx/eft_new.h"
 #include "gfx/go_effect.h"
+#include "gfx/go_popup.h"
 #include "lib/wav_writer.h"
 #include "object/actor/go_actor.h"
 
@@ -35,6 +36,13 @@ inline std::string hero_test_script()
     return text;
 }
 
+// A popup's text and RGB colour.
+struct PopupShown {
+    std::string text;
+    std::uint32_t colour;
+    bool operator==(const PopupShown&) const = default;
+};
+
 class HeroTest : public ScriptWorldTest {
 protected:
     void SetUp() override
@@ -58,6 +66,7 @@ protected:
         m_hero = &add_actor({.key = ACTOR_KEY_PLAYER,
                              .cast = ACTOR_CAST_HERO,
                              .player = true,
+                             .spawn_type = ACTOR_SPAWN_FRIEND,
                              .script_set = HERO_TEST_SCRIPT_SET});
         m_hero->status = g_play_state.status;
         m_hero->script.RequestAction(2, false);
@@ -71,7 +80,8 @@ protected:
         ScriptWorldTest::TearDown();
     }
 
-    // Level 1 with full HP; the base values agree, so a recompute keeps them.
+    // Level 1 with full HP and no timed element state, Normal's damage factor; the base values
+    // agree, so a recompute keeps them.
     static void set_hero_status()
     {
         PlayState& ps = g_play_state;
@@ -79,6 +89,8 @@ protected:
         ps.status.max_hp = ps.status.hp = ps.base_max_hp = HERO_TEST_HP;
         ps.status.max_mp = ps.status.mp = ps.base_max_mp = 3000.0f;
         ps.equip_bonus.gold_rate = ps.equip_bonus.exp_rate = 1.0f;
+        ps.status.status_element = STATUS_ELEMENT_NONE;
+        ps.enemy_damage_factor = 1.0f;
         ps.game_flags[GF_WEAPON] = 0;
         ps.mp_factor = 0.0f;
     }
@@ -109,6 +121,25 @@ protected:
             if (effect->effect_id == id && !(effect->flags & GO_FLAG_DEAD)) found.push_back(effect);
         }
         return found;
+    }
+
+    // The popups standing, oldest first.
+    static std::vector<PopupShown> popups()
+    {
+        std::vector<PopupShown> shown;
+        for (std::int32_t i = 0; i < g_pool_popup.count; ++i) {
+            const auto* popup = static_cast<const GoPopup*>(g_pool_popup.active[i]);
+            shown.push_back({popup->text, popup->colour});
+        }
+        return shown;
+    }
+
+    // Sweeps the popups away, so that a long table does not fill their pool.
+    static void clear_popups()
+    {
+        for (GoBase* popup : pool_objects(g_pool_popup))
+            kill(*popup);
+        obj_sweep_dead();
     }
 
     PlayerControl& control() { return m_hero->ai.words<PlayerControl>(); }

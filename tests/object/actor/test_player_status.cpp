@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,7 +78,9 @@ TEST_F(PlayerStatus, InflictionSetsTimerAuraAndSoundUnlessPrevented)
             EXPECT_EQ(effects(c.aura).size(), auras + (prevented ? 0 : 1));
             EXPECT_EQ(take_sounds(),
                       prevented ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{c.sound});
-            if (!prevented) EXPECT_EQ(m_hero->ailment_auras[c.slot].get(), effects(c.aura).back());
+            if (!prevented) {
+                EXPECT_EQ(m_hero->ailment_auras[c.slot].get(), effects(c.aura).back());
+            }
         }
     }
 }
@@ -133,7 +136,8 @@ TEST_F(PlayerStatus, TimersRunOutAndEndTheirAilments)
     EXPECT_EQ(g_play_state.ailment_ticks[3], 0);
 }
 
-// With 150 max HP poison takes 1 HP every 120 ticks of its timer, and never the last point.
+// With 150 max HP poison takes 1 HP every 120 ticks of its timer with a magenta number, and never
+// the last point.
 TEST_F(PlayerStatus, PoisonBitesEvery120TicksButNeverTheLastPoint)
 {
     set_hp(3.0f);
@@ -145,6 +149,7 @@ TEST_F(PlayerStatus, PoisonBitesEvery120TicksButNeverTheLastPoint)
     EXPECT_EQ(g_play_state.status.hp, 2.0f);
     EXPECT_EQ(m_hero->status.hp, 2.0f);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{97});
+    EXPECT_EQ(popups(), (std::vector<PopupShown>{{"1", 0xFF00FF}}));
     run_status(240);
     EXPECT_EQ(g_play_state.status.hp, 1.0f);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{97});
@@ -183,7 +188,7 @@ TEST_F(PlayerStatus, CursedEquipmentInflictsAndPreventingEquipmentCures)
 }
 
 // Every 10 ticks on floor surface 14 the hero loses 3, 6 or 9 HP by difficulty (1 on Easy) with
-// sound 229, and every 30 ticks effect 170 starts 0.85 below it; the HP
+// sound 229 and a purple number, and every 30 ticks effect 170 starts 0.85 below it; the HP
 // accessory's counter stays 0.
 TEST_F(PlayerStatus, BurningFloorHurtsByDifficulty)
 {
@@ -207,6 +212,8 @@ TEST_F(PlayerStatus, BurningFloorHurtsByDifficulty)
         EXPECT_EQ(control().floor_counter, 31);
         EXPECT_EQ(control().hp_regen_counter, 0);
         EXPECT_EQ(take_sounds(), std::vector<std::int32_t>(4, 229));
+        const PopupShown burn{std::to_string(static_cast<std::int32_t>(c.damage)), 0xA000A0};
+        EXPECT_EQ(popups().back(), burn);
         ASSERT_EQ(effects(170).size(), glows + 2);
         EXPECT_EQ(effects(170).back()->parent_matrix, &m_hero->world);
     }

@@ -11,8 +11,13 @@
 #include "lib/save_writer.h"
 #include "lib/store_writer.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -69,6 +74,35 @@ Bytes equipped_image(std::int32_t scene_id)
     return image;
 }
 
+// The hero's timed states at and past their ranges: every ailment and power-up bit with timers
+// below 0, at 0 and at their tops, a boost gauge past full while boosting, a negative combo and
+// mirror count, a difficulty past Nightmare and a revive ring without stock.
+Bytes timed_states_image()
+{
+    Bytes image = equipped_image(DEMO_FIRST_MAP_SCENE);
+    put_word(image, offsetof(PlayState, ailment_bits), 0xFF);
+    const std::int32_t ailment_ticks[] = {-1, 0, 9999, std::numeric_limits<std::int32_t>::min()};
+    for (std::size_t i = 0; i < std::size(ailment_ticks); ++i)
+        put_word(image, offsetof(PlayState, ailment_ticks) + 4 * i, ailment_ticks[i]);
+    put_word(image, offsetof(PlayState, powerup_bits), 0x39);
+    const std::int32_t powerup_ticks[] = {1800, -5, std::numeric_limits<std::int32_t>::max()};
+    for (std::size_t i = 0; i < std::size(powerup_ticks); ++i)
+        put_word(image, offsetof(PlayState, powerup_ticks) + 4 * i, powerup_ticks[i]);
+    put_word(image, offsetof(PlayState, boost_gauge), std::bit_cast<std::int32_t>(45000.0f));
+    put_word(image, offsetof(PlayState, atk_bonus), std::bit_cast<std::int32_t>(99.0f));
+    put_word(image, offsetof(PlayState, mp_factor), std::bit_cast<std::int32_t>(-2.0f));
+    put_word(image, offsetof(PlayState, combo_count), -40);
+    put_word(image, offsetof(PlayState, combo_timer), -1);
+    put_word(image, offsetof(PlayState, mirror_charges), -3);
+    put_word(image, offsetof(PlayState, ring_slots), 23);
+    for (const auto& [flag, value] : {std::pair{GF_BOOST_RUNNING, 1},
+                                      {GF_DIFFICULTY, 7},
+                                      {GF_ITEM_COUNT + 23, -4},
+                                      {GF_BOOST_SLOW_DRAIN, 1}})
+        put_flag(image, flag, value);
+    return image;
+}
+
 void write_save_seeds(SeedWriter& seeds)
 {
     const SaveSlotDescription descriptions[] = {
@@ -101,6 +135,7 @@ void write_save_seeds(SeedWriter& seeds)
                   concat(Bytes{0x02}, save_play_state_image({.scene_id = scene})));
     seeds.Add("save_load", "equipped_first_map", concat(Bytes{0x04}, equipped_image(DEMO_FIRST_MAP_SCENE)));
     seeds.Add("save_load", "equipped_second_map", concat(Bytes{0x08}, equipped_image(DEMO_SECOND_MAP_SCENE)));
+    seeds.Add("save_load", "timed_states", concat(Bytes{0x04}, timed_states_image()));
     seeds.Add("save_load", "stored", concat(Bytes{0x01}, save_slot_bytes(image, {.location = "Stored"})));
 }
 
