@@ -265,7 +265,7 @@ std::span<const ScriptCommandRow> region_camera_script_commands();
 constexpr std::int32_t EXIT_KIND_LOCK = 1; // the exit holds an event lock while the screen fades
 constexpr float EXIT_RESCUE_FACING = -1.5707964f;
 constexpr float EXIT_WALK_DISTANCE = 100.0f;
-constexpr float EXIT_WALK_SPEED = 0.1225f;
+constexpr float EXIT_WALK_ARRIVAL_SQ = 0.1225f; // 0.35 squared: the walk's arrival radius
 
 class RegionEntry : public RegionBase {
 public:

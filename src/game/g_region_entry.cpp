@@ -76,10 +76,10 @@ void take_exit_lock()
 void walk_out(GoActor& player)
 {
     const D3DXVECTOR3 position = actor_position(player);
-    player.auto_walk_target[0] = position.x + EXIT_WALK_DISTANCE * std::cos(player.facing);
-    player.auto_walk_target[1] = position.z + EXIT_WALK_DISTANCE * std::sin(player.facing);
-    player.auto_walk_speed = EXIT_WALK_SPEED;
-    player.auto_walk_factor = 1.0f;
+    player.turn_target_a_point[0] = position.x + EXIT_WALK_DISTANCE * std::cos(player.facing);
+    player.turn_target_a_point[1] = position.z + EXIT_WALK_DISTANCE * std::sin(player.facing);
+    player.turn_target_a_radius_sq = EXIT_WALK_ARRIVAL_SQ;
+    player.turn_target_speed_factor = 1.0f;
     if (player.run_switch)
         player.movement_bits |= ACTOR_MOVE_RUNNING;
     else

@@ -105,7 +105,7 @@ void spawn_wave(GoXx& object, GoActor& owner, const AniCall& call, std::uint32_t
     WaveParams wave{};
     wave.position = actor_position(owner);
     wave.speed = call.arg_float(6);
-    wave.heading = owner.facing - g_camera_heading;
+    wave.heading = owner.facing;
     wave.effect_time = call.arg_float(1);
     wave.unread_6 = call.arg_float(2);
     wave.size = call.arg_float(3);
@@ -216,11 +216,9 @@ void ani_op_push(AniCall& call)
 {
     GoActor* owner = call.owner;
     if (owner == nullptr) return;
-    // The player's facing is kept relative to the camera.
-    const float heading = owner == g_player ? owner->facing - g_camera_heading : owner->facing;
     const float speed = call.arg_float(0);
-    owner->push_velocity.x = std::cos(heading) * speed;
-    owner->push_velocity.z = std::sin(heading) * speed;
+    owner->push_velocity.x = std::cos(owner->facing) * speed;
+    owner->push_velocity.z = std::sin(owner->facing) * speed;
 }
 
 // An unknown kind makes nothing, so it takes no slot of the pool and no attack id.

@@ -5,6 +5,8 @@
 #include "lowlv/d3d/d3d_shader.h"
 #include "object/actor/go_actor.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int32_t WORLD_ACTOR_KIND = 1;
@@ -32,7 +34,12 @@ std::vector<ArchiveSource> world_archive_files(std::span<const ArchiveSource> te
     // The shaders assemble once: every mount writes the same ones.
     static const std::vector<ArchiveSource> shaders = demo_shader_files(shader_file_names());
     std::vector<ArchiveSource> files = shaders;
-    const std::vector<ArchiveSource> actor_files = actor_test_files();
+    std::vector<ArchiveSource> actor_files = actor_test_files();
+    // A test's own file of a path stands in for the actors' file of it.
+    std::erase_if(actor_files, [&](const ArchiveSource& actor_file) {
+        return std::ranges::any_of(test_files,
+                                   [&](const ArchiveSource& file) { return file.path == actor_file.path; });
+    });
     files.insert(files.end(), actor_files.begin(), actor_files.end());
     files.insert(files.end(), test_files.begin(), test_files.end());
     return files;

@@ -707,10 +707,10 @@ TEST_F(RegionTest, ExitWalksThePlayerOutAtItsOwnPace)
         player.run_switch = run;
         player.movement_bits = run ? 0x1 : 0x21;
         region_entry_update();
-        EXPECT_NEAR(player.auto_walk_target[0], 5.0f, 1e-4f);
-        EXPECT_NEAR(player.auto_walk_target[1], 102.0f, 1e-4f);
-        EXPECT_EQ(player.auto_walk_speed, 0.1225f);
-        EXPECT_EQ(player.auto_walk_factor, 1.0f);
+        EXPECT_NEAR(player.turn_target_a_point[0], 5.0f, 1e-4f);
+        EXPECT_NEAR(player.turn_target_a_point[1], 102.0f, 1e-4f);
+        EXPECT_EQ(player.turn_target_a_radius_sq, 0.1225f);
+        EXPECT_EQ(player.turn_target_speed_factor, 1.0f);
         EXPECT_EQ(player.movement_bits, run ? 0x21u : 0x1u);
         EXPECT_EQ(g_pool_script.count, 0);
         obj_destroy_all();

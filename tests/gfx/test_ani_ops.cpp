@@ -208,7 +208,7 @@ TEST_F(AniOps, JumpTakesOffOnlyFromTheGround)
     }
 }
 
-// The player's facing is kept relative to the camera; everybody else's is a world heading.
+// Every facing is a world heading, the player's too: the camera's turn moves no push.
 TEST_F(AniOps, PushDrivesAlongTheFacing)
 {
     g_camera_heading = 0.5f;
@@ -220,8 +220,7 @@ TEST_F(AniOps, PushDrivesAlongTheFacing)
         owner.push_velocity = {9.0f, 0.7f, 9.0f};
         run(ani_op_push, owner, {f(0.2f)});
 
-        const float heading = is_player ? 1.25f - 0.5f : 1.25f;
-        EXPECT_EQ(owner.push_velocity, D3DXVECTOR3(std::cos(heading) * 0.2f, 0.7f, std::sin(heading) * 0.2f));
+        EXPECT_EQ(owner.push_velocity, D3DXVECTOR3(std::cos(1.25f) * 0.2f, 0.7f, std::sin(1.25f) * 0.2f));
     }
 }
 
@@ -481,7 +480,7 @@ TEST_F(AniOpsSpawnXx, AWaveTakesItsRecordWordForWord)
     const WaveParams& wave = waves[0]->area<WaveParams>();
     EXPECT_EQ(wave.position, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(wave.speed, 0.3f);
-    EXPECT_EQ(wave.heading, 0.5f - 0.2f);
+    EXPECT_EQ(wave.heading, 0.5f) << "a world heading, whatever the camera's";
     EXPECT_EQ(wave.effect_time, 4.0f);
     EXPECT_EQ(wave.unread_6, 5.0f);
     EXPECT_EQ(wave.size, 1.5f);
@@ -491,6 +490,24 @@ TEST_F(AniOpsSpawnXx, AWaveTakesItsRecordWordForWord)
     EXPECT_EQ(wave.puff_effect_id, 88);
     EXPECT_EQ(wave.puff_period, 4u);
     EXPECT_EQ(m_owner->facing, 0.5f);
+}
+
+// The wave runs in the world: the hero's and an enemy's of the same facing run alike under a
+// turned camera.
+TEST_F(AniOpsSpawnXx, AWaveRunsAlongItsOwnersFacingForTheHeroAsForAnEnemy)
+{
+    for (bool is_player : {true, false}) {
+        SCOPED_TRACE(is_player ? "the hero" : "an enemy");
+        obj_destroy_all();
+        GoActor& owner = Actor(is_player ? ACTOR_CAST_HERO : 20);
+        g_player = is_player ? &owner : nullptr;
+        owner.facing = 1.25f;
+        run(ani_op_spawn_xx, owner, {n(1), f(4.0f), f(5.0f), f(1.5f), n(6), n(88), f(0.3f), n(4)});
+        const std::vector<GoXx*> waves = ObjectsOf(GOXX_SCRIPT_ATTACK_WAVE);
+        ASSERT_EQ(waves.size(), 1u);
+        EXPECT_EQ(waves[0]->area<WaveParams>().heading, 1.25f);
+    }
+    g_player = nullptr;
 }
 
 TEST_F(AniOpsSpawnXx, RibbonsTakeTheirRecordWordForWord)

@@ -700,7 +700,8 @@ TEST_F(ScriptCmdActorTest, ChangingTheActor)
              for (GoBase* popup : pool_objects(g_pool_popup))
                  EXPECT_STREQ(static_cast<GoPopup*>(popup)->text, "");
          }},
-        {"133 raises the hero's talk request", [] { hero(); }, script_call(133, "13"),
+        // An inert hero: its control would take the request on the same tick.
+        {"133 raises the hero's talk request", [] { hero().kind = ACTOR_KIND_INERT; }, script_call(133, "13"),
          [] { EXPECT_EQ(g_player->talk_request, 1); }},
         {"133 of another actor does nothing", [] { put(k_key, 1); }, script_call(133, "300"),
          [] { EXPECT_EQ(actor(k_key).talk_request, 0); }},

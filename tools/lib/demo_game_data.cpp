@@ -106,7 +106,7 @@ CastRecord hero_cast()
     hero.shadow_size = 0.6f;
     hero.view_radius = 8.0f;
     hero.walk_speed = 0.08f;
-    hero.second_speed = 0.16f;
+    hero.second_speed = 1.6f; // the run factor
     hero.jump_speed = 0.25f;
     hero.hit_height = 0.8f;
     hero.hit_half_height = 0.8f;

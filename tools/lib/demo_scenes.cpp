@@ -29,6 +29,11 @@ call FUNCID_FLAG_SETINT flag:202 0
 call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 )";
 
+// The hero's abilities, given as the first map starts: the dash and the double jump.
+constexpr const char* k_hero_abilities = R"(call FUNCID_FLAG_SETINT flag:147 1
+call FUNCID_FLAG_SETINT flag:129 1
+)";
+
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the
 // pillar turning, the platform rising with a bell at its top and sinking back, five dark-red pools
 // on the floor that fade in and stay, a chord and a swell of zoom blur; once the ring has been
@@ -152,7 +157,8 @@ SceneSet demo_scene_set()
          .map_y = 96},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
-         .start_script = demo_room_start_script(demo_room_first_style(), 1, k_first_map_tail),
+         .start_script = demo_room_start_script(demo_room_first_style(), 1,
+                                                std::string(k_hero_abilities) + k_first_map_tail),
          .title = "Forest Road",
          .scripts = {{"ring", k_ring_script},
                      {"show", show_script()},

@@ -27,12 +27,17 @@ struct Animation {
 };
 constexpr Animation k_animations[] = {{0, 2, 0.0f}, {1, 4, 3.0f}, {2, 4, 5.0f}, {3, 2, 2.0f}};
 
-// Walk, run, stand, jump (its follow-up stands again) and the defeat, which stays down. Walking,
-// running and standing move at their full scale: steering moves an actor, and changes its walk,
-// only in an action that moves.
+// Walk, run, stand, the dash run, the jump and the defeat, which stays down. Walking, running and
+// standing move at their full scale: steering moves an actor, and changes its walk, only in an
+// action that moves. On foot the hero may attack, jump, turn and queue a press (switches 0, 1, 3
+// and 4). The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and
+// stands again; in the air it may turn and jump once more.
 constexpr const char* k_hero_script = R"(images 13
 action 0 1
 call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
 loop: call FUNCID_SET_ANIM 1 0
 call FUNCID_WAIT 6
 call FUNCID_SET_ANIM 1 1
@@ -46,6 +51,9 @@ call FUNCID_WAIT 6
 SCRIPT_OP_JUMP @loop
 action 1 1
 call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
 loop: call FUNCID_SET_ANIM 2 0
 call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 2 1
@@ -55,19 +63,44 @@ call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 2 3
 call FUNCID_WAIT 4
 SCRIPT_OP_JUMP @loop
-action 2 0
+action 2 1
 call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
 loop: call FUNCID_SET_ANIM 0 0
 call FUNCID_WAIT 30
 call FUNCID_SET_ANIM 0 1
 call FUNCID_WAIT 30
 SCRIPT_OP_JUMP @loop
+action 266 1
+call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 2 2
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 2 3
+call FUNCID_WAIT 3
+SCRIPT_OP_JUMP @loop
 action 3 2
+call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH3 1
 call FUNCID_SET_ANIM 3 0
-call FUNCID_JUMP 0
-call FUNCID_WAIT 20
+call FUNCID_WAIT 3
+call FUNCID_MARK 2
+call FUNCID_SWITCH1 1
 call FUNCID_SET_ANIM 3 1
-call FUNCID_WAIT 10
+call FUNCID_WAIT 20
+call FUNCID_MARK 3
+call FUNCID_SWITCH1 0
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 4
+call FUNCID_GOTO_ACTION 2
 action 5 9
 call FUNCID_SET_ANIM 3 1
 call FUNCID_NO_HIT 1

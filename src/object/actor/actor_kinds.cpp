@@ -37,6 +37,8 @@ void actor_kind01_update(GoActor& actor)
                 actor.script.Step(&actor);
             } else if (g_player != &actor) {
                 actor_update_passive(actor);
+            } else {
+                player_control_simple(actor);
             }
         }
         actor_physics_step(actor);

@@ -208,27 +208,6 @@ void count_down_jump_delay(GoActor& actor)
     if (--actor.jump_delay == 0) take_off(actor);
 }
 
-void jump_phases(GoActor& actor)
-{
-    AniScript& script = actor.script;
-    if (script.current_action != k_action_jump) return;
-    if (actor.jump_phase == k_phase_rising) {
-        script.stop_mark = k_mark_falling;
-        if (actor.vertical_speed < 0.0f) {
-            actor.jump_phase = k_phase_falling;
-            script.RunUntilMark(&actor, k_mark_falling);
-        }
-    } else if (actor.jump_phase == k_phase_falling) {
-        script.stop_mark = k_mark_landed;
-        if (actor.on_ground) {
-            actor.jump_phase = k_phase_landed;
-            script.RunUntilMark(&actor, k_mark_landed);
-        }
-    } else {
-        script.stop_mark = -1;
-    }
-}
-
 void guard(GoActor& actor)
 {
     AniScript& script = actor.script;
@@ -332,28 +311,9 @@ void apply_external_motion(GoActor& actor, float k, bool sliding, const D3DXVECT
     }
 }
 
-float wanted_heading(GoActor& actor)
-{
-    switch (actor.face_mode) {
-    case ACTOR_FACE_ANGLE:
-        return actor.fixed_face_angle;
-    case ACTOR_FACE_ACTOR:
-    case ACTOR_FACE_POINT: {
-        if (const GoActor* target = actor.face_target_actor.get()) {
-            actor.face_target_point[0] = target->world._41;
-            actor.face_target_point[1] = target->world._43;
-        }
-        return math_atan2f(actor.face_target_point[1] - actor.world._43,
-                           actor.face_target_point[0] - actor.world._41);
-    }
-    default:
-        return actor.facing;
-    }
-}
-
 void turn(GoActor& actor, std::int32_t walk_mode)
 {
-    const float wanted = wanted_heading(actor);
+    const float wanted = actor_wanted_heading(actor);
     if (wanted != actor.attack_facing) {
         const float step = actor.turn_factor * (walk_mode == k_move_run ? k_turn_running : k_turn_walking);
         actor.attack_facing = math_turn_toward_fixed(step, actor.attack_facing, wanted);
@@ -425,7 +385,7 @@ void actor_motion_step(GoActor& actor)
         start_jump(actor, landing_spot, move_mode);
     request_move_action(actor, move_mode, walk_mode);
     count_down_jump_delay(actor);
-    jump_phases(actor);
+    actor_jump_phases(actor, actor.vertical_speed < 0.0f);
     guard(actor);
     actor.script.Step(&actor);
 
@@ -439,6 +399,46 @@ void actor_motion_step(GoActor& actor)
     apply_external_motion(actor, k, sliding, old, velocity);
     go_set_velocity(actor, velocity);
     turn(actor, walk_mode);
+}
+
+float actor_wanted_heading(GoActor& actor)
+{
+    switch (actor.face_mode) {
+    case ACTOR_FACE_ANGLE:
+        return actor.fixed_face_angle;
+    case ACTOR_FACE_ACTOR:
+    case ACTOR_FACE_POINT: {
+        if (const GoActor* target = actor.face_target_actor.get()) {
+            actor.face_target_point[0] = target->world._41;
+            actor.face_target_point[1] = target->world._43;
+        }
+        return math_atan2f(actor.face_target_point[1] - actor.world._43,
+                           actor.face_target_point[0] - actor.world._41);
+    }
+    default:
+        return actor.facing;
+    }
+}
+
+void actor_jump_phases(GoActor& actor, bool falling)
+{
+    AniScript& script = actor.script;
+    if (script.current_action != k_action_jump) return;
+    if (actor.jump_phase == k_phase_rising) {
+        script.stop_mark = k_mark_falling;
+        if (falling) {
+            actor.jump_phase = k_phase_falling;
+            script.RunUntilMark(&actor, k_mark_falling);
+        }
+    } else if (actor.jump_phase == k_phase_falling) {
+        script.stop_mark = k_mark_landed;
+        if (actor.on_ground) {
+            actor.jump_phase = k_phase_landed;
+            script.RunUntilMark(&actor, k_mark_landed);
+        }
+    } else {
+        script.stop_mark = -1;
+    }
 }
 
 void actor_update_passive(GoActor& actor)

@@ -321,11 +321,6 @@ public:
     std::int32_t tick_counter = 0; // +1 each environment step
     ActorControlInput control_input;
 
-    // The automatic walk of an arrival, which the player's control follows while the screen fades.
-    float auto_walk_target[2] = {}; // x, z
-    float auto_walk_speed = 0.0f;
-    float auto_walk_factor = 0.0f;
-
     std::uint8_t stick_hold = 0; // ignore a held stick turned away from the facing until released
     std::uint8_t talk_request = 0;
     std::int32_t talk_state = 0;
@@ -422,13 +417,14 @@ std::uint32_t actor_current_action_priority(const AniScript& script);
 // one update of the enemy kinds 3-84.
 extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_table;
 
-// The hero's update: physics while the world runs, with push-out and the environment step on
-// whole ticks; the regions, and its drawing.
+// The hero's update: while the world runs, its pad read and control on whole ticks while it has
+// hit points, physics, with push-out and the environment step on whole ticks; the regions, and its
+// drawing.
 void player_update(GoActor& actor);
 // The update of people and companions: on a whole tick a dying actor fades and its script steps,
-// any other but the hero runs its passive update; physics on every step while the world runs,
-// push-out and the environment step after it on whole ticks; then the regions, then its drawing.
-// It never attacks.
+// the hero runs the simple control and any other its passive update; physics on every step while the world
+// runs, push-out and the environment step after it on whole ticks; then the regions, then its drawing. It
+// never attacks.
 void actor_kind01_update(GoActor& actor);
 // The inert kind's: nothing.
 void actor_kind02_update(GoActor& actor);
@@ -458,6 +454,54 @@ GoActor* actor_spawn_child(GoActor& parent, std::int32_t cast, const D3DXVECTOR3
 // An emotion icon over the actor, `height` above its usual place: the owner's earlier icons end
 // at once. Null when the icon pool is full.
 GoEmotion* actor_spawn_emotion(GoActor& owner, std::int32_t icon, float height);
+
+// ---- The hero's control (player_control.cpp) -------------------------------------------------------
+// The hero's control state, kept in its AI block's kind words (`ai.words<PlayerControl>()`).
+struct PlayerControl {
+    std::uint8_t running = 0;     // the stick is pushed past the run threshold
+    std::int32_t double_jump = 0; // 0 none, 1 made in this airtime
+    std::int32_t hurt_timer = 0;  // ticks since a hit, counted down
+    std::int32_t hp_regen_counter = 0;
+    std::int32_t floor_counter = 0;
+    std::int32_t dash_state =
+        0; // the double flick: 0 wait release, 1 wait push, 2 pushed, 3 released, 4 dash
+    std::int32_t dash_ticks = 0;
+    float flick_angle = 0.0f;    // stick angle of the first flick
+    std::int32_t step_flag = 0;  // a step is open: the next attack lunges
+    std::int32_t step_state = 0; // 0 wait push, 1 pushed, 2 released, 4 a double click's
+    float step_angle = 0.0f;     // world heading of the step
+    std::int32_t step_ticks = 0;
+    std::int32_t double_jump_delay = 0;
+    std::int32_t lunge_ticks = 0;        // halves the push friction while it runs
+    float run_time = 0.0f;               // ticks of movement
+    std::int32_t take_off_countdown = 0; // ticks until a jump leaves the ground; 0 none
+    float magnitude = 0.0f;              // of the stick
+    std::int32_t wheel = 0;              // the mouse wheel's delta of the poll
+};
+inline PlayerControl& player_control_state(GoActor& actor)
+{
+    return actor.ai.words<PlayerControl>();
+}
+
+// The script locals the hero's control writes for its animation scripts.
+constexpr int PLAYER_LOCAL_DASHING = 9;
+constexpr int PLAYER_LOCAL_DOUBLE_JUMP = 10;
+constexpr int PLAYER_LOCAL_JUMPED = 13;
+constexpr int PLAYER_LOCAL_DASH_JUMP = 14;
+constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
+constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
+
+// The hero's input from the current input record (the previous one for the step gesture) into its
+// control input: the player's outside events, everybody else's cleared with the facing for angle.
+// Then the control.
+void player_read_pad(GoActor& actor);
+// One step of the hero's control: the dash, step and jump gestures, steering, the talk, the
+// locomotion action, the jump's take-off and phases, the script, movement, pushes and the turn.
+// `simple` leaves out the gestures of the dash and the step.
+void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_mode, bool simple);
+// The control of a kind-1 actor the player steers: its input copied (cleared during events), a
+// flyer turned upright, then the simple control.
+void player_control_simple(GoActor& actor);
 
 // The hero's image archive by its equipment set (GF_EQUIP_SET 0-5), or the powerless look without
 // a weapon or with GF_POWERLESS: written into the hero's script set, and into its running script
@@ -490,6 +534,12 @@ void actor_resolve_body_collisions(GoActor& actor);
 // horizontal velocity with its acceleration and sliding, the decay of pushes and bumps, and the
 // attack facing's turn toward the heading of the face mode.
 void actor_motion_step(GoActor& actor);
+// The phases of a running jump action: rising, it holds at mark 2 until `falling`; falling, it
+// holds at mark 3 until it stands; otherwise it holds nowhere.
+void actor_jump_phases(GoActor& actor, bool falling);
+// The heading the attack facing turns to by the face mode: the facing, the face target's point or
+// the fixed angle.
+float actor_wanted_heading(GoActor& actor);
 // The update of a person, and of an enemy that does not think this tick: patrol, hover bob,
 // walking pace and the motion step.
 void actor_update_passive(GoActor& actor);

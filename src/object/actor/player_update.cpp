@@ -6,6 +6,7 @@
 void player_update(GoActor& actor)
 {
     if (!g_paused) {
+        if (g_whole_tick && actor.status.hp >= 1.0f) player_read_pad(actor);
         actor_physics_step(actor);
         if (g_whole_tick) {
             actor_resolve_body_collisions(actor);

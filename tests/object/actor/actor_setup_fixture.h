@@ -27,6 +27,8 @@
 constexpr int ACTOR_TEST_SCRIPT_SET = 12;
 constexpr int ACTOR_TEST_VARIANT_SCRIPT_SET = 173; // the rare variant's
 constexpr int ACTOR_TEST_IMAGES = 20;
+constexpr int ACTOR_TEST_HERO_LOOKS_FIRST = 6; // the image archives of the hero's equipment sets
+constexpr int ACTOR_TEST_HERO_LOOKS_LAST = 17;
 constexpr std::uint16_t ACTOR_TEST_CANVAS = 8;
 constexpr std::size_t ACTOR_TEST_CASTS = 177;
 constexpr std::size_t ACTOR_TEST_ENEMY_ROWS = 81;
@@ -76,12 +78,16 @@ inline std::vector<ArchiveSource> actor_test_files()
     for (std::int32_t id : ACTOR_TEST_ENEMY_EFFECTS)
         effects.Effect({.id = static_cast<std::uint32_t>(id), .name = "e" + std::to_string(id)});
     effects.Effect({.id = ACTOR_TEST_OTHER_EFFECT, .name = "other"});
-    return {
+    std::vector<ArchiveSource> files = {
         {actor_test_set_path(ACTOR_TEST_SCRIPT_SET), script},
         {actor_test_set_path(ACTOR_TEST_VARIANT_SCRIPT_SET), script},
         {aia_archive_path(ACTOR_TEST_IMAGES), aia_packed(archive)},
         {SOUND_EFFECT_TABLE_PATH, effects.Bytes()},
     };
+    // The hero's looks, which its control writes into set 12 by its equipment.
+    for (int images = ACTOR_TEST_HERO_LOOKS_FIRST; images <= ACTOR_TEST_HERO_LOOKS_LAST; ++images)
+        files.push_back({aia_archive_path(images), aia_packed(archive)});
+    return files;
 }
 
 class ActorSetupTest : public RendererTest {

@@ -257,7 +257,8 @@ TEST_F(ActorPushOutTest, TheUpdatesPushOutOnWholeTicks)
     EXPECT_LT(a.bump_velocity.x, 0.0f);
     EXPECT_GT(b.bump_velocity.x, 0.0f);
     EXPECT_LT(hero_bumped_by_a, 0.0f);
-    EXPECT_LT(hero.bump_velocity.x, hero_bumped_by_a) << "and by its own step";
+    // Its control lets the bump decay first (x 1 - 5 x 0.135) before its own push-out adds to it.
+    EXPECT_LT(hero.bump_velocity.x, hero_bumped_by_a * (1.0f - 5.0f * 0.135f)) << "and by its own step";
     EXPECT_TRUE(hero.event_bits & ACTOR_EVENT_BUMPED);
 
     g_whole_tick = 0;

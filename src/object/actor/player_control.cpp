@@ -1,0 +1,622 @@
+// The hero's control: its pad read into the actor, and the control state machine that turns the
+// input into gestures (dash, step, jump), steering, the talk, locomotion actions, take-off and
+// jump phases, movement with its pushes, and the turn of the attack facing.
+#include "object/actor/go_actor.h"
+
+#include "core/maths.h"
+#include "game/g_play_state.h"
+#include "game/g_pointer.h"
+#include "game/g_settings.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "lowlv/input/input_state.h"
+#include "object/go_script.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float k_pi = std::numbers::pi_v<float>;
+
+// The script's permission switches.
+constexpr int k_switch_attack = 0;
+constexpr int k_switch_jump = 1;
+constexpr int k_switch_turn = 3;
+
+constexpr std::int32_t k_mode_stand = 0;
+constexpr std::int32_t k_mode_walk = 1;
+constexpr std::int32_t k_mode_run = 2;
+constexpr std::int32_t k_mode_air = 3; // also the landing mode of the hero's jumps
+constexpr std::int32_t k_mode_actions[] = {2, 0, 1, 3};
+constexpr std::int32_t k_action_jump = 3;
+constexpr std::int32_t k_action_hurt = 4;
+constexpr std::int32_t k_action_down = 9;
+constexpr std::int32_t k_action_heavy_hurt = 11;
+constexpr std::int32_t k_action_air_swing = 265;
+constexpr std::int32_t k_action_cast_first = 268;
+constexpr std::int32_t k_action_cast_last = 273;
+constexpr std::int32_t k_class_plunge = 2;
+
+constexpr std::uint32_t k_cast_forces_walk = 0x40000;
+constexpr std::uint32_t k_ailment_heavy = 0x08;
+constexpr std::uint32_t k_ailment_confused = 0x10;
+constexpr std::uint32_t k_accessory_no_slide = 0x4000;
+
+constexpr float k_stick_hold_angle = 1.7951958f; // 4 pi / 7
+constexpr float k_pushed_magnitude = 0.25f;
+constexpr float k_gesture_angle = 2.243995f;
+constexpr std::int32_t k_dash_ticks = 12;
+constexpr std::int32_t k_step_push_ticks = 10;
+constexpr std::int32_t k_step_ticks = 12;
+constexpr std::int32_t k_step_state_click = 4;
+constexpr std::int32_t k_dash_state_dashing = 4;
+
+constexpr float k_swim_stroke_below = 0.05f;
+constexpr float k_double_jump_at_most = 0.15f;
+constexpr std::int32_t k_double_jump_delay = 6;
+constexpr float k_heavy_jump_factor = 0.6666666f;
+constexpr float k_falling_at = 0.01f;
+constexpr std::int32_t k_phase_rising = 1;
+
+constexpr float k_turn_in_place = k_pi / 8.0f;
+constexpr float k_dash_speed = 1.275f;
+constexpr float k_air_locked_speed = 0.6f;
+constexpr float k_air_blend = 0.12f;
+constexpr float k_air_stop_blend = 0.05f;
+constexpr float k_speed_snap = 0.005f;
+constexpr float k_slide_blend = 0.35f;
+constexpr float k_slide_keep = 0.95f;
+constexpr std::uint8_t k_slide_ticks = 60;
+
+constexpr float k_friction = 0.135f;
+constexpr float k_lunge_friction = 0.0675f;
+constexpr float k_air_friction = 0.3f;
+constexpr float k_hurt_air_push_keep = 0.95f;
+constexpr float k_bump_friction = 5.0f;
+constexpr float k_air_bump_keep = 0.85f;
+constexpr float k_push_max = 0.36f;
+constexpr float k_push_rest = 0.015f;
+constexpr float k_push_dust = 0.11f;
+
+constexpr float k_turn_walking = 0.18f;
+constexpr float k_turn_running = 0.35f;
+
+// The class of a hero's action: ids below 256 are class 0.
+std::int32_t action_class(std::int32_t action)
+{
+    if (action >= 256 && action <= 264) return 1;
+    switch (action) {
+    case 265:
+    case 282:
+        return 3;
+    case 266:
+    case 274:
+        return 4;
+    case 267:
+    case 276:
+        return 2;
+    case 280:
+        return 1;
+    default:
+        return action >= k_action_cast_first && action <= k_action_cast_last ? 5 : 0;
+    }
+}
+
+bool powerless()
+{
+    return g_play_state.game_flags[GF_POWERLESS] != 0 || g_play_state.game_flags[GF_WEAPON] == -1;
+}
+
+bool has_dash()
+{
+    return g_play_state.game_flags[GF_DASH] > 0;
+}
+
+std::int32_t& dashing(GoActor& actor)
+{
+    return actor.script.locals[PLAYER_LOCAL_DASHING];
+}
+
+void set_dashing(GoActor& actor, bool on)
+{
+    dashing(actor) = on ? 1 : 0;
+    g_play_state.dash_carried = on ? 1 : 0;
+}
+
+void copy_input(GoActor& actor, const InputRecord& record)
+{
+    ActorControlInput& input = actor.control_input;
+    input.stick_angle = record.angle;
+    input.pressed = record.pressed;
+    input.held = record.held;
+    input.move_flag = record.direction != 0 ? 1 : 0;
+    PlayerControl& control = player_control_state(actor);
+    control.magnitude = record.magnitude;
+    control.wheel = record.wheel;
+}
+
+void clear_input(GoActor& actor)
+{
+    copy_input(actor, InputRecord{});
+    actor.control_input.stick_angle = actor.facing;
+}
+
+// Held against the facing since the arrival: the stick is ignored until it is let go or turned
+// toward the facing (compared in the stick's frame).
+void direction_latch(GoActor& actor)
+{
+    if (!actor.stick_hold) return;
+    ActorControlInput& input = actor.control_input;
+    const float off = math_angle_diff(actor.facing + g_camera_heading, input.stick_angle);
+    if (input.move_flag && std::fabs(off) > k_stick_hold_angle)
+        input.move_flag = 0;
+    else
+        actor.stick_hold = 0;
+}
+
+bool pushed(GoActor& actor)
+{
+    return actor.control_input.move_flag && player_control_state(actor).magnitude > k_pushed_magnitude;
+}
+
+// What one step of the control works from.
+struct ControlStep {
+    float angle; // the stick's, screen-relative
+    bool simple;
+    bool mouse_mode;
+    bool jump = false; // the jump gesture was accepted
+    bool jump_at_once = false;
+    bool double_jump = false;
+    bool target = false; // a move target steers
+    std::int32_t mode = k_mode_stand;
+};
+
+void read_switches(GoActor& actor)
+{
+    if (!actor.script.switches[k_switch_attack]) player_control_state(actor).run_time = 0.0f;
+}
+
+void powerless_mode()
+{
+    if (!powerless()) return;
+    g_play_state.boost_gauge = 0.0f;
+    for (std::int32_t& ticks : g_play_state.powerup_ticks)
+        ticks = 0;
+    g_play_state.mirror_charges = 0;
+    g_play_state.magic_charge = 0.0f;
+    g_play_state.charge_level = 0;
+}
+
+void resume_dash(GoActor& actor)
+{
+    if (actor.cast != ACTOR_CAST_HERO) return;
+    if ((has_dash() && g_always_dash_ok) || g_play_state.dash_carried) {
+        player_control_state(actor).dash_state = k_dash_state_dashing;
+        set_dashing(actor, true);
+    }
+    player_select_image_set(actor);
+}
+
+void jump_gesture(GoActor& actor, ControlStep& step)
+{
+    const AniScript& script = actor.script;
+    if (!script.switches[k_switch_jump] || actor.face_mode != ACTOR_FACE_MOTION ||
+        !(actor.control_input.pressed & INPUT_JUMP))
+        return;
+    if (actor.on_ground && actor.move_mode != k_mode_air) {
+        step.jump = true;
+        return;
+    }
+    PlayerControl& control = player_control_state(actor);
+    if (actor.submerged) {
+        step.jump = step.jump_at_once = actor.vertical_speed < k_swim_stroke_below;
+    } else if (g_play_state.game_flags[GF_DOUBLE_JUMP] != 0 && control.double_jump == 0 &&
+               control.double_jump_delay == 0 && !powerless() &&
+               action_class(script.current_action) != k_class_plunge &&
+               actor.vertical_speed <= k_double_jump_at_most) {
+        step.jump = step.double_jump = true;
+        control.double_jump = 1;
+        control.double_jump_delay = k_double_jump_delay;
+    } else if (!actor.on_ground && actor_check_landing(actor)) {
+        step.jump = step.jump_at_once = true;
+    }
+}
+
+void end_dash(GoActor& actor, PlayerControl& control)
+{
+    control.dash_state = 0;
+    if (!(actor.control_input.held & (INPUT_ACTION | INPUT_SHOT))) set_dashing(actor, false);
+}
+
+void dash_gesture(GoActor& actor, const ControlStep& step)
+{
+    if (step.simple || !has_dash() || !g_dash_control) return;
+    PlayerControl& control = player_control_state(actor);
+    const bool push = pushed(actor);
+    switch (control.dash_state) {
+    case 0:
+        if (!push) control.dash_state = 1;
+        break;
+    case 1:
+        if (push) {
+            control.dash_state = 2;
+            control.flick_angle = step.angle;
+        }
+        break;
+    case 2:
+        ++control.dash_ticks;
+        if (!push) {
+            control.dash_ticks = 0;
+            control.dash_state = 3;
+        } else if (control.dash_ticks > k_dash_ticks) {
+            control.dash_state = 0;
+        }
+        break;
+    case 3:
+        ++control.dash_ticks;
+        if (!push && control.dash_ticks > k_dash_ticks) {
+            control.dash_state = 0;
+        } else if (push && std::fabs(math_angle_diff(control.flick_angle, step.angle)) <= k_gesture_angle) {
+            control.dash_ticks = 0;
+            control.dash_state = k_dash_state_dashing;
+            set_dashing(actor, true);
+        }
+        break;
+    default:
+        if (!actor.control_input.move_flag) end_dash(actor, control);
+        break;
+    }
+}
+
+void close_step(PlayerControl& control)
+{
+    control.step_state = 0;
+    control.step_flag = 0;
+}
+
+void open_step(PlayerControl& control, std::int32_t state, float heading)
+{
+    control.step_state = state;
+    control.step_angle = heading;
+    control.step_ticks = 0;
+}
+
+void step_by_click(GoActor& actor, const ControlStep& step, PlayerControl& control)
+{
+    if (actor.control_input.pressed & INPUT_DOUBLE_CLICK) {
+        open_step(control, k_step_state_click, step.angle - g_camera_heading);
+        control.step_flag = 1;
+    } else if (control.step_state == k_step_state_click && ++control.step_ticks > k_step_ticks) {
+        close_step(control);
+    }
+}
+
+void step_by_stick(GoActor& actor, const ControlStep& step, PlayerControl& control)
+{
+    const bool held = actor.control_input.move_flag != 0;
+    switch (control.step_state) {
+    case 0: {
+        float reference = actor.attack_facing + g_camera_heading;
+        if (g_play_state.ailment_bits & k_ailment_confused) reference -= k_pi / 2.0f;
+        const bool new_push = held && g_input_ring.records[g_input_ring.current ^ 1u].direction == 0;
+        if (new_push && std::fabs(math_angle_diff(reference, step.angle)) <= k_gesture_angle)
+            open_step(control, 1, step.angle - g_camera_heading);
+        break;
+    }
+    case 1:
+        ++control.step_ticks;
+        if (control.step_ticks > k_step_push_ticks)
+            close_step(control);
+        else if (!held)
+            control.step_state = 2;
+        break;
+    case 2:
+        ++control.step_ticks;
+        control.step_flag = 1;
+        if (held || control.step_ticks > k_step_ticks) close_step(control);
+        break;
+    default:
+        close_step(control);
+        break;
+    }
+}
+
+void step_gesture(GoActor& actor, const ControlStep& step)
+{
+    if (step.simple) return;
+    PlayerControl& control = player_control_state(actor);
+    if (step.mouse_mode)
+        step_by_click(actor, step, control);
+    else
+        step_by_stick(actor, step, control);
+    if (actor.script.current_action == k_action_jump) close_step(control);
+}
+
+// A move target walks the hero to its point as a full push, walking unless it is told to run.
+void follow_move_target(GoActor& actor, ControlStep& step, PlayerControl& control)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    const float dx = actor.turn_target_a_point[0] - at.x;
+    const float dz = actor.turn_target_a_point[1] - at.z;
+    if (dx * dx + dz * dz > actor.turn_target_a_radius_sq) {
+        actor.facing = math_atan2f(dz, dx);
+    } else {
+        actor.facing = actor.attack_facing;
+        actor.turn_target_a_radius_sq = 0.0f;
+    }
+    step.target = true;
+    step.angle = actor.facing + g_camera_heading;
+    actor.control_input.move_flag = 1;
+    control.magnitude = 1.0f;
+    if (!(actor.cast_flags & ACTOR_CAST_RUNS_TO_TARGET) && !(actor.movement_bits & ACTOR_MOVE_RUNNING))
+        actor.control_input.held |= INPUT_WALK;
+}
+
+void steer(GoActor& actor, ControlStep& step)
+{
+    PlayerControl& control = player_control_state(actor);
+    if (actor.turn_target_a_radius_sq != 0.0f) follow_move_target(actor, step, control);
+    const ActorControlInput& input = actor.control_input;
+    control.running =
+        input.move_flag && control.magnitude > g_input_run_walk_threshold && !(input.held & INPUT_WALK);
+    step.mode = input.move_flag ? (control.running ? k_mode_run : k_mode_walk) : k_mode_stand;
+    // A facing turned far from the attack facing walks the hero round on the spot.
+    if (!input.move_flag && actor.script.switches[k_switch_turn] &&
+        std::fabs(math_angle_diff(actor.attack_facing, actor.facing)) > k_turn_in_place)
+        step.mode = k_mode_walk;
+    // A hero crouching to take off is in its jump already.
+    if ((!actor.on_ground && !actor.script.switches[ANI_SWITCH_JUMPED]) || control.take_off_countdown != 0)
+        step.mode = k_mode_air;
+}
+
+void ailments(GoActor& actor, ControlStep& step)
+{
+    const std::uint32_t bits = g_play_state.ailment_bits;
+    if (bits & k_ailment_heavy) {
+        player_control_state(actor).running = 0;
+        if (step.mode == k_mode_run) step.mode = k_mode_walk;
+    }
+    if ((bits & k_ailment_confused) && !step.target) step.angle += k_pi;
+}
+
+// A new ACTION press on the ground may speak to whoever stands before the hero, as may a talk
+// request; a talk that starts takes the press.
+void talk(GoActor& actor)
+{
+    ActorControlInput& input = actor.control_input;
+    const bool press = (input.pressed & INPUT_ACTION) && actor.on_ground && !script_event_running() &&
+                       actor.script.switches[k_switch_attack] &&
+                       action_class(actor.script.current_action) == 0;
+    const bool requested = actor.talk_request != 0;
+    actor.talk_request = 0;
+    if ((press || requested) && player_try_talk(actor)) input.pressed &= ~INPUT_ACTION;
+}
+
+// Let go of both buttons, a dash whose stick was released ends.
+void dash_release(GoActor& actor)
+{
+    if (actor.control_input.held & (INPUT_ACTION | INPUT_SHOT)) return;
+    if (player_control_state(actor).dash_state != k_dash_state_dashing && dashing(actor))
+        set_dashing(actor, false);
+}
+
+void timers(GoActor& actor)
+{
+    const std::int32_t action = actor.script.current_action;
+    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != k_action_hurt &&
+        action != k_action_heavy_hurt && action != k_action_down)
+        --actor.invulnerability_ticks;
+    PlayerControl& control = player_control_state(actor);
+    if (control.double_jump_delay > 0) --control.double_jump_delay;
+    actor.script.locals[PLAYER_LOCAL_DOUBLE_JUMP] = control.double_jump;
+}
+
+void take_off(GoActor& actor, bool double_jump)
+{
+    float speed = actor.jump_speed;
+    if (g_play_state.ailment_bits & k_ailment_heavy) speed *= k_heavy_jump_factor;
+    actor.vertical_speed = actor.previous_vertical_speed = speed;
+    actor.world._42 += speed;
+    actor.jump_phase = k_phase_rising;
+    if (!actor.wading && !actor.submerged && !double_jump) actor.walk_flags |= ACTOR_WALK_STEPPED;
+}
+
+void start_jump(GoActor& actor, ControlStep& step)
+{
+    PlayerControl& control = player_control_state(actor);
+    if (control.step_flag || !step.jump) return;
+    if (step.jump_at_once) {
+        control.take_off_countdown = 0;
+        take_off(actor, false);
+    } else {
+        control.take_off_countdown = actor.script.EvalDuration() + 1;
+        actor.jump_phase = 0;
+    }
+    step.mode = k_mode_air;
+    actor.move_mode = k_mode_air;
+    const bool from_dash_run = actor.script.current_action == PLAYER_ACTION_DASH_RUN;
+    actor.script.RequestAction(k_action_jump, false);
+    actor.script.locals[PLAYER_LOCAL_JUMPED] = 1;
+    if (from_dash_run) actor.script.locals[PLAYER_LOCAL_DASH_JUMP] = 1;
+}
+
+void request_locomotion(GoActor& actor, const ControlStep& step)
+{
+    AniScript& script = actor.script;
+    std::int32_t wanted = k_mode_actions[step.mode];
+    if (dashing(actor) && (step.mode == k_mode_walk || step.mode == k_mode_run))
+        wanted = PLAYER_ACTION_DASH_RUN;
+    const std::int32_t current = script.current_action;
+    if ((current < k_action_jump || current == PLAYER_ACTION_DASH_RUN) && current != wanted)
+        script.RequestAction(wanted, false);
+    actor.move_mode = step.mode;
+}
+
+void count_down_take_off(GoActor& actor, const ControlStep& step)
+{
+    PlayerControl& control = player_control_state(actor);
+    if (control.take_off_countdown == 0 || --control.take_off_countdown != 0) return;
+    take_off(actor, step.double_jump || control.double_jump != 0);
+}
+
+float move_speed(GoActor& actor)
+{
+    const PlayerControl& control = player_control_state(actor);
+    const AniScript& script = actor.script;
+    float speed = actor.walk_speed * control.magnitude * script.move_scale;
+    const std::int32_t action = script.current_action;
+    if (control.running) {
+        speed *= actor.second_speed;
+        if (action == PLAYER_ACTION_DASH_RUN || (action == k_action_jump && dashing(actor)))
+            speed *= k_dash_speed;
+    }
+    const bool casting =
+        action == k_action_air_swing || (action >= k_action_cast_first && action <= k_action_cast_last);
+    if (!actor.on_ground && !powerless() && !script.switches[k_switch_attack] && !casting)
+        speed *= k_air_locked_speed;
+    return speed;
+}
+
+bool slippery_floor(const GoActor& actor)
+{
+    const bool surface = actor.standing_surface == ACTOR_SURFACE_SLIPPERY || g_play_state.slippery_floor;
+    const bool guarded =
+        (g_play_state.equip_bonus.accessory_bits & k_accessory_no_slide) && !script_event_running();
+    return actor.on_ground && surface && !guarded;
+}
+
+void blend_toward(GoActor& actor, float t, float x, float z)
+{
+    actor.move_speed_x += (x - actor.move_speed_x) * t;
+    actor.move_speed_z += (z - actor.move_speed_z) * t;
+    if (std::fabs(actor.move_speed_x) < k_speed_snap && std::fabs(actor.move_speed_z) < k_speed_snap)
+        actor.move_speed_x = actor.move_speed_z = 0.0f;
+}
+
+// The wanted move velocity: taken at once on the ground, eased into in the air and on ice.
+void move(GoActor& actor, const ControlStep& step, bool& sliding)
+{
+    const bool held = actor.control_input.move_flag != 0;
+    float x = 0.0f, z = 0.0f;
+    if (held) {
+        const float heading = step.angle - g_camera_heading;
+        const float speed = move_speed(actor);
+        x = speed * std::cos(heading);
+        z = speed * std::sin(heading);
+        if (actor.script.switches[k_switch_turn] && !step.target) actor.facing = heading;
+        player_control_state(actor).run_time += 1.0f;
+    }
+    if (slippery_floor(actor))
+        actor.slide_timer = k_slide_ticks;
+    else if (actor.slide_timer != 0)
+        --actor.slide_timer;
+    sliding = actor.slide_timer != 0;
+    if (!actor.on_ground)
+        blend_toward(actor, held ? k_air_blend : k_air_stop_blend, x, z);
+    else if (sliding)
+        blend_toward(actor, k_slide_blend, x, z);
+    else {
+        actor.move_speed_x = x;
+        actor.move_speed_z = z;
+    }
+}
+
+// The pushes decay by the friction and join the move velocity, their sum no longer than the limit.
+D3DXVECTOR3 pushes(GoActor& actor)
+{
+    PlayerControl& control = player_control_state(actor);
+    float f = control.lunge_ticks > 0 ? k_lunge_friction : k_friction;
+    if (!actor.on_ground) f *= k_air_friction;
+    actor.push_velocity *= 1.0f - f;
+    actor.bump_velocity *= 1.0f - k_bump_friction * f;
+    if (!actor.on_ground) {
+        if (control.hurt_timer > 0) actor.push_velocity *= k_hurt_air_push_keep;
+        actor.bump_velocity *= k_air_bump_keep;
+    }
+    D3DXVECTOR3 sum = actor.push_velocity + actor.bump_velocity;
+    sum.y = 0.0f;
+    const float length = D3DXVec3Length(&sum);
+    if (length > k_push_max) sum *= k_push_max / length;
+    if (control.lunge_ticks > 0) {
+        --control.lunge_ticks;
+    } else if (length < k_push_rest) {
+        actor.push_velocity = actor.bump_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        sum = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+    if (actor.on_ground && length >= k_push_dust) actor.walk_flags |= ACTOR_WALK_STEPPED;
+    if (control.hurt_timer > 0) --control.hurt_timer;
+    return (actor.cast_flags & ACTOR_CAST_NEUTRAL) ? D3DXVECTOR3(0.0f, 0.0f, 0.0f) : sum;
+}
+
+void apply_velocity(GoActor& actor, bool sliding)
+{
+    const D3DXVECTOR3 old = go_velocity(actor);
+    const D3DXVECTOR3 push = pushes(actor);
+    D3DXVECTOR3 velocity(actor.move_speed_x + push.x, old.y, actor.move_speed_z + push.z);
+    if (sliding) {
+        velocity.x = k_slide_keep * old.x + (1.0f - k_slide_keep) * velocity.x;
+        velocity.z = k_slide_keep * old.z + (1.0f - k_slide_keep) * velocity.z;
+    }
+    go_set_velocity(actor, velocity);
+}
+
+void turn(GoActor& actor)
+{
+    const float wanted = actor_wanted_heading(actor);
+    const float rate = player_control_state(actor).running ? k_turn_running : k_turn_walking;
+    if (wanted != actor.attack_facing)
+        actor.attack_facing = math_turn_toward_fixed(rate, actor.attack_facing, wanted);
+    actor_set_yaw_matrix(actor, actor.attack_facing);
+}
+
+} // namespace
+
+void player_read_pad(GoActor& actor)
+{
+    bool mouse_mode = false;
+    if (&actor == g_player && !script_event_running()) {
+        copy_input(actor, input_current_record());
+        mouse_mode = g_mouse_pointer.steering_hold > 0;
+        direction_latch(actor);
+        if (actor.cast_flags & k_cast_forces_walk) actor.control_input.held |= INPUT_WALK;
+    } else {
+        clear_input(actor);
+    }
+    player_control(actor, actor.control_input.stick_angle, player_control_state(actor).wheel, mouse_mode,
+                   false);
+}
+
+void player_control_simple(GoActor& actor)
+{
+    if (g_event_lock_count[EVENT_LOCK_EVENT] > 0)
+        clear_input(actor);
+    else
+        copy_input(actor, input_current_record());
+    if (actor.flying) actor_set_yaw_matrix(actor, actor.attack_facing);
+    player_control(actor, actor.control_input.stick_angle, 0, false, true);
+}
+
+void player_control(GoActor& actor, float angle, std::int32_t /*wheel*/, bool mouse_mode, bool simple)
+{
+    ControlStep step{.angle = angle, .simple = simple, .mouse_mode = mouse_mode};
+    read_switches(actor);
+    powerless_mode();
+    resume_dash(actor);
+    jump_gesture(actor, step);
+    dash_gesture(actor, step);
+    step_gesture(actor, step);
+    steer(actor, step);
+    ailments(actor, step);
+    talk(actor);
+    dash_release(actor);
+    timers(actor);
+    start_jump(actor, step);
+    request_locomotion(actor, step);
+    count_down_take_off(actor, step);
+    actor_jump_phases(actor, actor.vertical_speed <= k_falling_at);
+    actor.script.Step(&actor);
+    bool sliding = false;
+    move(actor, step, sliding);
+    apply_velocity(actor, sliding);
+    turn(actor);
+}

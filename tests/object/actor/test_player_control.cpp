@@ -1,0 +1,775 @@
+// The hero's control driven through its real update by scripted input records on the physics
+// world: walking and running, the camera's frame, the dash and step gestures, jumps, the
+// direction latch, air and ice movement, pushes, the powerless mode, a move target, the talk and
+// the simple control of a kind-1 hero.
+#include "doubles/physics_world.h"
+
+#include "actor_cases.h"
+#include "core/text.h"
+#include "game/g_play_state.h"
+#include "game/g_pointer.h"
+#include "game/g_settings.h"
+#include "game/g_tick.h"
+#include "lib/script_assembler.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "lowlv/input/input_state.h"
+#include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
+#include "scenegraph/renderer_fixture.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr float k_walk_speed = 0.05f; // the test record's
+constexpr float k_run_factor = 1.6f;
+constexpr float k_jump_speed = 0.2f;
+constexpr float k_run_threshold = 0.8f;
+constexpr std::int32_t k_take_off_frames = 4;
+constexpr std::int32_t k_hero_set = 33;
+constexpr std::int32_t k_person = 100;
+constexpr const char* k_talk_script = "talk_here";
+
+// Stand, walk and run let the hero attack, jump and turn; the jump turns, allows a second jump,
+// waits its take-off frames before mark 2 and marks its landing; the dash run is a run.
+std::string hero_script()
+{
+    std::string text = "images 20\n";
+    for (int action : {0, 1, 2, 266})
+        text += "action " + std::to_string(action) +
+                " 1\ncall FUNCID_MOVE_SCALE 1.0\ncall FUNCID_SWITCH01 1\ncall FUNCID_SWITCH3 1\n"
+                "loop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n";
+    text += "action 3 2\ncall FUNCID_MOVE_SCALE 1.0\ncall FUNCID_SWITCH1 1\ncall FUNCID_SWITCH3 1\n"
+            "call FUNCID_WAIT 4\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\n"
+            "call FUNCID_WAIT 3\ncall FUNCID_GOTO_ACTION 2\n";
+    return text;
+}
+
+// A record of the stick pushed toward the screen angle.
+InputRecord stick(float angle, float magnitude = 1.0f, std::uint32_t held = 0, std::uint32_t pressed = 0)
+{
+    InputRecord record{};
+    record.direction = INPUT_DIR_UP;
+    record.angle = angle;
+    record.magnitude = magnitude;
+    record.held = held | pressed;
+    record.pressed = pressed;
+    return record;
+}
+
+InputRecord buttons(std::uint32_t held, std::uint32_t pressed = 0)
+{
+    InputRecord record{};
+    record.held = held | pressed;
+    record.pressed = pressed;
+    return record;
+}
+
+class PlayerControlTest : public PhysicsWorldTest {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorldTest::SetUp();
+        add_file({actor_test_set_path(k_hero_set), packed_build(sasm_assemble_or_throw(hero_script()))});
+        add_file({std::string("data\\map\\") + scn_data_scene(g_play_state.scene_id).path + k_talk_script +
+                      ".xso.z",
+                  packed_build(
+                      sasm_assemble_or_throw("action 0\nidle: SCRIPT_OP_YIELD\nSCRIPT_OP_JUMP @idle\n"))});
+        mount();
+        m_saved_threshold = g_input_run_walk_threshold;
+        g_input_run_walk_threshold = k_run_threshold;
+        g_dash_control = 1;
+        g_always_dash_ok = 0;
+        g_camera_heading = 0.0f;
+        g_input_ring = {};
+        g_mouse_pointer.steering_hold = 0;
+        seam_set_store_folder(m_store.host("store")); // a talk counts toward an achievement
+        ASSERT_TRUE(SteamAPI_Init());
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        for (std::int32_t& count : g_event_lock_count)
+            count = 0;
+        g_input_run_walk_threshold = m_saved_threshold;
+        g_dash_control = g_always_dash_ok = 0;
+        g_camera_heading = 0.0f;
+        g_input_ring = {};
+        SteamAPI_Shutdown();
+        seam_set_store_folder("");
+        PhysicsWorldTest::TearDown();
+    }
+
+    // The hero of kind 0 standing at the point, its attack facing 0.
+    static GoActor& hero(const D3DXVECTOR3& at = {0.0f, 0.0f, 0.0f})
+    {
+        GoActor& actor = add_actor({.key = ACTOR_KEY_PLAYER,
+                                    .cast = ACTOR_CAST_HERO,
+                                    .position = at,
+                                    .player = true,
+                                    .script_set = k_hero_set});
+        actor.kind = ACTOR_KIND_PLAYER;
+        actor.flags = 0;
+        actor.second_speed = k_run_factor;
+        g_camera_focus = nullptr; // no regions follow it
+        run_physics(actor, 3);
+        tick(actor); // its script has set its switches
+        return actor;
+    }
+
+    // One whole tick of the hero's update with the record as the poll left it.
+    static void tick(GoActor& actor, const InputRecord& record = {})
+    {
+        g_input_ring.current ^= 1u;
+        g_input_ring.records[g_input_ring.current] = record;
+        g_whole_tick = 1;
+        g_frame_step = 1.0f;
+        g_draw_frame = 0;
+        actor.Update();
+    }
+    // The control alone, without the physics and the environment after it.
+    static void control_step(GoActor& actor, const InputRecord& record)
+    {
+        g_input_ring.current ^= 1u;
+        g_input_ring.records[g_input_ring.current] = record;
+        player_read_pad(actor);
+    }
+    static void ticks(GoActor& actor, int count, const InputRecord& record = {})
+    {
+        for (int i = 0; i < count; ++i)
+            tick(actor, record);
+    }
+
+    static PlayerControl& control(GoActor& actor) { return player_control_state(actor); }
+    static float flat_speed(const GoActor& actor)
+    {
+        const D3DXVECTOR3 v = velocity(actor);
+        return std::hypot(v.x, v.z);
+    }
+    static float distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+    {
+        return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+    }
+    static bool dashing(const GoActor& actor) { return actor.script.locals[PLAYER_LOCAL_DASHING] != 0; }
+
+    GoActor& person(const GoActor& from, const D3DXVECTOR3& offset)
+    {
+        GoActor& actor = add_actor({.key = 400 + g_pool_actor.count,
+                                    .cast = k_person,
+                                    .position = actor_position(from) + offset,
+                                    .spawn_type = ACTOR_SPAWN_NEUTRAL,
+                                    // set 12 is the hero's looks, which its control rewrites
+                                    .script_set = ACTOR_TEST_VARIANT_SCRIPT_SET});
+        std::snprintf(actor.talk_script, sizeof actor.talk_script, "%s", k_talk_script);
+        actor.flags = 0;
+        return actor;
+    }
+    static bool talk_started()
+    {
+        for (std::int32_t i = 0; i < g_pool_script.count; ++i)
+            if (sys_names_equal(static_cast<GoScript*>(g_pool_script.active[i])->name, k_talk_script))
+                return true;
+        return false;
+    }
+
+    // The actors and the scripts of a case go; the world's meshes stay.
+    static void end_case()
+    {
+        for (std::int32_t i = 0; i < g_pool_script.count; ++i)
+            go_kill(*static_cast<GoBase*>(g_pool_script.active[i]));
+        remove_actors();
+    }
+
+private:
+    float m_saved_threshold = 0.0f;
+    TempFolder m_store;
+};
+
+// ---- Walking and running -----------------------------------------------------------------------------
+
+// The stick's magnitude past the threshold runs at the run factor, WALK or the walk-forcing cast
+// flag walk, and the heavy ailment never runs.
+TEST_F(PlayerControlTest, TheRunThresholdWalkAndTheHeavyAilmentChooseWalkOrRun)
+{
+    struct Case {
+        const char* name;
+        float magnitude;
+        std::uint32_t held;
+        std::uint32_t cast_flags;
+        std::uint32_t ailments;
+        std::int32_t action;
+        float speed;
+    };
+    const Case cases[] = {
+        {"a full push runs", 1.0f, 0, 0, 0, 1, k_walk_speed * k_run_factor},
+        {"at the threshold walks", k_run_threshold, 0, 0, 0, 0, k_walk_speed * k_run_threshold},
+        {"a half push walks", 0.5f, 0, 0, 0, 0, k_walk_speed * 0.5f},
+        {"WALK held walks", 1.0f, INPUT_WALK, 0, 0, 0, k_walk_speed},
+        {"the cast flag forces WALK", 1.0f, 0, 0x40000, 0, 0, k_walk_speed},
+        {"the heavy ailment walks", 1.0f, 0, 0, 0x08, 0, k_walk_speed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.ailment_bits = c.ailments;
+        GoActor& actor = hero();
+        actor.cast_flags |= c.cast_flags;
+        actor.facing = actor.attack_facing = k_pi / 2.0f; // no turn on the spot
+        ticks(actor, 2, stick(k_pi / 2.0f, c.magnitude, c.held));
+        EXPECT_EQ(actor.script.current_action, c.action);
+        EXPECT_EQ(control(actor).running, c.action == 1 ? 1 : 0);
+        EXPECT_NEAR(flat_speed(actor), c.speed, 1e-5f);
+        tick(actor);
+        EXPECT_EQ(actor.script.current_action, 2) << "let go, it stands";
+        EXPECT_EQ(flat_speed(actor), 0.0f);
+    }
+    g_play_state.ailment_bits = 0;
+}
+
+// Whatever way the camera looks, "up" walks away from the eye; the facing is the world heading
+// and the attack facing turns toward it by 0.18 a tick walking, 0.35 running.
+TEST_F(PlayerControlTest, UpWalksAwayFromTheEyeAndTheAttackFacingFollowsAtItsRate)
+{
+    struct Case {
+        float camera_heading;
+        float magnitude;
+        float turn;
+    };
+    const Case cases[] = {{0.0f, 0.5f, 0.18f}, {1.2f, 0.5f, 0.18f}, {1.2f, 1.0f, 0.35f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camera_heading << " " << c.magnitude);
+        remove_actors();
+        GoActor& actor = hero();
+        const float look = k_pi / 2.0f - c.camera_heading; // the eye's look along x and z
+        const D3DXVECTOR3 at = actor_position(actor);
+        renderer_set_camera(at - D3DXVECTOR3(std::cos(look), -0.5f, std::sin(look)) * 6.0f, at);
+        renderer_update_camera();
+        ASSERT_NEAR(g_camera_heading, c.camera_heading, 1e-4f);
+        actor.attack_facing = look + 1.0f;
+        tick(actor, stick(k_pi / 2.0f, c.magnitude));
+        EXPECT_NEAR(math_angle_diff(actor.facing, look), 0.0f, 1e-5f);
+        EXPECT_NEAR(math_angle_diff(actor.attack_facing, look + 1.0f - c.turn), 0.0f, 2e-3f);
+        const D3DXVECTOR3 eye = g_camera_state.eye;
+        const float before = distance(actor_position(actor), eye);
+        ticks(actor, 8, stick(k_pi / 2.0f, c.magnitude));
+        EXPECT_GT(distance(actor_position(actor), eye), before + 0.15f);
+        const D3DXVECTOR3 v = velocity(actor);
+        EXPECT_NEAR(math_angle_diff(math_atan2f(v.z, v.x), look), 0.0f, 1e-4f);
+    }
+}
+
+// ---- The dash ------------------------------------------------------------------------------------------
+
+// Flick, release and flick again within 12 ticks each, the second within 2.243995 rad of the
+// first, and the hero dashes: the dash run while it moves, carried over in the play state.
+TEST_F(PlayerControlTest, ADoubleFlickDashesOnlyInTimeInLineWithTheAbilityAndTheSetting)
+{
+    struct Case {
+        const char* name;
+        int release_ticks;
+        float second_angle;
+        int dash_ability;
+        std::uint8_t dash_control;
+        bool dashes;
+    };
+    const Case cases[] = {
+        {"a quick double flick", 3, 0.3f, 1, 1, true},
+        {"the second flick 2.2 rad off", 3, 2.2f, 1, 1, true},
+        {"the opposite direction", 3, k_pi, 1, 1, false},
+        {"a slow second flick", 14, 0.0f, 1, 1, false},
+        {"DashControl off", 3, 0.0f, 1, 0, false},
+        {"without the ability", 3, 0.0f, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.dash_carried = 0;
+        g_play_state.game_flags[GF_DASH] = c.dash_ability;
+        g_dash_control = c.dash_control;
+        GoActor& actor = hero();
+        tick(actor);
+        ticks(actor, 2, stick(0.0f));
+        ticks(actor, c.release_ticks);
+        ticks(actor, 3, stick(c.second_angle));
+        EXPECT_EQ(dashing(actor), c.dashes);
+        EXPECT_EQ(g_play_state.dash_carried, c.dashes ? 1 : 0);
+        EXPECT_EQ(actor.script.current_action, c.dashes ? PLAYER_ACTION_DASH_RUN : 1);
+        tick(actor);
+        EXPECT_FALSE(dashing(actor)) << "let go, the dash ends";
+        EXPECT_EQ(g_play_state.dash_carried, 0);
+    }
+}
+
+// "AlwaysDashOK" dashes at once with the ability; a dash carried over from the last scene resumes
+// on the new hero's first step.
+TEST_F(PlayerControlTest, AlwaysDashOkAndACarriedDashDashAtOnce)
+{
+    struct Case {
+        const char* name;
+        int ability;
+        std::uint8_t always;
+        std::uint8_t carried;
+        bool dashes;
+    };
+    const Case cases[] = {
+        {"AlwaysDashOK with the ability", 1, 1, 0, true},
+        {"AlwaysDashOK without it", 0, 1, 0, false},
+        {"a dash carried into the scene", 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.game_flags[GF_DASH] = c.ability;
+        g_always_dash_ok = c.always;
+        g_play_state.dash_carried = 0;
+        GoActor& actor = hero();
+        g_play_state.dash_carried = c.carried; // as the scene's first step finds it
+        tick(actor, stick(0.0f));
+        EXPECT_EQ(dashing(actor), c.dashes);
+        EXPECT_EQ(actor.script.current_action, c.dashes ? PLAYER_ACTION_DASH_RUN : 1);
+        if (c.dashes) {
+            EXPECT_NEAR(flat_speed(actor), k_walk_speed * k_run_factor * 1.275f, 1e-5f);
+        }
+    }
+}
+
+// ---- The step gesture ------------------------------------------------------------------------------
+
+// A new push toward the facing and its release open the step along the stick's world heading; a
+// push away from the facing, a held push or a push again do not leave it open. A double click in
+// the mouse steering opens it toward the pointer for 12 ticks.
+TEST_F(PlayerControlTest, TheStepOpensOnATapTowardTheFacingOrADoubleClick)
+{
+    struct Case {
+        const char* name;
+        std::vector<InputRecord> records;
+        bool mouse;
+        bool open;
+        float angle; // the step's world heading, camera heading 0.5
+    };
+    InputRecord click{};
+    click.pressed = INPUT_DOUBLE_CLICK;
+    click.angle = 2.0f;
+    const Case cases[] = {
+        {"a tap forward", {stick(0.5f, 0.5f), {}}, false, true, 0.0f},
+        {"a tap to the side", {stick(0.5f + 2.0f, 0.5f), {}}, false, true, 2.0f},
+        {"a tap backward", {stick(0.5f + k_pi, 0.5f), {}}, false, false, 0.0f},
+        {"a push held past 10 ticks", std::vector<InputRecord>(12, stick(0.5f, 0.5f)), false, false, 0.0f},
+        {"a tap and a push again", {stick(0.5f, 0.5f), {}, stick(0.5f, 0.5f)}, false, false, 0.0f},
+        {"a double click", {click}, true, true, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        g_camera_heading = 0.5f;
+        g_mouse_pointer.steering_hold = c.mouse ? 5 : 0;
+        tick(actor);
+        for (const InputRecord& record : c.records)
+            tick(actor, record);
+        tick(actor);
+        EXPECT_EQ(control(actor).step_flag, c.open ? 1 : 0);
+        if (c.open) {
+            EXPECT_NEAR(control(actor).step_angle, c.angle, 1e-5f);
+        }
+    }
+    g_mouse_pointer.steering_hold = 0;
+    g_camera_heading = 0.0f;
+
+    GoActor& actor = hero();
+    tick(actor, stick(0.0f, 0.5f));
+    tick(actor);
+    tick(actor);
+    EXPECT_EQ(control(actor).step_flag, 1);
+    ticks(actor, 11);
+    EXPECT_EQ(control(actor).step_flag, 0) << "it closes after 12 ticks";
+}
+
+// ---- Jumps ---------------------------------------------------------------------------------------------
+
+// A ground jump takes off after the script's take-off frames and one tick more; a late jump within
+// the landing margin and a swim stroke take off at once.
+TEST_F(PlayerControlTest, AGroundJumpWaitsItsTakeOffALateJumpAndAStrokeGoAtOnce)
+{
+    const InputRecord jump = buttons(INPUT_JUMP, INPUT_JUMP);
+    // The heavy ailment takes off at two thirds of the speed.
+    for (const auto& [ailments, speed] :
+         {std::pair{0u, k_jump_speed}, std::pair{0x08u, k_jump_speed * 0.6666666f}}) {
+        SCOPED_TRACE(ailments);
+        remove_actors();
+        g_play_state.ailment_bits = ailments;
+        GoActor& actor = hero();
+        ASSERT_EQ(actor.script.EvalDuration(), k_take_off_frames);
+        tick(actor, jump);
+        EXPECT_EQ(actor.script.current_action, 3);
+        EXPECT_EQ(actor.script.locals[PLAYER_LOCAL_JUMPED], 1);
+        for (int i = 1; i <= k_take_off_frames; ++i) {
+            EXPECT_TRUE(actor.on_ground) << i;
+            tick(actor);
+        }
+        EXPECT_FALSE(actor.on_ground);
+        EXPECT_EQ(actor.jump_phase, 1);
+        EXPECT_EQ(actor.move_mode, 3);
+        EXPECT_FLOAT_EQ(actor.previous_vertical_speed, speed) << "the speed of the take-off";
+    }
+    g_play_state.ailment_bits = 0;
+
+    struct Case {
+        const char* name;
+        float lift; // of the feet above the ground
+        float vertical_speed;
+        std::uint8_t submerged;
+        bool takes_off;
+    };
+    const Case cases[] = {
+        {"falling within the margin", 0.3f, -0.05f, 0, true},
+        {"falling above the margin", 1.5f, -0.05f, 0, false},
+        {"a stroke sinking", 1.5f, -0.02f, 1, true},
+        {"a stroke while rising", 1.5f, 0.06f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& air = hero();
+        air.world._42 = air.ground_height + air.foot_offset + c.lift;
+        air.last_safe_position.x += 5.0f; // no landing spot there
+        air.on_ground = 0;
+        air.move_mode = 3;
+        air.vertical_speed = c.vertical_speed;
+        air.submerged = c.submerged;
+        tick(air, jump);
+        EXPECT_EQ(air.jump_phase == 1 && air.vertical_speed > 0.05f, c.takes_off);
+    }
+}
+
+// With the ability a second jump starts in the air once the rise has slowed to 0.15, once an
+// airtime, its delay 6 ticks; it counts its take-off frames like a ground jump.
+TEST_F(PlayerControlTest, TheDoubleJumpComesOnceAtTheTopOfTheRise)
+{
+    struct Case {
+        const char* name;
+        int ability;
+        float vertical_speed;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"at 0.15", 1, 0.15f, true},
+        {"falling", 1, -0.1f, true},
+        {"rising faster", 1, 0.16f, false},
+        {"without the ability", 0, 0.1f, false},
+    };
+    const InputRecord jump = buttons(INPUT_JUMP, INPUT_JUMP);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.game_flags[GF_DOUBLE_JUMP] = c.ability;
+        GoActor& actor = hero();
+        actor.world._42 += 3.0f;
+        actor.on_ground = 0;
+        actor.move_mode = 3;
+        actor.vertical_speed = c.vertical_speed;
+        actor.script.RequestAction(3, false);
+        actor.script.switches[1] = 1;
+        actor.last_safe_position.x += 5.0f; // no landing spot: no late jump
+        tick(actor, jump);
+        EXPECT_EQ(control(actor).double_jump, c.jumps ? 1 : 0);
+        if (!c.jumps) continue;
+        EXPECT_EQ(control(actor).double_jump_delay, 5) << "6, less the tick's count";
+        EXPECT_EQ(actor.script.locals[PLAYER_LOCAL_DOUBLE_JUMP], 1);
+        ticks(actor, k_take_off_frames);
+        EXPECT_NEAR(actor.vertical_speed, k_jump_speed, 0.02f) << "taken off";
+        ticks(actor, 8);
+        actor.script.switches[1] = 1;
+        actor.last_safe_position.x += 5.0f;
+        const float speed = actor.vertical_speed;
+        tick(actor, jump);
+        EXPECT_LT(actor.vertical_speed, speed) << "no second double jump in one airtime";
+    }
+    g_play_state.game_flags[GF_DOUBLE_JUMP] = 0;
+}
+
+// ---- The direction latch -----------------------------------------------------------------------------
+
+// Set at the arrival, the latch ignores a stick turned more than 4 pi / 7 from the facing (in the
+// stick's frame) until it is let go or turned toward the facing.
+TEST_F(PlayerControlTest, TheDirectionLatchHoldsAStickTurnedAwayUntilReleased)
+{
+    struct Case {
+        const char* name;
+        float angle; // from the facing, in the stick's frame
+        bool moves;
+    };
+    const Case cases[] = {{"turned away", 2.0f, false}, {"within 4 pi / 7", 1.7f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        g_camera_heading = 0.7f;
+        actor.facing = actor.attack_facing = 0.3f;
+        actor.stick_hold = 1;
+        tick(actor, stick(0.3f + 0.7f + c.angle));
+        EXPECT_EQ(actor.stick_hold, c.moves ? 0 : 1);
+        EXPECT_EQ(flat_speed(actor) > 0.0f, c.moves);
+        tick(actor);
+        tick(actor, stick(0.3f + 0.7f + c.angle));
+        EXPECT_EQ(actor.stick_hold, 0) << "released once, the latch is gone";
+        EXPECT_GT(flat_speed(actor), 0.0f);
+    }
+    g_camera_heading = 0.0f;
+}
+
+// ---- Movement ------------------------------------------------------------------------------------------
+
+// In the air the move velocity eases 12 percent a tick toward the wanted one, and 5 percent
+// toward 0 without a direction, snapping to 0 below 0.005; the confused ailment turns the stick.
+TEST_F(PlayerControlTest, TheAirBlendEasesTheVelocityAndConfusionTurnsTheStick)
+{
+    GoActor& actor = hero();
+    actor.world._42 += 4.0f;
+    actor.on_ground = 0;
+    actor.move_mode = 3;
+    actor.script.RequestAction(3, false);
+    actor.move_speed_x = 0.04f;
+    actor.move_speed_z = 0.0f;
+    tick(actor, stick(k_pi / 2.0f, 0.5f));
+    const float wanted = k_walk_speed * 0.5f * 0.6f; // attacks locked in the air
+    EXPECT_NEAR(actor.move_speed_x, 0.04f * 0.88f, 1e-6f);
+    EXPECT_NEAR(actor.move_speed_z, wanted * 0.12f, 1e-6f);
+    const float x = actor.move_speed_x;
+    tick(actor);
+    EXPECT_NEAR(actor.move_speed_x, x * 0.95f, 1e-6f);
+    actor.move_speed_x = 0.0052f;
+    actor.move_speed_z = 0.0f;
+    tick(actor);
+    EXPECT_EQ(actor.move_speed_x, 0.0f) << "below 0.005 it stops";
+
+    remove_actors();
+    g_play_state.ailment_bits = 0x10;
+    GoActor& confused = hero();
+    tick(confused, stick(0.0f, 0.5f));
+    EXPECT_NEAR(confused.move_speed_x, -k_walk_speed * 0.5f, 1e-6f);
+    g_play_state.ailment_bits = 0;
+}
+
+// On a slippery floor (its surface, or every floor while the scene says so) the velocity eases
+// 35 percent toward the wanted one and keeps 95 percent of the last, for 60 ticks after too;
+// the no-slide equipment bit walks as on any floor, but not in an event.
+TEST_F(PlayerControlTest, ASlipperyFloorEasesTheVelocityUnlessTheEquipmentHoldsIt)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t scene_slippery;
+        std::uint32_t accessory;
+        bool event;
+        bool slides;
+    };
+    const Case cases[] = {
+        {"a slippery scene", 1, 0, false, true},
+        {"the no-slide equipment", 1, 0x4000, false, false},
+        {"the equipment in an event", 1, 0x4000, true, true},
+        {"a plain floor", 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.slippery_floor = 0;
+        GoActor& actor = hero();
+        g_play_state.slippery_floor = c.scene_slippery;
+        g_play_state.equip_bonus.accessory_bits = c.accessory;
+        g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = c.event ? 1 : 0;
+        actor.move_speed_x = 0.0f;
+        set_velocity(actor, {0.0f, 0.0f, 0.0f});
+        const float wanted = k_walk_speed * 0.5f;
+        actor.turn_target_a_radius_sq = 0.0f;
+        if (c.event) {
+            // The event clears the stick: a move target walks the hero instead.
+            actor.turn_target_a_point[0] = 50.0f;
+            actor.turn_target_a_point[1] = 0.0f;
+            actor.turn_target_a_radius_sq = 0.01f;
+        }
+        control_step(actor, stick(0.0f, 0.5f));
+        const float target_speed = c.event ? k_walk_speed : wanted;
+        const float eased = c.slides ? 0.35f * target_speed : target_speed;
+        EXPECT_NEAR(actor.move_speed_x, eased, 1e-6f);
+        EXPECT_NEAR(velocity(actor).x, c.slides ? 0.05f * eased : eased, 1e-6f) << "95 percent carried";
+        EXPECT_EQ(actor.slide_timer, c.slides ? 60 : 0);
+        g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = 0;
+    }
+    g_play_state.slippery_floor = 0;
+    g_play_state.equip_bonus.accessory_bits = 0;
+
+    GoActor& actor = hero();
+    actor.slide_timer = 60;
+    control_step(actor, stick(0.0f, 0.5f));
+    EXPECT_EQ(actor.slide_timer, 59) << "off the ice it slides on for 60 ticks";
+    EXPECT_NEAR(velocity(actor).x, 0.05f * (0.35f * k_walk_speed * 0.5f), 1e-6f);
+}
+
+// Pushes decay by the friction (halved while a lunge runs, x 0.3 in the air), the second push
+// five times as fast; their sum joins the velocity at most 0.36 long and rests below 0.015.
+TEST_F(PlayerControlTest, PushesDecayAndTheirSumIsClampedTo036)
+{
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 push;
+        D3DXVECTOR3 bump;
+        std::int32_t lunge_ticks;
+        float push_after;
+        float velocity_x;
+    };
+    const Case cases[] = {
+        {"a plain push", {0.2f, 0, 0}, {0, 0, 0}, 0, 0.2f * 0.865f, 0.2f * 0.865f},
+        {"a lunge's push", {0.2f, 0, 0}, {0, 0, 0}, 13, 0.2f * (1.0f - 0.0675f), 0.2f * (1.0f - 0.0675f)},
+        {"a push and a bump over the limit", {0.5f, 0, 0}, {0.5f, 0, 0}, 0, 0.5f * 0.865f, 0.36f},
+        {"a push at rest", {0.014f, 0, 0}, {0, 0, 0}, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        actor.push_velocity = c.push;
+        actor.bump_velocity = c.bump;
+        control(actor).lunge_ticks = c.lunge_ticks;
+        player_read_pad(actor);
+        EXPECT_NEAR(actor.push_velocity.x, c.push_after, 1e-6f);
+        EXPECT_NEAR(actor.bump_velocity.x, c.bump.x * (1.0f - 5.0f * 0.135f), 1e-6f);
+        EXPECT_NEAR(velocity(actor).x, c.velocity_x, 1e-5f);
+    }
+}
+
+// The powerless mode zeroes the boost gauge, the power-up timers, the mirror charges and the
+// magic charge on every step.
+TEST_F(PlayerControlTest, ThePowerlessModeZeroesTheGaugesEveryStep)
+{
+    for (const auto& [flag, value] : {std::pair{GF_POWERLESS, 1}, std::pair{GF_WEAPON, -1}}) {
+        SCOPED_TRACE(flag);
+        GoActor& actor = hero();
+        g_play_state.game_flags[flag] = value;
+        for (int i = 0; i < 2; ++i) {
+            g_play_state.boost_gauge = 500.0f;
+            g_play_state.powerup_ticks[1] = 40;
+            g_play_state.mirror_charges = 3;
+            g_play_state.magic_charge = 120.0f;
+            g_play_state.charge_level = 1;
+            tick(actor);
+            EXPECT_EQ(g_play_state.boost_gauge, 0.0f);
+            EXPECT_EQ(g_play_state.powerup_ticks[1], 0);
+            EXPECT_EQ(g_play_state.mirror_charges, 0);
+            EXPECT_EQ(g_play_state.magic_charge, 0.0f);
+            EXPECT_EQ(g_play_state.charge_level, 0);
+        }
+        g_play_state.game_flags[flag] = 0;
+        remove_actors();
+    }
+}
+
+// The exit's walk-out is a move target: the hero walks toward it (runs with its run switch, which
+// sets the running bit) while the exit's event clears the stick, and faces on when it arrives.
+TEST_F(PlayerControlTest, TheExitsWalkOutFollowsTheMoveTargetWalkingOrRunning)
+{
+    for (bool run : {false, true}) {
+        SCOPED_TRACE(run ? "running" : "walking");
+        remove_actors();
+        GoActor& actor = hero();
+        actor.turn_target_a_point[0] = 0.0f;
+        actor.turn_target_a_point[1] = 2.0f;
+        actor.turn_target_a_radius_sq = 0.1225f;
+        actor.turn_target_speed_factor = 1.0f;
+        actor.movement_bits = run ? ACTOR_MOVE_RUNNING : 0;
+        g_event_lock_count[EVENT_LOCK_EVENT] = 1;
+        ticks(actor, 2, stick(k_pi));
+        EXPECT_NEAR(actor.facing, k_pi / 2.0f, 1e-5f);
+        EXPECT_EQ(actor.script.current_action, run ? 1 : 0);
+        EXPECT_NEAR(velocity(actor).z, run ? k_walk_speed * k_run_factor : k_walk_speed, 1e-5f);
+        for (int i = 0; i < 200 && actor.turn_target_a_radius_sq != 0.0f; ++i)
+            tick(actor);
+        EXPECT_EQ(actor.turn_target_a_radius_sq, 0.0f);
+        EXPECT_NEAR(actor_position(actor).z, 2.0f, 0.35f + 0.1f);
+        g_event_lock_count[EVENT_LOCK_EVENT] = 0;
+    }
+}
+
+// ---- The talk ------------------------------------------------------------------------------------------
+
+// The attack key before a neutral person within reach starts its talk and takes the press; behind
+// it, out of reach or in an event nothing starts; the talk request talks once.
+TEST_F(PlayerControlTest, TheAttackKeyTalksToThePersonInFrontAndTheRequestTalksOnce)
+{
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 offset;
+        bool event;
+        bool talks;
+    };
+    const Case cases[] = {
+        {"in front", {1.5f, 0, 0}, false, true},
+        {"behind", {-1.5f, 0, 0}, false, false},
+        {"out of reach", {3.0f, 0, 0}, false, false},
+        {"in an event", {1.5f, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        end_case();
+        GoActor& actor = hero();
+        actor.facing = actor.attack_facing = 0.0f;
+        person(actor, c.offset);
+        tick(actor);
+        g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = c.event ? 1 : 0;
+        tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+        EXPECT_EQ(talk_started(), c.talks);
+        if (!c.event) {
+            EXPECT_EQ((actor.control_input.pressed & INPUT_ACTION) == 0, c.talks) << "a talk takes the press";
+        }
+        g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = 0;
+    }
+
+    end_case();
+    GoActor& actor = hero();
+    person(actor, {1.5f, 0, 0});
+    actor.talk_request = 1;
+    tick(actor);
+    EXPECT_TRUE(talk_started());
+    EXPECT_EQ(actor.talk_request, 0);
+}
+
+// ---- The simple control ------------------------------------------------------------------------------
+
+// A kind-1 actor that is the hero is driven by the simple control in the people's update: it walks
+// with the stick but makes no dash; a flyer is turned upright first; an event clears its input.
+TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
+{
+    g_play_state.game_flags[GF_DASH] = 1;
+    GoActor& actor = hero();
+    actor.kind = ACTOR_KIND_DEFAULT;
+    tick(actor);
+    ticks(actor, 2, stick(0.0f));
+    tick(actor);
+    ticks(actor, 2, stick(0.0f));
+    EXPECT_EQ(actor.script.current_action, 1);
+    EXPECT_FALSE(dashing(actor)) << "no dash gesture";
+    EXPECT_NEAR(velocity(actor).x, k_walk_speed * k_run_factor, 1e-5f);
+
+    g_event_lock_count[EVENT_LOCK_EVENT] = 1;
+    tick(actor, stick(0.0f));
+    EXPECT_EQ(actor.control_input.move_flag, 0);
+    EXPECT_EQ(velocity(actor).x, 0.0f);
+    g_event_lock_count[EVENT_LOCK_EVENT] = 0;
+
+    actor.flying = 1;
+    actor.attack_facing = 1.0f;
+    actor.rotation._12 = 0.5f; // tilted
+    tick(actor);
+    EXPECT_NEAR(actor.rotation._12, 0.0f, 1e-6f);
+    g_play_state.game_flags[GF_DASH] = 0;
+}
+
+} // namespace
