@@ -15,6 +15,7 @@
 #include "platform/steam_api.h"
 #include "platform/win_atom.h"
 #include "platform/win_crt.h"
+#include "platform/win_dialog.h"
 #include "platform/win_kernel.h"
 #include "platform/win_shell.h"
 #include "platform/win_sync.h"
@@ -123,6 +124,7 @@ HRESULT probe_direct3d()
 HRESULT start_first_instance()
 {
     find_layered_window_functions();
+    InitCommonControls();
     sys_chdir_to_exe();
     read_common_ini();
     cfg_settings_set_defaults(g_cfg_settings);

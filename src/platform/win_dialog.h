@@ -56,6 +56,11 @@ struct DialogTemplate {
     std::span<const DialogItemTemplate> items;
 };
 
+// Makes sure the common control classes (tab, trackbar, list view ...) are registered. The
+// stand-in registers them with the first window anyway; a program that creates them by class
+// name before any dialog calls this first.
+void InitCommonControls();
+
 // Declares the program's dialog resource `id`; the template is copied.
 void resource_add_dialog(WORD id, const DialogTemplate& dialog);
 

@@ -458,11 +458,11 @@ GoEmotion* actor_spawn_emotion(GoActor& owner, std::int32_t icon, float height);
 // ---- The hero's control (player_control.cpp) -------------------------------------------------------
 // The hero's control state, kept in its AI block's kind words (`ai.words<PlayerControl>()`).
 struct PlayerControl {
-    std::uint8_t running = 0;     // the stick is pushed past the run threshold
-    std::int32_t double_jump = 0; // 0 none, 1 made in this airtime
-    std::int32_t hurt_timer = 0;  // ticks since a hit, counted down
-    std::int32_t hp_regen_counter = 0;
-    std::int32_t floor_counter = 0;
+    std::uint8_t running = 0;          // the stick is pushed past the run threshold
+    std::int32_t double_jump = 0;      // 0 none, 1 made, 2 after the landing's bookkeeping
+    std::int32_t hurt_timer = 0;       // 120 after every hit taken; counts down
+    std::int32_t hp_regen_counter = 0; // steps the HP-regeneration accessory has waited
+    std::int32_t floor_counter = 0;    // ticks on a burning floor
     std::int32_t dash_state =
         0; // the double flick: 0 wait release, 1 wait push, 2 pushed, 3 released, 4 dash
     std::int32_t dash_ticks = 0;
@@ -786,14 +786,6 @@ GoEffect* actor_attach_effect(GoActor& actor, std::int32_t id, const D3DXVECTOR3
 
 // ---- The hero's control words, ailments and power-ups (player_status.cpp) -------------------------
 // The hero's control fields, the hero's kind words in its AI block (ai.words<PlayerControl>()).
-struct PlayerControl {
-    std::uint8_t running;          // the stick is pushed past the run threshold
-    std::int32_t double_jump;      // 0 none, 1 made, 2 after the landing's bookkeeping
-    std::int32_t hurt_timer;       // 120 after every hit taken; counts down
-    std::int32_t hp_regen_counter; // steps the HP-regeneration accessory has waited
-    std::int32_t floor_counter;    // ticks on a burning floor
-};
-
 // The hero's ailment bits (PlayState::ailment_bits) and power-up bits (PlayState::powerup_bits).
 constexpr std::uint32_t PLAYER_AILMENT_POISON = 0x01;
 constexpr std::uint32_t PLAYER_AILMENT_HEAVY = 0x08;    // no running, lower jumps

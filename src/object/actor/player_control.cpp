@@ -29,17 +29,11 @@ constexpr std::int32_t k_mode_run = 2;
 constexpr std::int32_t k_mode_air = 3; // also the landing mode of the hero's jumps
 constexpr std::int32_t k_mode_actions[] = {2, 0, 1, 3};
 constexpr std::int32_t k_action_jump = 3;
-constexpr std::int32_t k_action_hurt = 4;
-constexpr std::int32_t k_action_down = 9;
-constexpr std::int32_t k_action_heavy_hurt = 11;
 constexpr std::int32_t k_action_air_swing = 265;
-constexpr std::int32_t k_action_cast_first = 268;
-constexpr std::int32_t k_action_cast_last = 273;
 constexpr std::int32_t k_class_plunge = 2;
+constexpr std::int32_t k_class_cast = 5;
 
 constexpr std::uint32_t k_cast_forces_walk = 0x40000;
-constexpr std::uint32_t k_ailment_heavy = 0x08;
-constexpr std::uint32_t k_ailment_confused = 0x10;
 constexpr std::uint32_t k_accessory_no_slide = 0x4000;
 
 constexpr float k_stick_hold_angle = 1.7951958f; // 4 pi / 7
@@ -80,32 +74,6 @@ constexpr float k_push_dust = 0.11f;
 
 constexpr float k_turn_walking = 0.18f;
 constexpr float k_turn_running = 0.35f;
-
-// The class of a hero's action: ids below 256 are class 0.
-std::int32_t action_class(std::int32_t action)
-{
-    if (action >= 256 && action <= 264) return 1;
-    switch (action) {
-    case 265:
-    case 282:
-        return 3;
-    case 266:
-    case 274:
-        return 4;
-    case 267:
-    case 276:
-        return 2;
-    case 280:
-        return 1;
-    default:
-        return action >= k_action_cast_first && action <= k_action_cast_last ? 5 : 0;
-    }
-}
-
-bool powerless()
-{
-    return g_play_state.game_flags[GF_POWERLESS] != 0 || g_play_state.game_flags[GF_WEAPON] == -1;
-}
 
 bool has_dash()
 {
@@ -178,7 +146,7 @@ void read_switches(GoActor& actor)
 
 void powerless_mode()
 {
-    if (!powerless()) return;
+    if (!player_powerless()) return;
     g_play_state.boost_gauge = 0.0f;
     for (std::int32_t& ticks : g_play_state.powerup_ticks)
         ticks = 0;
@@ -211,8 +179,8 @@ void jump_gesture(GoActor& actor, ControlStep& step)
     if (actor.submerged) {
         step.jump = step.jump_at_once = actor.vertical_speed < k_swim_stroke_below;
     } else if (g_play_state.game_flags[GF_DOUBLE_JUMP] != 0 && control.double_jump == 0 &&
-               control.double_jump_delay == 0 && !powerless() &&
-               action_class(script.current_action) != k_class_plunge &&
+               control.double_jump_delay == 0 && !player_powerless() &&
+               player_action_class(script.current_action) != k_class_plunge &&
                actor.vertical_speed <= k_double_jump_at_most) {
         step.jump = step.double_jump = true;
         control.double_jump = 1;
@@ -297,7 +265,7 @@ void step_by_stick(GoActor& actor, const ControlStep& step, PlayerControl& contr
     switch (control.step_state) {
     case 0: {
         float reference = actor.attack_facing + g_camera_heading;
-        if (g_play_state.ailment_bits & k_ailment_confused) reference -= k_pi / 2.0f;
+        if (g_play_state.ailment_bits & PLAYER_AILMENT_CONFUSED) reference -= k_pi / 2.0f;
         const bool new_push = held && g_input_ring.records[g_input_ring.current ^ 1u].direction == 0;
         if (new_push && std::fabs(math_angle_diff(reference, step.angle)) <= k_gesture_angle)
             open_step(control, 1, step.angle - g_camera_heading);
@@ -372,11 +340,11 @@ void steer(GoActor& actor, ControlStep& step)
 void ailments(GoActor& actor, ControlStep& step)
 {
     const std::uint32_t bits = g_play_state.ailment_bits;
-    if (bits & k_ailment_heavy) {
+    if (bits & PLAYER_AILMENT_HEAVY) {
         player_control_state(actor).running = 0;
         if (step.mode == k_mode_run) step.mode = k_mode_walk;
     }
-    if ((bits & k_ailment_confused) && !step.target) step.angle += k_pi;
+    if ((bits & PLAYER_AILMENT_CONFUSED) && !step.target) step.angle += k_pi;
 }
 
 // A new ACTION press on the ground may speak to whoever stands before the hero, as may a talk
@@ -386,7 +354,7 @@ void talk(GoActor& actor)
     ActorControlInput& input = actor.control_input;
     const bool press = (input.pressed & INPUT_ACTION) && actor.on_ground && !script_event_running() &&
                        actor.script.switches[k_switch_attack] &&
-                       action_class(actor.script.current_action) == 0;
+                       player_action_class(actor.script.current_action) == 0;
     const bool requested = actor.talk_request != 0;
     actor.talk_request = 0;
     if ((press || requested) && player_try_talk(actor)) input.pressed &= ~INPUT_ACTION;
@@ -403,8 +371,8 @@ void dash_release(GoActor& actor)
 void timers(GoActor& actor)
 {
     const std::int32_t action = actor.script.current_action;
-    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != k_action_hurt &&
-        action != k_action_heavy_hurt && action != k_action_down)
+    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != PLAYER_ACTION_HURT &&
+        action != PLAYER_ACTION_HEAVY_HURT && action != PLAYER_ACTION_DOWN)
         --actor.invulnerability_ticks;
     PlayerControl& control = player_control_state(actor);
     if (control.double_jump_delay > 0) --control.double_jump_delay;
@@ -414,7 +382,7 @@ void timers(GoActor& actor)
 void take_off(GoActor& actor, bool double_jump)
 {
     float speed = actor.jump_speed;
-    if (g_play_state.ailment_bits & k_ailment_heavy) speed *= k_heavy_jump_factor;
+    if (g_play_state.ailment_bits & PLAYER_AILMENT_HEAVY) speed *= k_heavy_jump_factor;
     actor.vertical_speed = actor.previous_vertical_speed = speed;
     actor.world._42 += speed;
     actor.jump_phase = k_phase_rising;
@@ -470,9 +438,8 @@ float move_speed(GoActor& actor)
         if (action == PLAYER_ACTION_DASH_RUN || (action == k_action_jump && dashing(actor)))
             speed *= k_dash_speed;
     }
-    const bool casting =
-        action == k_action_air_swing || (action >= k_action_cast_first && action <= k_action_cast_last);
-    if (!actor.on_ground && !powerless() && !script.switches[k_switch_attack] && !casting)
+    const bool casting = action == k_action_air_swing || player_action_class(action) == k_class_cast;
+    if (!actor.on_ground && !player_powerless() && !script.switches[k_switch_attack] && !casting)
         speed *= k_air_locked_speed;
     return speed;
 }

@@ -2,6 +2,7 @@
 #include "platform/impl/mbcs.h"
 #include "platform/impl/window_internal.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/win_dialog.h"
 
 #include <mutex>
 
@@ -33,6 +34,11 @@ void ui_register_classes()
             RegisterClassExA(&window_class);
         }
     });
+}
+
+void InitCommonControls()
+{
+    ui_register_classes();
 }
 
 const UiClass* ui_class_of(HWND handle)
