@@ -56,6 +56,9 @@ void Bgm_Play(std::int32_t id, std::uint32_t flags);
 void bgm_stop(std::int32_t fade_ms);
 const BgmEntry* bgm_find(std::int32_t id);
 
+// "Normal", "Hard" or "Nightmare" of a difficulty level; "Unknown" outside them.
+const char* scene_difficulty_name(std::int32_t level);
+
 // The most of one item the player may hold at the current difficulty (the shop, the drops and
 // the scripts' test read it).
 std::int32_t scene_item_count_cap();
