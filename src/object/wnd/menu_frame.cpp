@@ -5,6 +5,8 @@
 #include "game/g_sound.h"
 #include "gfx/g_gfx.h"
 #include "lowlv/audio/audio_params.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/d3d_state.h"
 #include "lowlv/input/input_poll.h"
 #include "scenegraph/resrc_mgr.h"
 
@@ -79,6 +81,8 @@ void layout(std::span<const MenuPanel> panels, std::int32_t& remembered, std::in
 
 void release_images()
 {
+    // The last quad or text drawn may have left one of them bound; the device must not keep it.
+    if (g_d3d_device) d3d_set_texture_cached(0, nullptr);
     for (IDirect3DTexture8*& image : g_menu_images) {
         if (image) ResrcMgr::Release(RESRC_POOL_TEXTURE, image);
         image = nullptr;

@@ -210,6 +210,8 @@ void menu_cmdbar_init(const MenuOpening& opening)
     }
     sprite_rect_init(g_bar.cursor);
     place_icon(g_bar.cursor, k_commands[g_menu_cmd], k_image_cursor);
+    sprite_rect_init(g_bar.highlight); // its image was the last window's
+
     g_bar.state = STATE_SLIDE_IN;
     g_bar.chosen = -1;
     g_bar.fixed_command = -1;
