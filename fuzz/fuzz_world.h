@@ -18,6 +18,7 @@
 #include "gfx/eft_new.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/menu_image_writer.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
 #include "platform/impl/d3d8_seams.h"
@@ -86,6 +87,9 @@ public:
         game_font_start();
         for (ArchiveSource& file : files)
             add_file(std::move(file));
+        // The scripts' rows 88 and 89 open a real camp menu.
+        for (ArchiveSource& image : menu_camp_image_files())
+            add_file(std::move(image));
         set_scenes(fuzz_world_scenes(), FUZZ_WORLD_SCENE_ID);
         sound_effects_start(m_saved_effect_switch);
         // Sound 0, the windows' decide, takes the plain effect's record.

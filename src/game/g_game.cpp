@@ -23,6 +23,7 @@
 #include "object/go_script_cmd_picture.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "object/wnd/go_wndmain2.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/resrc_mgr.h"
 
@@ -101,6 +102,7 @@ bool back_buffer_32bit()
 
 void game_init()
 {
+    menu_static_init();
     script_install_commands();
     scn_data_load_tables();
     scn_data_load_scene_list();

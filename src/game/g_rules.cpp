@@ -305,7 +305,8 @@ void game_toggle_main_menu(std::int32_t mode)
         shop->close_request = 1;
         g_menu_open &= ~MENU_OPEN_SHOP;
     }
-    if (GoWndMain2* opened = obj_create<GoWndMain2>(g_pool_wndmain2)) opened->Open(mode);
+    if (GoWndMain2* opened = obj_create<GoWndMain2>(g_pool_wndmain2))
+        load_or_free(*opened, [&] { opened->Open(mode); });
     g_menu_open |= MENU_OPEN_CAMP;
 }
 

@@ -85,11 +85,6 @@ void fpu_set_scene_mode()
 #endif
 }
 
-const char* difficulty_name(std::int32_t level)
-{
-    return level >= 0 && level < SCENE_DIFFICULTY_COUNT ? k_difficulty_names[level] : k_unknown_name;
-}
-
 const char* stage_boss_name(std::int32_t scene_id)
 {
     for (const StageBoss& boss : k_stage_bosses)
@@ -103,14 +98,14 @@ const char* story_mode_name()
     if (flags[GF_VERY_EASY]) return "Very Easy";
     if (flags[GF_EASY]) return "Easy";
     if (flags[GF_INFERNO]) return "Inferno";
-    return difficulty_name(flags[GF_DIFFICULTY]);
+    return scene_difficulty_name(flags[GF_DIFFICULTY]);
 }
 
 void find_leaderboards(std::int32_t scene_id)
 {
     if (!g_leaderboards || std::ranges::find(k_sceneless_boards, scene_id) != std::end(k_sceneless_boards))
         return;
-    const char* difficulty = difficulty_name(g_play_state.game_flags[GF_DIFFICULTY]);
+    const char* difficulty = scene_difficulty_name(g_play_state.game_flags[GF_DIFFICULTY]);
     char name[k_cchLeaderboardNameMax];
     if (g_time_attack_mode == 1) {
         std::snprintf(name, sizeof name, "%s - %s", "Boss Rush", difficulty);
@@ -196,6 +191,11 @@ void advance_scene_ids()
 }
 
 } // namespace
+
+const char* scene_difficulty_name(std::int32_t level)
+{
+    return level >= 0 && level < SCENE_DIFFICULTY_COUNT ? k_difficulty_names[level] : k_unknown_name;
+}
 
 std::int32_t scene_difficulty_index()
 {

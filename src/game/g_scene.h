@@ -60,6 +60,8 @@ const BgmEntry* bgm_find(std::int32_t id);
 constexpr int SCENE_DIFFICULTY_COUNT = 3;
 // GF_DIFFICULTY clamped into the tables: a save may hold any value.
 std::int32_t scene_difficulty_index();
+// "Normal", "Hard" or "Nightmare" of a difficulty level; "Unknown" outside them.
+const char* scene_difficulty_name(std::int32_t level);
 
 // The most of one item the player may hold at the current difficulty (the shop, the drops and
 // the scripts' test read it).

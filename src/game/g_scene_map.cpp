@@ -126,17 +126,6 @@ void apply_hit_shape(GoMesh& mesh, const MapObjectRecord& record)
                      record.hit_half_height * s);
 }
 
-// A fatal load gives the half-made object back to its pool, so the sweep never meets it.
-template <typename Object, typename Load> void load_or_free(Object& object, Load load)
-{
-    try {
-        load();
-    } catch (...) {
-        object.DeletingDestructor();
-        throw;
-    }
-}
-
 void place_mesh(const MapObjectRecord& record)
 {
     GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh);

@@ -190,12 +190,17 @@ constexpr ScriptCommandRow k_rows[] = {
 
 } // namespace
 
-void script_release_pictures()
+void script_release_picture_slots()
 {
     for (IDirect3DTexture8*& picture : g_script_pictures) {
         if (picture) ResrcMgr::Release(RESRC_POOL_TEXTURE, picture);
         picture = nullptr;
     }
+}
+
+void script_release_pictures()
+{
+    script_release_picture_slots();
     if (g_script_other_picture) ResrcMgr::Release(RESRC_POOL_TEXTURE, g_script_other_picture);
     g_script_other_picture = nullptr;
 }

@@ -14,5 +14,7 @@ extern IDirect3DTexture8* g_script_pictures[SCRIPT_PICTURE_SLOTS];
 
 // Gives back the kept pictures and the last other picture bound; at game shutdown.
 void script_release_pictures();
+// Gives back the eight kept pictures only; the title does when it opens.
+void script_release_picture_slots();
 
 std::span<const ScriptCommandRow> script_cmd_picture_commands();

@@ -95,3 +95,14 @@ template <typename T, typename Pooled, typename... Args> T* obj_create(MemPool<P
     void* slot = pool.Alloc();
     return slot ? new (slot) T(std::forward<Args>(args)...) : nullptr;
 }
+
+// A fatal load gives the half-made object back to its pool, so the sweep never meets it.
+template <typename Object, typename Load> void load_or_free(Object& object, Load load)
+{
+    try {
+        load();
+    } catch (...) {
+        object.DeletingDestructor();
+        throw;
+    }
+}

@@ -260,3 +260,24 @@ protected:
 
 // Null while the store is not open.
 ISteamUserStats* SteamUserStats();
+
+// The store's overlay. The local store has none: it reports the overlay off unless a test turns
+// it on, and an activation shows nothing but a notice line on standard error.
+class ISteamUtils {
+public:
+    virtual bool IsOverlayEnabled() = 0;
+
+protected:
+    ~ISteamUtils() = default;
+};
+class ISteamFriends {
+public:
+    // Opens the overlay on one of its pages ("Achievements" ...).
+    virtual void ActivateGameOverlay(const char* dialog) = 0;
+
+protected:
+    ~ISteamFriends() = default;
+};
+// Null while the store is not open.
+ISteamUtils* SteamUtils();
+ISteamFriends* SteamFriends();

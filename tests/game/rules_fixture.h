@@ -8,6 +8,7 @@
 #include "game/g_play_status.h"
 #include "game/g_rules.h"
 #include "game/sound_fixture.h"
+#include "lib/menu_image_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lib/wav_writer.h"
@@ -44,6 +45,8 @@ protected:
                                                       "\naction 0 1\nloop: call FUNCID_WAIT 9\n"
                                                       "SCRIPT_OP_JUMP @loop\naction 4 1\nSCRIPT_OP_YIELD\n"
                                                       "action 315 1\nSCRIPT_OP_YIELD\n"))});
+        for (ArchiveSource& image : menu_camp_image_files()) // the camp menu opens over this world
+            add_file(std::move(image));
         mount();
         sound_effects_start(m_saved_play_effect);
         for (std::int32_t id : RULES_SOUNDS)

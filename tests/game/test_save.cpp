@@ -4,6 +4,7 @@
 #include "core/ini.h"
 #include "core/maths.h"
 #include "core/userdir.h"
+#include "doubles/file_size_limit.h"
 #include "game/g_fade.h"
 #include "game/g_play_state.h"
 #include "game/g_rules.h"
@@ -21,8 +22,6 @@
 #include "scene_fixture.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -628,15 +627,10 @@ TEST_P(SaveSlots, AFailedWriteKeepsTheOldSlot)
         EXPECT_EQ(save_write(k_slot), ERR_WRITE_FILE);
         seam_set_store_writes_fail(false);
     } else {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto saved_handler = signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &small);
-        EXPECT_EQ(save_write(k_slot), ERR_WRITE_FILE);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, saved_handler);
+        {
+            const FileSizeLimit limit(1000);
+            EXPECT_EQ(save_write(k_slot), ERR_WRITE_FILE);
+        }
         EXPECT_EQ(folder_names(Local(k_slot).parent_path()), std::vector<std::string>{k_slot});
     }
     EXPECT_EQ(Get(), old);

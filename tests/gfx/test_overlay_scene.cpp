@@ -1,7 +1,7 @@
 #include "game/g_image_table.h"
 #include "gfx/go_emotion.h"
 #include "gfx/go_popup.h"
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 #include "gfx/text_bitmap.h"
 #include "gl_device_fixture.h"
 #include "lib/emotion_image_writer.h"

@@ -1,4 +1,4 @@
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 
 #include <gtest/gtest.h>
 

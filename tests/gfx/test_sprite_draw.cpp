@@ -1,4 +1,4 @@
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 
 #include "game/g_settings.h"
 #include "game/game_font_fixture.h"

@@ -10,6 +10,7 @@
 #include "game/game_font_fixture.h"
 #include "game/input_records.h"
 #include "game/sound_fixture.h"
+#include "lib/menu_image_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lib/wav_writer.h"
@@ -54,6 +55,8 @@ protected:
         game_font_start();
         if (HasFatalFailure()) return;
         add_file({"data\\wave\\effect\\other.wav", short_tone()});
+        for (ArchiveSource& image : menu_camp_image_files()) // rows 88 and 89 open the camp menu
+            add_file(std::move(image));
         for (const char* name : {"s_yes", "s_no"})
             add_file({std::string("data\\map\\") + k_scene + name + ".xso.z",
                       packed_build(sasm_assemble_or_throw(

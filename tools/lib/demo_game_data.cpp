@@ -9,6 +9,7 @@
 #include "lib/demo_trails.h"
 #include "lib/hud_image_writer.h"
 #include "lib/icon_writer.h"
+#include "lib/menu_image_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
 
@@ -330,6 +331,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_decal_images())
         files.push_back(std::move(file));
     for (ArchiveSource& file : hud_image_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : menu_camp_image_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_trail_files())
         files.push_back(std::move(file));

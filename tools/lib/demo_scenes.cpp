@@ -127,6 +127,19 @@ call FUNCID_EVENT "JadeRing"
 call FUNCID_TOPIC_KNOWN 86
 )";
 
+// The save point: standing on it (flag 157) and pressing decide opens the save screen; a hero who
+// stepped off before the press starts over, and one who saved must step off before saving again.
+constexpr const char* k_save_point_script = R"(action 0
+start: call FUNCID_WAIT_FLAG flag:157 1
+call FUNCID_WAIT_WINDOW
+call FUNCID_FLAG_EQINT flag:157 0
+SCRIPT_OP_JNE @start
+call FUNCID_SAVE_MENU "Forest Road"
+call FUNCID_WAIT_FLAG flag:157 0
+SCRIPT_OP_JUMP @start
+)";
+constexpr const char* k_save_point_start = "call FUNCID_SCRIPT_START \"savept\"\n";
+
 constexpr const char* k_nowhere_script = R"(action 0
 SCRIPT_OP_YIELD
 )";
@@ -150,17 +163,21 @@ SceneSet demo_scene_set()
         {.path = "s_10\\s_1010\\",
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
-         .start_script = demo_room_start_script(demo_room_second_style(), 2, second_map_tail()),
+         .start_script =
+             demo_room_start_script(demo_room_second_style(), 2, k_save_point_start + second_map_tail()),
          .title = "Starting Room",
          .info_text = "The room where the journey begins.",
          .map_x = 120,
-         .map_y = 96},
+         .map_y = 96,
+         .scripts = {{"savept", k_save_point_script}}},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,
-                                                std::string(k_hero_abilities) + k_first_map_tail),
+                                                std::string(k_hero_abilities) + k_save_point_start +
+                                                    k_first_map_tail),
          .title = "Forest Road",
-         .scripts = {{"ring", k_ring_script},
+         .scripts = {{"savept", k_save_point_script},
+                     {"ring", k_ring_script},
                      {"show", show_script()},
                      {"talk", k_talk_script},
                      {"talk_yes", k_talk_yes_script},

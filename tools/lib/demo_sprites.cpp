@@ -265,6 +265,19 @@ std::vector<ArchiveSource> demo_sound_files()
         {"data\\wave\\effect\\chord.wav", wav(11025, 523.0)},
     };
     add_footsteps(table, files);
+    // The menus' sounds: cancel, refusal, cursor move and purchase, each a short tone of its own.
+    const struct {
+        std::uint32_t id;
+        const char* name;
+        double hz;
+    } menu_sounds[] = {{1, "menu_cancel", 330.0},
+                       {2, "menu_refuse", 150.0},
+                       {3, "menu_cursor", 990.0},
+                       {4, "menu_buy", 660.0}};
+    for (const auto& sound : menu_sounds) {
+        table.Effect({.id = sound.id, .name = sound.name, .voices = 1});
+        files.push_back({std::string("data\\wave\\effect\\") + sound.name + ".wav", wav(2205, sound.hz)});
+    }
     files.push_back({SOUND_TABLE_EFFECT_PATH, table.Bytes()});
     return files;
 }

@@ -1,5 +1,7 @@
 #include "lib/hud_image_writer.h"
 
+#include "lib/pixel_box.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -7,17 +9,7 @@
 
 namespace {
 
-struct Box {
-    std::uint32_t x, y, width, height;
-    bool contains(std::uint32_t px, std::uint32_t py) const
-    {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
-    bool rim(std::uint32_t px, std::uint32_t py) const
-    {
-        return px == x || py == y || px + 1 == x + width || py + 1 == y + height;
-    }
-};
+using Box = PixelBox;
 
 // Digits 0-9 in a 3 x 5 grid, the top row in the low three bits.
 constexpr std::array<std::uint16_t, 10> k_digits = {0x7B6F, 0x749A, 0x73E7, 0x79E7, 0x49ED,

@@ -16,7 +16,9 @@
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/d3d/d3d_state.h"
 #include "lowlv/input/input_poll.h"
+#include "object/go_script_cmd_picture.h"
 #include "object/obj_pools.h"
+#include "platform/steam_api.h"
 #include "platform/win_file.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
@@ -48,6 +50,10 @@ constexpr std::uint32_t k_picture_mip_levels = 1;
 constexpr std::uint32_t k_white = 0xFFFFFF;
 constexpr std::uint32_t k_black = 0;
 constexpr std::uint8_t k_main_row_time_attack = 2;
+constexpr std::uint8_t k_main_row_after_load = 2; // the first row after "Load Game"
+constexpr float k_main_menu_y = 340.0f;
+constexpr float k_main_menu_y_raised = 328.0f; // room for "Time Attack" and "Achievements" both
+constexpr const char* k_overlay_achievements = "Achievements";
 constexpr std::int32_t k_music_fade_ms = 1500;
 
 // The movie scenes: the file (relative to the program's folder) and its music.
@@ -179,6 +185,7 @@ void GoWndDemo::InitTitle()
     title_picture = tex_load_by_name(k_title_picture, k_picture_mip_levels, D3DFMT_R5G6B5, 0, nullptr);
     restore_title_page();
     extra_difficulties = extra_difficulties_offered() ? 1 : 0;
+    script_release_picture_slots();
     sys_trim_memory();
     title_map = create_title_map();
 }
@@ -277,6 +284,29 @@ void GoWndDemo::SetNextScene(const char* path)
 void GoWndDemo::Update()
 {
     if (mode == WNDDEMO_MOVIE) RunDemo();
+}
+
+bool title_overlay_enabled()
+{
+    ISteamUtils* utils = SteamUtils();
+    return utils && utils->IsOverlayEnabled();
+}
+
+float title_main_menu_y()
+{
+    return title_overlay_enabled() && g_game_clear_flag >= 1 ? k_main_menu_y_raised : k_main_menu_y;
+}
+
+void title_on_achievements(GoWndDialog&)
+{
+    if (ISteamFriends* friends = SteamFriends()) friends->ActivateGameOverlay(k_overlay_achievements);
+    g_title_cursor_index = k_main_row_after_load + (g_game_clear_flag >= 1 ? 1 : 0);
+}
+
+std::uint8_t title_options_row()
+{
+    return static_cast<std::uint8_t>(k_main_row_after_load + (g_game_clear_flag >= 1 ? 1 : 0) +
+                                     (title_overlay_enabled() ? 1 : 0));
 }
 
 void title_start_game()

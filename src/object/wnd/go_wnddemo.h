@@ -15,6 +15,8 @@ enum WndDemoMode : std::int32_t {
     WNDDEMO_MOVIE = 1,
 };
 
+class GoWndDialog;
+
 extern std::uint8_t g_title_demo_active; // a title or demo window lives
 
 // The title's page, built again by its menus whenever no page is open.
@@ -69,6 +71,17 @@ public:
 protected:
     ~GoWndDemo() override;
 };
+
+// The title's rows that the store's overlay adds to: the overlay counts when the store is open
+// and reports it enabled; then, after a first clear, the main menu sits higher (y 328, else
+// 340) to make room for the "Achievements" row.
+bool title_overlay_enabled();
+float title_main_menu_y();
+// "Achievements": the overlay's achievements page; the main-menu row is remembered on it.
+void title_on_achievements(GoWndDialog& dialog);
+// The main-menu row that "Options" is remembered as: after "Time Attack" (offered after a clear)
+// and "Achievements" (offered with the overlay).
+std::uint8_t title_options_row();
 
 // A new game from the title's choices: the play state made new, the title left, its music faded.
 void title_start_game();

@@ -16,6 +16,7 @@
 #include "lowlv/input/input_state.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndtext.h"
+#include "object/wnd/wnd_local.h"
 #include "scenegraph/renderer.h"
 
 #include <cmath>
@@ -32,11 +33,6 @@ constexpr unsigned k_line_body_surface = 95;
 constexpr std::int32_t k_surface_width = 256;
 constexpr std::int32_t k_surface_height = 28;
 constexpr std::int32_t k_body_surface_height = 60;
-constexpr std::int32_t k_reveal_all = 0x7FFF0000;
-constexpr std::int32_t k_reveal_step = 0x7000; // 0.4375 characters a tick
-constexpr std::int32_t k_reveal_fast_step = 0x30000;
-constexpr std::int32_t k_ticks_per_typewriter_sound = 5;
-constexpr float k_fade_step = 0.075f;
 
 constexpr float k_box_margin = 32.0f;
 constexpr float k_box_bottom_margin = 8.0f;
@@ -159,7 +155,7 @@ HRESULT GoWndDialog::SetupMessageBox(const char* body, D3DXVECTOR2 at, std::int3
     const HRESULT hr = take_script_text(items[0].label, body);
     const TextRequest measured =
         make_surface(surfaces[0], items[0].label, k_body_surface_height, k_line_body_surface);
-    reveal_end = items[0].label[0] == '\0' ? k_reveal_all : measured.counted;
+    reveal_end = items[0].label[0] == '\0' ? WND_REVEAL_ALL : measured.counted;
     widest = static_cast<float>(measured.virtual_width);
     items[0].row_x = icon == k_no_icon ? 0.0f : k_body_x_icon;
     box_size.x = widest + (icon == k_no_icon ? k_body_margin : k_body_margin_icon);
@@ -205,7 +201,7 @@ void GoWndDialog::Layout()
         items[i].row_y = i == 0 ? k_title_row_y : k_row_gap + k_row_height * static_cast<float>(i - 1);
         if (width > widest) widest = width;
     }
-    if (items[0].label[0] == '\0') reveal_end = k_reveal_all;
+    if (items[0].label[0] == '\0') reveal_end = WND_REVEAL_ALL;
     box_size.x = widest + k_box_margin;
     box_size.y += k_box_bottom_margin;
 }
@@ -255,7 +251,7 @@ void GoWndDialog::Update()
     if (!g_whole_tick) return EndTick();
     if (decided) {
         ticks_shown = 0;
-        alpha -= k_fade_step;
+        alpha -= WND_FADE_STEP;
         if (alpha > 0.0f) return EndTick();
         go_kill(*this);
         return;
@@ -264,7 +260,7 @@ void GoWndDialog::Update()
     if (has_input && !had_focus && g_pointer_in_use) HoverRow();
     had_focus = has_input ? 1 : 0;
     if (alpha < 1.0f) {
-        alpha += k_fade_step;
+        alpha += WND_FADE_STEP;
         if (alpha < 1.0f) return EndTick();
         alpha = 1.0f;
     }
@@ -338,11 +334,11 @@ bool GoWndDialog::TitleRevealed() const
 
 void GoWndDialog::RevealTitle(bool has_input)
 {
-    if (++tick_sound_count >= k_ticks_per_typewriter_sound) {
+    if (++tick_sound_count >= WND_TICKS_PER_TYPEWRITER_SOUND) {
         tick_sound_count = 0;
         if (typewriter_sound) sound_play(k_sound_typewriter, k_sound_level);
     }
-    reveal_position += fast_reveal ? k_reveal_fast_step : k_reveal_step;
+    reveal_position += fast_reveal ? WND_REVEAL_FAST_STEP : WND_REVEAL_STEP;
     if (close_request || (has_input && (input_current_record().held & INPUT_ACTION))) fast_reveal = 1;
 }
 
@@ -441,7 +437,7 @@ void GoWndDialog::DrawItems(D3DCOLOR color)
         if (item.label[0] == '\0') continue;
         TextRequest request;
         request.text = item.label;
-        request.visible = i == 0 ? reveal_position : k_reveal_all;
+        request.visible = i == 0 ? reveal_position : WND_REVEAL_ALL;
         request.color = k_white;
         request.clear = 1;
         text_render(surfaces[i], request);

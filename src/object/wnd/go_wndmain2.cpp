@@ -1,35 +1,41 @@
 #include "object/wnd/go_wndmain2.h"
 
+#include "game/g_overlay.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "game/g_rules.h"
 #include "game/g_scene.h"
 #include "game/g_sound.h"
 #include "game/g_tick.h"
-#include "lowlv/audio/audio_params.h"
+#include "lowlv/input/input_poll.h"
+#include "object/wnd/wnd_local.h"
 
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-struct ModePage {
+struct ModeRow {
     std::int32_t mode;
     std::int32_t start_page;
+    MenuScreen images;
 };
-constexpr ModePage k_start_pages[] = {
-    {MAIN2_MODE_CAMP, 0}, {MAIN2_MODE_SAVE, 4}, {MAIN2_MODE_TITLE_LOAD, 8}, {MAIN2_MODE_TITLE_OPTIONS, 17}};
+constexpr ModeRow k_modes[] = {{MAIN2_MODE_CAMP, 0, MENU_SCREEN_CAMP},
+                               {MAIN2_MODE_SAVE, 4, MENU_SCREEN_SAVE},
+                               {MAIN2_MODE_TITLE_LOAD, 8, MENU_SCREEN_LOAD},
+                               {MAIN2_MODE_TITLE_OPTIONS, 17, MENU_SCREEN_OPTIONS}};
+constexpr std::uint32_t k_draw_layer = 0x05000000;
 constexpr int k_first_pictures = 3; // unlocked from the start
 constexpr std::int32_t k_set_weapon_first = 1;
 constexpr std::int32_t k_set_weapon_last = 5;
 constexpr std::int32_t k_set_shield_step = 6;  // the set's shield is its weapon + 6
 constexpr std::int32_t k_set_armour_step = 12; // and its armour its weapon + 12
 
-std::int32_t start_page(std::int32_t mode)
+const ModeRow& mode_row(std::int32_t mode)
 {
-    for (const ModePage& row : k_start_pages)
-        if (row.mode == mode) return row.start_page;
-    return 0;
+    for (const ModeRow& row : k_modes)
+        if (row.mode == mode) return row;
+    return k_modes[0];
 }
 
 // A complete set of weapon w, shield w + 6 and armour w + 12 is worn; weapon 0 has no set.
@@ -65,12 +71,32 @@ void menu_after_panels()
 
 void GoWndMain2::Open(std::int32_t open_mode)
 {
+    const InputRecord& input = input_current_record();
     mode = open_mode;
-    page = start_page(open_mode);
+    saved_pointer_x = input.cursor_x;
+    saved_pointer_y = input.cursor_y;
+    const ModeRow& row = mode_row(open_mode);
+    page = row.start_page;
     std::uint8_t(&gallery)[PLAY_GALLERY_COUNT] = g_play_state.gallery;
     if (gallery[0] == 0)
         for (int i = 0; i < k_first_pictures; ++i)
             gallery[i] = 1;
+    menu_take_images(row.images, this);
+    const MenuOpening opening{open_mode, row.start_page};
+    for (const MenuPanel& panel : g_menu_camp_panels)
+        if (panel.open) panel.open(opening);
+    g_menu_focus_page = row.start_page;
+    g_menu_ready = 1;
+    g_menu_focus.material = MENU_MAT_SPRITE;
+    tick_count = 0;
+}
+
+GoWndMain2::~GoWndMain2()
+{
+    input_set_cursor(saved_pointer_x, saved_pointer_y);
+    menu_give_back_images(this);
+    for (const MenuPanel& panel : g_menu_camp_panels)
+        if (panel.release) panel.release();
 }
 
 void GoWndMain2::Update()
@@ -79,21 +105,25 @@ void GoWndMain2::Update()
         go_kill(*this);
         return;
     }
-    if (g_whole_tick && RunPanels()) menu_after_panels();
+    if (g_whole_tick) {
+        if (!RunPanels()) return;
+        menu_after_panels();
+    }
+    if (g_draw_frame) hud_queue_layer(k_draw_layer, &GoWndMain2::Draw, this);
 }
 
 bool GoWndMain2::RunPanels()
 {
-    const InputRecord input = menu_panel_input(tick_count);
-    if (input.pressed & INPUT_CANCEL) {
-        sound_play(MENU_SOUND_CANCEL, AUDIO_VOLUME_MAX);
-        page = MENU_PAGE_CLOSE;
-    }
-    if (page != MENU_PAGE_CLOSE) return true;
+    if (menu_walk(g_menu_camp_panels, page, tick_count, menu_layout_frames)) return true;
     g_play_state.game_flags[GF_EQUIP_SET] = equipment_set();
     g_timeattack_stage_ticks = 0;
     g_timeattack_total_ticks = 0;
     game_toggle_main_menu(MENU_PAGE_CLOSE);
     go_kill(*this);
     return false;
+}
+
+void GoWndMain2::Draw(RenderQueueItem*, void*)
+{
+    menu_draw_panels(g_menu_camp_panels, g_menu_camp_draw_order);
 }

@@ -3,8 +3,10 @@
 // ticks after opening, and take it from everything behind them while they stay open.
 #pragma once
 
+#include "game/g_play_state.h"
 #include "lowlv/input/input_state.h"
 #include "object/go_base.h"
+#include "scenegraph/renderer_queue.h"
 
 #include <cstdint>
 
@@ -26,8 +28,10 @@ class GoWndMain2 : public GoBase {
 public:
     GoWndMain2() : GoBase(go_next_object_id(GO_CLASS_WNDMAIN2), GO_CLASS_WNDMAIN2) {}
 
-    // Opens on the mode's start page (modes outside the table: the camp menu's). The first three
-    // pictures of the gallery are unlocked when the first is not yet.
+    // Opens on the mode's start page with its image set (modes outside the table: the camp
+    // menu's), taking the menu images and the text surface from any window that still holds them.
+    // The first three pictures of the gallery are unlocked when the first is not yet. Throws
+    // RuntimeError when an image or the text surface cannot be made.
     void Open(std::int32_t mode);
     // A close request kills it. On whole ticks the panels run; while the menu stays open the
     // status is recomputed and the input is taken from the world.
@@ -35,12 +39,37 @@ public:
     // False once the menu closed this tick. Cancel closes it: the matching equipment set is
     // noted, the time-attack clocks restart, the camp-menu bit is cleared and it dies.
     bool RunPanels();
+    // The row-13 callback; `user` is the window.
+    static void Draw(RenderQueueItem* item, void* user);
 
     std::uint8_t close_request = 0;
     std::int32_t mode = MAIN2_MODE_CAMP;
+    std::int32_t saved_pointer_x = 0; // put back when the window ends
+    std::int32_t saved_pointer_y = 0;
     std::int32_t page = 0;
     std::int32_t tick_count = 0; // whole ticks since opening, up to MENU_DEAF_TICKS
+
+protected:
+    // Puts the pointer back, gives back the images and the text surface when it holds them, and
+    // releases the panels' own textures.
+    ~GoWndMain2() override;
 };
+
+// The texts of a save slot's row from its summary and the header reader's result, as the slot
+// list shows them beside the slot's number.
+struct MenuSlotTexts {
+    char level[16];
+    char difficulty[16];
+    char date[12];
+    char time[12];
+    char play_time[32]; // empty: no play time shown
+    char empty[48];     // "No Data" or "Broken Data" dashes; empty for a valid slot
+};
+void menu_slots_row_texts(const SaveSummary& summary, std::int32_t result, MenuSlotTexts& out);
+
+// Every panel of the camp menu and the shop in its first state: run once at start-up, and by
+// tests that begin from the program's first state.
+void menu_static_init();
 
 // What the panels see this tick: the current input record, or nothing while the menu is still
 // deaf (which counts the tick).

@@ -1,10 +1,9 @@
 #include "object/wnd/go_wndshop2.h"
 
 #include "game/g_rules.h"
-#include "game/g_sound.h"
 #include "game/g_tick.h"
-#include "lowlv/audio/audio_params.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/wnd_local.h"
 
 namespace {
 
@@ -17,6 +16,7 @@ void GoWndShop2::Open(std::int32_t open_kind)
 {
     kind = open_kind;
     page = open_kind == SHOP_KIND_BLACKSMITH ? k_upgrade_page : k_buy_list_page;
+    g_menu_shop_focus_page = page;
 }
 
 void GoWndShop2::Update()
@@ -28,14 +28,16 @@ void GoWndShop2::Update()
     if (g_whole_tick && RunPanels()) menu_after_panels();
 }
 
+GoWndShop2::~GoWndShop2()
+{
+    menu_give_back_images(this);
+    for (const MenuPanel& panel : g_menu_shop_panels)
+        if (panel.release) panel.release();
+}
+
 bool GoWndShop2::RunPanels()
 {
-    const InputRecord input = menu_panel_input(tick_count);
-    if (input.pressed & INPUT_CANCEL) {
-        sound_play(MENU_SOUND_CANCEL, AUDIO_VOLUME_MAX);
-        page = MENU_PAGE_CLOSE;
-    }
-    if (page != MENU_PAGE_CLOSE) return true;
+    if (menu_walk(g_menu_shop_panels, page, tick_count, menu_layout_frames_shop)) return true;
     game_toggle_shop(MENU_PAGE_CLOSE);
     go_kill(*this);
     return false;

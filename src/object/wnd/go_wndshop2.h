@@ -19,11 +19,16 @@ public:
     // As the camp menu's: a close request kills it; on whole ticks the panels run, and while the
     // shop stays open the status is recomputed and the input taken from the world.
     void Update() override;
-    // False once the shop closed this tick: cancel clears the shop bit and it dies.
+    // The shop's panels on the camp menu's frame. False once the shop closed this tick: the
+    // shop bit is cleared and it dies.
     bool RunPanels();
 
     std::uint8_t close_request = 0;
     std::int32_t kind = SHOP_KIND_FIRST;
     std::int32_t page = 0;
     std::int32_t tick_count = 0; // whole ticks since opening, up to MENU_DEAF_TICKS
+
+protected:
+    // Gives back the menu images when it holds them, and the panels' own textures.
+    ~GoWndShop2() override;
 };

@@ -12,10 +12,11 @@
 #include "game/g_sound.h"
 #include "game/g_tf.h"
 #include "game/g_tick.h"
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 #include "lowlv/input/input_poll.h"
 #include "lowlv/input/input_state.h"
 #include "object/obj_pools.h"
+#include "object/wnd/wnd_local.h"
 #include "scenegraph/renderer.h"
 
 #include <algorithm>
@@ -38,10 +39,6 @@ constexpr const char* k_name_line_start = "<nocount><scale:.8><y:-4><color:0xfff
 constexpr const char* k_name_line_end = "<count>\n<y:8><scale:1.0><y:0><color:0xffffffff>";
 
 constexpr std::int32_t k_one_character = 0x10000;
-constexpr std::int32_t k_reveal_step = 0x7000; // 0.4375 characters a tick
-constexpr std::int32_t k_reveal_fast_step = 0x30000;
-constexpr std::int32_t k_ticks_per_typewriter_sound = 5;
-constexpr float k_fade_step = 0.075f;
 constexpr float k_text_fade_step = 0.05f;
 constexpr std::uint32_t k_decide_keys = INPUT_DECIDE | INPUT_CLICK;
 
@@ -280,7 +277,7 @@ void GoWndText::Update()
             text_alpha = std::max(0.0f, text_alpha - k_text_fade_step * g_frame_step);
             if (g_whole_tick) input_clear_record();
         } else if (done) {
-            alpha -= k_fade_step * g_frame_step;
+            alpha -= WND_FADE_STEP * g_frame_step;
             if (alpha <= 0.0f) {
                 g_play_state.hud_hide = 0.0f;
                 go_kill(*this);
@@ -295,7 +292,7 @@ void GoWndText::Update()
 bool GoWndText::StepPage()
 {
     if (alpha < 1.0f) {
-        alpha += k_fade_step * g_frame_step;
+        alpha += WND_FADE_STEP * g_frame_step;
         if (alpha < 1.0f) return true;
         alpha = 1.0f;
     }
@@ -332,11 +329,11 @@ bool GoWndText::StepHiding()
 
 void GoWndText::StepReveal()
 {
-    if (++tick_sound_count >= k_ticks_per_typewriter_sound) {
+    if (++tick_sound_count >= WND_TICKS_PER_TYPEWRITER_SOUND) {
         tick_sound_count = 0;
         sound_play(k_sound_typewriter, k_sound_level);
     }
-    reveal_position += fast_reveal ? k_reveal_fast_step : k_reveal_step;
+    reveal_position += fast_reveal ? WND_REVEAL_FAST_STEP : WND_REVEAL_STEP;
     if (close_request || (decide_armed && (input_current_record().held & k_decide_keys))) fast_reveal = 1;
 }
 

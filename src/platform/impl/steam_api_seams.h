@@ -72,3 +72,14 @@ struct StoreStatsCall {
 // STORE_STATS_LOG_LIMIT / 2.
 constexpr std::size_t STORE_STATS_LOG_LIMIT = 4096;
 const std::vector<StoreStatsCall>& seam_stats_call_log();
+
+// The overlay: whether the open store reports it enabled, and the overlay pages asked for, each
+// with the user it was opened on (0 for the store's own pages). Closing the store turns the
+// overlay off and clears the log.
+void seam_set_overlay_enabled(bool enabled);
+struct StoreOverlayCall {
+    std::string dialog;
+    std::uint64_t user = 0;
+    bool operator==(const StoreOverlayCall&) const = default;
+};
+const std::vector<StoreOverlayCall>& seam_overlay_calls();

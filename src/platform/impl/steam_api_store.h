@@ -35,6 +35,8 @@ public:
 };
 
 bool store_is_open();
+// The overlay's switch and log back to a fresh store's (steam_api_overlay.cpp).
+void store_forget_overlay();
 // The open store's host folder; empty while it is closed.
 const std::string& store_folder();
 // The store's own user, by the host account.

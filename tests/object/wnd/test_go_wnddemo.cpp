@@ -17,6 +17,11 @@
 #include "lib/sound_table_writer.h"
 #include "lib/table_writer.h"
 #include "lib/wav_writer.h"
+#include "object/go_script_cmd_picture.h"
+#include "object/obj_pools.h"
+#include "object/wnd/go_wnddialog.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
 
@@ -418,4 +423,56 @@ TEST_F(TitleTest, StartGameWithoutATitleLeavesTheFadeAlone)
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(posted.back().type, AUDIO_CMD_STREAM_STOP);
     EXPECT_EQ(posted.back().delay, 1500u);
+}
+
+// ---- The store's overlay and the script pictures ----------------------------------------------------
+
+// Opening the title gives back the eight pictures the event scripts kept.
+TEST_F(TitleTest, InitTitleGivesBackTheScriptPictures)
+{
+    for (int slot : {0, 7})
+        g_script_pictures[slot] = tex_load_by_name(k_title_picture, 1, D3DFMT_R5G6B5, 0, nullptr);
+    ASSERT_EQ(texture_references(k_title_picture), 2);
+    make_title();
+    for (IDirect3DTexture8* picture : g_script_pictures)
+        EXPECT_EQ(picture, nullptr);
+    EXPECT_EQ(texture_references(k_title_picture), 1) << "the title's own picture";
+}
+
+// The overlay counts only when the store is open and reports it enabled; it raises the main menu
+// after a clear, takes the "Achievements" callback to the store's page and moves the options row.
+TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
+{
+    TempFolder store;
+    seam_set_store_folder(store.host());
+    EXPECT_FALSE(title_overlay_enabled()) << "store closed";
+    ASSERT_TRUE(SteamAPI_Init());
+    const struct {
+        bool overlay;
+        std::uint8_t clears;
+        float y;
+        std::uint8_t options_row, achievements_row;
+    } cases[] = {{false, 0, 340, 2, 2},
+                 {false, 1, 340, 3, 3},
+                 {true, 0, 340, 3, 2},
+                 {true, 1, 328, 4, 3},
+                 {true, 3, 328, 4, 3}};
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    GoWndDialog* dialog = obj_create<GoWndDialog>(g_pool_wnddialog); // the row's own list
+    ASSERT_NE(dialog, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.overlay << " " << int(c.clears));
+        seam_set_overlay_enabled(c.overlay);
+        g_game_clear_flag = c.clears;
+        EXPECT_EQ(title_overlay_enabled(), c.overlay);
+        EXPECT_EQ(title_main_menu_y(), c.y);
+        EXPECT_EQ(title_options_row(), c.options_row);
+        title_on_achievements(*dialog);
+        EXPECT_EQ(g_title_cursor_index, c.achievements_row);
+    }
+    g_game_clear_flag = saved_clears;
+    EXPECT_EQ(seam_overlay_calls(), std::vector<StoreOverlayCall>(std::size(cases), {"Achievements", 0}));
+    SteamAPI_Shutdown();
+    seam_set_store_folder("");
+    EXPECT_FALSE(title_overlay_enabled());
 }

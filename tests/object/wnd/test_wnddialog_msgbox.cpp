@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "game/g_image_table.h"
 #include "game/g_settings.h"
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 #include "object/wnd/wnd_fixture.h"
 
 #include <gtest/gtest.h>

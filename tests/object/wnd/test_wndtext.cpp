@@ -8,7 +8,7 @@
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
 #include "game/g_tf.h"
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 #include "gfx/test_popup_fixture.h"
 #include "lib/aia_writer.h"
 #include "object/obj_pools.h"

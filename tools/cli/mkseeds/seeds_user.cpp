@@ -12,6 +12,7 @@
 #include "lib/store_writer.h"
 
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -127,6 +128,16 @@ void write_save_seeds(SeedWriter& seeds)
     seeds.Add("save_header", "full_texts",
               save_slot_bytes(image, {"12/31/2099", "23:59:59", std::string(48, 'L')}));
     seeds.Add("save_header", "other_version", save_slot_bytes(image, {}, {}, 2));
+    // The play time and difficulty at their edges, for the slot list's row texts.
+    const struct {
+        const char* name;
+        std::int32_t play_ticks, difficulty;
+    } edges[] = {{"ticks_zero", 0, 0}, {"ticks_negative", -1, 0}, {"ticks_max", INT32_MAX, 4}};
+    for (const auto& edge : edges)
+        seeds.Add("save_header", edge.name,
+                  save_slot_bytes(
+                      save_play_state_image({.difficulty = edge.difficulty, .play_ticks = edge.play_ticks}),
+                      {.location = std::string(48, 'P')}));
     const Bytes slot = save_slot_bytes(image, {});
     seeds.Add("save_header", "header_only", Bytes(slot.begin(), slot.begin() + SAVE_SLOT_HEADER_SIZE));
     for (std::int32_t scene :

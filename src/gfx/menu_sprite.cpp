@@ -1,4 +1,4 @@
-#include "gfx/sprite.h"
+#include "gfx/menu_sprite.h"
 
 #include "core/errors.h"
 #include "game/g_game.h"

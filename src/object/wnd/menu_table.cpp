@@ -1,0 +1,139 @@
+// The panels of the camp menu and the shop, in the order their windows run them. A panel whose
+// update takes more than the page and the input fetches the rest here, from the accessor of the
+// panel before it, at the moment it runs.
+#include "object/wnd/go_wndmain2.h"
+#include "object/wnd/wnd_local.h"
+
+#include <initializer_list>
+#include <iterator>
+
+namespace {
+
+// Pages of the panels still waiting for their screens: they only know how to leave.
+constexpr std::int32_t k_page_command_bar = 0;
+constexpr std::int32_t k_page_equipment = 1;
+constexpr std::int32_t k_page_items = 2;
+constexpr std::int32_t k_page_options = 11;
+constexpr std::int32_t k_page_title_options = 17;
+constexpr std::int32_t k_page_browser = 18;
+constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
+constexpr std::int32_t k_page_shop_buy = 1;
+constexpr std::int32_t k_page_shop_upgrade = 4;
+
+constexpr std::uint8_t k_all = MENU_CMD_ALL;
+constexpr std::uint8_t bits(std::initializer_list<std::int32_t> commands)
+{
+    std::uint8_t result = 0;
+    for (std::int32_t command : commands)
+        result |= menu_command_bit(command);
+    return result;
+}
+constexpr std::uint32_t pages(std::initializer_list<std::int32_t> list)
+{
+    std::uint32_t result = 0;
+    for (std::int32_t page : list)
+        result |= menu_page_bit(page);
+    return result;
+}
+
+constexpr MenuPanel k_camp_panels[] = {
+    {menu_cmdbar_static_init, menu_cmdbar_init, menu_cmdbar_update, menu_cmdbar_draw, k_all,
+     pages({k_page_command_bar}), menu_cmdbar_focus, nullptr},
+    {nullptr, nullptr,
+     [](std::int32_t& page, InputRecord input) {
+         menu_cancel_back(page, input, k_page_equipment, k_page_command_bar);
+     },
+     nullptr, bits({MENU_CMD_EQUIP}), 0, nullptr, nullptr},
+    {nullptr, nullptr,
+     [](std::int32_t& page, InputRecord input) {
+         menu_cancel_back(page, input, k_page_items, k_page_command_bar);
+     },
+     nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr}, // item use
+    {nullptr, nullptr, nullptr, nullptr, k_all, 0, nullptr, nullptr},                  // help
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_EQUIP, MENU_CMD_ITEMS}), 0, nullptr,
+     nullptr}, // status
+    {menu_slots_static_init, [](const MenuOpening&) { menu_slots_init(true); }, menu_slots_update,
+     menu_slots_draw, bits({MENU_CMD_LOAD, MENU_CMD_SAVE, MENU_CMD_TITLE_LOAD}), pages({4, 6, 8}),
+     menu_slots_focus, nullptr},
+    {menu_confirm_static_init, [](const MenuOpening&) { menu_load_init(); },
+     [](std::int32_t& page, InputRecord input) {
+         const MenuSlot slot = menu_slots_current();
+         menu_load_update(page, slot.row, slot.file_name, slot.number, input);
+     },
+     menu_load_draw, bits({MENU_CMD_LOAD, MENU_CMD_TITLE_LOAD}), pages({7, 9}), menu_load_focus, nullptr},
+    {nullptr, [](const MenuOpening&) { menu_save_init(); },
+     [](std::int32_t& page, InputRecord input) {
+         const MenuSlot slot = menu_slots_current();
+         menu_save_update(page, slot.row, slot.file_name, slot.number, input);
+     },
+     menu_save_draw, bits({MENU_CMD_SAVE}), pages({5}), menu_save_focus, nullptr},
+    {nullptr,
+     [](const MenuOpening& opening) {
+         menu_delete_init(opening.start_page == k_page_command_bar ? k_page_camp_load : opening.start_page);
+     },
+     [](std::int32_t& page, InputRecord input) {
+         const MenuSlot slot = menu_slots_current();
+         menu_delete_update(page, slot.row, slot.file_name, input);
+     },
+     menu_delete_draw, bits({MENU_CMD_LOAD, MENU_CMD_SAVE, MENU_CMD_TITLE_LOAD}), pages({10}),
+     menu_delete_focus, nullptr},
+    {nullptr, nullptr,
+     [](std::int32_t& page, InputRecord input) {
+         menu_cancel_back(page, input, k_page_options, k_page_command_bar);
+         menu_cancel_back(page, input, k_page_title_options, MENU_PAGE_CLOSE);
+     },
+     nullptr, bits({MENU_CMD_OPTIONS, MENU_CMD_TITLE_OPTIONS}), 0, nullptr, nullptr},
+    {nullptr, nullptr,
+     [](std::int32_t& page, InputRecord input) {
+         menu_cancel_back(page, input, k_page_browser, k_page_command_bar);
+     },
+     nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr},                            // browser tabs
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // categories
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // entry list
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // entry viewer
+    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // gallery
+};
+
+enum CampRow : std::uint8_t {
+    ROW_COMMAND_BAR,
+    ROW_EQUIPMENT,
+    ROW_ITEMS,
+    ROW_ITEM_USE,
+    ROW_HELP,
+    ROW_STATUS,
+    ROW_SLOTS,
+    ROW_LOAD,
+    ROW_SAVE,
+    ROW_DELETE,
+    ROW_OPTIONS,
+    ROW_BROWSER_TABS,
+    ROW_CATEGORIES,
+    ROW_ENTRY_LIST,
+    ROW_VIEWER,
+    ROW_GALLERY,
+    ROW_COUNT,
+};
+static_assert(std::size(k_camp_panels) == ROW_COUNT);
+
+// Later rows draw over earlier ones.
+constexpr std::uint8_t k_camp_draw_order[] = {
+    ROW_COMMAND_BAR, ROW_HELP,         ROW_EQUIPMENT,  ROW_ITEMS,      ROW_STATUS, ROW_ITEM_USE,
+    ROW_OPTIONS,     ROW_BROWSER_TABS, ROW_CATEGORIES, ROW_ENTRY_LIST, ROW_VIEWER, ROW_GALLERY,
+    ROW_SLOTS,       ROW_SAVE,         ROW_LOAD,       ROW_DELETE,
+};
+
+constexpr MenuPanel k_shop_panels[] = {
+    {nullptr, nullptr,
+     [](std::int32_t& page, InputRecord input) {
+         menu_cancel_back(page, input, k_page_shop_buy, MENU_PAGE_CLOSE);
+         menu_cancel_back(page, input, k_page_shop_upgrade, MENU_PAGE_CLOSE);
+     },
+     nullptr, 0, 0, nullptr, nullptr},
+};
+
+} // namespace
+
+const std::span<const MenuPanel> g_menu_camp_panels = k_camp_panels;
+const std::span<const std::uint8_t> g_menu_camp_draw_order = k_camp_draw_order;
+const std::span<const MenuPanel> g_menu_shop_panels = k_shop_panels;

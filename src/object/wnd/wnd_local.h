@@ -1,0 +1,181 @@
+// The windows family's own records and helpers: the panel contract of the camp menu and the shop,
+// their tables, the panels' accessors and the typewriter of the text windows. Only the family and
+// its tests include it.
+#pragma once
+
+#include "game/g_play_state.h"
+#include "gfx/menu_sprite.h"
+#include "lowlv/input/input_state.h"
+
+#include <cstdint>
+#include <span>
+
+// ---- The typewriter of the message window and the choice dialogs --------------------------------
+constexpr std::int32_t WND_REVEAL_ALL = 0x7FFF0000;
+constexpr std::int32_t WND_REVEAL_STEP = 0x7000; // 0.4375 characters a tick
+constexpr std::int32_t WND_REVEAL_FAST_STEP = 0x30000;
+constexpr std::int32_t WND_TICKS_PER_TYPEWRITER_SOUND = 5;
+constexpr float WND_FADE_STEP = 0.075f;
+
+// ---- Menu materials and sounds ------------------------------------------------------------------
+constexpr MaterialFlags MENU_MAT_TEXTURED = 0x1;
+constexpr MaterialFlags MENU_MAT_SPRITE =
+    MENU_MAT_TEXTURED | MAT_ALPHA_BLEND | MAT_ALPHA_TEST | MAT_ADDRESS_CLAMP;
+constexpr MaterialFlags MENU_MAT_OPAQUE = MENU_MAT_TEXTURED | MAT_ADDRESS_CLAMP;
+static_assert(MENU_MAT_SPRITE == 0x24041);
+static_assert(MENU_MAT_OPAQUE == 0x20001);
+
+constexpr std::int32_t MENU_SOUND_DECIDE = 0;
+constexpr std::int32_t MENU_SOUND_REFUSED = 2;
+constexpr std::int32_t MENU_SOUND_CURSOR = 3;
+// Every menu sound plays at this level.
+void menu_sound(std::int32_t id);
+
+// (value + step) wrapped into 0..count-1, for negative sums too.
+constexpr std::int32_t menu_wrap(std::int32_t value, std::int32_t step, std::int32_t count)
+{
+    const std::int32_t sum = (value + step) % count;
+    return sum < 0 ? sum + count : sum;
+}
+
+// A rectangle where `rect` is heading: the page's focus is the target of its cursor.
+inline SpriteRect menu_target_rect(const SpriteRect& rect)
+{
+    SpriteRect target;
+    sprite_rect_set(target, rect.target_x, rect.target_y, rect.target_w, rect.target_h);
+    return target;
+}
+
+// The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
+bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
+
+// The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
+constexpr std::int32_t MENU_POINTER_OFFSET = 16;
+
+// ---- The command --------------------------------------------------------------------------------
+enum MenuCommand : std::int32_t {
+    MENU_CMD_EQUIP = 0,
+    MENU_CMD_ITEMS = 1,
+    MENU_CMD_LOAD = 2,
+    MENU_CMD_OPTIONS = 3,
+    MENU_CMD_BROWSER = 4,
+    MENU_CMD_SAVE = 5,
+    MENU_CMD_TITLE_LOAD = 6,
+    MENU_CMD_TITLE_OPTIONS = 7,
+};
+constexpr std::int32_t MENU_COMMANDS = 8;
+constexpr std::int32_t MENU_CHOOSABLE_COMMANDS = 5; // the camp menu's; the others are fixed
+// The command of the open menu (it selects what draws), and the one last chosen in the camp menu;
+// both outlive the window.
+extern std::int32_t g_menu_cmd;
+extern std::int32_t g_menu_last_cmd;
+
+constexpr std::uint8_t menu_command_bit(std::int32_t command)
+{
+    return static_cast<std::uint8_t>(1u << command);
+}
+constexpr std::uint8_t MENU_CMD_ALL = 0xFF;
+
+// ---- The panel contract -------------------------------------------------------------------------
+constexpr std::int32_t MENU_PAGES = 23; // 0-22
+
+struct MenuOpening {
+    std::int32_t mode;
+    std::int32_t start_page;
+};
+
+// One panel of a window's table. The frame walks the rows in order and never asks which panel a
+// row is; a null hook is a panel without that step.
+struct MenuPanel {
+    // Rectangles off the screen, remembered cursors at their start.
+    void (*static_init)();
+    void (*open)(const MenuOpening& opening);
+    // Every tick, with a copy of the gated input; a panel off its own page clears it first.
+    void (*update)(std::int32_t& page, InputRecord input);
+    void (*draw)();
+    std::uint8_t draw_commands; // menu_command_bit of each command the row draws under
+    std::uint32_t focus_pages;  // bit p: `focus` gives page p's rectangle
+    SpriteRect (*focus)(std::int32_t page);
+    // The textures the panel holds, when its window ends.
+    void (*release)();
+};
+
+constexpr std::uint32_t menu_page_bit(std::int32_t page)
+{
+    return 1u << page;
+}
+
+extern const std::span<const MenuPanel> g_menu_camp_panels;
+extern const std::span<const std::uint8_t> g_menu_camp_draw_order; // row indices
+extern const std::span<const MenuPanel> g_menu_shop_panels;
+
+// A waiting panel's update: on its own page, cancel plays the cancel sound and goes to `back`.
+void menu_cancel_back(std::int32_t& page, const InputRecord& input, std::int32_t own, std::int32_t back);
+
+// ---- The frame ----------------------------------------------------------------------------------
+// The travelling highlight that marks page changes, shared by both windows, and the ready byte:
+// 0 while it travels, when the panels see no input.
+extern SpriteRect g_menu_focus;
+extern std::uint8_t g_menu_ready;
+extern std::int32_t g_menu_focus_page;      // the camp menu's remembered page
+extern std::int32_t g_menu_shop_focus_page; // the shop's
+extern std::int32_t g_menu_wheel_guard;     // ticks whose wheel is still ignored
+
+// A window's whole tick of its table: the input gated by the deaf ticks, the wheel guard and the
+// travelling highlight, every row's update in order with its own copy, then the highlight's
+// layout. False when the page closes the window.
+bool menu_walk(std::span<const MenuPanel> panels, std::int32_t& page, std::int32_t& tick_count,
+               void (*layout)(std::int32_t page));
+// The highlight's tick over the camp menu's and over the shop's pages.
+void menu_layout_frames(std::int32_t page);
+void menu_layout_frames_shop(std::int32_t page);
+// The rows of `panels` whose commands hold g_menu_cmd, in `order`, then the travelling highlight.
+void menu_draw_panels(std::span<const MenuPanel> panels, std::span<const std::uint8_t> order);
+
+// The image set and the text surface belong to one window at a time: taking them gives back what
+// another window still holds, and only the owner gives them back.
+void menu_take_images(std::int32_t set, const void* owner);
+void menu_give_back_images(const void* owner);
+
+// ---- Panels -------------------------------------------------------------------------------------
+void menu_cmdbar_static_init();
+void menu_cmdbar_init(const MenuOpening& opening);
+void menu_cmdbar_update(std::int32_t& page, InputRecord input);
+void menu_cmdbar_draw();
+SpriteRect menu_cmdbar_focus(std::int32_t page);
+
+// The slot the slot list points at, as the confirmations act on it.
+struct MenuSlot {
+    SpriteRect row; // the row bar's place: (88, 82 + 44 row), 464 x 40
+    char file_name[16];
+    std::uint8_t number;
+};
+MenuSlot menu_slots_current();
+
+void menu_slots_static_init();
+// `take_saved`: page and row from the saved slot byte, else kept.
+void menu_slots_init(bool take_saved);
+void menu_slots_update(std::int32_t& page, InputRecord input);
+void menu_slots_draw();
+void menu_slots_layout(bool active, bool animate);
+SpriteRect menu_slots_focus(std::int32_t page);
+
+void menu_confirm_static_init();
+void menu_load_init();
+void menu_save_init();
+void menu_delete_init(std::int32_t return_page);
+void menu_load_update(std::int32_t& page, const SpriteRect& row, const char* file_name, std::uint8_t number,
+                      InputRecord input);
+void menu_save_update(std::int32_t& page, const SpriteRect& row, const char* file_name, std::uint8_t number,
+                      InputRecord input);
+void menu_delete_update(std::int32_t& page, const SpriteRect& row, const char* file_name, InputRecord input);
+void menu_load_draw();
+void menu_save_draw();
+void menu_delete_draw();
+SpriteRect menu_load_focus(std::int32_t page);
+SpriteRect menu_save_focus(std::int32_t page);
+SpriteRect menu_delete_focus(std::int32_t page);
+
+// The difficulty shown for a summary or the play state: the variants before the level's name.
+const char* menu_difficulty_name(std::int32_t inferno, std::int32_t very_easy, std::int32_t easy,
+                                 std::int32_t level);

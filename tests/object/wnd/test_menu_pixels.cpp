@@ -1,0 +1,120 @@
+#include "menu_fixture.h"
+
+#include "gl_device_fixture.h"
+#include "lib/menu_image_writer.h"
+#include "object/obj_manager.h"
+#include "scenegraph/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr UINT k_width = 640;
+constexpr UINT k_height = 480;
+constexpr DWORD k_black = 0xFF000000;
+
+int channel(DWORD argb, int shift)
+{
+    return static_cast<int>(argb >> shift & 0xFF);
+}
+
+// Near the image's colour, after its 16-bit format.
+bool near(DWORD pixel, DWORD colour)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(pixel, shift) - channel(colour, shift)) > 20) return false;
+    return true;
+}
+
+// The camp menu on a device that draws (OpenGL), with the images the image writer draws.
+class MenuPixels : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_gl(k_width, k_height));
+        if (IsSkipped()) return;
+        g_d3d_device->EndScene(); // the tick begins the frame's scene itself
+    }
+
+    // One frame as the main loop runs it: its first step, then the queue drawn.
+    std::vector<DWORD> draw_frame()
+    {
+        g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, k_black, 1.0f, 0);
+        step(1, true);
+        g_d3d_device->BeginScene();
+        renderer_draw_frame();
+        obj_sweep_dead();
+        g_d3d_device->EndScene();
+        return back_buffer_pixels(*g_d3d_device, k_width, k_height);
+    }
+    static DWORD at(const std::vector<DWORD>& pixels, float x, float y)
+    {
+        return frame_pixel(pixels, k_width, k_height, x, y);
+    }
+};
+
+// After the slide-in the five icons stand in a row from x 80 to 560, each in its own colour,
+// and the cursor's rim marks the current one only.
+TEST_F(MenuPixels, TheCommandBarShowsFiveIconsAndTheCursor)
+{
+    if (IsSkipped()) return;
+    g_menu_last_cmd = MENU_CMD_LOAD;
+    open(MAIN2_MODE_CAMP);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    const DWORD fills[] = {0xFF8030A0, 0xFF3080A0, 0xFF30A050, 0xFFA03050, 0xFFA0A030};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const float left = 80.0f + 96.0f * static_cast<float>(i);
+        EXPECT_TRUE(near(at(pixels, left + 60, 26), fills[i])) << std::hex << at(pixels, left + 60, 26);
+        const DWORD rim = at(pixels, left + 1, 16);
+        EXPECT_EQ(channel(rim, 8) >= 240, i == MENU_CMD_LOAD) << std::hex << rim;
+    }
+    const DWORD beyond = at(pixels, 600, 26);
+    for (DWORD fill : fills)
+        EXPECT_FALSE(near(beyond, fill)) << "beyond the last icon: " << std::hex << beyond;
+}
+
+// The slot list: the window around the rows, the current page's tab in its band colour and the
+// others in theirs.
+TEST_F(MenuPixels, TheSlotListShowsItsWindowAndTheCurrentTab)
+{
+    if (IsSkipped()) return;
+    g_save_file_no = 8 * 2; // page 2
+    open(MAIN2_MODE_TITLE_LOAD);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    EXPECT_TRUE(near(at(pixels, 72, 300), 0xFF203048)) << std::hex << at(pixels, 72, 300);
+    for (int tab = 0; tab < 8; ++tab) {
+        SCOPED_TRACE(tab);
+        const DWORD band = at(pixels, 128.0f + 50.0f * static_cast<float>(tab) + 44, 44 + 26);
+        EXPECT_TRUE(near(band, tab == 2 ? 0xFFC08030 : 0xFF404040)) << std::hex << band;
+    }
+}
+
+// The load confirmation opens over the chosen row: its window's corner at (80, 50 + 44 row).
+TEST_F(MenuPixels, TheLoadConfirmationStandsOverItsRow)
+{
+    if (IsSkipped()) return;
+    for (const int row : {0, 7}) {
+        SCOPED_TRACE(row);
+        put_slot(row, menu_slot_bytes({.level = 5}, "Hall"));
+        g_save_file_no = static_cast<std::uint8_t>(row);
+        open(MAIN2_MODE_TITLE_LOAD);
+        settle();
+        press(INPUT_DECIDE);
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        const float top = 50.0f + 44.0f * static_cast<float>(row);
+        EXPECT_TRUE(near(at(pixels, 80 + 20, top + 20), 0xFF284060)) << std::hex << at(pixels, 100, top + 20);
+        EXPECT_FALSE(near(at(pixels, 80 + 20, top - 6), 0xFF284060)) << "above the window";
+        obj_destroy_all();
+    }
+}
+
+} // namespace
