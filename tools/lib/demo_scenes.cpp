@@ -172,9 +172,9 @@ SceneSet demo_scene_set()
          .scripts = {{"savept", k_save_point_script}}},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
-         .start_script = demo_room_start_script(demo_room_first_style(), 1,
-                                                std::string(k_hero_abilities) + k_save_point_start +
-                                                    k_first_map_tail),
+         .start_script =
+             demo_room_start_script(demo_room_first_style(), 1,
+                                    std::string(k_hero_abilities) + k_save_point_start + k_first_map_tail),
          .title = "Forest Road",
          .scripts = {{"savept", k_save_point_script},
                      {"ring", k_ring_script},
