@@ -73,6 +73,15 @@ inline std::vector<GoBase*> pool_objects(const MemPoolDesc& pool)
     return objects;
 }
 
+// The multi-purpose objects of one subtype, dead ones too, in the pool's list order.
+inline std::vector<GoXx*> xx_objects_of(GoXxSubtype subtype)
+{
+    std::vector<GoXx*> found;
+    for (GoBase* object : pool_objects(g_pool_xx))
+        if (object->role == subtype) found.push_back(static_cast<GoXx*>(object));
+    return found;
+}
+
 class ObjectTest : public ::testing::Test {
 protected:
     void SetUp() override

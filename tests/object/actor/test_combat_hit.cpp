@@ -162,13 +162,6 @@ protected:
                 found.push_back(static_cast<GoEffect*>(object));
         return found;
     }
-    static std::vector<GoXx*> xx_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        for (GoBase* object : pool_objects(g_pool_xx))
-            if (object->role == subtype) found.push_back(static_cast<GoXx*>(object));
-        return found;
-    }
 
     BloodLevelScope m_blood_level;
     GoActor* m_hero = nullptr;
@@ -268,7 +261,7 @@ TEST_F(CombatHitTest, AGuardedHitShowsZeroAndThrowsALightAttackerBack)
         EXPECT_EQ(target.colour_blend_a.to[2], 0.0f);
         EXPECT_EQ(target.colour_blend_a.rate, 0.05f);
         EXPECT_EQ(effects(48).size(), 1u);
-        EXPECT_FALSE(xx_of(GOXX_STREAK_SPARK).empty());
+        EXPECT_FALSE(xx_objects_of(GOXX_STREAK_SPARK).empty());
         EXPECT_TRUE(source.event_bits & ACTOR_EVENT_GUARDED);
         EXPECT_FALSE(target.event_bits & ACTOR_EVENT_HIT_BURST);
     }
@@ -592,7 +585,7 @@ TEST_F(CombatHitTest, TheSparkTakesTheColourOfTheEnemyRow)
         GoActor& source = companion();
         arm(source, 5.0f);
         EXPECT_TRUE(hit(target, source, 0.0f));
-        const std::vector<GoXx*> puffs = xx_of(GOXX_SPRITE_PARTICLE);
+        const std::vector<GoXx*> puffs = xx_objects_of(GOXX_SPRITE_PARTICLE);
         ASSERT_EQ(puffs.size(), 5u);
         for (GoXx* puff : puffs) {
             const SpriteParticle& particle = puff->area<SpriteParticle>();
@@ -773,7 +766,7 @@ TEST_F(CombatHitTest, APartsHitReachesItsBossByTheOwnerKind)
         if (c.class_code == GO_CLASS_BOSS7) {
             EXPECT_EQ(static_cast<GoBoss7*>(made.boss)->hit_flags & BOSS7_PART_HIT, BOSS7_PART_HIT);
         }
-        EXPECT_EQ(xx_of(GOXX_GROUND_DECAL).size(), c.blood ? 5u : 0u);
+        EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), c.blood ? 5u : 0u);
         const std::vector<const GoEffect*> sparks = effects(151);
         ASSERT_EQ(sparks.size(), 1u);
         EXPECT_NEAR(sparks[0]->world._41, 1.5f, 1e-6f) << "on the surface toward the attack";
@@ -804,7 +797,7 @@ TEST_F(CombatHitTest, APartBleedsOnlyFromADamagingHitAtTheHighestBloodLevel)
         made.part->status.def = c.damage == 0 ? 999.0f : 0.0f;
         arm(*m_hero, c.damage);
         EXPECT_TRUE(combat_hit_object(*made.part, *m_hero, true));
-        EXPECT_EQ(xx_of(GOXX_GROUND_DECAL).size(), c.pools);
+        EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), c.pools);
         EXPECT_EQ(made.boss->flash, c.boss && c.damage > 0 ? 1.65f : 0.0f);
     }
 }

@@ -47,14 +47,6 @@ protected:
         return *object;
     }
 
-    static std::vector<GoXx*> objects_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        for (GoBase* object : pool_objects(g_pool_xx))
-            if (object->role == subtype) found.push_back(static_cast<GoXx*>(object));
-        return found;
-    }
-
     static bool dead(const GoXx& object) { return (object.flags & GO_FLAG_DEAD) != 0; }
 
     std::uint8_t m_bloody = 0;
@@ -140,7 +132,7 @@ TEST_F(XxCreators, WaterSplashOnlyUnderWater)
         const bool splash =
             goxx_spawn_water_splash(3, 0x80FFFFFF, 2, 5, 1.0f, 2.0f, {1.0f, 4.0f, 1.0f}, 0.5f);
         EXPECT_EQ(splash, c.splash);
-        const std::vector<GoXx*> particles = objects_of(GOXX_SPRITE_PARTICLE);
+        const std::vector<GoXx*> particles = xx_objects_of(GOXX_SPRITE_PARTICLE);
         ASSERT_EQ(particles.size(), c.splash ? 3u : 0u);
         for (std::size_t i = 0; i < particles.size(); ++i) {
             const SpriteParticle& particle = particles[i]->area<SpriteParticle>();
@@ -183,7 +175,7 @@ TEST_F(XxCreators, BloodPoolsByKindOfPool)
         add_mesh(floor_at(0.0f), "A");
         g_bloody_effect_level = c.bloody;
         goxx_spawn_blood_pools(3, c.colour, 24, 1.0f, 2.0f, {0.0f, 0.5f, 0.0f}, 1.0f, false, c.slime);
-        const std::vector<GoXx*> pools = objects_of(GOXX_GROUND_DECAL);
+        const std::vector<GoXx*> pools = xx_objects_of(GOXX_GROUND_DECAL);
         ASSERT_EQ(pools.size(), 3u);
         for (std::size_t i = 0; i < pools.size(); ++i) {
             ASSERT_FALSE(dead(*pools[i]));
@@ -208,8 +200,8 @@ TEST_F(XxCreators, BloodPoolsOverWaterSplashInstead)
     add_mesh(floor_at(2.0f), "B");
     add_mesh(floor_at(0.0f), "A");
     goxx_spawn_blood_pools(3, k_light_red, 24, 1.0f, 2.0f, {0.0f, 1.0f, 0.0f}, 1.0f, false, false);
-    EXPECT_TRUE(objects_of(GOXX_GROUND_DECAL).empty());
-    EXPECT_EQ(objects_of(GOXX_SPRITE_PARTICLE).size(), 3u);
+    EXPECT_TRUE(xx_objects_of(GOXX_GROUND_DECAL).empty());
+    EXPECT_EQ(xx_objects_of(GOXX_SPRITE_PARTICLE).size(), 3u);
 }
 
 TEST_F(XxCreators, BloodPoolsStopWhenThePoolIsFull)
@@ -218,7 +210,7 @@ TEST_F(XxCreators, BloodPoolsStopWhenThePoolIsFull)
     while (g_pool_xx.capacity - g_pool_xx.count > 2)
         obj_create<GoXx>(g_pool_xx)->role = GOXX_SUBTYPE_COUNT;
     goxx_spawn_blood_pools(5, k_light_red, 24, 1.0f, 2.0f, {0.0f, 1.0f, 0.0f}, 1.0f, true, false);
-    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 2u);
+    EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), 2u);
     EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL], 2);
     for (GoBase* object : pool_objects(g_pool_xx))
         if (object->role == GOXX_SUBTYPE_COUNT) object->role = 0;
@@ -243,7 +235,7 @@ TEST_F(XxCreators, DustRingRecordsAndTheSplashShareThePuffTexture)
         obj_destroy_all();
         const D3DXVECTOR3 point(1.0f, 2.0f, 3.0f);
         goxx_spawn_dust_ring(10, 0x80112233, c.additive, point, 0.4f, 1.0f, 0.02f, 0.05f, c.row9);
-        const std::vector<GoXx*> puffs = objects_of(GOXX_SPRITE_PARTICLE);
+        const std::vector<GoXx*> puffs = xx_objects_of(GOXX_SPRITE_PARTICLE);
         ASSERT_EQ(puffs.size(), 10u);
         for (std::size_t i = 0; i < puffs.size(); ++i) {
             const SpriteParticle& p = puffs[i]->area<SpriteParticle>();
@@ -278,7 +270,7 @@ TEST_F(XxCreators, DustRingRecordsAndTheSplashShareThePuffTexture)
     add_mesh(floor_at(2.0f), "B");
     add_mesh(floor_at(0.0f), "A");
     ASSERT_TRUE(goxx_spawn_water_splash(1, 0x80FFFFFF, 2, 5, 1.0f, 2.0f, {1.0f, 1.0f, 1.0f}, 0.5f));
-    EXPECT_EQ(objects_of(GOXX_SPRITE_PARTICLE)[0]->area<SpriteParticle>().texture, puff);
+    EXPECT_EQ(xx_objects_of(GOXX_SPRITE_PARTICLE)[0]->area<SpriteParticle>().texture, puff);
     g_texture_handles[GOXX_DUST_IMAGE] = saved;
 }
 
@@ -290,7 +282,7 @@ TEST_F(XxCreators, FootprintRecords)
     for (const std::int32_t foot : {0, 1}) {
         SCOPED_TRACE(foot);
         goxx_spawn_footprint({2.0f, 0.1f, -1.0f}, foot, 0x80AABBCC, 1.2f, 0.3f);
-        const std::vector<GoXx*> prints = objects_of(GOXX_GROUND_DECAL);
+        const std::vector<GoXx*> prints = xx_objects_of(GOXX_GROUND_DECAL);
         ASSERT_EQ(prints.size(), static_cast<std::size_t>(foot + 1));
         const GoXx& print = *prints.back();
         ASSERT_FALSE(dead(print));
@@ -308,7 +300,7 @@ TEST_F(XxCreators, FootprintRecords)
     while (g_pool_xx.count < g_pool_xx.capacity)
         obj_create<GoXx>(g_pool_xx)->role = GOXX_SUBTYPE_COUNT;
     goxx_spawn_footprint({2.0f, 0.1f, -1.0f}, 0, 0x80AABBCC, 1.2f, 0.3f);
-    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 2u);
+    EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), 2u);
 }
 
 // A path of no length is ridden in one step instead of dividing by zero; angles from script data

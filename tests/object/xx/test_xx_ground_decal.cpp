@@ -94,14 +94,6 @@ protected:
         return *object;
     }
 
-    static std::vector<GoXx*> objects_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        for (GoBase* object : pool_objects(g_pool_xx))
-            if (object->role == subtype) found.push_back(static_cast<GoXx*>(object));
-        return found;
-    }
-
     static bool dead(const GoBase& object) { return (object.flags & GO_FLAG_DEAD) != 0; }
     static std::uint8_t alpha_of(const BatchVertex& vertex) { return vertex.diffuse >> 24; }
 
@@ -335,7 +327,7 @@ TEST_F(GroundDecalTest, BounceSpots)
         for (int i = 0; i < 24; ++i) {
             const D3DXVECTOR3 point(0.5f, 0.4f, -0.5f);
             goxx_spawn_ground_decal(point, 0xFF804020, 1.0f, 2.0f);
-            const std::vector<GoXx*> spots = objects_of(GOXX_GROUND_DECAL);
+            const std::vector<GoXx*> spots = xx_objects_of(GOXX_GROUND_DECAL);
             ASSERT_EQ(spots.size(), 1u);
             ASSERT_FALSE(dead(*spots[0]));
             const DecalParams& spot = spots[0]->area<GroundDecal>().params;
@@ -362,7 +354,7 @@ TEST_F(GroundDecalTest, Kind9Marks)
 {
     add_mesh(floor_at(0.0f), "A");
     goxx_spawn_decal_kind9({1.0f, 0.5f, 2.0f}, 77, 1.5f);
-    const std::vector<GoXx*> marks = objects_of(GOXX_GROUND_DECAL);
+    const std::vector<GoXx*> marks = xx_objects_of(GOXX_GROUND_DECAL);
     ASSERT_EQ(marks.size(), 1u);
     ASSERT_FALSE(dead(*marks[0]));
     const DecalParams& mark = marks[0]->area<GroundDecal>().params;
@@ -384,8 +376,8 @@ TEST_F(GroundDecalTest, BounceSpotOverWaterOrHighAbove)
     add_mesh(floor_at(2.0f), "B");
     add_mesh(floor_at(0.0f), "A");
     goxx_spawn_ground_decal({0.0f, 1.0f, 0.0f}, 0xFF804020, 1.0f, 2.0f);
-    EXPECT_TRUE(objects_of(GOXX_GROUND_DECAL).empty());
-    const std::vector<GoXx*> splashes = objects_of(GOXX_SPRITE_PARTICLE);
+    EXPECT_TRUE(xx_objects_of(GOXX_GROUND_DECAL).empty());
+    const std::vector<GoXx*> splashes = xx_objects_of(GOXX_SPRITE_PARTICLE);
     ASSERT_EQ(splashes.size(), 1u);
     EXPECT_EQ(splashes[0]->area<SpriteParticle>().texture, g_texture_handles[GOXX_DUST_IMAGE]);
     g_texture_handles[GOXX_DUST_IMAGE] = saved;
@@ -395,7 +387,7 @@ TEST_F(GroundDecalTest, BounceSpotOverWaterOrHighAbove)
     add_mesh(floor_at(0.0f), "A");
     goxx_spawn_ground_decal({0.0f, 5.5f, 0.0f}, 0xFF804020, 1.0f, 2.0f);
     goxx_spawn_blood_pools(2, 0xFF804020, 0, 1.0f, 2.0f, {0.0f, 5.5f, 0.0f}, 0.0f, false, false);
-    for (GoXx* object : objects_of(GOXX_GROUND_DECAL))
+    for (GoXx* object : xx_objects_of(GOXX_GROUND_DECAL))
         EXPECT_TRUE(dead(*object));
 }
 
@@ -478,7 +470,7 @@ TEST_F(FallingBlobTest, FallsLandsOnSetCAndLaysOneSlimePool)
     const D3DXVECTOR3 landed_at = matrix_position(blob.world);
     EXPECT_GT(landed_at.y, 0.0f);
     EXPECT_EQ(state.previous, landed_at);
-    std::vector<GoXx*> pools = objects_of(GOXX_GROUND_DECAL);
+    std::vector<GoXx*> pools = xx_objects_of(GOXX_GROUND_DECAL);
     ASSERT_EQ(pools.size(), 1u);
     const DecalParams& pool = pools[0]->area<GroundDecal>().params;
     EXPECT_EQ(pool.slime, 1);
@@ -487,7 +479,7 @@ TEST_F(FallingBlobTest, FallsLandsOnSetCAndLaysOneSlimePool)
     for (int tick = 0; tick < 10; ++tick)
         blob.Update();
     EXPECT_EQ(matrix_position(blob.world), landed_at);
-    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 1u);
+    EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), 1u);
     EXPECT_FALSE(dead(blob));
 }
 
@@ -579,8 +571,8 @@ TEST_F(GroundDecalTest, AKilledDecalWaitsForTheSweep)
     add_mesh(floor_at(0.0f), "A");
     GoXx& object = make(pool_at({0.0f, 1.0f, 0.0f}));
     go_kill(object);
-    EXPECT_EQ(objects_of(GOXX_GROUND_DECAL).size(), 1u);
+    EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), 1u);
     obj_sweep_dead();
-    EXPECT_TRUE(objects_of(GOXX_GROUND_DECAL).empty());
+    EXPECT_TRUE(xx_objects_of(GOXX_GROUND_DECAL).empty());
     EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL], 0);
 }

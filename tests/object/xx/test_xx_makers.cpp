@@ -39,14 +39,6 @@ protected:
             ASSERT_NE(obj_create<GoXx>(g_pool_xx), nullptr);
     }
 
-    static std::vector<GoXx*> ObjectsOf(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        for (GoBase* object : pool_objects(g_pool_xx))
-            if (object->role == subtype) found.push_back(static_cast<GoXx*>(object));
-        return found;
-    }
-
     std::uint8_t m_bloody = 0;
 };
 
@@ -124,7 +116,7 @@ TEST_F(XxMakers, ItemDropsTakeAShuffledListInTurnWithDrawnThrows)
     math_rand_seed();
     goxx_spawn_item_drops(list, 6, point, how);
 
-    const std::vector<GoXx*> drops = ObjectsOf(GOXX_ITEM_DROP);
+    const std::vector<GoXx*> drops = xx_objects_of(GOXX_ITEM_DROP);
     ASSERT_EQ(drops.size(), 6u);
     EXPECT_EQ(g_goxx_live_count[GOXX_ITEM_DROP], 6);
     EXPECT_NE(std::vector<std::int32_t>(items.begin(), items.begin() + 4), list)
@@ -168,8 +160,8 @@ TEST_F(XxMakers, DropLifetimesFollowTheKindAndTheBloodSetting)
         how.flags = c.flags;
         how.life_spread = 0;
         goxx_spawn_item_drops(list, 1, {}, how);
-        ASSERT_EQ(ObjectsOf(GOXX_ITEM_DROP).size(), 1u);
-        EXPECT_EQ(ObjectsOf(GOXX_ITEM_DROP)[0]->area<DropParams>().lifetime, c.base);
+        ASSERT_EQ(xx_objects_of(GOXX_ITEM_DROP).size(), 1u);
+        EXPECT_EQ(xx_objects_of(GOXX_ITEM_DROP)[0]->area<DropParams>().lifetime, c.base);
     }
 }
 
@@ -182,7 +174,7 @@ TEST_F(XxMakers, FlutteringPiecesAreFoundByTheirTextureEntry)
         obj_destroy_all();
         goxx_drop_items_short(0, {}, std::vector<std::int32_t>{piece}, 1, false, false, false);
         goxx_drop_items_long({}, 1, std::vector<std::int32_t>{piece}, false, false, false);
-        const std::vector<GoXx*> drops = ObjectsOf(GOXX_ITEM_DROP);
+        const std::vector<GoXx*> drops = xx_objects_of(GOXX_ITEM_DROP);
         ASSERT_EQ(drops.size(), 2u);
         const bool flutters = piece == 18 || piece == 373 || piece == 329;
         EXPECT_EQ(drops[0]->area<DropParams>().motion, flutters ? DROP_MOTION_FLUTTER : DROP_MOTION_BALLISTIC)
@@ -241,7 +233,7 @@ TEST_F(XxMakers, ShortAndLongDropsThrowTheirOwnWay)
         else
             goxx_drop_items_short(0xFF804020, point, list, 3, c.spin, c.no_expiry, c.at_rest);
 
-        const std::vector<GoXx*> drops = ObjectsOf(GOXX_ITEM_DROP);
+        const std::vector<GoXx*> drops = xx_objects_of(GOXX_ITEM_DROP);
         ASSERT_EQ(drops.size(), 3u);
         for (std::size_t i = 0; i < drops.size(); ++i) {
             const DropParams& drop = drops[i]->area<DropParams>();
@@ -266,7 +258,7 @@ TEST_F(XxMakers, AFullPoolEndsADropRun)
     const std::int32_t live = g_goxx_live_count[GOXX_ITEM_DROP];
     goxx_drop_items_short(0, {}, std::vector<std::int32_t>{1, 2}, 5, false, false, false);
 
-    EXPECT_EQ(ObjectsOf(GOXX_ITEM_DROP).size(), 3u);
+    EXPECT_EQ(xx_objects_of(GOXX_ITEM_DROP).size(), 3u);
     EXPECT_EQ(g_goxx_live_count[GOXX_ITEM_DROP], live + 3);
     EXPECT_EQ(g_pool_xx.count, g_pool_xx.capacity);
 }
