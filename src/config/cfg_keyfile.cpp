@@ -224,8 +224,10 @@ bool cfg_keyfile_save(ConfigSettings& settings, HWND owner)
     if (!path || !write_key_file(*path, settings.keys)) return false;
     settings.file_index = cfg_presets_rebuild(settings.file_index);
     for (std::size_t i = CFG_BUILTIN_PRESETS; i < g_cfg_preset_paths.size(); ++i)
-        if (sys_names_equal(g_cfg_preset_paths[i].c_str(), path->c_str()))
+        if (sys_names_equal(g_cfg_preset_paths[i].c_str(), path->c_str())) {
             settings.file_index = static_cast<std::uint32_t>(i);
+            break;
+        }
     return true;
 }
 
