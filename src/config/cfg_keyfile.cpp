@@ -1,12 +1,18 @@
 #include "config/cfg_keyfile.h"
 
+#include "config/app_config.h"
+#include "config/wnd_main.h"
 #include "core/bytes.h"
 #include "core/file.h"
+#include "core/sys.h"
 #include "core/text.h"
 #include "core/userdir.h"
+#include "platform/win_commdlg.h"
 #include "platform/win_file.h"
+#include "platform/win_user.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -18,6 +24,11 @@ std::vector<std::string> g_cfg_preset_paths;
 namespace {
 
 constexpr int k_walk_depth_max = 16;
+constexpr unsigned k_proposals = 100;
+constexpr std::uint32_t k_key_code_size = 4;
+constexpr DWORD k_save_flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE |
+                               OFN_NONETWORKBUTTON | OFN_LONGNAMES | OFN_ENABLESIZING;
+constexpr char k_save_filter[] = "Key Config File (*.ky)\0*.ky\0";
 
 std::deque<CfgPresetSlots> g_cfg_user_presets;
 
@@ -88,6 +99,55 @@ std::string user_folder()
     return folder;
 }
 
+// The first "key_NN.ky" the user folder does not hold yet; the last one when all are taken.
+std::string proposed_name(const std::string& folder)
+{
+    char name[16] = "";
+    for (unsigned i = 0; i < k_proposals; ++i) {
+        std::snprintf(name, sizeof name, "key_%02u.ky", i);
+        File probe;
+        if (FAILED(probe.OpenRead((folder + name).c_str(), 0))) break;
+    }
+    return name;
+}
+
+// The path the user chose, or none when the dialog was cancelled.
+std::optional<std::string> ask_save_path(HWND owner, const std::string& folder)
+{
+    char path[MAX_PATH] = "";
+    sys_copy_string(path, proposed_name(folder).c_str(), sizeof path);
+    OPENFILENAMEA request{};
+    request.lStructSize = g_os_generation > 10 ? sizeof request : OPENFILENAME_SIZE_VERSION_400A;
+    request.hwndOwner = owner;
+    request.lpstrFilter = k_save_filter;
+    request.nFilterIndex = 1;
+    request.lpstrFile = path;
+    request.nMaxFile = sizeof path;
+    request.lpstrInitialDir = folder.c_str();
+    request.lpstrTitle = "Save Key Config";
+    request.Flags = k_save_flags;
+    if (g_os_generation > 10) request.FlagsEx = OFN_EX_NOPLACESBAR;
+    if (!GetSaveFileNameA(&request)) return std::nullopt;
+    std::string chosen = path;
+    // Only the file's own name counts: a dot in a folder's name is no extension.
+    if (!std::strchr(path_file_name(chosen.c_str()), '.')) chosen += ".ky";
+    return chosen;
+}
+
+bool write_key_file(const std::string& path, const KeyAssignTable& keys)
+{
+    std::uint8_t bytes[CFG_KEY_FILE_SIZE] = {};
+    std::memcpy(bytes, CFG_KEY_FILE_MAGIC, sizeof CFG_KEY_FILE_MAGIC);
+    bytes_put_u32(bytes, 8, k_key_code_size);
+    bytes_put_u32(bytes, 12, KEY_SLOT_COUNT);
+    for (int slot = 0; slot < KEY_SLOT_COUNT; ++slot)
+        bytes_put_u32(bytes, 16 + std::size_t(slot) * k_key_code_size, std::uint32_t(keys.codes[slot]));
+    File file;
+    DWORD done = 0;
+    return SUCCEEDED(file.OpenWrite(path.c_str(), 0)) && SUCCEEDED(file.Write(bytes, sizeof bytes, &done)) &&
+           done == sizeof bytes && SUCCEEDED(file.Close());
+}
+
 } // namespace
 
 void cfg_presets_build()
@@ -155,4 +215,30 @@ std::uint32_t cfg_presets_rebuild(std::uint32_t file_index)
     auto found = std::find(g_cfg_preset_paths.begin(), g_cfg_preset_paths.end(), path);
     return found == g_cfg_preset_paths.end() ? 0
                                              : static_cast<std::uint32_t>(found - g_cfg_preset_paths.begin());
+}
+
+bool cfg_keyfile_save(ConfigSettings& settings, HWND owner)
+{
+    const std::string folder = user_folder();
+    std::optional<std::string> path = ask_save_path(owner, folder);
+    if (!path || !write_key_file(*path, settings.keys)) return false;
+    settings.file_index = cfg_presets_rebuild(settings.file_index);
+    for (std::size_t i = CFG_BUILTIN_PRESETS; i < g_cfg_preset_paths.size(); ++i)
+        if (sys_names_equal(g_cfg_preset_paths[i].c_str(), path->c_str())) {
+            settings.file_index = static_cast<std::uint32_t>(i);
+            break;
+        }
+    return true;
+}
+
+bool cfg_keyfile_delete(ConfigSettings& settings, HWND owner)
+{
+    const std::uint32_t index = settings.file_index;
+    if (index < CFG_BUILTIN_PRESETS || index >= g_cfg_presets.size()) return false;
+    const std::string question = "Delete " + g_cfg_preset_names[index] + "?";
+    if (MessageBoxA(owner, question.c_str(), CFG_TITLE, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+        return false;
+    if (!DeleteFileA(g_cfg_preset_paths[index].c_str())) return false;
+    settings.file_index = 0;
+    return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lowlv/input/input_settings.h"
+#include "platform/win_types.h"
 
 #include <array>
 #include <cstddef>
@@ -15,6 +16,8 @@ constexpr std::uint32_t CFG_BUILTIN_PRESETS = 2;
 constexpr std::size_t CFG_PRESET_NAME_SIZE = 48; // at most 47 bytes and a terminator
 constexpr std::size_t CFG_KEY_FILE_SIZE = 152;   // "Kya\0", 0, 4, 34 and 34 codes, little-endian
 constexpr char CFG_KEY_FILE_MAGIC[4] = {'K', 'y', 'a', '\0'};
+
+struct ConfigSettings;
 
 using CfgPresetSlots = std::array<KeyAssignPreset, KEY_SLOT_COUNT>;
 
@@ -47,3 +50,12 @@ std::string cfg_keyfile_path(const char* name);
 // `file_index` named before now stands: a built-in keeps its index, a key file is found by its
 // path (0 when it is gone); an index the old list did not hold is clamped to the new last one.
 std::uint32_t cfg_presets_rebuild(std::uint32_t file_index);
+// Saves the settings' key table as a key file the user names in the save dialog (owned by
+// `owner`), proposing the first free "key_NN.ky" of the user folder; a name without an extension
+// gets ".ky". The list is rebuilt, and a file it now holds becomes "FileIndex"; a file saved
+// outside the user folder is written but not listed, and "FileIndex" stays. False when the user
+// cancelled or the file could not be written.
+bool cfg_keyfile_save(ConfigSettings& settings, HWND owner);
+// After the user's OK, deletes the selected key file (never a built-in preset) and selects the
+// first preset. False when nothing was deleted.
+bool cfg_keyfile_delete(ConfigSettings& settings, HWND owner);

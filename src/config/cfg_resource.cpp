@@ -160,6 +160,20 @@ constexpr DialogItemTemplate k_graphics_items[] = {
 constexpr DialogTemplate k_graphics_dialog = {k_page_style, 0,  0,        0, 421,
                                               227,          "", "Tahoma", 8, k_graphics_items};
 
+// Input Settings: the game pad's switches and dead zone, and beside them the frame of the stick's
+// picture, which the page draws itself.
+constexpr DialogItemTemplate k_input_items[] = {
+    {"BUTTON", "Input Settings", 1200, k_group, 0, 10, 8, 300, 132},
+    {"BUTTON", "Use Game Pad", CFG_INP_GAME_PAD, k_check, 0, 18, 22, 140, 10},
+    {"BUTTON", "Use Force Feedback", CFG_INP_FORCE_FEEDBACK, k_check, 0, 18, 36, 140, 10},
+    {"BUTTON", "Vibration Test", CFG_INP_VIBRATION_TEST, k_button, 0, 18, 52, 80, 14},
+    {"STATIC", "Input Threshold", CFG_INP_THRESHOLD_LABEL, k_label, 0, 18, 80, 140, 10},
+    {"msctls_trackbar32", "", CFG_INP_THRESHOLD, k_trackbar, 0, 18, 92, 140, 14},
+    {"BUTTON", "Reset", CFG_INP_RESET, k_button, 0, 18, 112, 50, 14},
+    {"STATIC", "", CFG_INP_STICK, SS_BLACKFRAME, 0, 200, 22, 96, 104},
+};
+constexpr DialogTemplate k_input_dialog = {k_page_style, 0, 0, 0, 421, 227, "", "Tahoma", 8, k_input_items};
+
 // Sound: the device and its switches, the record deletion, and the notice with its links.
 constexpr DialogItemTemplate k_sound_items[] = {
     {"BUTTON", "Sound", 1050, k_group, 0, 10, 8, 240, 136},
@@ -199,6 +213,7 @@ void cfg_register_resources()
     resource_add_dialog(CFG_BALLOON_DIALOG, k_balloon_dialog);
     resource_add_dialog(CFG_OPTION_DIALOG, k_option_dialog);
     resource_add_dialog(CFG_GRAPHICS_DIALOG, k_graphics_dialog);
+    resource_add_dialog(CFG_INPUT_DIALOG, k_input_dialog);
     resource_add_dialog(CFG_SOUND_DIALOG, k_sound_dialog);
     for (const CfgArtResource& art : g_cfg_art)
         resource_add(art.type, art.id, art.bytes);

@@ -70,6 +70,16 @@ constexpr int CFG_GFX_BLOOD_MAX = 1515;
 constexpr int CFG_GFX_BLOOD_LABEL = 1516;
 constexpr int CFG_GFX_DATA_CHECK = 1517; // hidden, without a function
 
+// The Input Settings page.
+constexpr WORD CFG_INPUT_DIALOG = 119;
+constexpr int CFG_INP_GAME_PAD = 1202;
+constexpr int CFG_INP_THRESHOLD_LABEL = 1203;
+constexpr int CFG_INP_FORCE_FEEDBACK = 1204;
+constexpr int CFG_INP_STICK = 1205;
+constexpr int CFG_INP_THRESHOLD = 1206;
+constexpr int CFG_INP_RESET = 1207;
+constexpr int CFG_INP_VIBRATION_TEST = 1208;
+
 // The Sound page.
 constexpr WORD CFG_SOUND_DIALOG = 120;
 constexpr int CFG_SND_DEVICE = 1051;

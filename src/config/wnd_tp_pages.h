@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/wnd_option.h"
+#include "lowlv/input/input_state.h"
 #include "platform/dsound.h"
 
 #include <cstddef>
@@ -35,6 +36,31 @@ void graphics_on_command(WndTP_Graphics& page, WORD code, int id);
 void graphics_on_hscroll(WndTP_Graphics& page, HWND bar);
 // Starts the system's DirectX diagnostic tool; says so in a box when it cannot.
 void graphics_run_dxdiag();
+
+// ---- Input Settings (wnd_tp_input.cpp) -------------------------------------------------------
+class WndTP_Input : public WndTabPage {
+public:
+    // Stops the picture's timer and deletes the pens.
+    ~WndTP_Input() override;
+
+    HWND threshold = nullptr; // the dead zone's trackbar
+    InputDeviceState devices{};
+    HPEN black = nullptr;
+    HPEN dark = nullptr; // the engraved cross without a game pad
+    HPEN light = nullptr;
+};
+
+INT_PTR input_settings_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Starts the stick picture's timer and fills the page.
+void input_settings_on_init(WndTP_Input& page);
+// The record into the controls; the switches follow the game pad and its force feedback.
+void input_settings_refresh(WndTP_Input& page, bool mark);
+void input_settings_on_command(WndTP_Input& page, WORD code, int id);
+void input_settings_on_hscroll(WndTP_Input& page, HWND bar);
+// The live stick in the frame of the picture, the dead zone taken out.
+void input_settings_draw_stick(WndTP_Input& page);
+// Plays the prepared test effect once.
+void input_settings_vibration_test();
 
 // ---- Sound (wnd_tp_sound.cpp) ----------------------------------------------------------------
 constexpr std::size_t SOUND_DEVICES_MAX = 5;

@@ -1,5 +1,5 @@
-// The settings dialog's pages, one row per tab. Input Assignments and Input Settings have no
-// page yet: their tabs stay, unnamed.
+// The settings dialog's pages, one row per tab. Input Assignments has no page yet: its tab stays,
+// unnamed.
 #include "config/cfg_resource.h"
 #include "config/wnd_tp_pages.h"
 
@@ -13,7 +13,7 @@ template <class Page> std::unique_ptr<WndTabPage> make_page()
 constexpr TabPageRow k_pages[] = {
     {&make_page<WndTP_Graphics>, CFG_GRAPHICS_DIALOG, "Graphics", &graphics_dialog_proc},
     {nullptr, 110, "Input Assignments", nullptr},
-    {nullptr, 119, "Input Settings", nullptr},
+    {&make_page<WndTP_Input>, CFG_INPUT_DIALOG, "Input Settings", &input_settings_dialog_proc},
     {&make_page<WndTP_Sound>, CFG_SOUND_DIALOG, "Sound", &sound_dialog_proc},
 };
 

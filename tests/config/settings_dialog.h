@@ -21,6 +21,7 @@
 #include <vector>
 
 constexpr int CFG_PAGE_GRAPHICS = 0;
+constexpr int CFG_PAGE_INPUT = 2;
 constexpr int CFG_PAGE_SOUND = 3;
 
 class SettingsDialogTest : public ConfigProgramTest {
@@ -123,6 +124,25 @@ protected:
         char text[512] = "";
         GetDlgItemTextA(page, id, text, sizeof text);
         return text;
+    }
+
+    // The presented pixels of the dialog, all of it painted anew.
+    static WindowImage Presented(HWND dialog)
+    {
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        cfg_pump_pending();
+        WindowImage image;
+        seam_window_pixels(dialog, image);
+        return image;
+    }
+    // Where the control lies in the dialog's client area.
+    static RECT ClientRectIn(HWND dialog, HWND control)
+    {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        POINT origin{0, 0};
+        ClientToScreen(dialog, &origin);
+        return {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
     }
 
     // The user's "kro_win.ini" as it is on the disk ("" when there is none).

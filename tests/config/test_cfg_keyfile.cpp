@@ -1,6 +1,12 @@
 // Key presets: the built-in two and the key files below the user folder, found by a walk that
 // skips what it cannot read and never leaves the folder it was asked for.
+#include "config/app_config.h"
 #include "config/cfg_keyfile.h"
+#include "config/wnd_main.h"
+#include "core/sys.h"
+#include "platform/impl/window_seams.h"
+#include "platform/win_commdlg.h"
+#include "platform/win_user.h"
 
 #include "config_fixture.h"
 #include "lib/archive_writer.h"
@@ -11,6 +17,9 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +135,128 @@ TEST_F(KeyPresetTest, TheWalkKeepsTheCurrentFolderAndStopsAtDepthSixteen)
 TEST_F(KeyPresetTest, KeyFilePathIsInTheUserFolder)
 {
     EXPECT_EQ(cfg_keyfile_path("Demo Keys"), UserFolder() + "Demo Keys.ky");
+}
+
+// Saving and deleting key files through the save dialog's and the message box's seams.
+class KeyFileWriteTest : public KeyPresetTest {
+protected:
+    void SetUp() override
+    {
+        KeyPresetTest::SetUp();
+        seam_save_dialogs_clear();
+        seam_message_boxes_clear();
+        g_os_generation = 11;
+        const auto codes = codes_from(7);
+        std::copy(codes.begin(), codes.end(), m_settings->keys.codes);
+        cfg_presets_rebuild(0);
+    }
+    void TearDown() override
+    {
+        g_os_generation = m_os_generation;
+        seam_save_dialogs_clear();
+        seam_message_boxes_clear();
+        KeyPresetTest::TearDown();
+    }
+    bool Save(std::optional<std::string> answer)
+    {
+        seam_save_dialog_answer(std::move(answer));
+        return cfg_keyfile_save(*m_settings, nullptr);
+    }
+    static std::vector<std::uint8_t> Bytes(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    std::unique_ptr<ConfigSettings> m_settings = std::make_unique<ConfigSettings>();
+    int m_os_generation = g_os_generation;
+};
+
+TEST_F(KeyFileWriteTest, SaveWritesTheKeyTableAndSelectsTheNewFile)
+{
+    m_settings->file_index = 1;
+    ASSERT_TRUE(Save(UserFolder() + "mine"));
+    EXPECT_EQ(Bytes(UserHost() / "mine.ky"), key_file_build(codes_from(7)));
+    EXPECT_EQ(g_cfg_preset_names, (std::vector<std::string>{"Preset Type 1 [Arrows/ZXCV]",
+                                                            "Preset Type 2 [WASD/Mouse]", "mine"}));
+    EXPECT_EQ(m_settings->file_index, 2u);
+    auto calls = seam_save_dialogs();
+    ASSERT_EQ(calls.size(), 1u);
+    const SaveDialogCall& call = calls[0];
+    EXPECT_EQ(call.struct_size, sizeof(OPENFILENAMEA)) << "the extended structure";
+    EXPECT_EQ(call.flags_ex, OFN_EX_NOPLACESBAR);
+    EXPECT_EQ(call.filter, (std::vector<std::string>{"Key Config File (*.ky)", "*.ky"}));
+    EXPECT_EQ(call.filter_index, 1u);
+    EXPECT_EQ(call.proposed, "key_00.ky");
+    EXPECT_EQ(call.initial_folder, UserFolder());
+    EXPECT_EQ(call.title, "Save Key Config");
+    EXPECT_EQ(call.flags, OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE |
+                              OFN_NONETWORKBUTTON | OFN_LONGNAMES | OFN_ENABLESIZING);
+}
+
+TEST_F(KeyFileWriteTest, SaveProposesTheNextFreeNameAndCancelChangesNothing)
+{
+    Put("key_00.ky");
+    g_os_generation = 10;
+    m_settings->file_index = 1;
+    EXPECT_FALSE(Save(std::nullopt));
+    auto calls = seam_save_dialogs();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].proposed, "key_01.ky");
+    EXPECT_EQ(calls[0].struct_size, OPENFILENAME_SIZE_VERSION_400A);
+    EXPECT_EQ(calls[0].flags_ex, 0u);
+    EXPECT_EQ(m_settings->file_index, 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(UserHost()), {}), 1) << "nothing written";
+}
+
+TEST_F(KeyFileWriteTest, SaveAddsTheExtensionByTheFileNameAloneAndListsOnlyTheUserFolder)
+{
+    TempFolder outside;
+    std::filesystem::create_directories(UserHost() / "sets.d");
+    struct Case {
+        std::string chosen;
+        std::filesystem::path written;
+        std::string listed_as; // the list's path; empty for a file left out
+    } cases[] = {
+        {UserFolder() + "sets.d\\dash", UserHost() / "sets.d" / "dash.ky", UserFolder() + "sets.d\\dash.ky"},
+        {UserFolder() + "Two.Ky", UserHost() / "Two.Ky", UserFolder() + "Two.Ky"},
+        {outside.windows("away"), outside.path() / "away.ky", ""},
+    };
+    for (const Case& c : cases) {
+        m_settings->file_index = 1;
+        ASSERT_TRUE(Save(c.chosen)) << c.chosen;
+        EXPECT_EQ(Bytes(c.written), key_file_build(codes_from(7))) << c.chosen;
+        EXPECT_EQ(g_cfg_preset_paths[m_settings->file_index], c.listed_as) << c.chosen;
+        if (c.listed_as.empty()) EXPECT_EQ(m_settings->file_index, 1u) << "the selection stays";
+    }
+}
+
+TEST_F(KeyFileWriteTest, DeleteRemovesTheSelectedPresetsOwnFileAfterOk)
+{
+    Put("sub/x.ky");
+    Put("x.ky", KeyFileVariant::WrongMagic); // a same-named file of the user folder stays
+    struct Case {
+        std::uint32_t file_index;
+        int answer;
+        bool deleted;
+        bool asked;
+    } cases[] = {{1, IDOK, false, false}, {2, IDCANCEL, false, true}, {2, IDOK, true, true}};
+    for (const Case& c : cases) {
+        seam_message_boxes_clear();
+        m_settings->file_index = cfg_presets_rebuild(c.file_index);
+        seam_message_box_answer(c.answer);
+        EXPECT_EQ(cfg_keyfile_delete(*m_settings, nullptr), c.deleted) << c.file_index << " " << c.answer;
+        EXPECT_EQ(std::filesystem::exists(UserHost() / "sub" / "x.ky"), !c.deleted);
+        EXPECT_TRUE(std::filesystem::exists(UserHost() / "x.ky"));
+        EXPECT_EQ(m_settings->file_index, c.deleted ? 0u : c.file_index);
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(boxes[0].text, "Delete x?");
+            EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+            EXPECT_EQ(boxes[0].type, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        }
+    }
 }
 
 } // namespace

@@ -83,16 +83,19 @@ TEST_F(SettingsDialog, ShowsOnlyTheSavedCurrentPage)
     struct Case {
         std::int32_t current_page;
         int shown;
-    } cases[] = {
-        {0, CFG_PAGE_GRAPHICS}, {3, CFG_PAGE_SOUND}, {7, CFG_PAGE_GRAPHICS}, {-2, CFG_PAGE_GRAPHICS}};
+    } cases[] = {{0, CFG_PAGE_GRAPHICS},
+                 {2, CFG_PAGE_INPUT},
+                 {3, CFG_PAGE_SOUND},
+                 {7, CFG_PAGE_GRAPHICS},
+                 {-2, CFG_PAGE_GRAPHICS}};
     for (const Case& c : cases) {
         WriteUserIni("config.ini", IniWriter().Int("CurrentPage", c.current_page));
         OpenSettings();
         ASSERT_NE(Page(CFG_PAGE_GRAPHICS), nullptr);
+        ASSERT_NE(Page(CFG_PAGE_INPUT), nullptr);
         ASSERT_NE(Page(CFG_PAGE_SOUND), nullptr);
         EXPECT_EQ(Page(1), nullptr) << "no page yet";
-        EXPECT_EQ(Page(2), nullptr);
-        for (int page : {CFG_PAGE_GRAPHICS, CFG_PAGE_SOUND})
+        for (int page : {CFG_PAGE_GRAPHICS, CFG_PAGE_INPUT, CFG_PAGE_SOUND})
             EXPECT_EQ(IsWindowVisible(Page(page)) != 0, page == c.shown) << c.current_page << " " << page;
         EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETCURSEL, 0, 0), c.shown);
         EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETITEMCOUNT, 0, 0), 4);
@@ -106,8 +109,13 @@ TEST_F(SettingsDialog, TabChoiceShowsItsPageAndHidesTheOthers)
     ChooseTab(CFG_PAGE_SOUND);
     EXPECT_TRUE(IsWindowVisible(Page(CFG_PAGE_SOUND)));
     EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_GRAPHICS)));
+    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_INPUT)));
     EXPECT_EQ(Option()->tabs->current, CFG_PAGE_SOUND);
+    ChooseTab(CFG_PAGE_INPUT);
+    EXPECT_TRUE(IsWindowVisible(Page(CFG_PAGE_INPUT)));
+    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_SOUND)));
     ChooseTab(1); // a tab without a page: nothing shown
+    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_INPUT)));
     EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_SOUND)));
     EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_GRAPHICS)));
     ChooseTab(CFG_PAGE_GRAPHICS);
@@ -123,7 +131,9 @@ TEST_F(SettingsDialog, EditsEnableApplyAndReachTheFileOnlyThroughApply)
         const char* section;
         const char* key;
     } cases[] = {{CFG_PAGE_GRAPHICS, CFG_GFX_FPS, "renderer", "ShowFPS"},
+                 {CFG_PAGE_INPUT, CFG_INP_GAME_PAD, "input", "GamePad"},
                  {CFG_PAGE_SOUND, CFG_SND_PLAY_BGM, "audio", "PlayBgm"}};
+    dinput_seam_attach_pad({}); // the game pad's switch takes clicks only with a pad
     for (const Case& c : cases) {
         WriteGameIni();
         OpenSettings();
@@ -171,12 +181,15 @@ TEST_F(SettingsDialog, CancelRestoresTheRecordOfTheLastApply)
     Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_PRESET_LIGHTEST);
     Slide(Page(CFG_PAGE_SOUND), CFG_SND_BGM_VOLUME, 1234);
     Click(Page(CFG_PAGE_SOUND), CFG_SND_PLAY_SFX);
+    Slide(Page(CFG_PAGE_INPUT), CFG_INP_THRESHOLD, 1234);
     ASSERT_NE(g_cfg_settings.show_fps, applied_fps);
+    ASSERT_EQ(g_cfg_settings.dead_zone, 1234);
     ASSERT_EQ(g_cfg_settings.bgm_volume, 1234u);
 
     Command(CFG_OPTION_CANCEL);
     EXPECT_EQ(g_cfg_settings.show_fps, applied_fps);
     EXPECT_EQ(g_cfg_settings.bgm_volume, applied.bgm_volume);
+    EXPECT_EQ(g_cfg_settings.dead_zone, applied.dead_zone);
     EXPECT_EQ(g_cfg_settings.play_effect, applied.play_effect);
     EXPECT_EQ(g_cfg_settings.renderer.texture_filter, applied.renderer.texture_filter);
     EXPECT_EQ(g_cfg_settings.renderer.low_reso_texture, applied.renderer.low_reso_texture);

@@ -194,30 +194,11 @@ TEST_F(SoundPage, RecordDeletionTakesTheCloudCopyFirstAndSaysHowItWent)
     }
 }
 
-// The presented pixels of the dialog.
-WindowImage presented(HWND dialog)
-{
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    cfg_pump_pending();
-    WindowImage image;
-    seam_window_pixels(dialog, image);
-    return image;
-}
-
-RECT client_rect_in(HWND dialog, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    POINT origin{0, 0};
-    ClientToScreen(dialog, &origin);
-    return {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
-}
-
 TEST_F(SoundPage, HyperlinksOpenTheirAddressWithAHandOverThem)
 {
     Open();
     ChooseTab(CFG_PAGE_SOUND);
-    const RECT link = client_rect_in(Dialog(), GetDlgItem(m_page, CFG_SND_SUPPORT_LINK));
+    const RECT link = ClientRectIn(Dialog(), GetDlgItem(m_page, CFG_SND_SUPPORT_LINK));
     const int x = link.left + 4, y = (link.top + link.bottom) / 2;
     seam_host_mouse_motion(Dialog(), x, y);
     cfg_pump_pending();
@@ -238,10 +219,10 @@ TEST_F(SoundPage, HyperlinksAreDrawnUnderlinedInBlue)
     Open();
     ChooseTab(CFG_PAGE_SOUND);
     seam_watch_window(Dialog(), true);
-    WindowImage image = presented(Dialog());
+    WindowImage image = Presented(Dialog());
     ASSERT_GT(image.width, 0);
     for (int id : {CFG_SND_LINK, CFG_SND_SUPPORT_LINK}) {
-        const RECT link = client_rect_in(Dialog(), GetDlgItem(m_page, id));
+        const RECT link = ClientRectIn(Dialog(), GetDlgItem(m_page, id));
         int blue = 0, longest_run = 0;
         for (LONG y = link.top; y < link.bottom; ++y) {
             int run = 0;

@@ -236,11 +236,24 @@ TEST_F(DialogTest, ClickPushedThroughTheHostGivesTheEditTheFocus)
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, k_input_id));
 }
 
+TEST_F(DialogTest, FirstPaintErasesTheSurfaceWithTheFaceColour)
+{
+    skip_without_gl();
+    HWND dialog = open();
+    seam_watch_window(dialog, true);
+    paint(dialog, RGB(255, 0, 0)); // drawn before the first paint, which erases it
+    WindowImage image = presented(dialog);
+    ASSERT_EQ(image.width, 747);
+    EXPECT_EQ(image.argb[std::size_t(400) * image.width + 700], 0xFFF0F0F0u);
+    EXPECT_EQ(image.argb[std::size_t(2) * image.width + 2], 0xFFF0F0F0u);
+}
+
 TEST_F(DialogTest, ReadOnlyEditDrawsInTheParentsColoursOverTheSurfaceOrTheBrush)
 {
     skip_without_gl();
     HWND dialog = open();
     seam_watch_window(dialog, true);
+    drain(); // the first paint erases the surface
     paint(dialog, RGB(255, 0, 0));
     WindowImage transparent = presented(dialog);
     ASSERT_EQ(transparent.width, 747);
@@ -312,6 +325,7 @@ TEST_F(DialogTest, RegionShapesTheDialogAndTheRestIsDrawnBlack)
     } block{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, 0, {0, 0, 373, 463}}, {0, 0, 373, 463}};
     HRGN region = ExtCreateRegion(nullptr, sizeof block, reinterpret_cast<const RGNDATA*>(&block));
     ASSERT_TRUE(SetWindowRgn(dialog, region, TRUE));
+    drain(); // the first paint erases the surface
     paint(dialog, RGB(255, 0, 0));
     WindowImage image = presented(dialog);
     EXPECT_EQ(image.argb[std::size_t(400) * image.width + 372], k_red);

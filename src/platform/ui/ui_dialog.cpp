@@ -101,6 +101,17 @@ HWND create_controls(HWND dialog, const DialogResource& resource)
     return first_stop ? first_stop : dialog;
 }
 
+// A dialog's background is the face colour of the system's controls, as its class paints it.
+LRESULT erase_with_face(HWND dialog, HDC dc)
+{
+    RECT client;
+    GetClientRect(dialog, &client);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
+    BOOL filled = FillRect(dc, &client, face);
+    DeleteObject(face);
+    return filled ? 1 : 0;
+}
+
 } // namespace
 
 // ---- The dialog class -----------------------------------------------------------------------
@@ -122,6 +133,8 @@ LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     }
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<LRESULT>(GetStockObject(LTGRAY_BRUSH));
+    case WM_ERASEBKGND:
+        return erase_with_face(dialog, reinterpret_cast<HDC>(wparam));
     default:
         return DefWindowProcA(dialog, message, wparam, lparam);
     }
