@@ -285,6 +285,6 @@ TEST_F(SpriteDrawTest, FontBufferFailureThrowsTheCodeWithItsText)
     char expected[ERR_DETAIL_SIZE];
     err_hresult_text(E_OUTOFMEMORY, "Font buffer generation failed.", expected, sizeof expected);
     const std::string text = thrown_text(sprite_create_font_buffer);
-    EXPECT_EQ(text.rfind(std::string(expected) + "\nsprite.cpp(", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(std::string(expected) + "\nmenu_sprite.cpp(", 0), 0u) << text;
     EXPECT_EQ(g_menu_text_surface.texture, nullptr);
 }

@@ -191,7 +191,7 @@ TEST_F(MenuImagesTest, MissingImageThrowsEFailWithItsName)
     char expected[ERR_DETAIL_SIZE];
     err_hresult_text(E_FAIL, missing, expected, sizeof expected);
     const std::string text = thrown_text([] { sprite_load_menu_images(MENU_SCREEN_SAVE); });
-    EXPECT_EQ(text.rfind(std::string(expected) + "\nsprite.cpp(", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(std::string(expected) + "\nmenu_sprite.cpp(", 0), 0u) << text;
     EXPECT_NE(text.find("E_FAIL(80004005h)\r\n->data\\menu\\w_AskSave.dds"), std::string::npos) << text;
     EXPECT_FALSE(g_menu_images_ready);
     for (int slot : {0, 4, 7, 14})
