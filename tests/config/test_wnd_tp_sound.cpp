@@ -134,65 +134,77 @@ TEST_F(SoundPage, SwitchesAndVolumes)
     EXPECT_EQ(GameIniValue("audio", "BgmVolume"), "256");
 }
 
-TEST_F(SoundPage, RecordDeletionTakesTheCloudCopyFirstAndSaysHowItWent)
-{
-    enum class Where { nowhere, cloud_and_local, local_folder };
-    struct Case {
-        const char* what;
-        Where where;
-        bool cloud;
-        bool cloud_deletes_fail;
-        int answer;
-        bool cloud_left, local_left;
-        const char* said; // null: nothing after the question
-    } cases[] = {
-        {"cloud copy", Where::cloud_and_local, true, false, IDYES, false, true, "Deleted."},
-        {"cloud off", Where::cloud_and_local, false, false, IDYES, true, false, "Deleted."},
-        {"missing", Where::nowhere, true, false, IDYES, false, false, "Deleted."},
-        {"cloud fails", Where::cloud_and_local, true, true, IDYES, true, true, "Could not delete the file."},
-        {"a folder", Where::local_folder, false, false, IDYES, false, true, "Could not delete the file."},
-        {"no", Where::cloud_and_local, true, false, IDNO, true, true, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Open();
-        Cloud(c.cloud);
-        for (const char* name : {"record.ta", "record.ta2"}) {
-            if (c.where == Where::cloud_and_local) {
-                ASSERT_TRUE(g_remote_storage->FileWrite(name, "record", 6));
-                WriteLocal(name);
-            }
-            if (c.where == Where::local_folder)
-                std::filesystem::create_directories(UserHost() / name / "inside");
-        }
-        seam_set_remote_deletes_fail(c.cloud_deletes_fail);
-        for (bool story : {false, true}) {
-            const char* name = story ? "record.ta2" : "record.ta";
-            seam_message_boxes_clear();
-            seam_message_box_answer(c.answer);
-            Click(m_page, story ? CFG_SND_CLEAR_STORY_RECORDS : CFG_SND_CLEAR_RECORDS);
-            auto boxes = seam_message_boxes();
-            ASSERT_EQ(boxes.size(), c.said ? 2u : 1u) << name;
-            EXPECT_EQ(boxes[0].text, story ? "Deleting Time Attack data for story mode.\r\nContinue?"
-                                           : "Deleting Time Attack data.\r\nContinue?");
-            EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
-            EXPECT_EQ(boxes[0].caption, "Kro Settings");
-            if (c.said) {
-                EXPECT_EQ(boxes[1].text, c.said) << name;
-                EXPECT_EQ(boxes[1].type & 0xF0,
-                          std::string(c.said) == "Deleted." ? MB_ICONINFORMATION : MB_ICONERROR);
-            }
-            EXPECT_EQ(g_remote_storage->FileExists(name), c.cloud_left) << name;
-            EXPECT_EQ(LocalExists(name), c.local_left) << name;
-        }
+enum class RecordsWhere { nowhere, cloud_and_local, local_folder };
+
+struct RecordDeletionCase {
+    const char* what;
+    RecordsWhere where;
+    bool cloud;
+    bool cloud_deletes_fail;
+    int answer;
+    bool cloud_left, local_left;
+    const char* said; // null: nothing after the question
+};
+
+const RecordDeletionCase k_record_deletions[] = {
+    {"cloud_copy", RecordsWhere::cloud_and_local, true, false, IDYES, false, true, "Deleted."},
+    {"cloud_off", RecordsWhere::cloud_and_local, false, false, IDYES, true, false, "Deleted."},
+    {"missing", RecordsWhere::nowhere, true, false, IDYES, false, false, "Deleted."},
+    {"cloud_fails", RecordsWhere::cloud_and_local, true, true, IDYES, true, true,
+     "Could not delete the file."},
+    {"a_folder", RecordsWhere::local_folder, false, false, IDYES, false, true, "Could not delete the file."},
+    {"no", RecordsWhere::cloud_and_local, true, false, IDNO, true, true, nullptr},
+};
+
+// Each case opens the whole program, so each is a test of its own.
+class SoundPageRecords : public SoundPage, public testing::WithParamInterface<RecordDeletionCase> {
+protected:
+    void TearDown() override
+    {
         seam_set_remote_deletes_fail(false);
-        cfg_save_and_release();
-        for (const char* name : {"record.ta", "record.ta2"}) {
-            g_remote_storage->FileDelete(name);
-            std::filesystem::remove_all(UserHost() / name);
+        SoundPage::TearDown();
+    }
+};
+
+TEST_P(SoundPageRecords, DeletionTakesTheCloudCopyFirstAndSaysHowItWent)
+{
+    const RecordDeletionCase& c = GetParam();
+    Open();
+    Cloud(c.cloud);
+    for (const char* name : {"record.ta", "record.ta2"}) {
+        if (c.where == RecordsWhere::cloud_and_local) {
+            ASSERT_TRUE(g_remote_storage->FileWrite(name, "record", 6));
+            WriteLocal(name);
         }
+        if (c.where == RecordsWhere::local_folder)
+            std::filesystem::create_directories(UserHost() / name / "inside");
+    }
+    seam_set_remote_deletes_fail(c.cloud_deletes_fail);
+    for (bool story : {false, true}) {
+        const char* name = story ? "record.ta2" : "record.ta";
+        seam_message_boxes_clear();
+        seam_message_box_answer(c.answer);
+        Click(m_page, story ? CFG_SND_CLEAR_STORY_RECORDS : CFG_SND_CLEAR_RECORDS);
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), c.said ? 2u : 1u) << name;
+        EXPECT_EQ(boxes[0].text, story ? "Deleting Time Attack data for story mode.\r\nContinue?"
+                                       : "Deleting Time Attack data.\r\nContinue?");
+        EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(boxes[0].caption, "Kro Settings");
+        if (c.said) {
+            EXPECT_EQ(boxes[1].text, c.said) << name;
+            EXPECT_EQ(boxes[1].type & 0xF0,
+                      std::string(c.said) == "Deleted." ? MB_ICONINFORMATION : MB_ICONERROR);
+        }
+        EXPECT_EQ(g_remote_storage->FileExists(name), c.cloud_left) << name;
+        EXPECT_EQ(LocalExists(name), c.local_left) << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundPageRecords, testing::ValuesIn(k_record_deletions),
+                         [](const testing::TestParamInfo<RecordDeletionCase>& info) {
+                             return info.param.what;
+                         });
 
 TEST_F(SoundPage, HyperlinksOpenTheirAddressWithAHandOverThem)
 {
