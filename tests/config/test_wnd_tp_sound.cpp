@@ -146,6 +146,11 @@ struct RecordDeletionCase {
     const char* said; // null: nothing after the question
 };
 
+void PrintTo(const RecordDeletionCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 const RecordDeletionCase k_record_deletions[] = {
     {"cloud_copy", RecordsWhere::cloud_and_local, true, false, IDYES, false, true, "Deleted."},
     {"cloud_off", RecordsWhere::cloud_and_local, false, false, IDYES, true, false, "Deleted."},
