@@ -8,7 +8,9 @@
 // measurement. The counter x_floor is the frame's time as a multiple of the floor's.
 // A second floor replays the same draws through the programs the frame used, switching only the
 // program: a software driver runs vertex programs on the calling thread, so x_program_floor
-// shows what is left once the frame's own vertex work is counted on both sides.
+// shows what is left once the frame's own vertex work is counted on both sides. The fair floor
+// adds to that second floor the frame's queue and device work on the same device with its backend
+// set aside (queue_ms): "fair floor ratio" is the frame's time over the two together.
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -209,6 +211,18 @@ double seconds_of(auto&& work)
     return thread_seconds() - start;
 }
 
+// The frame's queue and device work alone: the device without its backend checks and counts the
+// draws and leaves the clears to the GPU, as the render queue's own benchmark times them.
+double queue_seconds(auto&& draw_frame)
+{
+    d3d8_seam_set_backend_aside(*g_d3d_device, true);
+    d3d8_seam_skip_memory_clears(true);
+    const double seconds = seconds_of(draw_frame);
+    d3d8_seam_skip_memory_clears(false);
+    d3d8_seam_set_backend_aside(*g_d3d_device, false);
+    return seconds;
+}
+
 void run_frames(benchmark::State& state, bool quads_in_row_11)
 {
     const HWND window = bench_gl_window(k_width, k_height);
@@ -240,7 +254,7 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
     if (!started || !box.load() || !floor.make() || !record_floor()) {
         state.SkipWithError("the device, the box or the floor could not be made");
     } else {
-        double frame_time = 0.0, floor_time = 0.0, program_floor_time = 0.0;
+        double frame_time = 0.0, floor_time = 0.0, program_floor_time = 0.0, queue_time = 0.0;
         std::uint64_t draws = 0;
         for (auto _ : state) {
             const std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
@@ -254,6 +268,7 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
             }
             floor_time += seconds_of([&] { floor.draw(false); });
             program_floor_time += seconds_of([&] { floor.draw(true); });
+            queue_time += queue_seconds(draw_frame);
             draws += frame_draws;
         }
         state.counters["draws/frame"] =
@@ -263,6 +278,8 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
         state.counters["program_floor_ms"] =
             1000.0 * program_floor_time / static_cast<double>(state.iterations());
         state.counters["x_program_floor"] = frame_time / program_floor_time;
+        state.counters["queue_ms"] = 1000.0 * queue_time / static_cast<double>(state.iterations());
+        state.counters["fair floor ratio"] = frame_time / (program_floor_time + queue_time);
         g_d3d_device->EndScene();
     }
     floor.free();

@@ -1,6 +1,6 @@
 // The game tick over full pools of objects whose updates do nothing: what the walks, the flags and
-// the steps between them cost, on a device without a backend. And the sweep after a frame in
-// which half of the particles died.
+// the steps between them cost, on a device without a backend that leaves its clears to the GPU it
+// stands for. And the sweep after a frame in which half of the particles died, beside its floor.
 #include "common/bench_engine.h"
 #include "core/timer.h"
 #include "game/g_tick.h"
@@ -12,10 +12,12 @@
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
+#include "platform/impl/d3d8_seams.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -58,12 +60,16 @@ public:
             state.SkipWithError("no device");
             return;
         }
+        // The game's device clears on the GPU; clearing the test device's memory would be most of
+        // the draw step.
+        d3d8_seam_skip_memory_clears(true);
         obj_create_pools();
         fill_pools();
         m_ready = true;
     }
     ~TickWorld()
     {
+        d3d8_seam_skip_memory_clears(false);
         if (m_ready) {
             obj_destroy_all();
             obj_destroy_pools();
@@ -124,8 +130,7 @@ static void BM_GameTickFullPoolsLaterStep(benchmark::State& state)
 }
 BENCHMARK(BM_GameTickFullPoolsLaterStep)->Unit(benchmark::kMicrosecond);
 
-// The sweep after a frame in which every other particle died, the other pools full and alive:
-// each deletion shifts the rest of the particles' list down.
+// The sweep after a frame in which every other particle died, the other pools full and alive.
 static void BM_SweepHalfTheParticles(benchmark::State& state)
 {
     TickWorld world(state);
@@ -140,3 +145,25 @@ static void BM_SweepHalfTheParticles(benchmark::State& state)
     state.counters["particles left"] = static_cast<double>(g_pool_particle.count);
 }
 BENCHMARK(BM_SweepHalfTheParticles)->Unit(benchmark::kMicrosecond);
+
+// The sweep's floor: the same list of particles, half of them dead, as a std::vector of pointers
+// whose live half std::erase_if closes up in order, reading each one's flags; no destructors run.
+static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
+{
+    TickWorld world(state);
+    if (!world.ready()) return;
+    std::vector<GoBase*> particles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kill_every_other_particle();
+        particles.clear();
+        for (std::int32_t i = 0; i < g_pool_particle.count; ++i)
+            particles.push_back(static_cast<GoBase*>(g_pool_particle.active[i]));
+        state.ResumeTiming();
+        std::erase_if(particles,
+                      [](const GoBase* particle) { return (particle->flags & GO_FLAG_DEAD) != 0; });
+        benchmark::DoNotOptimize(particles.data());
+    }
+    state.counters["particles left"] = static_cast<double>(particles.size());
+}
+BENCHMARK(BM_SweepHalfTheParticlesFloor)->Unit(benchmark::kMicrosecond);

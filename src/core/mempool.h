@@ -1,6 +1,7 @@
 // Fixed-capacity pools: equal slots in one aligned block, created once and never grown.
 // Alloc takes the next slot from a stack in constant time; the live objects stay in an active
-// list in creation order (the list the game tick walks); Free searches and shifts that list.
+// list in creation order (the list the game tick walks); Free searches and shifts that list, a
+// sweep of many closes it up in one pass.
 // Pools only hand out memory: constructing and destroying the objects is the caller's business.
 #pragma once
 
@@ -42,6 +43,26 @@ void* mempool_alloc(MemPoolDesc& pool);
 // Gives a live object's slot back; the slot is the next one handed out. Null, and a pointer
 // this pool does not hold as a live object, are ignored.
 void mempool_free(MemPoolDesc& pool, void* object);
+
+// Gives back, in one pass that keeps the survivors' order, the slots of the live objects for which
+// `release(object)` returns true; `release` sees every live object once, in list order, and ends
+// the ones it releases (it takes and gives back no slot of this pool). The slots are handed out
+// again in the order that freeing them one by one in list order would give.
+template <typename Release> void mempool_free_where(MemPoolDesc& pool, Release release)
+{
+    const std::int32_t count = pool.count;
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        void* object = pool.active[i];
+        if (release(object))
+            pool.slots[count - 1 - (i - kept)] = object;
+        else
+            pool.active[kept++] = object;
+    }
+    for (std::int32_t i = kept; i < count; ++i)
+        pool.active[i] = nullptr;
+    pool.count = kept;
+}
 
 template <typename T> class MemPool : public MemPoolDesc {
 public:

@@ -32,11 +32,17 @@ void GoBase::DeletingDestructor()
 {
     MemPoolDesc& pool = obj_pool_of_class(class_code);
     void* slot = this;
+    DestroyInSlot();
+    mempool_free(pool, slot);
+}
+
+void GoBase::DestroyInSlot()
+{
+    void* slot = this;
     this->~GoBase();
     // Cleared once the object is gone, where no store of a destructor could be dropped as dead.
     const std::uint32_t gone = 0;
     std::memcpy(static_cast<std::byte*>(slot) + k_id_offset, &gone, sizeof gone);
-    mempool_free(pool, slot);
 }
 
 std::uint32_t go_next_object_id(std::uint8_t class_code)

@@ -112,6 +112,8 @@ public:
     // Runs the destructor chain and gives the slot back to its class's pool. The freed slot's
     // id reads 0, so every handle to the object reads as gone. Only the object manager calls it.
     void DeletingDestructor();
+    // The same, with the slot left to the caller: the sweep gives many back in one pass.
+    void DestroyInSlot();
     // One logic step; queues the object's drawing on the draw step.
     virtual void Update() = 0;
 

@@ -24,21 +24,16 @@ bool deletable(const GoBase& object, bool regardless)
     return (object.flags & GO_FLAG_DEAD) && (regardless || object.ref_count == 0);
 }
 
-// A deletion shifts the later entries down, so the entry that moved into place is examined next.
+// One pass in list order: a destructor that lets go of a later dead object's last holder has it
+// deleted in the same pass; the live objects close up behind the deleted ones in their order.
 void delete_dead(MemPoolDesc& pool, bool regardless)
 {
-    if (pool.capacity == 1) {
-        if (pool.count > 0 && deletable(*entry(pool, 0), regardless)) entry(pool, 0)->DeletingDestructor();
-        return;
-    }
-    std::int32_t count = pool.count;
-    for (std::int32_t i = 0; i < count; ++i) {
-        GoBase* object = entry(pool, i);
-        if (!deletable(*object, regardless)) continue;
-        object->DeletingDestructor();
-        --i;
-        --count;
-    }
+    mempool_free_where(pool, [regardless](void* slot) {
+        GoBase& object = *static_cast<GoBase*>(slot);
+        if (!deletable(object, regardless)) return false;
+        object.DestroyInSlot();
+        return true;
+    });
 }
 
 void kill_all(MemPoolDesc& pool)

@@ -1003,6 +1003,7 @@ private:
     friend IDirect3DSurface8* d3d8_front_buffer(const IDirect3DDevice8& device);
     friend IDirect3DSurface8* d3d8_auto_depth_stencil(const IDirect3DDevice8& device);
     friend D3D8Backend* d3d8_device_backend(const IDirect3DDevice8& device);
+    friend void d3d8_seam_set_backend_aside(IDirect3DDevice8& device, bool aside);
     friend std::size_t d3d8_default_pool_holds(const IDirect3DDevice8& device);
     friend ULONG d3d8_ref_count(const IDirect3DDevice8& device);
 };

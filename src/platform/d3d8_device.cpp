@@ -344,6 +344,7 @@ void IDirect3DDevice8::set_default_state()
     s.base_vertex = 0;
     s.vertex_shader = 0;
     std::memset(s.vs_constants, 0, sizeof s.vs_constants);
+    d3d8_note_constants_written(s, 0, D3D_VS_CONSTANT_REGISTERS);
     s.viewport = {0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
     s.render_target = m_back_buffer;
     m_back_buffer->bind();
@@ -724,7 +725,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     ++m_counts.clears;
     if (m_backend)
         m_backend->clear(m_state, count, rects, flags, color, z, stencil);
-    else
+    else if (!d3d8_memory_clears_skipped())
         clear_in_memory(count, rects, flags, color, z, stencil);
     return D3D_OK;
 }
@@ -957,8 +958,10 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD handle)
     // Constants a declaration carries are loaded into the registers when its shader is selected;
     // later SetVertexShaderConstant calls may overwrite them.
     if (shader)
-        for (const auto& [index, values] : shader->declared_constants)
+        for (const auto& [index, values] : shader->declared_constants) {
             std::memcpy(m_state.vs_constants[index], values.data(), sizeof m_state.vs_constants[index]);
+            d3d8_note_constants_written(m_state, index, 1);
+        }
     return D3D_OK;
 }
 
@@ -980,5 +983,6 @@ HRESULT IDirect3DDevice8::SetVertexShaderConstant(DWORD first_register, const vo
     ++m_counts.vs_constants;
     std::memcpy(m_state.vs_constants[first_register], data,
                 std::size_t(count) * sizeof m_state.vs_constants[0]);
+    d3d8_note_constants_written(m_state, first_register, count);
     return D3D_OK;
 }

@@ -285,6 +285,7 @@ struct GlProgram {
     std::optional<float> sent_alpha_ref;
     std::optional<std::array<float, 4 * D3D8_GL_STAGES>> sent_bump;
     bool constants_sent = false;
+    std::uint64_t constants_seen = 0; // the device's count of constant writes at the last look
     std::array<float, 4 * D3D_VS_CONSTANT_REGISTERS> sent_constants{};
 };
 
@@ -402,6 +403,13 @@ void send_color(GLint location, std::optional<D3DCOLOR>& sent, D3DCOLOR color)
 // two address modes and the border colour.
 using GlSamplerKey = std::array<DWORD, 6>;
 
+// A stage's sampler as its stage states chose it last: the states that choose one, as the device
+// holds them, and the sampler object they gave.
+struct GlStageSampler {
+    std::array<DWORD, 7> states{}; // the filters, anisotropy, address modes and border colour
+    GLuint sampler = 0;
+};
+
 // A stream as the attributes read it: the buffer, the stride and where in the buffer the
 // resource's current contents start.
 struct GlStream {
@@ -497,7 +505,8 @@ private:
     void upload_constants(const D3DDeviceState& state, GlProgram& made);
     void upload_uniforms(const D3DDeviceState& state, GlProgram& made);
     GlProgram& program(const D3D8GlProgramKey& key);
-    GLuint sampler_for(const DWORD* stage_states);
+    GLuint sampler_for(DWORD stage, const DWORD* stage_states);
+    GLuint make_sampler(const DWORD* stage_states);
 
     IDirect3DDevice8& m_device;
     SDL_Window* m_window;
@@ -510,12 +519,13 @@ private:
     GlStateShadow m_shadow;
     GlFences m_fences;
     std::map<GlSamplerKey, GLuint> m_samplers; // one sampler object per filter, address and border
-    std::optional<GlVertexLayout> m_layout;    // what the vertex attributes point at now
-    GLuint m_back = 0;                         // the back buffer's texture
-    GLuint m_front = 0;                        // what the last present showed
-    GLuint m_depth = 0;                        // the automatic depth buffer
-    GLuint m_ramp = 0;                         // the device's gamma ramp as a 256x1 texture
-    GLuint m_identity = 0;                     // the ramp that changes nothing, for windows
+    std::array<GlStageSampler, D3D8_GL_STAGES> m_stage_samplers; // each stage's last look-up
+    std::optional<GlVertexLayout> m_layout;                      // what the vertex attributes point at now
+    GLuint m_back = 0;                                           // the back buffer's texture
+    GLuint m_front = 0;                                          // what the last present showed
+    GLuint m_depth = 0;                                          // the automatic depth buffer
+    GLuint m_ramp = 0;                                           // the device's gamma ramp as a 256x1 texture
+    GLuint m_identity = 0;                                       // the ramp that changes nothing, for windows
     GLuint m_gamma_program = 0;
     UINT m_width = 0;
     UINT m_height = 0;
@@ -931,11 +941,22 @@ void GlBackend::bind_textures(const D3DDeviceState& state, const D3D8GlProgramKe
         if (!key.stages[stage].textured) continue;
         const GlObject* object = gl_object(*state.textures[stage]);
         m_shadow.texture(stage, object ? object->texture : 0);
-        m_shadow.sampler(stage, sampler_for(state.stage[stage]));
+        m_shadow.sampler(stage, sampler_for(stage, state.stage[stage]));
     }
 }
 
-GLuint GlBackend::sampler_for(const DWORD* ts)
+// A stage keeps its sampler from draw to draw; only new states look in the map.
+GLuint GlBackend::sampler_for(DWORD stage, const DWORD* ts)
+{
+    const std::array<DWORD, 7> states = {ts[D3DTSS_MAGFILTER],     ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER],
+                                         ts[D3DTSS_MAXANISOTROPY], ts[D3DTSS_ADDRESSU],  ts[D3DTSS_ADDRESSV],
+                                         ts[D3DTSS_BORDERCOLOR]};
+    GlStageSampler& last = m_stage_samplers[stage];
+    if (last.sampler == 0 || last.states != states) last = {states, make_sampler(ts)};
+    return last.sampler;
+}
+
+GLuint GlBackend::make_sampler(const DWORD* ts)
 {
     const bool anisotropic =
         ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ts[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
@@ -1094,17 +1115,19 @@ bool GlBackend::bind_declared_vertices(const D3DDeviceState& state, const D3DVer
     return true;
 }
 
-// Sends the registers from the first that differs from what the program holds to the last.
+// Of the registers written since the program last looked, sends those from the first that
+// differs from what the program holds to the last.
 void GlBackend::upload_constants(const D3DDeviceState& state, GlProgram& made)
 {
-    if (made.constants < 0) return;
-    constexpr std::size_t registers = D3D_VS_CONSTANT_REGISTERS;
+    if (made.constants < 0 || made.constants_seen == state.vs_constant_writes) return;
+    const std::uint64_t seen = std::exchange(made.constants_seen, state.vs_constant_writes);
+    const auto written = [&](std::size_t r) { return state.vs_constant_written[r] > seen; };
     const float* now = &state.vs_constants[0][0];
-    if (made.constants_sent && std::memcmp(now, made.sent_constants.data(), sizeof made.sent_constants) == 0)
-        return;
     const auto differs = [&](std::size_t r) {
-        return !made.constants_sent || std::memcmp(now + 4 * r, &made.sent_constants[4 * r], 16) != 0;
+        return written(r) &&
+               (!made.constants_sent || std::memcmp(now + 4 * r, &made.sent_constants[4 * r], 16) != 0);
     };
+    constexpr std::size_t registers = D3D_VS_CONSTANT_REGISTERS;
     std::size_t first = 0;
     while (first < registers && !differs(first))
         ++first;

@@ -1,11 +1,12 @@
 // Test seams of the Direct3D 8 stand-in: failure injection, the cooperative-level script, the
-// draw log and padded texture rows; and the backend factory.
+// draw log, padded texture rows and skipped memory clears; and the backend factory.
 #include "platform/impl/d3d8_gl.h"
 #include "platform/impl/d3d8_internal.h"
 #include "platform/win_window.h"
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -23,6 +24,8 @@ std::vector<D3D8DrawRecord> g_draws;
 D3D8BackendFactory g_backend_factory = d3d8_gl_backend;
 int g_presents_before_close = 0;
 UINT g_texture_pitch_padding = 0;
+bool g_skip_memory_clears = false;
+std::unique_ptr<D3D8Backend> g_backend_aside;
 
 } // namespace
 
@@ -94,9 +97,28 @@ UINT d3d8_texture_pitch_padding()
     return g_texture_pitch_padding;
 }
 
+void d3d8_seam_skip_memory_clears(bool on)
+{
+    g_skip_memory_clears = on;
+}
+
+bool d3d8_memory_clears_skipped()
+{
+    return g_skip_memory_clears;
+}
+
+void d3d8_seam_set_backend_aside(IDirect3DDevice8& device, bool aside)
+{
+    if (aside && device.m_backend)
+        g_backend_aside = std::move(device.m_backend);
+    else if (!aside && g_backend_aside)
+        device.m_backend = std::move(g_backend_aside);
+}
+
 void d3d8_seam_reset()
 {
     g_texture_pitch_padding = 0;
+    g_skip_memory_clears = false;
     g_presents_before_close = 0;
     d3d8_seam_set_machine(std::nullopt);
     g_failures.clear();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -95,6 +96,51 @@ TEST(MemPool, RefusesToFreeWhatItDoesNotHold)
     while (void* slot = pool.Alloc())
         EXPECT_TRUE(handed.insert(slot).second);
     EXPECT_EQ(handed.size(), 4u);
+}
+
+// Freeing many in one pass leaves the pool as freeing them one by one in list order would: the
+// same survivors in the same order, and the same slots handed out next in the same order.
+TEST(MemPool, FreeingManyInOnePassMatchesFreeingThemOneByOne)
+{
+    const std::vector<std::vector<int>> patterns = {
+        {}, {0}, {7}, {0, 2, 4, 6}, {1, 2, 3, 6}, {0, 1, 2, 3, 4, 5, 6, 7}, {3, 4}};
+    for (const std::vector<int>& freed : patterns) {
+        SCOPED_TRACE(::testing::PrintToString(freed));
+        MemPool<Thing> by_pass, one_by_one;
+        create(by_pass, 10);
+        create(one_by_one, 10);
+        std::vector<void*> pass_slots, single_slots;
+        for (int i = 0; i < 8; ++i) {
+            pass_slots.push_back(by_pass.Alloc());
+            single_slots.push_back(one_by_one.Alloc());
+        }
+        const auto index_in = [](const std::vector<void*>& slots, void* slot) {
+            return static_cast<int>(std::find(slots.begin(), slots.end(), slot) - slots.begin());
+        };
+        std::vector<int> seen;
+        mempool_free_where(by_pass, [&](void* slot) {
+            seen.push_back(index_in(pass_slots, slot));
+            return std::find(freed.begin(), freed.end(), seen.back()) != freed.end();
+        });
+        for (int index : freed)
+            one_by_one.Free(static_cast<Thing*>(single_slots[index]));
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+        std::vector<int> pass_order, single_order;
+        for (void* slot : live(by_pass))
+            pass_order.push_back(index_in(pass_slots, slot));
+        for (void* slot : live(one_by_one))
+            single_order.push_back(index_in(single_slots, slot));
+        EXPECT_EQ(pass_order, single_order);
+        EXPECT_EQ(by_pass.active[by_pass.count], nullptr);
+        // The next slots handed out, as indices of the first eight (8 for one never handed out).
+        std::vector<int> pass_next, single_next;
+        while (void* slot = by_pass.Alloc())
+            pass_next.push_back(index_in(pass_slots, slot));
+        while (void* slot = one_by_one.Alloc())
+            single_next.push_back(index_in(single_slots, slot));
+        EXPECT_EQ(pass_next, single_next);
+    }
 }
 
 TEST(MemPool, ThrowsWhenFullOnlyWhenAsked)

@@ -46,6 +46,61 @@ TEST_F(ObjectManager, SweepDeletesAdjacentDeadActorsAndKeepsTheLiveOnesInOrder)
     EXPECT_EQ(g_pool_actor.count, 3);
 }
 
+// A full pool with every other object dead: the survivors keep their order, the dead go in list
+// order, and the freed slots come back in the order one deletion at a time gives them.
+TEST_F(ObjectManager, SweepOfEveryOtherObjectOfAFullPoolKeepsTheSurvivorsInOrder)
+{
+    std::vector<GoBase*> particles;
+    while (GoBase* particle = spawn(g_pool_particle))
+        particles.push_back(particle);
+    ASSERT_EQ(g_pool_particle.count, g_pool_particle.capacity);
+    std::vector<GoBase*> dead, live;
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        if (i % 2 == 0) kill(*particles[i]);
+        (i % 2 == 0 ? dead : live).push_back(particles[i]);
+    }
+    const std::vector<ObjLogEntry> expected = deletions_of(dead);
+    const std::vector<std::uint32_t> live_ids = ids_of(live);
+
+    obj_sweep_dead();
+    EXPECT_EQ(g_obj_log, expected);
+    EXPECT_EQ(ids_of(pool_objects(g_pool_particle)), live_ids);
+    EXPECT_EQ(g_pool_particle.active[g_pool_particle.count], nullptr);
+    for (auto freed = dead.rbegin(); freed != dead.rend(); ++freed)
+        ASSERT_EQ(spawn(g_pool_particle), *freed) << "the last deleted is the next handed out";
+    EXPECT_EQ(spawn(g_pool_particle), nullptr);
+}
+
+// A destructor that lets go of the last holder of a dead object later in the list has it deleted
+// in the same sweep; one earlier in the list waits for the next sweep.
+TEST_F(ObjectManager, AHolderDeletedInTheSweepFreesALaterObjectAtOnceAndAnEarlierOneNext)
+{
+    GoParticle* earlier = spawn(g_pool_particle);
+    GoParticle* holds_earlier = spawn(g_pool_particle);
+    GoParticle* holds_later = spawn(g_pool_particle);
+    GoParticle* later = spawn(g_pool_particle);
+    GoParticle* survivor = spawn(g_pool_particle);
+    holds_earlier->parent = ObjHandle<GoParticle>(earlier);
+    holds_later->parent = ObjHandle<GoParticle>(later);
+    earlier->ref_count = 1;
+    later->ref_count = 1;
+    for (GoParticle* particle : {earlier, holds_earlier, holds_later, later})
+        kill(*particle);
+    const std::vector<ObjLogEntry> first_sweep = deletions_of({holds_earlier, holds_later, later});
+    const std::vector<ObjLogEntry> second_sweep = deletions_of({earlier});
+    const std::vector<std::uint32_t> after_first = ids_of({earlier, survivor});
+    const std::vector<std::uint32_t> after_second = ids_of({survivor});
+
+    obj_sweep_dead();
+    EXPECT_EQ(g_obj_log, first_sweep);
+    EXPECT_EQ(ids_of(pool_objects(g_pool_particle)), after_first);
+    EXPECT_EQ(earlier->ref_count, 0u);
+    g_obj_log.clear();
+    obj_sweep_dead();
+    EXPECT_EQ(g_obj_log, second_sweep);
+    EXPECT_EQ(ids_of(pool_objects(g_pool_particle)), after_second);
+}
+
 // A holder keeps a dead object in its pool; a world clear deletes it all the same.
 TEST_F(ObjectManager, AReferencedDeadObjectWaitsForItsLastHolder)
 {

@@ -735,6 +735,28 @@ TEST_F(D3D8Test, ClearPresentAndFrontBufferWorkOnMemoryWithoutABackend)
     shot->Release();
 }
 
+// A benchmark's device counts its clears but leaves the memory; the seams' reset brings the
+// clears back for the next test.
+TEST_F(D3D8Test, SkippedMemoryClearsAreCountedAndLeaveThePixelsUntilTheSeamsReset)
+{
+    create_windowed();
+    const IDirect3DSurface8& target = d3d8_back_buffer(*m_device);
+    auto first_pixel = [&] {
+        DWORD value;
+        std::memcpy(&value, d3d8_surface_bits(target), 4);
+        return value;
+    };
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    d3d8_seam_skip_memory_clears(true);
+    const std::uint64_t clears = d3d8_call_counts(*m_device).clears;
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 0.0f, 0), D3D_OK);
+    EXPECT_EQ(d3d8_call_counts(*m_device).clears, clears + 1);
+    EXPECT_EQ(first_pixel(), 0xFFFF0000u);
+    d3d8_seam_reset();
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(first_pixel(), 0xFF0000FFu);
+}
+
 TEST_F(D3D8Test, GammaRampAndStateCallsAreKeptAndCounted)
 {
     create_windowed();

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -433,6 +434,66 @@ TEST_F(D3D8GlTest, TranslatedVertexShaderMatchesTheSameTransformOnTheCpu)
     EXPECT_EQ(m_device->DeleteVertexShader(handle), D3D_OK);
 }
 
+// Each program holds its own copy of the constant registers: a register written while another
+// program drew reaches the first one at its next draw, though nothing was written in between.
+TEST_F(D3D8GlTest, ConstantsWrittenWhileAnotherProgramDrewReachEachProgram)
+{
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    // Position from v0; the colour c10 alone, or c10 times v1.
+    const auto make = [&](const std::vector<std::uint32_t>& colour) {
+        std::vector<std::uint32_t> code = vso_program({
+            vso_instruction(VSO_OP_MOV, {vso_dst(VsoRegister::RasterOut, 0), vso_src(VsoRegister::Input, 0)}),
+            colour,
+        });
+        DWORD handle = 0;
+        EXPECT_EQ(m_device->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(code.data()),
+                                               &handle, 0),
+                  D3D_OK);
+        return handle;
+    };
+    const std::uint32_t colour_out = vso_dst(VsoRegister::ColorOut, 0);
+    const DWORD plain = make(vso_instruction(VSO_OP_MOV, {colour_out, vso_src(VsoRegister::Const, 10)}));
+    const DWORD tinted = make(vso_instruction(
+        VSO_OP_MUL, {colour_out, vso_src(VsoRegister::Const, 10), vso_src(VsoRegister::Input, 1)}));
+
+    struct Point {
+        float x, y, z;
+        D3DCOLOR color;
+    };
+    std::vector<Point> quads;
+    for (float left : {-1.0f, -0.25f, 0.5f})
+        for (const auto& [x, y] : {std::pair{0.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -1.0f}, {0.5f, -1.0f}})
+            quads.push_back({left + x, y, 0.5f, 0xFFFFFFFF});
+    IDirect3DVertexBuffer8* buffer =
+        gl_test_vertex_buffer(*m_device, quads.data(), UINT(quads.size() * sizeof(Point)));
+    ASSERT_NE(buffer, nullptr);
+    m_device->SetStreamSource(0, buffer, sizeof(Point));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    clear(0xFF000000);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    m_device->SetVertexShaderConstant(10, red, 1);
+    m_device->SetVertexShader(plain);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    m_device->SetVertexShaderConstant(10, green, 1);
+    m_device->SetVertexShader(tinted);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    m_device->SetVertexShader(plain);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+
+    std::vector<DWORD> image = pixels();
+    const UINT middle = k_size / 2;
+    EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
+    EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2));
+    EXPECT_TRUE(near_color(at(image, k_size * 7 / 8, middle), 0xFF00FF00, 2)) << "the first program, green";
+    m_device->SetStreamSource(0, m_vertices, sizeof(Vertex));
+    m_device->SetVertexShader(k_fvf);
+    buffer->Release();
+    EXPECT_EQ(m_device->DeleteVertexShader(plain), D3D_OK);
+    EXPECT_EQ(m_device->DeleteVertexShader(tinted), D3D_OK);
+}
+
 TEST_F(D3D8GlTest, RenderTargetTextureIsSampledByASecondPass)
 {
     IDirect3DTexture8* target = nullptr;
@@ -668,10 +729,9 @@ TEST_F(D3D8GlTest, AddressModesRepeatMirrorClampOrShowTheBorder)
         DWORD left, right; // pixels 4 and 7, where u runs past 1
     };
     const Case cases[] = {
-        {D3DTADDRESS_WRAP, 0xFFFF0000, 0xFF00FF00},
-        {D3DTADDRESS_CLAMP, 0xFF00FF00, 0xFF00FF00},
-        {D3DTADDRESS_MIRROR, 0xFF00FF00, 0xFFFF0000},
-        {D3DTADDRESS_BORDER, 0xFF0000FF, 0xFF0000FF},
+        {D3DTADDRESS_WRAP, 0xFFFF0000, 0xFF00FF00},   {D3DTADDRESS_CLAMP, 0xFF00FF00, 0xFF00FF00},
+        {D3DTADDRESS_MIRROR, 0xFF00FF00, 0xFFFF0000}, {D3DTADDRESS_BORDER, 0xFF0000FF, 0xFF0000FF},
+        {D3DTADDRESS_WRAP, 0xFFFF0000, 0xFF00FF00}, // a sampler made before, found again
     };
     for (const Case& c : cases) {
         m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);

@@ -1,5 +1,6 @@
-// The short soak of every test run: one seed, 5,000 frames, on SDL's dummy video driver (the
-// device then works on its state alone, without OpenGL).
+// The short soaks of every test run: 2,500 frames for each of a few seeds, each seed a test of its
+// own so that ctest runs them side by side, on SDL's dummy video driver (the device then works on
+// its state alone, without OpenGL). The long runs are bench/soak's.
 #include "soak_run.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,24 @@
 
 namespace {
 
-constexpr int k_frames = 5000;
-constexpr std::uint32_t k_seed = 1;
+constexpr int k_frames = 2500;
+
+class SoakSeed : public Soak, public ::testing::WithParamInterface<std::uint32_t> {};
 
 } // namespace
 
-TEST_F(Soak, TheGameRunsFlatThroughScenesSavesLoadsAndAMachineThatMisbehaves)
+TEST_P(SoakSeed, TheGameRunsFlatThroughScenesSavesLoadsAndAMachineThatMisbehaves)
 {
-    const SoakFigures figures = run(k_frames, k_seed);
+    const std::uint32_t seed = GetParam();
+    const SoakFigures figures = run(k_frames, seed);
     std::cout << soak_report(figures);
-    ASSERT_FALSE(HasFatalFailure()) << "seed " << k_seed;
+    ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
     EXPECT_EQ(figures.frames, k_frames);
     soak_expect_flat(figures);
     EXPECT_GT(figures.saves, 0);
     EXPECT_GT(figures.loads, 0);
     shut_down_and_check_settings();
 }
+
+// The ctest names in tests/soak/CMakeLists.txt follow these seeds.
+INSTANTIATE_TEST_SUITE_P(Seed, SoakSeed, ::testing::Values(1u, 2u));

@@ -15,6 +15,8 @@ std::optional<HRESULT> d3d8_next_cooperative();
 void d3d8_log_draw(const D3DDrawCall& call, const D3DDeviceState& state);
 // The padding d3d8_seam_pad_texture_pitch set for texture rows.
 UINT d3d8_texture_pitch_padding();
+// Whether d3d8_seam_skip_memory_clears is on.
+bool d3d8_memory_clears_skipped();
 D3D8BackendFactory d3d8_backend_factory();
 
 // Null for an adapter or device type the machine lacks.

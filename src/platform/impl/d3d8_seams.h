@@ -94,6 +94,15 @@ void d3d8_seam_close_after_presents(int presents);
 // keep their rows of blocks. 0 returns to tight rows.
 void d3d8_seam_pad_texture_pitch(UINT bytes);
 
+// Clears of a device without a backend are counted but leave the surfaces' memory as it is, as
+// the game's device on OpenGL never clears in memory; for benchmarks of the game's own work.
+void d3d8_seam_skip_memory_clears(bool on);
+
+// Sets the device's backend aside, so the device works as one without a backend (draws checked
+// and counted only), and gives it back; for benchmarks that time the device's own work on the
+// context the backend draws on. One device at a time; it gets its backend back before it goes.
+void d3d8_seam_set_backend_aside(IDirect3DDevice8& device, bool aside);
+
 // Every seam back to its default: the host machine, no failures, no script, no draw log, tight
-// texture rows.
+// texture rows, clears in memory.
 void d3d8_seam_reset();

@@ -47,6 +47,10 @@ struct D3DDeviceState {
     UINT base_vertex;
     DWORD vertex_shader; // a handle (bit 0 set) or an FVF code; 0 = none
     float vs_constants[D3D_VS_CONSTANT_REGISTERS][4];
+    // The writes to the constant registers, counted from the device's creation on, and the count
+    // at each register's last write: a backend that noted the count sends only what came after.
+    std::uint64_t vs_constant_writes;
+    std::uint64_t vs_constant_written[D3D_VS_CONSTANT_REGISTERS];
     D3DVIEWPORT8 viewport;
     IDirect3DSurface8* render_target;
     IDirect3DSurface8* depth_stencil;
@@ -55,6 +59,14 @@ struct D3DDeviceState {
     BOOL cursor_shown; // the device's own cursor; the game never sets one, it only hides it
     bool in_scene;
 };
+
+// Registers first to first + count - 1 were written, by one more write.
+inline void d3d8_note_constants_written(D3DDeviceState& state, DWORD first, DWORD count)
+{
+    ++state.vs_constant_writes;
+    for (DWORD r = first; r < first + count; ++r)
+        state.vs_constant_written[r] = state.vs_constant_writes;
+}
 
 struct D3DDrawCall {
     D3DPRIMITIVETYPE type;

@@ -21,6 +21,7 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "platform/impl/steam_api_seams.h"
+#include "platform/impl/test_seams.h"
 #include "platform/steam_api.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
@@ -306,14 +307,15 @@ TEST_F(TitleTest, InitTitleReopensTheArenaListAfterATimeAttack)
 // The marker file beside the program (not in the working folder) offers the extra difficulties.
 TEST_F(TitleTest, TheMarkerBesideTheProgramOffersTheExtraDifficulties)
 {
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-    const std::filesystem::path folder = program.parent_path() / "Release";
-    const bool made_folder = std::filesystem::create_directories(folder);
-    write_host_file(folder / "data.no", "");
+    // The program as if installed elsewhere: a marker beside the test program itself would be
+    // seen by the other title tests running at the same time.
+    TempFolder install;
+    std::filesystem::create_directories(install.path() / "Release");
+    write_host_file(install.path() / "Release" / "data.no", "");
+    seam_set_module_path(install.host("kro_win"));
     GoWndDemo& title = make_title();
+    seam_set_module_path("");
     EXPECT_EQ(title.extra_difficulties, 1);
-    std::filesystem::remove(folder / "data.no");
-    if (made_folder) std::filesystem::remove(folder);
 }
 
 // ---- The movie scenes -----------------------------------------------------------------------------
