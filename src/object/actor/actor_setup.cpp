@@ -127,7 +127,6 @@ constexpr std::int32_t k_cast_hard_battle = 62;
 constexpr std::int32_t k_cast_enemy_class = 64;
 constexpr std::int32_t k_casts_battle_first = 71;
 constexpr std::int32_t k_casts_battle_last = 73;
-constexpr std::uint32_t k_flag_always_active = 0x1000000;
 constexpr std::int32_t k_cast_guardian = 87;
 constexpr const char* k_guardian_scene = "s_45\\s_4505\\";
 constexpr std::uint32_t k_guardian_flags = 0x2000040;
@@ -315,10 +314,10 @@ void apply_conditions(GoActor& actor)
     if (cast == k_cast_no_drops_in_scene && scn_data_in_scene(k_no_drops_scene))
         actor.extra_flags |= k_extra_no_drops;
     if (cast == k_cast_hard_battle && game_flag(GF_DIFFICULTY) >= 1 && battle)
-        actor.cast_flags |= k_flag_always_active;
+        actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     if (cast == k_cast_enemy_class) set_hit_class(actor, HIT_ENEMY, k_enemy_targets);
     if (cast >= k_casts_battle_first && cast <= k_casts_battle_last && battle)
-        actor.cast_flags |= k_flag_always_active;
+        actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     if (cast == k_cast_guardian && scn_data_in_scene(k_guardian_scene)) make_guardian(actor);
     if (cast == k_cast_boss_actor) make_boss_actor(actor);
 }

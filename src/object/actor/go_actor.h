@@ -38,6 +38,7 @@ constexpr std::uint32_t ACTOR_CAST_ENEMY = 0x10000;
 constexpr std::uint32_t ACTOR_CAST_FALL_GUARD = 0x20000;   // the hero's: never leaves the map's floor
 constexpr std::uint32_t ACTOR_CAST_UNTARGETABLE = 0x80000; // never surprised, never a script target
 constexpr std::uint32_t ACTOR_CAST_IGNORES_LEDGES = 0x100000;
+constexpr std::uint32_t ACTOR_CAST_ALWAYS_ACTIVE = 0x1000000; // an idle enemy out of view still thinks
 constexpr std::uint32_t ACTOR_CAST_IGNORES_BUMP = 0x2000000;
 constexpr std::uint32_t ACTOR_CAST_NO_SLIDE = 0x20000000; // not pushed by slippery floors
 constexpr std::uint32_t ACTOR_EXTRA_FIXED_VALUES = 0x400; // scripts fixed its values: levels leave them

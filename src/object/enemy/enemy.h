@@ -28,7 +28,10 @@ struct EnemyKind {
 
 // The game's rows, indexed by kind; kinds below 3 have empty rows.
 std::span<const EnemyKind, ACTOR_KIND_COUNT> enemy_kinds();
-// The row of a kind; a kind outside the table reads the empty row of kind 0.
+// Puts rows in place of the game's (tests hand in rows of their own); the rows must outlive their
+// use. The game's rows are in place from the start.
+void enemy_install_kinds(std::span<const EnemyKind, ACTOR_KIND_COUNT> rows);
+// The row of a kind in the installed rows; a kind outside the table reads the empty row of kind 0.
 const EnemyKind& enemy_kind(std::int32_t kind);
 // The one update of the enemy kinds, their entry in the kind table.
 void enemy_update(GoActor& actor);

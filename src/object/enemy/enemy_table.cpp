@@ -1,5 +1,5 @@
 // The registry of the enemy kinds: one row per kind, indexed by kind.
-#include "object/enemy/enemy.h"
+#include "object/enemy/enemy_local.h"
 
 #include <array>
 #include <cstddef>
@@ -13,8 +13,24 @@ struct SharedRow {
 };
 constexpr SharedRow k_shared_rows[] = {{45, 2}, {56, 6}, {84, 75}};
 
+// The kinds that think, with their copy and their hooks; their rows keep the rule's row.
+struct ThinkingKind {
+    std::int32_t kind;
+    EnemyKind row;
+};
+constexpr ThinkingKind k_thinking_kinds[] = {
+    // The melee walkers.
+    {3, {.think = actor_kind03_think, .copies_hover = true}},
+    {5, {.think = actor_kind05_think, .copies_hover = false, .before_steps = actor_kind05_before_steps}},
+    {10, {.think = actor_kind10_think, .copies_hover = true}},
+    {18, {.think = actor_kind18_think, .copies_hover = true}},
+    {21, {.think = actor_kind21_think, .copies_hover = true}},
+};
+
 constexpr auto k_enemy_kinds = [] {
     std::array<EnemyKind, ACTOR_KIND_COUNT> kinds{};
+    for (const ThinkingKind& thinking : k_thinking_kinds)
+        kinds[static_cast<std::size_t>(thinking.kind)] = thinking.row;
     for (std::int32_t kind = 0; kind < ACTOR_KIND_COUNT; ++kind)
         kinds[static_cast<std::size_t>(kind)].enemy_row =
             static_cast<std::int16_t>(kind < ACTOR_KIND_ENEMY_FIRST ? -1 : kind - ACTOR_KIND_ENEMY_FIRST);
@@ -28,10 +44,4 @@ constexpr auto k_enemy_kinds = [] {
 std::span<const EnemyKind, ACTOR_KIND_COUNT> enemy_kinds()
 {
     return k_enemy_kinds;
-}
-
-const EnemyKind& enemy_kind(std::int32_t kind)
-{
-    const auto index = static_cast<std::size_t>(kind);
-    return k_enemy_kinds[index < k_enemy_kinds.size() ? index : 0];
 }

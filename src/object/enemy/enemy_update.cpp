@@ -1,9 +1,200 @@
-// The one update of the enemy kinds.
-#include "object/enemy/enemy.h"
+// The one update of the enemy kinds over their rows, the view test that lets idle enemies out of
+// sight rest, and the helpers every think is written with.
+#include "object/enemy/enemy_local.h"
 
-// A kind whose think is not built yet stands, falls and is drawn as a person does, and never
-// thinks or attacks.
+#include "core/maths.h"
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
+#include "game/g_region.h"
+#include "game/g_scn_data.h"
+#include "game/g_tick.h"
+#include "lowlv/d3d/renderer_frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+constexpr float k_view_cull_radius = 5.0f;
+constexpr std::int32_t k_command_stop_delayed = 1;
+constexpr int k_value_shift = 17;
+
+std::span<const EnemyKind, ACTOR_KIND_COUNT> g_enemy_rows = enemy_kinds();
+
+// Only an idle enemy rests out of view: an alert one fights on wherever the camera looks.
+bool culled(const GoActor& actor)
+{
+    return actor.ai.state <= 1 && actor.out_of_view != 0 &&
+           (actor.cast_flags & ACTOR_CAST_ALWAYS_ACTIVE) == 0 &&
+           !actor_is_in_view(actor_position(actor), k_view_cull_radius);
+}
+
+void whole_tick(GoActor& actor, const EnemyKind& row)
+{
+    if (actor.status.hp < 1.0f) {
+        (row.defeat ? row.defeat : enemy_defeat_step)(actor);
+    } else if (g_play_state.game_flags[GF_AI_FROZEN] != 0 || culled(actor)) {
+        actor_update_passive(actor);
+    } else {
+        row.think(actor);
+        actor_ai_awareness(actor);
+        actor_apply_walk_mode(actor);
+    }
+    // A frozen or defeated enemy still falls, is pushed and lands an attack already armed.
+    actor_physics_step(actor);
+    actor_resolve_body_collisions(actor);
+    const D3DXVECTOR3 at = actor_position(actor);
+    combat_apply_attack(&at, COMBAT_SIDE_ENEMY, actor, actor.attack_facing);
+    actor_environment_step(actor);
+}
+
+// A damaged table must not put NaN into steering, positions or the world queries.
+void copy_finite(float* to, const float* from, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = std::isfinite(from[i]) ? from[i] : 0.0f;
+}
+
+bool outside_exits(const D3DXVECTOR3& p)
+{
+    return !region_entry_contains(p.x, p.y, p.z);
+}
+
+void place_at(GoActor& actor, const D3DXVECTOR3& p)
+{
+    actor.world._41 = p.x;
+    actor.world._42 = p.y;
+    actor.world._43 = p.z;
+}
+
+} // namespace
+
+void enemy_install_kinds(std::span<const EnemyKind, ACTOR_KIND_COUNT> rows)
+{
+    g_enemy_rows = rows;
+}
+
+const EnemyKind& enemy_kind(std::int32_t kind)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    return g_enemy_rows[index < g_enemy_rows.size() ? index : 0];
+}
+
 void enemy_update(GoActor& actor)
 {
-    if (enemy_kind(actor.kind).think == nullptr) actor_kind01_update(actor);
+    const EnemyKind& row = enemy_kind(actor.kind);
+    if (row.think == nullptr || (row.npc_gate != nullptr && row.npc_gate(actor))) {
+        actor_kind01_update(actor);
+        return;
+    }
+    if (!g_ai_paused) {
+        if (row.before_steps) row.before_steps(actor);
+        if (g_whole_tick)
+            whole_tick(actor, row);
+        else
+            actor_physics_step(actor);
+        if (row.after_steps) row.after_steps(actor);
+    }
+    actor_region_step(actor);
+    if (g_draw_frame) actor_draw(actor);
+}
+
+void enemy_defeat_step(GoActor& actor)
+{
+    actor_death_fade(actor);
+    actor.script.Step(&actor);
+}
+
+bool actor_is_in_view(const D3DXVECTOR3& position, float radius)
+{
+    const D3DXVECTOR3 d = position - g_camera_state.eye;
+    const float l2 = D3DXVec3Dot(&d, &d);
+    if (l2 <= radius * radius) return true;
+    const D3DXVECTOR3 v = g_camera_state.target - g_camera_state.eye;
+    const float v_length = D3DXVec3Length(&v);
+    if (v_length == 0.0f) return true;
+    const float l = math_sqrt_fast(l2);
+    // Rounding can carry the cosine of a point on the axis past 1, where acos has no answer.
+    const float cosine = std::clamp(D3DXVec3Dot(&d, &v) / (v_length * l), -1.0f, 1.0f);
+    return g_camera_state.second_angle - std::acos(cosine) + std::atan(radius / l) >= 0.0f;
+}
+
+void enemy_ai_start(GoActor& actor)
+{
+    actor_ai_reset(actor);
+    const EnemyKind& row = enemy_kind(actor.kind);
+    const EnemyInfo& info = scn_data_enemy(row.enemy_row);
+    copy_finite(&actor.ai.move_params.turn_rate, info.move_params, std::size(info.move_params));
+    if (row.copies_hover)
+        copy_finite(&actor.ai.hover_params.height, info.hover_params, std::size(info.hover_params));
+}
+
+std::int32_t enemy_value()
+{
+    return static_cast<std::int32_t>(math_rand_u32() >> k_value_shift);
+}
+
+bool enemy_per_mille(std::int32_t n)
+{
+    return enemy_value() % 1000 < n;
+}
+
+std::int32_t enemy_duration(std::int32_t base, std::int32_t span)
+{
+    return base + enemy_value() % span;
+}
+
+const GoActor* enemy_target(const GoActor& actor)
+{
+    return actor_ai_target(actor);
+}
+
+float enemy_distance(const GoActor& actor)
+{
+    return enemy_target(actor) ? actor.ai.target_distance : std::numeric_limits<float>::infinity();
+}
+
+bool enemy_facing_within(const GoActor& actor, float limit)
+{
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    return std::fabs(math_angle_diff(actor.facing, math_atan2f(to.z, to.x))) < limit;
+}
+
+bool enemy_ready(const GoActor& actor)
+{
+    return actor.ai.cooldown == 0 && actor.on_ground != 0;
+}
+
+void enemy_set_move(GoActor& actor, std::int32_t command, std::int32_t ticks)
+{
+    actor.ai.move_command = command;
+    actor.ai.command_timer = ticks;
+}
+
+void enemy_start_attack(GoActor& actor, std::int32_t action, std::int32_t ticks, std::int32_t cooldown_span)
+{
+    actor.script.RequestAction(action, false);
+    enemy_set_move(actor, k_command_stop_delayed, ticks);
+    actor.ai.cooldown = enemy_duration(ticks, cooldown_span);
+}
+
+void enemy_hop(GoActor& actor, float speed)
+{
+    actor.on_ground = 0;
+    actor.vertical_speed = speed;
+    actor.world._42 += speed;
+    actor.script.switches[ANI_SWITCH_JUMPED] = 1;
+}
+
+void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    if (!outside_exits(at)) {
+        const D3DXVECTOR3 keep_x(at.x, kept.y, kept.z);
+        const D3DXVECTOR3 keep_z(kept.x, kept.y, at.z);
+        place_at(actor, outside_exits(keep_x) ? keep_x : outside_exits(keep_z) ? keep_z : kept);
+    }
+    kept = actor_position(actor);
 }

@@ -1,0 +1,320 @@
+#include "doubles/enemy_world.h"
+
+#include "game/g_play_state.h"
+#include "game/g_region.h"
+#include "game/g_tick.h"
+#include "game/sound_fixture.h"
+#include "gfx/eft_new.h"
+#include "lib/wav_writer.h"
+#include "lowlv/audio/audio_fixture.h"
+#include "scenegraph/renderer_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr const char* k_arena_scene = "s_10\\s_1000\\";
+constexpr const char* k_exit_scene = "s_10\\s_1010\\";
+constexpr const char* k_sound_file = "data\\wave\\effect\\other.wav";
+constexpr std::int32_t k_first_enemy_key = 400;
+
+// The movement block every bench row starts with.
+constexpr std::array<float, 8> k_move_block = {0.15f, 0.05f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+
+void append(std::vector<QcoTriangle>& to, const std::vector<QcoTriangle>& triangles)
+{
+    to.insert(to.end(), triangles.begin(), triangles.end());
+}
+
+// A box standing on the floor round the centre: its top and four sides, facing out.
+std::vector<QcoTriangle> box(const D3DXVECTOR3& centre, float half_x, float half_z, float height)
+{
+    const float x0 = centre.x - half_x, x1 = centre.x + half_x;
+    const float z0 = centre.z - half_z, z1 = centre.z + half_z;
+    const float y = height;
+    std::vector<QcoTriangle> faces = qco_quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0});
+    append(faces, qco_quad({x1, 0.0f, z0}, {x1, y, z0}, {x1, y, z1}, {x1, 0.0f, z1}));
+    append(faces, qco_quad({x0, 0.0f, z1}, {x0, y, z1}, {x0, y, z0}, {x0, 0.0f, z0}));
+    append(faces, qco_quad({x1, 0.0f, z1}, {x1, y, z1}, {x0, y, z1}, {x0, 0.0f, z1}));
+    append(faces, qco_quad({x0, 0.0f, z0}, {x0, y, z0}, {x1, y, z0}, {x1, 0.0f, z0}));
+    return faces;
+}
+
+std::vector<QcoTriangle> arena_triangles()
+{
+    constexpr float h = ENEMY_ARENA_HALF;
+    std::vector<QcoTriangle> arena = physics_level(0.0f, 0.0f, 0.0f, h);
+    qco_set_surface(arena, PHYSICS_FLOOR_SURFACE);
+    append(arena, box(ENEMY_ARENA_STEP, ENEMY_ARENA_OBSTACLE_HALF, ENEMY_ARENA_OBSTACLE_HALF,
+                      ENEMY_ARENA_STEP_HEIGHT));
+    append(arena, box(ENEMY_ARENA_BLOCK, ENEMY_ARENA_OBSTACLE_HALF, ENEMY_ARENA_OBSTACLE_HALF,
+                      ENEMY_ARENA_BLOCK_HEIGHT));
+    // A wall of no depth: two faces back to back.
+    constexpr float w = ENEMY_ARENA_WALL_HALF;
+    constexpr float z = ENEMY_ARENA_WALL_Z;
+    constexpr float top = ENEMY_ARENA_WALL_HEIGHT;
+    append(arena, qco_quad({w, 0.0f, z}, {w, top, z}, {-w, top, z}, {-w, 0.0f, z}));
+    append(arena, qco_quad({-w, 0.0f, z}, {-w, top, z}, {w, top, z}, {w, 0.0f, z}));
+    return arena;
+}
+
+std::string repeating(std::int32_t action, int priority, const char* before = "")
+{
+    return "action " + std::to_string(action) + " " + std::to_string(priority) + "\n" + before +
+           "loop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n";
+}
+
+std::string attack(std::int32_t action)
+{
+    return "action " + std::to_string(action) + " 3\ncall FUNCID_WAIT " +
+           std::to_string(ENEMY_WORLD_ATTACK_WIND_UP) +
+           "\ncall FUNCID_PUSH 0.05\n"
+           // cylinder, radius, orbit radius, orbit angle, height, half height, active ticks, hold,
+           // ends on hit, strength, ailments, bonus, factor
+           "call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 6 " +
+           std::to_string(ENEMY_WORLD_ATTACK_HOLD) + " 0 1 0 0.0 1.0\ncall FUNCID_MARK 1\ncall FUNCID_WAIT " +
+           std::to_string(ENEMY_WORLD_ATTACK_TICKS - ENEMY_WORLD_ATTACK_WIND_UP) + "\n";
+}
+
+std::string hero_script()
+{
+    std::string text = "images " + std::to_string(ACTOR_TEST_IMAGES) + "\n";
+    for (std::int32_t id : {0, 1, 2, 4, 5, 9, 11})
+        text += repeating(id, 1, "call FUNCID_MOVE_SCALE 1.0\n");
+    return text;
+}
+
+// What the scripted hero follows: one hero at a time.
+struct HeroScript {
+    std::function<HeroPose(std::int32_t tick)> path; // null: the pose stands
+    HeroPose pose{};
+    bool live = false;
+    std::int32_t ticks = 0; // whole ticks seen
+};
+HeroScript g_hero_script;
+
+} // namespace
+
+std::string enemy_world_script(const std::string& extra)
+{
+    return "images " + std::to_string(ACTOR_TEST_IMAGES) + "\n" +
+           repeating(0, 1, "call FUNCID_MOVE_SCALE 1.0\n") + repeating(1, 1, "call FUNCID_MOVE_SCALE 1.0\n") +
+           repeating(2, 0, "call FUNCID_MOVE_SCALE 1.0\n") +
+           "action 3 2\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\ncall FUNCID_WAIT 30\n" +
+           "action 4 5\ncall FUNCID_WAIT 20\n" + repeating(5, 9) + attack(7) + attack(8) +
+           "action 315 4\ncall FUNCID_WAIT 30\n" + extra;
+}
+
+std::int32_t enemy_world_cast(std::int32_t kind)
+{
+    if (kind == 84) return 123;
+    return kind <= 72 ? kind + 11 : kind + 93;
+}
+
+// ---- The scripted hero -----------------------------------------------------------------------------
+
+void ScriptedHero::Update()
+{
+    HeroScript& followed = g_hero_script;
+    if (followed.live) {
+        player_update(*this);
+        return;
+    }
+    if (g_whole_tick) {
+        ++followed.ticks;
+        combat_tick_hit_once_list(*this);
+        if (invulnerability_ticks > 0) --invulnerability_ticks;
+    }
+    if (followed.path) followed.pose = followed.path(followed.ticks);
+    const HeroPose& pose = followed.pose;
+    world._41 = pose.position.x;
+    world._42 = pose.position.y + foot_offset;
+    world._43 = pose.position.z;
+    D3DXVECTOR3 velocity = go_velocity(*this);
+    velocity.x = pose.velocity.x;
+    velocity.z = pose.velocity.z;
+    go_set_velocity(*this, velocity);
+    on_ground = pose.on_ground ? 1 : 0;
+    facing = attack_facing = pose.facing;
+    if (pose.action) script.current_action = *pose.action;
+    if (pose.hp) g_play_state.status.hp = status.hp = *pose.hp;
+}
+
+// ---- The bench ------------------------------------------------------------------------------------
+
+void EnemyWorldTest::SetUp()
+{
+    ScriptWorldTest::SetUp();
+    g_hero_script = {};
+    if (HasFatalFailure()) return;
+    const SceneListRecord scenes[] = {{.path = k_arena_scene}, {.path = k_exit_scene}};
+    set_scenes(scenes, 0);
+    const WavFormat mono{1, 22050, 16};
+    add_file({actor_test_set_path(ENEMY_WORLD_SCRIPT_SET),
+              packed_build(sasm_assemble_or_throw(enemy_world_script()))});
+    add_file({actor_test_set_path(ENEMY_WORLD_HERO_SCRIPT_SET),
+              packed_build(sasm_assemble_or_throw(hero_script()))});
+    add_file({k_sound_file, wav_build_pcm(mono, wav_tone(mono, 220, 440.0))});
+    std::vector<ArchiveSource> models;
+    const PhysicsMesh arena{"arena", arena_triangles()};
+    std::vector<MapObjectDesc> records = {physics_mesh_record(arena, models)};
+    place_meshes(std::move(records), std::move(models));
+    sound_effects_start(m_saved_play_effect);
+    for (std::int32_t id : ENEMY_WORLD_SOUNDS) {
+        g_sound_table[id] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
+        g_sound_count = std::max(g_sound_count, id + 1);
+    }
+    g_effect_list.assign(EFFECT_ID_COUNT, {});
+    region_entries_alloc();
+    for (EnemyInfo& row : g_enemyinfo)
+        std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
+
+    g_gameinfo.player_exp_step = {1000.0f, 1000.0f};
+    g_gameinfo.player_hp = {ENEMY_WORLD_HERO_HP, ENEMY_WORLD_HERO_HP};
+    PlayState& ps = g_play_state;
+    ps.status.level = 1;
+    ps.status.max_hp = ps.status.hp = ps.base_max_hp = ENEMY_WORLD_HERO_HP;
+    ps.equip_bonus.gold_rate = ps.equip_bonus.exp_rate = 1.0f;
+    ps.status.status_element = STATUS_ELEMENT_NONE;
+    ps.enemy_damage_factor = 1.0f;
+
+    m_hero = obj_create<ScriptedHero>(g_pool_actor);
+    ASSERT_NE(m_hero, nullptr);
+    actor_setup(*m_hero, ACTOR_KEY_PLAYER, ACTOR_KIND_PLAYER, ACTOR_SPAWN_FRIEND, ENEMY_WORLD_HERO_SCRIPT_SET,
+                ACTOR_CAST_HERO);
+    actor_set_position(D3DXVECTOR3(0.0f, m_hero->foot_offset, 0.0f), *m_hero, 0.0f);
+    actor_make_player(*m_hero);
+    m_hero->status = ps.status;
+    view_from(D3DXVECTOR3(0.0f, 20.0f, 20.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    math_rand_seed();
+}
+
+void EnemyWorldTest::TearDown()
+{
+    obj_destroy_all();
+    region_entries_free();
+    eft_free_list();
+    g_gameinfo = {};
+    g_hero_script = {};
+    sound_effects_stop(m_saved_play_effect);
+    ScriptWorldTest::TearDown();
+}
+
+void EnemyWorldTest::place_exit(const D3DXVECTOR3& centre, const D3DXVECTOR3& half)
+{
+    MapSet map{.scene_path = k_arena_scene, .stem = WORLD_MAP_STEM};
+    map.exits = std::vector<MapExitDesc>{{.centre = {centre.x, centre.y, centre.z},
+                                          .corner1 = {-half.x, -half.y, -half.z},
+                                          .corner2 = {half.x, half.y, half.z},
+                                          .destination = k_exit_scene}};
+    std::vector<ArchiveSource> files;
+    map_set_archive_files(map, files);
+    for (ArchiveSource& file : files)
+        add_file(std::move(file));
+    mount();
+    ASSERT_EQ(scene_load_exits(WORLD_MAP_STEM), S_OK);
+}
+
+EnemyInfo& EnemyWorldTest::enemy_row(std::int32_t kind)
+{
+    return g_enemyinfo.at(static_cast<std::size_t>(enemy_kind(kind).enemy_row));
+}
+
+GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
+                                   std::int32_t level)
+{
+    CastInfo& record = g_castinfo.at(static_cast<std::size_t>(enemy_world_cast(kind)));
+    record.behaviour_kind = kind;
+    record.spawn_type = ACTOR_SPAWN_ENEMY;
+    record.script_set = ENEMY_WORLD_SCRIPT_SET;
+    record.hit_points = static_cast<std::int32_t>(ENEMY_WORLD_HP);
+    GoActor* actor = actor_spawn_by_cast(enemy_world_cast(kind), at, compass, level);
+    EXPECT_NE(actor, nullptr);
+    // The bench's rows carry no level curves: the record's hit points and a fixed attack stand.
+    actor->status.max_hp = actor->status.hp = ENEMY_WORLD_HP;
+    actor->status.atk = ENEMY_WORLD_ATTACK;
+    actor->key = k_first_enemy_key + g_pool_actor.count;
+    return *actor;
+}
+
+GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass)
+{
+    GoActor& enemy = add_enemy(kind, at, compass);
+    run();
+    actor_ai_set_alert(enemy);
+    return enemy;
+}
+
+void EnemyWorldTest::hero_pose(const HeroPose& pose)
+{
+    g_hero_script.path = nullptr;
+    g_hero_script.pose = pose;
+}
+
+void EnemyWorldTest::hero_path(std::function<HeroPose(std::int32_t tick)> path)
+{
+    g_hero_script.path = std::move(path);
+}
+
+void EnemyWorldTest::hero_live()
+{
+    g_hero_script.live = true;
+}
+
+float EnemyWorldTest::hero_hp() const
+{
+    return g_play_state.status.hp;
+}
+
+std::int32_t EnemyWorldTest::hero_hurt_timer() const
+{
+    return m_hero->ai.words<PlayerControl>().hurt_timer;
+}
+
+void EnemyWorldTest::rand_arrange(const std::function<bool(std::span<const std::int32_t>)>& wanted, int count)
+{
+    constexpr std::uint32_t k_skips = 1024;
+    std::vector<std::int32_t> values(static_cast<std::size_t>(count));
+    for (std::uint32_t skip = 0; skip < k_skips; ++skip) {
+        math_rand_seed();
+        math_rand_discard(skip);
+        for (std::int32_t& value : values)
+            value = static_cast<std::int32_t>(math_rand_u32() >> 17);
+        if (!wanted(values)) continue;
+        math_rand_seed();
+        math_rand_discard(skip);
+        return;
+    }
+    ADD_FAILURE() << "no arrangement of the draws within 1024 skips";
+}
+
+void EnemyWorldTest::view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target)
+{
+    renderer_set_camera(eye, target);
+    renderer_update_camera();
+}
+
+void EnemyWorldTest::run(int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        step(1, true, 1.0f);
+}
+
+void EnemyWorldTest::run_fraction(float length)
+{
+    step(2, false, length);
+}
+
+std::vector<std::int32_t> EnemyWorldTest::take_sounds()
+{
+    std::vector<std::int32_t> ids;
+    for (const AudioCommand& command : posted_commands())
+        if (command.type == AUDIO_CMD_PLAY_AT || command.type == AUDIO_CMD_PLAY)
+            ids.push_back(static_cast<std::int32_t>(command.target));
+    ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(std::min(m_sounds_seen, ids.size())));
+    m_sounds_seen += ids.size();
+    return ids;
+}

@@ -1,0 +1,119 @@
+// The enemy test bench: a small arena of the kinds' obstacles, enemies made by cast as the game
+// makes them at run time, a hero whose pose the test writes (or the real control), the camera
+// placed by hand, arranged random draws and observers of what the enemies did. Every enemy kind's
+// tests run on it.
+#pragma once
+
+#include "doubles/enemy_kinds_scope.h"
+#include "doubles/physics_world.h"
+#include "object/enemy/enemy.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The arena's map mesh, sets A and C: a floor at y 0 over x and z in -20..20, nothing beyond its
+// edge at x = 20.
+constexpr float ENEMY_ARENA_HALF = 20.0f;
+// A step 0.5 high, 2 x 2, round (6, 0, 0).
+inline const D3DXVECTOR3 ENEMY_ARENA_STEP{6.0f, 0.0f, 0.0f};
+constexpr float ENEMY_ARENA_STEP_HEIGHT = 0.5f;
+// A block 1.0 high, 2 x 2, round (-6, 0, 0).
+inline const D3DXVECTOR3 ENEMY_ARENA_BLOCK{-6.0f, 0.0f, 0.0f};
+constexpr float ENEMY_ARENA_BLOCK_HEIGHT = 1.0f;
+constexpr float ENEMY_ARENA_OBSTACLE_HALF = 1.0f;
+// A wall 3 high along z = -8 from x -4 to 4, both faces solid.
+constexpr float ENEMY_ARENA_WALL_Z = -8.0f;
+constexpr float ENEMY_ARENA_WALL_HALF = 4.0f;
+constexpr float ENEMY_ARENA_WALL_HEIGHT = 3.0f;
+
+// The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
+// hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
+// 1, 24 ticks), the surprise 315 (4); priorities in brackets.
+constexpr std::int32_t ENEMY_WORLD_SCRIPT_SET = 40;
+constexpr std::int32_t ENEMY_WORLD_HERO_SCRIPT_SET = 41;
+constexpr std::int32_t ENEMY_WORLD_ATTACK_TICKS = 24;
+constexpr std::int32_t ENEMY_WORLD_ATTACK_WIND_UP = 6;
+constexpr std::int32_t ENEMY_WORLD_ATTACK_HOLD = 20; // of the attack's hit-once entry
+constexpr float ENEMY_WORLD_HP = 100.0f;
+constexpr float ENEMY_WORLD_ATTACK = 20.0f;
+constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
+// The sounds the kinds play.
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 344};
+
+// The script set's text with a later kind's actions appended (assembler text).
+std::string enemy_world_script(const std::string& extra = {});
+// The cast of a kind: kind + 11 for 3-72, kind + 93 for 73-83, 123 for 84.
+std::int32_t enemy_world_cast(std::int32_t kind);
+
+// What the scripted hero is at a step: where it stands and moves, and optionally its action
+// and HP.
+struct HeroPose {
+    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f}; // of its feet
+    D3DXVECTOR3 velocity{0.0f, 0.0f, 0.0f}; // x and z
+    bool on_ground = true;
+    float facing = 0.0f; // also the attack facing
+    std::optional<std::int32_t> action{};
+    std::optional<float> hp{};
+};
+
+// The hero of the bench: in pose mode each step writes the pose and on whole ticks ages its
+// hit-once list and invulnerability; live, it runs the real hero update. Of the size of an actor,
+// it keeps its script in the bench.
+class ScriptedHero : public GoActor {
+public:
+    void Update() override;
+};
+static_assert(sizeof(ScriptedHero) == sizeof(GoActor));
+
+class EnemyWorldTest : public ScriptWorldTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // ---- The arena -------------------------------------------------------------------------------
+    // An exit's entry region over the box (centre and half sizes), loaded as the scene loads exits.
+    void place_exit(const D3DXVECTOR3& centre, const D3DXVECTOR3& half);
+
+    // ---- Enemies ---------------------------------------------------------------------------------
+    // The enemy-table row whose movement block the kind copies.
+    static EnemyInfo& enemy_row(std::int32_t kind);
+    // An enemy of the kind's cast made at run time at the point, facing the compass angle.
+    static GoActor& add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90,
+                              std::int32_t level = 1);
+    // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).
+    GoActor& alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90);
+
+    // ---- The hero --------------------------------------------------------------------------------
+    ScriptedHero& hero() { return *m_hero; }
+    void hero_pose(const HeroPose& pose);
+    void hero_path(std::function<HeroPose(std::int32_t tick)> path);
+    // The real hero update from now on.
+    void hero_live();
+    float hero_hp() const;
+    std::int32_t hero_hurt_timer() const;
+
+    // ---- Draws, camera and time ------------------------------------------------------------------
+    // Re-seeds the generator and skips the first k draws for the first k in 0-1023 whose next
+    // `count` values (draw >> 17) satisfy `wanted`; fails the test when no k does.
+    static void rand_arrange(const std::function<bool(std::span<const std::int32_t>)>& wanted, int count);
+    static void view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target);
+    // Whole ticks as the frame runs them, each drawn.
+    void run(int ticks = 1);
+    // One fractional step of the length, not drawn.
+    void run_fraction(float length);
+
+    // ---- Observers -------------------------------------------------------------------------------
+    static D3DXVECTOR3 position(const GoActor& actor) { return actor_position(actor); }
+    static std::int32_t action(const GoActor& actor) { return actor.script.current_action; }
+    // The sound ids posted since the last call, in order.
+    std::vector<std::int32_t> take_sounds();
+
+private:
+    ScriptedHero* m_hero = nullptr;
+    std::uint8_t m_saved_play_effect = 0;
+    std::size_t m_sounds_seen = 0;
+};
