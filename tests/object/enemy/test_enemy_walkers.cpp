@@ -48,6 +48,15 @@ protected:
         enemy.facing = offset;
     }
     static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
+    // The attack started: action 7, the stop for `ticks` and a cooldown of ticks + 0..span-1.
+    static void expect_attack(const GoActor& enemy, std::int32_t ticks, std::int32_t span)
+    {
+        EXPECT_EQ(action(enemy), 7);
+        EXPECT_EQ(enemy.ai.move_command, 1);
+        EXPECT_EQ(enemy.ai.command_timer, ticks);
+        EXPECT_GE(enemy.ai.cooldown, ticks);
+        EXPECT_LT(enemy.ai.cooldown, ticks + span);
+    }
     static float length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
 };
 
@@ -128,12 +137,7 @@ TEST_F(EnemyWalkerTest, Kind03StrikesCloseWhenReadyAndFacingAndFartherByChance)
             rand_arrange(first_value([](std::int32_t v) { return v % 1000 >= 100; }), 1);
         think(enemy);
         EXPECT_EQ(action(enemy) == 7, c.strikes);
-        if (c.strikes) {
-            EXPECT_EQ(enemy.ai.move_command, 1);
-            EXPECT_EQ(enemy.ai.command_timer, 75);
-            EXPECT_GE(enemy.ai.cooldown, 75);
-            EXPECT_LT(enemy.ai.cooldown, 135);
-        }
+        if (c.strikes) expect_attack(enemy, 75, 60);
         go_kill(enemy);
     }
 }
@@ -252,10 +256,7 @@ TEST_F(EnemyWalkerTest, Kind05StrikesWithItsOwnNumbersAndNeverLunges)
     target_at(wolf, 3.1f);
     rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 90; }), 1);
     think(wolf);
-    EXPECT_EQ(action(wolf), 7);
-    EXPECT_EQ(wolf.ai.command_timer, 65);
-    EXPECT_GE(wolf.ai.cooldown, 65);
-    EXPECT_LT(wolf.ai.cooldown, 90);
+    expect_attack(wolf, 65, 25);
 
     target_at(wolf, 5.0f);
     wolf.push_velocity = D3DXVECTOR3(0.1f, 0.0f, 0.0f);
@@ -301,10 +302,7 @@ TEST_F(EnemyWalkerTest, Kind10StrikesFacingAwayAndWithinReachAlmostAlways)
     GoActor& bat = fighter(10);
     target_at(bat, 0.7f, k_pi);
     think(bat);
-    EXPECT_EQ(action(bat), 7);
-    EXPECT_EQ(bat.ai.command_timer, 70);
-    EXPECT_GE(bat.ai.cooldown, 70);
-    EXPECT_LT(bat.ai.cooldown, 90);
+    expect_attack(bat, 70, 20);
 
     int strikes = 0;
     constexpr int k_tries = 20000;
@@ -501,6 +499,20 @@ TEST_F(EnemyWalkerTest, Kind21HopsAStepOtherwiseAndCoolsFiveWithoutAnAttack)
     EXPECT_EQ(toad.vertical_speed, 0.3f);
     EXPECT_EQ(toad.push_velocity.x, 0.0f);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{344});
+}
+
+// Its stop lasts 75 ticks, its cooldown 105-134, past the stop.
+TEST_F(EnemyWalkerTest, Kind21StrikesWithAStopOf75AndACooldownPastIt)
+{
+    GoActor& toad = fighter(21);
+    target_at(toad, 3.4f);
+    toad.ai.cooldown = 0;
+    rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 90; }), 1);
+    think(toad);
+    EXPECT_EQ(action(toad), 7);
+    EXPECT_EQ(toad.ai.command_timer, 75);
+    EXPECT_GE(toad.ai.cooldown, 105);
+    EXPECT_LT(toad.ai.cooldown, 135);
 }
 
 // ---- The bench ----------------------------------------------------------------------------------------

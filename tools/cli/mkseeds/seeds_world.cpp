@@ -13,6 +13,7 @@
 #include "lib/table_writer.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -245,16 +246,47 @@ Bytes cast_seed(const CastRecord& cast, const EnemyRecord& row)
                   Bytes(rows.begin() + TABLE_HEADER_SIZE, rows.end()));
 }
 
-void write_actor_cast_seeds(SeedWriter& seeds)
+struct CastSeed {
+    const char* name;
+    std::int32_t cast, kind, spawn_type, hit_points;
+    float hover;
+    std::int32_t cylinder;
+    float row_hover;
+};
+
+CastRecord cast_seed_record(const CastSeed& r)
 {
     constexpr std::int32_t k_room_script_set = 12;
-    const struct {
-        const char* name;
-        std::int32_t cast, kind, spawn_type, hit_points;
-        float hover;
-        std::int32_t cylinder;
-        float row_hover;
-    } records[] = {
+    return {.hit_radius = 0.4f,
+            .body_radius = 0.5f,
+            .foot_height = 0.425f,
+            .shadow_size = 1.5f,
+            .view_radius = 2.0f,
+            .hover_height = r.hover,
+            .walk_speed = 0.05f,
+            .second_speed = 0.08f,
+            .jump_speed = 0.2f,
+            .hit_height = 0.6f,
+            .hit_half_height = 0.3f,
+            .hit_cylinder = r.cylinder,
+            .cast_number = r.cast,
+            .behaviour_kind = r.kind,
+            .script_set = k_room_script_set,
+            .spawn_type = r.spawn_type,
+            .hit_points = r.hit_points};
+}
+
+EnemyRecord cast_seed_row(float row_hover)
+{
+    EnemyRecord row;
+    row.move_params = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
+    row.hover_params = {row_hover, 0.05f, 0.05f, 0.2f, 4.0f, 0.0f};
+    return row;
+}
+
+void write_actor_cast_seeds(SeedWriter& seeds)
+{
+    const CastSeed records[] = {
         {"hero", 13, 0, 2, 30, 0.0f, 0, 0.0f},
         {"neutral", 100, 1, 4, 30, 0.0f, 0, 0.0f},
         {"inert", 101, 2, 4, 30, 0.0f, 0, 0.0f},
@@ -265,28 +297,34 @@ void write_actor_cast_seeds(SeedWriter& seeds)
         {"kind_99", 30, 99, 16, 60, 0.0f, 0, 0.0f},
         {"stand_in_kind_99", 123, 99, 16, 60, 0.0f, 0, 0.0f},
     };
-    for (const auto& r : records) {
-        const CastRecord cast{.hit_radius = 0.4f,
-                              .body_radius = 0.5f,
-                              .foot_height = 0.425f,
-                              .shadow_size = 1.5f,
-                              .view_radius = 2.0f,
-                              .hover_height = r.hover,
-                              .walk_speed = 0.05f,
-                              .second_speed = 0.08f,
-                              .jump_speed = 0.2f,
-                              .hit_height = 0.6f,
-                              .hit_half_height = 0.3f,
-                              .hit_cylinder = r.cylinder,
-                              .cast_number = r.cast,
-                              .behaviour_kind = r.kind,
-                              .script_set = k_room_script_set,
-                              .spawn_type = r.spawn_type,
-                              .hit_points = r.hit_points};
-        EnemyRecord row;
-        row.move_params = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
-        row.hover_params = {r.row_hover, 0.05f, 0.05f, 0.2f, 4.0f, 0.0f};
-        seeds.Add("actor_cast", r.name, cast_seed(cast, row));
+    for (const CastSeed& r : records)
+        seeds.Add("actor_cast", r.name, cast_seed(cast_seed_record(r), cast_seed_row(r.row_hover)));
+
+    // The thinking walkers, on their own rows and on movement and hover blocks no table should
+    // hold: infinite, not a number, huge.
+    const CastSeed walkers[] = {
+        {"wolf", 16, 5, 16, 60, 0.0f, 0, 0.0f},
+        {"bat", 21, 10, 16, 40, 1.4f, 0, 1.4f},
+        {"golem", 29, 18, 16, 80, 0.0f, 0, 0.0f},
+        {"toad", 32, 21, 16, 50, 0.0f, 0, 0.0f},
+    };
+    constexpr float k_inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float value;
+    } hostile[] = {{"inf", k_inf},
+                   {"minus_inf", -k_inf},
+                   {"nan", std::numeric_limits<float>::quiet_NaN()},
+                   {"huge", 3.0e38f}};
+    for (const CastSeed& r : walkers) {
+        const CastRecord cast = cast_seed_record(r);
+        seeds.Add("actor_cast", r.name, cast_seed(cast, cast_seed_row(r.row_hover)));
+        for (const auto& h : hostile) {
+            EnemyRecord row;
+            row.move_params.fill(h.value);
+            row.hover_params.fill(h.value);
+            seeds.Add("actor_cast", std::string(r.name) + "_" + h.name, cast_seed(cast, row));
+        }
     }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
