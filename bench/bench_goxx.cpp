@@ -3,13 +3,16 @@
 // and 11 and the decal batches drawn, and the sweep. The pool holds 72 burst particles, 80 streak
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
 // batches, and dust-ring particles for the rest; it is topped up between frames (untimed) as a
-// busy scene keeps it full. Rows: the objects alone, the full effect and particle pools alone,
-// both in one frame, and the sparks' or decals' walk alone (their share of the first row).
+// busy scene keeps it full; 8 emitters, 8 armed hit chains of three nodes, an actor light and two
+// striking event tasks join the mix. Rows: the objects alone, the full effect and particle pools
+// alone, both in one frame, and the sparks', the decals' or those attackers' walk alone (their
+// share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
 #include "core/maths.h"
 #include "core/timer.h"
+#include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -27,13 +30,15 @@
 
 namespace {
 
-enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY };
+enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, ATTACKERS_ONLY };
 
 constexpr BenchGoxxRow k_rows[] = {
-    {GOXX_BURST_PARTICLE, 72},
-    {GOXX_STREAK_SPARK, 80},
-    {GOXX_GROUND_DECAL, 120},
+    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_EMITTER, 8},
+    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},
 };
+
+// The emitters, the armed three-node hit chains, the actor light and the striking tasks.
+constexpr GoXxSubtype k_attackers[] = {GOXX_EMITTER, GOXX_HIT_CHAIN, GOXX_ACTOR_LIGHT, GOXX_EVENT_TASK};
 
 bool with_objects(Frame frame)
 {
@@ -49,6 +54,11 @@ void walk_objects(Frame frame)
 {
     if (frame == SPARKS_ONLY) return bench_walk_subtype(GOXX_STREAK_SPARK);
     if (frame == DECALS_ONLY) return bench_walk_subtype(GOXX_GROUND_DECAL);
+    if (frame == ATTACKERS_ONLY) {
+        for (GoXxSubtype subtype : k_attackers)
+            bench_walk_subtype(subtype);
+        return;
+    }
     bench_walk(g_pool_xx);
 }
 
@@ -63,6 +73,8 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     std::optional<BenchRoom> room(std::in_place, false);
     std::optional<BenchEffects> effects(std::in_place);
     math_rand_seed();
+    // The striking tasks take their status from eex row 9.
+    g_eexinfo.assign(10, EexInfo{});
     renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     renderer_update_camera();
     g_paused = g_ai_paused = 0;
@@ -104,6 +116,7 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     room.reset();
     pools.reset();
     effects.reset();
+    g_eexinfo.clear();
     bench_end_state_only(folder);
 }
 BENCHMARK(BM_GoxxFullPoolFrame)
@@ -113,4 +126,5 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(BOTH)
     ->Arg(SPARKS_ONLY)
     ->Arg(DECALS_ONLY)
+    ->Arg(ATTACKERS_ONLY)
     ->Unit(benchmark::kMicrosecond);

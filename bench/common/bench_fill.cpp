@@ -12,6 +12,7 @@
 #include "lib/effect_writer.h"
 #include "lib/qmo_writer.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
 
 #include <algorithm>
@@ -152,6 +153,15 @@ D3DXVECTOR3 place(std::int32_t i, float height)
     return bench_room_place(i % BENCH_ROOM_PLACES) + D3DXVECTOR3(round, height, round);
 }
 
+// One object made by `init` on a fresh slot; false when the pool is full.
+template <typename Init> bool make_one(Init init)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object == nullptr) return false;
+    init(*object);
+    return true;
+}
+
 // One run of the subtype's spawner; false when it can make no more.
 bool spawn_some(GoXxSubtype subtype, std::int32_t i)
 {
@@ -166,6 +176,29 @@ bool spawn_some(GoXxSubtype subtype, std::int32_t i)
         goxx_spawn_blood_pools(1, 0xFF600A00, 0, k_decal_size, k_decal_size, place(i, k_decal_drop), 0.0f,
                                true, false);
         return true;
+    case GOXX_EMITTER:
+        return make_one([&](GoXx& object) {
+            goxx_init_emitter({.position = place(i, 3.0f),
+                               .heading = static_cast<float>(i),
+                               .speed = 0.05f,
+                               .vertical_speed = -0.01f,
+                               .spin = 0.0f,
+                               .spin_rate = 0.1f,
+                               .radius = 0.3f,
+                               .attack_id = static_cast<std::uint32_t>(i)},
+                              object);
+        });
+    case GOXX_HIT_CHAIN:
+        return make_one([&](GoXx& object) {
+            goxx_init_hit_chain(
+                {.owner_kind = 0, .part_index = i, .radius = 1.0f, .notify = 0, .node_count = 3}, object);
+            matrix_set_position(object.world, place(i, 1.0f));
+            object.area<HitChain>().attack_switch = 1;
+        });
+    case GOXX_ACTOR_LIGHT:
+        return make_one([&](GoXx& object) { goxx_set_subtype(object, GOXX_ACTOR_LIGHT); });
+    case GOXX_EVENT_TASK:
+        return make_one([&](GoXx& object) { goxx_init_event_task(object, 11, place(i, 0.0f)); });
     default:
         return false;
     }

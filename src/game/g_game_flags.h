@@ -56,6 +56,7 @@ constexpr int GF_QUICK_SAVE_OK = 169; // the quick save is allowed in this scene
 constexpr int GF_VERY_EASY = 170;
 // Entries GF_ALLY_FOLLOWS + i, 276-278: companion g_ally_actors[i] follows the hero and is drawn
 // with its HP gauge.
+constexpr int GF_CHASE_END = 262; // the scripted chase is over
 constexpr int GF_ALLY_FOLLOWS = 276;
 constexpr int GF_SHOWOFF_COUNT = 464;
 constexpr int GF_BOSS_DEATHS = 465; // the failure counter kept across a retry

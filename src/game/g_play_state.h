@@ -124,7 +124,7 @@ struct PlayState {
     std::int32_t scene_id;
     std::int32_t requested_scene_id; // 0: no change pending
     std::int32_t previous_scene_id;
-    std::uint8_t reserved_300[4];
+    float companion_hp;      // the companion's hit points as a scripted restore left them
     std::int32_t title_demo; // the title or a demo runs
     // 0 no water, 1 a map mesh loaded a second collision set (water surfaces), 2 all under water.
     std::int32_t water_mode;
@@ -232,7 +232,7 @@ static_assert(offsetof(PlayState, arrival) == 188);
 static_assert(offsetof(PlayState, scene_id) == 288);
 static_assert(offsetof(PlayState, requested_scene_id) == 292);
 static_assert(offsetof(PlayState, previous_scene_id) == 296);
-static_assert(offsetof(PlayState, reserved_300) == 300);
+static_assert(offsetof(PlayState, companion_hp) == 300);
 static_assert(offsetof(PlayState, title_demo) == 304);
 static_assert(offsetof(PlayState, water_mode) == 308);
 static_assert(offsetof(PlayState, afterimage_alpha) == 312);

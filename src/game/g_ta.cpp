@@ -148,7 +148,11 @@ void ta_write_records2()
 
 std::uint32_t ta_stage_time_ms(std::uint64_t frames)
 {
-    return static_cast<std::uint32_t>(frames * 1000 / 60);
+    // Held at the largest time rather than wrapped to a small, "better" one; the frames are
+    // bounded first so that the product cannot wrap either.
+    constexpr std::uint64_t k_frames_past_limit = std::uint64_t{UINT32_MAX} * 60 / 1000 + 60;
+    const std::uint64_t ms = std::min(frames, k_frames_past_limit) * 1000 / 60;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(ms, UINT32_MAX));
 }
 
 bool ta_keep_time(std::uint32_t& best_ms, std::uint32_t time_ms)

@@ -52,7 +52,7 @@ void ta_read_records2();
 void ta_write_records();
 void ta_write_records2();
 
-// A stage's frames at 60 a second, in milliseconds.
+// A stage's frames at 60 a second, in milliseconds; a time past the range is 0xFFFFFFFF.
 std::uint32_t ta_stage_time_ms(std::uint64_t frames);
 // The time becomes the best when there is none yet or it is smaller; true when it did.
 bool ta_keep_time(std::uint32_t& best_ms, std::uint32_t time_ms);

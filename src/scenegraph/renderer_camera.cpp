@@ -206,11 +206,20 @@ void vec3_rotation_to_matrix(const Vec3& target, const Vec3& origin, D3DXMATRIX&
 {
     Vec3 axis;
     float angle;
-    if (!turn_axis_angle(target, origin, direction, axis, angle)) {
+    if (turn_axis_angle(target, origin, direction, axis, angle)) {
+        axis_rotation(out, axis, angle);
+        return;
+    }
+    // Parallel, or a zero vector: only a direction exactly away from the target needs turning,
+    // half a turn about an axis across it (up, for a level direction).
+    const Vec3 d{target.x - origin.x, target.y - origin.y, target.z - origin.z};
+    if (dot(d, direction) >= 0.0f) {
         D3DXMatrixIdentity(&out);
         return;
     }
-    axis_rotation(out, axis, angle);
+    if (vec3_normalize(axis, cross(direction, cross({0.0f, 1.0f, 0.0f}, direction))) == 0.0f)
+        axis = {1.0f, 0.0f, 0.0f};
+    axis_rotation(out, axis, PI);
 }
 
 void math_matrix_rotation_y(D3DXMATRIX& out, float angle)

@@ -4,6 +4,7 @@
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "object/object_fixture.h"
+#include "object/xx/go_xx.h"
 
 #include "scene_road_fixture.h"
 
@@ -68,13 +69,15 @@ protected:
     }
 };
 
-TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsAndLights)
+TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
     const GoActor* elder = scene_find_actor(DEMO_SPEAKER_CAST);
     ASSERT_NE(elder, nullptr) << "the start script places the elder";
     EXPECT_EQ(elder->cast, DEMO_SPEAKER_CAST);
 
+    g_play_state.status.mp = 1.0f;
+    g_play_state.boost_gauge = 0.0f;
     EventSeen seen;
     bool started = false, ended = false;
     for (int frame = 0; frame < 3000 && !ended; ++frame) {
@@ -98,6 +101,10 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsAndLights)
     EXPECT_EQ(g_play_state.game_flags[DEMO_CHOICE_FLAG], 1) << "the first entry, the cursor's start";
     for (std::int32_t count : g_event_lock_count)
         EXPECT_EQ(count, 0) << "the event's lock is released";
+    run_frame(k_tick);
+    EXPECT_EQ(g_play_state.boost_gauge, 30000.0f) << "the blessing";
+    EXPECT_EQ(g_play_state.status.mp, g_play_state.status.max_mp);
+    EXPECT_EQ(g_goxx_live_count[GOXX_EVENT_TASK], 0) << "both blessing tasks are swept";
 }
 
 } // namespace

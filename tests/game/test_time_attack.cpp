@@ -328,7 +328,15 @@ TEST(TimeAttackTime, AStageTimeIsItsFramesInMillisecondsWithoutOverflow)
     const struct {
         std::uint64_t frames;
         std::uint32_t ms;
-    } cases[] = {{0, 0}, {1, 16}, {59, 983}, {60, 1000}, {5'000'000, 83'333'333}};
+    } cases[] = {{0, 0},
+                 {1, 16},
+                 {59, 983},
+                 {60, 1000},
+                 {5'000'000, 83'333'333},
+                 {257'698'037, 4'294'967'283u},
+                 {257'698'038, 0xFFFFFFFFu},
+                 {1ull << 30, 0xFFFFFFFFu},
+                 {~0ull, 0xFFFFFFFFu}};
     for (const auto& c : cases)
         EXPECT_EQ(ta_stage_time_ms(c.frames), c.ms) << c.frames;
 }

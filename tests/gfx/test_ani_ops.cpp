@@ -394,9 +394,10 @@ TEST_F(AniOps, ShotsFlyAlongTheirDirectionOrTheirHeading)
     const D3DXVECTOR3 along_heading(std::cos(heading), 0.0f, std::sin(heading));
     const D3DXVECTOR3 along_facing(std::cos(attack_facing), 0.0f, std::sin(attack_facing));
     const Case cases[] = {
-        {"a given direction", 3, 20, 0, {0, 3, 4}, {0, 0.6f, 0.8f}, false},
-        {"no direction: the heading", 3, 20, 0, {}, along_heading, false},
-        {"motion 27 along the attack facing", 27, 20, 0, {0, 3, 4}, along_facing, false},
+        // Body effect 19 is no homing magic, so the set-up keeps the steering values.
+        {"a given direction", 3, 19, 0, {0, 3, 4}, {0, 0.6f, 0.8f}, false},
+        {"no direction: the heading", 3, 19, 0, {}, along_heading, false},
+        {"motion 27 along the attack facing", 27, 19, 0, {0, 3, 4}, along_facing, false},
         {"body effect 11 above Normal", 3, 11, 1, {}, along_heading, true},
         {"body effect 11 on Normal", 3, 11, 0, {}, along_heading, false},
         {"another effect above Normal", 3, 12, 2, {}, along_heading, false},

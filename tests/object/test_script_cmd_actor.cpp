@@ -728,7 +728,7 @@ TEST_F(ScriptCmdActorTest, ChangingTheActor)
          }},
         {"237 hands the 21 words to the shot", [] { put(k_key, 1); },
          script_call(237,
-                     "300 3 20 1.0 2.0 3.0 0.0 0.6 0.8 0.5 0.01 0.02 4.0 1.5 21 6 7 0.25 1.0 2.0 3.0 4.0"),
+                     "300 3 19 1.0 2.0 3.0 0.0 0.6 0.8 0.5 0.01 0.02 4.0 1.5 21 6 7 0.25 1.0 2.0 3.0 4.0"),
          [] {
              const std::vector<GoBase*> shots = pool_objects(g_pool_xx);
              ASSERT_EQ(shots.size(), 1u);
@@ -737,7 +737,7 @@ TEST_F(ScriptCmdActorTest, ChangingTheActor)
              const ShotParams& shot = object.area<ShotParams>();
              EXPECT_EQ(shot.owner.get(), &actor(k_key));
              EXPECT_EQ(shot.motion, 3);
-             EXPECT_EQ(shot.effect_id, 20);
+             EXPECT_EQ(shot.effect_id, 19); // no homing magic: its steering values stand
              expect_vec(shot.pos, {1.0f, 2.0f, 3.0f});
              expect_vec(shot.dir, {0.0f, 0.6f, 0.8f});
              EXPECT_EQ(shot.speed, 0.5f);

@@ -385,11 +385,11 @@ TEST_F(ScriptCmdObjectTest, PathRipplesFloorsAndTasksTakeTheirRecords)
              EXPECT_EQ(ice.mesh.get(), nullptr);
              EXPECT_EQ(ice.ticks, 0u);
          }},
-        {"298: event task of the kind, zero parameters", call(298, "11"),
+        // A kind past the table runs nothing and waits, so the task is still there to read.
+        {"298: event task of the kind, zero parameters", call(298, "17"),
          [] {
              const EventTask& task = only<EventTask>(GOXX_EVENT_TASK);
-             EXPECT_EQ(task.sub_kind, 11);
-             EXPECT_EQ(task.ticks, 0u);
+             EXPECT_EQ(task.sub_kind, 17);
              expect_vec(task.parameters, {0.0f, 0.0f, 0.0f});
              EXPECT_EQ(g_goxx_live_count[GOXX_EVENT_TASK], 1);
          }},

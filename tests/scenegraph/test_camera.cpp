@@ -237,7 +237,10 @@ TEST_F(CameraTest, RotationToMatrixTurnsTheDirectionOntoTheTarget)
     struct Case {
         Vec3 target, direction;
     };
-    const Case cases[] = {{{3, 1, 4}, {0, 0, 1}}, {{-2, 5, 1}, {0.6f, 0.0f, -0.8f}}, {{0, -4, 0}, {1, 0, 0}}};
+    // The last three point exactly against their directions, where no cross product gives an axis.
+    const Case cases[] = {{{3, 1, 4}, {0, 0, 1}},  {{-2, 5, 1}, {0.6f, 0.0f, -0.8f}},
+                          {{0, -4, 0}, {1, 0, 0}}, {{0, 1, 7}, {0, 0, -1}},
+                          {{0, -2, 0}, {0, 1, 0}}, {{-3, -3, 0}, {0.6f, 0.8f, 0.0f}}};
     for (const Case& c : cases) {
         D3DXMATRIX m;
         vec3_rotation_to_matrix(c.target, origin, m, c.direction);
@@ -248,12 +251,22 @@ TEST_F(CameraTest, RotationToMatrixTurnsTheDirectionOntoTheTarget)
         expect_vec_near(turned, d);
         D3DXMATRIX identity;
         expect_matrix_near(m * transposed(m), *D3DXMatrixIdentity(&identity), 1e-5f);
+        EXPECT_NEAR(D3DXMatrixDeterminant(&m), 1.0f, 1e-5f);
         EXPECT_EQ(m._44, 1.0f);
         EXPECT_EQ(m._41, 0.0f);
     }
     D3DXMATRIX m;
     vec3_rotation_to_matrix({5, 1, 0}, origin, m, {1, 0, 0}); // already there
     EXPECT_TRUE(D3DXMatrixIsIdentity(&m));
+    vec3_rotation_to_matrix({5, 1, 0}, origin, m, {0, 0, 0}); // no direction
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&m));
+    vec3_rotation_to_matrix(origin, origin, m, {0, 0, -1}); // no target
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&m));
+    // A level direction turned round turns about the vertical: up stays up.
+    vec3_rotation_to_matrix({0, 1, 7}, origin, m, {0, 0, -1});
+    D3DXVECTOR3 up(0, 1, 0), turned_up;
+    D3DXVec3TransformNormal(&turned_up, &up, &m);
+    expect_vec_near(turned_up, up);
 }
 
 TEST_F(CameraTest, RotationYAndNormalizeXzHaveTheirClosedForms)

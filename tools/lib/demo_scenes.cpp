@@ -61,7 +61,8 @@ call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 
 // The elder's event, once the tour is over: a greeting over its head, two pages with its name
 // and face, the hero's answer, a choice, a gift in a message box, a sketch of the road that slides
-// up and fades, a spark of the ring's light on the elder and a warm light beside it.
+// up and fades, a spark of the ring's light on the elder and a warm light beside it; its blessing
+// then fills the hero's magic and boost gauges.
 constexpr const char* k_talk_script = R"(action 0
 call FUNCID_WAIT_TICKS 90
 call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
@@ -82,6 +83,10 @@ call FUNCID_EFFECT_ON_ACTOR 203 88 0.0 0.0 1.0 1.0 2
 call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
 call FUNCID_WAIT_TICKS 60
 call FUNCID_PICTURE_CLOSE "road"
+call FUNCID_MESSAGE 88 0 -1 "Take my blessing for the road."
+call FUNCID_WAIT_WINDOW
+call FUNCID_EVENT_TASK 2
+call FUNCID_EVENT_TASK 1
 )";
 
 // The choice's two answers leave their mark in a flag.

@@ -118,6 +118,8 @@ public:
     HitShape part_shapes[3] = {}; // its bodies, solid to the actors' push-out
     ObjHandle<GoXx> part_slots[35];
     std::uint32_t hit_flags = 0; // 0x2: a part was hit this tick
+    // The frames of its emitters' sprites; null until the textures are loaded.
+    IDirect3DTexture8* emitter_frames[16] = {};
 };
 constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
 

@@ -244,16 +244,3 @@ float actor_heading_to_waypoint(GoXx& object)
     const D3DXVECTOR3& point = ribbons.targets[ribbons.target_index].point;
     return math_atan2f(point.z - object.world._43, point.x - object.world._41);
 }
-
-// ---- Shots ---------------------------------------------------------------------------------------
-
-GoXx* goxx_spawn_shot(const ShotSpawn& values)
-{
-    GoXx* object = obj_create<GoXx>(g_pool_xx);
-    if (object == nullptr) return nullptr;
-    goxx_set_subtype(*object, GOXX_SHOT);
-    ShotParams record{};
-    static_cast<ShotSpawn&>(record) = values;
-    object->area<ShotParams>() = record;
-    return object;
-}

@@ -365,7 +365,7 @@ void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& 
 // while it has none). The script that starts it turns its actor this way.
 float actor_heading_to_waypoint(GoXx& object);
 
-// ---- Hit chain (subtype 16) ---------------------------------------------------------------------
+// ---- Hit chain (subtype 16), xx_hit_chain.cpp --------------------------------------------------
 // A chain of hit shapes with its own hit points: a boss's part or weak point, or a shot's body.
 // Its first shape is the object's hit shape; combat adds every hit's damage to its record, which
 // the owner reads.
@@ -385,7 +385,37 @@ static_assert(sizeof(HitChain) == 120);
 static_assert(offsetof(HitChain, nodes) == 24);
 static_assert(offsetof(HitChain, attack_switch) == 112);
 
-// ---- Shots (subtype 17), go_xx.cpp --------------------------------------------------------------
+constexpr std::int32_t HIT_CHAIN_OWNER_SHOT = 8; // the owner kind of a shot's body
+
+struct HitChainParams {
+    std::int32_t owner_kind; // as HitChain::owner_kind
+    std::int32_t part_index;
+    float radius; // of the first shape; with more than one node every shape starts at 0.5
+    std::int32_t notify;
+    std::uint32_t node_count; // 0 is taken as 1
+};
+
+// A chain of the given nodes on a constructed object; the shapes after the first live on the heap
+// and are the chain's attack's targets' list too, so its attack tests them. The owner places the
+// shapes, sets the attack id and the switch, and kills the chain.
+void goxx_init_hit_chain(const HitChainParams& params, GoXx& object);
+
+// ---- Emitter (subtype 15), xx_hit_chain.cpp -----------------------------------------------------
+// A spinning, growing sprite that flies with an enemy attack round it for 85 whole ticks.
+struct EmitterParams {
+    D3DXVECTOR3 position;
+    float heading; // radians
+    float speed;   // horizontal, per tick
+    float vertical_speed;
+    float spin;      // radians
+    float spin_rate; // radians a tick
+    float radius;    // of the attack at the start
+    std::uint32_t attack_id;
+};
+
+void goxx_init_emitter(const EmitterParams& params, GoXx& object);
+
+// ---- Shots (subtype 17), xx_shot.cpp ------------------------------------------------------------
 struct ShotTarget;
 
 // The values a shot is fired with.
@@ -422,7 +452,9 @@ struct ShotParams : ShotSpawn {
 };
 static_assert(sizeof(ShotParams) <= GOXX_AREA_SIZE);
 
-// A shot with the values and a zeroed state; null when the pool is full.
+// A shot with the values and a zeroed state, set up: its body effect started and carried, the
+// body of the ground-bound motions, the homing magic's target and the glowing magic's light. Null
+// when the pool is full; a shot whose body or body effect cannot be made is dead at once.
 GoXx* goxx_spawn_shot(const ShotSpawn& values);
 
 // ---- Animated sprite (subtype 6), xx_anim_sprite.cpp --------------------------------------------

@@ -48,6 +48,9 @@ void goxx_update_sprite_particle(GoXx& object);
 SpriteKeys goxx_sprite_particle_keys(const SpriteParticle& particle);
 // The quad's colour and corners for the alpha and half-extent, turned by the particle's angle.
 void goxx_sprite_quad(GoXx& object, float alpha, float scale);
+// A square in its plane turned by an angle, c and n its cosine and sine times the half-extent,
+// in strip order; the UVs are left as they are.
+void goxx_turned_quad(QuadVertex (&quad)[4], float c, float n, D3DCOLOR colour);
 // The row callback; `object` is the particle.
 void goxx_draw_sprite_particle(RenderQueueItem* item, void* object);
 
@@ -241,6 +244,17 @@ static_assert(sizeof(PointLightState) <= GOXX_AREA_SIZE);
 // its slot of the renderer's light table with the keys interpolated in the current phase.
 void goxx_update_point_light(GoXx& object);
 
+// ---- Actor light (subtype 33), xx_point_light.cpp -----------------------------------------------
+// A purple light carried above an actor and ahead of it for 480 ticks.
+struct ActorLight {
+    ObjHandle<GoActor> actor; // none: the light stays where it is
+    float age;                // ticks
+};
+static_assert(sizeof(ActorLight) <= GOXX_AREA_SIZE);
+
+// Ageing and carrying unless paused; light slot 1 on drawn frames, faded in and out by its age.
+void goxx_update_actor_light(GoXx& object);
+
 // ---- Mirror floor (subtype 26), xx_mirror_floor.cpp ---------------------------------------------
 struct MirrorFloor {
     RenderTexture target;   // 64 x 64; empty when it could not be made
@@ -350,6 +364,48 @@ struct ScriptWeather {
 };
 static_assert(sizeof(ScriptWeather) <= GOXX_AREA_SIZE);
 
+// ---- Shots (subtype 17), xx_shot.cpp ------------------------------------------------------------
+// The homing target a shot chose at its set-up; the shot owns it.
+struct ShotTarget {
+    ObjHandle<GoBase> target;
+    D3DXVECTOR3 position; // where the target stood when chosen
+    std::uint32_t id;     // the target's object id then
+    std::int32_t unused[2];
+};
+
+// The set-up of a constructed object from a record of the spawn values and a zeroed state.
+void goxx_init_shot(GoXx& object, const ShotParams& values);
+// Unless paused: a shot whose body effect is gone, or has no particle left, dies with its target,
+// body and light.
+void goxx_update_shot(GoXx& object);
+// Frees the target, however the shot ended.
+void goxx_release_shot(GoXx& object);
+
+// ---- Hit chain and emitter (subtypes 16 and 15), xx_hit_chain.cpp -------------------------------
+// On whole ticks that are not paused: the hit-once list counts down, and the chain's attack is
+// armed and applied while its switch is 1, else disarmed.
+void goxx_update_hit_chain(GoXx& object);
+// Frees the chain's heap nodes.
+void goxx_release_hit_chain(GoXx& object);
+
+// The emitter's record; its velocity lives in the translation row of the rotation matrix.
+struct Emitter {
+    std::uint32_t life; // whole ticks left
+    std::uint32_t attack_id;
+    float radius; // of its attack
+    float spin;   // radians
+    float spin_rate;
+    IDirect3DTexture8* frame_texture; // chosen on each drawn frame
+    QuadVertex corners[4];            // UVs set once
+};
+static_assert(sizeof(Emitter) <= GOXX_AREA_SIZE);
+
+// Growth, the attack and the life on whole ticks, motion and spin every step, unless paused; the
+// row item on drawn frames, paused or not.
+void goxx_update_emitter(GoXx& object);
+// The row callback; `object` is the emitter.
+void goxx_draw_emitter(RenderQueueItem* item, void* object);
+
 // ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
 struct EventTask {
     std::int32_t sub_kind;
@@ -358,3 +414,7 @@ struct EventTask {
     D3DXVECTOR3 parameters; // a point for the kinds that strike at one
 };
 static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
+
+// On whole ticks that are not paused the sub-kind runs; one that ends kills the task at once,
+// else its tick counter rises.
+void goxx_update_event_task(GoXx& object);

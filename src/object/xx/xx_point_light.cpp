@@ -1,8 +1,12 @@
+#include "core/maths.h"
+#include "core/timer.h"
 #include "game/g_tick.h"
 #include "gfx/g_gfx.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/xx/xx_local.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,4 +82,56 @@ void goxx_update_point_light(GoXx& object)
         }
     }
     if (g_draw_frame) light_slot(object, light);
+}
+
+// ---- Actor light -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float k_actor_light_life = 480.0f;
+constexpr float k_fade_in_end = 50.0f;
+constexpr float k_fade_in_rate = 0.02f;
+constexpr float k_full_until = 150.0f;
+constexpr float k_fade_out_rate = 0.004347826f;
+constexpr float k_light_height = 3.0f;
+constexpr int k_actor_light_slot = 1;
+constexpr float k_attenuation_scale = 10.0f;
+
+float actor_light_fade(float age)
+{
+    if (age < k_fade_in_end) return age * k_fade_in_rate;
+    if (age <= k_full_until) return 1.0f;
+    return std::max((k_actor_light_life - age) * k_fade_out_rate, 0.0f);
+}
+
+void carry(GoXx& object, ActorLight& light)
+{
+    const GoActor* actor = light.actor.get();
+    if (actor == nullptr) return;
+    if (actor->flags & GO_FLAG_DEAD) {
+        light.actor = {};
+        return;
+    }
+    object.world._41 = actor->world._41 + math_cosf(actor->facing);
+    object.world._42 = actor->world._42 + k_light_height;
+    object.world._43 = actor->world._43 + math_sinf(actor->facing);
+}
+
+} // namespace
+
+void goxx_update_actor_light(GoXx& object)
+{
+    ActorLight& light = object.area<ActorLight>();
+    if (!g_paused) {
+        if (light.age >= k_actor_light_life) {
+            go_kill(object);
+            return;
+        }
+        light.age += g_frame_step;
+        carry(object, light);
+    }
+    if (g_draw_frame)
+        gfx_set_point_light(k_actor_light_slot, matrix_position(object.world),
+                            D3DXVECTOR4(0.4f, 0.12f, 0.4f, 0.0f), 0.0f,
+                            actor_light_fade(light.age) * k_attenuation_scale);
 }

@@ -214,11 +214,14 @@ void goxx_sprite_quad(GoXx& object, float alpha, float scale)
     SpriteParticle& particle = object.area<SpriteParticle>();
     const auto alpha_byte = static_cast<std::uint32_t>(std::clamp(std::floor(alpha), 0.0f, k_alpha_byte_max));
     const D3DCOLOR colour = alpha_byte << 24 | particle.rgb;
-    const float c = particle.cos_angle * scale;
-    const float n = particle.sin_angle * scale;
+    goxx_turned_quad(particle.quad, particle.cos_angle * scale, particle.sin_angle * scale, colour);
+}
+
+void goxx_turned_quad(QuadVertex (&quad)[4], float c, float n, D3DCOLOR colour)
+{
     const float corners[4][2] = {{n - c, c + n}, {-c - n, n - c}, {c + n, c - n}, {c - n, -c - n}};
     for (int i = 0; i < 4; ++i) {
-        QuadVertex& vertex = particle.quad[i];
+        QuadVertex& vertex = quad[i];
         vertex.x = corners[i][0];
         vertex.y = corners[i][1];
         vertex.z = 0.0f;

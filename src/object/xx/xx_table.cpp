@@ -11,11 +11,16 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     kinds[GOXX_PICTURE] = {goxx_update_picture, goxx_release_picture};
     kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
     kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
+    kinds[GOXX_EMITTER] = {goxx_update_emitter, nullptr};
+    kinds[GOXX_HIT_CHAIN] = {goxx_update_hit_chain, goxx_release_hit_chain};
+    kinds[GOXX_SHOT] = {goxx_update_shot, goxx_release_shot};
     kinds[GOXX_SAVE_POINT] = {goxx_update_save_point, nullptr};
     kinds[GOXX_BURST_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_POINT_LIGHT] = {goxx_update_point_light, nullptr};
     kinds[GOXX_FLOOR_SHADOW] = {nullptr, goxx_release_floor_shadow};
     kinds[GOXX_MIRROR_FLOOR] = {nullptr, goxx_release_mirror_floor};
     kinds[GOXX_FALLING_BLOB] = {goxx_update_falling_blob, nullptr};
+    kinds[GOXX_ACTOR_LIGHT] = {goxx_update_actor_light, nullptr};
+    kinds[GOXX_EVENT_TASK] = {goxx_update_event_task, nullptr};
     return kinds;
 }();

@@ -1,5 +1,6 @@
 #include "object/actor/actor_setup_fixture.h"
 
+#include "core/timer.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/xx/xx_local.h"
@@ -264,4 +265,84 @@ TEST_F(PointLightTest, AFollowingLightStaysOnThePlayer)
     GoXx& fixed = make_light(light_params(30, 30, 1));
     run_ticks(fixed, 1);
     EXPECT_EQ(D3DXVECTOR3(fixed.world._41, fixed.world._42, fixed.world._43), k_at);
+}
+
+// ---- The actor light ---------------------------------------------------------------------------------
+
+class ActorLightTest : public PointLightTest {
+protected:
+    void SetUp() override
+    {
+        PointLightTest::SetUp();
+        m_saved_step = g_frame_step;
+        g_frame_step = 1.0f;
+    }
+    void TearDown() override
+    {
+        g_frame_step = m_saved_step;
+        PointLightTest::TearDown();
+    }
+
+    static GoXx& carry(GoActor* actor)
+    {
+        GoXx* object = obj_create<GoXx>(g_pool_xx);
+        EXPECT_NE(object, nullptr);
+        goxx_set_subtype(*object, GOXX_ACTOR_LIGHT);
+        object->area<ActorLight>().actor = ObjHandle<GoActor>(actor);
+        return *object;
+    }
+
+    float m_saved_step = 0.0f;
+};
+
+TEST_F(ActorLightTest, ItFadesInHoldsAndFadesOutIntoSlotOne)
+{
+    struct Case {
+        float age, attenuation;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f}, {49.0f, 9.8f}, {100.0f, 10.0f}, {300.0f, 180.0f * 0.04347826f}, {479.0f, 0.04347826f}};
+    for (const Case& c : cases) {
+        clear_slots();
+        GoXx& light = carry(nullptr);
+        light.area<ActorLight>().age = c.age;
+        set_step(0, 1, 1); // drawn while paused, so it keeps its age
+        light.Update();
+        set_step(1, 0, 0);
+        const SlotValues seen = slot_values(1);
+        EXPECT_NEAR(seen.attenuation, c.attenuation, 1e-4f) << c.age;
+        EXPECT_EQ(seen.range, 0.0f);
+        EXPECT_FLOAT_EQ(seen.colour.x, 0.4f);
+        EXPECT_FLOAT_EQ(seen.colour.y, 0.12f);
+        EXPECT_FLOAT_EQ(seen.colour.z, 0.4f);
+    }
+}
+
+TEST_F(ActorLightTest, ItRidesAboveATurningActorUntilTheActorDiesAndLives480Ticks)
+{
+    GoActor& actor = set_up(20, ACTOR_SPAWN_FRIEND, 301);
+    matrix_set_position(actor.world, {2.0f, 1.0f, -1.0f});
+    GoXx& light = carry(&actor);
+    for (const float facing : {0.0f, 1.5707964f, 3.1415927f}) {
+        actor.facing = facing;
+        run_ticks(light, 1);
+        EXPECT_NEAR(light.world._41, 2.0f + std::cos(facing), 1e-5f) << facing;
+        EXPECT_FLOAT_EQ(light.world._42, 4.0f);
+        EXPECT_NEAR(light.world._43, -1.0f + std::sin(facing), 1e-5f) << facing;
+    }
+    go_kill(actor);
+    matrix_set_position(actor.world, {9.0f, 9.0f, 9.0f});
+    run_ticks(light, 1);
+    EXPECT_FALSE(light.area<ActorLight>().actor) << "a dead actor is dropped";
+    EXPECT_NEAR(light.world._41, 2.0f - 1.0f, 1e-5f) << "the light stays where it was";
+
+    set_step(1, 0, 1);
+    light.Update();
+    EXPECT_EQ(light.area<ActorLight>().age, 4.0f) << "paused: it does not age";
+    set_step(1, 0, 0);
+    run_ticks(light, 476);
+    EXPECT_FALSE(dead(light));
+    EXPECT_EQ(light.area<ActorLight>().age, 480.0f);
+    run_ticks(light, 1);
+    EXPECT_TRUE(dead(light));
 }

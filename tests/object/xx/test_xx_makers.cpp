@@ -277,7 +277,7 @@ TEST_F(XxMakers, AShotKeepsItsValuesWithAZeroedState)
     ShotSpawn values{};
     values.owner = ObjHandle<GoBase>(owner);
     values.motion = 3;
-    values.effect_id = 21;
+    values.effect_id = 7; // neither homing nor glowing: the set-up keeps the steering values
     values.pos = {1, 2, 3};
     values.dir = {0, 0, -1};
     values.speed = 0.25f;
@@ -301,7 +301,7 @@ TEST_F(XxMakers, AShotKeepsItsValuesWithAZeroedState)
     const ShotParams& record = shot->area<ShotParams>();
     EXPECT_EQ(record.owner.get(), owner);
     EXPECT_EQ(record.motion, 3);
-    EXPECT_EQ(record.effect_id, 21);
+    EXPECT_EQ(record.effect_id, 7);
     EXPECT_EQ(record.pos, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(record.dir, D3DXVECTOR3(0, 0, -1));
     EXPECT_EQ(record.speed, 0.25f);
@@ -320,11 +320,11 @@ TEST_F(XxMakers, AShotKeepsItsValuesWithAZeroedState)
     EXPECT_EQ(record.counter8, 0);
     EXPECT_EQ(record.hit_count, 0);
     EXPECT_EQ(record.ticks, 0u);
-    EXPECT_FALSE(record.body_effect);
+    EXPECT_TRUE(record.body_effect) << "the set-up starts the body effect";
     EXPECT_EQ(record.phase, 0);
     EXPECT_EQ(record.enemy_side, 0);
     EXPECT_EQ(record.target, nullptr);
-    EXPECT_EQ(record.aim_height, 0.0f);
+    EXPECT_EQ(record.aim_height, 2.0f) << "a player-side shot aims at its spawn height";
     EXPECT_EQ(record.impact_done, 0);
     EXPECT_FALSE(record.light);
 }

@@ -89,6 +89,18 @@ void write_script_seeds(SeedWriter& seeds)
                     "action 1\ncall FUNCID_YIELD\n");
     // Pools laid in the room, then 40 ticks of their fading in, marking and copying.
     add_script_code(seeds, "hazards", "call FUNCID_HAZARDS 0.0 1.0 0.0\ncall FUNCID_WAIT_TICKS 40\n");
+    // Event tasks of every sub-kind and one past each end of the table, then their running.
+    std::string tasks;
+    for (int sub_kind = -1; sub_kind <= 17; ++sub_kind)
+        tasks += "call FUNCID_EVENT_TASK " + std::to_string(sub_kind) + "\n";
+    add_script_code(seeds, "event_tasks", tasks + "call FUNCID_WAIT_TICKS 130\n");
+    // The room's first actor fires the homing and glowing magic by the plain, pod and ball motions.
+    std::string shots;
+    for (const char* motion : {"0", "9", "36"})
+        for (const char* effect : {"20", "21"})
+            shots += std::string("call FUNCID_ACTOR_SHOT 300 ") + motion + " " + effect +
+                     " 0.0 1.0 0.0 0.0 0.0 -1.0 0.2 0.0 0.01 0.0 1.0 0 0 3 0.2 0.0 0.0 30.0 0.0\n";
+    add_script_code(seeds, "shots", shots + "call FUNCID_WAIT_TICKS 20\n");
     add_script_code(seeds, "opcodes",
                     "op 3 1\nop 4 2\nop 5 3\nop 6 4\nop 7 5\nop 8 6\nop 9 7\nop 10 8\nop 11 9\nop 14 1\n"
                     "op 15 2\nop 16 3\nop 17 4\nop 18 5\nop 19 6\nop 12\nop 0\nop 1\n");
