@@ -1,21 +1,19 @@
 #include "gfx/text_bitmap.h"
 #include "gfx/text_bitmap_widths.h"
 
-#include "game/g_image_table.h"
+#include "bitmap_font_images.h"
 #include "gl_device_fixture.h"
-#include "lib/font_image_writer.h"
-#include "platform/d3dx8_tex.h"
 #include "scenegraph/renderer_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr UINT k_width = 640, k_height = 480;
-constexpr int k_first_image = 4; // the tiny, middle and large fonts' images
 constexpr DWORD k_red = 0xFFFF0000, k_green = 0xFF00FF00, k_blue = 0xFF0000FF;
 
 // The renderer on a 640 x 480 device with the OpenGL backend and the three fonts' block-mode
@@ -26,27 +24,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(start_gl(k_width, k_height));
         if (IsSkipped()) return;
-        const FontImage fonts[] = {FontImage::Tiny, FontImage::Middle, FontImage::Large};
-        for (int i = 0; i < 3; ++i) {
-            const std::vector<std::uint8_t> file = font_image_build(fonts[i], FontImageMode::Blocks);
-            ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(g_d3d_device, file.data(),
-                                                          static_cast<UINT>(file.size()), 0, 0, 1, 0,
-                                                          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
-                                                          D3DX_DEFAULT, 0, nullptr, nullptr, &m_textures[i]),
-                      D3D_OK);
-            g_texture_handles[k_first_image + i] = m_textures[i];
-        }
-        text_build_small_font();
-        text_build_large_font();
+        m_fonts.emplace();
     }
     void TearDown() override
     {
-        for (int i = 0; i < 3; ++i) {
-            g_texture_handles[k_first_image + i] = nullptr;
-            if (m_textures[i]) m_textures[i]->Release();
-        }
-        g_font_middle = {};
-        g_font_large = {};
+        m_fonts.reset();
         RendererTest::TearDown();
     }
 
@@ -70,7 +52,7 @@ protected:
         }
     }
 
-    IDirect3DTexture8* m_textures[3] = {};
+    std::optional<BitmapFontImages> m_fonts;
 };
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +175,63 @@ TEST_F(MenuFrame, OnlyTheOwnerGivesTheImagesBack)
     EXPECT_EQ(g_menu_images[0], background);
     EXPECT_NE(g_menu_text_surface.texture, nullptr);
     EXPECT_EQ(menu_image_references(0), 1) << "held once, by the menu";
+}
+
+// The rows a frame draws, by their place in the camp table.
+std::vector<int> g_drawn_rows;
+template <int Row> void record_draw()
+{
+    g_drawn_rows.push_back(Row);
+}
+template <std::size_t... Rows> constexpr auto row_recorders(std::index_sequence<Rows...>)
+{
+    return std::array<void (*)(), sizeof...(Rows)>{&record_draw<static_cast<int>(Rows)>...};
+}
+
+// The camp table drawn under each command, every row's drawing recorded: the bar and the help
+// first, then the command's own panels in their layering, the confirmations over the slot list.
+TEST_F(MenuFrame, EachCommandDrawsItsPanelsInOrder)
+{
+    enum : int {
+        BAR,
+        EQUIP,
+        ITEMS,
+        USE,
+        HELP,
+        STATUS,
+        SLOTS,
+        LOAD,
+        SAVE,
+        DEL,
+        OPTIONS,
+        TABS,
+        CATS,
+        LIST,
+        VIEWER,
+        GALLERY
+    };
+    constexpr auto recorders = row_recorders(std::make_index_sequence<16>());
+    ASSERT_EQ(g_menu_camp_panels.size(), recorders.size());
+    std::vector<MenuPanel> recording(g_menu_camp_panels.begin(), g_menu_camp_panels.end());
+    for (std::size_t row = 0; row < recording.size(); ++row)
+        recording[row].draw = recorders[row];
+    const std::vector<int> expected[MENU_COMMANDS] = {
+        {BAR, HELP, EQUIP, STATUS},
+        {BAR, HELP, ITEMS, STATUS, USE},
+        {BAR, HELP, SLOTS, LOAD, DEL},
+        {BAR, HELP, OPTIONS},
+        {BAR, HELP, TABS, CATS, LIST, VIEWER, GALLERY},
+        {BAR, HELP, SLOTS, SAVE, DEL},
+        {BAR, HELP, SLOTS, LOAD, DEL},
+        {BAR, HELP, OPTIONS},
+    };
+    for (std::int32_t command = 0; command < MENU_COMMANDS; ++command) {
+        SCOPED_TRACE(command);
+        g_menu_cmd = command;
+        g_drawn_rows.clear();
+        menu_draw_panels(recording, g_menu_camp_draw_order);
+        EXPECT_EQ(g_drawn_rows, expected[command]);
+    }
 }
 
 // Command bar: left from 0 gives 4, right from 4 gives 0, and 5-7 are never reached.

@@ -1,5 +1,6 @@
 #include "menu_fixture.h"
 
+#include "gfx/bitmap_font_images.h"
 #include "gl_device_fixture.h"
 #include "lib/menu_image_writer.h"
 #include "object/obj_manager.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -15,6 +19,10 @@ namespace {
 constexpr UINT k_width = 640;
 constexpr UINT k_height = 480;
 constexpr DWORD k_black = 0xFF000000;
+constexpr DWORD k_row_fill = 0xFF405870; // the slot window's row bar
+// The command icons' fills, by command.
+constexpr DWORD k_icon_fills[MENU_COMMANDS] = {0xFF8030A0, 0xFF3080A0, 0xFF30A050, 0xFFA03050,
+                                               0xFFA0A030, 0xFFA08030, 0xFF30A0A0, 0xFF6060C0};
 
 int channel(DWORD argb, int shift)
 {
@@ -38,7 +46,14 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(start_gl(k_width, k_height));
         if (IsSkipped()) return;
+        m_fonts.emplace();
         g_d3d_device->EndScene(); // the tick begins the frame's scene itself
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        m_fonts.reset();
+        MenuTest::TearDown();
     }
 
     // One frame as the main loop runs it: its first step, then the queue drawn.
@@ -56,6 +71,23 @@ protected:
     {
         return frame_pixel(pixels, k_width, k_height, x, y);
     }
+    // The pixels of a rectangle, row by row.
+    static std::vector<DWORD> area(const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1)
+    {
+        std::vector<DWORD> result;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                result.push_back(at(pixels, static_cast<float>(x), static_cast<float>(y)));
+        return result;
+    }
+    // How many pixels of the rectangle are text ink on a slot row: far from the row bar's colour.
+    static long ink(const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1)
+    {
+        const std::vector<DWORD> part = area(pixels, x0, y0, x1, y1);
+        return std::count_if(part.begin(), part.end(), [](DWORD pixel) { return !near(pixel, k_row_fill); });
+    }
+
+    std::optional<BitmapFontImages> m_fonts;
 };
 
 // After the slide-in the five icons stand in a row from x 80 to 560, each in its own colour,
@@ -67,7 +99,7 @@ TEST_F(MenuPixels, TheCommandBarShowsFiveIconsAndTheCursor)
     open(MAIN2_MODE_CAMP);
     settle();
     const std::vector<DWORD> pixels = draw_frame();
-    const DWORD fills[] = {0xFF8030A0, 0xFF3080A0, 0xFF30A050, 0xFFA03050, 0xFFA0A030};
+    const std::span<const DWORD> fills(k_icon_fills, MENU_CHOOSABLE_COMMANDS);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         const float left = 80.0f + 96.0f * static_cast<float>(i);
@@ -115,6 +147,52 @@ TEST_F(MenuPixels, TheLoadConfirmationStandsOverItsRow)
         EXPECT_FALSE(near(at(pixels, 80 + 20, top - 6), 0xFF284060)) << "above the window";
         obj_destroy_all();
     }
+}
+
+// The save screen and the title's two screens slide in their own icon alone, at the first place.
+TEST_F(MenuPixels, TheFixedScreensSlideInOnlyTheirIcon)
+{
+    if (IsSkipped()) return;
+    const std::int32_t modes[] = {MAIN2_MODE_SAVE, MAIN2_MODE_TITLE_LOAD, MAIN2_MODE_TITLE_OPTIONS};
+    const std::int32_t commands[] = {MENU_CMD_SAVE, MENU_CMD_TITLE_LOAD, MENU_CMD_TITLE_OPTIONS};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(modes[i]);
+        open(modes[i]);
+        const DWORD fill = k_icon_fills[commands[i]];
+        EXPECT_FALSE(near(at(draw_frame(), 80 + 60, 26), fill)) << "still sliding in";
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        EXPECT_TRUE(near(at(pixels, 80 + 60, 26), fill)) << std::hex << at(pixels, 80 + 60, 26);
+        for (int place = 1; place < MENU_CHOOSABLE_COMMANDS; ++place) {
+            const DWORD pixel = at(pixels, 80.0f + 96.0f * static_cast<float>(place) + 60, 26);
+            for (DWORD other : k_icon_fills)
+                EXPECT_FALSE(near(pixel, other)) << place << " " << std::hex << pixel;
+        }
+        obj_destroy_all();
+    }
+}
+
+// Each slot row shows its own texts: a valid row's two lines against an empty row's dash line,
+// and two valid rows their own places, though one text surface draws every row's place.
+TEST_F(MenuPixels, EachSlotRowShowsItsOwnTexts)
+{
+    if (IsSkipped()) return;
+    put_slot(2, menu_slot_bytes({.level = 5}, "Hall"));
+    put_slot(3, menu_slot_bytes({.level = 7}, "Mountain Pass"));
+    open(MAIN2_MODE_TITLE_LOAD);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    const auto top = [](int row) { return 82 + 44 * row; };
+    constexpr int x = 88;
+    // The lower half of the difficulty line: ink under a valid row, none under the dashes.
+    EXPECT_GT(ink(pixels, x + 68, top(2) + 31, x + 140, top(2) + 37), 0);
+    EXPECT_EQ(ink(pixels, x + 68, top(4) + 31, x + 140, top(4) + 37), 0);
+    EXPECT_GT(ink(pixels, x + 100, top(4) + 12, x + 200, top(4) + 29), 0) << "the dashes";
+    // The places.
+    const auto place = [&](int row) { return area(pixels, x + 258, top(row) + 12, x + 460, top(row) + 38); };
+    EXPECT_GT(ink(pixels, x + 258, top(2) + 12, x + 460, top(2) + 38), 0);
+    EXPECT_GT(ink(pixels, x + 258, top(3) + 12, x + 460, top(3) + 38), 0);
+    EXPECT_NE(place(2), place(3));
 }
 
 } // namespace

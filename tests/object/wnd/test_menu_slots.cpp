@@ -1,9 +1,14 @@
 #include "menu_fixture.h"
 
 #include "core/errors.h"
+#include "core/ini.h"
 #include "doubles/file_size_limit.h"
+#include "game/g_fade.h"
 #include "game/g_rules.h"
 #include "object/wnd/go_wnddialog.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 namespace {
 
 constexpr std::int32_t k_ticks_hour = 60 * 60 * 60;
+constexpr std::int32_t k_slot0_scene = 2;
 
 // Slot 0 valid (Hard, Inferno), slot 1 missing, slot 2 with a broken CRC, slot 3 of another
 // version.
@@ -26,9 +32,12 @@ protected:
     {
         MenuTest::SetUp();
         if (HasFatalFailure()) return;
-        put_slot(0,
-                 menu_slot_bytes({.level = 12, .difficulty = 1, .inferno = true, .play_ticks = k_ticks_hour},
-                                 "Forest Road"));
+        put_slot(0, menu_slot_bytes({.level = 12,
+                                     .difficulty = 1,
+                                     .inferno = true,
+                                     .play_ticks = k_ticks_hour,
+                                     .scene_id = k_slot0_scene},
+                                    "Forest Road"));
         std::vector<std::uint8_t> broken = menu_slot_bytes({.level = 3}, "Cave");
         broken[SAVE_SLOT_SUMMARY_OFFSET + 10] ^= 0x55; // under the header CRC
         put_slot(2, broken);
@@ -226,6 +235,64 @@ TEST_F(MenuSlots, LoadYesLoadsAndNoGoesBack)
     press(INPUT_DECIDE); // "yes"
     EXPECT_TRUE(window.flags & GO_FLAG_DEAD);
     EXPECT_EQ(g_save_file_no, 0);
+    EXPECT_STREQ(g_fade.arrival.tag, "load");
+    for (int i = 0; i < 4 && g_fade.pending_scene != 0; ++i)
+        tick();
+    EXPECT_EQ(g_play_state.requested_scene_id, k_slot0_scene) << "the covered fade asks for the slot's scene";
+}
+
+// Saving over a valid slot: "yes" writes the game in progress over it, "no" leaves it byte for
+// byte.
+TEST_F(MenuSlots, SaveYesOverwritesAndNoKeepsTheSlot)
+{
+    const std::string old = slot_text(0);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        g_play_state.status.level = 40;
+        GoWndMain2& window = open(MAIN2_MODE_SAVE);
+        settle();
+        press(INPUT_DECIDE); // the confirmation, on "no"
+        settle();
+        if (yes) step_x(-1);
+        press(INPUT_DECIDE);
+        EXPECT_EQ(window.page, 4);
+        SaveSummary summary;
+        ASSERT_EQ(save_read_header("kro_00.nacci", summary), 1);
+        EXPECT_EQ(summary.level, yes ? 40 : 12);
+        if (!yes) EXPECT_EQ(slot_text(0), old);
+        obj_destroy_all();
+    }
+}
+
+// A deletion's "no" goes back to the list it was asked from: the save screen's, the camp menu's
+// or the title's.
+TEST_F(MenuSlots, DeleteReturnsToTheListItCameFrom)
+{
+    const struct {
+        std::int32_t mode, list_page;
+    } cases[] = {{MAIN2_MODE_SAVE, 4}, {MAIN2_MODE_CAMP, 6}, {MAIN2_MODE_TITLE_LOAD, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GoWndMain2& window = open(c.mode);
+        settle();
+        if (c.mode == MAIN2_MODE_CAMP) { // "Load" on the bar
+            step_x(1);
+            step_x(1);
+            press(INPUT_DECIDE);
+            settle();
+        }
+        ASSERT_EQ(window.page, c.list_page);
+        press(INPUT_DECIDE);
+        settle();
+        step_y(1); // "delete"
+        press(INPUT_DECIDE);
+        ASSERT_EQ(window.page, 10);
+        settle();
+        press(INPUT_DECIDE); // "no"
+        EXPECT_EQ(window.page, c.list_page);
+        EXPECT_FALSE(slot_text(0).empty());
+        obj_destroy_all();
+    }
 }
 
 // Delete from the save confirmation: "no" keeps the slot, "yes" removes it, and the list shows
@@ -312,6 +379,80 @@ TEST_F(MenuSlots, AFailedWriteKeepsTheOldSlotAndSaysSo)
     ASSERT_EQ(g_pool_wnddialog.count, 1u);
     const auto* box = static_cast<const GoWndDialog*>(g_pool_wnddialog.active[0]);
     EXPECT_STREQ(box->items[0].label, "Data could not be saved.");
+}
+
+// Slot 0 in the cloud of a store of the test's own, whose writes and deletes can be made to fail.
+class MenuCloudSlots : public MenuTest {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        if (HasFatalFailure()) return;
+        seam_set_store_folder(m_store.host());
+        ASSERT_TRUE(SteamAPI_Init());
+        g_remote_storage = SteamRemoteStorage();
+        ASSERT_TRUE(seam_set_cloud_enabled_for_account(true));
+        g_remote_storage->SetCloudEnabledForApp(true);
+        const std::vector<std::uint8_t> slot = menu_slot_bytes({.level = 12}, "Forest Road");
+        ASSERT_TRUE(
+            g_remote_storage->FileWrite(k_slot0, slot.data(), static_cast<std::int32_t>(slot.size())));
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        seam_set_store_writes_fail(false);
+        seam_set_remote_deletes_fail(false);
+        g_remote_storage = nullptr;
+        SteamAPI_Shutdown();
+        seam_set_store_folder("");
+        MenuTest::TearDown();
+    }
+    static std::vector<std::uint8_t> cloud_slot()
+    {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(g_remote_storage->GetFileSize(k_slot0)));
+        g_remote_storage->FileRead(k_slot0, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return bytes;
+    }
+    static constexpr const char* k_slot0 = "kro_00.nacci";
+    TempFolder m_store;
+};
+
+// A cloud write or delete the store refuses keeps the slot as it was, is refused aloud and said
+// in a message box.
+TEST_F(MenuCloudSlots, AFailedWriteOrDeleteKeepsTheSlotAndSaysSo)
+{
+    const struct {
+        bool write;
+        const char* message;
+    } cases[] = {{true, "Data could not be saved."}, {false, "Data could not be deleted."}};
+    const std::vector<std::uint8_t> old = cloud_slot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        g_play_state.status.level = 40;
+        GoWndMain2& window = open(MAIN2_MODE_SAVE);
+        settle();
+        press(INPUT_DECIDE); // the save confirmation
+        settle();
+        if (!c.write) {
+            step_y(1); // "delete"
+            press(INPUT_DECIDE);
+            settle();
+        }
+        step_x(-1); // "yes"
+        settle();
+        sounds();
+        seam_set_store_writes_fail(c.write);
+        seam_set_remote_deletes_fail(!c.write);
+        press(INPUT_DECIDE);
+        seam_set_store_writes_fail(false);
+        seam_set_remote_deletes_fail(false);
+        EXPECT_EQ(window.page, 4);
+        EXPECT_EQ(cloud_slot(), old);
+        EXPECT_EQ(sounds(), (std::vector<std::int32_t>{MENU_SOUND_DECIDE, MENU_SOUND_REFUSED}));
+        ASSERT_EQ(g_pool_wnddialog.count, 1u);
+        EXPECT_STREQ(static_cast<const GoWndDialog*>(g_pool_wnddialog.active[0])->items[0].label, c.message);
+        obj_destroy_all();
+    }
 }
 
 } // namespace
