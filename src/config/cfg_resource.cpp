@@ -1,10 +1,13 @@
 #include "config/cfg_resource.h"
 
+#include "lowlv/input/input_settings.h"
 #include "platform/win_dialog.h"
 #include "platform/win_menu.h"
 #include "platform/win_resource.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -160,6 +163,79 @@ constexpr DialogItemTemplate k_graphics_items[] = {
 constexpr DialogTemplate k_graphics_dialog = {k_page_style, 0,  0,        0, 421,
                                               227,          "", "Tahoma", 8, k_graphics_items};
 
+// Input Assignments: a line per row (its button, then its keyboard, game pad and mouse slots),
+// the presets, options and fixed keys on the right, the two long texts along the bottom. The row
+// buttons take their labels from the default preset when the page opens.
+constexpr short k_row_top = 12;
+constexpr short k_row_pitch = 9;
+constexpr short k_row_height = 8;
+constexpr short k_slot_x[3] = {88, 152, 214}; // keyboard, game pad, mouse
+constexpr short k_slot_width = 60;
+
+constexpr DialogItemTemplate k_control_fixed[] = {
+    {"STATIC", "Keyboard", k_no_id, k_label, 0, k_slot_x[0], 2, k_slot_width, 9},
+    {"STATIC", "Game Pad", k_no_id, k_label, 0, k_slot_x[1], 2, k_slot_width, 9},
+    {"STATIC", "Mouse", k_no_id, k_label, 0, k_slot_x[2], 2, k_slot_width, 9},
+    {"STATIC", "Standard Settings/Default Key Assignments", k_no_id, k_label, 0, 280, 2, 136, 9},
+    {"COMBOBOX", "", CFG_KEY_PRESET, k_combo, 0, 280, 12, 136, 80},
+    {"BUTTON", "Save", CFG_KEY_SAVE, k_button, 0, 280, 28, 66, 13},
+    {"BUTTON", "Cancel", CFG_KEY_DELETE, k_button, 0, 350, 28, 66, 13},
+    {"BUTTON", "Digitize Analog Input", CFG_KEY_PAD_ANALOG, k_check, 0, 280, 48, 136, 10},
+    {"BUTTON", "Double-Tap to Dash", CFG_KEY_DASH, k_check, 0, 280, 60, 136, 10},
+    {"BUTTON", "Hold Attack for Magic", CFG_KEY_ATTACK_MAGIC, k_check, 0, 280, 72, 136, 10},
+    {"BUTTON", "Always Dash Once Able", CFG_KEY_ALWAYS_DASH, k_check, 0, 280, 84, 136, 10},
+    {"BUTTON", "Fixed Function Keys", 1103, k_group, 0, 280, 102, 136, 50},
+    {"STATIC", "ESC Key - Menu", k_no_id, k_label, 0, 286, 114, 126, 9},
+    {"STATIC", "Cursor Keys - Movement", k_no_id, k_label, 0, 286, 126, 126, 9},
+    {"STATIC", "Mouse Wheel - Switch Bracelets", k_no_id, k_label, 0, 286, 138, 126, 9},
+    {"BUTTON", "Always use the left and right mouse buttons for confirm and cancel.", CFG_KEY_MOUSE_OK_CANCEL,
+     k_check, 0, 6, 198, 410, 10},
+    {"STATIC", "*Some keyboards are unable to process 3 or more keys pressed at once.", k_no_id, k_label, 0,
+     6, 212, 410, 9},
+};
+
+constexpr short row_top(int row)
+{
+    return short(k_row_top + k_row_pitch * row);
+}
+
+// Slot s in its column, on the line of the row that owns it; "Mouse Movement" is the mouse's.
+constexpr DialogItemTemplate slot_item(int slot)
+{
+    int column = 0, row = slot;
+    if (slot == MOUSE_DIR) {
+        column = 2;
+    } else if (slot >= MOUSE_ACTION) {
+        column = 2, row = slot - MOUSE_ACTION;
+    } else if (slot >= PAD_ACTION) {
+        column = 1, row = slot - PAD_ACTION;
+    }
+    return {"STATIC",
+            "",
+            WORD(CFG_KEY_SLOT_FIRST + slot),
+            k_label,
+            0,
+            k_slot_x[column],
+            row_top(row),
+            k_slot_width,
+            k_row_height};
+}
+
+constexpr auto k_control_items = [] {
+    std::array<DialogItemTemplate, std::size(k_control_fixed) + CFG_KEY_ROWS + KEY_SLOT_COUNT> items{};
+    std::size_t n = 0;
+    for (const DialogItemTemplate& item : k_control_fixed)
+        items[n++] = item;
+    for (int row = 0; row < CFG_KEY_ROWS; ++row)
+        items[n++] = {"BUTTON", "",          WORD(CFG_KEY_ROW_FIRST + row), k_button, 0, 6, row_top(row),
+                      78,       k_row_height};
+    for (int slot = 0; slot < KEY_SLOT_COUNT; ++slot)
+        items[n++] = slot_item(slot);
+    return items;
+}();
+constexpr DialogTemplate k_control_dialog = {k_page_style, 0,  0,        0, 421,
+                                             227,          "", "Tahoma", 8, k_control_items};
+
 // Input Settings: the game pad's switches and dead zone, and beside them the frame of the stick's
 // picture, which the page draws itself.
 constexpr DialogItemTemplate k_input_items[] = {
@@ -213,6 +289,7 @@ void cfg_register_resources()
     resource_add_dialog(CFG_BALLOON_DIALOG, k_balloon_dialog);
     resource_add_dialog(CFG_OPTION_DIALOG, k_option_dialog);
     resource_add_dialog(CFG_GRAPHICS_DIALOG, k_graphics_dialog);
+    resource_add_dialog(CFG_CONTROL_DIALOG, k_control_dialog);
     resource_add_dialog(CFG_INPUT_DIALOG, k_input_dialog);
     resource_add_dialog(CFG_SOUND_DIALOG, k_sound_dialog);
     for (const CfgArtResource& art : g_cfg_art)

@@ -70,6 +70,20 @@ constexpr int CFG_GFX_BLOOD_MAX = 1515;
 constexpr int CFG_GFX_BLOOD_LABEL = 1516;
 constexpr int CFG_GFX_DATA_CHECK = 1517; // hidden, without a function
 
+// The Input Assignments page: a button per row (rows 0-19), a static per slot of the key table.
+constexpr WORD CFG_CONTROL_DIALOG = 110;
+constexpr int CFG_KEY_PRESET = 1102;
+constexpr int CFG_KEY_SAVE = 1104;
+constexpr int CFG_KEY_DELETE = 1105; // captioned "Cancel": deletes the selected key file
+constexpr int CFG_KEY_ROW_FIRST = 1106;
+constexpr int CFG_KEY_ROWS = 20;
+constexpr int CFG_KEY_SLOT_FIRST = 1126; // slot s shows in 1126 + s
+constexpr int CFG_KEY_MOUSE_OK_CANCEL = 1311;
+constexpr int CFG_KEY_PAD_ANALOG = 1519;
+constexpr int CFG_KEY_DASH = 1520;
+constexpr int CFG_KEY_ATTACK_MAGIC = 1521;
+constexpr int CFG_KEY_ALWAYS_DASH = 1522;
+
 // The Input Settings page.
 constexpr WORD CFG_INPUT_DIALOG = 119;
 constexpr int CFG_INP_GAME_PAD = 1202;

@@ -60,9 +60,9 @@ using TabPageFactory = std::unique_ptr<WndTabPage> (*)(HWND tab, int index);
 WndTabPage* tab_page_from(HWND dialog, UINT message, LPARAM lparam);
 
 // The dialog procedure of a page that answers its first filling, its commands (notification
-// code, control id) and its trackbars.
+// code, control id) and its trackbars (a page without trackbars passes none).
 template <class Page, void (*on_init)(Page&), void (*on_command)(Page&, WORD, int),
-          void (*on_hscroll)(Page&, HWND)>
+          void (*on_hscroll)(Page&, HWND) = nullptr>
 INT_PTR tab_page_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
     auto* page = static_cast<Page*>(tab_page_from(dialog, message, lparam));
@@ -75,8 +75,12 @@ INT_PTR tab_page_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         on_command(*page, HIWORD(wparam), LOWORD(wparam));
         return TRUE;
     case WM_HSCROLL:
-        on_hscroll(*page, reinterpret_cast<HWND>(lparam));
-        return TRUE;
+        if constexpr (on_hscroll == nullptr)
+            return FALSE;
+        else {
+            on_hscroll(*page, reinterpret_cast<HWND>(lparam));
+            return TRUE;
+        }
     default:
         return FALSE;
     }

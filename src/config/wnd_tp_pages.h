@@ -7,6 +7,7 @@
 #include "lowlv/input/input_state.h"
 #include "platform/dsound.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -36,6 +37,57 @@ void graphics_on_command(WndTP_Graphics& page, WORD code, int id);
 void graphics_on_hscroll(WndTP_Graphics& page, HWND bar);
 // Starts the system's DirectX diagnostic tool; says so in a box when it cannot.
 void graphics_run_dxdiag();
+
+// ---- Input Assignments (wnd_tp_control.cpp) ----------------------------------------------------
+// A capture: a row's button pressed, the page waits until every key and button is let go, then
+// takes the next one pressed. The poll runs on the multimedia timer's thread and only decides the
+// code, which it posts to the page (CFG_MSG_CAPTURED, the code as wParam); the page's thread ends
+// the capture, so the key table and the controls are touched by that thread alone.
+constexpr UINT CFG_MSG_CAPTURED = WM_APP + 1;
+
+class WndTP_Control : public WndTabPage {
+public:
+    // The system timer's resolution is raised while such a page exists.
+    WndTP_Control();
+    // Stops the timers and a running capture.
+    ~WndTP_Control() override;
+
+    int captured_row = -1;
+    std::int32_t captured_code = INPUT_CODE_NONE;
+    KeyAssignTable working{}; // the table before the capture, for Escape
+    bool backup_taken = false;
+    UINT poll_timer = 0; // the multimedia timer of a running capture
+    InputDeviceState devices{};
+    // The poll's own: its thread alone reads the devices while a capture runs.
+    InputDeviceState poll_devices{};
+    std::atomic<bool> all_released{false};
+    std::atomic<bool> posted{false}; // the poll decided; later polls wait for the end
+};
+
+INT_PTR input_assign_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Labels the rows and fills the page from the record.
+void input_assign_on_init(WndTP_Control& page);
+// Reads the devices (the poll does while a capture runs).
+void input_assign_on_timer(WndTP_Control& page);
+void input_assign_on_command(WndTP_Control& page, WORD code, int id);
+// " <name>" of the slot's code, " ---" for none.
+void input_assign_show_slot(WndTP_Control& page, int slot);
+void input_assign_fill_presets(WndTP_Control& page);
+// The five option boxes; deleting is offered for a key file only.
+void input_assign_show_options(WndTP_Control& page);
+void input_assign_refresh(WndTP_Control& page, bool mark);
+// During a capture (`all` false) only the captured row's slots stay enabled, as its highlight;
+// `all` enables everything again.
+void input_assign_redraw_rows(WndTP_Control& page, int row, bool all);
+void input_assign_begin_capture(WndTP_Control& page, int row);
+// One poll of a running capture (the multimedia timer's thread).
+void input_assign_poll(WndTP_Control& page);
+// Ends the capture with the code (INPUT_CODE_NONE for Escape): the row's slot for that kind of
+// input takes it, swapping with the slot that held it; an input the row cannot take changes nothing.
+void input_assign_end_capture(WndTP_Control& page, std::int32_t code);
+// Caps Lock, Kana and the application key are swallowed (a press answered with a synthetic
+// release), so they can be captured without toggling or opening a menu.
+LRESULT input_assign_keyboard_hook(int code, WPARAM virtual_key, LPARAM flags);
 
 // ---- Input Settings (wnd_tp_input.cpp) -------------------------------------------------------
 class WndTP_Input : public WndTabPage {

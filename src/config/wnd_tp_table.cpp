@@ -1,5 +1,4 @@
-// The settings dialog's pages, one row per tab. Input Assignments has no page yet: its tab stays,
-// unnamed.
+// The settings dialog's pages, one row per tab.
 #include "config/cfg_resource.h"
 #include "config/wnd_tp_pages.h"
 
@@ -12,7 +11,7 @@ template <class Page> std::unique_ptr<WndTabPage> make_page()
 
 constexpr TabPageRow k_pages[] = {
     {&make_page<WndTP_Graphics>, CFG_GRAPHICS_DIALOG, "Graphics", &graphics_dialog_proc},
-    {nullptr, 110, "Input Assignments", nullptr},
+    {&make_page<WndTP_Control>, CFG_CONTROL_DIALOG, "Input Assignments", &input_assign_dialog_proc},
     {&make_page<WndTP_Input>, CFG_INPUT_DIALOG, "Input Settings", &input_settings_dialog_proc},
     {&make_page<WndTP_Sound>, CFG_SOUND_DIALOG, "Sound", &sound_dialog_proc},
 };

@@ -241,10 +241,25 @@ void set_cursor_position(POINT point)
     g_cursor = static_cast<std::int64_t>(point.x) << 32 | static_cast<std::uint32_t>(point.y);
 }
 
+void post_to(const Window& window, HWND target, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    message_post_to_thread(window.thread_id, message_make(target, message, wparam, lparam));
+    ui_note_input(window.hwnd, {message, wparam, lparam, {}});
+}
+
 void post(const Window& window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    message_post_to_thread(window.thread_id, message_make(window.hwnd, message, wparam, lparam));
-    ui_note_input(window.hwnd, {message, wparam, lparam, {}});
+    post_to(window, window.hwnd, message, wparam, lparam);
+}
+
+// Keys and typed text go to the window with the focus when it lies within the host's window (a
+// dialog's control), else to that window itself.
+HWND keyboard_target(const Window& window)
+{
+    HWND focus = GetFocus();
+    for (auto at = window_find(focus); at; at = window_find(at->parent))
+        if (at->hwnd == window.hwnd) return focus;
+    return window.hwnd;
 }
 
 // The window under a client point of a top-level window: the deepest visible and enabled child
@@ -398,7 +413,7 @@ void translate_key(const SDL_KeyboardEvent& event)
     DWORD data = 1u | DWORD{key->scan} << 16 | DWORD{key->extended} << 24 | DWORD{system && alt} << 29 |
                  DWORD{down ? was_down : true} << 30 | DWORD{!down} << 31;
     if (hooks_swallow_key(virtual_key, static_cast<LPARAM>(data))) return;
-    post(*window, message, virtual_key, static_cast<LPARAM>(data));
+    post_to(*window, keyboard_target(*window), message, virtual_key, static_cast<LPARAM>(data));
 }
 
 void translate_text(const SDL_TextInputEvent& event)
@@ -406,8 +421,9 @@ void translate_text(const SDL_TextInputEvent& event)
     auto window = target_window(event.windowID);
     auto text = utf8_to_sjis(event.text);
     if (!window || !text) return;
+    HWND target = keyboard_target(*window);
     for (unsigned char byte : *text)
-        post(*window, WM_CHAR, byte, 1);
+        message_post_to_thread(window->thread_id, message_make(target, WM_CHAR, byte, 1));
     ui_note_input(window->hwnd, {WM_CHAR, 0, 0, event.text});
 }
 

@@ -136,6 +136,7 @@ constexpr UINT WM_DEVICECHANGE = 0x0219;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000; // a program's own messages within its windows
 
 // WM_ACTIVATE states.
 constexpr WORD WA_INACTIVE = 0;
@@ -185,6 +186,7 @@ constexpr BYTE VK_CONTROL = 0x11;
 constexpr BYTE VK_MENU = 0x12;
 constexpr BYTE VK_PAUSE = 0x13;
 constexpr BYTE VK_CAPITAL = 0x14;
+constexpr BYTE VK_KANA = 0x15;
 constexpr BYTE VK_ESCAPE = 0x1B;
 constexpr BYTE VK_SPACE = 0x20;
 constexpr BYTE VK_PRIOR = 0x21;

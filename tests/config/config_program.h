@@ -22,6 +22,7 @@
 #include "lib/ini_writer.h"
 #include "temp_folder.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ protected:
         UserFolderTest::SetUp();
         d3d8_seam_reset();
         d3d8_seam_set_machine(machine_of({standard_adapter()}));
-        seam_set_clock([this] { return m_now; });
+        seam_set_clock([this] { return m_now.load(); });
         seam_menus_clear();
         seam_message_boxes_clear();
     }
@@ -102,7 +103,7 @@ protected:
         return rect;
     }
 
-    DWORD m_now = 100000;
+    std::atomic<DWORD> m_now = 100000; // read by the stand-in's timer threads too
 
 private:
     RuntimeFolder m_runtime;

@@ -21,8 +21,10 @@
 #include <vector>
 
 constexpr int CFG_PAGE_GRAPHICS = 0;
+constexpr int CFG_PAGE_KEYS = 1;
 constexpr int CFG_PAGE_INPUT = 2;
 constexpr int CFG_PAGE_SOUND = 3;
+constexpr int CFG_PAGES[] = {CFG_PAGE_GRAPHICS, CFG_PAGE_KEYS, CFG_PAGE_INPUT, CFG_PAGE_SOUND};
 
 class SettingsDialogTest : public ConfigProgramTest {
 protected:

@@ -83,19 +83,14 @@ TEST_F(SettingsDialog, ShowsOnlyTheSavedCurrentPage)
     struct Case {
         std::int32_t current_page;
         int shown;
-    } cases[] = {{0, CFG_PAGE_GRAPHICS},
-                 {2, CFG_PAGE_INPUT},
-                 {3, CFG_PAGE_SOUND},
-                 {7, CFG_PAGE_GRAPHICS},
-                 {-2, CFG_PAGE_GRAPHICS}};
+    } cases[] = {{0, CFG_PAGE_GRAPHICS}, {1, CFG_PAGE_KEYS},     {2, CFG_PAGE_INPUT},
+                 {3, CFG_PAGE_SOUND},    {7, CFG_PAGE_GRAPHICS}, {-2, CFG_PAGE_GRAPHICS}};
     for (const Case& c : cases) {
         WriteUserIni("config.ini", IniWriter().Int("CurrentPage", c.current_page));
         OpenSettings();
-        ASSERT_NE(Page(CFG_PAGE_GRAPHICS), nullptr);
-        ASSERT_NE(Page(CFG_PAGE_INPUT), nullptr);
-        ASSERT_NE(Page(CFG_PAGE_SOUND), nullptr);
-        EXPECT_EQ(Page(1), nullptr) << "no page yet";
-        for (int page : {CFG_PAGE_GRAPHICS, CFG_PAGE_INPUT, CFG_PAGE_SOUND})
+        for (int page : CFG_PAGES)
+            ASSERT_NE(Page(page), nullptr) << page;
+        for (int page : CFG_PAGES)
             EXPECT_EQ(IsWindowVisible(Page(page)) != 0, page == c.shown) << c.current_page << " " << page;
         EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETCURSEL, 0, 0), c.shown);
         EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETITEMCOUNT, 0, 0), 4);
@@ -114,10 +109,9 @@ TEST_F(SettingsDialog, TabChoiceShowsItsPageAndHidesTheOthers)
     ChooseTab(CFG_PAGE_INPUT);
     EXPECT_TRUE(IsWindowVisible(Page(CFG_PAGE_INPUT)));
     EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_SOUND)));
-    ChooseTab(1); // a tab without a page: nothing shown
-    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_INPUT)));
-    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_SOUND)));
-    EXPECT_FALSE(IsWindowVisible(Page(CFG_PAGE_GRAPHICS)));
+    ChooseTab(CFG_PAGE_KEYS);
+    for (int page : CFG_PAGES)
+        EXPECT_EQ(IsWindowVisible(Page(page)) != 0, page == CFG_PAGE_KEYS) << page;
     ChooseTab(CFG_PAGE_GRAPHICS);
     EXPECT_TRUE(IsWindowVisible(Page(CFG_PAGE_GRAPHICS)));
     EXPECT_FALSE(ApplyEnabled()) << "looking is no edit";
@@ -131,6 +125,7 @@ TEST_F(SettingsDialog, EditsEnableApplyAndReachTheFileOnlyThroughApply)
         const char* section;
         const char* key;
     } cases[] = {{CFG_PAGE_GRAPHICS, CFG_GFX_FPS, "renderer", "ShowFPS"},
+                 {CFG_PAGE_KEYS, CFG_KEY_DASH, "input", "DashControl"},
                  {CFG_PAGE_INPUT, CFG_INP_GAME_PAD, "input", "GamePad"},
                  {CFG_PAGE_SOUND, CFG_SND_PLAY_BGM, "audio", "PlayBgm"}};
     dinput_seam_attach_pad({}); // the game pad's switch takes clicks only with a pad

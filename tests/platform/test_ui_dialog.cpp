@@ -236,6 +236,39 @@ TEST_F(DialogTest, ClickPushedThroughTheHostGivesTheEditTheFocus)
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, k_input_id));
 }
 
+// Typed text reaches the focused edit as Shift-JIS; a backspace takes a whole double-byte
+// character (its trail byte 0x5C is no character of its own); a read-only edit takes nothing.
+TEST_F(DialogTest, EditableEditTakesTypedTextAndReadOnlyOneDoesNot)
+{
+    HWND dialog = open();
+    drain();
+    HWND input = GetDlgItem(dialog, k_input_id);
+    SetFocus(input);
+    seam_host_text(dialog, "ab");
+    drain();
+    seam_host_key(dialog, VK_BACK, true); // its character is posted when the key is translated
+    seam_host_key(dialog, VK_BACK, false);
+    drain();
+    seam_host_text(dialog, "\xE3\x82\xBD"); // KATAKANA SO: 0x83 0x5C
+    drain();
+    char text[64] = "";
+    GetWindowTextA(input, text, sizeof text);
+    EXPECT_STREQ(text, "a\x83\x5C");
+    DWORD start = 0, end = 0;
+    SendMessageA(input, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, 3u) << "the caret follows the text";
+    seam_host_key(dialog, VK_BACK, true);
+    drain();
+    GetWindowTextA(input, text, sizeof text);
+    EXPECT_STREQ(text, "a");
+
+    SetFocus(GetDlgItem(dialog, k_text_id));
+    seam_host_text(dialog, "x");
+    drain();
+    GetDlgItemTextA(dialog, k_text_id, text, sizeof text);
+    EXPECT_STREQ(text, "Mirel: Hello");
+}
+
 TEST_F(DialogTest, FirstPaintErasesTheSurfaceWithTheFaceColour)
 {
     skip_without_gl();

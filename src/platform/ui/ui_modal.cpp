@@ -24,18 +24,6 @@ std::optional<INT_PTR> take_result(HWND dialog, bool remove)
     return result;
 }
 
-// Keys typed into a modal dialog go to its focus window, as the platform delivers them.
-void route_to_focus(HWND dialog, MSG& message)
-{
-    HWND focus = GetFocus();
-    if (message.hwnd != dialog || message.message != WM_CHAR || !focus || focus == dialog) return;
-    for (auto window = window_find(focus); window; window = window_find(window->parent))
-        if (window->parent == dialog) {
-            message.hwnd = focus;
-            return;
-        }
-}
-
 INT_PTR run_modal_loop(HWND dialog)
 {
     MSG message{};
@@ -46,7 +34,6 @@ INT_PTR run_modal_loop(HWND dialog)
             if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        route_to_focus(dialog, message);
         if (!IsDialogMessageA(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
