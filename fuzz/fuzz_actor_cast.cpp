@@ -3,7 +3,8 @@
 // of the cast it names and the row in that cast's enemy row (row 0 for a cast without one), and
 // loaded as the game loads them. The room, which gains a pool of water, then places two actors of
 // the cast in it, touching, as a map's cast records place them, spawns one by cast and a child
-// beside it, and runs 120 ticks: water, push-out and the rest of the actors' steps. A record the
+// beside it, and runs 120 drawn ticks: water, push-out, drawing and the rest of the actors' steps.
+// Then the hero turns to the first placed actor and looks for someone to talk to. A record the
 // set-up refuses ends its step with the tables' fatal error.
 #include "doubles/physics_world.h"
 #include "fuzz_world.h"
@@ -123,7 +124,16 @@ private:
         GoActor* parent = nullptr;
         if (run_step([&] { parent = actor_spawn_by_cast(cast, k_spawn_at, 90, k_level); })) return;
         if (parent && run_step([&] { actor_spawn_child(*parent, cast, k_child_offset, k_level, 0); })) return;
-        run_step([&] { Ticks(k_ticks); });
+        if (run_step([&] { Ticks(k_ticks); })) return;
+        run_step([] { talk_to_placed(); });
+    }
+
+    static void talk_to_placed()
+    {
+        if (!g_player) return;
+        const D3DXVECTOR3 from = actor_position(*g_player);
+        g_player->attack_facing = math_atan2f(k_placed[0][2] - from.z, k_placed[0][0] - from.x);
+        player_try_talk(*g_player);
     }
 
     // The room's own tables with the input in place, and the other tables as small valid files.
