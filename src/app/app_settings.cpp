@@ -1,6 +1,7 @@
 #include "app/app_settings.h"
 
 #include "lowlv/audio/audio_mgr.h"
+#include "lowlv/d3d/d3d_adapter.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/input/input_state.h"
 #include "scenegraph/render_target.h"
@@ -212,15 +213,7 @@ void read_audio(IniFile& ini, AudioParams& audio)
 void read_renderer(IniFile& ini, RendererSettings& renderer)
 {
     IniSectionReader reader(ini, "renderer");
-    reader.Int("Device", renderer.device_type);
-    reader.Uint("Adapter", renderer.adapter);
-    reader.Uint("BackBufferWidth", renderer.back_buffer_width);
-    reader.Uint("BackBufferHeight", renderer.back_buffer_height);
-    reader.Flag("BackBufferFormat32", renderer.back_buffer_32bit);
-    reader.Uint("RefreshRate", renderer.refresh_rate);
-    reader.Uint("MultiSampleType", renderer.multisample_type);
-    reader.Uint("TextureFilter", renderer.texture_filter);
-    reader.Uint("Anisotropy", renderer.anisotropy);
+    d3d_read_device_choice(reader, renderer);
     reader.Flag("ForceMultiThreaded", renderer.force_multithreaded);
     reader.Flag("WaitVSync", renderer.wait_vsync);
     reader.Flag("TripleBuffer", renderer.triple_buffer);
@@ -228,7 +221,6 @@ void read_renderer(IniFile& ini, RendererSettings& renderer)
     reader.Flag("LowResoTexture", renderer.low_reso_texture);
     reader.Flag("SortAlphaTexture", renderer.sort_alpha_texture);
     reader.Flag("ForceSoftwareVP", renderer.force_software_vp);
-    reader.DeviceIdentifier(renderer.device_identifier);
     reader.Flag("GammaEnable", renderer.gamma_enable);
     reader.Float("GammaValue", renderer.gamma);
     reader.Flag("WindVS", renderer.wind_vs);

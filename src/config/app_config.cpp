@@ -3,6 +3,7 @@
 #include "config/cfg_keyfile.h"
 #include "core/errors.h"
 #include "core/userdir.h"
+#include "lowlv/d3d/d3d_adapter.h"
 
 #include <algorithm>
 #include <climits>
@@ -136,16 +137,7 @@ void read_renderer(IniFile& ini, ConfigSettings& s)
 {
     RendererSettings& r = s.renderer;
     IniSectionReader renderer(ini, "renderer");
-    renderer.DeviceIdentifier(r.device_identifier);
-    renderer.Int("Device", r.device_type);
-    renderer.Uint("Adapter", r.adapter);
-    renderer.Uint("BackBufferWidth", r.back_buffer_width);
-    renderer.Uint("BackBufferHeight", r.back_buffer_height);
-    renderer.Flag("BackBufferFormat32", r.back_buffer_32bit);
-    renderer.Uint("RefreshRate", r.refresh_rate);
-    renderer.Uint("MultiSampleType", r.multisample_type);
-    renderer.Uint("TextureFilter", r.texture_filter);
-    renderer.Uint("Anisotropy", r.anisotropy);
+    d3d_read_device_choice(renderer, r);
     if (r.anisotropy == 0) r.anisotropy = 1;
     read_bytes(renderer, s, k_renderer_bytes);
     double gamma = 1.0;

@@ -69,13 +69,6 @@ void copy_preset_codes(ConfigSettings& s)
         s.keys.codes[slot] = preset[slot].code;
 }
 
-void read_devices(InputDeviceState& devices)
-{
-    if (g_input_controller) input_read_controller(devices);
-    if (g_input_keyboard) input_read_keyboard(devices);
-    if (g_input_mouse) input_read_mouse(devices);
-}
-
 bool key_down(const InputDeviceState& devices, std::int32_t code)
 {
     return devices.keys[code] & k_down;
@@ -235,7 +228,7 @@ void input_assign_on_init(WndTP_Control& page)
 
 void input_assign_on_timer(WndTP_Control& page)
 {
-    if (page.captured_row < 0) read_devices(page.devices);
+    if (page.captured_row < 0) input_read_devices(page.devices);
 }
 
 void input_assign_on_command(WndTP_Control& page, WORD code, int id)
@@ -346,7 +339,7 @@ void input_assign_poll(WndTP_Control& page)
     if (page.posted) return;
     InputDeviceState& devices = page.poll_devices;
     devices = {};
-    read_devices(devices);
+    input_read_devices(devices);
     if (!page.all_released) {
         if (anything_down(devices)) return;
         page.all_released = true;

@@ -21,13 +21,6 @@ bool has_pad()
     return g_input_controller != nullptr;
 }
 
-void read_devices(InputDeviceState& devices)
-{
-    if (g_input_controller) input_read_controller(devices);
-    if (g_input_keyboard) input_read_keyboard(devices);
-    if (g_input_mouse) input_read_mouse(devices);
-}
-
 // The stick's position with the dead zone taken out: inside it the stick is at rest.
 POINT stick_position(const InputDeviceState& devices)
 {
@@ -147,7 +140,7 @@ void input_settings_on_hscroll(WndTP_Input& page, HWND bar)
 
 void input_settings_draw_stick(WndTP_Input& page)
 {
-    read_devices(page.devices);
+    input_read_devices(page.devices);
     RECT rect = picture_rect(page.hwnd);
     InvalidateRect(page.hwnd, &rect, FALSE);
     rect = {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};

@@ -1,5 +1,7 @@
 #include "lowlv/d3d/d3d_adapter.h"
 
+#include "core/ini.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -395,4 +397,18 @@ HRESULT d3d_choose_mode(IDirect3D8& d3d, AdapterEnumeration& e, DeviceSettings& 
     s.texture_filter = std::min<std::uint32_t>(s.texture_filter, 2);
     s.old_driver = old_driver(adapter.identifier);
     return S_OK;
+}
+
+void d3d_read_device_choice(IniSectionReader& renderer, RendererSettings& settings)
+{
+    renderer.Int("Device", settings.device_type);
+    renderer.Uint("Adapter", settings.adapter);
+    renderer.Uint("BackBufferWidth", settings.back_buffer_width);
+    renderer.Uint("BackBufferHeight", settings.back_buffer_height);
+    renderer.Flag("BackBufferFormat32", settings.back_buffer_32bit);
+    renderer.Uint("RefreshRate", settings.refresh_rate);
+    renderer.Uint("MultiSampleType", settings.multisample_type);
+    renderer.Uint("TextureFilter", settings.texture_filter);
+    renderer.Uint("Anisotropy", settings.anisotropy);
+    renderer.DeviceIdentifier(settings.device_identifier);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class IniSectionReader;
+
 // The vertex-shader version that counts as shader hardware.
 constexpr DWORD D3D_VS_11 = 0xFFFE0101;
 
@@ -107,6 +109,10 @@ void d3d_settings_from_caps(const DeviceTypeInfo& type, RendererSettings& settin
 // becomes 0). Nothing changes when the enumeration holds no adapter.
 void d3d_clamp_selection(std::uint32_t& adapter, std::int32_t& device_type,
                          const AdapterEnumeration& enumeration, std::uint32_t& mode);
+// The device choice of [renderer] as the game and the settings program both read it: device
+// type, adapter, back buffer size and depth, refresh rate, sample count, filter, anisotropy and
+// the adapter's identifier. A missing key leaves its field as it was.
+void d3d_read_device_choice(IniSectionReader& renderer, RendererSettings& settings);
 // Enumerates into `enumeration`, checks `device.settings` against it (clamping, or falling back
 // to the defaults) and fills `device.present`. D3D_ENUM_NO_ADAPTER when nothing can be chosen:
 // no adapter, or no mode on the chosen device type.

@@ -199,6 +199,13 @@ HRESULT input_read_controller(InputDeviceState& block)
     return read_state(g_input_controller, &block.controller, sizeof block.controller);
 }
 
+void input_read_devices(InputDeviceState& block)
+{
+    if (g_input_controller) input_read_controller(block);
+    if (g_input_keyboard) input_read_keyboard(block);
+    if (g_input_mouse) input_read_mouse(block);
+}
+
 void input_play_force(std::int32_t n)
 {
     auto effect = [](std::int32_t index) -> IDirectInputEffect* {

@@ -67,6 +67,8 @@ HRESULT input_create_force_effects(const ForceEffectParams (&forces)[INPUT_FORCE
 HRESULT input_read_keyboard(InputDeviceState& block);
 HRESULT input_read_mouse(InputDeviceState& block);
 HRESULT input_read_controller(InputDeviceState& block);
+// The controller, the keyboard and the mouse, each only when it exists.
+void input_read_devices(InputDeviceState& block);
 
 // Stops the effect started last, then starts effect n (0..5) once when the game pad and force
 // feedback are on; n is remembered either way.

@@ -256,9 +256,7 @@ HRESULT input_poll()
     const InputRecord& previous = g_input_ring.records[index ^ 1];
     InputDeviceState& block = g_input_device_states[index];
 
-    if (g_input_controller) input_read_controller(block);
-    if (g_input_keyboard) input_read_keyboard(block);
-    if (g_input_mouse) input_read_mouse(block);
+    input_read_devices(block);
     read_cursor(previous, record);
     if (g_input_swap_buttons) std::swap(block.mouse.rgbButtons[0], block.mouse.rgbButtons[1]);
     record.wheel = g_input_wheel;
