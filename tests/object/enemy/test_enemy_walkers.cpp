@@ -250,6 +250,38 @@ TEST_F(EnemyWalkerTest, Kind05StuckAtTheWallDetoursAside)
     EXPECT_EQ(wolf.ai.target_mode, 0);
 }
 
+// The steps between two thinks sum to the time the stuck test divides by: a creep of 0.0003 a
+// think is being stuck after thinks a whole step apart or three quarters apart, and walking after
+// two quarter steps.
+TEST_F(EnemyWalkerTest, Kind05MeasuresItsCreepOverTheStepsBetweenThinks)
+{
+    struct Case {
+        std::vector<float> steps;
+        bool detours;
+    };
+    const Case cases[] = {{{1.0f}, true}, {{0.25f, 0.25f}, false}, {{0.25f, 0.5f}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.back());
+        GoActor& wolf = fighter(5);
+        target_at(wolf, 6.0f, 1.0f);
+        wolf.ai.walk_mode = 1;
+        enemy_set_move(wolf, 0x800, 100);
+        for (int i = 0; i < 8 && wolf.ai.target_mode == 0; ++i) {
+            for (const float step : c.steps) {
+                g_frame_step = step;
+                actor_kind05_before_steps(wolf);
+            }
+            g_frame_step = 1.0f;
+            wolf.world._41 += std::sqrt(0.0003f);
+            rand_arrange(first_value([](std::int32_t v) { return v % 100 < 30; }), 1);
+            think(wolf);
+        }
+        EXPECT_EQ(wolf.ai.target_mode == 4, c.detours);
+        go_kill(wolf);
+        obj_sweep_dead();
+    }
+}
+
 TEST_F(EnemyWalkerTest, Kind05StrikesWithItsOwnNumbersAndNeverLunges)
 {
     GoActor& wolf = fighter(5);
