@@ -12,10 +12,13 @@
 #include "common/bench_room.h"
 #include "core/maths.h"
 #include "core/timer.h"
+#include "game/g_hit.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -25,8 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -127,4 +132,102 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(SPARKS_ONLY)
     ->Arg(DECALS_ONLY)
     ->Arg(ATTACKERS_ONLY)
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- The homing magic's target choice ------------------------------------------------------------
+// A homing magic shot fired along +z from the room's near wall with 80 enemies in front of it:
+// those of even places on the room's floor, those of odd places past its far wall. Rows: the
+// shot's whole set-up (the shot killed and swept untimed), and the floor, the 80 line-of-sight
+// segments from the shot to the enemies issued directly. "queries" counts the segments the
+// set-up asks: one for each enemy nearer than every one before it in pool order.
+
+namespace {
+
+enum HomingRow { HOMING_SETUP, HOMING_FLOOR };
+
+constexpr int k_homing_enemies = 80;
+constexpr float k_behind_wall = 26.0f; // past the far wall, 12 from the room's centre
+const D3DXVECTOR3 k_homing_from(0.0f, 1.0f, -11.0f);
+
+std::vector<D3DXVECTOR3> place_enemies()
+{
+    std::vector<D3DXVECTOR3> at;
+    for (int i = 0; i < k_homing_enemies; ++i) {
+        GoActor* enemy = obj_create<GoActor>(g_pool_actor);
+        if (enemy == nullptr) break;
+        const D3DXVECTOR3 place = bench_room_place(i) + D3DXVECTOR3(0.0f, 1.0f, i % 2 ? k_behind_wall : 0.0f);
+        matrix_set_position(enemy->world, place);
+        enemy->flags = 0;
+        enemy->hit_shape.class_bits = HIT_ACTIVE | HIT_ENEMY;
+        enemy->status.hp = 10.0f;
+        at.push_back(place);
+    }
+    return at;
+}
+
+std::int64_t improvements(const std::vector<D3DXVECTOR3>& enemies)
+{
+    std::int64_t count = 0;
+    float best = FLT_MAX;
+    for (const D3DXVECTOR3& at : enemies) {
+        const D3DXVECTOR3 d = at - k_homing_from;
+        const float d2 = D3DXVec3LengthSq(&d);
+        if (d2 < best) {
+            best = d2;
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+static void BM_GoxxHomingShotSetup(benchmark::State& state)
+{
+    const auto row = static_cast<HomingRow>(state.range(0));
+    std::filesystem::path folder = bench_mount_shaders("kro_bench_homing_");
+    if (!bench_begin_state_only(folder)) return state.SkipWithError("no device");
+    std::optional<BenchPools> pools(std::in_place);
+    std::optional<BenchRoom> room(std::in_place, false);
+    std::optional<BenchEffects> effects(std::in_place);
+    const std::vector<D3DXVECTOR3> enemies = place_enemies();
+    ShotSpawn spawn{};
+    spawn.effect_id = 20;
+    spawn.pos = k_homing_from;
+    spawn.dir = {0.0f, 0.0f, 1.0f};
+    spawn.speed = 0.2f;
+    spawn.homing_period = 3;
+    spawn.turn_rate = 0.1f;
+    std::int64_t chosen = 0;
+    for (auto _ : state) {
+        if (row == HOMING_SETUP) {
+            GoXx* shot = goxx_spawn_shot(spawn);
+            state.PauseTiming();
+            if (shot == nullptr) break;
+            chosen += shot->area<ShotParams>().target != nullptr;
+            if (GoEffect* body = shot->area<ShotParams>().body_effect.get()) go_kill(*body);
+            go_kill(*shot);
+            obj_sweep_dead();
+            state.ResumeTiming();
+        } else {
+            for (const D3DXVECTOR3& at : enemies) {
+                HitSegment segment;
+                hit_segment_init_simple(k_homing_from, at, segment);
+                benchmark::DoNotOptimize(hit_segment_meshes_c(segment));
+            }
+        }
+    }
+    state.counters["queries"] =
+        static_cast<double>(row == HOMING_SETUP ? improvements(enemies) : k_homing_enemies);
+    if (row == HOMING_SETUP && chosen != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("the shot chose no target");
+    room.reset();
+    pools.reset();
+    effects.reset();
+    bench_end_state_only(folder);
+}
+BENCHMARK(BM_GoxxHomingShotSetup)
+    ->ArgName("row")
+    ->Arg(HOMING_SETUP)
+    ->Arg(HOMING_FLOOR)
     ->Unit(benchmark::kMicrosecond);

@@ -395,9 +395,9 @@ struct HitChainParams {
     std::uint32_t node_count; // 0 is taken as 1
 };
 
-// A chain of the given nodes on a constructed object; the shapes after the first live on the heap
-// and are the chain's attack's targets' list too, so its attack tests them. The owner places the
-// shapes, sets the attack id and the switch, and kills the chain.
+// A chain of the given nodes on a constructed object; the shapes after the first live on the heap,
+// and the chain's own attack carries them along. The owner places the shapes, sets the attack id
+// and the switch, and kills the chain.
 void goxx_init_hit_chain(const HitChainParams& params, GoXx& object);
 
 // ---- Emitter (subtype 15), xx_hit_chain.cpp -----------------------------------------------------

@@ -18,10 +18,10 @@ TEST_F(MultiPurpose, IsMadeAsItIsAndItsUpdateLeavesItAlone)
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     ASSERT_NE(object, nullptr);
-    goxx_set_subtype(*object, GOXX_SHOT);
+    goxx_set_subtype(*object, GOXX_SEEKER_RIBBON); // no behaviour yet
     object->Update();
     EXPECT_EQ(object->flags, GO_FLAG_NEW);
-    EXPECT_EQ(object->role, GOXX_SHOT);
+    EXPECT_EQ(object->role, GOXX_SEEKER_RIBBON);
     EXPECT_TRUE(D3DXMatrixIsIdentity(&object->world));
 }
 
