@@ -2,9 +2,12 @@
 // without a backend: the walk of one whole tick that is also the drawn step, the queue's rows 9
 // and 11 and the decal batches drawn, and the sweep. The pool holds 72 burst particles, 80 streak
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
-// batches, and dust-ring particles for the rest; it is topped up between frames (untimed) as a
-// busy scene keeps it full. Rows: the objects alone, the full effect and particle pools alone,
-// both in one frame, and the sparks' or decals' walk alone (their share of the first row).
+// batches, the event scripts' weather (rain with a ripple a drop, a fog bank, motes), 8 paths
+// without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow sprites, and
+// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene
+// keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in one
+// frame, and the walk alone of the sparks, the decals, the rain, or the scripted subtypes (their
+// share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
@@ -27,12 +30,17 @@
 
 namespace {
 
-enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY };
+enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, RAIN_ONLY, SCRIPTED_ONLY };
+
+// The event scripts' subtypes of the mix, whose walk alone is the scripted row.
+constexpr GoXxSubtype k_scripted[] = {GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG,  GOXX_SCRIPT_MOTES,
+                                      GOXX_MOVER,         GOXX_RIPPLE_LINE, GOXX_RIPPLE_FIELD,
+                                      GOXX_LENS_FLARE,    GOXX_GLOW_SPRITE};
 
 constexpr BenchGoxxRow k_rows[] = {
-    {GOXX_BURST_PARTICLE, 72},
-    {GOXX_STREAK_SPARK, 80},
-    {GOXX_GROUND_DECAL, 120},
+    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_SCRIPT_EFFECT, 1},
+    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},          {GOXX_RIPPLE_LINE, 1},
+    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},
 };
 
 bool with_objects(Frame frame)
@@ -49,6 +57,12 @@ void walk_objects(Frame frame)
 {
     if (frame == SPARKS_ONLY) return bench_walk_subtype(GOXX_STREAK_SPARK);
     if (frame == DECALS_ONLY) return bench_walk_subtype(GOXX_GROUND_DECAL);
+    if (frame == RAIN_ONLY) return bench_walk_subtype(GOXX_SCRIPT_EFFECT);
+    if (frame == SCRIPTED_ONLY) {
+        for (const GoXxSubtype subtype : k_scripted)
+            bench_walk_subtype(subtype);
+        return;
+    }
     bench_walk(g_pool_xx);
 }
 
@@ -113,4 +127,6 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(BOTH)
     ->Arg(SPARKS_ONLY)
     ->Arg(DECALS_ONLY)
+    ->Arg(RAIN_ONLY)
+    ->Arg(SCRIPTED_ONLY)
     ->Unit(benchmark::kMicrosecond);
