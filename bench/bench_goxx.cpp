@@ -2,10 +2,13 @@
 // without a backend: the walk of one whole tick that is also the drawn step, the queue's rows 9
 // and 11 and the decal batches drawn, and the sweep. The pool holds 72 burst particles, 80 streak
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
-// batches, and dust-ring particles for the rest; it is topped up between frames (untimed) as a
-// busy scene keeps it full; 8 emitters, 8 armed hit chains of three nodes, an actor light and two
-// striking event tasks join the mix. Rows: the objects alone, the full effect and particle pools
-// alone, both in one frame, and the sparks', the decals' or those attackers' walk alone (their
+// batches, the event scripts' weather (rain with a ripple a drop, a fog bank, motes), 8 paths
+// without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow sprites, 8
+// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, and
+// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene
+// keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in one
+// frame, and the walk alone of the sparks, the decals, the rain, the scripted subtypes or the
+// attackers (their
 // share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -35,10 +38,17 @@
 
 namespace {
 
-enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, ATTACKERS_ONLY };
+enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, ATTACKERS_ONLY, RAIN_ONLY, SCRIPTED_ONLY };
+
+// The event scripts' subtypes of the mix, whose walk alone is the scripted row.
+constexpr GoXxSubtype k_scripted[] = {GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG,  GOXX_SCRIPT_MOTES,
+                                      GOXX_MOVER,         GOXX_RIPPLE_LINE, GOXX_RIPPLE_FIELD,
+                                      GOXX_LENS_FLARE,    GOXX_GLOW_SPRITE};
 
 constexpr BenchGoxxRow k_rows[] = {
-    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_EMITTER, 8},
+    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_SCRIPT_EFFECT, 1},
+    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},          {GOXX_RIPPLE_LINE, 1},
+    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},    {GOXX_EMITTER, 8},
     {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},
 };
 
@@ -59,6 +69,12 @@ void walk_objects(Frame frame)
 {
     if (frame == SPARKS_ONLY) return bench_walk_subtype(GOXX_STREAK_SPARK);
     if (frame == DECALS_ONLY) return bench_walk_subtype(GOXX_GROUND_DECAL);
+    if (frame == RAIN_ONLY) return bench_walk_subtype(GOXX_SCRIPT_EFFECT);
+    if (frame == SCRIPTED_ONLY) {
+        for (const GoXxSubtype subtype : k_scripted)
+            bench_walk_subtype(subtype);
+        return;
+    }
     if (frame == ATTACKERS_ONLY) {
         for (GoXxSubtype subtype : k_attackers)
             bench_walk_subtype(subtype);
@@ -132,6 +148,8 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(SPARKS_ONLY)
     ->Arg(DECALS_ONLY)
     ->Arg(ATTACKERS_ONLY)
+    ->Arg(RAIN_ONLY)
+    ->Arg(SCRIPTED_ONLY)
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The homing magic's target choice ------------------------------------------------------------

@@ -153,13 +153,49 @@ D3DXVECTOR3 place(std::int32_t i, float height)
     return bench_room_place(i % BENCH_ROOM_PLACES) + D3DXVECTOR3(round, height, round);
 }
 
-// One object made by `init` on a fresh slot; false when the pool is full.
-template <typename Init> bool make_one(Init init)
+constexpr std::int32_t k_weather_ticks = 1 << 30; // outlasts any run
+
+// A new object made by the maker; false when the pool is full.
+template <typename Make> bool make_one(Make make)
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
-    if (object == nullptr) return false;
-    init(*object);
-    return true;
+    if (object) make(*object);
+    return object != nullptr;
+}
+
+// The event scripts' objects: weather round the camera, paths without a rider, wakes along a
+// line and the shore, flares drifting over the room and glows at the actors' places.
+bool spawn_scripted(GoXxSubtype subtype, std::int32_t i)
+{
+    switch (subtype) {
+    case GOXX_SCRIPT_EFFECT:
+        return make_one([](GoXx& o) { goxx_init_script_effect(o, {{}, 0, k_weather_ticks, 1}); });
+    case GOXX_SCRIPT_FOG:
+    case GOXX_SCRIPT_MOTES:
+        return make_one([&](GoXx& o) { goxx_init_script_weather(o, subtype, {}, k_weather_ticks); });
+    case GOXX_MOVER:
+        return make_one([&](GoXx& o) {
+            const D3DXVECTOR3 at = place(i, 0.0f);
+            goxx_init_mover(o, {at, at, at + D3DXVECTOR3(0.0f, 2.0f, -1.0f), 180.0f, 180.0f});
+        });
+    case GOXX_RIPPLE_LINE:
+        return make_one([&](GoXx& o) {
+            const D3DXVECTOR3 a = place(i, 0.1f), b = place(i + 1, 0.1f);
+            goxx_init_ripple_line(o, {{a.x, a.y, a.z, 1.0f}, {b.x, b.y, b.z, 1.5f}, 8, 10, 20});
+        });
+    case GOXX_RIPPLE_FIELD:
+        return make_one([](GoXx& o) { goxx_init_ripple_field(o); });
+    case GOXX_LENS_FLARE:
+        return make_one([&](GoXx& o) {
+            goxx_init_lens_flare(o, {place(i, 6.0f), {0.01f, 0.0f, 0.0f}, {}, 1u << 30, 1});
+        });
+    case GOXX_GLOW_SPRITE:
+        return make_one([&](GoXx& o) {
+            goxx_init_glow_sprite(o, {place(i, 1.5f), static_cast<std::uint32_t>(i % 2)});
+        });
+    default:
+        return false;
+    }
 }
 
 // One run of the subtype's spawner; false when it can make no more.
@@ -200,7 +236,7 @@ bool spawn_some(GoXxSubtype subtype, std::int32_t i)
     case GOXX_EVENT_TASK:
         return make_one([&](GoXx& object) { goxx_init_event_task(object, 11, place(i, 0.0f)); });
     default:
-        return false;
+        return spawn_scripted(subtype, i);
     }
 }
 

@@ -40,7 +40,8 @@ struct BenchGoxxRow {
 // Tops the multi-purpose objects up to the rows' counts, and the pool up to its capacity with
 // sprite particles: burst particles, streak sparks that probe the floor they fall on, and lasting
 // decals on the ground under the actors' places (floor, ramp and ledge), sized so that all of
-// them fit their batches every frame. Other subtypes' rows are their issues' to add.
+// them fit their batches every frame; the event scripts' weather, paths, ripple emitters, lens
+// flares and glow sprites. Other subtypes' rows are their issues' to add.
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows);
 
 // The game's walk of one pool: an object made in the walk waits, a dead one is skipped.

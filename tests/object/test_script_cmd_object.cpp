@@ -124,9 +124,12 @@ protected:
         m_bloody = g_bloody_effect_level;
         const SceneListRecord scenes[] = {{.path = "s_10\\s_1000\\"}, {.path = "S_05\\s_0551\\"}};
         set_scenes(scenes, k_plain_scene);
+        std::vector<ArchiveSource> models =
+            world_model_with_ground("data\\map\\mapobj\\ice_floor\\ice_floor.qmo", 1.0f);
+        models.push_back(world_model_file(FLOOR_SHADOW_MODEL, qmo_box(0.25f)));
         place_meshes({{.position = {0.0f, -0.5f, 0.0f}, .scale = {20.0f, 1.0f, 20.0f}, .name = "Floor"},
                       {.position = {k_gate_at.x, k_gate_at.y, k_gate_at.z}, .name = "Gate"}},
-                     {world_model_file(FLOOR_SHADOW_MODEL, qmo_box(0.25f))});
+                     std::move(models));
     }
     void TearDown() override
     {
@@ -360,7 +363,7 @@ TEST_F(ScriptCmdObjectTest, PathRipplesFloorsAndTasksTakeTheirRecords)
          [] {
              const FloorShadow& shadow = only<FloorShadow>(GOXX_FLOOR_SHADOW);
              EXPECT_NE(shadow.model, nullptr);
-             EXPECT_EQ(shadow.alpha, 1.0f);
+             EXPECT_EQ(shadow.alpha, 0.95f) << "its mesh where it was on the drawn frame";
              EXPECT_STREQ(shadow.mesh_name, "Gate");
              expect_vec(shadow.position, k_gate_at);
          }},
@@ -382,8 +385,9 @@ TEST_F(ScriptCmdObjectTest, PathRipplesFloorsAndTasksTakeTheirRecords)
              const IceFloor& ice = only<IceFloor>(GOXX_ICE_FLOOR);
              expect_vec(ice.params.position, {1.0f, 2.0f, 3.0f});
              EXPECT_EQ(ice.params.mode, ICE_FLOOR_MODE_FLOOR);
-             EXPECT_EQ(ice.mesh.get(), nullptr);
-             EXPECT_EQ(ice.ticks, 0u);
+             ASSERT_NE(ice.mesh.get(), nullptr) << "made on its first tick";
+             expect_vec(ice.mesh.get()->position, {1.0f, 2.0f, 3.0f});
+             EXPECT_EQ(ice.ticks, 1u);
          }},
         // A kind past the table runs nothing and waits, so the task is still there to read.
         {"298: event task of the kind, zero parameters", call(298, "17"),
@@ -406,7 +410,7 @@ TEST_F(ScriptCmdObjectTest, ScriptEffectTakesTheScriptsPlace)
     run_ticks();
     const ScriptEffect& rain = only<ScriptEffect>(GOXX_SCRIPT_EFFECT);
     expect_vec(rain.params.origin, {5.0f, 6.0f, 7.0f});
-    EXPECT_EQ(rain.params.start_delay, 30u);
+    EXPECT_EQ(rain.params.start_delay, 29u) << "one tick of its delay waited";
     EXPECT_EQ(rain.params.duration, 600u);
     EXPECT_EQ(rain.params.ripples, 2u);
     EXPECT_EQ(rain.ticks, 0u);
@@ -436,7 +440,7 @@ TEST_F(ScriptCmdObjectTest, WeatherRowsStartAtThePlayer)
             const ScriptWeather& weather = only<ScriptWeather>(row.subtype);
             expect_vec(weather.position, at);
             EXPECT_EQ(weather.duration, 900);
-            EXPECT_EQ(weather.ticks, 0u);
+            EXPECT_EQ(weather.ticks, 1u) << "its first tick counted";
             EXPECT_EQ(g_goxx_live_count[row.subtype], 1);
         }
     }

@@ -4,6 +4,7 @@
 #include "game/g_hit.h"
 #include "game/g_settings.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
 
@@ -51,6 +52,28 @@ std::int32_t goxx_depth_key(const D3DXVECTOR3& point)
     const D3DXVECTOR3 d = point - g_camera_state.eye;
     const float x = std::trunc(d.x), y = std::trunc(d.y), z = std::trunc(d.z);
     return rq_depth_key(x * x + y * y + z * z);
+}
+
+void goxx_queue_draw(GoXx& object, int row, std::uint32_t key0, std::int32_t key1, RqCallback draw)
+{
+    auto* item = reinterpret_cast<RqCallbackItem*>(rq_alloc(row, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
+    if (!item) return;
+    item->header.key0 = key0;
+    item->header.key1 = key1;
+    item->callback = draw;
+    item->user = &object;
+}
+
+std::uint32_t goxx_texture_key(const IDirect3DTexture8* texture)
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(texture));
+}
+
+GoMesh* goxx_first_mesh()
+{
+    if (g_pool_mesh.count == 0) return nullptr;
+    auto* mesh = static_cast<GoMesh*>(g_pool_mesh.active[0]);
+    return (mesh->flags & GO_FLAG_DEAD) ? nullptr : mesh;
 }
 
 D3DXVECTOR3 goxx_view_forward()

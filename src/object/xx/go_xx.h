@@ -634,8 +634,7 @@ void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float si
 void goxx_spawn_decal_kind9(const D3DXVECTOR3& point, std::int32_t lifetime, float size);
 
 // ---- Mover and ripples (subtypes 22-24), xx_mover.cpp -------------------------------------------
-// The subtypes from here on are made by the event scripts; their creation is here, and until their
-// own behaviours come they have no update and stand still.
+// The subtypes from here on are made by the event scripts.
 // A path that carries the player along it while the stick is held its way (ladders, ledges).
 struct MoverParams {
     D3DXVECTOR3 entry; // where the ride starts; its y is compared with the player's ground height

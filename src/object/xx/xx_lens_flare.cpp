@@ -64,14 +64,9 @@ bool whole_tick(LensFlare& flare)
 
 void queue_flare(GoXx& object)
 {
-    auto* item =
-        reinterpret_cast<RqCallbackItem*>(rq_alloc(LENS_FLARE_ROW, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
-    if (!item) return;
     // Flares sort together by their texture.
-    item->header.key0 =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(g_texture_handles[LENS_FLARE_TEXTURE]));
-    item->callback = goxx_draw_lens_flare;
-    item->user = &object;
+    goxx_queue_draw(object, LENS_FLARE_ROW, goxx_texture_key(g_texture_handles[LENS_FLARE_TEXTURE]), 0,
+                    goxx_draw_lens_flare);
 }
 
 D3DCOLOR scaled_alpha(D3DCOLOR colour, float s)

@@ -16,6 +16,15 @@ struct GoXxKind {
 // One row a subtype, indexed by the role word (xx_table.cpp).
 extern const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds;
 
+// A callback item drawing the object in the row; a full row drops this frame's draw.
+void goxx_queue_draw(GoXx& object, int row, std::uint32_t key0, std::int32_t key1, RqCallback draw);
+// The key0 that keeps one texture's items together in a row.
+std::uint32_t goxx_texture_key(const IDirect3DTexture8* texture);
+
+// The map's first listed mesh while it lives (the map itself, which the weather and the shore
+// wait for); null without one.
+GoMesh* goxx_first_mesh();
+
 // ---- Sprite particles (subtype 0), xx_sprite_particle.cpp ---------------------------------------
 // The particle's record; its velocity lives in the translation row of the rotation matrix.
 struct SpriteParticle {
@@ -41,6 +50,8 @@ struct SpriteKeys {
     float scale;
 };
 
+// A particle of its own made from the record; null when the pool is full.
+GoXx* goxx_spawn_sprite_particle(const SpriteParticleParams& params);
 // Start delay on whole ticks; ageing, motion and damping unless paused; the row item on drawn
 // frames.
 void goxx_update_sprite_particle(GoXx& object);
@@ -263,6 +274,10 @@ struct MirrorFloor {
 static_assert(sizeof(MirrorFloor) <= GOXX_AREA_SIZE);
 constexpr float MIRROR_FLOOR_NO_HEIGHT = -100.0f;
 
+// On drawn frames: the mirror mesh from below into its render texture, and that picture laid on
+// the floor under the mesh through the render-texture batch, fainter as the mesh rises.
+void goxx_update_mirror_floor(GoXx& object);
+
 // ---- Ground decal (subtype 4), xx_ground_decal.cpp ----------------------------------------------
 // The ground triangles a decal was cut from, in the decal batches' vertex format with the
 // texture's u and v across the square; the colour is the draw's.
@@ -312,6 +327,18 @@ struct Mover {
 };
 static_assert(sizeof(Mover) <= GOXX_AREA_SIZE);
 
+// With a player and no event: mounts the hero standing at the entry and pushing the required
+// way, carries it along the path while pushed, and lets it go pushed back near the start.
+void goxx_update_mover(GoXx& object);
+
+// A sprite actor's weapon trail: it stays with its actor and dies with it.
+struct NodeTrail {
+    ObjHandle<GoActor> actor;
+};
+static_assert(sizeof(NodeTrail) <= GOXX_AREA_SIZE);
+
+void goxx_update_node_trail(GoXx& object);
+
 // Wakes along the shore line of the map's waves, in step with their animation.
 constexpr int RIPPLE_FIELD_POINTS = 82;
 struct RippleField {
@@ -320,6 +347,9 @@ struct RippleField {
 };
 static_assert(sizeof(RippleField) <= GOXX_AREA_SIZE);
 
+// On whole ticks, with the map's wave model: wakes at the shore points the wave crests over.
+void goxx_update_ripple_field(GoXx& object);
+
 constexpr std::uint32_t RIPPLE_LINE_MAX_SLOTS = 48;
 struct RippleLine {
     RippleLineParams params; // slots held at RIPPLE_LINE_MAX_SLOTS
@@ -327,6 +357,9 @@ struct RippleLine {
     std::uint32_t countdowns[RIPPLE_LINE_MAX_SLOTS];
 };
 static_assert(sizeof(RippleLine) <= GOXX_AREA_SIZE);
+
+// On whole ticks: a wake at each slot whose countdown runs out, which then restarts.
+void goxx_update_ripple_line(GoXx& object);
 
 // ---- Floor shadow and ice floor (subtypes 25 and 36), xx_floor.cpp ------------------------------
 constexpr const char* FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
@@ -339,6 +372,10 @@ struct FloorShadow {
 };
 static_assert(sizeof(FloorShadow) <= GOXX_AREA_SIZE);
 
+// On drawn frames, paused or not: paler the higher its mesh has risen above where it was made.
+void goxx_update_floor_shadow(GoXx& object);
+// The row-9 callback: the model at the identity with the shadow's alpha; `user` is the shadow.
+void goxx_draw_floor_shadow(RenderQueueItem* item, void* user);
 void goxx_release_floor_shadow(GoXx& object);
 
 struct IceFloor {
@@ -349,6 +386,10 @@ struct IceFloor {
 };
 static_assert(sizeof(IceFloor) <= GOXX_AREA_SIZE);
 
+// On whole ticks that are not paused: makes its mesh on the first, then breaks, bursts or melts
+// it by its mode, and dies with it once it has faded out.
+void goxx_update_ice_floor(GoXx& object);
+
 // ---- Script weather (subtypes 28-32), xx_script_effect.cpp --------------------------------------
 struct ScriptEffect {
     ScriptEffectParams params;
@@ -356,11 +397,15 @@ struct ScriptEffect {
 };
 static_assert(sizeof(ScriptEffect) <= GOXX_AREA_SIZE);
 
-// The first words of the fog bank, cloud, flakes and motes (subtypes 29-32).
+// The fog bank, cloud, flakes and motes (subtypes 29-32).
 struct ScriptWeather {
     D3DXVECTOR3 position;  // the player's when made
     std::int32_t duration; // ticks
     std::uint32_t ticks;
+    ObjHandle<GoXx> particle; // the fog bank's, else the last one made
+    D3DXVECTOR3 fog_offset;   // from the camera's target
+    D3DXVECTOR3 drift_step;   // a tick
+    D3DXVECTOR3 drift;        // so far
 };
 static_assert(sizeof(ScriptWeather) <= GOXX_AREA_SIZE);
 
@@ -405,6 +450,16 @@ static_assert(sizeof(Emitter) <= GOXX_AREA_SIZE);
 void goxx_update_emitter(GoXx& object);
 // The row callback; `object` is the emitter.
 void goxx_draw_emitter(RenderQueueItem* item, void* object);
+
+// On whole ticks that are not paused, with the map loaded: sprite particles round the camera
+// until the count reaches the duration. Rain (28) first waits out its start delay and lays ring
+// ripples where its drops meet the ground round the player; the fog bank (29) keeps its one
+// particle before the camera; the cloud (30) rises once; flakes and motes (31, 32) come every
+// sixteenth tick.
+void goxx_update_script_effect28(GoXx& object);
+void goxx_update_script_effect29(GoXx& object);
+void goxx_update_script_effect30(GoXx& object);
+void goxx_update_script_flecks(GoXx& object);
 
 // ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
 struct EventTask {

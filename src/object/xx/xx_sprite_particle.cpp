@@ -85,14 +85,8 @@ float phase_fraction(float age, float start, float end)
 
 void queue_particle(GoXx& object, const SpriteParticle& particle)
 {
-    auto* item = reinterpret_cast<RqCallbackItem*>(
-        rq_alloc(static_cast<int>(particle.row), RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
-    if (!item) return;
-    // The texture's address keys the row, so one texture's particles stay together.
-    item->header.key0 = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(particle.texture));
-    item->header.key1 = goxx_depth_key(matrix_position(object.world));
-    item->callback = goxx_draw_sprite_particle;
-    item->user = &object;
+    goxx_queue_draw(object, static_cast<int>(particle.row), goxx_texture_key(particle.texture),
+                    goxx_depth_key(matrix_position(object.world)), goxx_draw_sprite_particle);
 }
 
 // The record both particle subtypes share, after their maker has written the subtype.
@@ -191,6 +185,13 @@ void goxx_update_sprite_particle(GoXx& object)
     if (g_draw_frame) queue_particle(object, particle);
 }
 
+GoXx* goxx_spawn_sprite_particle(const SpriteParticleParams& params)
+{
+    GoXx* object = obj_create<GoXx>(g_pool_xx);
+    if (object) goxx_init_sprite_particle(params, *object);
+    return object;
+}
+
 SpriteKeys goxx_sprite_particle_keys(const SpriteParticle& particle)
 {
     const float age = particle.age;
@@ -267,8 +268,6 @@ void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, co
 void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float speed, bool in_water,
                              std::int32_t item_id)
 {
-    GoXx* object = obj_create<GoXx>(g_pool_xx);
-    if (object == nullptr) return;
     SpriteParticleParams params{};
     params.texture = g_texture_handles[GOXX_SPARKLE_IMAGE];
     params.material = k_sparkle_material;
@@ -283,7 +282,7 @@ void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float spee
     params.phase1_end = 5.0f;
     params.phase2_end = 12.0f;
     set_puff_keys(params.alpha_keys, params.scale_keys, k_sparkle_size);
-    goxx_init_sprite_particle(params, *object);
+    goxx_spawn_sprite_particle(params);
 }
 
 void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,

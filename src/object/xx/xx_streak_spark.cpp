@@ -89,13 +89,8 @@ void whole_tick_step(GoXx& object, StreakSpark& spark)
 
 void queue_spark(GoXx& object, const StreakSpark& spark)
 {
-    auto* item =
-        reinterpret_cast<RqCallbackItem*>(rq_alloc(RQ_ROW_MESHES, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
-    if (!item) return;
-    item->header.key0 = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(spark.texture));
-    item->header.key1 = goxx_depth_key(matrix_position(object.world));
-    item->callback = goxx_draw_streak_spark;
-    item->user = &object;
+    goxx_queue_draw(object, RQ_ROW_MESHES, goxx_texture_key(spark.texture),
+                    goxx_depth_key(matrix_position(object.world)), goxx_draw_streak_spark);
 }
 
 // The two strip vertices of history point i, or none where its segment has no length.

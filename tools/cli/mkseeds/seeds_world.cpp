@@ -101,6 +101,17 @@ void write_script_seeds(SeedWriter& seeds)
             shots += std::string("call FUNCID_ACTOR_SHOT 300 ") + motion + " " + effect +
                      " 0.0 1.0 0.0 0.0 0.0 -1.0 0.2 0.0 0.01 0.0 1.0 0 0 3 0.2 0.0 0.0 30.0 0.0\n";
     add_script_code(seeds, "shots", shots + "call FUNCID_WAIT_TICKS 20\n");
+    // Paths, wakes, floors, weather and ice at the edges of their words, then 300 ticks of them.
+    add_script_code(seeds, "world_objects",
+                    "call 250 0.0 0.0 0.0 1.0 1.0 1.0 1.0 1.0 1.0 90.0 90.0\ncall 251\n"
+                    "call 256 0 1 0 0.0 0.0 0.0 1.0 2.0 0.0 2.0 1.0\n"
+                    "call 256 1000 0 0 0.0 0.0 0.0 1.0 2.0 0.0 2.0 1.0\n"
+                    "call 256 8 4 0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n"
+                    "call 257 \"platform\"\ncall 258\n"
+                    "call 282 0\ncall 283 2147483647 0 100000\ncall 284 0\n"
+                    "call 291 2147483647\ncall 292 0\n"
+                    "call 293 0.0 0.0 0.0 -1\ncall 293 0.0 0.0 0.0 3\n"
+                    "call FUNCID_WAIT_TICKS 300\n");
     add_script_code(seeds, "opcodes",
                     "op 3 1\nop 4 2\nop 5 3\nop 6 4\nop 7 5\nop 8 6\nop 9 7\nop 10 8\nop 11 9\nop 14 1\n"
                     "op 15 2\nop 16 3\nop 17 4\nop 18 5\nop 19 6\nop 12\nop 0\nop 1\n");
