@@ -3,6 +3,7 @@
 #include "lib/pixel_box.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -61,6 +62,59 @@ std::uint32_t slot_window_texel(std::uint32_t x, std::uint32_t y)
     // The tab's number as that many ticks.
     if (ty >= 12 && ty < 20 && tx >= 4 && tx < 4 + 5 * (tab + 1) && (tx - 4) % 5 < 3) return 0xFFFFFFFF;
     return current ? 0xFFC08030 : 0xFF404040;
+}
+
+// A window of the panel colour with its rim, filling the image's top-left `width` x `height`.
+DdsPixels window(std::uint32_t image_w, std::uint32_t image_h, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t fill)
+{
+    return dds_pattern(image_w, image_h, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box box{0, 0, width, height};
+        if (!box.contains(x, y)) return 0;
+        return box.rim(x, y) ? k_rim : fill;
+    });
+}
+
+// A ring `thickness` texels wide inside the box, clear within.
+bool in_ring(const Box& box, std::uint32_t thickness, std::uint32_t x, std::uint32_t y)
+{
+    const Box inner{box.x + thickness, box.y + thickness, box.width - 2 * thickness,
+                    box.height - 2 * thickness};
+    return box.contains(x, y) && !inner.contains(x, y);
+}
+
+// "SQUARE.dds" (256 x 128): a cell's frame at (0, 0), the worn marker at (34, 0), both 34 x 34,
+// and the 40 x 40 cursor at (0, 64); marker and cursor are rings.
+DdsPixels equip_parts()
+{
+    return dds_pattern(256, 128, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box frame{0, 0, 34, 34};
+        if (frame.contains(x, y)) return frame.rim(x, y) ? k_rim : 0xFF404858;
+        if (in_ring(Box{34, 0, 34, 34}, 3, x, y)) return 0xFFFFD040;
+        if (in_ring(Box{0, 64, 40, 40}, 2, x, y)) return 0xFF40FFFF;
+        return 0;
+    });
+}
+
+// "w_Status.dds" (256 x 256): the window 128 x 208 at (0, 0), the up and down arrows 8 x 16 at
+// (176, 48) and (184, 48), the gold and dusca icons 24 x 24 at (192, 0) and (216, 0).
+DdsPixels status_window()
+{
+    return dds_pattern(256, 256, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box panel{0, 0, 128, 208};
+        if (panel.contains(x, y)) return panel.rim(x, y) ? k_rim : 0xFF302838;
+        if (y >= 48 && y < 64 && x >= 176 && x < 192) return 0xFFFFFFFF;
+        if (y < 24 && x >= 192 && x < 216) return 0xFFE0C000;
+        if (y < 24 && x >= 216 && x < 240) return 0xFF40C0E0;
+        return 0;
+    });
+}
+
+// A magic-level mark, 6 x 11 in the top-left corner of a 16 x 16 image.
+DdsPixels magic_mark(std::uint32_t colour)
+{
+    return dds_pattern(16, 16,
+                       [=](std::uint32_t x, std::uint32_t y) { return x < 6 && y < 11 ? colour : 0u; });
 }
 
 } // namespace
@@ -165,6 +219,13 @@ std::vector<ArchiveSource> menu_camp_image_files()
     for (std::uint32_t n = 0; const IconImage& entry : k_icons)
         pixels[entry.image] = icon(entry.fill, 10 * ++n);
     pixels[8] = cursor();
+    pixels[9] = window(256, 256, 256, 256, 0xFF283850);
+    pixels[10] = equip_parts();
+    pixels[11] = status_window();
+    pixels[30] = window(512, 256, 512, 256, 0xFF382830);
+    pixels[31] = magic_mark(0xFFFF4040);
+    pixels[32] = magic_mark(0xFF4080FF);
+    pixels[33] = magic_mark(0xFF40FF80);
     pixels[14] = menu_slot_window_image();
     pixels[15] = menu_confirmation_image(0xFF284060);
     pixels[16] = menu_confirmation_image(0xFF402860);
@@ -173,5 +234,32 @@ std::vector<ArchiveSource> menu_camp_image_files()
     for (int i = 0; i < 48; ++i)
         files.push_back({std::string("data\\menu\\") + k_images[i].name + ".dds",
                          dds_build(k_images[i].format, std::span(&pixels[i], 1))});
+    return files;
+}
+
+std::vector<ArchiveSource> menu_item_picture_files()
+{
+    struct Kind {
+        int first_item, count;
+        const char* prefix;
+    };
+    constexpr Kind k_kinds[] = {{0, 6, "sw"},  {6, 6, "sh"},   {12, 6, "ar"},
+                                {18, 6, "ac"}, {24, 48, "tl"}, {72, 6, "ma"}};
+    const auto picture = [](std::uint32_t n) {
+        const DdsPixels pixels =
+            placeholder(0xFF000000u | (n * 37 % 256) << 16 | (n * 91 % 256) << 8 | 0x80u);
+        return dds_build(DdsFormat::A1R5G5B5, std::span(&pixels, 1));
+    };
+    std::vector<ArchiveSource> files;
+    char name[64];
+    for (const Kind& kind : k_kinds)
+        for (int i = 0; i < kind.count; ++i) {
+            std::snprintf(name, sizeof name, "data\\menu\\icon2\\%s_%02dV.dds", kind.prefix, i);
+            files.push_back({name, picture(static_cast<std::uint32_t>(kind.first_item + i))});
+        }
+    for (int statue = 0; statue < 4; ++statue) {
+        std::snprintf(name, sizeof name, "data\\menu\\zou128_%d.dds", statue);
+        files.push_back({name, picture(static_cast<std::uint32_t>(100 + statue))});
+    }
     return files;
 }

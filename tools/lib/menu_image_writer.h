@@ -1,6 +1,8 @@
 // The camp menu's 48 images under "data\menu\", in the formats the menu loads them in. The
-// command bar, the slot list and its confirmations are drawn as flat shapes where the menus cut
-// them out; every other image is a framed placeholder of its own colour.
+// command bar, the slot list and its confirmations, the equipment grid's window, frames, worn
+// markers, cursor and magic marks, the status window and the description box are drawn as flat
+// shapes where the menus cut them out; every other image is a framed placeholder of its own
+// colour.
 #pragma once
 
 #include "lib/archive_writer.h"
@@ -17,3 +19,8 @@ DdsPixels menu_slot_window_image();
 DdsPixels menu_confirmation_image(std::uint32_t tint);
 
 std::vector<ArchiveSource> menu_camp_image_files();
+
+// The description box's pictures: one per item 0-77 under "data\menu\icon2\" by its kind's
+// prefix and index ("sw_00V.dds" ... "ma_05V.dds") and the four statues' "data\menu\zou128_k.dds",
+// each a framed square of its own colour.
+std::vector<ArchiveSource> menu_item_picture_files();

@@ -19,6 +19,10 @@ constexpr std::int32_t k_page_browser = 18;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
 constexpr std::int32_t k_page_shop_upgrade = 4;
+// No item grid stands on the item page yet: its cursor shows no item.
+constexpr std::int32_t k_no_cursor_item = -1;
+constexpr int k_status_image = 11;
+constexpr float k_status_x = 114.0f, k_status_y = 38.0f;
 
 constexpr std::uint8_t k_all = MENU_CMD_ALL;
 constexpr std::uint8_t bits(std::initializer_list<std::int32_t> commands)
@@ -39,20 +43,23 @@ constexpr std::uint32_t pages(std::initializer_list<std::int32_t> list)
 constexpr MenuPanel k_camp_panels[] = {
     {menu_cmdbar_static_init, menu_cmdbar_init, menu_cmdbar_update, menu_cmdbar_draw, k_all,
      pages({k_page_command_bar}), menu_cmdbar_focus, nullptr},
-    {nullptr, nullptr,
-     [](std::int32_t& page, InputRecord input) {
-         menu_cancel_back(page, input, k_page_equipment, k_page_command_bar);
-     },
-     nullptr, bits({MENU_CMD_EQUIP}), 0, nullptr, nullptr},
+    {menu_equip_static_init, [](const MenuOpening&) { menu_equip_init(); }, menu_equip_update,
+     menu_equip_draw, bits({MENU_CMD_EQUIP}), pages({k_page_equipment}),
+     [](std::int32_t) { return menu_equip_cursor_rect(); }, nullptr},
     {nullptr, nullptr,
      [](std::int32_t& page, InputRecord input) {
          menu_cancel_back(page, input, k_page_items, k_page_command_bar);
      },
      nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr}, // item use
-    {nullptr, nullptr, nullptr, nullptr, k_all, 0, nullptr, nullptr},                  // help
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_EQUIP, MENU_CMD_ITEMS}), 0, nullptr,
-     nullptr}, // status
+    {menu_help_static_init, [](const MenuOpening&) { menu_help_init(); },
+     [](std::int32_t& page, InputRecord) {
+         menu_help_update(menu_equip_cursor(), page, g_menu_cmd, k_no_cursor_item);
+     },
+     menu_help_draw, k_all, 0, nullptr, menu_help_release},
+    {nullptr, [](const MenuOpening&) { menu_status_init(k_status_image, k_status_x, k_status_y); }, nullptr,
+     [] { menu_status_draw_main(menu_equip_cursor(), g_menu_focus_page); },
+     bits({MENU_CMD_EQUIP, MENU_CMD_ITEMS}), 0, nullptr, nullptr},
     {menu_slots_static_init, [](const MenuOpening&) { menu_slots_init(true); }, menu_slots_update,
      menu_slots_draw, bits({MENU_CMD_LOAD, MENU_CMD_SAVE, MENU_CMD_TITLE_LOAD}), pages({4, 6, 8}),
      menu_slots_focus, nullptr},

@@ -135,22 +135,6 @@ Confirmation g_delete;
 std::int32_t g_delete_return_page = 0;
 
 // ---- Shared -----------------------------------------------------------------------------------------
-void set_uv(SpriteRect& rect, float u0, float v0, float u1, float v1)
-{
-    rect.u0 = u0;
-    rect.v0 = v0;
-    rect.u1 = u1;
-    rect.v1 = v1;
-}
-
-void place(SpriteRect& rect, float x, float y, float w, float h, int image)
-{
-    sprite_rect_init(rect);
-    sprite_rect_set(rect, x, y, w, h);
-    rect.texture = g_menu_images[image];
-    rect.material = MENU_MAT_SPRITE;
-}
-
 // Refused aloud, and said in a message box when the dialog pool has room; dialogs run before the
 // menu, so the box takes the press that closes it.
 void report_failure(const char* text)
@@ -206,7 +190,7 @@ void place_tabs()
     for (std::int32_t i = 0; i < k_slot_pages; ++i) {
         const float u0 = k_tab_w * static_cast<float>(i) / k_list_image_size;
         const float v0 = i == g_list.slot_page ? k_tab_current_v0 : k_tab_other_v0;
-        set_uv(g_list.tabs[i], u0, v0, u0 + k_tab_w / k_list_image_size, v0 + k_tab_v_size);
+        menu_set_uv(g_list.tabs[i], u0, v0, u0 + k_tab_w / k_list_image_size, v0 + k_tab_v_size);
     }
 }
 
@@ -357,17 +341,17 @@ void confirm_open(Confirmation& confirm, const SpriteRect& row, std::int32_t cho
 {
     const float wx = row.x + k_confirm_dx, wy = row.y + k_confirm_dy;
     const float texel_w = 1.0f / k_ask_image_w, texel_h = 1.0f / k_ask_image_h;
-    place(confirm.window, wx, wy, k_confirm_w, k_confirm_h, confirm.image);
-    set_uv(confirm.window, 0.0f, 0.0f, k_confirm_w * texel_w, k_confirm_h * texel_h);
+    menu_place(confirm.window, wx, wy, k_confirm_w, k_confirm_h, confirm.image);
+    menu_set_uv(confirm.window, 0.0f, 0.0f, k_confirm_w * texel_w, k_confirm_h * texel_h);
     for (std::int32_t i = 0; i < confirm.button_count; ++i) {
         const ButtonAt at = confirm.button_at[i];
-        place(confirm.buttons[i], wx + at.x, wy + at.y, k_button_w, k_button_h, confirm.image);
+        menu_place(confirm.buttons[i], wx + at.x, wy + at.y, k_button_w, k_button_h, confirm.image);
         const float u0 = k_button_texel_pitch * static_cast<float>(i) * texel_w, v0 = k_confirm_h * texel_h;
-        set_uv(confirm.buttons[i], u0, v0, u0 + k_button_w * texel_w, v0 + k_button_h * texel_h);
+        menu_set_uv(confirm.buttons[i], u0, v0, u0 + k_button_w * texel_w, v0 + k_button_h * texel_h);
     }
-    place(confirm.cursor, 0.0f, 0.0f, k_cursor_w, k_cursor_h, confirm.image);
-    set_uv(confirm.cursor, 0.0f, k_cursor_texel_y * texel_h, k_cursor_w * texel_w,
-           (k_cursor_texel_y + k_cursor_h) * texel_h);
+    menu_place(confirm.cursor, 0.0f, 0.0f, k_cursor_w, k_cursor_h, confirm.image);
+    menu_set_uv(confirm.cursor, 0.0f, k_cursor_texel_y * texel_h, k_cursor_w * texel_w,
+                (k_cursor_texel_y + k_cursor_h) * texel_h);
     confirm.choice = choice;
     confirm_place_cursor(confirm);
     for (SpriteRect* rect :
@@ -550,18 +534,18 @@ void menu_slots_init(bool take_saved)
         g_list.slot_page = saved / k_rows;
         g_list.row = saved % k_rows;
     }
-    place(g_list.window, k_window_x, k_window_y, k_window_w, k_window_h, k_image_list);
-    set_uv(g_list.window, 0.0f, 0.0f, 1.0f, k_window_v1);
+    menu_place(g_list.window, k_window_x, k_window_y, k_window_w, k_window_h, k_image_list);
+    menu_set_uv(g_list.window, 0.0f, 0.0f, 1.0f, k_window_v1);
     for (std::int32_t i = 0; i < k_slot_pages; ++i)
-        place(g_list.tabs[i], k_tab_x + k_tab_pitch * static_cast<float>(i), k_tab_y, k_tab_w, k_tab_h,
-              k_image_list);
+        menu_place(g_list.tabs[i], k_tab_x + k_tab_pitch * static_cast<float>(i), k_tab_y, k_tab_w, k_tab_h,
+                   k_image_list);
     place_tabs();
     for (std::int32_t i = 0; i < k_rows; ++i) {
-        place(g_list.rows[i], k_row_x, row_y(i), k_row_w, k_row_h, k_image_list);
-        set_uv(g_list.rows[i], 0.0f, k_row_v0, k_row_u1, k_row_v1);
+        menu_place(g_list.rows[i], k_row_x, row_y(i), k_row_w, k_row_h, k_image_list);
+        menu_set_uv(g_list.rows[i], 0.0f, k_row_v0, k_row_u1, k_row_v1);
     }
-    place(g_list.cursor, 0.0f, 0.0f, k_row_w, k_row_h, k_image_list);
-    set_uv(g_list.cursor, 0.0f, k_cursor_v0, k_row_u1, k_cursor_v1);
+    menu_place(g_list.cursor, 0.0f, 0.0f, k_row_w, k_row_h, k_image_list);
+    menu_set_uv(g_list.cursor, 0.0f, k_cursor_v0, k_row_u1, k_cursor_v1);
     place_cursor();
     sprite_rect_init(g_list.location);
     read_page();
@@ -572,11 +556,7 @@ void menu_slots_init(bool take_saved)
 void menu_slots_layout(bool active, bool animate)
 {
     const D3DCOLOR colour = active ? k_white : k_grey;
-    const auto lay = [&](SpriteRect& rect) {
-        rect.target_color = colour;
-        rect.color_speed = k_list_fade_speed;
-        if (!animate) rect.color = colour;
-    };
+    const auto lay = [&](SpriteRect& rect) { menu_fade(rect, colour, k_list_fade_speed, animate); };
     lay(g_list.window);
     for (SpriteRect& tab : g_list.tabs)
         lay(tab);

@@ -46,6 +46,29 @@ inline SpriteRect menu_target_rect(const SpriteRect& rect)
     return target;
 }
 
+// The rectangle laid out afresh at its place with a menu image (`image` of g_menu_images).
+inline void menu_place(SpriteRect& rect, float x, float y, float w, float h, int image)
+{
+    sprite_rect_init(rect);
+    sprite_rect_set(rect, x, y, w, h);
+    rect.texture = g_menu_images[image];
+    rect.material = MENU_MAT_SPRITE;
+}
+inline void menu_set_uv(SpriteRect& rect, float u0, float v0, float u1, float v1)
+{
+    rect.u0 = u0;
+    rect.v0 = v0;
+    rect.u1 = u1;
+    rect.v1 = v1;
+}
+// The colour the rectangle eases to at `speed`, or takes at once when not animated.
+inline void menu_fade(SpriteRect& rect, D3DCOLOR colour, float speed, bool animate)
+{
+    rect.target_color = colour;
+    rect.color_speed = speed;
+    if (!animate) rect.color = colour;
+}
+
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
 
@@ -143,6 +166,52 @@ void menu_cmdbar_init(const MenuOpening& opening);
 void menu_cmdbar_update(std::int32_t& page, InputRecord input);
 void menu_cmdbar_draw();
 SpriteRect menu_cmdbar_focus(std::int32_t page);
+
+void menu_equip_static_init();
+void menu_equip_init();
+void menu_equip_update(std::int32_t& page, InputRecord input);
+void menu_equip_draw();
+void menu_equip_layout(bool active, bool animate);
+// The cursor's 40 x 40 rectangle on its cell: the focus of the equipment page.
+SpriteRect menu_equip_cursor_rect();
+// The cell under the equipment cursor, 0-26.
+std::int32_t menu_equip_cursor();
+// The item a cell of the grid holds, -1 outside it.
+std::int32_t menu_equip_cell_item(std::int32_t cell);
+// Where the play state keeps what is worn of the item's kind: the weapon, shield or armour flag,
+// the main ring slot or the selected magic; null for items that are not worn.
+constexpr std::int32_t MENU_FIRST_MAGIC_ITEM = 72;
+std::int32_t* menu_worn_slot(std::int32_t item);
+
+void menu_help_static_init();
+void menu_help_init();      // the camp menu's placement
+void menu_help_init_shop(); // the shop's: the box placed but not drawn
+// Every tick: the help text and the item of the page (the equipment cell on the Equip page, the
+// item cursor's item on the item pages).
+void menu_help_update(std::int32_t cell, std::int32_t page, std::int32_t command, std::int32_t cursor_item);
+void menu_help_update_shop(std::int32_t item, std::int32_t shop_page, std::int32_t fallback_item);
+// The description box for the item, or faded out for -1 (and for an id no kind pictures). Loads
+// the item's picture and a statue's when their names change; one that cannot be loaded is fatal.
+void menu_help_set_item(std::int32_t item);
+void menu_help_draw();
+void menu_help_release();
+// This tick's help line, and the box's bonus, level and description texts.
+const char* menu_help_text();
+const char* menu_help_bonus_text();
+const char* menu_help_level_text();
+const char* menu_help_description_text();
+// The price text's colour: red and green scaled to 208/255, blue dropped, alpha kept.
+D3DCOLOR menu_pack_color(D3DCOLOR colour);
+
+// The status panel of `image` at (x, y); placed at x 10 its window is not drawn.
+void menu_status_init(int image, float x, float y);
+// The status with `preview`'s maximum HP, STR and DEF beside the values that differ.
+void menu_status_draw(const StatusBlock& preview);
+// The status the item would give worn in its place (rings in the main slot); the play state's
+// own for a bracelet or an item that is not worn.
+StatusBlock menu_status_preview(std::int32_t item);
+void menu_status_draw_main(std::int32_t cell, std::int32_t page);
+void menu_status_draw_shop(std::int32_t item, std::int32_t shop_page);
 
 // The slot the slot list points at, as the confirmations act on it.
 struct MenuSlot {

@@ -95,6 +95,24 @@ protected:
         load_or_free(*menu, [&] { menu->Open(mode); });
         return *menu;
     }
+    // The camp menu on the command's page, chosen on the bar, the highlight at rest.
+    GoWndMain2& open_on_command(std::int32_t command)
+    {
+        g_menu_last_cmd = command;
+        GoWndMain2& window = open(MAIN2_MODE_CAMP);
+        settle();
+        press(INPUT_DECIDE);
+        settle();
+        return window;
+    }
+    // The slot list of the mode at rest: the camp menu's through its "Load".
+    GoWndMain2& open_slot_list(std::int32_t mode)
+    {
+        if (mode == MAIN2_MODE_CAMP) return open_on_command(MENU_CMD_LOAD);
+        GoWndMain2& window = open(mode);
+        settle();
+        return window;
+    }
     static GoWndMain2* menu()
     {
         return g_pool_wndmain2.count ? static_cast<GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;

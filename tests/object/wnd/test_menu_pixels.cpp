@@ -1,5 +1,7 @@
 #include "menu_fixture.h"
 
+#include "game/g_game_flags.h"
+#include "game/g_play_status.h"
 #include "gfx/bitmap_font_images.h"
 #include "gl_device_fixture.h"
 #include "lib/menu_image_writer.h"
@@ -20,6 +22,9 @@ constexpr UINT k_width = 640;
 constexpr UINT k_height = 480;
 constexpr DWORD k_black = 0xFF000000;
 constexpr DWORD k_row_fill = 0xFF405870; // the slot window's row bar
+constexpr DWORD k_equip_window = 0xFF283850;
+constexpr DWORD k_worn_marker = 0xFFFFD040;
+constexpr DWORD k_description_box = 0xFF382830;
 // The command icons' fills, by command.
 constexpr DWORD k_icon_fills[MENU_COMMANDS] = {0xFF8030A0, 0xFF3080A0, 0xFF30A050, 0xFFA03050,
                                                0xFFA0A030, 0xFFA08030, 0xFF30A0A0, 0xFF6060C0};
@@ -193,6 +198,101 @@ TEST_F(MenuPixels, EachSlotRowShowsItsOwnTexts)
     EXPECT_GT(ink(pixels, x + 258, top(2) + 12, x + 460, top(2) + 38), 0);
     EXPECT_GT(ink(pixels, x + 258, top(3) + 12, x + 460, top(3) + 38), 0);
     EXPECT_NE(place(2), place(3));
+}
+
+// The Equip page: a held piece's icon bright and a known but missing one dark, an unknown cell
+// showing the window; the worn marker's ring around the worn sword only; the cursor's ring on the
+// current cell.
+TEST_F(MenuPixels, TheEquipmentGridShowsPossessionWornPiecesAndTheCursor)
+{
+    if (IsSkipped()) return;
+    PlayState& ps = g_play_state;
+    for (std::int32_t item = 0; item < 75; ++item)
+        ps.game_flags[item] = -1;
+    ps.game_flags[0] = ps.game_flags[1] = 1;
+    ps.game_flags[2] = 0;
+    ps.game_flags[GF_WEAPON] = 0;
+    open_on_command(MENU_CMD_EQUIP);
+    tick(keys(0, 0, 1)); // the cursor down to the first shield
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    const auto frame_x = [](int col) { return 272.0f + 40.0f * static_cast<float>(col) + 13.0f; };
+    constexpr float frame_y = 40.0f + 17.0f;
+    const auto brightness = [](DWORD pixel) {
+        return channel(pixel, 0) + channel(pixel, 8) + channel(pixel, 16);
+    };
+    const DWORD held = at(pixels, frame_x(1) + 17, frame_y + 17);
+    const DWORD dark = at(pixels, frame_x(2) + 17, frame_y + 17);
+    EXPECT_GT(brightness(held), brightness(dark) + 200) << std::hex << held << " " << dark;
+    EXPECT_TRUE(near(at(pixels, frame_x(3) + 17, frame_y + 17), k_equip_window)) << "an unknown piece";
+    EXPECT_TRUE(near(at(pixels, frame_x(0) + 1, frame_y + 17), k_worn_marker)) << "the worn sword's marker";
+    EXPECT_FALSE(near(at(pixels, frame_x(1) + 1, frame_y + 17), k_worn_marker)) << "no marker on sword 1";
+    const float cursor_x = 272.0f + 10.0f, cursor_y = 40.0f + 48.0f + 14.0f;
+    // The cursor's ring is cyan, brightened by its pulse.
+    const auto cyan = [](DWORD pixel) { return channel(pixel, 0) >= 0xE0 && channel(pixel, 8) >= 0xE0; };
+    EXPECT_TRUE(cyan(at(pixels, cursor_x + 20, cursor_y + 1))) << "the cursor on the shield";
+    EXPECT_FALSE(cyan(at(pixels, cursor_x + 20, cursor_y + 1 - 48)));
+}
+
+// The status panel beside the grid: its level row's ink on the window, and with the cursor on a
+// stronger sword than the worn one the STR preview's red value left of the window.
+TEST_F(MenuPixels, TheStatusPanelPreviewsAStrongerSword)
+{
+    if (IsSkipped()) return;
+    PlayState& ps = g_play_state;
+    play_compute_exp_totals(10);
+    ps.game_flags[0] = ps.game_flags[1] = 1;
+    ps.game_flags[GF_WEAPON] = 0;
+    open_on_command(MENU_CMD_EQUIP);
+    const auto count = [](const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1, auto test) {
+        const std::vector<DWORD> part = area(pixels, x0, y0, x1, y1);
+        return std::count_if(part.begin(), part.end(), test);
+    };
+    const auto red = [](DWORD pixel) {
+        return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) < 0x60 && channel(pixel, 0) < 0x60;
+    };
+    const auto white = [](DWORD pixel) {
+        return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+    };
+    constexpr int x = 114, y = 38;
+    const int str_row = y + 56;
+    EXPECT_EQ(count(draw_frame(), 20, str_row, x - 6, str_row + 17, red), 0) << "the worn sword: no preview";
+    InputRecord right{};
+    right.step_x = 1;
+    tick(right);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    EXPECT_GT(count(pixels, 20, str_row, x - 6, str_row + 17, red), 0) << "the preview value";
+    EXPECT_GT(count(pixels, x + 40, y + 8, x + 122, y + 25, white), 0) << "the level row";
+}
+
+// On the Equip page the help line and the description box's texts each show their own ink,
+// though one text surface draws them all; without an item the box is gone.
+TEST_F(MenuPixels, TheHelpLineAndTheDescriptionShowTogether)
+{
+    if (IsSkipped()) return;
+    g_play_state.game_flags[0] = 1;
+    g_play_state.game_flags[1] = -1;
+    open_on_command(MENU_CMD_EQUIP);
+    // White text: no piece of the screen behind these texts is near white.
+    const auto ink = [](const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1) {
+        const std::vector<DWORD> part = area(pixels, x0, y0, x1, y1);
+        return std::count_if(part.begin(), part.end(), [](DWORD pixel) {
+            return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+        });
+    };
+    std::vector<DWORD> pixels = draw_frame();
+    EXPECT_GT(ink(pixels, 16, 442, 300, 462), 0) << "the help line";
+    EXPECT_GT(ink(pixels, 236, 314, 420, 334), 0) << "the item's name";
+    EXPECT_GT(ink(pixels, 248, 346, 590, 366), 0) << "its description";
+    EXPECT_TRUE(near(at(pixels, 300, 420), k_description_box)) << "the box";
+    InputRecord right{};
+    right.step_x = 1; // sword 1, never found
+    tick(right);
+    settle();
+    pixels = draw_frame();
+    EXPECT_FALSE(near(at(pixels, 300, 420), k_description_box)) << "no box without an item";
+    EXPECT_GT(ink(pixels, 16, 442, 300, 462), 0) << "the help line stays";
 }
 
 } // namespace

@@ -197,14 +197,7 @@ TEST_F(MenuSlots, DecideOnEachList)
     for (const auto& c : loads) {
         SCOPED_TRACE(c.mode);
         g_save_file_no = 3; // another version
-        window = &open(c.mode);
-        settle();
-        if (c.mode == MAIN2_MODE_CAMP) { // "Load" on the bar
-            step_x(1);
-            step_x(1);
-            press(INPUT_DECIDE);
-            settle();
-        }
+        window = &open_slot_list(c.mode);
         sounds();
         press(INPUT_DECIDE);
         EXPECT_EQ(sounds(), std::vector<std::int32_t>{MENU_SOUND_REFUSED});
@@ -273,14 +266,7 @@ TEST_F(MenuSlots, DeleteReturnsToTheListItCameFrom)
     } cases[] = {{MAIN2_MODE_SAVE, 4}, {MAIN2_MODE_CAMP, 6}, {MAIN2_MODE_TITLE_LOAD, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        GoWndMain2& window = open(c.mode);
-        settle();
-        if (c.mode == MAIN2_MODE_CAMP) { // "Load" on the bar
-            step_x(1);
-            step_x(1);
-            press(INPUT_DECIDE);
-            settle();
-        }
+        GoWndMain2& window = open_slot_list(c.mode);
         ASSERT_EQ(window.page, c.list_page);
         press(INPUT_DECIDE);
         settle();
