@@ -358,3 +358,9 @@ struct EventTask {
     D3DXVECTOR3 parameters; // a point for the kinds that strike at one
 };
 static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
+
+// ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
+struct AirTrail {
+    ObjHandle<GoActor> hero; // whose plunge it follows
+};
+static_assert(sizeof(AirTrail) <= GOXX_AREA_SIZE);
