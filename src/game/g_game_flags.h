@@ -14,6 +14,7 @@ constexpr int GF_EXITS_OFF = 95;        // a script switched the exit regions of
 constexpr int GF_SEALED_FOES_OPEN = 96; // the story opened the mid-boss fights
 constexpr int GF_AI_FROZEN = 97;        // enemy AI frozen
 constexpr int GF_LIVE_ENEMIES = 98;     // living enemy actors, 0 at scene entry
+constexpr int GF_NO_DEATH = 99;         // the hero cannot die: it stands up at 1 HP
 constexpr int GF_CLEAR_COUNT = 102;     // game clears, taken at a new game
 constexpr int GF_WARP_POINT = 103;      // the return-table index
 constexpr int GF_BOOST_RUNNING = 107;

@@ -29,9 +29,17 @@ call FUNCID_FLAG_SETINT flag:202 0
 call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 )";
 
-// The hero's abilities, given as the first map starts: the dash and the double jump.
+// The hero's abilities, given as the first map starts: the dash, the double jump, weapon level 2
+// and the three bracelets at level 1.
 constexpr const char* k_hero_abilities = R"(call FUNCID_FLAG_SETINT flag:147 1
 call FUNCID_FLAG_SETINT flag:129 1
+call FUNCID_FLAG_SETINT flag:130 2
+call FUNCID_FLAG_SETINT flag:72 1
+call FUNCID_FLAG_SETINT flag:73 1
+call FUNCID_FLAG_SETINT flag:74 1
+call FUNCID_FLAG_SETINT flag:148 1
+call FUNCID_FLAG_SETINT flag:149 1
+call FUNCID_FLAG_SETINT flag:150 1
 )";
 
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the

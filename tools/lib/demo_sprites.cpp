@@ -109,6 +109,23 @@ down: call FUNCID_WAIT 60
 SCRIPT_OP_JUMP @down
 )";
 
+// The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
+// of 0.9 stands 0.8 ahead for 6 ticks; a press during the swing waits for the next one, which may
+// start at the swing's end mark. The casts only strike a pose.
+std::string hero_attacks()
+{
+    std::string text;
+    for (int action = 256; action <= 274; ++action) {
+        if (action == 266) continue; // the dash run
+        const bool cast = action >= 268 && action <= 273;
+        text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_SET_ANIM 3 " +
+                (cast ? "1\n" : "0\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n") +
+                "call FUNCID_WAIT 8\ncall FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 8\n"
+                "call FUNCID_GOTO_ACTION 2\n";
+    }
+    return text;
+}
+
 std::uint32_t body_colour(int archive)
 {
     const std::uint32_t shade = static_cast<std::uint32_t>(archive * 37 % 128 + 64);
@@ -227,7 +244,8 @@ std::vector<ArchiveSource> demo_sprite_files()
 {
     char path[64];
     std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
-    std::vector<ArchiveSource> files = {{path, packed_build(sasm_assemble_or_throw(k_hero_script))}};
+    std::vector<ArchiveSource> files = {
+        {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + hero_attacks()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});

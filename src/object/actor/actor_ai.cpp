@@ -22,6 +22,9 @@ namespace {
 constexpr std::int32_t k_state_idle = 1;
 constexpr std::int32_t k_state_alert = 2;
 constexpr std::int32_t k_hold = -1; // a cooldown, timer or move command that holds
+constexpr float k_hit_burst_scale_min = 1.5f;
+constexpr float k_hit_burst_scale_max = 2.0f;
+constexpr std::int32_t k_hit_burst_sound = 72;
 
 constexpr float k_wander_reach = 3.0f;
 constexpr float k_wander_arrival = 1.0f;
@@ -575,6 +578,10 @@ void actor_ai_apply_move(std::int32_t command, GoActor& actor)
 void actor_ai_awareness(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
+    if (actor.event_bits & ACTOR_EVENT_HIT_BURST) {
+        actor_defeat_drops(actor, k_hit_burst_scale_min, k_hit_burst_scale_max);
+        actor_play_sound(actor, k_hit_burst_sound);
+    }
     if (actor.stun != 0) return;
     const GoActor* target = target_of(actor);
     const D3DXVECTOR3 at = actor_position(actor);

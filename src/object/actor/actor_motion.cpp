@@ -343,12 +343,7 @@ void start_patrol_half(GoActor& actor)
 
 void first_death_tick(GoActor& actor)
 {
-    actor.defeat_counter = 1;
-    actor.control_input = ActorControlInput{};
-    actor.move_speed_x = actor.move_speed_z = 0.0f;
-    D3DXVECTOR3 velocity = go_velocity(actor);
-    velocity.x = velocity.z = 0.0f;
-    go_set_velocity(actor, velocity);
+    actor_begin_defeat(actor);
     actor.flash = k_death_flash;
 
     const D3DXVECTOR3 at = actor_position(actor);

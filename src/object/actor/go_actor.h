@@ -422,6 +422,9 @@ extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_tab
 // hit points, physics, with push-out and the environment step on whole ticks; the regions, and its
 // drawing.
 void player_update(GoActor& actor);
+// One whole tick of the fallen hero: in the no-death mode it stands up at 1 HP at once; otherwise
+// it plays its defeat, and 100 ticks after it fell the game-over screen opens once.
+void player_death_update(GoActor& actor);
 // The update of people and companions: on a whole tick a dying actor fades and its script steps,
 // the hero runs the simple control and any other its passive update; physics on every step while the world
 // runs, push-out and the environment step after it on whole ticks; then the regions, then its drawing. It
@@ -456,6 +459,21 @@ GoActor* actor_spawn_child(GoActor& parent, std::int32_t cast, const D3DXVECTOR3
 // at once. Null when the icon pool is full.
 GoEmotion* actor_spawn_emotion(GoActor& owner, std::int32_t icon, float height);
 
+// ---- The defeat (actor_defeat.cpp) -----------------------------------------------------------------
+// The enemy-table row of the defeat: cast - 14 for casts 14-97, else cast - 96 (companions 86 and 87
+// read rows 72 and 73); null below cast 14 and past the loaded table.
+const EnemyInfo* actor_defeat_row(std::int32_t cast);
+// The burst of a hit (effect 151 and marks in the row's blood colour) or of a defeat (effects, the
+// burst particles, the drop list, the rare extras outside boss battles, blood, the extra gold and
+// dusca), one unit toward the eye, scaled at random between the two scales.
+void actor_defeat_drops(GoActor& actor, float scale_min, float scale_max);
+// The first tick of a defeat or death: counter 1, the input, the move speed and the flat velocity
+// cleared.
+void actor_begin_defeat(GoActor& actor);
+// One whole tick of a defeat: the first pays and bursts and counts the kill, later ones fade the
+// actor out and remove it; companions go down to the game over and mid-bosses stay at 1 HP.
+void actor_defeat_update(GoActor& actor);
+
 // ---- The hero's control (player_control.cpp) -------------------------------------------------------
 // The hero's control state, kept in its AI block's kind words (`ai.words<PlayerControl>()`).
 struct PlayerControl {
@@ -476,6 +494,18 @@ struct PlayerControl {
     std::int32_t lunge_ticks = 0;        // halves the push friction while it runs
     float run_time = 0.0f;               // ticks of movement
     std::int32_t take_off_countdown = 0; // ticks until a jump leaves the ground; 0 none
+    std::uint8_t finisher = 0;           // the last swing was a plunge or an air finisher
+    std::int32_t air_combo = 0;          // 1: the combo runs in the air
+    std::int32_t requested_magic = 0;    // a magic item to equip (72-74) or 77 to unequip; else none
+    std::int32_t magic_switch_delay = 0; // ticks the wheel is ignored after a wheel step
+    std::int8_t magic_switch_direction = 0;
+    std::int32_t combo_step = 0;          // the next swing's index in the combo table
+    std::uint8_t attack_request = 0;      // a swing or cast waits for the script to allow it
+    std::uint8_t press_kept = 0;          // a press the script keeps for later
+    std::int32_t forward_push_ticks = 0;  // a swing pushes the hero forward when this reaches 0
+    float forward_push_speed = 0.0f;
+    std::int32_t magic_cost = 0;          // MP of the selected magic
+    std::int32_t charge_hold = 0;         // the cast was started by holding the magic button
     float magnitude = 0.0f;              // of the stick
     std::int32_t wheel = 0;              // the mouse wheel's delta of the poll
 };
@@ -489,8 +519,12 @@ constexpr int PLAYER_LOCAL_DASHING = 9;
 constexpr int PLAYER_LOCAL_DOUBLE_JUMP = 10;
 constexpr int PLAYER_LOCAL_JUMPED = 13;
 constexpr int PLAYER_LOCAL_DASH_JUMP = 14;
+constexpr int PLAYER_LOCAL_CAST_QUEUED = 8;
+constexpr int PLAYER_LOCAL_ENOUGH_MP = 11;
+constexpr int PLAYER_LOCAL_CAST_LEVEL = 12;
 constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
 constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
+constexpr std::int32_t PLAYER_NO_MAGIC_REQUEST = -1;
 
 // The hero's input from the current input record (the previous one for the step gesture) into its
 // control input: the player's outside events, everybody else's cleared with the facing for angle.
@@ -503,6 +537,13 @@ void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_
 // The control of a kind-1 actor the player steers: its input copied (cleared during events), a
 // flyer turned upright, then the simple control.
 void player_control_simple(GoActor& actor);
+// Starts the hero's attack with a new attack id: mode 1 (or a cast the script queued) casts the
+// selected magic, charged at charge level 2; mode 0 lunges after a step, swings in the air or
+// plunges, or goes on with the combo of the weapon level.
+void player_start_attack(std::int32_t mode);
+// The magic buttons and the wheel step the selection over the owned magic items 72-74; a choice
+// other than the equipped item becomes the requested magic item.
+void player_select_magic(std::uint32_t held, std::int32_t wheel, GoActor& actor);
 
 // The hero's image archive by its equipment set (GF_EQUIP_SET 0-5), or the powerless look without
 // a weapon or with GF_POWERLESS: written into the hero's script set, and into its running script
@@ -832,6 +873,21 @@ bool player_auto_revive();
 // Fills the boost gauge toward PLAYER_BOOST_FULL; reaching it flashes the hero and sounds. Nothing
 // in the powerless mode, during events, while boosting, without a hero or once full.
 void player_boost_gauge_add(float amount);
+
+// ---- The hero's gauges (player_gauges.cpp) ---------------------------------------------------------
+// An effect attached to the hero at the offset, a white flash and the chime: a gauge reached a mark.
+void player_announce(GoActor& hero, std::int32_t effect, const D3DXVECTOR3& offset);
+// The level (0-3) of the selected magic's type; 0 without magic.
+std::int32_t player_magic_level();
+// Adds to the magic charge (times the equipment's charge rate with `scale`); a negative amount
+// starts over at level 0. Passing a threshold of the normal or the `quick` table raises the charge
+// level with its effect; a magic of level 0 stops at charge level 1. Nothing in the powerless mode,
+// during events or without magic. Returns the charge level after the call.
+std::int32_t player_magic_charge_add(float amount, bool scale, bool quick);
+// One control step of the hero's gauges outside events: the boost income, MP after the trail, the
+// HP accessory and the powerless heal, the combo timer and the clear bonus; the reverb of where the
+// hero is, in events too.
+void player_gauges_step(GoActor& hero);
 
 // ---- The player-side hit (combat_hit_player.cpp) --------------------------------------------------
 // An enemy attack against the hero or a companion: passed by while the target's animation forbids

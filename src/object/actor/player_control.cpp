@@ -5,14 +5,23 @@
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_pointer.h"
 #include "game/g_settings.h"
+#include "game/g_sound.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "lowlv/input/input_device.h"
 #include "lowlv/input/input_state.h"
+#include "object/actor/player_hud.h"
 #include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace {
 
@@ -21,7 +30,10 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 // The script's permission switches.
 constexpr int k_switch_attack = 0;
 constexpr int k_switch_jump = 1;
+constexpr int k_switch_swing = 2; // a requested swing may start
 constexpr int k_switch_turn = 3;
+constexpr int k_switch_request = 4; // a press becomes a request
+constexpr int k_switch_keep = 5;    // a press is kept for later
 
 constexpr std::int32_t k_mode_stand = 0;
 constexpr std::int32_t k_mode_walk = 1;
@@ -74,6 +86,46 @@ constexpr float k_push_dust = 0.11f;
 
 constexpr float k_turn_walking = 0.18f;
 constexpr float k_turn_running = 0.35f;
+
+// Magic: the three bracelets, the casts and charged casts of each type and their costs.
+constexpr std::int32_t k_first_magic_item = 72;
+constexpr std::int32_t k_magic_kinds = 3;
+constexpr std::int32_t k_unequip_magic_item = 77;
+constexpr std::int32_t k_casts[] = {270, 269, 268};
+constexpr std::int32_t k_charged_casts[] = {273, 272, 271};
+constexpr std::int32_t k_magic_costs[] = {300, 900, 600};
+constexpr std::uint32_t k_magic_buttons =
+    INPUT_SWORD_REVD | INPUT_SWORD_REVU | INPUT_SWORD0 | INPUT_SWORD1 | INPUT_SWORD2;
+constexpr std::int32_t k_wheel_deaf_ticks = 15;
+constexpr std::int32_t k_ding = 19;
+constexpr std::int32_t k_ding_volume = 1024;
+constexpr float k_charge_per_step = 25.0f;
+constexpr float k_charge_reset = -9999.0f;
+constexpr std::int32_t k_release_invulnerability = 3;
+constexpr std::int32_t k_cast_force = 1;
+constexpr std::int32_t k_boost_effect = 387;
+constexpr std::int32_t k_action_defeat = 5;
+constexpr std::int32_t k_class_air_swing = 3;
+
+// Swings: the combo of each weapon level, the air combo and the air finisher of each level.
+constexpr std::array<std::int32_t, 6> k_combo = {256, 259, 260, 257, 258, 261};
+constexpr std::int32_t k_combo_lengths[] = {3, 4, 5, 6};
+constexpr std::array<std::int32_t, 3> k_air_combo = {262, 263, 264};
+constexpr float k_air_combo_rise[] = {0.003f, 0.0375f, 0.22f};
+constexpr std::int32_t k_action_plunge = 267;
+constexpr std::int32_t k_air_finishers[] = {k_action_plunge, k_action_plunge, k_action_air_swing,
+                                            k_action_air_swing};
+constexpr std::int32_t k_forward_push_ticks = 4;
+constexpr float k_forward_push_speed = 0.1275f;
+constexpr float k_forward_push_per_step = 0.0001f;
+constexpr float k_lunge_run_time = 60.0f;
+constexpr std::int32_t k_lunge_ticks = 13;
+constexpr float k_lunge_push = 0.1f;
+constexpr std::int32_t k_phase_falling = 2;
+constexpr std::int32_t k_type_hovering_cast = 1;
+constexpr float k_hover_below = 0.05f;
+constexpr float k_hover_damping = 0.95f;
+constexpr float k_hover_lift = 0.015f;
 
 bool has_dash()
 {
@@ -153,16 +205,6 @@ void powerless_mode()
     g_play_state.mirror_charges = 0;
     g_play_state.magic_charge = 0.0f;
     g_play_state.charge_level = 0;
-}
-
-void resume_dash(GoActor& actor)
-{
-    if (actor.cast != ACTOR_CAST_HERO) return;
-    if ((has_dash() && g_always_dash_ok) || g_play_state.dash_carried) {
-        player_control_state(actor).dash_state = k_dash_state_dashing;
-        set_dashing(actor, true);
-    }
-    player_select_image_set(actor);
 }
 
 void jump_gesture(GoActor& actor, ControlStep& step)
@@ -368,17 +410,6 @@ void dash_release(GoActor& actor)
         set_dashing(actor, false);
 }
 
-void timers(GoActor& actor)
-{
-    const std::int32_t action = actor.script.current_action;
-    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != PLAYER_ACTION_HURT &&
-        action != PLAYER_ACTION_HEAVY_HURT && action != PLAYER_ACTION_DOWN)
-        --actor.invulnerability_ticks;
-    PlayerControl& control = player_control_state(actor);
-    if (control.double_jump_delay > 0) --control.double_jump_delay;
-    actor.script.locals[PLAYER_LOCAL_DOUBLE_JUMP] = control.double_jump;
-}
-
 void take_off(GoActor& actor, bool double_jump)
 {
     float speed = actor.jump_speed;
@@ -536,7 +567,353 @@ void turn(GoActor& actor)
     actor_set_yaw_matrix(actor, actor.attack_facing);
 }
 
+bool owns_item(std::int32_t item)
+{
+    return g_play_state.game_flags[GF_ITEM_COUNT + item] > 0;
+}
+
+std::int32_t magic_cost()
+{
+    const std::int32_t type = player_magic_type();
+    return type == PLAYER_MAGIC_NONE ? 0 : k_magic_costs[type];
+}
+
+bool enough_mp()
+{
+    return g_play_state.status.mp - static_cast<float>(magic_cost()) >= 0.0f;
+}
+
+void clear_requests(PlayerControl& control)
+{
+    control.combo_step = 0;
+    control.attack_request = 0;
+    control.press_kept = 0;
+}
+
+bool valid_magic_request(std::int32_t item)
+{
+    return (item >= k_first_magic_item && item < k_first_magic_item + k_magic_kinds) ||
+           item == k_unequip_magic_item;
+}
+
+// The magic chosen takes effect when the script lets the hero act again.
+void apply_magic_request(GoActor& actor)
+{
+    PlayerControl& control = player_control_state(actor);
+    if (!valid_magic_request(control.requested_magic)) {
+        control.requested_magic = PLAYER_NO_MAGIC_REQUEST;
+        return;
+    }
+    const auto& switches = actor.script.switches;
+    if (!switches[k_switch_attack] && !(control.attack_request && switches[k_switch_swing])) return;
+    PlayState& ps = g_play_state;
+    ps.selected_magic =
+        control.requested_magic == k_unequip_magic_item ? PLAY_NO_MAGIC : control.requested_magic;
+    ps.recompute_bits |= PLAY_RECOMPUTE_EQUIP;
+    ps.magic_charge = 0.0f;
+    ps.charge_level = 0;
+    clear_requests(control);
+    sound_play(k_ding, k_ding_volume);
+    control.requested_magic = PLAYER_NO_MAGIC_REQUEST;
+}
+
+void magic_selection(GoActor& actor)
+{
+    PlayerControl& control = player_control_state(actor);
+    std::int32_t wheel = control.wheel;
+    if (control.magic_switch_delay > 0) {
+        --control.magic_switch_delay;
+        wheel = 0;
+    }
+    if ((actor.control_input.pressed & k_magic_buttons) || wheel != 0)
+        player_select_magic(actor.control_input.pressed, wheel, actor);
+}
+
+void boost_release(GoActor& actor)
+{
+    const PlayState& ps = g_play_state;
+    if (!(actor.control_input.pressed & INPUT_USE) || player_powerless() || script_event_running()) return;
+    if (ps.boost_gauge != PLAYER_BOOST_FULL || ps.game_flags[GF_BOOST_RUNNING]) return;
+    actor_attach_effect(actor, k_boost_effect, D3DXVECTOR3(0.0f, 0.0f, -0.5f));
+    player_powerup_grant(PLAYER_POWERUP_BOOST, 1.0f);
+}
+
+// A press the script does not take at once becomes a request or is kept for later.
+void request_or_keep(GoActor& actor, std::int32_t charge_hold)
+{
+    PlayerControl& control = player_control_state(actor);
+    if (!control.press_kept && actor.script.switches[k_switch_request]) {
+        control.attack_request = 1;
+        control.charge_hold = charge_hold;
+    } else if (actor.script.switches[k_switch_keep]) {
+        control.press_kept = 1;
+        control.attack_request = 0;
+    }
+}
+
+void attack_requests(GoActor& actor)
+{
+    const std::uint32_t pressed = actor.control_input.pressed;
+    if ((pressed & INPUT_SHOT) && player_magic_type() != PLAYER_MAGIC_NONE && enough_mp())
+        request_or_keep(actor, 1);
+    if (!(pressed & INPUT_ACTION) || player_powerless()) return;
+    if (actor.script.switches[k_switch_attack]) {
+        PlayerControl& control = player_control_state(actor);
+        control.combo_step = 0;
+        control.attack_request = 1;
+        control.charge_hold = 0;
+        control.press_kept = 0;
+    } else {
+        request_or_keep(actor, 0);
+    }
+}
+
+bool fallen(const GoActor& actor)
+{
+    const std::int32_t action = actor.script.current_action;
+    return action == PLAYER_ACTION_DOWN || action == k_action_defeat;
+}
+
+// Letting go of both buttons casts what was charged.
+void release_charge(GoActor& actor)
+{
+    if (actor.control_input.held & (INPUT_ACTION | INPUT_SHOT)) return;
+    if (g_play_state.charge_level > 0 && !fallen(actor) && !player_powerless() && !script_event_running()) {
+        actor.invulnerability_ticks = k_release_invulnerability;
+        player_control_state(actor).magic_cost = magic_cost();
+        player_start_attack(1);
+    }
+    player_magic_charge_add(k_charge_reset, false, false);
+}
+
+void charge(GoActor& actor)
+{
+    const std::uint32_t held = actor.control_input.held;
+    if (!(held & (INPUT_ACTION | INPUT_SHOT)) || !enough_mp() || player_powerless()) return;
+    if (script_event_running()) {
+        player_magic_charge_add(k_charge_reset, false, false);
+        return;
+    }
+    const std::int32_t action_class = player_action_class(actor.script.current_action);
+    const bool busy =
+        action_class == k_class_cast || action_class == k_class_air_swing || action_class == k_class_plunge;
+    if (player_magic_type() != PLAYER_MAGIC_NONE && !busy) {
+        if (held & INPUT_SHOT)
+            player_magic_charge_add(k_charge_per_step, true, true);
+        else if (g_atk_btn_magic)
+            player_magic_charge_add(k_charge_per_step, true, false);
+    }
+    if (has_dash()) set_dashing(actor, true);
+}
+
+void forward_push(GoActor& actor, PlayerControl& control)
+{
+    if (control.forward_push_ticks == 0 || --control.forward_push_ticks != 0) return;
+    actor.push_velocity =
+        D3DXVECTOR3(std::cos(actor.facing), 0.0f, std::sin(actor.facing)) * control.forward_push_speed;
+}
+
+void start_requested_attack(GoActor& actor)
+{
+    const AniScript& script = actor.script;
+    if (!player_control_state(actor).attack_request) return;
+    if (!script.switches[k_switch_attack] && !script.switches[k_switch_swing] &&
+        !script.locals[PLAYER_LOCAL_CAST_QUEUED])
+        return;
+    player_start_attack(0);
+    if (actor.control_input.move_flag)
+        actor.facing = actor.attack_facing = actor.control_input.stick_angle - g_camera_heading;
+}
+
+void attacks(GoActor& actor)
+{
+    if (actor.face_mode != ACTOR_FACE_MOTION) return;
+    attack_requests(actor);
+    release_charge(actor);
+    charge(actor);
+}
+
+// The type-1 cast holds the hero up in the air.
+void hover_cast(GoActor& actor)
+{
+    const std::int32_t action = actor.script.current_action;
+    if (action != k_casts[k_type_hovering_cast] && action != k_charged_casts[k_type_hovering_cast]) return;
+    if (actor.on_ground || actor.vertical_speed >= k_hover_below) return;
+    if (actor.vertical_speed < 0.0f) actor.vertical_speed *= k_hover_damping;
+    actor.vertical_speed += k_hover_lift;
+}
+
+void cast(GoActor& hero, PlayerControl& control)
+{
+    PlayState& ps = g_play_state;
+    const std::int32_t type = player_magic_type();
+    if (type == PLAYER_MAGIC_NONE) return;
+    const bool charged = ps.charge_level >= 2;
+    hero.script.RequestAction(charged ? k_charged_casts[type] : k_casts[type], false);
+    input_play_force(k_cast_force);
+    hero.script.locals[PLAYER_LOCAL_CAST_LEVEL] = ps.charge_level;
+    ps.magic_charge = 0.0f;
+    ps.charge_level = 0;
+    ps.status.mp -= static_cast<float>(k_magic_costs[type]);
+    player_sync_hud_gauges();
+    ps.recompute_bits |= PLAY_RECOMPUTE_BASE;
+    clear_requests(control);
+}
+
+void lunge(GoActor& hero, PlayerControl& control)
+{
+    hero.facing = control.step_angle;
+    hero.script.RequestAction(PLAYER_ACTION_LUNGE, false);
+    control.run_time = k_lunge_run_time;
+    control.lunge_ticks = k_lunge_ticks;
+    hero.push_velocity += D3DXVECTOR3(std::cos(hero.facing), 0.0f, std::sin(hero.facing)) * k_lunge_push;
+    clear_requests(control);
+}
+
+void plunge(GoActor& hero, PlayerControl& control)
+{
+    hero.script.RequestAction(k_action_plunge, false);
+    control.finisher = 1;
+    clear_requests(control);
+    if (!(g_play_state.powerup_bits & PLAYER_POWERUP_STRENGTH)) return;
+    if (GoXx* trail = obj_create<GoXx>(g_pool_xx)) goxx_init_air_trail(*trail, hero);
+}
+
+std::span<const std::int32_t> ground_combo()
+{
+    const std::int32_t level = std::clamp(g_play_state.game_flags[GF_WEAPON_LEVEL], 0, 3);
+    return std::span(k_combo).first(static_cast<std::size_t>(k_combo_lengths[level]));
+}
+
+// The next swing of the combo, in the air or on the ground.
+void combo(GoActor& hero, PlayerControl& control)
+{
+    control.forward_push_ticks = k_forward_push_ticks;
+    control.forward_push_speed =
+        k_forward_push_speed - static_cast<float>(control.combo_step) * k_forward_push_per_step;
+    const std::span<const std::int32_t> table =
+        control.air_combo ? std::span<const std::int32_t>(k_air_combo) : ground_combo();
+    const std::int32_t step = std::clamp(control.combo_step, 0, static_cast<std::int32_t>(table.size()) - 1);
+    std::int32_t action = table[static_cast<std::size_t>(step)];
+    if (control.air_combo) {
+        hero.vertical_speed += k_air_combo_rise[step];
+        if (step != 0 && !hero.control_input.move_flag) {
+            action = k_air_finishers[std::clamp(g_play_state.game_flags[GF_WEAPON_LEVEL], 0, 3)];
+            control.finisher = 1;
+        }
+    }
+    hero.script.RequestAction(action, false);
+    control.combo_step = step + 1 == static_cast<std::int32_t>(table.size()) ? 0 : step + 1;
+    control.attack_request = 0;
+}
+
+void swing(GoActor& hero, PlayerControl& control)
+{
+    if (control.combo_step == 0 && !control.air_combo) {
+        const bool rising = hero.jump_phase == k_phase_rising || control.double_jump_delay > 0;
+        if (hero.on_ground && control.step_flag && hero.script.current_action != PLAYER_ACTION_LUNGE) {
+            lunge(hero, control);
+            return;
+        }
+        if (!hero.on_ground && !hero.submerged && rising) {
+            if (!hero.control_input.move_flag) {
+                hero.script.RequestAction(k_action_air_swing, false);
+                clear_requests(control);
+                return;
+            }
+            control.air_combo = 1;
+        } else if (!hero.on_ground && hero.jump_phase == k_phase_falling &&
+                   hero.script.current_action == k_action_jump) {
+            plunge(hero, control);
+            return;
+        }
+    }
+    combo(hero, control);
+}
+
+// The ailments, power-ups and gauges of the step.
+void upkeep(GoActor& actor)
+{
+    player_status_update();
+    player_powerup_tick(false);
+    player_gauges_step(actor);
+}
+
+// The dash carried into the scene or always on, and the magic chosen.
+void resume_dash(GoActor& actor)
+{
+    if (actor.cast != ACTOR_CAST_HERO) return;
+    if ((has_dash() && g_always_dash_ok) || g_play_state.dash_carried) {
+        player_control_state(actor).dash_state = k_dash_state_dashing;
+        set_dashing(actor, true);
+    }
+    apply_magic_request(actor);
+    player_select_image_set(actor);
+}
+
+void timers(GoActor& actor)
+{
+    const std::int32_t action = actor.script.current_action;
+    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != PLAYER_ACTION_HURT &&
+        action != PLAYER_ACTION_HEAVY_HURT && action != PLAYER_ACTION_DOWN)
+        --actor.invulnerability_ticks;
+    PlayerControl& control = player_control_state(actor);
+    forward_push(actor, control);
+    if (control.double_jump_delay > 0) --control.double_jump_delay;
+    actor.script.locals[PLAYER_LOCAL_DOUBLE_JUMP] = control.double_jump;
+    actor.script.locals[PLAYER_LOCAL_ENOUGH_MP] = enough_mp() ? 1 : 0;
+    control.magic_cost = magic_cost();
+}
+
 } // namespace
+
+void player_start_attack(std::int32_t mode)
+{
+    GoActor* hero = g_player;
+    if (!hero) return;
+    PlayerControl& control = player_control_state(*hero);
+    hero->attack_id = go_next_object_id(GO_CLASS_ACTOR);
+    hero->attack.element = ATTACK_ELEMENT_PLAIN;
+    hero->attack.attack_bonus = 0.0f;
+    hero->attack.attack_factor = 1.0f;
+    control.finisher = 0;
+    const bool queued = hero->script.locals[PLAYER_LOCAL_CAST_QUEUED] != 0;
+    if (mode == 1 || queued) {
+        if (control.charge_hold || g_atk_btn_magic || !queued) cast(*hero, control);
+    } else if (!control.charge_hold) {
+        swing(*hero, control);
+    }
+}
+
+void player_select_magic(std::uint32_t held, std::int32_t wheel, GoActor& actor)
+{
+    std::int32_t owned = 0;
+    for (std::int32_t i = 0; i < k_magic_kinds; ++i)
+        if (owns_item(k_first_magic_item + i)) ++owned;
+    if (owned == 0) return;
+    PlayerControl& control = player_control_state(actor);
+    const std::int32_t type = player_magic_type();
+    std::int32_t choice = type == PLAYER_MAGIC_NONE ? k_first_magic_item : k_first_magic_item + type;
+    std::int32_t step = 0;
+    if (wheel != 0) {
+        step = wheel > 0 ? 1 : -1;
+        control.magic_switch_delay = k_wheel_deaf_ticks;
+    }
+    if (held & INPUT_SWORD_REVD) step = 1;
+    if (held & INPUT_SWORD_REVU) step = -1;
+    if (step != 0 && type != PLAYER_MAGIC_NONE) {
+        control.magic_switch_direction = static_cast<std::int8_t>(step);
+        std::int32_t slot = type;
+        do {
+            slot = (slot + step + k_magic_kinds) % k_magic_kinds;
+        } while (!owns_item(k_first_magic_item + slot));
+        choice = k_first_magic_item + slot;
+    }
+    const std::uint32_t direct[] = {INPUT_SWORD0, INPUT_SWORD1, INPUT_SWORD2};
+    for (std::int32_t i = 0; i < k_magic_kinds; ++i)
+        if ((held & direct[i]) && owns_item(k_first_magic_item + i)) choice = k_first_magic_item + i;
+    if (choice != g_play_state.selected_magic && owns_item(choice)) control.requested_magic = choice;
+}
 
 void player_read_pad(GoActor& actor)
 {
@@ -563,7 +940,7 @@ void player_control_simple(GoActor& actor)
     player_control(actor, actor.control_input.stick_angle, 0, false, true);
 }
 
-void player_control(GoActor& actor, float angle, std::int32_t /*wheel*/, bool mouse_mode, bool simple)
+void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_mode, bool simple)
 {
     ControlStep step{.angle = angle, .simple = simple, .mouse_mode = mouse_mode};
     read_switches(actor);
@@ -573,10 +950,18 @@ void player_control(GoActor& actor, float angle, std::int32_t /*wheel*/, bool mo
     dash_gesture(actor, step);
     step_gesture(actor, step);
     steer(actor, step);
+    if (!simple) upkeep(actor);
     ailments(actor, step);
+    if (!simple) {
+        player_control_state(actor).wheel = wheel;
+        magic_selection(actor);
+    }
+    boost_release(actor);
     talk(actor);
+    attacks(actor);
     dash_release(actor);
     timers(actor);
+    if (actor.face_mode == ACTOR_FACE_MOTION) start_requested_attack(actor);
     start_jump(actor, step);
     request_locomotion(actor, step);
     count_down_take_off(actor, step);
@@ -585,5 +970,6 @@ void player_control(GoActor& actor, float angle, std::int32_t /*wheel*/, bool mo
     bool sliding = false;
     move(actor, step, sliding);
     apply_velocity(actor, sliding);
+    hover_cast(actor);
     turn(actor);
 }

@@ -83,9 +83,6 @@ constexpr float k_revive_flash_rate = 0.05f;
 constexpr std::int32_t k_hit_invulnerability = 16;
 
 constexpr std::int32_t k_full_effect = 353;
-constexpr float k_full_flash_rate = 0.075f;
-constexpr std::int32_t k_full_sound = 19;
-constexpr std::int32_t k_full_volume = 1024;
 
 constexpr float k_alive_hp = 1.0f;
 constexpr Vec3 k_black{0.0f, 0.0f, 0.0f};
@@ -371,7 +368,5 @@ void player_boost_gauge_add(float amount)
     gauge += amount;
     if (gauge < PLAYER_BOOST_FULL) return;
     gauge = PLAYER_BOOST_FULL;
-    actor_attach_effect(*g_player, k_full_effect, D3DXVECTOR3(0.0f, 0.0f, -0.5f));
-    actor_set_color_blend_a(*g_player, k_white, k_black, k_full_flash_rate, 0);
-    sound_play(k_full_sound, k_full_volume);
+    player_announce(*g_player, k_full_effect, D3DXVECTOR3(0.0f, 0.0f, -0.5f));
 }

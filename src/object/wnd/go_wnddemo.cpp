@@ -3,6 +3,7 @@
 #include "core/file.h"
 #include "core/sys.h"
 #include "core/text.h"
+#include "core/timer.h"
 #include "game/g_achievements.h"
 #include "game/g_fade.h"
 #include "game/g_overlay.h"
@@ -18,8 +19,11 @@
 #include "lowlv/input/input_poll.h"
 #include "object/go_script_cmd_picture.h"
 #include "object/obj_pools.h"
+#include "object/wnd/go_wnddialog.h"
+#include "object/wnd/go_wndmain2.h"
 #include "platform/steam_api.h"
 #include "platform/win_file.h"
+#include "platform/win_window.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
 #include "scenegraph/resrc_mgr.h"
@@ -56,6 +60,22 @@ constexpr float k_main_menu_y_raised = 328.0f; // room for "Time Attack" and "Ac
 constexpr const char* k_overlay_achievements = "Achievements";
 constexpr std::int32_t k_music_fade_ms = 1500;
 
+// The title menus: bare lists under a title that is only blanks, as wide as the longest row.
+constexpr const char* k_menu_title = "<nocount>                 ";
+constexpr float k_menu_x = 320.0f;
+constexpr float k_difficulty_y[] = {340.0f, 340.0f, 340.0f, 320.0f, 300.0f};
+constexpr std::int32_t k_difficulty_y_last = 4;
+constexpr std::uint8_t k_main_row_new_game = 0;
+constexpr std::uint8_t k_main_row_load_game = 1;
+constexpr std::uint8_t k_level_hard = 1;
+constexpr std::uint8_t k_level_nightmare = 2;
+constexpr std::int32_t k_title_map_frames = 3; // the scenery is dropped on the third drawn frame
+constexpr int k_title_row = 13;
+constexpr std::uint32_t k_title_key = 0x0E000000;
+constexpr float k_overlay_fade = 0.05f;
+constexpr float k_picture_u = 640.0f / 1024.0f;
+constexpr float k_picture_v = 480.0f / 512.0f;
+
 // The movie scenes: the file (relative to the program's folder) and its music.
 struct DemoMovie {
     const char* file;
@@ -71,8 +91,8 @@ constexpr std::uint32_t k_prefetch_bytes = 1u << 20;
 constexpr std::uint32_t k_skip_keys = 0x1001;
 constexpr int k_movie_row = 10;
 constexpr std::uint32_t k_movie_key = 0x05000000;
-constexpr D3DCOLOR k_movie_colour = 0xFFFFFFFF;
-constexpr MaterialFlags k_movie_material = 1u | MAT_ADDRESS_CLAMP; // textured, opaque
+constexpr D3DCOLOR k_full_screen_colour = 0xFFFFFFFF;
+constexpr MaterialFlags k_full_screen_material = 1u | MAT_ADDRESS_CLAMP; // textured, opaque
 
 // The marker is looked for beside the program, wherever the game was started from.
 bool extra_difficulties_offered()
@@ -157,6 +177,175 @@ bool movie_stopped(const Movie& movie)
     return !movie.stream || FAILED(movie.stream->GetState(&state)) || state == STREAMSTATE_STOP;
 }
 
+// A new choice of level and variant, and the game it starts.
+void choose_difficulty(std::uint8_t level, std::uint8_t easy, std::uint8_t very_easy, std::uint8_t inferno)
+{
+    g_title_game_difficulty = level;
+    g_title_easy = easy;
+    g_title_very_easy = very_easy;
+    g_title_inferno = inferno;
+    title_start_game();
+}
+
+void title_on_new_game(GoWndDialog&)
+{
+    g_title_cursor_index = k_main_row_new_game;
+    g_time_attack_mode = 0;
+    g_title_page = TITLE_PAGE_DIFFICULTY;
+    g_title_records_shown = 1;
+}
+
+bool menu_window_open()
+{
+    return g_pool_wndmain2.count > 0 || g_pool_wndshop2.count > 0;
+}
+
+// The camp menu's title screens open over the title; the menus wait until they close.
+void open_main_window(std::int32_t mode)
+{
+    if (menu_window_open()) return;
+    if (GoWndMain2* window = obj_create<GoWndMain2>(g_pool_wndmain2)) window->Open(mode);
+}
+
+void title_on_load_game(GoWndDialog&)
+{
+    g_title_cursor_index = k_main_row_load_game;
+    open_main_window(MAIN2_MODE_TITLE_LOAD);
+}
+
+void title_on_options(GoWndDialog&)
+{
+    g_title_cursor_index = title_options_row();
+    open_main_window(MAIN2_MODE_TITLE_OPTIONS);
+}
+
+void title_on_exit(GoWndDialog&)
+{
+    PostMessageA(g_window_origin.window, WM_CLOSE, 0, 0);
+}
+
+void title_on_very_easy(GoWndDialog&)
+{
+    choose_difficulty(0, 1, 1, 0);
+}
+
+void title_on_easy(GoWndDialog&)
+{
+    choose_difficulty(0, 1, 0, 0);
+}
+
+void title_on_normal(GoWndDialog&)
+{
+    choose_difficulty(0, 0, 0, 0);
+}
+
+void title_on_hard(GoWndDialog&)
+{
+    choose_difficulty(k_level_hard, 0, 0, 0);
+}
+
+void title_on_nightmare(GoWndDialog&)
+{
+    choose_difficulty(k_level_nightmare, 0, 0, 0);
+}
+
+void title_on_inferno(GoWndDialog&)
+{
+    choose_difficulty(k_level_nightmare, 0, 0, 1);
+}
+
+void title_on_cancel(GoWndDialog&)
+{
+    g_title_page = TITLE_PAGE_MAIN;
+    g_title_records_shown = g_title_leaderboard_shown = 0;
+}
+
+// A bare list under the blank title; null when the dialog pool is full.
+GoWndDialog* open_menu(float y)
+{
+    GoWndDialog* dialog = obj_create<GoWndDialog>(g_pool_wnddialog);
+    if (!dialog) return nullptr;
+    dialog->Setup(k_menu_title, D3DXVECTOR2(k_menu_x, y), false);
+    dialog->no_box = 1;
+    return dialog;
+}
+
+void show_menu(GoWndDialog& dialog, std::int32_t cursor)
+{
+    dialog.Layout();
+    dialog.Activate();
+    dialog.cursor = cursor;
+}
+
+// More clears raise the list to make room for its longer rows; any byte the ini held stays in the
+// table.
+float difficulty_menu_y(bool extra_difficulties)
+{
+    std::int32_t k = std::min<std::int32_t>(g_game_clear_flag, 2);
+    if (extra_difficulties) k += g_game_clear_flag_nightmare + 1;
+    return k_difficulty_y[std::clamp(k, 0, k_difficulty_y_last)];
+}
+
+void open_difficulty_menu(bool extra_difficulties)
+{
+    GoWndDialog* dialog = open_menu(difficulty_menu_y(extra_difficulties));
+    if (!dialog) return;
+    const bool nightmare = g_game_clear_flag >= 2;
+    if (extra_difficulties) dialog->AddItem("Very Easy", title_on_very_easy);
+    dialog->AddItem("Easy", title_on_easy);
+    dialog->AddItem("Normal", title_on_normal);
+    if (g_game_clear_flag >= 1) dialog->AddItem("Hard", title_on_hard);
+    if (nightmare) dialog->AddItem("Nightmare", title_on_nightmare);
+    if (extra_difficulties && nightmare && g_game_clear_flag_nightmare == 1)
+        dialog->AddItem("Inferno", title_on_inferno);
+    dialog->AddItem("Cancel", title_on_cancel);
+    dialog->cancel_item = dialog->count - 1;
+    show_menu(*dialog, g_title_game_difficulty + 1);
+}
+
+void open_main_menu()
+{
+    g_title_records_shown = g_title_leaderboard_shown = 0;
+    GoWndDialog* dialog = open_menu(title_main_menu_y());
+    if (!dialog) return;
+    dialog->AddItem("New Game", title_on_new_game);
+    dialog->AddItem("Load Game", title_on_load_game);
+    dialog->AddItem("Options", title_on_options);
+    dialog->AddItem("Exit", title_on_exit);
+    show_menu(*dialog, g_title_cursor_index + 1);
+}
+
+// The window's drawing as a callback item of the row.
+void queue_drawing(int row, std::uint32_t key, void (*draw)(RenderQueueItem*, void*), GoWndDemo& demo)
+{
+    auto* item = reinterpret_cast<RqCallbackItem*>(rq_alloc(row, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
+    if (!item) return;
+    item->header.key0 = key;
+    item->header.key1 = 0;
+    item->callback = draw;
+    item->user = &demo;
+}
+
+// The picture in the corner of its texture, up to u and v, over the whole back buffer.
+void draw_full_screen(IDirect3DTexture8* texture, float u, float v)
+{
+    const float right = static_cast<float>(g_screen_size.width) - 0.5f;
+    const float bottom = static_cast<float>(g_screen_size.height) - 0.5f;
+    const ScreenVertex quad[4] = {
+        {-0.5f, -0.5f, 0.0f, 1.0f, k_full_screen_colour, 0.0f, 0.0f},
+        {right, -0.5f, 0.0f, 1.0f, k_full_screen_colour, u, 0.0f},
+        {-0.5f, bottom, 0.0f, 1.0f, k_full_screen_colour, 0.0f, v},
+        {right, bottom, 0.0f, 1.0f, k_full_screen_colour, u, v},
+    };
+    hud_draw_screen_quad(quad, texture, k_full_screen_material);
+}
+
+float toward(float alpha, bool shown)
+{
+    const float step = k_overlay_fade * g_frame_step;
+    return shown ? std::min(alpha + step, 1.0f) : std::max(alpha - step, 0.0f);
+}
+
 } // namespace
 
 GoWndDemo::GoWndDemo() : GoBase(go_next_object_id(GO_CLASS_WNDDEMO), GO_CLASS_WNDDEMO)
@@ -238,15 +427,7 @@ void GoWndDemo::RunDemo()
         movie_update_frame(*player);
     }
     if (g_whole_tick) input_clear_record();
-    if (g_draw_frame) {
-        auto* item =
-            reinterpret_cast<RqCallbackItem*>(rq_alloc(k_movie_row, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));
-        if (!item) return;
-        item->header.key0 = k_movie_key;
-        item->header.key1 = 0;
-        item->callback = &GoWndDemo::DrawDemo;
-        item->user = this;
-    }
+    if (g_draw_frame) queue_drawing(k_movie_row, k_movie_key, &GoWndDemo::DrawDemo, *this);
 }
 
 void GoWndDemo::DrawDemo(RenderQueueItem*, void* user)
@@ -255,15 +436,7 @@ void GoWndDemo::DrawDemo(RenderQueueItem*, void* user)
     if (!demo.player || demo.texture_width <= 0 || demo.texture_height <= 0) return;
     const float u = static_cast<float>(demo.picture_width) / static_cast<float>(demo.texture_width);
     const float v = static_cast<float>(demo.picture_height) / static_cast<float>(demo.texture_height);
-    const float right = static_cast<float>(g_screen_size.width) - 0.5f;
-    const float bottom = static_cast<float>(g_screen_size.height) - 0.5f;
-    const ScreenVertex quad[4] = {
-        {-0.5f, -0.5f, 0.0f, 1.0f, k_movie_colour, 0.0f, 0.0f},
-        {right, -0.5f, 0.0f, 1.0f, k_movie_colour, u, 0.0f},
-        {-0.5f, bottom, 0.0f, 1.0f, k_movie_colour, 0.0f, v},
-        {right, bottom, 0.0f, 1.0f, k_movie_colour, u, v},
-    };
-    hud_draw_screen_quad(quad, demo.player->texture, k_movie_material);
+    draw_full_screen(demo.player->texture, u, v);
 }
 
 void GoWndDemo::LeaveTitle()
@@ -280,10 +453,40 @@ void GoWndDemo::SetNextScene(const char* path)
     if (const SceneEntry* scene = scn_data_find_scene(path)) next_scene = scene->number;
 }
 
-// In the title the window holds the title's state for its menus and steps nothing of its own.
 void GoWndDemo::Update()
 {
-    if (mode == WNDDEMO_MOVIE) RunDemo();
+    if (mode == WNDDEMO_MOVIE)
+        RunDemo();
+    else
+        RunTitle();
+}
+
+// The page's menu is built again whenever none is open, the screen is uncovered and the camp menu
+// is closed.
+void GoWndDemo::RunTitle()
+{
+    const bool quiet = g_pool_wnddialog.count == 0 && !menu_window_open();
+    if (!leaving && !g_paused && g_whole_tick && script_fade_done() && quiet) {
+        if (g_title_page == TITLE_PAGE_DIFFICULTY)
+            open_difficulty_menu(extra_difficulties != 0);
+        else if (g_title_page == TITLE_PAGE_MAIN)
+            open_main_menu();
+    }
+    if (!g_draw_frame) return;
+    if (++drawn_frames >= k_title_map_frames) {
+        if (GoMesh* mesh = title_map.get()) go_kill(*mesh);
+        title_map = {};
+    }
+    queue_drawing(k_title_row, k_title_key, &GoWndDemo::DrawTitle, *this);
+}
+
+// The picture, a 640 x 480 image in the corner of its texture, over the whole back buffer.
+void GoWndDemo::DrawTitle(RenderQueueItem*, void* user)
+{
+    const auto& demo = *static_cast<const GoWndDemo*>(user);
+    if (demo.title_picture) draw_full_screen(demo.title_picture, k_picture_u, k_picture_v);
+    g_title_leaderboard_alpha = toward(g_title_leaderboard_alpha, g_title_leaderboard_shown != 0);
+    g_title_records_alpha = toward(g_title_records_alpha, g_title_records_shown != 0);
 }
 
 bool title_overlay_enabled()

@@ -47,6 +47,11 @@ public:
     void RunDemo();
     // The movie over the whole back buffer; a render callback with the demo window as its user.
     static void DrawDemo(RenderQueueItem* item, void* user);
+    // The title's step: the page's menu when none is open, and the picture on drawn frames (the
+    // title's scenery is dropped on the third).
+    void RunTitle();
+    // The title picture over the whole back buffer and the overlays' fade; a render callback.
+    static void DrawTitle(RenderQueueItem* item, void* user);
     // Leaves the title for the next scene through the screen fade, once.
     void LeaveTitle();
     // The scene of the path becomes the next one; unchanged when the path is not in the list.

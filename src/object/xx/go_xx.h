@@ -686,6 +686,10 @@ void goxx_init_script_effect(GoXx& object, const ScriptEffectParams& params);
 void goxx_init_script_weather(GoXx& object, GoXxSubtype subtype, const D3DXVECTOR3& position,
                               std::int32_t duration);
 
+// ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
+// The trail that follows the hero's plunge under the strength power-up.
+void goxx_init_air_trail(GoXx& object, GoActor& hero);
+
 // ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
 // A piece of scripted game logic of one of 17 sub-kinds that runs in the world's tick.
 void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3& parameters);

@@ -473,3 +473,9 @@ static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
 // On whole ticks that are not paused the sub-kind runs; one that ends kills the task at once,
 // else its tick counter rises.
 void goxx_update_event_task(GoXx& object);
+
+// ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
+struct AirTrail {
+    ObjHandle<GoActor> hero; // whose plunge it follows
+};
+static_assert(sizeof(AirTrail) <= GOXX_AREA_SIZE);

@@ -245,7 +245,8 @@ TEST_F(ActorUpdateTest, TheCameraFocusDrivesTheRegions)
 
 // Every kind but the inert one advances its colour blends, drives the regions as the camera's
 // focus and anchors the pointer as the player; the people's road, which the enemy kinds take until
-// they think, also steps a dying actor's script on whole ticks. The inert kind does nothing at all.
+// they think, and the hero's death also step a dying actor's script on whole ticks. The inert kind
+// does nothing at all.
 TEST_F(ActorUpdateTest, EachKindRunsItsOwnRoad)
 {
     const struct {
@@ -253,7 +254,7 @@ TEST_F(ActorUpdateTest, EachKindRunsItsOwnRoad)
         bool runs;
         bool steps_dying_script;
     } cases[] = {
-        {ACTOR_KIND_PLAYER, true, false},
+        {ACTOR_KIND_PLAYER, true, true},
         {ACTOR_KIND_DEFAULT, true, true},
         {ACTOR_KIND_INERT, false, false},
         {ACTOR_KIND_ENEMY_FIRST, true, true},
@@ -327,10 +328,12 @@ TEST_F(ActorKindFallTest, EveryKindButTheInertOneFallsAndLands)
         g_whole_tick = g_draw_frame = 1;
         g_frame_step = 1.0f;
 
+        // The hero's update takes its own landing bit in the same step: it has landed once it stands.
         bool landed = false;
         for (int tick = 0; tick < 120; ++tick) {
             actor.Update();
-            landed = landed || (actor.event_bits & ACTOR_EVENT_LANDED) != 0;
+            landed = landed || (actor.event_bits & ACTOR_EVENT_LANDED) != 0 ||
+                     (c.kind == ACTOR_KIND_PLAYER && actor.on_ground != 0);
         }
 
         EXPECT_EQ(landed, c.runs);

@@ -6,12 +6,16 @@
 
 #include "actor_cases.h"
 #include "core/text.h"
+#include "game/g_gameover.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_pointer.h"
+#include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "game/g_tick.h"
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "lowlv/input/input_device.h"
 #include "lowlv/input/input_state.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
@@ -51,6 +55,15 @@ std::string hero_script()
     text += "action 3 2\ncall FUNCID_MOVE_SCALE 1.0\ncall FUNCID_SWITCH1 1\ncall FUNCID_SWITCH3 1\n"
             "call FUNCID_WAIT 4\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\n"
             "call FUNCID_WAIT 3\ncall FUNCID_GOTO_ACTION 2\n";
+    // A swing (of the jump's priority, so it cuts a jump short) takes a press as a request at once,
+    // lets the next swing start after 3 frames and ends after 6; its sphere of 0.9 stands 0.8 ahead
+    // for 6 ticks. Casts and the lunge only play.
+    for (int action = 256; action <= 265; ++action)
+        text += "action " + std::to_string(action) +
+                " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.5 0.5 6 20 0 0 0 0.0 1.0\n"
+                "call FUNCID_WAIT 3\ncall FUNCID_SWITCH2 1\ncall FUNCID_WAIT 3\ncall FUNCID_GOTO_ACTION 2\n";
+    for (int action = 267; action <= 274; ++action)
+        text += "action " + std::to_string(action) + " 2\ncall FUNCID_WAIT 30\ncall FUNCID_GOTO_ACTION 2\n";
     return text;
 }
 
@@ -150,6 +163,13 @@ protected:
     }
 
     static PlayerControl& control(GoActor& actor) { return player_control_state(actor); }
+    // Ailments that last the whole case: their timers run in the control's upkeep.
+    static void inflict(std::uint32_t bits)
+    {
+        g_play_state.ailment_bits = bits;
+        for (std::int32_t& ticks : g_play_state.ailment_ticks)
+            ticks = bits != 0 ? 9999 : 0;
+    }
     static float flat_speed(const GoActor& actor)
     {
         const D3DXVECTOR3 v = velocity(actor);
@@ -220,7 +240,7 @@ TEST_F(PlayerControlTest, TheRunThresholdWalkAndTheHeavyAilmentChooseWalkOrRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_actors();
-        g_play_state.ailment_bits = c.ailments;
+        inflict(c.ailments);
         GoActor& actor = hero();
         actor.cast_flags |= c.cast_flags;
         actor.facing = actor.attack_facing = k_pi / 2.0f; // no turn on the spot
@@ -406,7 +426,7 @@ TEST_F(PlayerControlTest, AGroundJumpWaitsItsTakeOffALateJumpAndAStrokeGoAtOnce)
          {std::pair{0u, k_jump_speed}, std::pair{0x08u, k_jump_speed * 0.6666666f}}) {
         SCOPED_TRACE(ailments);
         remove_actors();
-        g_play_state.ailment_bits = ailments;
+        inflict(ailments);
         GoActor& actor = hero();
         ASSERT_EQ(actor.script.EvalDuration(), k_take_off_frames);
         tick(actor, jump);
@@ -553,7 +573,7 @@ TEST_F(PlayerControlTest, TheAirBlendEasesTheVelocityAndConfusionTurnsTheStick)
     EXPECT_EQ(actor.move_speed_x, 0.0f) << "below 0.005 it stops";
 
     remove_actors();
-    g_play_state.ailment_bits = 0x10;
+    inflict(0x10);
     GoActor& confused = hero();
     tick(confused, stick(0.0f, 0.5f));
     EXPECT_NEAR(confused.move_speed_x, -k_walk_speed * 0.5f, 1e-6f);
@@ -773,3 +793,397 @@ TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
 }
 
 } // namespace
+
+// ---- Attacks and magic -------------------------------------------------------------------------------
+
+// Each press while the swing asks for one goes on with the weapon level's combo, every swing with a
+// new attack id; after the last swing the combo starts over.
+TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttackId)
+{
+    struct Case {
+        std::int32_t level;
+        std::vector<std::int32_t> swings;
+    };
+    const Case cases[] = {
+        {0, {256, 259, 260, 256}},
+        {1, {256, 259, 260, 257, 256}},
+        {3, {256, 259, 260, 257, 258, 261, 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        remove_actors();
+        g_play_state.game_flags[GF_WEAPON_LEVEL] = c.level;
+        GoActor& actor = hero();
+        std::vector<std::int32_t> seen;
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i = 0; i < c.swings.size(); ++i) {
+            const std::int32_t before = actor.script.current_action;
+            tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+            for (int t = 0; t < 10 && actor.script.current_action == before; ++t)
+                tick(actor);
+            seen.push_back(actor.script.current_action);
+            ids.push_back(actor.attack_id);
+        }
+        EXPECT_EQ(seen, c.swings);
+        for (std::size_t i = 1; i < ids.size(); ++i)
+            EXPECT_NE(ids[i], ids[i - 1]);
+    }
+    g_play_state.game_flags[GF_WEAPON_LEVEL] = 0;
+}
+
+// In the air a rising hero swings the air swing, or the air combo with the stick; a falling one
+// plunges and marks the swing as a finisher; an open step lunges on the ground.
+TEST_F(PlayerControlTest, AirSwingsPlungesAndTheLungeByWhereTheHeroIs)
+{
+    struct Case {
+        const char* name;
+        bool airborne;
+        std::int32_t phase;
+        bool stick_held;
+        bool step_open;
+        std::int32_t action;
+        std::uint8_t finisher;
+    };
+    const Case cases[] = {
+        {"rising without the stick", true, 1, false, false, 265, 0},
+        {"rising with the stick", true, 1, true, false, 262, 0},
+        {"falling in the jump", true, 2, false, false, 267, 1},
+        {"a step open on the ground", false, 0, false, true, 274, 0},
+        {"on the ground", false, 0, false, false, 256, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        PlayerControl& state = control(actor);
+        if (c.airborne) {
+            actor.on_ground = 0;
+            actor.jump_phase = c.phase;
+            actor.script.RequestAction(3, false);
+        }
+        state.step_flag = c.step_open ? 1 : 0;
+        actor.control_input.move_flag = c.stick_held ? 1 : 0;
+        state.attack_request = 1;
+        player_start_attack(0);
+        EXPECT_EQ(actor.script.current_action, c.action);
+        EXPECT_EQ(state.finisher, c.finisher);
+        if (c.action == PLAYER_ACTION_LUNGE) {
+            EXPECT_EQ(state.run_time, 60.0f);
+            EXPECT_EQ(state.lunge_ticks, 13);
+            EXPECT_NEAR(D3DXVec3Length(&actor.push_velocity), 0.1f, 1e-5f);
+        }
+    }
+}
+
+// The second and third air swings without the stick are the weapon level's finisher: levels 0
+// and 1 plunge, levels 2 and 3 take the air swing.
+TEST_F(PlayerControlTest, TheAirFinisherOfEachWeaponLevel)
+{
+    const std::int32_t finishers[] = {267, 267, 265, 265};
+    for (std::int32_t level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        remove_actors();
+        g_play_state.game_flags[GF_WEAPON_LEVEL] = level;
+        GoActor& actor = hero();
+        actor.on_ground = 0;
+        PlayerControl& state = control(actor);
+        state.air_combo = 1;
+        state.combo_step = 1;
+        player_start_attack(0);
+        EXPECT_EQ(actor.script.current_action, finishers[level]);
+        EXPECT_EQ(state.finisher, 1);
+    }
+    g_play_state.game_flags[GF_WEAPON_LEVEL] = 0;
+}
+
+// The hero's own update applies its swing: an enemy in front loses HP, one behind keeps it.
+TEST_F(PlayerControlTest, TheHerosSwingDamagesTheEnemyBeforeItThroughItsUpdate)
+{
+    GoActor& actor = hero();
+    actor.status.atk = 100.0f;
+    GoActor& before =
+        add_actor({.key = 401, .cast = 20, .position = {1.0f, 0.0f, 0.0f}, .spawn_type = ACTOR_SPAWN_ENEMY});
+    GoActor& behind =
+        add_actor({.key = 402, .cast = 20, .position = {-1.5f, 0.0f, 0.0f}, .spawn_type = ACTOR_SPAWN_ENEMY});
+    for (GoActor* enemy : {&before, &behind}) {
+        enemy->status.hp = enemy->status.max_hp = 1000.0f;
+        enemy->status.def = 0.0f;
+        enemy->flags = 0;
+    }
+    tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+    ticks(actor, 3);
+    EXPECT_LT(before.status.hp, 1000.0f);
+    EXPECT_EQ(behind.status.hp, 1000.0f);
+}
+
+// Holding SHOT with the type-0 bracelet charges on the quick table; letting go casts the charge
+// level's cast for its MP with the force effect; too little MP neither charges nor casts.
+TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
+{
+    struct Case {
+        const char* name;
+        float mp;
+        int held_ticks;
+        std::int32_t level;
+        std::int32_t cast;
+    };
+    const Case cases[] = {
+        {"one tick: level 1", 1000.0f, 1, 1, 270},
+        {"120 ticks: still level 1", 1000.0f, 120, 1, 270},
+        {"121 ticks: level 2", 1000.0f, 121, 2, 273},
+        {"too little MP", 299.0f, 121, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        g_play_state.game_flags[GF_ITEM_COUNT + 72] = 1;
+        g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1;
+        g_play_state.selected_magic = 72;
+        g_play_state.magic_charge = 0.0f;
+        g_play_state.charge_level = 0;
+        GoActor& actor = hero();
+        g_play_state.equip_bonus.charge_rate = 1.0f;
+        g_play_state.status.mp = g_play_state.mp_trail = g_play_state.status.max_mp = c.mp; // no regeneration
+        g_input_last_force = -1;
+        for (int t = 0; t < c.held_ticks; ++t)
+            control_step(actor, buttons(INPUT_SHOT, t == 0 ? INPUT_SHOT : 0));
+        EXPECT_EQ(g_play_state.charge_level, c.level);
+        const float mp = g_play_state.status.mp;
+        control_step(actor, InputRecord{});
+        EXPECT_EQ(actor.script.current_action, c.cast);
+        EXPECT_EQ(g_play_state.charge_level, 0);
+        EXPECT_EQ(g_play_state.status.mp, c.level > 0 ? mp - 300.0f : mp);
+        EXPECT_EQ(g_input_last_force, c.level > 0 ? 1 : -1);
+    }
+    g_play_state.selected_magic = PLAY_NO_MAGIC;
+    g_play_state.game_flags[GF_ITEM_COUNT + 72] = g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 0;
+}
+
+// The wheel and the sword keys step over the owned bracelets; the choice is applied with the chime
+// only when the script lets the hero act, and a wheel step leaves the wheel deaf for 15 ticks.
+TEST_F(PlayerControlTest, MagicIsChosenByTheWheelAndTheSwordKeysSkippingWhatIsNotOwned)
+{
+    GoActor& actor = hero();
+    std::int32_t* flags = g_play_state.game_flags;
+    flags[GF_ITEM_COUNT + 72] = flags[GF_ITEM_COUNT + 74] = 1;
+    flags[GF_ITEM_COUNT + 73] = 0;
+    g_play_state.selected_magic = 72;
+    InputRecord wheel{};
+    wheel.wheel = 120;
+    // The choice is a request, applied on the next step while the stand allows attacks.
+    const auto select = [&](const InputRecord& record) {
+        tick(actor, record);
+        const std::int32_t requested = control(actor).requested_magic;
+        tick(actor);
+        return requested;
+    };
+    EXPECT_EQ(select(wheel), 74) << "73 is not owned";
+    EXPECT_EQ(g_play_state.selected_magic, 74);
+    EXPECT_EQ(control(actor).requested_magic, PLAYER_NO_MAGIC_REQUEST);
+    for (int t = 0; t < 14; ++t)
+        tick(actor, wheel);
+    EXPECT_EQ(g_play_state.selected_magic, 74) << "deaf for 15 ticks";
+    EXPECT_EQ(select(wheel), 72) << "the wheel wraps round";
+    EXPECT_EQ(select(buttons(INPUT_SWORD_REVU, INPUT_SWORD_REVU)), 74);
+    tick(actor, buttons(INPUT_SWORD1, INPUT_SWORD1));
+    EXPECT_EQ(control(actor).requested_magic, PLAYER_NO_MAGIC_REQUEST) << "SWORD1 picks 73, not owned";
+    EXPECT_EQ(select(buttons(INPUT_SWORD0, INPUT_SWORD0)), 72);
+    EXPECT_EQ(g_play_state.selected_magic, 72);
+    // During a swing (switch 0 off) the request waits for the stand.
+    tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+    ASSERT_EQ(actor.script.current_action, 256);
+    tick(actor, buttons(INPUT_SWORD2, INPUT_SWORD2));
+    tick(actor);
+    EXPECT_EQ(g_play_state.selected_magic, 72);
+    EXPECT_EQ(control(actor).requested_magic, 74);
+    ticks(actor, 8);
+    EXPECT_EQ(g_play_state.selected_magic, 74);
+    EXPECT_EQ(control(actor).requested_magic, PLAYER_NO_MAGIC_REQUEST);
+    flags[GF_ITEM_COUNT + 72] = flags[GF_ITEM_COUNT + 74] = 0;
+    g_play_state.selected_magic = PLAY_NO_MAGIC;
+}
+
+// USE releases the boost only with the gauge full (the step's income comes before the release).
+TEST_F(PlayerControlTest, TheBoostIsReleasedOnlyWithAFullGauge)
+{
+    for (const float gauge : {20000.0f, 30000.0f}) {
+        SCOPED_TRACE(gauge);
+        remove_actors();
+        g_play_state.game_flags[GF_BOOST_RUNNING] = 0;
+        g_play_state.powerup_bits = 0;
+        GoActor& actor = hero();
+        g_play_state.boost_gauge = gauge;
+        control_step(actor, buttons(INPUT_USE, INPUT_USE));
+        EXPECT_EQ(g_play_state.game_flags[GF_BOOST_RUNNING] != 0, gauge == 30000.0f);
+    }
+    player_powerups_clear();
+    g_play_state.game_flags[GF_BOOST_RUNNING] = 0;
+    g_play_state.powerup_bits = 0;
+}
+
+// ---- The hero's update -------------------------------------------------------------------------------
+
+// The fallen hero opens the game over on exactly its 100th whole tick, once; in the no-death mode
+// it stands up at 1 HP on the next tick with the battle over.
+TEST_F(PlayerControlTest, TheFallenHerosGameOverComesOnTheHundredthTickUnlessItCannotDie)
+{
+    GoActor& actor = hero();
+    fill_dialog_pool();
+    const LevelCurve saved_curve = g_gameinfo.player_hp;
+    g_gameinfo.player_hp = {100.0f, 100.0f}; // the recomputed maximum stays what it was
+    g_play_state.base_max_hp = g_play_state.status.max_hp = 100.0f;
+    const std::int32_t saved_level = g_play_state.status.level;
+    g_play_state.status.level = PLAY_LEVEL_MAX; // no level-up heals the hero on the recompute
+    g_play_state.game_flags[GF_NO_DEATH] = 1;
+    g_play_state.game_flags[GF_BATTLE] = 1;
+    actor.status.hp = g_play_state.status.hp = 0.0f;
+    tick(actor);
+    EXPECT_EQ(actor.status.hp, 1.0f);
+    EXPECT_EQ(g_play_state.status.hp, 1.0f);
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(actor.defeat_counter, 0);
+
+    g_play_state.game_flags[GF_NO_DEATH] = 0;
+    actor.status.hp = g_play_state.status.hp = 0.0f;
+    g_game_over = 0;
+    int opened_at = 0;
+    for (int t = 1; t <= 120; ++t) {
+        tick(actor);
+        if (g_game_over && !opened_at) opened_at = t;
+    }
+    EXPECT_EQ(opened_at, 100);
+    EXPECT_EQ(actor.defeat_counter, 100);
+    EXPECT_EQ(actor.hit_shape.class_bits & HIT_ACTIVE, 0u);
+    g_game_over = 0;
+    g_gameinfo.player_hp = saved_curve;
+    g_play_state.status.level = saved_level;
+}
+
+// A plunge lands with its wave 0.6 ahead at the ground + 0.2 (effect 9 after a double jump, 12
+// otherwise); a plain landing makes none and toggles the landing-dust bit; either way the double
+// jump starts over with its delay.
+TEST_F(PlayerControlTest, APlungeLandsWithItsWaveAndAPlainLandingWithDust)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t finisher;
+        std::int32_t action;
+        std::int32_t double_jump;
+        std::int32_t wave;
+    };
+    const Case cases[] = {
+        {"a plunge", 1, 267, 0, 12},
+        {"a plunge after a double jump", 1, 267, 1, 9},
+        {"a plain landing", 0, 2, 1, -1},
+        {"a finisher that is no plunge", 1, 265, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        PlayerControl& state = control(actor);
+        actor.script.RequestAction(c.action, false);
+        state.finisher = c.finisher;
+        state.double_jump = c.double_jump;
+        actor.attack_facing = 0.0f;
+        const std::uint32_t dust = actor.walk_flags & ACTOR_WALK_STEPPED;
+        actor.event_bits |= ACTOR_EVENT_LANDED;
+        g_whole_tick = 0; // the physics alone, then the landing
+        g_draw_frame = 0;
+        actor.Update();
+        const GoEffect* wave = nullptr;
+        for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+            const auto* effect = static_cast<const GoEffect*>(g_pool_effect.active[i]);
+            if (effect->effect_id == 12 || effect->effect_id == 9) wave = effect;
+        }
+        if (c.wave < 0) {
+            EXPECT_EQ(wave, nullptr);
+            EXPECT_NE(actor.walk_flags & ACTOR_WALK_STEPPED, dust);
+        } else {
+            ASSERT_NE(wave, nullptr);
+            EXPECT_EQ(wave->effect_id, c.wave);
+        }
+        EXPECT_EQ(state.double_jump, 0);
+        EXPECT_EQ(state.double_jump_delay, 6);
+        EXPECT_EQ(state.finisher, 0);
+        EXPECT_EQ(actor.event_bits, 0u);
+    }
+}
+
+// With the scene's bounds on a push toward the edge leaves the hero on it; bounds read the wrong
+// way round still give one place.
+TEST_F(PlayerControlTest, TheScenesBoundsHoldTheHero)
+{
+    struct Case {
+        const char* name;
+        float min_x, max_x;
+        float x;
+    };
+    const Case cases[] = {
+        {"the edge holds", -5.0f, 0.5f, 0.5f},
+        {"reversed bounds: the smaller wins", 0.5f, -5.0f, -5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove_actors();
+        GoActor& actor = hero();
+        g_play_state.game_flags[GF_SCENE_BOUNDS] = 1;
+        g_play_state.area_min_x = c.min_x;
+        g_play_state.area_max_x = c.max_x;
+        g_play_state.area_min_z = -5.0f;
+        g_play_state.area_max_z = 5.0f;
+        actor.push_velocity = D3DXVECTOR3(0.3f, 0.0f, 0.0f);
+        ticks(actor, 10);
+        EXPECT_NEAR(actor_position(actor).x, c.x, 1e-5f);
+        EXPECT_NEAR(actor.hit_shape.centre.x, c.x, 1e-5f);
+    }
+    g_play_state.game_flags[GF_SCENE_BOUNDS] = 0;
+}
+
+// ---- Gauges ---------------------------------------------------------------------------------------------
+
+// The boost gauge grows by 1 a step at full HP and by about 50.5 at 1 HP of 100, never in events;
+// MP waits for its trail after a cast, then comes back by R + 5 a step, never past its maximum.
+TEST_F(PlayerControlTest, TheBoostIncomeAndMpRegenerationFollowTheHero)
+{
+    GoActor& actor = hero();
+    StatusBlock& status = g_play_state.status;
+    const auto step = [&] { player_gauges_step(actor); };
+    struct Case {
+        float hp;
+        float income;
+    };
+    for (const Case& c : {Case{100.0f, 1.0f}, Case{1.0f, 50.5f}}) {
+        status.max_hp = 100.0f;
+        status.hp = c.hp;
+        g_play_state.boost_gauge = 0.0f;
+        step();
+        EXPECT_NEAR(g_play_state.boost_gauge, c.income, 1e-4f);
+    }
+    g_event_lock_count[EVENT_LOCK_EVENT] = 1;
+    g_play_state.boost_gauge = 0.0f;
+    step();
+    EXPECT_EQ(g_play_state.boost_gauge, 0.0f);
+    g_event_lock_count[EVENT_LOCK_EVENT] = 0;
+
+    g_play_state.selected_magic = 72;
+    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1; // R = 4
+    status.max_mp = 1000.0f;
+    status.mp = 700.0f;
+    g_play_state.mp_trail = 1000.0f; // a cast of 300 just now
+    int still = 0;
+    while (g_play_state.mp_trail > status.mp && still < 100) {
+        step();
+        EXPECT_EQ(status.mp, 700.0f);
+        ++still;
+    }
+    EXPECT_EQ(still, 25) << "the trail falls by R + 8";
+    step();
+    EXPECT_EQ(status.mp, 709.0f);
+    status.mp = g_play_state.mp_trail = 995.0f;
+    step();
+    EXPECT_EQ(status.mp, 1000.0f);
+    g_play_state.selected_magic = PLAY_NO_MAGIC;
+    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 0;
+    g_play_state.boost_gauge = 0.0f;
+}

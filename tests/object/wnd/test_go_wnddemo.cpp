@@ -18,8 +18,10 @@
 #include "lib/table_writer.h"
 #include "lib/wav_writer.h"
 #include "object/go_script_cmd_picture.h"
+#include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
+#include "object/wnd/go_wndmain2.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/impl/test_seams.h"
 #include "platform/steam_api.h"
@@ -477,4 +479,179 @@ TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
     SteamAPI_Shutdown();
     seam_set_store_folder("");
     EXPECT_FALSE(title_overlay_enabled());
+}
+
+// ---- The story road ---------------------------------------------------------------------------------
+
+namespace {
+
+// One whole tick of the title with the screen uncovered; the menu it opened, if any.
+GoWndDialog* title_tick(GoWndDemo& title)
+{
+    g_whole_tick = 1;
+    g_draw_frame = 0;
+    title.Update();
+    return g_pool_wnddialog.count > 0 ? static_cast<GoWndDialog*>(g_pool_wnddialog.active[0]) : nullptr;
+}
+
+std::vector<std::string> rows(const GoWndDialog& dialog)
+{
+    std::vector<std::string> labels;
+    for (std::int32_t i = 1; i < dialog.count; ++i)
+        labels.emplace_back(dialog.items[i].label);
+    return labels;
+}
+
+void close_menus()
+{
+    for (std::int32_t i = 0; i < g_pool_wnddialog.count; ++i)
+        go_kill(*static_cast<GoBase*>(g_pool_wnddialog.active[i]));
+    obj_sweep_dead();
+}
+
+} // namespace
+
+// The main menu and the difficulty list are bare lists whose rows, place and cursor follow the
+// clears, the marker beside the program and the remembered choices.
+TEST_F(TitleTest, TheMenusOfferTheirRowsByTheClearsAndTheMarker)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t page;
+        std::uint8_t clears, nightmare_clear, extra;
+        std::uint8_t cursor_memory; // the main row or the level
+        std::vector<std::string> rows;
+        float y;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"main menu", TITLE_PAGE_MAIN, 0, 0, 0, 1, {"New Game", "Load Game", "Options", "Exit"}, 340.0f, 2},
+        {"first difficulties", TITLE_PAGE_DIFFICULTY, 0, 0, 0, 0, {"Easy", "Normal", "Cancel"}, 340.0f, 1},
+        {"after a Normal clear",
+         TITLE_PAGE_DIFFICULTY,
+         1,
+         0,
+         0,
+         1,
+         {"Easy", "Normal", "Hard", "Cancel"},
+         340.0f,
+         2},
+        {"with the marker",
+         TITLE_PAGE_DIFFICULTY,
+         0,
+         0,
+         1,
+         0,
+         {"Very Easy", "Easy", "Normal", "Cancel"},
+         340.0f,
+         1},
+        {"every difficulty",
+         TITLE_PAGE_DIFFICULTY,
+         3,
+         1,
+         1,
+         2,
+         {"Very Easy", "Easy", "Normal", "Hard", "Nightmare", "Inferno", "Cancel"},
+         300.0f,
+         3},
+        {"a nightmare byte past its range",
+         TITLE_PAGE_DIFFICULTY,
+         3,
+         9,
+         1,
+         0,
+         {"Very Easy", "Easy", "Normal", "Hard", "Nightmare", "Cancel"},
+         300.0f,
+         1},
+    };
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    const std::uint8_t saved_nightmare = g_game_clear_flag_nightmare;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoWndDemo& title = make_title();
+        title.extra_difficulties = c.extra;
+        g_game_clear_flag = c.clears;
+        g_game_clear_flag_nightmare = c.nightmare_clear;
+        g_title_page = c.page;
+        g_title_cursor_index = g_title_game_difficulty = c.cursor_memory;
+        GoWndDialog* menu = title_tick(title);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(rows(*menu), c.rows);
+        EXPECT_EQ(menu->no_box, 1);
+        EXPECT_EQ(menu->typewriter_sound, 0);
+        EXPECT_EQ(menu->position.x, 320.0f);
+        EXPECT_EQ(menu->position.y, c.y);
+        EXPECT_EQ(menu->cursor, c.cursor);
+        EXPECT_EQ(menu->cancel_item, c.page == TITLE_PAGE_MAIN ? -1 : menu->count - 1);
+        EXPECT_EQ(title_tick(title), menu) << "one menu at a time";
+        close_menus();
+        obj_destroy_all();
+    }
+    g_game_clear_flag = saved_clears;
+    g_game_clear_flag_nightmare = saved_nightmare;
+}
+
+// No menu is built while the screen fades, the world is paused or the camp menu is open.
+TEST_F(TitleTest, NoMenuWhileTheFadeRunsThePauseHoldsOrTheCampMenuIsOpen)
+{
+    GoWndDemo& title = make_title();
+    g_fade.value = 0.5f;
+    g_fade.target = 1.0f;
+    EXPECT_EQ(title_tick(title), nullptr) << "fading";
+    g_fade.value = g_fade.target;
+    g_paused = 1;
+    EXPECT_EQ(title_tick(title), nullptr) << "paused";
+    g_paused = 0;
+    GoWndMain2* camp = obj_create<GoWndMain2>(g_pool_wndmain2);
+    ASSERT_NE(camp, nullptr);
+    EXPECT_EQ(title_tick(title), nullptr) << "camp menu open";
+    go_kill(*camp);
+    obj_sweep_dead();
+    EXPECT_NE(title_tick(title), nullptr);
+}
+
+// "New Game" leads to the difficulty list and "Cancel" back; "Normal" starts the game and leaves
+// the title once.
+TEST_F(TitleTest, NewGameNormalStartsTheGameAndCancelGoesBack)
+{
+    const auto choose = [](GoWndDialog& menu, const char* label) {
+        for (std::int32_t i = 1; i < menu.count; ++i)
+            if (std::strcmp(menu.items[i].label, label) == 0) menu.RunItem(i);
+        go_kill(menu);
+        obj_sweep_dead();
+    };
+    GoWndDemo& title = make_title();
+    g_title_cursor_index = 3;
+    choose(*title_tick(title), "New Game");
+    EXPECT_EQ(g_title_page, TITLE_PAGE_DIFFICULTY);
+    EXPECT_EQ(g_title_cursor_index, 0);
+    EXPECT_EQ(g_title_records_shown, 1);
+    choose(*title_tick(title), "Cancel");
+    EXPECT_EQ(g_title_page, TITLE_PAGE_MAIN);
+    EXPECT_EQ(g_title_records_shown, 0);
+    choose(*title_tick(title), "New Game");
+    g_title_easy = 1;
+    choose(*title_tick(title), "Normal");
+    EXPECT_EQ(title.leaving, 1);
+    EXPECT_EQ(g_fade.pending_scene, k_first_map);
+    EXPECT_EQ(g_title_game_difficulty, 0);
+    EXPECT_EQ(g_title_easy, 0) << "Normal has no variant";
+    EXPECT_EQ(title_tick(title), nullptr) << "leaving: no more menus";
+}
+
+// The title's scenery is dropped on the third drawn frame; every drawn frame queues the picture.
+TEST_F(TitleTest, TheTitleMapIsDroppedOnTheThirdDrawnFrame)
+{
+    GoWndDemo& title = make_title();
+    ASSERT_NE(title.title_map.get(), nullptr);
+    GoMesh* map = title.title_map.get();
+    g_whole_tick = 0;
+    g_draw_frame = 1;
+    title.Update();
+    title.Update();
+    EXPECT_EQ(title.title_map.get(), map);
+    title.Update();
+    EXPECT_EQ(title.title_map.get(), nullptr);
+    EXPECT_EQ(title.drawn_frames, 3);
+    g_draw_frame = 0;
 }
