@@ -103,7 +103,7 @@ void enemy_update(GoActor& actor)
 
 void enemy_defeat_step(GoActor& actor)
 {
-    actor_death_fade(actor);
+    actor_defeat_update(actor);
     actor.script.Step(&actor);
 }
 
