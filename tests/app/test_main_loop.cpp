@@ -74,8 +74,8 @@ TEST_F(MainLoop, PollsTheScriptedKeyboardIntoTheInputRecord)
     dinput_seam_reset();
 }
 
-// The started game's frames go through the OpenGL backend: the presented frame reads back black
-// from the window (nothing is queued yet to draw over it).
+// The started game's frames go through the OpenGL backend to the window: after the title's own
+// frames, a frame cleared to a known colour reads back from the window in that colour.
 TEST_F(MainLoop, PresentedFramesReachTheWindowThroughOpenGl)
 {
     StartedGame game;
@@ -86,9 +86,12 @@ TEST_F(MainLoop, PresentedFramesReachTheWindowThroughOpenGl)
     for (int frame = 0; frame < 5; ++frame)
         ASSERT_EQ(app_run_frame(), S_OK);
     EXPECT_GE(d3d8_call_counts(*g_d3d_device).presents, 5u);
+    const D3DCOLOR known = 0xFF123456;
+    ASSERT_EQ(g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET, known, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(g_d3d_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     std::optional<DWORD> shown = d3d8_gl_seam_window_pixel(*g_d3d_device, 320, 240);
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(*shown & 0xFFFFFF, 0u);
+    EXPECT_EQ(*shown & 0xFFFFFF, known & 0xFFFFFF);
 }
 
 // An end-to-end run's input script: keys, the mouse and a virtual SDL joystick, as the player's
