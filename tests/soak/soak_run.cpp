@@ -279,10 +279,21 @@ SoakFigures Soak::run(int frames, std::uint32_t seed)
     return figures;
 }
 
-// A new state of the keyboard, the mouse and the pad, each read until the next one.
+// A new state of the keyboard, the mouse and the pad, each read until the next one. At the title
+// everything is let go: its menu's "Exit" would end the game, and the run leaves the title by
+// its own choice of entry.
 void Soak::change_input()
 {
     m_input_frames_left = pick(2, 8);
+    if (g_play_state.scene_id == DEMO_TITLE_SCENE) {
+        dinput_seam_queue_keys({});
+        dinput_seam_queue_mouse(DIMOUSESTATE{});
+        DIJOYSTATE pad{};
+        for (DWORD& pov : pad.rgdwPOV)
+            pov = 0xFFFFFFFF;
+        dinput_seam_queue_pad(m_pad, pad);
+        return;
+    }
     std::vector<BYTE> keys;
     for (int n = pick(0, 3); n > 0; --n)
         keys.push_back(k_keys[pick(0, static_cast<int>(std::size(k_keys)) - 1)]);
