@@ -1,5 +1,5 @@
 # Runs one fuzz target under ctest: cmake -DTARGET=<program> -DMODE=replay|fuzz -DSCRATCH=<folder>
-# [-DSECONDS=<n>] [-DDICT=<file>] -DINPUTS=<folder;folder...> -P run_target.cmake
+# [-DSECONDS=<n>] [-DDICT=<file>] [-DSHARD=<i> -DSHARDS=<n>] -DINPUTS=<folder;folder...> -P run_target.cmake
 # replay: every input of the folders once. fuzz: a fixed-time run from a fixed seed that starts
 # from the folders and writes what it finds into the scratch folder, never into the sources.
 # A finding fails the test and prints the command that replays it.
@@ -9,6 +9,27 @@ foreach(folder ${INPUTS})
     list(APPEND inputs "${folder}")
   endif()
 endforeach()
+# A shard of a replay: every SHARDS-th file of the folders from the SHARD-th, in name order.
+if(MODE STREQUAL "replay" AND SHARDS GREATER 1)
+  set(files "")
+  foreach(folder ${inputs})
+    file(GLOB found LIST_DIRECTORIES false "${folder}/*")
+    list(APPEND files ${found})
+  endforeach()
+  list(SORT files)
+  set(inputs "")
+  set(index 0)
+  foreach(input ${files})
+    math(EXPR slot "${index} % ${SHARDS}")
+    if(slot EQUAL SHARD)
+      list(APPEND inputs "${input}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  if(NOT inputs)
+    return()
+  endif()
+endif()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}/new")
