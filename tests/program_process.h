@@ -36,9 +36,10 @@ public:
         }
         return true;
     }
-    // Waits until a top-level window of the class exists; null when it did not come within the time.
+    // Waits until a top-level window of the class exists; null when it did not come within the time,
+    // which allows for a sanitised program starting on a loaded machine.
     static HWND wait_for_window(const char* window_class,
-                                std::chrono::seconds patience = std::chrono::seconds(5))
+                                std::chrono::seconds patience = std::chrono::seconds(30))
     {
         HWND window = nullptr;
         wait_until([&] { return (window = FindWindowA(window_class, nullptr)) != nullptr; }, patience);
