@@ -61,18 +61,22 @@ inline std::vector<ArchiveSource> fuzz_world_sky_faces()
 }
 
 class FuzzWorld : public ScriptHarnessTest {
+    static constexpr int k_prepare_ticks = 3;
+
 public:
     void TestBody() override {}
 
     // What every room shares, made once before the first input: the archive of the demo shaders,
-    // the demo's effects, and one empty room built and torn down, so that what the libraries
-    // load on first use (the sound driver, the fonts) is loaded outside any input.
+    // the demo's effects, and one room built, drawn for a few ticks and torn down, so that what
+    // the libraries load or compile on first use (the sound driver, the fonts, the draw programs)
+    // is done outside any input.
     static void Prepare()
     {
         SetUpTestSuite();
         demo_effects();
         FuzzWorld first;
         first.Open({});
+        first.Ticks(k_prepare_ticks);
         first.Close();
     }
 

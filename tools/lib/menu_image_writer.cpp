@@ -147,7 +147,9 @@ DdsPixels menu_confirmation_image(std::uint32_t tint)
     });
 }
 
-std::vector<ArchiveSource> menu_camp_image_files()
+namespace {
+
+std::vector<ArchiveSource> encode_camp_images()
 {
     struct Image {
         const char* name;
@@ -234,6 +236,16 @@ std::vector<ArchiveSource> menu_camp_image_files()
     for (int i = 0; i < 48; ++i)
         files.push_back({std::string("data\\menu\\") + k_images[i].name + ".dds",
                          dds_build(k_images[i].format, std::span(&pixels[i], 1))});
+    return files;
+}
+
+} // namespace
+
+std::vector<ArchiveSource> menu_camp_image_files()
+{
+    // Every test room and fuzz input that opens the camp menu asks for the same images, and
+    // encoding them all is the larger part of such a room's set-up under the sanitizers.
+    static const std::vector<ArchiveSource> files = encode_camp_images();
     return files;
 }
 
