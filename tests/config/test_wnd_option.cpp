@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -78,25 +79,36 @@ TEST_F(SettingsDialog, TabControlGrowsWithTheDisplaysDpi)
     }
 }
 
-TEST_F(SettingsDialog, ShowsOnlyTheSavedCurrentPage)
+struct SavedPageCase {
+    std::int32_t current_page;
+    int shown;
+};
+
+// Each case opens the whole program, so each is a test of its own.
+class SettingsDialogSavedPage : public SettingsDialog, public testing::WithParamInterface<SavedPageCase> {};
+
+TEST_P(SettingsDialogSavedPage, ShowsOnlyTheSavedCurrentPage)
 {
-    struct Case {
-        std::int32_t current_page;
-        int shown;
-    } cases[] = {{0, CFG_PAGE_GRAPHICS}, {1, CFG_PAGE_KEYS},     {2, CFG_PAGE_INPUT},
-                 {3, CFG_PAGE_SOUND},    {7, CFG_PAGE_GRAPHICS}, {-2, CFG_PAGE_GRAPHICS}};
-    for (const Case& c : cases) {
-        WriteUserIni("config.ini", IniWriter().Int("CurrentPage", c.current_page));
-        OpenSettings();
-        for (int page : CFG_PAGES)
-            ASSERT_NE(Page(page), nullptr) << page;
-        for (int page : CFG_PAGES)
-            EXPECT_EQ(IsWindowVisible(Page(page)) != 0, page == c.shown) << c.current_page << " " << page;
-        EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETCURSEL, 0, 0), c.shown);
-        EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETITEMCOUNT, 0, 0), 4);
-        cfg_save_and_release();
-    }
+    const SavedPageCase& c = GetParam();
+    WriteUserIni("config.ini", IniWriter().Int("CurrentPage", c.current_page));
+    OpenSettings();
+    for (int page : CFG_PAGES)
+        ASSERT_NE(Page(page), nullptr) << page;
+    for (int page : CFG_PAGES)
+        EXPECT_EQ(IsWindowVisible(Page(page)) != 0, page == c.shown) << c.current_page << " " << page;
+    EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETCURSEL, 0, 0), c.shown);
+    EXPECT_EQ(SendMessageA(Option()->tabs->hwnd, TCM_GETITEMCOUNT, 0, 0), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsDialogSavedPage,
+                         testing::Values(SavedPageCase{0, CFG_PAGE_GRAPHICS}, SavedPageCase{1, CFG_PAGE_KEYS},
+                                         SavedPageCase{2, CFG_PAGE_INPUT}, SavedPageCase{3, CFG_PAGE_SOUND},
+                                         SavedPageCase{7, CFG_PAGE_GRAPHICS},
+                                         SavedPageCase{-2, CFG_PAGE_GRAPHICS}),
+                         [](const testing::TestParamInfo<SavedPageCase>& info) {
+                             const std::int32_t page = info.param.current_page;
+                             return (page < 0 ? "minus_" : "page_") + std::to_string(page < 0 ? -page : page);
+                         });
 
 TEST_F(SettingsDialog, TabChoiceShowsItsPageAndHidesTheOthers)
 {

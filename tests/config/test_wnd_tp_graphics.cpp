@@ -289,18 +289,32 @@ TEST_F(GraphicsPage, NotesSayWhatTheDeviceLacks)
     EXPECT_EQ(Text(m_page, CFG_GFX_NOTES), old_driver);
 }
 
-TEST_F(GraphicsPage, FrameRateFloorShowsTheFirstChoiceItReaches)
+struct FrameRateFloorCase {
+    std::int32_t floor;
+    int shown;
+};
+
+// Each case opens the whole program, so each is a test of its own.
+class GraphicsPageFloor : public GraphicsPage, public testing::WithParamInterface<FrameRateFloorCase> {};
+
+TEST_P(GraphicsPageFloor, FrameRateFloorShowsTheFirstChoiceItReaches)
 {
-    struct Case {
-        std::int32_t floor;
-        int shown;
-    } cases[] = {{12, 0}, {11, 1}, {5, 2}, {1, 3}, {0, 3}};
-    for (const Case& c : cases) {
-        Open({"[kernel]", "ClampInternalFrameRateMin=" + std::to_string(c.floor)});
-        EXPECT_EQ(ComboTexts(m_page, CFG_GFX_FRAME_RATE), (Texts{"12", "10", "5", "None"}));
-        EXPECT_EQ(Selected(m_page, CFG_GFX_FRAME_RATE), c.shown) << c.floor;
-        cfg_save_and_release();
-    }
+    const FrameRateFloorCase& c = GetParam();
+    Open({"[kernel]", "ClampInternalFrameRateMin=" + std::to_string(c.floor)});
+    EXPECT_EQ(ComboTexts(m_page, CFG_GFX_FRAME_RATE), (Texts{"12", "10", "5", "None"}));
+    EXPECT_EQ(Selected(m_page, CFG_GFX_FRAME_RATE), c.shown) << c.floor;
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, GraphicsPageFloor,
+                         testing::Values(FrameRateFloorCase{12, 0}, FrameRateFloorCase{11, 1},
+                                         FrameRateFloorCase{5, 2}, FrameRateFloorCase{1, 3},
+                                         FrameRateFloorCase{0, 3}),
+                         [](const testing::TestParamInfo<FrameRateFloorCase>& info) {
+                             return "floor_" + std::to_string(info.param.floor);
+                         });
+
+TEST_F(GraphicsPage, FrameRateChoicesStoreTheirFloor)
+{
     Open();
     for (auto [choice, value] : {std::pair{1, 10}, std::pair{3, 1}, std::pair{0, 12}}) {
         Choose(m_page, CFG_GFX_FRAME_RATE, choice);
