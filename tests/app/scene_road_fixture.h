@@ -5,13 +5,17 @@
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
+#include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
+#include "object/wnd/go_wnddialog.h"
+#include "platform/dinput.h"
 
 #include "app_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 class SceneRoadPass : public FramePass {
 protected:
@@ -32,25 +36,63 @@ protected:
         return false;
     }
 
-    // Frames of one tick each until the map asks for another scene, at most `frames`, turning an
-    // event's pages with the action key every eighth frame; `seen` looks after each frame.
-    template <typename Seen> void run_until_scene_request(int frames, Seen seen)
+    // Waits for the title's menu, steps its cursor down with the Down key until the row under it
+    // reads `text`, and decides there with the action key, as a player does: a row that a clear
+    // or the store's overlay adds moves no caller. Fails when the menu does not come, the row is
+    // not offered or the choice is not taken within `frames`.
+    void choose_title_row(const char* text, int frames = 600)
     {
-        for (int frame = 0; frame < frames && g_play_state.requested_scene_id == 0; ++frame) {
-            if (frame % 8 == 7) {
-                dinput_seam_queue_keys({k_key_z});
-                dinput_seam_queue_keys({});
+        for (int frame = 0; frame < frames; ++frame) {
+            const GoWndDialog* menu = title_menu();
+            if (!menu || !menu->title_shown || !menu->armed) {
+                run_frame(k_tick);
+                continue;
             }
+            ASSERT_TRUE(offers_row(*menu, text)) << "the menu has no row \"" << text << "\"";
+            const bool there = std::strcmp(menu->items[menu->cursor].label, text) == 0;
+            dinput_seam_queue_keys({there ? k_key_z : DIK_DOWN});
+            dinput_seam_queue_keys({});
             run_frame(k_tick);
-            seen(frame);
+            run_frame(k_tick);
+            if (there) {
+                // A decided menu fades out and is swept.
+                ASSERT_TRUE(!pool_holds(g_pool_wnddialog, menu) || menu->decided) << text << " was not taken";
+                return;
+            }
         }
+        FAIL() << "the title's row \"" << text << "\" was not chosen within " << frames << " frames";
     }
 
-    // From the start to the first map, as the title's "Normal" entry leads there.
+    // From the start to the first map through the title's "New Game" and "Normal".
     void enter_first_map()
     {
         ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
-        title_start_game();
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("New Game"));
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
         ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
+    }
+
+private:
+    // The title's open menu: the dialog that has not been decided yet.
+    static const GoWndDialog* title_menu()
+    {
+        for (std::int32_t i = 0; i < g_pool_wnddialog.count; ++i) {
+            const auto* dialog =
+                static_cast<const GoWndDialog*>(static_cast<const GoBase*>(g_pool_wnddialog.active[i]));
+            if (!dialog->decided) return dialog;
+        }
+        return nullptr;
+    }
+    static bool offers_row(const GoWndDialog& menu, const char* text)
+    {
+        for (std::int32_t row = 1; row < menu.count; ++row)
+            if (std::strcmp(menu.items[row].label, text) == 0) return true;
+        return false;
+    }
+    static bool pool_holds(const MemPoolDesc& pool, const GoBase* object)
+    {
+        for (std::int32_t i = 0; i < pool.count; ++i)
+            if (pool.active[i] == object) return true;
+        return false;
     }
 };

@@ -85,14 +85,17 @@ TEST_F(DemoActors, TheHeroAndTheElderStandAndTheVillagerRidesThePlatform)
     ASSERT_NE(platform, nullptr);
     const float low = platform->world._42;
     float highest = low;
-    // The show waits for the elder's event, whose pages the action key turns; it ends by asking
-    // for the second map.
+    // The show raises the platform after the tour and lowers it again.
     int first_off = -1; // the first frame that finds the rider's feet off the platform's top
-    run_until_scene_request(3000, [&](int frame) {
+    const auto back_down = [&] {
+        return highest > low + DEMO_PLATFORM_RISE / 2 && platform->world._42 <= low + 0.01f;
+    };
+    for (int frame = 0; frame < 1500 && !back_down(); ++frame) {
+        run_frame(k_tick);
         highest = std::max(highest, platform->world._42);
         const float off = feet(*rider) - (platform->world._42 + DEMO_PLATFORM_TOP);
         if (std::fabs(off) > 0.05f && first_off < 0) first_off = frame;
-    });
+    }
     EXPECT_EQ(first_off, -1);
     EXPECT_NEAR(highest, low + DEMO_PLATFORM_RISE, 0.25f) << "the platform rose";
     EXPECT_NEAR(platform->world._42, low, 0.25f) << "and came back down";

@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr float k_talk_distance = 1.2f;
+constexpr float k_facing_west = 3.14159265f;
+
 // What the elder's event showed on its way, as the pools held it frame by frame.
 struct EventSeen {
     bool greeting_page = false; // the elder's name over its words, with its face
@@ -27,8 +30,8 @@ struct EventSeen {
     bool light = false;
 };
 
-// The first map's event on the running game, the player pressing the action key now and then
-// to turn the pages, take the first choice and close the message box.
+// The first map's event on the running game: the hero talks to the elder with the action key,
+// and presses it now and then to turn the pages, take the first choice and close the message box.
 class DemoEvent : public SceneRoadPass {
 protected:
     static bool page_holds(const GoWndText& window, const char* name, const char* words)
@@ -75,6 +78,16 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     const GoActor* elder = scene_find_actor(DEMO_SPEAKER_CAST);
     ASSERT_NE(elder, nullptr) << "the start script places the elder";
     EXPECT_EQ(elder->cast, DEMO_SPEAKER_CAST);
+    for (int frame = 0; frame < 120; ++frame)
+        run_frame(k_tick);
+    EXPECT_EQ(script_find_running("talk"), nullptr) << "the elder waits to be talked to";
+
+    // The hero steps before the elder, facing it; the action key then talks.
+    GoActor& hero = *g_player;
+    const D3DXVECTOR3 before_elder = actor_position(*elder) + D3DXVECTOR3(k_talk_distance, 0.0f, 0.0f);
+    actor_set_position(D3DXVECTOR3(before_elder.x, actor_position(hero).y, before_elder.z), hero,
+                       k_facing_west);
+    hero.attack_facing = k_facing_west;
 
     g_play_state.status.mp = 1.0f;
     g_play_state.boost_gauge = 0.0f;
@@ -89,6 +102,7 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
         ended = started && !running;
     }
     ASSERT_TRUE(ended) << "the event ran to its end";
+    EXPECT_EQ(g_play_state.topics[DEMO_SPEAKER_CAST].known, 1) << "the elder was talked to";
     EXPECT_TRUE(seen.greeting_page);
     EXPECT_TRUE(seen.answer_page);
     EXPECT_TRUE(seen.choice);

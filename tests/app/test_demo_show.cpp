@@ -5,6 +5,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_mesh.h"
+#include "platform/dinput.h"
 #include "platform/impl/d3d8_gl.h"
 
 #include "scene_road_fixture.h"
@@ -18,8 +19,8 @@
 namespace {
 
 // The first map's show script on the running game: the room's light, the pillar and platform,
-// the zoom blur, and the road to the second map and back. The in-process game runs with sound
-// effects off; the sound rows' own tests hear them.
+// the zoom blur; then the hero's walk through the doorway to the second map, and the way back. The in-process
+// game runs with sound effects off; the sound rows' own tests hear them.
 class DemoShow : public SceneRoadPass {
 protected:
     // A grid over the presented frame. Each pixel is a read-back, so the test reads only the
@@ -81,21 +82,26 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
 
     float highest = floor_y, zoom_peak = 0.0f;
     bool zoom_ended = false;
-    // The show waits for the elder's event, whose pages the action key turns.
-    run_until_scene_request(3000, [&](int) {
+    for (int frame = 0; frame < 1500 && !zoom_ended; ++frame) {
+        run_frame(k_tick);
         highest = std::max(highest, platform->world._42);
         zoom_peak = std::max(zoom_peak, g_play_state.zoom_blur_alpha);
         zoom_ended = zoom_peak > 0.0f && g_play_state.zoom_blur_alpha == 0.0f;
-    });
+    }
     EXPECT_NEAR(highest, floor_y + DEMO_PLATFORM_RISE, 0.25f) << "the platform rose";
     EXPECT_NEAR(platform->world._42, floor_y, 0.25f) << "and came back down";
     EXPECT_NE(pillar->spin_angles.y, 0.0f) << "the pillar turns";
     EXPECT_GT(zoom_peak, 0.5f);
     EXPECT_TRUE(zoom_ended) << "the blur swelled and faded out";
 
-    EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 200)) << "on to the second map once the ring is found";
+    EXPECT_EQ(g_play_state.requested_scene_id, 0) << "the show leaves the room to the hero";
+    // The hero arrives facing the doorway with the eye behind it: up walks through.
+    dinput_seam_queue_keys({DIK_UP});
+    EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "through the doorway to the second map";
+    dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, DEMO_SECOND_MAP_STAY_TICKS + 200)) << "and back after a while";
+    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, DEMO_SECOND_MAP_STAY_TICKS + 200))
+        << "and back after a while";
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
 }
 

@@ -1,6 +1,7 @@
 #include "game/g_game.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
+#include "game/g_settings.h"
 #include "lib/demo_scenes.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
@@ -34,8 +35,13 @@ TEST_F(SceneRoad, RunsFromTheLogoThroughTheTitleIntoBothMaps)
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(DEMO_TITLE_MUSIC));
     EXPECT_EQ(g_player, nullptr);
 
-    // The title's "Normal" entry starts the game so; the fade then leads into the first map.
-    title_start_game();
+    // The title's "New Game" and "Normal", chosen by keys, start the game; the fade then leads
+    // into the first map.
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("New Game"));
+    EXPECT_EQ(g_title_page, TITLE_PAGE_DIFFICULTY) << "the difficulty comes first";
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+    EXPECT_EQ(g_title_game_difficulty, 0);
+    EXPECT_EQ(g_title_easy, 0) << "Normal, not Easy, the row above it";
     ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
     EXPECT_EQ(g_pool_wnddemo.count, 0);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1) << "the start script ran";

@@ -177,6 +177,7 @@ std::vector<std::uint8_t> cast_table()
         enemy.spawn_type = k_spawn_enemy;
         enemy.hit_points = hit_points[i];
         enemy.hover_height = hover_heights[i];
+        enemy.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
         casts.push_back(enemy);
     }
     while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)

@@ -7,11 +7,12 @@
 
 namespace {
 
-// The ring and show scripts run beside the tour. The elder stands by the doorway and a villager
-// (key 302) on the platform, which the show raises and lowers. Two villagers patrol past the
-// bucket, one along x and one along z, so that their paths cross beside it. The camera tours the box over the
-// ramp and comes back; then the map waits for its flag, which stands for the hero walking on, and
-// clears it as it goes on, so that coming back through the doorway does not send one on again.
+// The ring and show scripts run beside the tour. The elder stands by the doorway, ready to talk
+// when the hero does, and a villager (key 302) on the platform, which the show raises and lowers. Two
+// villagers patrol past the bucket, one along x and one along z, so that their paths cross beside it. The
+// camera tours the box over the ramp and comes back; then the map waits for its flag, which stands for the
+// hero walking on, and clears it as it goes on, so that coming back through the doorway does not send one on
+// again.
 constexpr const char* k_first_map_tail = R"(call FUNCID_SCRIPT_START "ring"
 call FUNCID_SCRIPT_START "show"
 call FUNCID_ACTOR_CREATE 88 0 -3.0 0.0 7.0 90.0
@@ -20,7 +21,7 @@ call FUNCID_ACTOR_CREATE 2 303 -7.0 0.0 10.5 90.0
 call FUNCID_ACTOR_CREATE 3 304 -4.5 0.0 7.5 0.0
 call FUNCID_ACTOR_PATROL 303 -7.0 10.5 -1.0 10.5 1.0
 call FUNCID_ACTOR_PATROL 304 -4.5 7.5 -4.5 11.5 1.0
-call FUNCID_SCRIPT_START "talk"
+call FUNCID_ACTOR_SET_TALK 88 "talk"
 call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60
 call FUNCID_CAMERA_FREE_REGION 30
@@ -44,8 +45,8 @@ call FUNCID_FLAG_SETINT flag:150 1
 
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the
 // pillar turning, the platform rising with a bell at its top and sinking back, five dark-red pools
-// on the floor that fade in and stay, a chord and a swell of zoom blur; once the ring has been
-// found the show leads on to the second map. A light's direction points toward the light.
+// on the floor that fade in and stay, a chord and a swell of zoom blur. The hero leaves through
+// the doorway. A light's direction points toward the light.
 constexpr const char* k_show_script_start = R"(action 0
 call FUNCID_WAIT_TICKS 150
 call FUNCID_LIGHT_MAIN 0xFFFF8040 0.3 1.0 0.5
@@ -62,17 +63,13 @@ call FUNCID_SCREEN_ZOOMBLUR 0.05 0.02
 call FUNCID_WAIT_TICKS 30
 call FUNCID_SCREEN_ZOOMBLUR 0.65 -0.02
 call FUNCID_WAIT_TICKS 40
-call FUNCID_WAIT_SCRIPT_END "ring"
-call FUNCID_WAIT_SCRIPT_END "talk"
-call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 )";
 
-// The elder's event, once the tour is over: a greeting over its head, two pages with its name
+// The elder's event, when the hero talks to it: a greeting over its head, two pages with its name
 // and face, the hero's answer, a choice, a gift in a message box, a sketch of the road that slides
 // up and fades, a spark of the ring's light on the elder and a warm light beside it; its blessing
 // then fills the hero's magic and boost gauges.
 constexpr const char* k_talk_script = R"(action 0
-call FUNCID_WAIT_TICKS 90
 call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
 call FUNCID_ACTOR_EMOTION 88 1 1.2
 call FUNCID_MESSAGE 88 0 -1 "Welcome to the forest road.\nFew pass this way now."

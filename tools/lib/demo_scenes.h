@@ -3,8 +3,8 @@
 // stand in the demo room (demo_room.h): their start scripts load the map files and mark the
 // entry. The first map's tours the camera over the ramp and back and goes on to the second map
 // "s_10\s_1010\" when a flag is set; its show script lights the room, turns the pillar, raises
-// and lowers the platform, sounds, blurs, and leads on to the second map once the ring is found.
-// The second map returns to the first after a few seconds. Each scene plays music of its own,
+// and lowers the platform, sounds and blurs, and its elder talks when the hero talks to it. Each
+// room's doorway leads to the other; the second map also returns to the first after a while. Each scene plays music of its own,
 // and the game over's piece is there too.
 #pragma once
 

@@ -249,7 +249,9 @@ void dash_gesture(GoActor& actor, const ControlStep& step)
         break;
     case 1:
         if (push) {
+            // Each flick times itself: a long walk before it must not use up its ticks.
             control.dash_state = 2;
+            control.dash_ticks = 0;
             control.flick_angle = step.angle;
         }
         break;

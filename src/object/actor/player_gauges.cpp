@@ -91,8 +91,9 @@ void charge_sparkles(GoActor& hero, std::int32_t type)
 void raise_charge_level(GoActor& hero, std::int32_t type, bool quick)
 {
     PlayState& ps = g_play_state;
+    if (ps.charge_level >= k_top_charge_level) return;
     const float threshold = charge_threshold(quick, ps.charge_level) + 1.0f;
-    if (ps.charge_level >= k_top_charge_level || ps.magic_charge <= threshold) return;
+    if (ps.magic_charge <= threshold) return;
     ++ps.charge_level;
     ps.magic_charge = threshold;
     if (ps.charge_level == 1)

@@ -295,6 +295,7 @@ TEST_F(PlayerControlTest, ADoubleFlickDashesOnlyInTimeInLineWithTheAbilityAndThe
 {
     struct Case {
         const char* name;
+        int walk_before; // ticks of a push let go before the gesture
         int release_ticks;
         float second_angle;
         int dash_ability;
@@ -302,12 +303,13 @@ TEST_F(PlayerControlTest, ADoubleFlickDashesOnlyInTimeInLineWithTheAbilityAndThe
         bool dashes;
     };
     const Case cases[] = {
-        {"a quick double flick", 3, 0.3f, 1, 1, true},
-        {"the second flick 2.2 rad off", 3, 2.2f, 1, 1, true},
-        {"the opposite direction", 3, k_pi, 1, 1, false},
-        {"a slow second flick", 14, 0.0f, 1, 1, false},
-        {"DashControl off", 3, 0.0f, 1, 0, false},
-        {"without the ability", 3, 0.0f, 0, 1, false},
+        {"a quick double flick", 0, 3, 0.3f, 1, 1, true},
+        {"the second flick 2.2 rad off", 0, 3, 2.2f, 1, 1, true},
+        {"after a long walk", 30, 3, 0.3f, 1, 1, true},
+        {"the opposite direction", 0, 3, k_pi, 1, 1, false},
+        {"a slow second flick", 0, 14, 0.0f, 1, 1, false},
+        {"DashControl off", 0, 3, 0.0f, 1, 0, false},
+        {"without the ability", 0, 3, 0.0f, 0, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +319,10 @@ TEST_F(PlayerControlTest, ADoubleFlickDashesOnlyInTimeInLineWithTheAbilityAndThe
         g_dash_control = c.dash_control;
         GoActor& actor = hero();
         tick(actor);
+        if (c.walk_before > 0) {
+            ticks(actor, c.walk_before, stick(0.0f));
+            tick(actor);
+        }
         ticks(actor, 2, stick(0.0f));
         ticks(actor, c.release_ticks);
         ticks(actor, 3, stick(c.second_angle));
@@ -928,9 +934,8 @@ TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
         std::int32_t cast;
     };
     const Case cases[] = {
-        {"one tick: level 1", 1000.0f, 1, 1, 270},
-        {"120 ticks: still level 1", 1000.0f, 120, 1, 270},
-        {"121 ticks: level 2", 1000.0f, 121, 2, 273},
+        {"one tick: level 1", 1000.0f, 1, 1, 270},    {"120 ticks: still level 1", 1000.0f, 120, 1, 270},
+        {"121 ticks: level 2", 1000.0f, 121, 2, 273}, {"held on at level 2", 1000.0f, 200, 2, 273},
         {"too little MP", 299.0f, 121, 0, 2},
     };
     for (const Case& c : cases) {
