@@ -18,11 +18,14 @@
 #include "platform/impl/dinput_seams.h"
 #include "platform/impl/window_seams.h"
 
+#include "lib/save_writer.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +125,11 @@ public:
         settle();
     }
     static std::int32_t cursor_y() { return input_current_record().cursor_y; }
+    static void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        write_host_file(path, std::string(bytes.begin(), bytes.end()));
+    }
 
 protected:
     // Into the first map, its opening event over and the hero free.
@@ -322,6 +330,38 @@ TEST_F(DemoMenus, APadSavesAtTheSavePointAndLoadsFromTheCampMenu)
     ASSERT_NO_FATAL_FAILURE(attach_pad());
     PadHands hands(*this);
     save_then_load(hands);
+}
+
+// From the title, "Load Game" opens the slot list over the title, which builds no menu until
+// cancel has closed the list; chosen again, the first slot (seeded as the demo's player gets it)
+// loads after its question, which starts on "yes", and the game enters the slot's scene.
+TEST_F(DemoMenus, TheTitlesLoadGameLoadsTheSeededSlot)
+{
+    const SaveSlotDescription seeded{.level = 12, .hp = 96.0f, .max_hp = 120.0f, .gold = 4500, .scene_id = 9};
+    write_bytes(m_game.user().user_folder() / "kro_00.nacci",
+                save_slot_bytes(save_play_state_image(seeded), {.location = "Forest Road"}));
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    g_save_file_no = 0;
+
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));
+    settle();
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->mode, MAIN2_MODE_TITLE_LOAD);
+    EXPECT_EQ(menu()->page, 8);
+    EXPECT_EQ(g_pool_wnddialog.count, 0) << "no title menu over the list";
+    key(DIK_X);
+    EXPECT_EQ(menu(), nullptr) << "cancel closes the list";
+
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));
+    settle();
+    key(k_key_z);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->page, 9) << "the title's load question";
+    key(k_key_z);
+    ASSERT_TRUE(run_until_scene(9, 300));
+    EXPECT_EQ(g_play_state.status.level, 12);
+    EXPECT_EQ(g_play_state.status.gold, 4500);
+    EXPECT_EQ(menu(), nullptr);
 }
 
 } // namespace
