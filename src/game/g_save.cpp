@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "core/userdir.h"
 #include "game/g_fade.h"
+#include "game/g_game_flags.h"
 #include "game/g_rules.h"
 #include "game/g_scene.h"
 #include "game/g_scn_data.h"
@@ -154,6 +155,15 @@ void revive_player(PlayState& ps)
     StatusBlock& status = ps.status;
     if (status.hp >= k_alive_hp) return;
     status.hp = status.max_hp >= k_alive_hp ? status.max_hp : k_alive_hp;
+}
+
+// A slot saved on a save point holds the point's visit flag. The visit was in the room the slot
+// was saved in, while the room being left keeps running its scripts until the fade has covered
+// it, and its save point's script would take the flag for a visit of its own. The loaded room's
+// point raises the flag again once the hero stands on it.
+void end_save_point_visit(PlayState& ps)
+{
+    ps.game_flags[GF_ON_SAVE_POINT] = 0;
 }
 
 // The covered fade enters the slot's scene at its saved position on its next step.
@@ -307,6 +317,7 @@ HRESULT save_load(const char* file_name)
     std::memcpy(&ps, image.data(), PLAY_STATE_SIZE);
     cap_gold(ps);
     revive_player(ps);
+    end_save_point_visit(ps);
     start_loaded_scene(ps);
     return 0;
 }

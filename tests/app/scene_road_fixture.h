@@ -9,6 +9,7 @@
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wnddialog.h"
 #include "platform/dinput.h"
+#include "platform/impl/dinput_seams.h"
 
 #include "app_fixture.h"
 

@@ -6,6 +6,7 @@
 #include "core/userdir.h"
 #include "doubles/file_size_limit.h"
 #include "game/g_fade.h"
+#include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_rules.h"
 #include "game/g_scene.h"
@@ -502,6 +503,20 @@ TEST_P(SaveSlots, GoldAboveTheCapIsCutBackUpToItsLimit)
         ASSERT_EQ(save_load(k_slot), 0);
         EXPECT_EQ(g_play_state.status.gold, c.loaded);
     }
+}
+
+// A slot saved on a save point holds the point's visit; the room being left must not take it for
+// a visit of its own point, so the loaded game starts off every point. Other flags load as saved.
+TEST_P(SaveSlots, ASlotSavedOnASavePointLoadsOffIt)
+{
+    PlayState saved = game_in_progress();
+    saved.game_flags[GF_ON_SAVE_POINT] = 1;
+    saved.game_flags[GF_ACTOR_SOUND_PULL] = 7;
+    Put(tool_slot(saved));
+    play_something_else();
+    ASSERT_EQ(save_load(k_slot), 0);
+    EXPECT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 0);
+    EXPECT_EQ(g_play_state.game_flags[GF_ACTOR_SOUND_PULL], 7) << "the flag beside it loads as saved";
 }
 
 // The game saves at full health; a slot whose player is not alive comes back living (at full

@@ -135,16 +135,18 @@ std::vector<Face> room_faces()
 }
 
 // A box from the floor up, its sides and top facing out; no bottom, so a probe from the
-// prop's foot down meets the ground below it and not the prop.
-std::vector<Face> prop_faces(float half_x, float height, float half_z, std::uint32_t side, std::uint32_t top)
+// prop's foot down meets the ground below it and not the prop. The floor is `base` above the
+// prop's origin.
+std::vector<Face> prop_faces(float half_x, float height, float half_z, std::uint32_t side, std::uint32_t top,
+                             float base = 0.0f)
 {
     const float x = half_x, z = half_z;
     const std::array<std::array<float, 2>, 4> corners = {{{-x, -z}, {x, -z}, {x, z}, {-x, z}}};
-    std::vector<Face> faces = {ground(-x, -z, x, z, height, height, top, 1)};
+    std::vector<Face> faces = {ground(-x, -z, x, z, base + height, base + height, top, 1)};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto& [px, pz] = corners[i];
         const auto& [qx, qz] = corners[(i + 1) % corners.size()];
-        faces.push_back(upright(px, pz, qx, qz, 0, height, side));
+        faces.push_back(upright(px, pz, qx, qz, base, base + height, side));
     }
     return faces;
 }
@@ -170,7 +172,7 @@ std::vector<Face> platform_faces()
 // A low pad the hero steps onto.
 std::vector<Face> save_point_faces()
 {
-    return prop_faces(0.8f, 0.12f, 0.8f, 0xFF6080C0, 0xFFA0E0FF);
+    return prop_faces(0.8f, 0.12f, 0.8f, 0xFF6080C0, 0xFFA0E0FF, DEMO_SAVE_SINK);
 }
 
 // The pool's water: its surface, and round it a shore a unit wide sunk just under the floor, where

@@ -35,7 +35,11 @@ inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 inline constexpr MapVec DEMO_ARRIVAL{0.0f, 0.5f, 7.0f};
 inline constexpr std::int32_t DEMO_ARRIVAL_COMPASS = 0;
 inline constexpr MapVec DEMO_BUCKET_POSITION{-3.0f, 0.0f, 9.0f};
-inline constexpr MapVec DEMO_SAVE_POSITION{3.0f, 0.0f, 9.0f};
+// The save point's origin lies under the floor, so that a hero standing on its pad is at the
+// height above it that its visit rule takes for standing there: the demo hero's position is only
+// just above its feet.
+inline constexpr float DEMO_SAVE_SINK = 0.8f;
+inline constexpr MapVec DEMO_SAVE_POSITION{3.0f, -DEMO_SAVE_SINK, 9.0f};
 // The pillar the show script spins and the platform it raises by DEMO_PLATFORM_RISE and lowers.
 inline constexpr MapVec DEMO_PILLAR_POSITION{-6.0f, 0.0f, 6.0f};
 inline constexpr MapVec DEMO_PLATFORM_POSITION{6.0f, 0.0f, 5.0f};

@@ -310,6 +310,7 @@ void open_main_menu()
     if (!dialog) return;
     dialog->AddItem("New Game", title_on_new_game);
     dialog->AddItem("Load Game", title_on_load_game);
+    if (title_overlay_enabled()) dialog->AddItem("Achievements", title_on_achievements);
     dialog->AddItem("Options", title_on_options);
     dialog->AddItem("Exit", title_on_exit);
     show_menu(*dialog, g_title_cursor_index + 1);

@@ -443,44 +443,6 @@ TEST_F(TitleTest, InitTitleGivesBackTheScriptPictures)
     EXPECT_EQ(texture_references(k_title_picture), 1) << "the title's own picture";
 }
 
-// The overlay counts only when the store is open and reports it enabled; it raises the main menu
-// after a clear, takes the "Achievements" callback to the store's page and moves the options row.
-TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
-{
-    TempFolder store;
-    seam_set_store_folder(store.host());
-    EXPECT_FALSE(title_overlay_enabled()) << "store closed";
-    ASSERT_TRUE(SteamAPI_Init());
-    const struct {
-        bool overlay;
-        std::uint8_t clears;
-        float y;
-        std::uint8_t options_row, achievements_row;
-    } cases[] = {{false, 0, 340, 2, 2},
-                 {false, 1, 340, 3, 3},
-                 {true, 0, 340, 3, 2},
-                 {true, 1, 328, 4, 3},
-                 {true, 3, 328, 4, 3}};
-    const std::uint8_t saved_clears = g_game_clear_flag;
-    GoWndDialog* dialog = obj_create<GoWndDialog>(g_pool_wnddialog); // the row's own list
-    ASSERT_NE(dialog, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.overlay << " " << int(c.clears));
-        seam_set_overlay_enabled(c.overlay);
-        g_game_clear_flag = c.clears;
-        EXPECT_EQ(title_overlay_enabled(), c.overlay);
-        EXPECT_EQ(title_main_menu_y(), c.y);
-        EXPECT_EQ(title_options_row(), c.options_row);
-        title_on_achievements(*dialog);
-        EXPECT_EQ(g_title_cursor_index, c.achievements_row);
-    }
-    g_game_clear_flag = saved_clears;
-    EXPECT_EQ(seam_overlay_calls(), std::vector<StoreOverlayCall>(std::size(cases), {"Achievements", 0}));
-    SteamAPI_Shutdown();
-    seam_set_store_folder("");
-    EXPECT_FALSE(title_overlay_enabled());
-}
-
 // ---- The story road ---------------------------------------------------------------------------------
 
 namespace {
@@ -509,7 +471,68 @@ void close_menus()
     obj_sweep_dead();
 }
 
+// The row's callback run as the list does when the row is chosen; the list then goes.
+void choose(GoWndDialog& menu, const char* label)
+{
+    for (std::int32_t i = 1; i < menu.count; ++i)
+        if (std::strcmp(menu.items[i].label, label) == 0) menu.RunItem(i);
+    go_kill(menu);
+    obj_sweep_dead();
+}
+
 } // namespace
+
+// The overlay counts only when the store is open and reports it enabled. With it the main menu
+// offers "Achievements" in the place after "Time Attack"'s and is raised after a clear; the row
+// takes the store's page and remembers its place, and the options row counts it.
+TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
+{
+    TempFolder store;
+    seam_set_store_folder(store.host());
+    EXPECT_FALSE(title_overlay_enabled()) << "store closed";
+    ASSERT_TRUE(SteamAPI_Init());
+    const std::vector<std::string> plain = {"New Game", "Load Game", "Options", "Exit"};
+    const std::vector<std::string> with_overlay = {"New Game", "Load Game", "Achievements", "Options",
+                                                   "Exit"};
+    const struct {
+        bool overlay;
+        std::uint8_t clears;
+        const std::vector<std::string>& rows;
+        float y;
+        std::uint8_t options_row, achievements_row;
+    } cases[] = {{false, 0, plain, 340, 2, 0},
+                 {false, 1, plain, 340, 3, 0},
+                 {true, 0, with_overlay, 340, 3, 2},
+                 {true, 1, with_overlay, 328, 4, 3},
+                 {true, 3, with_overlay, 328, 4, 3}};
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    int overlay_cases = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.overlay << " " << int(c.clears));
+        seam_set_overlay_enabled(c.overlay);
+        g_game_clear_flag = c.clears;
+        EXPECT_EQ(title_overlay_enabled(), c.overlay);
+        EXPECT_EQ(title_options_row(), c.options_row);
+        GoWndDemo& title = make_title();
+        g_title_page = TITLE_PAGE_MAIN;
+        GoWndDialog* menu = title_tick(title);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(rows(*menu), c.rows);
+        EXPECT_EQ(menu->position.y, c.y);
+        if (c.overlay) {
+            choose(*menu, "Achievements");
+            EXPECT_EQ(g_title_cursor_index, c.achievements_row);
+            ++overlay_cases;
+        }
+        close_menus();
+        obj_destroy_all();
+    }
+    g_game_clear_flag = saved_clears;
+    EXPECT_EQ(seam_overlay_calls(), std::vector<StoreOverlayCall>(overlay_cases, {"Achievements", 0}));
+    SteamAPI_Shutdown();
+    seam_set_store_folder("");
+    EXPECT_FALSE(title_overlay_enabled());
+}
 
 // The main menu and the difficulty list are bare lists whose rows, place and cursor follow the
 // clears, the marker beside the program and the remembered choices.
@@ -614,12 +637,6 @@ TEST_F(TitleTest, NoMenuWhileTheFadeRunsThePauseHoldsOrTheCampMenuIsOpen)
 // the title once.
 TEST_F(TitleTest, NewGameNormalStartsTheGameAndCancelGoesBack)
 {
-    const auto choose = [](GoWndDialog& menu, const char* label) {
-        for (std::int32_t i = 1; i < menu.count; ++i)
-            if (std::strcmp(menu.items[i].label, label) == 0) menu.RunItem(i);
-        go_kill(menu);
-        obj_sweep_dead();
-    };
     GoWndDemo& title = make_title();
     g_title_cursor_index = 3;
     choose(*title_tick(title), "New Game");
