@@ -9,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace {
@@ -860,17 +859,17 @@ HRESULT IDirect3DDevice8::check_draw(const D3DDrawCall& call) const
         return D3DERR_INVALIDCALL;
     DWORD shader = m_state.vertex_shader;
     if (shader == 0) return D3DERR_INVALIDCALL;
-    std::set<DWORD> streams;
+    std::uint32_t streams = 1; // bit n: stream n is read
     if (const D3DVertexShader* declared = d3d8_vertex_shader(*this, shader)) {
+        streams = 0;
         for (const D3DVertexElement& element : declared->elements)
-            streams.insert(element.stream);
-    } else {
-        streams.insert(0);
+            streams |= 1u << element.stream;
     }
     UINT vertices = d3d8_primitive_vertices(call.type, call.primitive_count);
     std::uint64_t first = call.indexed ? std::uint64_t(m_state.base_vertex) + call.min_index : call.start;
     std::uint64_t end = call.indexed ? first + call.vertex_count : first + vertices;
-    for (DWORD stream : streams) {
+    for (DWORD stream = 0; stream < D3D_MAX_STREAMS; ++stream) {
+        if (!(streams >> stream & 1)) continue;
         const D3DStreamBinding& binding = m_state.streams[stream];
         if (!binding.buffer || binding.stride == 0) return D3DERR_INVALIDCALL;
         if (end * binding.stride > d3d8_buffer_desc(*binding.buffer).Size) return D3DERR_INVALIDCALL;

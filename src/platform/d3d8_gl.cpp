@@ -419,13 +419,12 @@ struct GlStream {
     bool operator==(const GlStream&) const = default;
 };
 
-// What the vertex attributes were last pointed at: the format or declaration and each stream.
-// An equal layout needs no attribute call at all.
+// What the vertex attributes were last pointed at: the format or declaration and each stream it
+// reads (the others stay empty). A draw that finds the same needs no attribute call at all.
 struct GlVertexLayout {
     bool programmable = false;
     DWORD shader_or_fvf = 0;
     std::array<GlStream, D3D_MAX_STREAMS> streams{};
-    bool operator==(const GlVertexLayout&) const = default;
 };
 
 // A dynamic buffer's storage (bound to GL_ARRAY_BUFFER): its copies, mapped for good where the
@@ -992,11 +991,13 @@ bool GlBackend::bind_vertices(const D3DDeviceState& state)
     const GlObject* object = gl_object(*stream.buffer);
     if (!object) return false;
     DWORD fvf = state.vertex_shader;
-    GlVertexLayout layout;
-    layout.shader_or_fvf = fvf;
-    layout.streams[0] = {object->buffer, stream.stride, object->offset()};
-    if (m_layout == layout) return true;
-    m_layout = layout;
+    const GlStream bound{object->buffer, stream.stride, object->offset()};
+    if (m_layout && !m_layout->programmable && m_layout->shader_or_fvf == fvf &&
+        m_layout->streams[0] == bound)
+        return true;
+    m_layout = GlVertexLayout{};
+    m_layout->shader_or_fvf = fvf;
+    m_layout->streams[0] = bound;
     g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
     std::uint32_t enabled = 0;
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalized, std::size_t offset) {
@@ -1075,17 +1076,27 @@ void GlBackend::shader_deleted(const D3DVertexShader& shader)
 // Points each declared register at its stream.
 bool GlBackend::bind_declared_vertices(const D3DDeviceState& state, const D3DVertexShader& shader)
 {
-    GlVertexLayout layout;
-    layout.programmable = true;
-    layout.shader_or_fvf = shader.handle;
-    for (const D3DVertexElement& element : shader.elements) {
+    // The streams are compared in place: a layout of the same shader sets no other stream.
+    const auto bound = [&](const D3DVertexElement& element) -> std::optional<GlStream> {
         const D3DStreamBinding& stream = state.streams[element.stream];
         const GlObject* object = gl_object(*stream.buffer);
-        if (!object) return false;
-        layout.streams[element.stream] = {object->buffer, stream.stride, object->offset()};
+        if (!object) return std::nullopt;
+        return GlStream{object->buffer, stream.stride, object->offset()};
+    };
+    const bool same_shader = m_layout && m_layout->programmable && m_layout->shader_or_fvf == shader.handle;
+    bool same = same_shader;
+    for (const D3DVertexElement& element : shader.elements) {
+        const std::optional<GlStream> stream = bound(element);
+        if (!stream) return false;
+        same = same && m_layout->streams[element.stream] == *stream;
     }
-    if (m_layout == layout) return true;
-    m_layout = layout;
+    if (same) return true;
+    m_layout = GlVertexLayout{};
+    m_layout->programmable = true;
+    m_layout->shader_or_fvf = shader.handle;
+    for (const D3DVertexElement& element : shader.elements)
+        m_layout->streams[element.stream] = *bound(element);
+    const GlVertexLayout& layout = *m_layout;
     struct Layout {
         GLint size;
         GLenum type;
@@ -1127,12 +1138,12 @@ void GlBackend::upload_constants(const D3DDeviceState& state, GlProgram& made)
         return written(r) &&
                (!made.constants_sent || std::memcmp(now + 4 * r, &made.sent_constants[4 * r], 16) != 0);
     };
-    constexpr std::size_t registers = D3D_VS_CONSTANT_REGISTERS;
-    std::size_t first = 0;
-    while (first < registers && !differs(first))
+    const D3DRegisterRange range = d3d8_constants_written_since(state, seen);
+    std::size_t first = range.first;
+    while (first < range.end && !differs(first))
         ++first;
-    if (first == registers) return;
-    std::size_t last = registers - 1;
+    if (first >= range.end) return;
+    std::size_t last = range.end - 1;
     while (!differs(last))
         --last;
     const std::size_t count = last + 1 - first;

@@ -469,29 +469,88 @@ TEST_F(D3D8GlTest, ConstantsWrittenWhileAnotherProgramDrewReachEachProgram)
         gl_test_vertex_buffer(*m_device, quads.data(), UINT(quads.size() * sizeof(Point)));
     ASSERT_NE(buffer, nullptr);
     m_device->SetStreamSource(0, buffer, sizeof(Point));
-    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-    clear(0xFF000000);
-    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
-    m_device->SetVertexShaderConstant(10, red, 1);
-    m_device->SetVertexShader(plain);
-    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    m_device->SetVertexShaderConstant(10, green, 1);
-    m_device->SetVertexShader(tinted);
-    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
-    m_device->SetVertexShader(plain);
-    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2);
-    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, other[4] = {0.5f, 0.5f, 0.5f, 1};
+    // After the green write, writes elsewhere: none, enough that the green one is the oldest
+    // the device remembers by range, and one more, so that the first program must look at all.
+    const std::size_t log = D3D_VS_CONSTANT_WRITE_LOG;
+    for (std::size_t writes_after : {std::size_t{0}, log - 1, log}) {
+        SCOPED_TRACE(writes_after);
+        clear(0xFF000000);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        m_device->SetVertexShaderConstant(10, red, 1);
+        m_device->SetVertexShader(plain);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        m_device->SetVertexShaderConstant(10, green, 1);
+        m_device->SetVertexShader(tinted);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+        for (std::size_t write = 0; write < writes_after; ++write)
+            m_device->SetVertexShaderConstant(20 + DWORD(write % 2), other, 1);
+        m_device->SetVertexShader(plain);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 8, 2);
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
 
-    std::vector<DWORD> image = pixels();
-    const UINT middle = k_size / 2;
-    EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
-    EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2));
-    EXPECT_TRUE(near_color(at(image, k_size * 7 / 8, middle), 0xFF00FF00, 2)) << "the first program, green";
+        std::vector<DWORD> image = pixels();
+        const UINT middle = k_size / 2;
+        EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
+        EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2));
+        EXPECT_TRUE(near_color(at(image, k_size * 7 / 8, middle), 0xFF00FF00, 2))
+            << "the first program, green";
+    }
     m_device->SetStreamSource(0, m_vertices, sizeof(Vertex));
     m_device->SetVertexShader(k_fvf);
     buffer->Release();
     EXPECT_EQ(m_device->DeleteVertexShader(plain), D3D_OK);
     EXPECT_EQ(m_device->DeleteVertexShader(tinted), D3D_OK);
+}
+
+// A draw with the same shader and the same first stream still reads a second stream bound anew,
+// and a draw with a flexible format on that first stream reads it as its own layout.
+TEST_F(D3D8GlTest, EachDrawReadsTheStreamsBoundForIt)
+{
+    const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
+                                 D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    std::vector<std::uint32_t> code = vso_program({
+        vso_instruction(VSO_OP_MOV, {vso_dst(VsoRegister::RasterOut, 0), vso_src(VsoRegister::Input, 0)}),
+        vso_instruction(VSO_OP_MOV, {vso_dst(VsoRegister::ColorOut, 0), vso_src(VsoRegister::Input, 1)}),
+    });
+    DWORD handle = 0;
+    ASSERT_EQ(
+        m_device->CreateVertexShader(declaration, reinterpret_cast<const DWORD*>(code.data()), &handle, 0),
+        D3D_OK);
+    std::vector<float> positions;
+    for (float left : {-1.0f, -0.25f})
+        for (const auto& [x, y] : {std::pair{0.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -1.0f}, {0.5f, -1.0f}})
+            positions.insert(positions.end(), {left + x, y, 0.5f});
+    IDirect3DVertexBuffer8* corners =
+        gl_test_vertex_buffer(*m_device, positions.data(), UINT(positions.size() * sizeof(float)));
+    const std::vector<D3DCOLOR> reds(8, 0xFFFF0000), greens(8, 0xFF00FF00);
+    IDirect3DVertexBuffer8* red = gl_test_vertex_buffer(*m_device, reds.data(), UINT(reds.size() * 4));
+    IDirect3DVertexBuffer8* green = gl_test_vertex_buffer(*m_device, greens.data(), UINT(greens.size() * 4));
+    ASSERT_TRUE(corners && red && green);
+
+    clear(0xFF000000);
+    write(0, square(48, 8, 0xFF0000FF), D3DLOCK_DISCARD);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    m_device->SetVertexShader(handle);
+    m_device->SetStreamSource(0, corners, 3 * sizeof(float));
+    m_device->SetStreamSource(1, red, sizeof(D3DCOLOR));
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    m_device->SetStreamSource(1, green, sizeof(D3DCOLOR));
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    m_device->SetStreamSource(0, m_vertices, sizeof(Vertex));
+    m_device->SetVertexShader(k_fvf);
+    m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+
+    std::vector<DWORD> image = pixels();
+    const UINT middle = k_size / 2;
+    EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
+    EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2)) << "the second colour stream";
+    EXPECT_TRUE(near_color(at(image, 52, 12), 0xFF0000FF, 2)) << "the flexible format's own layout";
+    m_device->SetStreamSource(1, nullptr, 0);
+    for (IDirect3DVertexBuffer8* buffer : {corners, red, green})
+        buffer->Release();
+    EXPECT_EQ(m_device->DeleteVertexShader(handle), D3D_OK);
 }
 
 TEST_F(D3D8GlTest, RenderTargetTextureIsSampledByASecondPass)

@@ -7,6 +7,7 @@
 #include "platform/d3d8.h"
 #include "platform/d3d8_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,14 @@ struct D3DVertexShader {
     std::vector<std::pair<DWORD, std::array<float, 4>>> declared_constants;
 };
 
+// Registers first to end - 1.
+struct D3DRegisterRange {
+    DWORD first;
+    DWORD end;
+};
+// How many of the latest constant writes the device remembers by range.
+constexpr std::size_t D3D_VS_CONSTANT_WRITE_LOG = 16;
+
 // Everything a draw depends on; a backend reads it, tests inspect it.
 struct D3DDeviceState {
     DWORD render[D3D_RENDER_STATE_COUNT];
@@ -51,6 +60,9 @@ struct D3DDeviceState {
     // at each register's last write: a backend that noted the count sends only what came after.
     std::uint64_t vs_constant_writes;
     std::uint64_t vs_constant_written[D3D_VS_CONSTANT_REGISTERS];
+    // The ranges of the latest writes, write n at n % D3D_VS_CONSTANT_WRITE_LOG: a backend that
+    // looked a few writes ago looks only where they wrote.
+    D3DRegisterRange vs_constant_ranges[D3D_VS_CONSTANT_WRITE_LOG];
     D3DVIEWPORT8 viewport;
     IDirect3DSurface8* render_target;
     IDirect3DSurface8* depth_stencil;
@@ -66,6 +78,21 @@ inline void d3d8_note_constants_written(D3DDeviceState& state, DWORD first, DWOR
     ++state.vs_constant_writes;
     for (DWORD r = first; r < first + count; ++r)
         state.vs_constant_written[r] = state.vs_constant_writes;
+    state.vs_constant_ranges[state.vs_constant_writes % D3D_VS_CONSTANT_WRITE_LOG] = {first, first + count};
+}
+
+// The registers the writes after the count `seen` wrote lie within this range: their union when
+// they are few enough to be remembered, every register otherwise.
+inline D3DRegisterRange d3d8_constants_written_since(const D3DDeviceState& state, std::uint64_t seen)
+{
+    const std::uint64_t writes = state.vs_constant_writes;
+    if (writes - seen > D3D_VS_CONSTANT_WRITE_LOG) return {0, D3D_VS_CONSTANT_REGISTERS};
+    D3DRegisterRange bounds{D3D_VS_CONSTANT_REGISTERS, 0};
+    for (std::uint64_t write = seen + 1; write <= writes; ++write) {
+        const D3DRegisterRange& range = state.vs_constant_ranges[write % D3D_VS_CONSTANT_WRITE_LOG];
+        bounds = {std::min(bounds.first, range.first), std::max(bounds.end, range.end)};
+    }
+    return bounds;
 }
 
 struct D3DDrawCall {
