@@ -55,6 +55,7 @@ constexpr int GF_HITS_LANDED = 167;
 constexpr int GF_INFERNO = 168;
 constexpr int GF_QUICK_SAVE_OK = 169; // the quick save is allowed in this scene
 constexpr int GF_VERY_EASY = 170;
+constexpr int GF_STATUES_PLACED = 235; // statues 52, 53, ... placed in turn
 // Entries GF_ALLY_FOLLOWS + i, 276-278: companion g_ally_actors[i] follows the hero and is drawn
 // with its HP gauge.
 constexpr int GF_CHASE_END = 262; // the scripted chase is over

@@ -83,7 +83,7 @@ constexpr D3DCOLOR k_popup_colour = 0xFF00;
 constexpr float k_popup_lift = 0.5f;
 constexpr float k_popup_text_scale = 0.65f;
 constexpr float k_popup_plain_scale = 1.0f;
-constexpr const char* k_dash_scene = "s_00\\s_0000\\";
+constexpr const char* k_first_scene = "s_00\\s_0000\\";
 constexpr const char* k_dash_script = "s_quilmar.xso";
 constexpr const char* k_map_folder = "data\\map\\";
 constexpr float k_easy_max_hp_gain = 10.0f;
@@ -131,17 +131,11 @@ ItemText use_recovery(std::int32_t id)
     return out;
 }
 
-// The dash always opens; the story script runs only where the game's first scene is listed. Its
-// full path is also its name, which must fit; a longer one starts nothing.
+// The dash always opens; the story script runs only where the game's first scene is listed.
 ItemText use_dash()
 {
     g_play_state.game_flags[GF_DASH] = 1;
-    if (const SceneEntry* scene = scn_data_find_scene(k_dash_scene)) {
-        char path[SCRIPT_NAME_SIZE];
-        const int length =
-            std::snprintf(path, sizeof path, "%s%s%s", k_map_folder, scene->path, k_dash_script);
-        if (length > 0 && length < static_cast<int>(sizeof path)) StartScript(path, false, 0, nullptr, true);
-    }
+    game_start_first_scene_script(k_dash_script);
     sound_play(k_sound_item, AUDIO_VOLUME_MAX);
     return item_text("dash enable", 0.0f);
 }
@@ -323,6 +317,17 @@ void game_toggle_shop(std::int32_t kind)
     g_menu_open &= ~MENU_OPEN_CAMP;
     if (GoWndShop2* opened = obj_create<GoWndShop2>(g_pool_wndshop2)) opened->Open(kind);
     g_menu_open |= MENU_OPEN_SHOP;
+}
+
+// Its full path is also its name, which must fit; a longer one starts nothing.
+bool game_start_first_scene_script(const char* script)
+{
+    const SceneEntry* scene = scn_data_find_scene(k_first_scene);
+    if (!scene) return false;
+    char path[SCRIPT_NAME_SIZE];
+    const int length = std::snprintf(path, sizeof path, "%s%s%s", k_map_folder, scene->path, script);
+    if (length > 0 && length < static_cast<int>(sizeof path)) StartScript(path, false, 0, nullptr, true);
+    return true;
 }
 
 void game_use_item(std::int32_t id)

@@ -34,6 +34,9 @@ void game_toggle_shop(std::int32_t kind);
 // The player uses an item from the camp menu: its aura on the player, its effect by id, the
 // status recomputed and a popup over the player telling what happened.
 void game_use_item(std::int32_t id);
+// Starts the event script of the name from the folder of the game's first scene; false where the
+// scene list does not hold that scene.
+bool game_start_first_scene_script(const char* script);
 // The scene's main light: its colour and its direction made unit length (a zero vector stays
 // zero). Kept with the play state and handed to the renderer at once.
 void game_set_light_main(std::uint32_t colour, const Vec3& direction);

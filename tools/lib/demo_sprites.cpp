@@ -283,17 +283,14 @@ std::vector<ArchiveSource> demo_sound_files()
         {"data\\wave\\effect\\chord.wav", wav(11025, 523.0)},
     };
     add_footsteps(table, files);
-    // The menus' sounds: cancel, refusal, cursor move, purchase and wearing a piece, each a short
-    // tone of its own.
+    // The menus' sounds: cancel, refusal, cursor move, purchase, wearing a piece and opening a map,
+    // each a short tone of its own.
     const struct {
         std::uint32_t id;
         const char* name;
         double hz;
-    } menu_sounds[] = {{1, "menu_cancel", 330.0},
-                       {2, "menu_refuse", 150.0},
-                       {3, "menu_cursor", 990.0},
-                       {4, "menu_buy", 660.0},
-                       {15, "menu_wear", 495.0}};
+    } menu_sounds[] = {{1, "menu_cancel", 330.0}, {2, "menu_refuse", 150.0}, {3, "menu_cursor", 990.0},
+                       {4, "menu_buy", 660.0},    {15, "menu_wear", 495.0},  {106, "menu_map", 770.0}};
     for (const auto& sound : menu_sounds) {
         table.Effect({.id = sound.id, .name = sound.name, .voices = 1});
         files.push_back({std::string("data\\wave\\effect\\") + sound.name + ".wav", wav(2205, sound.hz)});

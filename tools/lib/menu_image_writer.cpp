@@ -251,6 +251,10 @@ std::vector<ArchiveSource> menu_camp_image_files()
 
 std::vector<ArchiveSource> menu_item_picture_files()
 {
+    // The region map: a 640 x 480 land of bands in a 1024 x 512 image.
+    static const DdsPixels region_map = dds_pattern(1024, 512, [](std::uint32_t x, std::uint32_t y) {
+        return x < 640 && y < 480 ? 0xFF000000u | (x / 80 % 2 ? 0x305020u : 0x508030u) | (y / 4) : 0u;
+    });
     struct Kind {
         int first_item, count;
         const char* prefix;
@@ -273,5 +277,6 @@ std::vector<ArchiveSource> menu_item_picture_files()
         std::snprintf(name, sizeof name, "data\\menu\\zou128_%d.dds", statue);
         files.push_back({name, picture(static_cast<std::uint32_t>(100 + statue))});
     }
+    files.push_back({"data\\menu\\Map02.dds", dds_build(DdsFormat::A1R5G5B5, std::span(&region_map, 1))});
     return files;
 }

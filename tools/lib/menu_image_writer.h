@@ -22,5 +22,5 @@ std::vector<ArchiveSource> menu_camp_image_files();
 
 // The description box's pictures: one per item 0-77 under "data\menu\icon2\" by its kind's
 // prefix and index ("sw_00V.dds" ... "ma_05V.dds") and the four statues' "data\menu\zou128_k.dds",
-// each a framed square of its own colour.
+// each a framed square of its own colour, and the region map "data\menu\Map02.dds".
 std::vector<ArchiveSource> menu_item_picture_files();

@@ -13,14 +13,13 @@ namespace {
 constexpr std::int32_t k_page_command_bar = 0;
 constexpr std::int32_t k_page_equipment = 1;
 constexpr std::int32_t k_page_items = 2;
+constexpr std::int32_t k_page_item_use = 3;
 constexpr std::int32_t k_page_options = 11;
 constexpr std::int32_t k_page_title_options = 17;
 constexpr std::int32_t k_page_browser = 18;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
 constexpr std::int32_t k_page_shop_upgrade = 4;
-// No item grid stands on the item page yet: its cursor shows no item.
-constexpr std::int32_t k_no_cursor_item = -1;
 constexpr int k_status_image = 11;
 constexpr float k_status_x = 114.0f, k_status_y = 38.0f;
 
@@ -46,15 +45,18 @@ constexpr MenuPanel k_camp_panels[] = {
     {menu_equip_static_init, [](const MenuOpening&) { menu_equip_init(); }, menu_equip_update,
      menu_equip_draw, bits({MENU_CMD_EQUIP}), pages({k_page_equipment}),
      [](std::int32_t) { return menu_equip_cursor_rect(); }, nullptr},
-    {nullptr, nullptr,
+    {menu_items_static_init, [](const MenuOpening&) { menu_items_init(); }, menu_items_update,
+     menu_items_draw, bits({MENU_CMD_ITEMS}), pages({k_page_items}),
+     [](std::int32_t) { return menu_items_cursor_rect(); }, nullptr},
+    {menu_itemuse_static_init, [](const MenuOpening&) { menu_itemuse_init(); },
      [](std::int32_t& page, InputRecord input) {
-         menu_cancel_back(page, input, k_page_items, k_page_command_bar);
+         menu_itemuse_update(page, menu_items_cursor_rect(), menu_items_cursor_item(), input);
      },
-     nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_ITEMS}), 0, nullptr, nullptr}, // item use
+     menu_itemuse_draw, bits({MENU_CMD_ITEMS}), pages({k_page_item_use}),
+     [](std::int32_t) { return menu_itemuse_cursor_rect(); }, menu_itemuse_release_picture},
     {menu_help_static_init, [](const MenuOpening&) { menu_help_init(); },
      [](std::int32_t& page, InputRecord) {
-         menu_help_update(menu_equip_cursor(), page, g_menu_cmd, k_no_cursor_item);
+         menu_help_update(menu_equip_cursor(), page, g_menu_cmd, menu_items_cursor_item());
      },
      menu_help_draw, k_all, 0, nullptr, menu_help_release},
     {nullptr, [](const MenuOpening&) { menu_status_init(k_status_image, k_status_x, k_status_y); }, nullptr,

@@ -163,11 +163,8 @@ bool animate_all()
 // The glow of the cursor and of the chosen cell's frame and icon: lit on choosing, then back.
 void glow_chosen(D3DCOLOR glow, float speed)
 {
-    for (SpriteRect* rect : {&g_equip.cursor, &g_equip.frames[g_equip.cell], &g_equip.icons[g_equip.cell]}) {
-        rect->target_color = k_white;
-        rect->target_second_color = glow;
-        rect->color_speed = speed;
-    }
+    for (SpriteRect* rect : {&g_equip.cursor, &g_equip.frames[g_equip.cell], &g_equip.icons[g_equip.cell]})
+        menu_glow(*rect, glow, speed);
 }
 
 std::int32_t step_link(std::int32_t step, std::int32_t back, std::int32_t self, std::int32_t forward)

@@ -63,7 +63,6 @@ constexpr PictureKind k_picture_kinds[] = {{0, "sw"},  {6, "sh"},  {12, "ar"},
                                            {18, "ac"}, {24, "tl"}, {72, "ma"}};
 constexpr std::int32_t k_last_pictured_item = 77;
 constexpr std::int32_t k_first_statue = 52, k_statues = 4, k_placed_statue_offset = 4;
-constexpr int GF_STATUES_PLACED = 235;
 constexpr const char* k_source = "go_wndmain2";
 constexpr unsigned k_line_picture = 4163, k_line_statue = 4213;
 constexpr std::uint32_t k_picture_mip_levels = 1;

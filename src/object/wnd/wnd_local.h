@@ -69,6 +69,14 @@ inline void menu_fade(SpriteRect& rect, D3DCOLOR colour, float speed, bool anima
     if (!animate) rect.color = colour;
 }
 
+// A glow of `glow` on the rectangle's second colour at `speed`, or its glow given back with 0.
+inline void menu_glow(SpriteRect& rect, D3DCOLOR glow, float speed)
+{
+    rect.target_color = 0xFFFFFFFF;
+    rect.target_second_color = glow;
+    rect.color_speed = speed;
+}
+
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
 
@@ -182,6 +190,33 @@ std::int32_t menu_equip_cell_item(std::int32_t cell);
 // the main ring slot or the selected magic; null for items that are not worn.
 constexpr std::int32_t MENU_FIRST_MAGIC_ITEM = 72;
 std::int32_t* menu_worn_slot(std::int32_t item);
+
+void menu_items_static_init();
+void menu_items_init();
+void menu_items_update(std::int32_t& page, InputRecord input);
+void menu_items_draw();
+void menu_items_layout(bool active, bool animate);
+// The item cursor's 40 x 40 rectangle: the focus of the item page and the use window's anchor.
+SpriteRect menu_items_cursor_rect();
+// The item under the item cursor, -1 when its cell shows none.
+std::int32_t menu_items_cursor_item();
+
+void menu_itemuse_static_init();
+// Hides the use window and gives back the region map's picture.
+void menu_itemuse_init();
+void menu_itemuse_update(std::int32_t& page, const SpriteRect& item_cursor, std::int32_t item,
+                         InputRecord input);
+void menu_itemuse_draw();
+// The use window's cursor: the focus of the item-use page.
+SpriteRect menu_itemuse_cursor_rect();
+// True when a warp point of the warp map's region is known.
+bool menu_itemuse_group_owned(std::int32_t region);
+// The warp to the point in GF_WARP_POINT: its script from the first scene's folder, the menu
+// closed on the next tick, and the hero's burning-floor counter set to 1.
+void menu_itemuse_run_script();
+void menu_itemuse_release_picture();
+// The hero's marker on the region map while the map shows it, else null.
+const SpriteRect* menu_itemuse_marker();
 
 void menu_help_static_init();
 void menu_help_init();      // the camp menu's placement

@@ -48,7 +48,7 @@ protected:
         std::vector<ArchiveSource> sounds = demo_sound_files();
         const WavFormat mono{1, 22050, 16};
         sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
-        mount(scene_test_set(), std::move(sounds));
+        mount(menu_scene_set(), std::move(sounds));
         sound_effects_start(m_saved_play_effect);
         m_saved_profile_here = g_user_profile_here;
         g_user_profile_here = 1;
@@ -70,6 +70,9 @@ protected:
         SceneTest::TearDown();
         seam_font_use_synthetic(false);
     }
+
+    // The scenes the menu's tests run among.
+    virtual SceneSet menu_scene_set() const { return scene_test_set(); }
 
     // The slot file in the user folder.
     std::filesystem::path slot_path(int slot) const

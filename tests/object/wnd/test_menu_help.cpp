@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int GF_STATUES_PLACED = 235;
 
 // The help panel's functions over the demo's item table, with the textures the resource manager
 // loads counted by name.
