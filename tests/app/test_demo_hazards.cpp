@@ -43,15 +43,11 @@ TEST_F(DemoHazards, TheShowLaysFivePoolsThatDrawAndMarkTheHero)
 {
     ASSERT_EQ(g_bloody_effect_level, 2) << "from the run's ini";
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
-    // Frames until the show's call, the event's pages turned as they come.
+    // Frames until the show's call.
     const MapVec floor_point{DEMO_HAZARD_POSITION[0], 0.0f, DEMO_HAZARD_POSITION[2]};
     Patch before{"the floor before the pools", floor_point};
     int frame = 0;
     for (; frame < 3000 && pools().empty(); ++frame) {
-        if (frame % 8 == 7) {
-            dinput_seam_queue_keys({k_key_z});
-            dinput_seam_queue_keys({});
-        }
         // A read-back is slow; the floor there is still between two reads.
         if (frame % 4 == 0) {
             ASSERT_NO_FATAL_FAILURE(read_patch(before));

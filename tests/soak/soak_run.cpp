@@ -83,6 +83,8 @@ constexpr BYTE k_keys[] = {DIK_Z,      DIK_X,      DIK_C,  DIK_V,    DIK_A,     
                            DIK_D,      DIK_Q,      DIK_W,  DIK_E,    DIK_SPACE, DIK_RETURN,
                            DIK_ESCAPE, DIK_LSHIFT, DIK_UP, DIK_LEFT, DIK_RIGHT, DIK_DOWN};
 
+constexpr std::int32_t k_dash_class = 4; // the dash run and the lunge: moves, not attacks
+
 bool g_settings_answer = true;
 
 // The settings program: it takes the screenshot, and sets done unless it is the silent kind.
@@ -152,12 +154,12 @@ std::string soak_report(const SoakFigures& f)
                   "heap MiB start %.1f peak %.1f end %.1f; RSS MiB start %.1f peak %.1f end %.1f\n"
                   "descriptors start %zu peak %zu end %zu; mappings start %zu peak %zu end %zu\n"
                   "%zu cycles, %d scene entries, %d saves, %d loads, %d screenshots, %d device losses, "
-                  "%d mode switches, %d deactivations\n",
+                  "%d mode switches, %d deactivations, %d attacks\n",
                   f.seed, f.frames, f.seconds, f.seconds > 0 ? f.frames / f.seconds : 0.0, mib(f.start.heap),
                   mib(f.peak.heap), mib(f.end.heap), mib(f.start.rss), mib(f.peak.rss), mib(f.end.rss),
                   f.start.fds, f.peak.fds, f.end.fds, f.start.maps, f.peak.maps, f.end.maps, f.cycles.size(),
                   f.scene_entries, f.saves, f.loads, f.screenshots, f.device_losses, f.mode_switches,
-                  f.deactivations);
+                  f.deactivations, f.attacks);
     std::string report = text;
     if (f.cycles.empty()) return report;
     const auto [low, high] = std::ranges::minmax_element(f.cycles, {}, &SoakUsage::heap);
@@ -264,6 +266,7 @@ SoakFigures Soak::run(int frames, std::uint32_t seed)
             handed_over = (g_scene_pending & SCENE_PENDING_ENTER) != 0;
         }
         watch_audio_queue();
+        watch_hero(figures);
         ++figures.frames;
         if (frame % 64 == 0) {
             const SoakUsage now = soak_usage();
@@ -429,6 +432,16 @@ void Soak::save_or_load(SoakFigures& figures)
 // A scene was entered: the pools hold what its first entry left them holding, the store's stats
 // were written by the request that changed the scene (a scene that goes on at its entry makes no
 // request), and at the title after a full cycle the usage is taken.
+// The random keys fight too: each swing, plunge or cast the hero starts is counted.
+void Soak::watch_hero(SoakFigures& figures)
+{
+    const std::int32_t action = g_player ? g_player->script.current_action : -1;
+    if (action != m_hero_action && action >= 0 && player_action_class(action) != 0 &&
+        player_action_class(action) != k_dash_class)
+        ++figures.attacks;
+    m_hero_action = action;
+}
+
 void Soak::entered_scene(SoakFigures& figures, bool handed_over)
 {
     ++figures.scene_entries;

@@ -40,6 +40,7 @@ struct SoakFigures {
     int device_losses = 0;
     int mode_switches = 0;
     int deactivations = 0;
+    int attacks = 0; // swings, plunges and casts the hero started
 };
 // The figures as lines of text, the seed first, so a failing run can be run again.
 std::string soak_report(const SoakFigures& figures);
@@ -67,6 +68,7 @@ private:
     void save_or_load(SoakFigures& figures);
     void entered_scene(SoakFigures& figures, bool handed_over);
     void watch_audio_queue();
+    void watch_hero(SoakFigures& figures);
     bool world_settled() const;
     void pass(std::int64_t counts);
 
@@ -76,6 +78,7 @@ private:
     HWND m_settings_window = nullptr;
     int m_frames_in_scene = 0;
     int m_scene_dwell = 0;
+    std::int32_t m_hero_action = -1;
     std::set<std::int32_t> m_visited;                          // this cycle
     std::map<std::int32_t, std::vector<std::int32_t>> m_pools; // per scene, at its first entry
     std::map<int, PlayState> m_slots;                          // as each slot was saved

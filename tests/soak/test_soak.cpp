@@ -25,6 +25,7 @@ TEST_P(SoakSeed, TheGameRunsFlatThroughScenesSavesLoadsAndAMachineThatMisbehaves
     soak_expect_flat(figures);
     EXPECT_GT(figures.saves, 0);
     EXPECT_GT(figures.loads, 0);
+    EXPECT_GT(figures.attacks, 0) << "the hero fought";
     shut_down_and_check_settings();
 }
 

@@ -104,6 +104,28 @@ Bytes timed_states_image()
     return image;
 }
 
+// The hero's levels and counts at the tops of their tables, or past them, with the first bracelet
+// chosen and charging: the weapon level, the charge level and its charge, the three magic levels
+// and the combo.
+Bytes hero_ranges_image(bool past)
+{
+    Bytes image = equipped_image(DEMO_FIRST_MAP_SCENE);
+    put_word(image, offsetof(PlayState, selected_magic), 72);
+    put_word(image, offsetof(PlayState, charge_level), past ? 7 : 2);
+    put_word(image, offsetof(PlayState, magic_charge), std::bit_cast<std::int32_t>(past ? 1e30f : 3001.0f));
+    put_word(image, offsetof(PlayState, combo_count), past ? 1000 : 99);
+    put_word(image, offsetof(PlayState, combo_timer), 60);
+    for (const auto& [flag, value] : {std::pair{GF_WEAPON_LEVEL, past ? 9 : 3},
+                                      {GF_MAGIC_LEVEL_0, past ? 4 : 3},
+                                      {GF_MAGIC_LEVEL_1, past ? -1 : 3},
+                                      {GF_MAGIC_LEVEL_2, past ? 1000 : 3},
+                                      {GF_ITEM_COUNT + 72, 1},
+                                      {GF_ITEM_COUNT + 73, 1},
+                                      {GF_ITEM_COUNT + 74, 1}})
+        put_flag(image, flag, value);
+    return image;
+}
+
 void write_save_seeds(SeedWriter& seeds)
 {
     const SaveSlotDescription descriptions[] = {
@@ -147,6 +169,8 @@ void write_save_seeds(SeedWriter& seeds)
     seeds.Add("save_load", "equipped_first_map", concat(Bytes{0x04}, equipped_image(DEMO_FIRST_MAP_SCENE)));
     seeds.Add("save_load", "equipped_second_map", concat(Bytes{0x08}, equipped_image(DEMO_SECOND_MAP_SCENE)));
     seeds.Add("save_load", "timed_states", concat(Bytes{0x04}, timed_states_image()));
+    seeds.Add("save_load", "hero_ranges_top", concat(Bytes{0x04}, hero_ranges_image(false)));
+    seeds.Add("save_load", "hero_ranges_past", concat(Bytes{0x04}, hero_ranges_image(true)));
     seeds.Add("save_load", "stored", concat(Bytes{0x01}, save_slot_bytes(image, {.location = "Stored"})));
 }
 
