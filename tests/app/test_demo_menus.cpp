@@ -171,10 +171,11 @@ protected:
     }
 
     // The whole story with one device: the save screen writes slot 1 at the save point, the hero
-    // walks off and gains levels, and the camp menu's "Load" takes the game back to the slot:
-    // the room entered anew with the hero on the save point, and no save screen reopened by the
-    // press that loaded.
-    void save_then_load(Hands& hands)
+    // walks off (or stays) and gains levels, and the camp menu's "Load" takes the game back to
+    // the slot: the room entered anew with the hero on the save point, no save screen reopened by
+    // the press that loaded, and a new press on the point opening it.
+    enum class AfterSaving { step_off, stay };
+    void save_then_load(Hands& hands, AfterSaving after = AfterSaving::step_off)
     {
         ASSERT_NO_FATAL_FAILURE(enter_free_map());
         g_save_file_no = 0; // the slot lists open on the slot last saved or loaded
@@ -191,7 +192,7 @@ protected:
         ASSERT_EQ(menu(), nullptr);
 
         g_play_state.status.level = k_later_level;
-        ASSERT_NO_FATAL_FAILURE(step_off_save_point());
+        if (after == AfterSaving::step_off) ASSERT_NO_FATAL_FAILURE(step_off_save_point());
         hands.open_the_camp_menu();
         ASSERT_NE(menu(), nullptr);
         EXPECT_EQ(menu()->mode, MAIN2_MODE_CAMP);
@@ -215,6 +216,9 @@ protected:
         const D3DXVECTOR3 off = actor_position(*g_player) - m_save_point;
         EXPECT_LT(off.x * off.x + off.z * off.z, 1.0f) << "where the slot was saved";
         EXPECT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1) << "the loaded room's point counts the visit";
+        hands.decide_on_the_save_point();
+        ASSERT_NE(menu(), nullptr) << "a new press on the point";
+        EXPECT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     }
 
     D3DXVECTOR3 m_save_point{};
@@ -317,6 +321,14 @@ TEST_F(DemoMenus, TheKeyboardSavesAtTheSavePointAndLoadsFromTheCampMenu)
 {
     KeyboardHands hands(*this);
     save_then_load(hands);
+}
+
+// Loading without leaving the point after saving, while the room's save-point script still waits
+// for the hero to step off.
+TEST_F(DemoMenus, TheKeyboardLoadsFromTheCampMenuOnTheSavePoint)
+{
+    KeyboardHands hands(*this);
+    save_then_load(hands, AfterSaving::stay);
 }
 
 TEST_F(DemoMenus, TheMouseSavesAtTheSavePointAndLoadsFromTheCampMenu)
