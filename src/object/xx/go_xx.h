@@ -220,7 +220,7 @@ struct RandomRange {
 void goxx_spawn_streak_sparks(float width, const D3DXVECTOR3& point, RandomRange horizontal_speed,
                               RandomRange vertical_speed, RandomRange heading);
 
-// ---- Item drops (subtype 1), go_xx.cpp ----------------------------------------------------------
+// ---- Item drops (subtype 1), xx_item_drop.cpp ---------------------------------------------------
 constexpr std::uint8_t DROP_GROUND_C = 0x01; // collides with collision set C, not A
 constexpr std::uint8_t DROP_NO_SHADOW_PROBE = 0x02;
 constexpr std::uint8_t DROP_PICKUP = 0x04;     // collectable, sparkles, long life
@@ -230,14 +230,14 @@ constexpr std::uint8_t DROP_EVENT_HOLD = 0x20; // a hovering icon stays up while
 constexpr std::uint8_t DROP_MOTION_BALLISTIC = 0;
 constexpr std::uint8_t DROP_MOTION_FLUTTER = 1;
 constexpr std::uint8_t DROP_MOTION_HOVER = 2;
-constexpr std::int32_t DROP_TEXTURES_PICKUP = 624; // game texture entry of item 0
-constexpr std::int32_t DROP_TEXTURES_DEBRIS = 49;  // entry of debris piece 0 ("debris000")
+constexpr std::int32_t DROP_TEXTURES_PICKUP = IMAGE_TABLE_ITEM_ICON_FIRST; // image of item 0
+constexpr std::int32_t DROP_TEXTURES_DEBRIS = IMAGE_TABLE_DEBRIS_FIRST;    // image of debris piece 0
 constexpr std::uint32_t DROP_MATERIAL = 0x14641;
 constexpr std::uint32_t DROP_COLOUR = 0xFFFFFF;
 
 // One drop as its spawner makes it.
 struct DropParams {
-    std::int32_t texture;   // the entry of the game texture table
+    std::int32_t texture;   // the entry of the game image table
     std::uint32_t material; // render material flags
     std::uint32_t colour;
     std::uint32_t decal_colour; // of the blood decal a bounce leaves; 0 none
@@ -303,9 +303,11 @@ inline constexpr DropThrow DROP_PICKUP_THROW{
     .decal_colour = 0,
 };
 
+// Counts a drop that does not start at rest in the counted event lock until it lands.
 void goxx_init_item_drop(GoXx& object, const DropParams& params);
 // `count` drops of items taken in turn from a shuffled copy of `list` (shuffled afresh each time
-// it runs out). A full pool ends the run; an empty list makes nothing.
+// it runs out). A full pool ends the run; an empty list makes nothing; an id whose image lies
+// outside its block of the image table (items 0-89, debris 0-374) makes no drop.
 void goxx_spawn_item_drops(std::span<const std::int32_t> list, std::int32_t count, const D3DXVECTOR3& point,
                            const DropThrow& how);
 // Debris pieces that leave decals of the colour on their bounces.

@@ -65,6 +65,48 @@ void goxx_turned_quad(QuadVertex (&quad)[4], float c, float n, D3DCOLOR colour);
 // The row callback; `object` is the particle.
 void goxx_draw_sprite_particle(RenderQueueItem* item, void* object);
 
+// ---- Item drops (subtype 1), xx_item_drop.cpp ---------------------------------------------------
+// The drop's record; its velocity lives in the translation row of the rotation matrix. The
+// creation record is kept as made; the running values beside it start from it. The four turned
+// corners are worked out in the callbacks from the angle, which keeps the record inside the
+// subtype area.
+struct ItemDrop {
+    DropParams params;
+    MaterialFlags material;        // takes the water bits for good
+    D3DCOLOR colour;               // white with the fade's alpha, set by each drawn step
+    D3DCOLOR shadow_colour;        // black with the shadow's alpha
+    D3DCOLOR glint_colour;         // a grey level in the second vertex colour
+    D3DCOLOR decal_colour;         // 0 where the drop leaves no decals
+    float spin_speed;              // radians a tick; its sign drawn at the set-up, slowed by bounces
+    std::uint32_t probe_countdown; // whole ticks until the next probes
+    std::uint8_t start_delay;      // whole ticks before it shows and moves
+    std::uint8_t twinkle_phase;    // 0-3
+    std::uint8_t sparkle_counter;  // whole ticks in flight
+    std::uint8_t decal_count;      // decals left so far
+    std::uint8_t landed;           // resting: no motion, no probes
+    std::uint8_t shadow_hit;       // the shadow ray found ground at shadow_height
+    std::uint8_t in_water;
+    std::uint8_t released; // a hovering icon sinks
+    float angle;           // radians of the sprite's turn
+    float age;             // ticks
+    float shadow_height;
+    float half_extent;
+    float hover_rise;  // 0-60
+    float hover_timer; // ticks
+    D3DXVECTOR3 hover_base;
+    D3DXVECTOR3 previous; // the position at the last probes
+    QuadVertex quad[4];   // UVs set once
+};
+static_assert(sizeof(ItemDrop) <= GOXX_AREA_SIZE);
+
+// Flies, bounces, sinks, hovers, sparkles and is picked up; fades and dies with its age.
+void goxx_update_item_drop(GoXx& object);
+// A drop still in flight gives back its count of the counted event lock.
+void goxx_release_item_drop(GoXx& object);
+// The row callbacks: the sprite facing the camera and its shadow laid flat; `object` is the drop.
+void goxx_draw_item_drop(RenderQueueItem* item, void* object);
+void goxx_draw_item_drop_shadow(RenderQueueItem* item, void* object);
+
 // ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
 constexpr int STREAK_HISTORY = 10;
 

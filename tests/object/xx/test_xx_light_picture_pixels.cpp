@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <optional>
 
@@ -34,8 +35,9 @@ constexpr int k_sprite_images = 41;
 constexpr int k_sprite_action = 2;
 constexpr std::uint16_t k_canvas = 64;
 constexpr D3DCOLOR k_fog = 0xFF0000FF;
+constexpr std::int32_t k_drop_item = 78;
 constexpr int k_used_entries[] = {LENS_FLARE_TEXTURE, IMAGE_TABLE_EFFECT_FIRST + 4,
-                                  IMAGE_TABLE_EFFECT_FIRST + 115};
+                                  IMAGE_TABLE_EFFECT_FIRST + 115, DROP_TEXTURES_PICKUP + k_drop_item};
 
 bool inked(DWORD pixel)
 {
@@ -269,4 +271,52 @@ TEST_F(NodeSpritePixelTest, ANodeSpriteIsDrawnWhereItStands)
     EXPECT_NEAR(at.x, std::clamp(at.x, float(left), float(right)), 2.0f);
     EXPECT_NEAR(at.y, std::clamp(at.y, float(top), float(bottom)), 2.0f);
     EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(3.0f, 0.0f, 0.0f)), k_clear);
+}
+
+// A pick-up 2 above the ground, seen from above at a slant on a white ground: its sprite covers
+// where it stands, and its shadow tints the ground below it by an eighth (0.4 - 1.98 x 0.14), with
+// the ground untouched beside both. The fixture's minimal shaders leave every vertex wholly in the
+// fog, so both show the fog's colour: the sprite in full, the shadow at its alpha.
+TEST_F(LightPicturePixelTest, AnItemDropStandsOverItsFaintShadow)
+{
+    if (IsSkipped()) return;
+    renderer_set_camera(D3DXVECTOR3(0.0f, 6.0f, -6.0f), k_origin);
+    renderer_update_camera();
+    GoXx& object = make();
+    DropParams params{};
+    params.texture = DROP_TEXTURES_PICKUP + k_drop_item;
+    params.material = DROP_MATERIAL;
+    params.colour = DROP_COLOUR;
+    params.item_id = k_drop_item;
+    params.flags = DROP_AT_REST | DROP_NO_EXPIRY;
+    params.position = D3DXVECTOR3(0.0f, 2.0f, 0.0f);
+    params.size = 0.9f;
+    params.lifetime = 690.0f;
+    goxx_init_item_drop(object, params);
+    ItemDrop& drop = object.area<ItemDrop>();
+    drop.shadow_hit = 1;
+    drop.shadow_height = 0.02f;
+
+    renderer_reset_frame_state();
+    renderer_set_frame_constants();
+    renderer_begin_frame(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    const std::array<D3DCOLOR, 2> saved_fog = std::to_array(g_fog_colors);
+    std::fill(std::begin(g_fog_colors), std::end(g_fog_colors), k_fog);
+    g_draw_frame = 1;
+    object.flags &= static_cast<std::uint8_t>(~GO_FLAG_NEW);
+    object.Update();
+    g_draw_frame = 0;
+    renderer_draw_frame();
+    std::copy(saved_fog.begin(), saved_fog.end(), g_fog_colors);
+    const std::vector<DWORD> pixels = back_buffer_pixels(*g_d3d_device, k_width, k_height);
+
+    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(0.0f, 2.1f, 0.0f)), k_fog);
+    const DWORD shadow = projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(0.0f, 0.02f, 0.0f));
+    const DWORD lit = shadow >> 16 & 0xFF; // red and green keep what the blue fog leaves of the white
+    EXPECT_EQ(shadow & 0xFFFF00, lit << 16 | lit << 8) << std::hex << shadow;
+    EXPECT_EQ(shadow & 0xFF, 0xFFu) << std::hex << shadow;
+    EXPECT_NEAR(static_cast<double>(lit), 255.0 * (1.0 - 31.0 / 256.0), 3.0) << std::hex << shadow;
+    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(2.0f, 0.02f, 0.0f)) & 0xFFFFFF,
+              0xFFFFFFu);
 }

@@ -42,12 +42,16 @@ protected:
     std::uint8_t m_bloody = 0;
 };
 
-// What the spawner draws for one drop, in its order, replayed on the same generator.
+// What the spawner and the drop's set-up draw for one drop, in their order, replayed on the same
+// generator.
 struct DrawnDrop {
     float extra_life;
     float heading;
     float speed;
     float vertical;
+    std::uint32_t word; // the spin's sign in the top bit
+
+    float spin(float speed) const { return word >> 31 ? -speed : speed; }
 };
 
 DrawnDrop draw_drop(const DropThrow& how)
@@ -57,6 +61,7 @@ DrawnDrop draw_drop(const DropThrow& how)
     drawn.heading = math_rand_range(how.heading_min, how.heading_max);
     drawn.speed = math_rand_range(how.speed_min, how.speed_max);
     drawn.vertical = math_rand_range(how.vertical_min, how.vertical_max);
+    drawn.word = math_rand_u32();
     return drawn;
 }
 
@@ -134,6 +139,7 @@ TEST_F(XxMakers, ItemDropsTakeAShuffledListInTurnWithDrawnThrows)
         EXPECT_EQ(drop.vertical_speed, drawn[i].vertical);
         EXPECT_EQ(drop.position, point);
         EXPECT_EQ(drop.spin_speed, 0.3f);
+        EXPECT_EQ(drops[i]->area<ItemDrop>().spin_speed, drawn[i].spin(0.3f));
         EXPECT_EQ(drop.size, 1.25f);
         EXPECT_EQ(drop.flags, DROP_NO_EXPIRY);
         EXPECT_EQ(drop.material, DROP_MATERIAL);
@@ -169,14 +175,14 @@ TEST_F(XxMakers, DropLifetimesFollowTheKindAndTheBloodSetting)
 // is a fluttering piece's number falls as usual.
 TEST_F(XxMakers, FlutteringPiecesAreFoundByTheirTextureEntry)
 {
-    const std::vector<std::int32_t> pieces = {18, 373, 17, 329, 0};
+    const std::vector<std::int32_t> pieces = {18, 88, 17, 19, 0};
     for (std::int32_t piece : pieces) {
         obj_destroy_all();
         goxx_drop_items_short(0, {}, std::vector<std::int32_t>{piece}, 1, false, false, false);
         goxx_drop_items_long({}, 1, std::vector<std::int32_t>{piece}, false, false, false);
         const std::vector<GoXx*> drops = xx_objects_of(GOXX_ITEM_DROP);
         ASSERT_EQ(drops.size(), 2u);
-        const bool flutters = piece == 18 || piece == 373 || piece == 329;
+        const bool flutters = piece == 18 || piece == 88 || piece == 19;
         EXPECT_EQ(drops[0]->area<DropParams>().motion, flutters ? DROP_MOTION_FLUTTER : DROP_MOTION_BALLISTIC)
             << piece;
         EXPECT_EQ(drops[1]->area<DropParams>().motion, DROP_MOTION_BALLISTIC) << piece;
@@ -197,14 +203,14 @@ TEST_F(XxMakers, ShortAndLongDropsThrowTheirOwnWay)
         std::uint32_t decal;
     };
     const Case cases[] = {
-        {false, false, false, false, 49 + 9, 0, 1.0f, 0.0f, 0.02f, 0.09f, 0.04f, 0.09f, 0xFF804020},
-        {false, true, true, true, 49 + 9, DROP_NO_EXPIRY | DROP_AT_REST, 1.0f, 0.45f, 0.02f, 0.09f, 0.04f,
+        {false, false, false, false, 48 + 9, 0, 1.0f, 0.0f, 0.02f, 0.09f, 0.04f, 0.09f, 0xFF804020},
+        {false, true, true, true, 48 + 9, DROP_NO_EXPIRY | DROP_AT_REST, 1.0f, 0.45f, 0.02f, 0.09f, 0.04f,
          0.09f, 0xFF804020},
-        {true, false, false, false, 624 + 9, DROP_GROUND_C | DROP_PICKUP, 0.9f, 0.0f, 0.01f, 0.045f, 0.04f,
+        {true, false, false, false, 623 + 9, DROP_GROUND_C | DROP_PICKUP, 0.9f, 0.0f, 0.01f, 0.045f, 0.04f,
          0.065f, 0},
-        {true, true, true, false, 624 + 9, DROP_GROUND_C | DROP_PICKUP | DROP_NO_EXPIRY, 0.9f, 0.45f, 0.01f,
+        {true, true, true, false, 623 + 9, DROP_GROUND_C | DROP_PICKUP | DROP_NO_EXPIRY, 0.9f, 0.45f, 0.01f,
          0.045f, 0.04f, 0.065f, 0},
-        {true, false, false, true, 624 + 9, DROP_GROUND_C | DROP_PICKUP | DROP_AT_REST, 0.9f, 0.0f, 0.01f,
+        {true, false, false, true, 623 + 9, DROP_GROUND_C | DROP_PICKUP | DROP_AT_REST, 0.9f, 0.0f, 0.01f,
          0.045f, 0.04f, 0.065f, 0},
     };
     const std::vector<std::int32_t> list = {9};
@@ -241,6 +247,7 @@ TEST_F(XxMakers, ShortAndLongDropsThrowTheirOwnWay)
             EXPECT_EQ(drop.flags, c.flags);
             EXPECT_EQ(drop.size, c.size);
             EXPECT_EQ(drop.spin_speed, c.spin_speed);
+            EXPECT_EQ(drops[i]->area<ItemDrop>().spin_speed, drawn[i].spin(c.spin_speed));
             EXPECT_EQ(drop.decal_colour, c.decal);
             EXPECT_EQ(drop.start_delay, static_cast<std::uint8_t>(2 * i));
             EXPECT_EQ(drop.heading, drawn[i].heading);
@@ -269,6 +276,27 @@ TEST_F(XxMakers, AnEmptyListOrNoCountMakesNoDrop)
     goxx_drop_items_long({}, 0, std::vector<std::int32_t>{1}, false, false, false);
     goxx_drop_items_long({}, -2, std::vector<std::int32_t>{1}, false, false, false);
     EXPECT_EQ(g_pool_xx.count, 0);
+}
+
+// Scripts, animation scripts and enemy rows name the ids: one without an image in its block of the
+// image table makes no drop and takes no slot, and the run goes on with the next.
+TEST_F(XxMakers, IdsWithoutAnImageMakeNoDrop)
+{
+    goxx_drop_items_long({}, 4, std::vector<std::int32_t>{-1, 90, 89, 0}, false, false, false);
+    goxx_drop_items_short(0, {}, std::vector<std::int32_t>{375, -5, 374}, 3, false, false, false);
+    goxx_drop_item_at(90, true, {});
+    goxx_drop_item_at(-1, false, {});
+    std::vector<std::int32_t> made;
+    std::vector<std::uint8_t> delays;
+    for (GoXx* drop : xx_objects_of(GOXX_ITEM_DROP)) {
+        made.push_back(drop->area<DropParams>().item_id);
+        delays.push_back(drop->area<DropParams>().start_delay);
+    }
+    std::ranges::sort(made);
+    EXPECT_EQ(made, (std::vector<std::int32_t>{0, 89, 374}));
+    EXPECT_EQ(g_pool_xx.count, 3);
+    std::ranges::sort(delays);
+    EXPECT_EQ(delays, (std::vector<std::uint8_t>{0, 0, 2}));
 }
 
 TEST_F(XxMakers, AShotKeepsItsValuesWithAZeroedState)
