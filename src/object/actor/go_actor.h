@@ -115,6 +115,16 @@ static_assert(sizeof(ActorHoverParams) == 24);
 // Room for the words of whichever kind owns the actor; the largest set needs about 100 bytes.
 constexpr std::size_t ACTOR_AI_KIND_WORDS = 192;
 
+// The words an actor's shots read and write through their owner; the kinds that fire them set them.
+struct ActorShotWords {
+    std::int32_t caught_weapons = 0;  // returning weapons caught: from 3 on none is caught
+    std::uint8_t salvo = 0;           // non-zero: its salvo carriers may fire
+    std::int32_t shot_stop = 0;       // non-zero: its salvo carriers stop
+    std::int32_t drop_height = 0;     // positive: the height its meteors fall from
+    std::int32_t landing_sounded = 0; // its meteors' landing sound was played
+    float ring_angle = 0.0f;          // degrees, turned by its ring throwers
+};
+
 // The AI block: state, timers, the move command and its target, and the kind's own words. A
 // reference kept across ticks is a handle, so it reads null once its object is swept.
 struct ActorAi {
@@ -153,6 +163,7 @@ struct ActorAi {
     ObjHandle<GoActor> target_actor; // null: the hero
     ObjHandle<GoBase> linked_object; // an object the kind ties to the actor
     D3DXVECTOR3 set_point;           // aimed at in target mode 4
+    ActorShotWords shot_words;
     alignas(8) std::byte kind_words[ACTOR_AI_KIND_WORDS] = {};
 
     // The owning kind's words, a plain struct of its own.

@@ -84,6 +84,18 @@ HRESULT GoBoss7::CreateRenderTargets()
     return hr;
 }
 
+void GoBoss7::SetPartAnimation(std::int32_t range, std::int32_t blend, std::int32_t body)
+{
+    if (body < 0 || body > 2) return;
+    body_animation[body] = range;
+    requested_animation[body] = range;
+    ModelInstance& instance = body == 0 ? anim_instance : side_instances[body - 1];
+    if (instance.model != nullptr)
+        model_anim_play(instance, static_cast<std::uint32_t>(range), blend != 0, 0, MODEL_END_OFFSET_NONE);
+    attack_id = go_next_object_id(GO_CLASS_BOSS7);
+    event_frame[body] = 0;
+}
+
 void GoBoss7::ReleaseDeviceObjects()
 {
     for (RenderTexture& target : render_targets)

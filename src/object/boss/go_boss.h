@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+class GoEffect;
 class GoXx;
 
 // What the event scripts ask of a boss; the boss reads it every step. Zeroed at the boss's set-up.
@@ -81,6 +82,8 @@ public:
     GoBoss3() : GoBossWithTarget(GO_CLASS_BOSS3) {}
     BossControl second_control{}; // the second body's
     ObjHandle<GoXx> part_slots[6];
+    // The seeker ribbons in flight toward actors; it only feeds their choice of target.
+    std::int32_t seeker_tally = 0;
 };
 
 class GoBoss4 : public GoBossWithTarget {
@@ -120,8 +123,28 @@ public:
     std::uint32_t hit_flags = 0; // 0x2: a part was hit this tick
     // The frames of its emitters' sprites; null until the textures are loaded.
     IDirect3DTexture8* emitter_frames[16] = {};
+    Model* models[6] = {};                // null until loaded; the ball steers on model 0's nodes
+    ModelInstance side_instances[2] = {}; // bodies 1 and 2; body 0 is anim_instance
+    std::int32_t body_animation[3] = {};
+    std::int32_t requested_animation[3] = {};
+    std::uint32_t attack_id = 0; // renewed with every part animation
+    std::int32_t event_frame[3] = {};
+    ObjHandle<GoEffect> effect_slots[4]; // BOSS7_GLOW_SLOT, BOSS7_BALL_SLOT
+    std::uint32_t ball_state[3] = {};    // BOSS7_BALL_TIMER, BOSS7_BALL_RETURNED, BOSS7_BALL_MODE
+    std::int32_t ring_angle = 0;         // whole degrees, turned by its ring throwers
+    std::uint8_t state_bits = 0;         // BOSS7_ICE_RELEASE ends an ice floor's wait
+
+    // The body's animation becomes the range; a body outside 0-2 is left alone, a body without
+    // a model changes only its words.
+    void SetPartAnimation(std::int32_t range, std::int32_t blend, std::int32_t body);
 };
 constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
+constexpr std::size_t BOSS7_GLOW_SLOT = 0;
+constexpr std::size_t BOSS7_BALL_SLOT = 2;
+constexpr std::size_t BOSS7_BALL_TIMER = 0;
+constexpr std::size_t BOSS7_BALL_RETURNED = 1;
+constexpr std::size_t BOSS7_BALL_MODE = 2;
+constexpr std::uint8_t BOSS7_ICE_RELEASE = 0x2;
 
 class GoBoss8 : public GoBossWithTarget {
 public:

@@ -443,6 +443,8 @@ struct ShotSpawn {
 struct ShotParams : ShotSpawn {
     std::uint8_t counter8;
     std::uint8_t hit_count;
+    std::uint8_t splash_countdown; // ticks before the next water splash may show
+    std::uint8_t splash_side;      // 1 above the water plane at the last splash
     std::uint32_t ticks;
     ObjHandle<GoEffect> body_effect;
     std::int32_t phase;
@@ -673,6 +675,17 @@ struct IceFloorParams {
 };
 
 void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params);
+
+// ---- Mesh ghost (subtype 34) --------------------------------------------------------------------
+// A fading copy of a model left where a body stood, with its two matrices.
+struct GhostParams {
+    D3DXMATRIX world;
+    D3DXMATRIX rotation;
+    std::int32_t model; // the model number
+    std::int32_t lifetime;
+};
+
+void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params);
 
 // ---- Script weather (subtypes 28-32), xx_script_effect.cpp --------------------------------------
 // Rain with ground ripples (subtype 28).

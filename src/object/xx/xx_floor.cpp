@@ -205,6 +205,14 @@ void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params)
     object.area<IceFloor>() = IceFloor{.params = params, .mesh = {}, .effect_once = 0, .ticks = 0};
 }
 
+void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params)
+{
+    goxx_set_subtype(object, GOXX_MESH_GHOST);
+    object.area<MeshGhost>() = MeshGhost{.params = params, .age = 0};
+    object.world = params.world;
+    object.rotation = params.rotation;
+}
+
 void goxx_update_ice_floor(GoXx& object)
 {
     if (g_paused || !g_whole_tick) return;

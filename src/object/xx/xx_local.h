@@ -6,6 +6,10 @@
 #include "object/xx/go_xx.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
+
+class GoBoss7;
 
 // What a subtype does each step and what it gives back when deleted; either may be absent.
 struct GoXxKind {
@@ -462,11 +466,46 @@ struct ShotTarget {
 
 // The set-up of a constructed object from a record of the spawn values and a zeroed state.
 void goxx_init_shot(GoXx& object, const ShotParams& values);
-// Unless paused: a shot whose body effect is gone, or has no particle left, dies with its target,
-// body and light.
+// A shot's tick: its death once its body effect has no particle left, then on whole ticks its
+// motion, homing, speed, trail and dust and its body turned along the flight; unpaused or not, the
+// ground shadow of the bodies that carry a hit chain.
 void goxx_update_shot(GoXx& object);
+// The shot's end: its target freed, its hit-chain body and its light killed.
+void goxx_shot_die(GoXx& object, ShotParams& shot);
 // Frees the target, however the shot ended.
 void goxx_release_shot(GoXx& object);
+
+// done: the motion ended this tick's frame (it may have killed the shot).
+enum class ShotStep { go_on, done };
+// Where a motion's homing steers: the chosen target (the player without one), the owner, the
+// player at the shot's own height or on the ground, the boss's seeker node, or the ball's mark
+// (the player while the ball flies toward it, else the boss's ball node).
+enum class ShotHoming : std::uint8_t { target, owner, player_level, player_ground, boss_node, ball };
+constexpr std::uint8_t SHOT_ROW_TURNED = 0x1; // the frame turns the body along the flight
+constexpr std::uint8_t SHOT_ROW_BODY = 0x2;   // a hit chain body in `owner`, with a ground shadow
+struct ShotMotionRow {
+    ShotStep (*run)(GoXx& object, ShotParams& shot);
+    ShotHoming homing;
+    std::uint8_t flags;
+};
+constexpr std::int32_t SHOT_MOTION_COUNT = 40;
+// Null for a motion outside the table, which runs the frame alone (xx_shot_motion.cpp).
+const ShotMotionRow* goxx_shot_motion(std::int32_t motion);
+// The splash of a shot crossing the fixed water plane: at most every 8 ticks a wake, and a ring
+// when it crossed sides.
+void goxx_shot_water_splash(ShotParams& shot);
+// The named node of one of GoBoss7's models, where it stands; none while the model is not loaded.
+constexpr std::string_view GOXX_BOSS7_SEEKER_NODE = "f_0006";
+constexpr std::string_view GOXX_BOSS7_BALL_NODE = "f_0113";
+std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node);
+
+// ---- Mesh ghost (subtype 34), xx_floor.cpp --------------------------------------------------------
+// A mesh ghost's record: the model and matrices it was left with, and the ticks it has lived.
+struct MeshGhost {
+    GhostParams params;
+    std::int32_t age;
+};
+static_assert(sizeof(MeshGhost) <= GOXX_AREA_SIZE);
 
 // ---- Hit chain and emitter (subtypes 16 and 15), xx_hit_chain.cpp -------------------------------
 // On whole ticks that are not paused: the hit-once list counts down, and the chain's attack is

@@ -1,4 +1,5 @@
 #include "core/maths.h"
+#include "game/g_decal.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
 #include "game/g_play_state.h"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -29,7 +32,8 @@ constexpr float k_untouchable_def = 999.0f; // marks a shot's body among the bos
 
 bool has_body(const ShotParams& shot)
 {
-    return shot.motion == 9 || shot.motion == 10 || shot.motion == 36;
+    const ShotMotionRow* row = goxx_shot_motion(shot.motion);
+    return row != nullptr && (row->flags & SHOT_ROW_BODY);
 }
 
 float body_atk(const ShotParams& shot, const GoBase* owner)
@@ -223,24 +227,159 @@ bool start_body(GoXx& object, ShotParams& shot, const BodyLook& look)
     return true;
 }
 
-// The shot's end: its target freed, its body and its light killed while they are its own.
-void shot_die(GoXx& object, ShotParams& shot)
-{
-    delete shot.target;
-    shot.target = nullptr;
-    if (has_body(shot)) {
-        if (GoBase* body = shot.owner.get()) go_kill(*body);
-        shot.owner = {};
-    }
-    GoXx* light = shot.light.get();
-    if (light != nullptr && !(light->flags & GO_FLAG_DEAD)) go_kill(*light);
-    go_kill(object);
-}
-
 bool body_gone(const ShotParams& shot)
 {
     const GoEffect* effect = shot.body_effect.get();
     return effect == nullptr || effect->live_particles == 0;
+}
+
+// ---- The homing point --------------------------------------------------------------------------------
+constexpr std::int32_t k_point_trail = 73;
+constexpr std::int32_t k_player_seeker_effect = 107;
+constexpr float k_target_turn_decay = 0.999f;
+
+// The point packed into the fourth value's low bytes, sinking as the shot ages.
+D3DXVECTOR3 packed_point(const ShotParams& shot)
+{
+    std::uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(shot.motion_d));
+    std::memcpy(&bits, &shot.motion_d, sizeof(bits));
+    const auto byte = [bits](int n) { return static_cast<float>((bits >> (8 * n)) & 0xFF) - 128.0f; };
+    const float sink = static_cast<float>(static_cast<double>(shot.ticks) * shot.ticks / 300.0);
+    return {byte(2), byte(1) - sink, byte(0)};
+}
+
+std::optional<D3DXVECTOR3> player_point()
+{
+    if (g_player == nullptr) return std::nullopt;
+    return matrix_position(g_player->world);
+}
+
+std::optional<D3DXVECTOR3> player_at_height(float height)
+{
+    std::optional<D3DXVECTOR3> point = player_point();
+    if (point) point->y = height;
+    return point;
+}
+
+void stop_steering(ShotParams& shot)
+{
+    shot.motion_c = 0.0f;
+    shot.turn_rate = 0.0f;
+    shot.homing_period = 0;
+}
+
+std::optional<D3DXVECTOR3> target_point(ShotParams& shot)
+{
+    if (shot.target == nullptr || !shot.target->target) return player_point();
+    // The handle hides a swept or reused slot; the id and the hit points tell the rest.
+    const GoBase* target = shot.target->target.get();
+    if (target == nullptr || target->object_id != shot.target->id || target->status.hp < k_alive_hp) {
+        shot.target->target = {};
+        stop_steering(shot);
+        return std::nullopt;
+    }
+    shot.turn_rate *= k_target_turn_decay;
+    return D3DXVECTOR3(shot.target->position.x, shot.aim_height, shot.target->position.z);
+}
+
+std::optional<D3DXVECTOR3> boss_node(std::int32_t model, std::string_view node)
+{
+    GoBoss7* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
+    if (boss == nullptr) return std::nullopt;
+    return goxx_boss7_node(*boss, model, node);
+}
+
+std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
+{
+    if (shot.trail_effect_id == k_point_trail) return packed_point(shot);
+    if (shot.effect_id == k_player_seeker_effect) {
+        std::optional<D3DXVECTOR3> player = player_point();
+        if (player && g_play_state.game_flags[GF_DIFFICULTY] == 0) player->y = shot.pos.y;
+        return player;
+    }
+    switch (rule) {
+    case ShotHoming::owner:
+        if (const GoBase* owner = shot.owner.get()) return matrix_position(owner->world);
+        return std::nullopt;
+    case ShotHoming::player_level:
+        return player_at_height(shot.pos.y);
+    case ShotHoming::player_ground:
+        return player_at_height(0.0f);
+    case ShotHoming::boss_node:
+        return boss_node(math_float_to_int(shot.motion_a), GOXX_BOSS7_SEEKER_NODE);
+    case ShotHoming::ball:
+        if (shot.motion_d == 0.0f) return player_point();
+        return boss_node(0, GOXX_BOSS7_BALL_NODE);
+    case ShotHoming::target:
+        break;
+    }
+    return target_point(shot);
+}
+
+void steer(ShotParams& shot, ShotHoming rule)
+{
+    if (shot.homing_period == 0) return;
+    const std::optional<D3DXVECTOR3> point = homing_point(shot, rule);
+    if (!point || shot.homing_period == 0) return;
+    if (static_cast<std::int64_t>(shot.ticks) % shot.homing_period != 0) return;
+    Vec3 dir = vec3_from_d3dx(shot.dir);
+    vec3_turn_toward(vec3_from_d3dx(*point), vec3_from_d3dx(shot.pos), dir, dir, shot.turn_rate);
+    shot.dir = vec3_to_d3dx(dir);
+}
+
+// ---- Trail, dust and the turned body -------------------------------------------------------------------
+constexpr float k_half_pi = 1.5707964f;
+
+void leave_trail(const GoXx& object, const ShotParams& shot)
+{
+    const D3DXVECTOR3& d = shot.dir;
+    D3DXVECTOR3 rotation(0.0f, -k_half_pi - math_atan2f(d.z, d.x), 0.0f);
+    if (shot.trail_effect_id == k_point_trail)
+        rotation.x = k_half_pi - math_atan2f(std::hypot(d.x, d.z), d.y);
+    const GoBase* owner = shot.owner.get();
+    eft_spawn(shot.trail_effect_id, matrix_position(object.world), rotation, D3DXVECTOR3(1.0f, 1.0f, 1.0f), 0,
+              shot.enemy_side, owner != nullptr ? &owner->status : nullptr, 0.0f, 0.0f, 0, 0, k_no_colour);
+}
+
+void leave_marks(const GoXx& object, ShotParams& shot)
+{
+    const GoEffect* body = shot.body_effect.get();
+    if (body != nullptr && body->stop_request) {
+        shot.speed = 0.0f;
+        return;
+    }
+    if (shot.trail_period != 0 && static_cast<std::int64_t>(shot.ticks) % shot.trail_period == 0)
+        leave_trail(object, shot);
+    if (shot.motion_d != 0.0f && shot.ticks % 2 == 0)
+        goxx_spawn_dust_ring(7, 0xC0FFFFFF, false, matrix_position(object.world), 0.35f, 0.32f, 0.012f, 0.0f,
+                             false);
+}
+
+void turn_body(GoXx& object, const ShotParams& shot)
+{
+    constexpr Vec3 k_model_forward{0.0f, 0.0f, -1.0f};
+    D3DXMATRIX turn;
+    vec3_rotation_to_matrix(vec3_from_d3dx(shot.dir), Vec3{}, turn, k_model_forward);
+    D3DXMatrixMultiply(&object.world, &turn, &object.world);
+}
+
+void whole_tick(GoXx& object, ShotParams& shot)
+{
+    D3DXMatrixIdentity(&object.world);
+    matrix_set_position(object.world, shot.pos);
+    const ShotMotionRow* row = goxx_shot_motion(shot.motion);
+    if (row != nullptr && row->run(object, shot) == ShotStep::done) return;
+    steer(shot, row != nullptr ? row->homing : ShotHoming::target);
+    shot.speed += shot.accel;
+    ++shot.ticks;
+    leave_marks(object, shot);
+    if (row == nullptr || (row->flags & SHOT_ROW_TURNED)) turn_body(object, shot);
+}
+
+void draw_shadow(const ShotParams& shot)
+{
+    decal_draw(shot.pos, 0, 3, 0xA0000000, 0.4f, 0.1f, D3DXVECTOR3(0.0f, 1.0f, 0.0f), true);
 }
 
 } // namespace
@@ -259,7 +398,7 @@ void goxx_init_shot(GoXx& object, const ShotParams& values)
     if (shot.effect_id == k_homing_magic || shot.effect_id == k_glowing_magic) choose_target(shot);
     const BodyLook look = take_side(shot);
     if (shot.effect_id == k_glowing_magic) light_up(shot);
-    if (!start_body(object, shot, look)) shot_die(object, shot);
+    if (!start_body(object, shot, look)) goxx_shot_die(object, shot);
 }
 
 GoXx* goxx_spawn_shot(const ShotSpawn& values)
@@ -274,9 +413,26 @@ GoXx* goxx_spawn_shot(const ShotSpawn& values)
 
 void goxx_update_shot(GoXx& object)
 {
-    if (g_paused) return;
     ShotParams& shot = object.area<ShotParams>();
-    if (body_gone(shot)) shot_die(object, shot);
+    if (!g_paused && body_gone(shot)) {
+        goxx_shot_die(object, shot);
+        return;
+    }
+    if (!g_paused && g_whole_tick) whole_tick(object, shot);
+    if (g_draw_frame && !(object.flags & GO_FLAG_DEAD) && has_body(shot)) draw_shadow(shot);
+}
+
+void goxx_shot_die(GoXx& object, ShotParams& shot)
+{
+    delete shot.target;
+    shot.target = nullptr;
+    if (has_body(shot)) {
+        if (GoBase* body = shot.owner.get()) go_kill(*body);
+        shot.owner = {};
+    }
+    GoXx* light = shot.light.get();
+    if (light != nullptr && !(light->flags & GO_FLAG_DEAD)) go_kill(*light);
+    go_kill(object);
 }
 
 void goxx_release_shot(GoXx& object)

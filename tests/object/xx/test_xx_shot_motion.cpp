@@ -1,0 +1,732 @@
+// Shots in flight over the collision world: the frame every motion shares (death with the body
+// effect, pause, homing, trails and dust, the turned body) and the motions' paths.
+#include "doubles/boss_doubles.h"
+#include "doubles/physics_world.h"
+#include "game/g_game_flags.h"
+#include "gfx/effect_fixture.h"
+#include "gfx/eft_new.h"
+#include "gfx/g_ripple.h"
+#include "object/boss/go_boss.h"
+#include "object/xx/xx_local.h"
+#include "scenegraph/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t k_plain = 5;
+constexpr std::int32_t k_homing = 20;
+constexpr std::int32_t k_point_trail = 73;
+constexpr std::int32_t k_trail = 60;
+// Every effect the motions start, lasting, so that each one made can be counted.
+constexpr std::int32_t k_effects[] = {k_plain, k_homing, k_trail, k_point_trail, 2,   4,   75,
+                                      110,     111,      145,     166,           168, 184, 39,
+                                      243,     314,      335,     336,           340, 342, 398};
+
+bool dead(const GoBase& object)
+{
+    return (object.flags & GO_FLAG_DEAD) != 0;
+}
+
+std::int32_t live_effects(std::int32_t id)
+{
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+        const auto* effect = static_cast<const GoEffect*>(g_pool_effect.active[i]);
+        count += effect->effect_id == id && !(effect->flags & GO_FLAG_DEAD);
+    }
+    return count;
+}
+
+std::int32_t ripples(RippleKind kind)
+{
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i)
+        count += static_cast<const Ripple*>(g_pool_ripple.active[i])->kind == kind;
+    return count;
+}
+
+// Shots over the physics world (floor at 0, the wall at x -6, the pool round (5, -1.5) at 1) with
+// the hero at (-3, 0, -6) and an enemy owner at (-4, 0, -2); only the shots are stepped.
+class ShotMotionTest : public PhysicsWorldTest {
+protected:
+    void SetUp() override
+    {
+        PhysicsWorldTest::SetUp();
+        g_effect_list.assign(EFFECT_ID_COUNT, {});
+        EftEmitter lasting;
+        lasting.state.life = 100000;
+        for (std::int32_t id : k_effects)
+            eft_fixture_put(id, eft_fixture_single(lasting));
+        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+        m_owner = &physics_actor(20, {-4.0f, 0.0f, -2.0f});
+        m_owner->hit_shape.class_bits = HIT_ACTIVE | HIT_ENEMY;
+        input_current_record() = {};
+        math_rand_seed();
+        g_paused = 0;
+        g_draw_frame = 0;
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        eft_free_list();
+        g_boss_log.clear();
+        PhysicsWorldTest::TearDown();
+        std::ranges::fill(g_goxx_live_count, 0);
+    }
+
+    ShotSpawn values(std::int32_t motion, const D3DXVECTOR3& pos, const D3DXVECTOR3& dir, float speed) const
+    {
+        ShotSpawn spawn{};
+        spawn.owner = ObjHandle<GoBase>(m_owner);
+        spawn.motion = motion;
+        spawn.effect_id = k_plain;
+        spawn.pos = pos;
+        spawn.dir = dir;
+        spawn.speed = speed;
+        spawn.effect_speed = 1.0f;
+        return spawn;
+    }
+
+    static GoXx& fire(const ShotSpawn& spawn)
+    {
+        GoXx* shot = goxx_spawn_shot(spawn);
+        EXPECT_NE(shot, nullptr);
+        return *shot;
+    }
+
+    // Whole ticks of the shot's own update, its effects left standing.
+    static void fly(GoXx& shot, int ticks)
+    {
+        g_whole_tick = 1;
+        for (int i = 0; i < ticks && !dead(shot); ++i)
+            shot.Update();
+    }
+
+    static ShotParams& record(GoXx& shot) { return shot.area<ShotParams>(); }
+    static GoEffect* body(GoXx& shot) { return record(shot).body_effect.get(); }
+
+    GoActor* m_hero = nullptr;
+    GoActor* m_owner = nullptr;
+};
+
+void expect_near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tolerance, const char* what)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+// ---- The common frame ----------------------------------------------------------------------------------
+
+TEST_F(ShotMotionTest, AShotDiesOnTheTickItsBodyEffectEndsEvenMidPhase)
+{
+    GoXx& ball = fire(values(3, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f));
+    fly(ball, 5);
+    record(ball).phase = 1;
+    body(ball)->live_particles = 0;
+    const std::uint32_t ticks = record(ball).ticks;
+    fly(ball, 1);
+    EXPECT_TRUE(dead(ball));
+    EXPECT_EQ(record(ball).ticks, ticks) << "no motion on the tick it dies";
+}
+
+TEST_F(ShotMotionTest, PausedAShotNeitherMovesNorAgesAndBetweenTicksNeither)
+{
+    GoXx& shot = fire(values(4, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f));
+    g_paused = 1;
+    fly(shot, 3);
+    EXPECT_EQ(record(shot).ticks, 0u);
+    EXPECT_EQ(record(shot).pos, D3DXVECTOR3(-3.0f, 1.0f, -2.0f));
+    g_paused = 0;
+    g_whole_tick = 0;
+    shot.Update();
+    EXPECT_EQ(record(shot).ticks, 0u);
+    fly(shot, 2);
+    EXPECT_EQ(record(shot).ticks, 2u);
+    EXPECT_NEAR(record(shot).pos.x, -2.8f, 1e-5f);
+}
+
+TEST_F(ShotMotionTest, HomingTurnsOnTicksThatAreMultiplesOfItsPeriod)
+{
+    // No chosen target: a plain shot homes on the player, at (-3, 0, -6), behind it to its right.
+    ShotSpawn spawn = values(4, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    spawn.homing_period = 3;
+    spawn.turn_rate = 0.1f;
+    GoXx& shot = fire(spawn);
+    std::vector<std::uint32_t> turned_on;
+    for (std::uint32_t tick = 0; tick < 8; ++tick) {
+        const D3DXVECTOR3 before = record(shot).dir;
+        fly(shot, 1);
+        if (record(shot).dir != before) turned_on.push_back(tick);
+    }
+    EXPECT_EQ(turned_on, (std::vector<std::uint32_t>{0, 3, 6}));
+}
+
+TEST_F(ShotMotionTest, TheHomingWindowSavesZeroesAndRestoresThePeriod)
+{
+    ShotSpawn spawn = values(2, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    spawn.homing_period = 2;
+    spawn.turn_rate = 0.05f;
+    spawn.motion_b = 3.0f;
+    spawn.motion_c = 6.0f;
+    GoXx& shot = fire(spawn);
+    std::vector<std::int32_t> periods;
+    for (int i = 0; i < 9; ++i) {
+        fly(shot, 1);
+        periods.push_back(record(shot).homing_period);
+    }
+    // The window is read before the tick counts: ticks 0-2 closed, 3-6 open, 7 on shut for good.
+    EXPECT_EQ(periods, (std::vector<std::int32_t>{0, 0, 0, 2, 2, 2, 2, 0, 0}));
+    EXPECT_EQ(record(shot).phase, 0);
+}
+
+TEST_F(ShotMotionTest, ATargetThatDiedOrWasReplacedStopsTheHomingForGood)
+{
+    for (bool replaced : {false, true}) {
+        GoActor& enemy = physics_actor(20, {-2.0f, 1.0f, -4.0f});
+        enemy.flags = 0;
+        enemy.hit_shape.class_bits = HIT_ACTIVE | HIT_ENEMY;
+        enemy.status.hp = 10.0f;
+        ShotSpawn spawn = values(1, {-3.0f, 1.0f, -1.0f}, {0.0f, 0.0f, -1.0f}, 0.01f);
+        spawn.effect_id = k_homing;
+        spawn.homing_period = 1;
+        spawn.turn_rate = 0.1f;
+        spawn.motion_c = 100.0f;
+        GoXx& shot = fire(spawn);
+        ASSERT_NE(record(shot).target, nullptr);
+        if (replaced)
+            record(shot).target->id ^= 1;
+        else
+            enemy.status.hp = 0.0f;
+        fly(shot, 2);
+        EXPECT_EQ(record(shot).homing_period, 0) << replaced;
+        EXPECT_EQ(record(shot).turn_rate, 0.0f) << replaced;
+        EXPECT_FALSE(record(shot).target->target) << replaced;
+        EXPECT_EQ(record(shot).dir, D3DXVECTOR3(0.0f, 0.0f, -1.0f)) << replaced;
+    }
+}
+
+TEST_F(ShotMotionTest, TrailsFollowTheirPeriodAndDustEveryOtherTickUntilStopping)
+{
+    ShotSpawn spawn = values(4, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.01f);
+    spawn.trail_effect_id = k_trail;
+    spawn.trail_period = 3;
+    spawn.motion_d = 1.0f;
+    GoXx& shot = fire(spawn);
+    const std::int32_t dust_before = g_goxx_live_count[GOXX_SPRITE_PARTICLE];
+    fly(shot, 7);
+    EXPECT_EQ(live_effects(k_trail), 2) << "ticks 3 and 6";
+    EXPECT_EQ(g_goxx_live_count[GOXX_SPRITE_PARTICLE] - dust_before, 3 * 7) << "ticks 2, 4 and 6";
+
+    body(shot)->stop_request = 1;
+    const std::int32_t dust_stopped = g_goxx_live_count[GOXX_SPRITE_PARTICLE];
+    fly(shot, 4);
+    EXPECT_EQ(live_effects(k_trail), 2);
+    EXPECT_EQ(g_goxx_live_count[GOXX_SPRITE_PARTICLE], dust_stopped);
+    EXPECT_EQ(record(shot).speed, 0.0f);
+}
+
+TEST_F(ShotMotionTest, ThePointTrailIsPitchedAlongTheFlight)
+{
+    ShotSpawn spawn = values(4, {-3.0f, 1.0f, -2.0f}, D3DXVECTOR3(0.6f, 0.8f, 0.0f), 0.0f);
+    spawn.trail_effect_id = k_point_trail;
+    spawn.trail_period = 1;
+    fly(fire(spawn), 1);
+    ASSERT_EQ(live_effects(k_point_trail), 1);
+    const auto* trail = static_cast<const GoEffect*>(g_pool_effect.active[g_pool_effect.count - 1]);
+    D3DXVECTOR3 forward(0.0f, 0.0f, -1.0f);
+    D3DXVECTOR3 along;
+    D3DXVec3TransformNormal(&along, &forward, &trail->world);
+    expect_near(along, {0.6f, 0.8f, 0.0f}, 1e-4f, "pitched and turned onto the flight");
+}
+
+TEST_F(ShotMotionTest, TheBodyTurnsAlongTheFlightButForTheGroundBodiesAndTheRing)
+{
+    struct Case {
+        std::int32_t motion;
+        bool turned;
+    };
+    const Case cases[] = {{0, true}, {4, true}, {-1, true}, {40, true}, {19, false}, {23, false}, {9, false}};
+    for (const Case& c : cases) {
+        GoXx& shot = fire(values(c.motion, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        fly(shot, 1);
+        D3DXVECTOR3 forward(0.0f, 0.0f, -1.0f);
+        D3DXVECTOR3 along;
+        D3DXVec3TransformNormal(&along, &forward, &shot.world);
+        if (c.turned)
+            expect_near(along, {1.0f, 0.0f, 0.0f}, 1e-5f, "turned");
+        else
+            EXPECT_NEAR(along.x, 0.0f, 1e-5f) << c.motion;
+    }
+}
+
+TEST_F(ShotMotionTest, MotionsOutsideTheTableRunTheFrameAlone)
+{
+    for (std::int32_t motion : {-1, 40, 1000}) {
+        ShotSpawn spawn = values(motion, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.accel = 0.01f;
+        GoXx& shot = fire(spawn);
+        fly(shot, 3);
+        EXPECT_EQ(record(shot).pos, D3DXVECTOR3(-3.0f, 1.0f, -2.0f)) << motion;
+        EXPECT_EQ(record(shot).ticks, 3u) << motion;
+        EXPECT_NEAR(record(shot).speed, 0.13f, 1e-6f) << motion;
+    }
+}
+
+TEST_F(ShotMotionTest, APausedGroundBodyStillCastsItsShadow)
+{
+    GoXx& pod = fire(values(9, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    GoXx& bolt = fire(values(1, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    g_paused = 1;
+    g_draw_frame = 1;
+    const std::uint32_t before = g_tri_batches[3].count;
+    bolt.Update();
+    EXPECT_EQ(g_tri_batches[3].count, before);
+    pod.Update();
+    EXPECT_GT(g_tri_batches[3].count, before);
+    g_draw_frame = 0;
+}
+
+// ---- The motions ---------------------------------------------------------------------------------------
+
+struct PathCase {
+    const char* name;
+    std::int32_t motion;
+    D3DXVECTOR3 pos;
+    D3DXVECTOR3 dir;
+    float speed;
+    float drop;
+    float motion_a;
+    float motion_b;
+    int ticks;
+    D3DXVECTOR3 want_pos;
+    float tolerance;
+    std::int32_t want_phase;
+    bool want_stopping;
+};
+
+TEST_F(ShotMotionTest, PathsOfTheMotions)
+{
+    const PathCase cases[] = {
+        // Still: 0, 16, 28, 33 keep their place.
+        {"stays", 0, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
+        {"turret", 16, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
+        {"no rule 28", 28, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
+        {"no rule 33", 33, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
+        // A bolt that collides bounces off the wall at x -6 with 3/4 of its speed.
+        {"bolt off the wall", 1, {-4, 1, 4}, {-1, 0, 0}, 0.2f, 0, 1, 0, 20, {-4.5f, 1, 4}, 0.01f, 0, false},
+        // Without motion a the bolt passes through.
+        {"bolt through", 1, {-4, 1, 4}, {-1, 0, 0}, 0.2f, 0, 0, 0, 20, {-8, 1, 4}, 1e-4f, 0, false},
+        // A bouncing ball comes to rest on the level floor.
+        {"ball rests", 3, {-3, 2, -2}, {1, 0, 0}, 0.05f, 0.01f, 0, 0, 400, {0, 0.0f, -2}, 3.0f, 2, false},
+        // The floor wave hovers a over the floor and sinks 10 at the wall.
+        {"wave hovers",
+         6,
+         {-3, 0.5f, 4},
+         {1, 0, 0},
+         0.05f,
+         0,
+         0.2f,
+         0,
+         5,
+         {-2.75f, 0.2f, 4},
+         1e-4f,
+         0,
+         false},
+        // The hugging wave rises onto the floor + 2.2.
+        {"hugging wave", 7, {-3, 0.5f, 4}, {1, 0, 0}, 0.05f, 0, 0, 0, 5, {-2.75f, 2.2f, 4}, 1e-4f, 0, false},
+        // The sinking splash lands, then sinks 0.016 a tick.
+        {"sinking", 15, {-3, 0.5f, -2}, {0, -1, 0}, 0.2f, 0, 0, 0, 12, {-3, -0.16f, -2}, 0.02f, 1, true},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(c.motion, c.pos, c.dir, c.speed);
+        spawn.drop = c.drop;
+        spawn.motion_a = c.motion_a;
+        spawn.motion_b = c.motion_b;
+        GoXx& shot = fire(spawn);
+        fly(shot, c.ticks);
+        ASSERT_FALSE(dead(shot));
+        const D3DXVECTOR3& at = record(shot).pos;
+        if (c.want_phase == 2) {
+            EXPECT_GE(at.y, 0.0f);
+            EXPECT_LT(at.y, 0.1f);
+            EXPECT_EQ(record(shot).speed, 0.0f);
+        } else {
+            expect_near(at, c.want_pos, c.tolerance, c.name);
+        }
+        EXPECT_EQ(record(shot).phase, c.want_phase);
+        EXPECT_EQ(body(shot)->stop_request != 0, c.want_stopping);
+        obj_destroy_all();
+        reset_world();
+        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+        m_owner = &physics_actor(20, {-4.0f, 0.0f, -2.0f});
+    }
+}
+
+TEST_F(ShotMotionTest, TheBallBouncesThenLiesStill)
+{
+    // The slippery slope rises 2 over 4: its normal's y is 0.894, level enough; a steeper face never holds
+    // it.
+    GoXx& ball = fire(values(3, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f));
+    ShotParams& shot = record(ball);
+    shot.drop = 0.01f;
+    int bounces_before_rest = 0;
+    for (int i = 0; i < 400 && shot.phase != 2; ++i) {
+        const float dir_y = shot.dir.y;
+        fly(ball, 1);
+        bounces_before_rest += dir_y < 0.0f && shot.dir.y > 0.0f;
+    }
+    EXPECT_EQ(shot.phase, 2);
+    EXPECT_GT(bounces_before_rest, 2);
+    fly(ball, 1);
+    EXPECT_EQ(shot.dir, D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+}
+
+TEST_F(ShotMotionTest, TheYawWeaveAndTheSideWobbleFollowTheirTables)
+{
+    ShotSpawn weave = values(4, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+    weave.motion_a = 90.0f; // a quarter turn of the wave a tick
+    weave.motion_b = 0.5f;
+    GoXx& weaving = fire(weave);
+    fly(weaving, 1);
+    // Tick 0: w = 0.5 x sin 90 = 0.5 on the table, so the step is turned by that much.
+    const float w = 0.5f;
+    expect_near(record(weaving).pos,
+                {-3.0f + 0.1f * math_table_cos(math_heading_index(w)), 1.0f,
+                 -2.0f + 0.1f * math_table_sin(math_heading_index(w))},
+                1e-5f, "weave tick 0");
+    EXPECT_EQ(record(weaving).dir, D3DXVECTOR3(1.0f, 0.0f, 0.0f)) << "the direction itself stays";
+    fly(weaving, 1);
+    // Tick 1: sin 180 = 0 on the table: straight on.
+    EXPECT_NEAR(record(weaving).pos.z, -2.0f + 0.1f * math_table_sin(math_heading_index(w)), 1e-5f);
+
+    ShotSpawn wobble = values(5, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+    wobble.motion_a = 30.0f;
+    wobble.motion_b = 0.4f;
+    GoXx& wobbling = fire(wobble);
+    fly(wobbling, 2);
+    // The drawn position swings along (dir.z, 0, -dir.x) = (0, 0, -1) by b sin(30 t); the record
+    // flies straight.
+    EXPECT_NEAR(record(wobbling).pos.x, -2.8f, 1e-5f);
+    EXPECT_NEAR(record(wobbling).pos.z, -2.0f, 1e-6f);
+    EXPECT_NEAR(matrix_position(wobbling.world).z, -2.0f - 0.4f * std::sin(30.0f * 3.14159265f / 180.0f),
+                1e-5f);
+}
+
+TEST_F(ShotMotionTest, AFloorWaveOverASteepFaceSinksOutOfSight)
+{
+    // A face rising 3 over 1 along +x from x -5: its normal's y is 0.32, a wall to the probe.
+    std::vector<QcoTriangle> steep = qco_ramp({-5.0f, 0.0f, 3.0f}, 1.0f, 2.0f, 3.0f);
+    const PhysicsMesh meshes[] = {{"ground", physics_map_triangles()}, {"steep", steep}};
+    place_collision(meshes);
+    m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+    m_owner = &physics_actor(20, {-4.0f, 0.0f, -2.0f});
+    for (std::int32_t motion : {6, 7}) {
+        GoXx& wave = fire(values(motion, {-6.0f, 0.5f, 4.0f}, {1.0f, 0.0f, 0.0f}, 0.2f));
+        fly(wave, 8);
+        EXPECT_TRUE(body(wave)->stop_request) << motion;
+        EXPECT_LT(record(wave).pos.y, -8.0f) << motion;
+        EXPECT_LT(record(wave).pos.x, -4.0f) << motion << ": it stops moving";
+    }
+}
+
+TEST_F(ShotMotionTest, TheFloorWaveWakesThePoolEveryFourthTick)
+{
+    GoXx& wave = fire(values(6, {4.0f, 1.5f, -1.5f}, {1.0f, 0.0f, 0.0f}, 0.01f));
+    record(wave).motion_a = 0.5f;
+    fly(wave, 9);
+    EXPECT_EQ(ripples(RIPPLE_WAKE), 3) << "counter 0, 4 and 8";
+}
+
+TEST_F(ShotMotionTest, TheReturningWeaponStopsWaitsAndComesBack)
+{
+    m_owner->ai.shot_words.caught_weapons = 3; // no catch: the action stays
+    ShotSpawn spawn = values(8, {-4.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+    spawn.motion_a = 2.0f;
+    spawn.motion_b = 5.0f;
+    spawn.motion_c = -0.01f;
+    GoXx& weapon = fire(spawn);
+    ShotParams& shot = record(weapon);
+    int ticks = 0;
+    while (shot.phase != 2 && ticks < 100) {
+        fly(weapon, 1);
+        ++ticks;
+    }
+    ASSERT_EQ(shot.phase, 2);
+    EXPECT_NEAR(shot.pos.x, -2.0f, 0.2f) << "it stops after motion a units";
+    EXPECT_EQ(shot.effect_id, 168);
+    const float stopped_at = shot.motion_a;
+    fly(weapon, 6);
+    EXPECT_EQ(shot.phase, 3);
+    EXPECT_GT(static_cast<float>(shot.ticks) - stopped_at, 5.0f);
+    fly(weapon, 60);
+    EXPECT_TRUE(body(weapon)->stop_request) << "caught back at its owner";
+    EXPECT_LT(std::fabs(shot.pos.x + 4.0f), 1.0f);
+}
+
+TEST_F(ShotMotionTest, TheHealingOrbHealsItsOwnerOrThePlayerAndDies)
+{
+    m_owner->status.max_hp = 50.0f;
+    m_owner->status.hp = 45.0f;
+    ShotSpawn to_owner = values(17, {-4.0f, 0.2f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    to_owner.motion_b = 20.0f;
+    GoXx& orb = fire(to_owner);
+    fly(orb, 1);
+    EXPECT_TRUE(dead(orb));
+    EXPECT_EQ(m_owner->status.hp, 50.0f) << "clamped to its maximum";
+
+    m_owner->status.hp = 0.5f;
+    GoXx& late = fire(to_owner);
+    fly(late, 1);
+    EXPECT_TRUE(dead(late));
+    EXPECT_EQ(m_owner->status.hp, 0.5f) << "nothing below 1 HP";
+
+    g_play_state.status.max_hp = 100.0f;
+    g_play_state.status.hp = 0.5f;
+    m_hero->status = g_play_state.status;
+    ShotSpawn to_player = values(17, {-3.0f, 0.5f, -6.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    to_player.motion_c = 25.0f;
+    GoXx& too_late = fire(to_player);
+    fly(too_late, 1);
+    EXPECT_TRUE(dead(too_late));
+    EXPECT_EQ(g_play_state.status.hp, 0.5f) << "a fallen player is not healed";
+    g_play_state.status.hp = 40.0f;
+    m_hero->status = g_play_state.status;
+    // The status recompute that follows the heal holds the hit points within the level's maximum:
+    // a hundred at every level here.
+    const GameInfo info = g_gameinfo;
+    g_gameinfo.player_hp = {100.0f, 100.0f};
+    g_play_state.base_max_hp = 100.0f;
+    GoXx& heal = fire(to_player);
+    fly(heal, 1);
+    EXPECT_TRUE(dead(heal));
+    EXPECT_GT(g_play_state.status.hp, 40.0f);
+    EXPECT_EQ(m_hero->status.hp, g_play_state.status.hp);
+    g_gameinfo = info;
+}
+
+TEST_F(ShotMotionTest, TheClusterBombBurstsIntoSixteenFragmentsThatSplashAtThePlane)
+{
+    ShotSpawn spawn = values(18, {-3.0f, 6.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    spawn.motion_c = 3.0f;
+    GoXx& bomb = fire(spawn);
+    const std::int32_t before = g_goxx_live_count[GOXX_SHOT];
+    fly(bomb, 4);
+    EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - before, 16);
+    EXPECT_EQ(record(bomb).speed, 0.0f);
+
+    // A fragment falling through the plane at 4.5: the wake at most every 8 ticks, the ring only
+    // when it crossed sides.
+    ShotSpawn fragment = values(22, {-3.0f, 4.8f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.02f);
+    GoXx& falling = fire(fragment);
+    record(falling).splash_side = 1;
+    const std::int32_t rings = ripples(RIPPLE_RING);
+    const std::int32_t wakes = ripples(RIPPLE_WAKE);
+    fly(falling, 40); // from 4.8 down through 4.15 at 0.02 a tick
+    EXPECT_EQ(ripples(RIPPLE_RING) - rings, 1) << "crossed once";
+    EXPECT_EQ(ripples(RIPPLE_WAKE) - wakes, 4) << "y within 0.35 for ~35 ticks: every ninth";
+}
+
+TEST_F(ShotMotionTest, TheConeHomingEndsOnceThePlayerIsFortyFiveDegreesOffTheNose)
+{
+    struct Case {
+        D3DXVECTOR3 dir;
+        bool homes;
+    };
+    // The player at (-3, 0, -6) from (-3, 1, -2): straight along -z.
+    const Case cases[] = {{{0, 0, -1}, true}, {D3DXVECTOR3(0.5f, 0, -0.866f), true}, {{1, 0, 0}, false}};
+    for (const Case& c : cases) {
+        ShotSpawn spawn = values(21, {-3.0f, 1.0f, -2.0f}, c.dir, 0.0f);
+        spawn.homing_period = 1;
+        spawn.turn_rate = 0.01f;
+        spawn.motion_c = 100.0f;
+        GoXx& shot = fire(spawn);
+        fly(shot, 2);
+        EXPECT_EQ(record(shot).homing_period != 0, c.homes) << c.dir.x;
+    }
+}
+
+TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
+{
+    ShotSpawn dart = values(25, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
+    dart.accel = 0.001f;
+    GoXx& pausing = fire(dart);
+    fly(pausing, 51);
+    EXPECT_NEAR(record(pausing).accel, 0.0075f, 1e-7f) << "set at tick 50";
+    fly(pausing, 5);
+    EXPECT_NEAR(record(pausing).speed, 0.000002f, 1e-9f) << "hangs";
+    fly(pausing, 6);
+    EXPECT_NEAR(record(pausing).speed, 0.15f + 0.0125f, 1e-6f) << "released at tick 61";
+
+    ShotSpawn star = values(31, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
+    GoXx& falling = fire(star);
+    fly(falling, 301);
+    EXPECT_TRUE(body(falling)->stop_request);
+    EXPECT_EQ(live_effects(314), 1);
+    EXPECT_EQ(record(falling).motion_d, 1.0f);
+    EXPECT_EQ(g_play_state.shake_ticks, 20);
+    g_play_state.shake_ticks = 0;
+    fly(falling, 1);
+    EXPECT_EQ(g_play_state.shake_ticks, 0) << "once";
+}
+
+TEST_F(ShotMotionTest, TheRingThrowersVolleyOnTheirTicks)
+{
+    GoXx& boss_less = fire(values(37, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    const std::int32_t before = g_goxx_live_count[GOXX_SHOT];
+    fly(boss_less, 40);
+    EXPECT_EQ(g_goxx_live_count[GOXX_SHOT], before) << "nothing without the boss";
+
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    GoXx& thrower = fire(values(37, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    const std::int32_t start = g_goxx_live_count[GOXX_SHOT];
+    fly(thrower, 21);
+    const std::int32_t chosen = boss->ring_angle;
+    EXPECT_GE(chosen, 0);
+    EXPECT_LT(chosen, 360);
+    fly(thrower, 140);
+    EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - start, 8 * 13) << "ticks 32, 40 ... 128";
+    EXPECT_EQ(boss->ring_angle, chosen + 3 * 13);
+
+    for (float turn : {6.0f, -6.0f}) {
+        m_owner->ai.shot_words.ring_angle = 10.0f;
+        GoXx& ring = fire(values(turn > 0 ? 38 : 39, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        fly(ring, 41);
+        EXPECT_EQ(m_owner->ai.shot_words.ring_angle, 10.0f + 2 * turn) << "volleys at 32 and 40";
+    }
+}
+
+// ---- The mends --------------------------------------------------------------------------------------
+
+TEST_F(ShotMotionTest, OwnersThatAreGoneAndValuesThatAreNoNumbersHarmNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::int32_t motion : {8, 17, 24, 29, 32, 38, 39}) {
+        ShotSpawn spawn = values(motion, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.motion_a = 1.0f;
+        spawn.owner = {};
+        GoXx& shot = fire(spawn);
+        fly(shot, 70);
+        SUCCEED() << motion; // the sanitisers watch
+    }
+    for (float odd : {nan, 1e30f, -1e30f}) {
+        for (std::int32_t motion : {4, 5, 9, 18, 19, 20, 35}) {
+            ShotSpawn spawn = values(motion, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+            spawn.motion_a = spawn.motion_b = spawn.motion_c = odd;
+            fly(fire(spawn), 5);
+        }
+    }
+}
+
+TEST_F(ShotMotionTest, TheWeaponWithNoReachAndTheGrowingShotWithoutASteerer)
+{
+    ShotSpawn weapon = values(8, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+    GoXx& at_once = fire(weapon);
+    fly(at_once, 1);
+    EXPECT_EQ(record(at_once).phase, 2);
+    EXPECT_EQ(record(at_once).accel, 0.0f);
+
+    ShotSpawn growing = values(14, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+    growing.motion_a = 5.0f;
+    growing.motion_b = 1.0f;
+    GoXx& straight = fire(growing);
+    fly(straight, 10);
+    EXPECT_EQ(record(straight).dir, D3DXVECTOR3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(record(straight).motion_c, 10.0f / 60.0f, 1e-5f) << "it grows";
+}
+
+// ---- The pod and the ball ------------------------------------------------------------------------
+
+TEST_F(ShotMotionTest, APodHatchesOnItsTickOnlyWhenRestingLowAndFacesThePlayer)
+{
+    struct Case {
+        const char* name;
+        float height;
+        float cast;
+        bool hatches;
+    };
+    const Case cases[] = {{"resting low", 0.05f, 20.0f, true},
+                          {"resting above 0.1", 0.5f, 20.0f, false},
+                          {"no cast", 0.05f, -1.0f, false}};
+    // Cast 20 hatches as an enemy of the first level row.
+    const std::vector<EnemyInfo> rows = g_enemyinfo;
+    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
+    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
+    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
+    g_castinfo[20].cast_number = 20;
+    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    for (const Case& c : cases) {
+        ShotSpawn spawn = values(9, {-3.0f, c.height, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+        spawn.motion_a = 3.0f;
+        spawn.motion_b = c.cast;
+        GoXx& pod = fire(spawn);
+        GoBase* chain = record(pod).owner.get();
+        ASSERT_NE(chain, nullptr);
+        const std::int32_t actors = g_pool_actor.count;
+        fly(pod, 5);
+        EXPECT_EQ(g_pool_actor.count - actors, c.hatches ? 1 : 0) << c.name;
+        EXPECT_EQ(dead(*chain), c.hatches) << c.name;
+        if (!c.hatches) continue;
+        const auto& hatched = *static_cast<GoActor*>(g_pool_actor.active[g_pool_actor.count - 1]);
+        // The player stands straight along -z of the pod.
+        EXPECT_NEAR(std::cos(hatched.facing), 0.0f, 1e-3f) << c.name;
+        EXPECT_NEAR(std::sin(hatched.facing), -1.0f, 1e-3f) << c.name;
+    }
+    g_enemyinfo = rows;
+}
+
+TEST_F(ShotMotionTest, TheBallKeepsTheBossRecordAndComesBackUntilItLeavesTheBox)
+{
+    GoXx& alone = fire(values(36, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f));
+    fly(alone, 1);
+    EXPECT_TRUE(body(alone)->stop_request) << "no boss, no ball";
+    EXPECT_EQ(record(alone).ticks, 0u) << "the rest of the frame is skipped";
+
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    matrix_set_position(boss->world, {2.0f, 1.0f, -2.0f});
+    ShotSpawn spawn = values(36, {1.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+    spawn.motion_d = 1.0f; // flying toward the boss
+    GoXx& ball = fire(spawn);
+    fly(ball, 1);
+    EXPECT_EQ(boss->effect_slots[BOSS7_BALL_SLOT].get(), body(ball));
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u) << "returned this tick";
+    EXPECT_EQ(record(ball).motion_d, 0.0f);
+    EXPECT_EQ(record(ball).hit_count, 1);
+    EXPECT_NEAR(record(ball).speed, 0.1f * 1.15f * 0.97f, 1e-6f);
+    EXPECT_LT(record(ball).dir.z, 0.0f) << "back toward the player";
+
+    record(ball).pos = {40.0f, 1.0f, 0.0f};
+    boss->ball_state[BOSS7_BALL_TIMER] = 7;
+    fly(ball, 1);
+    EXPECT_TRUE(body(ball)->stop_request);
+    EXPECT_FALSE(boss->effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+}
+
+TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
+{
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    boss->event_frame[1] = 9;
+    const std::uint32_t attack = boss->attack_id;
+    boss->SetPartAnimation(13, 1, 1);
+    EXPECT_EQ(boss->body_animation[1], 13);
+    EXPECT_EQ(boss->requested_animation[1], 13);
+    EXPECT_EQ(boss->event_frame[1], 0);
+    EXPECT_NE(boss->attack_id, attack);
+    EXPECT_EQ(boss->attack_id >> 24, GO_CLASS_BOSS7);
+
+    const std::uint32_t renewed = boss->attack_id;
+    boss->SetPartAnimation(4, 0, 3);
+    EXPECT_EQ(boss->attack_id, renewed) << "body 3 is no body";
+    EXPECT_EQ(boss->body_animation[0], 0);
+}
+
+} // namespace
