@@ -120,8 +120,10 @@ public:
     std::uint32_t hit_flags = 0; // 0x2: a part was hit this tick
     // The frames of its emitters' sprites; null until the textures are loaded.
     IDirect3DTexture8* emitter_frames[16] = {};
+    std::uint32_t state_bits = 0; // BOSS7_ICE_FLOOR_END: its ice floors melt
 };
 constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
+constexpr std::uint32_t BOSS7_ICE_FLOOR_END = 0x2;
 
 class GoBoss8 : public GoBossWithTarget {
 public:
