@@ -686,6 +686,17 @@ void goxx_init_script_effect(GoXx& object, const ScriptEffectParams& params);
 void goxx_init_script_weather(GoXx& object, GoXxSubtype subtype, const D3DXVECTOR3& position,
                               std::int32_t duration);
 
+// ---- Mesh ghost (subtype 34), xx_mesh_ghost.cpp -------------------------------------------------
+// A fading copy of an effect mesh at a fixed pose: a shot's afterimage.
+struct GhostParams {
+    const D3DXMATRIX* world;    // copied
+    const D3DXMATRIX* rotation; // the root's local matrix; copied
+    std::uint32_t model;        // 1-based into the effect meshes
+    std::uint32_t lifetime;     // ticks
+};
+
+void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params);
+
 // ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
 // The trail that follows the hero's plunge under the strength power-up.
 void goxx_init_air_trail(GoXx& object, GoActor& hero);

@@ -474,8 +474,28 @@ static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
 // else its tick counter rises.
 void goxx_update_event_task(GoXx& object);
 
+// ---- Mesh ghost (subtype 34), xx_mesh_ghost.cpp -------------------------------------------------
+struct MeshGhost {
+    D3DXMATRIX world;
+    D3DXMATRIX rotation;
+    std::uint32_t model; // 1-based; outside 1-200 nothing is drawn
+    std::uint32_t lifetime;
+    float age; // ticks
+    float alpha;
+};
+static_assert(sizeof(MeshGhost) <= GOXX_AREA_SIZE);
+
+// Ages unless paused and dies at its lifetime; on drawn frames, paused or not, the row-11 item.
+void goxx_update_mesh_ghost(GoXx& object);
+// The row callback: the mesh at the ghost's pose and alpha; `user` is the ghost.
+void goxx_draw_mesh_ghost(RenderQueueItem* item, void* user);
+
 // ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
 struct AirTrail {
     ObjHandle<GoActor> hero; // whose plunge it follows
 };
 static_assert(sizeof(AirTrail) <= GOXX_AREA_SIZE);
+
+// On whole ticks that are not paused: a puff under the airborne hero; the trail dies once the
+// hero lands or is gone.
+void goxx_update_air_trail(GoXx& object);
