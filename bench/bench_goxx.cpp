@@ -4,11 +4,13 @@
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
 // batches, the event scripts' weather (rain with a ripple a drop, a fog bank, motes), 8 paths
 // without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow sprites, 8
-// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, and
-// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene
-// keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in one
-// frame, and the walk alone of the sparks, the decals, the rain, the scripted subtypes or the
-// attackers (their
+// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, 4 floor
+// shadows and a mirror floor (no model or mirror mesh in this room: their walk alone), 16 mesh
+// ghosts, 2 air trails and a node trail on airborne actors, 4 point lights, 2 pictures, an
+// overlay, a save point and 4 falling blobs, and dust-ring particles for the rest;
+// it is topped up between frames (untimed) as a busy scene keeps it full. Rows: the objects
+// alone, the full effect and particle pools alone, both in one frame, and the walk alone of the
+// sparks, the decals, the rain, the scripted and left-behind subtypes or the attackers (their
 // share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -40,16 +42,21 @@ namespace {
 
 enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, ATTACKERS_ONLY, RAIN_ONLY, SCRIPTED_ONLY };
 
-// The event scripts' subtypes of the mix, whose walk alone is the scripted row.
-constexpr GoXxSubtype k_scripted[] = {GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG,  GOXX_SCRIPT_MOTES,
-                                      GOXX_MOVER,         GOXX_RIPPLE_LINE, GOXX_RIPPLE_FIELD,
-                                      GOXX_LENS_FLARE,    GOXX_GLOW_SPRITE};
+// The event scripts' subtypes of the mix and what shots and the hero leave behind, whose walk
+// alone is the scripted row.
+constexpr GoXxSubtype k_scripted[] = {
+    GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG, GOXX_SCRIPT_MOTES, GOXX_MOVER,        GOXX_RIPPLE_LINE,
+    GOXX_RIPPLE_FIELD,  GOXX_LENS_FLARE, GOXX_GLOW_SPRITE,  GOXX_FLOOR_SHADOW, GOXX_MIRROR_FLOOR,
+    GOXX_MESH_GHOST,    GOXX_AIR_TRAIL,  GOXX_NODE_TRAIL};
 
 constexpr BenchGoxxRow k_rows[] = {
-    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_SCRIPT_EFFECT, 1},
-    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},          {GOXX_RIPPLE_LINE, 1},
-    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},    {GOXX_EMITTER, 8},
-    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},
+    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120},  {GOXX_SCRIPT_EFFECT, 1},
+    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},           {GOXX_RIPPLE_LINE, 1},
+    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},     {GOXX_EMITTER, 8},
+    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},      {GOXX_FLOOR_SHADOW, 4},
+    {GOXX_MIRROR_FLOOR, 1},    {GOXX_MESH_GHOST, 16},   {GOXX_AIR_TRAIL, 2},       {GOXX_NODE_TRAIL, 1},
+    {GOXX_POINT_LIGHT, 4},     {GOXX_PICTURE, 2},       {GOXX_PICTURE_OVERLAY, 1}, {GOXX_SAVE_POINT, 1},
+    {GOXX_FALLING_BLOB, 4},
 };
 
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.

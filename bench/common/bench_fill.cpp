@@ -13,7 +13,9 @@
 #include "lib/qmo_writer.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/obj_pools.h"
+#include "object/xx/xx_local.h"
 
 #include <algorithm>
 #include <array>
@@ -163,6 +165,70 @@ template <typename Make> bool make_one(Make make)
     return object != nullptr;
 }
 
+// An actor held in the air at the place, for the objects that follow one.
+GoActor* airborne_actor(std::int32_t i)
+{
+    GoActor* actor = obj_create<GoActor>(g_pool_actor);
+    if (actor == nullptr) return nullptr;
+    matrix_set_position(actor->world, place(i, 3.0f));
+    actor->on_ground = 0;
+    return actor;
+}
+
+// The objects that shots and the hero leave behind and the standing ones no script row of the mix
+// makes: ghosts of the effect mesh, puff trails and weapon trails on airborne actors, point
+// lights, pictures, an overlay, a save point and falling blobs.
+bool spawn_left_behind(GoXxSubtype subtype, std::int32_t i)
+{
+    switch (subtype) {
+    case GOXX_MESH_GHOST:
+        return make_one([&](GoXx& o) {
+            D3DXMATRIX world, rotation;
+            D3DXMatrixIdentity(&rotation);
+            const D3DXVECTOR3 at = place(i, 1.5f);
+            D3DXMatrixTranslation(&world, at.x, at.y, at.z);
+            goxx_init_mesh_ghost(o, {&world, &rotation, 1, 30});
+        });
+    case GOXX_AIR_TRAIL:
+    case GOXX_NODE_TRAIL: {
+        GoActor* actor = airborne_actor(i);
+        return actor && make_one([&](GoXx& o) {
+                   if (subtype == GOXX_AIR_TRAIL) return goxx_init_air_trail(o, *actor);
+                   goxx_set_subtype(o, GOXX_NODE_TRAIL);
+                   o.area<NodeTrail>().actor = ObjHandle<GoActor>(actor);
+               });
+    }
+    case GOXX_POINT_LIGHT:
+        return make_one([&](GoXx& o) {
+            LightParams light{};
+            light.colour[1][0] = light.colour[1][1] = light.colour[1][2] = 1.0f;
+            light.range[1] = light.range[2] = 5.0f;
+            light.attenuation[0] = light.attenuation[1] = light.attenuation[2] = 1.0f;
+            light.phase_ticks[0] = light.phase_ticks[1] = 60;
+            light.slot = i % 4;
+            light.loop = 1;
+            matrix_set_position(o.world, place(i, 2.0f));
+            goxx_init_point_light(o, light);
+        });
+    case GOXX_PICTURE:
+        return make_one([&](GoXx& o) {
+            goxx_init_picture({100.0f + 40.0f * static_cast<float>(i % 8), 100.0f, "v200"}, o);
+        });
+    case GOXX_PICTURE_OVERLAY:
+        return make_one([](GoXx& o) { goxx_init_picture_overlay({"data\\image\\v201.dds", 1, 1}, o); });
+    case GOXX_SAVE_POINT:
+        return make_one([&](GoXx& o) { goxx_init_save_point(o, place(i, 0.0f)); });
+    case GOXX_FALLING_BLOB:
+        return make_one([&](GoXx& o) {
+            goxx_set_subtype(o, GOXX_FALLING_BLOB);
+            matrix_set_position(o.world, place(i, 6.0f));
+            o.area<FallingBlob>().previous = place(i, 6.0f);
+        });
+    default:
+        return false;
+    }
+}
+
 // The event scripts' objects: weather round the camera, paths without a rider, wakes along a
 // line and the shore, flares drifting over the room and glows at the actors' places.
 bool spawn_scripted(GoXxSubtype subtype, std::int32_t i)
@@ -185,6 +251,10 @@ bool spawn_scripted(GoXxSubtype subtype, std::int32_t i)
         });
     case GOXX_RIPPLE_FIELD:
         return make_one([](GoXx& o) { goxx_init_ripple_field(o); });
+    case GOXX_FLOOR_SHADOW:
+        return make_one([](GoXx& o) { goxx_init_floor_shadow(o, "platform"); });
+    case GOXX_MIRROR_FLOOR:
+        return make_one([](GoXx& o) { goxx_init_mirror_floor(o); });
     case GOXX_LENS_FLARE:
         return make_one([&](GoXx& o) {
             goxx_init_lens_flare(o, {place(i, 6.0f), {0.01f, 0.0f, 0.0f}, {}, 1u << 30, 1});
@@ -194,7 +264,7 @@ bool spawn_scripted(GoXxSubtype subtype, std::int32_t i)
             goxx_init_glow_sprite(o, {place(i, 1.5f), static_cast<std::uint32_t>(i % 2)});
         });
     default:
-        return false;
+        return spawn_left_behind(subtype, i);
     }
 }
 

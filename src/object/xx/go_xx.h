@@ -160,26 +160,9 @@ void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float spee
                              std::int32_t item_id);
 
 // ---- Burst particles (subtype 19), xx_sprite_particle.cpp ---------------------------------------
-// A sprite particle that always lies in row 11 and faces the camera (zero-filled first).
-struct BurstParticleParams {
-    IDirect3DTexture8* texture; // of the game image table
-    MaterialFlags material;
-    D3DCOLOR colour;          // RGB the vertex colour; the alpha byte scales the alpha keys
-    std::int32_t start_delay; // ticks before it lives
-    D3DXVECTOR3 position;
-    D3DXVECTOR3 velocity;      // per tick
-    const float* texture_rect; // u0, v0, u1, v1; null: the whole texture
-    float angle;               // radians, in the quad's plane
-    float damping;             // velocity part lost per whole tick
-    float camera_offset;       // along the view direction at draw time; negative: toward the eye
-    float lifetime;            // ticks
-    float phase1_end;
-    float phase2_end;
-    float alpha_keys[4];
-    float scale_keys[4];
-};
-
-void goxx_init_burst_particle(GoXx& object, const BurstParticleParams& params);
+// A sprite particle that always lies in row 11 and faces the camera: the record's row and upright
+// are not read.
+void goxx_init_burst_particle(GoXx& object, const SpriteParticleParams& params);
 // The defeat burst: 18 puffs fanned over 30-149 degrees from the base heading, one step ahead of
 // the point, 0, 2, 4 ... ticks apart, each living 30 ticks. A full pool ends the run.
 void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
@@ -676,17 +659,6 @@ struct IceFloorParams {
 
 void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params);
 
-// ---- Mesh ghost (subtype 34) --------------------------------------------------------------------
-// A fading copy of a model left where a body stood, with its two matrices.
-struct GhostParams {
-    D3DXMATRIX world;
-    D3DXMATRIX rotation;
-    std::int32_t model; // the model number
-    std::int32_t lifetime;
-};
-
-void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params);
-
 // ---- Script weather (subtypes 28-32), xx_script_effect.cpp --------------------------------------
 // Rain with ground ripples (subtype 28).
 struct ScriptEffectParams {
@@ -700,6 +672,17 @@ void goxx_init_script_effect(GoXx& object, const ScriptEffectParams& params);
 // The fog bank, cloud, flakes or motes (subtypes 29-32) at the position for the duration in ticks.
 void goxx_init_script_weather(GoXx& object, GoXxSubtype subtype, const D3DXVECTOR3& position,
                               std::int32_t duration);
+
+// ---- Mesh ghost (subtype 34), xx_mesh_ghost.cpp -------------------------------------------------
+// A fading copy of an effect mesh at a fixed pose: a shot's afterimage.
+struct GhostParams {
+    const D3DXMATRIX* world;    // copied
+    const D3DXMATRIX* rotation; // the root's local matrix; copied
+    std::uint32_t model;        // 1-based into the effect meshes
+    std::uint32_t lifetime;     // ticks
+};
+
+void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params);
 
 // ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
 // The trail that follows the hero's plunge under the strength power-up.

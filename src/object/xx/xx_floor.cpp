@@ -7,6 +7,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
+#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
@@ -148,6 +149,8 @@ void pillar_tick(IceFloor& ice, GoMesh& mesh)
 
 void floor_tick(IceFloor& ice, GoMesh& mesh)
 {
+    const GoBoss7* boss = boss_first_live(g_pool_boss7);
+    if (boss && (boss->state_bits & BOSS7_ICE_RELEASE) && ice.ticks < k_melt_tick) ice.ticks = k_melt_tick;
     if (ice.ticks == k_melt_tick) fade_out(ice, mesh, k_melt_effect, k_burst_sound);
 }
 
@@ -203,14 +206,6 @@ void goxx_init_ice_floor(GoXx& object, const IceFloorParams& params)
 {
     goxx_set_subtype(object, GOXX_ICE_FLOOR);
     object.area<IceFloor>() = IceFloor{.params = params, .mesh = {}, .effect_once = 0, .ticks = 0};
-}
-
-void goxx_init_mesh_ghost(GoXx& object, const GhostParams& params)
-{
-    goxx_set_subtype(object, GOXX_MESH_GHOST);
-    object.area<MeshGhost>() = MeshGhost{.params = params, .age = 0};
-    object.world = params.world;
-    object.rotation = params.rotation;
 }
 
 void goxx_update_ice_floor(GoXx& object)

@@ -499,14 +499,6 @@ constexpr std::string_view GOXX_BOSS7_SEEKER_NODE = "f_0006";
 constexpr std::string_view GOXX_BOSS7_BALL_NODE = "f_0113";
 std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node);
 
-// ---- Mesh ghost (subtype 34), xx_floor.cpp --------------------------------------------------------
-// A mesh ghost's record: the model and matrices it was left with, and the ticks it has lived.
-struct MeshGhost {
-    GhostParams params;
-    std::int32_t age;
-};
-static_assert(sizeof(MeshGhost) <= GOXX_AREA_SIZE);
-
 // ---- Hit chain and emitter (subtypes 16 and 15), xx_hit_chain.cpp -------------------------------
 // On whole ticks that are not paused: the hit-once list counts down, and the chain's attack is
 // armed and applied while its switch is 1, else disarmed.
@@ -555,8 +547,28 @@ static_assert(sizeof(EventTask) <= GOXX_AREA_SIZE);
 // else its tick counter rises.
 void goxx_update_event_task(GoXx& object);
 
+// ---- Mesh ghost (subtype 34), xx_mesh_ghost.cpp -------------------------------------------------
+struct MeshGhost {
+    D3DXMATRIX world;
+    D3DXMATRIX rotation;
+    std::uint32_t model; // 1-based; outside 1-200 nothing is drawn
+    std::uint32_t lifetime;
+    float age; // ticks
+    float alpha;
+};
+static_assert(sizeof(MeshGhost) <= GOXX_AREA_SIZE);
+
+// Ages unless paused and dies at its lifetime; on drawn frames, paused or not, the row-11 item.
+void goxx_update_mesh_ghost(GoXx& object);
+// The row callback: the mesh at the ghost's pose and alpha; `user` is the ghost.
+void goxx_draw_mesh_ghost(RenderQueueItem* item, void* user);
+
 // ---- Air trail (subtype 35), xx_air_trail.cpp ---------------------------------------------------
 struct AirTrail {
     ObjHandle<GoActor> hero; // whose plunge it follows
 };
 static_assert(sizeof(AirTrail) <= GOXX_AREA_SIZE);
+
+// On whole ticks that are not paused: a puff under the airborne hero; the trail dies once the
+// hero lands or is gone.
+void goxx_update_air_trail(GoXx& object);

@@ -931,8 +931,8 @@ ShotStep motion_fragment(GoXx& object, ShotParams& shot)
 }
 
 // ---- 19: lobbed bomb ------------------------------------------------------------------------------------
-constexpr std::int32_t k_ghost_model = 56;
-constexpr std::int32_t k_ghost_life = 32;
+constexpr std::uint32_t k_ghost_model = 56;
+constexpr std::uint32_t k_ghost_life = 32;
 
 void leave_ghost(const ShotParams& shot)
 {
@@ -941,8 +941,8 @@ void leave_ghost(const ShotParams& shot)
     if (particle == nullptr) return;
     GoXx* ghost = obj_create<GoXx>(g_pool_xx);
     if (ghost == nullptr) return;
-    goxx_init_mesh_ghost(*ghost, {.world = particle->world,
-                                  .rotation = particle->rotation,
+    goxx_init_mesh_ghost(*ghost, {.world = &particle->world,
+                                  .rotation = &particle->rotation,
                                   .model = k_ghost_model,
                                   .lifetime = k_ghost_life});
 }

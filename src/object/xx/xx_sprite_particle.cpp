@@ -119,29 +119,6 @@ void fill_sprite_particle(const SpriteParticleParams& params, GoXx& object)
     go_set_velocity(object, params.velocity);
 }
 
-SpriteParticleParams burst_as_sprite(const BurstParticleParams& burst)
-{
-    SpriteParticleParams params{};
-    params.texture = burst.texture;
-    params.material = burst.material;
-    params.row = k_row_world;
-    params.colour = burst.colour;
-    params.start_delay = burst.start_delay;
-    params.upright = 0;
-    params.position = burst.position;
-    params.velocity = burst.velocity;
-    params.texture_rect = burst.texture_rect;
-    params.angle = burst.angle;
-    params.damping = burst.damping;
-    params.camera_offset = burst.camera_offset;
-    params.lifetime = burst.lifetime;
-    params.phase1_end = burst.phase1_end;
-    params.phase2_end = burst.phase2_end;
-    std::copy(std::begin(burst.alpha_keys), std::end(burst.alpha_keys), params.alpha_keys);
-    std::copy(std::begin(burst.scale_keys), std::end(burst.scale_keys), params.scale_keys);
-    return params;
-}
-
 D3DCOLOR sparkle_colour(std::int32_t item_id)
 {
     if (item_id >= 24 && item_id <= 29) return 0xFF96E164;
@@ -158,10 +135,13 @@ void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
     fill_sprite_particle(params, object);
 }
 
-void goxx_init_burst_particle(GoXx& object, const BurstParticleParams& params)
+void goxx_init_burst_particle(GoXx& object, const SpriteParticleParams& params)
 {
     goxx_set_subtype(object, GOXX_BURST_PARTICLE);
-    fill_sprite_particle(burst_as_sprite(params), object);
+    SpriteParticleParams burst = params;
+    burst.row = k_row_world;
+    burst.upright = 0;
+    fill_sprite_particle(burst, object);
 }
 
 void goxx_update_sprite_particle(GoXx& object)
@@ -288,7 +268,7 @@ void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float spee
 void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
                                 float damping)
 {
-    BurstParticleParams params{};
+    SpriteParticleParams params{};
     params.texture = g_texture_handles[GOXX_BURST_IMAGE];
     params.material = k_burst_material;
     params.colour = k_burst_colour;

@@ -32,6 +32,8 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     kinds[GOXX_SCRIPT_CLOUD] = {goxx_update_script_effect30, nullptr};
     kinds[GOXX_SCRIPT_FLAKES] = {goxx_update_script_flecks, nullptr};
     kinds[GOXX_SCRIPT_MOTES] = {goxx_update_script_flecks, nullptr};
+    kinds[GOXX_MESH_GHOST] = {goxx_update_mesh_ghost, nullptr};
+    kinds[GOXX_AIR_TRAIL] = {goxx_update_air_trail, nullptr};
     kinds[GOXX_ICE_FLOOR] = {goxx_update_ice_floor, nullptr};
     return kinds;
 }();

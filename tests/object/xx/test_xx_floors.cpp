@@ -466,8 +466,8 @@ TEST_F(XxIceFloorTest, ABrokenPillarNeverFires)
     EXPECT_TRUE(shots().empty());
 }
 
-// The ice floor rises toward y 30 and melts at tick 301, dying faded out; a mode outside 0-2 and
-// a full mesh pool end it at once.
+// The ice floor rises toward y 30 and melts at tick 301, or as soon as the ice boss shows its end
+// bit, dying faded out; a mode outside 0-2 and a full mesh pool end it at once.
 TEST_F(XxIceFloorTest, TheIceFloorRisesAndMeltsAndBadFloorsEndAtOnce)
 {
     GoXx& floor = ice(ICE_FLOOR_MODE_FLOOR);
@@ -483,6 +483,21 @@ TEST_F(XxIceFloorTest, TheIceFloorRisesAndMeltsAndBadFloorsEndAtOnce)
     EXPECT_EQ(mesh->alpha_target, 0.0f);
     ticks(floor, 40);
     EXPECT_TRUE(floor.flags & GO_FLAG_DEAD);
+    obj_destroy_all();
+    scene_load_objects(WORLD_MAP_STEM);
+
+    // The ice boss's end bit melts it early; the boss without the bit leaves it counting.
+    auto& boss = static_cast<GoBoss7&>(*boss_make_logging(GO_CLASS_BOSS7));
+    GoXx& early = ice(ICE_FLOOR_MODE_FLOOR);
+    ticks(early, 50);
+    EXPECT_EQ(effects(203), 0);
+    boss.state_bits = BOSS7_ICE_RELEASE;
+    ticks(early, 1);
+    EXPECT_EQ(effects(203), 1);
+    EXPECT_EQ(early.area<IceFloor>().mesh.get()->alpha_target, 0.0f);
+    ticks(early, 40);
+    EXPECT_TRUE(early.flags & GO_FLAG_DEAD);
+    EXPECT_EQ(effects(203), 1);
     obj_destroy_all();
     scene_load_objects(WORLD_MAP_STEM);
 

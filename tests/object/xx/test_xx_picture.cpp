@@ -110,7 +110,8 @@ static bool goxx_subtype_has_update(std::uint16_t subtype)
         GOXX_RIPPLE_LINE,     GOXX_FLOOR_SHADOW, GOXX_MIRROR_FLOOR,   GOXX_SCRIPT_EFFECT,
         GOXX_SCRIPT_FOG,      GOXX_SCRIPT_CLOUD, GOXX_SCRIPT_FLAKES,  GOXX_SCRIPT_MOTES,
         GOXX_ICE_FLOOR,       GOXX_EMITTER,      GOXX_HIT_CHAIN,      GOXX_SHOT,
-        GOXX_ACTOR_LIGHT,     GOXX_EVENT_TASK,   GOXX_ITEM_DROP,
+        GOXX_ACTOR_LIGHT,     GOXX_EVENT_TASK,   GOXX_ITEM_DROP,      GOXX_MESH_GHOST,
+        GOXX_AIR_TRAIL,
     };
     return std::ranges::find(updated, subtype) != std::end(updated);
 }
