@@ -45,10 +45,7 @@ protected:
         SceneTest::SetUp();
         if (HasFatalFailure()) return;
         game_font_start();
-        std::vector<ArchiveSource> sounds = demo_sound_files();
-        const WavFormat mono{1, 22050, 16};
-        sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
-        mount(scene_test_set(), std::move(sounds));
+        mount_menus();
         sound_effects_start(m_saved_play_effect);
         m_saved_profile_here = g_user_profile_here;
         g_user_profile_here = 1;
@@ -69,6 +66,15 @@ protected:
         game_font_stop();
         SceneTest::TearDown();
         seam_font_use_synthetic(false);
+    }
+
+    // The demo's data with the test scenes and the menus' sounds, without the files named.
+    void mount_menus(const std::vector<std::string>& left_out = {})
+    {
+        std::vector<ArchiveSource> sounds = demo_sound_files();
+        const WavFormat mono{1, 22050, 16};
+        sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
+        mount(scene_test_set(), std::move(sounds), left_out);
     }
 
     // The slot file in the user folder.
