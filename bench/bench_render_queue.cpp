@@ -5,6 +5,8 @@
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/d3d_shader.h"
+#include "lowlv/d3d/d3d_state.h"
 #include "platform/impl/d3d8_state.h"
 #include "scenegraph/model.h"
 #include "scenegraph/renderer.h"
@@ -12,8 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -54,7 +58,84 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
     bench_end_state_only(folder);
 }
 
+// 4,000 mesh-triangle items of the box cut into runs of 1 to RQ_MESH_BATCH_MAX triangles, each run
+// drawn by `draw_run`.
+void run_triangle_runs(benchmark::State& state, void (*draw_run)(std::span<RenderQueueItem* const> run))
+{
+    std::filesystem::path folder = bench_mount_shaders("kro_bench_tri_");
+    if (!bench_begin_state_only(folder)) return state.SkipWithError("no device");
+    BoxSource box;
+    if (!box.load()) {
+        state.SkipWithError("no box model");
+        bench_end_state_only(folder);
+        return;
+    }
+    constexpr std::size_t k_items = 4000;
+    std::vector<RqMeshItem> items(k_items);
+    const std::uint8_t* indices = box.mesh().index_buffers[0].copy.data();
+    const std::uint32_t triangles = box.subset().triangle_count;
+    std::vector<RenderQueueItem*> pointers;
+    for (std::size_t i = 0; i < k_items; ++i) {
+        RqMeshItem& item = items[i];
+        item.header.type = RQ_TYPE_MESH;
+        item.material_word = box.model.materials[0].word;
+        item.model = &box.model;
+        item.mesh = &box.mesh();
+        item.material = &box.model.materials[0];
+        item.subset = &box.subset();
+        item.world = &box.world;
+        std::memcpy(item.indices, indices + 6 * (i % triangles), sizeof item.indices);
+        pointers.push_back(&item.header);
+    }
+    // Run lengths spread over 1..RQ_MESH_BATCH_MAX by a fixed stride, so every frame is the same.
+    std::vector<std::span<RenderQueueItem* const>> runs;
+    for (std::size_t first = 0, k = 0; first < k_items; ++k) {
+        const std::size_t length = std::min(1 + (k * 211) % RQ_MESH_BATCH_MAX, k_items - first);
+        runs.push_back(std::span<RenderQueueItem* const>(pointers).subspan(first, length));
+        first += length;
+    }
+    for (auto _ : state)
+        for (std::span<RenderQueueItem* const> run : runs)
+            draw_run(run);
+    state.counters["runs/frame"] = static_cast<double>(runs.size());
+    model_free(box.model);
+    bench_end_state_only(folder);
+}
+
+// The floor: the run's indices written straight into the locked index buffer.
+void draw_run_in_place(std::span<RenderQueueItem* const> run)
+{
+    const auto& first = reinterpret_cast<const RqMeshItem&>(*run[0]);
+    renderer_set_light_constants(*first.world);
+    renderer_set_world_constants(*first.world);
+    model_set_material_state(*first.model, *first.mesh, first.material, first.header.draw_flags,
+                             first.material->alpha);
+    DynamicBuffer& buffer = g_renderer_ibs[RIB_MESH];
+    UINT start = 0;
+    std::uint16_t* out = renderer_ib_lock_append(buffer, static_cast<UINT>(3 * run.size()), start);
+    if (!out) return;
+    for (RenderQueueItem* item : run)
+        out = std::copy_n(reinterpret_cast<const RqMeshItem*>(item)->indices, 3, out);
+    renderer_buffer_unlock(buffer);
+    g_d3d_device->SetIndices(buffer.indices, 0);
+    g_d3d_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, first.mesh->vertex_buffers[0].count, start,
+                                       static_cast<UINT>(run.size()));
+    model_draw_end(*first.model);
+}
+
 } // namespace
+
+static void BM_MeshTrianglesThroughTheIndexUpload(benchmark::State& state)
+{
+    run_triangle_runs(state, model_draw_triangles);
+}
+BENCHMARK(BM_MeshTrianglesThroughTheIndexUpload)->Unit(benchmark::kMicrosecond);
+
+static void BM_MeshTrianglesWrittenInPlace(benchmark::State& state)
+{
+    run_triangle_runs(state, draw_run_in_place);
+}
+BENCHMARK(BM_MeshTrianglesWrittenInPlace)->Unit(benchmark::kMicrosecond);
 
 static void BM_RenderQueueFullFrame(benchmark::State& state)
 {

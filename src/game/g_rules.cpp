@@ -381,6 +381,14 @@ std::int32_t game_item_price(std::int32_t id)
     return static_cast<std::int32_t>(std::min<std::int64_t>(price, GAME_PRICE_MAX));
 }
 
+void game_count_purchase(std::int32_t id)
+{
+    const auto counter = std::ranges::find(k_price_counters, id, &PriceCounter::item);
+    if (counter == std::end(k_price_counters)) return;
+    std::int32_t& bought = g_play_state.game_flags[counter->flag];
+    bought = std::max(bought, 0) + 1;
+}
+
 void game_revive_player()
 {
     if (!g_player || g_player->status.hp >= k_alive_hp) return;

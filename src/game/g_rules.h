@@ -49,6 +49,9 @@ constexpr std::int32_t GAME_PRICE_MAX = 999999;
 // price rises (23, 60, 61, 63) unless in Very Easy, and then at most GAME_PRICE_MAX. An id
 // outside the item table throws RuntimeError ERR_OVERFLOW.
 std::int32_t game_item_price(std::int32_t id);
+// One purchase more of the item in its price counter, for the items whose price rises (counted in
+// Very Easy too); other items have no counter.
+void game_count_purchase(std::int32_t id);
 // A defeated player (below 1 hit point) stands up again where it fell, healed, as the screen
 // fades in; dialogs are asked to close and the full-screen pictures end.
 void game_revive_player();

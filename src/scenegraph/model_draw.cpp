@@ -531,17 +531,18 @@ void model_draw_triangles(std::span<RenderQueueItem* const> run)
     set_mesh_constants(*first.world);
     model_set_material_state(*first.model, *first.mesh, first.material, first.header.draw_flags,
                              first.material->alpha);
-    DynamicBuffer& buffer = g_renderer_ibs[RIB_MESH];
-    UINT count = static_cast<UINT>(3 * run.size());
-    UINT start = 0;
-    std::uint16_t* out = renderer_ib_lock_append(buffer, count, start);
-    if (!out) return;
-    for (RenderQueueItem* item : run)
+    // The queue cuts its runs at RQ_MESH_BATCH_MAX, so the run's indices always fit here.
+    std::uint16_t indices[3 * RQ_MESH_BATCH_MAX];
+    const std::size_t triangles = std::min<std::size_t>(run.size(), RQ_MESH_BATCH_MAX);
+    std::uint16_t* out = indices;
+    for (RenderQueueItem* item : run.first(triangles))
         out = std::copy_n(reinterpret_cast<const RqMeshItem*>(item)->indices, 3, out);
-    renderer_buffer_unlock(buffer);
+    DynamicBuffer& buffer = g_renderer_ibs[RIB_MESH];
+    UINT start = 0;
+    if (!renderer_ib_upload(static_cast<UINT>(3 * triangles), buffer, indices, start)) return;
     g_d3d_device->SetIndices(buffer.indices, 0);
     g_d3d_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, first.mesh->vertex_buffers[0].count, start,
-                                       static_cast<UINT>(run.size()));
+                                       static_cast<UINT>(triangles));
     model_draw_end(*first.model);
 }
 

@@ -45,10 +45,16 @@ protected:
                                                       "\naction 0 1\nloop: call FUNCID_WAIT 9\n"
                                                       "SCRIPT_OP_JUMP @loop\naction 4 1\nSCRIPT_OP_YIELD\n"
                                                       "action 315 1\nSCRIPT_OP_YIELD\n"))});
-        for (ArchiveSource& image : menu_camp_image_files()) // the camp menu opens over this world
+        for (ArchiveSource& image :
+             menu_camp_image_files()) // the camp menu and the shops open over this world
+            add_file(std::move(image));
+        for (ArchiveSource& image : menu_shop_image_files())
+            add_file(std::move(image));
+        for (ArchiveSource& image : menu_item_picture_files()) // the shop's help shows the wares
             add_file(std::move(image));
         mount();
         sound_effects_start(m_saved_play_effect);
+        sound_list_shop_music();
         for (std::int32_t id : RULES_SOUNDS)
             g_sound_table[id] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
         g_sound_count = std::max(g_sound_count, RULES_SOUNDS[std::size(RULES_SOUNDS) - 1] + 1);

@@ -25,6 +25,7 @@
 #include "temp_folder.h"
 #include "tick_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@ constexpr std::int32_t SCENE_TEST_CYCLE = 8;      // goes on to 9, which goes ba
 constexpr std::int32_t SCENE_TEST_LOCKED = 10;    // its script holds an event lock and waits
 constexpr std::uint32_t SCENE_TEST_MUSIC = 1;
 constexpr std::uint32_t SCENE_TEST_TITLE_MUSIC = 2;
+constexpr std::uint32_t SCENE_TEST_SHOP_MUSIC = 5; // the music every shop plays
 constexpr int SCENE_TEST_ENTRY_FLAG = 300;
 constexpr int SCENE_TEST_CHAIN_FLAG = 301; // 301-303: the chain's three scripts ran
 
@@ -75,7 +77,8 @@ inline SceneSet scene_test_set()
         {.path = "s_40\\s_4001\\",
          .start_script = scene_test_script("call FUNCID_EVENT_BEGIN 0\ncall FUNCID_WAIT_TICKS 100\n")},
     };
-    set.music = {{SCENE_TEST_MUSIC, "field"}, {SCENE_TEST_TITLE_MUSIC, "title"}};
+    set.music = {
+        {SCENE_TEST_MUSIC, "field"}, {SCENE_TEST_TITLE_MUSIC, "title"}, {SCENE_TEST_SHOP_MUSIC, "shop"}};
     return set;
 }
 
@@ -118,12 +121,15 @@ protected:
     }
 
     // The demo's tables and sprites with this scene set in place of the demo's scenes, and the
-    // set's music table; the tables are read as game_init reads them.
-    void mount(const SceneSet& set, std::vector<ArchiveSource> extra = {})
+    // set's music table; the tables are read as game_init reads them. The demo's files named in
+    // `left_out` are left out.
+    void mount(const SceneSet& set, std::vector<ArchiveSource> extra = {},
+               const std::vector<std::string>& left_out = {})
     {
         std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
         for (ArchiveSource& file : demo_game_files())
-            if (sys_prefix_compare_nocase(file.path.c_str(), "data\\map\\") != 0)
+            if (sys_prefix_compare_nocase(file.path.c_str(), "data\\map\\") != 0 &&
+                std::ranges::find(left_out, file.path) == left_out.end())
                 files.push_back(std::move(file));
         for (ArchiveSource& file : demo_sprite_files())
             files.push_back(std::move(file));

@@ -27,6 +27,13 @@ inline void sound_effects_start(std::uint8_t& saved_play_effect)
     sound_load_effect_table();
 }
 
+// The shops' music (id 5) as the music table's next row, for a world whose scripts open shops
+// without a music table of their own; sound_free_tables empties it again.
+inline void sound_list_shop_music()
+{
+    g_bgm_table[g_bgm_count++] = BgmEntry{"shop", 5};
+}
+
 inline void sound_effects_stop(std::uint8_t saved_play_effect)
 {
     sound_free_tables();

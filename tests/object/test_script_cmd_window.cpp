@@ -55,7 +55,11 @@ protected:
         game_font_start();
         if (HasFatalFailure()) return;
         add_file({"data\\wave\\effect\\other.wav", short_tone()});
-        for (ArchiveSource& image : menu_camp_image_files()) // rows 88 and 89 open the camp menu
+        for (ArchiveSource& image : menu_camp_image_files()) // rows 88 and 89 open the camp menu, 87 a shop
+            add_file(std::move(image));
+        for (ArchiveSource& image : menu_shop_image_files())
+            add_file(std::move(image));
+        for (ArchiveSource& image : menu_item_picture_files()) // the shop's help shows the wares
             add_file(std::move(image));
         for (const char* name : {"s_yes", "s_no"})
             add_file({std::string("data\\map\\") + k_scene + name + ".xso.z",
@@ -64,6 +68,7 @@ protected:
         const SceneListRecord scenes[] = {{.path = "s_00\\s_0000\\"}, {.path = k_scene}};
         set_scenes(scenes, 1);
         sound_effects_start(m_saved_play_effect);
+        sound_list_shop_music();
         // The world's table has no effect 0: it takes the plain effect's record.
         g_sound_table[k_sound_decide] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
         g_sound_table[k_sound_decide].index = k_sound_decide;

@@ -337,6 +337,8 @@ std::vector<ArchiveSource> demo_game_files()
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_item_picture_files())
         files.push_back(std::move(file));
+    for (ArchiveSource& file : menu_shop_image_files())
+        files.push_back(std::move(file));
     for (ArchiveSource& file : demo_trail_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_effect_files())

@@ -194,10 +194,9 @@ SceneSet demo_scene_set()
                      {"talk_no", k_talk_no_script}}},
     };
     set.music = {
-        {DEMO_MAP_MUSIC, "demo", 220.0},
-        {DEMO_TITLE_MUSIC, "title", 330.0},
-        {DEMO_ROOM_MUSIC, "room", 262.0},
-        {DEMO_GAMEOVER_MUSIC, "gameover", 147.0},
+        {DEMO_MAP_MUSIC, "demo", 220.0},  {DEMO_TITLE_MUSIC, "title", 330.0},
+        {DEMO_ROOM_MUSIC, "room", 262.0}, {DEMO_GAMEOVER_MUSIC, "gameover", 147.0},
+        {DEMO_SHOP_MUSIC, "shop", 392.0},
     };
     return set;
 }

@@ -22,6 +22,7 @@ inline constexpr std::uint32_t DEMO_MAP_MUSIC = 1;
 inline constexpr std::uint32_t DEMO_TITLE_MUSIC = 2;
 inline constexpr std::uint32_t DEMO_ROOM_MUSIC = 3;
 inline constexpr std::uint32_t DEMO_GAMEOVER_MUSIC = 14;
+inline constexpr std::uint32_t DEMO_SHOP_MUSIC = 5; // the shops' and the blacksmith's
 
 // A map's start script sets this game flag to the map's number, 1 or 2.
 inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;

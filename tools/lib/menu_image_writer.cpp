@@ -249,6 +249,58 @@ std::vector<ArchiveSource> menu_camp_image_files()
     return files;
 }
 
+DdsPixels menu_ask_image(std::uint32_t box_w, std::uint32_t box_h, std::uint32_t button_w,
+                         std::uint32_t button_h)
+{
+    return dds_pattern(256, 128, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box box{0, 0, box_w, box_h};
+        if (box.contains(x, y)) return box.rim(x, y) ? k_rim : 0xFF304860;
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const Box button{button_w * i, box_h, button_w, button_h};
+            if (button.contains(x, y)) return button.rim(x, y) ? k_rim : (i == 0 ? 0xFF308040 : 0xFF803030);
+        }
+        return 0;
+    });
+}
+
+std::vector<ArchiveSource> menu_shop_image_files()
+{
+    constexpr DdsFormat k_565 = DdsFormat::R5G6B5, k_4444 = DdsFormat::A4R4G4B4, k_1555 = DdsFormat::A1R5G5B5;
+    // A frame ring over the whole image, stretched over a row or a button.
+    const DdsPixels frame = dds_pattern(64, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        return in_ring(Box{0, 0, 64, 32}, 3, x, y) ? 0xFFFFFF40 : 0;
+    });
+    const DdsPixels row = dds_pattern(256, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box cell{0, 0, 172, 32};
+        if (!cell.contains(x, y)) return 0;
+        return cell.rim(x, y) ? k_rim : 0xFF284058;
+    });
+    const struct {
+        const char* name;
+        DdsFormat format;
+        DdsPixels pixels;
+    } images[] = {
+        {"data\\menu\\Cur01.dds", k_1555, frame},
+        {"data\\menu\\w_AskEmPr.dds", k_4444, placeholder(0xFF605030)},
+        {"data\\menu\\NotEnough.dds", k_4444, placeholder(0xFF603030)},
+        {"data\\menu\\w_ShopTop.dds", k_1555, placeholder(0xFF306050)},
+        {"data\\menu\\w_ShopInv.dds", k_1555, placeholder(0xFF305060)},
+        {"data\\menu\\w_AskSell.dds", k_4444, placeholder(0xFF503060)},
+        {"data\\menu\\BuyList.dds", k_4444, row},
+        {"data\\menu\\w_AskBuy.dds", k_4444, menu_ask_image(256, 96, 64, 16)},
+        {"data\\menu\\w_DuscaEquip.dds", k_565, window(512, 512, 384, 288, 0xFF283850)},
+        {"data\\menu\\w_AskUse02.dds", k_4444, menu_ask_image(128, 64, 70, 22)},
+        {"data\\menu\\Back01.dds", k_565, background()},
+        {"data\\menu\\Back02.dds", k_565, background()},
+        {"data\\image\\t_360a.dds", k_1555, placeholder(0xFF806040)},
+        {"data\\image\\t_350a.dds", k_1555, placeholder(0xFF604080)},
+    };
+    std::vector<ArchiveSource> files;
+    for (const auto& image : images)
+        files.push_back({image.name, dds_build(image.format, std::span(&image.pixels, 1))});
+    return files;
+}
+
 std::vector<ArchiveSource> menu_item_picture_files()
 {
     // The region map: a 640 x 480 land of bands in a 1024 x 512 image.

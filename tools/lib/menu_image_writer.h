@@ -20,6 +20,17 @@ DdsPixels menu_confirmation_image(std::uint32_t tint);
 
 std::vector<ArchiveSource> menu_camp_image_files();
 
+// A shop confirmation (256 x 128): the box at (0, 0), the accept and decline buttons side by side
+// under it.
+DdsPixels menu_ask_image(std::uint32_t box_w, std::uint32_t box_h, std::uint32_t button_w,
+                         std::uint32_t button_h);
+// The shop set's images the camp set lacks (it shares "w_Status.dds", "SQUARE.dds" and
+// "w_fs_msg.dds"), with the shops' and the blacksmith's backgrounds "data\menu\Back01.dds" and
+// "Back02.dds" and keeper pictures "data\image\t_360a.dds" and "t_350a.dds". The cursor frame
+// "Cur01.dds" is a ring over the whole image; "BuyList.dds" a 172 x 32 row at (0, 0);
+// "w_DuscaEquip.dds" a 384 x 288 window in 512 x 512.
+std::vector<ArchiveSource> menu_shop_image_files();
+
 // The description box's pictures: one per item 0-77 under "data\menu\icon2\" by its kind's
 // prefix and index ("sw_00V.dds" ... "ma_05V.dds") and the four statues' "data\menu\zou128_k.dds",
 // each a framed square of its own colour, and the region map "data\menu\Map02.dds".

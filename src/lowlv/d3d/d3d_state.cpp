@@ -284,7 +284,8 @@ void buffer_placement(DWORD& usage, D3DPOOL& pool, D3DPOOL hardware_pool)
 
 BYTE* lock_append(DynamicBuffer& buffer, UINT count, UINT& start)
 {
-    if (count > buffer.capacity || (!buffer.vertices && !buffer.indices)) return nullptr;
+    // A lock of size 0 would be the whole buffer.
+    if (count == 0 || count > buffer.capacity || (!buffer.vertices && !buffer.indices)) return nullptr;
     bool restart = buffer.discard_next || buffer.position + count >= buffer.capacity;
     UINT first = restart ? 0 : buffer.position;
     DWORD flags = restart ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
@@ -298,6 +299,15 @@ BYTE* lock_append(DynamicBuffer& buffer, UINT count, UINT& start)
     start = first;
     buffer.position = first + count;
     return data;
+}
+
+bool upload(UINT count, DynamicBuffer& buffer, const void* elements, UINT& start)
+{
+    void* data = lock_append(buffer, count, start);
+    if (!data) return false;
+    std::memcpy(data, elements, static_cast<std::size_t>(count) * buffer.stride);
+    renderer_buffer_unlock(buffer);
+    return true;
 }
 
 DynamicBuffer& use_buffer(RendererVertexBuffer which, DWORD shader)
@@ -493,11 +503,12 @@ void renderer_buffer_unlock(DynamicBuffer& buffer)
 
 bool renderer_vb_upload(UINT count, DynamicBuffer& buffer, const void* vertices, UINT& start)
 {
-    void* data = lock_append(buffer, count, start);
-    if (!data) return false;
-    std::memcpy(data, vertices, static_cast<std::size_t>(count) * buffer.stride);
-    renderer_buffer_unlock(buffer);
-    return true;
+    return upload(count, buffer, vertices, start);
+}
+
+bool renderer_ib_upload(UINT count, DynamicBuffer& buffer, const std::uint16_t* indices, UINT& start)
+{
+    return upload(count, buffer, indices, start);
 }
 
 DynamicBuffer& renderer_use_vb_shader24()

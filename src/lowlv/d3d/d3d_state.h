@@ -130,14 +130,16 @@ void renderer_release_buffer(DynamicBuffer& buffer);
 
 // Lock room for `count` elements: restarts at 0 with DISCARD when the discard-next flag is set
 // or the elements would reach the capacity, else NOOVERWRITE at the position. Returns the
-// write pointer and the first element's index, or null when the lock fails or `count` exceeds
-// the capacity; then nothing changes and the caller skips its draw.
+// write pointer and the first element's index, or null when the lock fails or `count` is 0 or
+// exceeds the capacity; then nothing changes and the caller skips its draw.
 void* renderer_vb_lock_append(DynamicBuffer& buffer, UINT count, UINT& start);
 std::uint16_t* renderer_ib_lock_append(DynamicBuffer& buffer, UINT count, UINT& start);
 void renderer_buffer_unlock(DynamicBuffer& buffer);
 // Appends `count` vertices of the buffer's own stride: lock, copy, unlock. False when nothing
 // was appended.
 bool renderer_vb_upload(UINT count, DynamicBuffer& buffer, const void* vertices, UINT& start);
+// The same for `count` 16-bit indices.
+bool renderer_ib_upload(UINT count, DynamicBuffer& buffer, const std::uint16_t* indices, UINT& start);
 
 // Each selects a buffer as stream 0 and its vertex shader (a handle or an FVF code) through the
 // caches, and returns the buffer.

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Pages of the panels still waiting for their screens: they only know how to leave.
+// The pages of the panels, and of those still waiting for their screens (they only know how to
+// leave).
 constexpr std::int32_t k_page_command_bar = 0;
 constexpr std::int32_t k_page_equipment = 1;
 constexpr std::int32_t k_page_items = 2;
@@ -19,7 +20,11 @@ constexpr std::int32_t k_page_title_options = 17;
 constexpr std::int32_t k_page_browser = 18;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
+constexpr std::int32_t k_page_shop_purchase = 3;
 constexpr std::int32_t k_page_shop_upgrade = 4;
+constexpr std::int32_t k_page_shop_confirm = 5;
+constexpr int k_shop_status_image = 0;
+constexpr float k_shop_status_x = 10.0f, k_shop_status_y = 36.0f; // x 10 hides its window
 constexpr int k_status_image = 11;
 constexpr float k_status_x = 114.0f, k_status_y = 38.0f;
 
@@ -133,16 +138,46 @@ constexpr std::uint8_t k_camp_draw_order[] = {
 };
 
 constexpr MenuPanel k_shop_panels[] = {
-    {nullptr, nullptr,
-     [](std::int32_t& page, InputRecord input) {
-         menu_cancel_back(page, input, k_page_shop_buy, MENU_PAGE_CLOSE);
-         menu_cancel_back(page, input, k_page_shop_upgrade, MENU_PAGE_CLOSE);
+    {shop_buy_static_init, [](const MenuOpening& opening) { shop_buy_init(opening.mode); }, shop_buy_update,
+     shop_buy_draw, k_all, pages({k_page_shop_buy}), [](std::int32_t) { return shop_buy_cursor_rect(); },
+     nullptr},
+    {shop_purchase_static_init, [](const MenuOpening&) { shop_purchase_init(); }, shop_purchase_update,
+     shop_purchase_draw, k_all, pages({k_page_shop_purchase}),
+     [](std::int32_t) { return shop_purchase_cursor_rect(); }, nullptr},
+    {shop_upgrade_static_init, [](const MenuOpening&) { shop_upgrade_init(); }, shop_upgrade_update,
+     shop_upgrade_draw, k_all, pages({k_page_shop_upgrade}),
+     [](std::int32_t) { return shop_upgrade_cursor_rect(); }, nullptr},
+    {shop_confirm_static_init, [](const MenuOpening&) { shop_confirm_init(); }, shop_confirm_update,
+     shop_confirm_draw, k_all, pages({k_page_shop_confirm}),
+     [](std::int32_t) { return shop_confirm_cursor_rect(); }, nullptr},
+    {menu_help_static_init, [](const MenuOpening&) { menu_help_init_shop(); },
+     [](std::int32_t& page, InputRecord) {
+         menu_help_update_shop(shop_upgrade_current_item(), page, shop_buy_current_item());
      },
-     nullptr, 0, 0, nullptr, nullptr},
+     menu_help_draw, k_all, 0, nullptr, menu_help_release},
+    {nullptr,
+     [](const MenuOpening&) { menu_status_init(k_shop_status_image, k_shop_status_x, k_shop_status_y); },
+     nullptr, [] { menu_status_draw_shop(shop_upgrade_current_item(), g_menu_shop_focus_page); }, k_all, 0,
+     nullptr, nullptr},
 };
+
+enum ShopRow : std::uint8_t {
+    SHOP_ROW_BUY,
+    SHOP_ROW_PURCHASE,
+    SHOP_ROW_UPGRADE,
+    SHOP_ROW_CONFIRM,
+    SHOP_ROW_HELP,
+    SHOP_ROW_STATUS,
+    SHOP_ROW_COUNT,
+};
+static_assert(std::size(k_shop_panels) == SHOP_ROW_COUNT);
+
+constexpr std::uint8_t k_shop_draw_order[] = {SHOP_ROW_STATUS, SHOP_ROW_BUY,      SHOP_ROW_UPGRADE,
+                                              SHOP_ROW_HELP,   SHOP_ROW_PURCHASE, SHOP_ROW_CONFIRM};
 
 } // namespace
 
 const std::span<const MenuPanel> g_menu_camp_panels = k_camp_panels;
 const std::span<const std::uint8_t> g_menu_camp_draw_order = k_camp_draw_order;
 const std::span<const MenuPanel> g_menu_shop_panels = k_shop_panels;
+const std::span<const std::uint8_t> g_menu_shop_draw_order = k_shop_draw_order;

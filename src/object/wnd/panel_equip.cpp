@@ -217,12 +217,8 @@ void wear_chosen()
 
 void draw_level(std::int32_t cell)
 {
-    const std::int32_t level = g_play_state.equip_levels[k_cells[cell].item];
     char text[16];
-    if (level == k_max_level)
-        std::snprintf(text, sizeof text, "Max");
-    else
-        std::snprintf(text, sizeof text, "Lv%d", level + 1);
+    menu_level_text(g_play_state.equip_levels[k_cells[cell].item], text);
     float width = 0.0f, height = 0.0f;
     text_measure_small(text, width, height);
     const SpriteRect& icon = g_equip.icons[cell];
@@ -347,6 +343,14 @@ std::int32_t menu_equip_cursor()
 std::int32_t menu_equip_cell_item(std::int32_t cell)
 {
     return cell >= 0 && cell < k_cell_count ? k_cells[cell].item : -1;
+}
+
+void menu_level_text(std::int32_t level, char (&out)[16])
+{
+    if (level == k_max_level)
+        std::snprintf(out, sizeof out, "Max");
+    else
+        std::snprintf(out, sizeof out, "Lv%d", level + 1);
 }
 
 std::int32_t* menu_worn_slot(std::int32_t item)

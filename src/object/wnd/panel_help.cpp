@@ -68,7 +68,6 @@ constexpr unsigned k_line_picture = 4163, k_line_statue = 4213;
 constexpr std::uint32_t k_picture_mip_levels = 1;
 constexpr std::int32_t k_levelled_items = 18;
 constexpr std::int32_t k_last_sword = 5;
-constexpr std::int32_t k_max_level = 2;
 
 // ---- Placement ----------------------------------------------------------------------------------
 struct HelpPlacement {
@@ -156,11 +155,7 @@ void set_level_text(std::int32_t item)
 {
     g_help.level_text[0] = '\0';
     if (item < 0 || item >= k_levelled_items) return;
-    const std::int32_t level = g_play_state.equip_levels[item];
-    if (level == k_max_level)
-        copy_text(g_help.level_text, sizeof g_help.level_text, "Max");
-    else
-        std::snprintf(g_help.level_text, sizeof g_help.level_text, "Lv%d", level + 1);
+    menu_level_text(g_play_state.equip_levels[item], g_help.level_text);
 }
 
 // The item the cursor shows, or -1 for one never found (or an id past the pictured items).

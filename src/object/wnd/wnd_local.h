@@ -139,6 +139,7 @@ constexpr std::uint32_t menu_page_bit(std::int32_t page)
 extern const std::span<const MenuPanel> g_menu_camp_panels;
 extern const std::span<const std::uint8_t> g_menu_camp_draw_order; // row indices
 extern const std::span<const MenuPanel> g_menu_shop_panels;
+extern const std::span<const std::uint8_t> g_menu_shop_draw_order; // row indices
 
 // A waiting panel's update: on its own page, cancel plays the cancel sound and goes to `back`.
 void menu_cancel_back(std::int32_t& page, const InputRecord& input, std::int32_t own, std::int32_t back);
@@ -283,3 +284,84 @@ SpriteRect menu_delete_focus(std::int32_t page);
 // The difficulty shown for a summary or the play state: the variants before the level's name.
 const char* menu_difficulty_name(std::int32_t inferno, std::int32_t very_easy, std::int32_t easy,
                                  std::int32_t level);
+
+// ---- The shop's two-button boxes ----------------------------------------------------------------
+// A box with an accept and a decline button, cut from one image: the box from its top-left corner,
+// the buttons side by side under it. The cursor frame (image 1 of the shop set) rides on the
+// chosen button, `MENU_ASK_CURSOR_MARGIN` wider on each side.
+struct MenuAskLayout {
+    float w, h; // the box
+    float button_w, button_h;
+    float button_dx[2], button_dy[2]; // accept, decline: offsets in the box
+    float image_w, image_h;           // texels of the box's image
+    int image;
+    bool vertical; // which step toggles the buttons
+};
+constexpr float MENU_ASK_CURSOR_MARGIN = 3.0f;
+constexpr int MENU_SHOP_CURSOR_IMAGE = 1;
+enum MenuAskChoice : std::int32_t { MENU_ASK_ACCEPT = 0, MENU_ASK_DECLINE = 1 };
+enum MenuAskResult : std::int32_t {
+    MENU_ASK_WAITING,
+    MENU_ASK_ACCEPTED,
+    MENU_ASK_DECLINED,
+    MENU_ASK_CANCELLED
+};
+struct MenuAsk {
+    SpriteRect box;
+    SpriteRect buttons[2];
+    SpriteRect cursor;
+    std::int32_t choice = MENU_ASK_ACCEPT;
+};
+// Laid out at (x, y) with the accept button chosen.
+void menu_ask_open(MenuAsk& ask, const MenuAskLayout& layout, float x, float y);
+// Off the screen until opened again.
+void menu_ask_hide(MenuAsk& ask);
+// One tick of the open box: the step or the pointer changes the button (sound 3); cancel gives
+// MENU_ASK_CANCELLED (sound 1), a decide or a click on the chosen button its answer (a decline
+// plays sound 0; an accept's sound is the caller's).
+MenuAskResult menu_ask_update(MenuAsk& ask, const MenuAskLayout& layout, const InputRecord& input);
+void menu_ask_draw(MenuAsk& ask);
+// The chosen button's rectangle.
+SpriteRect menu_ask_button_rect(const MenuAsk& ask);
+
+// "Lv<level + 1>", or "Max" at the highest upgrade level.
+void menu_level_text(std::int32_t level, char (&out)[16]);
+
+// ---- The shop's panels --------------------------------------------------------------------------
+constexpr std::int32_t MENU_SOUND_PURCHASE = 4;
+constexpr std::int32_t MENU_SOUND_HAMMER = 6;
+
+void shop_buy_static_init();
+// The kind's stock, counted against what the player holds.
+void shop_buy_init(std::int32_t kind);
+void shop_buy_update(std::int32_t& page, InputRecord input);
+void shop_buy_draw();
+// The current row's 172 x 32 cell, and its item (-1 without rows).
+SpriteRect shop_buy_cursor_rect();
+std::int32_t shop_buy_current_item();
+// The stock left on the row, -1 past the rows.
+std::int32_t shop_buy_stock(std::int32_t row);
+std::int32_t shop_buy_current_row();
+// The refusal flash of a row the player cannot afford is running.
+bool shop_buy_flashing();
+
+void shop_purchase_static_init();
+void shop_purchase_init();
+void shop_purchase_update(std::int32_t& page, InputRecord input);
+void shop_purchase_draw();
+SpriteRect shop_purchase_cursor_rect();
+
+void shop_upgrade_static_init();
+void shop_upgrade_init();
+void shop_upgrade_update(std::int32_t& page, InputRecord input);
+void shop_upgrade_layout(bool active, bool animate);
+void shop_upgrade_draw();
+SpriteRect shop_upgrade_cursor_rect();
+// The item under the grid cursor, 0-17.
+std::int32_t shop_upgrade_current_item();
+
+void shop_confirm_static_init();
+void shop_confirm_init();
+void shop_confirm_update(std::int32_t& page, InputRecord input);
+void shop_confirm_draw();
+SpriteRect shop_confirm_cursor_rect();

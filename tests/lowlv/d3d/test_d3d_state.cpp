@@ -469,6 +469,64 @@ TEST_F(BufferTest, IndexAppendsCountSixteenBitIndices)
     EXPECT_EQ(indices.indices, nullptr);
 }
 
+// The index upload appends as the vertex upload does; one that cannot be made changes nothing, and
+// a count of 0 (whose lock would be the whole buffer) or past the capacity does not even lock.
+TEST_F(BufferTest, IndexUploadsAppendOrChangeNothing)
+{
+    struct Case {
+        UINT position;
+        UINT count;
+        bool discard_next, lock_fails;
+        bool uploaded;
+        UINT start;
+        DWORD flags;
+        UINT new_position;
+    };
+    constexpr UINT k_kept = 777;
+    const Case cases[] = {
+        {0, 3, false, false, true, 0, D3DLOCK_NOOVERWRITE, 3},
+        {2040, 8, false, false, true, 0, D3DLOCK_DISCARD, 8},
+        {2045, 3, false, false, true, 0, D3DLOCK_DISCARD, 3},
+        {100, 3, true, false, true, 0, D3DLOCK_DISCARD, 3},
+        {0, 2046, false, false, true, 0, D3DLOCK_NOOVERWRITE, 2046},
+        {10, 3, false, false, true, 10, D3DLOCK_NOOVERWRITE, 13},
+        {10, 3, true, true, false, k_kept, 0, 10},
+        {10, 0, false, false, false, k_kept, 0, 10},
+        {10, 2049, false, false, false, k_kept, 0, 10},
+    };
+    DynamicBuffer indices{};
+    ASSERT_EQ(renderer_create_index_buffer(indices, 2048, true), D3D_OK);
+    std::vector<std::uint16_t> source(2049);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<std::uint16_t>(i + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " at " << c.position);
+        indices.position = c.position;
+        indices.discard_next = c.discard_next;
+        const UINT locks = d3d8_lock_record(*indices.indices).count;
+        if (c.lock_fails) d3d8_seam_fail(D3D8Call::Lock, D3DERR_INVALIDCALL);
+        UINT start = k_kept;
+        EXPECT_EQ(renderer_ib_upload(c.count, indices, source.data(), start), c.uploaded);
+        const D3DLockRecord& lock = d3d8_lock_record(*indices.indices);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(indices.position, c.new_position);
+        EXPECT_FALSE(indices.locked);
+        EXPECT_FALSE(lock.locked());
+        if (!c.uploaded) {
+            EXPECT_EQ(indices.discard_next, c.discard_next);
+            if (!c.lock_fails) EXPECT_EQ(lock.count, locks) << "not even tried";
+            continue;
+        }
+        EXPECT_FALSE(indices.discard_next);
+        EXPECT_EQ(lock.flags, c.flags);
+        EXPECT_EQ(lock.offset, c.start * 2);
+        EXPECT_EQ(lock.size, c.count * 2);
+        EXPECT_EQ(std::memcmp(d3d8_buffer_data(*indices.indices) + 2 * c.start, source.data(), 2 * c.count),
+                  0);
+    }
+    renderer_release_buffer(indices);
+}
+
 TEST_F(BufferTest, SoftwareProcessingPutsBuffersInSystemMemory)
 {
     struct Case {

@@ -45,10 +45,7 @@ protected:
         SceneTest::SetUp();
         if (HasFatalFailure()) return;
         game_font_start();
-        std::vector<ArchiveSource> sounds = demo_sound_files();
-        const WavFormat mono{1, 22050, 16};
-        sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
-        mount(menu_scene_set(), std::move(sounds));
+        mount_menus();
         sound_effects_start(m_saved_play_effect);
         m_saved_profile_here = g_user_profile_here;
         g_user_profile_here = 1;
@@ -73,6 +70,15 @@ protected:
 
     // The scenes the menu's tests run among.
     virtual SceneSet menu_scene_set() const { return scene_test_set(); }
+
+    // The demo's data with the test scenes and the menus' sounds, without the files named.
+    void mount_menus(const std::vector<std::string>& left_out = {})
+    {
+        std::vector<ArchiveSource> sounds = demo_sound_files();
+        const WavFormat mono{1, 22050, 16};
+        sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
+        mount(menu_scene_set(), std::move(sounds), left_out);
+    }
 
     // The slot file in the user folder.
     std::filesystem::path slot_path(int slot) const

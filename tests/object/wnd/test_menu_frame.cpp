@@ -164,7 +164,8 @@ TEST_F(MenuFrame, OnlyTheOwnerGivesTheImagesBack)
     obj_create<GoWndShop2>(g_pool_wndshop2)->Open(1);
     tick_and_sweep();
     EXPECT_EQ(g_pool_wndmain2.count, 0u);
-    EXPECT_EQ(g_menu_images[0], nullptr); // the camp menu was the owner
+    EXPECT_EQ(g_menu_images[14], nullptr) << "the camp menu's slot list went when the shop took the images";
+    EXPECT_NE(g_menu_images[0], nullptr) << "the shop's status window stays with the shop";
 
     static_cast<GoWndShop2*>(g_pool_wndshop2.active[0])->close_request = 1;
     open(MAIN2_MODE_CAMP);
