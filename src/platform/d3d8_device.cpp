@@ -286,6 +286,7 @@ HRESULT IDirect3DDevice8::apply_window_mode(const D3DPRESENT_PARAMETERS& params)
 void IDirect3DDevice8::set_default_state()
 {
     D3DDeviceState& s = m_state;
+    ++s.pipeline_changes;
     std::fill(std::begin(s.render), std::end(s.render), 0u);
     DWORD* rs = s.render;
     rs[D3DRS_ZENABLE] = m_params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
@@ -360,6 +361,7 @@ void IDirect3DDevice8::release_bindings()
         resource = nullptr;
         if (held) held->unbind();
     };
+    ++s.pipeline_changes;
     for (auto*& texture : s.textures)
         drop(texture);
     for (D3DStreamBinding& stream : s.streams)
@@ -496,6 +498,7 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSu
     if (depth_stencil) depth_stencil->bind();
     IDirect3DSurface8* old_target = m_state.render_target;
     IDirect3DSurface8* old_depth = m_state.depth_stencil;
+    ++m_state.pipeline_changes;
     m_state.render_target = new_target;
     m_state.depth_stencil = depth_stencil;
     m_state.viewport = {0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
@@ -775,6 +778,7 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport)
     if (std::uint64_t(viewport->X) + viewport->Width > target.Width ||
         std::uint64_t(viewport->Y) + viewport->Height > target.Height)
         return D3DERR_INVALIDCALL;
+    if (std::memcmp(&m_state.viewport, viewport, sizeof *viewport) != 0) ++m_state.pipeline_changes;
     m_state.viewport = *viewport;
     return D3D_OK;
 }
@@ -790,6 +794,7 @@ HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (state >= D3D_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
     ++m_counts.render_states;
+    if (m_state.render[state] != value) ++m_state.pipeline_changes;
     m_state.render[state] = value;
     return D3D_OK;
 }
@@ -807,6 +812,7 @@ HRESULT IDirect3DDevice8::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture
     ++m_counts.textures;
     if (texture) texture->bind();
     IDirect3DBaseTexture8* old = m_state.textures[stage];
+    if (old != texture) ++m_state.pipeline_changes;
     m_state.textures[stage] = texture;
     if (old) old->unbind();
     return D3D_OK;
@@ -817,6 +823,7 @@ HRESULT IDirect3DDevice8::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
     if (stage >= D3D_MAX_TEXTURE_STAGES || state == 0 || state >= D3D_STAGE_STATE_COUNT)
         return D3DERR_INVALIDCALL;
     ++m_counts.stage_states;
+    if (m_state.stage[stage][state] != value) ++m_state.pipeline_changes;
     m_state.stage[stage][state] = value;
     return D3D_OK;
 }
@@ -953,6 +960,7 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD handle)
     if ((handle & 1) && !shader) return D3DERR_INVALIDCALL;
     if (!(handle & 1) && handle && d3d8_fvf_stride(handle) == 0) return D3DERR_INVALIDCALL;
     ++m_counts.vertex_shaders;
+    if (m_state.vertex_shader != handle) ++m_state.pipeline_changes;
     m_state.vertex_shader = handle;
     // Constants a declaration carries are loaded into the registers when its shader is selected;
     // later SetVertexShaderConstant calls may overwrite them.
@@ -969,7 +977,10 @@ HRESULT IDirect3DDevice8::DeleteVertexShader(DWORD handle)
     const D3DVertexShader* shader = d3d8_vertex_shader(*this, handle);
     if (!shader) return D3DERR_INVALIDCALL;
     if (m_backend) m_backend->shader_deleted(*shader);
-    if (m_state.vertex_shader == handle) m_state.vertex_shader = 0;
+    if (m_state.vertex_shader == handle) {
+        m_state.vertex_shader = 0;
+        ++m_state.pipeline_changes;
+    }
     m_shaders[handle >> 1].reset();
     return D3D_OK;
 }

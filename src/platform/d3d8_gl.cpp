@@ -504,6 +504,8 @@ private:
     void upload_constants(const D3DDeviceState& state, GlProgram& made);
     void upload_uniforms(const D3DDeviceState& state, GlProgram& made);
     GlProgram& program(const D3D8GlProgramKey& key);
+    GlProgram* set_up_pipeline(const D3DDeviceState& state);
+    void submit(const D3DDeviceState& state, const D3DDrawCall& call);
     GLuint sampler_for(DWORD stage, const DWORD* stage_states);
     GLuint make_sampler(const DWORD* stage_states);
 
@@ -537,6 +539,14 @@ private:
     // The program the last draw used: the next usually wants the same.
     std::map<D3D8GlProgramKey, GlProgram>::iterator m_last_program = m_programs.end();
     std::map<DWORD, std::string> m_vertex_shaders; // translated GLSL by handle
+    // The pipeline the last draw set up: the device's count of pipeline changes then, the
+    // shadow's count of context changes after that draw, and the program.
+    struct SetPipeline {
+        std::uint64_t device_changes;
+        std::uint64_t context_changes;
+        GlProgram* program;
+    };
+    std::optional<SetPipeline> m_pipeline;
 };
 
 GlBackend::GlBackend(IDirect3DDevice8& device, SDL_Window* window, SDL_GLContext context)
@@ -1063,6 +1073,7 @@ void GlBackend::shader_deleted(const D3DVertexShader& shader)
 {
     m_vertex_shaders.erase(shader.handle);
     m_last_program = m_programs.end();
+    m_pipeline.reset();
     bool current = make_current();
     std::erase_if(m_programs, [&](const auto& entry) {
         bool built = entry.first.programmable && entry.first.shader_or_fvf == shader.handle;
@@ -1170,22 +1181,43 @@ void GlBackend::upload_uniforms(const D3DDeviceState& state, GlProgram& made)
     if (send(made.sent_bump, bump)) g_gl.glUniform4fv(made.bump, GLsizei(D3D8_GL_STAGES), bump.data());
 }
 
-void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
+// The program and every state a draw reads besides its streams, indices and constants. Most draws
+// follow one that left both the device's pipeline states and the context as they were: they keep
+// what it set, without building a key or comparing a state.
+GlProgram* GlBackend::set_up_pipeline(const D3DDeviceState& state)
 {
-    if (!make_current()) return;
-    D3D8GlProgramKey key = d3d8_gl_program_key(state);
-    const D3DVertexShader* shader =
-        key.programmable ? d3d8_vertex_shader(m_device, state.vertex_shader) : nullptr;
+    if (m_pipeline && m_pipeline->device_changes == state.pipeline_changes &&
+        m_pipeline->context_changes == m_shadow.changes())
+        return m_pipeline->program;
+    m_pipeline.reset();
+    const D3D8GlProgramKey key = d3d8_gl_program_key(state);
     GlProgram& made = program(key);
-    if (!made.program) return;
-    if (!(shader ? bind_declared_vertices(state, *shader) : bind_vertices(state))) return;
+    if (!made.program) return nullptr;
     bind_targets(state);
     apply_states(state);
     m_shadow.program(made.program);
     upload_uniforms(state, made);
-    if (shader) upload_constants(state, made);
     bind_textures(state, key);
+    m_pipeline = {state.pipeline_changes, 0, &made};
+    return &made;
+}
 
+void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
+{
+    if (!make_current()) return;
+    GlProgram* made = set_up_pipeline(state);
+    if (!made) return;
+    const D3DVertexShader* shader =
+        (state.vertex_shader & 1) ? d3d8_vertex_shader(m_device, state.vertex_shader) : nullptr;
+    if (!(shader ? bind_declared_vertices(state, *shader) : bind_vertices(state))) return;
+    if (shader) upload_constants(state, *made);
+    submit(state, call);
+    // What this draw bound of its own is checked at every draw: it does not unsettle the pipeline.
+    m_pipeline->context_changes = m_shadow.changes();
+}
+
+void GlBackend::submit(const D3DDeviceState& state, const D3DDrawCall& call)
+{
     GLenum mode = d3d8_gl_primitive(call.type);
     GLsizei vertices = GLsizei(d3d8_primitive_vertices(call.type, call.primitive_count));
     if (call.indexed) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -110,6 +111,14 @@ std::vector<Vertex> square(float left, float top, D3DCOLOR color)
 DWORD at(const std::vector<DWORD>& image, UINT x, UINT y)
 {
     return image[y * k_size + x];
+}
+
+// The first of the quads side by side red, the second green.
+void expect_red_left_green_middle(const std::vector<DWORD>& image, const char* green)
+{
+    const UINT middle = k_size / 2;
+    EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
+    EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2)) << green;
 }
 
 } // namespace
@@ -490,9 +499,8 @@ TEST_F(D3D8GlTest, ConstantsWrittenWhileAnotherProgramDrewReachEachProgram)
         ASSERT_EQ(m_device->EndScene(), D3D_OK);
 
         std::vector<DWORD> image = pixels();
+        expect_red_left_green_middle(image, "the second program");
         const UINT middle = k_size / 2;
-        EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
-        EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2));
         EXPECT_TRUE(near_color(at(image, k_size * 7 / 8, middle), 0xFF00FF00, 2))
             << "the first program, green";
     }
@@ -543,9 +551,7 @@ TEST_F(D3D8GlTest, EachDrawReadsTheStreamsBoundForIt)
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
 
     std::vector<DWORD> image = pixels();
-    const UINT middle = k_size / 2;
-    EXPECT_TRUE(near_color(at(image, k_size / 8, middle), 0xFFFF0000, 2));
-    EXPECT_TRUE(near_color(at(image, k_size / 2, middle), 0xFF00FF00, 2)) << "the second colour stream";
+    expect_red_left_green_middle(image, "the second colour stream");
     EXPECT_TRUE(near_color(at(image, 52, 12), 0xFF0000FF, 2)) << "the flexible format's own layout";
     m_device->SetStreamSource(1, nullptr, 0);
     for (IDirect3DVertexBuffer8* buffer : {corners, red, green})
@@ -844,6 +850,46 @@ TEST_F(D3D8GlTest, ADrawKeepsItsStateAcrossPresentReadBackAndDeletion)
 // those already drawn, a discarding lock's fresh contents, a plain lock's together with what
 // earlier locks left, and the same again once a buffer has been discarded more often than it
 // keeps copies of its contents.
+// A draw after one that changed nothing keeps that draw's pipeline; one device state changed in
+// between must reach it, whichever kind of state it is.
+TEST_F(D3D8GlTest, AStateChangedBetweenTwoDrawsReachesTheSecond)
+{
+    IDirect3DTexture8* blue = texture(D3DFMT_A8R8G8B8, 1, 1, {0xFF, 0, 0, 0xFF});
+    IDirect3DTexture8* green = texture(D3DFMT_A8R8G8B8, 1, 1, {0, 0xFF, 0, 0xFF});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        D3DCOLOR second;
+    };
+    const Case cases[] = {
+        {"texture", [&] { m_device->SetTexture(0, green); }, 0xFF00FF00},
+        {"stage state", [&] { m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2); },
+         0xFFFF0000},
+        {"render state", [&] { m_device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN); },
+         0xFF000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        m_device->SetTexture(0, blue);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+        clear(0xFF000000);
+        quad(0, 0, 8, 8, 0xFFFF0000);
+        c.apply();
+        quad(8, 0, 16, 8, 0xFFFF0000);
+        const std::vector<DWORD> image = pixels();
+        EXPECT_TRUE(near_color(at(image, 4, 4), 0xFF0000FF, 0));
+        EXPECT_TRUE(near_color(at(image, 12, 4), c.second, 0)) << std::hex << at(image, 12, 4);
+    }
+    m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    m_device->SetTexture(0, nullptr);
+    blue->Release();
+    green->Release();
+}
+
 TEST_F(D3D8GlTest, DynamicBuffersDrawWhatEachLockWrote)
 {
     IDirect3DIndexBuffer8* indices = nullptr;

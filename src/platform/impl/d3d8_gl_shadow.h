@@ -15,13 +15,21 @@ class GlStateShadow {
 public:
     enum Capability { DEPTH_TEST, BLEND, CULL_FACE, STENCIL_TEST, MULTISAMPLE, SCISSOR_TEST, CAPABILITIES };
 
-    void forget() { *this = GlStateShadow{}; }
+    void forget()
+    {
+        const std::uint64_t changes = m_changes;
+        *this = GlStateShadow{};
+        m_changes = changes + 1;
+    }
     // After a buffer or texture is deleted: GL unbinds it wherever it was bound.
     void forget_bindings()
     {
         m_element_buffer.reset();
         m_textures.fill(std::nullopt);
+        ++m_changes;
     }
+    // Counts what was sent and forgotten: an equal count means the context is as it was.
+    std::uint64_t changes() const { return m_changes; }
 
     void enable(Capability capability, bool on)
     {
@@ -107,6 +115,7 @@ public:
     void enabled_attributes(std::uint32_t mask)
     {
         const std::uint32_t was = m_attributes.value_or(~mask & 0xFFFF);
+        if (was != mask) ++m_changes;
         for (GLuint location = 0; location < 16; ++location) {
             const std::uint32_t bit = 1u << location;
             if ((was ^ mask) & bit) {
@@ -120,10 +129,11 @@ public:
     }
 
 private:
-    template <class T> static bool changed(std::optional<T>& shadow, const T& value)
+    template <class T> bool changed(std::optional<T>& shadow, const T& value)
     {
         if (shadow == value) return false;
         shadow = value;
+        ++m_changes;
         return true;
     }
     void active_unit(GLuint unit)
@@ -144,4 +154,5 @@ private:
     std::optional<GLuint> m_draw_framebuffer, m_program, m_element_buffer, m_active_unit;
     std::array<std::optional<GLuint>, D3D8_GL_SHADOW_UNITS> m_textures{}, m_samplers{};
     std::optional<std::uint32_t> m_attributes;
+    std::uint64_t m_changes = 0;
 };

@@ -63,6 +63,10 @@ struct D3DDeviceState {
     // The ranges of the latest writes, write n at n % D3D_VS_CONSTANT_WRITE_LOG: a backend that
     // looked a few writes ago looks only where they wrote.
     D3DRegisterRange vs_constant_ranges[D3D_VS_CONSTANT_WRITE_LOG];
+    // Counts the changes to what a draw reads besides its streams, indices and constants: the
+    // render and stage states, textures, vertex shader, targets and viewport. A backend that set
+    // its pipeline up at the same count may keep it.
+    std::uint64_t pipeline_changes;
     D3DVIEWPORT8 viewport;
     IDirect3DSurface8* render_target;
     IDirect3DSurface8* depth_stencil;
