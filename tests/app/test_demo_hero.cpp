@@ -1,7 +1,6 @@
 #include "game/g_fade.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
-#include "game/g_pointer.h"
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "lib/demo_effects.h"
@@ -110,12 +109,10 @@ protected:
 // An effect of the id stands with particles of its own.
 bool effect_shows(std::int32_t id)
 {
-    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
-        const auto* effect = static_cast<const GoEffect*>(static_cast<GoBase*>(g_pool_effect.active[i]));
-        if (effect->effect_id == id && !(effect->flags & GO_FLAG_DEAD) && effect->live_particles > 0)
-            return true;
-    }
-    return false;
+    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
+    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
+        return effect->effect_id == id && effect->live_particles > 0;
+    });
 }
 
 bool holds_in_order(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& wanted)
