@@ -180,7 +180,7 @@ TEST_F(DemoActors, TheWaderSplashesThroughThePoolAndLeavesWetFootprints)
     g_play_effect = 1;
     bool waded = false, rippled = false, printed_after = false;
     int footprints = 0;
-    for (int frame = 0; frame < DEMO_SECOND_MAP_STAY_TICKS - 20 && footprints == 0; ++frame) {
+    for (int frame = 0; frame < 900 && footprints == 0; ++frame) {
         const bool was_wading = wader->wading != 0;
         run_frame(k_tick);
         ASSERT_EQ(g_play_state.scene_id, DEMO_SECOND_MAP_SCENE);

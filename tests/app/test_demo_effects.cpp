@@ -26,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,18 +42,23 @@ EffectListEntry parsed(const EftFile& file)
 }
 
 // The ids the game starts by number, which the demo's own effects must leave alone; the water's
-// are there for the game to start.
+// and the hero's are there for the game to start.
 bool started_by_the_game(std::int32_t id)
 {
-    const std::set<std::int32_t> ids = {4,   18,  23,  99,  100, 137, 138, 139, 140,
-                                        156, 161, 166, 265, 266, 267, 286, 369};
+    const std::set<std::int32_t> ids = {4,   5,   6,   7,   9,   12,  18,  23,  28,  29,  30,
+                                        99,  100, 137, 138, 139, 140, 156, 161, 166, 221, 222,
+                                        223, 257, 258, 259, 265, 266, 267, 286, 353, 369, 387};
     return ids.contains(id) || (id >= 120 && id <= 126);
 }
 
-bool water_effect(std::int32_t id)
+bool for_the_game(std::int32_t id)
 {
-    return std::find(std::begin(DEMO_WATER_EFFECTS), std::end(DEMO_WATER_EFFECTS), id) !=
-           std::end(DEMO_WATER_EFFECTS);
+    for (std::span<const std::int32_t> list : {std::span<const std::int32_t>(DEMO_WATER_EFFECTS),
+                                               std::span<const std::int32_t>(DEMO_HERO_GLOW_EFFECTS),
+                                               std::span<const std::int32_t>(DEMO_HERO_RING_EFFECTS),
+                                               std::span<const std::int32_t>(DEMO_PLUNGE_WAVE_EFFECTS)})
+        if (std::find(list.begin(), list.end(), id) != list.end()) return true;
+    return false;
 }
 
 TEST(DemoEffectData, EveryTextureMeshImpactAndPlacedIdNamesWhatTheDemoHolds)
@@ -70,19 +76,21 @@ TEST(DemoEffectData, EveryTextureMeshImpactAndPlacedIdNamesWhatTheDemoHolds)
     for (const auto& [name, file] : data.files)
         files[name] = parsed(file);
 
-    // Ids of the first list are their positions in it.
+    // Ids of the first list are their positions in it; the second's count on from 256.
     std::map<std::int32_t, const EffectListEntry*> effects;
-    for (std::size_t id = 0; id < data.list.size(); ++id) {
-        const std::string& name = data.list[id].name;
-        if (name.empty()) continue;
-        SCOPED_TRACE(name);
-        EXPECT_EQ(started_by_the_game(static_cast<std::int32_t>(id)),
-                  water_effect(static_cast<std::int32_t>(id)))
-            << id;
-        ASSERT_TRUE(files.contains(name));
-        EXPECT_TRUE(archive.contains(eft_ef2_path(name)));
-        effects[static_cast<std::int32_t>(id)] = &files[name];
-    }
+    const std::pair<const std::vector<EftListEntry>*, std::int32_t> lists[] = {{&data.list, 0},
+                                                                               {&data.list2, 256}};
+    for (const auto& [list, first_id] : lists)
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const std::int32_t id = first_id + static_cast<std::int32_t>(i);
+            const std::string& name = (*list)[i].name;
+            if (name.empty()) continue;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(started_by_the_game(id), for_the_game(id)) << id;
+            ASSERT_TRUE(files.contains(name));
+            EXPECT_TRUE(archive.contains(eft_ef2_path(name)));
+            effects[id] = &files[name];
+        }
     for (const auto& [id, entry] : effects) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(entry->starts.empty());
@@ -139,7 +147,6 @@ TEST(DemoEffectData, TheRoomsEmittersCarryTheirKindsFlags)
 
 // ---- The room running: the effects live, queue their draws and ink the frame -----------------
 
-
 GoEffect* effect_of(std::int32_t id)
 {
     for (GoEffect* effect : live_objects(g_pool_effect))
@@ -172,7 +179,6 @@ bool any_queued(const std::multiset<const GoParticle*>& queued, const GoEffect& 
     return std::any_of(particles.begin(), particles.end(),
                        [&](const GoParticle* particle) { return queued.contains(particle); });
 }
-
 
 MapVec above(const MapVec& at, float height, float toward_eye = 0.0f)
 {

@@ -1,8 +1,8 @@
 #include "game/g_fade.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
-#include "game/g_pointer.h"
 #include "game/g_scene.h"
+#include "gfx/go_effect.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lowlv/d3d/renderer_frame.h"
@@ -13,6 +13,7 @@
 #include "platform/dinput.h"
 #include "scenegraph/renderer.h"
 
+#include "frame_patch.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,15 @@ protected:
     }
 };
 
+// An effect of the id stands with particles of its own.
+bool effect_shows(std::int32_t id)
+{
+    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
+    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
+        return effect->effect_id == id && effect->live_particles > 0;
+    });
+}
+
 bool holds_in_order(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& wanted)
 {
     std::size_t next = 0;
@@ -124,6 +134,19 @@ TEST_F(DemoHero, TheKeyboardWalksRunsDashesAndJumps)
     EXPECT_GT(flat_alignment(run, away), 0.95f) << "up runs away from the eye";
     EXPECT_EQ(control().running, 1);
     release(20);
+    {
+        SCOPED_TRACE("the frame shows the hero where it ran");
+        const D3DXVECTOR3 at = actor_position(hero());
+        Patch with{"the hero", {at.x, at.y, at.z}};
+        ASSERT_NO_FATAL_FAILURE(read_patch(with));
+        const float alpha = hero().alpha;
+        hero().alpha = hero().alpha_target = 0.0f;
+        run_watching(1);
+        Patch without = with;
+        ASSERT_NO_FATAL_FAILURE(read_patch(without));
+        hero().alpha = hero().alpha_target = alpha;
+        EXPECT_GT(change_between(with, without).changed, 8);
+    }
 
     start = actor_position(hero());
     hold({DIK_DOWN, DIK_LSHIFT}, 20);
@@ -195,6 +218,7 @@ TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
     const float mp = g_play_state.status.mp;
     hold({DIK_C}, 125);
     EXPECT_EQ(g_play_state.charge_level, 2);
+    EXPECT_TRUE(effect_shows(DEMO_HERO_GLOW_EFFECTS[3])) << "the second level's glow about the hero";
     // MP stays down after the cast until its trail has fallen to it.
     float lowest = mp;
     dinput_seam_queue_keys({});

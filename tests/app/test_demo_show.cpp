@@ -19,7 +19,8 @@
 namespace {
 
 // The first map's show script on the running game: the room's light, the pillar and platform,
-// the zoom blur; then the hero's walk through the doorway to the second map, and the way back. The in-process
+// the zoom blur; then the hero's walk through the doorway to the second map, and back through
+// that room's doorway. The in-process
 // game runs with sound effects off; the sound rows' own tests hear them.
 class DemoShow : public SceneRoadPass {
 protected:
@@ -100,8 +101,9 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
     EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "through the doorway to the second map";
     dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, DEMO_SECOND_MAP_STAY_TICKS + 200))
-        << "and back after a while";
+    dinput_seam_queue_keys({DIK_UP});
+    EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300)) << "and back through the second room's doorway";
+    dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
 }
 

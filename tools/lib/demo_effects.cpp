@@ -225,15 +225,20 @@ EftEmitter water_splash(std::uint8_t count)
     return drop;
 }
 
+// A quad of the texture that swells a little and fades out over its life.
+EftEmitter fading_puff(std::int32_t texture, std::int32_t life, float scale, float alpha, Rgb from, Rgb to)
+{
+    EftEmitter puff{.state = {.life = life, .base_scale = uniform(scale)}, .def = glow_quad(texture)};
+    puff.def.curves[k_curve_alpha] = eft_ramp(alpha, 0.0f);
+    set_colour(puff.def.curves, from, to);
+    set_scale(puff.def.curves, eft_ramp(0.5f, 0.6f));
+    return puff;
+}
+
 // One soft puff spreading on the water at the hero's feet.
 EftEmitter hero_ripple()
 {
-    EftEmitter puff{.state = {.life = 24, .base_scale = uniform(0.6f)},
-                    .def = glow_quad(DEMO_EFFECT_TEXTURE_DUST)};
-    puff.def.curves[k_curve_alpha] = eft_ramp(0.6f, 0.0f);
-    set_colour(puff.def.curves, {0.8f, 0.9f, 1.0f}, {0.6f, 0.8f, 1.0f});
-    set_scale(puff.def.curves, eft_ramp(0.5f, 0.6f));
-    return puff;
+    return fading_puff(DEMO_EFFECT_TEXTURE_DUST, 24, 0.6f, 0.6f, {0.8f, 0.9f, 1.0f}, {0.6f, 0.8f, 1.0f});
 }
 
 // A band narrowing upward, turning once in about 250 ticks, its texture stepping along it.
@@ -259,6 +264,36 @@ EftEmitter ring_band()
     return ring;
 }
 
+// A warm glow swelling about the hero's middle and fading.
+EftEmitter hero_glow()
+{
+    EftEmitter glow = fading_puff(k_texture_glow, 30, 1.2f, 0.9f, {1.0f, 0.9f, 0.5f}, {1.0f, 0.6f, 0.2f});
+    glow.state.position = {0, 0.8f, 0};
+    return glow;
+}
+
+// The ring's band about the hero for a second, fading out.
+EftEmitter hero_ring()
+{
+    EftEmitter ring = ring_band();
+    ring.def.flags &= ~k_culled_endless;
+    ring.state.life = 60;
+    ring.def.curves[k_curve_alpha] = eft_ramp(0.85f, 0.0f);
+    return ring;
+}
+
+// A low, wide band on the floor, fading as it goes.
+EftEmitter floor_wave()
+{
+    EftEmitter wave = hero_ring();
+    wave.state.life = 30;
+    wave.state.position = {0, 0.05f, 0};
+    wave.def.ring_lower_radius = 1.2f;
+    wave.def.ring_upper_radius = 1.4f;
+    wave.def.ring_height = 0.15f;
+    return wave;
+}
+
 // The crystal mesh, its animation looping, its texture drifting along u.
 EftEmitter crystal()
 {
@@ -282,23 +317,30 @@ EftFile started(std::vector<EftEmitter> emitters)
     return {{{0, 0}}, std::move(emitters)};
 }
 
+// One effect file and the list ids that name it.
 struct DemoEffect {
-    std::int32_t id;
+    std::vector<std::int32_t> ids;
     const char* list_name;
     EftFile file;
 };
 
 std::vector<DemoEffect> demo_effects()
 {
+    const auto ids = [](const auto& list) {
+        return std::vector<std::int32_t>(std::begin(list), std::end(list));
+    };
     return {
-        {DEMO_EFFECT_TORCH, "torch.eft", started({torch_flame(), torch_spark()})},
-        {DEMO_EFFECT_FOUNTAIN, "fountain.eft", started({fountain_nozzle(), fountain_spark()})},
-        {DEMO_EFFECT_SPLASH, "splash.eft", started({splash_drop()})},
-        {DEMO_EFFECT_RING, "ring.eft", started({ring_band()})},
-        {DEMO_EFFECT_CRYSTAL, "crystal.eft", started({crystal()})},
-        {DEMO_EFFECT_SPLASH_HERO, "splash_hero.eft", started({water_splash(8)})},
-        {DEMO_EFFECT_SPLASH_OTHER, "splash_other.eft", started({water_splash(5)})},
-        {DEMO_EFFECT_HERO_RIPPLE, "hero_ripple.eft", started({hero_ripple()})},
+        {{DEMO_EFFECT_TORCH}, "torch.eft", started({torch_flame(), torch_spark()})},
+        {{DEMO_EFFECT_FOUNTAIN}, "fountain.eft", started({fountain_nozzle(), fountain_spark()})},
+        {{DEMO_EFFECT_SPLASH}, "splash.eft", started({splash_drop()})},
+        {{DEMO_EFFECT_RING}, "ring.eft", started({ring_band()})},
+        {{DEMO_EFFECT_CRYSTAL}, "crystal.eft", started({crystal()})},
+        {{DEMO_EFFECT_SPLASH_HERO}, "splash_hero.eft", started({water_splash(8)})},
+        {{DEMO_EFFECT_SPLASH_OTHER}, "splash_other.eft", started({water_splash(5)})},
+        {{DEMO_EFFECT_HERO_RIPPLE}, "hero_ripple.eft", started({hero_ripple()})},
+        {ids(DEMO_HERO_GLOW_EFFECTS), "hero_glow.eft", started({hero_glow()})},
+        {ids(DEMO_HERO_RING_EFFECTS), "hero_ring.eft", started({hero_ring()})},
+        {ids(DEMO_PLUNGE_WAVE_EFFECTS), "plunge_wave.eft", started({floor_wave()})},
     };
 }
 
@@ -433,10 +475,23 @@ EftDataSet demo_effect_data()
     data.textures.push_back(
         {static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_TWINKLE), DEMO_EFFECT_TWINKLE_NAME});
     data.meshes = {{k_crystal_mesh, k_crystal_mesh_name}};
-    // The first list names ids from 0 in order; the ids the demo does not use stay unnamed.
-    data.list = eft_list_of(std::vector<std::string>(DEMO_EFFECT_CRYSTAL + 1));
-    for (DemoEffect& effect : demo_effects()) {
-        data.list[static_cast<std::size_t>(effect.id)].name = effect.list_name;
+    // The first list names ids 0-255 in order and the second those from 256; the ids the demo does
+    // not use stay unnamed.
+    constexpr std::int32_t k_second_list_first = 256;
+    std::vector<DemoEffect> effects = demo_effects();
+    std::size_t first_count = 0, second_count = 0;
+    for (const DemoEffect& effect : effects)
+        for (std::int32_t id : effect.ids) {
+            std::size_t& count = id < k_second_list_first ? first_count : second_count;
+            count = std::max(count, static_cast<std::size_t>(id % k_second_list_first) + 1);
+        }
+    data.list = eft_list_of(std::vector<std::string>(first_count));
+    data.list2 = eft_list_of(std::vector<std::string>(second_count));
+    for (DemoEffect& effect : effects) {
+        for (std::int32_t id : effect.ids)
+            (id < k_second_list_first ? data.list
+                                      : data.list2)[static_cast<std::size_t>(id % k_second_list_first)]
+                .name = effect.list_name;
         data.files.emplace_back(effect.list_name, std::move(effect.file));
     }
     return data;

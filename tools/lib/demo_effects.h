@@ -26,6 +26,12 @@ inline constexpr std::int32_t DEMO_EFFECT_SPLASH_OTHER = 166;
 inline constexpr std::int32_t DEMO_EFFECT_HERO_RIPPLE = 161;
 inline constexpr std::int32_t DEMO_WATER_EFFECTS[] = {DEMO_EFFECT_SPLASH_HERO, DEMO_EFFECT_SPLASH_OTHER,
                                                       DEMO_EFFECT_HERO_RIPPLE};
+// The effects the game starts by number about the hero: a glow for its magic's charge levels and
+// their sparkles, a ring for the full boost gauge and the boost, and a wave on the floor where a
+// plunge lands.
+inline constexpr std::int32_t DEMO_HERO_GLOW_EFFECTS[] = {28, 29, 30, 5, 6, 7, 221, 222, 223, 257, 258, 259};
+inline constexpr std::int32_t DEMO_HERO_RING_EFFECTS[] = {353, 387};
+inline constexpr std::int32_t DEMO_PLUNGE_WAVE_EFFECTS[] = {12, 9};
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -111,8 +111,8 @@ std::string show_script()
     return std::string(k_show_script_start) + hazards + k_show_script_end;
 }
 
-// The second map: a villager patrols across the pool, from the west of it to the east and back;
-// after a while the hero is sent back to the first map.
+// The second map: a villager patrols across the pool, from the west of it to the east and back.
+// The hero goes back through the doorway.
 std::string second_map_tail()
 {
     const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF - 1.5f;
@@ -121,11 +121,9 @@ std::string second_map_tail()
     char text[512];
     std::snprintf(text, sizeof text,
                   "call FUNCID_ACTOR_CREATE %d %d %.2f 0.0 %.2f 90.0\n"
-                  "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 2.0\n"
-                  "call FUNCID_WAIT_TICKS %d\n"
-                  "call FUNCID_SCENE_CHANGE \"s_11\\s_1112\\\"\n",
+                  "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 2.0\n",
                   DEMO_WADER_CAST, DEMO_WADER_KEY, west, z - 1.0f, DEMO_WADER_KEY, west, z - 1.0f, east,
-                  z + 1.0f, DEMO_SECOND_MAP_STAY_TICKS);
+                  z + 1.0f);
     return text;
 }
 

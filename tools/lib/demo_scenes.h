@@ -4,8 +4,8 @@
 // entry. The first map's tours the camera over the ramp and back and goes on to the second map
 // "s_10\s_1010\" when a flag is set; its show script lights the room, turns the pillar, raises
 // and lowers the platform, sounds and blurs, and its elder talks when the hero talks to it. Each
-// room's doorway leads to the other; the second map also returns to the first after a while. Each scene plays music of its own,
-// and the game over's piece is there too.
+// room's doorway leads to the other. Each scene plays music of its own, and the game over's piece
+// is there too.
 #pragma once
 
 #include "lib/scene_set_writer.h"
@@ -13,9 +13,6 @@
 inline constexpr int DEMO_TITLE_SCENE = 1;
 inline constexpr int DEMO_LOGO_SCENE = 7; // "demo6\"
 inline constexpr int DEMO_SECOND_MAP_SCENE = 8;
-// How long the hero stays in the second map before it is sent back to the first: time enough for
-// the villager there to wade through the pool and out.
-inline constexpr int DEMO_SECOND_MAP_STAY_TICKS = 900;
 inline constexpr int DEMO_FIRST_MAP_SCENE = 9;
 
 inline constexpr std::uint32_t DEMO_MAP_MUSIC = 1;
