@@ -221,10 +221,7 @@ void run_box_choosing(QuitBox& box, std::int32_t& page, const InputRecord& input
         box.state = STATE_IDLE;
         return;
     }
-    std::int32_t cursor = input.step_x != 0 ? 1 - box.cursor : box.cursor;
-    if (g_pointer_moved)
-        for (std::int32_t i = 0; i < 2; ++i)
-            if (menu_pointer_in(box.buttons[i], input)) cursor = i;
+    const std::int32_t cursor = menu_yes_no_choice(box.cursor, input.step_x, box.buttons, input);
     if (cursor != box.cursor) {
         box.cursor = cursor;
         menu_sound(MENU_SOUND_CURSOR);

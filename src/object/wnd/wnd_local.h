@@ -80,6 +80,11 @@ inline void menu_glow(SpriteRect& rect, D3DCOLOR glow, float speed)
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
 
+// A yes/no pair's choice (0 or 1) after the input: any non-zero step toggles it, and a moved
+// pointer over a button takes that one.
+std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const SpriteRect (&buttons)[2],
+                                const InputRecord& input);
+
 // The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
 constexpr std::int32_t MENU_POINTER_OFFSET = 16;
 
