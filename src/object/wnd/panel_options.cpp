@@ -162,7 +162,8 @@ void apply(const Slider& slider)
 {
     switch (slider.page - k_first_slider_page) {
     case 0:
-        audio_set_bgm_volume(slider.value);
+        // Without the music streams the master volume read at start is what the exit writes back.
+        if (audio_stream(0)) audio_set_bgm_volume(slider.value);
         break;
     case 1:
         audio_set_effect_volume(slider.value);

@@ -2,6 +2,7 @@
 
 #include "game/g_fade.h"
 #include "game/g_game.h"
+#include "lowlv/audio/audio_mgr.h"
 #include "lowlv/audio/audio_params.h"
 #include "lowlv/d3d/d3d_core.h"
 
@@ -101,6 +102,19 @@ TEST_F(MenuOptions, HoldingADirectionMovesTheSliderAndAppliesIt)
     EXPECT_EQ(audio_effect_volume(), 1024);
     press(INPUT_CANCEL);
     EXPECT_EQ(window.page, 11);
+}
+
+// With the music streams the music slider sets the master volume as it moves.
+TEST_F(MenuOptions, TheMusicSliderSetsTheMasterVolume)
+{
+    ASSERT_NE(audio_stream(0), nullptr) << "the menu fixture runs with music streams";
+    open_options();
+    choose_row(0);
+    settle();
+    const std::int32_t start = menu_options_slider(12);
+    hold_direction(start > 0 ? INPUT_DIR_LEFT : INPUT_DIR_RIGHT);
+    EXPECT_NE(menu_options_slider(12), start);
+    EXPECT_EQ(audio_bgm_volume(), menu_options_slider(12));
 }
 
 // Each switch row flips its setting and its lamp; the dash switches forget the carried dash. The
