@@ -102,6 +102,7 @@ TEST_F(MenuOptions, HoldingADirectionMovesTheSliderAndAppliesIt)
     EXPECT_EQ(audio_effect_volume(), 1024);
     press(INPUT_CANCEL);
     EXPECT_EQ(window.page, 11);
+    settle();
 }
 
 // With the music streams the music slider sets the master volume as it moves.
