@@ -2,6 +2,7 @@
 
 #include "core/maths.h"
 #include "core/timer.h"
+#include "game/g_game.h"
 #include "game/g_gameover.h"
 #include "game/g_image_table.h"
 #include "game/g_overlay.h"
@@ -195,6 +196,14 @@ void fade_set_colors(std::uint32_t color, std::uint32_t second_color)
 {
     g_fade.color = color & k_rgb_mask;
     g_fade.second_color = second_color & k_rgb_mask;
+}
+
+void fade_to_title()
+{
+    fade_set_colors(0, 0);
+    g_fade.target = 1.0f;
+    g_fade.pending_scene = g_title_scene;
+    g_fade.arrival = {};
 }
 
 void fade_update()

@@ -41,6 +41,9 @@ void fade_reset();
 // The quad over the device's back buffer; again after every device reset.
 void fade_init_geometry();
 void fade_set_colors(std::uint32_t color, std::uint32_t second_color);
+// The fade covers the screen in black from where it stands, then the title scene is entered with
+// an empty arrival record.
+void fade_to_title();
 // Once a logic step after the game tick: moves the value, or, once the fade stands at its target,
 // requests the pending scene; on drawn frames queues the overlay and the fade.
 void fade_update();

@@ -82,8 +82,8 @@ void gameover_cb_retry(GoWndDialog&)
 
 void gameover_cb_title(GoWndDialog&)
 {
-    fade_set_colors(k_black, k_black);
-    leave_by_fade(g_title_scene, "");
+    fade_to_title();
+    g_world_frozen = 1;
     g_timeattack_stage_ticks = 0;
     g_timeattack_total_ticks = 0;
 }

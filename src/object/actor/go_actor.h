@@ -548,6 +548,9 @@ void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_
 // The control of a kind-1 actor the player steers: its input copied (cleared during events), a
 // flyer turned upright, then the simple control.
 void player_control_simple(GoActor& actor);
+// The hero's dash forgotten: its double-flick detector back to waiting and no dash running. The
+// play state's carried dash is the caller's; no hero, nothing to do.
+void player_dash_reset(GoActor* actor);
 // Starts the hero's attack with a new attack id: mode 1 (or a cast the script queued) casts the
 // selected magic, charged at charge level 2; mode 0 lunges after a step, swings in the air or
 // plunges, or goes on with the combo of the weapon level.

@@ -932,6 +932,15 @@ void player_read_pad(GoActor& actor)
                    false);
 }
 
+void player_dash_reset(GoActor* actor)
+{
+    if (!actor) return;
+    PlayerControl& control = player_control_state(*actor);
+    control.dash_state = 0;
+    control.dash_ticks = 0;
+    dashing(*actor) = 0;
+}
+
 void player_control_simple(GoActor& actor)
 {
     if (g_event_lock_count[EVENT_LOCK_EVENT] > 0)

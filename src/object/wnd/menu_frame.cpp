@@ -113,6 +113,16 @@ void menu_sound(std::int32_t id)
     sound_play(id, AUDIO_VOLUME_MAX);
 }
 
+std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const SpriteRect (&buttons)[2],
+                                const InputRecord& input)
+{
+    if (step != 0) choice = 1 - choice;
+    if (g_pointer_moved)
+        for (std::int32_t i = 0; i < 2; ++i)
+            if (menu_pointer_in(buttons[i], input)) choice = i;
+    return choice;
+}
+
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input)
 {
     return sprite_rect_contains(rect, input.cursor_x - MENU_POINTER_OFFSET,

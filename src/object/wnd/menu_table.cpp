@@ -17,6 +17,8 @@ constexpr std::int32_t k_page_items = 2;
 constexpr std::int32_t k_page_item_use = 3;
 constexpr std::int32_t k_page_options = 11;
 constexpr std::int32_t k_page_title_options = 17;
+constexpr std::int32_t k_page_music = 12, k_page_effects = 13, k_page_brightness = 14;
+constexpr std::int32_t k_page_to_title = 15, k_page_exit = 16;
 constexpr std::int32_t k_page_browser = 18;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
@@ -92,12 +94,11 @@ constexpr MenuPanel k_camp_panels[] = {
      },
      menu_delete_draw, bits({MENU_CMD_LOAD, MENU_CMD_SAVE, MENU_CMD_TITLE_LOAD}), pages({10}),
      menu_delete_focus, nullptr},
-    {nullptr, nullptr,
-     [](std::int32_t& page, InputRecord input) {
-         menu_cancel_back(page, input, k_page_options, k_page_command_bar);
-         menu_cancel_back(page, input, k_page_title_options, MENU_PAGE_CLOSE);
-     },
-     nullptr, bits({MENU_CMD_OPTIONS, MENU_CMD_TITLE_OPTIONS}), 0, nullptr, nullptr},
+    {menu_options_static_init, [](const MenuOpening&) { menu_options_init(); }, menu_options_update,
+     menu_options_draw, bits({MENU_CMD_OPTIONS, MENU_CMD_TITLE_OPTIONS}),
+     pages({k_page_options, k_page_music, k_page_effects, k_page_brightness, k_page_to_title, k_page_exit,
+            k_page_title_options}),
+     menu_options_focus, nullptr},
     {nullptr, nullptr,
      [](std::int32_t& page, InputRecord input) {
          menu_cancel_back(page, input, k_page_browser, k_page_command_bar);

@@ -494,10 +494,7 @@ void run_asking(std::int32_t& page, const InputRecord& input)
         g_use.state = USE_CLOSING;
         return;
     }
-    std::int32_t choice = input.step_y != 0 ? 1 - g_use.choice : g_use.choice;
-    if (g_pointer_moved)
-        for (std::int32_t i = 0; i < 2; ++i)
-            if (menu_pointer_in(g_use.buttons[i], input)) choice = i;
+    const std::int32_t choice = menu_yes_no_choice(g_use.choice, input.step_y, g_use.buttons, input);
     if (choice != g_use.choice) {
         g_use.choice = choice;
         menu_sound(MENU_SOUND_CURSOR);

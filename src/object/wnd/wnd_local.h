@@ -80,6 +80,11 @@ inline void menu_glow(SpriteRect& rect, D3DCOLOR glow, float speed)
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
 
+// A yes/no pair's choice (0 or 1) after the input: any non-zero step toggles it, and a moved
+// pointer over a button takes that one.
+std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const SpriteRect (&buttons)[2],
+                                const InputRecord& input);
+
 // The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
 constexpr std::int32_t MENU_POINTER_OFFSET = 16;
 
@@ -218,6 +223,31 @@ void menu_itemuse_run_script();
 void menu_itemuse_release_picture();
 // The hero's marker on the region map while the map shows it, else null.
 const SpriteRect* menu_itemuse_marker();
+
+// The options list (pages 11 and 17), its sliders (12-14) and its yes/no boxes (15, 16).
+void menu_options_static_init();
+// The boxes' cursors back on "no".
+void menu_options_static_init_rows();
+void menu_options_init();
+void menu_options_update(std::int32_t& page, InputRecord input);
+void menu_options_draw();
+SpriteRect menu_options_focus(std::int32_t page);
+// The switch lamps from the settings.
+void menu_options_refresh();
+void menu_options_init_slider(std::int32_t value, std::int32_t page, float x, float y);
+// On the slider's page: cancel, the knob dragged, a held direction 8 a tick; a change applies.
+void menu_options_update_slider(std::int32_t& page, InputRecord input, std::int32_t slider_page);
+// The slider's default, 512, applied.
+void menu_options_apply_slider(std::int32_t slider_page);
+void menu_options_init_toggle(std::int32_t box_index, std::int32_t page, float x);
+void menu_options_update_quit(std::int32_t box_index, std::int32_t& page, InputRecord input);
+// The brightness slider's value as "GammaValue", 0.5-2.0, and back (0.5 and below give 0, above
+// 2 gives 1024).
+float menu_options_gamma(std::int32_t value);
+std::int32_t menu_options_slider_value(float gamma);
+std::int32_t menu_options_slider(std::int32_t slider_page);
+std::int32_t menu_options_box_cursor(std::int32_t page); // 0 yes, 1 no
+bool menu_options_lamp_on(std::int32_t row);
 
 void menu_help_static_init();
 void menu_help_init();      // the camp menu's placement

@@ -368,6 +368,27 @@ TEST_F(PlayerControlTest, AlwaysDashOkAndACarriedDashDashAtOnce)
     }
 }
 
+// A reset in the middle of a double flick or of a dash leaves the hero waiting for a new flick and
+// not dashing; without a hero it does nothing.
+TEST_F(PlayerControlTest, TheDashResetForgetsTheFlickAndTheDash)
+{
+    g_play_state.game_flags[GF_DASH] = 1;
+    g_dash_control = 1;
+    g_always_dash_ok = 0;
+    GoActor& actor = hero();
+    tick(actor);
+    ticks(actor, 2, stick(0.0f));
+    ticks(actor, 3);
+    ticks(actor, 3, stick(0.0f));
+    ASSERT_TRUE(dashing(actor));
+    player_dash_reset(&actor);
+    const PlayerControl& control = player_control_state(actor);
+    EXPECT_EQ(control.dash_state, 0);
+    EXPECT_EQ(control.dash_ticks, 0);
+    EXPECT_FALSE(dashing(actor));
+    player_dash_reset(nullptr);
+}
+
 // ---- The step gesture ------------------------------------------------------------------------------
 
 // A new push toward the facing and its release open the step along the stick's world heading; a
