@@ -72,20 +72,11 @@ void run_triangle_runs(benchmark::State& state, void (*draw_run)(std::span<Rende
     }
     constexpr std::size_t k_items = 4000;
     std::vector<RqMeshItem> items(k_items);
-    const std::uint8_t* indices = box.mesh().index_buffers[0].copy.data();
-    const std::uint32_t triangles = box.subset().triangle_count;
     std::vector<RenderQueueItem*> pointers;
     for (std::size_t i = 0; i < k_items; ++i) {
-        RqMeshItem& item = items[i];
-        item.header.type = RQ_TYPE_MESH;
-        item.material_word = box.model.materials[0].word;
-        item.model = &box.model;
-        item.mesh = &box.mesh();
-        item.material = &box.model.materials[0];
-        item.subset = &box.subset();
-        item.world = &box.world;
-        std::memcpy(item.indices, indices + 6 * (i % triangles), sizeof item.indices);
-        pointers.push_back(&item.header);
+        items[i].header.type = RQ_TYPE_MESH;
+        bench_mesh_item(items[i], box, static_cast<std::uint32_t>(i));
+        pointers.push_back(&items[i].header);
     }
     // Run lengths spread over 1..RQ_MESH_BATCH_MAX by a fixed stride, so every frame is the same.
     std::vector<std::span<RenderQueueItem* const>> runs;

@@ -82,24 +82,29 @@ std::uint32_t fill_meshes(BoxSource& box, std::uint32_t& seed)
 {
     std::uint32_t count = UINT32_MAX;
     RqMeshItem* items = rq_alloc_meshes(count);
-    const std::uint8_t* indices = box.mesh().index_buffers[0].copy.data();
-    const std::uint32_t triangles = box.subset().triangle_count;
     for (std::uint32_t i = 0; i < count; ++i) {
         RqMeshItem& item = items[i];
         item.header.key0 = i % 64 == 0 ? rq_next_serial() : items[i - 1].header.key0;
         item.header.key1 = depth(seed);
-        item.material_word = box.model.materials[0].word;
-        item.model = &box.model;
-        item.mesh = &box.mesh();
-        item.material = &box.model.materials[0];
-        item.subset = &box.subset();
-        item.world = &box.world;
-        std::memcpy(item.indices, indices + 6 * std::size_t{i % triangles}, sizeof item.indices);
+        bench_mesh_item(item, box, i);
     }
     return count;
 }
 
 } // namespace
+
+void bench_mesh_item(RqMeshItem& item, BoxSource& box, std::uint32_t n)
+{
+    const std::uint8_t* indices = box.mesh().index_buffers[0].copy.data();
+    item.material_word = box.model.materials[0].word;
+    item.model = &box.model;
+    item.mesh = &box.mesh();
+    item.material = &box.model.materials[0];
+    item.subset = &box.subset();
+    item.world = &box.world;
+    std::memcpy(item.indices, indices + 6 * std::size_t{n % box.subset().triangle_count},
+                sizeof item.indices);
+}
 
 // Rows 0-3 and 7 hold a model node each, rows 6, 8 and 9 particle quads, row 11 mesh triangles
 // (or, with `quads_in_row_11`, as many particle quads as a row draws), the others callbacks.

@@ -26,6 +26,9 @@ struct BoxSource {
     MeshSubset& subset() { return mesh().subsets[0]; }
 };
 
+// The mesh-triangle item of the box's triangle n (counted round the subset), keys left as they are.
+void bench_mesh_item(RqMeshItem& item, BoxSource& box, std::uint32_t n);
+
 // Rows 0-3 and 7 hold a model node each, rows 6, 8 and 9 particle quads, row 11 mesh triangles
 // (or, with `quads_in_row_11`, as many particle quads as a row draws), the others callbacks.
 // Returns the number of items queued.

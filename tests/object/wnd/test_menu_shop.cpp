@@ -242,6 +242,28 @@ TEST_F(ShopTest, TheBuyListAndThePurchaseBoxStandWhereTheyAreCut)
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{MENU_SOUND_DECIDE});
 }
 
+// A wheel step moves one row and puts the pointer on the row's lower-right corner; the pointer
+// picks the row under it, and a click on the current row decides it.
+TEST_F(ShopTest, ThePointerAndTheWheelChooseRows)
+{
+    const GoWndShop2& shop = open_settled(0);
+    InputRecord wheel = keys(0);
+    wheel.wheel = -120;
+    tick(wheel);
+    EXPECT_EQ(shop_buy_current_row(), 1);
+    EXPECT_EQ(pointer_record().cursor_x, 172 + 172);
+    EXPECT_EQ(pointer_record().cursor_y, 22 + 38 + 32);
+    settle();
+    g_pointer_in_use = 1;
+    point(172 + 10, 22 + 38 * 4 + 10);
+    EXPECT_EQ(shop_buy_current_row(), 4);
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{MENU_SOUND_CURSOR, MENU_SOUND_CURSOR}));
+    g_play_state.status.gold = 1000;
+    point(172 + 10, 22 + 38 * 4 + 10, INPUT_CLICK);
+    EXPECT_EQ(shop.page, 3);
+    g_pointer_in_use = 0;
+}
+
 // ---- The blacksmith ------------------------------------------------------------------------------
 
 class SmithTest : public ShopTest {
