@@ -113,6 +113,11 @@ TEST(DemoEffectData, EveryTextureMeshImpactAndPlacedIdNamesWhatTheDemoHolds)
     const MapSet room = demo_room_map(demo_room_first_style());
     for (const MapEffectDesc& placed : *room.effects)
         EXPECT_TRUE(effects.contains(placed.effect_id)) << placed.effect_id;
+    // The glow sprites draw effect textures 3 (the crystal's) and 114 (the torch's).
+    for (const std::uint32_t number : {3u, static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_WARM_GLOW)}) {
+        ASSERT_TRUE(textures.contains(number)) << "texture " << number;
+        EXPECT_TRUE(archive.contains(eft_path(textures[number])));
+    }
 }
 
 // The emitters ask for what the room shows: an endless flame with a ground light, sparks that

@@ -363,13 +363,13 @@ DdsPixels band_image()
     });
 }
 
-// A glow whose alpha falls off smoothly from the middle.
-DdsPixels glow_image()
+// A glow of the colour whose alpha falls off smoothly from the middle.
+DdsPixels glow_image(std::uint32_t rgb)
 {
-    return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+    return dds_pattern(32, 32, [rgb](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         const float r = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f) / 16.0f;
         const float alpha = std::clamp(1.0f - r, 0.0f, 1.0f);
-        return static_cast<std::uint32_t>(alpha * alpha * 255.0f) << 24 | 0xFFF0C0;
+        return static_cast<std::uint32_t>(alpha * alpha * 255.0f) << 24 | rgb;
     });
 }
 
@@ -474,6 +474,8 @@ EftDataSet demo_effect_data()
     data.textures.push_back({static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_DUST), DEMO_EFFECT_DUST_NAME});
     data.textures.push_back(
         {static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_TWINKLE), DEMO_EFFECT_TWINKLE_NAME});
+    data.textures.push_back(
+        {static_cast<std::uint32_t>(DEMO_EFFECT_TEXTURE_WARM_GLOW), DEMO_EFFECT_WARM_GLOW_NAME});
     data.meshes = {{k_crystal_mesh, k_crystal_mesh_name}};
     // The first list names ids 0-255 in order and the second those from 256; the ids the demo does
     // not use stay unnamed.
@@ -516,7 +518,8 @@ std::vector<ArchiveSource> demo_effect_files()
     std::vector<ArchiveSource> files = eft_archive_files(demo_effect_data());
     files.push_back(texture_file(k_texture_spark, DdsFormat::A1R5G5B5, spark_image()));
     files.push_back(texture_file(k_texture_band, DdsFormat::A1R5G5B5, band_image()));
-    files.push_back(texture_file(k_texture_glow, DdsFormat::A4R4G4B4, glow_image()));
+    files.push_back(texture_file(k_texture_glow, DdsFormat::A4R4G4B4, glow_image(0xFFF0C0)));
+    files.push_back(texture_file(DEMO_EFFECT_WARM_GLOW_NAME, DdsFormat::A4R4G4B4, glow_image(0xFFA040)));
     files.push_back(texture_file(k_texture_rune, DdsFormat::A1R5G5B5, rune_image()));
     files.push_back(texture_file(k_trail_burst_name, DdsFormat::A4R4G4B4, trail_burst_image()));
     files.push_back(texture_file(DEMO_EFFECT_DUST_NAME, DdsFormat::A4R4G4B4, demo_puff_pixels()));

@@ -38,6 +38,9 @@ inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";
 // Effect texture 96, the item sparkle's twinkle.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_TWINKLE = 96;
 inline constexpr const char* DEMO_EFFECT_TWINKLE_NAME = "twinkle.dds";
+// Effect texture 114, the soft warm glow the torch's glow sprite draws.
+inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_WARM_GLOW = 114;
+inline constexpr const char* DEMO_EFFECT_WARM_GLOW_NAME = "warm_glow.dds";
 
 // Where the room places them (y is the floor). The fountain stands well away from the hero's
 // arrival, as its sparks are the enemies' attacks.

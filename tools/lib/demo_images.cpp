@@ -216,6 +216,14 @@ ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pi
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
 }
 
+// A pale streak down the middle of a narrow image, as the rain repeats it across its quads.
+DdsPixels rain_streak()
+{
+    return dds_pattern(8, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        return (x == 3 || x == 4) && y % 16 < 12 ? 0xFFD0E0FF : 0;
+    });
+}
+
 } // namespace
 
 std::vector<ArchiveSource> demo_window_images()
@@ -261,5 +269,6 @@ std::vector<ArchiveSource> demo_decal_images()
     for (int i = 0; i < 3; ++i)
         files.push_back(image_file(DEMO_POOL_IMAGES[i], DdsFormat::A4R4G4B4, pool_blot(3 + 2 * i)));
     files.push_back(image_file(DEMO_BURST_IMAGE, DdsFormat::A1R5G5B5, demo_puff_pixels()));
+    files.push_back(image_file(DEMO_RAIN_IMAGE, DdsFormat::A1R5G5B5, rain_streak()));
     return files;
 }

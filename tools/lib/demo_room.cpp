@@ -281,6 +281,19 @@ QmoImage pool_model()
     return image;
 }
 
+// The platform's shadow on the floor under its place: dark, half see-through, a little wider than
+// the platform, without collision.
+QmoImage floor_shadow_model()
+{
+    constexpr float half = 1.25f, lift = 0.01f;
+    const float x = DEMO_PLATFORM_POSITION[0], z = DEMO_PLATFORM_POSITION[2];
+    QmoImage image =
+        model_of({ground(x - half, z - half, x + half, z + half, lift, lift, 0xFF101018, 1)}, "");
+    image.materials[0].alpha = 0.6f;
+    qmo_set_collision_names(image, "");
+    return image;
+}
+
 std::uint32_t mix_argb(std::uint32_t from, std::uint32_t to, float t)
 {
     std::uint32_t out = 0;
@@ -383,7 +396,7 @@ DemoRoomStyle demo_room_first_style()
 
 DemoRoomStyle demo_room_second_style()
 {
-    return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true};
+    return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true};
 }
 
 QmoImage demo_room_model()
@@ -408,6 +421,8 @@ MapSet demo_room_map(const DemoRoomStyle& style)
         placed(DEMO_PLATFORM_MODEL, DEMO_PLATFORM_POSITION, "platform"),
     };
     if (style.pool) map.objects->push_back(placed(DEMO_POOL_MODEL, DEMO_POOL_CENTRE, "pool"));
+    if (style.mirror)
+        map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -469,6 +484,7 @@ std::vector<ArchiveSource> demo_room_files()
                                qco_bytes(qco_image(collision_of(prop.faces)))));
     }
     files.push_back(packed(DEMO_POOL_MODEL, qmo_bytes(pool_model())));
+    files.push_back(packed(DEMO_FLOOR_SHADOW_MODEL, qmo_bytes(floor_shadow_model())));
     files.push_back(packed(std::string(k_pool_folder) + k_pool_collision,
                            qco_bytes(qco_image(collision_of(pool_water_faces())))));
     const DdsPixels shadow = shadow_image();

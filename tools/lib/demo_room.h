@@ -60,6 +60,20 @@ inline constexpr float DEMO_POOL_HALF = 2.0f; // half the square's side
 inline constexpr float DEMO_POOL_DEPTH = 0.45f;
 inline constexpr std::int32_t DEMO_WADER_CAST = 4;
 inline constexpr std::int32_t DEMO_WADER_KEY = 305;
+// The first room's ladder up the ledge's north face: the hero standing at its entry and pushing
+// toward the ledge (compass 180) is carried from its start to its end, on the ledge.
+inline constexpr MapVec DEMO_LADDER_ENTRY{10.0f, 0.0f, -3.5f};
+inline constexpr MapVec DEMO_LADDER_START{10.0f, 0.0f, -3.6f};
+inline constexpr MapVec DEMO_LADDER_END{10.0f, DEMO_LEDGE_HEIGHT, -4.4f};
+inline constexpr float DEMO_LADDER_COMPASS = 180.0f;
+// The floor shadow's model: a dark see-through square under the platform's place, modelled where
+// it lies.
+inline constexpr const char* DEMO_FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
+// The second room's mirror mesh: the bucket hung beside the pool, which the mirror floor under it
+// shows from below.
+inline constexpr const char* DEMO_MIRROR_NAME = "kagami0";
+inline constexpr MapVec DEMO_MIRROR_POSITION{DEMO_POOL_CENTRE[0], 1.5f, DEMO_POOL_CENTRE[2] + 3.5f};
+
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};
@@ -72,6 +86,7 @@ struct DemoRoomStyle {
     std::uint32_t sky_top, sky_horizon; // ARGB
     std::uint32_t fog_colour;           // 0x00RRGGBB
     bool pool = false;                  // the room has the shallow pool
+    bool mirror = false;                // the room has the mirror mesh and its floor
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();

@@ -1,5 +1,6 @@
 #include "lib/demo_scenes.h"
 
+#include "lib/demo_effects.h"
 #include "lib/demo_room.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace {
 // camera tours the box over the ramp and comes back; then the map waits for its flag, which stands for the
 // hero walking on, and clears it as it goes on, so that coming back through the doorway does not send one on
 // again.
-constexpr const char* k_first_map_tail = R"(call FUNCID_SCRIPT_START "ring"
+constexpr const char* k_first_map_cast = R"(call FUNCID_SCRIPT_START "ring"
 call FUNCID_SCRIPT_START "show"
 call FUNCID_ACTOR_CREATE 88 0 -3.0 0.0 7.0 90.0
 call FUNCID_ACTOR_CREATE 2 302 6.0 0.2 5.0 90.0
@@ -22,7 +23,8 @@ call FUNCID_ACTOR_CREATE 3 304 -4.5 0.0 7.5 0.0
 call FUNCID_ACTOR_PATROL 303 -7.0 10.5 -1.0 10.5 1.0
 call FUNCID_ACTOR_PATROL 304 -4.5 7.5 -4.5 11.5 1.0
 call FUNCID_ACTOR_SET_TALK 88 "talk"
-call FUNCID_CAMERA_FORCE_REGION 1 30
+)";
+constexpr const char* k_first_map_tour = R"(call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60
 call FUNCID_CAMERA_FREE_REGION 30
 call FUNCID_WAIT_FLAG flag:202 1
@@ -44,14 +46,15 @@ call FUNCID_FLAG_SETINT flag:150 1
 )";
 
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the
-// pillar turning, the platform rising with a bell at its top and sinking back, five dark-red pools
-// on the floor that fade in and stay, a chord and a swell of zoom blur. The hero leaves through
-// the doorway. A light's direction points toward the light.
+// pillar turning, the elder's likeness put on the platform, the platform rising with a bell at its
+// top and sinking back, five dark-red pools on the floor that fade in and stay, a chord and a swell
+// of zoom blur. The hero leaves through the doorway. A light's direction points toward the light.
 constexpr const char* k_show_script_start = R"(action 0
 call FUNCID_WAIT_TICKS 150
 call FUNCID_LIGHT_MAIN 0xFFFF8040 0.3 1.0 0.5
 call FUNCID_LIGHT_EXTRA 0xFF304060 0xFF404040 0.0 1.0 0.0
 call FUNCID_MESH_SPIN "pillar" 0.0 3.0 0.0
+call FUNCID_ACTOR_ATTACH_MODEL 88 "platform" "map"
 call FUNCID_MESH_MOVE "platform" 6.0 1.5 5.0 0.0 0.05
 call FUNCID_WAIT_MESH_STOPPED "platform"
 call FUNCID_SOUND_PLAY_AT 8 6.0 1.5 5.0
@@ -102,6 +105,48 @@ constexpr const char* k_talk_no_script = R"(action 0
 call FUNCID_FLAG_SETINT flag:203 2
 )";
 
+// The first room's dressing: a lens flare drifting across the room high above the doorway, glows
+// at the crystal and the torch's flame, motes in the air for the visit, the platform's shadow on
+// the floor and the ladder up the ledge.
+std::string first_map_objects()
+{
+    char text[640];
+    std::snprintf(text, sizeof text,
+                  "call FUNCID_FOLLOWER -9.0 6.0 11.0 0.01 0.0 0.0 1800\n"
+                  "call FUNCID_SPRITE 0 %.2f %.2f %.2f\n"
+                  "call FUNCID_SPRITE 200 %.2f %.2f %.2f\n"
+                  "call FUNCID_XX_PLAYER32 3600\n"
+                  "call FUNCID_FLOOR_SHADOW \"platform\"\n"
+                  "call FUNCID_MOVER %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.1f %.1f\n",
+                  DEMO_CRYSTAL_POSITION[0], DEMO_CRYSTAL_HEIGHT, DEMO_CRYSTAL_POSITION[2],
+                  DEMO_TORCH_POSITION[0], DEMO_TORCH_FLAME_HEIGHT, DEMO_TORCH_POSITION[2],
+                  DEMO_LADDER_ENTRY[0], DEMO_LADDER_ENTRY[1], DEMO_LADDER_ENTRY[2], DEMO_LADDER_START[0],
+                  DEMO_LADDER_START[1], DEMO_LADDER_START[2], DEMO_LADDER_END[0], DEMO_LADDER_END[1],
+                  DEMO_LADDER_END[2], DEMO_LADDER_COMPASS, DEMO_LADDER_COMPASS);
+    return text;
+}
+
+std::string first_map_tail()
+{
+    return k_first_map_cast + first_map_objects() + k_first_map_tour;
+}
+
+// The second room's weather and water: a fog bank, wakes across the pool at its surface, and the
+// mirror floor under the hung bucket.
+std::string second_map_objects()
+{
+    const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF + 0.5f;
+    const float east = DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF - 0.5f;
+    const float surface = DEMO_POOL_CENTRE[1] + DEMO_POOL_DEPTH;
+    char text[384];
+    std::snprintf(text, sizeof text,
+                  "call FUNCID_XX_PLAYER29 600\n"
+                  "call FUNCID_RIPPLE_LINE 6 20 30 %.2f %.2f %.2f 1.0 %.2f %.2f %.2f 1.5\n"
+                  "call FUNCID_MIRROR_FLOOR\n",
+                  west, surface, DEMO_POOL_CENTRE[2], east, surface, DEMO_POOL_CENTRE[2]);
+    return text;
+}
+
 // The show with its pools laid between the platform's return and the chord.
 std::string show_script()
 {
@@ -118,12 +163,13 @@ std::string second_map_tail()
     const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF - 1.5f;
     const float east = DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF + 1.5f;
     const float z = DEMO_POOL_CENTRE[2];
-    char text[512];
+    char text[768];
     std::snprintf(text, sizeof text,
+                  "%s"
                   "call FUNCID_ACTOR_CREATE %d %d %.2f 0.0 %.2f 90.0\n"
                   "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 2.0\n",
-                  DEMO_WADER_CAST, DEMO_WADER_KEY, west, z - 1.0f, DEMO_WADER_KEY, west, z - 1.0f, east,
-                  z + 1.0f);
+                  second_map_objects().c_str(), DEMO_WADER_CAST, DEMO_WADER_KEY, west, z - 1.0f,
+                  DEMO_WADER_KEY, west, z - 1.0f, east, z + 1.0f);
     return text;
 }
 
@@ -182,7 +228,7 @@ SceneSet demo_scene_set()
          .music = DEMO_MAP_MUSIC,
          .start_script =
              demo_room_start_script(demo_room_first_style(), 1,
-                                    std::string(k_hero_abilities) + k_save_point_start + k_first_map_tail),
+                                    std::string(k_hero_abilities) + k_save_point_start + first_map_tail()),
          .title = "Forest Road",
          .scripts = {{"savept", k_save_point_script},
                      {"ring", k_ring_script},

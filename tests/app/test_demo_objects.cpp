@@ -1,0 +1,201 @@
+// The event scripts' objects in the demo's two rooms, on the running game: the first room's lens
+// flare, glows, motes, the elder's likeness on the platform over its paling shadow and the
+// ladder up the ledge; the second room's pool wakes, fog bank and mirror floor.
+#include "core/maths.h"
+#include "game/g_play_state.h"
+#include "game/g_scene_map.h"
+#include "gfx/g_gfx.h"
+#include "gfx/g_ripple.h"
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
+#include "object/go_mesh.h"
+#include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "object/xx/xx_local.h"
+#include "scenegraph/queued_items.h"
+#include "scenegraph/renderer.h"
+
+#include "frame_patch.h"
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr BYTE k_key_up = 200;
+constexpr BYTE k_key_left = 203;
+constexpr BYTE k_key_right = 205;
+constexpr BYTE k_key_down = 208;
+
+GoXx* first_of(GoXxSubtype subtype)
+{
+    GoXx* found = nullptr;
+    goxx_for_each_live(subtype, [&](GoXx& object) {
+        if (!(object.flags & GO_FLAG_DEAD)) found = &object;
+    });
+    return found;
+}
+
+bool events_running()
+{
+    return std::any_of(std::begin(g_event_lock_count), std::end(g_event_lock_count),
+                       [](std::int32_t count) { return count != 0; });
+}
+
+// The arrow keys whose stick heading, seen from the camera's heading, lies nearest the world
+// heading: one of eight, so within 22.5 degrees of it.
+std::vector<BYTE> keys_toward(float world_heading)
+{
+    const struct {
+        float angle; // as the input record gives the keys
+        std::vector<BYTE> keys;
+    } arrows[] = {
+        {0.0f, {k_key_right}},
+        {std::numbers::pi_v<float> / 4, {k_key_up, k_key_right}},
+        {std::numbers::pi_v<float> / 2, {k_key_up}},
+        {3 * std::numbers::pi_v<float> / 4, {k_key_up, k_key_left}},
+        {std::numbers::pi_v<float>, {k_key_left}},
+        {-3 * std::numbers::pi_v<float> / 4, {k_key_down, k_key_left}},
+        {-std::numbers::pi_v<float> / 2, {k_key_down}},
+        {-std::numbers::pi_v<float> / 4, {k_key_down, k_key_right}},
+    };
+    const auto off = [&](float angle) {
+        return std::fabs(math_angle_diff(angle - g_camera_heading, world_heading));
+    };
+    return std::min_element(std::begin(arrows), std::end(arrows),
+                            [&](const auto& a, const auto& b) { return off(a.angle) < off(b.angle); })
+        ->keys;
+}
+
+class DemoObjects : public SceneRoadPass {
+protected:
+    // Frames of one tick, turning an event's pages with the action key every eighth; `seen` looks
+    // after each frame.
+    template <typename Seen> void run_frames(int frames, Seen seen)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            if (frame % 8 == 7) {
+                dinput_seam_queue_keys({k_key_z});
+                dinput_seam_queue_keys({});
+            }
+            run_frame(k_tick);
+            seen();
+        }
+    }
+    void run_frames(int frames)
+    {
+        run_frames(frames, [] {});
+    }
+};
+
+// The first room's start script dresses the room: a lens flare, a glow at the crystal and one at
+// the torch, motes, the platform's floor shadow and the ladder; the show puts the elder's likeness
+// on the platform, whose shadow pales as it rises and darkens again as it comes back.
+TEST_F(DemoObjects, TheFirstRoomsFlareGlowsMotesLikenessAndPalingShadow)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    run_frames(10);
+    EXPECT_EQ(g_goxx_live_count[GOXX_LENS_FLARE], 1);
+    EXPECT_EQ(g_goxx_live_count[GOXX_GLOW_SPRITE], 2);
+    EXPECT_EQ(g_goxx_live_count[GOXX_SCRIPT_MOTES], 1);
+    EXPECT_EQ(g_goxx_live_count[GOXX_MOVER], 1);
+    GoXx* shadow = first_of(GOXX_FLOOR_SHADOW);
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(shadow->area<FloorShadow>().model, nullptr) << "the shadow model loads";
+    const auto shadow_items = queued_items<RqCallbackItem>(9, RQ_TYPE_CALLBACK);
+    EXPECT_TRUE(std::any_of(shadow_items.begin(), shadow_items.end(),
+                            [&](const RqCallbackItem* item) { return item->user == shadow; }));
+
+    // Frames until the platform has been up and come back down, its pages turned as they come.
+    const GoMesh* platform = scene_find_mesh("platform");
+    ASSERT_NE(platform, nullptr);
+    const float rest = platform->world._42;
+    float palest = 1.0f, highest = rest;
+    const auto back_down = [&] { return palest < 0.9f && shadow->area<FloorShadow>().alpha > 0.949f; };
+    int frames = 0;
+    for (; frames < 3000 && !back_down(); frames += 10)
+        run_frames(10, [&] {
+            palest = std::min(palest, shadow->area<FloorShadow>().alpha);
+            highest = std::max(highest, platform->world._42);
+        });
+    ASSERT_TRUE(back_down()) << "after " << frames << " frames";
+    // A tenth paler for every unit the platform rose above where it stood when the room began.
+    EXPECT_GT(highest - rest, 1.0f);
+    EXPECT_NEAR(palest, 1.0f - (highest - rest) * 0.1f, 0.005f);
+    // The likeness stands on the platform's node.
+    const GoXx* likeness = first_of(GOXX_NODE_SPRITE);
+    ASSERT_NE(likeness, nullptr);
+    const D3DXVECTOR3& on = likeness->area<NodeSprite>().sprite.params.position;
+    EXPECT_NEAR(on.x, platform->world._41, 1e-3f);
+    EXPECT_NEAR(on.z, platform->world._43, 1e-3f);
+    EXPECT_GT(g_goxx_live_count[GOXX_SPRITE_PARTICLE], 0) << "the motes";
+}
+
+// The hero put at the ladder's foot and pushing toward the ledge climbs to its top, in the
+// room's first second and a half, before the elder's talk holds the world.
+TEST_F(DemoObjects, TheHeroClimbsTheLadderPushingTowardTheLedge)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    run_frame(k_tick);
+    ASSERT_FALSE(events_running());
+    const GoXx* ladder = first_of(GOXX_MOVER);
+    ASSERT_NE(ladder, nullptr);
+    const float toward = ladder->area<Mover>().params.direction;
+
+    GoActor& hero = *g_player;
+    hero.world._41 = DEMO_LADDER_ENTRY[0];
+    hero.world._42 = DEMO_LADDER_ENTRY[1] + hero.foot_offset;
+    hero.world._43 = DEMO_LADDER_ENTRY[2];
+    run_frame(k_tick);
+    run_frame(k_tick);
+    for (int i = 0; i < 70; ++i) {
+        dinput_seam_queue_keys(keys_toward(toward));
+        run_frame(k_tick);
+    }
+    ASSERT_FALSE(events_running());
+    EXPECT_NEAR(hero.world._42, DEMO_LADDER_END[1] + hero.foot_offset, 0.05f);
+    EXPECT_NEAR(hero.world._43, DEMO_LADDER_END[2], 0.05f);
+    dinput_seam_queue_keys({});
+}
+
+// In the second room the ripple line's wakes stand in the pool, the fog bank keeps before the
+// camera and the mirror floor fills the render-texture batch.
+TEST_F(DemoObjects, TheSecondRoomsWakesFogAndMirror)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
+    run_frames(150);
+
+    int wakes_in_pool = 0;
+    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i) {
+        const auto& ripple = *static_cast<const Ripple*>(g_pool_ripple.active[i]);
+        wakes_in_pool += ripple.kind == RIPPLE_WAKE &&
+                         std::fabs(ripple.position.x - DEMO_POOL_CENTRE[0]) < DEMO_POOL_HALF &&
+                         std::fabs(ripple.position.z - DEMO_POOL_CENTRE[2]) < DEMO_POOL_HALF;
+    }
+    EXPECT_GT(wakes_in_pool, 0);
+
+    GoXx* fog = first_of(GOXX_SCRIPT_FOG);
+    ASSERT_NE(fog, nullptr);
+    const ScriptWeather& weather = fog->area<ScriptWeather>();
+    const GoXx* particle = weather.particle.get();
+    ASSERT_NE(particle, nullptr);
+    const D3DXVECTOR3 from_target = matrix_position(particle->world) - g_camera_state.target;
+    const D3DXVECTOR3 expected = weather.fog_offset + weather.drift;
+    EXPECT_NEAR(from_target.x, expected.x, 0.05f);
+    EXPECT_NEAR(from_target.z, expected.z, 0.05f);
+
+    EXPECT_EQ(g_goxx_live_count[GOXX_MIRROR_FLOOR], 1);
+    EXPECT_GT(g_tri_batches[GFX_RENDER_TEXTURE_BATCH].count, 0u) << "the mirror's triangles";
+}
+
+} // namespace
