@@ -456,6 +456,9 @@ void goxx_shot_water_splash(ShotParams& shot);
 constexpr std::string_view GOXX_BOSS7_SEEKER_NODE = "f_0006";
 constexpr std::string_view GOXX_BOSS7_BALL_NODE = "f_0113";
 std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node);
+// Where the player stands; none without a player.
+std::optional<D3DXVECTOR3> goxx_player_point();
+float goxx_distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
 
 // ---- Mesh ghost (subtype 34), xx_floor.cpp --------------------------------------------------------
 // A mesh ghost's record: the model and matrices it was left with, and the ticks it has lived.
