@@ -50,6 +50,12 @@ std::int32_t goxx_depth_key(const D3DXVECTOR3& point)
     return rq_depth_key(x * x + y * y + z * z);
 }
 
+void goxx_scale_shader_vectors(std::array<D3DXVECTOR3, 4>& out, float factor)
+{
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = g_camera_state.corners[i] * factor;
+}
+
 void goxx_queue_draw(GoXx& object, int row, std::uint32_t key0, std::int32_t key1, RqCallback draw)
 {
     auto* item = reinterpret_cast<RqCallbackItem*>(rq_alloc(row, RQ_TYPE_CALLBACK, RQ_SIZE_CALLBACK));

@@ -11,6 +11,7 @@
 #include "scenegraph/renderer_queue.h"
 #include "scenegraph/resrc_mgr.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
@@ -101,6 +102,9 @@ std::int32_t goxx_depth_key(const D3DXVECTOR3& point);
 // The camera's forward unit vector (eye toward target); adding a negative multiple of it moves
 // toward the camera.
 D3DXVECTOR3 goxx_view_forward();
+// The camera's four screen-corner rays, each scaled by the factor: the corners of a camera-facing
+// quad of that size.
+void goxx_scale_shader_vectors(std::array<D3DXVECTOR3, 4>& out, float factor);
 // Where the point lands on the back buffer, in pixels; false when it lies behind the eye.
 bool goxx_screen_point(const D3DXVECTOR3& point, D3DXVECTOR2& pixel);
 // Collision set A lies between the eye and the point; a point at the eye is never hidden.

@@ -498,6 +498,9 @@ void goxx_shot_water_splash(ShotParams& shot);
 constexpr std::string_view GOXX_BOSS7_SEEKER_NODE = "f_0006";
 constexpr std::string_view GOXX_BOSS7_BALL_NODE = "f_0113";
 std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node);
+// Where the player stands; none without a player.
+std::optional<D3DXVECTOR3> goxx_player_point();
+float goxx_distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
 
 // ---- Hit chain and emitter (subtypes 16 and 15), xx_hit_chain.cpp -------------------------------
 // On whole ticks that are not paused: the hit-once list counts down, and the chain's attack is

@@ -106,19 +106,13 @@ bool line_blocked(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return hit_segment_meshes_c(segment);
 }
 
-float distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = b - a;
-    return D3DXVec3LengthSq(&d);
-}
-
 void consider_actors(const ShotParams& shot, Nearest& best)
 {
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         auto& actor = *static_cast<GoActor*>(g_pool_actor.active[i]);
         if ((actor.flags & (GO_FLAG_NEW | GO_FLAG_DEAD)) || !targetable(actor)) continue;
         const D3DXVECTOR3 at = matrix_position(actor.world);
-        const float d2 = distance_sq(shot.pos, at);
+        const float d2 = goxx_distance_sq(shot.pos, at);
         if (actor.out_of_view && math_float_to_int(d2 * 100.0f) >= k_unseen_reach) continue;
         if (!in_front(shot.pos, shot.dir, at) || actor.status.hp < k_alive_hp) continue;
         // The line of sight costs most: asked only of a candidate that would win.
@@ -137,7 +131,7 @@ void consider_boss_parts(const ShotParams& shot, Nearest& best)
             GoXx* part = slots[i].get();
             if (part == nullptr || !targetable(*part) || part->status.def == k_untouchable_def) continue;
             const D3DXVECTOR3 at = matrix_position(part->world);
-            const float d2 = distance_sq(shot.pos, at);
+            const float d2 = goxx_distance_sq(shot.pos, at);
             if (d2 < best.distance_sq && in_front(shot.pos, shot.dir, at)) best = {part, d2};
         }
     }
@@ -249,15 +243,9 @@ D3DXVECTOR3 packed_point(const ShotParams& shot)
     return {byte(2), byte(1) - sink, byte(0)};
 }
 
-std::optional<D3DXVECTOR3> player_point()
-{
-    if (g_player == nullptr) return std::nullopt;
-    return matrix_position(g_player->world);
-}
-
 std::optional<D3DXVECTOR3> player_at_height(float height)
 {
-    std::optional<D3DXVECTOR3> point = player_point();
+    std::optional<D3DXVECTOR3> point = goxx_player_point();
     if (point) point->y = height;
     return point;
 }
@@ -271,7 +259,7 @@ void stop_steering(ShotParams& shot)
 
 std::optional<D3DXVECTOR3> target_point(ShotParams& shot)
 {
-    if (shot.target == nullptr || !shot.target->target) return player_point();
+    if (shot.target == nullptr || !shot.target->target) return goxx_player_point();
     // The handle hides a swept or reused slot; the id and the hit points tell the rest.
     const GoBase* target = shot.target->target.get();
     if (target == nullptr || target->object_id != shot.target->id || target->status.hp < k_alive_hp) {
@@ -294,7 +282,7 @@ std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
 {
     if (shot.trail_effect_id == k_point_trail) return packed_point(shot);
     if (shot.effect_id == k_player_seeker_effect) {
-        std::optional<D3DXVECTOR3> player = player_point();
+        std::optional<D3DXVECTOR3> player = goxx_player_point();
         if (player && g_play_state.game_flags[GF_DIFFICULTY] == 0) player->y = shot.pos.y;
         return player;
     }
@@ -309,7 +297,7 @@ std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
     case ShotHoming::boss_node:
         return boss_node(math_float_to_int(shot.motion_a), GOXX_BOSS7_SEEKER_NODE);
     case ShotHoming::ball:
-        if (shot.motion_d == 0.0f) return player_point();
+        if (shot.motion_d == 0.0f) return goxx_player_point();
         return boss_node(0, GOXX_BOSS7_BALL_NODE);
     case ShotHoming::target:
         break;

@@ -45,12 +45,6 @@ std::int32_t difficulty_index()
     return std::clamp<std::int32_t>(g_play_state.game_flags[GF_DIFFICULTY], 0, 2);
 }
 
-std::optional<D3DXVECTOR3> player_position()
-{
-    if (g_player == nullptr) return std::nullopt;
-    return matrix_position(g_player->world);
-}
-
 float length(const D3DXVECTOR3& v)
 {
     return D3DXVec3Length(&v);
@@ -568,7 +562,7 @@ void drop_body(ShotParams& shot)
 
 std::int32_t compass_to_player(const D3DXVECTOR3& from)
 {
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     if (!player) return 0;
     const auto degrees = static_cast<std::int32_t>(heading_of(*player - from) / k_degree);
     return ((90 - degrees) % 360 + 360) % 360;
@@ -749,7 +743,7 @@ ShotStep motion_growing_weave(GoXx& object, ShotParams& shot)
     grow(object, shot);
     shot.motion_a += 0.01f;
     shot.motion_b = std::max(shot.motion_b - 0.0116353f, 0.0174533f);
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     if (player && length(*player - shot.pos) < 3.0f) shot.homing_period = 0;
     return ShotStep::go_on;
 }
@@ -791,7 +785,7 @@ ShotStep motion_sinking(GoXx& object, ShotParams& shot)
 // ---- 16: turret ------------------------------------------------------------------------------------------
 ShotStep motion_turret(GoXx&, ShotParams& shot)
 {
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     if (!player) return ShotStep::go_on;
     const D3DXVECTOR3 flat = normalised({player->x - shot.pos.x, 0.0f, player->z - shot.pos.z});
     if (length(flat) > 0.0f) shot.dir = flat;
@@ -842,12 +836,6 @@ void tint_player(const ShotParams& shot)
     g_player->tint_timer = static_cast<std::int16_t>(math_float_to_int(shot.motion_c));
 }
 
-float distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    const D3DXVECTOR3 d = b - a;
-    return D3DXVec3LengthSq(&d);
-}
-
 ShotStep orb(GoXx& object, ShotParams& shot, const OrbReach& reach)
 {
     const D3DXVECTOR3 step = shot_ballistic_step(shot);
@@ -855,9 +843,9 @@ ShotStep orb(GoXx& object, ShotParams& shot, const OrbReach& reach)
     if (shot.speed != 0.0f && hit && hit->faces(step)) stop(shot);
     shot_move(object, shot, step);
     GoBase* owner = shot.owner.get();
-    if (owner != nullptr && distance_sq(shot.pos, matrix_position(owner->world)) < 0.25f) {
+    if (owner != nullptr && goxx_distance_sq(shot.pos, matrix_position(owner->world)) < 0.25f) {
         reach.at_owner(shot, *owner);
-    } else if (g_player != nullptr && distance_sq(shot.pos, actor_position(*g_player)) < 1.0f) {
+    } else if (g_player != nullptr && goxx_distance_sq(shot.pos, actor_position(*g_player)) < 1.0f) {
         reach.at_player(shot);
     } else {
         return ShotStep::go_on;
@@ -930,14 +918,20 @@ ShotStep motion_fragment(GoXx& object, ShotParams& shot)
     return ShotStep::go_on;
 }
 
+// The body effect's first particle, whose matrices and size stand for the shot's look.
+const GoParticle* body_particle(const ShotParams& shot)
+{
+    const GoEffect* body = shot.body_effect.get();
+    return body != nullptr ? go_particle_find_by_emitter(*body) : nullptr;
+}
+
 // ---- 19: lobbed bomb ------------------------------------------------------------------------------------
 constexpr std::uint32_t k_ghost_model = 56;
 constexpr std::uint32_t k_ghost_life = 32;
 
 void leave_ghost(const ShotParams& shot)
 {
-    const GoEffect* body = shot.body_effect.get();
-    const GoParticle* particle = body != nullptr ? go_particle_find_by_emitter(*body) : nullptr;
+    const GoParticle* particle = body_particle(shot);
     if (particle == nullptr) return;
     GoXx* ghost = obj_create<GoXx>(g_pool_xx);
     if (ghost == nullptr) return;
@@ -990,7 +984,7 @@ ShotStep motion_drop_on_target(GoXx& object, ShotParams& shot)
 {
     if (shot.phase == 0) {
         shot_move(object, shot, shot_yaw_weave(shot));
-        const std::optional<D3DXVECTOR3> player = player_position();
+        const std::optional<D3DXVECTOR3> player = goxx_player_point();
         const float reach = player ? horizontal_distance(shot.pos, *player) : 1e30f;
         if (reach < 1.5f) shot.homing_period = 0;
         if (reach < 0.5f) {
@@ -1018,7 +1012,7 @@ constexpr float k_cone_cos = 0.70710677f;
 ShotStep motion_cone_homing(GoXx& object, ShotParams& shot)
 {
     shot_homing_window(shot);
-    if (const std::optional<D3DXVECTOR3> player = player_position()) {
+    if (const std::optional<D3DXVECTOR3> player = goxx_player_point()) {
         const D3DXVECTOR3 to = normalised(D3DXVECTOR3(player->x, shot.pos.y, player->z) - shot.pos);
         if (D3DXVec3Dot(&shot.dir, &to) < k_cone_cos) stop_homing(shot);
     }
@@ -1031,7 +1025,7 @@ constexpr std::uint32_t k_ring_wakes = 101;
 
 void ring_chases(ShotParams& shot, const D3DXVECTOR3& player)
 {
-    const float d2 = distance_sq(shot.pos, player);
+    const float d2 = goxx_distance_sq(shot.pos, player);
     if (shot.phase == 0) {
         shot.motion_a = 1.0f;
         shot.motion_b = 10.0f;
@@ -1059,7 +1053,7 @@ ShotStep motion_ground_ring(GoXx& object, ShotParams& shot)
 {
     shot.pos.y = 0.0f;
     if (shot.ticks >= k_ring_wakes) {
-        std::optional<D3DXVECTOR3> player = player_position();
+        std::optional<D3DXVECTOR3> player = goxx_player_point();
         if (player) player->y = 0.0f;
         if (player && shot.phase < 2) ring_chases(shot, *player);
         if (player && shot.phase == 2) ring_settles(shot, *player);
@@ -1177,7 +1171,7 @@ ShotStep motion_salvo_carrier(GoXx& object, ShotParams& shot)
     D3DXVECTOR3 step = shot.dir * shot.speed;
     const std::optional<SurfaceHit> hit = shot_collide(shot, step, Surfaces::solid);
     if (hit && hit->faces(step)) step = shot_bounce(shot, step, *hit, 1.0f);
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     const GoActor* owner = owner_actor(shot);
     if (shot.counter8 != 0) {
         if (player) salvo_hover(shot, *player);
@@ -1197,7 +1191,7 @@ constexpr std::uint32_t k_aim_cut[] = {16, 8, 0};
 
 ShotStep motion_aiming_beam(GoXx&, ShotParams& shot)
 {
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     if (player && shot.ticks < k_aim_ticks - k_aim_cut[difficulty_index()])
         point_at(shot, {player->x, normal_difficulty() ? shot.pos.y : player->y, player->z});
     if (shot.ticks == 52) sound_at(235, shot.pos);
@@ -1210,8 +1204,7 @@ constexpr float k_meteor_scatter = 7.0f;
 
 void meteor_mark(const ShotParams& shot)
 {
-    const GoEffect* body = shot.body_effect.get();
-    const GoParticle* particle = body != nullptr ? go_particle_find_by_emitter(*body) : nullptr;
+    const GoParticle* particle = body_particle(shot);
     if (particle == nullptr) return;
     GoXx* decal = obj_create<GoXx>(g_pool_xx);
     if (decal == nullptr) return;
@@ -1226,7 +1219,7 @@ void meteor_mark(const ShotParams& shot)
 
 void meteor_placed(ShotParams& shot)
 {
-    const std::optional<D3DXVECTOR3> player = player_position();
+    const std::optional<D3DXVECTOR3> player = goxx_player_point();
     if (!player) return;
     const GoActor* owner = owner_actor(shot);
     const std::int32_t height = owner != nullptr ? owner->ai.shot_words.drop_height : 0;
@@ -1452,7 +1445,7 @@ ShotStep motion_ball_exchange(GoXx& object, ShotParams& shot)
     if (length(node - shot.pos) >= k_ball_reach) return ShotStep::go_on;
     if (shot.hit_count < k_exchanges) {
         shot.motion_d = 0.0f;
-        ball_bounced_back(shot, *boss, player_position().value_or(shot.pos + shot.dir), node);
+        ball_bounced_back(shot, *boss, goxx_player_point().value_or(shot.pos + shot.dir), node);
         return ShotStep::go_on;
     }
     return ball_finishes(object, shot, *boss, node) ? ShotStep::done : ShotStep::go_on;
@@ -1586,4 +1579,16 @@ std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, st
     const D3DXMATRIX* matrix = found != nullptr ? model_find_node_matrix(*found, node) : nullptr;
     if (matrix == nullptr) return std::nullopt;
     return matrix_position(*matrix);
+}
+
+std::optional<D3DXVECTOR3> goxx_player_point()
+{
+    if (g_player == nullptr) return std::nullopt;
+    return matrix_position(g_player->world);
+}
+
+float goxx_distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    const D3DXVECTOR3 d = b - a;
+    return D3DXVec3LengthSq(&d);
 }

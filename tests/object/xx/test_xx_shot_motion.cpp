@@ -6,6 +6,7 @@
 #include "gfx/effect_fixture.h"
 #include "gfx/eft_new.h"
 #include "gfx/g_ripple.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -727,6 +729,20 @@ TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
     boss->SetPartAnimation(4, 0, 3);
     EXPECT_EQ(boss->attack_id, renewed) << "body 3 is no body";
     EXPECT_EQ(boss->body_animation[0], 0);
+}
+
+// ---- The camera-facing corners of the ribbons' quads --------------------------------------------------
+
+TEST(GoxxShaderVectors, AreTheCameraCornerRaysScaledByTheFactor)
+{
+    const CameraState saved = g_camera_state;
+    for (std::size_t i = 0; i < 4; ++i)
+        g_camera_state.corners[i] = D3DXVECTOR3(static_cast<float>(i), -0.5f, 0.25f);
+    std::array<D3DXVECTOR3, 4> quad{};
+    goxx_scale_shader_vectors(quad, 2.0f);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(quad[i], D3DXVECTOR3(2.0f * static_cast<float>(i), -1.0f, 0.5f)) << i;
+    g_camera_state = saved;
 }
 
 } // namespace

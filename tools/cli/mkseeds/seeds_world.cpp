@@ -101,6 +101,18 @@ void write_script_seeds(SeedWriter& seeds)
             shots += std::string("call FUNCID_ACTOR_SHOT 300 ") + motion + " " + effect +
                      " 0.0 1.0 0.0 0.0 0.0 -1.0 0.2 0.0 0.01 0.0 1.0 0 0 3 0.2 0.0 0.0 30.0 0.0\n";
     add_script_code(seeds, "shots", shots + "call FUNCID_WAIT_TICKS 20\n");
+    // Every motion and the two outside the table, by turns homing every 0, 1 or 3 ticks, with the
+    // point trail, with no first value and with huge ones; then 300 ticks of them in flight.
+    std::string motions;
+    const char* periods[] = {"0", "1", "3"};
+    const char* firsts[] = {"0.0", "2.0", "100000000000000000000000000000000.0"};
+    for (int motion = -1; motion <= 40; ++motion) {
+        const std::string trail = motion % 4 == 0 ? "73 1 " : "0 0 ";
+        motions += "call FUNCID_ACTOR_SHOT 300 " + std::to_string(motion) +
+                   " 20 0.0 1.0 0.0 1.0 0.0 0.0 0.2 0.0 0.01 " + "0.0 1.0 " + trail +
+                   periods[(motion + 1) % 3] + " 0.2 " + firsts[(motion + 1) % 3] + " 5.0 30.0 0.0\n";
+    }
+    add_script_code(seeds, "shot_motions", motions + "call FUNCID_WAIT_TICKS 300\n");
     // Paths, wakes, floors, weather and ice at the edges of their words, then 300 ticks of them.
     add_script_code(seeds, "world_objects",
                     "call 250 0.0 0.0 0.0 1.0 1.0 1.0 1.0 1.0 1.0 90.0 90.0\ncall 251\n"
