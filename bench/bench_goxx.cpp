@@ -4,12 +4,11 @@
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
 // batches, the event scripts' weather (rain with a ripple a drop, a fog bank, motes), 8 paths
 // without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow sprites, 8
-// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, and
-// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene
-// keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in one
-// frame, and the walk alone of the sparks, the decals, the rain, the scripted subtypes or the
-// attackers (their
-// share of the first row).
+// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, 48
+// pick-ups (half bouncing, half at rest), and dust-ring particles for the rest; it is topped up between
+// frames (untimed) as a busy scene keeps it full. Rows: the objects alone, the full effect and particle pools
+// alone, both in one frame, and the walk alone of the sparks, the decals, the rain, the scripted subtypes or
+// the attackers (their share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
@@ -49,7 +48,7 @@ constexpr BenchGoxxRow k_rows[] = {
     {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120}, {GOXX_SCRIPT_EFFECT, 1},
     {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},          {GOXX_RIPPLE_LINE, 1},
     {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},    {GOXX_EMITTER, 8},
-    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},
+    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},     {GOXX_ITEM_DROP, 48},
 };
 
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.
@@ -150,6 +149,78 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(ATTACKERS_ONLY)
     ->Arg(RAIN_ONLY)
     ->Arg(SCRIPTED_ONLY)
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- Item drops ------------------------------------------------------------------------------------
+// A full pool of 512 pick-ups in the demo room's collision, half thrown from 1.5 above the actors'
+// places to bounce on floor, ramp and ledge, half lying at rest, thrown afresh (untimed) every
+// 32 ticks so that the bouncing half stays in the air: one whole tick of them, and one drawn step
+// (their row items queued and the queue's callbacks run on the stand-in). The floor: the same
+// steps for a pool of 512 sprite particles of the dust rings.
+
+namespace {
+
+enum DropRow { DROPS_TICK, DROPS_DRAWN, SPRITES_TICK, SPRITES_DRAWN };
+
+constexpr BenchGoxxRow k_all_drops[] = {{GOXX_ITEM_DROP, 512}};
+constexpr std::int64_t k_rethrow_ticks = 32;
+
+bool drops_row(DropRow row)
+{
+    return row == DROPS_TICK || row == DROPS_DRAWN;
+}
+
+void kill_all_drops()
+{
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
+        go_kill(*static_cast<GoBase*>(g_pool_xx.active[i]));
+    obj_sweep_dead();
+}
+
+} // namespace
+
+static void BM_GoxxItemDrops(benchmark::State& state)
+{
+    const auto row = static_cast<DropRow>(state.range(0));
+    std::filesystem::path folder = bench_mount_shaders("kro_bench_drops_");
+    if (!bench_begin_state_only(folder)) return state.SkipWithError("no device");
+    std::optional<BenchPools> pools(std::in_place);
+    std::optional<BenchRoom> room(std::in_place, false);
+    math_rand_seed();
+    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    renderer_update_camera();
+    g_paused = g_ai_paused = 0;
+    g_frame_step = 1.0f;
+    g_whole_tick = g_tick_active = 1;
+    const bool drawn = row == DROPS_DRAWN || row == SPRITES_DRAWN;
+    g_draw_frame = drawn;
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) kill_all_drops();
+        bench_goxx_fill(drops_row(row) ? std::span<const BenchGoxxRow>(k_all_drops)
+                                       : std::span<const BenchGoxxRow>());
+        state.ResumeTiming();
+        renderer_reset_frame_state();
+        bench_walk(g_pool_xx);
+        if (drawn) renderer_draw_frame();
+        state.PauseTiming();
+        obj_sweep_dead();
+        state.ResumeTiming();
+    }
+    state.counters["drops"] = static_cast<double>(g_goxx_live_count[GOXX_ITEM_DROP]);
+    state.counters["objects"] = static_cast<double>(g_pool_xx.count);
+    g_whole_tick = g_draw_frame = g_tick_active = 0;
+    room.reset();
+    pools.reset();
+    bench_end_state_only(folder);
+}
+BENCHMARK(BM_GoxxItemDrops)
+    ->ArgName("row")
+    ->Arg(DROPS_TICK)
+    ->Arg(DROPS_DRAWN)
+    ->Arg(SPRITES_TICK)
+    ->Arg(SPRITES_DRAWN)
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The homing magic's target choice ------------------------------------------------------------
