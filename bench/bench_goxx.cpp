@@ -54,6 +54,16 @@ constexpr BenchGoxxRow k_rows[] = {
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.
 constexpr GoXxSubtype k_attackers[] = {GOXX_EMITTER, GOXX_HIT_CHAIN, GOXX_ACTOR_LIGHT, GOXX_EVENT_TASK};
 
+// The camera over the room, and whole ticks of a running world.
+void look_over_the_room()
+{
+    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    renderer_update_camera();
+    g_paused = g_ai_paused = 0;
+    g_frame_step = 1.0f;
+    g_whole_tick = g_tick_active = 1;
+}
+
 bool with_objects(Frame frame)
 {
     return frame != EFFECTS;
@@ -95,11 +105,8 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     math_rand_seed();
     // The striking tasks take their status from eex row 9.
     g_eexinfo.assign(10, EexInfo{});
-    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    renderer_update_camera();
-    g_paused = g_ai_paused = 0;
-    g_frame_step = 1.0f;
-    g_whole_tick = g_draw_frame = g_tick_active = 1;
+    look_over_the_room();
+    g_draw_frame = 1;
     if (with_effects(frame)) {
         effects->populate();
         effects->fill();
@@ -187,11 +194,7 @@ static void BM_GoxxItemDrops(benchmark::State& state)
     std::optional<BenchPools> pools(std::in_place);
     std::optional<BenchRoom> room(std::in_place, false);
     math_rand_seed();
-    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    renderer_update_camera();
-    g_paused = g_ai_paused = 0;
-    g_frame_step = 1.0f;
-    g_whole_tick = g_tick_active = 1;
+    look_over_the_room();
     const bool drawn = row == DROPS_DRAWN || row == SPRITES_DRAWN;
     g_draw_frame = drawn;
     std::int64_t ticks = 0;
