@@ -7,11 +7,11 @@
 // emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, 4 floor
 // shadows and a mirror floor (no model or mirror mesh in this room: their walk alone), 16 mesh
 // ghosts, 2 air trails and a node trail on airborne actors, 4 point lights, 2 pictures, an
-// overlay, a save point and 4 falling blobs, and dust-ring particles for the rest;
-// it is topped up between frames (untimed) as a busy scene keeps it full. Rows: the objects
-// alone, the full effect and particle pools alone, both in one frame, and the walk alone of the
-// sparks, the decals, the rain, the scripted and left-behind subtypes or the attackers (their
-// share of the first row).
+// overlay, a save point and 4 falling blobs, 48 pick-ups (half bouncing, half at rest), and
+// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene keeps
+// it full. Rows: the objects alone, the full effect and particle pools alone, both in one frame,
+// and the walk alone of the sparks, the decals, the rain, the scripted and left-behind subtypes or
+// the attackers (their share of the first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
@@ -56,11 +56,21 @@ constexpr BenchGoxxRow k_rows[] = {
     {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},      {GOXX_FLOOR_SHADOW, 4},
     {GOXX_MIRROR_FLOOR, 1},    {GOXX_MESH_GHOST, 16},   {GOXX_AIR_TRAIL, 2},       {GOXX_NODE_TRAIL, 1},
     {GOXX_POINT_LIGHT, 4},     {GOXX_PICTURE, 2},       {GOXX_PICTURE_OVERLAY, 1}, {GOXX_SAVE_POINT, 1},
-    {GOXX_FALLING_BLOB, 4},
+    {GOXX_FALLING_BLOB, 4},    {GOXX_ITEM_DROP, 48},
 };
 
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.
 constexpr GoXxSubtype k_attackers[] = {GOXX_EMITTER, GOXX_HIT_CHAIN, GOXX_ACTOR_LIGHT, GOXX_EVENT_TASK};
+
+// The camera over the room, and whole ticks of a running world.
+void look_over_the_room()
+{
+    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    renderer_update_camera();
+    g_paused = g_ai_paused = 0;
+    g_frame_step = 1.0f;
+    g_whole_tick = g_tick_active = 1;
+}
 
 bool with_objects(Frame frame)
 {
@@ -103,11 +113,8 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     math_rand_seed();
     // The striking tasks take their status from eex row 9.
     g_eexinfo.assign(10, EexInfo{});
-    renderer_set_camera(D3DXVECTOR3(0.0f, 14.0f, -24.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    renderer_update_camera();
-    g_paused = g_ai_paused = 0;
-    g_frame_step = 1.0f;
-    g_whole_tick = g_draw_frame = g_tick_active = 1;
+    look_over_the_room();
+    g_draw_frame = 1;
     if (with_effects(frame)) {
         effects->populate();
         effects->fill();
@@ -157,6 +164,74 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(ATTACKERS_ONLY)
     ->Arg(RAIN_ONLY)
     ->Arg(SCRIPTED_ONLY)
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- Item drops ------------------------------------------------------------------------------------
+// A full pool of 512 pick-ups in the demo room's collision, half thrown from 1.5 above the actors'
+// places to bounce on floor, ramp and ledge, half lying at rest, thrown afresh (untimed) every
+// 32 ticks so that the bouncing half stays in the air: one whole tick of them, and one drawn step
+// (their row items queued and the queue's callbacks run on the stand-in). The floor: the same
+// steps for a pool of 512 sprite particles of the dust rings.
+
+namespace {
+
+enum DropRow { DROPS_TICK, DROPS_DRAWN, SPRITES_TICK, SPRITES_DRAWN };
+
+constexpr BenchGoxxRow k_all_drops[] = {{GOXX_ITEM_DROP, 512}};
+constexpr std::int64_t k_rethrow_ticks = 32;
+
+bool drops_row(DropRow row)
+{
+    return row == DROPS_TICK || row == DROPS_DRAWN;
+}
+
+void kill_all_drops()
+{
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
+        go_kill(*static_cast<GoBase*>(g_pool_xx.active[i]));
+    obj_sweep_dead();
+}
+
+} // namespace
+
+static void BM_GoxxItemDrops(benchmark::State& state)
+{
+    const auto row = static_cast<DropRow>(state.range(0));
+    std::filesystem::path folder = bench_mount_shaders("kro_bench_drops_");
+    if (!bench_begin_state_only(folder)) return state.SkipWithError("no device");
+    std::optional<BenchPools> pools(std::in_place);
+    std::optional<BenchRoom> room(std::in_place, false);
+    math_rand_seed();
+    look_over_the_room();
+    const bool drawn = row == DROPS_DRAWN || row == SPRITES_DRAWN;
+    g_draw_frame = drawn;
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) kill_all_drops();
+        bench_goxx_fill(drops_row(row) ? std::span<const BenchGoxxRow>(k_all_drops)
+                                       : std::span<const BenchGoxxRow>());
+        state.ResumeTiming();
+        renderer_reset_frame_state();
+        bench_walk(g_pool_xx);
+        if (drawn) renderer_draw_frame();
+        state.PauseTiming();
+        obj_sweep_dead();
+        state.ResumeTiming();
+    }
+    state.counters["drops"] = static_cast<double>(g_goxx_live_count[GOXX_ITEM_DROP]);
+    state.counters["objects"] = static_cast<double>(g_pool_xx.count);
+    g_whole_tick = g_draw_frame = g_tick_active = 0;
+    room.reset();
+    pools.reset();
+    bench_end_state_only(folder);
+}
+BENCHMARK(BM_GoxxItemDrops)
+    ->ArgName("row")
+    ->Arg(DROPS_TICK)
+    ->Arg(DROPS_DRAWN)
+    ->Arg(SPRITES_TICK)
+    ->Arg(SPRITES_DRAWN)
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The homing magic's target choice ------------------------------------------------------------

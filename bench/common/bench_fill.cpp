@@ -141,6 +141,8 @@ void spawn_population()
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_dust_ring = 10;
 constexpr float k_decal_drop = 2.5f; // above a place: finds the ledge, the ramp or the floor below
+constexpr std::int32_t k_drop_items[] = {78, 30, 24, 34}; // gold, dusca, a herb and a power-up
+constexpr float k_drop_height = 1.5f;
 constexpr float k_decal_size = 1.0f;
 
 std::int32_t free_slots()
@@ -305,6 +307,10 @@ bool spawn_some(GoXxSubtype subtype, std::int32_t i)
         return make_one([&](GoXx& object) { goxx_set_subtype(object, GOXX_ACTOR_LIGHT); });
     case GOXX_EVENT_TASK:
         return make_one([&](GoXx& object) { goxx_init_event_task(object, 11, place(i, 0.0f)); });
+    case GOXX_ITEM_DROP:
+        // Pick-ups that never expire: every second one thrown to bounce, the others lying at rest.
+        goxx_drop_items_long(place(i, k_drop_height), 1, k_drop_items, false, true, i % 2 != 0);
+        return true;
     default:
         return spawn_scripted(subtype, i);
     }

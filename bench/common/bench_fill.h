@@ -41,7 +41,8 @@ struct BenchGoxxRow {
 // sprite particles: burst particles, streak sparks that probe the floor they fall on, and lasting
 // decals on the ground under the actors' places (floor, ramp and ledge), sized so that all of
 // them fit their batches every frame; the event scripts' weather, paths, ripple emitters, lens
-// flares and glow sprites. Other subtypes' rows are their issues' to add.
+// flares and glow sprites; pick-ups without expiry, every second one thrown, the others at rest.
+// Other subtypes' rows are their issues' to add.
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows);
 
 // The game's walk of one pool: an object made in the walk waits, a dead one is skipped.

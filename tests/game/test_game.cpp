@@ -141,8 +141,12 @@ TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
     EXPECT_STREQ(scn_data_scene(g_first_scene).path, "demo6\\");
     EXPECT_NE(g_texture_handles[IMAGE_TABLE_CURSOR], nullptr);
     EXPECT_NE(g_texture_handles[IMAGE_TABLE_LIGHT0], nullptr);
-    EXPECT_NE(g_texture_handles[IMAGE_TABLE_ITEM_ICON_FIRST], nullptr) << "item 0 has an icon";
-    EXPECT_EQ(g_texture_handles[IMAGE_TABLE_ITEM_ICON_FIRST + 1], nullptr) << "item 1 has none";
+    for (int id = 0; id < DEMO_ITEM_COUNT; ++id)
+        EXPECT_NE(g_texture_handles[IMAGE_TABLE_ITEM_ICON_FIRST + id], nullptr)
+            << "item " << id << " has an icon";
+    for (int piece = 0; piece < IMAGE_TABLE_DEBRIS_COUNT; ++piece)
+        EXPECT_EQ(g_texture_handles[IMAGE_TABLE_DEBRIS_FIRST + piece] != nullptr, piece < DEMO_DEBRIS_COUNT)
+            << "debris piece " << piece;
     EXPECT_EQ(g_texture_handles[0], nullptr) << "the demo has no black1x1.dds";
     EXPECT_EQ(g_play_state.new_game, 1);
     EXPECT_EQ(g_play_state.status.level, 1);
@@ -304,7 +308,8 @@ std::vector<ArchiveSource> debris_and_effect_files()
     std::vector<ArchiveSource> files = with_effects(game_files(), effects);
     const DdsPixels pixels = dds_solid(4, 4, 0xFF808080);
     const std::vector<std::uint8_t> image = dds_build(DdsFormat::A8R8G8B8, std::span(&pixels, 1));
-    for (int k = 0; k < IMAGE_TABLE_DEBRIS_COUNT; ++k) {
+    // The demo's own pieces come first.
+    for (int k = DEMO_DEBRIS_COUNT; k < IMAGE_TABLE_DEBRIS_COUNT; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "data\\image\\debris\\debris%03d.dds", k);
         if (k != 100) files.push_back({name, image});

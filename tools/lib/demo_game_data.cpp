@@ -268,22 +268,59 @@ void add_packed(std::vector<ArchiveSource>& files, const char* path, const std::
     files.push_back({path, packed_build(table)});
 }
 
+// An icon for every item, coloured by its kind, so every pick-up and menu entry shows its own.
+std::uint32_t icon_colour(int item)
+{
+    const struct {
+        int first;
+        std::uint32_t colour;
+    } kinds[] = {
+        {0, 0xFFC0C0D0}, // weapons
+        {k_first_shield, 0xFF8060A0},
+        {k_first_armour, 0xFF60A060},
+        {k_first_ring, 0xFFF0D040},
+        {24, 0xFF60D060}, // restoratives
+        {30, 0xFFD0B0E0}, // dusca
+        {34, 0xFFFF6060}, // power-ups
+        {40, 0xFF70B0B0}, // other usable items
+        {k_first_magic, 0xFFE04020},
+        {78, 0xFFFFE040}, // gold
+    };
+    std::uint32_t colour = kinds[0].colour;
+    for (const auto& kind : kinds)
+        if (item >= kind.first) colour = kind.colour;
+    return colour;
+}
+
 void add_icons(std::vector<ArchiveSource>& files)
 {
-    const std::pair<std::string, std::uint32_t> icons[] = {
-        {icon_name(0), 0xFFC0C0D0},
-        {icon_name(k_first_shield), 0xFF8060A0},
-        {icon_name(k_first_armour), 0xFF60A060},
-        {icon_name(k_first_ring), 0xFFF0D040},
-        {icon_name(k_first_magic), 0xFFE04020},
+    std::vector<std::pair<std::string, std::uint32_t>> icons = {
         {"dusca", 0xFFE0C000},
         {"jewel_00", 0xFF40A0F0},
         {"jewel_01", 0xFFF04080},
         {"jewel_02", 0xFF40F080},
     };
+    for (int id = 0; id < DEMO_ITEM_COUNT; ++id)
+        icons.emplace_back(icon_name(id), icon_colour(id));
     for (const auto& [name, colour] : icons)
         for (ArchiveSource& file : item_icon_files(name, icon_image(colour)))
             files.push_back(std::move(file));
+}
+
+// The pieces a defeated body throws, in the 16-bit format the image table loads them with.
+void add_debris(std::vector<ArchiveSource>& files)
+{
+    for (int piece = 0; piece < DEMO_DEBRIS_COUNT; ++piece) {
+        const auto shade = static_cast<std::uint32_t>(0x60 + 0x08 * piece);
+        const DdsPixels pixels =
+            dds_pattern(16, 16, [shade](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+                const bool corner = (x < 3 || x > 12) && (y < 3 || y > 12);
+                return corner ? 0 : 0xFF000000 | shade << 16 | (shade / 2) << 8 | shade / 3;
+            });
+        char path[64];
+        std::snprintf(path, sizeof path, "data\\image\\debris\\debris%03d.dds", piece);
+        files.push_back({path, dds_build(DdsFormat::A1R5G5B5, std::span(&pixels, 1))});
+    }
 }
 
 // A configuration of its own, destroyed after the lookup, so the process keeps no font data.
@@ -344,6 +381,7 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_effect_files())
         files.push_back(std::move(file));
     add_icons(files);
+    add_debris(files);
     return files;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 inline constexpr int DEMO_ITEM_COUNT = 90;
+inline constexpr int DEMO_DEBRIS_COUNT = 15; // the pieces a defeated body throws
 inline constexpr int DEMO_HERO_CAST = 13;
 inline constexpr int DEMO_FIRST_ENEMY_CAST = 14;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).

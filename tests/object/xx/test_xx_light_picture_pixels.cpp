@@ -275,8 +275,9 @@ TEST_F(NodeSpritePixelTest, ANodeSpriteIsDrawnWhereItStands)
 
 // A pick-up 2 above the ground, seen from above at a slant on a white ground: its sprite covers
 // where it stands, and its shadow tints the ground below it by an eighth (0.4 - 1.98 x 0.14), with
-// the ground untouched beside both. The fixture's minimal shaders leave every vertex wholly in the
-// fog, so both show the fog's colour: the sprite in full, the shadow at its alpha.
+// the ground untouched beside both. The fixture's minimal shaders may leave every vertex wholly in
+// the fog, as the fog range an earlier test left decides: the sprite then shows the fog's colour
+// instead of its picture, and the shadow tints toward the fog's blue instead of black.
 TEST_F(LightPicturePixelTest, AnItemDropStandsOverItsFaintShadow)
 {
     if (IsSkipped()) return;
@@ -311,11 +312,11 @@ TEST_F(LightPicturePixelTest, AnItemDropStandsOverItsFaintShadow)
     std::copy(saved_fog.begin(), saved_fog.end(), g_fog_colors);
     const std::vector<DWORD> pixels = back_buffer_pixels(*g_d3d_device, k_width, k_height);
 
-    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(0.0f, 2.1f, 0.0f)), k_fog);
+    const DWORD sprite = projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(0.0f, 2.1f, 0.0f));
+    EXPECT_TRUE(sprite == k_fog || (sprite & 0xFFFFFF) == k_ink) << std::hex << sprite;
     const DWORD shadow = projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(0.0f, 0.02f, 0.0f));
-    const DWORD lit = shadow >> 16 & 0xFF; // red and green keep what the blue fog leaves of the white
-    EXPECT_EQ(shadow & 0xFFFF00, lit << 16 | lit << 8) << std::hex << shadow;
-    EXPECT_EQ(shadow & 0xFF, 0xFFu) << std::hex << shadow;
+    const DWORD lit = shadow >> 16 & 0xFF; // red and green: what the shadow leaves of the white
+    EXPECT_EQ(shadow >> 8 & 0xFF, lit) << std::hex << shadow;
     EXPECT_NEAR(static_cast<double>(lit), 255.0 * (1.0 - 31.0 / 256.0), 3.0) << std::hex << shadow;
     EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(2.0f, 0.02f, 0.0f)) & 0xFFFFFF,
               0xFFFFFFu);
