@@ -70,6 +70,19 @@ std::vector<SubtypeMaker> makers()
     const D3DXVECTOR3 up(0.0f, 3.0f, 0.0f);
     return {
         {GOXX_SPRITE_PARTICLE, [](GoXx& o, GoActor&) { goxx_init_sprite_particle(puff(), o); }},
+        {GOXX_ITEM_DROP,
+         [](GoXx& o, GoActor&) {
+             goxx_init_item_drop(o, {.texture = DROP_TEXTURES_PICKUP,
+                                     .material = DROP_MATERIAL,
+                                     .colour = DROP_COLOUR,
+                                     .item_id = 0,
+                                     .flags = DROP_GROUND_C | DROP_PICKUP,
+                                     .position = {2.0f, 1.0f, 2.0f},
+                                     .speed = 0.02f,
+                                     .vertical_speed = 0.05f,
+                                     .size = 0.9f,
+                                     .lifetime = 900.0f});
+         }},
         {GOXX_STREAK_SPARK,
          [](GoXx& o, GoActor&) {
              goxx_init_streak_spark({.texture = nullptr,
