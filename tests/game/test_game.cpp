@@ -15,6 +15,7 @@
 #include "gfx/text_bitmap.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
 #include "lib/effect_writer.h"
 #include "lib/packed_writer.h"
@@ -134,8 +135,8 @@ TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
     init();
     EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
     EXPECT_STREQ(scn_data_cast(DEMO_HERO_CAST).name, "CAST_BRAM");
-    EXPECT_EQ(g_bgm_count, 4);
-    EXPECT_EQ(g_sound_count, DEMO_FOOTSTEP_WADING + 4) << "up to the last wading step";
+    EXPECT_EQ(g_bgm_count, static_cast<std::int32_t>(DEMO_SHOP_MUSIC) + 1);
+    EXPECT_EQ(g_sound_count, DEMO_MENU_MAP_SOUND + 1) << "up to the menus' map sound";
     EXPECT_EQ(g_title_scene, 1);
     EXPECT_EQ(g_first_scene, 7);
     EXPECT_STREQ(scn_data_scene(g_first_scene).path, "demo6\\");

@@ -289,8 +289,9 @@ std::vector<ArchiveSource> demo_sound_files()
         std::uint32_t id;
         const char* name;
         double hz;
-    } menu_sounds[] = {{1, "menu_cancel", 330.0}, {2, "menu_refuse", 150.0}, {3, "menu_cursor", 990.0},
-                       {4, "menu_buy", 660.0},    {15, "menu_wear", 495.0},  {106, "menu_map", 770.0}};
+    } menu_sounds[] = {{1, "menu_cancel", 330.0}, {2, "menu_refuse", 150.0},
+                       {3, "menu_cursor", 990.0}, {4, "menu_buy", 660.0},
+                       {15, "menu_wear", 495.0},  {DEMO_MENU_MAP_SOUND, "menu_map", 770.0}};
     for (const auto& sound : menu_sounds) {
         table.Effect({.id = sound.id, .name = sound.name, .voices = 1});
         files.push_back({std::string("data\\wave\\effect\\") + sound.name + ".wav", wav(2205, sound.hz)});

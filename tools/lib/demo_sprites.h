@@ -22,6 +22,8 @@ inline constexpr int DEMO_FOOTSTEP_FLOOR = 44;
 inline constexpr int DEMO_FOOTSTEP_RAMP = 32;
 inline constexpr int DEMO_FOOTSTEP_LEDGE = 40;
 inline constexpr int DEMO_FOOTSTEP_WADING = 48;
+// The last of the demo's effect sounds: the menus' map opening.
+inline constexpr int DEMO_MENU_MAP_SOUND = 106;
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();
