@@ -16,11 +16,6 @@ void place_cursor(MenuAsk& ask)
                     button.w + 2.0f * MENU_ASK_CURSOR_MARGIN, button.h + 2.0f * MENU_ASK_CURSOR_MARGIN);
 }
 
-bool clicked_on(const SpriteRect& rect, const InputRecord& input)
-{
-    return (input.pressed & INPUT_CLICK) && menu_pointer_in(rect, input);
-}
-
 } // namespace
 
 void menu_ask_open(MenuAsk& ask, const MenuAskLayout& layout, float x, float y)
@@ -65,7 +60,7 @@ MenuAskResult menu_ask_update(MenuAsk& ask, const MenuAskLayout& layout, const I
         place_cursor(ask);
         menu_sound(MENU_SOUND_CURSOR);
     }
-    if (!(input.pressed & INPUT_DECIDE) && !clicked_on(ask.buttons[ask.choice], input))
+    if (!(input.pressed & INPUT_DECIDE) && !menu_clicked_on(ask.buttons[ask.choice], input))
         return MENU_ASK_WAITING;
     if (ask.choice == MENU_ASK_ACCEPT) return MENU_ASK_ACCEPTED;
     menu_sound(MENU_SOUND_DECIDE);

@@ -129,6 +129,11 @@ bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input)
                                 input.cursor_y - MENU_POINTER_OFFSET);
 }
 
+bool menu_clicked_on(const SpriteRect& rect, const InputRecord& input)
+{
+    return (input.pressed & INPUT_CLICK) && menu_pointer_in(rect, input);
+}
+
 void menu_cancel_back(std::int32_t& page, const InputRecord& input, std::int32_t own, std::int32_t back)
 {
     if (page != own || !(input.pressed & INPUT_CANCEL)) return;

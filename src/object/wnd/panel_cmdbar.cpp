@@ -155,7 +155,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         slide_home(g_bar.cursor, command);
     }
-    const bool clicked = (input.pressed & INPUT_CLICK) && menu_pointer_in(g_bar.icons[g_menu_cmd], input);
+    const bool clicked = menu_clicked_on(g_bar.icons[g_menu_cmd], input);
     if ((input.pressed & INPUT_DECIDE) || clicked) choose(page);
 }
 

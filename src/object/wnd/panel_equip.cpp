@@ -191,8 +191,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         aim_cursor();
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_equip.frames[g_equip.cell], input);
+    const bool clicked = menu_clicked_on(g_equip.frames[g_equip.cell], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     if (g_equip.possession[g_equip.cell] <= 0) {
         menu_sound(MENU_SOUND_REFUSED);

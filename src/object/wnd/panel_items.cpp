@@ -196,8 +196,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         aim_cursor();
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_items.frames[g_items.cell], input);
+    const bool clicked = menu_clicked_on(g_items.frames[g_items.cell], input);
     if ((input.pressed & INPUT_DECIDE) || clicked) choose(page);
 }
 
@@ -500,7 +499,7 @@ void run_asking(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         aim_use_cursor();
     }
-    const bool clicked = (input.pressed & INPUT_CLICK) && menu_pointer_in(g_use.buttons[g_use.choice], input);
+    const bool clicked = menu_clicked_on(g_use.buttons[g_use.choice], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     g_use.state = USE_CLOSING;
     g_use.cursor.pulse.on = 0;
@@ -540,8 +539,7 @@ void run_warp_region(std::int32_t& page, const InputRecord& input, bool moving)
         for (std::int32_t i = 0; i < k_regions; ++i)
             if (menu_pointer_in(g_use.region_labels[i], input)) region = i;
     if (region != g_use.region) enter_region(region);
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_use.region_labels[g_use.region], input);
+    const bool clicked = menu_clicked_on(g_use.region_labels[g_use.region], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     if (!menu_itemuse_group_owned(g_use.region)) {
         menu_sound(MENU_SOUND_REFUSED);
@@ -585,8 +583,7 @@ void run_warp_point(const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         lay_out_warp_map();
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_use.point_labels[g_use.point], input);
+    const bool clicked = menu_clicked_on(g_use.point_labels[g_use.point], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     if (!point_known(g_use.point)) {
         menu_sound(MENU_SOUND_REFUSED);

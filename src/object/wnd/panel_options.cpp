@@ -228,7 +228,7 @@ void run_box_choosing(QuitBox& box, std::int32_t& page, const InputRecord& input
         menu_sound(MENU_SOUND_CURSOR);
         aim_box_cursor(box);
     }
-    const bool clicked = (input.pressed & INPUT_CLICK) && menu_pointer_in(box.buttons[box.cursor], input);
+    const bool clicked = menu_clicked_on(box.buttons[box.cursor], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     page = k_camp_page;
     menu_sound(MENU_SOUND_DECIDE);
@@ -333,8 +333,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         aim_cursor();
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_options.labels[g_options.row], input);
+    const bool clicked = menu_clicked_on(g_options.labels[g_options.row], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     menu_sound(MENU_SOUND_DECIDE);
     act_on_row(page);
@@ -435,7 +434,7 @@ void menu_options_update_slider(std::int32_t& page, InputRecord input, std::int3
     std::int32_t value = slider.value;
     if (!(input.held & INPUT_CLICK))
         slider.dragging = false;
-    else if ((input.pressed & INPUT_CLICK) && menu_pointer_in(slider.knob, input)) {
+    else if (menu_clicked_on(slider.knob, input)) {
         slider.dragging = true;
         slider.drag_offset = slider.knob.x - static_cast<float>(pointer_x(input));
     }

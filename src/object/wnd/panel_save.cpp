@@ -258,7 +258,7 @@ void run_list(std::int32_t& page, const ListPage& screen, const InputRecord& inp
         menu_sound(MENU_SOUND_CURSOR);
         place_cursor();
     }
-    const bool clicked = (input.pressed & INPUT_CLICK) && menu_pointer_in(g_list.rows[g_list.row], input);
+    const bool clicked = menu_clicked_on(g_list.rows[g_list.row], input);
     if ((input.pressed & INPUT_DECIDE) || clicked) decide(page, screen);
 }
 
@@ -395,8 +395,7 @@ bool confirm_choose(Confirmation& confirm, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         confirm_place_cursor(confirm);
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(confirm.buttons[confirm.choice], input);
+    const bool clicked = menu_clicked_on(confirm.buttons[confirm.choice], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return false;
     confirm.state = CONFIRM_CHOSEN;
     menu_sound(MENU_SOUND_DECIDE);

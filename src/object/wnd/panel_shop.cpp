@@ -191,7 +191,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         place_cursor();
         menu_sound(MENU_SOUND_CURSOR);
     }
-    const bool clicked = (input.pressed & INPUT_CLICK) && menu_pointer_in(g_buy.cells[g_buy.current], input);
+    const bool clicked = menu_clicked_on(g_buy.cells[g_buy.current], input);
     if ((input.pressed & INPUT_DECIDE) || clicked) decide(page);
 }
 

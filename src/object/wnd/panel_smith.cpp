@@ -189,8 +189,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_sound(MENU_SOUND_CURSOR);
         aim_cursor();
     }
-    const bool clicked =
-        (input.pressed & INPUT_CLICK) && menu_pointer_in(g_grid.frames[g_grid.current], input);
+    const bool clicked = menu_clicked_on(g_grid.frames[g_grid.current], input);
     if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
     if (!can_upgrade(g_grid.current)) {
         menu_sound(MENU_SOUND_REFUSED);

@@ -79,6 +79,8 @@ inline void menu_glow(SpriteRect& rect, D3DCOLOR glow, float speed)
 
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
+// A click of this record's with the pointer on the rectangle.
+bool menu_clicked_on(const SpriteRect& rect, const InputRecord& input);
 
 // A yes/no pair's choice (0 or 1) after the input: any non-zero step toggles it, and a moved
 // pointer over a button takes that one.
