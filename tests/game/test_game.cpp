@@ -15,7 +15,6 @@
 #include "gfx/text_bitmap.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_game_data.h"
-#include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
 #include "lib/effect_writer.h"
 #include "lib/packed_writer.h"
@@ -135,7 +134,7 @@ TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
     init();
     EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
     EXPECT_STREQ(scn_data_cast(DEMO_HERO_CAST).name, "CAST_BRAM");
-    EXPECT_EQ(g_bgm_count, static_cast<std::int32_t>(DEMO_SHOP_MUSIC) + 1);
+    EXPECT_EQ(g_bgm_count, 5) << "the map's, the title's, the room's, the game over's and the shops' tunes";
     EXPECT_EQ(g_sound_count, DEMO_MENU_MAP_SOUND + 1) << "up to the menus' map sound";
     EXPECT_EQ(g_title_scene, 1);
     EXPECT_EQ(g_first_scene, 7);
