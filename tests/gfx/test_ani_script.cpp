@@ -1260,29 +1260,56 @@ TEST_F(AniScriptOwned, AFramePixelMapsOntoTheBillboardInTheWorld)
     }
 }
 
-// The demo's hero binds its set, starts standing, runs every action it has, and every archive that
-// scene entry preloads decodes its first frame.
+// Every texel of the frame the texture holds.
+std::vector<std::uint32_t> texels(const AniFrameTexture& texture)
+{
+    std::vector<std::uint32_t> all;
+    for (int y = 0; y < texture.height; ++y)
+        for (int x = 0; x < texture.width; ++x)
+            all.push_back(texel(texture, x, y));
+    return all;
+}
+
+// The demo's hero binds its set, starts standing, runs every action it has (the swings, the casts
+// and the hurts in poses of their own, not the standing figure's), and every archive that scene
+// entry preloads decodes its first frame.
 TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
 {
     mount(demo_sprite_files());
     ASSERT_EQ(m_script.Bind(DEMO_HERO_SCRIPT_SET), S_OK);
     EXPECT_EQ(m_script.current_action, 2) << "a bound set starts with its standing action";
     EXPECT_EQ(m_script.image_archive, DEMO_HERO_IMAGES);
+    m_script.Step(nullptr);
+    m_script.UpdateTextures();
+    const std::vector<std::uint32_t> standing = texels(m_script.textures[0]);
     const struct {
         std::int32_t action;
         std::int32_t key;   // the animation the action shows first
-        std::int32_t later; // the action 40 ticks on: the jump lands and stands again
-    } actions[] = {{0, 1, 0}, {1, 2, 1}, {2, 0, 2}, {3, 3, 2}, {5, 3, 5}};
+        std::int32_t later; // the action 60 ticks on: the jump, the swings and the hurts stand again
+        bool own_pose;
+    } actions[] = {{0, 1, 0, false},  {1, 2, 1, false},  {2, 0, 2, false},  {3, 3, 2, false},
+                   {256, 4, 2, true}, {267, 4, 2, true}, {270, 5, 2, true}, {4, 6, 2, true},
+                   {11, 6, 2, true},  {9, 6, 2, true},   {5, 3, 5, false}};
     for (const auto& a : actions) {
+        SCOPED_TRACE(a.action);
         m_script.SetAction(a.action);
-        for (int tick = 0; tick < 40; ++tick)
+        for (int tick = 0; tick < 60; ++tick)
             m_script.Step(nullptr);
-        EXPECT_EQ(m_script.current_action, a.later) << a.action;
+        EXPECT_EQ(m_script.current_action, a.later);
         m_script.SetAction(a.action);
         m_script.Step(nullptr);
-        EXPECT_EQ(m_script.anim_key, a.key) << a.action;
+        EXPECT_EQ(m_script.anim_key, a.key);
+        if (a.action == PLAYER_ACTION_DOWN)
+            EXPECT_EQ(m_script.switches[ANI_SWITCH_NO_HIT], 1) << "out of reach while down";
         m_script.UpdateTextures();
         EXPECT_NE(m_script.textures[0].x1, m_script.textures[0].x0) << "a frame was decoded";
+        if (!a.own_pose) continue;
+        const std::vector<std::uint32_t> shown = texels(m_script.textures[0]);
+        ASSERT_EQ(shown.size(), standing.size());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            changed += shown[i] != standing[i];
+        EXPECT_GT(changed, 20u) << "a pose of its own";
     }
     EXPECT_EQ(m_script.mark, 1) << "the defeat reaches its mark and stays down";
 
@@ -1298,6 +1325,9 @@ TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
                   S_OK);
         EXPECT_GT(texture.x1 - texture.x0, 0) << archive;
         ani_texture_release(texture);
+        for (std::uint32_t pose : {4u, 5u, 6u})
+            EXPECT_EQ(ani_dat_entry(images, pose).key, pose)
+                << archive << " wears the swing, cast and hurt poses";
     }
 }
 

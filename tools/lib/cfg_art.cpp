@@ -1,6 +1,7 @@
 #include "lib/cfg_art.h"
 
 #include "config/cfg_resource.h"
+#include "lib/art_shapes.h"
 #include "lib/image_writer.h"
 #include "lib/le_bytes.h"
 
@@ -12,29 +13,10 @@
 
 namespace {
 
-// A shape is the signed distance of a point from its edge (negative inside); its coverage of a
-// pixel is that distance turned into a one-pixel ramp, which smooths every edge.
-using Shape = std::function<float(float x, float y)>;
-
-Shape circle(float cx, float cy, float r)
-{
-    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
-}
-
 Shape ellipse(float cx, float cy, float rx, float ry)
 {
     return [=](float x, float y) {
         return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * std::min(rx, ry);
-    };
-}
-
-// A segment with round ends.
-Shape capsule(float x0, float y0, float x1, float y1, float r)
-{
-    return [=](float x, float y) {
-        float dx = x1 - x0, dy = y1 - y0;
-        float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        return std::hypot(x - x0 - t * dx, y - y0 - t * dy) - r;
     };
 }
 
@@ -79,7 +61,8 @@ public:
     {
     }
 
-    // Lays the colour over what is drawn, weighted by the shape's coverage of each pixel.
+    // Lays the colour over what is drawn, weighted by the shape's coverage of each pixel: its
+    // distance turned into a one-pixel ramp, which smooths every edge.
     void Fill(const Shape& shape, std::uint32_t rgb)
     {
         for (int y = 0; y < m_image.height; ++y)

@@ -1,6 +1,7 @@
 #include "lib/demo_sprites.h"
 
 #include "lib/aia_writer.h"
+#include "lib/art_shapes.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
@@ -19,13 +20,30 @@ constexpr std::uint16_t k_canvas_width = 32;
 constexpr std::uint16_t k_canvas_height = 48;
 constexpr std::uint32_t k_directions = 8;
 
-// Animation keys of the figure: 0 stand (the default), 1 walk, 2 run, 3 jump and fall.
+// Animation keys of the figure: 0 stand (the default), 1 walk, 2 run, 3 jump and fall, 4 the swing
+// (its blade sweeping across the front), 5 the cast (arms raised under a glowing orb), 6 hurt (a
+// flinch, a stagger and down on the floor).
+constexpr std::uint32_t k_swing_key = 4;
+constexpr std::uint32_t k_cast_key = 5;
+constexpr std::uint32_t k_hurt_key = 6;
+constexpr std::uint32_t k_swing_frames = 4;
+constexpr std::uint32_t k_hurt_down_frame = 2;
+
+enum class Pose : std::uint8_t { upright, swing, cast, hurt };
+
 struct Animation {
     std::uint32_t key;
     std::uint32_t frames;
     float stride; // how far the legs swing
+    Pose pose;
 };
-constexpr Animation k_animations[] = {{0, 2, 0.0f}, {1, 4, 3.0f}, {2, 4, 5.0f}, {3, 2, 2.0f}};
+constexpr Animation k_animations[] = {{0, 2, 0.0f, Pose::upright},
+                                      {1, 4, 3.0f, Pose::upright},
+                                      {2, 4, 5.0f, Pose::upright},
+                                      {3, 2, 2.0f, Pose::upright},
+                                      {k_swing_key, k_swing_frames, 0.0f, Pose::swing},
+                                      {k_cast_key, 2, 0.0f, Pose::cast},
+                                      {k_hurt_key, 3, 0.0f, Pose::hurt}};
 
 // Walk, run, stand, the dash run, the jump and the defeat, which stays down. Walking, running and
 // standing move at their full scale: steering moves an actor, and changes its walk, only in an
@@ -109,20 +127,50 @@ down: call FUNCID_WAIT 60
 SCRIPT_OP_JUMP @down
 )";
 
+std::string show_frame(std::uint32_t key, std::uint32_t frame, int ticks)
+{
+    return "call FUNCID_SET_ANIM " + std::to_string(key) + " " + std::to_string(frame) +
+           "\ncall FUNCID_WAIT " + std::to_string(ticks) + "\n";
+}
+
 // The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
-// of 0.9 stands 0.8 ahead for 6 ticks; a press during the swing waits for the next one, which may
-// start at the swing's end mark. The casts only strike a pose.
+// of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
+// the next one, which may start at the swing's end mark. The casts raise their orb.
 std::string hero_attacks()
 {
     std::string text;
     for (int action = 256; action <= 274; ++action) {
         if (action == 266) continue; // the dash run
         const bool cast = action >= 268 && action <= 273;
-        text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_SET_ANIM 3 " +
-                (cast ? "1\n" : "0\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n") +
-                "call FUNCID_WAIT 8\ncall FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 8\n"
+        text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
+        if (cast)
+            text += show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
+        else
+            text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" +
+                    show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
+                    show_frame(k_swing_key, 2, 3);
+        text += "call FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\n" +
+                (cast ? show_frame(k_cast_key, 1, 8) : show_frame(k_swing_key, k_swing_frames - 1, 8)) +
                 "call FUNCID_GOTO_ACTION 2\n";
     }
+    return text;
+}
+
+// A hurt flinches, a heavy hurt staggers longer and a knock-down lies on the floor out of reach
+// of blows before the hero stands again; each above the swings' priority, so that a swing does
+// not cut it short, and below the defeat's.
+std::string hero_reactions()
+{
+    const struct {
+        int action;
+        std::uint32_t frame;
+        int ticks;
+    } reactions[] = {{4, 0, 10}, {11, 1, 20}, {9, k_hurt_down_frame, 40}};
+    std::string text;
+    for (const auto& reaction : reactions)
+        text += "action " + std::to_string(reaction.action) + " 3\n" +
+                (reaction.frame == k_hurt_down_frame ? "call FUNCID_NO_HIT 1\n" : "") +
+                show_frame(k_hurt_key, reaction.frame, reaction.ticks) + "call FUNCID_GOTO_ACTION 2\n";
     return text;
 }
 
@@ -132,29 +180,78 @@ std::uint32_t body_colour(int archive)
     return 0xFF000000 | shade << 16 | (255 - shade) << 8 | 0x60;
 }
 
-// A head, a body and two legs; a dark nose shows where the figure looks. Direction 0 looks right
-// and the directions turn counter-clockwise.
+struct CanvasPoint {
+    float x, y;
+};
+
+// Where a canvas point lies on the upright figure, whose feet stand at (16, 46). A hurt figure
+// leans away from where it looks; one that is down lies on the floor, head toward its back, at
+// two thirds of its size so that it fits the canvas.
+CanvasPoint upright_point(CanvasPoint at, const Animation& animation, std::uint32_t frame, float angle)
+{
+    const float lift = animation.key == 3 ? 4.0f : 0.0f;
+    if (animation.pose != Pose::hurt) return {at.x, at.y + lift};
+    const float back = std::cos(angle) >= 0.0f ? -1.0f : 1.0f;
+    if (frame != k_hurt_down_frame) {
+        const float lean = 3.0f * static_cast<float>(frame + 1) * (46.0f - at.y) / 36.0f;
+        return {at.x - back * lean, at.y};
+    }
+    const float feet_x = 16.0f - back * 15.0f;
+    return {16.0f + (at.y - 40.0f) * 1.5f, 46.0f - (at.x - feet_x) * back * 1.5f};
+}
+
+// What a pose holds beyond the body: the swing's blade, the cast's raised arms in their sleeves
+// and its orb. Each shape
+// with its colour; the blade is drawn over the body.
+struct PoseShape {
+    Shape shape;
+    std::uint32_t colour;
+};
+
+std::vector<PoseShape> pose_shapes(const Animation& animation, std::uint32_t frame, float angle,
+                                   std::uint32_t sleeve)
+{
+    if (animation.pose == Pose::swing) {
+        const float sweep = angle + 1.2f - 0.8f * static_cast<float>(frame);
+        const float tip_x = 16.0f + 14.0f * std::cos(sweep), tip_y = 22.0f - 9.0f * std::sin(sweep);
+        return {{capsule(16.0f, 22.0f, tip_x, tip_y, 1.2f), 0xFFE0E8F0}};
+    }
+    if (animation.pose == Pose::cast) {
+        const float spread = static_cast<float>(frame);
+        return {{circle(16.0f, 3.0f, 2.5f + spread), 0xFF80E0FF},
+                {capsule(11.0f, 19.0f, 7.0f - spread, 6.0f, 1.5f), sleeve},
+                {capsule(21.0f, 19.0f, 25.0f + spread, 6.0f, 1.5f), sleeve}};
+    }
+    return {};
+}
+
+// A head, a body and two legs; a dark nose shows where the figure looks, and a hurt head flushes.
+// Direction 0 looks right and the directions turn counter-clockwise.
 AiaFrame figure(int archive, std::uint32_t direction, const Animation& animation, std::uint32_t frame)
 {
     AiaFrame layer;
     layer.pixels.assign(std::size_t{k_canvas_width} * k_canvas_height, 0);
     const float swing =
         animation.stride * std::sin(static_cast<float>(frame) * std::numbers::pi_v<float> / 2.0f);
-    const float lift = animation.key == 3 ? 4.0f : 0.0f;
     const float angle = static_cast<float>(direction) * std::numbers::pi_v<float> / 4.0f;
     const float nose_x = 16.0f + 5.0f * std::cos(angle);
     const float nose_y = 10.0f - 3.0f * std::sin(angle);
     const std::uint32_t body = body_colour(archive);
+    const std::uint32_t head = animation.pose == Pose::hurt ? 0xFFF08070 : 0xFFF0C8A0;
+    const std::vector<PoseShape> extras = pose_shapes(animation, frame, angle, body);
     for (int y = 0; y < k_canvas_height; ++y) {
         for (int x = 0; x < k_canvas_width; ++x) {
-            const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f + lift;
+            const CanvasPoint at{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            const auto [fx, fy] = upright_point(at, animation, frame, angle);
             std::uint32_t colour = 0;
-            if (std::hypot(fx - 16.0f, fy - 10.0f) < 6.0f) colour = 0xFFF0C8A0;
+            if (std::hypot(fx - 16.0f, fy - 10.0f) < 6.0f) colour = head;
             if (std::hypot(fx - nose_x, fy - nose_y) < 1.6f) colour = 0xFF402010;
             if (fy >= 17.0f && fy < 33.0f && std::fabs(fx - 16.0f) < 6.0f) colour = body;
             if (fy >= 33.0f && fy < 46.0f &&
                 (std::fabs(fx - 13.0f - swing) < 2.0f || std::fabs(fx - 19.0f + swing) < 2.0f))
                 colour = 0xFF303060;
+            for (const PoseShape& extra : extras)
+                if (extra.shape(at.x, at.y) < 0.0f) colour = extra.colour;
             layer.pixels[std::size_t(y) * k_canvas_width + std::size_t(x)] = colour;
         }
     }
@@ -245,7 +342,8 @@ std::vector<ArchiveSource> demo_sprite_files()
     char path[64];
     std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
     std::vector<ArchiveSource> files = {
-        {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + hero_attacks()))}};
+        {path, packed_build(
+                   sasm_assemble_or_throw(std::string(k_hero_script) + hero_attacks() + hero_reactions()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
