@@ -1,3 +1,4 @@
+#include "app/app_loop.h"
 #include "game/g_game.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
@@ -58,6 +59,19 @@ TEST_F(SceneRoad, RunsFromTheLogoThroughTheTitleIntoBothMaps)
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(DEMO_ROOM_MUSIC));
     EXPECT_NE(g_player, nullptr);
+}
+
+// "Exit", chosen on the title by keys, closes the game's window: the next pass that takes the
+// window's messages ends the main loop.
+TEST_F(SceneRoad, TheTitlesExitClosesTheWindowAndEndsTheLoop)
+{
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    run_pass(k_tick);
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Exit"));
+    ASSERT_TRUE(IsWindow(g_hwnd));
+    m_counter += k_tick;
+    EXPECT_FALSE(app_run_pass()) << "the loop ends";
+    EXPECT_FALSE(IsWindow(g_hwnd)) << "the window was closed";
 }
 
 // The room stands: its meshes, sky, save point and light are loaded, the player stands on the
