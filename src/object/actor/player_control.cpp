@@ -42,6 +42,7 @@ constexpr std::int32_t k_mode_air = 3; // also the landing mode of the hero's ju
 constexpr std::int32_t k_mode_actions[] = {2, 0, 1, 3};
 constexpr std::int32_t k_action_jump = 3;
 constexpr std::int32_t k_action_air_swing = 265;
+constexpr std::int32_t k_class_swing = 1;
 constexpr std::int32_t k_class_plunge = 2;
 constexpr std::int32_t k_class_cast = 5;
 
@@ -787,9 +788,20 @@ std::span<const std::int32_t> ground_combo()
     return std::span(k_combo).first(static_cast<std::size_t>(k_combo_lengths[level]));
 }
 
+// A swing that goes on with the combo first plays the running swing on to its next mark. Only a
+// swing of the combo has one ahead: an action that loops without marks, such as the stand a kept
+// request may continue from after a hurt, would never reach it.
+void finish_running_swing(GoActor& hero, const PlayerControl& control)
+{
+    AniScript& script = hero.script;
+    if (control.combo_step != 0 && player_action_class(script.current_action) == k_class_swing)
+        script.RunUntilMark(&hero, script.mark + 1);
+}
+
 // The next swing of the combo, in the air or on the ground.
 void combo(GoActor& hero, PlayerControl& control)
 {
+    finish_running_swing(hero, control);
     control.forward_push_ticks = k_forward_push_ticks;
     control.forward_push_speed =
         k_forward_push_speed - static_cast<float>(control.combo_step) * k_forward_push_per_step;

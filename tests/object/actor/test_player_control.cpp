@@ -42,6 +42,7 @@ constexpr std::int32_t k_take_off_frames = 4;
 constexpr std::int32_t k_hero_set = 33;
 constexpr std::int32_t k_person = 100;
 constexpr const char* k_talk_script = "talk_here";
+constexpr int k_local_swing_ends = 15; // the test's swings count their passes of mark 2
 
 // Stand, walk and run let the hero attack, jump and turn; the jump turns, allows a second jump,
 // waits its take-off frames before mark 2 and marks its landing; the dash run is a run.
@@ -56,12 +57,15 @@ std::string hero_script()
             "call FUNCID_WAIT 4\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\n"
             "call FUNCID_WAIT 3\ncall FUNCID_GOTO_ACTION 2\n";
     // A swing (of the jump's priority, so it cuts a jump short) takes a press as a request at once,
-    // lets the next swing start after 3 frames and ends after 6; its sphere of 0.9 stands 0.8 ahead
-    // for 6 ticks. Casts and the lunge only play.
+    // lets the next swing start after 3 frames at mark 1 and ends after 6 at mark 2, counting its
+    // passes there in local 15; its sphere of 0.9 stands 0.8 ahead for 6 ticks. Casts and the
+    // lunge only play.
     for (int action = 256; action <= 265; ++action)
         text += "action " + std::to_string(action) +
                 " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.5 0.5 6 20 0 0 0 0.0 1.0\n"
-                "call FUNCID_WAIT 3\ncall FUNCID_SWITCH2 1\ncall FUNCID_WAIT 3\ncall FUNCID_GOTO_ACTION 2\n";
+                "call FUNCID_WAIT 3\ncall FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 3\n"
+                "call FUNCID_LOCAL_ADDINT " +
+                std::to_string(k_local_swing_ends) + " 1\ncall FUNCID_MARK 2\ncall FUNCID_GOTO_ACTION 2\n";
     for (int action = 267; action <= 274; ++action)
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_WAIT 30\ncall FUNCID_GOTO_ACTION 2\n";
     return text;
@@ -856,6 +860,32 @@ TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttack
             EXPECT_NE(ids[i], ids[i - 1]);
     }
     g_play_state.game_flags[GF_WEAPON_LEVEL] = 0;
+}
+
+// Going on with the combo plays the running swing on to its next mark before the next swing
+// starts; a request kept past the swing (cut short by a hurt) goes on from the stand, which has
+// no mark to run to.
+TEST_F(PlayerControlTest, GoingOnWithTheComboRunsTheSwingToItsNextMarkFirst)
+{
+    GoActor& actor = hero();
+    std::int32_t& swing_ends = actor.script.locals[k_local_swing_ends];
+    tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+    ASSERT_EQ(actor.script.current_action, 256);
+    swing_ends = 0;
+    tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+    for (int t = 0; t < 10 && actor.script.current_action == 256; ++t)
+        tick(actor);
+    EXPECT_EQ(actor.script.current_action, 259);
+    EXPECT_EQ(swing_ends, 1) << "the first swing ran on to its mark 2 at once";
+
+    tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
+    ASSERT_EQ(control(actor).attack_request, 1);
+    actor.script.SetAction(2);
+    actor.script.Step(&actor);
+    swing_ends = 0;
+    tick(actor);
+    EXPECT_EQ(actor.script.current_action, 260) << "the combo goes on";
+    EXPECT_EQ(swing_ends, 0);
 }
 
 // In the air a rising hero swings the air swing, or the air combo with the stick; a falling one
