@@ -199,9 +199,11 @@ TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
     ASSERT_NE(enemy, nullptr);
     const float enemy_hp = enemy->status.hp;
     std::vector<std::int32_t> seen;
+    std::int32_t trails = 0;
     for (int swing = 0; swing < 3; ++swing) {
         for (std::int32_t action : hold({DIK_Z}, 1))
             seen.push_back(action);
+        trails = std::max(trails, g_pool_locus_sword.count);
         for (std::int32_t action : release(9))
             seen.push_back(action);
     }
@@ -209,6 +211,7 @@ TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
         seen.push_back(action);
     EXPECT_TRUE(holds_in_order(seen, {256, 259, 260})) << testing::PrintToString(seen);
     EXPECT_LT(enemy->status.hp, enemy_hp) << "the swings wound the enemy";
+    EXPECT_GT(trails, 0) << "the swings leave their trails";
 
     g_play_state.status.mp = g_play_state.status.max_mp;
     ASSERT_GE(g_play_state.status.mp, 300.0f);

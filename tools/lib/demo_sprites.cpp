@@ -4,6 +4,7 @@
 #include "lib/art_shapes.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
+#include "lib/demo_trails.h"
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lib/sound_table_writer.h"
@@ -28,6 +29,7 @@ constexpr std::uint32_t k_cast_key = 5;
 constexpr std::uint32_t k_hurt_key = 6;
 constexpr std::uint32_t k_swing_frames = 4;
 constexpr std::uint32_t k_hurt_down_frame = 2;
+constexpr int k_last_air_swing = 265;
 
 enum class Pose : std::uint8_t { upright, swing, cast, hurt };
 
@@ -133,6 +135,15 @@ std::string show_frame(std::uint32_t key, std::uint32_t frame, int ticks)
            "\ncall FUNCID_WAIT " + std::to_string(ticks) + "\n";
 }
 
+// The combo's and the air's swings leave a trail along a segment of the demo's first curve, each
+// swing of a combo its own; it strikes with the swing's attack id, so a foe it meets is hit once.
+std::string sword_trail(int action)
+{
+    if (action > k_last_air_swing) return "";
+    const int segment = (action - 256) % static_cast<int>(DEMO_TRAIL_SEGMENTS);
+    return "call FUNCID_SWORD_TRAIL " + std::to_string(256 + segment) + " 0 0 0 0 0 0.0 1.0 0 15\n";
+}
+
 // The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
 // the next one, which may start at the swing's end mark. The casts raise their orb.
@@ -146,7 +157,7 @@ std::string hero_attacks()
         if (cast)
             text += show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
         else
-            text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" +
+            text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
                     show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
                     show_frame(k_swing_key, 2, 3);
         text += "call FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\n" +
