@@ -129,7 +129,7 @@ void spawn_ribbons(GoXx& object, GoActor& owner, const AniCall& call, std::uint3
     ribbons.unread_6 = call.arg_float(2);
     ribbons.source = ObjHandle<GoBase>(&owner);
     ribbons.attack_id = attack_id;
-    ribbons.value = call.arg(3);
+    ribbons.ribbon_count = call.arg(3);
     ribbons.ground = call.arg(4);
     ribbons.start_delay = static_cast<std::uint32_t>(call.arg(5));
     if (goxx_init_script_attack_ribbons(object, ribbons)) owner.facing = actor_heading_to_waypoint(object);

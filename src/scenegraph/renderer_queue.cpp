@@ -119,22 +119,17 @@ template <typename Item> const Item& record(const RenderQueueItem& item)
     return reinterpret_cast<const Item&>(item);
 }
 
-// The run's quads with the first one's material, world and texture, in one indexed draw.
+// The run's quads with the first one's material, world and texture, gathered in one place so
+// that they go out in one draw.
+QuadVertex g_rq_quad_run[4 * RQ_QUAD_BATCH_MAX];
+
 std::size_t draw_quad_batch(std::span<RenderQueueItem* const> items)
 {
     std::size_t count = run_length(items, RQ_QUAD_BATCH_MAX);
     const RqQuadItem& first = record<RqQuadItem>(*items[0]);
-    DynamicBuffer& buffer = rq_begin_world_quads(first.material, *first.world);
-    d3d_set_texture_cached(0, first.texture);
-    UINT vertices = static_cast<UINT>(4 * count);
-    UINT start = 0;
-    auto* out = static_cast<QuadVertex*>(renderer_vb_lock_append(buffer, vertices, start));
-    if (!out) return count;
     for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(out + 4 * i, record<RqQuadItem>(*items[i]).vertices, 4 * sizeof(QuadVertex));
-    renderer_buffer_unlock(buffer);
-    g_d3d_device->SetIndices(g_renderer_ibs[RIB_QUADS].indices, start);
-    g_d3d_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, 0, static_cast<UINT>(2 * count));
+        std::memcpy(g_rq_quad_run + 4 * i, record<RqQuadItem>(*items[i]).vertices, 4 * sizeof(QuadVertex));
+    rq_draw_world_quads(first.material, *first.world, first.texture, {g_rq_quad_run, 4 * count});
     return count;
 }
 
@@ -172,6 +167,28 @@ DynamicBuffer& rq_begin_world_quads(std::uint32_t material, const D3DXMATRIX& wo
     DynamicBuffer& buffer = g_renderer_vbs[RVB_WORLD_QUAD];
     d3d_set_stream_source_cached(0, buffer.vertices, buffer.stride);
     return buffer;
+}
+
+void rq_draw_world_quads(std::uint32_t material, const D3DXMATRIX& world, IDirect3DTexture8* texture,
+                         std::span<const QuadVertex> vertices)
+{
+    if (vertices.size() < 4) return;
+    DynamicBuffer& buffer = rq_begin_world_quads(material, world);
+    d3d_set_texture_cached(0, texture);
+    const std::size_t quads = vertices.size() / 4;
+    // A piece fits both the index buffer's quads and the vertex buffer.
+    const std::size_t piece = std::min<std::size_t>(RQ_QUADS_PER_DRAW, buffer.capacity / 4);
+    if (piece == 0) return;
+    for (std::size_t done = 0; done < quads;) {
+        const std::size_t run = std::min(quads - done, piece);
+        UINT start = 0;
+        if (!renderer_vb_upload(static_cast<UINT>(4 * run), buffer, vertices.data() + 4 * done, start))
+            return;
+        g_d3d_device->SetIndices(g_renderer_ibs[RIB_QUADS].indices, start);
+        g_d3d_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(4 * run), 0,
+                                           static_cast<UINT>(2 * run));
+        done += run;
+    }
 }
 
 void rq_draw_row(int row, bool prepass)

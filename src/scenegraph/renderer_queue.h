@@ -180,3 +180,10 @@ void rq_draw_row(int row, bool prepass);
 // world matrix and the world-quad buffer on stream 0. Returns that buffer for the caller's
 // vertices.
 DynamicBuffer& rq_begin_world_quads(std::uint32_t material, const D3DXMATRIX& world);
+// The quads of four vertices each, in strip order, through the world-quad path with the texture
+// on stage 0: indexed draws of up to RQ_QUADS_PER_DRAW quads (the shared quad index buffer's
+// length), fewer where the world-quad buffer holds fewer. Fewer than four vertices draw nothing; a buffer
+// that cannot take a piece ends the draw.
+constexpr std::size_t RQ_QUADS_PER_DRAW = 512;
+void rq_draw_world_quads(std::uint32_t material, const D3DXMATRIX& world, IDirect3DTexture8* texture,
+                         std::span<const QuadVertex> vertices);

@@ -532,7 +532,7 @@ TEST_F(AniOpsSpawnXx, RibbonsTakeTheirRecordWordForWord)
         EXPECT_EQ(record.unread_6, 7.0f);
         EXPECT_EQ(record.source.get(), m_owner);
         EXPECT_EQ(record.attack_id, before + 1);
-        EXPECT_EQ(record.value, 5);
+        EXPECT_EQ(record.ribbon_count, 5);
         EXPECT_EQ(record.single, 0);
         EXPECT_EQ(record.ground, ground);
         EXPECT_EQ(record.start_delay, 12u);

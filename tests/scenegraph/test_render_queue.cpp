@@ -437,6 +437,27 @@ TEST_F(RenderQueueDraw, QuadsOfOneKeyDrawAsBatchesOf128WithTheFirstQuadsTexture)
     EXPECT_EQ(first_quad_x(draws()[1]), 129.0f) << "the second batch starts at quad 129";
 }
 
+// A long run of quads goes out in pieces the world-quad buffer holds, each from its own first quad.
+TEST_F(RenderQueueDraw, WorldQuadsLongerThanTheBufferDrawInPieces)
+{
+    TestTexture texture;
+    std::vector<QuadVertex> quads(4 * 300);
+    for (std::size_t i = 0; i < quads.size(); ++i)
+        quads[i] = {static_cast<float>(i / 4), 0.0f, 0.0f, 0xFFFFFFFF, 0, 0.0f, 0.0f};
+    rq_draw_world_quads(0x0C41, m_world, texture.texture, quads);
+    rq_draw_world_quads(0x0C41, m_world, texture.texture, std::span(quads).first(3));
+
+    ASSERT_EQ(draws().size(), 3u) << "three vertices are no quad";
+    const UINT pieces[] = {128, 128, 44};
+    for (std::size_t d = 0; d < 3; ++d) {
+        EXPECT_EQ(draws()[d].call.primitive_count, 2 * pieces[d]);
+        EXPECT_EQ(draws()[d].state.indices, g_renderer_ibs[RIB_QUADS].indices);
+        EXPECT_EQ(draws()[d].state.textures[0], texture.texture);
+    }
+    // Each piece fills the buffer from its start again, so the last one's vertices are left there.
+    EXPECT_EQ(first_quad_x(draws()[2]), 256.0f) << "the last piece starts at quad 256";
+}
+
 TEST_F(RenderQueueDraw, AQuadBatchStopsAtAnotherKeyOrAnotherType)
 {
     TestTexture a, b;

@@ -95,6 +95,15 @@ bool goxx_screen_point(const D3DXVECTOR3& point, D3DXVECTOR2& pixel)
     return std::isfinite(pixel.x) && std::isfinite(pixel.y);
 }
 
+std::optional<SurfaceHit> goxx_probe(const D3DXVECTOR3& from, const D3DXVECTOR3& to, Surfaces set)
+{
+    HitSegment segment;
+    hit_segment_init_simple(from, to, segment);
+    const bool hit = set == Surfaces::solid ? hit_segment_meshes_a(segment) : hit_segment_meshes_b(segment);
+    if (!hit) return std::nullopt;
+    return SurfaceHit{segment.hit_point, vec3_to_d3dx(segment.triangle.normal)};
+}
+
 bool goxx_hidden_from_eye(const D3DXVECTOR3& point)
 {
     const D3DXVECTOR3 eye = g_camera_state.eye;
@@ -104,36 +113,4 @@ bool goxx_hidden_from_eye(const D3DXVECTOR3& point)
     HitSegment segment;
     hit_segment_init_simple(eye, point, segment);
     return hit_segment_meshes_a(segment);
-}
-
-// ---- Script attacks ------------------------------------------------------------------------------
-
-void goxx_init_script_attack_wave(GoXx& object, const WaveParams& params)
-{
-    goxx_set_subtype(object, GOXX_SCRIPT_ATTACK_WAVE);
-    object.area<WaveParams>() = params;
-}
-
-bool goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params)
-{
-    goxx_set_subtype(object, GOXX_SCRIPT_ATTACK_RIBBONS);
-    RibbonAttack& ribbons = object.area<RibbonAttack>();
-    ribbons.params = params;
-    return ribbons.target_count != 0;
-}
-
-void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& params)
-{
-    goxx_set_subtype(object, GOXX_SCRIPT_ATTACK_ATTACHED);
-    object.area<AttachedAttackParams>() = params;
-}
-
-float actor_heading_to_waypoint(GoXx& object)
-{
-    constexpr std::int32_t k_ground_mode = 0x1;
-    const RibbonAttack& ribbons = object.area<RibbonAttack>();
-    const bool has_target = ribbons.targets != nullptr && ribbons.target_index < ribbons.target_count;
-    if ((ribbons.params.ground & k_ground_mode) || !has_target) return ribbons.params.heading;
-    const D3DXVECTOR3& point = ribbons.targets[ribbons.target_index].point;
-    return math_atan2f(point.z - object.world._43, point.x - object.world._41);
 }

@@ -307,7 +307,7 @@ void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::spa
 // The icon of an item hovering over the point; with `hold` it stays up while an event runs.
 void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point);
 
-// ---- Script attacks (subtypes 10, 11 and 12), go_xx.cpp -----------------------------------------
+// ---- Script attacks (subtypes 10-13), xx_script_attack.cpp and xx_ribbon_segment.cpp ------------
 // A wave that runs along the ground leaving effect puffs.
 struct WaveParams {
     D3DXVECTOR3 position;
@@ -333,9 +333,9 @@ struct RibbonAttackParams {
     float unread_6;
     ObjHandle<GoBase> source;
     std::uint32_t attack_id;
-    std::int32_t value;  // the script's fourth argument word
-    std::int32_t single; // more ribbons become one
-    std::int32_t ground; // bit 0: sweep the ground
+    std::int32_t ribbon_count; // 1-20; others are held to that range
+    std::int32_t single;       // more ribbons become one
+    std::int32_t ground;       // bit 0: sweep the ground
     std::uint32_t start_delay;
     std::int32_t lane; // 0-4
 };
@@ -346,10 +346,35 @@ struct AttachedAttackParams {
 };
 static_assert(sizeof(AttachedAttackParams) <= GOXX_AREA_SIZE);
 
+// The wave starts half a puff period ahead of the record's point and 0.75 down; the hero's fire
+// action gives it a red light.
 void goxx_init_script_attack_wave(GoXx& object, const WaveParams& params);
-// True when the attack found a target to strike toward.
+// Ground mode sweeps two branching ribbons ahead; target mode strikes at the player's lane with
+// two held ribbons. True when the attack found a target to strike toward.
 bool goxx_init_script_attack_ribbons(GoXx& object, const RibbonAttackParams& params);
+// The hero's water action gives it 110 ticks and a blue light, else it lives 37.
 void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& params);
+
+// One lightning-like strand of a ribbon attack: a chain of points from start to end.
+struct RibbonSegmentParams {
+    D3DXVECTOR3 start;
+    D3DXVECTOR3 end;
+    float start_width;
+    float end_width;
+    std::uint32_t point_count; // held to 2-64
+    std::int32_t life;         // ticks once it is not held
+    std::int32_t branch_count; // child strands still to grow
+    float width_scale;         // of the branches' reach
+    std::uint32_t branch_point_count;
+    std::uint8_t held; // its attack keeps it alive and hidden until it lets go
+    std::uint8_t water;
+    IDirect3DTexture8* texture;
+};
+constexpr std::uint32_t RIBBON_SEGMENT_MAX_POINTS = 64;
+// The ribbons' image, "lightning.dds".
+constexpr int RIBBON_TEXTURE = 26;
+
+void goxx_init_ribbon_segment(const RibbonSegmentParams& params, GoXx& object);
 // The ribbon attack's heading: its own in ground mode, else toward its current target (its own
 // while it has none). The script that starts it turns its actor this way.
 float actor_heading_to_waypoint(GoXx& object);
@@ -569,6 +594,8 @@ static_assert(sizeof(LightParams) == 76);
 
 // A point light at the object's position, which the caller has set.
 void goxx_init_point_light(GoXx& object, const LightParams& params);
+// A new point light at the point; null when the pool is full.
+GoXx* goxx_spawn_point_light(const D3DXVECTOR3& at, const LightParams& params);
 // The light goes with the player wherever it moves, while there is one.
 void goxx_point_light_follow_player(GoXx& object);
 

@@ -29,6 +29,16 @@ std::uint32_t goxx_texture_key(const IDirect3DTexture8* texture);
 // wait for); null without one.
 GoMesh* goxx_first_mesh();
 
+// Where a segment first meets a collision set, with the surface's normal.
+struct SurfaceHit {
+    D3DXVECTOR3 point;
+    D3DXVECTOR3 normal;
+    bool floor() const { return normal.y > 0.5f; } // steeper surfaces are walls
+    bool faces(const D3DXVECTOR3& step) const { return D3DXVec3Dot(&normal, &step) < 0.0f; }
+};
+enum class Surfaces { solid, water }; // the maps' collision sets A and B
+std::optional<SurfaceHit> goxx_probe(const D3DXVECTOR3& from, const D3DXVECTOR3& to, Surfaces set);
+
 // ---- Sprite particles (subtype 0), xx_sprite_particle.cpp ---------------------------------------
 // The particle's record; its velocity lives in the translation row of the rotation matrix.
 struct SpriteParticle {
@@ -134,24 +144,111 @@ void goxx_update_streak_spark(GoXx& object);
 // The row callback: a strip through the history; `object` is the spark.
 void goxx_draw_streak_spark(RenderQueueItem* item, void* object);
 
-// ---- Script attacks (subtypes 10, 11 and 12), go_xx.cpp -----------------------------------------
+// ---- Script attacks (subtypes 10-13), xx_script_attack.cpp and xx_ribbon_segment.cpp ------------
+struct WaveAttack {
+    WaveParams params;
+    std::int32_t ticks_left;
+    float cos_heading, sin_heading;
+    float vertical_speed; // times the speed, per tick
+    float floor_height;   // where the last floor probe hit
+    std::int32_t puff_countdown;
+    D3DXVECTOR3 last_puff; // the wall test runs from here to the next puff
+    ObjHandle<GoXx> light;
+};
+static_assert(sizeof(WaveAttack) <= GOXX_AREA_SIZE);
+
+// The wave's probes, puffs, decals and wall test on whole ticks, its run every step, unless paused.
+void goxx_update_script_attack_wave(GoXx& object);
+
 // One target of a ribbon attack.
 struct RibbonTarget {
     ObjHandle<GoBase> object;
     D3DXVECTOR3 point;
     std::uint32_t id;
-    std::int32_t use_counter;
-    std::int32_t done;
+    std::int32_t use_counter; // ticks it still holds the attack at its point
+    std::int32_t done;        // its point was taken up
 };
 
 // The ribbon attack's record and its targets, which its set-up chooses.
 struct RibbonAttack {
     RibbonAttackParams params;
-    std::uint32_t target_count;
-    std::uint32_t target_index; // the current target
-    RibbonTarget* targets;      // one a ribbon, listed by the set-up
+    std::uint32_t target_count;  // the ribbons; 0 in ground mode
+    std::uint32_t target_index;  // the current target
+    RibbonTarget* targets;       // one a ribbon, listed by the set-up
+    ObjHandle<GoXx> segments[2]; // each holds a reference while the attack holds the segment
+    std::int32_t spark_countdown;
+    std::uint32_t start_delay;
+    std::uint8_t water;
+    std::uint8_t ground;
+    std::int32_t ground_ticks;
+    float heading;
+    float cos_heading, sin_heading;
 };
 static_assert(sizeof(RibbonAttack) <= GOXX_AREA_SIZE);
+
+// After the start delay: the ground sweep's hits, or the strike from target to target with the
+// held ribbons' heads following; its light on drawn frames.
+void goxx_update_script_attack_ribbons(GoXx& object);
+// Frees the target list and lets go of the segments it still holds.
+void goxx_release_script_attack_ribbons(GoXx& object);
+// Every live enemy ahead within 5 that the attack's id has not struck yet takes the hit.
+void goxx_ribbon_hit_enemy(GoXx& object);
+// Water lies within 10 above and 0.25 below the point.
+bool goxx_ground_below(const D3DXVECTOR3& point);
+
+// 32 bytes a point, as the segment's array holds them.
+struct RibbonPoint {
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 drift; // per tick
+    float width;
+    std::uint8_t hidden; // not drawn and grows no branch
+    std::uint8_t water;
+    std::uint8_t unused[2];
+};
+static_assert(sizeof(RibbonPoint) == 32);
+
+struct RibbonSegment {
+    RibbonPoint* points; // heap, `point_count` long
+    std::uint32_t point_count;
+    std::int32_t life;
+    float texture_offset; // u of every pair's first edge, scrolling
+    std::int32_t branch_count;
+    std::int32_t branch_countdown;
+    std::uint32_t branch_point_count;
+    float width_scale;
+    IDirect3DTexture8* texture;
+    std::uint8_t held;
+    float drift_angle; // radians; each new drift turns it on
+    float drift_turn;
+};
+static_assert(sizeof(RibbonSegment) <= GOXX_AREA_SIZE);
+
+// Life once let go, branches and drift on whole ticks, the points' drift every step, unless
+// paused; the wet and the dry item on drawn frames.
+void goxx_update_ribbon_segment(GoXx& object);
+void goxx_release_ribbon_segment(GoXx& object);
+// The row callbacks: the dry pairs, and the wet pairs of the under-water item.
+void goxx_draw_ribbon_segment(RenderQueueItem* item, void* object);
+void goxx_draw_ribbon_segment_wet(RenderQueueItem* item, void* object);
+// The point's drift from the segment's drift angle, which then turns on.
+void goxx_ribbon_random_drift(RibbonPoint& point, RibbonSegment& segment);
+// A new head at the position; the older points move one place toward the tail, each slot keeping
+// its own width.
+void goxx_trail_push_point(RibbonSegment& segment, const D3DXVECTOR3& position, std::uint8_t water);
+
+struct AttachedAttack {
+    AttachedAttackParams params;
+    std::uint32_t ticks;
+    std::uint32_t ripple_countdown;
+    std::uint32_t lifetime;
+    float probe_height; // above the actor, down to it, for the water surface
+    ObjHandle<GoXx> light;
+};
+static_assert(sizeof(AttachedAttack) <= GOXX_AREA_SIZE);
+
+// Follows its actor from the seventh tick and stirs the water round it every eighth while the actor
+// is more than 1.0 under; the light follows on drawn frames.
+void goxx_update_script_attack_attached(GoXx& object);
 
 // ---- Animated sprite (subtype 6), xx_anim_sprite.cpp --------------------------------------------
 struct AnimSpriteQuad {

@@ -66,6 +66,15 @@ void goxx_point_light_follow_player(GoXx& object)
     object.area<PointLightState>().follow_player = 1;
 }
 
+GoXx* goxx_spawn_point_light(const D3DXVECTOR3& at, const LightParams& params)
+{
+    GoXx* light = obj_create<GoXx>(g_pool_xx);
+    if (light == nullptr) return nullptr;
+    matrix_set_position(light->world, at);
+    goxx_init_point_light(*light, params);
+    return light;
+}
+
 void goxx_update_point_light(GoXx& object)
 {
     PointLightState& light = object.area<PointLightState>();

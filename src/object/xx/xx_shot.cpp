@@ -178,11 +178,7 @@ constexpr LightParams k_glow_light = {
 
 void light_up(ShotParams& shot)
 {
-    GoXx* light = obj_create<GoXx>(g_pool_xx);
-    if (light == nullptr) return;
-    matrix_set_position(light->world, shot.pos);
-    goxx_init_point_light(*light, k_glow_light);
-    shot.light = ObjHandle<GoXx>(light);
+    shot.light = ObjHandle<GoXx>(goxx_spawn_point_light(shot.pos, k_glow_light));
 }
 
 // The side, water and colour the body effect starts with; a player-side shot aims at its height.

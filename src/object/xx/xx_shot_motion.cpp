@@ -30,7 +30,6 @@ const D3DXVECTOR3 k_up{0.0f, 1.0f, 0.0f};
 const D3DXVECTOR3 k_no_turn{0.0f, 0.0f, 0.0f};
 const D3DXVECTOR3 k_unit_scale{1.0f, 1.0f, 1.0f};
 constexpr std::uint8_t k_no_colour = 0xFF;
-constexpr float k_floor_normal_y = 0.5f; // steeper surfaces are walls
 constexpr float k_alive_hp = 1.0f;
 constexpr D3DCOLOR k_earth_dust = 0xC0BDA684;
 
@@ -142,27 +141,9 @@ void earth_dust(const D3DXVECTOR3& at, D3DCOLOR colour, float size)
 }
 
 // ---- The building blocks ------------------------------------------------------------------------------
-struct SurfaceHit {
-    D3DXVECTOR3 point;
-    D3DXVECTOR3 normal;
-    bool floor() const { return normal.y > k_floor_normal_y; }
-    bool faces(const D3DXVECTOR3& step) const { return D3DXVec3Dot(&normal, &step) < 0.0f; }
-};
-
-enum class Surfaces { solid, water };
-
-std::optional<SurfaceHit> probe(const D3DXVECTOR3& from, const D3DXVECTOR3& to, Surfaces set)
-{
-    HitSegment segment;
-    hit_segment_init_simple(from, to, segment);
-    const bool hit = set == Surfaces::solid ? hit_segment_meshes_a(segment) : hit_segment_meshes_b(segment);
-    if (!hit) return std::nullopt;
-    return SurfaceHit{segment.hit_point, vec3_to_d3dx(segment.triangle.normal)};
-}
-
 std::optional<SurfaceHit> shot_collide(const ShotParams& shot, const D3DXVECTOR3& step, Surfaces set)
 {
-    return probe(shot.pos, shot.pos + step, set);
+    return goxx_probe(shot.pos, shot.pos + step, set);
 }
 
 // The flight follows the step: its length the speed, its direction the heading.
@@ -417,7 +398,7 @@ constexpr float k_sunk = 10.0f; // a wave that met a wall goes out of sight
 template <typename OnFloor> void follow_floor(ShotParams& shot, float depth, OnFloor on_floor)
 {
     const D3DXVECTOR3 from = shot.pos + k_up;
-    const std::optional<SurfaceHit> hit = probe(from, from - k_up * depth, Surfaces::solid);
+    const std::optional<SurfaceHit> hit = goxx_probe(from, from - k_up * depth, Surfaces::solid);
     if (!hit) return;
     if (hit->floor()) {
         on_floor(*hit);
@@ -430,7 +411,7 @@ template <typename OnFloor> void follow_floor(ShotParams& shot, float depth, OnF
 void wake_over_water(const ShotParams& shot)
 {
     const D3DXVECTOR3 from = shot.pos + k_up * 0.5f;
-    const std::optional<SurfaceHit> water = probe(from, from - k_up, Surfaces::water);
+    const std::optional<SurfaceHit> water = goxx_probe(from, from - k_up, Surfaces::water);
     if (water) ripple_spawn_wake(water->point + k_up * 0.3f, 1.55f, heading_of(shot.dir), 256);
 }
 
@@ -619,7 +600,7 @@ void pod_flight(GoXx& object, ShotParams& shot)
         if (shot.speed < k_pod_rest_speed) {
             shot.speed = 0.0f;
             step = {0.0f, 0.0f, 0.0f};
-            const bool grounded = probe(shot.pos, shot.pos - k_up * 0.3f, Surfaces::solid).has_value();
+            const bool grounded = goxx_probe(shot.pos, shot.pos - k_up * 0.3f, Surfaces::solid).has_value();
             if (!grounded) shot.speed = 1.0f / 30.0f;
         }
     }
@@ -1339,14 +1320,6 @@ constexpr LightParams k_finishing_flash = {
     .loop = 0,
 };
 
-void light_at(const D3DXVECTOR3& at, const LightParams& params)
-{
-    GoXx* light = obj_create<GoXx>(g_pool_xx);
-    if (light == nullptr) return;
-    matrix_set_position(light->world, at);
-    goxx_init_point_light(*light, params);
-}
-
 bool in_ball_box(const D3DXVECTOR3& p)
 {
     return std::fabs(p.x) <= k_ball_box && std::fabs(p.y) <= k_ball_box && std::fabs(p.z) <= k_ball_box;
@@ -1394,7 +1367,7 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss7& boss, const D3DXVECT
     start_effect(shot, 329, node, {});
     sound_at(220, node);
     sound_at(227, node);
-    light_at(node, k_finishing_flash);
+    goxx_spawn_point_light(node, k_finishing_flash);
     shot.hit_count = 0;
     stop(shot);
     ball_record_reset(boss);
@@ -1427,7 +1400,7 @@ ShotStep motion_ball_exchange(GoXx& object, ShotParams& shot)
     if (boss == nullptr || !in_ball_box(shot.pos) || boss->ball_state[BOSS7_BALL_TIMER] > k_ball_time)
         return ball_ends(shot, boss);
     boss->effect_slots[BOSS7_BALL_SLOT] = shot.body_effect;
-    light_at(shot.pos, k_ball_glow);
+    goxx_spawn_point_light(shot.pos, k_ball_glow);
     ++boss->ball_state[BOSS7_BALL_TIMER];
     body_follows(shot);
     if (GoXx* chain = body_chain(shot))

@@ -11,6 +11,11 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     kinds[GOXX_NODE_SPRITE] = {goxx_update_node_sprite, goxx_release_anim_sprite};
     kinds[GOXX_PICTURE] = {goxx_update_picture, goxx_release_picture};
     kinds[GOXX_GLOW_SPRITE] = {goxx_update_glow_sprite, nullptr};
+    kinds[GOXX_SCRIPT_ATTACK_WAVE] = {goxx_update_script_attack_wave, nullptr};
+    kinds[GOXX_SCRIPT_ATTACK_RIBBONS] = {goxx_update_script_attack_ribbons,
+                                         goxx_release_script_attack_ribbons};
+    kinds[GOXX_SCRIPT_ATTACK_ATTACHED] = {goxx_update_script_attack_attached, nullptr};
+    kinds[GOXX_RIBBON_SEGMENT] = {goxx_update_ribbon_segment, goxx_release_ribbon_segment};
     kinds[GOXX_PICTURE_OVERLAY] = {goxx_update_picture_overlay, goxx_release_picture_overlay};
     kinds[GOXX_EMITTER] = {goxx_update_emitter, nullptr};
     kinds[GOXX_HIT_CHAIN] = {goxx_update_hit_chain, goxx_release_hit_chain};

@@ -133,6 +133,47 @@ std::vector<SubtypeMaker> makers()
          [](GoXx& o, GoActor&) {
              goxx_init_glow_sprite(o, {{1.0f, 1.5f, 3.0f}, 1});
          }},
+        {GOXX_SCRIPT_ATTACK_WAVE,
+         [](GoXx& o, GoActor& hero) {
+             goxx_init_script_attack_wave(o, {.position = {-2.0f, 0.75f, 2.0f},
+                                              .speed = 0.05f,
+                                              .heading = 0.0f,
+                                              .effect_time = 1.0f,
+                                              .unread_6 = 0.0f,
+                                              .size = 1.0f,
+                                              .source = ObjHandle<GoActor>(&hero),
+                                              .puff_value = 1,
+                                              .puff_count = 20,
+                                              .puff_effect_id = 340,
+                                              .puff_period = 6});
+         }},
+        {GOXX_SCRIPT_ATTACK_RIBBONS,
+         [](GoXx& o, GoActor& hero) {
+             RibbonAttackParams strike{};
+             strike.position = {4.0f, 1.0f, 4.0f};
+             strike.source = ObjHandle<GoBase>(&hero);
+             strike.ribbon_count = 3;
+             strike.start_delay = 10;
+             goxx_init_script_attack_ribbons(o, strike);
+         }},
+        {GOXX_SCRIPT_ATTACK_ATTACHED,
+         [](GoXx& o, GoActor& hero) { goxx_init_script_attack_attached(o, {ObjHandle<GoActor>(&hero)}); }},
+        {GOXX_RIBBON_SEGMENT,
+         [](GoXx& o, GoActor&) {
+             goxx_init_ribbon_segment({.start = {-1.0f, 1.0f, -1.0f},
+                                       .end = {-4.0f, 1.5f, -3.0f},
+                                       .start_width = 0.25f,
+                                       .end_width = 0.05f,
+                                       .point_count = 12,
+                                       .life = 400,
+                                       .branch_count = 2,
+                                       .width_scale = 0.75f,
+                                       .branch_point_count = 5,
+                                       .held = 0,
+                                       .water = 0,
+                                       .texture = nullptr},
+                                      o);
+         }},
         {GOXX_PICTURE_OVERLAY,
          [](GoXx& o, GoActor&) {
              goxx_init_picture_overlay({"data\\image\\v201.dds", 0, 1}, o);

@@ -428,5 +428,6 @@ TEST_F(XxMakers, TheRibbonHeadingPointsAtTheCurrentTarget)
         state.target_index = c.index;
         state.targets = c.with_list ? targets : nullptr;
         EXPECT_EQ(actor_heading_to_waypoint(object), c.heading);
+        state.targets = nullptr; // the list is the test's, not the attack's to free
     }
 }
