@@ -235,6 +235,20 @@ TEST(RenderQueueSort, SmallPartsKeepEqualItemsInTheirOrder)
     EXPECT_EQ(pointers, expected);
 }
 
+// Above 8 items the partition moves items equal to the pivot: the 9 swaps with the first item,
+// which carries the first 5 past the second, and the frame draws them in that order.
+TEST(RenderQueueSort, LargePartsOrderEqualItemsAsThePartitionLeavesThem)
+{
+    auto items = items_of({{5, 0}, {5, 0}, {9, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {1, 0}});
+    std::vector<RenderQueueItem*> pointers;
+    for (RenderQueueItem& item : items)
+        pointers.push_back(&item);
+    rq_sort(pointers, RQ_SORT_KEY1);
+    const std::vector<RenderQueueItem*> expected = {&items[2], &items[1], &items[0], &items[3], &items[4],
+                                                    &items[5], &items[6], &items[7], &items[8], &items[9]};
+    EXPECT_EQ(pointers, expected);
+}
+
 TEST(RenderQueueSort, LargeRowsMatchAReferenceOrder)
 {
     std::mt19937 random(7);
