@@ -165,6 +165,10 @@ constexpr BYTE k_key_z = 44; // the action key by default
 
 class FramePass : public ::testing::Test {
 protected:
+    FramePass() = default;
+    // A game with its own settings, e.g. with music (game_ini_with_sound).
+    explicit FramePass(const std::string& game_ini) : m_game(game_ini) {}
+
     void SetUp() override
     {
         seam_set_counter([this] { return m_counter.load(); }, k_counts_per_second);

@@ -20,6 +20,8 @@
 
 class SceneRoadPass : public FramePass {
 protected:
+    using FramePass::FramePass;
+
     void SetUp() override
     {
         FramePass::SetUp();

@@ -6,6 +6,8 @@
 #include "game/g_play_state.h"
 #include "game/g_save.h"
 #include "game/g_settings.h"
+#include "gfx/go_popup.h"
+#include "lowlv/audio/audio_params.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
 #include "lowlv/input/input_state.h"
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +40,32 @@ constexpr std::int32_t k_saved_level = 23;
 constexpr std::int32_t k_later_level = 5;
 constexpr LONG k_full_throw = 1024;
 constexpr int k_pad_decide = 0, k_pad_cancel = 1, k_pad_menu = 9; // the default assignments
+
+// A place on the camp menu: the steps that bring the cursor there from where the road left it,
+// and the point of the 640 x 480 screen where the pointer chooses it.
+struct MenuSpot {
+    int steps_x, steps_y;
+    std::int32_t x, y;
+};
+// The bar opens on the command chosen last, Equip at first.
+constexpr MenuSpot k_equip_command{0, 0, 128, 16};     // the bar's first icon, (80, 0) 96 x 32
+constexpr MenuSpot k_items_after_equip{1, 0, 224, 16}; // (176, 0)
+constexpr MenuSpot k_items_again{0, 0, 224, 16};
+constexpr MenuSpot k_options_after_items{2, 0, 416, 16}; // (368, 0)
+constexpr MenuSpot k_second_sword{1, 0, 342, 74};        // cell 1's frame, (325, 57) 34 x 34
+constexpr MenuSpot k_life_fruit{0, 1, 329, 110};         // the items' cell 4, (312, 93) 34 x 34
+constexpr MenuSpot k_wing_of_return{1, -1, 377, 70};     // cell 1, (360, 53)
+// "Yes" of the use window, which stands 6 left of and 18 above the item cursor.
+constexpr MenuSpot k_yes_on_life_fruit{0, 0, 391, 100};    // (359, 92) 64 x 16
+constexpr MenuSpot k_yes_on_wing{0, 0, 439, 60};           // (407, 52)
+constexpr MenuSpot k_second_region{1, 0, 296, 252};        // its label, (201, 237) 191 x 31
+constexpr MenuSpot k_warp_point_2{0, 0, 244, 284};         // its label, (212, 272) 64 x 24
+constexpr MenuSpot k_music_row{0, 0, 176, 76};             // the label left of its track, (112, 60)
+constexpr MenuSpot k_return_to_title_row{0, -2, 320, 376}; // (192, 360) 256 x 32
+constexpr MenuSpot k_box_yes{-1, 0, 280, 264};             // the box opens on "no"; (248, 256) 64 x 16
+constexpr std::int32_t k_music_track_x = 240, k_slider_row_y = 76;
+constexpr int k_slider_ticks = 20;
+constexpr std::int32_t k_drag_step = 6;
 
 // What a player does at each step of the story, with one device. Each step ends with the menu
 // settled, except the last press, whose frame the story looks at.
@@ -50,10 +80,18 @@ public:
     virtual void choose_the_slot_under_the_cursor() = 0;
     virtual void move_to_yes() = 0; // the load's question starts on "no"
     virtual void queue_decide() = 0;
+    // The camp menu's road: brings the cursor to the spot and decides there; backs out one page;
+    // lowers the open slider for a while.
+    virtual void choose(const MenuSpot& spot) = 0;
+    virtual void cancel() = 0;
+    virtual void lower_the_slider() = 0;
 };
 
 class DemoMenus : public SceneRoadPass {
 public:
+    DemoMenus() = default;
+    explicit DemoMenus(const std::string& game_ini) : SceneRoadPass(game_ini) {}
+
     void settle()
     {
         for (int frame = 0; frame < k_settle_frames; ++frame)
@@ -122,6 +160,41 @@ public:
     {
         queue_pad(x, y, -1);
         queue_pad(0, 0, -1);
+        settle();
+    }
+    void hold_key(BYTE code, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            dinput_seam_queue_keys({code});
+            run_frame(k_tick);
+        }
+        key_up();
+    }
+    void key_up()
+    {
+        dinput_seam_queue_keys({});
+        settle();
+    }
+    void hold_stick(LONG x, LONG y, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            queue_pad(x, y, -1);
+            run_frame(k_tick);
+        }
+        pad_step(0, 0);
+    }
+    // The left button pressed on the point and held while the pointer moves by `dx` a frame.
+    void drag(std::int32_t x, std::int32_t y, std::int32_t dx, int frames)
+    {
+        point_at(x, y);
+        DIMOUSESTATE down{};
+        down.rgbButtons[0] = 0x80;
+        for (int frame = 0; frame < frames; ++frame) {
+            dinput_seam_queue_mouse(down);
+            input_set_cursor(x + dx * frame, y);
+            run_frame(k_tick);
+        }
+        dinput_seam_queue_mouse(DIMOUSESTATE{});
         settle();
     }
     static std::int32_t cursor_y() { return input_current_record().cursor_y; }
@@ -221,6 +294,105 @@ protected:
         EXPECT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     }
 
+    // The menu's closing fade runs on; false when the menu still stands after a second.
+    bool menu_closes()
+    {
+        for (int frame = 0; frame < 60 && menu(); ++frame)
+            run_frame(k_tick);
+        return menu() == nullptr;
+    }
+    // The menu key opens the camp menu only with no event running and no fade.
+    bool walks_free()
+    {
+        for (int frame = 0; frame < 600 && (script_event_running() || g_fade.value != 0.0f); ++frame)
+            run_frame(k_tick);
+        return !script_event_running() && g_fade.value == 0.0f;
+    }
+    static bool popup_shows(const char* text)
+    {
+        for (std::int32_t i = 0; i < g_pool_popup.count; ++i)
+            if (std::strcmp(static_cast<const GoPopup*>(g_pool_popup.active[i])->text, text) == 0)
+                return true;
+        return false;
+    }
+
+    // The camp menu's road with one device, on the demo's first-room gifts: a slot saved at the
+    // save point; the second sword worn; the life fruit eaten; the wing of return to warp point 2,
+    // which lies in the second room; the music turned down; the return to the title; and the slot
+    // loaded from the title.
+    void camp_road(Hands& hands)
+    {
+        ASSERT_NO_FATAL_FAILURE(enter_free_map());
+        g_save_file_no = 0;
+        ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
+        hands.decide_on_the_save_point();
+        hands.save_in_the_second_slot();
+        hands.leave_the_save_screen();
+        ASSERT_EQ(menu(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(step_off_save_point());
+
+        hands.open_the_camp_menu();
+        hands.choose(k_equip_command);
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->page, 1) << "Equip";
+        hands.choose(k_second_sword);
+        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 1) << "the HUD draws the worn sword's icon from it";
+        settle(); // the worn marker's travel, which a cancel does not cut short
+        hands.cancel();
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->page, 0) << "cancel leaves the grid for the bar";
+        hands.cancel();
+        ASSERT_TRUE(menu_closes()) << "and the bar closes the menu";
+
+        const float max_hp = g_play_state.status.max_hp;
+        hands.open_the_camp_menu();
+        hands.choose(k_items_after_equip);
+        hands.choose(k_life_fruit);
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->page, 3) << "the use window asks";
+        hands.choose(k_yes_on_life_fruit);
+        EXPECT_EQ(menu(), nullptr);
+        EXPECT_GT(g_play_state.status.max_hp, max_hp);
+        EXPECT_TRUE(popup_shows("MAXHP UP"));
+        EXPECT_EQ(g_play_state.game_flags[63], 0);
+
+        hands.open_the_camp_menu();
+        hands.choose(k_items_again);
+        hands.choose(k_wing_of_return);
+        hands.choose(k_yes_on_wing);
+        hands.choose(k_second_region);
+        hands.choose(k_warp_point_2);
+        EXPECT_EQ(g_play_state.game_flags[GF_WARP_POINT], 2);
+        ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "the wing's flight";
+        EXPECT_EQ(menu(), nullptr);
+        ASSERT_TRUE(walks_free()) << "the room's fade-in over";
+
+        hands.open_the_camp_menu();
+        hands.choose(k_options_after_items);
+        hands.choose(k_music_row);
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->page, 12) << "the music slider";
+        const std::int32_t volume = audio_bgm_volume();
+        hands.lower_the_slider();
+        EXPECT_LT(audio_bgm_volume(), volume);
+        hands.cancel();
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->page, 11);
+        hands.choose(k_return_to_title_row);
+        EXPECT_EQ(menu() ? menu()->page : -1, 15) << "the question box";
+        hands.choose(k_box_yes);
+        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
+
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));
+        settle();
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(g_save_file_no, 1) << "the list opens on the slot saved";
+        key(k_key_z);
+        key(k_key_z);
+        ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300)) << "the slot's scene";
+        EXPECT_EQ(g_play_state.game_flags[63], 1) << "the fruit as the slot has it";
+    }
+
     D3DXVECTOR3 m_save_point{};
     int m_pad = -1;
 };
@@ -250,6 +422,16 @@ public:
         dinput_seam_queue_keys({k_key_z});
         dinput_seam_queue_keys({});
     }
+    void choose(const MenuSpot& spot) override
+    {
+        for (int step = 0; step < std::abs(spot.steps_x); ++step)
+            m_run.key(spot.steps_x > 0 ? DIK_RIGHT : DIK_LEFT);
+        for (int step = 0; step < std::abs(spot.steps_y); ++step)
+            m_run.key(spot.steps_y > 0 ? DIK_DOWN : DIK_UP);
+        m_run.key(k_key_z);
+    }
+    void cancel() override { m_run.key(DIK_X); }
+    void lower_the_slider() override { m_run.hold_key(DIK_LEFT, k_slider_ticks); }
 
 private:
     DemoMenus& m_run;
@@ -285,9 +467,22 @@ public:
     }
     void move_to_yes() override { m_run.point_at(456, 198); } // "yes" over row 1, (412, 174) 56 x 16
     void queue_decide() override { DemoMenus::queue_click(0); }
+    void choose(const MenuSpot& spot) override
+    {
+        m_run.point_at(spot.x + k_hot_spot, spot.y + k_hot_spot);
+        m_run.click(0);
+    }
+    void cancel() override { m_run.click(1); }
+    // The knob taken where the music's volume puts it on the track and drawn to the left.
+    void lower_the_slider() override
+    {
+        const std::int32_t knob = k_music_track_x + audio_bgm_volume() * 118 / 1024 + 5;
+        m_run.drag(knob + k_hot_spot, k_slider_row_y + k_hot_spot, -k_drag_step, k_slider_ticks);
+    }
 
 private:
     static constexpr std::int32_t k_wheel_row1_y = 166, k_wheel_row2_y = 210; // 44 row + 122
+    static constexpr std::int32_t k_hot_spot = 16;
     DemoMenus& m_run;
 };
 
@@ -312,6 +507,16 @@ public:
     void choose_the_slot_under_the_cursor() override { m_run.pad_button(k_pad_decide); }
     void move_to_yes() override { m_run.pad_step(-k_full_throw, 0); }
     void queue_decide() override { m_run.queue_pad_button(k_pad_decide); }
+    void choose(const MenuSpot& spot) override
+    {
+        for (int step = 0; step < std::abs(spot.steps_x); ++step)
+            m_run.pad_step(spot.steps_x > 0 ? k_full_throw : -k_full_throw, 0);
+        for (int step = 0; step < std::abs(spot.steps_y); ++step)
+            m_run.pad_step(0, spot.steps_y > 0 ? k_full_throw : -k_full_throw);
+        m_run.pad_button(k_pad_decide);
+    }
+    void cancel() override { m_run.pad_button(k_pad_cancel); }
+    void lower_the_slider() override { m_run.hold_stick(-k_full_throw, 0, k_slider_ticks); }
 
 private:
     DemoMenus& m_run;
@@ -342,6 +547,44 @@ TEST_F(DemoMenus, APadSavesAtTheSavePointAndLoadsFromTheCampMenu)
     ASSERT_NO_FATAL_FAILURE(attach_pad());
     PadHands hands(*this);
     save_then_load(hands);
+}
+
+// With music playing, so that the music slider has a master volume to set.
+class DemoCampRoad : public DemoMenus {
+protected:
+    DemoCampRoad() : DemoMenus(game_ini_with_sound(true, false)) {}
+};
+
+TEST_F(DemoCampRoad, TheKeyboardTakesIt)
+{
+    KeyboardHands hands(*this);
+    camp_road(hands);
+}
+
+TEST_F(DemoCampRoad, APadTakesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(attach_pad());
+    PadHands hands(*this);
+    camp_road(hands);
+}
+
+TEST_F(DemoCampRoad, TheMouseTakesIt)
+{
+    MouseHands hands(*this);
+    camp_road(hands);
+}
+
+// The title's "Options" opens the list on its own page, which cancel closes.
+TEST_F(DemoMenus, TheTitlesOptionsOpenTheListAndCancelClosesIt)
+{
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Options"));
+    settle();
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->mode, MAIN2_MODE_TITLE_OPTIONS);
+    EXPECT_EQ(menu()->page, 17);
+    key(DIK_X);
+    EXPECT_EQ(menu(), nullptr);
 }
 
 // From the title, "Load Game" opens the slot list over the title, which builds no menu until

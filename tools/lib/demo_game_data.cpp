@@ -15,9 +15,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,30 @@ const std::array<const char*, k_kind_size> k_rings = {"Lamp Ring", "Ember Ring",
 const std::array<const char*, k_kind_size> k_magic = {"Fire Tome", "Ice Tome", "Wind Tome",
                                                       "Fire Orb",  "Ice Orb",  "Wind Orb"};
 
+// The camp menu's usable items and the statues, named after what they do; every other item of
+// the tools' range is a herb.
+struct NamedItem {
+    int id;
+    const char* name;
+    const char* description;
+};
+constexpr NamedItem k_named_items[] = {
+    {44, "Wing of Return", "Carries you back to a warp point you have found."},
+    {45, "Region Map", "Shows the land and where you stand in it."},
+    {46, "Swift Boots", "Lets you dash for a while."},
+    {52, "Statue I", "A small stone figure, waiting for its plinth."},
+    {53, "Statue II", "A figure of green stone, waiting for its plinth."},
+    {54, "Statue III", "A figure of red stone, waiting for its plinth."},
+    {55, "Statue IV", "A figure of white stone, waiting for its plinth."},
+    {56, "Statue I (placed)", "The first figure stands on its plinth."},
+    {57, "Statue II (placed)", "The second figure stands on its plinth."},
+    {58, "Statue III (placed)", "The third figure stands on its plinth."},
+    {59, "Statue IV (placed)", "The fourth figure stands on its plinth."},
+    {60, "Mirror Shard", "Holds every foe about you still for a while."},
+    {61, "Bell of Dread", "Its toll frightens the foes about you."},
+    {63, "Life Fruit", "Raises your maximum HP for good."},
+};
+
 std::string icon_name(int item)
 {
     char name[16];
@@ -78,6 +104,10 @@ ItemRecord item(int id)
         record.name = k_rings[rank];
     } else if (id >= k_first_magic && id < k_first_magic + k_kind_size) {
         record.name = k_magic[rank];
+    } else if (const NamedItem* named = std::ranges::find(k_named_items, id, &NamedItem::id);
+               named != std::end(k_named_items)) {
+        record.name = named->name;
+        record.description = named->description;
     } else {
         char name[32];
         std::snprintf(name, sizeof name, "Herb %02d", id);
@@ -85,7 +115,7 @@ ItemRecord item(int id)
         record.value = 30 + id; // what it heals
         record.price = 10 + id;
     }
-    record.description = record.name + ", an item of the demo.";
+    if (record.description.empty()) record.description = record.name + ", an item of the demo.";
     return record;
 }
 

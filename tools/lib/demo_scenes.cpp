@@ -45,6 +45,42 @@ call FUNCID_FLAG_SETINT flag:149 1
 call FUNCID_FLAG_SETINT flag:150 1
 )";
 
+// The camp menu's things, given once on the first visit (flag 204 remembers it): swords 0 and 1
+// held and 2 known, shield 6, armour 12 and 13 and ring 18 held and ring 19 known, each first piece
+// worn with the ring in slot 0, sword 0 at level 2 and shield 6 at level 1; herbs, the wing, the
+// map, the life fruit, two mirror shards and the first statue, the first herb active; warp points
+// 0, 2 and 7 found.
+constexpr const char* k_hero_gifts = R"(call FUNCID_FLAG_EQINT flag:204 1
+SCRIPT_OP_JNE @given
+call FUNCID_FLAG_SETINT flag:0 1
+call FUNCID_FLAG_SETINT flag:1 1
+call FUNCID_FLAG_SETINT flag:2 0
+call FUNCID_FLAG_SETINT flag:6 1
+call FUNCID_FLAG_SETINT flag:12 1
+call FUNCID_FLAG_SETINT flag:13 1
+call FUNCID_FLAG_SETINT flag:18 1
+call FUNCID_FLAG_SETINT flag:19 0
+call FUNCID_FLAG_SETINT flag:117 0
+call FUNCID_FLAG_SETINT flag:119 6
+call FUNCID_FLAG_SETINT flag:118 12
+call FUNCID_RING_SET_AT 0 18
+call FUNCID_EQUIP_LEVEL 0 2
+call FUNCID_EQUIP_LEVEL 6 1
+call FUNCID_FLAG_SETINT flag:40 3
+call FUNCID_FLAG_SETINT flag:41 1
+call FUNCID_FLAG_SETINT flag:44 1
+call FUNCID_FLAG_SETINT flag:45 1
+call FUNCID_FLAG_SETINT flag:63 1
+call FUNCID_FLAG_SETINT flag:60 2
+call FUNCID_FLAG_SETINT flag:52 1
+call FUNCID_ITEM_SET 40
+call FUNCID_ITEMUSE_UNLOCK 0
+call FUNCID_ITEMUSE_UNLOCK 2
+call FUNCID_ITEMUSE_UNLOCK 7
+call FUNCID_FLAG_SETINT flag:204 1
+given:
+)";
+
 // The room's show, once the camera's tour is over: a warm light from above the doorway, the
 // pillar turning, the elder's likeness put on the platform, the platform rising with a bell at its
 // top and sinking back, five dark-red pools on the floor that fade in and stay, a chord and a swell
@@ -198,6 +234,22 @@ constexpr const char* k_nowhere_script = R"(action 0
 SCRIPT_OP_YIELD
 )";
 
+// The wing of return's flight: warp point 0 lies in the first room, 2 and 7 in the second.
+constexpr const char* k_warp_script = R"(action 0
+call FUNCID_FLAG_EQINT flag:103 0
+SCRIPT_OP_JNE @first
+call FUNCID_SCENE_CHANGE "s_10\s_1010\"
+SCRIPT_OP_JUMP @done
+first: call FUNCID_SCENE_CHANGE "s_11\s_1112\"
+done: SCRIPT_OP_YIELD
+)";
+
+// A charm refused where the hero is powerless.
+constexpr const char* k_refusal_script = R"(action 0
+call FUNCID_MESSAGE 13 -1 -1 "It has no power here."
+call FUNCID_WAIT_WINDOW
+)";
+
 } // namespace
 
 // Scene 0 stands for "no scene": a request for id 0 means none. Only a scene step with nothing
@@ -206,7 +258,10 @@ SceneSet demo_scene_set()
 {
     SceneSet set;
     set.scenes = {
-        {.path = "s_00\\s_0000\\", .start_script = k_nowhere_script, .title = "Nowhere"},
+        {.path = "s_00\\s_0000\\",
+         .start_script = k_nowhere_script,
+         .title = "Nowhere",
+         .scripts = {{"s_hane", k_warp_script}, {"s_NotUseItem", k_refusal_script}}},
         {.path = "title\\", .music = DEMO_TITLE_MUSIC, .title = "Title"},
         {.path = "demo1\\", .title = "Demo 1"},
         {.path = "demo2\\", .title = "Demo 2"},
@@ -226,10 +281,12 @@ SceneSet demo_scene_set()
          .scripts = {{"savept", k_save_point_script}}},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
-         .start_script =
-             demo_room_start_script(demo_room_first_style(), 1,
-                                    std::string(k_hero_abilities) + k_save_point_start + first_map_tail()),
+         .start_script = demo_room_start_script(demo_room_first_style(), 1,
+                                                std::string(k_hero_abilities) + k_hero_gifts +
+                                                    k_save_point_start + first_map_tail()),
          .title = "Forest Road",
+         .map_x = 360,
+         .map_y = 250,
          .scripts = {{"savept", k_save_point_script},
                      {"ring", k_ring_script},
                      {"show", show_script()},

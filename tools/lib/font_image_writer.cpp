@@ -4,7 +4,10 @@
 #include "platform/gdi_font.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,23 @@ void put(DdsPixels& image, int x, int y, std::uint32_t argb)
     image.argb[static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)] = argb;
 }
 
+// The ink's colour over the texel by the coverage; the texel grows as opaque as the ink.
+void blend(DdsPixels& image, int x, int y, std::uint32_t rgb, int level)
+{
+    if (level == 0 || x < 0 || y < 0 || x >= static_cast<int>(image.width) ||
+        y >= static_cast<int>(image.height))
+        return;
+    std::uint32_t& texel =
+        image.argb[static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)];
+    const std::uint32_t cover = static_cast<std::uint32_t>(std::min(level, k_gray_levels));
+    std::uint32_t out = std::max(texel >> 24, cover * 255 / k_gray_levels) << 24;
+    for (const int shift : {0, 8, 16}) {
+        const std::uint32_t under = texel >> shift & 0xFF, over = rgb >> shift & 0xFF;
+        out |= (under * (k_gray_levels - cover) + over * cover) / k_gray_levels << shift;
+    }
+    texel = out;
+}
+
 // The demo face at one pixel height in a memory context of its own.
 class GlyphSource {
 public:
@@ -82,31 +102,13 @@ public:
     // wider than the box, with the baseline at the face's ascent below the box's top.
     void draw(DdsPixels& image, int code, const FontGlyphRect& box) const
     {
-        MAT2 matrix{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-        GLYPHMETRICS metrics{};
-        if (!m_ascent || box.width <= 0 ||
-            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_METRICS, &metrics, 0, nullptr, &matrix) ==
-                GDI_ERROR)
-            return;
-        if (static_cast<int>(metrics.gmBlackBoxX) > box.width) {
-            const int squeeze = box.width * k_fixed_one / static_cast<int>(metrics.gmBlackBoxX);
-            matrix.eM11 = {static_cast<WORD>(squeeze), 0};
-        }
-        const DWORD size =
-            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &matrix);
-        if (size == 0 || size == GDI_ERROR) return;
-        std::vector<BYTE> bits(size);
-        if (GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, size, bits.data(),
-                             &matrix) != size)
-            return;
-        const int columns = static_cast<int>(metrics.gmBlackBoxX);
-        const int pitch = (columns + 3) & ~3;
-        const int left = box.left + std::clamp(static_cast<int>(metrics.gmptGlyphOrigin.x), 0,
-                                               std::max(0, box.width - columns));
-        const int top = box.top + m_ascent - static_cast<int>(metrics.gmptGlyphOrigin.y);
-        for (int row = 0; row < static_cast<int>(metrics.gmBlackBoxY); ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const int level = bits[static_cast<std::size_t>(row * pitch + column)];
+        const std::optional<GlyphInk> glyph = ink(code, box.width);
+        if (!glyph) return;
+        const int left = box.left + std::clamp(glyph->origin_x, 0, std::max(0, box.width - glyph->columns));
+        const int top = box.top + m_ascent - glyph->origin_y;
+        for (int row = 0; row < glyph->rows; ++row) {
+            for (int column = 0; column < glyph->columns; ++column) {
+                const int level = glyph->level(column, row);
                 const int x = left + column, y = top + row;
                 if (level == 0 || x >= box.left + box.width || y < box.top || y >= box.top + box.height)
                     continue;
@@ -115,7 +117,64 @@ public:
         }
     }
 
+    // Lays the line's ink over what the image holds, the pen starting at `left` with the top of
+    // the face's cell at `top`; gives where the pen ends.
+    int write(DdsPixels& image, std::string_view text, int left, int top, std::uint32_t rgb) const
+    {
+        for (const char c : text) {
+            const std::optional<GlyphInk> glyph = ink(static_cast<unsigned char>(c), k_unsqueezed);
+            if (!glyph) continue;
+            for (int row = 0; row < glyph->rows; ++row)
+                for (int column = 0; column < glyph->columns; ++column)
+                    blend(image, left + glyph->origin_x + column, top + m_ascent - glyph->origin_y + row, rgb,
+                          glyph->level(column, row));
+            left += glyph->advance;
+        }
+        return left;
+    }
+
 private:
+    static constexpr int k_unsqueezed = 1 << 16;
+
+    struct GlyphInk {
+        int columns = 0, rows = 0, origin_x = 0, origin_y = 0, advance = 0;
+        std::vector<BYTE> bits; // GGO_GRAY4_BITMAP's rows, each padded to four bytes
+        int level(int column, int row) const
+        {
+            return bits[static_cast<std::size_t>(row * ((columns + 3) & ~3) + column)];
+        }
+    };
+
+    // The character's coverage, squeezed across to `max_width` when its ink is wider; nothing for
+    // a character without ink.
+    std::optional<GlyphInk> ink(int code, int max_width) const
+    {
+        MAT2 matrix{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS metrics{};
+        if (!m_ascent || max_width <= 0 ||
+            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_METRICS, &metrics, 0, nullptr, &matrix) ==
+                GDI_ERROR)
+            return std::nullopt;
+        GlyphInk glyph;
+        glyph.advance = metrics.gmCellIncX;
+        if (static_cast<int>(metrics.gmBlackBoxX) > max_width) {
+            const int squeeze = max_width * k_fixed_one / static_cast<int>(metrics.gmBlackBoxX);
+            matrix.eM11 = {static_cast<WORD>(squeeze), 0};
+        }
+        const DWORD size =
+            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &matrix);
+        if (size == 0 || size == GDI_ERROR) return glyph.advance > 0 ? std::optional(glyph) : std::nullopt;
+        glyph.bits.resize(size);
+        if (GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, size,
+                             glyph.bits.data(), &matrix) != size)
+            return std::nullopt;
+        glyph.columns = static_cast<int>(metrics.gmBlackBoxX);
+        glyph.rows = static_cast<int>(metrics.gmBlackBoxY);
+        glyph.origin_x = static_cast<int>(metrics.gmptGlyphOrigin.x);
+        glyph.origin_y = static_cast<int>(metrics.gmptGlyphOrigin.y);
+        return glyph;
+    }
+
     HDC m_dc;
     HFONT m_font;
     int m_ascent = 0;
@@ -157,6 +216,12 @@ DdsPixels font_image_pixels(FontImage font, FontImageMode mode)
         source.draw(image, char_of(font, glyph), ink);
     }
     return image;
+}
+
+int font_image_write_text(DdsPixels& image, std::string_view text, int left, int top, int height,
+                          std::uint32_t rgb)
+{
+    return GlyphSource(height).write(image, text, left, top, rgb);
 }
 
 std::vector<std::uint8_t> font_image_build(FontImage font, FontImageMode mode)

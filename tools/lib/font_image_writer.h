@@ -7,6 +7,7 @@
 #include "lib/dds_writer.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 enum class FontImage { Tiny, Middle, Large };
@@ -28,5 +29,11 @@ FontGlyphRect font_image_glyph_rect(FontImage font, int glyph);
 int font_image_glyph_count(FontImage font);
 
 DdsPixels font_image_pixels(FontImage font, FontImageMode mode);
+// Writes a line of text in the demo face, `height` pixels high, over the image's texels: the ink
+// `rgb` (0xRRGGBB) laid over by its coverage, the pen from `left`, the face's cell from `top`.
+// Gives the pen's x at the end; nothing is drawn when the face is not installed.
+int font_image_write_text(DdsPixels& image, std::string_view text, int left, int top, int height,
+                          std::uint32_t rgb);
+
 // The file, in A4R4G4B4 as the image table loads the fonts.
 std::vector<std::uint8_t> font_image_build(FontImage font, FontImageMode mode);

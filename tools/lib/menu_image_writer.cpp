@@ -1,11 +1,14 @@
 #include "lib/menu_image_writer.h"
 
+#include "lib/font_image_writer.h"
 #include "lib/pixel_box.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -117,6 +120,217 @@ DdsPixels magic_mark(std::uint32_t colour)
                        [=](std::uint32_t x, std::uint32_t y) { return x < 6 && y < 11 ? colour : 0u; });
 }
 
+void fill_box(DdsPixels& image, const Box& box, std::uint32_t colour)
+{
+    for (std::uint32_t y = box.y; y < box.y + box.height && y < image.height; ++y)
+        for (std::uint32_t x = box.x; x < box.x + box.width && x < image.width; ++x)
+            image.argb[static_cast<std::size_t>(y) * image.width + x] = colour;
+}
+
+// A rimmed panel of the fill in the box.
+void panel(DdsPixels& image, const Box& box, std::uint32_t fill)
+{
+    fill_box(image, box, k_rim);
+    fill_box(image, Box{box.x + 1, box.y + 1, box.width - 2, box.height - 2}, fill);
+}
+
+// A ring `thickness` texels wide, clear within.
+void ring(DdsPixels& image, const Box& box, std::uint32_t thickness, std::uint32_t colour)
+{
+    for (std::uint32_t y = box.y; y < box.y + box.height; ++y)
+        for (std::uint32_t x = box.x; x < box.x + box.width; ++x)
+            if (in_ring(box, thickness, x, y))
+                image.argb[static_cast<std::size_t>(y) * image.width + x] = colour;
+}
+
+// A word written in the box, `height` pixels high, `inset` texels in and centred down the box.
+void word(DdsPixels& image, const Box& box, std::string_view text, int height, std::uint32_t rgb,
+          int inset = 8)
+{
+    const int top = static_cast<int>(box.y) + (static_cast<int>(box.height) - height) / 2;
+    font_image_write_text(image, text, static_cast<int>(box.x) + inset, top, height, rgb);
+}
+
+// "w_Invent.dds" (256 x 256): the item window, a sunken well under each of the 4 x 6 cells the
+// grid lays at (40 + 48 col, 13 + 40 row).
+DdsPixels item_window()
+{
+    DdsPixels image = window(256, 256, 256, 256, 0xFF283850);
+    for (std::uint32_t cell = 0; cell < 24; ++cell)
+        panel(image, Box{40 + 48 * (cell % 4) - 2, 13 + 40 * (cell / 4) - 2, 38, 38}, 0xFF18243A);
+    word(image, Box{4, 4, 32, 24}, "Items", 12, 0xFFE0C0, 2);
+    return image;
+}
+
+// "w_AskUse.dds" (128 x 128): the question window 128 x 64, "yes" and "no" 64 x 16 at (0, 64)
+// and (64, 64), the cursor ring 70 x 22 at (0, 80).
+DdsPixels use_window()
+{
+    DdsPixels image = dds_solid(128, 128, 0);
+    panel(image, Box{0, 0, 128, 64}, 0xFF304860);
+    word(image, Box{0, 0, 128, 20}, "Use it?", 14, 0xFFFFFF);
+    panel(image, Box{0, 64, 64, 16}, 0xFF308040);
+    word(image, Box{0, 64, 64, 16}, "Yes", 12, 0xFFFFFF, 20);
+    panel(image, Box{64, 64, 64, 16}, 0xFF803030);
+    word(image, Box{64, 64, 64, 16}, "No", 12, 0xFFFFFF, 24);
+    ring(image, Box{0, 80, 70, 22}, 2, 0xFFFFFF40);
+    return image;
+}
+
+// "w_Option.dds" (512 x 512): the options window over the top 512 x 404, a band under its title
+// and a rule above the last two rows.
+DdsPixels options_window()
+{
+    DdsPixels image = dds_solid(512, 512, 0);
+    panel(image, Box{0, 0, 512, 404}, 0xFF202C44);
+    fill_box(image, Box{8, 6, 496, 16}, 0xFF34486C);
+    word(image, Box{8, 6, 496, 16}, "Options", 14, 0xFFE0C0);
+    fill_box(image, Box{32, 316, 448, 2}, 0xFF6078A0);
+    return image;
+}
+
+// "OpBtn.dds" (512 x 512): each row's 256 x 32 label with its word at the rows' places, the lit
+// labels 256 to the right of the unlit; the row cursor over (0, 224)-(256, 256); the lamps 32 x 32
+// at (0, 384) lit and (32, 384) dark; the slider's bar 128 x 32 at (0, 416) and lit at (128, 416),
+// its knob 10 x 32 at (256, 416) and lit at (272, 416).
+DdsPixels options_labels()
+{
+    struct Label {
+        std::uint32_t x, y;
+        const char* text;
+        bool lights;
+    };
+    constexpr Label k_labels[] = {
+        {0, 0, "Music", true},           {0, 32, "Effects", true},
+        {0, 64, "Brightness", true},     {0, 96, "Return to Title", true},
+        {0, 128, "Exit Game", true},     {0, 256, "Analog Pad", false},
+        {0, 288, "Dash Control", false}, {0, 320, "Magic Button", false},
+        {0, 352, "Always Dash", false},  {256, 192, "Defaults", false},
+    };
+    DdsPixels image = dds_solid(512, 512, 0);
+    for (const Label& label : k_labels) {
+        word(image, Box{label.x, label.y, 256, 32}, label.text, 18, 0xC8D0E0);
+        if (label.lights) word(image, Box{label.x + 256, label.y, 256, 32}, label.text, 18, 0xFFE060);
+    }
+    ring(image, Box{0, 224, 256, 32}, 3, 0xFFFFFF40);
+    for (std::uint32_t lamp = 0; lamp < 2; ++lamp) {
+        const float cx = 32.0f * static_cast<float>(lamp) + 15.5f, cy = 399.5f;
+        for (std::uint32_t y = 384; y < 416; ++y)
+            for (std::uint32_t x = 32 * lamp; x < 32 * lamp + 32; ++x) {
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                const float r2 = dx * dx + dy * dy;
+                if (r2 < 100.0f)
+                    image.argb[y * 512 + x] = lamp == 0 ? 0xFF40FF60 : 0xFF203020;
+                else if (r2 < 144.0f)
+                    image.argb[y * 512 + x] = k_rim;
+            }
+    }
+    for (std::uint32_t lit = 0; lit < 2; ++lit) {
+        fill_box(image, Box{128 * lit + 4, 430, 120, 4}, lit ? 0xFFFFE060 : 0xFF8090B0);
+        panel(image, Box{256 + 16 * lit, 416, 10, 32}, lit ? 0xFFFFE060 : 0xFFC0C8D8);
+    }
+    return image;
+}
+
+// "w_MsgBox.dds" (256 x 256): the title's question over 256 x 96 at the top and the exit's under
+// it, the "yes" and "no" buttons 64 x 16 at (0, 192) and (64, 192), the cursor 70 x 22 at (0, 208).
+DdsPixels question_boxes()
+{
+    DdsPixels image = dds_solid(256, 256, 0);
+    const char* questions[] = {"Return to the title?", "Exit the game?"};
+    for (std::uint32_t box = 0; box < 2; ++box) {
+        panel(image, Box{0, 96 * box, 256, 96}, 0xFF304860);
+        word(image, Box{0, 96 * box + 12, 256, 24}, questions[box], 16, 0xFFFFFF, 24);
+    }
+    panel(image, Box{0, 192, 64, 16}, 0xFF308040);
+    word(image, Box{0, 192, 64, 16}, "Yes", 12, 0xFFFFFF, 20);
+    panel(image, Box{64, 192, 64, 16}, 0xFF803030);
+    word(image, Box{64, 192, 64, 16}, "No", 12, 0xFFFFFF, 24);
+    ring(image, Box{0, 208, 70, 22}, 2, 0xFFFFFF40);
+    return image;
+}
+
+// "MAP_POINT.dds" (256 x 256): the hero's marker, 16 frames of 64 x 64 in a 4 x 4 sheet: a pin
+// whose tip is the frame's (32, 50) under a ring that widens frame by frame.
+DdsPixels map_marker()
+{
+    return dds_pattern(256, 256, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const std::uint32_t frame = y / 64 * 4 + x / 64;
+        const float fx = static_cast<float>(x % 64) + 0.5f, fy = static_cast<float>(y % 64) + 0.5f;
+        const float dx = fx - 32.0f, dy = fy - 24.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float ring_r = 10.0f + static_cast<float>(frame);
+        if (fy >= 24.0f && fy < 50.0f && std::fabs(dx) < (50.0f - fy) * 0.35f) return 0xFFFF3030;
+        if (r < 8.0f) return 0xFFFF3030;
+        if (std::fabs(r - ring_r) < 1.5f) return 0xFFFFE080;
+        return 0;
+    });
+}
+
+// The side pictures "option_r.dds" and "option_l.dds" (64 x 256): a column of lozenges down a
+// pillar, each side in its own hue.
+DdsPixels side_picture(std::uint32_t hue)
+{
+    return dds_pattern(64, 256, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const std::uint32_t dx = x > 31 ? x - 32 : 31 - x, dy = y % 32 > 15 ? y % 32 - 16 : 15 - y % 32;
+        if (dx + dy < 12) return 0xFF000000u | hue;
+        if (dx < 20) return 0xFF182030;
+        return 0xFF0C1018;
+    });
+}
+
+// Land and sea for both maps: coasts drawn by a sum of waves, woods and fields in bands, hills
+// lighter; a 640 x 480 picture.
+std::uint32_t menu_map_texel(std::uint32_t x, std::uint32_t y)
+{
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float land = std::sin(fx / 90.0f) * std::cos(fy / 70.0f) + 0.6f * std::sin((fx + fy) / 55.0f) +
+                       0.35f * std::cos(fx / 23.0f - fy / 31.0f);
+    if (land < -0.35f) return 0xFF183C70;
+    if (land < -0.25f) return 0xFFC8B880;
+    if (land > 1.1f) return 0xFF807860;
+    return (x / 40 + y / 40) % 2 ? 0xFF2C6030 : 0xFF3C7838;
+}
+
+// "MAP.dds" (1024 x 512): the warp map's picture over (0, 0)-(640, 480); the six region labels
+// 191 x 31 at (833, 32 r + 1), their unknown forms 192 below and the region cursor at (833, 385);
+// the 21 points' labels 64 x 24 at (640, 24 p) unknown and (704, 24 p) known, the point cursor at
+// (768, 0); the dots 8 x 16 at (0, 496), lit at (8, 496) and the destination at (16, 496).
+DdsPixels warp_map()
+{
+    DdsPixels image = dds_solid(1024, 512, 0);
+    for (std::uint32_t y = 0; y < 480; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x)
+            image.argb[y * 1024 + x] = menu_map_texel(x, y);
+    const char* regions[] = {"Forest Road", "Old Village", "Lake Shore",
+                             "West Hills",  "High Pass",   "Far Coast"};
+    for (std::uint32_t region = 0; region < 6; ++region) {
+        const Box known{833, 32 * region + 1, 191, 31}, unknown{833, 32 * region + 193, 191, 31};
+        panel(image, known, 0xE0304860);
+        word(image, known, regions[region], 16, 0xFFFFFF);
+        panel(image, unknown, 0xC0303030);
+        word(image, unknown, "? ? ?", 16, 0x808080);
+    }
+    ring(image, Box{833, 385, 191, 31}, 2, 0xFFFFFF40);
+    for (std::uint32_t point = 0; point < 21; ++point) {
+        const Box unknown{640, 24 * point, 64, 24}, known{704, 24 * point, 64, 24};
+        panel(image, unknown, 0xC0303030);
+        word(image, unknown, "---", 12, 0x808080);
+        panel(image, known, 0xE0304860);
+        word(image, known, "Point " + std::to_string(point), 12, 0xFFFFFF, 4);
+    }
+    ring(image, Box{768, 0, 64, 24}, 2, 0xFFFFFF40);
+    const std::uint32_t dots[] = {0xFFE0E0E0, 0xFFFFD040, 0xFFFF3030};
+    for (std::uint32_t dot = 0; dot < 3; ++dot)
+        for (std::uint32_t y = 496; y < 512; ++y)
+            for (std::uint32_t x = 8 * dot; x < 8 * dot + 8; ++x) {
+                const float dx = (static_cast<float>(x - 8 * dot) + 0.5f - 4.0f) * 2.0f;
+                const float dy = static_cast<float>(y - 496) + 0.5f - 8.0f;
+                if (dx * dx + dy * dy < 42.0f) image.argb[y * 1024 + x] = dots[dot];
+            }
+    return image;
+}
+
 } // namespace
 
 DdsPixels menu_slot_window_image()
@@ -224,7 +438,16 @@ std::vector<ArchiveSource> encode_camp_images()
     pixels[9] = window(256, 256, 256, 256, 0xFF283850);
     pixels[10] = equip_parts();
     pixels[11] = status_window();
+    pixels[12] = item_window();
+    pixels[13] = use_window();
+    pixels[18] = options_window();
+    pixels[19] = options_labels();
+    pixels[20] = question_boxes();
+    pixels[23] = map_marker();
     pixels[30] = window(512, 256, 512, 256, 0xFF382830);
+    pixels[34] = side_picture(0x6080C0);
+    pixels[35] = side_picture(0xC08060);
+    pixels[36] = warp_map();
     pixels[31] = magic_mark(0xFFFF4040);
     pixels[32] = magic_mark(0xFF4080FF);
     pixels[33] = magic_mark(0xFF40FF80);
@@ -303,9 +526,9 @@ std::vector<ArchiveSource> menu_shop_image_files()
 
 std::vector<ArchiveSource> menu_item_picture_files()
 {
-    // The region map: a 640 x 480 land of bands in a 1024 x 512 image.
+    // The region map: the warp map's land in a 1024 x 512 image.
     static const DdsPixels region_map = dds_pattern(1024, 512, [](std::uint32_t x, std::uint32_t y) {
-        return x < 640 && y < 480 ? 0xFF000000u | (x / 80 % 2 ? 0x305020u : 0x508030u) | (y / 4) : 0u;
+        return x < 640 && y < 480 ? menu_map_texel(x, y) : 0u;
     });
     struct Kind {
         int first_item, count;

@@ -1,8 +1,9 @@
 // The camp menu's 48 images under "data\menu\", in the formats the menu loads them in. The
 // command bar, the slot list and its confirmations, the equipment grid's window, frames, worn
-// markers, cursor and magic marks, the status window and the description box are drawn as flat
-// shapes where the menus cut them out; every other image is a framed placeholder of its own
-// colour.
+// markers, cursor and magic marks, the status window, the item window, the use window, the
+// options' window, labels (their words in the demo face), lamps, slider and question boxes and
+// side pictures, the region map's marker, the warp map and the description box are drawn where
+// the menus cut them out; every other image is a framed placeholder of its own colour.
 #pragma once
 
 #include "lib/archive_writer.h"
