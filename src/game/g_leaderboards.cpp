@@ -1,8 +1,12 @@
 #include "game/g_leaderboards.h"
 
 #include "core/text.h"
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
+#include "game/g_scene.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::unique_ptr<CSteamLeaderboards> g_leaderboards;
 
@@ -149,7 +153,28 @@ void CSteamLeaderboards::OnEntriesDownloaded(LeaderboardScoresDownloaded_t* resu
         row.score = m_entries[i].m_nScore;
         row.detail = m_details[i];
     }
+    m_names_filled = 0;
     m_rows_ready = 1;
+}
+
+void leaderboard_time_attack_name(std::int32_t level, const char* boss, std::span<char> out)
+{
+    std::snprintf(out.data(), out.size(), "%s - %s - %s", "Time Attack", scene_difficulty_name(level), boss);
+}
+
+void leaderboard_boss_rush_name(std::int32_t level, std::span<char> out)
+{
+    std::snprintf(out.data(), out.size(), "%s - %s", "Boss Rush", scene_difficulty_name(level));
+}
+
+void leaderboard_story_name(std::span<char> out)
+{
+    const std::int32_t* flags = g_play_state.game_flags;
+    const char* name = flags[GF_VERY_EASY] ? "Very Easy"
+                       : flags[GF_EASY]    ? "Easy"
+                       : flags[GF_INFERNO] ? "Inferno"
+                                           : scene_difficulty_name(flags[GF_DIFFICULTY]);
+    std::snprintf(out.data(), out.size(), "%s - %s", "Story Mode", name);
 }
 
 CSteamLeaderboards* game_create_leaderboards()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 constexpr int LEADERBOARD_ROW_COUNT = 300;
 constexpr int LEADERBOARD_PAGE_ROWS = 15; // one page of the browser
@@ -53,6 +54,8 @@ public:
     bool DownloadEntries(ELeaderboardDataRequest kind, std::int32_t first_rank);
     // Every row empty: no user, "UNKNOWN", rank, score and detail 0.
     void ResetEntries();
+    // The stage board's handle; 0 until a lookup found it.
+    SteamLeaderboard_t StageBoard() const { return m_stage_board; }
 
     std::int32_t m_downloaded_count = 0; // at most LEADERBOARD_ROW_COUNT
     LeaderboardEntry_t m_entries[LEADERBOARD_ROW_COUNT] = {};
@@ -61,6 +64,7 @@ public:
     std::uint8_t m_rows_ready = 0; // the rows hold a finished download
     LeaderboardOperation m_operation = LEADERBOARD_OP_NONE;
     std::int32_t m_total_entries = 0; // the stage board's entries at the last download
+    std::uint8_t m_names_filled = 0;  // the browser has put the players' names into the rows
     LeaderboardRow m_rows[LEADERBOARD_ROW_COUNT];
 
 private:
@@ -82,6 +86,14 @@ private:
     SteamLeaderboard_t m_stage_board = 0;
     SteamLeaderboard_t m_boss_rush_board = 0;
 };
+
+// The boards' names, built into `out` (at most k_cchLeaderboardNameMax bytes are needed): a
+// time-attack stage of a difficulty level and its boss, the boss rush of a level, and the story
+// mode of the play state's difficulty (Very Easy, Easy, Inferno from its flags in that order,
+// else the level).
+void leaderboard_time_attack_name(std::int32_t level, const char* boss, std::span<char> out);
+void leaderboard_boss_rush_name(std::int32_t level, std::span<char> out);
+void leaderboard_story_name(std::span<char> out);
 
 // Null where the store platform is not available; every caller tests it first.
 extern std::unique_ptr<CSteamLeaderboards> g_leaderboards;

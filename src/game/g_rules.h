@@ -66,7 +66,11 @@ float scene_angle_from_compass(std::int32_t degrees);
 // Radians of an angle in degrees, wrapped below 180.
 float scene_angle_wrap(float degrees);
 
+// A time not yet set: the bitmap font's escapes lay dashes out where the digits stand.
+constexpr char HUD_TIME_PLACEHOLDER[] = "-#>3-#>1:#>2-#>3-#>1:#>2-#>3-#>3-#>1";
+
 // The clear-time text: hours, then minutes and seconds in two digits and milliseconds in three,
 // joined by colons; 0 gives the placeholder of a time not yet made. 40 bytes hold any of them.
 constexpr std::size_t HUD_TIME_TEXT_SIZE = 40;
+static_assert(sizeof HUD_TIME_PLACEHOLDER <= HUD_TIME_TEXT_SIZE);
 void hud_format_time(std::uint32_t ms, char* out, std::size_t size);

@@ -92,28 +92,18 @@ const char* stage_boss_name(std::int32_t scene_id)
     return k_unknown_name;
 }
 
-const char* story_mode_name()
-{
-    const std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_VERY_EASY]) return "Very Easy";
-    if (flags[GF_EASY]) return "Easy";
-    if (flags[GF_INFERNO]) return "Inferno";
-    return scene_difficulty_name(flags[GF_DIFFICULTY]);
-}
-
 void find_leaderboards(std::int32_t scene_id)
 {
     if (!g_leaderboards || std::ranges::find(k_sceneless_boards, scene_id) != std::end(k_sceneless_boards))
         return;
-    const char* difficulty = scene_difficulty_name(g_play_state.game_flags[GF_DIFFICULTY]);
+    const std::int32_t level = g_play_state.game_flags[GF_DIFFICULTY];
     char name[k_cchLeaderboardNameMax];
     if (g_time_attack_mode == 1) {
-        std::snprintf(name, sizeof name, "%s - %s", "Boss Rush", difficulty);
+        leaderboard_boss_rush_name(level, name);
         g_leaderboards->FindBossRushBoard(name);
-        std::snprintf(name, sizeof name, "%s - %s - %s", "Time Attack", difficulty,
-                      stage_boss_name(scene_id));
+        leaderboard_time_attack_name(level, stage_boss_name(scene_id), name);
     } else {
-        std::snprintf(name, sizeof name, "%s - %s", "Story Mode", story_mode_name());
+        leaderboard_story_name(name);
     }
     g_leaderboards->FindStageBoard(name);
 }

@@ -274,6 +274,10 @@ class ISteamFriends {
 public:
     // Opens the overlay on one of its pages ("Achievements" ...).
     virtual void ActivateGameOverlay(const char* dialog) = 0;
+    // Opens the overlay's page on a user ("steamid": the user's profile).
+    virtual void ActivateGameOverlayToUser(const char* dialog, CSteamID user) = 0;
+    // The user's name; the text stays valid while the store is open.
+    virtual const char* GetFriendPersonaName(CSteamID user) = 0;
 
 protected:
     ~ISteamFriends() = default;

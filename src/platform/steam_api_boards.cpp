@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -64,6 +66,9 @@ constexpr char k_board_magic[4] = {'K', 'R', 'B', '1'};
 constexpr std::uint32_t k_board_user_name_max = 128;
 
 std::vector<std::string> g_store_board_names; // board handle - 1, while the store is open
+// The names of the users met on the boards read since the store opened, latest last; a name
+// handed out stays valid until the store closes, so earlier ones are kept.
+std::map<std::uint64_t, std::deque<std::string>> g_store_user_names;
 std::vector<StoreDownload> g_store_downloads; // entries handle - 1, while the store is open
 
 bool store_valid_board_name(const char* name)
@@ -145,12 +150,23 @@ std::optional<StoreBoard> store_board_parse(std::span<const std::uint8_t> bytes)
 
 // A missing file is a board not made yet: ascending and empty. Nothing when the file cannot
 // be read or is no board.
+void store_remember_user_name(std::uint64_t user, const std::string& name)
+{
+    std::deque<std::string>& names = g_store_user_names[user];
+    if (names.empty() || names.back() != name) names.push_back(name);
+}
+
 std::optional<StoreBoard> store_board_load(const std::string& name)
 {
     if (store_board_missing(name)) return StoreBoard{};
     std::optional<std::vector<std::uint8_t>> bytes = store_read_whole(store_board_path(name));
     if (!bytes) return std::nullopt;
-    return store_board_parse(*bytes);
+    std::optional<StoreBoard> board = store_board_parse(*bytes);
+    if (board) {
+        for (const StoreBoardEntry& entry : board->entries)
+            store_remember_user_name(entry.user, entry.name);
+    }
+    return board;
 }
 
 template <class T> void store_append(std::vector<std::uint8_t>& out, const T& value)
@@ -350,6 +366,14 @@ void store_forget_boards()
 {
     g_store_board_names.clear();
     g_store_downloads.clear();
+    g_store_user_names.clear();
+}
+
+const char* store_user_name(std::uint64_t user)
+{
+    if (user == store_local_user()) store_remember_user_name(user, store_local_user_name());
+    auto known = g_store_user_names.find(user);
+    return known == g_store_user_names.end() ? "[unknown]" : known->second.back().c_str();
 }
 
 bool seam_put_leaderboard_entry(const char* board, std::uint64_t user, std::int32_t score,

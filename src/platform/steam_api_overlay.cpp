@@ -17,12 +17,23 @@ public:
 
 class StoreFriends final : public ISteamFriends {
 public:
-    void ActivateGameOverlay(const char* dialog) override
+    void ActivateGameOverlay(const char* dialog) override { record(dialog, 0); }
+    void ActivateGameOverlayToUser(const char* dialog, CSteamID user) override
+    {
+        record(dialog, user.ConvertToUint64());
+    }
+    const char* GetFriendPersonaName(CSteamID user) override
+    {
+        return store_user_name(user.ConvertToUint64());
+    }
+
+private:
+    static void record(const char* dialog, std::uint64_t user)
     {
         const char* page = dialog ? dialog : "";
         std::fprintf(stderr, "store: the overlay page \"%s\" was asked for; the local store has no overlay\n",
                      page);
-        g_overlay_calls.push_back({page, 0});
+        g_overlay_calls.push_back({page, user});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "game/g_leaderboards.h"
 
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
 #include "lib/store_writer.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/steam_delivery.h"
@@ -465,6 +467,57 @@ TEST(LeaderboardsLife, CreatedOnlyWhileTheStoreIsOpen)
     SteamAPI_Shutdown();
     EXPECT_EQ(game_create_leaderboards(), nullptr);
     seam_set_store_folder("");
+}
+
+// The stage board's handle reads 0 until its lookup is answered, and again from the next lookup.
+TEST_F(Leaderboards, TheStageBoardHandleIsKnownOnlyOnceFound)
+{
+    EXPECT_EQ(m_boards->StageBoard(), 0u);
+    m_boards->FindStageBoard("Boss Rush - Hard");
+    EXPECT_EQ(m_boards->StageBoard(), 0u);
+    SteamAPI_RunCallbacks();
+    EXPECT_NE(m_boards->StageBoard(), 0u);
+    m_boards->FindStageBoard("Boss Rush - Normal");
+    EXPECT_EQ(m_boards->StageBoard(), 0u);
+}
+
+// The three board names from the level (a save may hold any), the boss and the story variants,
+// Very Easy before Easy before Inferno.
+TEST(LeaderboardNames, AreBuiltFromTheLevelTheBossAndTheStoryVariant)
+{
+    char name[k_cchLeaderboardNameMax];
+    leaderboard_time_attack_name(2, "Drummet Ozz Brennakolt", name);
+    EXPECT_STREQ(name, "Time Attack - Nightmare - Drummet Ozz Brennakolt");
+    leaderboard_time_attack_name(3, "Brisanne", name);
+    EXPECT_STREQ(name, "Time Attack - Unknown - Brisanne");
+    leaderboard_boss_rush_name(1, name);
+    EXPECT_STREQ(name, "Boss Rush - Hard");
+    leaderboard_boss_rush_name(-1, name);
+    EXPECT_STREQ(name, "Boss Rush - Unknown");
+
+    const struct {
+        std::int32_t level, very_easy, easy, inferno;
+        const char* expected;
+    } stories[] = {
+        {0, 1, 1, 1, "Story Mode - Very Easy"}, {0, 0, 1, 1, "Story Mode - Easy"},
+        {2, 0, 0, 1, "Story Mode - Inferno"},   {1, 0, 0, 0, "Story Mode - Hard"},
+        {3, 0, 0, 0, "Story Mode - Unknown"},
+    };
+    const PlayState saved = g_play_state;
+    for (const auto& c : stories) {
+        SCOPED_TRACE(c.expected);
+        std::int32_t* flags = g_play_state.game_flags;
+        flags[GF_DIFFICULTY] = c.level;
+        flags[GF_VERY_EASY] = c.very_easy;
+        flags[GF_EASY] = c.easy;
+        flags[GF_INFERNO] = c.inferno;
+        leaderboard_story_name(name);
+        EXPECT_STREQ(name, c.expected);
+    }
+    g_play_state = saved;
+    char tiny[8];
+    leaderboard_boss_rush_name(0, tiny);
+    EXPECT_STREQ(tiny, "Boss Ru") << "cut to the caller's buffer";
 }
 
 } // namespace

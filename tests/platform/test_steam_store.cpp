@@ -1,5 +1,7 @@
+#include "lib/store_writer.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/steam_api.h"
+#include "platform/win_shell.h"
 
 #include "steam_delivery.h"
 #include "temp_folder.h"
@@ -795,6 +797,48 @@ TEST_F(SteamBoards, CallResultBindsOneCallAtATime)
     }
     SteamAPI_RunCallbacks();
     EXPECT_EQ(delivery.runs, 1);
+}
+
+// A name is the one kept with the user's entry on the boards read since the store opened, the
+// latest read's winning; the store's own user has the host account's; anyone else is unknown. A
+// name handed out stays readable while the store is open, and the store closed has no friends.
+TEST_F(SteamBoards, FriendsNamesComeFromTheBoardsRead)
+{
+    const std::uint64_t ann = store_other_user(1), bob = store_other_user(2);
+    const fs::path store = m_temp.path() / "store";
+    ASSERT_TRUE(
+        store_write_board(store, {"Board A", false, {{ann, 100, {}, "Ann"}, {bob, 200, {}, "Bob#"}}}));
+    ASSERT_TRUE(store_write_board(store, {"Board B", false, {{ann, 50, {}, "Annie"}}}));
+    ISteamFriends* friends = SteamFriends();
+    ASSERT_NE(friends, nullptr);
+    EXPECT_STREQ(friends->GetFriendPersonaName(CSteamID(ann)), "[unknown]") << "no board read yet";
+
+    const SteamLeaderboard_t board = Find("Board A");
+    const char* first_name = friends->GetFriendPersonaName(CSteamID(ann));
+    EXPECT_STREQ(first_name, "Ann");
+    EXPECT_STREQ(friends->GetFriendPersonaName(CSteamID(bob)), "Bob#") << "kept as the board holds it";
+    EXPECT_STREQ(friends->GetFriendPersonaName(CSteamID(store_other_user(3))), "[unknown]");
+    Find("Board B");
+    EXPECT_STREQ(friends->GetFriendPersonaName(CSteamID(ann)), "Annie");
+    EXPECT_STREQ(first_name, "Ann") << "the earlier text stays valid";
+
+    Upload(board, 10);
+    auto downloaded = deliver<LeaderboardScoresDownloaded_t>(
+        m_stats->DownloadLeaderboardEntries(board, k_ELeaderboardDataRequestGlobal, 1, 1));
+    LeaderboardEntry_t own{};
+    ASSERT_TRUE(m_stats->GetDownloadedLeaderboardEntry(downloaded.record.m_hSteamLeaderboardEntries, 0, &own,
+                                                       nullptr, 0));
+    char host[128];
+    DWORD size = sizeof host;
+    ASSERT_TRUE(GetUserNameA(host, &size));
+    EXPECT_STREQ(friends->GetFriendPersonaName(own.m_steamIDUser), host);
+
+    friends->ActivateGameOverlayToUser("steamid", CSteamID(bob));
+    EXPECT_EQ(seam_overlay_calls(), (std::vector<StoreOverlayCall>{{"steamid", bob}}));
+    SteamAPI_Shutdown();
+    EXPECT_EQ(SteamFriends(), nullptr);
+    EXPECT_TRUE(seam_overlay_calls().empty());
+    ASSERT_TRUE(SteamAPI_Init());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/timer.h"
 #include "game/g_achievements.h"
 #include "game/g_fade.h"
+#include "game/g_game_flags.h"
+#include "game/g_leaderboards.h"
 #include "game/g_overlay.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
@@ -21,6 +23,7 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndzzz.h"
 #include "platform/steam_api.h"
 #include "platform/win_file.h"
 #include "platform/win_window.h"
@@ -64,11 +67,17 @@ constexpr std::int32_t k_music_fade_ms = 1500;
 constexpr const char* k_menu_title = "<nocount>                 ";
 constexpr float k_menu_x = 320.0f;
 constexpr float k_difficulty_y[] = {340.0f, 340.0f, 340.0f, 320.0f, 300.0f};
+constexpr float k_difficulty_y_with_boards[] = {320.0f, 320.0f, 320.0f, 300.0f, 280.0f};
 constexpr std::int32_t k_difficulty_y_last = 4;
+constexpr float k_time_attack_menu_y = 360.0f;
 constexpr std::uint8_t k_main_row_new_game = 0;
 constexpr std::uint8_t k_main_row_load_game = 1;
-constexpr std::uint8_t k_level_hard = 1;
-constexpr std::uint8_t k_level_nightmare = 2;
+
+enum TitleDifficultyIndex : std::int32_t { VERY_EASY, EASY, NORMAL, HARD, NIGHTMARE, INFERNO };
+constexpr TitleDifficulty k_difficulties[TITLE_DIFFICULTY_COUNT] = {
+    {"Very Easy", 0, 1, 1, 0}, {"Easy", 0, 1, 0, 0},      {"Normal", 0, 0, 0, 0},
+    {"Hard", 1, 0, 0, 0},      {"Nightmare", 2, 0, 0, 0}, {"Inferno", 2, 0, 0, 1},
+};
 constexpr std::int32_t k_title_map_frames = 3; // the scenery is dropped on the third drawn frame
 constexpr int k_title_row = 13;
 constexpr std::uint32_t k_title_key = 0x0E000000;
@@ -177,14 +186,33 @@ bool movie_stopped(const Movie& movie)
     return !movie.stream || FAILED(movie.stream->GetState(&state)) || state == STREAMSTATE_STOP;
 }
 
-// A new choice of level and variant, and the game it starts.
-void choose_difficulty(std::uint8_t level, std::uint8_t easy, std::uint8_t very_easy, std::uint8_t inferno)
+// A new choice of level and variant: a story game starts; a time attack goes on to the arenas
+// with no story variant left in the play state.
+template <std::int32_t Index> void title_on_difficulty(GoWndDialog&)
 {
-    g_title_game_difficulty = level;
-    g_title_easy = easy;
-    g_title_very_easy = very_easy;
-    g_title_inferno = inferno;
-    title_start_game();
+    const TitleDifficulty& chosen = k_difficulties[Index];
+    g_title_game_difficulty = chosen.level;
+    g_title_easy = chosen.easy;
+    g_title_very_easy = chosen.very_easy;
+    g_title_inferno = chosen.inferno;
+    if (g_time_attack_mode != 1) {
+        title_start_game();
+        return;
+    }
+    std::int32_t* flags = g_play_state.game_flags;
+    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 0;
+    g_title_page = TITLE_PAGE_ARENA;
+}
+constexpr void (*k_difficulty_callbacks[TITLE_DIFFICULTY_COUNT])(GoWndDialog&) = {
+    &title_on_difficulty<VERY_EASY>, &title_on_difficulty<EASY>,      &title_on_difficulty<NORMAL>,
+    &title_on_difficulty<HARD>,      &title_on_difficulty<NIGHTMARE>, &title_on_difficulty<INFERNO>,
+};
+
+// Time attack fights the arenas at Normal, then Hard after two clears and Nightmare after three.
+bool time_attack_offered(std::int32_t index)
+{
+    return index == NORMAL || (index == HARD && g_game_clear_flag >= 2) ||
+           (index == NIGHTMARE && g_game_clear_flag >= 3);
 }
 
 void title_on_new_game(GoWndDialog&)
@@ -207,6 +235,27 @@ void open_main_window(std::int32_t mode)
     if (GoWndMain2* window = obj_create<GoWndMain2>(g_pool_wndmain2)) window->Open(mode);
 }
 
+void title_on_time_attack(GoWndDialog&)
+{
+    g_title_view_only = 0;
+    g_title_easy = 0;
+    g_title_very_easy = 0;
+    g_title_leaderboard_shown = 1;
+    g_title_cursor_index = k_main_row_time_attack;
+    g_time_attack_mode = 1;
+    g_title_page = TITLE_PAGE_DIFFICULTY;
+}
+
+void title_on_view_leaderboards(GoWndDialog&)
+{
+    g_title_leaderboard_shown = 1;
+    g_title_records_shown = 0;
+    g_title_cursor_index = k_main_row_time_attack;
+    g_time_attack_mode = 0;
+    g_title_page = TITLE_PAGE_ARENA;
+    g_title_view_only = 1;
+}
+
 void title_on_load_game(GoWndDialog&)
 {
     g_title_cursor_index = k_main_row_load_game;
@@ -222,36 +271,6 @@ void title_on_options(GoWndDialog&)
 void title_on_exit(GoWndDialog&)
 {
     PostMessageA(g_window_origin.window, WM_CLOSE, 0, 0);
-}
-
-void title_on_very_easy(GoWndDialog&)
-{
-    choose_difficulty(0, 1, 1, 0);
-}
-
-void title_on_easy(GoWndDialog&)
-{
-    choose_difficulty(0, 1, 0, 0);
-}
-
-void title_on_normal(GoWndDialog&)
-{
-    choose_difficulty(0, 0, 0, 0);
-}
-
-void title_on_hard(GoWndDialog&)
-{
-    choose_difficulty(k_level_hard, 0, 0, 0);
-}
-
-void title_on_nightmare(GoWndDialog&)
-{
-    choose_difficulty(k_level_nightmare, 0, 0, 0);
-}
-
-void title_on_inferno(GoWndDialog&)
-{
-    choose_difficulty(k_level_nightmare, 0, 0, 1);
 }
 
 void title_on_cancel(GoWndDialog&)
@@ -277,27 +296,28 @@ void show_menu(GoWndDialog& dialog, std::int32_t cursor)
     dialog.cursor = cursor;
 }
 
-// More clears raise the list to make room for its longer rows; any byte the ini held stays in the
-// table.
+// More clears raise the story list to make room for its longer rows, and "View Leaderboards" for
+// one more; any byte the ini held stays in the table.
 float difficulty_menu_y(bool extra_difficulties)
 {
+    if (g_time_attack_mode == 1) return k_time_attack_menu_y;
     std::int32_t k = std::min<std::int32_t>(g_game_clear_flag, 2);
     if (extra_difficulties) k += g_game_clear_flag_nightmare + 1;
-    return k_difficulty_y[std::clamp(k, 0, k_difficulty_y_last)];
+    const float* table = g_leaderboards ? k_difficulty_y_with_boards : k_difficulty_y;
+    return table[std::clamp(k, 0, k_difficulty_y_last)];
 }
 
 void open_difficulty_menu(bool extra_difficulties)
 {
     GoWndDialog* dialog = open_menu(difficulty_menu_y(extra_difficulties));
     if (!dialog) return;
-    const bool nightmare = g_game_clear_flag >= 2;
-    if (extra_difficulties) dialog->AddItem("Very Easy", title_on_very_easy);
-    dialog->AddItem("Easy", title_on_easy);
-    dialog->AddItem("Normal", title_on_normal);
-    if (g_game_clear_flag >= 1) dialog->AddItem("Hard", title_on_hard);
-    if (nightmare) dialog->AddItem("Nightmare", title_on_nightmare);
-    if (extra_difficulties && nightmare && g_game_clear_flag_nightmare == 1)
-        dialog->AddItem("Inferno", title_on_inferno);
+    const bool time_attack = g_time_attack_mode == 1;
+    for (std::int32_t index = 0; index < TITLE_DIFFICULTY_COUNT; ++index) {
+        const bool offered =
+            time_attack ? time_attack_offered(index) : title_story_offered(index, extra_difficulties);
+        if (offered) dialog->AddItem(k_difficulties[index].label, k_difficulty_callbacks[index]);
+    }
+    if (!time_attack && g_leaderboards) dialog->AddItem("View Leaderboards", title_on_view_leaderboards);
     dialog->AddItem("Cancel", title_on_cancel);
     dialog->cancel_item = dialog->count - 1;
     show_menu(*dialog, g_title_game_difficulty + 1);
@@ -310,10 +330,18 @@ void open_main_menu()
     if (!dialog) return;
     dialog->AddItem("New Game", title_on_new_game);
     dialog->AddItem("Load Game", title_on_load_game);
+    if (g_game_clear_flag >= 1) dialog->AddItem("Time Attack", title_on_time_attack);
     if (title_overlay_enabled()) dialog->AddItem("Achievements", title_on_achievements);
     dialog->AddItem("Options", title_on_options);
     dialog->AddItem("Exit", title_on_exit);
     show_menu(*dialog, g_title_cursor_index + 1);
+}
+
+// One arena window at a time; a full pool tries again on the next tick.
+void open_arena_window()
+{
+    if (g_pool_wndzzz.count > 0) return;
+    if (GoWndZzz* window = obj_create<GoWndZzz>(g_pool_wndzzz)) window->Init();
 }
 
 // The window's drawing as a callback item of the row.
@@ -360,6 +388,7 @@ GoWndDemo::GoWndDemo() : GoBase(go_next_object_id(GO_CLASS_WNDDEMO), GO_CLASS_WN
 
 GoWndDemo::~GoWndDemo()
 {
+    lboard_release_pictures();
     if (title_picture) ResrcMgr::Release(RESRC_POOL_TEXTURE, title_picture);
     title_picture = nullptr;
     if (GoMesh* mesh = title_map.get()) go_kill(*mesh);
@@ -373,6 +402,7 @@ void GoWndDemo::InitTitle()
     mode = WNDDEMO_TITLE;
     SetNextScene(k_first_map_scene);
     title_picture = tex_load_by_name(k_title_picture, k_picture_mip_levels, D3DFMT_R5G6B5, 0, nullptr);
+    lboard_load_pictures();
     restore_title_page();
     extra_difficulties = extra_difficulties_offered() ? 1 : 0;
     script_release_picture_slots();
@@ -472,6 +502,8 @@ void GoWndDemo::RunTitle()
             open_difficulty_menu(extra_difficulties != 0);
         else if (g_title_page == TITLE_PAGE_MAIN)
             open_main_menu();
+        else if (g_title_page == TITLE_PAGE_ARENA)
+            open_arena_window();
     }
     if (!g_draw_frame) return;
     if (++drawn_frames >= k_title_map_frames) {
@@ -488,6 +520,33 @@ void GoWndDemo::DrawTitle(RenderQueueItem*, void* user)
     if (demo.title_picture) draw_full_screen(demo.title_picture, k_picture_u, k_picture_v);
     g_title_leaderboard_alpha = toward(g_title_leaderboard_alpha, g_title_leaderboard_shown != 0);
     g_title_records_alpha = toward(g_title_records_alpha, g_title_records_shown != 0);
+    if (g_title_leaderboard_alpha > 0.0f) lboard_draw();
+    if (g_title_records_alpha > 0.0f) lboard_draw_ranking();
+}
+
+const TitleDifficulty& title_difficulty(std::int32_t index)
+{
+    return k_difficulties[std::clamp(index, 0, TITLE_DIFFICULTY_COUNT - 1)];
+}
+
+bool title_story_offered(std::int32_t index, bool extra_difficulties)
+{
+    const bool nightmare = g_game_clear_flag >= 2;
+    switch (index) {
+    case VERY_EASY:
+        return extra_difficulties;
+    case EASY:
+    case NORMAL:
+        return true;
+    case HARD:
+        return g_game_clear_flag >= 1;
+    case NIGHTMARE:
+        return nightmare;
+    case INFERNO:
+        return extra_difficulties && nightmare && g_game_clear_flag_nightmare == 1;
+    default:
+        return false;
+    }
 }
 
 bool title_overlay_enabled()

@@ -88,5 +88,16 @@ void title_on_achievements(GoWndDialog& dialog);
 // and "Achievements" (offered with the overlay).
 std::uint8_t title_options_row();
 
+// The story difficulties in the difficulty list's order: Very Easy, Easy, Normal, Hard,
+// Nightmare, Inferno (the records' story categories 0-5), each a level and the variant flags.
+struct TitleDifficulty {
+    const char* label;
+    std::uint8_t level, easy, very_easy, inferno;
+};
+constexpr std::int32_t TITLE_DIFFICULTY_COUNT = 6;
+const TitleDifficulty& title_difficulty(std::int32_t index);
+// The story list offers it, by the clears and the marker's extra difficulties.
+bool title_story_offered(std::int32_t index, bool extra_difficulties);
+
 // A new game from the title's choices: the play state made new, the title left, its music faded.
 void title_start_game();

@@ -68,3 +68,7 @@ template <class P> bool store_call_fails()
 
 // Forgets the board handles and downloads of the store's session, as it closes.
 void store_forget_boards();
+// The name kept with the user's entry on the boards read since the store opened (the latest
+// read's), the host account's name for the store's own user, else "[unknown]". Valid until the
+// store closes.
+const char* store_user_name(std::uint64_t user);

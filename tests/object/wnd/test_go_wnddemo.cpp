@@ -4,11 +4,14 @@
 #include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game.h"
+#include "game/g_leaderboards.h"
 #include "game/g_play_state.h"
+#include "game/g_rules.h"
 #include "game/g_scene.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "game/g_sound.h"
+#include "game/g_ta.h"
 #include "game/sound_fixture.h"
 #include "game/tick_fixture.h"
 #include "lib/dds_writer.h"
@@ -22,6 +25,8 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndzzz.h"
+#include "object/wnd/go_wndzzz_local.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/impl/test_seams.h"
 #include "platform/steam_api.h"
@@ -30,10 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -494,6 +501,9 @@ TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
     const std::vector<std::string> plain = {"New Game", "Load Game", "Options", "Exit"};
     const std::vector<std::string> with_overlay = {"New Game", "Load Game", "Achievements", "Options",
                                                    "Exit"};
+    const std::vector<std::string> cleared = {"New Game", "Load Game", "Time Attack", "Options", "Exit"};
+    const std::vector<std::string> cleared_with_overlay = {"New Game",     "Load Game", "Time Attack",
+                                                           "Achievements", "Options",   "Exit"};
     const struct {
         bool overlay;
         std::uint8_t clears;
@@ -501,10 +511,10 @@ TEST_F(TitleTest, TheStoreOverlayShapesTheMainMenu)
         float y;
         std::uint8_t options_row, achievements_row;
     } cases[] = {{false, 0, plain, 340, 2, 0},
-                 {false, 1, plain, 340, 3, 0},
+                 {false, 1, cleared, 340, 3, 0},
                  {true, 0, with_overlay, 340, 3, 2},
-                 {true, 1, with_overlay, 328, 4, 3},
-                 {true, 3, with_overlay, 328, 4, 3}};
+                 {true, 1, cleared_with_overlay, 328, 4, 3},
+                 {true, 3, cleared_with_overlay, 328, 4, 3}};
     const std::uint8_t saved_clears = g_game_clear_flag;
     int overlay_cases = 0;
     for (const auto& c : cases) {
@@ -671,4 +681,177 @@ TEST_F(TitleTest, TheTitleMapIsDroppedOnTheThirdDrawnFrame)
     EXPECT_EQ(title.title_map.get(), nullptr);
     EXPECT_EQ(title.drawn_frames, 3);
     g_draw_frame = 0;
+}
+
+// ---- The time-attack road -----------------------------------------------------------------------
+
+namespace {
+
+// The title's difficulty list as it opens after the main menu's row of the label was chosen.
+GoWndDialog* open_list_from(GoWndDemo& title, const char* main_row)
+{
+    g_title_page = TITLE_PAGE_MAIN;
+    choose(*title_tick(title), main_row);
+    return title_tick(title);
+}
+
+// The store open in a temporary folder with the leaderboard object, while it lives.
+class OpenBoards {
+public:
+    OpenBoards()
+    {
+        seam_set_store_folder(m_store.host());
+        EXPECT_TRUE(SteamAPI_Init());
+        g_leaderboards = std::make_unique<CSteamLeaderboards>();
+    }
+    ~OpenBoards()
+    {
+        g_leaderboards.reset();
+        SteamAPI_Shutdown();
+        seam_set_store_folder("");
+    }
+    OpenBoards(const OpenBoards&) = delete;
+    OpenBoards& operator=(const OpenBoards&) = delete;
+
+private:
+    TempFolder m_store;
+};
+
+} // namespace
+
+// "Time Attack" is offered after a first clear; its difficulty list holds Normal, then Hard after
+// two clears and Nightmare after three, never the story's variants or the boards, at y 360 with the
+// cursor on level + 1.
+TEST_F(TitleTest, TimeAttackOffersItsDifficultiesByTheClears)
+{
+    const struct {
+        std::uint8_t clears;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {1, {"Normal", "Cancel"}},
+        {2, {"Normal", "Hard", "Cancel"}},
+        {3, {"Normal", "Hard", "Nightmare", "Cancel"}},
+    };
+    const std::uint8_t saved_clears = g_game_clear_flag, saved_nightmare = g_game_clear_flag_nightmare;
+    OpenBoards boards;
+    g_game_clear_flag = 0;
+    GoWndDemo& title = make_title();
+    title.extra_difficulties = 1;
+    g_game_clear_flag_nightmare = 1;
+    const std::vector<std::string> main_rows = rows(*title_tick(title));
+    EXPECT_EQ(std::ranges::count(main_rows, "Time Attack"), 0) << "not before a clear";
+    close_menus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.clears));
+        g_game_clear_flag = c.clears;
+        g_title_leaderboard_shown = 0;
+        g_title_view_only = 1;
+        g_title_game_difficulty = 1;
+        GoWndDialog* list = open_list_from(title, "Time Attack");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(g_title_page, TITLE_PAGE_DIFFICULTY);
+        EXPECT_EQ(g_time_attack_mode, 1);
+        EXPECT_EQ(g_title_leaderboard_shown, 1);
+        EXPECT_EQ(g_title_view_only, 0);
+        EXPECT_EQ(g_title_cursor_index, 2);
+        EXPECT_EQ(rows(*list), c.rows);
+        EXPECT_EQ(list->position.y, 360.0f);
+        EXPECT_EQ(list->cursor, 2);
+        close_menus();
+    }
+    g_game_clear_flag = saved_clears;
+    g_game_clear_flag_nightmare = saved_nightmare;
+}
+
+// A time-attack difficulty clears the story variants and goes to the arena page, where one arena
+// window is made and no second while it lives; back from a time attack the title opens it again.
+TEST_F(TitleTest, ATimeAttackDifficultyOpensOneArenaWindow)
+{
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    g_game_clear_flag = 2;
+    GoWndDemo& title = make_title();
+    std::int32_t* flags = g_play_state.game_flags;
+    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 1;
+    g_title_easy = 1;
+    choose(*open_list_from(title, "Time Attack"), "Hard");
+    EXPECT_EQ(g_title_page, TITLE_PAGE_ARENA);
+    EXPECT_EQ(g_title_game_difficulty, 1);
+    EXPECT_EQ(g_title_easy, 0);
+    EXPECT_EQ(flags[GF_EASY] + flags[GF_VERY_EASY] + flags[GF_INFERNO], 0);
+    EXPECT_EQ(title.leaving, 0) << "no game yet";
+    EXPECT_EQ(title_tick(title), nullptr) << "no list on the arena page";
+    ASSERT_EQ(g_pool_wndzzz.count, 1);
+    GoWndZzz* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
+    title_tick(title);
+    EXPECT_EQ(g_pool_wndzzz.count, 1);
+    EXPECT_EQ(g_pool_wndzzz.active[0], window);
+    obj_destroy_all();
+
+    g_title_page = TITLE_PAGE_ARENA_AGAIN;
+    g_title_time_attack_index = 5;
+    GoWndDemo& again = make_title();
+    title_tick(again);
+    ASSERT_EQ(g_pool_wndzzz.count, 1);
+    EXPECT_EQ(static_cast<GoWndZzz*>(g_pool_wndzzz.active[0])->cursor, 5) << "on the arena fought";
+    g_game_clear_flag = saved_clears;
+}
+
+// The story list offers "View Leaderboards" only with the leaderboard object, then from the
+// second y table; the row shows the boards alone, without the records.
+TEST_F(TitleTest, ViewLeaderboardsIsOfferedWithTheBoardsInStoryMode)
+{
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    g_game_clear_flag = 0;
+    GoWndDemo& title = make_title();
+    GoWndDialog* plain = open_list_from(title, "New Game");
+    EXPECT_EQ(rows(*plain), (std::vector<std::string>{"Easy", "Normal", "Cancel"}));
+    EXPECT_EQ(plain->position.y, 340.0f);
+    close_menus();
+
+    OpenBoards boards;
+    GoWndDialog* list = open_list_from(title, "New Game");
+    EXPECT_EQ(rows(*list), (std::vector<std::string>{"Easy", "Normal", "View Leaderboards", "Cancel"}));
+    EXPECT_EQ(list->position.y, 320.0f);
+    choose(*list, "View Leaderboards");
+    EXPECT_EQ(g_title_page, TITLE_PAGE_ARENA);
+    EXPECT_EQ(g_title_view_only, 1);
+    EXPECT_EQ(g_title_leaderboard_shown, 1);
+    EXPECT_EQ(g_title_records_shown, 0);
+    EXPECT_EQ(g_time_attack_mode, 0);
+    EXPECT_EQ(g_title_cursor_index, 2);
+    g_game_clear_flag = saved_clears;
+}
+
+// The title draws the leaderboard overlay only while its alpha is above 0: the first such draw
+// turns a view-only window to its boards. The records overlay lists the story list's
+// difficulties with their clear times.
+TEST_F(TitleTest, TheOverlaysAreDrawnByTheirAlphas)
+{
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    g_game_clear_flag = 0;
+    GoWndDemo& title = make_title();
+    g_title_view_only = 1;
+    GoWndZzz* window = obj_create<GoWndZzz>(g_pool_wndzzz);
+    ASSERT_NE(window, nullptr);
+    window->Init();
+    ASSERT_EQ(g_d3d_device->BeginScene(), D3D_OK);
+    GoWndDemo::DrawTitle(nullptr, &title);
+    EXPECT_EQ(window->mode, WNDZZZ_MODE_ARENAS) << "hidden: not drawn";
+    g_title_leaderboard_shown = 1;
+    GoWndDemo::DrawTitle(nullptr, &title);
+    g_d3d_device->EndScene();
+    EXPECT_GT(g_title_leaderboard_alpha, 0.0f);
+    EXPECT_EQ(window->mode, WNDZZZ_MODE_BOARDS);
+    g_title_view_only = 0;
+
+    g_ta_story_times.entries[1].best_ms = 90000;
+    LboardLines lines;
+    lboard_build_ranking_lines(1.0f, lines);
+    std::vector<std::string> texts;
+    for (const LboardLine& line : std::span(lines.lines, static_cast<std::size_t>(lines.count)))
+        texts.emplace_back(line.text);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"* RANKING *", "Easy", "01:30:000", "Normal", HUD_TIME_PLACEHOLDER}));
+    g_ta_story_times = {};
+    g_game_clear_flag = saved_clears;
 }

@@ -41,9 +41,10 @@ constexpr std::int32_t WND_SOUND_TYPEWRITER = 12;
 constexpr const char* WND_TEST_SCENE = "s_00\\s_0000\\";
 constexpr const char* WND_TEST_SCRIPTS[] = {"ev_two", "ev_back"};
 
-// Writes and mounts the renderer's shaders, the windows' sounds and a suite's own files as the
-// archive in `folder`.
-inline void wnd_mount_archive(std::unique_ptr<TempFolder>& folder, std::vector<ArchiveSource> files)
+// Writes and mounts the renderer's shaders, the windows' sounds (and a suite's more) and a
+// suite's own files as the archive in `folder`.
+inline void wnd_mount_archive(std::unique_ptr<TempFolder>& folder, std::vector<ArchiveSource> files,
+                              std::initializer_list<std::uint32_t> more_sounds = {})
 {
     folder = std::make_unique<TempFolder>();
     for (ArchiveSource& shader : demo_shader_files(shader_file_names()))
@@ -51,6 +52,8 @@ inline void wnd_mount_archive(std::unique_ptr<TempFolder>& folder, std::vector<A
     const WavFormat mono{1, 22050, 16};
     SoundTableWriter table;
     for (std::uint32_t id : {WND_SOUND_DECIDE, WND_SOUND_CANCEL, WND_SOUND_CURSOR, WND_SOUND_TYPEWRITER})
+        table.Effect({.id = id, .name = "tick"});
+    for (std::uint32_t id : more_sounds)
         table.Effect({.id = id, .name = "tick"});
     files.push_back({SOUND_EFFECT_TABLE_PATH, table.Bytes()});
     files.push_back({"data\\wave\\effect\\tick.wav", wav_build_pcm(mono, wav_tone(mono, 220, 440.0))});
