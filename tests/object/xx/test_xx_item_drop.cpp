@@ -210,6 +210,30 @@ TEST_F(ItemDropTest, APickUpLandsRestsFadesAndDiesAtItsLifetime)
     }
 }
 
+// A drop that never expires and has nothing under it falls until it is past the shadow ray's reach,
+// then dies and gives its flight back; a floor far below, within reach, still catches one.
+TEST_F(ItemDropTest, ADropWithNothingUnderItDiesOnceItFallsPastAnyGround)
+{
+    for (const bool floor : {false, true}) {
+        SCOPED_TRACE(floor);
+        if (floor) add_mesh(floor_at(-400.0f), "AC");
+        DropParams params = pickup_at({0.0f, 1.0f, 0.0f});
+        params.flags |= DROP_GROUND_C | DROP_NO_EXPIRY;
+        GoXx& drop = make(params);
+        float lowest = height(drop);
+        for (int ticks = 0; ticks < 5000 && !(drop.flags & GO_FLAG_DEAD) && !record(drop).landed; ++ticks) {
+            tick(drop);
+            lowest = std::min(lowest, height(drop));
+        }
+        EXPECT_EQ((drop.flags & GO_FLAG_DEAD) != 0, !floor);
+        EXPECT_EQ(record(drop).landed != 0, floor);
+        if (!floor) EXPECT_LT(lowest, 1.0f - 510.0f) << "not before it is out of the ray's reach";
+        obj_sweep_dead();
+        EXPECT_EQ(in_flight(), 0);
+        obj_destroy_all();
+    }
+}
+
 // Many live drops thin the debris probes: above 12 a piece probes every second whole tick, above 20
 // every third; its segment then spans the skipped ticks, so it still meets the floor, only later.
 // A pick-up is never thinned.
