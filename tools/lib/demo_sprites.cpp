@@ -101,7 +101,10 @@ call FUNCID_SWITCH1 0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
-action 5 9
+)";
+
+// The defeat, for the hero and the enemies alike: down, no longer hit, and it stays down.
+constexpr const char* k_defeat_action = R"(action 5 9
 call FUNCID_SET_ANIM 3 1
 call FUNCID_NO_HIT 1
 call FUNCID_MARK 1
@@ -151,13 +154,8 @@ action 4 5
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
-action 5 9
-call FUNCID_SET_ANIM 3 1
-call FUNCID_NO_HIT 1
-call FUNCID_MARK 1
-down: call FUNCID_WAIT 60
-SCRIPT_OP_JUMP @down
-action 7 3
+)" + k_defeat_action +
+           R"(action 7 3
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 6
 call FUNCID_PUSH 0.05
@@ -313,7 +311,8 @@ std::vector<ArchiveSource> demo_sprite_files()
     char path[64];
     std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
     std::vector<ArchiveSource> files = {
-        {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + hero_attacks()))}};
+        {path, packed_build(
+                   sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action + hero_attacks()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
