@@ -43,13 +43,6 @@ protected:
         math_rand_seed();
     }
 
-    static void step(bool whole, bool drawn, float length = 1.0f)
-    {
-        g_whole_tick = whole;
-        g_draw_frame = drawn;
-        g_frame_step = length;
-    }
-
     // A debris piece of 1.0 falling straight from the point, living 100 ticks.
     static DropParams piece_at(const D3DXVECTOR3& point, float vertical_speed = 0.0f)
     {
