@@ -9,6 +9,7 @@
 // A standing actor's step is its settling alone, and nobody rises, so the ceiling probe is not
 // issued. Each row runs with the world queries' broad phase and without it, the segments and the
 // sweeps also apart.
+#include "common/bench_actor_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_room.h"
 #include "core/errors.h"
@@ -260,6 +261,7 @@ constexpr float PATROL_REACH = 4.0f;
 constexpr float PATROL_SPEED_FACTOR = 1.0f;
 constexpr int SETTLING_TICKS = 120;
 constexpr float SHADOW_SIZE = 1.5f;
+constexpr float PERSON_RADIUS = 0.5f;
 constexpr std::int32_t WATER_MODE_SURFACES = 1;
 constexpr int SHADOW_BATCH = 3;
 constexpr int SPRITE_ROWS[] = {6, 9, 11};
@@ -287,23 +289,6 @@ const D3DXVECTOR3 ROOM_MIDDLE(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 POOL_SURFACE(DEMO_POOL_CENTRE[0], DEMO_POOL_CENTRE[1] + DEMO_POOL_DEPTH,
                                DEMO_POOL_CENTRE[2]);
 
-// A person's body, hit shape and shadow, walking at 0.05 a tick.
-CastInfo people_record()
-{
-    CastInfo record{};
-    record.body_radius = 0.5f;
-    record.foot_height = 0.425f;
-    record.walk_speed = 0.05f;
-    record.hit_radius = 0.4f;
-    record.hit_height = 0.6f;
-    record.hit_half_height = 0.3f;
-    record.hit_cylinder = 1;
-    record.hit_points = 100;
-    record.shadow_size = SHADOW_SIZE;
-    record.view_radius = 2.0f;
-    return record;
-}
-
 // The shaders, the people's script set and its image archive.
 std::vector<ArchiveSource> people_files()
 {
@@ -319,13 +304,6 @@ std::vector<ArchiveSource> people_files()
     files.push_back({aia_archive_path(PEOPLE_IMAGES), aia_packed(images)});
     return files;
 }
-
-// The hero the chasers run after, kept outside the actor pool, which the 80 fill: the toolkit reads
-// its position and hit points alone.
-class StandingHero : public GoActor {
-public:
-    ~StandingHero() override = default;
-};
 
 // The engine, the pool and the people of one room for the life of a row; everything is taken
 // back when it ends, the room as it was.
@@ -343,7 +321,7 @@ public:
         m_engine = true;
         renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
         renderer_update_camera();
-        g_castinfo.assign(CAST_RECORDS, people_record());
+        g_castinfo.assign(CAST_RECORDS, bench_actor_record(PERSON_RADIUS, SHADOW_SIZE));
         m_pool = m_room.add_pool(POOL_SURFACE, DEMO_POOL_HALF);
         g_play_state.water_mode = WATER_MODE_SURFACES;
         g_paused = 0;
@@ -416,10 +394,7 @@ public:
     // The hero in the middle of the room and every person an enemy running after it.
     void start_chase()
     {
-        hero = std::make_unique<StandingHero>();
-        actor_set_position(ROOM_MIDDLE + D3DXVECTOR3(0.0f, FOOT_OFFSET, 0.0f), *hero, 0.0f);
-        hero->on_ground = 1;
-        g_player = hero.get();
+        hero = std::make_unique<BenchHero>(ROOM_MIDDLE + D3DXVECTOR3(0.0f, FOOT_OFFSET, 0.0f), false);
         for (GoActor* person : people) {
             person->cast_flags |= ACTOR_CAST_ENEMY;
             actor_ai_reset(*person);
@@ -432,7 +407,7 @@ public:
     }
 
     std::vector<GoActor*> people;
-    std::unique_ptr<StandingHero> hero;
+    std::unique_ptr<BenchHero> hero;
 
 private:
     void make_people()

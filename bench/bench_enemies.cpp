@@ -6,22 +6,35 @@
 // physics, push-out, environment). In the demo room and in the dense room. The enemies are set up
 // from a plain cast record without animation, so their attacks are asked for but never armed, and
 // the hero is kept out of reach of hits by its invulnerability.
+//
+// The batch's full frame: the game's tick with those 80 enemies round the hero, the shared mix of
+// 512 multi-purpose objects, the full effect and particle pools (256 and 2,048), and the render
+// queue run on a device without a backend, then the sweep; between frames (untimed) the pools are
+// topped up as a busy scene keeps them. Rows leave out the enemies, the objects or the effects, so
+// that each one's share is the full frame less its row.
+#include "common/bench_actor_world.h"
+#include "common/bench_engine.h"
+#include "common/bench_fill.h"
 #include "common/bench_room.h"
 #include "core/errors.h"
 #include "core/timer.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "platform/impl/d3d8_seams.h"
+#include "scenegraph/renderer.h"
+#include "scenegraph/renderer_camera.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,57 +51,34 @@ const D3DXVECTOR3 ROOM_MIDDLE(0.0f, 0.5f, 0.0f);
 
 enum Road { ROAD_TEMPLATE, ROAD_PEOPLE };
 
-// A walker's body and hit shape, without animation.
-CastInfo enemy_record()
-{
-    CastInfo record{};
-    record.body_radius = 0.45f;
-    record.foot_height = 0.425f;
-    record.walk_speed = 0.05f;
-    record.hit_radius = 0.4f;
-    record.hit_height = 0.6f;
-    record.hit_half_height = 0.3f;
-    record.hit_cylinder = 1;
-    record.hit_points = 100;
-    record.view_radius = 2.0f;
-    return record;
-}
-
-// The hero the walkers run after, kept outside the actor pool, which the 80 fill.
-class HeldHero : public GoActor {
-public:
-    ~HeldHero() override = default;
-};
+constexpr float BODY_RADIUS = 0.45f;
+const D3DXVECTOR3 VIEW_EYE(0.0f, 14.0f, -24.0f);
 
 class EnemyWorld {
 public:
-    EnemyWorld(benchmark::State& state, bool dense) : m_room(dense)
+    // Without `enemies` the world holds the hero alone.
+    EnemyWorld(benchmark::State& state, bool dense, bool enemies = true)
+        : m_room(dense), m_hero(ROOM_MIDDLE, true)
     {
-        g_castinfo.assign(CAST_RECORDS, enemy_record());
+        g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
         EnemyInfo row{};
         std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
         g_enemyinfo.assign(ENEMY_ROWS, row);
-        m_hero = std::make_unique<HeldHero>();
-        actor_set_position(ROOM_MIDDLE, *m_hero, 0.0f);
-        m_hero->on_ground = 1;
-        m_hero->status.hp = 100.0f;
-        m_hero->invulnerability_ticks = INT_MAX;
-        g_player = m_hero.get();
         g_paused = g_ai_paused = 0;
         g_frame_step = 1.0f;
         try {
-            make_enemies();
+            if (enemies) make_enemies();
         } catch (const RuntimeError& error) {
             state.SkipWithError(error.text);
             return;
         }
-        if (enemies.size() != static_cast<std::size_t>(ENEMIES)) {
+        if (enemies && this->enemies.size() != static_cast<std::size_t>(ENEMIES)) {
             state.SkipWithError("the actor pool is full");
             return;
         }
         for (int tick = 0; tick < WARM_UP_TICKS; ++tick)
             this->tick();
-        for (GoActor* enemy : enemies)
+        for (GoActor* enemy : this->enemies)
             if (enemy->ai.state != 2) actor_ai_set_alert(*enemy);
         m_ok = true;
     }
@@ -97,8 +87,6 @@ public:
         for (GoActor* enemy : enemies)
             go_kill(*enemy);
         obj_sweep_dead();
-        g_player = nullptr;
-        m_hero.reset();
         g_whole_tick = g_draw_frame = 0;
         g_castinfo.clear();
         g_enemyinfo.clear();
@@ -149,7 +137,7 @@ private:
 
     BenchPools m_pools;
     BenchRoom m_room;
-    std::unique_ptr<HeldHero> m_hero;
+    BenchHero m_hero;
     bool m_ok = false;
 };
 
@@ -168,6 +156,89 @@ void BM_EnemyTick(benchmark::State& state)
 BENCHMARK(BM_EnemyTick)
     ->ArgNames({"people", "dense"})
     ->ArgsProduct({{ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---- The batch's full frame ---------------------------------------------------------------------
+
+enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
+
+// The device without a backend (a window handle no window layer knows), its renderer and the
+// shaders for the life of a row; the game's device clears on the GPU, so the stand-in's memory
+// clears, which would be most of the draw step, are skipped.
+class FrameEngine {
+public:
+    explicit FrameEngine(benchmark::State& state) : m_folder(bench_mount_shaders("kro_bench_enemies_"))
+    {
+        m_ok =
+            !m_folder.empty() && bench_start_engine(reinterpret_cast<HWND>(std::uintptr_t{0x5EEE}), 640, 480);
+        if (!m_ok) {
+            state.SkipWithError("no device");
+            return;
+        }
+        d3d8_seam_skip_memory_clears(true);
+        renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
+        renderer_update_camera();
+        // The striking tasks of the mix take their status from eex row 9.
+        g_eexinfo.assign(10, EexInfo{});
+    }
+    ~FrameEngine()
+    {
+        g_eexinfo.clear();
+        d3d8_seam_skip_memory_clears(false);
+        bench_stop_engine(m_folder);
+    }
+    FrameEngine(const FrameEngine&) = delete;
+    FrameEngine& operator=(const FrameEngine&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    std::filesystem::path m_folder;
+    bool m_ok = false;
+};
+
+// One frame of one step, as the main loop runs it.
+void run_frame()
+{
+    g_tick_index = 1;
+    g_whole_tick = 1;
+    g_frame_step = 1.0f;
+    game_run_tick();
+    renderer_draw_frame();
+    obj_sweep_dead();
+    g_d3d_device->EndScene();
+}
+
+// Arguments: the row (what is left out), the room (1 dense).
+void BM_FullFrame(benchmark::State& state)
+{
+    const auto row = static_cast<FrameRow>(state.range(0));
+    FrameEngine engine(state);
+    if (!engine.ok()) return;
+    math_rand_seed();
+    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, row != FRAME_NO_ENEMIES);
+    std::optional<BenchEffects> effects(std::in_place);
+    if (!world->ok()) return;
+    if (row != FRAME_NO_EFFECTS) effects->populate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (row != FRAME_NO_OBJECTS) bench_goxx_fill(BENCH_GOXX_MIX);
+        if (row != FRAME_NO_EFFECTS) effects->fill();
+        state.ResumeTiming();
+        run_frame();
+    }
+    state.counters["actors"] = static_cast<double>(g_pool_actor.count);
+    state.counters["objects"] = static_cast<double>(g_pool_xx.count);
+    state.counters["effects"] = static_cast<double>(g_pool_effect.count);
+    state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    g_tick_index = 0;
+    g_whole_tick = g_draw_frame = g_tick_active = 0;
+    effects.reset();
+    world.reset();
+}
+BENCHMARK(BM_FullFrame)
+    ->ArgNames({"without", "dense"})
+    ->ArgsProduct({{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

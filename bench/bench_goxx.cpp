@@ -49,16 +49,6 @@ constexpr GoXxSubtype k_scripted[] = {
     GOXX_RIPPLE_FIELD,  GOXX_LENS_FLARE, GOXX_GLOW_SPRITE,  GOXX_FLOOR_SHADOW, GOXX_MIRROR_FLOOR,
     GOXX_MESH_GHOST,    GOXX_AIR_TRAIL,  GOXX_NODE_TRAIL};
 
-constexpr BenchGoxxRow k_rows[] = {
-    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120},  {GOXX_SCRIPT_EFFECT, 1},
-    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},           {GOXX_RIPPLE_LINE, 1},
-    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},     {GOXX_EMITTER, 8},
-    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},      {GOXX_FLOOR_SHADOW, 4},
-    {GOXX_MIRROR_FLOOR, 1},    {GOXX_MESH_GHOST, 16},   {GOXX_AIR_TRAIL, 2},       {GOXX_NODE_TRAIL, 1},
-    {GOXX_POINT_LIGHT, 4},     {GOXX_PICTURE, 2},       {GOXX_PICTURE_OVERLAY, 1}, {GOXX_SAVE_POINT, 1},
-    {GOXX_FALLING_BLOB, 4},    {GOXX_ITEM_DROP, 48},
-};
-
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.
 constexpr GoXxSubtype k_attackers[] = {GOXX_EMITTER, GOXX_HIT_CHAIN, GOXX_ACTOR_LIGHT, GOXX_EVENT_TASK};
 
@@ -124,7 +114,7 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     std::uint64_t draws = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (with_objects(frame)) bench_goxx_fill(k_rows);
+        if (with_objects(frame)) bench_goxx_fill(BENCH_GOXX_MIX);
         if (with_effects(frame)) effects->fill();
         const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
         state.ResumeTiming();

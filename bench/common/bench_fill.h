@@ -45,6 +45,18 @@ struct BenchGoxxRow {
 // Other subtypes' rows are their issues' to add.
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows);
 
+// The frame benchmarks' mix of a busy scene: every subtype's share of a full pool of 512, sprite
+// particles filling the rest.
+inline constexpr BenchGoxxRow BENCH_GOXX_MIX[] = {
+    {GOXX_BURST_PARTICLE, 72}, {GOXX_STREAK_SPARK, 80}, {GOXX_GROUND_DECAL, 120},  {GOXX_SCRIPT_EFFECT, 1},
+    {GOXX_SCRIPT_FOG, 1},      {GOXX_SCRIPT_MOTES, 1},  {GOXX_MOVER, 8},           {GOXX_RIPPLE_LINE, 1},
+    {GOXX_RIPPLE_FIELD, 1},    {GOXX_LENS_FLARE, 2},    {GOXX_GLOW_SPRITE, 4},     {GOXX_EMITTER, 8},
+    {GOXX_HIT_CHAIN, 8},       {GOXX_ACTOR_LIGHT, 1},   {GOXX_EVENT_TASK, 2},      {GOXX_FLOOR_SHADOW, 4},
+    {GOXX_MIRROR_FLOOR, 1},    {GOXX_MESH_GHOST, 16},   {GOXX_AIR_TRAIL, 2},       {GOXX_NODE_TRAIL, 1},
+    {GOXX_POINT_LIGHT, 4},     {GOXX_PICTURE, 2},       {GOXX_PICTURE_OVERLAY, 1}, {GOXX_SAVE_POINT, 1},
+    {GOXX_FALLING_BLOB, 4},    {GOXX_ITEM_DROP, 48},
+};
+
 // The game's walk of one pool: an object made in the walk waits, a dead one is skipped.
 void bench_walk(const MemPoolDesc& pool);
 // The walk of the pool's objects of one subtype alone.

@@ -139,6 +139,8 @@ GoMesh* BenchRoom::place_mesh(const std::vector<std::uint8_t>& collision, std::s
     }
     mesh->enabled = 1;
     mesh->model = &m_bounds;
+    // A mesh the game's tick walks poses its model's nodes, which have none here.
+    model_instance_init(mesh->anim_instance, m_bounds, 0);
     mesh->position = at;
     if (yaw != 0.0f || scale != 1.0f) {
         D3DXMATRIX scaling;

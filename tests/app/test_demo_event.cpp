@@ -113,9 +113,11 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     EXPECT_TRUE(seen.effect_on_elder);
     EXPECT_TRUE(seen.light);
     EXPECT_EQ(g_play_state.game_flags[DEMO_CHOICE_FLAG], 1) << "the first entry, the cursor's start";
+    // The herb's icon over the pillar sinks for 12 ticks after the event, counted as a drop in flight.
+    for (int frame = 0; frame < 13; ++frame)
+        run_frame(k_tick);
     for (std::int32_t count : g_event_lock_count)
         EXPECT_EQ(count, 0) << "the event's lock is released";
-    run_frame(k_tick);
     EXPECT_EQ(g_play_state.boost_gauge, 30000.0f) << "the blessing";
     EXPECT_EQ(g_play_state.status.mp, g_play_state.status.max_mp);
     EXPECT_EQ(g_goxx_live_count[GOXX_EVENT_TASK], 0) << "both blessing tasks are swept";

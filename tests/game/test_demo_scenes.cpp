@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -307,8 +308,9 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 1);
     EXPECT_EQ(g_pool_mesh.count, 5) << "the room, the bucket, the save point, the pillar and the platform";
     EXPECT_EQ(g_pool_skybox.count, 1);
-    EXPECT_EQ(g_pool_xx.count, 8) << "the save point and its light, the lens flare, two glows, the motes, "
-                                     "the platform's shadow and the ladder";
+    EXPECT_EQ(g_pool_xx.count, 8 + static_cast<std::int32_t>(std::size(DEMO_PICKUP_ITEMS)))
+        << "the save point and its light, the lens flare, two glows, the motes, the platform's shadow, the "
+           "ladder and the pick-ups thrown beside the arrival";
     ASSERT_NE(g_player, nullptr) << "placed from its cast record";
     EXPECT_NEAR(g_player->world._41, DEMO_ARRIVAL[0], 1e-4f);
     EXPECT_EQ(g_player->ground_height, 0.0f) << "on the floor below its arrival point";
@@ -337,7 +339,7 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     g_scene_change_busy = 0;
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_EQ(g_pool_mesh.count, 7) << "and the pool and the mirror mesh";
+    EXPECT_EQ(g_pool_mesh.count, 8) << "and the pool, the mirror mesh and the stone step";
 }
 
 // The second map's pool is water on the floor (its set B makes the water mode 1), and the

@@ -1,6 +1,8 @@
 // Objects of every class that log their updates and deletions, on pools made for each test.
 #pragma once
 
+#include "core/timer.h"
+#include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_emotion.h"
 #include "gfx/go_locus_sword.h"
@@ -95,5 +97,14 @@ protected:
         obj_destroy_all();
         obj_destroy_pools();
         g_obj_log.clear();
+    }
+
+    // The kind of step the objects' next update sees: a whole tick or not, drawn or not, and its
+    // length in ticks.
+    static void step(bool whole, bool drawn, float length = 1.0f)
+    {
+        g_whole_tick = whole;
+        g_draw_frame = drawn;
+        g_frame_step = length;
     }
 };

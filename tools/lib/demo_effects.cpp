@@ -341,6 +341,8 @@ std::vector<DemoEffect> demo_effects()
         {ids(DEMO_HERO_GLOW_EFFECTS), "hero_glow.eft", started({hero_glow()})},
         {ids(DEMO_HERO_RING_EFFECTS), "hero_ring.eft", started({hero_ring()})},
         {ids(DEMO_PLUNGE_WAVE_EFFECTS), "plunge_wave.eft", started({floor_wave()})},
+        {ids(DEMO_SPARK_EFFECTS), "spark.eft", started({splash_drop()})},
+        {ids(DEMO_HERO_AURA_EFFECTS), "hero_aura.eft", started({hero_ring()})},
     };
 }
 

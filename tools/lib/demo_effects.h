@@ -32,6 +32,10 @@ inline constexpr std::int32_t DEMO_WATER_EFFECTS[] = {DEMO_EFFECT_SPLASH_HERO, D
 inline constexpr std::int32_t DEMO_HERO_GLOW_EFFECTS[] = {28, 29, 30, 5, 6, 7, 221, 222, 223, 257, 258, 259};
 inline constexpr std::int32_t DEMO_HERO_RING_EFFECTS[] = {353, 387};
 inline constexpr std::int32_t DEMO_PLUNGE_WAVE_EFFECTS[] = {12, 9};
+// The fights' effects the game starts by number: a small spark for an enemy's surprise, a blow
+// and a pick-up taken, and a ring about the hero for a power-up, its ailments' auras and the boost.
+inline constexpr std::int32_t DEMO_SPARK_EFFECTS[] = {37, 151, 164};
+inline constexpr std::int32_t DEMO_HERO_AURA_EFFECTS[] = {100, 137, 138, 139, 140, 265, 266, 267};
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -27,11 +27,10 @@ namespace {
 
 constexpr const char* k_font_family = "IPAPGothic";
 
-// Behaviour kinds and spawn types of the cast records: the hero's frame, the people's kind 1 and
-// the first enemy kind; a friend, a neutral and an enemy.
+// Behaviour kinds and spawn types of the cast records: the hero's frame and the people's kind 1;
+// a friend, a neutral and an enemy.
 constexpr std::int32_t k_kind_hero = 0;
 constexpr std::int32_t k_kind_person = 1;
-constexpr std::int32_t k_kind_enemy = 3;
 constexpr std::int32_t k_spawn_friend = 2;
 constexpr std::int32_t k_spawn_neutral = 4;
 constexpr std::int32_t k_spawn_enemy = 16;
@@ -179,58 +178,108 @@ CastRecord speaker()
     return elder;
 }
 
-// Casts 0-12 are people, 13 the hero, 14-17 the enemies of the four enemy rows, and people again
-// up to the elder.
+// The enemies of casts 14-18, each with its kind, its script set and figure, a size and a flight.
+struct DemoEnemy {
+    std::int32_t kind;
+    float size;
+    float hover_height;
+};
+const std::array<DemoEnemy, DEMO_ENEMY_COUNT> k_enemies = {{
+    {3, 1.0f, 0.0f},
+    {10, 1.0f, DEMO_BAT_HOVER},
+    {5, 1.5f, 0.0f},
+    {18, 2.0f, 0.0f},
+    {21, 1.25f, 0.0f},
+}};
+
+CastRecord enemy_cast(int index)
+{
+    const DemoEnemy& kind = k_enemies[static_cast<std::size_t>(index)];
+    CastRecord enemy;
+    enemy.name = DEMO_ENEMY_CAST_NAMES[index];
+    enemy.display_name = enemy.name.substr(5);
+    enemy.hit_radius = 0.4f * kind.size;
+    enemy.body_radius = 0.3f * kind.size;
+    enemy.shadow_size = 0.6f * kind.size;
+    enemy.view_radius = 8.0f;
+    enemy.hit_height = 0.4f * kind.size;
+    enemy.hit_half_height = 0.4f * kind.size;
+    enemy.walk_speed = 0.05f;
+    enemy.cast_number = DEMO_FIRST_ENEMY_CAST + index;
+    enemy.behaviour_kind = kind.kind;
+    enemy.spawn_type = k_spawn_enemy;
+    enemy.hit_points = 20; // the level stats of its enemy row replace it
+    enemy.hover_height = kind.hover_height;
+    enemy.script_set = DEMO_FIRST_ENEMY_SCRIPT_SET + index;
+    return enemy;
+}
+
+// Casts 0-12 are people, 13 the hero, 14-18 the enemies, and people again up to the elder.
 std::vector<std::uint8_t> cast_table()
 {
-    const char* enemies[] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF", "CAST_GOLEM"};
-    const std::int32_t hit_points[] = {20, 16, 36, 80};
-    const float hover_heights[] = {0.0f, 1.0f, 0.0f, 0.0f}; // the bat flies
     std::vector<CastRecord> casts;
     for (int i = 0; i < DEMO_HERO_CAST; ++i)
         casts.push_back(person(i));
     casts.push_back(hero_cast());
-    for (int i = 0; i < 4; ++i) {
-        CastRecord enemy;
-        enemy.name = enemies[i];
-        enemy.display_name = enemies[i] + 5;
-        const float size = 1.0f + 0.5f * static_cast<float>(i);
-        enemy.hit_radius = 0.4f + 0.2f * static_cast<float>(i);
-        enemy.body_radius = 0.3f * size;
-        enemy.shadow_size = 0.6f * size;
-        enemy.view_radius = 8.0f;
-        enemy.hit_height = 0.4f * size;
-        enemy.hit_half_height = 0.4f * size;
-        enemy.walk_speed = 0.05f;
-        enemy.cast_number = DEMO_FIRST_ENEMY_CAST + i;
-        enemy.behaviour_kind = k_kind_enemy;
-        enemy.spawn_type = k_spawn_enemy;
-        enemy.hit_points = hit_points[i];
-        enemy.hover_height = hover_heights[i];
-        enemy.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
-        casts.push_back(enemy);
-    }
+    for (int i = 0; i < DEMO_ENEMY_COUNT; ++i)
+        casts.push_back(enemy_cast(i));
     while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)
         casts.push_back(person(static_cast<int>(casts.size())));
     casts.push_back(speaker());
     return cast_table_build(casts);
 }
 
+// The level stats of the enemy casts, rows 0-4: a level-1 hero survives about ten of their blows,
+// and a few kills bring its first level-up. Every defeat leaves gold, and often `dusca` and a herb.
+struct EnemyStats {
+    std::int32_t level;
+    float hp_scale, attack_scale, exp_scale;
+    std::array<std::int32_t, 3> drops;
+};
+const std::array<EnemyStats, DEMO_ENEMY_COUNT> k_enemy_stats = {{
+    {1, 50.0f, 80.0f, 50.0f, {78, 30, 24}},
+    {1, 40.0f, 80.0f, 50.0f, {78, 30, 24}},
+    {2, 20.0f, 62.0f, 30.0f, {78, 30, 24}},
+    {3, 25.0f, 52.0f, 30.0f, {78, 30, 24}},
+    {2, 20.0f, 62.0f, 30.0f, {79, 31, 25}},
+}};
+constexpr std::array<float, 3> k_drop_chances = {100.0f, 60.0f, 40.0f};
+
+// The movement rows the kinds read (kind 3 row 0, 5 row 2, 10 row 7, 18 row 15, 21 row 18); the
+// bat's row also holds its hover.
+constexpr std::size_t k_enemy_rows = 19;
+constexpr std::array<float, 8> k_walker_move = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr std::size_t k_bat_move_row = 7;
+constexpr std::size_t k_toad_move_row = 18;
+constexpr float k_toad_run_factor = 2.0f;
+constexpr std::array<float, 6> k_bat_hover = {DEMO_BAT_HOVER, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
+
+EnemyRecord enemy_stats_row(const EnemyStats& stats)
+{
+    EnemyRecord row;
+    row.default_level = stats.level;
+    row.hp_scale = stats.hp_scale;
+    row.attack_scale = stats.attack_scale;
+    row.exp_scale = stats.exp_scale;
+    row.fourth_per_level = 0.5f;
+    row.fourth_base = 1.0f;
+    for (std::size_t i = 0; i < stats.drops.size(); ++i) {
+        row.drop_items[i] = stats.drops[i];
+        row.drop_chances[i] = k_drop_chances[i];
+    }
+    row.blood_colour = 0xFF802020;
+    return row;
+}
+
 std::vector<std::uint8_t> enemy_table()
 {
-    const std::int32_t levels[] = {1, 3, 5, 8};
-    std::vector<EnemyRecord> rows;
-    for (int i = 0; i < 4; ++i) {
-        EnemyRecord row;
-        row.default_level = levels[i];
-        row.hp_scale = 50.0f + 5.0f * static_cast<float>(i);
-        row.fourth_per_level = 0.5f;
-        row.fourth_base = 1.0f;
-        row.drop_items[0] = 30 + i;
-        row.drop_chances[0] = 0.25f;
-        row.blood_colour = 0xFF802020;
-        rows.push_back(row);
-    }
+    std::vector<EnemyRecord> rows(k_enemy_rows);
+    for (std::size_t i = 0; i < k_enemy_stats.size(); ++i)
+        rows[i] = enemy_stats_row(k_enemy_stats[i]);
+    for (std::size_t row : {std::size_t{0}, std::size_t{2}, k_bat_move_row, std::size_t{15}, k_toad_move_row})
+        rows[row].move_params = k_walker_move;
+    rows[k_toad_move_row].move_params[3] = k_toad_run_factor;
+    rows[k_bat_move_row].hover_params = k_bat_hover;
     return enemy_table_build(rows);
 }
 

@@ -14,6 +14,16 @@ inline constexpr int DEMO_ITEM_COUNT = 90;
 inline constexpr int DEMO_DEBRIS_COUNT = 15; // the pieces a defeated body throws
 inline constexpr int DEMO_HERO_CAST = 13;
 inline constexpr int DEMO_FIRST_ENEMY_CAST = 14;
+// The enemies: the slime (cast 14), the bat, the wolf, the golem and the toad (cast 18).
+inline constexpr int DEMO_ENEMY_COUNT = 5;
+inline constexpr int DEMO_SLIME_CAST = DEMO_FIRST_ENEMY_CAST;
+inline constexpr int DEMO_BAT_CAST = DEMO_FIRST_ENEMY_CAST + 1;
+inline constexpr int DEMO_WOLF_CAST = DEMO_FIRST_ENEMY_CAST + 2;
+inline constexpr int DEMO_GOLEM_CAST = DEMO_FIRST_ENEMY_CAST + 3;
+inline constexpr int DEMO_TOAD_CAST = DEMO_FIRST_ENEMY_CAST + 4;
+inline constexpr float DEMO_BAT_HOVER = 1.4f; // how high the bat flies over the floor
+inline constexpr const char* DEMO_ENEMY_CAST_NAMES[DEMO_ENEMY_COUNT] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF",
+                                                                        "CAST_GOLEM", "CAST_TOAD"};
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;

@@ -2,6 +2,7 @@
 
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_game_data.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/sky_writer.h"
@@ -18,6 +19,7 @@ constexpr const char* k_bucket_folder = "data\\map\\mapobj\\bucket_00\\";
 constexpr const char* k_save_folder = "data\\map\\mapobj\\save_00\\";
 constexpr const char* k_pillar_folder = "data\\map\\mapobj\\pillar_00\\";
 constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
+constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
 constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
@@ -167,6 +169,11 @@ std::vector<Face> pillar_faces()
 std::vector<Face> platform_faces()
 {
     return prop_faces(1.0f, DEMO_PLATFORM_TOP, 1.0f, 0xFF505A70, 0xFF9098B0);
+}
+
+std::vector<Face> step_faces()
+{
+    return prop_faces(1.0f, DEMO_STEP_HEIGHT, 1.0f, 0xFF707070, 0xFFA0A098);
 }
 
 // A low pad the hero steps onto.
@@ -372,6 +379,24 @@ MapCameraDesc ramp_camera()
     return camera;
 }
 
+MapCastDesc enemy_at(int cast, const MapVec& at)
+{
+    return {.cast_name = DEMO_ENEMY_CAST_NAMES[cast - DEMO_FIRST_ENEMY_CAST],
+            .facing = DEMO_ENEMY_COMPASS,
+            .position = at};
+}
+
+std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
+{
+    if (!style.arena)
+        return {enemy_at(DEMO_SLIME_CAST, DEMO_TRAINING_SLIME_POSITION),
+                enemy_at(DEMO_BAT_CAST, DEMO_TRAINING_BAT_POSITION)};
+    return {enemy_at(DEMO_WOLF_CAST, DEMO_WOLF_POSITION), enemy_at(DEMO_GOLEM_CAST, DEMO_GOLEM_POSITION),
+            enemy_at(DEMO_TOAD_CAST, DEMO_TOAD_POSITION),
+            enemy_at(DEMO_SLIME_CAST, DEMO_TOAD_SLIME_POSITIONS[0]),
+            enemy_at(DEMO_SLIME_CAST, DEMO_TOAD_SLIME_POSITIONS[1])};
+}
+
 MapObjectDesc placed(const std::string& model, const MapVec& at, const std::string& name)
 {
     return {.model_path = model, .position = at, .name = name};
@@ -396,7 +421,8 @@ DemoRoomStyle demo_room_first_style()
 
 DemoRoomStyle demo_room_second_style()
 {
-    return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true};
+    return {
+        "s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true, true};
 }
 
 QmoImage demo_room_model()
@@ -423,6 +449,7 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.pool) map.objects->push_back(placed(DEMO_POOL_MODEL, DEMO_POOL_CENTRE, "pool"));
     if (style.mirror)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
+    if (style.arena) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -442,8 +469,11 @@ MapSet demo_room_map(const DemoRoomStyle& style)
         .arrival_position = DEMO_ARRIVAL,
         .arrival_facing = DEMO_ARRIVAL_COMPASS,
     }};
-    map.cast = std::vector<MapCastDesc>{
+    std::vector<MapCastDesc> cast = {
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_ARRIVAL_COMPASS, .position = DEMO_ARRIVAL}};
+    for (MapCastDesc& enemy : room_enemies(style))
+        cast.push_back(std::move(enemy));
+    map.cast = std::move(cast);
     map.sbe_records = 1;
     return map;
 }
@@ -477,7 +507,8 @@ std::vector<ArchiveSource> demo_room_files()
     } props[] = {{k_bucket_folder, DEMO_BUCKET_MODEL, bucket_faces()},
                  {k_save_folder, MAP_SAVE_POINT_MODEL, save_point_faces()},
                  {k_pillar_folder, DEMO_PILLAR_MODEL, pillar_faces()},
-                 {k_platform_folder, DEMO_PLATFORM_MODEL, platform_faces()}};
+                 {k_platform_folder, DEMO_PLATFORM_MODEL, platform_faces()},
+                 {k_step_folder, DEMO_STEP_MODEL, step_faces()}};
     for (const auto& prop : props) {
         files.push_back(packed(prop.model, qmo_bytes(model_of(prop.faces, k_prop_collision))));
         files.push_back(packed(std::string(prop.folder) + k_prop_collision,

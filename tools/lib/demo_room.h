@@ -74,6 +74,26 @@ inline constexpr const char* DEMO_FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yu
 inline constexpr const char* DEMO_MIRROR_NAME = "kagami0";
 inline constexpr MapVec DEMO_MIRROR_POSITION{DEMO_POOL_CENTRE[0], 1.5f, DEMO_POOL_CENTRE[2] + 3.5f};
 
+// Where the first room's start throws its pick-ups: beside the arrival, clear of the show's pools.
+inline constexpr MapVec DEMO_PICKUP_POSITION{-3.0f, 0.5f, 3.0f};
+// Gold, `dusca`, a herb, strength and a key.
+inline constexpr std::int32_t DEMO_PICKUP_ITEMS[] = {78, 30, 24, 34, 40};
+// The second room's stone step, a prop of 2 x 2 and DEMO_STEP_HEIGHT high between the wolf and
+// the arrival, clear of the pool.
+inline constexpr const char* DEMO_STEP_MODEL = "data\\map\\mapobj\\step_00\\step_00.qmo";
+inline constexpr MapVec DEMO_STEP_POSITION{-3.0f, 0.0f, -4.5f};
+inline constexpr float DEMO_STEP_HEIGHT = 0.5f;
+// Where the enemies stand, all facing south, out of sight of the arrival: in the first room the two
+// training enemies (slime, bat) in the south-west, in the second the wolf behind the step, the
+// golem by the ramp and the toad between two slimes.
+inline constexpr MapVec DEMO_TRAINING_SLIME_POSITION{-8.0f, 0.0f, -7.0f};
+inline constexpr MapVec DEMO_TRAINING_BAT_POSITION{-4.0f, 0.0f, -8.5f};
+inline constexpr MapVec DEMO_WOLF_POSITION{-6.0f, 0.0f, -6.0f};
+inline constexpr MapVec DEMO_GOLEM_POSITION{6.0f, 0.0f, -5.0f};
+inline constexpr MapVec DEMO_TOAD_POSITION{0.0f, 0.0f, -8.0f};
+inline constexpr MapVec DEMO_TOAD_SLIME_POSITIONS[] = {{-1.5f, 0.0f, -8.0f}, {1.5f, 0.0f, -8.0f}};
+inline constexpr std::int32_t DEMO_ENEMY_COMPASS = 180;
+
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};
@@ -87,6 +107,7 @@ struct DemoRoomStyle {
     std::uint32_t fog_colour;           // 0x00RRGGBB
     bool pool = false;                  // the room has the shallow pool
     bool mirror = false;                // the room has the mirror mesh and its floor
+    bool arena = false;                 // the room has the stone step and the second room's enemies
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();

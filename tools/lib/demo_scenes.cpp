@@ -104,11 +104,12 @@ call FUNCID_SCREEN_ZOOMBLUR 0.65 -0.02
 call FUNCID_WAIT_TICKS 40
 )";
 
-// The elder's event, when the hero talks to it: a greeting over its head, two pages with its name
-// and face, the hero's answer, a choice, a gift in a message box, a sketch of the road that slides
-// up and fades, a spark of the ring's light on the elder and a warm light beside it; its blessing
-// then fills the hero's magic and boost gauges.
+// The elder's event, when the hero talks to it: the herb's icon over the pillar while it lasts, a
+// greeting over its head, two pages with its name and face, the hero's answer, a choice, a gift in
+// a message box, a sketch of the road that slides up and fades, a spark of the ring's light on the
+// elder and a warm light beside it; its blessing then fills the hero's magic and boost gauges.
 constexpr const char* k_talk_script = R"(action 0
+call FUNCID_MESH_DROP 24 1 "pillar"
 call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
 call FUNCID_ACTOR_EMOTION 88 1 1.2
 call FUNCID_MESSAGE 88 0 -1 "Welcome to the forest road.\nFew pass this way now."
@@ -162,9 +163,22 @@ std::string first_map_objects()
     return text;
 }
 
+// Pick-ups thrown about beside the arrival for the hero to gather.
+std::string first_map_pickups()
+{
+    std::string text;
+    for (const std::int32_t item : DEMO_PICKUP_ITEMS) {
+        char line[96];
+        std::snprintf(line, sizeof line, "call FUNCID_ITEM_DROP %d %.2f %.2f %.2f\n", item,
+                      DEMO_PICKUP_POSITION[0], DEMO_PICKUP_POSITION[1], DEMO_PICKUP_POSITION[2]);
+        text += line;
+    }
+    return text;
+}
+
 std::string first_map_tail()
 {
-    return k_first_map_cast + first_map_objects() + k_first_map_tour;
+    return k_first_map_cast + first_map_objects() + first_map_pickups() + k_first_map_tour;
 }
 
 // The second room's weather and water: a fog bank, wakes across the pool at its surface, and the

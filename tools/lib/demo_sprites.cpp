@@ -121,7 +121,10 @@ call FUNCID_SWITCH1 0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
-action 5 9
+)";
+
+// The defeat, for the hero and the enemies alike: down, no longer hit, and it stays down.
+constexpr const char* k_defeat_action = R"(action 5 9
 call FUNCID_SET_ANIM 3 1
 call FUNCID_NO_HIT 1
 call FUNCID_MARK 1
@@ -183,6 +186,47 @@ std::string hero_reactions()
                 (reaction.frame == k_hurt_down_frame ? "call FUNCID_NO_HIT 1\n" : "") +
                 show_frame(k_hurt_key, reaction.frame, reaction.ticks) + "call FUNCID_GOTO_ACTION 2\n";
     return text;
+}
+
+// An enemy's actions, on its own figure `images`: walk and run at their full scale, stand, the
+// jump's take-off and landing marks, a flinch, the defeat that stays down, the swing and the
+// raised pose of surprise. The swing pushes on after its wind-up and holds a sphere of 0.6 at 0.75
+// ahead for 6 ticks; a hero it struck is safe from the same swing for 20 ticks.
+std::string enemy_script(int images)
+{
+    const auto loop = [](int action, int priority, int key, int wait) {
+        const std::string k = std::to_string(key), w = std::to_string(wait);
+        return "action " + std::to_string(action) + " " + std::to_string(priority) +
+               "\ncall FUNCID_MOVE_SCALE 1.0\nloop: call FUNCID_SET_ANIM " + k + " 0\ncall FUNCID_WAIT " + w +
+               "\ncall FUNCID_SET_ANIM " + k + " 1\ncall FUNCID_WAIT " + w + "\nSCRIPT_OP_JUMP @loop\n";
+    };
+    return "images " + std::to_string(images) + "\n" + loop(0, 1, 1, 8) + loop(1, 1, 2, 5) +
+           loop(2, 0, 0, 30) +
+           R"(action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_MARK 2
+call FUNCID_WAIT 5
+call FUNCID_MARK 3
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)" + k_defeat_action +
+           R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.05
+call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_WAIT 18
+call FUNCID_GOTO_ACTION 2
+action 315 4
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
 }
 
 std::uint32_t body_colour(int archive)
@@ -346,6 +390,28 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
         }
 }
 
+// The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
+// restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
+// the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop.
+void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
+{
+    // The game's numbers, then the two the demo names.
+    const int ids[] = {7, 13, 14, 19, 68, 69, 72, 73, 91, 97, 98, 99, 100, 101, 108, 109, 111, 233, 110, 344};
+    static_assert(DEMO_SURPRISE_SOUND == 110 && DEMO_HOP_SOUND == 344);
+    double hz = 300.0;
+    for (const int id : ids) {
+        const std::string name = "fight" + std::to_string(id);
+        table.Effect({.id = static_cast<std::uint32_t>(id),
+                      .name = name,
+                      .is_3d = true,
+                      .voices = 2,
+                      .min_distance = 2,
+                      .max_distance = 40});
+        files.push_back({"data\\wave\\effect\\" + name + ".wav", wav(2205, hz)});
+        hz += 30.0;
+    }
+}
+
 } // namespace
 
 std::vector<ArchiveSource> demo_sprite_files()
@@ -354,14 +420,20 @@ std::vector<ArchiveSource> demo_sprite_files()
     std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
     std::vector<ArchiveSource> files = {
         {path, packed_build(
-                   sasm_assemble_or_throw(std::string(k_hero_script) + hero_attacks() + hero_reactions()))}};
+                   sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action + hero_attacks() +
+                                          hero_reactions()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
+    for (int enemy = 0; enemy < DEMO_ENEMY_COUNT; ++enemy) {
+        std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_FIRST_ENEMY_SCRIPT_SET + enemy);
+        files.push_back(
+            {path, packed_build(sasm_assemble_or_throw(enemy_script(DEMO_FIRST_ENEMY_IMAGES + enemy)))});
+    }
     return files;
 }
 
-// Effect 0 is the existing demo tone, preloaded; 5 the level-up chime; 6 a 3-D step; 7 a hum
+// Effect 0 is the existing demo tone, preloaded; 5 the level-up chime; 6 a 3-D step; 10 a hum
 // that loops; 8 a 3-D bell and 9 a chord for the show script.
 std::vector<ArchiveSource> demo_sound_files()
 {
@@ -376,7 +448,7 @@ std::vector<ArchiveSource> demo_sound_files()
                   .min_play_ms = 50,
                   .min_distance = 2,
                   .max_distance = 40});
-    table.Effect({.id = 7, .name = "hum", .loop = true, .single = true, .voices = 1});
+    table.Effect({.id = 10, .name = "hum", .loop = true, .single = true, .voices = 1});
     table.Effect({.id = DEMO_SHOW_POINT_SOUND,
                   .name = "bell",
                   .is_3d = true,
@@ -405,6 +477,7 @@ std::vector<ArchiveSource> demo_sound_files()
         table.Effect({.id = sound.id, .name = sound.name, .voices = 1});
         files.push_back({std::string("data\\wave\\effect\\") + sound.name + ".wav", wav(2205, sound.hz)});
     }
+    add_fight_sounds(table, files);
     files.push_back({SOUND_TABLE_EFFECT_PATH, table.Bytes()});
     return files;
 }

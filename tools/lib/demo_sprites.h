@@ -12,6 +12,10 @@ inline constexpr int DEMO_HERO_SCRIPT_SET = 12;
 inline constexpr int DEMO_HERO_IMAGES = 13;
 inline constexpr int DEMO_FIRST_PRELOADED_IMAGES = 6;
 inline constexpr int DEMO_LAST_PRELOADED_IMAGES = 17;
+// The enemies' script sets and figures, one of each per enemy cast in cast order; each figure's
+// archive number gives it a colour of its own.
+inline constexpr int DEMO_FIRST_ENEMY_SCRIPT_SET = 20;
+inline constexpr int DEMO_FIRST_ENEMY_IMAGES = 7;
 inline constexpr int DEMO_LEVEL_UP_SOUND = 5;
 // The first map's show script rings a bell at the raised platform and then sounds a chord.
 inline constexpr int DEMO_SHOW_POINT_SOUND = 8;
@@ -22,8 +26,11 @@ inline constexpr int DEMO_FOOTSTEP_FLOOR = 44;
 inline constexpr int DEMO_FOOTSTEP_RAMP = 32;
 inline constexpr int DEMO_FOOTSTEP_LEDGE = 40;
 inline constexpr int DEMO_FOOTSTEP_WADING = 48;
-// The last of the demo's effect sounds: the menus' map opening.
+// The menus' map opening.
 inline constexpr int DEMO_MENU_MAP_SOUND = 106;
+// An enemy's surprise, and the last of the demo's effect sounds: the toad's hop.
+inline constexpr int DEMO_SURPRISE_SOUND = 110;
+inline constexpr int DEMO_HOP_SOUND = 344;
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

@@ -212,6 +212,13 @@ void probe_water(GoXx& object, ItemDrop& drop)
     drop.spin_speed *= 0.25f;
 }
 
+// Nothing is left below a drop that has fallen further than its shadow ray reaches: one that never
+// expires would fall for ever and hold the counted lock in flight.
+bool fell_past_any_ground(const GoXx& object, const ItemDrop& drop)
+{
+    return matrix_position(object.world).y < drop.params.position.y - k_shadow_ray_length;
+}
+
 void lay_decal(GoXx& object, ItemDrop& drop)
 {
     if (drop.decal_colour == 0 || drop.age <= k_decal_age || drop.decal_count >= k_decals_max) return;
@@ -629,7 +636,13 @@ void goxx_update_item_drop(GoXx& object)
             if ((drop.params.flags & DROP_PICKUP) && drop.age > k_pickup_age && try_pickup(object, drop))
                 return;
         }
-        if (!g_paused && !drop.landed) move(object, drop);
+        if (!g_paused && !drop.landed) {
+            move(object, drop);
+            if (fell_past_any_ground(object, drop)) {
+                go_kill(object);
+                return;
+            }
+        }
     }
     if (g_draw_frame) queue(object, drop);
 }

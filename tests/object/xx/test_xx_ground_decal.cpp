@@ -66,13 +66,6 @@ protected:
         math_rand_seed();
     }
 
-    static void step(bool whole, bool drawn, float length)
-    {
-        g_whole_tick = whole;
-        g_draw_frame = drawn;
-        g_frame_step = length;
-    }
-
     static DecalParams pool_at(const D3DXVECTOR3& point)
     {
         DecalParams params{};

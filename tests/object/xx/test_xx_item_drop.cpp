@@ -43,13 +43,6 @@ protected:
         math_rand_seed();
     }
 
-    static void step(bool whole, bool drawn, float length = 1.0f)
-    {
-        g_whole_tick = whole;
-        g_draw_frame = drawn;
-        g_frame_step = length;
-    }
-
     // A debris piece of 1.0 falling straight from the point, living 100 ticks.
     static DropParams piece_at(const D3DXVECTOR3& point, float vertical_speed = 0.0f)
     {
@@ -206,6 +199,30 @@ TEST_F(ItemDropTest, APickUpLandsRestsFadesAndDiesAtItsLifetime)
         tick(drop, 1000);
         EXPECT_EQ((drop.flags & GO_FLAG_DEAD) != 0, !no_expiry);
         step(true, false);
+        obj_destroy_all();
+    }
+}
+
+// A drop that never expires and has nothing under it falls until it is past the shadow ray's reach,
+// then dies and gives its flight back; a floor far below, within reach, still catches one.
+TEST_F(ItemDropTest, ADropWithNothingUnderItDiesOnceItFallsPastAnyGround)
+{
+    for (const bool floor : {false, true}) {
+        SCOPED_TRACE(floor);
+        if (floor) add_mesh(floor_at(-400.0f), "AC");
+        DropParams params = pickup_at({0.0f, 1.0f, 0.0f});
+        params.flags |= DROP_GROUND_C | DROP_NO_EXPIRY;
+        GoXx& drop = make(params);
+        float lowest = height(drop);
+        for (int ticks = 0; ticks < 5000 && !(drop.flags & GO_FLAG_DEAD) && !record(drop).landed; ++ticks) {
+            tick(drop);
+            lowest = std::min(lowest, height(drop));
+        }
+        EXPECT_EQ((drop.flags & GO_FLAG_DEAD) != 0, !floor);
+        EXPECT_EQ(record(drop).landed != 0, floor);
+        if (!floor) EXPECT_LT(lowest, 1.0f - 510.0f) << "not before it is out of the ray's reach";
+        obj_sweep_dead();
+        EXPECT_EQ(in_flight(), 0);
         obj_destroy_all();
     }
 }

@@ -52,13 +52,6 @@ protected:
         step(false, false);
     }
 
-    static void step(bool whole, bool drawn, float length = 1.0f)
-    {
-        g_whole_tick = whole;
-        g_draw_frame = drawn;
-        g_frame_step = length;
-    }
-
     static GoXx& make(const SpriteParticleParams& params)
     {
         GoXx* object = obj_create<GoXx>(g_pool_xx);

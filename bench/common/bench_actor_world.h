@@ -1,0 +1,20 @@
+// What the actor benchmarks share: the body of their casts, and the hero the actors run after,
+// kept outside the actor pool, which the benchmarks' 80 actors fill.
+#pragma once
+
+#include "game/g_scn_data.h"
+#include "object/actor/go_actor.h"
+
+// A body of the radius walking at 0.05 a tick, its hit cylinder 0.4 wide and 0.6 high, 100 hit
+// points; it sees 2 units about it.
+CastInfo bench_actor_record(float body_radius, float shadow_size);
+
+// The hero on the ground at the point as `g_player` while it lives (its position and hit points are
+// all the actors read); an invulnerable hero is never hit.
+class BenchHero : public GoActor {
+public:
+    BenchHero(const D3DXVECTOR3& at, bool invulnerable);
+    ~BenchHero() override;
+    BenchHero(const BenchHero&) = delete;
+    BenchHero& operator=(const BenchHero&) = delete;
+};

@@ -1,0 +1,308 @@
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
+#include "game/g_settings.h"
+#include "game/g_sound.h"
+#include "gfx/go_effect.h"
+#include "gfx/go_popup.h"
+#include "lib/demo_game_data.h"
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+#include "lib/demo_sprites.h"
+#include "object/actor/go_actor.h"
+#include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
+#include "platform/dinput.h"
+#include "scenegraph/renderer.h"
+
+#include "frame_patch.h"
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t k_white = 0xFFFFFF;
+constexpr std::uint32_t k_red = 0xFF0000;
+
+float flat_distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The first room once the camera's tour is over and the hero is free, its training enemies and
+// thrown pick-ups in it.
+class DemoEnemies : public SceneRoadPass {
+protected:
+    void SetUp() override
+    {
+        SceneRoadPass::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(enter_first_map());
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
+    }
+
+    void wait_until_free()
+    {
+        for (int frame = 0; frame < 300; ++frame) {
+            run_frame(k_tick);
+            if (frame > 90 && g_player && !script_event_running() && g_player->on_ground) return;
+        }
+        FAIL() << "the hero was not free";
+    }
+
+    void enter_second_map()
+    {
+        g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+        ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
+    }
+
+    // The hero put at the point on the floor, kept at full HP while the frames run.
+    void hold_hero_at(float x, float z)
+    {
+        actor_set_position(D3DXVECTOR3(x, 0.5f, z), hero(), hero().facing);
+    }
+    void run_unharmed(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
+            run_frame(k_tick);
+        }
+    }
+
+    static GoActor& hero() { return *g_player; }
+
+    static GoActor* first_of_cast(std::int32_t cast)
+    {
+        for (GoActor* actor : live_objects(g_pool_actor))
+            if (actor->cast == cast) return actor;
+        return nullptr;
+    }
+
+    static bool popup_in(std::uint32_t colour)
+    {
+        const std::vector<GoPopup*> popups = live_objects(g_pool_popup);
+        return std::any_of(popups.begin(), popups.end(),
+                           [colour](const GoPopup* popup) { return popup->colour == colour; });
+    }
+
+    static std::vector<D3DXVECTOR3> drops_near(const D3DXVECTOR3& point, float reach)
+    {
+        std::vector<D3DXVECTOR3> found;
+        goxx_for_each_live(GOXX_ITEM_DROP, [&](GoXx& drop) {
+            const D3DXVECTOR3 at = matrix_position(drop.world);
+            if (!(drop.flags & GO_FLAG_DEAD) && flat_distance(at, point) < reach) found.push_back(at);
+        });
+        return found;
+    }
+
+    // The hero stood on each drop in turn for a few ticks.
+    void walk_over(const std::vector<D3DXVECTOR3>& drops)
+    {
+        for (const D3DXVECTOR3& at : drops) {
+            actor_set_position(at + D3DXVECTOR3(0.0f, 0.5f, 0.0f), hero(), hero().facing);
+            for (int frame = 0; frame < 4; ++frame)
+                run_frame(k_tick);
+        }
+    }
+
+    // The hero put `distance` behind the enemy along its own attack heading, so that the enemy
+    // stands straight ahead of its swing.
+    void face_from(const GoActor& enemy, float distance)
+    {
+        const float heading = hero().attack_facing;
+        const D3DXVECTOR3 at = actor_position(enemy) -
+                               D3DXVECTOR3(std::cos(heading) * distance, 0.0f, std::sin(heading) * distance);
+        actor_set_position(at + D3DXVECTOR3(0.0f, 0.5f, 0.0f), hero(), hero().facing);
+    }
+};
+
+// The start throws the room's pick-ups beside the arrival; stood on, they are taken: gold,
+// `dusca` and the strength bonus rise, the herb waits for a hurt hero, the power-up's ring shows.
+TEST_F(DemoEnemies, TheHeroGathersThePickUpsThrownBesideTheArrival)
+{
+    ASSERT_NE(first_of_cast(DEMO_SLIME_CAST), nullptr) << "the training slime";
+    ASSERT_NE(first_of_cast(DEMO_BAT_CAST), nullptr) << "the training bat";
+    const D3DXVECTOR3 thrown(DEMO_PICKUP_POSITION[0], 0.0f, DEMO_PICKUP_POSITION[2]);
+    const std::vector<D3DXVECTOR3> drops = drops_near(thrown, 4.0f);
+    ASSERT_EQ(drops.size(), std::size(DEMO_PICKUP_ITEMS)) << "one drop of each";
+
+    const std::int32_t gold = g_play_state.status.gold;
+    const std::int32_t dusca = g_play_state.game_flags[GF_DUSCA];
+    const float strength = g_play_state.atk_bonus;
+    g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp - 20.0f;
+    walk_over(drops);
+    EXPECT_GT(g_play_state.status.gold, gold);
+    EXPECT_GT(g_play_state.game_flags[GF_DUSCA], dusca);
+    EXPECT_GT(g_play_state.atk_bonus, strength);
+    EXPECT_GT(hero().status.hp, g_play_state.status.max_hp - 20.0f) << "the herb healed";
+    EXPECT_TRUE(drops_near(thrown, 4.0f).empty()) << "every drop was taken";
+    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
+    EXPECT_TRUE(std::any_of(effects.begin(), effects.end(), [](const GoEffect* effect) {
+        return effect->effect_id == 100;
+    })) << "the power-up's ring about the hero";
+}
+
+// Put four units from the slime, the hero is noticed, approached and struck (red numbers); its
+// own swings (white numbers) strike the slime down, which fades out and leaves gold for it.
+TEST_F(DemoEnemies, TheSlimeStrikesTheHeroAndFallsToItsSwingsLeavingGold)
+{
+    GoActor* slime = first_of_cast(DEMO_SLIME_CAST);
+    ASSERT_NE(slime, nullptr);
+    const D3DXVECTOR3 start = actor_position(*slime);
+    actor_set_position(start + D3DXVECTOR3(4.0f, 0.5f, 0.0f), hero(), hero().facing);
+    const float hp = hero().status.hp;
+    bool red = false;
+    int frame = 0;
+    for (; frame < 900 && hero().status.hp >= hp; ++frame) {
+        run_frame(k_tick);
+        red |= popup_in(k_red);
+    }
+    ASSERT_LT(hero().status.hp, hp) << "the slime never struck";
+    EXPECT_LT(flat_distance(actor_position(*slime), actor_position(hero())), 3.0f)
+        << "it came up to the hero";
+    run_frame(k_tick);
+    EXPECT_TRUE(red || popup_in(k_red)) << "a red number for the blow";
+    EXPECT_EQ(g_play_state.status.hp, hero().status.hp) << "the HUD's HP";
+
+    const std::int32_t exp = g_play_state.status.exp;
+    bool white = false;
+    for (int swings = 0; swings < 60 && slime->status.hp >= 1.0f; ++swings) {
+        g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
+        face_from(*slime, 0.9f);
+        dinput_seam_queue_keys({DIK_Z});
+        for (int frame = 0; frame < 10 && slime->status.hp >= 1.0f; ++frame) {
+            run_frame(k_tick);
+            dinput_seam_queue_keys({});
+            white |= popup_in(k_white);
+        }
+    }
+    ASSERT_LT(slime->status.hp, 1.0f) << "the swings struck it down";
+    EXPECT_TRUE(white) << "white numbers for the hero's blows";
+    EXPECT_GT(g_play_state.status.exp, exp);
+    // Away from what it drops, until it is gone.
+    const D3DXVECTOR3 fallen = actor_position(*slime);
+    actor_set_position(fallen + D3DXVECTOR3(6.0f, 0.5f, 0.0f), hero(), hero().facing);
+    const std::uint32_t slime_id = slime->object_id;
+    const auto slime_stays = [slime_id] {
+        const std::vector<GoActor*> actors = live_objects(g_pool_actor);
+        return std::any_of(actors.begin(), actors.end(),
+                           [slime_id](const GoActor* actor) { return actor->object_id == slime_id; });
+    };
+    int ticks = 0;
+    for (; ticks < 400 && slime_stays(); ++ticks)
+        run_frame(k_tick);
+    // The hero, as the camera's focus, is updated first: the slime's defeat begins in the blow's tick.
+    EXPECT_EQ(1 + ticks, 44) << "the defeat's ticks";
+
+    for (int wait = 0; wait < 60; ++wait)
+        run_frame(k_tick);
+    const std::int32_t gold = g_play_state.status.gold;
+    walk_over(drops_near(fallen, 4.0f));
+    EXPECT_GT(g_play_state.status.gold, gold) << "its gold was picked up";
+}
+
+// The bat keeps to its hover height over the floor while the hero is away, and comes lower near it.
+TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
+{
+    GoActor* bat = first_of_cast(DEMO_BAT_CAST);
+    ASSERT_NE(bat, nullptr);
+    float low = 99.0f, high = -99.0f;
+    for (int frame = 0; frame < 240; ++frame) {
+        run_frame(k_tick);
+        if (frame >= 120) {
+            low = std::min(low, bat->world._42);
+            high = std::max(high, bat->world._42);
+        }
+    }
+    EXPECT_NEAR(low, DEMO_BAT_HOVER, 0.1f);
+    EXPECT_NEAR(high, DEMO_BAT_HOVER, 0.1f);
+
+    actor_set_position(actor_position(*bat) + D3DXVECTOR3(3.0f, 0.5f, 0.0f), hero(), hero().facing);
+    float near_low = 99.0f;
+    for (int frame = 0; frame < 240; ++frame) {
+        run_frame(k_tick);
+        g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
+        if (flat_distance(actor_position(*bat), actor_position(hero())) < 4.0f)
+            near_low = std::min(near_low, bat->world._42);
+    }
+    EXPECT_LT(near_low, DEMO_BAT_HOVER - 0.25f) << "lower near the hero";
+}
+
+// The second room: the wolf chasing the hero over the stone step climbs onto its top.
+TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    GoActor* wolf = first_of_cast(DEMO_WOLF_CAST);
+    ASSERT_NE(wolf, nullptr);
+    // The step hides the hero from the wolf: it is seen beside the step first, then stands beyond it.
+    hold_hero_at(DEMO_WOLF_POSITION[0], DEMO_WOLF_POSITION[2] + 4.0f);
+    for (int frame = 0; frame < 300 && wolf->ai.state != 2; ++frame)
+        run_unharmed(1);
+    ASSERT_EQ(wolf->ai.state, 2) << "the wolf noticed the hero";
+    const D3DXVECTOR3 step(DEMO_STEP_POSITION[0], 0.0f, DEMO_STEP_POSITION[2]);
+    D3DXVECTOR3 across = step - actor_position(*wolf);
+    across.y = 0.0f;
+    D3DXVec3Normalize(&across, &across);
+    hold_hero_at(step.x + across.x * 3.0f, step.z + across.z * 3.0f);
+    bool on_top = false;
+    for (int frame = 0; frame < 600 && !on_top; ++frame) {
+        run_unharmed(1);
+        const D3DXVECTOR3 at = actor_position(*wolf);
+        const bool over = std::fabs(at.x - step.x) < 1.0f && std::fabs(at.z - step.z) < 1.0f;
+        on_top = over && wolf->on_ground && wolf->world._42 - wolf->foot_offset > DEMO_STEP_HEIGHT - 0.05f;
+    }
+    EXPECT_TRUE(on_top) << "the wolf never stood on the step";
+}
+
+// The toad, running at the hero beside its two slimes, hops, and its hop is heard.
+TEST_F(DemoEnemies, TheToadHopsAtTheHero)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    GoActor* toad = first_of_cast(DEMO_TOAD_CAST);
+    ASSERT_NE(toad, nullptr);
+    // The in-process game runs with effects off; here the hop is heard.
+    g_play_effect = 1;
+    hold_hero_at(DEMO_TOAD_POSITION[0], DEMO_TOAD_POSITION[2] + 6.0f);
+    bool hopped = false;
+    for (int frame = 0; frame < 1200 && !hopped; ++frame) {
+        run_unharmed(1);
+        hopped = !toad->on_ground && toad->vertical_speed > 0.0f;
+    }
+    EXPECT_TRUE(hopped) << "the toad never hopped";
+    EXPECT_TRUE(g_sound_table[DEMO_HOP_SOUND].flags & (SOUND_GROUP_LOADED | SOUND_GROUP_FAILED));
+    g_play_effect = 0;
+}
+
+// The golem hops back, away from the hero, when the hero runs round it aslant within six units.
+TEST_F(DemoEnemies, TheGolemHopsBackFromAHeroCirclingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    GoActor* golem = first_of_cast(DEMO_GOLEM_CAST);
+    ASSERT_NE(golem, nullptr);
+    hold_hero_at(DEMO_GOLEM_POSITION[0] - 3.0f, DEMO_GOLEM_POSITION[2] + 3.0f);
+    const std::vector<BYTE> legs[] = {
+        {DIK_UP, DIK_RIGHT}, {DIK_RIGHT, DIK_DOWN}, {DIK_DOWN, DIK_LEFT}, {DIK_LEFT, DIK_UP}};
+    bool hopped_back = false;
+    for (int lap = 0; lap < 12 && !hopped_back; ++lap)
+        for (const std::vector<BYTE>& keys : legs) {
+            dinput_seam_queue_keys(keys);
+            for (int frame = 0; frame < 20 && !hopped_back; ++frame) {
+                run_unharmed(1);
+                const D3DXVECTOR3 away = actor_position(*golem) - actor_position(hero());
+                const D3DXVECTOR3 push = golem->push_velocity;
+                hopped_back |= !golem->on_ground &&
+                               flat_distance(actor_position(*golem), actor_position(hero())) < 7.0f &&
+                               push.x * away.x + push.z * away.z > 0.0f && std::hypot(push.x, push.z) > 0.2f;
+            }
+        }
+    dinput_seam_queue_keys({});
+    EXPECT_TRUE(hopped_back) << "the golem never hopped back";
+}
+
+} // namespace
