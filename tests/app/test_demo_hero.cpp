@@ -190,9 +190,9 @@ D3DXVECTOR3 screen_right(const D3DXVECTOR3& view)
     return right;
 }
 
-// Three presses of the attack key swing the first three swings of weapon level 2's combo and
-// wound a training enemy before the hero; holding the magic key with the first bracelet charges
-// it to its second level, and letting go casts it for its MP.
+// Three presses of the attack key swing the first three swings of weapon level 2's combo with
+// their trails and wound a training enemy before the hero; holding the magic key with the first
+// bracelet charges it to its second level, and letting go casts it for its MP.
 TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
 {
     GoActor* enemy = enemy_in_front(1.0f);
@@ -222,17 +222,25 @@ TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
     hold({DIK_C}, 125);
     EXPECT_EQ(g_play_state.charge_level, 2);
     EXPECT_TRUE(effect_shows(DEMO_HERO_GLOW_EFFECTS[3])) << "the second level's glow about the hero";
-    // MP stays down after the cast until its trail has fallen to it.
+    // MP stays down after the cast until its trail has fallen to it. The cast throws out the
+    // sparks of its magic type, which wound an enemy beside the hero.
+    GoActor* beside = enemy_in_front(0.8f);
+    ASSERT_NE(beside, nullptr);
+    const float beside_hp = beside->status.hp;
     float lowest = mp;
+    bool sparks = false;
     dinput_seam_queue_keys({});
     seen.clear();
-    for (int frame = 0; frame < 20; ++frame) {
+    for (int frame = 0; frame < 40; ++frame) {
         for (std::int32_t action : run_watching(1))
             seen.push_back(action);
         lowest = std::min(lowest, g_play_state.status.mp);
+        sparks |= effect_shows(DEMO_CAST_EFFECTS[0]);
     }
     EXPECT_TRUE(holds_in_order(seen, {273})) << testing::PrintToString(seen);
     EXPECT_EQ(lowest, mp - 300.0f) << "the cast's cost";
+    EXPECT_TRUE(sparks) << "the first bracelet's sparks";
+    EXPECT_LT(beside->status.hp, beside_hp) << "they wound the enemy beside the hero";
 }
 
 // A pad's stick pushed up walks away from the eye, and its first button swings.

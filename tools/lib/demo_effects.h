@@ -32,6 +32,9 @@ inline constexpr std::int32_t DEMO_WATER_EFFECTS[] = {DEMO_EFFECT_SPLASH_HERO, D
 inline constexpr std::int32_t DEMO_HERO_GLOW_EFFECTS[] = {28, 29, 30, 5, 6, 7, 221, 222, 223, 257, 258, 259};
 inline constexpr std::int32_t DEMO_HERO_RING_EFFECTS[] = {353, 387};
 inline constexpr std::int32_t DEMO_PLUNGE_WAVE_EFFECTS[] = {12, 9};
+// The hero's casts start one of these by their magic type: sparks thrown out all round, each an
+// attack of the caster's side.
+inline constexpr std::int32_t DEMO_CAST_EFFECTS[] = {240, 241, 242};
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

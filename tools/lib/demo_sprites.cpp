@@ -2,6 +2,7 @@
 
 #include "lib/aia_writer.h"
 #include "lib/art_shapes.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_trails.h"
@@ -144,9 +145,19 @@ std::string sword_trail(int action)
     return "call FUNCID_SWORD_TRAIL " + std::to_string(256 + segment) + " 0 0 0 0 0 0.0 1.0 0 15\n";
 }
 
+// A cast starts the demo's effect of its magic type at the hero: 270 and 273 are type 0's, 269
+// and 272 type 1's, 268 and 271 type 2's (the second of each pair charged).
+std::string cast_effect(int action)
+{
+    const int type = action <= 270 ? 270 - action : 273 - action;
+    return "call FUNCID_EFFECT " + std::to_string(DEMO_CAST_EFFECTS[type]) +
+           " 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0\n";
+}
+
 // The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
-// the next one, which may start at the swing's end mark. The casts raise their orb.
+// the next one, which may start at the swing's end mark. The casts raise their orb and start
+// their effect.
 std::string hero_attacks()
 {
     std::string text;
@@ -155,7 +166,7 @@ std::string hero_attacks()
         const bool cast = action >= 268 && action <= 273;
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
         if (cast)
-            text += show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
+            text += cast_effect(action) + show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
         else
             text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
                     show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
