@@ -124,7 +124,8 @@ bool holds_in_order(const std::vector<std::int32_t>& seen, const std::vector<std
 }
 
 // The arrow key runs away from the eye; the walk key slows the run to a walk; a double flick
-// dashes, faster than the run; the jump key leaves the ground and comes back down on it.
+// dashes, faster than the run; the jump key leaves the ground and comes back down on it, and the
+// attack key on the way down plunges.
 TEST_F(DemoHero, TheKeyboardWalksRunsDashesAndJumps)
 {
     const D3DXVECTOR3 away = view_direction();
@@ -180,6 +181,27 @@ TEST_F(DemoHero, TheKeyboardWalksRunsDashesAndJumps)
     EXPECT_TRUE(hero().on_ground) << "and landed";
     release(10);
     EXPECT_NEAR(feet(), ground, 0.05f);
+
+    // Jumping again, the attack key on the way down plunges: the hero lands with its wave on the
+    // floor and stands again.
+    hold({DIK_X}, 1);
+    dinput_seam_queue_keys({});
+    constexpr std::int32_t k_falling = 2; // the jump's phase past its top
+    for (int frame = 0; frame < 60 && hero().jump_phase != k_falling; ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(hero().jump_phase, k_falling);
+    ASSERT_FALSE(hero().on_ground);
+    std::vector<std::int32_t> seen = hold({DIK_Z}, 1);
+    dinput_seam_queue_keys({});
+    bool wave = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        for (std::int32_t action : run_watching(1))
+            if (seen.back() != action) seen.push_back(action);
+        wave |= effect_shows(DEMO_PLUNGE_WAVE_EFFECTS[0]);
+    }
+    EXPECT_TRUE(holds_in_order(seen, {267, 2})) << testing::PrintToString(seen);
+    EXPECT_TRUE(wave) << "the plunge's wave on the floor";
+    EXPECT_TRUE(hero().on_ground);
 }
 
 // The screen's right of the hero, on the floor.

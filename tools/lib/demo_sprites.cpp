@@ -31,6 +31,7 @@ constexpr std::uint32_t k_hurt_key = 6;
 constexpr std::uint32_t k_swing_frames = 4;
 constexpr std::uint32_t k_hurt_down_frame = 2;
 constexpr int k_last_air_swing = 265;
+constexpr int k_plunge = 267;
 
 enum class Pose : std::uint8_t { upright, swing, cast, hurt };
 
@@ -52,7 +53,7 @@ constexpr Animation k_animations[] = {{0, 2, 0.0f, Pose::upright},
 // standing move at their full scale: steering moves an actor, and changes its walk, only in an
 // action that moves. On foot the hero may attack, jump, turn and queue a press (switches 0, 1, 3
 // and 4). The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and
-// stands again; in the air it may turn and jump once more.
+// stands again; all the while it may attack, and in the air it may turn and jump once more.
 constexpr const char* k_hero_script = R"(images 13
 action 0 1
 call FUNCID_MOVE_SCALE 1.0
@@ -110,7 +111,10 @@ call FUNCID_WAIT 3
 SCRIPT_OP_JUMP @loop
 action 3 2
 call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH1 0
 call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 3
 call FUNCID_MARK 2
@@ -145,6 +149,22 @@ std::string sword_trail(int action)
     return "call FUNCID_SWORD_TRAIL " + std::to_string(256 + segment) + " 0 0 0 0 0 0.0 1.0 0 15\n";
 }
 
+// The plunge drives the blade down: a heavy sphere below the hero strikes until it lands, then it
+// rises and stands again.
+constexpr const char* k_plunge_script = R"(action 267 2
+call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 600 20 0 2 0 0.0 1.0
+call FUNCID_SET_ANIM 4 3
+fall: call FUNCID_WAIT 1
+call FUNCID_REG_ONGROUND
+SCRIPT_OP_JEQ @fall
+call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 0 0 0 2 0 0.0 1.0
+call FUNCID_SWITCH2 1
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+)";
+
 // A cast starts the demo's effect of its magic type at the hero: 270 and 273 are type 0's, 269
 // and 272 type 1's, 268 and 271 type 2's (the second of each pair charged).
 std::string cast_effect(int action)
@@ -154,7 +174,7 @@ std::string cast_effect(int action)
            " 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0\n";
 }
 
-// The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
+// The swings of the combos and the air and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
 // the next one, which may start at the swing's end mark. The casts raise their orb and start
 // their effect.
@@ -162,7 +182,7 @@ std::string hero_attacks()
 {
     std::string text;
     for (int action = 256; action <= 274; ++action) {
-        if (action == 266) continue; // the dash run
+        if (action == 266 || action == k_plunge) continue; // the dash run, and the plunge below
         const bool cast = action >= 268 && action <= 273;
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
         if (cast)
@@ -175,7 +195,7 @@ std::string hero_attacks()
                 (cast ? show_frame(k_cast_key, 1, 8) : show_frame(k_swing_key, k_swing_frames - 1, 8)) +
                 "call FUNCID_GOTO_ACTION 2\n";
     }
-    return text;
+    return text + k_plunge_script;
 }
 
 // A hurt flinches, a heavy hurt staggers longer and a knock-down lies on the floor out of reach
