@@ -124,7 +124,8 @@ bool holds_in_order(const std::vector<std::int32_t>& seen, const std::vector<std
 }
 
 // The arrow key runs away from the eye; the walk key slows the run to a walk; a double flick
-// dashes, faster than the run; the jump key leaves the ground and comes back down on it.
+// dashes, faster than the run; the jump key leaves the ground and comes back down on it, and the
+// attack key on the way down plunges.
 TEST_F(DemoHero, TheKeyboardWalksRunsDashesAndJumps)
 {
     const D3DXVECTOR3 away = view_direction();
@@ -180,6 +181,27 @@ TEST_F(DemoHero, TheKeyboardWalksRunsDashesAndJumps)
     EXPECT_TRUE(hero().on_ground) << "and landed";
     release(10);
     EXPECT_NEAR(feet(), ground, 0.05f);
+
+    // Jumping again, the attack key on the way down plunges: the hero lands with its wave on the
+    // floor and stands again.
+    hold({DIK_X}, 1);
+    dinput_seam_queue_keys({});
+    constexpr std::int32_t k_falling = 2; // the jump's phase past its top
+    for (int frame = 0; frame < 60 && hero().jump_phase != k_falling; ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(hero().jump_phase, k_falling);
+    ASSERT_FALSE(hero().on_ground);
+    std::vector<std::int32_t> seen = hold({DIK_Z}, 1);
+    dinput_seam_queue_keys({});
+    bool wave = false;
+    for (int frame = 0; frame < 90; ++frame) {
+        for (std::int32_t action : run_watching(1))
+            if (seen.back() != action) seen.push_back(action);
+        wave |= effect_shows(DEMO_PLUNGE_WAVE_EFFECTS[0]);
+    }
+    EXPECT_TRUE(holds_in_order(seen, {267, 2})) << testing::PrintToString(seen);
+    EXPECT_TRUE(wave) << "the plunge's wave on the floor";
+    EXPECT_TRUE(hero().on_ground);
 }
 
 // The screen's right of the hero, on the floor.
@@ -190,9 +212,9 @@ D3DXVECTOR3 screen_right(const D3DXVECTOR3& view)
     return right;
 }
 
-// Three presses of the attack key swing the first three swings of weapon level 2's combo and
-// wound a training enemy before the hero; holding the magic key with the first bracelet charges
-// it to its second level, and letting go casts it for its MP.
+// Three presses of the attack key swing the first three swings of weapon level 2's combo with
+// their trails and wound a training enemy before the hero; holding the magic key with the first
+// bracelet charges it to its second level, and letting go casts it for its MP.
 TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
 {
     GoActor* enemy = enemy_in_front(1.0f);
@@ -222,17 +244,25 @@ TEST_F(DemoHero, TheKeyboardSwingsACombosAtAnEnemyAndCastsAChargedSpell)
     hold({DIK_C}, 125);
     EXPECT_EQ(g_play_state.charge_level, 2);
     EXPECT_TRUE(effect_shows(DEMO_HERO_GLOW_EFFECTS[3])) << "the second level's glow about the hero";
-    // MP stays down after the cast until its trail has fallen to it.
+    // MP stays down after the cast until its trail has fallen to it. The cast throws out the
+    // sparks of its magic type, which wound an enemy beside the hero.
+    GoActor* beside = enemy_in_front(0.8f);
+    ASSERT_NE(beside, nullptr);
+    const float beside_hp = beside->status.hp;
     float lowest = mp;
+    bool sparks = false;
     dinput_seam_queue_keys({});
     seen.clear();
-    for (int frame = 0; frame < 20; ++frame) {
+    for (int frame = 0; frame < 40; ++frame) {
         for (std::int32_t action : run_watching(1))
             seen.push_back(action);
         lowest = std::min(lowest, g_play_state.status.mp);
+        sparks |= effect_shows(DEMO_CAST_EFFECTS[0]);
     }
     EXPECT_TRUE(holds_in_order(seen, {273})) << testing::PrintToString(seen);
     EXPECT_EQ(lowest, mp - 300.0f) << "the cast's cost";
+    EXPECT_TRUE(sparks) << "the first bracelet's sparks";
+    EXPECT_LT(beside->status.hp, beside_hp) << "they wound the enemy beside the hero";
 }
 
 // A pad's stick pushed up walks away from the eye, and its first button swings.

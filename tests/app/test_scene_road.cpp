@@ -1,4 +1,5 @@
 #include "app/app_loop.h"
+#include "game/g_fade.h"
 #include "game/g_game.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
@@ -12,11 +13,13 @@
 #include "platform/steam_api.h"
 #include "platform/win_window.h"
 
+#include "frame_patch.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace {
@@ -59,6 +62,38 @@ TEST_F(SceneRoad, RunsFromTheLogoThroughTheTitleIntoBothMaps)
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(DEMO_ROOM_MUSIC));
     EXPECT_NE(g_player, nullptr);
+}
+
+// The window's pixel at a point of the title picture's 640 x 480, which fills the client area
+// (whose rows count from its bottom), as red, green and blue.
+std::array<int, 3> title_pixel(int x, int y)
+{
+    RECT client{};
+    EXPECT_TRUE(GetClientRect(g_hwnd, &client));
+    const DWORD pixel = d3d8_gl_seam_window_pixel(*g_d3d_device, x * client.right / 640,
+                                                  client.bottom - 1 - y * client.bottom / 480)
+                            .value_or(0);
+    return {channel(pixel, 16), channel(pixel, 8), channel(pixel, 0)};
+}
+
+// Once the title's fade has passed, the drawn frame shows the title picture over the whole
+// screen: its pale moon where the picture has it, in a dark blue sky, above a dark green ridge.
+TEST_F(SceneRoad, TheTitlesFrameShowsItsPicture)
+{
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    for (int frame = 0; frame < 240 && (g_fade.value != 0.0f || frame < 10); ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(g_fade.value, 0.0f);
+    const auto [moon_r, moon_g, moon_b] = title_pixel(460, 140);
+    EXPECT_GT(moon_r, 200);
+    EXPECT_GT(moon_g, 200);
+    EXPECT_GT(moon_b, 160);
+    const auto [sky_r, sky_g, sky_b] = title_pixel(460, 20);
+    EXPECT_LT(sky_r, 40);
+    EXPECT_GT(sky_b, sky_r + 30) << "the dusk sky is blue at the top";
+    const auto [ground_r, ground_g, ground_b] = title_pixel(40, 460);
+    EXPECT_GT(ground_g, ground_r) << "the ridge is green";
+    EXPECT_LT(ground_g, 80);
 }
 
 // "Exit", chosen on the title by keys, closes the game's window: the next pass that takes the

@@ -1285,11 +1285,12 @@ TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
     const struct {
         std::int32_t action;
         std::int32_t key;   // the animation the action shows first
-        std::int32_t later; // the action 60 ticks on: the jump, the swings and the hurts stand again
+        std::int32_t later; // the action 60 ticks on: the jump, the swings and the hurts stand again,
+                            // the plunge waits for the ground
         bool own_pose;
-    } actions[] = {{0, 1, 0, false},  {1, 2, 1, false},  {2, 0, 2, false},  {3, 3, 2, false},
-                   {256, 4, 2, true}, {267, 4, 2, true}, {270, 5, 2, true}, {4, 6, 2, true},
-                   {11, 6, 2, true},  {9, 6, 2, true},   {5, 3, 5, false}};
+    } actions[] = {{0, 1, 0, false},  {1, 2, 1, false},    {2, 0, 2, false},  {3, 3, 2, false},
+                   {256, 4, 2, true}, {267, 4, 267, true}, {270, 5, 2, true}, {4, 6, 2, true},
+                   {11, 6, 2, true},  {9, 6, 2, true},     {5, 3, 5, false}};
     for (const auto& a : actions) {
         SCOPED_TRACE(a.action);
         m_script.SetAction(a.action);

@@ -282,13 +282,14 @@ SoakFigures Soak::run(int frames, std::uint32_t seed)
     return figures;
 }
 
-// A new state of the keyboard, the mouse and the pad, each read until the next one. At the title
-// everything is let go: its menu's "Exit" would end the game, and the run leaves the title by
-// its own choice of entry.
+// A new state of the keyboard, the mouse and the pad, each read until the next one. While the
+// title's window stands everything is let go: its menu's "Exit" would end the game, and the run
+// leaves the title by its own choice of entry. The window counts, not the scene id: the title's
+// menu can stand while the scene id still reads no scene.
 void Soak::change_input()
 {
     m_input_frames_left = pick(2, 8);
-    if (g_play_state.scene_id == DEMO_TITLE_SCENE) {
+    if (g_play_state.scene_id == DEMO_TITLE_SCENE || g_pool_wnddemo.count > 0) {
         dinput_seam_queue_keys({});
         dinput_seam_queue_mouse(DIMOUSESTATE{});
         DIJOYSTATE pad{};
@@ -450,9 +451,14 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     m_frames_in_scene = 0;
     m_scene_dwell = pick(10, 150);
 
-    const auto [first, inserted] = m_pools.try_emplace(scene, pool_counts());
-    if (!inserted) {
-        EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
+    // The hero's first step may already swing or cast with keys held over the change: its trail
+    // and sparks are its own doing, not what the entry left, so such an entry is not compared.
+    const bool hero_attacks = g_player && player_action_class(g_player->script.current_action) != 0;
+    if (!hero_attacks) {
+        const auto [first, inserted] = m_pools.try_emplace(scene, pool_counts());
+        if (!inserted) {
+            EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
+        }
     }
 
     if (SteamUserStats()) {

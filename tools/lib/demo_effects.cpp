@@ -294,6 +294,38 @@ EftEmitter floor_wave()
     return wave;
 }
 
+// A cast's flash at the caster's middle, which throws out its sparks for a while.
+EftEmitter cast_flash(Rgb colour)
+{
+    EftEmitter flash = fading_puff(k_texture_glow, 24, 1.0f, 0.9f, colour, colour);
+    flash.state.position = {0, 0.8f, 0};
+    flash.def.children = {1};
+    return flash;
+}
+
+// Sparks thrown up and out all round, falling back; each attacks the caster's foes while it
+// lives and stops at the map.
+EftEmitter cast_spark(Rgb colour)
+{
+    EftEmitter spark{.state = {.life = 36,
+                               .base_scale = uniform(0.18f),
+                               .velocity = {0, 0.08f, 0},
+                               .position = {0, 0.8f, 0},
+                               .speed_spread = 0.3f},
+                     .def = every_period(glow_quad(k_texture_spark), 2, 3)};
+    EftDefinition& def = spark.def;
+    def.velocity_jitter = {1.4f, 3.14f};
+    def.gravity_growth = 0.003f;
+    def.attacking = k_attack;
+    def.collision = k_collide_map;
+    def.attack_radius = 0.5f;
+    def.attack_active = k_attack_while_alive;
+    def.hit_hold = 30;
+    def.curves[k_curve_alpha] = eft_ramp(1.0f, 0.3f);
+    set_colour(def.curves, colour, {1.0f, 1.0f, 1.0f});
+    return spark;
+}
+
 // The crystal mesh, its animation looping, its texture drifting along u.
 EftEmitter crystal()
 {
@@ -315,6 +347,11 @@ EftEmitter crystal()
 EftFile started(std::vector<EftEmitter> emitters)
 {
     return {{{0, 0}}, std::move(emitters)};
+}
+
+EftFile cast_burst(Rgb colour)
+{
+    return started({cast_flash(colour), cast_spark(colour)});
 }
 
 // One effect file and the list ids that name it.
@@ -343,6 +380,9 @@ std::vector<DemoEffect> demo_effects()
         {ids(DEMO_PLUNGE_WAVE_EFFECTS), "plunge_wave.eft", started({floor_wave()})},
         {ids(DEMO_SPARK_EFFECTS), "spark.eft", started({splash_drop()})},
         {ids(DEMO_HERO_AURA_EFFECTS), "hero_aura.eft", started({hero_ring()})},
+        {{DEMO_CAST_EFFECTS[0]}, "cast_fire.eft", cast_burst({1.0f, 0.45f, 0.15f})},
+        {{DEMO_CAST_EFFECTS[1]}, "cast_frost.eft", cast_burst({0.4f, 0.75f, 1.0f})},
+        {{DEMO_CAST_EFFECTS[2]}, "cast_spark.eft", cast_burst({1.0f, 0.95f, 0.35f})},
     };
 }
 

@@ -36,6 +36,9 @@ inline constexpr std::int32_t DEMO_PLUNGE_WAVE_EFFECTS[] = {12, 9};
 // and a pick-up taken, and a ring about the hero for a power-up, its ailments' auras and the boost.
 inline constexpr std::int32_t DEMO_SPARK_EFFECTS[] = {37, 151, 164};
 inline constexpr std::int32_t DEMO_HERO_AURA_EFFECTS[] = {100, 137, 138, 139, 140, 265, 266, 267};
+// The hero's casts start one of these by their magic type: sparks thrown out all round, each an
+// attack of the caster's side.
+inline constexpr std::int32_t DEMO_CAST_EFFECTS[] = {240, 241, 242};
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -2,6 +2,7 @@
 
 #include "lib/aia_writer.h"
 #include "lib/art_shapes.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_trails.h"
@@ -30,6 +31,7 @@ constexpr std::uint32_t k_hurt_key = 6;
 constexpr std::uint32_t k_swing_frames = 4;
 constexpr std::uint32_t k_hurt_down_frame = 2;
 constexpr int k_last_air_swing = 265;
+constexpr int k_plunge = 267;
 
 enum class Pose : std::uint8_t { upright, swing, cast, hurt };
 
@@ -51,7 +53,7 @@ constexpr Animation k_animations[] = {{0, 2, 0.0f, Pose::upright},
 // standing move at their full scale: steering moves an actor, and changes its walk, only in an
 // action that moves. On foot the hero may attack, jump, turn and queue a press (switches 0, 1, 3
 // and 4). The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and
-// stands again; in the air it may turn and jump once more.
+// stands again; all the while it may attack, and in the air it may turn and jump once more.
 constexpr const char* k_hero_script = R"(images 13
 action 0 1
 call FUNCID_MOVE_SCALE 1.0
@@ -109,7 +111,10 @@ call FUNCID_WAIT 3
 SCRIPT_OP_JUMP @loop
 action 3 2
 call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SWITCH01 1
+call FUNCID_SWITCH1 0
 call FUNCID_SWITCH3 1
+call FUNCID_SWITCH4 1
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 3
 call FUNCID_MARK 2
@@ -147,18 +152,44 @@ std::string sword_trail(int action)
     return "call FUNCID_SWORD_TRAIL " + std::to_string(256 + segment) + " 0 0 0 0 0 0.0 1.0 0 15\n";
 }
 
-// The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
+// The plunge drives the blade down: a heavy sphere below the hero strikes until it lands, then it
+// rises and stands again.
+constexpr const char* k_plunge_script = R"(action 267 2
+call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 600 20 0 2 0 0.0 1.0
+call FUNCID_SET_ANIM 4 3
+fall: call FUNCID_WAIT 1
+call FUNCID_REG_ONGROUND
+SCRIPT_OP_JEQ @fall
+call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 0 0 0 2 0 0.0 1.0
+call FUNCID_SWITCH2 1
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+)";
+
+// A cast starts the demo's effect of its magic type at the hero: 270 and 273 are type 0's, 269
+// and 272 type 1's, 268 and 271 type 2's (the second of each pair charged).
+std::string cast_effect(int action)
+{
+    const int type = action <= 270 ? 270 - action : 273 - action;
+    return "call FUNCID_EFFECT " + std::to_string(DEMO_CAST_EFFECTS[type]) +
+           " 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0\n";
+}
+
+// The swings of the combos and the air and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
-// the next one, which may start at the swing's end mark. The casts raise their orb.
+// the next one, which may start at the swing's end mark. The casts raise their orb and start
+// their effect.
 std::string hero_attacks()
 {
     std::string text;
     for (int action = 256; action <= 274; ++action) {
-        if (action == 266) continue; // the dash run
+        if (action == 266 || action == k_plunge) continue; // the dash run, and the plunge below
         const bool cast = action >= 268 && action <= 273;
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
         if (cast)
-            text += show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
+            text += cast_effect(action) + show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
         else
             text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
                     show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
@@ -167,7 +198,7 @@ std::string hero_attacks()
                 (cast ? show_frame(k_cast_key, 1, 8) : show_frame(k_swing_key, k_swing_frames - 1, 8)) +
                 "call FUNCID_GOTO_ACTION 2\n";
     }
-    return text;
+    return text + k_plunge_script;
 }
 
 // A hurt flinches, a heavy hurt staggers longer and a knock-down lies on the floor out of reach
