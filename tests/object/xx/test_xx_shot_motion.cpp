@@ -568,6 +568,23 @@ TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
     fly(pausing, 6);
     EXPECT_NEAR(record(pausing).speed, 0.15f + 0.0125f, 1e-6f) << "released at tick 61";
 
+    // The fading darts keep their acceleration until their tick, then lose a tenth or a twentieth
+    // of it each tick.
+    struct Fading {
+        std::int32_t motion;
+        std::uint32_t from;
+        float keep;
+    };
+    for (const Fading& f : {Fading{26, 50, 0.9f}, Fading{27, 24, 0.95f}}) {
+        ShotSpawn fading = values(f.motion, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
+        fading.accel = 0.01f;
+        GoXx& shot = fire(fading);
+        fly(shot, static_cast<int>(f.from));
+        EXPECT_EQ(record(shot).accel, 0.01f) << f.motion;
+        fly(shot, 3);
+        EXPECT_NEAR(record(shot).accel, 0.01f * f.keep * f.keep * f.keep, 1e-8f) << f.motion;
+    }
+
     ShotSpawn star = values(31, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
     GoXx& falling = fire(star);
     fly(falling, 301);
@@ -578,6 +595,27 @@ TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
     g_play_state.shake_ticks = 0;
     fly(falling, 1);
     EXPECT_EQ(g_play_state.shake_ticks, 0) << "once";
+}
+
+// The aiming beam follows the player until tick 30, 38 or 46 by difficulty, then holds its aim.
+TEST_F(ShotMotionTest, TheAimingBeamAimsLongerOnHarderDifficulties)
+{
+    const std::uint32_t last_aim[] = {30, 38, 46};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        GoXx& beam = fire(values(30, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        std::uint32_t aimed_until = 0;
+        for (std::uint32_t tick = 0; tick < 60; ++tick) {
+            m_hero->world._41 = -3.0f + 0.05f * static_cast<float>(tick);
+            const D3DXVECTOR3 before = record(beam).dir;
+            fly(beam, 1);
+            if (record(beam).dir != before) aimed_until = tick + 1;
+        }
+        EXPECT_EQ(aimed_until, last_aim[difficulty]);
+        EXPECT_EQ(record(beam).pos, D3DXVECTOR3(-3.0f, 1.0f, -2.0f)) << "it never moves";
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
 TEST_F(ShotMotionTest, TheRingThrowersVolleyOnTheirTicks)
