@@ -515,6 +515,33 @@ TEST_F(ShotMotionTest, TheHealingOrbHealsItsOwnerOrThePlayerAndDies)
     g_gameinfo = info;
 }
 
+// The glow orb sets the tint timer of an owner without an element state or of the third one, and
+// the hero's when it reaches the hero instead; it dies either way.
+TEST_F(ShotMotionTest, TheGlowOrbTintsItsOwnerOnlyForTheRightStateOrElseTheHero)
+{
+    struct Case {
+        std::uint8_t element;
+        bool tinted;
+    };
+    for (const Case& c : {Case{0xFF, true}, Case{3, true}, Case{1, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.element));
+        m_owner->status.status_element = c.element;
+        m_owner->tint_timer = 0;
+        ShotSpawn to_owner = values(24, {-4.0f, 0.2f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+        to_owner.motion_b = 40.0f;
+        GoXx& orb = fire(to_owner);
+        fly(orb, 1);
+        EXPECT_TRUE(dead(orb));
+        EXPECT_EQ(m_owner->tint_timer, c.tinted ? 40 : 0);
+    }
+    ShotSpawn to_hero = values(24, {-3.0f, 0.5f, -6.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    to_hero.motion_c = 90.0f;
+    GoXx& orb = fire(to_hero);
+    fly(orb, 1);
+    EXPECT_TRUE(dead(orb));
+    EXPECT_EQ(m_hero->tint_timer, 90);
+}
+
 TEST_F(ShotMotionTest, TheClusterBombBurstsIntoSixteenFragmentsThatSplashAtThePlane)
 {
     ShotSpawn spawn = values(18, {-3.0f, 6.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
