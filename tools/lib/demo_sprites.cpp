@@ -1,6 +1,7 @@
 #include "lib/demo_sprites.h"
 
 #include "lib/aia_writer.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
@@ -109,9 +110,29 @@ down: call FUNCID_WAIT 60
 SCRIPT_OP_JUMP @down
 )";
 
+// What each cast throws: the fire wave (268), the swirl (269 and 272), the homing bolt (270), the
+// ground ribbon sweep (271) and the bouncing bolt with its light (273).
+std::string hero_cast_attack(int action)
+{
+    switch (action) {
+    case 268:
+        return "call FUNCID_SPAWN_XX 1 1.0 0.0 1.0 6 " + std::to_string(DEMO_EFFECT_FLAME_PUFF) + " 0.15 5\n";
+    case 270:
+        return "call FUNCID_SHOT 2 20 1.0 0.8 0.0 0.0 0.0 0.0 0.3 0.0 0.0 0.0 1.0 0 0 2 8.0 0.0 4.0 90.0 "
+               "0.0\n";
+    case 271:
+        return "call FUNCID_SPAWN_XX 2 0.0 0.0 1 1 0\n";
+    case 273:
+        return "call FUNCID_SHOT 1 21 1.0 0.8 0.0 0.0 0.0 0.0 0.25 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0 0.0 0.0 "
+               "0.0\n";
+    default:
+        return "call FUNCID_SPAWN_XX 3\n";
+    }
+}
+
 // The swings of the combos and the air, the plunge and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks; a press during the swing waits for the next one, which may
-// start at the swing's end mark. The casts only strike a pose.
+// start at the swing's end mark. The casts strike a pose and throw their attack.
 std::string hero_attacks()
 {
     std::string text;
@@ -119,7 +140,8 @@ std::string hero_attacks()
         if (action == 266) continue; // the dash run
         const bool cast = action >= 268 && action <= 273;
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_SET_ANIM 3 " +
-                (cast ? "1\n" : "0\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n") +
+                (cast ? "1\n" + hero_cast_attack(action)
+                      : "0\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n") +
                 "call FUNCID_WAIT 8\ncall FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 8\n"
                 "call FUNCID_GOTO_ACTION 2\n";
     }
