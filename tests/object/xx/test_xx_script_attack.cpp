@@ -1,17 +1,13 @@
 // The animation scripts' attack objects over the collision world: the wave and its puffs, the
 // ribbon attack in its two modes with the strands it leads, and the object that stays with its
 // actor and stirs the water.
-#include "doubles/boss_doubles.h"
-#include "doubles/physics_world.h"
 #include "game/g_game_flags.h"
-#include "gfx/effect_fixture.h"
-#include "gfx/eft_new.h"
-#include "gfx/g_ripple.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_manager.h"
 #include "object/xx/xx_local.h"
 #include "platform/impl/d3d8_seams.h"
 #include "scenegraph/renderer_camera.h"
+#include "xx_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,39 +49,13 @@ std::vector<GoXx*> live_of(GoXxSubtype subtype)
     return found;
 }
 
-std::int32_t ripples(RippleKind kind)
-{
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i)
-        count += static_cast<const Ripple*>(g_pool_ripple.active[i])->kind == kind;
-    return count;
-}
-
-// The attacks over the physics world (floor at 0, the wall x -6 over z 0..8, the pool round
-// (5, -1.5) with its surface at 1), the hero at (-3, 0, -6); only the attacks are stepped.
-class ScriptAttackTest : public PhysicsWorldTest {
+// The attacks beside the hero; only the attacks are stepped.
+class ScriptAttackTest : public XxWorldTest {
 protected:
     void SetUp() override
     {
-        PhysicsWorldTest::SetUp();
-        g_effect_list.assign(EFFECT_ID_COUNT, {});
-        EftEmitter lasting;
-        lasting.state.life = 100000;
-        for (std::int32_t id : k_effects)
-            eft_fixture_put(id, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
-        math_rand_seed();
-        g_paused = 0;
-        g_draw_frame = 0;
+        SetUpWorld(k_effects);
         g_frame_step = 1.0f;
-    }
-    void TearDown() override
-    {
-        obj_destroy_all();
-        eft_free_list();
-        g_boss_log.clear();
-        PhysicsWorldTest::TearDown();
-        std::ranges::fill(g_goxx_live_count, 0);
     }
 
     // Whole ticks of the object's own update, drawn or not; false once it died.
@@ -125,8 +95,6 @@ protected:
         actor.status.max_hp = 100.0f;
         return actor;
     }
-
-    GoActor* m_hero = nullptr;
 };
 
 // ---- The wave ------------------------------------------------------------------------------------------

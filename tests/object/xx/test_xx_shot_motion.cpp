@@ -1,15 +1,11 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
-#include "doubles/boss_doubles.h"
-#include "doubles/physics_world.h"
 #include "game/g_game_flags.h"
-#include "gfx/effect_fixture.h"
-#include "gfx/eft_new.h"
-#include "gfx/g_ripple.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
+#include "xx_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,41 +42,14 @@ std::int32_t live_effects(std::int32_t id)
     return count;
 }
 
-std::int32_t ripples(RippleKind kind)
-{
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i)
-        count += static_cast<const Ripple*>(g_pool_ripple.active[i])->kind == kind;
-    return count;
-}
-
-// Shots over the physics world (floor at 0, the wall at x -6, the pool round (5, -1.5) at 1) with
-// the hero at (-3, 0, -6) and an enemy owner at (-4, 0, -2); only the shots are stepped.
-class ShotMotionTest : public PhysicsWorldTest {
+// Shots with an enemy owner at (-4, 0, -2) beside the hero; only the shots are stepped.
+class ShotMotionTest : public XxWorldTest {
 protected:
     void SetUp() override
     {
-        PhysicsWorldTest::SetUp();
-        g_effect_list.assign(EFFECT_ID_COUNT, {});
-        EftEmitter lasting;
-        lasting.state.life = 100000;
-        for (std::int32_t id : k_effects)
-            eft_fixture_put(id, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+        SetUpWorld(k_effects);
         m_owner = &physics_actor(20, {-4.0f, 0.0f, -2.0f});
         m_owner->hit_shape.class_bits = HIT_ACTIVE | HIT_ENEMY;
-        input_current_record() = {};
-        math_rand_seed();
-        g_paused = 0;
-        g_draw_frame = 0;
-    }
-    void TearDown() override
-    {
-        obj_destroy_all();
-        eft_free_list();
-        g_boss_log.clear();
-        PhysicsWorldTest::TearDown();
-        std::ranges::fill(g_goxx_live_count, 0);
     }
 
     ShotSpawn values(std::int32_t motion, const D3DXVECTOR3& pos, const D3DXVECTOR3& dir, float speed) const
@@ -114,7 +83,6 @@ protected:
     static ShotParams& record(GoXx& shot) { return shot.area<ShotParams>(); }
     static GoEffect* body(GoXx& shot) { return record(shot).body_effect.get(); }
 
-    GoActor* m_hero = nullptr;
     GoActor* m_owner = nullptr;
 };
 
