@@ -42,12 +42,12 @@ EffectListEntry parsed(const EftFile& file)
 }
 
 // The ids the game starts by number, which the demo's own effects must leave alone; the water's
-// and the hero's are there for the game to start.
+// and the hero's, and the cast bolts and their bursts, are there for the game to start.
 bool started_by_the_game(std::int32_t id)
 {
-    const std::set<std::int32_t> ids = {4,   5,   6,   7,   9,   12,  18,  23,  28,  29,  30,  37,
-                                        99,  100, 137, 138, 139, 140, 151, 156, 161, 164, 166, 221,
-                                        222, 223, 257, 258, 259, 265, 266, 267, 286, 353, 369, 387};
+    const std::set<std::int32_t> ids = {2,   4,   5,   6,   7,   9,   12,  18,  20,  21,  23,  28,  29,
+                                        30,  37,  99,  100, 137, 138, 139, 140, 151, 156, 161, 164, 166,
+                                        221, 222, 223, 257, 258, 259, 265, 266, 267, 286, 353, 369, 387};
     return ids.contains(id) || (id >= 120 && id <= 126);
 }
 
@@ -58,7 +58,9 @@ bool for_the_game(std::int32_t id)
                                                std::span<const std::int32_t>(DEMO_HERO_RING_EFFECTS),
                                                std::span<const std::int32_t>(DEMO_PLUNGE_WAVE_EFFECTS),
                                                std::span<const std::int32_t>(DEMO_SPARK_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_HERO_AURA_EFFECTS)})
+                                               std::span<const std::int32_t>(DEMO_HERO_AURA_EFFECTS),
+                                               std::span<const std::int32_t>(DEMO_BOLT_EFFECTS),
+                                               std::span<const std::int32_t>(DEMO_BURST_EFFECTS)})
         if (std::find(list.begin(), list.end(), id) != list.end()) return true;
     return false;
 }

@@ -10,6 +10,7 @@
 #include "lowlv/input/input_poll.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
+#include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 #include "scenegraph/renderer.h"
 
@@ -316,6 +317,34 @@ TEST_F(DemoHero, TheMouseDirectionButtonWalksTowardThePointer)
     const D3DXVECTOR3 moved = actor_position(hero()) - start;
     EXPECT_GT(flat_length(moved), 0.5f) << "the hero walked";
     EXPECT_GT(flat_alignment(moved, screen_right(view_direction())), 0.9f) << "toward the pointer";
+}
+
+// The magic casts throw their attacks: the homing bolt turns onto a training enemy beside the
+// hero's aim and its sparks wound it; the fire wave lays its flame puffs and scorch marks.
+TEST_F(DemoHero, TheCastsThrowAHomingBoltAtAnEnemyAndAFireWaveAlongTheFloor)
+{
+    GoActor* enemy = enemy_in_front(5.0f);
+    ASSERT_NE(enemy, nullptr);
+    const float enemy_hp = enemy->status.hp;
+    hero().script.RequestAction(270, false);
+    bool flew = false;
+    for (int frame = 0; frame < 120 && enemy->status.hp >= enemy_hp; ++frame) {
+        run_frame(k_tick);
+        flew = flew || g_goxx_live_count[GOXX_SHOT] > 0;
+    }
+    EXPECT_TRUE(flew) << "a shot flew";
+    EXPECT_LT(enemy->status.hp, enemy_hp) << "its sparks wound the enemy";
+
+    release(60);
+    const std::int32_t marks = g_goxx_live_count[GOXX_GROUND_DECAL];
+    hero().script.RequestAction(268, false);
+    bool puffed = false;
+    for (int frame = 0; frame < 40; ++frame) {
+        run_frame(k_tick);
+        puffed = puffed || effect_shows(DEMO_EFFECT_FLAME_PUFF);
+    }
+    EXPECT_TRUE(puffed);
+    EXPECT_GT(g_goxx_live_count[GOXX_GROUND_DECAL], marks) << "scorch marks";
 }
 
 // Set at 1 HP among the fountain's sparks the hero falls to them, and the game over opens 100

@@ -343,6 +343,38 @@ EftEmitter crystal()
     return crystal;
 }
 
+// A bright core for the bolt's flight, its one child shedding the sparks that strike.
+EftEmitter bolt_core()
+{
+    EftEmitter core{.state = {.life = 90, .base_scale = uniform(0.45f)}, .def = glow_quad(k_texture_glow)};
+    core.def.children = {1};
+    core.def.curves[k_curve_alpha] = eft_constant(0.9f);
+    set_colour(core.def.curves, {0.6f, 0.85f, 1.0f}, {0.4f, 0.6f, 1.0f});
+    return core;
+}
+
+EftEmitter bolt_spark()
+{
+    EftEmitter spark{.state = {.life = 10, .base_scale = uniform(0.25f)},
+                     .def = every_period(glow_quad(k_texture_spark), 2, 1)};
+    EftDefinition& def = spark.def;
+    def.attacking = k_attack;
+    def.attack_radius = 0.6f;
+    def.attack_active = k_attack_while_alive;
+    def.hit_hold = 30;
+    def.curves[k_curve_alpha] = eft_ramp(1.0f, 0.0f);
+    set_colour(def.curves, {0.8f, 0.95f, 1.0f}, {0.4f, 0.6f, 1.0f});
+    return spark;
+}
+
+// A tongue of flame rising off the floor and fading.
+EftEmitter flame_puff()
+{
+    EftEmitter puff = fading_puff(k_texture_glow, 30, 0.9f, 0.9f, {1.0f, 0.7f, 0.2f}, {1.0f, 0.2f, 0.05f});
+    puff.state.velocity = {0, 0.02f, 0};
+    return puff;
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -383,6 +415,9 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_CAST_EFFECTS[0]}, "cast_fire.eft", cast_burst({1.0f, 0.45f, 0.15f})},
         {{DEMO_CAST_EFFECTS[1]}, "cast_frost.eft", cast_burst({0.4f, 0.75f, 1.0f})},
         {{DEMO_CAST_EFFECTS[2]}, "cast_spark.eft", cast_burst({1.0f, 0.95f, 0.35f})},
+        {ids(DEMO_BOLT_EFFECTS), "bolt.eft", started({bolt_core(), bolt_spark()})},
+        {ids(DEMO_BURST_EFFECTS), "burst.eft", started({splash_drop()})},
+        {{DEMO_EFFECT_FLAME_PUFF}, "flame_puff.eft", started({flame_puff()})},
     };
 }
 

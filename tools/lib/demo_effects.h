@@ -39,6 +39,12 @@ inline constexpr std::int32_t DEMO_HERO_AURA_EFFECTS[] = {100, 137, 138, 139, 14
 // The hero's casts start one of these by their magic type: sparks thrown out all round, each an
 // attack of the caster's side.
 inline constexpr std::int32_t DEMO_CAST_EFFECTS[] = {240, 241, 242};
+// The hero's cast bolts: a glowing core of 90 ticks whose sparks strike for the caster's side
+// (20 the homing bolt, 21 the bouncing one with its light), the small burst where they end (2 and
+// 4), and the fire wave's flame puff.
+inline constexpr std::int32_t DEMO_BOLT_EFFECTS[] = {20, 21};
+inline constexpr std::int32_t DEMO_BURST_EFFECTS[] = {2, 4};
+inline constexpr std::int32_t DEMO_EFFECT_FLAME_PUFF = 205;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -177,10 +177,30 @@ std::string cast_effect(int action)
            " 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0\n";
 }
 
+// What each cast throws: the fire wave (268), the swirl (269 and 272), the homing bolt (270), the
+// ground ribbon sweep (271) and the bouncing bolt with its light (273).
+std::string hero_cast_attack(int action)
+{
+    switch (action) {
+    case 268:
+        return "call FUNCID_SPAWN_XX 1 1.0 0.0 1.0 6 " + std::to_string(DEMO_EFFECT_FLAME_PUFF) + " 0.15 5\n";
+    case 270:
+        return "call FUNCID_SHOT 2 20 1.0 0.8 0.0 0.0 0.0 0.0 0.3 0.0 0.0 0.0 1.0 0 0 2 8.0 0.0 4.0 90.0 "
+               "0.0\n";
+    case 271:
+        return "call FUNCID_SPAWN_XX 2 0.0 0.0 1 1 0\n";
+    case 273:
+        return "call FUNCID_SHOT 1 21 1.0 0.8 0.0 0.0 0.0 0.0 0.25 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0 0.0 0.0 "
+               "0.0\n";
+    default:
+        return "call FUNCID_SPAWN_XX 3\n";
+    }
+}
+
 // The swings of the combos and the air and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
-// the next one, which may start at the swing's end mark. The casts raise their orb and start
-// their effect.
+// the next one, which may start at the swing's end mark. The casts raise their orb, flash their
+// magic type's sparks about the hero and throw their attack.
 std::string hero_attacks()
 {
     std::string text;
@@ -189,7 +209,8 @@ std::string hero_attacks()
         const bool cast = action >= 268 && action <= 273;
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
         if (cast)
-            text += cast_effect(action) + show_frame(k_cast_key, 0, 4) + show_frame(k_cast_key, 1, 4);
+            text += cast_effect(action) + hero_cast_attack(action) + show_frame(k_cast_key, 0, 4) +
+                    show_frame(k_cast_key, 1, 4);
         else
             text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
                     show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
@@ -450,9 +471,8 @@ std::vector<ArchiveSource> demo_sprite_files()
     char path[64];
     std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
     std::vector<ArchiveSource> files = {
-        {path, packed_build(
-                   sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action + hero_attacks() +
-                                          hero_reactions()))}};
+        {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action +
+                                                   hero_attacks() + hero_reactions()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
         files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});

@@ -1,21 +1,20 @@
 // The animation scripts' attack objects over the collision world: the wave and its puffs, the
 // ribbon attack in its two modes with the strands it leads, and the object that stays with its
 // actor and stirs the water.
-#include "doubles/boss_doubles.h"
-#include "doubles/physics_world.h"
 #include "game/g_game_flags.h"
-#include "gfx/effect_fixture.h"
-#include "gfx/eft_new.h"
-#include "gfx/g_ripple.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_manager.h"
 #include "object/xx/xx_local.h"
+#include "platform/impl/d3d8_seams.h"
+#include "scenegraph/renderer_camera.h"
+#include "xx_world_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -50,39 +49,13 @@ std::vector<GoXx*> live_of(GoXxSubtype subtype)
     return found;
 }
 
-std::int32_t ripples(RippleKind kind)
-{
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i)
-        count += static_cast<const Ripple*>(g_pool_ripple.active[i])->kind == kind;
-    return count;
-}
-
-// The attacks over the physics world (floor at 0, the wall x -6 over z 0..8, the pool round
-// (5, -1.5) with its surface at 1), the hero at (-3, 0, -6); only the attacks are stepped.
-class ScriptAttackTest : public PhysicsWorldTest {
+// The attacks beside the hero; only the attacks are stepped.
+class ScriptAttackTest : public XxWorldTest {
 protected:
     void SetUp() override
     {
-        PhysicsWorldTest::SetUp();
-        g_effect_list.assign(EFFECT_ID_COUNT, {});
-        EftEmitter lasting;
-        lasting.state.life = 100000;
-        for (std::int32_t id : k_effects)
-            eft_fixture_put(id, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
-        math_rand_seed();
-        g_paused = 0;
-        g_draw_frame = 0;
+        SetUpWorld(k_effects);
         g_frame_step = 1.0f;
-    }
-    void TearDown() override
-    {
-        obj_destroy_all();
-        eft_free_list();
-        g_boss_log.clear();
-        PhysicsWorldTest::TearDown();
-        std::ranges::fill(g_goxx_live_count, 0);
     }
 
     // Whole ticks of the object's own update, drawn or not; false once it died.
@@ -122,8 +95,6 @@ protected:
         actor.status.max_hp = 100.0f;
         return actor;
     }
-
-    GoActor* m_hero = nullptr;
 };
 
 // ---- The wave ------------------------------------------------------------------------------------------
@@ -524,6 +495,61 @@ TEST_F(ScriptAttackTest, WetAndDryPairsGoToTheirOwnRows)
     step(object, 1, true);
     EXPECT_GT(used(6), 0u);
     EXPECT_GT(used(11), 0u);
+}
+
+// The pairs' quads as the draw leaves them in the world-quad buffer; none when nothing was drawn.
+std::vector<QuadVertex> drawn_quads(GoXx& segment, bool wet)
+{
+    d3d8_seam_log_draws(false);
+    d3d8_seam_log_draws(true);
+    EXPECT_EQ(g_d3d_device->BeginScene(), D3D_OK);
+    (wet ? goxx_draw_ribbon_segment_wet : goxx_draw_ribbon_segment)(nullptr, &segment);
+    g_d3d_device->EndScene();
+    const std::vector<D3D8DrawRecord>& draws = d3d8_seam_draws();
+    if (draws.empty()) return {};
+    const D3D8DrawRecord& draw = draws.back();
+    std::vector<QuadVertex> vertices(draw.call.vertex_count);
+    std::memcpy(vertices.data(),
+                d3d8_buffer_data(*draw.state.streams[0].buffer) + draw.state.base_vertex * sizeof(QuadVertex),
+                vertices.size() * sizeof(QuadVertex));
+    return vertices;
+}
+
+TEST_F(ScriptAttackTest, EachShownPairIsACameraFacingQuadReachingATenthBeyond)
+{
+    renderer_set_camera({0.0f, 1.0f, -10.0f}, {0.0f, 1.0f, 0.0f});
+    renderer_update_camera();
+    GoXx& object = make();
+    goxx_init_ribbon_segment(strand(3, false), object);
+    RibbonSegment& segment = object.area<RibbonSegment>();
+    const float widths[] = {0.5f, 0.3f, 0.1f};
+    for (int i = 0; i < 3; ++i) {
+        segment.points[i].position = {2.0f * static_cast<float>(i), 1.0f, 0.0f};
+        segment.points[i].width = widths[i];
+    }
+    segment.points[1].hidden = 1;
+    segment.texture_offset = -0.25f;
+
+    std::vector<QuadVertex> quad = drawn_quads(object, false);
+    ASSERT_EQ(quad.size(), 4u) << "the hidden point's pair is left out";
+    const D3DXVECTOR3 want[] = {
+        {0.0f, 1.5f, 0.0f}, {0.0f, 0.5f, 0.0f}, {2.2f, 1.3f, 0.0f}, {2.2f, 0.7f, 0.0f}};
+    const float want_u[] = {-0.25f, -0.25f, 0.75f, 0.75f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(quad[k].x, want[k].x, 1e-4f) << k;
+        EXPECT_NEAR(quad[k].y, want[k].y, 1e-4f) << k;
+        EXPECT_NEAR(quad[k].z, want[k].z, 1e-4f) << k;
+        EXPECT_EQ(quad[k].u, want_u[k]) << k;
+        EXPECT_EQ(quad[k].v, static_cast<float>(k & 1)) << k;
+        EXPECT_EQ(quad[k].diffuse, 0xFFFFFFFFu) << k;
+    }
+
+    segment.points[0].water = 1;
+    segment.life = 6;
+    EXPECT_TRUE(drawn_quads(object, false).empty()) << "the wet pair is the under-water item's";
+    quad = drawn_quads(object, true);
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_EQ(quad[0].diffuse, 0x7E7F7F7Fu) << "darker, fading at 21 a tick of life";
 }
 
 // ---- The attached object -----------------------------------------------------------------------------

@@ -1,15 +1,11 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
-#include "doubles/boss_doubles.h"
-#include "doubles/physics_world.h"
 #include "game/g_game_flags.h"
-#include "gfx/effect_fixture.h"
-#include "gfx/eft_new.h"
-#include "gfx/g_ripple.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer.h"
+#include "xx_world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,41 +42,14 @@ std::int32_t live_effects(std::int32_t id)
     return count;
 }
 
-std::int32_t ripples(RippleKind kind)
-{
-    std::int32_t count = 0;
-    for (std::int32_t i = 0; i < g_pool_ripple.count; ++i)
-        count += static_cast<const Ripple*>(g_pool_ripple.active[i])->kind == kind;
-    return count;
-}
-
-// Shots over the physics world (floor at 0, the wall at x -6, the pool round (5, -1.5) at 1) with
-// the hero at (-3, 0, -6) and an enemy owner at (-4, 0, -2); only the shots are stepped.
-class ShotMotionTest : public PhysicsWorldTest {
+// Shots with an enemy owner at (-4, 0, -2) beside the hero; only the shots are stepped.
+class ShotMotionTest : public XxWorldTest {
 protected:
     void SetUp() override
     {
-        PhysicsWorldTest::SetUp();
-        g_effect_list.assign(EFFECT_ID_COUNT, {});
-        EftEmitter lasting;
-        lasting.state.life = 100000;
-        for (std::int32_t id : k_effects)
-            eft_fixture_put(id, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+        SetUpWorld(k_effects);
         m_owner = &physics_actor(20, {-4.0f, 0.0f, -2.0f});
         m_owner->hit_shape.class_bits = HIT_ACTIVE | HIT_ENEMY;
-        input_current_record() = {};
-        math_rand_seed();
-        g_paused = 0;
-        g_draw_frame = 0;
-    }
-    void TearDown() override
-    {
-        obj_destroy_all();
-        eft_free_list();
-        g_boss_log.clear();
-        PhysicsWorldTest::TearDown();
-        std::ranges::fill(g_goxx_live_count, 0);
     }
 
     ShotSpawn values(std::int32_t motion, const D3DXVECTOR3& pos, const D3DXVECTOR3& dir, float speed) const
@@ -114,7 +83,6 @@ protected:
     static ShotParams& record(GoXx& shot) { return shot.area<ShotParams>(); }
     static GoEffect* body(GoXx& shot) { return record(shot).body_effect.get(); }
 
-    GoActor* m_hero = nullptr;
     GoActor* m_owner = nullptr;
 };
 
@@ -515,6 +483,33 @@ TEST_F(ShotMotionTest, TheHealingOrbHealsItsOwnerOrThePlayerAndDies)
     g_gameinfo = info;
 }
 
+// The glow orb sets the tint timer of an owner without an element state or of the third one, and
+// the hero's when it reaches the hero instead; it dies either way.
+TEST_F(ShotMotionTest, TheGlowOrbTintsItsOwnerOnlyForTheRightStateOrElseTheHero)
+{
+    struct Case {
+        std::uint8_t element;
+        bool tinted;
+    };
+    for (const Case& c : {Case{0xFF, true}, Case{3, true}, Case{1, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.element));
+        m_owner->status.status_element = c.element;
+        m_owner->tint_timer = 0;
+        ShotSpawn to_owner = values(24, {-4.0f, 0.2f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+        to_owner.motion_b = 40.0f;
+        GoXx& orb = fire(to_owner);
+        fly(orb, 1);
+        EXPECT_TRUE(dead(orb));
+        EXPECT_EQ(m_owner->tint_timer, c.tinted ? 40 : 0);
+    }
+    ShotSpawn to_hero = values(24, {-3.0f, 0.5f, -6.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+    to_hero.motion_c = 90.0f;
+    GoXx& orb = fire(to_hero);
+    fly(orb, 1);
+    EXPECT_TRUE(dead(orb));
+    EXPECT_EQ(m_hero->tint_timer, 90);
+}
+
 TEST_F(ShotMotionTest, TheClusterBombBurstsIntoSixteenFragmentsThatSplashAtThePlane)
 {
     ShotSpawn spawn = values(18, {-3.0f, 6.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
@@ -568,6 +563,23 @@ TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
     fly(pausing, 6);
     EXPECT_NEAR(record(pausing).speed, 0.15f + 0.0125f, 1e-6f) << "released at tick 61";
 
+    // The fading darts keep their acceleration until their tick, then lose a tenth or a twentieth
+    // of it each tick.
+    struct Fading {
+        std::int32_t motion;
+        std::uint32_t from;
+        float keep;
+    };
+    for (const Fading& f : {Fading{26, 50, 0.9f}, Fading{27, 24, 0.95f}}) {
+        ShotSpawn fading = values(f.motion, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
+        fading.accel = 0.01f;
+        GoXx& shot = fire(fading);
+        fly(shot, static_cast<int>(f.from));
+        EXPECT_EQ(record(shot).accel, 0.01f) << f.motion;
+        fly(shot, 3);
+        EXPECT_NEAR(record(shot).accel, 0.01f * f.keep * f.keep * f.keep, 1e-8f) << f.motion;
+    }
+
     ShotSpawn star = values(31, {-3.0f, 1.0f, -2.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
     GoXx& falling = fire(star);
     fly(falling, 301);
@@ -578,6 +590,27 @@ TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
     g_play_state.shake_ticks = 0;
     fly(falling, 1);
     EXPECT_EQ(g_play_state.shake_ticks, 0) << "once";
+}
+
+// The aiming beam follows the player until tick 30, 38 or 46 by difficulty, then holds its aim.
+TEST_F(ShotMotionTest, TheAimingBeamAimsLongerOnHarderDifficulties)
+{
+    const std::uint32_t last_aim[] = {30, 38, 46};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        GoXx& beam = fire(values(30, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        std::uint32_t aimed_until = 0;
+        for (std::uint32_t tick = 0; tick < 60; ++tick) {
+            m_hero->world._41 = -3.0f + 0.05f * static_cast<float>(tick);
+            const D3DXVECTOR3 before = record(beam).dir;
+            fly(beam, 1);
+            if (record(beam).dir != before) aimed_until = tick + 1;
+        }
+        EXPECT_EQ(aimed_until, last_aim[difficulty]);
+        EXPECT_EQ(record(beam).pos, D3DXVECTOR3(-3.0f, 1.0f, -2.0f)) << "it never moves";
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
 TEST_F(ShotMotionTest, TheRingThrowersVolleyOnTheirTicks)
