@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 RenderQueueRow g_rq_rows[RQ_ROW_COUNT];
 std::uint32_t g_rq_serial = RQ_SERIAL_START;
@@ -86,6 +87,96 @@ void insertion_sort(std::span<RenderQueueItem*> items, std::uint32_t sort_mode)
             items[j] = items[j - 1];
         items[j] = item;
     }
+}
+
+// A row of distinct keys spread less than half the key range, as the depth-sorted mesh triangles
+// are, has one descending order, and the quicksort finds it: a radix sort finds the same order
+// without the quicksort's unpredictable branches. Rows smaller than this keep the quicksort.
+constexpr std::size_t RADIX_SORT_MIN_ITEMS = 256;
+
+struct RadixEntry {
+    std::uint64_t key; // the mode's first key above the row's least in the high half, the second in the low
+    RenderQueueItem* item;
+};
+std::vector<RadixEntry> g_rq_radix_entries[2]; // the sort's source and destination, grown as needed
+
+struct KeySpan {
+    std::int64_t least = INT64_MAX;
+    std::int64_t most = INT64_MIN;
+    void add(std::int32_t key)
+    {
+        least = std::min<std::int64_t>(least, key), most = std::max<std::int64_t>(most, key);
+    }
+    // Wrap-around differences within the span are the keys' true differences.
+    bool consistent() const { return most - least < (std::int64_t{1} << 31); }
+};
+
+std::pair<std::int32_t, std::int32_t> mode_keys(const RenderQueueItem& item, std::uint32_t sort_mode)
+{
+    const auto key0 = static_cast<std::int32_t>(item.key0);
+    return sort_mode == RQ_SORT_KEY0 ? std::pair{key0, item.key1} : std::pair{item.key1, key0};
+}
+
+// Descending by the key's bits from `low_bit` on, least significant byte first, skipping bytes no
+// two keys differ in.
+void radix_sort_descending(std::vector<RadixEntry>& entries, std::vector<RadixEntry>& spare, unsigned low_bit)
+{
+    std::uint64_t varying = 0;
+    for (const RadixEntry& entry : entries)
+        varying |= entry.key ^ entries.front().key;
+    spare.resize(entries.size());
+    for (unsigned shift = low_bit; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        std::size_t starts[256] = {};
+        for (const RadixEntry& entry : entries)
+            ++starts[0xFF - ((entry.key >> shift) & 0xFF)];
+        std::size_t next = 0;
+        for (std::size_t& start : starts)
+            next += std::exchange(start, next);
+        for (const RadixEntry& entry : entries)
+            spare[starts[0xFF - ((entry.key >> shift) & 0xFF)]++] = entry;
+        entries.swap(spare);
+    }
+}
+
+// Whether two neighbours agree in the key's bits from `low_bit` on.
+bool has_ties(const std::vector<RadixEntry>& entries, unsigned low_bit)
+{
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        if ((entries[i].key ^ entries[i - 1].key) >> low_bit == 0) return true;
+    return false;
+}
+
+// False, leaving the items as they were, for a row the radix sort may not order as the quicksort.
+// The first keys alone order most rows; the second ones are sorted by only when the first tie.
+bool radix_sort(std::span<RenderQueueItem*> items, std::uint32_t sort_mode)
+{
+    KeySpan first, second;
+    const RenderQueueItem* previous = nullptr;
+    for (const RenderQueueItem* item : items) {
+        // Items queued together often share both keys: no need to sort to see the tie.
+        if (previous && previous->key0 == item->key0 && previous->key1 == item->key1) return false;
+        previous = item;
+        const auto [high, low] = mode_keys(*item, sort_mode);
+        first.add(high);
+        second.add(low);
+    }
+    if (!first.consistent() || !second.consistent()) return false;
+    std::vector<RadixEntry>& entries = g_rq_radix_entries[0];
+    entries.clear();
+    for (RenderQueueItem* item : items) {
+        const auto [high, low] = mode_keys(*item, sort_mode);
+        entries.push_back(
+            {std::uint64_t(high - first.least) << 32 | std::uint64_t(low - second.least), item});
+    }
+    radix_sort_descending(entries, g_rq_radix_entries[1], 32);
+    if (has_ties(entries, 32)) {
+        radix_sort_descending(entries, g_rq_radix_entries[1], 0);
+        if (has_ties(entries, 0)) return false;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = entries[i].item;
+    return true;
 }
 
 // Walks the row by item sizes, at most RQ_MAX_ITEMS items; a size that is not an item's, or one
@@ -280,6 +371,7 @@ std::int32_t rq_depth_key(float squared_distance)
 // there: a frame of thousands of particles at one depth would otherwise sort in quadratic time.
 void rq_sort(std::span<RenderQueueItem*> items, std::uint32_t sort_mode)
 {
+    if (items.size() >= RADIX_SORT_MIN_ITEMS && radix_sort(items, sort_mode)) return;
     while (items.size() > 8) {
         const RenderQueueItem& pivot = *items[items.size() / 2];
         std::size_t larger_end = 0, i = 0, smaller_begin = items.size();

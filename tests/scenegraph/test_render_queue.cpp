@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -236,17 +237,126 @@ TEST(RenderQueueSort, SmallPartsKeepEqualItemsInTheirOrder)
 }
 
 // Above 8 items the partition moves items equal to the pivot: the 9 swaps with the first item,
-// which carries the first 5 past the second, and the frame draws them in that order.
+// which carries the first 5 past the second, and the frame draws them in that order. A long row of
+// such ties keeps the same order however the sort goes about it.
 TEST(RenderQueueSort, LargePartsOrderEqualItemsAsThePartitionLeavesThem)
 {
-    auto items = items_of({{5, 0}, {5, 0}, {9, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {5, 0}, {1, 0}});
-    std::vector<RenderQueueItem*> pointers;
-    for (RenderQueueItem& item : items)
-        pointers.push_back(&item);
-    rq_sort(pointers, RQ_SORT_KEY1);
-    const std::vector<RenderQueueItem*> expected = {&items[2], &items[1], &items[0], &items[3], &items[4],
-                                                    &items[5], &items[6], &items[7], &items[8], &items[9]};
-    EXPECT_EQ(pointers, expected);
+    for (std::size_t size : {10u, 600u}) {
+        std::vector<RenderQueueItem> items(size, {0, 5, RQ_SIZE_CALLBACK, RQ_TYPE_CALLBACK, 0, 0});
+        items[2].key1 = 9;
+        items.back().key1 = 1;
+        std::vector<RenderQueueItem*> pointers;
+        for (RenderQueueItem& item : items)
+            pointers.push_back(&item);
+        std::vector<RenderQueueItem*> expected = pointers;
+        std::swap(expected[0], expected[2]);
+        rq_sort(pointers, RQ_SORT_KEY1);
+        EXPECT_EQ(pointers, expected) << size << " items";
+    }
+}
+
+// The order the frame draws a row in, spelled out plainly: the middle item as pivot, three parts,
+// parts of 8 or fewer by insertion.
+bool reference_larger(const RenderQueueItem& a, const RenderQueueItem& b, std::uint32_t mode)
+{
+    const auto key0 = static_cast<std::int32_t>(a.key0 - b.key0);
+    const auto key1 =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(a.key1) - static_cast<std::uint32_t>(b.key1));
+    const std::int32_t first = mode == RQ_SORT_KEY0 ? key0 : key1;
+    return first != 0 ? first > 0 : (mode == RQ_SORT_KEY0 ? key1 : key0) > 0;
+}
+
+void reference_sort(std::span<RenderQueueItem*> items, std::uint32_t mode)
+{
+    while (items.size() > 8) {
+        const RenderQueueItem pivot = *items[items.size() / 2];
+        std::size_t larger_end = 0, i = 0, smaller_begin = items.size();
+        while (i < smaller_begin) {
+            if (reference_larger(*items[i], pivot, mode))
+                std::swap(items[larger_end++], items[i++]);
+            else if (reference_larger(pivot, *items[i], mode))
+                std::swap(items[i], items[--smaller_begin]);
+            else
+                ++i;
+        }
+        reference_sort(items.first(larger_end), mode);
+        items = items.subspan(smaller_begin);
+    }
+    for (std::size_t i = 1; i < items.size(); ++i)
+        for (std::size_t j = i; j > 0 && reference_larger(*items[j], *items[j - 1], mode); --j)
+            std::swap(items[j], items[j - 1]);
+}
+
+TEST(RenderQueueSort, LongRowsTakeTheReferenceOrder)
+{
+    using Keys = std::pair<std::uint32_t, std::int32_t>;
+    struct Row {
+        const char* name;
+        Keys (*keys)(std::size_t at, std::mt19937& random);
+    };
+    const Row rows[] = {
+        {"distinct depths",
+         [](std::size_t at, std::mt19937& random) {
+             return Keys{static_cast<std::uint32_t>(at), static_cast<std::int32_t>(random() % 100000000)};
+         }},
+        {"ties in both keys, never side by side",
+         [](std::size_t at, std::mt19937&) {
+             return Keys{static_cast<std::uint32_t>(at % 4), static_cast<std::int32_t>(at / 4 % 100)};
+         }},
+        {"serials across the wrap",
+         [](std::size_t at, std::mt19937& random) {
+             return Keys{0xFFFFFF00u + static_cast<std::uint32_t>(random() % 512),
+                         static_cast<std::int32_t>(at)};
+         }},
+        {"depths out of range",
+         [](std::size_t at, std::mt19937& random) {
+             return Keys{static_cast<std::uint32_t>(at),
+                         random() % 8 ? static_cast<std::int32_t>(random() % 1000) : INT32_MIN};
+         }},
+        {"keys over the whole range",
+         [](std::size_t, std::mt19937& random) {
+             return Keys{static_cast<std::uint32_t>(random()), static_cast<std::int32_t>(random())};
+         }},
+    };
+    std::mt19937 random(3);
+    for (const Row& row : rows) {
+        for (std::uint32_t mode : {RQ_SORT_KEY0, RQ_SORT_KEY1}) {
+            std::vector<RenderQueueItem> items(1000);
+            for (std::size_t at = 0; at < items.size(); ++at)
+                std::tie(items[at].key0, items[at].key1) = row.keys(at, random);
+            std::vector<RenderQueueItem*> pointers;
+            for (RenderQueueItem& item : items)
+                pointers.push_back(&item);
+            std::vector<RenderQueueItem*> expected = pointers;
+            reference_sort(expected, mode);
+            rq_sort(pointers, mode);
+            EXPECT_EQ(pointers, expected) << row.name << ", mode " << mode;
+        }
+    }
+}
+
+// Rows of distinct keys have one order, whichever way they are sorted: by depth, with ties broken by
+// the serial, and by serials that wrap around past 0xFFFFFFFF.
+TEST(RenderQueueSort, LongRowsOfDistinctKeysSortDescending)
+{
+    std::mt19937 random(5);
+    for (std::uint32_t mode : {RQ_SORT_KEY0, RQ_SORT_KEY1}) {
+        std::vector<RenderQueueItem> items(1000);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto at = static_cast<std::uint32_t>(i);
+            items[i].key0 = mode == RQ_SORT_KEY0 ? 0xFFFFFE00u + at : at;
+            items[i].key1 = mode == RQ_SORT_KEY0 ? 7 : static_cast<std::int32_t>(at / 3);
+        }
+        std::shuffle(items.begin(), items.end(), random);
+        std::vector<RenderQueueItem*> pointers;
+        for (RenderQueueItem& item : items)
+            pointers.push_back(&item);
+        rq_sort(pointers, mode);
+        for (std::size_t i = 0; i < pointers.size(); ++i) {
+            const std::uint32_t expected_key0 = mode == RQ_SORT_KEY0 ? 0xFFFFFE00u + 999 - i : 999 - i;
+            ASSERT_EQ(pointers[i]->key0, expected_key0) << "mode " << mode << ", place " << i;
+        }
+    }
 }
 
 TEST(RenderQueueSort, LargeRowsMatchAReferenceOrder)
