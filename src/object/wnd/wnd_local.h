@@ -262,6 +262,9 @@ void menu_help_update_shop(std::int32_t item, std::int32_t shop_page, std::int32
 // the item's picture and a statue's when their names change; one that cannot be loaded is fatal.
 void menu_help_set_item(std::int32_t item);
 void menu_help_draw();
+// The shop's price over the picture ("Priceless" has no currency mark); the shop's help update
+// clears it.
+void menu_help_set_price_text(const char* text);
 void menu_help_release();
 // This tick's help line, and the box's bonus, level and description texts.
 const char* menu_help_text();
