@@ -4,6 +4,7 @@
 
 #include "game/g_fade.h"
 #include "game/g_game.h"
+#include "game/g_scene.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/audio/audio_params.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -196,8 +198,8 @@ TEST_F(MenuOptions, TheSwitchesFlipWithTheirLampsAndTheDefaultsRestore)
     EXPECT_FALSE(menu_options_lamp_on(3));
 }
 
-// Both boxes open on "no"; "no" returns to the list; "yes" on the return to the title stops the
-// music and fades to the title scene, closing the menu.
+// Both boxes open on "no"; "no" returns to the list; "yes" on the return to the title fades the
+// music out and the screen to the title scene, closing the menu.
 TEST_F(MenuOptions, TheBoxesOpenOnNoAndYesReturnsToTheTitle)
 {
     GoWndMain2& window = open_options();
@@ -214,9 +216,18 @@ TEST_F(MenuOptions, TheBoxesOpenOnNoAndYesReturnsToTheTitle)
     EXPECT_EQ(menu_options_box_cursor(15), 1);
     step_x(1);
     g_fade.pending_scene = 0;
+    g_bgm_playing = 1;
+    const std::size_t posted = posted_commands().size();
     press(INPUT_DECIDE);
     EXPECT_EQ(g_fade.pending_scene, g_title_scene);
     EXPECT_EQ(g_fade.target, 1.0f);
+    EXPECT_EQ(g_bgm_playing, 0);
+    const std::vector<AudioCommand> commands = posted_commands();
+    EXPECT_TRUE(std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(posted), commands.end(),
+                            [](const AudioCommand& command) {
+                                return command.type == AUDIO_CMD_STREAM_FADE && command.param2 == 3000;
+                            }))
+        << "the music fades out over three seconds";
     tick_and_sweep();
     EXPECT_EQ(menu(), nullptr);
 }

@@ -380,4 +380,28 @@ TEST_F(MenuPixels, ThePriceStandsOverThePicture)
     }
 }
 
+// The first magic's marks by its level (from a save, so any value): none below 1, one a level,
+// three at most.
+TEST_F(MenuPixels, TheMagicMarksCountTheLevelUpToThree)
+{
+    if (IsSkipped()) return;
+    constexpr DWORD k_first_magic_mark = 0xFFFF4040;
+    constexpr float k_marks[3][2] = {{340, 249}, {329, 270}, {349, 270}}; // each 6 x 11
+    const struct {
+        std::int32_t level;
+        int shown;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_play_state.game_flags[148] = c.level;
+        open_on_command(MENU_CMD_EQUIP);
+        const std::vector<DWORD> pixels = draw_frame();
+        int shown = 0;
+        for (const auto& mark : k_marks)
+            shown += near(at(pixels, mark[0] + 3, mark[1] + 5), k_first_magic_mark) ? 1 : 0;
+        EXPECT_EQ(shown, c.shown);
+        obj_destroy_all();
+    }
+}
+
 } // namespace
