@@ -7,12 +7,15 @@
 #include "gl_device_fixture.h"
 #include "lib/menu_image_writer.h"
 #include "lowlv/audio/audio_params.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/d3d_settings.h"
 #include "object/obj_manager.h"
 #include "scenegraph/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -402,6 +405,31 @@ TEST_F(MenuPixels, TheMagicMarksCountTheLevelUpToThree)
         EXPECT_EQ(shown, c.shown);
         obj_destroy_all();
     }
+}
+
+// The brightness slider applies each step at once: the setting's gamma and the device's ramp.
+TEST_F(MenuPixels, TheBrightnessSliderSetsTheDevicesGammaRamp)
+{
+    if (IsSkipped()) return;
+    RendererSettings& settings = g_device_settings.settings;
+    const RendererSettings saved = settings;
+    settings.gamma_enable = 1;
+    settings.gamma = 1.0f; // the slider at 512
+    open(MAIN2_MODE_TITLE_OPTIONS);
+    settle();
+    step_y(1);
+    step_y(1);
+    press(INPUT_DECIDE); // the brightness row
+    settle();
+    InputRecord right{};
+    right.direction = INPUT_DIR_RIGHT;
+    for (int i = 0; i < 16; ++i)
+        tick(right); // 512 + 16 x 8 = 640
+    EXPECT_FLOAT_EQ(settings.gamma, 1.25f);
+    D3DGAMMARAMP ramp{};
+    g_d3d_device->GetGammaRamp(&ramp);
+    EXPECT_EQ(ramp.green[128], static_cast<WORD>(std::pow(128 * 0.003921569f, 1.0f / 1.25f) * 65535.0f));
+    settings = saved;
 }
 
 } // namespace
