@@ -162,6 +162,16 @@ DdsPixels item_window()
     return image;
 }
 
+// The "yes" and "no" buttons 64 x 16 side by side at (0, y), the cursor's ring 70 x 22 below them.
+void yes_no_buttons(DdsPixels& image, std::uint32_t y)
+{
+    panel(image, Box{0, y, 64, 16}, 0xFF308040);
+    word(image, Box{0, y, 64, 16}, "Yes", 12, 0xFFFFFF, 20);
+    panel(image, Box{64, y, 64, 16}, 0xFF803030);
+    word(image, Box{64, y, 64, 16}, "No", 12, 0xFFFFFF, 24);
+    ring(image, Box{0, y + 16, 70, 22}, 2, 0xFFFFFF40);
+}
+
 // "w_AskUse.dds" (128 x 128): the question window 128 x 64, "yes" and "no" 64 x 16 at (0, 64)
 // and (64, 64), the cursor ring 70 x 22 at (0, 80).
 DdsPixels use_window()
@@ -169,11 +179,7 @@ DdsPixels use_window()
     DdsPixels image = dds_solid(128, 128, 0);
     panel(image, Box{0, 0, 128, 64}, 0xFF304860);
     word(image, Box{0, 0, 128, 20}, "Use it?", 14, 0xFFFFFF);
-    panel(image, Box{0, 64, 64, 16}, 0xFF308040);
-    word(image, Box{0, 64, 64, 16}, "Yes", 12, 0xFFFFFF, 20);
-    panel(image, Box{64, 64, 64, 16}, 0xFF803030);
-    word(image, Box{64, 64, 64, 16}, "No", 12, 0xFFFFFF, 24);
-    ring(image, Box{0, 80, 70, 22}, 2, 0xFFFFFF40);
+    yes_no_buttons(image, 64);
     return image;
 }
 
@@ -242,11 +248,7 @@ DdsPixels question_boxes()
         panel(image, Box{0, 96 * box, 256, 96}, 0xFF304860);
         word(image, Box{0, 96 * box + 12, 256, 24}, questions[box], 16, 0xFFFFFF, 24);
     }
-    panel(image, Box{0, 192, 64, 16}, 0xFF308040);
-    word(image, Box{0, 192, 64, 16}, "Yes", 12, 0xFFFFFF, 20);
-    panel(image, Box{64, 192, 64, 16}, 0xFF803030);
-    word(image, Box{64, 192, 64, 16}, "No", 12, 0xFFFFFF, 24);
-    ring(image, Box{0, 208, 70, 22}, 2, 0xFFFFFF40);
+    yes_no_buttons(image, 192);
     return image;
 }
 

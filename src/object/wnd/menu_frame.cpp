@@ -123,6 +123,24 @@ std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const Sp
     return choice;
 }
 
+bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
+                    const InputRecord& input, void (*aim)(), bool (*choosable)(std::int32_t cell))
+{
+    if (g_pointer_moved)
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (menu_pointer_in(frames[i], input)) stepped = static_cast<std::int32_t>(i);
+    if (stepped != cell) {
+        cell = stepped;
+        menu_sound(MENU_SOUND_CURSOR);
+        aim();
+    }
+    if (!(input.pressed & INPUT_DECIDE) && !menu_clicked_on(frames[static_cast<std::size_t>(cell)], input))
+        return false;
+    if (choosable(cell)) return true;
+    menu_sound(MENU_SOUND_REFUSED);
+    return false;
+}
+
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input)
 {
     return sprite_rect_contains(rect, input.cursor_x - MENU_POINTER_OFFSET,

@@ -7,7 +7,6 @@
 
 #include "game/g_game_flags.h"
 #include "game/g_image_table.h"
-#include "game/g_pointer.h"
 #include "gfx/text_bitmap.h"
 
 #include <algorithm>
@@ -172,6 +171,11 @@ std::int32_t step_link(std::int32_t step, std::int32_t back, std::int32_t self, 
     return step < 0 ? back : step > 0 ? forward : self;
 }
 
+bool held(std::int32_t cell)
+{
+    return g_equip.possession[cell] > 0;
+}
+
 void run_choosing(std::int32_t& page, const InputRecord& input)
 {
     if (input.pressed & INPUT_CANCEL) {
@@ -183,20 +187,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
     const std::int32_t old = g_equip.cell;
     std::int32_t cell = step_link(input.step_x, k_cells[old].left, old, k_cells[old].right);
     cell = step_link(input.step_y, k_cells[cell].up, cell, k_cells[cell].down);
-    if (g_pointer_moved)
-        for (std::int32_t i = 0; i < k_cell_count; ++i)
-            if (menu_pointer_in(g_equip.frames[i], input)) cell = i;
-    if (cell != old) {
-        g_equip.cell = cell;
-        menu_sound(MENU_SOUND_CURSOR);
-        aim_cursor();
-    }
-    const bool clicked = menu_clicked_on(g_equip.frames[g_equip.cell], input);
-    if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
-    if (g_equip.possession[g_equip.cell] <= 0) {
-        menu_sound(MENU_SOUND_REFUSED);
-        return;
-    }
+    if (!menu_grid_pick(g_equip.cell, cell, g_equip.frames, input, aim_cursor, held)) return;
     g_equip.state = STATE_CHOSEN;
     menu_sound(MENU_SOUND_DECIDE);
     glow_chosen(k_glow, k_choose_fade_speed);

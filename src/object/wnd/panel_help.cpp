@@ -85,6 +85,12 @@ constexpr D3DCOLOR k_white = 0xFFFFFFFF;
 constexpr D3DCOLOR k_clear_white = 0x00FFFFFF;
 constexpr float k_box_fade_speed = 32.0f;
 constexpr std::uint32_t k_visible_alpha = 1;
+constexpr const char* k_price_label = "Sell Price";
+constexpr const char* k_priceless = "Priceless";
+constexpr const char* k_currency_mark = "G";
+constexpr float k_price_label_dx = 8.0f, k_price_label_rise = 38.0f, k_price_right = 14.0f,
+                k_price_gap = 2.0f;
+constexpr float k_currency_rise = 15.0f;
 
 struct LoadedPicture {
     SpriteRect rect;
@@ -104,6 +110,7 @@ struct HelpPanel {
     char bonus_text[32] = {};
     char description_text[sizeof InvInfo::description] = {};
     char level_text[16] = {};
+    char price_text[16] = {}; // the shop's, empty when it shows none
 };
 HelpPanel g_help;
 
@@ -249,7 +256,7 @@ void menu_help_update_shop(std::int32_t item, std::int32_t shop_page, std::int32
 {
     for (SpriteRect* rect : {&g_help.box, &g_help.picture.rect, &g_help.statue.rect})
         sprite_rect_animate(*rect);
-    g_help.text[0] = g_help.level_text[0] = '\0';
+    g_help.text[0] = g_help.level_text[0] = g_help.price_text[0] = '\0';
     std::int32_t shown = -1;
     if (shop_page == 4 || shop_page == 5) {
         shown = known(item);
@@ -303,6 +310,27 @@ void menu_help_set_item(std::int32_t item)
     g_help.box.color_speed = k_box_fade_speed;
 }
 
+namespace {
+
+// Above the picture: the label, the price right-aligned short of its right edge, and the currency
+// after a price that has one.
+void draw_price()
+{
+    const SpriteRect& picture = g_help.picture.rect;
+    const D3DCOLOR ink = menu_pack_color(g_help.box.color);
+    text_draw_large(picture.x + k_price_label_dx, picture.y - k_price_label_rise, g_help.box.color,
+                    g_font_middle, 1.0f, k_price_label);
+    float width = 0.0f, height = 0.0f;
+    text_measure_large(g_help.price_text, width, height, g_font_middle);
+    text_draw_large(picture.x + k_picture_size - k_price_right - width, picture.y - height - k_price_gap, ink,
+                    g_font_middle, 1.0f, g_help.price_text);
+    if (std::strcmp(g_help.price_text, k_priceless) != 0)
+        text_draw_small(k_currency_mark, picture.x + k_picture_size - k_price_right,
+                        picture.y - k_currency_rise, ink);
+}
+
+} // namespace
+
 void menu_help_draw()
 {
     if (std::strcmp(g_help.text, g_help.shown) != 0) {
@@ -328,10 +356,16 @@ void menu_help_draw()
     sprite_rect_draw(g_help.description);
     sprite_rect_draw(g_help.picture.rect);
     if (visible(g_help.statue.rect)) sprite_rect_draw(g_help.statue.rect);
+    if (g_help.price_text[0]) draw_price();
     if (g_help.level_text[0]) {
         const SpriteRect& picture = g_help.picture.rect;
         text_draw_small(g_help.level_text, picture.x + 8.0f, picture.y + 8.0f, g_help.box.color);
     }
+}
+
+void menu_help_set_price_text(const char* text)
+{
+    copy_text(g_help.price_text, sizeof g_help.price_text, text);
 }
 
 void menu_help_release()

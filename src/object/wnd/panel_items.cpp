@@ -137,15 +137,16 @@ void glow_cell(D3DCOLOR glow, float speed)
         menu_glow(*rect, glow, speed);
 }
 
-std::int32_t moved_cell(const InputRecord& input)
+std::int32_t stepped_cell(const InputRecord& input)
 {
     const std::int32_t col = menu_wrap(g_items.cell % k_cols, input.step_x, k_cols);
     const std::int32_t row = menu_wrap(g_items.cell / k_cols, input.step_y, k_rows);
-    std::int32_t cell = row * k_cols + col;
-    if (g_pointer_moved)
-        for (std::int32_t i = 0; i < k_cell_count; ++i)
-            if (menu_pointer_in(g_items.frames[i], input)) cell = i;
-    return cell;
+    return row * k_cols + col;
+}
+
+bool held(std::int32_t cell)
+{
+    return g_items.possession[cell] >= 1;
 }
 
 void open_use(std::int32_t& page)
@@ -160,10 +161,6 @@ void open_use(std::int32_t& page)
 void choose(std::int32_t& page)
 {
     const std::int32_t item = k_cell_items[g_items.cell];
-    if (g_items.possession[g_items.cell] < 1) {
-        menu_sound(MENU_SOUND_REFUSED);
-        return;
-    }
     if (item == active_item()) {
         if (usable(item))
             open_use(page);
@@ -190,14 +187,8 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
         menu_items_init();
         return;
     }
-    const std::int32_t cell = moved_cell(input);
-    if (cell != g_items.cell) {
-        g_items.cell = cell;
-        menu_sound(MENU_SOUND_CURSOR);
-        aim_cursor();
-    }
-    const bool clicked = menu_clicked_on(g_items.frames[g_items.cell], input);
-    if ((input.pressed & INPUT_DECIDE) || clicked) choose(page);
+    if (menu_grid_pick(g_items.cell, stepped_cell(input), g_items.frames, input, aim_cursor, held))
+        choose(page);
 }
 
 void draw_count(std::int32_t cell)

@@ -8,7 +8,6 @@
 #include "game/g_game_flags.h"
 #include "game/g_image_table.h"
 #include "game/g_play_status.h"
-#include "game/g_pointer.h"
 #include "gfx/text_bitmap.h"
 #include "object/actor/go_actor.h"
 
@@ -181,20 +180,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
     const auto step = [](std::int32_t value) { return value < 0 ? 0 : value > 0 ? 2 : 1; };
     std::int32_t piece = k_upgrades[g_grid.current].horizontal[step(input.step_x)];
     piece = k_upgrades[piece].vertical[step(input.step_y)];
-    if (g_pointer_moved)
-        for (std::int32_t i = 0; i < k_pieces; ++i)
-            if (menu_pointer_in(g_grid.frames[i], input)) piece = i;
-    if (piece != g_grid.current) {
-        g_grid.current = piece;
-        menu_sound(MENU_SOUND_CURSOR);
-        aim_cursor();
-    }
-    const bool clicked = menu_clicked_on(g_grid.frames[g_grid.current], input);
-    if (!(input.pressed & INPUT_DECIDE) && !clicked) return;
-    if (!can_upgrade(g_grid.current)) {
-        menu_sound(MENU_SOUND_REFUSED);
-        return;
-    }
+    if (!menu_grid_pick(g_grid.current, piece, g_grid.frames, input, aim_cursor, can_upgrade)) return;
     menu_sound(MENU_SOUND_DECIDE);
     glow_current(k_glow);
     g_grid.state = GRID_CHOSEN;

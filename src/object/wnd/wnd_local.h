@@ -87,6 +87,12 @@ bool menu_clicked_on(const SpriteRect& rect, const InputRecord& input);
 std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const SpriteRect (&buttons)[2],
                                 const InputRecord& input);
 
+// A grid's cursor for the tick: it takes the stepped cell, or the frame under a moved pointer,
+// with the cursor sound and `aim` on a change. True when decide or a click on the cell chose a
+// choosable cell; a cell that is not choosable refuses with its sound.
+bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
+                    const InputRecord& input, void (*aim)(), bool (*choosable)(std::int32_t cell));
+
 // The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
 constexpr std::int32_t MENU_POINTER_OFFSET = 16;
 
@@ -262,6 +268,9 @@ void menu_help_update_shop(std::int32_t item, std::int32_t shop_page, std::int32
 // the item's picture and a statue's when their names change; one that cannot be loaded is fatal.
 void menu_help_set_item(std::int32_t item);
 void menu_help_draw();
+// The shop's price over the picture ("Priceless" has no currency mark); the shop's help update
+// clears it.
+void menu_help_set_price_text(const char* text);
 void menu_help_release();
 // This tick's help line, and the box's bonus, level and description texts.
 const char* menu_help_text();

@@ -3,6 +3,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_status.h"
 #include "scenegraph/resrc_mgr.h"
+#include "thrown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <string>
 
 namespace {
-
 
 // The help panel's functions over the demo's item table, with the textures the resource manager
 // loads counted by name.
@@ -117,6 +117,25 @@ TEST_F(MenuHelp, NoPictureWithoutAKnownItem)
     for (const std::int32_t item : {-1, 1, 80, 255})
         ASSERT_NO_THROW(menu_help_update(0, 2, MENU_CMD_ITEMS, item)) << item;
     EXPECT_TRUE(g_loads.empty());
+}
+
+// A picture that cannot be loaded is fatal, named with its place: the item's and the statue's.
+TEST_F(MenuHelp, AMissingPictureIsFatalWithItsLine)
+{
+    const struct {
+        std::int32_t item;
+        const char* missing;
+        const char* place;
+    } cases[] = {{3, "data\\menu\\icon2\\sw_03V.dds", "go_wndmain2(4163)"},
+                 {54, "data\\menu\\zou128_2.dds", "go_wndmain2(4213)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        mount_menus({c.missing});
+        menu_help_init();
+        const std::string text = thrown_text([&] { menu_help_set_item(c.item); });
+        EXPECT_NE(text.find(c.missing), std::string::npos) << text;
+        EXPECT_NE(text.find(c.place), std::string::npos) << text;
+    }
 }
 
 TEST(MenuPackColor, ScalesRedAndGreenAndDropsBlue)

@@ -2,10 +2,12 @@
 
 #include "game/g_game_flags.h"
 #include "object/go_script.h"
+#include "thrown_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -195,6 +197,16 @@ TEST_F(MenuItems, AMirrorShardIsRefusedWhereTheHeroIsPowerless)
         EXPECT_EQ(g_play_state.game_flags[60], c.count_after);
         obj_destroy_all();
     }
+}
+
+// Without its picture the region map ends the game with the file's name and its place.
+TEST_F(MenuItems, AMissingRegionMapIsFatalWithItsLine)
+{
+    mount_menus({"data\\menu\\Map02.dds"});
+    ask_to_use(0, 0);
+    const std::string text = thrown_text([&] { press(INPUT_DECIDE); });
+    EXPECT_NE(text.find("data\\menu\\Map02.dds"), std::string::npos) << text;
+    EXPECT_NE(text.find("go_wndmain2(3054)"), std::string::npos) << text;
 }
 
 // The region map shows the hero's scene's place with a marker whose frame turns every 6 ticks;

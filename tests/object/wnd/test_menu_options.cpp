@@ -1,13 +1,18 @@
 #include "menu_fixture.h"
 
+#include "core/sys.h"
+
 #include "game/g_fade.h"
 #include "game/g_game.h"
+#include "game/g_scene.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/audio/audio_params.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "test_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -118,6 +123,43 @@ TEST_F(MenuOptions, TheMusicSliderSetsTheMasterVolume)
     EXPECT_EQ(audio_bgm_volume(), menu_options_slider(12));
 }
 
+// The mouse takes the knob and drags it: the value follows the pointer along the 118 texels of
+// track, clamped at both ends, and applies at once; once the button is up the knob stays.
+TEST_F(MenuOptions, DraggingTheKnobSetsTheValue)
+{
+    audio_set_effect_volume(512);
+    open_options();
+    choose_row(1);
+    settle();
+    constexpr std::int32_t k_track_x = 240, k_row_y = 94, k_knob_x = k_track_x + 59; // 512 x 118 / 1024
+    const auto pointer = [](std::int32_t x, std::uint32_t held, std::uint32_t pressed) {
+        InputRecord record{};
+        record.cursor_x = x + MENU_POINTER_OFFSET;
+        record.cursor_y = k_row_y + 16 + MENU_POINTER_OFFSET;
+        record.held = held;
+        record.pressed = pressed;
+        g_pointer_moved = g_pointer_in_use = 1;
+        return record;
+    };
+    tick(pointer(k_knob_x + 5, INPUT_CLICK, INPUT_CLICK)); // 5 into the knob
+    const struct {
+        std::int32_t x;
+        std::int32_t value;
+    } drags[] = {{k_knob_x + 5 - 30, (59 - 30) * 1024 / 118},
+                 {k_knob_x + 5 + 20, (59 + 20) * 1024 / 118},
+                 {k_track_x - 80, 0},
+                 {k_track_x + 300, 1024}};
+    for (const auto& drag : drags) {
+        SCOPED_TRACE(drag.x);
+        tick(pointer(drag.x, INPUT_CLICK, 0));
+        EXPECT_EQ(menu_options_slider(k_effects_page), drag.value);
+        EXPECT_EQ(audio_effect_volume(), drag.value);
+    }
+    tick(pointer(k_track_x + 300, 0, 0));
+    tick(pointer(k_track_x, 0, 0));
+    EXPECT_EQ(menu_options_slider(k_effects_page), 1024) << "released";
+}
+
 // Each switch row flips its setting and its lamp; the dash switches forget the carried dash. The
 // defaults row puts every switch and slider back.
 TEST_F(MenuOptions, TheSwitchesFlipWithTheirLampsAndTheDefaultsRestore)
@@ -156,8 +198,8 @@ TEST_F(MenuOptions, TheSwitchesFlipWithTheirLampsAndTheDefaultsRestore)
     EXPECT_FALSE(menu_options_lamp_on(3));
 }
 
-// Both boxes open on "no"; "no" returns to the list; "yes" on the return to the title stops the
-// music and fades to the title scene, closing the menu.
+// Both boxes open on "no"; "no" returns to the list; "yes" on the return to the title fades the
+// music out and the screen to the title scene, closing the menu.
 TEST_F(MenuOptions, TheBoxesOpenOnNoAndYesReturnsToTheTitle)
 {
     GoWndMain2& window = open_options();
@@ -174,11 +216,42 @@ TEST_F(MenuOptions, TheBoxesOpenOnNoAndYesReturnsToTheTitle)
     EXPECT_EQ(menu_options_box_cursor(15), 1);
     step_x(1);
     g_fade.pending_scene = 0;
+    g_bgm_playing = 1;
+    const std::size_t posted = posted_commands().size();
     press(INPUT_DECIDE);
     EXPECT_EQ(g_fade.pending_scene, g_title_scene);
     EXPECT_EQ(g_fade.target, 1.0f);
+    EXPECT_EQ(g_bgm_playing, 0);
+    const std::vector<AudioCommand> commands = posted_commands();
+    EXPECT_TRUE(std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(posted), commands.end(),
+                            [](const AudioCommand& command) {
+                                return command.type == AUDIO_CMD_STREAM_FADE && command.param2 == 3000;
+                            }))
+        << "the music fades out over three seconds";
     tick_and_sweep();
     EXPECT_EQ(menu(), nullptr);
+}
+
+// "Yes" on the exit posts WM_CLOSE to the game's window and closes the menu.
+TEST_F(MenuOptions, YesOnTheExitPostsCloseToTheWindow)
+{
+    const HWND window = test_window_create("MenuOptionsExit", DefWindowProcA, 64, 64);
+    ASSERT_NE(window, nullptr);
+    const HWND saved = g_window_origin.window;
+    g_window_origin.window = window;
+    GoWndMain2& options = open_options();
+    choose_row(9);
+    EXPECT_EQ(options.page, 16);
+    settle();
+    step_x(1);
+    press(INPUT_DECIDE);
+    MSG message{};
+    EXPECT_TRUE(PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    tick_and_sweep();
+    EXPECT_EQ(menu(), nullptr);
+    g_window_origin.window = saved;
+    DestroyWindow(window);
+    UnregisterClassA("MenuOptionsExit", GetModuleHandleA(nullptr));
 }
 
 // Cancel on the title's options closes the menu; on the camp menu's it returns to the bar.

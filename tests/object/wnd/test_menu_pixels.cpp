@@ -2,15 +2,20 @@
 
 #include "game/g_game_flags.h"
 #include "game/g_play_status.h"
+#include "game/g_settings.h"
 #include "gfx/bitmap_font_images.h"
 #include "gl_device_fixture.h"
 #include "lib/menu_image_writer.h"
+#include "lowlv/audio/audio_params.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/d3d_settings.h"
 #include "object/obj_manager.h"
 #include "scenegraph/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -293,6 +298,138 @@ TEST_F(MenuPixels, TheHelpLineAndTheDescriptionShowTogether)
     pixels = draw_frame();
     EXPECT_FALSE(near(at(pixels, 300, 420), k_description_box)) << "no box without an item";
     EXPECT_GT(ink(pixels, 16, 442, 300, 462), 0) << "the help line stays";
+}
+
+bool reddish(DWORD pixel)
+{
+    return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) < 0x60 && channel(pixel, 0) < 0x60;
+}
+
+// A counted item's number in its cell's corner: red at 0, white above.
+TEST_F(MenuPixels, AnEmptyCountIsDrawnRed)
+{
+    if (IsSkipped()) return;
+    struct Case {
+        std::int32_t count;
+        bool red;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.count);
+        g_play_state.game_flags[60] = c.count; // the items' cell 2, frame at (408, 53) 34 x 34
+        open_on_command(MENU_CMD_ITEMS);
+        const std::vector<DWORD> pixels = draw_frame();
+        const std::vector<DWORD> corner = area(pixels, 408 + 17, 53 + 17, 408 + 36, 53 + 38);
+        EXPECT_EQ(std::any_of(corner.begin(), corner.end(), reddish), c.red);
+        obj_destroy_all();
+    }
+}
+
+// The options' lamps show each switch, and a slider's knob stands where its value puts it on the
+// track: the effect slider's at 512 halfway along, at 0 at the track's start.
+TEST_F(MenuPixels, TheOptionsShowTheLampsAndTheKnobs)
+{
+    if (IsSkipped()) return;
+    constexpr DWORD k_lamp_on = 0xFF40FF60, k_lamp_off = 0xFF203020, k_knob = 0xFFC0C8D8;
+    constexpr float k_lamp_centre_x = 458 + 16, k_effect_row_y = 94 + 4, k_track_x = 240;
+    const std::uint8_t saved_pad_analog = g_pad_analog, saved_dash_control = g_dash_control;
+    const std::int32_t saved_volume = audio_effect_volume();
+    g_pad_analog = 1;
+    g_dash_control = 0;
+    for (const std::int32_t volume : {512, 0}) {
+        SCOPED_TRACE(volume);
+        audio_set_effect_volume(volume);
+        open(MAIN2_MODE_TITLE_OPTIONS);
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        EXPECT_TRUE(near(at(pixels, k_lamp_centre_x, 162 + 16), k_lamp_on))
+            << std::hex << at(pixels, 474, 178);
+        EXPECT_TRUE(near(at(pixels, k_lamp_centre_x, 196 + 16), k_lamp_off))
+            << std::hex << at(pixels, 474, 212);
+        const float knob_x = k_track_x + static_cast<float>(volume * 118 / 1024) + 5;
+        const float other_x = k_track_x + static_cast<float>((512 - volume) * 118 / 1024) + 5;
+        EXPECT_TRUE(near(at(pixels, knob_x, k_effect_row_y), k_knob)) << std::hex << at(pixels, knob_x, 98);
+        EXPECT_FALSE(near(at(pixels, other_x, k_effect_row_y), k_knob)) << "no knob there";
+        obj_destroy_all();
+    }
+    g_pad_analog = saved_pad_analog;
+    g_dash_control = saved_dash_control;
+    audio_set_effect_volume(saved_volume);
+}
+
+// The shop's price over the description box's picture, (88, 304) in the camp menu, in the packed
+// colour: right-aligned 14 short of the picture's right edge, with the currency mark after a price
+// and none after "Priceless".
+TEST_F(MenuPixels, ThePriceStandsOverThePicture)
+{
+    if (IsSkipped()) return;
+    struct Case {
+        const char* price;
+        bool mark;
+    };
+    const auto gold = [](DWORD pixel) {
+        return channel(pixel, 16) >= 0xA0 && channel(pixel, 8) >= 0xA0 && channel(pixel, 0) < 0x60;
+    };
+    g_play_state.game_flags[0] = 1;
+    for (const Case& c : {Case{"120", true}, Case{"Priceless", false}}) {
+        SCOPED_TRACE(c.price);
+        open_on_command(MENU_CMD_EQUIP);
+        menu_help_set_price_text(c.price);
+        const std::vector<DWORD> pixels = draw_frame();
+        const std::vector<DWORD> price = area(pixels, 88 + 40, 304 - 22, 88 + 114, 304 - 2);
+        const std::vector<DWORD> mark = area(pixels, 88 + 118, 304 - 13, 88 + 124, 304 - 3);
+        EXPECT_TRUE(std::any_of(price.begin(), price.end(), gold));
+        EXPECT_EQ(std::any_of(mark.begin(), mark.end(), gold), c.mark);
+        obj_destroy_all();
+    }
+}
+
+// The first magic's marks by its level (from a save, so any value): none below 1, one a level,
+// three at most.
+TEST_F(MenuPixels, TheMagicMarksCountTheLevelUpToThree)
+{
+    if (IsSkipped()) return;
+    constexpr DWORD k_first_magic_mark = 0xFFFF4040;
+    constexpr float k_marks[3][2] = {{340, 249}, {329, 270}, {349, 270}}; // each 6 x 11
+    const struct {
+        std::int32_t level;
+        int shown;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {5, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_play_state.game_flags[148] = c.level;
+        open_on_command(MENU_CMD_EQUIP);
+        const std::vector<DWORD> pixels = draw_frame();
+        int shown = 0;
+        for (const auto& mark : k_marks)
+            shown += near(at(pixels, mark[0] + 3, mark[1] + 5), k_first_magic_mark) ? 1 : 0;
+        EXPECT_EQ(shown, c.shown);
+        obj_destroy_all();
+    }
+}
+
+// The brightness slider applies each step at once: the setting's gamma and the device's ramp.
+TEST_F(MenuPixels, TheBrightnessSliderSetsTheDevicesGammaRamp)
+{
+    if (IsSkipped()) return;
+    RendererSettings& settings = g_device_settings.settings;
+    const RendererSettings saved = settings;
+    settings.gamma_enable = 1;
+    settings.gamma = 1.0f; // the slider at 512
+    open(MAIN2_MODE_TITLE_OPTIONS);
+    settle();
+    step_y(1);
+    step_y(1);
+    press(INPUT_DECIDE); // the brightness row
+    settle();
+    InputRecord right{};
+    right.direction = INPUT_DIR_RIGHT;
+    for (int i = 0; i < 16; ++i)
+        tick(right); // 512 + 16 x 8 = 640
+    EXPECT_FLOAT_EQ(settings.gamma, 1.25f);
+    D3DGAMMARAMP ramp{};
+    g_d3d_device->GetGammaRamp(&ramp);
+    EXPECT_EQ(ramp.green[128], static_cast<WORD>(std::pow(128 * 0.003921569f, 1.0f / 1.25f) * 65535.0f));
+    settings = saved;
 }
 
 } // namespace
