@@ -2,6 +2,7 @@
 
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_scenes.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/sky_writer.h"
@@ -399,6 +400,14 @@ DemoRoomStyle demo_room_second_style()
     return {"s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true};
 }
 
+DemoRoomStyle demo_room_arena_style(std::string_view scene_path)
+{
+    const std::string path(scene_path);
+    const std::size_t last = path.find_last_of('\\', path.size() - 2);
+    const std::string stem = path.substr(last + 1, path.size() - last - 2);
+    return {path, stem, "", 0xFF402020, 0xFFD08060, 0x00806050};
+}
+
 QmoImage demo_room_model()
 {
     return model_of(room_faces(), DEMO_ROOM_COLLISION);
@@ -434,14 +443,17 @@ MapSet demo_room_map(const DemoRoomStyle& style)
          .colour = 0x00E0E0E0},
     };
     map.cameras = std::vector<MapCameraDesc>{orbit_camera(), ramp_camera()};
-    map.exits = std::vector<MapExitDesc>{{
-        .centre = {0.0f, 1.0f, k_half + k_door_depth / 2},
-        .corner1 = {-k_door_half_width, -1.0f, -k_door_depth / 2},
-        .corner2 = {k_door_half_width, 2.0f, k_door_depth / 2},
-        .destination = style.destination,
-        .arrival_position = DEMO_ARRIVAL,
-        .arrival_facing = DEMO_ARRIVAL_COMPASS,
-    }};
+    map.exits = std::vector<MapExitDesc>{};
+    if (!style.destination.empty()) {
+        map.exits->push_back({
+            .centre = {0.0f, 1.0f, k_half + k_door_depth / 2},
+            .corner1 = {-k_door_half_width, -1.0f, -k_door_depth / 2},
+            .corner2 = {k_door_half_width, 2.0f, k_door_depth / 2},
+            .destination = style.destination,
+            .arrival_position = DEMO_ARRIVAL,
+            .arrival_facing = DEMO_ARRIVAL_COMPASS,
+        });
+    }
     map.cast = std::vector<MapCastDesc>{
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_ARRIVAL_COMPASS, .position = DEMO_ARRIVAL}};
     map.sbe_records = 1;
@@ -463,7 +475,10 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
 std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
-    for (const DemoRoomStyle& style : {demo_room_first_style(), demo_room_second_style()}) {
+    std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
+    for (const DemoArenaScene& arena : demo_arena_scenes())
+        styles.push_back(demo_room_arena_style(arena.path));
+    for (const DemoRoomStyle& style : styles) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);
     }
