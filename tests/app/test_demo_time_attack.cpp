@@ -1,12 +1,13 @@
-// The title's time attack played on the demo data with the keyboard: the arena list, the seeded
-// rivals' board over its three pages, and a fight in the arena "Brisanne" that ends, records its
-// time and returns to the arena list.
+// The title's time attack played on the demo data with the keyboard and with the mouse: the arena
+// list, the seeded rivals' board over its three pages, and a fight in the arena "Brisanne" that
+// ends, records its time and returns to the arena list.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
 #include "game/g_ta.h"
+#include "lowlv/input/input_poll.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndzzz.h"
 #include "object/wnd/go_wndzzz_local.h"
@@ -64,13 +65,67 @@ protected:
         auto* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
         return window->flags & GO_FLAG_DEAD ? nullptr : window;
     }
-    // Steps the cursor with the arrow keys until it stands on the row.
-    void move_to(std::int32_t row)
+    static void queue_click(int button)
     {
-        for (int step = 0; step < 40 && arena_window()->cursor != row; ++step)
-            key(arena_window()->cursor < row ? DIK_DOWN : DIK_UP);
-        ASSERT_EQ(arena_window()->cursor, row);
+        DIMOUSESTATE down{};
+        down.rgbButtons[button] = 0x80;
+        dinput_seam_queue_mouse(down);
+        dinput_seam_queue_mouse(DIMOUSESTATE{});
     }
+    void click(int button)
+    {
+        queue_click(button);
+        settle();
+    }
+    void point_at(std::int32_t x, std::int32_t y)
+    {
+        input_set_cursor(x, y);
+        settle();
+    }
+
+    // What a player does in the arena window, with one device.
+    class Hands {
+    public:
+        virtual ~Hands() = default;
+        virtual void choose(std::int32_t row) = 0;
+        virtual void back() = 0;
+    };
+    // Steps the cursor with the arrow keys until it stands on the row, decides with the action
+    // key, goes back with the cancel key.
+    class KeyHands : public Hands {
+    public:
+        explicit KeyHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose(std::int32_t row) override
+        {
+            for (int step = 0; step < 40 && arena_window()->cursor != row; ++step)
+                m_run.key(arena_window()->cursor < row ? DIK_DOWN : DIK_UP);
+            ASSERT_EQ(arena_window()->cursor, row);
+            m_run.key(k_key_z);
+        }
+        void back() override { m_run.key(DIK_X); }
+
+    private:
+        DemoTimeAttack& m_run;
+    };
+    // Points at the row (x 124-523, rows of 20 from y 64), a little further right each time so
+    // that the pointer always moves, and clicks; the right button goes back.
+    class MouseHands : public Hands {
+    public:
+        explicit MouseHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose(std::int32_t row) override
+        {
+            m_nudge = (m_nudge + 7) % 200;
+            m_run.point_at(200 + m_nudge, 64 + 20 * row + 10);
+            ASSERT_EQ(arena_window()->cursor, row);
+            m_run.click(0);
+        }
+        void back() override { m_run.click(1); }
+
+    private:
+        DemoTimeAttack& m_run;
+        std::int32_t m_nudge = 0;
+    };
+    void play(Hands& hands);
     // Frames until the browser's page has its rows.
     bool wait_for_rows()
     {
@@ -106,7 +161,7 @@ std::int32_t own_board_time(const char* board)
 
 } // namespace
 
-TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
+void DemoTimeAttack::play(Hands& hands)
 {
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
     ASSERT_NE(g_leaderboards, nullptr) << "the store is open";
@@ -117,11 +172,9 @@ TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
     EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
 
     // The board list, then Pomrel 1's rivals page by page with their names.
-    ASSERT_NO_FATAL_FAILURE(move_to(k_view_leaderboards_row));
-    key(k_key_z);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_view_leaderboards_row));
     ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_BOARDS);
-    ASSERT_NO_FATAL_FAILURE(move_to(k_pomrel_row));
-    key(k_key_z);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_pomrel_row));
     ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_BROWSER);
     const struct {
         std::int32_t entries, first_rank;
@@ -134,20 +187,16 @@ TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
         EXPECT_EQ(rows.entries, page.entries);
         EXPECT_EQ(g_leaderboards->m_rows[0].global_rank, page.first_rank);
         EXPECT_STREQ(g_leaderboards->m_rows[0].name, page.first_name);
-        ASSERT_NO_FATAL_FAILURE(move_to(rows.entries + 1)); // "Next Page" / "First Page"
-        key(k_key_z);
+        ASSERT_NO_FATAL_FAILURE(hands.choose(rows.entries + 1)); // "Next Page" / "First Page"
     }
-    key(DIK_X);
-    key(DIK_X);
+    hands.back();
+    hands.back();
     ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
 
     // The fight: the arena's slimes fall, the battle ends, and 181 ticks later the stage does.
-    ASSERT_NO_FATAL_FAILURE(move_to(k_brisanne));
-    key(k_key_z);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_brisanne));
     ASSERT_TRUE(run_until_scene(k_brisanne_scene, 600));
     ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
-    for (int frame = 0; frame < 30; ++frame)
-        run_frame(k_tick);
     play_stop_enemies();
     ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
     int ticks = 0;
@@ -167,4 +216,16 @@ TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
     EXPECT_GT(record.best_ms, 0u);
     EXPECT_TRUE(std::filesystem::exists(m_game.user().user_folder() / "record.ta"));
     EXPECT_EQ(own_board_time("Time Attack - Normal - Brisanne"), static_cast<std::int32_t>(record.best_ms));
+}
+
+TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
+{
+    KeyHands hands(*this);
+    play(hands);
+}
+
+TEST_F(DemoTimeAttack, TheMouseBrowsesTheRivalsAndFightsBrisanne)
+{
+    MouseHands hands(*this);
+    play(hands);
 }
