@@ -5,12 +5,15 @@
 // rows around the user, uploads a clear time and downloads again, all answered through the
 // callback dispatch. A corrupt file never stops the game: the store opens, unreadable lines are
 // skipped, an unreadable board is not found. What the game read must read the same after the
-// store has written it back and opened again.
+// store has written it back and opened again. The browser names the downloaded rows from the store
+// and lays its lines out over them in every display mode and page: a name never leaves its row
+// or holds a byte the font would read as an escape or cannot draw.
 #include "fuzz_common.h"
 #include "game/g_achievements.h"
 #include "game/g_leaderboards.h"
 #include "lib/archive_writer.h"
 #include "lib/store_writer.h"
+#include "object/wnd/go_wndzzz_local.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/steam_api.h"
 
@@ -80,14 +83,42 @@ void check_rows(const CSteamLeaderboards& boards)
         if (row.global_rank < 0 || !std::memchr(row.name, 0, sizeof row.name)) std::abort();
 }
 
+void check_names(const CSteamLeaderboards& boards)
+{
+    for (const LeaderboardRow& row : boards.m_rows)
+        for (const char* c = row.name; *c != '\0'; ++c)
+            if (*c < 0x20 || *c > 0x7E || *c == '#') std::abort();
+}
+
+// The browser's lines of every page of each display mode over the rows downloaded last.
+void browse(CSteamLeaderboards& boards)
+{
+    lboard_fill_names(boards);
+    check_rows(boards);
+    check_names(boards);
+    GoWndZzz window;
+    window.mode = WNDZZZ_MODE_BROWSER;
+    window.download_requested = 1;
+    LboardLines lines;
+    for (window.display_mode = 0; window.display_mode < 3; ++window.display_mode) {
+        const std::int32_t pages = lboard_page_count(window);
+        for (window.page = 0; window.page < std::min(pages, 25); ++window.page) {
+            lboard_build_lines(&window, 1.0f, lines);
+            if (lines.count < 1 || lines.count > LboardLines::k_capacity) std::abort();
+        }
+    }
+}
+
 void use_boards(CSteamLeaderboards& boards)
 {
     boards.FindStageBoard(k_stage_board);
     SteamAPI_RunCallbacks();
     if (boards.DownloadEntries(k_ELeaderboardDataRequestGlobal, 1)) SteamAPI_RunCallbacks();
     check_rows(boards);
+    browse(boards);
     if (boards.DownloadEntries(k_ELeaderboardDataRequestGlobalAroundUser, 0)) SteamAPI_RunCallbacks();
     check_rows(boards);
+    browse(boards);
     if (boards.UploadStageScore(61'234, 2)) SteamAPI_RunCallbacks();
     if (boards.DownloadEntries(k_ELeaderboardDataRequestGlobal, 1)) SteamAPI_RunCallbacks();
     check_rows(boards);

@@ -2,16 +2,20 @@
 // first byte clear the rest of the bytes are both files as stored; with it set they are both
 // tables, cut or padded to their size, which the target writes behind a valid header and CRC
 // scrambled with a seed from the first byte, so mutations reach the values. The tables are read,
-// written back and read again, which must give the same tables.
+// written back and read again, which must give the same tables. The arena list's lines show the
+// read times, each within its line.
 #include "core/maths.h"
 #include "core/userdir.h"
 #include "fuzz_common.h"
+#include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lib/archive_writer.h"
 #include "lib/ta_writer.h"
+#include "object/wnd/go_wndzzz_local.h"
 #include "platform/impl/host_path.h"
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 namespace {
@@ -27,6 +31,19 @@ std::vector<std::uint8_t> valid_file(FuzzBytes bytes, std::size_t table_size, st
     std::vector<std::uint8_t> table(bytes.begin(), bytes.begin() + std::min(bytes.size(), table_size));
     table.resize(table_size);
     return record_file_bytes(table, seed);
+}
+
+// Every time of the three columns, as the title's arena list lays them out.
+void show_arena_list()
+{
+    const std::uint8_t clears = g_game_clear_flag;
+    g_game_clear_flag = 3;
+    LboardLines lines;
+    lboard_build_lines(nullptr, 1.0f, lines);
+    g_game_clear_flag = clears;
+    if (lines.count < TIMEATTACK_ARENA_COUNT * 4) std::abort();
+    for (const LboardLine& line : std::span(lines.lines, static_cast<std::size_t>(lines.count)))
+        if (!std::memchr(line.text, 0, sizeof line.text)) std::abort();
 }
 
 template <typename Table> bool same(const Table& a, const Table& b)
@@ -51,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ta_read_records();
     ta_read_records2();
+    show_arena_list();
     ta_keep_time(g_ta_records.entries[ta_index(2, 15)].best_ms, 61234);
     const TimeAttackTable records = g_ta_records;
     const StoryTimeTable story = g_ta_story_times;

@@ -98,7 +98,10 @@ void reset_entry_values(const SceneEntry& scene)
     flags[GF_HUD_SHOWN] = 1;
     // In time attack the power-ups never run out.
     if (flags[GF_TIME_ATTACK]) std::fill(std::begin(ps.powerup_ticks), std::end(ps.powerup_ticks), INT32_MAX);
+    // A stage's clock and its wait for the stage end start afresh: ticks counted while the last
+    // stage's end faded out would end this one early.
     g_timeattack_stage_ticks = 0;
+    g_timeattack_after_ticks = 0;
     for (CastInfo& cast : g_castinfo)
         cast.live_count = 0;
 

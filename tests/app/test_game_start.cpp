@@ -7,6 +7,7 @@
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
 #include "lib/demo_writer.h"
 #include "lib/packed_writer.h"
@@ -30,7 +31,7 @@ TEST(GameStart, LoadsTheTablesAndMakesTheGameFontOnItsOwnFace)
     EXPECT_EQ(g_sound_count, DEMO_HOP_SOUND + 1) << "up to the toad's hop";
     EXPECT_TRUE(g_sound_table[0].flags & SOUND_GROUP_LOADED);
     EXPECT_FALSE(g_sound_table[5].flags & SOUND_GROUP_LOADED);
-    EXPECT_EQ(g_scene_list.size(), 10u);
+    EXPECT_EQ(g_scene_list.size(), std::size_t(DEMO_SCENE_COUNT)) << "up to the last arena";
     FontCreation font;
     ASSERT_TRUE(seam_font_creation(g_game_font, font));
     EXPECT_EQ(font.face, "Tarvolen");

@@ -319,6 +319,20 @@ TEST_F(SceneEnter, TheNoFallRescueReturnsTheHeroToItsSavedPlace)
     EXPECT_EQ(ps.saved_position[0] + ps.saved_position[2] + ps.saved_facing, 0.0f);
 }
 
+// A time-attack stage starts its clock afresh at entry, and its wait for the stage end too: the
+// ticks the last stage counted while its end faded out do not end the next one early.
+TEST_F(SceneEnter, TheTimeAttackClocksStartAfreshAtEntry)
+{
+    g_timeattack_stage_ticks = 900;
+    g_timeattack_after_ticks = 20;
+    g_timeattack_total_ticks = 1800;
+    enter(SCENE_TEST_ROOM);
+    EXPECT_EQ(g_timeattack_stage_ticks, 0);
+    EXPECT_EQ(g_timeattack_after_ticks, 0);
+    EXPECT_EQ(g_timeattack_total_ticks, 1800) << "the boss rush's total runs on";
+    g_timeattack_total_ticks = 0;
+}
+
 TEST_F(SceneEnter, TheEntryPlaysTheSceneMusicAndAppliesTheClip)
 {
     g_camera_state.near_plane = 9.0f;

@@ -101,7 +101,7 @@ TEST_F(StoreWriter, SeedGivesTheGamesBoardsOtherPlayersAndKeepsBoardsThatExist)
     const auto seeded = store_seed(m_temp.path() / "store");
     ASSERT_TRUE(seeded);
     EXPECT_EQ(*seeded, (std::vector<std::string>{"Story Mode - Normal", "Time Attack - Normal - Brisanne",
-                                                 "Boss Rush - Normal"}));
+                                                 "Boss Rush - Normal", "Time Attack - Normal - Pomrel 1"}));
     Open();
     for (const StoreBoardImage& board : store_seed_boards()) {
         SCOPED_TRACE(board.name);

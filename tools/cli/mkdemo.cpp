@@ -4,7 +4,8 @@
 // writes the logo movie into the program's folder (where the game opens movies), and writes a
 // first "kro_win.ini" of the current version when a user ini is named and the user has none yet.
 // The settings program's demo goes into the same user folder: "GameClearFlagEasy" in the user
-// ini (added to one that lacks it) and a key file "Demo Keys.ky" when the folder holds none.
+// ini (added to one that lacks it, as "GameClearFlag" 1 is, so that the title offers the time
+// attack) and a key file "Demo Keys.ky" when the folder holds none.
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
 #include "lib/key_file_writer.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         }
     }
     if (!user_ini.empty() && (!add_game_key_when_missing(user_ini, "GameClearFlagEasy", "1") ||
+                              !add_game_key_when_missing(user_ini, "GameClearFlag", "1") ||
                               !write_demo_key_file(user_ini.parent_path()))) {
         std::fprintf(stderr, "mkdemo: cannot write the settings program's demo beside %s\n",
                      user_ini.c_str());

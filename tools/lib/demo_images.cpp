@@ -211,6 +211,15 @@ DdsPixels pool_blot(int lobes)
     });
 }
 
+// A difficulty's badge at the top right of the title's leaderboard overlay: a band of the level's
+// colour in a white frame.
+DdsPixels level_badge(std::uint32_t colour)
+{
+    return dds_pattern(256, 64, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        return x < 2 || x > 253 || y < 2 || y > 61 ? 0xFFFFFFFF : colour;
+    });
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -241,6 +250,12 @@ std::vector<ArchiveSource> demo_window_images()
         image_file("facewin0.dds", DdsFormat::A4R4G4B4, message_skin()),
         image_file("lensflare.dds", DdsFormat::A4R4G4B4, flare_strip()),
         image_file(DEMO_PICTURE_FILE, DdsFormat::A1R5G5B5, road_picture()),
+        // Normal, Hard, Nightmare, the easy levels, Inferno.
+        image_file("v110.dds", DdsFormat::A1R5G5B5, level_badge(0xFF208040)),
+        image_file("v111.dds", DdsFormat::A1R5G5B5, level_badge(0xFFC07020)),
+        image_file("v112.dds", DdsFormat::A1R5G5B5, level_badge(0xFFA01818)),
+        image_file("v113.dds", DdsFormat::A1R5G5B5, level_badge(0xFF2050B0)),
+        image_file("v114.dds", DdsFormat::A1R5G5B5, level_badge(0xFF701880)),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_scenes.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/sky_writer.h"
@@ -388,9 +389,10 @@ MapCastDesc enemy_at(int cast, const MapVec& at)
 
 std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
 {
-    if (!style.arena)
+    if (style.training)
         return {enemy_at(DEMO_SLIME_CAST, DEMO_TRAINING_SLIME_POSITION),
                 enemy_at(DEMO_BAT_CAST, DEMO_TRAINING_BAT_POSITION)};
+    if (!style.stone_step) return {};
     return {enemy_at(DEMO_WOLF_CAST, DEMO_WOLF_POSITION), enemy_at(DEMO_GOLEM_CAST, DEMO_GOLEM_POSITION),
             enemy_at(DEMO_TOAD_CAST, DEMO_TOAD_POSITION),
             enemy_at(DEMO_SLIME_CAST, DEMO_TOAD_SLIME_POSITIONS[0]),
@@ -416,13 +418,30 @@ void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const 
 
 DemoRoomStyle demo_room_first_style()
 {
-    return {"s_11\\s_1112\\", "s_1112", "s_10\\s_1010\\", 0xFF3060B0, 0xFFB0D0F0, 0x00A0B0C8};
+    return {"s_11\\s_1112\\",
+            "s_1112",
+            "s_10\\s_1010\\",
+            0xFF3060B0,
+            0xFFB0D0F0,
+            0x00A0B0C8,
+            false,
+            false,
+            false,
+            true};
 }
 
 DemoRoomStyle demo_room_second_style()
 {
     return {
         "s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true, true};
+}
+
+DemoRoomStyle demo_room_arena_style(std::string_view scene_path)
+{
+    const std::string path(scene_path);
+    const std::size_t last = path.find_last_of('\\', path.size() - 2);
+    const std::string stem = path.substr(last + 1, path.size() - last - 2);
+    return {path, stem, "", 0xFF402020, 0xFFD08060, 0x00806050};
 }
 
 QmoImage demo_room_model()
@@ -449,7 +468,7 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.pool) map.objects->push_back(placed(DEMO_POOL_MODEL, DEMO_POOL_CENTRE, "pool"));
     if (style.mirror)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
-    if (style.arena) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
+    if (style.stone_step) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -461,14 +480,17 @@ MapSet demo_room_map(const DemoRoomStyle& style)
          .colour = 0x00E0E0E0},
     };
     map.cameras = std::vector<MapCameraDesc>{orbit_camera(), ramp_camera()};
-    map.exits = std::vector<MapExitDesc>{{
-        .centre = {0.0f, 1.0f, k_half + k_door_depth / 2},
-        .corner1 = {-k_door_half_width, -1.0f, -k_door_depth / 2},
-        .corner2 = {k_door_half_width, 2.0f, k_door_depth / 2},
-        .destination = style.destination,
-        .arrival_position = DEMO_ARRIVAL,
-        .arrival_facing = DEMO_ARRIVAL_COMPASS,
-    }};
+    map.exits = std::vector<MapExitDesc>{};
+    if (!style.destination.empty()) {
+        map.exits->push_back({
+            .centre = {0.0f, 1.0f, k_half + k_door_depth / 2},
+            .corner1 = {-k_door_half_width, -1.0f, -k_door_depth / 2},
+            .corner2 = {k_door_half_width, 2.0f, k_door_depth / 2},
+            .destination = style.destination,
+            .arrival_position = DEMO_ARRIVAL,
+            .arrival_facing = DEMO_ARRIVAL_COMPASS,
+        });
+    }
     std::vector<MapCastDesc> cast = {
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_ARRIVAL_COMPASS, .position = DEMO_ARRIVAL}};
     for (MapCastDesc& enemy : room_enemies(style))
@@ -493,7 +515,10 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
 std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
-    for (const DemoRoomStyle& style : {demo_room_first_style(), demo_room_second_style()}) {
+    std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
+    for (const DemoArenaScene& arena : demo_arena_scenes())
+        styles.push_back(demo_room_arena_style(arena.path));
+    for (const DemoRoomStyle& style : styles) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);
     }

@@ -107,10 +107,14 @@ struct DemoRoomStyle {
     std::uint32_t fog_colour;           // 0x00RRGGBB
     bool pool = false;                  // the room has the shallow pool
     bool mirror = false;                // the room has the mirror mesh and its floor
-    bool arena = false;                 // the room has the stone step and the second room's enemies
+    bool stone_step = false;            // the room has the stone step and the second room's enemies
+    bool training = false;              // the room has the training slime and bat
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();
+// A time-attack arena in the scene folder of the path ("s_20\s_2099\"): the room without a
+// doorway, under a dusk sky.
+DemoRoomStyle demo_room_arena_style(std::string_view scene_path);
 
 // One vertex of the box layout (QMO_FVF_BOX): position, normal, diffuse, u, v.
 void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const MapVec& normal,
@@ -121,6 +125,7 @@ QmoImage demo_room_model();
 std::vector<QcoTriangle> demo_room_collision();
 
 // The seven map files of a room, for its scene folder; its effects are the demo's (demo_effects.h).
+// A room whose style leads nowhere has no exit.
 MapSet demo_room_map(const DemoRoomStyle& style);
 // The start script of a room: loads its seven files, shows the six faces of its sky box, marks
 // the map's entry in game flag 201 with `map_number`, then `tail` (assembler text).

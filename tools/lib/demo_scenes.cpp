@@ -1,9 +1,11 @@
 #include "lib/demo_scenes.h"
 
 #include "lib/demo_effects.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_room.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -263,8 +265,53 @@ constexpr const char* k_refusal_script = R"(action 0
 call FUNCID_MESSAGE 13 -1 -1 "It has no power here."
 call FUNCID_WAIT_WINDOW
 )";
+constexpr DemoArenaScene k_arena_scenes[] = {
+    {67, "s_20\\s_2099\\", "Brisanne"},      {69, "s_20\\s_2199\\", "Pomrel 1"},
+    {83, "s_25\\s_2599\\", "Quenhallo"},     {108, "s_33\\s_3399\\", "Oswinde 1"},
+    {128, "s_35\\s_3599\\", "Fesker"},       {130, "s_36\\s_3699\\", "Tormol"},
+    {142, "s_40\\s_4099\\", "Bexwan"},       {159, "s_45\\s_4599\\", "Ormundy"},
+    {174, "s_50\\s_5099\\", "Death Wyvorn"}, {188, "s_50\\s_5199\\", "Drummet Ozz Brennakolt"},
+    {196, "s_53\\s_5399\\", "Kelmathe"},     {206, "s_55\\s_5599\\", "Oswinde 2"},
+    {213, "s_60\\s_6099\\", "Pomrel 2"},     {226, "s_61\\s_6199\\", "Vestrel"},
+    {229, "s_62\\s_6299\\", "Morthane"},
+};
+static_assert(std::size(k_arena_scenes) == 15 && k_arena_scenes[14].id == DEMO_SCENE_COUNT - 1);
+
+std::string arena_tail()
+{
+    std::string tail;
+    for (int key : DEMO_ARENA_ENEMY_KEYS)
+        tail += "call FUNCID_ACTOR_CREATE " + std::to_string(DEMO_FIRST_ENEMY_CAST) + " " +
+                std::to_string(key) +
+                (key == DEMO_ARENA_ENEMY_KEYS[0] ? " -3.0 0.0 4.0 180.0\n" : " 3.0 0.0 4.0 180.0\n");
+    return tail + "call FUNCID_FLAG_SETINT flag:122 1\n"
+                  "call FUNCID_WAIT_FLAG flag:98 0\n"
+                  "call FUNCID_FLAG_SETINT flag:122 0\n";
+}
+
+// The list grows to the last arena: the arenas at their ids, placeholders between.
+void add_arenas(SceneSet& set)
+{
+    for (const DemoArenaScene& arena : k_arena_scenes) {
+        while (static_cast<int>(set.scenes.size()) < arena.id) {
+            char path[16];
+            std::snprintf(path, sizeof path, "unused\\%03zu\\", set.scenes.size());
+            set.scenes.push_back({.path = path, .title = "Unused"});
+        }
+        set.scenes.push_back(
+            {.path = arena.path,
+             .music = DEMO_ROOM_MUSIC,
+             .start_script = demo_room_start_script(demo_room_arena_style(arena.path), 3, arena_tail()),
+             .title = arena.boss});
+    }
+}
 
 } // namespace
+
+std::span<const DemoArenaScene> demo_arena_scenes()
+{
+    return k_arena_scenes;
+}
 
 // Scene 0 stands for "no scene": a request for id 0 means none. Only a scene step with nothing
 // requested enters it, and its script then ends at once.
@@ -313,5 +360,6 @@ SceneSet demo_scene_set()
         {DEMO_ROOM_MUSIC, "room", 262.0}, {DEMO_GAMEOVER_MUSIC, "gameover", 147.0},
         {DEMO_SHOP_MUSIC, "shop", 392.0},
     };
+    add_arenas(set);
     return set;
 }

@@ -10,6 +10,8 @@
 
 #include "lib/scene_set_writer.h"
 
+#include <span>
+
 inline constexpr int DEMO_TITLE_SCENE = 1;
 inline constexpr int DEMO_LOGO_SCENE = 7; // "demo6\"
 inline constexpr int DEMO_SECOND_MAP_SCENE = 8;
@@ -27,5 +29,17 @@ inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;
 inline constexpr int DEMO_NEXT_MAP_FLAG = 202;
 // The elder's choice in the first map: 1 listened, 2 went on.
 inline constexpr int DEMO_CHOICE_FLAG = 203;
+
+// The time attack's fifteen arenas at the scene ids its boards know their bosses by; the list's
+// other entries up to the last arena are unused placeholders ("unused\NNN\").
+struct DemoArenaScene {
+    int id;
+    const char* path;
+    const char* boss;
+};
+std::span<const DemoArenaScene> demo_arena_scenes();
+inline constexpr int DEMO_SCENE_COUNT = 230;
+// An arena's fight: two slimes (kind 3, cast 14) and the battle flag until both are down.
+inline constexpr int DEMO_ARENA_ENEMY_KEYS[] = {401, 402};
 
 SceneSet demo_scene_set();

@@ -101,5 +101,7 @@ std::string demo_game_ini()
     // Pools mark the hero and defeat pools last longer for a new player.
     ini.Section("game");
     ini.Int("BloodyEffectLevel", 2);
+    // One story clear: the title offers "Time Attack".
+    ini.Int("GameClearFlag", 1);
     return ini.Text("\r\n");
 }

@@ -46,6 +46,22 @@ StoreBoardImage seed_board(const char* name, std::span<const SeedTime> times)
     return board;
 }
 
+// A crowded board: more rivals than two pages of the browser hold, each named by number, one
+// second apart from 1:10.000 on.
+constexpr std::uint32_t k_crowd_account_base = 71000;
+constexpr int k_crowd_size = 31;
+constexpr std::int32_t k_crowd_first_ms = 70'000;
+StoreBoardImage crowd_board(const char* name)
+{
+    StoreBoardImage board{name, false, {}};
+    for (int i = 0; i < k_crowd_size; ++i)
+        board.rows.push_back({store_other_user(k_crowd_account_base + static_cast<std::uint32_t>(i)),
+                              k_crowd_first_ms + 1000 * i,
+                              {0},
+                              (i < 9 ? "Rival 0" : "Rival ") + std::to_string(i + 1)});
+    return board;
+}
+
 // ---- Reading, for the listing -------------------------------------------------------------------
 
 std::optional<std::string> read_whole(const std::filesystem::path& path)
@@ -262,7 +278,8 @@ std::vector<StoreBoardImage> store_seed_boards()
 {
     return {seed_board("Story Mode - Normal", k_story_times),
             seed_board("Time Attack - Normal - Brisanne", k_stage_times),
-            seed_board("Boss Rush - Normal", k_boss_rush_times)};
+            seed_board("Boss Rush - Normal", k_boss_rush_times),
+            crowd_board("Time Attack - Normal - Pomrel 1")};
 }
 
 std::optional<std::vector<std::string>> store_seed(const std::filesystem::path& folder)

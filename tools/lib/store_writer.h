@@ -51,7 +51,7 @@ bool store_write_board(const std::filesystem::path& folder, const StoreBoardImag
 bool store_write(const std::filesystem::path& folder, const StoreImage& image);
 
 // A few other players' clear times on "Story Mode - Normal", "Time Attack - Normal - Brisanne"
-// and "Boss Rush - Normal".
+// and "Boss Rush - Normal", and 31 on "Time Attack - Normal - Pomrel 1" (three pages of rows).
 std::vector<StoreBoardImage> store_seed_boards();
 // Writes the seed boards the folder does not have yet; the names of those written.
 std::optional<std::vector<std::string>> store_seed(const std::filesystem::path& folder);

@@ -117,6 +117,24 @@ bool extra_difficulties_offered()
     return SUCCEEDED(marker.OpenRead(marker_path.c_str(), 0));
 }
 
+// The time attack chosen on the main menu: the arenas' overlay shown, no easy variant left.
+void choose_time_attack()
+{
+    g_title_view_only = 0;
+    g_title_easy = 0;
+    g_title_very_easy = 0;
+    g_title_leaderboard_shown = 1;
+    g_title_cursor_index = k_main_row_time_attack;
+    g_time_attack_mode = 1;
+}
+
+// A time attack fights without the story's variants.
+void clear_story_variants()
+{
+    std::int32_t* flags = g_play_state.game_flags;
+    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 0;
+}
+
 // Back from a time attack the arena list opens again, time attack still chosen and no story
 // variant left over.
 void restore_title_page()
@@ -125,14 +143,8 @@ void restore_title_page()
         g_title_page = TITLE_PAGE_MAIN;
         return;
     }
-    g_title_view_only = 0;
-    g_title_easy = 0;
-    g_title_very_easy = 0;
-    g_title_leaderboard_shown = 1;
-    g_title_cursor_index = k_main_row_time_attack;
-    g_time_attack_mode = 1;
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 0;
+    choose_time_attack();
+    clear_story_variants();
     g_title_page = TITLE_PAGE_ARENA;
 }
 
@@ -199,8 +211,7 @@ template <std::int32_t Index> void title_on_difficulty(GoWndDialog&)
         title_start_game();
         return;
     }
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 0;
+    clear_story_variants();
     g_title_page = TITLE_PAGE_ARENA;
 }
 constexpr void (*k_difficulty_callbacks[TITLE_DIFFICULTY_COUNT])(GoWndDialog&) = {
@@ -237,12 +248,7 @@ void open_main_window(std::int32_t mode)
 
 void title_on_time_attack(GoWndDialog&)
 {
-    g_title_view_only = 0;
-    g_title_easy = 0;
-    g_title_very_easy = 0;
-    g_title_leaderboard_shown = 1;
-    g_title_cursor_index = k_main_row_time_attack;
-    g_time_attack_mode = 1;
+    choose_time_attack();
     g_title_page = TITLE_PAGE_DIFFICULTY;
 }
 

@@ -200,6 +200,15 @@ void write_store_seeds(SeedWriter& seeds)
               store_files(stats, achievements, store_board_bytes(boards.front())));
     seeds.Add("store", "descending", store_files(stats, {}, store_board_bytes(descending)));
     seeds.Add("store", "empty_board", store_files({}, achievements, store_board_bytes({})));
+    // Names the browser must make safe: empty, a row's length, the store's longest, the font's
+    // escape and bytes above 0x7F.
+    StoreBoardImage names{boards.front().name, false, {}};
+    const std::string odd_names[] = {"", std::string(31, 'a'), std::string(128, 'b'), "#>3#>1",
+                                     "\x82\xA0\xE9t\xE9"};
+    for (std::uint32_t i = 0; i < std::size(odd_names); ++i)
+        names.rows.push_back(
+            {store_other_user(i + 1), static_cast<std::int32_t>(i + 1) * 1000, {0}, odd_names[i]});
+    seeds.Add("store", "odd_names", store_files({}, {}, store_board_bytes(names)));
 }
 
 // ---- Movies -----------------------------------------------------------------------------------

@@ -1,0 +1,231 @@
+// The title's time attack played on the demo data with the keyboard and with the mouse: the arena
+// list, the seeded rivals' board over its three pages, and a fight in the arena "Brisanne" that
+// ends, records its time and returns to the arena list.
+#include "game/g_fade.h"
+#include "game/g_game_flags.h"
+#include "game/g_leaderboards.h"
+#include "game/g_play_state.h"
+#include "game/g_settings.h"
+#include "game/g_ta.h"
+#include "lowlv/input/input_poll.h"
+#include "object/obj_pools.h"
+#include "object/wnd/go_wndzzz.h"
+#include "object/wnd/go_wndzzz_local.h"
+#include "platform/dinput.h"
+#include "platform/impl/dinput_seams.h"
+#include "platform/steam_api.h"
+
+#include "lib/store_writer.h"
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int k_settle_frames = 16;
+constexpr int k_brisanne = 2;
+constexpr int k_brisanne_scene = 67;
+constexpr int k_view_leaderboards_row = 16;
+constexpr int k_pomrel_row = 1;
+
+// The demo after one story clear, with the rivals' boards seeded in its store.
+class DemoTimeAttack : public SceneRoadPass {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store_seed(m_game.user().data_home() / "kro_store"));
+        SceneRoadPass::SetUp();
+        m_saved_clears = g_game_clear_flag;
+        g_game_clear_flag = 1;
+    }
+    void TearDown() override
+    {
+        g_game_clear_flag = m_saved_clears;
+        SceneRoadPass::TearDown();
+    }
+
+    void settle()
+    {
+        for (int frame = 0; frame < k_settle_frames; ++frame)
+            run_frame(k_tick);
+    }
+    void key(BYTE code)
+    {
+        dinput_seam_queue_keys({code});
+        dinput_seam_queue_keys({});
+        settle();
+    }
+    static GoWndZzz* arena_window()
+    {
+        if (g_pool_wndzzz.count == 0) return nullptr;
+        auto* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
+        return window->flags & GO_FLAG_DEAD ? nullptr : window;
+    }
+    static void queue_click(int button)
+    {
+        DIMOUSESTATE down{};
+        down.rgbButtons[button] = 0x80;
+        dinput_seam_queue_mouse(down);
+        dinput_seam_queue_mouse(DIMOUSESTATE{});
+    }
+    void click(int button)
+    {
+        queue_click(button);
+        settle();
+    }
+    void point_at(std::int32_t x, std::int32_t y)
+    {
+        input_set_cursor(x, y);
+        settle();
+    }
+
+    // What a player does in the arena window, with one device.
+    class Hands {
+    public:
+        virtual ~Hands() = default;
+        virtual void choose(std::int32_t row) = 0;
+        virtual void back() = 0;
+    };
+    // Steps the cursor with the arrow keys until it stands on the row, decides with the action
+    // key, goes back with the cancel key.
+    class KeyHands : public Hands {
+    public:
+        explicit KeyHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose(std::int32_t row) override
+        {
+            for (int step = 0; step < 40 && arena_window()->cursor != row; ++step)
+                m_run.key(arena_window()->cursor < row ? DIK_DOWN : DIK_UP);
+            ASSERT_EQ(arena_window()->cursor, row);
+            m_run.key(k_key_z);
+        }
+        void back() override { m_run.key(DIK_X); }
+
+    private:
+        DemoTimeAttack& m_run;
+    };
+    // Points at the row (x 124-523, rows of 20 from y 64), a little further right each time so
+    // that the pointer always moves, and clicks; the right button goes back.
+    class MouseHands : public Hands {
+    public:
+        explicit MouseHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose(std::int32_t row) override
+        {
+            m_nudge = (m_nudge + 7) % 200;
+            m_run.point_at(200 + m_nudge, 64 + 20 * row + 10);
+            ASSERT_EQ(arena_window()->cursor, row);
+            m_run.click(0);
+        }
+        void back() override { m_run.click(1); }
+
+    private:
+        DemoTimeAttack& m_run;
+        std::int32_t m_nudge = 0;
+    };
+    void play(Hands& hands);
+    // Frames until the browser's page has its rows.
+    bool wait_for_rows()
+    {
+        for (int frame = 0; frame < 120; ++frame) {
+            if (!lboard_rows(*arena_window()).loading) return true;
+            run_frame(k_tick);
+        }
+        return false;
+    }
+    // Frames until the flag holds the value; the frames run, or -1 when it did not within `frames`.
+    int frames_until_flag(int flag, std::int32_t value, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            if (g_play_state.game_flags[flag] == value) return frame;
+            run_frame(k_tick);
+        }
+        return -1;
+    }
+
+    std::uint8_t m_saved_clears = 0;
+};
+
+// The local user's time on a board of the store, read as the game reads boards.
+std::int32_t own_board_time(const char* board)
+{
+    CSteamLeaderboards reader;
+    reader.FindStageBoard(board);
+    SteamAPI_RunCallbacks();
+    if (!reader.DownloadEntries(k_ELeaderboardDataRequestGlobalAroundUser, 0)) return 0;
+    SteamAPI_RunCallbacks();
+    return reader.m_downloaded_count > 0 ? reader.m_rows[0].score : 0;
+}
+
+} // namespace
+
+void DemoTimeAttack::play(Hands& hands)
+{
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NE(g_leaderboards, nullptr) << "the store is open";
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Time Attack"));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+    settle();
+    ASSERT_NE(arena_window(), nullptr);
+    EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
+
+    // The board list, then Pomrel 1's rivals page by page with their names.
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_view_leaderboards_row));
+    ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_BOARDS);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_pomrel_row));
+    ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_BROWSER);
+    const struct {
+        std::int32_t entries, first_rank;
+        const char* first_name;
+    } pages[] = {{15, 1, "Rival 01"}, {15, 16, "Rival 16"}, {1, 31, "Rival 31"}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.first_rank);
+        ASSERT_TRUE(wait_for_rows());
+        const LboardRows rows = lboard_rows(*arena_window());
+        EXPECT_EQ(rows.entries, page.entries);
+        EXPECT_EQ(g_leaderboards->m_rows[0].global_rank, page.first_rank);
+        EXPECT_STREQ(g_leaderboards->m_rows[0].name, page.first_name);
+        ASSERT_NO_FATAL_FAILURE(hands.choose(rows.entries + 1)); // "Next Page" / "First Page"
+    }
+    hands.back();
+    hands.back();
+    ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
+
+    // The fight: the arena's slimes fall, the battle ends, and 181 ticks later the stage does.
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_brisanne));
+    ASSERT_TRUE(run_until_scene(k_brisanne_scene, 600));
+    ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
+    play_stop_enemies();
+    ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
+    int ticks = 0;
+    while (g_fade.pending_scene != DEMO_TITLE_SCENE && ticks < 400) {
+        run_frame(k_tick);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 181);
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
+    for (int frame = 0; frame < 120 && !arena_window(); ++frame)
+        run_frame(k_tick);
+
+    ASSERT_NE(arena_window(), nullptr) << "the arena list again, once the screen is uncovered";
+    EXPECT_EQ(arena_window()->cursor, k_brisanne);
+    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_brisanne)];
+    EXPECT_EQ(record.new_record, 1);
+    EXPECT_GT(record.best_ms, 0u);
+    EXPECT_TRUE(std::filesystem::exists(m_game.user().user_folder() / "record.ta"));
+    EXPECT_EQ(own_board_time("Time Attack - Normal - Brisanne"), static_cast<std::int32_t>(record.best_ms));
+}
+
+TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
+{
+    KeyHands hands(*this);
+    play(hands);
+}
+
+TEST_F(DemoTimeAttack, TheMouseBrowsesTheRivalsAndFightsBrisanne)
+{
+    MouseHands hands(*this);
+    play(hands);
+}
