@@ -195,15 +195,6 @@ void apply_options(GoMesh& mesh, std::uint32_t options)
     if (options & MESH_OPT_NO_MINIMUM) mesh.status.no_minimum = 1;
 }
 
-// The model is shared by every mesh placed from it, so its nodes take this mesh's place before
-// each use.
-void pose_nodes(GoMesh& mesh)
-{
-    D3DXMATRIX root_local;
-    D3DXMatrixIdentity(&root_local);
-    model_instance_update(mesh.anim_instance, mesh.combined, root_local);
-}
-
 ModelNode* root_node(Model& model)
 {
     return model.nodes.empty() ? nullptr : &model.nodes[0];
@@ -235,7 +226,7 @@ void start_trap_effects(GoMesh& mesh)
 {
     if (!(mesh.special_bits & (MESH_IRON_BALL | MESH_ROLLING_EDGE | MESH_ROLLING_SPIKES))) return;
     // Another mesh of the model, or the last frame, may have posed the shared nodes.
-    pose_nodes(mesh);
+    mesh_pose_nodes(mesh);
     for (const TrapEffect& trap : k_trap_effects) {
         if (!(mesh.special_bits & trap.bit)) continue;
         for (const char* node : trap.nodes)
@@ -261,7 +252,7 @@ void draw_now(GoMesh& mesh)
     Model& model = *mesh.model;
     ModelNode* root = root_node(model);
     if (!root) return;
-    pose_nodes(mesh);
+    mesh_pose_nodes(mesh);
     model.fade = mesh.alpha;
     model_draw_node_tree(model, root, 0);
     model_draw_end(model);
@@ -333,7 +324,7 @@ bool in_view(GoMesh& mesh)
 void draw(GoMesh& mesh)
 {
     if (!in_view(mesh)) return;
-    pose_nodes(mesh);
+    mesh_pose_nodes(mesh);
     if (mesh.kind == 0) {
         ModelNode* root = root_node(*mesh.model);
         if (mesh.alpha < 1.0f)
@@ -388,7 +379,7 @@ void GoMesh::Load(const char* path, const D3DXVECTOR3& at, const D3DXVECTOR3& ro
     apply_options(*this, options);
     enabled = 1;
     UpdateWorldMatrix();
-    pose_nodes(*this);
+    mesh_pose_nodes(*this);
     // Being placed is no move.
     moved = 0;
     move_delta = D3DXVECTOR3();
@@ -449,4 +440,13 @@ void GoMesh::SetMoveTarget(const D3DXVECTOR3& point, float arrival, float speed)
 float mesh_bounding_radius(const GoMesh& mesh)
 {
     return mesh.model && !mesh.model->meshes.empty() ? mesh.model->meshes[0].radius : 0.0f;
+}
+
+// The model is shared by every mesh placed from it, so its nodes take this mesh's place before
+// each use.
+void mesh_pose_nodes(GoMesh& mesh)
+{
+    D3DXMATRIX root_local;
+    D3DXMatrixIdentity(&root_local);
+    model_instance_update(mesh.anim_instance, mesh.combined, root_local);
 }

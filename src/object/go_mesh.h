@@ -139,6 +139,11 @@ protected:
 // The radius of the model's bounds (its first mesh's), 0 without a model: the culling tests' size.
 float mesh_bounding_radius(const GoMesh& mesh);
 
+// Poses the shared model's nodes at this mesh's place and animation. A mesh poses them when it
+// draws, which a culled mesh does not, and another mesh of the model poses them at its own place:
+// a reader of a node's matrix poses them first.
+void mesh_pose_nodes(GoMesh& mesh);
+
 // Collision set A, B or C by index 0-2 (a set's letter less 'A'), and the byte that says it is
 // loaded; a const mesh gives const references.
 template <typename Mesh>

@@ -19,17 +19,6 @@ ArchiveSource world_model_file(const std::string& path, const QmoImage& image)
     return {path + ".z", packed_build(qmo_bytes(image))};
 }
 
-std::vector<ArchiveSource> world_model_with_ground(const std::string& path, float half)
-{
-    const std::size_t name_at = path.find_last_of('\\') + 1;
-    const std::string set_a = path.substr(name_at, path.rfind('.') - name_at) + "_a";
-    QmoImage model = qmo_box(half);
-    qmo_set_collision_names(model, set_a);
-    const auto ground = qco_quad({-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half});
-    return {world_model_file(path, model),
-            {path.substr(0, name_at) + set_a + ".z", packed_build(qco_bytes(qco_image(ground)))}};
-}
-
 std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> records)
 {
     for (MapObjectDesc& record : records)

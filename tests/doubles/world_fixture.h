@@ -44,10 +44,6 @@ constexpr const char* WORLD_MAP_STEM = "world";
 
 // The model image packed under the path, as the resource manager finds it in the archive.
 ArchiveSource world_model_file(const std::string& path, const QmoImage& image);
-// A box model at the path ("<folder>\\<stem>.qmo") with a level square of the half size at its
-// origin as collision set A, in "<folder>\\<stem>_a.z" beside it: a map object its maker loads by
-// path.
-std::vector<ArchiveSource> world_model_with_ground(const std::string& path, float half);
 // The current scene's map-object file (set_scenes first) of the records; a record without a model
 // path takes WORLD_MESH_MODEL.
 std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> records);

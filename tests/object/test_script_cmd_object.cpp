@@ -125,7 +125,7 @@ protected:
         const SceneListRecord scenes[] = {{.path = "s_10\\s_1000\\"}, {.path = "S_05\\s_0551\\"}};
         set_scenes(scenes, k_plain_scene);
         std::vector<ArchiveSource> models =
-            world_model_with_ground("data\\map\\mapobj\\ice_floor\\ice_floor.qmo", 1.0f);
+            map_object_model_files("data\\map\\mapobj\\ice_floor\\ice_floor.qmo", 1.0f);
         models.push_back(world_model_file(FLOOR_SHADOW_MODEL, qmo_box(0.25f)));
         place_meshes({{.position = {0.0f, -0.5f, 0.0f}, .scale = {20.0f, 1.0f, 20.0f}, .name = "Floor"},
                       {.position = {k_gate_at.x, k_gate_at.y, k_gate_at.z}, .name = "Gate"}},

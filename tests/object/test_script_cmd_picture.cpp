@@ -8,6 +8,7 @@
 #include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
 #include "object/xx/xx_local.h"
+#include "scenegraph/renderer_camera.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,27 @@ TEST_F(ScriptCmdPictureTest, AttachModelRidesTheActorsPoseOnTheNode)
     obj_sweep_dead();
     step();
     EXPECT_EQ(sprite.sprite.params.position, D3DXVECTOR3(-4.0f, 3.0f, 1.0f)) << "stays where the node was";
+}
+
+// A mesh poses its model's nodes where it draws, which it does not while out of view: the sprite
+// still rides the lift's node when the camera looks away.
+TEST_F(ScriptCmdPictureTest, TheNodeSpriteFollowsItsMeshOutOfView)
+{
+    GoActor& actor = add_actor({.key = k_actor_key});
+    actor_init_animation(actor);
+    run_script(call(239, R"(40 "Lift" "tip")"));
+    const std::vector<GoXx*> sprites = objects_of(GOXX_NODE_SPRITE);
+    ASSERT_EQ(sprites.size(), 1u);
+    renderer_set_camera({0.0f, 0.0f, -50.0f}, {0.0f, 0.0f, -100.0f});
+    renderer_update_camera();
+
+    run_script(call(244, R"("Lift" -4.0 2.0 1.0)"));
+    for (int i = 0; i < 3; ++i) {
+        step();
+        ASSERT_EQ(scene_find_mesh("Lift")->culled, 1) << "frame " << i;
+        EXPECT_EQ(sprites[0]->area<NodeSprite>().sprite.params.position, D3DXVECTOR3(-4.0f, 3.0f, 1.0f))
+            << "frame " << i;
+    }
 }
 
 // With the pool full no row makes anything and nothing is counted.

@@ -2,6 +2,8 @@
 
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
+#include "lib/qco_writer.h"
+#include "lib/qmo_writer.h"
 
 #include <stdexcept>
 
@@ -238,4 +240,15 @@ void map_set_archive_files(const MapSet& set, std::vector<ArchiveSource>& archiv
     add_file(set, MAP_EXT_CAST, set.cast, map_cast_bytes, archive);
     if (set.sbe_records)
         archive.push_back(map_file(set.scene_path, set.stem, MAP_EXT_SBE, map_sbe_bytes(*set.sbe_records)));
+}
+
+std::vector<ArchiveSource> map_object_model_files(const std::string& path, float half)
+{
+    const std::size_t name_at = path.find_last_of('\\') + 1;
+    const std::string set_a = path.substr(name_at, path.rfind('.') - name_at) + "_a";
+    QmoImage model = qmo_box(half);
+    qmo_set_collision_names(model, set_a);
+    const auto ground = qco_quad({-half, 0, -half}, {-half, 0, half}, {half, 0, half}, {half, 0, -half});
+    return {{path + ".z", packed_build(qmo_bytes(model))},
+            {path.substr(0, name_at) + set_a + ".z", packed_build(qco_bytes(qco_image(ground)))}};
 }

@@ -166,6 +166,11 @@ std::string map_file_path(std::string_view scene_path, std::string_view stem, st
 ArchiveSource map_file(std::string_view scene_path, std::string_view stem, std::string_view ext,
                        std::span<const std::uint8_t> image);
 
+// A map object's model files as a maker that loads one by path needs them: a box of the half
+// size at the path ("<folder>\\<stem>.qmo") and a level square of the same half size at its origin
+// as collision set A, in "<folder>\\<stem>_a.z" beside it, both packed.
+std::vector<ArchiveSource> map_object_model_files(const std::string& path, float half);
+
 // The records of one file, or no file at all: a default (or `{}`) list leaves the file out, a
 // list given records, even none (`std::vector<R>{}`), writes it. Read like an optional vector.
 template <typename Record> class MapRecords {

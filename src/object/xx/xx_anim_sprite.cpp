@@ -141,6 +141,9 @@ void goxx_update_node_sprite(GoXx& object)
     if (!g_draw_frame) return;
     NodeSprite& sprite = object.area<NodeSprite>();
     // A removed mesh leaves the sprite where the node last stood.
-    if (sprite.mesh) sprite.sprite.params.position = matrix_position(*sprite.node);
+    if (GoMesh* mesh = sprite.mesh.get()) {
+        mesh_pose_nodes(*mesh);
+        sprite.sprite.params.position = matrix_position(*sprite.node);
+    }
     goxx_update_anim_sprite(object);
 }

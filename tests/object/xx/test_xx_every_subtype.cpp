@@ -308,7 +308,7 @@ protected:
     void build()
     {
         std::vector<ArchiveSource> files{world_model_file(FLOOR_SHADOW_MODEL, qmo_box(1.25f))};
-        for (ArchiveSource& file : world_model_with_ground("data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo", 1.0f))
+        for (ArchiveSource& file : map_object_model_files("data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo", 1.0f))
             files.push_back(std::move(file));
         const auto high = qco_quad({-1, 100, -1}, {-1, 100, 1}, {1, 100, 1}, {1, 100, -1});
         const PhysicsMesh meshes[] = {

@@ -332,7 +332,7 @@ protected:
         XxFloorTest::SetUp();
         for (const char* path :
              {"data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo", "data\\map\\mapobj\\ice_floor\\ice_floor.qmo"})
-            for (ArchiveSource& file : world_model_with_ground(path, 1.0f))
+            for (ArchiveSource& file : map_object_model_files(path, 1.0f))
                 add_file(std::move(file));
         build();
     }
