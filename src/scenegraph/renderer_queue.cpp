@@ -15,6 +15,8 @@ std::uint32_t g_rq_serial = RQ_SERIAL_START;
 
 namespace {
 
+constexpr std::size_t WORLD_QUADS_A_DRAW = 512; // the shared quad indices' reach
+
 // Each item is constructed as its typed record in the row buffer; callers fill named fields, never
 // byte offsets of the 32-bit layout.
 using ItemMaker = RenderQueueItem* (*)(std::byte* at);
@@ -172,6 +174,22 @@ DynamicBuffer& rq_begin_world_quads(std::uint32_t material, const D3DXMATRIX& wo
     DynamicBuffer& buffer = g_renderer_vbs[RVB_WORLD_QUAD];
     d3d_set_stream_source_cached(0, buffer.vertices, buffer.stride);
     return buffer;
+}
+
+void rq_draw_world_quads(std::uint32_t material, const D3DXMATRIX& world, IDirect3DTexture8* texture,
+                         std::span<const QuadVertex> vertices)
+{
+    if (vertices.size() < 4) return;
+    DynamicBuffer& buffer = rq_begin_world_quads(material, world);
+    d3d_set_texture_cached(0, texture);
+    for (std::size_t at = 0; at + 4 <= vertices.size(); at += 4 * WORLD_QUADS_A_DRAW) {
+        const auto count =
+            static_cast<UINT>(std::min<std::size_t>(vertices.size() - at, 4 * WORLD_QUADS_A_DRAW) / 4);
+        UINT start = 0;
+        if (!renderer_vb_upload(4 * count, buffer, vertices.data() + at, start)) return;
+        g_d3d_device->SetIndices(g_renderer_ibs[RIB_QUADS].indices, start);
+        g_d3d_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4 * count, 0, 2 * count);
+    }
 }
 
 void rq_draw_row(int row, bool prepass)

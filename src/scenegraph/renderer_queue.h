@@ -180,3 +180,7 @@ void rq_draw_row(int row, bool prepass);
 // world matrix and the world-quad buffer on stream 0. Returns that buffer for the caller's
 // vertices.
 DynamicBuffer& rq_begin_world_quads(std::uint32_t material, const D3DXMATRIX& world);
+// Quads in strip order (four vertices each) with the material, world and texture, drawn through
+// the shared quad indices, 512 quads a draw.
+void rq_draw_world_quads(std::uint32_t material, const D3DXMATRIX& world, IDirect3DTexture8* texture,
+                         std::span<const QuadVertex> vertices);
