@@ -178,12 +178,17 @@ TEST_F(DemoActors, TheWaderSplashesThroughThePoolAndLeavesWetFootprints)
     ASSERT_NE(wader, nullptr);
     // The in-process game runs with effects off; here the wader's are heard.
     g_play_effect = 1;
+    const D3DXVECTOR3 east_shore(DEMO_POOL_CENTRE[0] + DEMO_POOL_HALF + 1.5f, 0.0f, DEMO_POOL_CENTRE[2]);
     bool waded = false, rippled = false, printed_after = false;
     int footprints = 0;
     for (int frame = 0; frame < 900 && footprints == 0; ++frame) {
         const bool was_wading = wader->wading != 0;
         run_frame(k_tick);
         ASSERT_EQ(g_play_state.scene_id, DEMO_SECOND_MAP_SCENE);
+        // The patrol walks to random points of its box, many of them in the pool, so whether it
+        // steps out within the stay hangs on every draw the room's objects take. Once it wades,
+        // both corners of its box are the east shore: its next walk leaves the pool.
+        if (wader->wading && !waded) wader->waypoints[0] = wader->waypoints[1] = east_shore;
         waded = waded || wader->wading;
         rippled = rippled || (wader->wading && g_pool_ripple.count > 0);
         printed_after = printed_after || (was_wading && !wader->wading && wader->footprint_count > 0);

@@ -1,6 +1,6 @@
 // The event scripts' objects in the demo's two rooms, on the running game: the first room's lens
 // flare, glows, motes, the elder's likeness on the platform over its paling shadow and the
-// ladder up the ledge; the second room's pool wakes, fog bank and mirror floor.
+// ladder up the ledge; the second room's rain, pool wakes, fog bank and mirror floor.
 #include "core/maths.h"
 #include "game/g_play_state.h"
 #include "game/g_scene_map.h"
@@ -118,22 +118,28 @@ TEST_F(DemoObjects, TheFirstRoomsFlareGlowsMotesLikenessAndPalingShadow)
     const GoMesh* platform = scene_find_mesh("platform");
     ASSERT_NE(platform, nullptr);
     const float rest = platform->world._42;
-    float palest = 1.0f, highest = rest;
+    float palest = 1.0f, highest = rest, likeness_highest = rest;
     const auto back_down = [&] { return palest < 0.9f && shadow->area<FloorShadow>().alpha > 0.949f; };
     int frames = 0;
     for (; frames < 3000 && !back_down(); frames += 10)
         run_frames(10, [&] {
             palest = std::min(palest, shadow->area<FloorShadow>().alpha);
             highest = std::max(highest, platform->world._42);
+            if (const GoXx* likeness = first_of(GOXX_NODE_SPRITE))
+                likeness_highest =
+                    std::max(likeness_highest, likeness->area<NodeSprite>().sprite.params.position.y);
         });
     ASSERT_TRUE(back_down()) << "after " << frames << " frames";
     // A tenth paler for every unit the platform rose above where it stood when the room began.
     EXPECT_GT(highest - rest, 1.0f);
     EXPECT_NEAR(palest, 1.0f - (highest - rest) * 0.1f, 0.005f);
-    // The likeness stands on the platform's node.
+    // The likeness stands on the platform's node, and rode up with it, whether or not the camera
+    // saw the platform.
     const GoXx* likeness = first_of(GOXX_NODE_SPRITE);
     ASSERT_NE(likeness, nullptr);
     const D3DXVECTOR3& on = likeness->area<NodeSprite>().sprite.params.position;
+    EXPECT_NEAR(likeness_highest, highest, 0.06f);
+    EXPECT_NEAR(on.y, platform->world._42, 0.06f);
     EXPECT_NEAR(on.x, platform->world._41, 1e-3f);
     EXPECT_NEAR(on.z, platform->world._43, 1e-3f);
     EXPECT_GT(g_goxx_live_count[GOXX_SPRITE_PARTICLE], 0) << "the motes";
@@ -166,23 +172,27 @@ TEST_F(DemoObjects, TheHeroClimbsTheLadderPushingTowardTheLedge)
     dinput_seam_queue_keys({});
 }
 
-// In the second room the ripple line's wakes stand in the pool, the fog bank keeps before the
-// camera and the mirror floor fills the render-texture batch.
-TEST_F(DemoObjects, TheSecondRoomsWakesFogAndMirror)
+// In the second room the rain's rings fill the ripple pool, the ripple line's wakes stand in the
+// pool, the fog bank keeps before the camera and the mirror floor fills the render-texture batch.
+TEST_F(DemoObjects, TheSecondRoomsRainWakesFogAndMirror)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
     g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     run_frames(150);
 
-    int wakes_in_pool = 0;
+    EXPECT_EQ(g_goxx_live_count[GOXX_SCRIPT_EFFECT], 1) << "the rain";
+    int wakes_in_pool = 0, rings = 0;
     for (std::int32_t i = 0; i < g_pool_ripple.count; ++i) {
         const auto& ripple = *static_cast<const Ripple*>(g_pool_ripple.active[i]);
         wakes_in_pool += ripple.kind == RIPPLE_WAKE &&
                          std::fabs(ripple.position.x - DEMO_POOL_CENTRE[0]) < DEMO_POOL_HALF &&
                          std::fabs(ripple.position.z - DEMO_POOL_CENTRE[2]) < DEMO_POOL_HALF;
+        rings += ripple.kind == RIPPLE_RING;
     }
     EXPECT_GT(wakes_in_pool, 0);
+    // Eight drops a tick, a ring each where they land: the pool is near full of them.
+    EXPECT_GT(rings, RIPPLE_POOL_SIZE * 3 / 4);
 
     GoXx* fog = first_of(GOXX_SCRIPT_FOG);
     ASSERT_NE(fog, nullptr);
@@ -196,6 +206,32 @@ TEST_F(DemoObjects, TheSecondRoomsWakesFogAndMirror)
 
     EXPECT_EQ(g_goxx_live_count[GOXX_MIRROR_FLOOR], 1);
     EXPECT_GT(g_tri_batches[GFX_RENDER_TEXTURE_BATCH].count, 0u) << "the mirror's triangles";
+}
+
+// The frame read back where the two glows stand, at the crystal and the torch, against the next
+// frame without them.
+TEST_F(DemoObjects, TheGlowsInkTheFrameWhereTheyStand)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    run_frames(30);
+    std::vector<GoXx*> glows;
+    goxx_for_each_live(GOXX_GLOW_SPRITE, [&](GoXx& object) { glows.push_back(&object); });
+    ASSERT_EQ(glows.size(), 2u);
+    std::vector<Patch> with;
+    for (GoXx* glow : glows) {
+        const D3DXVECTOR3& at = glow->area<GlowSprite>().params.position;
+        with.push_back(
+            {glow->area<GlowSprite>().params.variant == 0 ? "crystal" : "torch", {at.x, at.y, at.z}});
+        ASSERT_NO_FATAL_FAILURE(read_patch(with.back()));
+    }
+    for (GoXx* glow : glows)
+        go_kill(*glow);
+    run_frame(k_tick);
+    for (const Patch& patch : with) {
+        Patch without = patch;
+        ASSERT_NO_FATAL_FAILURE(read_patch(without));
+        EXPECT_GT(change_between(patch, without).changed, 8) << patch.what;
+    }
 }
 
 } // namespace

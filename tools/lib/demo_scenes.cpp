@@ -183,8 +183,9 @@ std::string first_map_tail()
     return k_first_map_cast + first_map_objects() + first_map_pickups() + k_first_map_tour;
 }
 
-// The second room's weather and water: a fog bank, wakes across the pool at its surface, and the
-// mirror floor under the hung bucket.
+// The second room's weather and water: rain for 900 ticks after 60 with a ring where each drop
+// lands, a fog bank, wakes across the pool at its surface, and the mirror floor under the hung
+// bucket.
 std::string second_map_objects()
 {
     const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF + 0.5f;
@@ -192,6 +193,7 @@ std::string second_map_objects()
     const float surface = DEMO_POOL_CENTRE[1] + DEMO_POOL_DEPTH;
     char text[384];
     std::snprintf(text, sizeof text,
+                  "call FUNCID_SCRIPT_EFFECT 900 60 1\n"
                   "call FUNCID_XX_PLAYER29 600\n"
                   "call FUNCID_RIPPLE_LINE 6 20 30 %.2f %.2f %.2f 1.0 %.2f %.2f %.2f 1.5\n"
                   "call FUNCID_MIRROR_FLOOR\n",

@@ -172,6 +172,27 @@ void goxx_init_burst_particle(GoXx& object, const SpriteParticleParams& params);
 void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
                                 float damping);
 
+// ---- Seeker ribbons (subtype 2), xx_seeker.cpp --------------------------------------------------
+struct SeekerParams {
+    IDirect3DTexture8* texture;
+    MaterialFlags material;
+    std::uint32_t points;   // the trail's ring of points
+    std::uint32_t segments; // quads drawn between two trail points, less one
+    D3DCOLOR colour;        // blended into the pulse the update makes
+    float lifetime;         // ticks
+    float width;            // half the quads' size and the reach
+    float speed;            // a tick
+    D3DXVECTOR3 position;
+    ObjHandle<GoActor> target;
+    std::uint32_t mode; // 1: flies level toward its target at first, else a random way
+};
+
+// The chain step of the seeking boss's attack: `count` ribbons from the start point (the source's
+// position when zero) toward actors drawn from those near the source, each drawn actor used once;
+// the run ends with a ribbon to the player. Nothing without a player.
+void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECTOR3& start);
+void goxx_init_seeker_ribbon(GoXx& object, const SeekerParams& params);
+
 // ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
 constexpr int STREAK_TEXTURE = 25; // sparkle.dds
 constexpr MaterialFlags STREAK_MATERIAL = 0x146C1;

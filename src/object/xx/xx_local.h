@@ -121,6 +121,33 @@ void goxx_release_item_drop(GoXx& object);
 void goxx_draw_item_drop(RenderQueueItem* item, void* object);
 void goxx_draw_item_drop_shadow(RenderQueueItem* item, void* object);
 
+// ---- Seeker ribbons (subtype 2), xx_seeker.cpp --------------------------------------------------
+struct SeekerPoint {
+    D3DXVECTOR3 position;
+    std::int32_t life; // whole ticks left; 0: not drawn
+};
+
+struct SeekerRibbon {
+    SeekerParams params;
+    float age;
+    SeekerPoint* points; // the ring, params.points long (heap)
+    QuadVertex* quads;   // the draw's vertices, (segments + 1) x points quads (heap)
+    std::uint32_t newest;
+    float turn; // 1.0: no more homing
+    std::uint32_t hold;
+    std::uint8_t struck;
+    std::uint8_t counted; // aimed at an actor other than the player: gives its tally back at its end
+    D3DXVECTOR3 direction;
+    D3DXVECTOR3 last_target;
+    D3DCOLOR colour;
+};
+static_assert(sizeof(SeekerRibbon) <= GOXX_AREA_SIZE);
+
+// Flies, homes, drains the actor it reaches and splits there, strikes the player it passes
+// through, and queues its draw; dies at its lifetime.
+void goxx_update_seeker_ribbon(GoXx& object);
+void goxx_release_seeker_ribbon(GoXx& object);
+
 // ---- Streak sparks (subtype 3), xx_streak_spark.cpp ---------------------------------------------
 constexpr int STREAK_HISTORY = 10;
 

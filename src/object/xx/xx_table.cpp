@@ -4,6 +4,7 @@ constinit const std::array<GoXxKind, GOXX_SUBTYPE_COUNT> g_goxx_kinds = [] {
     std::array<GoXxKind, GOXX_SUBTYPE_COUNT> kinds{};
     kinds[GOXX_SPRITE_PARTICLE] = {goxx_update_sprite_particle, nullptr};
     kinds[GOXX_ITEM_DROP] = {goxx_update_item_drop, goxx_release_item_drop};
+    kinds[GOXX_SEEKER_RIBBON] = {goxx_update_seeker_ribbon, goxx_release_seeker_ribbon};
     kinds[GOXX_STREAK_SPARK] = {goxx_update_streak_spark, nullptr};
     kinds[GOXX_GROUND_DECAL] = {goxx_update_ground_decal, goxx_release_ground_decal};
     kinds[GOXX_LENS_FLARE] = {goxx_update_lens_flare, nullptr};

@@ -12,16 +12,16 @@ using MultiPurpose = ObjectTest;
 
 } // namespace
 
-// The multi-purpose object is made and updated as it is; the update of a subtype without an
-// entry in the subtype table (here the unset subtype 0) does nothing.
+// The multi-purpose object is made and updated as it is; the update of a subtype with nothing to
+// do on the tick (here a mirror floor without its render texture) leaves it alone.
 TEST_F(MultiPurpose, IsMadeAsItIsAndItsUpdateLeavesItAlone)
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     ASSERT_NE(object, nullptr);
-    goxx_set_subtype(*object, GOXX_SEEKER_RIBBON); // no behaviour yet
+    goxx_set_subtype(*object, GOXX_MIRROR_FLOOR);
     object->Update();
     EXPECT_EQ(object->flags, GO_FLAG_NEW);
-    EXPECT_EQ(object->role, GOXX_SEEKER_RIBBON);
+    EXPECT_EQ(object->role, GOXX_MIRROR_FLOOR);
     EXPECT_TRUE(D3DXMatrixIsIdentity(&object->world));
 }
 

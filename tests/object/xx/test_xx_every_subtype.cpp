@@ -83,6 +83,20 @@ std::vector<SubtypeMaker> makers()
                                      .size = 0.9f,
                                      .lifetime = 900.0f});
          }},
+        {GOXX_SEEKER_RIBBON,
+         [](GoXx& o, GoActor& hero) {
+             goxx_init_seeker_ribbon(o, {.texture = nullptr,
+                                         .material = 0x144C1,
+                                         .points = 48,
+                                         .segments = 1,
+                                         .colour = 0xFF3377FF,
+                                         .lifetime = 150.0f,
+                                         .width = 0.5f,
+                                         .speed = 0.18f,
+                                         .position = {-3.0f, 1.0f, 3.0f},
+                                         .target = ObjHandle<GoActor>(&hero),
+                                         .mode = 1});
+         }},
         {GOXX_STREAK_SPARK,
          [](GoXx& o, GoActor&) {
              goxx_init_streak_spark({.texture = nullptr,
