@@ -5,6 +5,7 @@
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
+#include "lowlv/input/input_poll.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wnddialog.h"
@@ -19,6 +20,39 @@
 #include <cstring>
 
 class SceneRoadPass : public FramePass {
+public:
+    // Frames for a window's deaf ticks, or its highlight's travel, and some more.
+    void settle()
+    {
+        for (int frame = 0; frame < 16; ++frame)
+            run_frame(k_tick);
+    }
+    // A key down for one poll, then the frames settled.
+    void key(BYTE code)
+    {
+        dinput_seam_queue_keys({code});
+        dinput_seam_queue_keys({});
+        settle();
+    }
+    // The system pointer put on a point of the 640 x 480 screen, as a hand on the mouse moves it.
+    void point_at(std::int32_t x, std::int32_t y)
+    {
+        input_set_cursor(x, y);
+        settle();
+    }
+    static void queue_click(int button)
+    {
+        DIMOUSESTATE down{};
+        down.rgbButtons[button] = 0x80;
+        dinput_seam_queue_mouse(down);
+        dinput_seam_queue_mouse(DIMOUSESTATE{});
+    }
+    void click(int button)
+    {
+        queue_click(button);
+        settle();
+    }
+
 protected:
     using FramePass::FramePass;
 

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int k_settle_frames = 16;     // the deaf ticks, or the highlight's travel, and some more
 constexpr float k_above_the_pad = 1.0f; // a placement looks down from here for the ground
 constexpr std::int32_t k_saved_level = 23;
 constexpr std::int32_t k_later_level = 5;
@@ -92,35 +91,6 @@ public:
     DemoMenus() = default;
     explicit DemoMenus(const std::string& game_ini) : SceneRoadPass(game_ini) {}
 
-    void settle()
-    {
-        for (int frame = 0; frame < k_settle_frames; ++frame)
-            run_frame(k_tick);
-    }
-    void key(BYTE code)
-    {
-        dinput_seam_queue_keys({code});
-        dinput_seam_queue_keys({});
-        settle();
-    }
-    // The system pointer put on a point of the 640 x 480 screen, as a hand on the mouse moves it.
-    void point_at(std::int32_t x, std::int32_t y)
-    {
-        input_set_cursor(x, y);
-        settle();
-    }
-    static void queue_click(int button)
-    {
-        DIMOUSESTATE down{};
-        down.rgbButtons[button] = 0x80;
-        dinput_seam_queue_mouse(down);
-        dinput_seam_queue_mouse(DIMOUSESTATE{});
-    }
-    void click(int button)
-    {
-        queue_click(button);
-        settle();
-    }
     void wheel(float notches)
     {
         seam_host_mouse_wheel(g_hwnd, notches);

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int k_settle_frames = 16;
 constexpr int k_brisanne = 2;
 constexpr int k_brisanne_scene = 67;
 constexpr int k_view_leaderboards_row = 16;
@@ -48,41 +47,12 @@ protected:
         SceneRoadPass::TearDown();
     }
 
-    void settle()
-    {
-        for (int frame = 0; frame < k_settle_frames; ++frame)
-            run_frame(k_tick);
-    }
-    void key(BYTE code)
-    {
-        dinput_seam_queue_keys({code});
-        dinput_seam_queue_keys({});
-        settle();
-    }
     static GoWndZzz* arena_window()
     {
         if (g_pool_wndzzz.count == 0) return nullptr;
         auto* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
         return window->flags & GO_FLAG_DEAD ? nullptr : window;
     }
-    static void queue_click(int button)
-    {
-        DIMOUSESTATE down{};
-        down.rgbButtons[button] = 0x80;
-        dinput_seam_queue_mouse(down);
-        dinput_seam_queue_mouse(DIMOUSESTATE{});
-    }
-    void click(int button)
-    {
-        queue_click(button);
-        settle();
-    }
-    void point_at(std::int32_t x, std::int32_t y)
-    {
-        input_set_cursor(x, y);
-        settle();
-    }
-
     // What a player does in the arena window, with one device.
     class Hands {
     public:
