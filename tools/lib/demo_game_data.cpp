@@ -149,13 +149,24 @@ CastRecord speaker()
     return elder;
 }
 
+// A person of the first map who keeps a shop.
+CastRecord shopkeeper(int cast, const char* name, const char* topic)
+{
+    CastRecord keeper = person(cast);
+    keeper.display_name = keeper.topic_name = name;
+    keeper.topic_text = topic;
+    return keeper;
+}
+
 // Casts 0-12 are people, 13 the hero, 14-17 the enemies of the four enemy rows, and people again
-// up to the elder.
+// up to the elder, the merchant and the smith among them.
 std::vector<std::uint8_t> cast_table()
 {
     const char* enemies[] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF", "CAST_GOLEM"};
     const std::int32_t hit_points[] = {20, 16, 36, 80};
     const float hover_heights[] = {0.0f, 1.0f, 0.0f, 0.0f}; // the bat flies
+    const char* topics[] = {"A soft creature of the damp rooms.", "It sleeps by day under the eaves.",
+                            "It hunts in pairs at dusk.", "Old stone that learned to walk."};
     std::vector<CastRecord> casts;
     for (int i = 0; i < DEMO_HERO_CAST; ++i)
         casts.push_back(person(i));
@@ -164,6 +175,8 @@ std::vector<std::uint8_t> cast_table()
         CastRecord enemy;
         enemy.name = enemies[i];
         enemy.display_name = enemies[i] + 5;
+        enemy.topic_name = enemy.display_name;
+        enemy.topic_text = topics[i];
         const float size = 1.0f + 0.5f * static_cast<float>(i);
         enemy.hit_radius = 0.4f + 0.2f * static_cast<float>(i);
         enemy.body_radius = 0.3f * size;
@@ -182,6 +195,8 @@ std::vector<std::uint8_t> cast_table()
     }
     while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)
         casts.push_back(person(static_cast<int>(casts.size())));
+    casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
+    casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts.push_back(speaker());
     return cast_table_build(casts);
 }
@@ -373,6 +388,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : menu_camp_image_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_item_picture_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : menu_topic_picture_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_shop_image_files())
         files.push_back(std::move(file));

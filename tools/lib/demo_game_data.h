@@ -14,6 +14,9 @@ inline constexpr int DEMO_ITEM_COUNT = 90;
 inline constexpr int DEMO_DEBRIS_COUNT = 15; // the pieces a defeated body throws
 inline constexpr int DEMO_HERO_CAST = 13;
 inline constexpr int DEMO_FIRST_ENEMY_CAST = 14;
+// The first map's shopkeepers, people of the table whose talks open the shop and the blacksmith.
+inline constexpr int DEMO_MERCHANT_CAST = 19;
+inline constexpr int DEMO_SMITH_CAST = 20;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;
