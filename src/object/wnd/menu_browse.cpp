@@ -8,17 +8,16 @@
 
 namespace {
 
-constexpr const char* k_source = "go_wndmain2";
 constexpr std::uint32_t k_mip_levels = 1;
 constexpr std::uint8_t k_pulse_step = 8;
 constexpr float k_glide_speed = 16.0f;
 
 } // namespace
 
-IDirect3DTexture8* menu_load_picture(const char* name, D3DFORMAT format, unsigned line)
+IDirect3DTexture8* menu_load_picture(const char* name, D3DFORMAT format, const char* source, unsigned line)
 {
     IDirect3DTexture8* texture = tex_load_by_name(name, k_mip_levels, format, 0, nullptr);
-    if (!texture) err_raise_code(E_FAIL, name, k_source, line);
+    if (!texture) err_raise_code(E_FAIL, name, source, line);
     return texture;
 }
 

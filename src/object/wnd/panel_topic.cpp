@@ -230,7 +230,8 @@ void recut_cells()
 void load_category_picture(unsigned line)
 {
     menu_release_picture(g_list_page.texture);
-    g_list_page.texture = menu_load_picture(current_category().picture, D3DFMT_R5G6B5, line);
+    g_list_page.texture =
+        menu_load_picture(current_category().picture, D3DFMT_R5G6B5, MENU_CAMP_SOURCE, line);
     g_list_page.picture.texture = g_list_page.texture;
 }
 

@@ -178,7 +178,8 @@ void load_column(ViewerColumn& column, std::int32_t position, unsigned line)
         copy_bounded(entry.text, sizeof entry.text, cast->topic_text, sizeof cast->topic_text);
         char name[MENU_TOPIC_NAME_SIZE];
         menu_topic_picture(position, false, name);
-        entry.picture = column.picture.texture = menu_load_picture(name, D3DFMT_R5G6B5, line);
+        entry.picture = column.picture.texture =
+            menu_load_picture(name, D3DFMT_R5G6B5, MENU_CAMP_SOURCE, line);
     } else {
         copy_bounded(entry.name, sizeof entry.name, k_unknown_text, 2);
         copy_bounded(entry.text, sizeof entry.text, k_unknown_text, 2);
@@ -377,7 +378,7 @@ void menu_viewer_load_model()
         release_column(v.columns[1]);
         if (v.columns[0].entry.known)
             v.second.texture = v.second_texture =
-                menu_load_picture(second, D3DFMT_R5G6B5, k_line_second_picture);
+                menu_load_picture(second, D3DFMT_R5G6B5, MENU_CAMP_SOURCE, k_line_second_picture);
     } else {
         const std::int32_t first = position - position % 2;
         for (int k = 0; k < 2; ++k)
@@ -501,7 +502,8 @@ void menu_gallery_load_picture(std::int32_t picture)
     char name[32];
     std::snprintf(name, sizeof name, "data\\image\\v_%03d.dds", picture);
     menu_release_picture(g_gallery.texture);
-    g_gallery.texture = g_gallery.picture.texture = menu_load_picture(name, D3DFMT_A1R5G5B5, k_line_gallery);
+    g_gallery.texture = g_gallery.picture.texture =
+        menu_load_picture(name, D3DFMT_A1R5G5B5, MENU_CAMP_SOURCE, k_line_gallery);
 }
 
 void menu_gallery_release()

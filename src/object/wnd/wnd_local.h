@@ -397,8 +397,9 @@ void shop_confirm_draw();
 SpriteRect shop_confirm_cursor_rect();
 
 // ---- The data browser's pieces ------------------------------------------------------------------
-// The picture of the name, or RuntimeError (E_FAIL, the name) at the camp menu's `line`.
-IDirect3DTexture8* menu_load_picture(const char* name, D3DFORMAT format, unsigned line);
+// The picture of the name, or RuntimeError (E_FAIL, the name) at `source`'s `line`.
+constexpr const char* MENU_CAMP_SOURCE = "go_wndmain2";
+IDirect3DTexture8* menu_load_picture(const char* name, D3DFORMAT format, const char* source, unsigned line);
 // Gives the picture back to the resource manager and clears the handle.
 void menu_release_picture(IDirect3DTexture8*& texture);
 
