@@ -356,14 +356,11 @@ const EnemyInfo& play_level_stats_row(std::int32_t type)
     return scn_data_enemy(type >= k_shared_row_types ? type - k_shared_row_offset : type);
 }
 
-void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t level)
+void play_level_stats(std::int32_t type, std::int32_t level, StatusBlock& status)
 {
-    // Scripts fix an actor's values with this bit.
-    if (actor.extra_flags & ACTOR_EXTRA_FIXED_VALUES) return;
     const EnemyInfo& row = play_level_stats_row(type);
     if (level == 0) level = row.default_level;
 
-    StatusBlock& status = actor.status;
     status.level = level;
     const float t = level_fraction(level);
     status.max_hp = scaled_curve(row.hp_scale, g_gameinfo.enemy_hp, t);
@@ -380,4 +377,11 @@ void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t leve
     apply_easy(type, status);
     if (game_flag(GF_VERY_EASY) != 0) status.max_hp *= 0.75f;
     status.hp = status.max_hp;
+}
+
+void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t level)
+{
+    // Scripts fix an actor's values with this bit.
+    if (actor.extra_flags & ACTOR_EXTRA_FIXED_VALUES) return;
+    play_level_stats(type, level, actor.status);
 }

@@ -39,6 +39,9 @@ void play_equip_stats(StatusBlock& out, const std::int32_t (&levels)[PLAY_EQUIP_
 // Nothing changes while the actor's values are fixed (ACTOR_EXTRA_FIXED_VALUES). A type outside the
 // table throws ERR_OVERFLOW.
 void play_apply_level_stats(std::int32_t type, GoActor& actor, std::int32_t level);
+// The same values written into `status` alone, for a reader that needs no actor (the fixed-values
+// bit is the actor's, so it is not consulted).
+void play_level_stats(std::int32_t type, std::int32_t level, StatusBlock& status);
 // The enemy-table row of a level-stats type (84 and above: type - 82); outside the table it throws
 // ERR_OVERFLOW.
 const EnemyInfo& play_level_stats_row(std::int32_t type);

@@ -47,7 +47,8 @@ struct CastInfo {
     std::int32_t spawn_type;
     std::int32_t live_count; // live actors of this cast, kept by the actors
     std::int32_t hit_points;
-    std::uint8_t reserved[392];
+    char topic_name[256]; // the data browser's display text
+    char topic_text[136]; // and its description
 };
 static_assert(offsetof(CastInfo, display_name) == 16);
 static_assert(offsetof(CastInfo, hit_radius) == 48);
@@ -68,6 +69,8 @@ static_assert(offsetof(CastInfo, script_set) == 104);
 static_assert(offsetof(CastInfo, spawn_type) == 108);
 static_assert(offsetof(CastInfo, live_count) == 112);
 static_assert(offsetof(CastInfo, hit_points) == 116);
+static_assert(offsetof(CastInfo, topic_name) == 120);
+static_assert(offsetof(CastInfo, topic_text) == 376);
 static_assert(sizeof(CastInfo) == 512);
 
 constexpr std::size_t ENEMY_DROP_COUNT = 8;

@@ -627,6 +627,32 @@ TEST_F(LevelStatsTest, FixedValuesAreLeftAlone)
     EXPECT_EQ(actor.status.level, 3);
 }
 
+TEST_F(LevelStatsTest, StatusAloneMatchesAnActorsValues)
+{
+    struct Case {
+        const char* name;
+        std::int32_t difficulty, easy;
+    };
+    const Case levels[] = {{"Normal", 0, 0}, {"Hard", 1, 0}, {"Easy", 0, 1}};
+    g_enemyinfo[5].hp_scale = 65.0f;
+    g_enemyinfo[5].gold_scale = 40.0f;
+    for (const Case& c : levels)
+        for (const auto& [type, level] : {std::pair{5, 31}, std::pair{61, 0}, std::pair{86, 12}}) {
+            SCOPED_TRACE(testing::Message() << c.name << " type " << type << " level " << level);
+            flags()[GF_DIFFICULTY] = c.difficulty;
+            flags()[GF_EASY] = c.easy;
+            StatusBlock alone{};
+            play_level_stats(type, level, alone);
+            const StatusBlock on_actor = apply(type, level);
+            EXPECT_EQ(alone.max_hp, on_actor.max_hp);
+            EXPECT_EQ(alone.atk, on_actor.atk);
+            EXPECT_EQ(alone.def, on_actor.def);
+            EXPECT_EQ(alone.exp, on_actor.exp);
+            EXPECT_EQ(alone.gold, on_actor.gold);
+            EXPECT_EQ(alone.level, on_actor.level);
+        }
+}
+
 TEST_F(LevelStatsTest, TunedTypesHaveFixedAdjustments)
 {
     struct Case {

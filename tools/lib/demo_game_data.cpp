@@ -179,17 +179,19 @@ CastRecord speaker()
 }
 
 // The enemies of casts 14-18, each with its kind, its script set and figure, a size and a flight.
+// The data browser shows its topic.
 struct DemoEnemy {
     std::int32_t kind;
     float size;
     float hover_height;
+    const char* topic;
 };
 const std::array<DemoEnemy, DEMO_ENEMY_COUNT> k_enemies = {{
-    {3, 1.0f, 0.0f},
-    {10, 1.0f, DEMO_BAT_HOVER},
-    {5, 1.5f, 0.0f},
-    {18, 2.0f, 0.0f},
-    {21, 1.25f, 0.0f},
+    {3, 1.0f, 0.0f, "A soft creature of the damp rooms."},
+    {10, 1.0f, DEMO_BAT_HOVER, "It sleeps by day under the eaves."},
+    {5, 1.5f, 0.0f, "It hunts in pairs at dusk."},
+    {18, 2.0f, 0.0f, "Old stone that learned to walk."},
+    {21, 1.25f, 0.0f, "It leaps over whatever sits in its way."},
 }};
 
 CastRecord enemy_cast(int index)
@@ -197,7 +199,8 @@ CastRecord enemy_cast(int index)
     const DemoEnemy& kind = k_enemies[static_cast<std::size_t>(index)];
     CastRecord enemy;
     enemy.name = DEMO_ENEMY_CAST_NAMES[index];
-    enemy.display_name = enemy.name.substr(5);
+    enemy.display_name = enemy.topic_name = enemy.name.substr(5);
+    enemy.topic_text = kind.topic;
     enemy.hit_radius = 0.4f * kind.size;
     enemy.body_radius = 0.3f * kind.size;
     enemy.shadow_size = 0.6f * kind.size;
@@ -214,7 +217,17 @@ CastRecord enemy_cast(int index)
     return enemy;
 }
 
-// Casts 0-12 are people, 13 the hero, 14-18 the enemies, and people again up to the elder.
+// A person of the first map who keeps a shop.
+CastRecord shopkeeper(int cast, const char* name, const char* topic)
+{
+    CastRecord keeper = person(cast);
+    keeper.display_name = keeper.topic_name = name;
+    keeper.topic_text = topic;
+    return keeper;
+}
+
+// Casts 0-12 are people, 13 the hero, 14-18 the enemies, and people again up to the elder, the
+// merchant and the smith among them.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
@@ -225,6 +238,8 @@ std::vector<std::uint8_t> cast_table()
         casts.push_back(enemy_cast(i));
     while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)
         casts.push_back(person(static_cast<int>(casts.size())));
+    casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
+    casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts.push_back(speaker());
     return cast_table_build(casts);
 }
@@ -452,6 +467,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : menu_camp_image_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_item_picture_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : menu_topic_picture_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_shop_image_files())
         files.push_back(std::move(file));

@@ -24,6 +24,9 @@ inline constexpr int DEMO_TOAD_CAST = DEMO_FIRST_ENEMY_CAST + 4;
 inline constexpr float DEMO_BAT_HOVER = 1.4f; // how high the bat flies over the floor
 inline constexpr const char* DEMO_ENEMY_CAST_NAMES[DEMO_ENEMY_COUNT] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF",
                                                                         "CAST_GOLEM", "CAST_TOAD"};
+// The first map's shopkeepers, people of the table whose talks open the shop and the blacksmith.
+inline constexpr int DEMO_MERCHANT_CAST = 19;
+inline constexpr int DEMO_SMITH_CAST = 20;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;

@@ -11,11 +11,11 @@
 namespace {
 
 // The ring and show scripts run beside the tour. The elder stands by the doorway, ready to talk
-// when the hero does, and a villager (key 302) on the platform, which the show raises and lowers. Two
-// villagers patrol past the bucket, one along x and one along z, so that their paths cross beside it. The
-// camera tours the box over the ramp and comes back; then the map waits for its flag, which stands for the
-// hero walking on, and clears it as it goes on, so that coming back through the doorway does not send one on
-// again.
+// when the hero does, as do the merchant and the smith in the middle of the room, and a villager (key 302) on
+// the platform, which the show raises and lowers. Two villagers patrol past the bucket, one along x and one
+// along z, so that their paths cross beside it. The camera tours the box over the ramp and comes back; then
+// the map waits for its flag, which stands for the hero walking on, and clears it as it goes on, so that
+// coming back through the doorway does not send one on again.
 constexpr const char* k_first_map_cast = R"(call FUNCID_SCRIPT_START "ring"
 call FUNCID_SCRIPT_START "show"
 call FUNCID_ACTOR_CREATE 88 0 -3.0 0.0 7.0 90.0
@@ -25,6 +25,10 @@ call FUNCID_ACTOR_CREATE 3 304 -4.5 0.0 7.5 0.0
 call FUNCID_ACTOR_PATROL 303 -7.0 10.5 -1.0 10.5 1.0
 call FUNCID_ACTOR_PATROL 304 -4.5 7.5 -4.5 11.5 1.0
 call FUNCID_ACTOR_SET_TALK 88 "talk"
+call FUNCID_ACTOR_CREATE 19 306 2.5 0.0 0.5 90.0
+call FUNCID_ACTOR_CREATE 20 307 2.5 0.0 -1.5 90.0
+call FUNCID_ACTOR_SET_TALK 306 "shop"
+call FUNCID_ACTOR_SET_TALK 307 "smith"
 )";
 constexpr const char* k_first_map_tour = R"(call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60
@@ -134,6 +138,28 @@ call FUNCID_MESSAGE 88 0 -1 "Take my blessing for the road."
 call FUNCID_WAIT_WINDOW
 call FUNCID_EVENT_TASK 2
 call FUNCID_EVENT_TASK 1
+)";
+
+// The merchant and the smith greet the hero, give a gift on the first visit (flags 204 and 205)
+// and open the shop and the blacksmith.
+constexpr const char* k_merchant_script = R"(action 0
+call FUNCID_MESSAGE 306 -1 -1 "Goods for the road, traveller."
+call FUNCID_WAIT_WINDOW
+call FUNCID_FLAG_EQINT flag:204 1
+SCRIPT_OP_JNE @open
+call FUNCID_FLAG_SETINT flag:204 1
+call FUNCID_GOLD_ADD 2000
+open: call FUNCID_SHOP 0
+)";
+constexpr const char* k_smith_script = R"(action 0
+call FUNCID_MESSAGE 307 -1 -1 "Bring me a blade and I will raise it."
+call FUNCID_WAIT_WINDOW
+call FUNCID_FLAG_EQINT flag:205 1
+SCRIPT_OP_JNE @open
+call FUNCID_FLAG_SETINT flag:205 1
+call FUNCID_GOLD_ADD 500
+call FUNCID_FLAG_ADDINT flag:128 20
+open: call FUNCID_SHOP 4
 )";
 
 // The choice's two answers leave their mark in a flag.
@@ -355,7 +381,9 @@ SceneSet demo_scene_set()
                      {"show", show_script()},
                      {"talk", k_talk_script},
                      {"talk_yes", k_talk_yes_script},
-                     {"talk_no", k_talk_no_script}}},
+                     {"talk_no", k_talk_no_script},
+                     {"shop", k_merchant_script},
+                     {"smith", k_smith_script}}},
     };
     set.music = {
         {DEMO_MAP_MUSIC, "demo", 220.0},  {DEMO_TITLE_MUSIC, "title", 330.0},

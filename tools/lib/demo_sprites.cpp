@@ -484,21 +484,15 @@ std::vector<ArchiveSource> demo_sprite_files()
     return files;
 }
 
-// Effect 0 is the existing demo tone, preloaded; 5 the level-up chime; 6 a 3-D step; 10 a hum
-// that loops; 8 a 3-D bell and 9 a chord for the show script.
+// Effect 0 is the existing demo tone, preloaded; 5 the level-up chime; 6 the blacksmith's hammer;
+// 10 a hum that loops; 8 a 3-D bell and 9 a chord for the show script.
 std::vector<ArchiveSource> demo_sound_files()
 {
     SoundTableWriter table;
     table.Comment("id name 3d loop single voices preload keep min_ms min_dist max_dist soft hard");
     table.Effect({.id = 0, .name = "demo", .voices = 1, .preload = true});
     table.Effect({.id = DEMO_LEVEL_UP_SOUND, .name = "levelup", .voices = 2});
-    table.Effect({.id = 6,
-                  .name = "step",
-                  .is_3d = true,
-                  .voices = 4,
-                  .min_play_ms = 50,
-                  .min_distance = 2,
-                  .max_distance = 40});
+    table.Effect({.id = 6, .name = "hammer", .voices = 1});
     table.Effect({.id = 10, .name = "hum", .loop = true, .single = true, .voices = 1});
     table.Effect({.id = DEMO_SHOW_POINT_SOUND,
                   .name = "bell",
@@ -509,7 +503,7 @@ std::vector<ArchiveSource> demo_sound_files()
     table.Effect({.id = DEMO_SHOW_SOUND, .name = "chord", .voices = 1});
     std::vector<ArchiveSource> files = {
         {"data\\wave\\effect\\levelup.wav", wav(11025, 880.0)},
-        {"data\\wave\\effect\\step.wav", wav(2205, 220.0)},
+        {"data\\wave\\effect\\hammer.wav", wav(2205, 1760.0)},
         {"data\\wave\\effect\\hum.wav", wav(22050, 110.0)},
         {"data\\wave\\effect\\bell.wav", wav(11025, 1320.0)},
         {"data\\wave\\effect\\chord.wav", wav(11025, 523.0)},

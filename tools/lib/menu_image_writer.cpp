@@ -3,6 +3,7 @@
 #include "lib/font_image_writer.h"
 #include "lib/pixel_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -333,6 +334,42 @@ DdsPixels warp_map()
     return image;
 }
 
+// A data-browser category picture (1024 x 512): the entry cells' grid of 4 x 8 cells of 126 x 32,
+// dim at the top and lit 256 texels lower, and the picture's own 600 x 400 in its tint.
+DdsPixels topic_category(std::uint32_t tint)
+{
+    return dds_pattern(1024, 512, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        if (x < 4 * 126) {
+            const Box cell{x / 126 * 126, y / 32 * 32, 126, 32};
+            if (cell.rim(x, y)) return k_rim;
+            return y < 256 ? 0xFF202020 : 0xFFE0E0E0;
+        }
+        return x < 600 && y < 400 ? tint : 0;
+    });
+}
+
+// "DC_999.dds" (256 x 64): the previous, open and next buttons in thirds, normal above, lit below.
+DdsPixels topic_buttons()
+{
+    return dds_pattern(256, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const std::uint32_t third = std::min(x * 3 / 256, 2u);
+        const Box button{third * 256 / 3, y / 32 * 32, 85, 32};
+        if (button.rim(x, y)) return k_rim;
+        return y < 32 ? 0xFF304050 : 0xFF60A0C0;
+    });
+}
+
+// "tab.dds" (512 x 64): twelve 40 x 40 tabs side by side, their 40 x 16 marks under them.
+DdsPixels gallery_tabs()
+{
+    return dds_pattern(512, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        if (x >= 480) return 0;
+        const Box tab{x / 40 * 40, 0, 40, 40};
+        if (tab.contains(x, y)) return tab.rim(x, y) ? k_rim : 0xFF405060;
+        return y < 56 ? 0xFFFFFFFF : 0;
+    });
+}
+
 } // namespace
 
 DdsPixels menu_slot_window_image()
@@ -453,6 +490,21 @@ std::vector<ArchiveSource> encode_camp_images()
     pixels[31] = magic_mark(0xFFFF4040);
     pixels[32] = magic_mark(0xFF4080FF);
     pixels[33] = magic_mark(0xFF40FF80);
+    for (int tab = 26; tab <= 28; ++tab)
+        pixels[tab] =
+            window(256, 128, 256, 128, 0xFF000000u | static_cast<std::uint32_t>(tab * 6) << 8 | 0x80u);
+    pixels[29] = dds_pattern(256, 128, [](std::uint32_t x, std::uint32_t y) {
+        return in_ring(Box{0, 0, 256, 128}, 4, x, y) ? 0xFFFFFFFF : 0u;
+    });
+    for (int category = 38; category <= 41; ++category)
+        pixels[category] =
+            topic_category(0xFF000000u | static_cast<std::uint32_t>(category * 4) << 16 | 0x3020u);
+    for (int viewer = 42; viewer <= 44; ++viewer)
+        pixels[viewer] =
+            window(1024, 512, 600, 400, 0xFF000000u | static_cast<std::uint32_t>(viewer) << 8 | 0x30u);
+    pixels[45] = topic_buttons();
+    pixels[46] = window(512, 512, 512, 390, 0xFF302020);
+    pixels[47] = gallery_tabs();
     pixels[14] = menu_slot_window_image();
     pixels[15] = menu_confirmation_image(0xFF284060);
     pixels[16] = menu_confirmation_image(0xFF402860);
@@ -555,5 +607,38 @@ std::vector<ArchiveSource> menu_item_picture_files()
         files.push_back({name, picture(static_cast<std::uint32_t>(100 + statue))});
     }
     files.push_back({"data\\menu\\Map02.dds", dds_build(DdsFormat::A1R5G5B5, std::span(&region_map, 1))});
+    return files;
+}
+
+std::vector<ArchiveSource> menu_topic_picture_files()
+{
+    const auto picture = [](std::uint32_t n, std::uint32_t size, DdsFormat format) {
+        const DdsPixels pixels = dds_pattern(size, size, [=](std::uint32_t x, std::uint32_t y) {
+            return Box{0, 0, size, size}.rim(x, y)
+                       ? k_rim
+                       : 0xFF000000u | (n * 53 % 256) << 16 | (n * 29 % 256) << 8 | 0x60u;
+        });
+        return dds_build(format, std::span(&pixels, 1));
+    };
+    struct Run {
+        const char* pattern;
+        int first, count;
+    };
+    constexpr Run k_runs[] = {{"data\\menu\\Topic\\C%03dV.dds", 200, 32},
+                              {"data\\menu\\Topic\\M%03dV.dds", 590, 64},
+                              {"data\\menu\\Topic\\B%03dV.dds", 0, 15},
+                              {"data\\menu\\Topic\\B%03dN.dds", 0, 15}};
+    std::vector<ArchiveSource> files;
+    char name[64];
+    std::uint32_t n = 0;
+    for (const Run& run : k_runs)
+        for (int i = 0; i < run.count; ++i) {
+            std::snprintf(name, sizeof name, run.pattern, run.first + i);
+            files.push_back({name, picture(++n, 32, DdsFormat::R5G6B5)});
+        }
+    for (int i = 0; i < 12; ++i) {
+        std::snprintf(name, sizeof name, "data\\image\\v_%03d.dds", i);
+        files.push_back({name, picture(++n, 64, DdsFormat::A1R5G5B5)});
+    }
     return files;
 }

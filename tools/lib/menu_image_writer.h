@@ -36,3 +36,9 @@ std::vector<ArchiveSource> menu_shop_image_files();
 // prefix and index ("sw_00V.dds" ... "ma_05V.dds") and the four statues' "data\menu\zou128_k.dds",
 // each a framed square of its own colour, and the region map "data\menu\Map02.dds".
 std::vector<ArchiveSource> menu_item_picture_files();
+
+// The data browser's entry pictures under "data\menu\Topic\" ("C200V.dds"-"C231V.dds" for the
+// characters, "M590V.dds"-"M653V.dds" for the monsters, "B000V.dds"/"B000N.dds"-"B014V.dds"/
+// "B014N.dds" for the bosses), 32 x 32, and the gallery's "data\image\v_000.dds"-"v_011.dds",
+// 64 x 64, each a framed square of its own colour.
+std::vector<ArchiveSource> menu_topic_picture_files();

@@ -56,6 +56,8 @@ std::vector<std::uint8_t> cast_bytes(const CastRecord& r)
     put_ints(out, 92,
              {r.hit_cylinder, r.cast_number, r.behaviour_kind, r.script_set, r.spawn_type, r.live_count,
               r.hit_points});
+    put_field(out, 120, 256, r.topic_name);
+    put_field(out, 376, 136, r.topic_text);
     return out;
 }
 

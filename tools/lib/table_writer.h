@@ -36,6 +36,8 @@ struct CastRecord {
     float hit_half_height = 0;
     std::int32_t hit_cylinder = 0, cast_number = 0, behaviour_kind = 0, script_set = 0;
     std::int32_t spawn_type = 0, live_count = 0, hit_points = 0;
+    std::string topic_name{}; // 256 bytes
+    std::string topic_text{}; // 136 bytes
 };
 
 struct EnemyRecord {

@@ -25,7 +25,6 @@ constexpr ModeRow k_modes[] = {{MAIN2_MODE_CAMP, 0, MENU_SCREEN_CAMP},
                                {MAIN2_MODE_TITLE_LOAD, 8, MENU_SCREEN_LOAD},
                                {MAIN2_MODE_TITLE_OPTIONS, 17, MENU_SCREEN_OPTIONS}};
 constexpr std::uint32_t k_draw_layer = 0x05000000;
-constexpr int k_first_pictures = 3; // unlocked from the start
 constexpr std::int32_t k_set_weapon_first = 1;
 constexpr std::int32_t k_set_weapon_last = 5;
 constexpr std::int32_t k_set_shield_step = 6;  // the set's shield is its weapon + 6
@@ -77,10 +76,6 @@ void GoWndMain2::Open(std::int32_t open_mode)
     saved_pointer_y = input.cursor_y;
     const ModeRow& row = mode_row(open_mode);
     page = row.start_page;
-    std::uint8_t(&gallery)[PLAY_GALLERY_COUNT] = g_play_state.gallery;
-    if (gallery[0] == 0)
-        for (int i = 0; i < k_first_pictures; ++i)
-            gallery[i] = 1;
     menu_take_images(row.images, this);
     const MenuOpening opening{open_mode, row.start_page};
     for (const MenuPanel& panel : g_menu_camp_panels)

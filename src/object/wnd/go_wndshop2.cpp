@@ -1,6 +1,5 @@
 #include "object/wnd/go_wndshop2.h"
 
-#include "core/errors.h"
 #include "game/g_overlay.h"
 #include "game/g_play_state.h"
 #include "game/g_rules.h"
@@ -9,8 +8,6 @@
 #include "lowlv/input/input_poll.h"
 #include "object/wnd/go_wndmain2.h"
 #include "object/wnd/wnd_local.h"
-#include "scenegraph/resrc_mgr.h"
-#include "scenegraph/texture.h"
 
 #include <algorithm>
 
@@ -31,25 +28,11 @@ constexpr KindRow k_kinds[SHOP_KINDS] = {
 constexpr const char* k_source = "go_wndshop2";
 constexpr unsigned k_line_background = 188;
 constexpr unsigned k_line_keeper = 196;
-constexpr std::uint32_t k_picture_mip_levels = 1;
 constexpr std::uint32_t k_music_loops = 1;
 constexpr std::int32_t k_scene_music = -1;
 constexpr std::uint32_t k_draw_layer = 0x05000000;
 constexpr float k_screen_w = 640.0f, k_screen_h = 480.0f;
 constexpr float k_background_u1 = 0.625f, k_background_v1 = 0.9375f;
-
-IDirect3DTexture8* load_picture(const char* name, D3DFORMAT format, unsigned line)
-{
-    IDirect3DTexture8* texture = tex_load_by_name(name, k_picture_mip_levels, format, 0, nullptr);
-    if (!texture) err_raise_code(E_FAIL, name, k_source, line);
-    return texture;
-}
-
-void release_picture(IDirect3DTexture8*& texture)
-{
-    if (texture) ResrcMgr::Release(RESRC_POOL_TEXTURE, texture);
-    texture = nullptr;
-}
 
 } // namespace
 
@@ -63,8 +46,8 @@ void GoWndShop2::Open(std::int32_t open_kind)
     saved_pointer_y = input.cursor_y;
     page = row.start_page;
     menu_take_images(MENU_SCREEN_SHOP, this);
-    background = load_picture(row.background, D3DFMT_R5G6B5, k_line_background);
-    keeper = load_picture(row.keeper, D3DFMT_A1R5G5B5, k_line_keeper);
+    background = menu_load_picture(row.background, D3DFMT_R5G6B5, k_source, k_line_background);
+    keeper = menu_load_picture(row.keeper, D3DFMT_A1R5G5B5, k_source, k_line_keeper);
     const MenuOpening opening{open_kind, row.start_page};
     for (const MenuPanel& panel : g_menu_shop_panels)
         if (panel.open) panel.open(opening);
@@ -96,8 +79,8 @@ GoWndShop2::~GoWndShop2()
     menu_give_back_images(this);
     for (const MenuPanel& panel : g_menu_shop_panels)
         if (panel.release) panel.release();
-    release_picture(background);
-    release_picture(keeper);
+    menu_release_picture(background);
+    menu_release_picture(keeper);
 }
 
 bool GoWndShop2::RunPanels()

@@ -152,13 +152,6 @@ bool menu_clicked_on(const SpriteRect& rect, const InputRecord& input)
     return (input.pressed & INPUT_CLICK) && menu_pointer_in(rect, input);
 }
 
-void menu_cancel_back(std::int32_t& page, const InputRecord& input, std::int32_t own, std::int32_t back)
-{
-    if (page != own || !(input.pressed & INPUT_CANCEL)) return;
-    menu_sound(MENU_SOUND_CANCEL);
-    page = back;
-}
-
 bool menu_walk(std::span<const MenuPanel> panels, std::int32_t& page, std::int32_t& tick_count,
                void (*layout)(std::int32_t page))
 {

@@ -9,8 +9,7 @@
 
 namespace {
 
-// The pages of the panels, and of those still waiting for their screens (they only know how to
-// leave).
+// The pages of the panels.
 constexpr std::int32_t k_page_command_bar = 0;
 constexpr std::int32_t k_page_equipment = 1;
 constexpr std::int32_t k_page_items = 2;
@@ -20,6 +19,7 @@ constexpr std::int32_t k_page_title_options = 17;
 constexpr std::int32_t k_page_music = 12, k_page_effects = 13, k_page_brightness = 14;
 constexpr std::int32_t k_page_to_title = 15, k_page_exit = 16;
 constexpr std::int32_t k_page_browser = 18;
+constexpr std::int32_t k_page_categories = 19, k_page_entries = 20, k_page_viewer = 21, k_page_gallery = 22;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
 constexpr std::int32_t k_page_shop_purchase = 3;
@@ -99,15 +99,21 @@ constexpr MenuPanel k_camp_panels[] = {
      pages({k_page_options, k_page_music, k_page_effects, k_page_brightness, k_page_to_title, k_page_exit,
             k_page_title_options}),
      menu_options_focus, nullptr},
-    {nullptr, nullptr,
-     [](std::int32_t& page, InputRecord input) {
-         menu_cancel_back(page, input, k_page_browser, k_page_command_bar);
-     },
-     nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr},                            // browser tabs
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // categories
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // entry list
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // entry viewer
-    {nullptr, nullptr, nullptr, nullptr, bits({MENU_CMD_BROWSER}), 0, nullptr, nullptr}, // gallery
+    {menu_topic_static_init, [](const MenuOpening&) { menu_topic_init(); }, menu_topic_update,
+     menu_topic_draw, bits({MENU_CMD_BROWSER}), pages({k_page_browser}),
+     [](std::int32_t) { return menu_topic_focus(); }, nullptr},
+    {nullptr, [](const MenuOpening&) { menu_topiclist_init(); }, menu_topiclist_update, menu_topiclist_draw,
+     bits({MENU_CMD_BROWSER}), pages({k_page_categories}),
+     [](std::int32_t) { return menu_topiclist_focus(); }, nullptr},
+    {nullptr, [](const MenuOpening&) { menu_topicpic_init(); }, menu_topicpic_update, menu_topicpic_draw,
+     bits({MENU_CMD_BROWSER}), pages({k_page_entries}), [](std::int32_t) { return menu_topicpic_focus(); },
+     menu_topicpic_release},
+    {menu_viewer_static_init, [](const MenuOpening&) { menu_viewer_init(); }, menu_viewer_update,
+     menu_viewer_draw, bits({MENU_CMD_BROWSER}), pages({k_page_viewer}),
+     [](std::int32_t) { return menu_viewer_focus(); }, menu_viewer_release},
+    {menu_gallery_static_init, [](const MenuOpening&) { menu_gallery_init(); }, menu_gallery_update,
+     menu_gallery_draw, bits({MENU_CMD_BROWSER}), pages({k_page_gallery}),
+     [](std::int32_t) { return menu_gallery_focus(); }, menu_gallery_release},
 };
 
 enum CampRow : std::uint8_t {

@@ -7,6 +7,7 @@
 #include "gfx/menu_sprite.h"
 #include "lowlv/input/input_state.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -153,9 +154,6 @@ extern const std::span<const MenuPanel> g_menu_camp_panels;
 extern const std::span<const std::uint8_t> g_menu_camp_draw_order; // row indices
 extern const std::span<const MenuPanel> g_menu_shop_panels;
 extern const std::span<const std::uint8_t> g_menu_shop_draw_order; // row indices
-
-// A waiting panel's update: on its own page, cancel plays the cancel sound and goes to `back`.
-void menu_cancel_back(std::int32_t& page, const InputRecord& input, std::int32_t own, std::int32_t back);
 
 // ---- The frame ----------------------------------------------------------------------------------
 // The travelling highlight that marks page changes, shared by both windows, and the ready byte:
@@ -406,3 +404,121 @@ void shop_confirm_init();
 void shop_confirm_update(std::int32_t& page, InputRecord input);
 void shop_confirm_draw();
 SpriteRect shop_confirm_cursor_rect();
+
+// ---- The data browser's pieces ------------------------------------------------------------------
+// The picture of the name, or RuntimeError (E_FAIL, the name) at `source`'s `line`.
+constexpr const char* MENU_CAMP_SOURCE = "go_wndmain2";
+IDirect3DTexture8* menu_load_picture(const char* name, D3DFORMAT format, const char* source, unsigned line);
+// Gives the picture back to the resource manager and clears the handle.
+void menu_release_picture(IDirect3DTexture8*& texture);
+
+// A browser page waits for its page, runs, waits for its animation to end once it has left, then
+// for the page's return.
+enum MenuPageState : std::int32_t { MENU_PAGE_WAIT, MENU_PAGE_RUN, MENU_PAGE_LEAVING, MENU_PAGE_AWAY };
+// The glow cursor's pulse switched on.
+void menu_start_pulse(SpriteRect& rect);
+// The rectangle heading for `onto`'s place at the browser's speed.
+void menu_glide_to(SpriteRect& rect, const SpriteRect& onto);
+// A cancel press: the cancel sound and the page `back`.
+bool menu_cancelled(std::int32_t& page, const InputRecord& input, std::int32_t back);
+// A decide press, or a click on the chosen rectangle.
+bool menu_decided(const SpriteRect& chosen, const InputRecord& input);
+// The first of `rects` under a moved pointer, else `current`.
+std::int32_t menu_hovered(std::span<const SpriteRect> rects, std::int32_t current, const InputRecord& input);
+// Every rectangle eased toward the colour; the ticks of all of them, true while one still moves.
+void menu_fade_all(std::span<SpriteRect> rects, D3DCOLOR colour, float speed);
+bool menu_animate_all(std::span<SpriteRect> rects);
+
+// ---- The data browser (pages 18-20) -------------------------------------------------------------
+constexpr std::int32_t MENU_TOPIC_LISTS = 2; // 0 the characters, 1 the monsters
+constexpr std::int32_t MENU_TOPIC_CELLS = 32;
+constexpr std::size_t MENU_TOPIC_NAME_SIZE = 48;
+
+// Kept between openings; only the static initialiser resets it.
+struct MenuTopicState {
+    std::int32_t tab = 0; // 0 characters, 1 monsters, 2 pictures
+    std::int32_t list = 0;
+    std::int32_t category = 0;
+    std::int32_t position = 0;
+    std::int32_t list_category[MENU_TOPIC_LISTS] = {};
+    std::int32_t list_position[MENU_TOPIC_LISTS] = {};
+};
+const MenuTopicState& menu_topic_state();
+
+void menu_topic_static_init();
+void menu_topic_init();
+void menu_topic_update(std::int32_t& page, InputRecord input);
+void menu_topic_draw();
+SpriteRect menu_topic_focus();
+
+void menu_topiclist_init();
+void menu_topiclist_update(std::int32_t& page, InputRecord input);
+void menu_topiclist_draw();
+SpriteRect menu_topiclist_focus();
+
+void menu_topicpic_init();
+// The category picture placed and loaded, its cells cut dim, the cursor on the position.
+void menu_topicpic_load();
+void menu_topicpic_update(std::int32_t& page, InputRecord input);
+void menu_topicpic_draw();
+SpriteRect menu_topicpic_focus();
+void menu_topicpic_release();
+// The entry cell of the position and the list's cursor, as laid out.
+const SpriteRect& menu_topicpic_cell(std::int32_t position);
+const SpriteRect& menu_topicpic_cursor();
+
+// Takes the list's remembered category and position, then loads the category's picture.
+void menu_topic_select_list(std::int32_t list);
+// The next (+1) or previous (-1) category of the monster list; the character list has one.
+void menu_topiclist_set_category(std::int32_t step);
+// The position moved by `step`, into the neighbouring category past either end.
+void menu_topic_step_entry(std::int32_t step);
+// Entries of the current list's categories before the current one, and in the current one.
+std::int32_t menu_topic_category_base();
+std::int32_t menu_topic_count();
+// The play state's topic record of the entry at the position, null outside the category.
+TopicRecord* menu_topic_entry(std::int32_t position);
+// The entry's cast number, -1 outside the category.
+std::int32_t menu_topic_cast(std::int32_t position);
+// The entry's picture or second picture, empty when it has none.
+void menu_topic_picture(std::int32_t position, bool second, char (&out)[MENU_TOPIC_NAME_SIZE]);
+
+// ---- The entry viewer (page 21) and the gallery (page 22) ---------------------------------------
+constexpr int MENU_VIEWER_VALUES = 6; // maximum HP, attack, experience, level, defence, gold
+
+struct MenuViewerEntry {
+    std::int32_t position = -1; // -1: nothing shown in this column
+    std::int32_t cast = -1;
+    bool known = false;
+    char name[256] = {};
+    char text[136] = {};
+    char values[MENU_VIEWER_VALUES][8] = {};
+    IDirect3DTexture8* picture = nullptr;
+};
+
+void menu_viewer_static_init();
+void menu_viewer_init();
+void menu_viewer_update(std::int32_t& page, InputRecord input);
+void menu_viewer_draw();
+// The pictures, texts and values of the entries the position shows.
+void menu_viewer_load_model();
+void menu_viewer_release();
+SpriteRect menu_viewer_focus();
+bool menu_viewer_single();
+const MenuViewerEntry& menu_viewer_entry(int column);
+IDirect3DTexture8* menu_viewer_second_picture();
+const SpriteRect& menu_viewer_button(int button); // 0 previous, 1 next
+
+constexpr int MENU_GALLERY_PICTURES = 12;
+void menu_gallery_static_init();
+// Pictures 0-2 are always open: set when the first is still locked.
+void menu_gallery_init();
+void menu_gallery_update(std::int32_t& page, InputRecord input);
+void menu_gallery_draw();
+// The picture shown, the one before given back first; a missing one is fatal.
+void menu_gallery_load_picture(std::int32_t picture);
+void menu_gallery_release();
+SpriteRect menu_gallery_focus();
+std::int32_t menu_gallery_cursor();
+std::int32_t menu_gallery_shown(); // -1 before the first choice
+IDirect3DTexture8* menu_gallery_texture();
