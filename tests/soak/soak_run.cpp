@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #ifdef KRO_ASAN
@@ -122,6 +123,13 @@ std::vector<std::int32_t> pool_counts()
     for (const ObjPoolRow& row : obj_pool_rows())
         counts.push_back(row.pool->count);
     return counts;
+}
+
+// The demo's list holds placeholders between the time attack's arenas; no road leads there.
+bool placeholder(std::int32_t scene)
+{
+    return std::string_view(g_scene_list[static_cast<std::size_t>(scene)].path)
+        .starts_with(DEMO_UNUSED_SCENE_FOLDER);
 }
 
 void keep_peak(std::size_t& peak, std::size_t value)
@@ -381,7 +389,8 @@ bool Soak::world_settled() const
 }
 
 // After a while in a scene the player moves on: from the title by its "Normal" entry, elsewhere
-// to a scene not seen yet in this cycle, or back to the title once all were.
+// to a scene not seen yet in this cycle (the list's placeholders are no places), or back to the
+// title once all were.
 void Soak::plan_scene()
 {
     if (++m_frames_in_scene < m_scene_dwell || !world_settled()) return;
@@ -394,7 +403,7 @@ void Soak::plan_scene()
     }
     std::vector<std::int32_t> unseen;
     for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-        if (id != scene && !m_visited.contains(id)) unseen.push_back(id);
+        if (id != scene && !m_visited.contains(id) && !placeholder(id)) unseen.push_back(id);
     const std::int32_t next =
         unseen.empty() ? DEMO_TITLE_SCENE : unseen[pick(0, static_cast<int>(unseen.size()) - 1)];
     EXPECT_EQ(scene_request_change(next, false), 0) << next;

@@ -323,7 +323,7 @@ void add_arenas(SceneSet& set)
     for (const DemoArenaScene& arena : k_arena_scenes) {
         while (static_cast<int>(set.scenes.size()) < arena.id) {
             char path[16];
-            std::snprintf(path, sizeof path, "unused\\%03zu\\", set.scenes.size());
+            std::snprintf(path, sizeof path, "%s%03zu\\", DEMO_UNUSED_SCENE_FOLDER, set.scenes.size());
             set.scenes.push_back({.path = path, .title = "Unused"});
         }
         set.scenes.push_back(

@@ -30,14 +30,15 @@ inline constexpr int DEMO_NEXT_MAP_FLAG = 202;
 // The elder's choice in the first map: 1 listened, 2 went on.
 inline constexpr int DEMO_CHOICE_FLAG = 203;
 // Set by the first talk with the merchant and with the smith: their gifts are given once.
-inline constexpr int DEMO_MERCHANT_VISITED_FLAG = 204;
-inline constexpr int DEMO_SMITH_VISITED_FLAG = 205;
+inline constexpr int DEMO_MERCHANT_VISITED_FLAG = 206;
+inline constexpr int DEMO_SMITH_VISITED_FLAG = 207;
 // The actor keys the first map gives the merchant and the smith.
 inline constexpr int DEMO_MERCHANT_KEY = 306;
 inline constexpr int DEMO_SMITH_KEY = 307;
 
 // The time attack's fifteen arenas at the scene ids its boards know their bosses by; the list's
-// other entries up to the last arena are unused placeholders ("unused\NNN\").
+// other entries up to the last arena are unused placeholders in this folder ("unused\NNN\").
+inline constexpr const char* DEMO_UNUSED_SCENE_FOLDER = "unused\\";
 struct DemoArenaScene {
     int id;
     const char* path;
