@@ -3,6 +3,7 @@
 #include "game/g_scene.h"
 #include "gfx/eft_draw.h"
 #include "gfx/eft_new.h"
+#include "gfx/g_ripple.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
 #include "lib/demo_effects.h"
@@ -12,6 +13,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
+#include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_gl.h"
 #include "scenegraph/queued_items.h"
 #include "scenegraph/renderer.h"
@@ -224,6 +226,16 @@ protected:
             go_kill(*effect);
     }
 
+    // The second room's rain and fog gone, and the rings its drops left run out: they change the
+    // floor from frame to frame, which the comparison of a frame with its effects against one
+    // without must not see.
+    void still_the_weather()
+    {
+        for (int subtype = GOXX_SCRIPT_EFFECT; subtype <= GOXX_SCRIPT_MOTES; ++subtype)
+            goxx_for_each_live(static_cast<GoXxSubtype>(subtype), [](GoXx& object) { go_kill(object); });
+        run_frames(static_cast<int>(RIPPLE_LIFE) + 1);
+    }
+
     std::vector<float> m_splash_heights;
 };
 
@@ -264,6 +276,7 @@ TEST_F(DemoRoomEffects, TheRoomsEffectsLiveQueueTheirDrawsAndInkThePresentedFram
     EXPECT_TRUE(crystal->def->flags & EFFECT_DEF_MESH);
 
     // The frame with the effects against the same view once they are gone.
+    still_the_weather();
     std::vector<Patch> patches = {
         {"the torch's flame", above(DEMO_TORCH_POSITION, DEMO_TORCH_FLAME_HEIGHT)},
         {"the torch's light on the floor", above(DEMO_TORCH_POSITION, 0.0f, 1.2f)},
