@@ -125,11 +125,15 @@ std::vector<std::int32_t> pool_counts()
     return counts;
 }
 
-// The demo's list holds placeholders between the time attack's arenas; no road leads there.
-bool placeholder(std::int32_t scene)
+// The places the story's road leads to: the time attack's arenas are its own road from the
+// title, and the list's placeholders between them are no places at all.
+bool on_the_story_road(std::int32_t scene)
 {
-    return std::string_view(g_scene_list[static_cast<std::size_t>(scene)].path)
-        .starts_with(DEMO_UNUSED_SCENE_FOLDER);
+    const auto arenas = demo_arena_scenes();
+    return !std::string_view(g_scene_list[static_cast<std::size_t>(scene)].path)
+                .starts_with(DEMO_UNUSED_SCENE_FOLDER) &&
+           std::none_of(arenas.begin(), arenas.end(),
+                        [&](const DemoArenaScene& arena) { return arena.id == scene; });
 }
 
 void keep_peak(std::size_t& peak, std::size_t value)
@@ -389,8 +393,7 @@ bool Soak::world_settled() const
 }
 
 // After a while in a scene the player moves on: from the title by its "Normal" entry, elsewhere
-// to a scene not seen yet in this cycle (the list's placeholders are no places), or back to the
-// title once all were.
+// to a place of the story not seen yet in this cycle, or back to the title once all were.
 void Soak::plan_scene()
 {
     if (++m_frames_in_scene < m_scene_dwell || !world_settled()) return;
@@ -403,7 +406,7 @@ void Soak::plan_scene()
     }
     std::vector<std::int32_t> unseen;
     for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-        if (id != scene && !m_visited.contains(id) && !placeholder(id)) unseen.push_back(id);
+        if (id != scene && !m_visited.contains(id) && on_the_story_road(id)) unseen.push_back(id);
     const std::int32_t next =
         unseen.empty() ? DEMO_TITLE_SCENE : unseen[pick(0, static_cast<int>(unseen.size()) - 1)];
     EXPECT_EQ(scene_request_change(next, false), 0) << next;
@@ -478,7 +481,11 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
         m_stats_stored = stored;
     }
 
-    const bool cycle_done = m_visited.size() == g_scene_list.size() - 1; // every scene but "no scene"
+    // Every place of the story ("no scene", 0, is none).
+    std::size_t places = 0;
+    for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
+        places += on_the_story_road(id);
+    const bool cycle_done = m_visited.size() >= places;
     if (scene == DEMO_TITLE_SCENE && cycle_done) {
         figures.cycles.push_back(soak_usage());
         m_visited.clear();
