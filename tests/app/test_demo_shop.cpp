@@ -1,6 +1,6 @@
-// The first map's merchant on the running demo: the hero talks to him with the action key, takes
-// the first visit's gift and buys from the shop by the keyboard, and the talk makes the merchant a
-// known entry of the data browser.
+// The first map's merchant and smith on the running demo: the hero talks to each with the action
+// key, takes the first visit's gift, buys from the shop and raises a piece at the blacksmith by
+// the keyboard, and each talk makes its keeper a known entry of the data browser.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_rules.h"
@@ -26,6 +26,10 @@ constexpr float k_talk_distance = 1.2f;
 constexpr float k_facing_west = 3.14159265f;
 constexpr int k_settle_frames = 16; // the deaf ticks and the highlight's travel, and some more
 constexpr std::int32_t k_merchant_gift = 2000;
+constexpr std::int32_t k_smith_gift = 500, k_smith_dusca = 20;
+// Sword 0 is a gift already at the top level; sword 1, the grid's second column, still rises.
+constexpr std::int32_t k_raised_weapon = 1;
+constexpr std::int32_t k_raised_weapon_gold = 30, k_raised_weapon_dusca = 7;
 
 class DemoShop : public SceneRoadPass {
 protected:
@@ -74,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(DemoShop, TheMerchantGivesHisGiftAndSells)
+TEST_F(DemoShop, TheMerchantSellsAndTheSmithRaisesAPiece)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
     for (int frame = 0; frame < 120; ++frame)
@@ -88,7 +92,8 @@ TEST_F(DemoShop, TheMerchantGivesHisGiftAndSells)
     gold = g_play_state.status.gold;
     std::int32_t held[GAME_FLAG_COUNT];
     std::copy(std::begin(g_play_state.game_flags), std::end(g_play_state.game_flags), held);
-    key(k_key_z); // the first row
+    key(DIK_DOWN); // the second row: the first visit's gifts already hold the first row's sword
+    key(k_key_z);
     key(k_key_z); // "buy"
     std::int32_t bought = -1;
     for (std::int32_t item = 0; item < DEMO_ITEM_COUNT; ++item)
@@ -97,6 +102,28 @@ TEST_F(DemoShop, TheMerchantGivesHisGiftAndSells)
     EXPECT_LT(g_play_state.status.gold, gold);
     ASSERT_NO_FATAL_FAILURE(close_the_shop());
     EXPECT_EQ(g_play_state.topics[DEMO_MERCHANT_CAST].known, 1);
+
+    gold = g_play_state.status.gold;
+    const std::int32_t dusca = g_play_state.game_flags[GF_DUSCA];
+    const std::int32_t level = g_play_state.equip_levels[k_raised_weapon];
+    ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(DEMO_SMITH_KEY));
+    EXPECT_EQ(shop()->kind, SHOP_KIND_BLACKSMITH);
+    EXPECT_EQ(g_play_state.status.gold, gold + k_smith_gift);
+    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], dusca + k_smith_dusca);
+    EXPECT_EQ(g_play_state.game_flags[DEMO_SMITH_VISITED_FLAG], 1);
+    key(DIK_RIGHT);
+    key(k_key_z);
+    key(k_key_z); // "yes"
+    EXPECT_EQ(g_play_state.equip_levels[k_raised_weapon], level + 1);
+    EXPECT_EQ(g_play_state.status.gold, gold + k_smith_gift - k_raised_weapon_gold);
+    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], dusca + k_smith_dusca - k_raised_weapon_dusca);
+    ASSERT_NO_FATAL_FAILURE(close_the_shop());
+    EXPECT_EQ(g_play_state.topics[DEMO_SMITH_CAST].known, 1);
+
+    // A second visit gives no second gift.
+    gold = g_play_state.status.gold;
+    ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(DEMO_MERCHANT_KEY));
+    EXPECT_EQ(g_play_state.status.gold, gold);
 }
 
 } // namespace

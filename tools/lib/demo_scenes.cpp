@@ -141,10 +141,12 @@ call FUNCID_EVENT_TASK 1
 )";
 
 // The merchant and the smith greet the hero, give a gift on the first visit (flags 206 and 207)
-// and open the shop and the blacksmith.
+// and open the shop and the blacksmith. The greeting's window is let go first: a message window
+// outlives the script that opened it and would take every key once the shop has closed.
 constexpr const char* k_merchant_script = R"(action 0
 call FUNCID_MESSAGE 306 -1 -1 "Goods for the road, traveller."
 call FUNCID_WAIT_WINDOW
+call FUNCID_WINDOW_RELEASE
 call FUNCID_FLAG_EQINT flag:206 1
 SCRIPT_OP_JNE @open
 call FUNCID_FLAG_SETINT flag:206 1
@@ -154,6 +156,7 @@ open: call FUNCID_SHOP 0
 constexpr const char* k_smith_script = R"(action 0
 call FUNCID_MESSAGE 307 -1 -1 "Bring me a blade and I will raise it."
 call FUNCID_WAIT_WINDOW
+call FUNCID_WINDOW_RELEASE
 call FUNCID_FLAG_EQINT flag:207 1
 SCRIPT_OP_JNE @open
 call FUNCID_FLAG_SETINT flag:207 1
