@@ -121,6 +121,15 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     EXPECT_EQ(g_play_state.boost_gauge, 30000.0f) << "the blessing";
     EXPECT_EQ(g_play_state.status.mp, g_play_state.status.max_mp);
     EXPECT_EQ(g_goxx_live_count[GOXX_EVENT_TASK], 0) << "both blessing tasks are swept";
+
+    // The event's last window went with it, so the keys reach the hero again.
+    const D3DXVECTOR3 after_event = actor_position(hero);
+    dinput_seam_queue_keys({DIK_UP});
+    for (int frame = 0; frame < 30; ++frame)
+        run_frame(k_tick);
+    dinput_seam_queue_keys({});
+    const D3DXVECTOR3 walked = actor_position(hero) - after_event;
+    EXPECT_GT(D3DXVec3Length(&walked), 0.3f) << "the hero walks after the event";
 }
 
 } // namespace
