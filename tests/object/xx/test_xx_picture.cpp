@@ -98,32 +98,15 @@ protected:
 
 // ---- The subtype dispatch -----------------------------------------------------------------------------
 
-// Only a subtype with its behaviour built does anything on a step; every other subtype, and a
-// word past the table, leaves the object, its record and the render queue alone.
-static bool goxx_subtype_has_update(std::uint16_t subtype)
-{
-    const std::uint16_t updated[] = {
-        GOXX_SPRITE_PARTICLE, GOXX_STREAK_SPARK,  GOXX_LENS_FLARE,     GOXX_ANIM_SPRITE,
-        GOXX_NODE_SPRITE,     GOXX_PICTURE,       GOXX_GLOW_SPRITE,    GOXX_PICTURE_OVERLAY,
-        GOXX_SAVE_POINT,      GOXX_POINT_LIGHT,   GOXX_BURST_PARTICLE, GOXX_GROUND_DECAL,
-        GOXX_FALLING_BLOB,    GOXX_NODE_TRAIL,    GOXX_MOVER,          GOXX_RIPPLE_FIELD,
-        GOXX_RIPPLE_LINE,     GOXX_FLOOR_SHADOW,  GOXX_MIRROR_FLOOR,   GOXX_SCRIPT_EFFECT,
-        GOXX_SCRIPT_FOG,      GOXX_SCRIPT_CLOUD,  GOXX_SCRIPT_FLAKES,  GOXX_SCRIPT_MOTES,
-        GOXX_ICE_FLOOR,       GOXX_EMITTER,       GOXX_HIT_CHAIN,      GOXX_SHOT,
-        GOXX_ACTOR_LIGHT,     GOXX_EVENT_TASK,    GOXX_ITEM_DROP,      GOXX_MESH_GHOST,
-        GOXX_AIR_TRAIL,       GOXX_SEEKER_RIBBON,
-    };
-    return std::ranges::find(updated, subtype) != std::end(updated);
-}
-
+// Every subtype of the table has its behaviour; a word past the table leaves the object, its record
+// and the render queue alone.
 TEST_F(PictureOverlayTest, OnlyTheSubtypesInTheTableAreUpdated)
 {
-    for (std::uint16_t subtype = 0; subtype <= GOXX_SUBTYPE_COUNT; ++subtype) {
-        if (goxx_subtype_has_update(subtype)) continue;
+    for (const int subtype : {int{GOXX_SUBTYPE_COUNT}, GOXX_SUBTYPE_COUNT + 1, 0xFFFF}) {
         SCOPED_TRACE(subtype);
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         ASSERT_NE(object, nullptr);
-        object->role = subtype;
+        object->role = static_cast<std::uint16_t>(subtype);
         std::fill(std::begin(object->subtype_area), std::end(object->subtype_area), std::byte{0x5A});
         tick(*object, true, true);
         EXPECT_EQ(object->flags, 0);
