@@ -238,6 +238,9 @@ TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
 TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
 {
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    // The rain's drops draw on the room's random numbers, as the wolf's way round the step does:
+    // the chase is watched in a dry room, so that its path is the same from run to run.
+    goxx_for_each_live(GOXX_SCRIPT_EFFECT, [](GoXx& rain) { go_kill(rain); });
     GoActor* wolf = first_of_cast(DEMO_WOLF_CAST);
     ASSERT_NE(wolf, nullptr);
     // The step hides the hero from the wolf: it is seen beside the step first, then stands beyond it.
