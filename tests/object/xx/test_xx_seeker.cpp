@@ -10,6 +10,8 @@
 #include "object/xx/xx_local.h"
 #include "scenegraph/queued_items.h"
 
+#include "xx_world_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,29 +57,13 @@ void fly(int ticks)
 
 // The hero at (0, 0, -6) on the physics world's floor (the wall at x -6 over z 0..8), a seeking
 // boss (the logging double) at (0, 1, 0), the seekers' strike effect lasting.
-class SeekerTest : public PhysicsWorldTest {
+class SeekerTest : public XxWorldTest {
 protected:
     void SetUp() override
     {
-        PhysicsWorldTest::SetUp();
-        g_effect_list.assign(EFFECT_ID_COUNT, {});
-        EftEmitter lasting;
-        lasting.state.life = 100000;
-        eft_fixture_put(k_strike_effect, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {0.0f, 0.0f, -6.0f}, true);
+        SetUpWorld(std::span(&k_strike_effect, 1), {0.0f, 0.0f, -6.0f});
         m_boss = static_cast<GoBoss3*>(boss_make_logging(GO_CLASS_BOSS3));
         matrix_set_position(m_boss->world, {0.0f, 1.0f, 0.0f});
-        math_rand_seed();
-        g_paused = 0;
-        g_draw_frame = 0;
-    }
-    void TearDown() override
-    {
-        obj_destroy_all();
-        eft_free_list();
-        g_boss_log.clear();
-        PhysicsWorldTest::TearDown();
-        std::ranges::fill(g_goxx_live_count, 0);
     }
 
     static GoActor& enemy(const D3DXVECTOR3& at, float hp = 100.0f)
@@ -109,7 +95,6 @@ protected:
         return *object;
     }
 
-    GoActor* m_hero = nullptr;
     GoBoss3* m_boss = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // Multi-purpose objects over the physics world (floor at 0, the wall at x -6 over z 0..8, the pool
 // round (5, -1.5) with its surface at 1), the chosen effects lasting so that each one made can be
-// counted, and the hero at (-3, 0, -6); the tests step the objects themselves.
+// counted, and the hero at (-3, 0, -6) unless placed elsewhere; the tests step the objects themselves.
 #pragma once
 
 #include "doubles/boss_doubles.h"
@@ -17,7 +17,8 @@
 
 class XxWorldTest : public PhysicsWorldTest {
 protected:
-    void SetUpWorld(std::span<const std::int32_t> lasting_effects)
+    void SetUpWorld(std::span<const std::int32_t> lasting_effects,
+                    const D3DXVECTOR3& hero_at = {-3.0f, 0.0f, -6.0f})
     {
         PhysicsWorldTest::SetUp();
         g_effect_list.assign(EFFECT_ID_COUNT, {});
@@ -25,7 +26,7 @@ protected:
         lasting.state.life = 100000;
         for (std::int32_t id : lasting_effects)
             eft_fixture_put(id, eft_fixture_single(lasting));
-        m_hero = &physics_actor(ACTOR_CAST_HERO, {-3.0f, 0.0f, -6.0f}, true);
+        m_hero = &physics_actor(ACTOR_CAST_HERO, hero_at, true);
         input_current_record() = {};
         math_rand_seed();
         g_paused = 0;
