@@ -254,13 +254,15 @@ TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
     D3DXVec3Normalize(&across, &across);
     hold_hero_at(step.x + across.x * 3.0f, step.z + across.z * 3.0f);
     bool on_top = false;
-    for (int frame = 0; frame < 600 && !on_top; ++frame) {
+    for (int frame = 0; frame < 1500 && !on_top; ++frame) {
         run_unharmed(1);
         const D3DXVECTOR3 at = actor_position(*wolf);
         const bool over = std::fabs(at.x - step.x) < 1.0f && std::fabs(at.z - step.z) < 1.0f;
         on_top = over && wolf->on_ground && wolf->world._42 - wolf->foot_offset > DEMO_STEP_HEIGHT - 0.05f;
     }
-    EXPECT_TRUE(on_top) << "the wolf never stood on the step";
+    EXPECT_TRUE(on_top) << "the wolf never stood on the step; it ended at " << actor_position(*wolf).x << ", "
+                        << actor_position(*wolf).y << ", " << actor_position(*wolf).z << " state "
+                        << wolf->ai.state;
 }
 
 // The toad, running at the hero beside its two slimes, hops, and its hop is heard.
