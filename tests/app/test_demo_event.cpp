@@ -4,18 +4,24 @@
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "object/object_fixture.h"
+#include "object/wnd/go_wndmain2.h"
+#include "object/wnd/wnd_local.h"
 #include "object/xx/go_xx.h"
 
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr float k_talk_distance = 1.2f;
 constexpr float k_facing_west = 3.14159265f;
+constexpr std::int32_t k_page_browser_tabs = 18, k_page_gallery = 22;
+constexpr int k_browser_command = 4; // the bar's fifth icon; the bar opens on the first
+constexpr int k_gallery_tab = 2;
 
 // What the elder's event showed on its way, as the pools held it frame by frame.
 struct EventSeen {
@@ -70,6 +76,29 @@ protected:
         dinput_seam_queue_keys({k_key_z});
         dinput_seam_queue_keys({});
     }
+
+    // The hero steps before the elder, facing it, and talks with the action key, pressing it now
+    // and then until the event has run to its end.
+    void talk_with_the_elder(EventSeen& seen)
+    {
+        const GoActor* elder = scene_find_actor(DEMO_SPEAKER_CAST);
+        ASSERT_NE(elder, nullptr) << "the start script places the elder";
+        GoActor& hero = *g_player;
+        const D3DXVECTOR3 before_elder = actor_position(*elder) + D3DXVECTOR3(k_talk_distance, 0.0f, 0.0f);
+        actor_set_position(D3DXVECTOR3(before_elder.x, actor_position(hero).y, before_elder.z), hero,
+                           k_facing_west);
+        hero.attack_facing = k_facing_west;
+        bool started = false, ended = false;
+        for (int frame = 0; frame < 3000 && !ended; ++frame) {
+            if (frame % 8 == 7) press_action();
+            run_frame(k_tick);
+            look(seen);
+            const bool running = script_find_running("talk") != nullptr;
+            started |= running;
+            ended = started && !running;
+        }
+        ASSERT_TRUE(ended) << "the event ran to its end";
+    }
 };
 
 TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
@@ -82,26 +111,10 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
         run_frame(k_tick);
     EXPECT_EQ(script_find_running("talk"), nullptr) << "the elder waits to be talked to";
 
-    // The hero steps before the elder, facing it; the action key then talks.
-    GoActor& hero = *g_player;
-    const D3DXVECTOR3 before_elder = actor_position(*elder) + D3DXVECTOR3(k_talk_distance, 0.0f, 0.0f);
-    actor_set_position(D3DXVECTOR3(before_elder.x, actor_position(hero).y, before_elder.z), hero,
-                       k_facing_west);
-    hero.attack_facing = k_facing_west;
-
     g_play_state.status.mp = 1.0f;
     g_play_state.boost_gauge = 0.0f;
     EventSeen seen;
-    bool started = false, ended = false;
-    for (int frame = 0; frame < 3000 && !ended; ++frame) {
-        if (frame % 8 == 7) press_action();
-        run_frame(k_tick);
-        look(seen);
-        const bool running = script_find_running("talk") != nullptr;
-        started |= running;
-        ended = started && !running;
-    }
-    ASSERT_TRUE(ended) << "the event ran to its end";
+    ASSERT_NO_FATAL_FAILURE(talk_with_the_elder(seen));
     EXPECT_EQ(g_play_state.topics[DEMO_SPEAKER_CAST].known, 1) << "the elder was talked to";
     EXPECT_TRUE(seen.greeting_page);
     EXPECT_TRUE(seen.answer_page);
@@ -123,6 +136,7 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     EXPECT_EQ(g_goxx_live_count[GOXX_EVENT_TASK], 0) << "both blessing tasks are swept";
 
     // The event's last window went with it, so the keys reach the hero again.
+    GoActor& hero = *g_player;
     const D3DXVECTOR3 after_event = actor_position(hero);
     dinput_seam_queue_keys({DIK_UP});
     for (int frame = 0; frame < 30; ++frame)
@@ -130,6 +144,45 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     dinput_seam_queue_keys({});
     const D3DXVECTOR3 walked = actor_position(hero) - after_event;
     EXPECT_GT(D3DXVec3Length(&walked), 0.3f) << "the hero walks after the event";
+}
+
+// The elder's talk unlocks the gallery's fourth picture: the camp menu's data browser then shows
+// it, while the fifth stays locked and shows nothing.
+TEST_F(DemoEvent, TheElderUnlocksAGalleryPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    for (int frame = 0; frame < 120; ++frame)
+        run_frame(k_tick);
+    const std::uint8_t(&gallery)[PLAY_GALLERY_COUNT] = g_play_state.gallery;
+    EXPECT_EQ(gallery[DEMO_ELDER_GALLERY_PICTURE], 0);
+    EventSeen seen;
+    ASSERT_NO_FATAL_FAILURE(talk_with_the_elder(seen));
+    EXPECT_EQ(gallery[DEMO_ELDER_GALLERY_PICTURE], 1);
+    EXPECT_EQ(gallery[DEMO_ELDER_GALLERY_PICTURE + 1], 0);
+    settle(); // the event's lock goes with the herb's icon
+
+    key(DIK_ESCAPE);
+    const GoWndMain2* menu =
+        g_pool_wndmain2.count ? static_cast<GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
+    ASSERT_NE(menu, nullptr) << "the camp menu opens after the talk";
+    for (int step = 0; step < k_browser_command; ++step)
+        key(DIK_RIGHT);
+    key(k_key_z);
+    ASSERT_EQ(menu->page, k_page_browser_tabs);
+    for (int step = 0; step < k_gallery_tab; ++step)
+        key(DIK_DOWN);
+    key(k_key_z);
+    ASSERT_EQ(menu->page, k_page_gallery);
+
+    for (const std::int32_t picture : {DEMO_ELDER_GALLERY_PICTURE, DEMO_ELDER_GALLERY_PICTURE + 1}) {
+        SCOPED_TRACE(picture);
+        for (int step = 0; step < PLAY_GALLERY_COUNT && menu_gallery_cursor() != picture; ++step)
+            key(DIK_RIGHT);
+        ASSERT_EQ(menu_gallery_cursor(), picture);
+        key(k_key_z);
+        EXPECT_EQ(menu_gallery_shown(), picture);
+        EXPECT_EQ(menu_gallery_texture() != nullptr, picture == DEMO_ELDER_GALLERY_PICTURE);
+    }
 }
 
 } // namespace

@@ -113,7 +113,8 @@ call FUNCID_WAIT_TICKS 40
 // The elder's event, when the hero talks to it: the herb's icon over the pillar while it lasts, a
 // greeting over its head, two pages with its name and face, the hero's answer, a choice, a gift in
 // a message box, a sketch of the road that slides up and fades, a spark of the ring's light on the
-// elder and a warm light beside it; its blessing then fills the hero's magic and boost gauges.
+// elder and a warm light beside it; its blessing then fills the hero's magic and boost gauges, and
+// the gallery gains its fourth picture.
 constexpr const char* k_talk_script = R"(action 0
 call FUNCID_MESH_DROP 24 1 "pillar"
 call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
@@ -139,6 +140,7 @@ call FUNCID_WAIT_WINDOW
 call FUNCID_WINDOW_RELEASE
 call FUNCID_EVENT_TASK 2
 call FUNCID_EVENT_TASK 1
+call FUNCID_GALLERY_UNLOCK 3
 )";
 
 // The merchant and the smith greet the hero, give a gift on the first visit (flags 206 and 207)

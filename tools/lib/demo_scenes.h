@@ -29,6 +29,8 @@ inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;
 inline constexpr int DEMO_NEXT_MAP_FLAG = 202;
 // The elder's choice in the first map: 1 listened, 2 went on.
 inline constexpr int DEMO_CHOICE_FLAG = 203;
+// The gallery's picture the elder's talk unlocks, after the three every game starts with.
+inline constexpr int DEMO_ELDER_GALLERY_PICTURE = 3;
 // Set by the first talk with the merchant and with the smith: their gifts are given once. Flag 204
 // is the first visit's own gifts to the hero.
 inline constexpr int DEMO_MERCHANT_VISITED_FLAG = 206;
