@@ -2,10 +2,13 @@
 // pending as the main loop's first frame finds it, and the road from the title into the maps.
 #pragma once
 
+#include "app/app_window.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
+#include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
+#include "lowlv/input/input_state.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wnddialog.h"
@@ -18,6 +21,10 @@
 
 #include <cstdint>
 #include <cstring>
+
+// A pad's full throw of the stick, and its buttons as the default assignments give them.
+inline constexpr LONG SCENE_ROAD_FULL_THROW = 1024;
+inline constexpr int SCENE_ROAD_PAD_DECIDE = 0, SCENE_ROAD_PAD_CANCEL = 1, SCENE_ROAD_PAD_MENU = 9;
 
 class SceneRoadPass : public FramePass {
 public:
@@ -53,6 +60,43 @@ public:
         settle();
     }
 
+    // A pad there from the start, as the game finds one at start-up.
+    void attach_pad()
+    {
+        m_pad = dinput_seam_attach_pad({});
+        input_create_devices(INPUT_DEVICE_GAME_CONTROLLER, g_hwnd, {DISCL_FOREGROUND, g_input_force_table});
+        ASSERT_NE(g_input_controller, nullptr);
+        ASSERT_EQ(g_input_game_pad, 1);
+        queue_pad(0, 0, -1);
+    }
+    void queue_pad(LONG x, LONG y, int button) const
+    {
+        DIJOYSTATE state{};
+        state.lX = x;
+        state.lY = y;
+        for (DWORD& pov : state.rgdwPOV)
+            pov = 0xFFFFFFFF;
+        if (button >= 0) state.rgbButtons[button] = 0x80;
+        dinput_seam_queue_pad(m_pad, state);
+    }
+    void queue_pad_button(int button) const
+    {
+        queue_pad(0, 0, button);
+        queue_pad(0, 0, -1);
+    }
+    void pad_button(int button)
+    {
+        queue_pad_button(button);
+        settle();
+    }
+    // One step of the stick, thrown and let go.
+    void pad_step(LONG x, LONG y)
+    {
+        queue_pad(x, y, -1);
+        queue_pad(0, 0, -1);
+        settle();
+    }
+
 protected:
     using FramePass::FramePass;
 
@@ -73,11 +117,12 @@ protected:
         return false;
     }
 
-    // Waits for the title's menu, steps its cursor down with the Down key until the row under it
-    // reads `text`, and decides there with the action key, as a player does: a row that a clear
-    // or the store's overlay adds moves no caller. Fails when the menu does not come, the row is
-    // not offered or the choice is not taken within `frames`.
-    void choose_title_row(const char* text, int frames = 600)
+    // Waits for the title's menu, steps its cursor down with the Down key (or the pad's stick)
+    // until the row under it reads `text`, and decides there with the action key (or the pad's
+    // decide button), as a player does: a row that a clear or the store's overlay adds moves no
+    // caller. Fails when the menu does not come, the row is not offered or the choice is not taken
+    // within `frames`.
+    void choose_title_row(const char* text, bool by_pad = false, int frames = 600)
     {
         for (int frame = 0; frame < frames; ++frame) {
             const GoWndDialog* menu = title_menu();
@@ -87,8 +132,13 @@ protected:
             }
             ASSERT_TRUE(offers_row(*menu, text)) << "the menu has no row \"" << text << "\"";
             const bool there = std::strcmp(menu->items[menu->cursor].label, text) == 0;
-            dinput_seam_queue_keys({there ? k_key_z : DIK_DOWN});
-            dinput_seam_queue_keys({});
+            if (by_pad) {
+                queue_pad(0, there ? 0 : SCENE_ROAD_FULL_THROW, there ? SCENE_ROAD_PAD_DECIDE : -1);
+                queue_pad(0, 0, -1);
+            } else {
+                dinput_seam_queue_keys({there ? k_key_z : DIK_DOWN});
+                dinput_seam_queue_keys({});
+            }
             run_frame(k_tick);
             run_frame(k_tick);
             if (there) {
@@ -132,4 +182,6 @@ private:
             if (pool.active[i] == object) return true;
         return false;
     }
+
+    int m_pad = -1;
 };

@@ -37,8 +37,6 @@ namespace {
 constexpr float k_above_the_pad = 1.0f; // a placement looks down from here for the ground
 constexpr std::int32_t k_saved_level = 23;
 constexpr std::int32_t k_later_level = 5;
-constexpr LONG k_full_throw = 1024;
-constexpr int k_pad_decide = 0, k_pad_cancel = 1, k_pad_menu = 9; // the default assignments
 
 // A place on the camp menu: the steps that bring the cursor there from where the road left it,
 // and the point of the 640 x 480 screen where the pointer chooses it.
@@ -95,41 +93,6 @@ public:
     {
         seam_host_mouse_wheel(g_hwnd, notches);
         run_pass(k_tick); // the pass takes the window's messages
-        settle();
-    }
-    // A pad there from the start, as the game finds one at start-up.
-    void attach_pad()
-    {
-        m_pad = dinput_seam_attach_pad({});
-        input_create_devices(INPUT_DEVICE_GAME_CONTROLLER, g_hwnd, {DISCL_FOREGROUND, g_input_force_table});
-        ASSERT_NE(g_input_controller, nullptr);
-        ASSERT_EQ(g_input_game_pad, 1);
-        queue_pad(0, 0, -1);
-    }
-    void queue_pad(LONG x, LONG y, int button) const
-    {
-        DIJOYSTATE state{};
-        state.lX = x;
-        state.lY = y;
-        for (DWORD& pov : state.rgdwPOV)
-            pov = 0xFFFFFFFF;
-        if (button >= 0) state.rgbButtons[button] = 0x80;
-        dinput_seam_queue_pad(m_pad, state);
-    }
-    void queue_pad_button(int button) const
-    {
-        queue_pad(0, 0, button);
-        queue_pad(0, 0, -1);
-    }
-    void pad_button(int button)
-    {
-        queue_pad_button(button);
-        settle();
-    }
-    void pad_step(LONG x, LONG y)
-    {
-        queue_pad(x, y, -1);
-        queue_pad(0, 0, -1);
         settle();
     }
     void hold_key(BYTE code, int frames)
@@ -364,7 +327,6 @@ protected:
     }
 
     D3DXVECTOR3 m_save_point{};
-    int m_pad = -1;
 };
 
 // The decide key (Z), the arrows, and Esc for the camp menu and to leave a screen.
@@ -460,33 +422,33 @@ private:
 class PadHands : public Hands {
 public:
     explicit PadHands(DemoMenus& run) : m_run(run) {}
-    void decide_on_the_save_point() override { m_run.pad_button(k_pad_decide); }
+    void decide_on_the_save_point() override { m_run.pad_button(SCENE_ROAD_PAD_DECIDE); }
     void save_in_the_second_slot() override
     {
-        m_run.pad_step(0, k_full_throw);
-        m_run.pad_button(k_pad_decide);
+        m_run.pad_step(0, SCENE_ROAD_FULL_THROW);
+        m_run.pad_button(SCENE_ROAD_PAD_DECIDE);
     }
-    void leave_the_save_screen() override { m_run.pad_button(k_pad_cancel); }
-    void open_the_camp_menu() override { m_run.pad_button(k_pad_menu); }
+    void leave_the_save_screen() override { m_run.pad_button(SCENE_ROAD_PAD_CANCEL); }
+    void open_the_camp_menu() override { m_run.pad_button(SCENE_ROAD_PAD_MENU); }
     void choose_load() override
     {
-        m_run.pad_step(k_full_throw, 0);
-        m_run.pad_step(k_full_throw, 0);
-        m_run.pad_button(k_pad_decide);
+        m_run.pad_step(SCENE_ROAD_FULL_THROW, 0);
+        m_run.pad_step(SCENE_ROAD_FULL_THROW, 0);
+        m_run.pad_button(SCENE_ROAD_PAD_DECIDE);
     }
-    void choose_the_slot_under_the_cursor() override { m_run.pad_button(k_pad_decide); }
-    void move_to_yes() override { m_run.pad_step(-k_full_throw, 0); }
-    void queue_decide() override { m_run.queue_pad_button(k_pad_decide); }
+    void choose_the_slot_under_the_cursor() override { m_run.pad_button(SCENE_ROAD_PAD_DECIDE); }
+    void move_to_yes() override { m_run.pad_step(-SCENE_ROAD_FULL_THROW, 0); }
+    void queue_decide() override { m_run.queue_pad_button(SCENE_ROAD_PAD_DECIDE); }
     void choose(const MenuSpot& spot) override
     {
         for (int step = 0; step < std::abs(spot.steps_x); ++step)
-            m_run.pad_step(spot.steps_x > 0 ? k_full_throw : -k_full_throw, 0);
+            m_run.pad_step(spot.steps_x > 0 ? SCENE_ROAD_FULL_THROW : -SCENE_ROAD_FULL_THROW, 0);
         for (int step = 0; step < std::abs(spot.steps_y); ++step)
-            m_run.pad_step(0, spot.steps_y > 0 ? k_full_throw : -k_full_throw);
-        m_run.pad_button(k_pad_decide);
+            m_run.pad_step(0, spot.steps_y > 0 ? SCENE_ROAD_FULL_THROW : -SCENE_ROAD_FULL_THROW);
+        m_run.pad_button(SCENE_ROAD_PAD_DECIDE);
     }
-    void cancel() override { m_run.pad_button(k_pad_cancel); }
-    void lower_the_slider() override { m_run.hold_stick(-k_full_throw, 0, k_slider_ticks); }
+    void cancel() override { m_run.pad_button(SCENE_ROAD_PAD_CANCEL); }
+    void lower_the_slider() override { m_run.hold_stick(-SCENE_ROAD_FULL_THROW, 0, k_slider_ticks); }
 
 private:
     DemoMenus& m_run;

@@ -1,4 +1,4 @@
-// The title's time attack played on the demo data with the keyboard and with the mouse: the arena
+// The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Brisanne" that
 // ends, records its time and returns to the arena list.
 #include "game/g_fade.h"
@@ -53,28 +53,54 @@ protected:
         auto* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
         return window->flags & GO_FLAG_DEAD ? nullptr : window;
     }
-    // What a player does in the arena window, with one device.
+    // What a player does on the title and in the arena window, with one device.
     class Hands {
     public:
         virtual ~Hands() = default;
+        virtual void choose_title_row(const char* text) = 0;
         virtual void choose(std::int32_t row) = 0;
         virtual void back() = 0;
     };
-    // Steps the cursor with the arrow keys until it stands on the row, decides with the action
-    // key, goes back with the cancel key.
-    class KeyHands : public Hands {
+    // Steps the cursor a row at a time until it stands on the row, and decides there.
+    class StepHands : public Hands {
     public:
-        explicit KeyHands(DemoTimeAttack& run) : m_run(run) {}
         void choose(std::int32_t row) override
         {
             for (int step = 0; step < 40 && arena_window()->cursor != row; ++step)
-                m_run.key(arena_window()->cursor < row ? DIK_DOWN : DIK_UP);
+                this->step(arena_window()->cursor < row);
             ASSERT_EQ(arena_window()->cursor, row);
-            m_run.key(k_key_z);
+            decide();
         }
+
+    protected:
+        virtual void step(bool down) = 0;
+        virtual void decide() = 0;
+    };
+    // The arrow keys, the action key to decide and the cancel key to go back.
+    class KeyHands : public StepHands {
+    public:
+        explicit KeyHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose_title_row(const char* text) override { m_run.choose_title_row(text); }
         void back() override { m_run.key(DIK_X); }
 
     private:
+        void step(bool down) override { m_run.key(down ? DIK_DOWN : DIK_UP); }
+        void decide() override { m_run.key(k_key_z); }
+        DemoTimeAttack& m_run;
+    };
+    // Steps of the pad's stick, its decide and cancel buttons.
+    class PadHands : public StepHands {
+    public:
+        explicit PadHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose_title_row(const char* text) override { m_run.choose_title_row(text, true); }
+        void back() override { m_run.pad_button(SCENE_ROAD_PAD_CANCEL); }
+
+    private:
+        void step(bool down) override
+        {
+            m_run.pad_step(0, down ? SCENE_ROAD_FULL_THROW : -SCENE_ROAD_FULL_THROW);
+        }
+        void decide() override { m_run.pad_button(SCENE_ROAD_PAD_DECIDE); }
         DemoTimeAttack& m_run;
     };
     // Points at the row (x 124-523, rows of 20 from y 64), a little further right each time so
@@ -82,6 +108,7 @@ protected:
     class MouseHands : public Hands {
     public:
         explicit MouseHands(DemoTimeAttack& run) : m_run(run) {}
+        void choose_title_row(const char* text) override { m_run.choose_title_row(text); }
         void choose(std::int32_t row) override
         {
             m_nudge = (m_nudge + 7) % 200;
@@ -135,8 +162,8 @@ void DemoTimeAttack::play(Hands& hands)
 {
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
     ASSERT_NE(g_leaderboards, nullptr) << "the store is open";
-    ASSERT_NO_FATAL_FAILURE(choose_title_row("Time Attack"));
-    ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Time Attack"));
+    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Normal"));
     settle();
     ASSERT_NE(arena_window(), nullptr);
     EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
@@ -197,5 +224,12 @@ TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
 TEST_F(DemoTimeAttack, TheMouseBrowsesTheRivalsAndFightsBrisanne)
 {
     MouseHands hands(*this);
+    play(hands);
+}
+
+TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsBrisanne)
+{
+    ASSERT_NO_FATAL_FAILURE(attach_pad());
+    PadHands hands(*this);
     play(hands);
 }
