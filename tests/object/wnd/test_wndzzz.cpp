@@ -7,6 +7,8 @@
 #include "game/g_scene.h"
 #include "game/g_settings.h"
 #include "game/g_ta.h"
+#include "gfx/bitmap_font_images.h"
+#include "gl_device_fixture.h"
 #include "lib/store_writer.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
@@ -14,11 +16,14 @@
 #include "object/wnd/go_wndzzz_local.h"
 #include "object/wnd/wnd_local.h"
 #include "platform/impl/steam_api_seams.h"
+#include "scenegraph/renderer.h"
 #include "wnd_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -555,6 +560,99 @@ TEST_F(ArenaWindow, TheArenasBoardIsLookedUpByTheTitlesLevel)
         EXPECT_EQ(header(), c.header);
         EXPECT_NE(g_leaderboards->StageBoard(), 0u);
         obj_destroy_all();
+    }
+}
+
+// ---- The overlay on the screen --------------------------------------------------------------------
+
+namespace {
+
+// The browser over the leaderboard overlay on a device that draws (OpenGL), with the fonts' images
+// as the font writer draws them: each frame the game's tick, the overlay as the title's draw makes
+// it at full alpha, then the queue.
+class ArenaWindowPixels : public ArenaWindow {
+protected:
+    static constexpr UINT k_width = 640, k_height = 480;
+    static constexpr int k_rows_y = 42, k_row_h = 20, k_rows_left = 112, k_rows_right = 520;
+
+    void SetUp() override
+    {
+        ArenaWindow::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_gl(k_width, k_height));
+        if (IsSkipped()) return;
+        m_fonts.emplace();
+        g_d3d_device->EndScene(); // the tick begins the frame's scene itself
+        g_title_leaderboard_alpha = 1.0f;
+    }
+    void TearDown() override
+    {
+        obj_destroy_all();
+        m_fonts.reset();
+        g_title_leaderboard_alpha = 0.0f;
+        ArenaWindow::TearDown();
+    }
+
+    std::vector<DWORD> draw_frame(const InputRecord& input)
+    {
+        g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        input_current_record() = input;
+        step(1, true);
+        g_d3d_device->BeginScene();
+        lboard_draw();
+        renderer_draw_frame();
+        g_d3d_device->EndScene();
+        return back_buffer_pixels(*g_d3d_device, k_width, k_height);
+    }
+    // The pixels of a row's band that pass the test.
+    template <typename Test>
+    static long row_ink(const std::vector<DWORD>& pixels, std::int32_t row, Test test)
+    {
+        long count = 0;
+        const int top = k_rows_y + k_row_h * row;
+        for (int y = top + 2; y < top + k_row_h - 2; ++y)
+            for (int x = k_rows_left; x < k_rows_right; ++x)
+                count += test(
+                    frame_pixel(pixels, k_width, k_height, static_cast<float>(x), static_cast<float>(y)));
+        return count;
+    }
+    static int channel(DWORD argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
+    static bool cyan(DWORD pixel)
+    {
+        return channel(pixel, 16) < 0x40 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+    }
+    static bool white(DWORD pixel)
+    {
+        return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+    }
+
+    std::optional<BitmapFontImages> m_fonts;
+};
+
+} // namespace
+
+// The cursor's row, moved by the tick's steps (down, then up past the first row onto "Cancel"),
+// is the one row inked in the cursor colour; every other row keeps its white ink.
+TEST_F(ArenaWindowPixels, TheCursorRowIsInkedInItsOwnColour)
+{
+    if (IsSkipped()) return;
+    write_board("Time Attack - Normal - Brisanne", 20);
+    GoWndZzz& window = browse(2);
+    const std::int32_t rows = lboard_rows(window).count;
+    ASSERT_EQ(rows, 15 + 2 + 2) << "a full page, the page rows, \"Display Mode\" and \"Cancel\"";
+    const struct {
+        std::int32_t step, cursor;
+    } cases[] = {{0, 0}, {1, 1}, {-2, rows - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::vector<DWORD> pixels = draw_frame(keys(0, 0, c.step));
+        ASSERT_EQ(window.cursor, c.cursor);
+        pixels = draw_frame({});
+        for (std::int32_t row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(row_ink(pixels, row, cyan) > 0, row == c.cursor);
+            EXPECT_EQ(row_ink(pixels, row, white) > 0, row != c.cursor);
+        }
     }
 }
 
