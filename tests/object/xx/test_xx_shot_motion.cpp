@@ -23,9 +23,9 @@ constexpr std::int32_t k_homing = 20;
 constexpr std::int32_t k_point_trail = 73;
 constexpr std::int32_t k_trail = 60;
 // Every effect the motions start, lasting, so that each one made can be counted.
-constexpr std::int32_t k_effects[] = {k_plain, k_homing, k_trail, k_point_trail, 2,   4,   75,
-                                      110,     111,      145,     166,           168, 184, 39,
-                                      243,     314,      335,     336,           340, 342, 398};
+constexpr std::int32_t k_effects[] = {k_plain, k_homing, 21,  k_trail, k_point_trail, 2,   4,  75,
+                                      110,     111,      145, 166,     168,           184, 39, 243,
+                                      314,     335,      336, 340,     342,           398};
 
 bool dead(const GoBase& object)
 {
@@ -762,6 +762,402 @@ TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
     boss->SetPartAnimation(4, 0, 3);
     EXPECT_EQ(boss->attack_id, renewed) << "body 3 is no body";
     EXPECT_EQ(boss->body_animation[0], 0);
+}
+
+// ---- Bolts that strike --------------------------------------------------------------------------------
+
+float horizontal_distance_to_hero(const D3DXVECTOR3& p)
+{
+    return std::hypot(p.x + 3.0f, p.z + 6.0f);
+}
+
+const GoEffect* newest_effect(std::int32_t id)
+{
+    for (std::int32_t i = g_pool_effect.count - 1; i >= 0; --i) {
+        const auto* effect = static_cast<const GoEffect*>(g_pool_effect.active[i]);
+        if (effect->effect_id == id) return effect;
+    }
+    return nullptr;
+}
+
+TEST_F(ShotMotionTest, ThePointTrailBoltLandsOnceAtHalfAUnitWithItsSplash)
+{
+    ShotSpawn spawn = values(1, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
+    spawn.trail_effect_id = k_point_trail;
+    spawn.motion_a = 1.0f;
+    GoXx& bolt = fire(spawn);
+    fly(bolt, 1);
+    EXPECT_TRUE(body(bolt)->stop_request);
+    ASSERT_EQ(live_effects(75), 1);
+    EXPECT_NEAR(matrix_position(newest_effect(75)->world).y, 0.5f, 1e-6f);
+    // Lying on the floor it strikes nothing more, however the step falls.
+    record(bolt).drop = 1.0f;
+    fly(bolt, 5);
+    EXPECT_EQ(live_effects(75), 1);
+}
+
+// The magic bolts burst once their body fades, once however long it fades; the glowing bolt's
+// light rides along.
+TEST_F(ShotMotionTest, TheMagicBoltsBurstOnceAndTheGlowingBoltsLightFollows)
+{
+    struct Case {
+        std::int32_t effect;
+        std::int32_t burst;
+    };
+    for (const Case& c : {Case{k_homing, 2}, Case{21, 4}}) {
+        SCOPED_TRACE(c.effect);
+        ShotSpawn spawn = values(1, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.effect_id = c.effect;
+        GoXx& bolt = fire(spawn);
+        fly(bolt, 3);
+        EXPECT_EQ(live_effects(c.burst), 0);
+        body(bolt)->stop_request = 1;
+        fly(bolt, 4);
+        EXPECT_EQ(live_effects(c.burst), 1);
+        if (GoXx* light = record(bolt).light.get())
+            expect_near(matrix_position(light->world), record(bolt).pos, 1e-6f, "the light");
+        else
+            EXPECT_EQ(c.effect, k_homing) << "only the glowing bolt carries a light";
+    }
+}
+
+// ---- Pods and balls struck by the hero -------------------------------------------------------------
+
+class ShotBodyTest : public ShotMotionTest {
+protected:
+    // The hero's swing, live, its reach round `at`.
+    void swing(const D3DXVECTOR3& at, bool cylinder)
+    {
+        combat_init_attack(*m_hero, 5, COMBAT_SIDE_PLAYER, 10, 0.0f, 1.0f, 1.0f, 0x4711, 0, 0,
+                           ATTACK_ELEMENT_NONE);
+        m_hero->attack.shape.centre = at;
+        m_hero->attack.shape.cylinder = cylinder ? 1 : 0;
+        m_hero->attack.shape.half_height = 1.0f;
+        m_hero->facing = 0.0f; // along +x
+    }
+    static GoXx* chain(GoXx& shot) { return static_cast<GoXx*>(record(shot).owner.get()); }
+};
+
+TEST_F(ShotBodyTest, TheHerosSwingKnocksPodsAndBallsAway)
+{
+    struct Case {
+        const char* name;
+        std::int32_t motion;
+        bool cylinder;
+        float blend_low, blend_high;
+        int speed_low, speed_high;
+    };
+    const Case cases[] = {
+        {"pod, straight", 9, false, 0.3f, 0.7f, 15, 18},
+        {"pod, spin", 9, true, 0.3f, 0.7f, 15, 18},
+        {"ball, straight", 10, false, 0.25f, 0.45f, 21, 24},
+        {"ball, spin", 10, true, 0.4f, 0.6f, 25, 28},
+    };
+    const D3DXVECTOR3 at{-3.0f, 0.05f, -2.0f}; // 4 along +z of the hero
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(c.motion, at, {1.0f, 0.0f, 0.0f}, 0.0f);
+        spawn.motion_b = -1.0f; // it never hatches
+        GoXx& pod = fire(spawn);
+        fly(pod, 1);
+        EXPECT_EQ(record(pod).speed, 0.0f) << "no swing, no knock";
+        swing(at + D3DXVECTOR3(0.0f, 0.3f, 0.0f), c.cylinder);
+        const D3DXVECTOR3 before = record(pod).pos;
+        fly(pod, 1);
+        const ShotParams& shot = record(pod);
+        const float speed = shot.speed * 60.0f;
+        EXPECT_GE(speed, static_cast<float>(c.speed_low) - 1e-3f);
+        EXPECT_LE(speed, static_cast<float>(c.speed_high) + 1e-3f);
+        EXPECT_NEAR(speed, std::round(speed), 1e-3f);
+        EXPECT_NEAR(shot.drop, 0.0113333f, 1e-7f);
+        // The swing that lands turns the hero to the pod, so its facing is away from the hero too.
+        EXPECT_NEAR(shot.dir.x, 0.0f, 1e-5f);
+        const float blend = shot.dir.y / (shot.dir.y + shot.dir.z);
+        EXPECT_GE(blend, c.blend_low - 1e-4f);
+        EXPECT_LT(blend, c.blend_high);
+        if (c.motion == 9) EXPECT_NE(shot.pos, before) << "the pod moves at once";
+        if (c.motion == 10) EXPECT_EQ(shot.phase, 1);
+        m_hero->attack.active_ticks = 0;
+    }
+}
+
+TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFromFar)
+{
+    const std::vector<EnemyInfo> rows = g_enemyinfo;
+    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
+    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
+    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
+    g_castinfo[20].cast_number = 20;
+    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    const std::int32_t limits[] = {7, 11, 15};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        for (std::int32_t live : {limits[difficulty] - 1, limits[difficulty]}) {
+            SCOPED_TRACE(testing::Message() << "difficulty " << difficulty << ", live " << live);
+            g_castinfo[20].live_count = live;
+            ShotSpawn spawn = values(10, {-3.0f, 0.05f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+            spawn.motion_a = 2.0f;
+            spawn.motion_b = 20.0f;
+            GoXx& ball = fire(spawn);
+            record(ball).phase = 2;
+            GoXx* body = chain(ball);
+            const std::int32_t actors = g_pool_actor.count;
+            fly(ball, 4);
+            const bool hatched = live < limits[difficulty];
+            EXPECT_EQ(g_pool_actor.count - actors, hatched ? 1 : 0);
+            EXPECT_EQ(dead(*body), hatched);
+        }
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    g_enemyinfo = rows;
+
+    struct Roll {
+        D3DXVECTOR3 at;
+        bool rolls;
+    };
+    // (0, 0, 3) is the centre: 9.6 from it is the edge.
+    for (const Roll& r : {Roll{{-3.0f, 0.05f, -2.0f}, false}, Roll{{0.0f, 0.05f, -6.7f}, true},
+                          Roll{{-3.0f, 0.05f, -8.0f}, true}}) {
+        GoXx& ball = fire(values(10, r.at, {1.0f, 0.0f, 0.0f}, 0.0f));
+        record(ball).phase = 2;
+        record(ball).motion_b = -1.0f;
+        fly(ball, 1);
+        EXPECT_EQ(record(ball).phase, r.rolls ? 1 : 2) << r.at.z;
+        if (!r.rolls) continue;
+        EXPECT_NEAR(record(ball).speed, 1.0f / 60.0f, 1e-6f);
+        const D3DXVECTOR3 away = r.at - D3DXVECTOR3(0.0f, 0.0f, 3.0f);
+        expect_near(record(ball).dir, away / D3DXVec3Length(&away), 1e-5f, "away from the centre");
+    }
+}
+
+TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
+{
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    matrix_set_position(boss->world, {2.0f, 1.0f, -2.0f});
+    const float factor[] = {0.97f, 0.985f, 1.0f};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        const D3DXVECTOR3 at{-3.0f, 1.0f, -5.0f};
+        GoXx& ball = fire(values(36, at, {0.0f, 0.0f, -1.0f}, 0.1f));
+        boss->ball_state[BOSS7_BALL_TIMER] = 9;
+        swing(at, false);
+        fly(ball, 1);
+        const ShotParams& shot = record(ball);
+        EXPECT_EQ(shot.motion_d, 1.0f);
+        EXPECT_EQ(shot.hit_count, 1);
+        EXPECT_NEAR(shot.speed, 0.1f * 1.15f * factor[difficulty], 1e-6f);
+        EXPECT_GT(shot.dir.x, 0.0f) << "toward the boss";
+        EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+        EXPECT_EQ(chain(ball)->hit_shape.radius, 2.25f + (difficulty == 0   ? 0.125f
+                                                          : difficulty == 1 ? 0.0625f
+                                                                            : 0.0f));
+        m_hero->attack.active_ticks = 0;
+        go_kill(ball);
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+}
+
+TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
+{
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    const D3DXVECTOR3 node{2.0f, 1.0f, -2.0f};
+    matrix_set_position(boss->world, node);
+    GoXx* weak = obj_create<GoXx>(g_pool_xx);
+    ASSERT_NE(weak, nullptr);
+    goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
+    weak->status.hp = weak->status.max_hp = 1000.0f;
+    weak->hit_shape.centre = node;
+    boss->part_slots[28] = ObjHandle<GoXx>(weak);
+    GoEffect* glow = eft_spawn(k_plain, node, {}, {1.0f, 1.0f, 1.0f}, 0, 1, nullptr, 0.0f, 0.0f, 0, 0, 0xFF);
+    ASSERT_NE(glow, nullptr);
+    boss->effect_slots[BOSS7_GLOW_SLOT] = ObjHandle<GoEffect>(glow);
+    boss->ball_state[BOSS7_BALL_MODE] = 0;
+
+    ShotSpawn spawn = values(36, node - D3DXVECTOR3(1.2f, 0.0f, 0.0f), {1.0f, 0.0f, 0.0f}, 0.1f);
+    spawn.motion_d = 1.0f;
+    GoXx& ball = fire(spawn);
+    record(ball).hit_count = 10;
+    GoXx* body = chain(ball);
+    // The chain's own update lays its attack over its body; the test stands in for it.
+    body->attack.shape = body->hit_shape;
+    body->attack.shape.next = nullptr;
+    body->attack.shape.attack_id = 0x515;
+    const std::int32_t lights = g_goxx_live_count[GOXX_POINT_LIGHT];
+    const std::uint32_t attack = boss->attack_id;
+    fly(ball, 1);
+    EXPECT_EQ(body->attack.element, 3);
+    EXPECT_TRUE(dead(ball));
+    EXPECT_EQ(boss->body_animation[0], 13);
+    EXPECT_NE(boss->attack_id, attack);
+    EXPECT_TRUE(boss->hit_flags & BOSS7_PART_HIT);
+    EXPECT_EQ(boss->flash, 1.65f);
+    EXPECT_EQ(g_play_state.shake_ticks, 20);
+    EXPECT_EQ(g_goxx_live_count[GOXX_POINT_LIGHT] - lights, 2) << "the ball's glow and the flash";
+    EXPECT_TRUE(glow->stop_request);
+    EXPECT_FALSE(boss->effect_slots[BOSS7_GLOW_SLOT]);
+    EXPECT_FALSE(boss->effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_MODE], 1u);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_RETURNED], 1u);
+    EXPECT_LT(weak->status.hp, 1000.0f);
+    g_play_state.shake_ticks = 0;
+
+    // Without the weak part the tenth arrival strikes nothing and the ball flies on.
+    boss->part_slots[28] = {};
+    GoXx& again = fire(spawn);
+    record(again).hit_count = 10;
+    fly(again, 1);
+    EXPECT_FALSE(dead(again));
+    EXPECT_EQ(g_play_state.shake_ticks, 0);
+}
+
+// ---- Fragments, pushes and growth ---------------------------------------------------------------------
+
+TEST_F(ShotMotionTest, AFragmentTumblesThroughThreeBouncesThenLiesStill)
+{
+    ShotSpawn spawn = values(11, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f);
+    spawn.drop = 0.02f;
+    GoXx& fragment = fire(spawn);
+    const std::int32_t dust = g_goxx_live_count[GOXX_SPRITE_PARTICLE];
+    std::vector<std::int32_t> phases;
+    for (int i = 0; i < 600 && record(fragment).phase < 4; ++i) {
+        const std::int32_t phase = record(fragment).phase;
+        fly(fragment, 1);
+        if (record(fragment).phase != phase) phases.push_back(record(fragment).phase);
+    }
+    EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(g_goxx_live_count[GOXX_SPRITE_PARTICLE] - dust, 3 * 7) << "a puff a bounce";
+    EXPECT_EQ(record(fragment).speed, 0.0f);
+    EXPECT_EQ(record(fragment).drop, 0.0f);
+    const D3DXVECTOR3 resting = record(fragment).pos;
+    fly(fragment, 10);
+    EXPECT_EQ(record(fragment).pos, resting);
+}
+
+TEST_F(ShotMotionTest, TheHerosSpinPushesAShotNearItAndNoFarther)
+{
+    struct Case {
+        float distance;
+        bool cylinder;
+        bool active;
+        float push;
+    };
+    const Case cases[] = {
+        {1.0f, true, true, 0.008f},       {2.0f, true, true, 0.008f}, {3.0f, true, true, 0.02f / 3.0f},
+        {3.9f, true, true, 0.02f / 3.9f}, {4.5f, true, true, 0.0f},   {2.0f, false, true, 0.0f},
+        {2.0f, true, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.distance << (c.cylinder ? " spin" : " thrust") << (c.active ? "" : " idle"));
+        m_hero->attack.active_ticks = c.active ? 5 : 0;
+        m_hero->attack.shape.cylinder = c.cylinder ? 1 : 0;
+        // The hero stands at (-3, 0, -6); the shot lies at rest along +x at height 0.
+        GoXx& shot = fire(values(12, {-3.0f + c.distance, 0.0f, -6.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        fly(shot, 1);
+        EXPECT_NEAR(record(shot).speed, c.push, 1e-6f);
+        if (c.push > 0.0f) expect_near(record(shot).dir, {1.0f, 0.0f, 0.0f}, 1e-5f, "away from the hero");
+    }
+    m_hero->attack.active_ticks = 0;
+}
+
+TEST_F(ShotMotionTest, TheGrowingWeaveGrowsNarrowsAndStopsHomingNearThePlayer)
+{
+    ShotSpawn spawn = values(13, {-3.0f, 1.0f, 2.0f}, {0.0f, 0.0f, -1.0f}, 0.05f);
+    spawn.motion_a = 10.0f;
+    spawn.motion_b = 0.1f;
+    spawn.homing_period = 1;
+    spawn.turn_rate = 0.01f;
+    GoXx& weave = fire(spawn);
+    body(weave)->stop_request = 1;
+    fly(weave, 1);
+    EXPECT_FALSE(body(weave)->stop_request) << "it lives until the shot ends";
+    EXPECT_NEAR(record(weave).motion_c, 1.0f / 60.0f, 1e-6f);
+    EXPECT_NEAR(record(weave).motion_a, 10.01f, 1e-5f);
+    EXPECT_NEAR(record(weave).motion_b, 0.1f - 0.0116353f, 1e-6f);
+    fly(weave, 10);
+    EXPECT_NEAR(record(weave).motion_b, 0.0174533f, 1e-7f) << "never narrower";
+    record(weave).motion_c = 2.99f;
+    fly(weave, 2);
+    EXPECT_EQ(record(weave).motion_c, 3.0f) << "never larger";
+    D3DXVECTOR3 side(1.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 scaled;
+    D3DXVec3TransformNormal(&scaled, &side, &weave.world);
+    EXPECT_NEAR(D3DXVec3Length(&scaled), 3.0f, 1e-4f);
+    EXPECT_EQ(record(weave).homing_period, 1) << "still far from the player";
+    record(weave).pos = {-3.0f, 1.0f, -3.5f}; // 2.7 from the player
+    fly(weave, 1);
+    EXPECT_EQ(record(weave).homing_period, 0);
+}
+
+// ---- Bombs, drops and rings -----------------------------------------------------------------------
+
+// The body effect's particles gone, its emitter still counted live, as while it waits on a delay.
+void drop_particles(GoEffect& effect)
+{
+    while (GoParticle* particle = go_particle_find_by_emitter(effect)) {
+        go_kill(*particle);
+        obj_sweep_dead();
+    }
+    effect.live_particles = 1;
+}
+
+TEST_F(ShotMotionTest, TheLobbedBombBurstsLeavesItsGhostOrMarksTheGroundOnce)
+{
+    struct Case {
+        const char* name;
+        float kind;
+        bool particle;
+        std::int32_t bursts, ghosts, decals;
+    };
+    const Case cases[] = {
+        {"burst with a ghost", 1.0f, true, 1, 1, 0},
+        {"burst, no particle no ghost", 1.0f, false, 1, 0, 0},
+        {"scorch mark", 2.0f, true, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(19, {-3.0f, 0.5f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f);
+        spawn.drop = 0.2f;
+        spawn.motion_a = c.kind;
+        spawn.motion_b = 243.0f; // the burst
+        GoXx& bomb = fire(spawn);
+        if (!c.particle) drop_particles(*body(bomb));
+        const std::int32_t ghosts = g_goxx_live_count[GOXX_MESH_GHOST];
+        const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
+        const std::int32_t bursts = live_effects(243);
+        fly(bomb, 10);
+        EXPECT_EQ(live_effects(243) - bursts, c.bursts);
+        EXPECT_EQ(g_goxx_live_count[GOXX_MESH_GHOST] - ghosts, c.ghosts);
+        EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL] - decals, c.decals);
+        EXPECT_EQ(record(bomb).speed, 0.0f);
+        EXPECT_EQ(body(bomb)->stop_request != 0, c.kind == 1.0f);
+    }
+}
+
+TEST_F(ShotMotionTest, TheDropOnTargetWeavesOverThePlayerThenFallsAndBurstsOnce)
+{
+    // From 2 along +z of the player, flying at it 10 over the floor.
+    ShotSpawn spawn = values(20, {-3.0f, 10.0f, -4.0f}, {0.0f, 0.0f, -1.0f}, 0.1f);
+    spawn.homing_period = 1;
+    spawn.turn_rate = 0.1f;
+    spawn.drop = 0.5f;
+    spawn.motion_c = 243.0f;
+    GoXx& drop = fire(spawn);
+    ShotParams& shot = record(drop);
+    int ticks = 0;
+    for (; ticks < 40 && shot.phase == 0; ++ticks) {
+        fly(drop, 1);
+        if (shot.phase == 0 && horizontal_distance_to_hero(shot.pos) < 1.5f) EXPECT_EQ(shot.homing_period, 0);
+    }
+    ASSERT_EQ(shot.phase, 1);
+    EXPECT_LT(std::hypot(shot.pos.x + 3.0f, shot.pos.z + 6.0f), 0.5f);
+    EXPECT_EQ(shot.speed, 0.0f);
+    fly(drop, 40);
+    EXPECT_TRUE(body(drop)->stop_request);
+    EXPECT_EQ(live_effects(243), 1);
+    EXPECT_GE(shot.pos.y, 0.0f);
 }
 
 // ---- The camera-facing corners of the ribbons' quads --------------------------------------------------
