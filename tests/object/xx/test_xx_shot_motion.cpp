@@ -22,10 +22,11 @@ constexpr std::int32_t k_plain = 5;
 constexpr std::int32_t k_homing = 20;
 constexpr std::int32_t k_point_trail = 73;
 constexpr std::int32_t k_trail = 60;
-// Every effect the motions start, lasting, so that each one made can be counted.
-constexpr std::int32_t k_effects[] = {k_plain, k_homing, 21,  k_trail, k_point_trail, 2,   4,  75,
-                                      110,     111,      145, 166,     168,           184, 39, 243,
-                                      314,     335,      336, 340,     342,           398};
+// Every effect the motions start, lasting, so that each one made can be counted; but the salvo
+// carrier's trail of every other tick, which a long flight sweeps away.
+constexpr std::int32_t k_effects[] = {k_plain, k_homing, 21,  325, k_trail, k_point_trail, 2,   4,   75,
+                                      110,     111,      145, 166, 168,     184,           243, 314, 335,
+                                      336,     340,      342, 398};
 
 bool dead(const GoBase& object)
 {
@@ -766,6 +767,15 @@ TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
 
 // ---- Bolts that strike --------------------------------------------------------------------------------
 
+void sweep_effects(std::int32_t id)
+{
+    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+        auto* effect = static_cast<GoEffect*>(g_pool_effect.active[i]);
+        if (effect->effect_id == id) go_kill(*effect);
+    }
+    obj_sweep_dead();
+}
+
 float horizontal_distance_to_hero(const D3DXVECTOR3& p)
 {
     return std::hypot(p.x + 3.0f, p.z + 6.0f);
@@ -1158,6 +1168,159 @@ TEST_F(ShotMotionTest, TheDropOnTargetWeavesOverThePlayerThenFallsAndBurstsOnce)
     EXPECT_TRUE(body(drop)->stop_request);
     EXPECT_EQ(live_effects(243), 1);
     EXPECT_GE(shot.pos.y, 0.0f);
+}
+
+TEST_F(ShotMotionTest, TheGroundRingWaitsThenRunsAtTheGroundedPlayerAndSettlesOnIt)
+{
+    // 2 along +z of the player, which stands on the ground only in the second run.
+    for (bool grounded : {false, true}) {
+        SCOPED_TRACE(grounded);
+        m_hero->on_ground = grounded ? 1 : 0;
+        GoXx& ring = fire(values(23, {-3.0f, 1.0f, -4.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        ShotParams& shot = record(ring);
+        fly(ring, 101);
+        EXPECT_EQ(shot.pos, D3DXVECTOR3(-3.0f, 0.0f, -4.0f)) << "held on the ground, still";
+        EXPECT_EQ(shot.motion_c, 0.0f) << "not turning";
+        fly(ring, 1);
+        EXPECT_EQ(shot.phase, grounded ? 1 : 0);
+        EXPECT_EQ(shot.motion_a, 1.0f);
+        EXPECT_NEAR(shot.motion_c, 10.0f * 3.14159265f / 180.0f, 1e-6f);
+        if (!grounded) continue;
+        int ticks = 0;
+        for (; ticks < 40 && shot.phase == 1; ++ticks)
+            fly(ring, 1);
+        EXPECT_EQ(shot.phase, 2);
+        EXPECT_LT(ticks, 25) << "it ran straight at the player";
+        EXPECT_TRUE(body(ring)->stop_request);
+        fly(ring, 300);
+        EXPECT_EQ(shot.pos, D3DXVECTOR3(-3.0f, 0.0f, -6.0f)) << "it sits on the player";
+        EXPECT_NEAR(shot.motion_a, 0.4f, 1e-6f) << "shrunk to its least";
+        D3DXVECTOR3 side(1.0f, 0.0f, 0.0f);
+        D3DXVECTOR3 drawn;
+        D3DXVec3TransformNormal(&drawn, &side, &ring.world);
+        EXPECT_NEAR(D3DXVec3Length(&drawn), 0.4f, 1e-5f);
+    }
+}
+
+TEST_F(ShotMotionTest, TheSalvoCarrierFiresBeamsOnlyWhileItsOwnersByteIsSetAndStopsOnItsWord)
+{
+    for (std::uint8_t salvo : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(salvo));
+        math_rand_seed();
+        m_owner->ai.shot_words.salvo = salvo;
+        GoXx& carrier = fire(values(29, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        std::vector<std::int32_t> beams_at;
+        for (std::uint32_t tick = 0; tick < 600; ++tick) {
+            const std::int32_t shots = g_goxx_live_count[GOXX_SHOT];
+            fly(carrier, 1);
+            sweep_effects(39);
+            if (g_goxx_live_count[GOXX_SHOT] != shots) beams_at.push_back(static_cast<std::int32_t>(tick));
+        }
+        if (salvo == 0) {
+            EXPECT_TRUE(beams_at.empty());
+            continue;
+        }
+        ASSERT_FALSE(beams_at.empty()) << "a fifth of the volleys fire";
+        for (std::int32_t tick : beams_at)
+            EXPECT_TRUE(tick > 60 && tick % 30 == 0) << tick;
+        const auto* beam = static_cast<GoXx*>(g_pool_xx.active[g_pool_xx.count - 1]);
+        ASSERT_EQ(beam->role, GOXX_SHOT);
+        EXPECT_EQ(beam->area<ShotParams>().motion, 30);
+        EXPECT_EQ(beam->area<ShotParams>().effect_id, 184);
+    }
+    GoXx& carrier = fire(values(29, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    fly(carrier, 3);
+    EXPECT_FALSE(body(carrier)->stop_request);
+    m_owner->ai.shot_words.shot_stop = 1;
+    fly(carrier, 1);
+    EXPECT_TRUE(body(carrier)->stop_request);
+}
+
+TEST_F(ShotMotionTest, TheMeteorFallsOverThePlayerMarksTheSpotAndLandsOnce)
+{
+    struct Case {
+        std::int32_t owner_height;
+        float height;
+    };
+    for (const Case& c : {Case{0, 20.0f}, Case{12, 12.0f}}) {
+        SCOPED_TRACE(c.owner_height);
+        m_owner->ai.shot_words.drop_height = c.owner_height;
+        m_owner->ai.shot_words.landing_sounded = 0;
+        const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
+        GoXx& meteor = fire(values(32, {0.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.8f));
+        ShotParams& shot = record(meteor);
+        fly(meteor, 1);
+        EXPECT_NEAR(shot.pos.y, c.height - 0.4f, 1e-5f) << "placed, then a step at half speed";
+        // Within 7 of the player, and a unit along the hero's attack facing (0: +x).
+        EXPECT_LE(std::fabs(shot.pos.x - (-3.0f + 1.0f)), 7.0f);
+        EXPECT_LE(std::fabs(shot.pos.z - (-6.0f)), 7.0f);
+        EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL] - decals, 1);
+        while (shot.motion_d == 0.0f && shot.ticks < 100)
+            fly(meteor, 1);
+        EXPECT_EQ(shot.motion_d, 1.0f);
+        EXPECT_EQ(m_owner->ai.shot_words.landing_sounded, 1);
+        EXPECT_EQ(g_play_state.shake_ticks, 26);
+        g_play_state.shake_ticks = 0;
+        fly(meteor, 5);
+        EXPECT_EQ(g_play_state.shake_ticks, 0) << "it lands once";
+        go_kill(meteor);
+    }
+}
+
+// The boss's projectile ends at whatever it hits; what it leaves depends on its body and on a
+// live boss.
+TEST_F(ShotMotionTest, TheBossProjectileBurstsByItsBody)
+{
+    struct Case {
+        const char* name;
+        bool boss;
+        std::int32_t effect;
+        std::int32_t impact;
+        std::int32_t floors, shots, shake;
+    };
+    const Case cases[] = {
+        {"ice, no boss", false, 336, 342, 1, 0, 0}, {"heavy, no boss", false, 325, 243, 0, 0, 0},
+        {"other", false, k_plain, 243, 0, 0, 0},    {"ice", true, 336, 342, 1, 6, 6},
+        {"heavy", true, 325, 243, 0, 0, 80},
+    };
+    GoBoss7* boss = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.boss && boss == nullptr) {
+            boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+            boss->ring_angle = 10;
+        }
+        g_play_state.shake_ticks = 0;
+        ShotSpawn spawn = values(34, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
+        spawn.effect_id = c.effect;
+        GoXx& shot = fire(spawn);
+        const std::int32_t floors = g_goxx_live_count[GOXX_ICE_FLOOR];
+        const std::int32_t shots = g_goxx_live_count[GOXX_SHOT];
+        const std::int32_t impacts = live_effects(c.impact);
+        fly(shot, 3);
+        EXPECT_TRUE(body(shot)->stop_request);
+        EXPECT_EQ(live_effects(c.impact) - impacts, 1);
+        EXPECT_EQ(g_goxx_live_count[GOXX_ICE_FLOOR] - floors, c.floors);
+        EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - shots, c.shots);
+        EXPECT_EQ(g_play_state.shake_ticks, c.shake);
+        if (c.boss && c.effect == 336) EXPECT_EQ(boss->ring_angle, 55);
+    }
+    g_play_state.shake_ticks = 0;
+}
+
+TEST_F(ShotMotionTest, TheBossSeekerSteersOnNothingWithoutTheBossesModel)
+{
+    for (bool with_boss : {false, true}) {
+        if (with_boss) boss_make_logging(GO_CLASS_BOSS7);
+        ShotSpawn spawn = values(35, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.homing_period = 1;
+        spawn.turn_rate = 1.0f;
+        spawn.motion_c = 100.0f;
+        GoXx& seeker = fire(spawn);
+        fly(seeker, 3);
+        EXPECT_EQ(record(seeker).dir, D3DXVECTOR3(1.0f, 0.0f, 0.0f)) << with_boss;
+        EXPECT_NEAR(record(seeker).pos.x, -2.7f, 1e-5f) << with_boss;
+    }
 }
 
 // ---- The camera-facing corners of the ribbons' quads --------------------------------------------------
