@@ -1,9 +1,11 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
 #include "game/g_game_flags.h"
+#include "lib/qmo_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
+#include "scenegraph/model.h"
 #include "scenegraph/renderer.h"
 #include "xx_world_fixture.h"
 
@@ -792,18 +794,22 @@ const GoEffect* newest_effect(std::int32_t id)
 
 TEST_F(ShotMotionTest, ThePointTrailBoltLandsOnceAtHalfAUnitWithItsSplash)
 {
-    ShotSpawn spawn = values(1, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
-    spawn.trail_effect_id = k_point_trail;
-    spawn.motion_a = 1.0f;
-    GoXx& bolt = fire(spawn);
-    fly(bolt, 1);
-    EXPECT_TRUE(body(bolt)->stop_request);
-    ASSERT_EQ(live_effects(75), 1);
-    EXPECT_NEAR(matrix_position(newest_effect(75)->world).y, 0.5f, 1e-6f);
-    // Lying on the floor it strikes nothing more, however the step falls.
-    record(bolt).drop = 1.0f;
-    fly(bolt, 5);
-    EXPECT_EQ(live_effects(75), 1);
+    for (std::int32_t motion : {1, 2}) {
+        SCOPED_TRACE(motion);
+        ShotSpawn spawn = values(motion, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
+        spawn.trail_effect_id = k_point_trail;
+        spawn.motion_a = 1.0f;
+        GoXx& bolt = fire(spawn);
+        const std::int32_t splashes = live_effects(75);
+        fly(bolt, 1);
+        EXPECT_TRUE(body(bolt)->stop_request);
+        ASSERT_EQ(live_effects(75) - splashes, 1);
+        EXPECT_NEAR(matrix_position(newest_effect(75)->world).y, 0.5f, 1e-6f);
+        // Lying on the floor it strikes nothing more, however the step falls.
+        record(bolt).drop = 1.0f;
+        fly(bolt, 5);
+        EXPECT_EQ(live_effects(75) - splashes, 1);
+    }
 }
 
 // The magic bolts burst once their body fades, once however long it fades; the glowing bolt's
@@ -1321,6 +1327,36 @@ TEST_F(ShotMotionTest, TheBossSeekerSteersOnNothingWithoutTheBossesModel)
         EXPECT_EQ(record(seeker).dir, D3DXVECTOR3(1.0f, 0.0f, 0.0f)) << with_boss;
         EXPECT_NEAR(record(seeker).pos.x, -2.7f, 1e-5f) << with_boss;
     }
+}
+
+// A body with its model plays the range from its first key to the end, cross-fading on a blend.
+TEST_F(ShotMotionTest, APartAnimationOnABodyWithItsModelPlaysTheRange)
+{
+    Model model;
+    ASSERT_EQ(model_parse(model, qmo_bytes(qmo_two_bone_skinned()), 0, 0), S_OK);
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    for (std::int32_t body : {0, 2}) {
+        SCOPED_TRACE(body);
+        ModelInstance& instance = body == 0 ? boss->anim_instance : boss->side_instances[body - 1];
+        model_instance_init(instance, model, MODEL_INST_RANGES | MODEL_INST_POSES);
+        boss->event_frame[body] = 9;
+        const std::uint32_t attack = boss->attack_id;
+        boss->SetPartAnimation(1, 0, body);
+        EXPECT_EQ(instance.range, 1u);
+        EXPECT_EQ(instance.time, static_cast<float>(model.ranges[1].start));
+        EXPECT_EQ(instance.stop_time, instance.range_end) << "to the end";
+        EXPECT_FALSE(instance.state & MODEL_STATE_BLENDING);
+        EXPECT_EQ(boss->body_animation[body], 1);
+        EXPECT_EQ(boss->event_frame[body], 0);
+        EXPECT_NE(boss->attack_id, attack);
+        boss->SetPartAnimation(0, 1, body);
+        EXPECT_EQ(instance.range, 0u);
+        EXPECT_TRUE(instance.state & MODEL_STATE_BLENDING);
+        EXPECT_EQ(instance.blend_weight, 1.0f);
+        model_instance_free(instance);
+        instance = {};
+    }
+    model_free(model);
 }
 
 // ---- The camera-facing corners of the ribbons' quads --------------------------------------------------
