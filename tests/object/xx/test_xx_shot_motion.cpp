@@ -897,6 +897,33 @@ TEST_F(ShotBodyTest, TheHerosSwingKnocksPodsAndBallsAway)
     }
 }
 
+// A pod dropping into the pool rings the water and bounces off the bottom at a fifth of its speed,
+// three fifths on dry ground.
+TEST_F(ShotBodyTest, APodInThePoolRingsTheWaterAndBouncesLow)
+{
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 at;
+        std::int32_t rings;
+        float factor;
+    };
+    const Case cases[] = {{"dry", {-3.0f, 1.5f, -2.0f}, 0, 0.6f}, {"pool", {5.0f, 1.5f, -1.5f}, 1, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(9, c.at, {0.0f, -1.0f, 0.0f}, 0.8f);
+        spawn.motion_b = -1.0f;
+        GoXx& pod = fire(spawn);
+        const std::int32_t rings = ripples(RIPPLE_RING);
+        const std::int32_t splashes = live_effects(166);
+        fly(pod, 2);
+        EXPECT_EQ(ripples(RIPPLE_RING) - rings, c.rings);
+        EXPECT_EQ(live_effects(166) - splashes, c.rings);
+        EXPECT_EQ(record(pod).phase, c.rings);
+        EXPECT_NEAR(record(pod).speed, 0.8f * c.factor, 1e-5f);
+        EXPECT_GT(record(pod).dir.y, 0.0f) << "off the bottom";
+    }
+}
+
 TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFromFar)
 {
     const std::vector<EnemyInfo> rows = g_enemyinfo;
