@@ -683,6 +683,18 @@ TEST_F(ShotMotionTest, TheWeaponWithNoReachAndTheGrowingShotWithoutASteerer)
 
 // ---- The pod and the ball ------------------------------------------------------------------------
 
+// Cast 20 hatches as an enemy of the first level row; the rows as they were, to restore.
+std::vector<EnemyInfo> hatching_cast()
+{
+    std::vector<EnemyInfo> rows = g_enemyinfo;
+    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
+    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
+    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
+    g_castinfo[20].cast_number = 20;
+    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    return rows;
+}
+
 TEST_F(ShotMotionTest, APodHatchesOnItsTickOnlyWhenRestingLowAndFacesThePlayer)
 {
     struct Case {
@@ -694,13 +706,7 @@ TEST_F(ShotMotionTest, APodHatchesOnItsTickOnlyWhenRestingLowAndFacesThePlayer)
     const Case cases[] = {{"resting low", 0.05f, 20.0f, true},
                           {"resting above 0.1", 0.5f, 20.0f, false},
                           {"no cast", 0.05f, -1.0f, false}};
-    // Cast 20 hatches as an enemy of the first level row.
-    const std::vector<EnemyInfo> rows = g_enemyinfo;
-    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
-    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
-    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
-    g_castinfo[20].cast_number = 20;
-    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    const std::vector<EnemyInfo> rows = hatching_cast();
     for (const Case& c : cases) {
         ShotSpawn spawn = values(9, {-3.0f, c.height, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
         spawn.motion_a = 3.0f;
@@ -926,12 +932,7 @@ TEST_F(ShotBodyTest, APodInThePoolRingsTheWaterAndBouncesLow)
 
 TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFromFar)
 {
-    const std::vector<EnemyInfo> rows = g_enemyinfo;
-    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
-    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
-    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
-    g_castinfo[20].cast_number = 20;
-    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    const std::vector<EnemyInfo> rows = hatching_cast();
     const std::int32_t limits[] = {7, 11, 15};
     for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
         g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
