@@ -1,7 +1,9 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
 #include "game/g_game_flags.h"
+#include "lib/packed_writer.h"
 #include "lib/qmo_writer.h"
+#include "lib/script_assembler.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
@@ -443,6 +445,53 @@ TEST_F(ShotMotionTest, TheReturningWeaponStopsWaitsAndComesBack)
     fly(weapon, 60);
     EXPECT_TRUE(body(weapon)->stop_request) << "caught back at its owner";
     EXPECT_LT(std::fabs(shot.pos.x + 4.0f), 1.0f);
+}
+
+// Caught back, the weapon sends its owner to the catching action unless it already holds three.
+TEST_F(ShotMotionTest, TheCaughtWeaponSendsItsOwnerToItsCatchUnlessThreeAreHeld)
+{
+    constexpr std::int32_t k_catching_set = 14;
+    add_file({actor_test_set_path(k_catching_set),
+              packed_build(sasm_assemble_or_throw(
+                  "images " + std::to_string(ACTOR_TEST_IMAGES) +
+                  "\naction 0 1\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n"
+                  "action 314 1\ncatch: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @catch\n"))});
+    mount();
+    for (std::int32_t held : {0, 2, 3}) {
+        SCOPED_TRACE(held);
+        GoActor& thrower = add_actor({.key = 600 + g_pool_actor.count,
+                                      .cast = 20,
+                                      .position = {-4.0f, 0.0f, -2.0f},
+                                      .script_set = k_catching_set});
+        thrower.ai.shot_words.caught_weapons = held;
+        ShotSpawn spawn = values(8, {-4.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+        spawn.owner = ObjHandle<GoBase>(&thrower);
+        spawn.motion_a = 2.0f;
+        spawn.motion_b = 2.0f;
+        spawn.motion_c = -0.01f;
+        GoXx& weapon = fire(spawn);
+        for (int i = 0; i < 120 && !body(weapon)->stop_request; ++i)
+            fly(weapon, 1);
+        ASSERT_TRUE(body(weapon)->stop_request);
+        EXPECT_EQ(record(weapon).effect_id, 168);
+        EXPECT_EQ(thrower.script.current_action, held < 3 ? 314 : 0);
+    }
+}
+
+// The hugging wave that stops sinks out of sight once, with its sound and its end effect.
+TEST_F(ShotMotionTest, TheHuggingWaveEndsOnceWhenItsBodyStops)
+{
+    GoXx& wave = fire(values(7, {-3.0f, 0.5f, 4.0f}, {1.0f, 0.0f, 0.0f}, 0.05f));
+    fly(wave, 2);
+    const float height = record(wave).pos.y;
+    body(wave)->stop_request = 1;
+    fly(wave, 1);
+    EXPECT_EQ(live_effects(110), 1);
+    EXPECT_EQ(record(wave).phase, 1);
+    EXPECT_NEAR(record(wave).pos.y, height - 10.0f, 1e-5f);
+    fly(wave, 3);
+    EXPECT_EQ(live_effects(110), 1);
+    EXPECT_NEAR(record(wave).pos.y, height - 10.0f, 1e-5f);
 }
 
 TEST_F(ShotMotionTest, TheHealingOrbHealsItsOwnerOrThePlayerAndDies)
