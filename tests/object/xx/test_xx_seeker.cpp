@@ -6,6 +6,8 @@
 #include "game/g_game_flags.h"
 #include "gfx/effect_fixture.h"
 #include "gfx/eft_new.h"
+#include "lib/packed_writer.h"
+#include "lib/script_assembler.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/queued_items.h"
@@ -272,6 +274,35 @@ TEST_F(SeekerTest, AReachedActorIsDrainedAndTwoRibbonsLeaveIt)
         reset_world();
         m_hero = &physics_actor(ACTOR_CAST_HERO, {0.0f, 0.0f, -6.0f}, true);
         m_boss = static_cast<GoBoss3*>(boss_make_logging(GO_CLASS_BOSS3));
+    }
+}
+
+// An actor drained below 1 HP falls: its script is sent to the defeated action, which a set with
+// that action runs.
+TEST_F(SeekerTest, AnActorDrainedBelowOneHitPointFallsToItsDefeatedAction)
+{
+    constexpr std::int32_t k_falling_set = 13;
+    add_file({actor_test_set_path(k_falling_set),
+              packed_build(
+                  sasm_assemble_or_throw("images " + std::to_string(ACTOR_TEST_IMAGES) +
+                                         "\naction 0 1\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n"
+                                         "action 5 1\nfall: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @fall\n"))});
+    mount();
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 30;
+    for (float hp : {30.0f, 10.0f}) {
+        SCOPED_TRACE(hp);
+        GoActor& reached = add_actor({.key = 500 + g_pool_actor.count,
+                                      .cast = k_enemy_cast,
+                                      .position = {4.0f, 0.0f, 0.0f},
+                                      .script_set = k_falling_set});
+        reached.status.max_hp = 100.0f;
+        reached.status.hp = hp;
+        GoXx& object = seeker_toward(reached, {0.0f, 0.5f, 0.0f});
+        for (int i = 0; i < 60 && !ribbon(object).struck; ++i)
+            fly(1);
+        ASSERT_TRUE(ribbon(object).struck);
+        EXPECT_EQ(reached.script.current_action, hp > 20.0f ? 0 : 5);
+        EXPECT_EQ(reached.status.hp, hp > 20.0f ? hp - 20.0f : 0.0f);
     }
 }
 

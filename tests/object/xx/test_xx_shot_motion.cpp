@@ -1,9 +1,13 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
 #include "game/g_game_flags.h"
+#include "lib/packed_writer.h"
+#include "lib/qmo_writer.h"
+#include "lib/script_assembler.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/xx_local.h"
+#include "scenegraph/model.h"
 #include "scenegraph/renderer.h"
 #include "xx_world_fixture.h"
 
@@ -22,10 +26,11 @@ constexpr std::int32_t k_plain = 5;
 constexpr std::int32_t k_homing = 20;
 constexpr std::int32_t k_point_trail = 73;
 constexpr std::int32_t k_trail = 60;
-// Every effect the motions start, lasting, so that each one made can be counted.
-constexpr std::int32_t k_effects[] = {k_plain, k_homing, k_trail, k_point_trail, 2,   4,   75,
-                                      110,     111,      145,     166,           168, 184, 39,
-                                      243,     314,      335,     336,           340, 342, 398};
+// Every effect the motions start, lasting, so that each one made can be counted; but the salvo
+// carrier's trail of every other tick, which a long flight sweeps away.
+constexpr std::int32_t k_effects[] = {k_plain, k_homing, 21,  325, k_trail, k_point_trail, 2,   4,   75,
+                                      110,     111,      145, 166, 168,     184,           243, 314, 335,
+                                      336,     340,      342, 398};
 
 bool dead(const GoBase& object)
 {
@@ -442,6 +447,53 @@ TEST_F(ShotMotionTest, TheReturningWeaponStopsWaitsAndComesBack)
     EXPECT_LT(std::fabs(shot.pos.x + 4.0f), 1.0f);
 }
 
+// Caught back, the weapon sends its owner to the catching action unless it already holds three.
+TEST_F(ShotMotionTest, TheCaughtWeaponSendsItsOwnerToItsCatchUnlessThreeAreHeld)
+{
+    constexpr std::int32_t k_catching_set = 14;
+    add_file({actor_test_set_path(k_catching_set),
+              packed_build(sasm_assemble_or_throw(
+                  "images " + std::to_string(ACTOR_TEST_IMAGES) +
+                  "\naction 0 1\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n"
+                  "action 314 1\ncatch: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @catch\n"))});
+    mount();
+    for (std::int32_t held : {0, 2, 3}) {
+        SCOPED_TRACE(held);
+        GoActor& thrower = add_actor({.key = 600 + g_pool_actor.count,
+                                      .cast = 20,
+                                      .position = {-4.0f, 0.0f, -2.0f},
+                                      .script_set = k_catching_set});
+        thrower.ai.shot_words.caught_weapons = held;
+        ShotSpawn spawn = values(8, {-4.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
+        spawn.owner = ObjHandle<GoBase>(&thrower);
+        spawn.motion_a = 2.0f;
+        spawn.motion_b = 2.0f;
+        spawn.motion_c = -0.01f;
+        GoXx& weapon = fire(spawn);
+        for (int i = 0; i < 120 && !body(weapon)->stop_request; ++i)
+            fly(weapon, 1);
+        ASSERT_TRUE(body(weapon)->stop_request);
+        EXPECT_EQ(record(weapon).effect_id, 168);
+        EXPECT_EQ(thrower.script.current_action, held < 3 ? 314 : 0);
+    }
+}
+
+// The hugging wave that stops sinks out of sight once, with its sound and its end effect.
+TEST_F(ShotMotionTest, TheHuggingWaveEndsOnceWhenItsBodyStops)
+{
+    GoXx& wave = fire(values(7, {-3.0f, 0.5f, 4.0f}, {1.0f, 0.0f, 0.0f}, 0.05f));
+    fly(wave, 2);
+    const float height = record(wave).pos.y;
+    body(wave)->stop_request = 1;
+    fly(wave, 1);
+    EXPECT_EQ(live_effects(110), 1);
+    EXPECT_EQ(record(wave).phase, 1);
+    EXPECT_NEAR(record(wave).pos.y, height - 10.0f, 1e-5f);
+    fly(wave, 3);
+    EXPECT_EQ(live_effects(110), 1);
+    EXPECT_NEAR(record(wave).pos.y, height - 10.0f, 1e-5f);
+}
+
 TEST_F(ShotMotionTest, TheHealingOrbHealsItsOwnerOrThePlayerAndDies)
 {
     m_owner->status.max_hp = 50.0f;
@@ -680,6 +732,18 @@ TEST_F(ShotMotionTest, TheWeaponWithNoReachAndTheGrowingShotWithoutASteerer)
 
 // ---- The pod and the ball ------------------------------------------------------------------------
 
+// Cast 20 hatches as an enemy of the first level row; the rows as they were, to restore.
+std::vector<EnemyInfo> hatching_cast()
+{
+    std::vector<EnemyInfo> rows = g_enemyinfo;
+    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
+    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
+    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
+    g_castinfo[20].cast_number = 20;
+    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    return rows;
+}
+
 TEST_F(ShotMotionTest, APodHatchesOnItsTickOnlyWhenRestingLowAndFacesThePlayer)
 {
     struct Case {
@@ -691,13 +755,7 @@ TEST_F(ShotMotionTest, APodHatchesOnItsTickOnlyWhenRestingLowAndFacesThePlayer)
     const Case cases[] = {{"resting low", 0.05f, 20.0f, true},
                           {"resting above 0.1", 0.5f, 20.0f, false},
                           {"no cast", 0.05f, -1.0f, false}};
-    // Cast 20 hatches as an enemy of the first level row.
-    const std::vector<EnemyInfo> rows = g_enemyinfo;
-    g_enemyinfo.resize(std::max<std::size_t>(g_enemyinfo.size(), 32));
-    g_castinfo[20].spawn_type = ACTOR_SPAWN_ENEMY;
-    g_castinfo[20].script_set = ACTOR_TEST_SCRIPT_SET;
-    g_castinfo[20].cast_number = 20;
-    g_castinfo[20].behaviour_kind = ACTOR_KIND_ENEMY_FIRST;
+    const std::vector<EnemyInfo> rows = hatching_cast();
     for (const Case& c : cases) {
         ShotSpawn spawn = values(9, {-3.0f, c.height, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
         spawn.motion_a = 3.0f;
@@ -762,6 +820,620 @@ TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
     boss->SetPartAnimation(4, 0, 3);
     EXPECT_EQ(boss->attack_id, renewed) << "body 3 is no body";
     EXPECT_EQ(boss->body_animation[0], 0);
+}
+
+// ---- Bolts that strike --------------------------------------------------------------------------------
+
+void sweep_effects(std::int32_t id)
+{
+    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+        auto* effect = static_cast<GoEffect*>(g_pool_effect.active[i]);
+        if (effect->effect_id == id) go_kill(*effect);
+    }
+    obj_sweep_dead();
+}
+
+float horizontal_distance_to_hero(const D3DXVECTOR3& p)
+{
+    return std::hypot(p.x + 3.0f, p.z + 6.0f);
+}
+
+const GoEffect* newest_effect(std::int32_t id)
+{
+    for (std::int32_t i = g_pool_effect.count - 1; i >= 0; --i) {
+        const auto* effect = static_cast<const GoEffect*>(g_pool_effect.active[i]);
+        if (effect->effect_id == id) return effect;
+    }
+    return nullptr;
+}
+
+TEST_F(ShotMotionTest, ThePointTrailBoltLandsOnceAtHalfAUnitWithItsSplash)
+{
+    for (std::int32_t motion : {1, 2}) {
+        SCOPED_TRACE(motion);
+        ShotSpawn spawn = values(motion, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
+        spawn.trail_effect_id = k_point_trail;
+        spawn.motion_a = 1.0f;
+        GoXx& bolt = fire(spawn);
+        const std::int32_t splashes = live_effects(75);
+        fly(bolt, 1);
+        EXPECT_TRUE(body(bolt)->stop_request);
+        ASSERT_EQ(live_effects(75) - splashes, 1);
+        EXPECT_NEAR(matrix_position(newest_effect(75)->world).y, 0.5f, 1e-6f);
+        // Lying on the floor it strikes nothing more, however the step falls.
+        record(bolt).drop = 1.0f;
+        fly(bolt, 5);
+        EXPECT_EQ(live_effects(75) - splashes, 1);
+    }
+}
+
+// The magic bolts burst once their body fades, once however long it fades; the glowing bolt's
+// light rides along.
+TEST_F(ShotMotionTest, TheMagicBoltsBurstOnceAndTheGlowingBoltsLightFollows)
+{
+    struct Case {
+        std::int32_t effect;
+        std::int32_t burst;
+    };
+    for (const Case& c : {Case{k_homing, 2}, Case{21, 4}}) {
+        SCOPED_TRACE(c.effect);
+        ShotSpawn spawn = values(1, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.effect_id = c.effect;
+        GoXx& bolt = fire(spawn);
+        fly(bolt, 3);
+        EXPECT_EQ(live_effects(c.burst), 0);
+        body(bolt)->stop_request = 1;
+        fly(bolt, 4);
+        EXPECT_EQ(live_effects(c.burst), 1);
+        if (GoXx* light = record(bolt).light.get())
+            expect_near(matrix_position(light->world), record(bolt).pos, 1e-6f, "the light");
+        else
+            EXPECT_EQ(c.effect, k_homing) << "only the glowing bolt carries a light";
+    }
+}
+
+// ---- Pods and balls struck by the hero -------------------------------------------------------------
+
+class ShotBodyTest : public ShotMotionTest {
+protected:
+    // The hero's swing, live, its reach round `at`.
+    void swing(const D3DXVECTOR3& at, bool cylinder)
+    {
+        combat_init_attack(*m_hero, 5, COMBAT_SIDE_PLAYER, 10, 0.0f, 1.0f, 1.0f, 0x4711, 0, 0,
+                           ATTACK_ELEMENT_NONE);
+        m_hero->attack.shape.centre = at;
+        m_hero->attack.shape.cylinder = cylinder ? 1 : 0;
+        m_hero->attack.shape.half_height = 1.0f;
+        m_hero->facing = 0.0f; // along +x
+    }
+    static GoXx* chain(GoXx& shot) { return static_cast<GoXx*>(record(shot).owner.get()); }
+};
+
+TEST_F(ShotBodyTest, TheHerosSwingKnocksPodsAndBallsAway)
+{
+    struct Case {
+        const char* name;
+        std::int32_t motion;
+        bool cylinder;
+        float blend_low, blend_high;
+        int speed_low, speed_high;
+    };
+    const Case cases[] = {
+        {"pod, straight", 9, false, 0.3f, 0.7f, 15, 18},
+        {"pod, spin", 9, true, 0.3f, 0.7f, 15, 18},
+        {"ball, straight", 10, false, 0.25f, 0.45f, 21, 24},
+        {"ball, spin", 10, true, 0.4f, 0.6f, 25, 28},
+    };
+    const D3DXVECTOR3 at{-3.0f, 0.05f, -2.0f}; // 4 along +z of the hero
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(c.motion, at, {1.0f, 0.0f, 0.0f}, 0.0f);
+        spawn.motion_b = -1.0f; // it never hatches
+        GoXx& pod = fire(spawn);
+        fly(pod, 1);
+        EXPECT_EQ(record(pod).speed, 0.0f) << "no swing, no knock";
+        swing(at + D3DXVECTOR3(0.0f, 0.3f, 0.0f), c.cylinder);
+        const D3DXVECTOR3 before = record(pod).pos;
+        fly(pod, 1);
+        const ShotParams& shot = record(pod);
+        const float speed = shot.speed * 60.0f;
+        EXPECT_GE(speed, static_cast<float>(c.speed_low) - 1e-3f);
+        EXPECT_LE(speed, static_cast<float>(c.speed_high) + 1e-3f);
+        EXPECT_NEAR(speed, std::round(speed), 1e-3f);
+        EXPECT_NEAR(shot.drop, 0.0113333f, 1e-7f);
+        // The swing that lands turns the hero to the pod, so its facing is away from the hero too.
+        EXPECT_NEAR(shot.dir.x, 0.0f, 1e-5f);
+        const float blend = shot.dir.y / (shot.dir.y + shot.dir.z);
+        EXPECT_GE(blend, c.blend_low - 1e-4f);
+        EXPECT_LT(blend, c.blend_high);
+        if (c.motion == 9) EXPECT_NE(shot.pos, before) << "the pod moves at once";
+        if (c.motion == 10) EXPECT_EQ(shot.phase, 1);
+        m_hero->attack.active_ticks = 0;
+    }
+}
+
+// A pod dropping into the pool rings the water and bounces off the bottom at a fifth of its speed,
+// three fifths on dry ground.
+TEST_F(ShotBodyTest, APodInThePoolRingsTheWaterAndBouncesLow)
+{
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 at;
+        std::int32_t rings;
+        float factor;
+    };
+    const Case cases[] = {{"dry", {-3.0f, 1.5f, -2.0f}, 0, 0.6f}, {"pool", {5.0f, 1.5f, -1.5f}, 1, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(9, c.at, {0.0f, -1.0f, 0.0f}, 0.8f);
+        spawn.motion_b = -1.0f;
+        GoXx& pod = fire(spawn);
+        const std::int32_t rings = ripples(RIPPLE_RING);
+        const std::int32_t splashes = live_effects(166);
+        fly(pod, 2);
+        EXPECT_EQ(ripples(RIPPLE_RING) - rings, c.rings);
+        EXPECT_EQ(live_effects(166) - splashes, c.rings);
+        EXPECT_EQ(record(pod).phase, c.rings);
+        EXPECT_NEAR(record(pod).speed, 0.8f * c.factor, 1e-5f);
+        EXPECT_GT(record(pod).dir.y, 0.0f) << "off the bottom";
+    }
+}
+
+TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFromFar)
+{
+    const std::vector<EnemyInfo> rows = hatching_cast();
+    const std::int32_t limits[] = {7, 11, 15};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        for (std::int32_t live : {limits[difficulty] - 1, limits[difficulty]}) {
+            SCOPED_TRACE(testing::Message() << "difficulty " << difficulty << ", live " << live);
+            g_castinfo[20].live_count = live;
+            ShotSpawn spawn = values(10, {-3.0f, 0.05f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f);
+            spawn.motion_a = 2.0f;
+            spawn.motion_b = 20.0f;
+            GoXx& ball = fire(spawn);
+            record(ball).phase = 2;
+            GoXx* body = chain(ball);
+            const std::int32_t actors = g_pool_actor.count;
+            fly(ball, 4);
+            const bool hatched = live < limits[difficulty];
+            EXPECT_EQ(g_pool_actor.count - actors, hatched ? 1 : 0);
+            EXPECT_EQ(dead(*body), hatched);
+        }
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    g_enemyinfo = rows;
+
+    struct Roll {
+        D3DXVECTOR3 at;
+        bool rolls;
+    };
+    // (0, 0, 3) is the centre: 9.6 from it is the edge.
+    for (const Roll& r : {Roll{{-3.0f, 0.05f, -2.0f}, false}, Roll{{0.0f, 0.05f, -6.7f}, true},
+                          Roll{{-3.0f, 0.05f, -8.0f}, true}}) {
+        GoXx& ball = fire(values(10, r.at, {1.0f, 0.0f, 0.0f}, 0.0f));
+        record(ball).phase = 2;
+        record(ball).motion_b = -1.0f;
+        fly(ball, 1);
+        EXPECT_EQ(record(ball).phase, r.rolls ? 1 : 2) << r.at.z;
+        if (!r.rolls) continue;
+        EXPECT_NEAR(record(ball).speed, 1.0f / 60.0f, 1e-6f);
+        const D3DXVECTOR3 away = r.at - D3DXVECTOR3(0.0f, 0.0f, 3.0f);
+        expect_near(record(ball).dir, away / D3DXVec3Length(&away), 1e-5f, "away from the centre");
+    }
+}
+
+TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
+{
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    matrix_set_position(boss->world, {2.0f, 1.0f, -2.0f});
+    const float factor[] = {0.97f, 0.985f, 1.0f};
+    for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        SCOPED_TRACE(difficulty);
+        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        const D3DXVECTOR3 at{-3.0f, 1.0f, -5.0f};
+        GoXx& ball = fire(values(36, at, {0.0f, 0.0f, -1.0f}, 0.1f));
+        boss->ball_state[BOSS7_BALL_TIMER] = 9;
+        swing(at, false);
+        fly(ball, 1);
+        const ShotParams& shot = record(ball);
+        EXPECT_EQ(shot.motion_d, 1.0f);
+        EXPECT_EQ(shot.hit_count, 1);
+        EXPECT_NEAR(shot.speed, 0.1f * 1.15f * factor[difficulty], 1e-6f);
+        EXPECT_GT(shot.dir.x, 0.0f) << "toward the boss";
+        EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+        EXPECT_EQ(chain(ball)->hit_shape.radius, 2.25f + (difficulty == 0   ? 0.125f
+                                                          : difficulty == 1 ? 0.0625f
+                                                                            : 0.0f));
+        m_hero->attack.active_ticks = 0;
+        go_kill(ball);
+    }
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+}
+
+TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
+{
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    const D3DXVECTOR3 node{2.0f, 1.0f, -2.0f};
+    matrix_set_position(boss->world, node);
+    GoXx* weak = obj_create<GoXx>(g_pool_xx);
+    ASSERT_NE(weak, nullptr);
+    goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
+    weak->status.hp = weak->status.max_hp = 1000.0f;
+    weak->hit_shape.centre = node;
+    boss->part_slots[28] = ObjHandle<GoXx>(weak);
+    GoEffect* glow = eft_spawn(k_plain, node, {}, {1.0f, 1.0f, 1.0f}, 0, 1, nullptr, 0.0f, 0.0f, 0, 0, 0xFF);
+    ASSERT_NE(glow, nullptr);
+    boss->effect_slots[BOSS7_GLOW_SLOT] = ObjHandle<GoEffect>(glow);
+    boss->ball_state[BOSS7_BALL_MODE] = 0;
+
+    ShotSpawn spawn = values(36, node - D3DXVECTOR3(1.2f, 0.0f, 0.0f), {1.0f, 0.0f, 0.0f}, 0.1f);
+    spawn.motion_d = 1.0f;
+    GoXx& ball = fire(spawn);
+    record(ball).hit_count = 10;
+    GoXx* body = chain(ball);
+    // The chain's own update lays its attack over its body; the test stands in for it.
+    body->attack.shape = body->hit_shape;
+    body->attack.shape.next = nullptr;
+    body->attack.shape.attack_id = 0x515;
+    const std::int32_t lights = g_goxx_live_count[GOXX_POINT_LIGHT];
+    const std::uint32_t attack = boss->attack_id;
+    fly(ball, 1);
+    EXPECT_EQ(body->attack.element, 3);
+    EXPECT_TRUE(dead(ball));
+    EXPECT_EQ(boss->body_animation[0], 13);
+    EXPECT_NE(boss->attack_id, attack);
+    EXPECT_TRUE(boss->hit_flags & BOSS7_PART_HIT);
+    EXPECT_EQ(boss->flash, 1.65f);
+    EXPECT_EQ(g_play_state.shake_ticks, 20);
+    EXPECT_EQ(g_goxx_live_count[GOXX_POINT_LIGHT] - lights, 2) << "the ball's glow and the flash";
+    EXPECT_TRUE(glow->stop_request);
+    EXPECT_FALSE(boss->effect_slots[BOSS7_GLOW_SLOT]);
+    EXPECT_FALSE(boss->effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_MODE], 1u);
+    EXPECT_EQ(boss->ball_state[BOSS7_BALL_RETURNED], 1u);
+    EXPECT_LT(weak->status.hp, 1000.0f);
+    g_play_state.shake_ticks = 0;
+
+    // Without the weak part the tenth arrival strikes nothing and the ball flies on.
+    boss->part_slots[28] = {};
+    GoXx& again = fire(spawn);
+    record(again).hit_count = 10;
+    fly(again, 1);
+    EXPECT_FALSE(dead(again));
+    EXPECT_EQ(g_play_state.shake_ticks, 0);
+}
+
+// ---- Fragments, pushes and growth ---------------------------------------------------------------------
+
+TEST_F(ShotMotionTest, AFragmentTumblesThroughThreeBouncesThenLiesStill)
+{
+    ShotSpawn spawn = values(11, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f);
+    spawn.drop = 0.02f;
+    GoXx& fragment = fire(spawn);
+    const std::int32_t dust = g_goxx_live_count[GOXX_SPRITE_PARTICLE];
+    std::vector<std::int32_t> phases;
+    for (int i = 0; i < 600 && record(fragment).phase < 4; ++i) {
+        const std::int32_t phase = record(fragment).phase;
+        fly(fragment, 1);
+        if (record(fragment).phase != phase) phases.push_back(record(fragment).phase);
+    }
+    EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(g_goxx_live_count[GOXX_SPRITE_PARTICLE] - dust, 3 * 7) << "a puff a bounce";
+    EXPECT_EQ(record(fragment).speed, 0.0f);
+    EXPECT_EQ(record(fragment).drop, 0.0f);
+    const D3DXVECTOR3 resting = record(fragment).pos;
+    fly(fragment, 10);
+    EXPECT_EQ(record(fragment).pos, resting);
+}
+
+TEST_F(ShotMotionTest, TheHerosSpinPushesAShotNearItAndNoFarther)
+{
+    struct Case {
+        float distance;
+        bool cylinder;
+        bool active;
+        float push;
+    };
+    const Case cases[] = {
+        {1.0f, true, true, 0.008f},       {2.0f, true, true, 0.008f}, {3.0f, true, true, 0.02f / 3.0f},
+        {3.9f, true, true, 0.02f / 3.9f}, {4.5f, true, true, 0.0f},   {2.0f, false, true, 0.0f},
+        {2.0f, true, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.distance << (c.cylinder ? " spin" : " thrust") << (c.active ? "" : " idle"));
+        m_hero->attack.active_ticks = c.active ? 5 : 0;
+        m_hero->attack.shape.cylinder = c.cylinder ? 1 : 0;
+        // The hero stands at (-3, 0, -6); the shot lies at rest along +x at height 0.
+        GoXx& shot = fire(values(12, {-3.0f + c.distance, 0.0f, -6.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        fly(shot, 1);
+        EXPECT_NEAR(record(shot).speed, c.push, 1e-6f);
+        if (c.push > 0.0f) expect_near(record(shot).dir, {1.0f, 0.0f, 0.0f}, 1e-5f, "away from the hero");
+    }
+    m_hero->attack.active_ticks = 0;
+}
+
+TEST_F(ShotMotionTest, TheGrowingWeaveGrowsNarrowsAndStopsHomingNearThePlayer)
+{
+    ShotSpawn spawn = values(13, {-3.0f, 1.0f, 2.0f}, {0.0f, 0.0f, -1.0f}, 0.05f);
+    spawn.motion_a = 10.0f;
+    spawn.motion_b = 0.1f;
+    spawn.homing_period = 1;
+    spawn.turn_rate = 0.01f;
+    GoXx& weave = fire(spawn);
+    body(weave)->stop_request = 1;
+    fly(weave, 1);
+    EXPECT_FALSE(body(weave)->stop_request) << "it lives until the shot ends";
+    EXPECT_NEAR(record(weave).motion_c, 1.0f / 60.0f, 1e-6f);
+    EXPECT_NEAR(record(weave).motion_a, 10.01f, 1e-5f);
+    EXPECT_NEAR(record(weave).motion_b, 0.1f - 0.0116353f, 1e-6f);
+    fly(weave, 10);
+    EXPECT_NEAR(record(weave).motion_b, 0.0174533f, 1e-7f) << "never narrower";
+    record(weave).motion_c = 2.99f;
+    fly(weave, 2);
+    EXPECT_EQ(record(weave).motion_c, 3.0f) << "never larger";
+    D3DXVECTOR3 side(1.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 scaled;
+    D3DXVec3TransformNormal(&scaled, &side, &weave.world);
+    EXPECT_NEAR(D3DXVec3Length(&scaled), 3.0f, 1e-4f);
+    EXPECT_EQ(record(weave).homing_period, 1) << "still far from the player";
+    record(weave).pos = {-3.0f, 1.0f, -3.5f}; // 2.7 from the player
+    fly(weave, 1);
+    EXPECT_EQ(record(weave).homing_period, 0);
+}
+
+// ---- Bombs, drops and rings -----------------------------------------------------------------------
+
+// The body effect's particles gone, its emitter still counted live, as while it waits on a delay.
+void drop_particles(GoEffect& effect)
+{
+    while (GoParticle* particle = go_particle_find_by_emitter(effect)) {
+        go_kill(*particle);
+        obj_sweep_dead();
+    }
+    effect.live_particles = 1;
+}
+
+TEST_F(ShotMotionTest, TheLobbedBombBurstsLeavesItsGhostOrMarksTheGroundOnce)
+{
+    struct Case {
+        const char* name;
+        float kind;
+        bool particle;
+        std::int32_t bursts, ghosts, decals;
+    };
+    const Case cases[] = {
+        {"burst with a ghost", 1.0f, true, 1, 1, 0},
+        {"burst, no particle no ghost", 1.0f, false, 1, 0, 0},
+        {"scorch mark", 2.0f, true, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotSpawn spawn = values(19, {-3.0f, 0.5f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f);
+        spawn.drop = 0.2f;
+        spawn.motion_a = c.kind;
+        spawn.motion_b = 243.0f; // the burst
+        GoXx& bomb = fire(spawn);
+        if (!c.particle) drop_particles(*body(bomb));
+        const std::int32_t ghosts = g_goxx_live_count[GOXX_MESH_GHOST];
+        const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
+        const std::int32_t bursts = live_effects(243);
+        fly(bomb, 10);
+        EXPECT_EQ(live_effects(243) - bursts, c.bursts);
+        EXPECT_EQ(g_goxx_live_count[GOXX_MESH_GHOST] - ghosts, c.ghosts);
+        EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL] - decals, c.decals);
+        EXPECT_EQ(record(bomb).speed, 0.0f);
+        EXPECT_EQ(body(bomb)->stop_request != 0, c.kind == 1.0f);
+    }
+}
+
+TEST_F(ShotMotionTest, TheDropOnTargetWeavesOverThePlayerThenFallsAndBurstsOnce)
+{
+    // From 2 along +z of the player, flying at it 10 over the floor.
+    ShotSpawn spawn = values(20, {-3.0f, 10.0f, -4.0f}, {0.0f, 0.0f, -1.0f}, 0.1f);
+    spawn.homing_period = 1;
+    spawn.turn_rate = 0.1f;
+    spawn.drop = 0.5f;
+    spawn.motion_c = 243.0f;
+    GoXx& drop = fire(spawn);
+    ShotParams& shot = record(drop);
+    int ticks = 0;
+    for (; ticks < 40 && shot.phase == 0; ++ticks) {
+        fly(drop, 1);
+        if (shot.phase == 0 && horizontal_distance_to_hero(shot.pos) < 1.5f) EXPECT_EQ(shot.homing_period, 0);
+    }
+    ASSERT_EQ(shot.phase, 1);
+    EXPECT_LT(std::hypot(shot.pos.x + 3.0f, shot.pos.z + 6.0f), 0.5f);
+    EXPECT_EQ(shot.speed, 0.0f);
+    fly(drop, 40);
+    EXPECT_TRUE(body(drop)->stop_request);
+    EXPECT_EQ(live_effects(243), 1);
+    EXPECT_GE(shot.pos.y, 0.0f);
+}
+
+TEST_F(ShotMotionTest, TheGroundRingWaitsThenRunsAtTheGroundedPlayerAndSettlesOnIt)
+{
+    // 2 along +z of the player, which stands on the ground only in the second run.
+    for (bool grounded : {false, true}) {
+        SCOPED_TRACE(grounded);
+        m_hero->on_ground = grounded ? 1 : 0;
+        GoXx& ring = fire(values(23, {-3.0f, 1.0f, -4.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        ShotParams& shot = record(ring);
+        fly(ring, 101);
+        EXPECT_EQ(shot.pos, D3DXVECTOR3(-3.0f, 0.0f, -4.0f)) << "held on the ground, still";
+        EXPECT_EQ(shot.motion_c, 0.0f) << "not turning";
+        fly(ring, 1);
+        EXPECT_EQ(shot.phase, grounded ? 1 : 0);
+        EXPECT_EQ(shot.motion_a, 1.0f);
+        EXPECT_NEAR(shot.motion_c, 10.0f * 3.14159265f / 180.0f, 1e-6f);
+        if (!grounded) continue;
+        int ticks = 0;
+        for (; ticks < 40 && shot.phase == 1; ++ticks)
+            fly(ring, 1);
+        EXPECT_EQ(shot.phase, 2);
+        EXPECT_LT(ticks, 25) << "it ran straight at the player";
+        EXPECT_TRUE(body(ring)->stop_request);
+        fly(ring, 300);
+        EXPECT_EQ(shot.pos, D3DXVECTOR3(-3.0f, 0.0f, -6.0f)) << "it sits on the player";
+        EXPECT_NEAR(shot.motion_a, 0.4f, 1e-6f) << "shrunk to its least";
+        D3DXVECTOR3 side(1.0f, 0.0f, 0.0f);
+        D3DXVECTOR3 drawn;
+        D3DXVec3TransformNormal(&drawn, &side, &ring.world);
+        EXPECT_NEAR(D3DXVec3Length(&drawn), 0.4f, 1e-5f);
+    }
+}
+
+TEST_F(ShotMotionTest, TheSalvoCarrierFiresBeamsOnlyWhileItsOwnersByteIsSetAndStopsOnItsWord)
+{
+    for (std::uint8_t salvo : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(salvo));
+        math_rand_seed();
+        m_owner->ai.shot_words.salvo = salvo;
+        GoXx& carrier = fire(values(29, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+        std::vector<std::int32_t> beams_at;
+        for (std::uint32_t tick = 0; tick < 600; ++tick) {
+            const std::int32_t shots = g_goxx_live_count[GOXX_SHOT];
+            fly(carrier, 1);
+            sweep_effects(39);
+            if (g_goxx_live_count[GOXX_SHOT] != shots) beams_at.push_back(static_cast<std::int32_t>(tick));
+        }
+        if (salvo == 0) {
+            EXPECT_TRUE(beams_at.empty());
+            continue;
+        }
+        ASSERT_FALSE(beams_at.empty()) << "a fifth of the volleys fire";
+        for (std::int32_t tick : beams_at)
+            EXPECT_TRUE(tick > 60 && tick % 30 == 0) << tick;
+        const auto* beam = static_cast<GoXx*>(g_pool_xx.active[g_pool_xx.count - 1]);
+        ASSERT_EQ(beam->role, GOXX_SHOT);
+        EXPECT_EQ(beam->area<ShotParams>().motion, 30);
+        EXPECT_EQ(beam->area<ShotParams>().effect_id, 184);
+    }
+    GoXx& carrier = fire(values(29, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
+    fly(carrier, 3);
+    EXPECT_FALSE(body(carrier)->stop_request);
+    m_owner->ai.shot_words.shot_stop = 1;
+    fly(carrier, 1);
+    EXPECT_TRUE(body(carrier)->stop_request);
+}
+
+TEST_F(ShotMotionTest, TheMeteorFallsOverThePlayerMarksTheSpotAndLandsOnce)
+{
+    struct Case {
+        std::int32_t owner_height;
+        float height;
+    };
+    for (const Case& c : {Case{0, 20.0f}, Case{12, 12.0f}}) {
+        SCOPED_TRACE(c.owner_height);
+        m_owner->ai.shot_words.drop_height = c.owner_height;
+        m_owner->ai.shot_words.landing_sounded = 0;
+        const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
+        GoXx& meteor = fire(values(32, {0.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.8f));
+        ShotParams& shot = record(meteor);
+        fly(meteor, 1);
+        EXPECT_NEAR(shot.pos.y, c.height - 0.4f, 1e-5f) << "placed, then a step at half speed";
+        // Within 7 of the player, and a unit along the hero's attack facing (0: +x).
+        EXPECT_LE(std::fabs(shot.pos.x - (-3.0f + 1.0f)), 7.0f);
+        EXPECT_LE(std::fabs(shot.pos.z - (-6.0f)), 7.0f);
+        EXPECT_EQ(g_goxx_live_count[GOXX_GROUND_DECAL] - decals, 1);
+        while (shot.motion_d == 0.0f && shot.ticks < 100)
+            fly(meteor, 1);
+        EXPECT_EQ(shot.motion_d, 1.0f);
+        EXPECT_EQ(m_owner->ai.shot_words.landing_sounded, 1);
+        EXPECT_EQ(g_play_state.shake_ticks, 26);
+        g_play_state.shake_ticks = 0;
+        fly(meteor, 5);
+        EXPECT_EQ(g_play_state.shake_ticks, 0) << "it lands once";
+        go_kill(meteor);
+    }
+}
+
+// The boss's projectile ends at whatever it hits; what it leaves depends on its body and on a
+// live boss.
+TEST_F(ShotMotionTest, TheBossProjectileBurstsByItsBody)
+{
+    struct Case {
+        const char* name;
+        bool boss;
+        std::int32_t effect;
+        std::int32_t impact;
+        std::int32_t floors, shots, shake;
+    };
+    const Case cases[] = {
+        {"ice, no boss", false, 336, 342, 1, 0, 0}, {"heavy, no boss", false, 325, 243, 0, 0, 0},
+        {"other", false, k_plain, 243, 0, 0, 0},    {"ice", true, 336, 342, 1, 6, 6},
+        {"heavy", true, 325, 243, 0, 0, 80},
+    };
+    GoBoss7* boss = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.boss && boss == nullptr) {
+            boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+            boss->ring_angle = 10;
+        }
+        g_play_state.shake_ticks = 0;
+        ShotSpawn spawn = values(34, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
+        spawn.effect_id = c.effect;
+        GoXx& shot = fire(spawn);
+        const std::int32_t floors = g_goxx_live_count[GOXX_ICE_FLOOR];
+        const std::int32_t shots = g_goxx_live_count[GOXX_SHOT];
+        const std::int32_t impacts = live_effects(c.impact);
+        fly(shot, 3);
+        EXPECT_TRUE(body(shot)->stop_request);
+        EXPECT_EQ(live_effects(c.impact) - impacts, 1);
+        EXPECT_EQ(g_goxx_live_count[GOXX_ICE_FLOOR] - floors, c.floors);
+        EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - shots, c.shots);
+        EXPECT_EQ(g_play_state.shake_ticks, c.shake);
+        if (c.boss && c.effect == 336) EXPECT_EQ(boss->ring_angle, 55);
+    }
+    g_play_state.shake_ticks = 0;
+}
+
+TEST_F(ShotMotionTest, TheBossSeekerSteersOnNothingWithoutTheBossesModel)
+{
+    for (bool with_boss : {false, true}) {
+        if (with_boss) boss_make_logging(GO_CLASS_BOSS7);
+        ShotSpawn spawn = values(35, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
+        spawn.homing_period = 1;
+        spawn.turn_rate = 1.0f;
+        spawn.motion_c = 100.0f;
+        GoXx& seeker = fire(spawn);
+        fly(seeker, 3);
+        EXPECT_EQ(record(seeker).dir, D3DXVECTOR3(1.0f, 0.0f, 0.0f)) << with_boss;
+        EXPECT_NEAR(record(seeker).pos.x, -2.7f, 1e-5f) << with_boss;
+    }
+}
+
+// A body with its model plays the range from its first key to the end, cross-fading on a blend.
+TEST_F(ShotMotionTest, APartAnimationOnABodyWithItsModelPlaysTheRange)
+{
+    Model model;
+    ASSERT_EQ(model_parse(model, qmo_bytes(qmo_two_bone_skinned()), 0, 0), S_OK);
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    for (std::int32_t body : {0, 2}) {
+        SCOPED_TRACE(body);
+        ModelInstance& instance = body == 0 ? boss->anim_instance : boss->side_instances[body - 1];
+        model_instance_init(instance, model, MODEL_INST_RANGES | MODEL_INST_POSES);
+        boss->event_frame[body] = 9;
+        const std::uint32_t attack = boss->attack_id;
+        boss->SetPartAnimation(1, 0, body);
+        EXPECT_EQ(instance.range, 1u);
+        EXPECT_EQ(instance.time, static_cast<float>(model.ranges[1].start));
+        EXPECT_EQ(instance.stop_time, instance.range_end) << "to the end";
+        EXPECT_FALSE(instance.state & MODEL_STATE_BLENDING);
+        EXPECT_EQ(boss->body_animation[body], 1);
+        EXPECT_EQ(boss->event_frame[body], 0);
+        EXPECT_NE(boss->attack_id, attack);
+        boss->SetPartAnimation(0, 1, body);
+        EXPECT_EQ(instance.range, 0u);
+        EXPECT_TRUE(instance.state & MODEL_STATE_BLENDING);
+        EXPECT_EQ(instance.blend_weight, 1.0f);
+        model_instance_free(instance);
+        instance = {};
+    }
+    model_free(model);
 }
 
 // ---- The camera-facing corners of the ribbons' quads --------------------------------------------------

@@ -364,6 +364,53 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
 
+// ---- Animation scripts with an owner -----------------------------------------------------------
+// An action of the set the room's placed enemy animates with: its calls, then a wait it holds.
+std::string owned_action(int id, const std::string& calls)
+{
+    const std::string hold = "hold" + std::to_string(id);
+    return "action " + std::to_string(id) + "\n" + calls + hold + ": call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @" +
+           hold + "\n";
+}
+
+void add_owned_script(SeedWriter& seeds, const std::string& name, const std::string& actions)
+{
+    seeds.Add("aso_actor", name, sasm_assemble_or_throw("images 20\n" + actions));
+}
+
+// The attack objects of FUNCID_SPAWN_XX: the kinds 0-4, the wave with endless, zero, huge and
+// not-a-number words (0x7FC00000), the ribbons in target and ground mode with counts 0, 1 and 21
+// and an endless start delay, and the actions 268 and 269 whose wave and swirl light up. The
+// script's call carries no single flag: that is the boss's word.
+void write_owned_script_seeds(SeedWriter& seeds)
+{
+    // The words: kind, effect time (the ribbons' bonus), unread, size (their count), puff count
+    // (their ground flag), puff effect (their start delay), speed, puff period.
+    const std::string wave = "call FUNCID_SPAWN_XX 1 ";
+    const std::string ribbon = "call FUNCID_SPAWN_XX 2 ";
+    const std::string swirl = "call FUNCID_SPAWN_XX 3\n";
+    const std::string puff = " " + std::to_string(DEMO_EFFECT_FLAME_PUFF) + " ";
+    add_owned_script(seeds, "spawn_xx_kinds",
+                     owned_action(0, "call FUNCID_SPAWN_XX 0\n" + wave + "1.0 0.0 1.0 3" + puff + "0.15 4\n" +
+                                         ribbon + "-2.0 0.0 1 1 0\n" + swirl +
+                                         "call FUNCID_SPAWN_XX 4 1 2 3\n"));
+    std::string ribbons;
+    for (const char* ground : {"0", "1"})
+        for (const char* count : {"0", "1", "21"})
+            ribbons += ribbon + "1.5 0.0 " + count + " " + ground + " 2\n";
+    add_owned_script(seeds, "spawn_xx_ribbons", owned_action(0, ribbons));
+    add_owned_script(seeds, "spawn_xx_edges",
+                     owned_action(0, wave + "1.0 0.0 1.0 -1" + puff + "0.15 -1\n" + wave +
+                                         "0x7FC00000 0.0 3.0e38 2" + puff + "0x7FC00000 0\n" + wave +
+                                         "1.0 0.0 1.0 2 -1 1.0e30 1\n" + ribbon + "0x7FC00000 0.0 -1 0 -1\n" +
+                                         ribbon + "3.0e38 0.0 0x7FFFFFFF 1 0\n" +
+                                         "call FUNCID_SPAWN_XX -1\ncall FUNCID_SPAWN_XX 5\n"));
+    add_owned_script(seeds, "spawn_xx_lit",
+                     owned_action(0, "") + owned_action(268, wave + "1.0 0.0 1.0 6" + puff + "0.15 5\n") +
+                         owned_action(269, swirl) + owned_action(271, ribbon + "0.0 0.0 1 1 0\n") +
+                         owned_action(272, swirl + swirl));
+}
+
 } // namespace
 
 void write_world_seeds(SeedWriter& seeds)
@@ -374,4 +421,5 @@ void write_world_seeds(SeedWriter& seeds)
     write_sky_seeds(seeds);
     write_effect_seeds(seeds);
     write_message_seeds(seeds);
+    write_owned_script_seeds(seeds);
 }
