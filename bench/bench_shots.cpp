@@ -101,6 +101,8 @@ public:
               static_cast<const MemPoolDesc*>(&g_pool_ripple)})
             for (std::int32_t i = 0; i < pool->count; ++i)
                 go_kill(*static_cast<GoBase*>(pool->active[i]));
+        // The body effects the shots held go in the second pass, once the shots let go of them.
+        obj_sweep_dead();
         obj_sweep_dead();
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
             static_cast<GoActor*>(g_pool_actor.active[i])->status.hp = k_enemy_hp;
