@@ -332,6 +332,31 @@ bool spawn_attack_or_loaded(GoXxSubtype subtype, std::int32_t i)
     }
 }
 
+// Each row's objects up to its count while the pool has room; how many the rows still lack.
+std::int32_t top_up(std::span<const BenchGoxxRow> rows, std::int32_t& next)
+{
+    std::int32_t lacking = 0;
+    for (const BenchGoxxRow& row : rows) {
+        while (g_goxx_live_count[row.subtype] < row.count && free_slots() > 0)
+            if (!bench_goxx_spawn(row.subtype, next++)) break;
+        lacking += std::max(0, row.count - g_goxx_live_count[row.subtype]);
+    }
+    return lacking;
+}
+
+// Up to `count` slots taken from the filling sprite particles.
+constexpr std::int32_t k_spawn_slack = 16; // what spawners make beside their own: strands, lights
+void make_room(std::int32_t count)
+{
+    for (std::int32_t i = 0; i < g_pool_xx.count && count > 0; ++i) {
+        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (object.role != GOXX_SPRITE_PARTICLE || (object.flags & GO_FLAG_DEAD)) continue;
+        go_kill(object);
+        --count;
+    }
+    obj_sweep_dead();
+}
+
 // A named map mesh of the model, loaded as the scene's map loads it; false when the pool is full.
 bool load_named_mesh(const char* path, const char* name, const D3DXVECTOR3& at)
 {
@@ -597,9 +622,13 @@ ShotSpawn bench_shot_spawn(std::int32_t i)
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows)
 {
     std::int32_t next = 0;
-    for (const BenchGoxxRow& row : rows) {
-        while (g_goxx_live_count[row.subtype] < row.count && free_slots() > 0)
-            if (!bench_goxx_spawn(row.subtype, next++)) break;
+    // The rows before the filling particles: what the rows still lack once the pool is full is
+    // taken from those, and given last row first, so that a row whose objects die young does not
+    // starve behind the rows before it whose spawners make several objects at a time.
+    if (const std::int32_t lacking = top_up(rows, next); lacking > 0) {
+        make_room(lacking + k_spawn_slack);
+        const std::vector<BenchGoxxRow> last_first(rows.rbegin(), rows.rend());
+        top_up(last_first, next);
     }
     while (free_slots() > 0) {
         goxx_spawn_dust_ring(std::min(free_slots(), k_dust_ring), 0xFFC0B090, false, place(next++, 0.0f),
