@@ -19,6 +19,7 @@
 #include "core/timer.h"
 #include "game/g_hit.h"
 #include "game/g_tick.h"
+#include "gfx/g_ripple.h"
 #include "lib/demo_room.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -92,13 +93,12 @@ public:
     ShotWorld(const ShotWorld&) = delete;
     ShotWorld& operator=(const ShotWorld&) = delete;
 
-    // Every multi-purpose object, effect, particle and ripple gone, the enemies whole again.
+    // Every multi-purpose object, effect and particle gone, the enemies whole again.
     void clear()
     {
         for (const MemPoolDesc* pool :
              {static_cast<const MemPoolDesc*>(&g_pool_xx), static_cast<const MemPoolDesc*>(&g_pool_effect),
-              static_cast<const MemPoolDesc*>(&g_pool_particle),
-              static_cast<const MemPoolDesc*>(&g_pool_ripple)})
+              static_cast<const MemPoolDesc*>(&g_pool_particle)})
             for (std::int32_t i = 0; i < pool->count; ++i)
                 go_kill(*static_cast<GoBase*>(pool->active[i]));
         // The body effects the shots held go in the second pass, once the shots let go of them.
@@ -231,6 +231,8 @@ void run_tick(benchmark::State& state, Row row, TickTimes& times)
         break;
     }
     obj_sweep_dead();
+    // The wakes and rings the shots leave age and go as the game's tick has them.
+    ripple_update();
     state.ResumeTiming();
 }
 
