@@ -9,13 +9,13 @@
 // picture, 16 mesh ghosts, 2 air trails and a node trail on airborne actors, 4 point lights, 2
 // pictures, an overlay, a save point and 4 falling blobs, 48 pick-ups (half bouncing, half at
 // rest), 48 shots of mixed motions with their bodies, 4 waves, 4 ground ribbon sweeps with their
-// strands, 4 swirls and 4 seeker ribbons on standing actors, 2 animated sprites and 2 riding the
-// platform's node, an ice pillar and an ice floor rising, and dust-ring particles for the rest,
-// so that every subtype is in the frame (a row whose fill misses one fails); it is topped up
-// between frames (untimed) as a busy scene keeps it full. Rows: the objects alone, the full effect
-// and particle pools alone, both in one frame, and the walk alone of the sparks, the decals, the
-// rain, the scripted and standing subtypes, the attackers, the shots' family (shots, script
-// attacks and seekers) or the mirror floor (their share of the first row).
+// strands, 4 swirls and 4 seeker ribbons on standing actors (no hero here), 2 animated sprites and 2 riding
+// the platform's node, an ice pillar and an ice floor rising, and dust-ring particles for the rest, so that
+// every subtype is in the frame (a row whose fill misses one fails); it is topped up between frames (untimed)
+// as a busy scene keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in
+// one frame, and the walk alone of the sparks, the decals, the rain, the scripted and standing subtypes, the
+// attackers, the shots' family (shots, script attacks and seekers) or the mirror floor (their share of the
+// first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"

@@ -8,7 +8,7 @@
 // - the drawn step: the shots, their body effects and particles, and the queue drawn;
 // - the body effects' and their particles' walk alone (the shots walked untimed);
 // - 16 ground ribbon sweeps with their strands, updated and drawn, thrown afresh every 16 ticks;
-// - 32 seeker ribbons of 48 points flying at the enemies, updated and drawn;
+// - 32 seeker ribbons of 48 points flying at the hero, updated and drawn;
 // - the floor: the segment queries of every shot's step against set A and set B issued directly.
 // Each row reports its time a shot, a strand or a seeker.
 #include "common/bench_actor_world.h"

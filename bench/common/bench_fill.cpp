@@ -291,6 +291,8 @@ bool spawn_actor_attack(GoXxSubtype subtype, std::int32_t i)
         return actor &&
                make_one([&](GoXx& o) { goxx_init_script_attack_attached(o, {ObjHandle<GoActor>(actor)}); });
     case GOXX_SEEKER_RIBBON:
+        // At the hero where there is one, as the seeking boss's ribbons end; a drained actor falls.
+        if (g_player) actor = g_player;
         return actor && make_one([&](GoXx& o) {
                    goxx_init_seeker_ribbon(o, {.texture = nullptr,
                                                .material = 0x144C1,

@@ -86,8 +86,8 @@ struct BenchGoxxRow {
 // them fit their batches every frame; the event scripts' weather, paths, ripple emitters, lens
 // flares and glow sprites; pick-ups without expiry, every second one thrown, the others at rest.
 // Shots of the mixed flight; waves, ground ribbon sweeps with their strands and swirls of the
-// actors in the pool; seeker ribbons flying at them; free and node-riding animated sprites; ice
-// pillars and floors rising (these load their files: a `BenchGoxxScene` must stand).
+// actors in the pool; seeker ribbons flying at the hero (without one, at those actors); free and node-riding
+// animated sprites; ice pillars and floors rising (these load their files: a `BenchGoxxScene` must stand).
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows);
 
 // The frame benchmarks' mix of a busy scene: every subtype's share of a full pool of 512, sprite
