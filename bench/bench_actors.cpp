@@ -529,12 +529,7 @@ float half_reach(const std::vector<GoActor*>& people, const D3DXVECTOR3& point)
 
 void clear_hits(const std::vector<GoActor*>& people)
 {
-    for (const MemPoolDesc* pool :
-         {static_cast<const MemPoolDesc*>(&g_pool_popup), static_cast<const MemPoolDesc*>(&g_pool_xx),
-          static_cast<const MemPoolDesc*>(&g_pool_effect)})
-        for (std::int32_t i = 0; i < pool->count; ++i)
-            go_kill(*static_cast<GoBase*>(pool->active[i]));
-    obj_sweep_dead();
+    bench_kill_all({&g_pool_popup, &g_pool_xx, &g_pool_effect});
     for (GoActor* person : people)
         std::fill(std::begin(person->hit_once_entries), std::end(person->hit_once_entries), HitOnceEntry{});
 }

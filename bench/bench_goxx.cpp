@@ -219,13 +219,6 @@ bool drops_row(DropRow row)
     return row == DROPS_TICK || row == DROPS_DRAWN;
 }
 
-void kill_all_drops()
-{
-    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
-        go_kill(*static_cast<GoBase*>(g_pool_xx.active[i]));
-    obj_sweep_dead();
-}
-
 } // namespace
 
 static void BM_GoxxItemDrops(benchmark::State& state)
@@ -242,7 +235,7 @@ static void BM_GoxxItemDrops(benchmark::State& state)
     std::int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) kill_all_drops();
+        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) bench_kill_all({&g_pool_xx});
         bench_goxx_fill(drops_row(row) ? std::span<const BenchGoxxRow>(k_all_drops)
                                        : std::span<const BenchGoxxRow>());
         state.ResumeTiming();

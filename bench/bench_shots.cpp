@@ -96,14 +96,7 @@ public:
     // Every multi-purpose object, effect and particle gone, the enemies whole again.
     void clear()
     {
-        for (const MemPoolDesc* pool :
-             {static_cast<const MemPoolDesc*>(&g_pool_xx), static_cast<const MemPoolDesc*>(&g_pool_effect),
-              static_cast<const MemPoolDesc*>(&g_pool_particle)})
-            for (std::int32_t i = 0; i < pool->count; ++i)
-                go_kill(*static_cast<GoBase*>(pool->active[i]));
-        // The body effects the shots held go in the second pass, once the shots let go of them.
-        obj_sweep_dead();
-        obj_sweep_dead();
+        bench_kill_all({&g_pool_xx, &g_pool_effect, &g_pool_particle});
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
             static_cast<GoActor*>(g_pool_actor.active[i])->status.hp = k_enemy_hp;
     }
