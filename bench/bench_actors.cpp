@@ -20,11 +20,8 @@
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "gfx/ani_dat.h"
-#include "lib/aia_writer.h"
 #include "lib/demo_room.h"
 #include "lib/demo_writer.h"
-#include "lib/packed_writer.h"
-#include "lib/script_assembler.h"
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -292,16 +289,10 @@ const D3DXVECTOR3 POOL_SURFACE(DEMO_POOL_CENTRE[0], DEMO_POOL_CENTRE[1] + DEMO_P
 // The shaders, the people's script set and its image archive.
 std::vector<ArchiveSource> people_files()
 {
-    AiaFrame frame;
-    frame.pixels.assign(std::size_t{PEOPLE_CANVAS} * PEOPLE_CANVAS, 0xFF808080);
-    AiaArchive images;
-    images.canvas_width = images.canvas_height = PEOPLE_CANVAS;
-    images.entries = {AiaEntry{0, 1, 1, {frame}}};
     std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
-    files.push_back({std::string("data\\ani\\") + ani_script_name(PEOPLE_SCRIPT_SET) + ".aso.z",
-                     packed_build(sasm_assemble_or_throw("images " + std::to_string(PEOPLE_IMAGES) + "\n" +
-                                                         PEOPLE_ACTIONS))});
-    files.push_back({aia_archive_path(PEOPLE_IMAGES), aia_packed(images)});
+    for (ArchiveSource& file :
+         bench_script_set_files(PEOPLE_SCRIPT_SET, PEOPLE_IMAGES, PEOPLE_CANVAS, PEOPLE_ACTIONS))
+        files.push_back(std::move(file));
     return files;
 }
 
@@ -538,12 +529,7 @@ float half_reach(const std::vector<GoActor*>& people, const D3DXVECTOR3& point)
 
 void clear_hits(const std::vector<GoActor*>& people)
 {
-    for (const MemPoolDesc* pool :
-         {static_cast<const MemPoolDesc*>(&g_pool_popup), static_cast<const MemPoolDesc*>(&g_pool_xx),
-          static_cast<const MemPoolDesc*>(&g_pool_effect)})
-        for (std::int32_t i = 0; i < pool->count; ++i)
-            go_kill(*static_cast<GoBase*>(pool->active[i]));
-    obj_sweep_dead();
+    bench_kill_all({&g_pool_popup, &g_pool_xx, &g_pool_effect});
     for (GoActor* person : people)
         std::fill(std::begin(person->hit_once_entries), std::end(person->hit_once_entries), HitOnceEntry{});
 }

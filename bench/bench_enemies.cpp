@@ -162,12 +162,13 @@ BENCHMARK(BM_EnemyTick)
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
 
-// The device without a backend (a window handle no window layer knows), its renderer and the
-// shaders for the life of a row; the game's device clears on the GPU, so the stand-in's memory
-// clears, which would be most of the draw step, are skipped.
+// The device without a backend (a window handle no window layer knows), its renderer, the shaders
+// and the files the mix loads, for the life of a row; the game's device clears on the GPU, so the
+// stand-in's memory clears, which would be most of the draw step, are skipped.
 class FrameEngine {
 public:
-    explicit FrameEngine(benchmark::State& state) : m_folder(bench_mount_shaders("kro_bench_enemies_"))
+    explicit FrameEngine(benchmark::State& state)
+        : m_folder(bench_mount_files("kro_bench_enemies_", bench_goxx_files()))
     {
         m_ok =
             !m_folder.empty() && bench_start_engine(reinterpret_cast<HWND>(std::uintptr_t{0x5EEE}), 640, 480);
@@ -219,6 +220,8 @@ void BM_FullFrame(benchmark::State& state)
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, row != FRAME_NO_ENEMIES);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
+    std::optional<BenchGoxxScene> scene(std::in_place);
+    if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     if (row != FRAME_NO_EFFECTS) effects->populate();
     for (auto _ : state) {
         state.PauseTiming();
@@ -233,6 +236,7 @@ void BM_FullFrame(benchmark::State& state)
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
+    scene.reset();
     effects.reset();
     world.reset();
 }

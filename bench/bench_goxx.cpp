@@ -2,16 +2,20 @@
 // without a backend: the walk of one whole tick that is also the drawn step, the queue's rows 9
 // and 11 and the decal batches drawn, and the sweep. The pool holds 72 burst particles, 80 streak
 // sparks probing the floor, 120 lasting decals on floor, ramp and ledge copying into their
-// batches, the event scripts' weather (rain with a ripple a drop, a fog bank, motes), 8 paths
-// without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow sprites, 8
-// emitters, 8 armed hit chains of three nodes, an actor light and two striking event tasks, 4 floor
-// shadows and a mirror floor (no model or mirror mesh in this room: their walk alone), 16 mesh
-// ghosts, 2 air trails and a node trail on airborne actors, 4 point lights, 2 pictures, an
-// overlay, a save point and 4 falling blobs, 48 pick-ups (half bouncing, half at rest), and
-// dust-ring particles for the rest; it is topped up between frames (untimed) as a busy scene keeps
-// it full. Rows: the objects alone, the full effect and particle pools alone, both in one frame,
-// and the walk alone of the sparks, the decals, the rain, the scripted and left-behind subtypes or
-// the attackers (their share of the first row).
+// batches, the event scripts' weather (rain with a ripple a drop, a fog bank, a cloud, flakes,
+// motes), 8 paths without a rider, a ripple line and the shore's field, 2 lens flares and 4 glow
+// sprites, 8 emitters, 8 armed hit chains of three nodes, an actor light and two striking event
+// tasks, 4 floor shadows under the platform and a mirror floor drawing the mirror mesh into its
+// picture, 16 mesh ghosts, 2 air trails and a node trail on airborne actors, 4 point lights, 2
+// pictures, an overlay, a save point and 4 falling blobs, 48 pick-ups (half bouncing, half at
+// rest), 48 shots of mixed motions with their bodies, 4 waves, 4 ground ribbon sweeps with their
+// strands, 4 swirls and 4 seeker ribbons on standing actors (no hero here), 2 animated sprites and 2 riding
+// the platform's node, an ice pillar and an ice floor rising, and dust-ring particles for the rest, so that
+// every subtype is in the frame (a row whose fill misses one fails); it is topped up between frames (untimed)
+// as a busy scene keeps it full. Rows: the objects alone, the full effect and particle pools alone, both in
+// one frame, and the walk alone of the sparks, the decals, the rain, the scripted and standing subtypes, the
+// attackers, the shots' family (shots, script attacks and seekers) or the mirror floor (their share of the
+// first row).
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
@@ -33,24 +37,45 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace {
 
-enum Frame { OBJECTS, EFFECTS, BOTH, SPARKS_ONLY, DECALS_ONLY, ATTACKERS_ONLY, RAIN_ONLY, SCRIPTED_ONLY };
+enum Frame {
+    OBJECTS,
+    EFFECTS,
+    BOTH,
+    SPARKS_ONLY,
+    DECALS_ONLY,
+    ATTACKERS_ONLY,
+    RAIN_ONLY,
+    SCRIPTED_ONLY,
+    SHOTS_ONLY,
+    MIRROR_ONLY
+};
 
-// The event scripts' subtypes of the mix and what shots and the hero leave behind, whose walk
-// alone is the scripted row.
+// The event scripts' subtypes of the mix, what shots and the hero leave behind and the standing
+// subtypes, whose walk alone is the scripted row.
 constexpr GoXxSubtype k_scripted[] = {
-    GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG, GOXX_SCRIPT_MOTES, GOXX_MOVER,        GOXX_RIPPLE_LINE,
-    GOXX_RIPPLE_FIELD,  GOXX_LENS_FLARE, GOXX_GLOW_SPRITE,  GOXX_FLOOR_SHADOW, GOXX_MIRROR_FLOOR,
-    GOXX_MESH_GHOST,    GOXX_AIR_TRAIL,  GOXX_NODE_TRAIL};
+    GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG,   GOXX_SCRIPT_CLOUD, GOXX_SCRIPT_FLAKES, GOXX_SCRIPT_MOTES,
+    GOXX_MOVER,         GOXX_RIPPLE_LINE,  GOXX_RIPPLE_FIELD, GOXX_LENS_FLARE,    GOXX_GLOW_SPRITE,
+    GOXX_FLOOR_SHADOW,  GOXX_MIRROR_FLOOR, GOXX_MESH_GHOST,   GOXX_AIR_TRAIL,     GOXX_NODE_TRAIL,
+    GOXX_ICE_FLOOR,     GOXX_ANIM_SPRITE,  GOXX_NODE_SPRITE,  GOXX_PICTURE,       GOXX_PICTURE_OVERLAY,
+    GOXX_SAVE_POINT,    GOXX_POINT_LIGHT,  GOXX_FALLING_BLOB};
 
 // The emitters, the armed three-node hit chains, the actor light and the striking tasks.
 constexpr GoXxSubtype k_attackers[] = {GOXX_EMITTER, GOXX_HIT_CHAIN, GOXX_ACTOR_LIGHT, GOXX_EVENT_TASK};
+
+// The shots, the script attacks with their strands, and the seeker ribbons.
+constexpr GoXxSubtype k_shot_family[] = {
+    GOXX_SHOT,           GOXX_SCRIPT_ATTACK_WAVE, GOXX_SCRIPT_ATTACK_RIBBONS, GOXX_SCRIPT_ATTACK_ATTACHED,
+    GOXX_RIBBON_SEGMENT, GOXX_SEEKER_RIBBON};
 
 // The camera over the room, and whole ticks of a running world.
 void look_over_the_room()
@@ -72,22 +97,30 @@ bool with_effects(Frame frame)
     return frame == EFFECTS || frame == BOTH;
 }
 
+void walk_subtypes(std::span<const GoXxSubtype> subtypes)
+{
+    for (const GoXxSubtype subtype : subtypes)
+        bench_walk_subtype(subtype);
+}
+
 void walk_objects(Frame frame)
 {
     if (frame == SPARKS_ONLY) return bench_walk_subtype(GOXX_STREAK_SPARK);
     if (frame == DECALS_ONLY) return bench_walk_subtype(GOXX_GROUND_DECAL);
     if (frame == RAIN_ONLY) return bench_walk_subtype(GOXX_SCRIPT_EFFECT);
-    if (frame == SCRIPTED_ONLY) {
-        for (const GoXxSubtype subtype : k_scripted)
-            bench_walk_subtype(subtype);
-        return;
-    }
-    if (frame == ATTACKERS_ONLY) {
-        for (GoXxSubtype subtype : k_attackers)
-            bench_walk_subtype(subtype);
-        return;
-    }
+    if (frame == MIRROR_ONLY) return bench_walk_subtype(GOXX_MIRROR_FLOOR);
+    if (frame == SCRIPTED_ONLY) return walk_subtypes(k_scripted);
+    if (frame == ATTACKERS_ONLY) return walk_subtypes(k_attackers);
+    if (frame == SHOTS_ONLY) return walk_subtypes(k_shot_family);
     bench_walk(g_pool_xx);
+}
+
+// The first subtype without a live object, or GOXX_SUBTYPE_COUNT when every one is there.
+std::int32_t first_missing_subtype()
+{
+    for (std::int32_t subtype = 0; subtype < GOXX_SUBTYPE_COUNT; ++subtype)
+        if (g_goxx_live_count[subtype] < 1) return subtype;
+    return GOXX_SUBTYPE_COUNT;
 }
 
 } // namespace
@@ -95,11 +128,13 @@ void walk_objects(Frame frame)
 static void BM_GoxxFullPoolFrame(benchmark::State& state)
 {
     const auto frame = static_cast<Frame>(state.range(0));
-    std::filesystem::path folder = bench_mount_shaders("kro_bench_goxx_");
+    std::filesystem::path folder = bench_mount_files("kro_bench_goxx_", bench_goxx_files());
     if (!bench_begin_state_only(folder)) return state.SkipWithError("no device");
     std::optional<BenchPools> pools(std::in_place);
     std::optional<BenchRoom> room(std::in_place, false);
     std::optional<BenchEffects> effects(std::in_place);
+    std::optional<BenchGoxxScene> scene(std::in_place);
+    if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     math_rand_seed();
     // The striking tasks take their status from eex row 9.
     g_eexinfo.assign(10, EexInfo{});
@@ -112,9 +147,13 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
 
     std::int64_t decals_lost = 0;
     std::uint64_t draws = 0;
+    std::int32_t missing = GOXX_SUBTYPE_COUNT;
     for (auto _ : state) {
         state.PauseTiming();
-        if (with_objects(frame)) bench_goxx_fill(BENCH_GOXX_MIX);
+        if (with_objects(frame)) {
+            bench_goxx_fill(BENCH_GOXX_MIX);
+            missing = std::min(missing, first_missing_subtype());
+        }
         if (with_effects(frame)) effects->fill();
         const std::int32_t decals = g_goxx_live_count[GOXX_GROUND_DECAL];
         state.ResumeTiming();
@@ -132,12 +171,15 @@ static void BM_GoxxFullPoolFrame(benchmark::State& state)
     }
     // Every decal lasts; one lost was pushed out of a full batch.
     if (decals_lost != 0) state.SkipWithError("a decal did not fit its batch");
+    const std::string missing_text = "subtype " + std::to_string(missing) + " is not in the frame";
+    if (missing != GOXX_SUBTYPE_COUNT) state.SkipWithError(missing_text.c_str());
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     state.counters["draws/frame"] =
         benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
 
     g_whole_tick = g_draw_frame = g_tick_active = 0;
+    scene.reset();
     room.reset();
     pools.reset();
     effects.reset();
@@ -154,6 +196,8 @@ BENCHMARK(BM_GoxxFullPoolFrame)
     ->Arg(ATTACKERS_ONLY)
     ->Arg(RAIN_ONLY)
     ->Arg(SCRIPTED_ONLY)
+    ->Arg(SHOTS_ONLY)
+    ->Arg(MIRROR_ONLY)
     ->Unit(benchmark::kMicrosecond);
 
 // ---- Item drops ------------------------------------------------------------------------------------
@@ -175,13 +219,6 @@ bool drops_row(DropRow row)
     return row == DROPS_TICK || row == DROPS_DRAWN;
 }
 
-void kill_all_drops()
-{
-    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
-        go_kill(*static_cast<GoBase*>(g_pool_xx.active[i]));
-    obj_sweep_dead();
-}
-
 } // namespace
 
 static void BM_GoxxItemDrops(benchmark::State& state)
@@ -198,7 +235,7 @@ static void BM_GoxxItemDrops(benchmark::State& state)
     std::int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) kill_all_drops();
+        if (drops_row(row) && ticks++ % k_rethrow_ticks == 0) bench_kill_all({&g_pool_xx});
         bench_goxx_fill(drops_row(row) ? std::span<const BenchGoxxRow>(k_all_drops)
                                        : std::span<const BenchGoxxRow>());
         state.ResumeTiming();

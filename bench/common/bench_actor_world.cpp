@@ -1,8 +1,13 @@
 #include "common/bench_actor_world.h"
 
 #include "game/g_play_state.h"
+#include "gfx/ani_dat.h"
+#include "lib/aia_writer.h"
+#include "lib/packed_writer.h"
+#include "lib/script_assembler.h"
 
 #include <climits>
+#include <string>
 
 CastInfo bench_actor_record(float body_radius, float shadow_size)
 {
@@ -18,6 +23,20 @@ CastInfo bench_actor_record(float body_radius, float shadow_size)
     record.shadow_size = shadow_size;
     record.view_radius = 2.0f;
     return record;
+}
+
+std::vector<ArchiveSource> bench_script_set_files(std::int32_t script_set, std::int32_t image_archive,
+                                                  std::uint16_t canvas, std::string_view actions)
+{
+    AiaFrame frame;
+    frame.pixels.assign(std::size_t{canvas} * canvas, 0xFF808080);
+    AiaArchive images;
+    images.canvas_width = images.canvas_height = canvas;
+    images.entries = {AiaEntry{0, 1, 1, {frame}}};
+    const std::string script = "images " + std::to_string(image_archive) + "\n" + std::string(actions);
+    return {{std::string("data\\ani\\") + ani_script_name(script_set) + ".aso.z",
+             packed_build(sasm_assemble_or_throw(script))},
+            {aia_archive_path(image_archive), aia_packed(images)}};
 }
 
 BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable)

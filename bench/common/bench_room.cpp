@@ -74,6 +74,16 @@ BenchPools::~BenchPools()
     obj_destroy_pools();
 }
 
+void bench_kill_all(std::initializer_list<const MemPoolDesc*> pools)
+{
+    for (const MemPoolDesc* pool : pools)
+        for (std::int32_t i = 0; i < pool->count; ++i)
+            go_kill(*static_cast<GoBase*>(pool->active[i]));
+    // What a killed object held (a shot its body effect) goes in the second pass, once let go of.
+    obj_sweep_dead();
+    obj_sweep_dead();
+}
+
 BenchRoom::BenchRoom(bool props, std::string_view sets) : m_sets(sets)
 {
     m_bounds.meshes.resize(1);

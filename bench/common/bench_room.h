@@ -6,9 +6,11 @@
 #pragma once
 
 #include "object/go_mesh.h"
+#include "object/obj_pools.h"
 #include "scenegraph/model.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,9 @@ struct BenchPools {
     BenchPools(const BenchPools&) = delete;
     BenchPools& operator=(const BenchPools&) = delete;
 };
+
+// Kills every object of the game-object pools and sweeps them away, with what they alone held.
+void bench_kill_all(std::initializer_list<const MemPoolDesc*> pools);
 
 class BenchRoom {
 public:
