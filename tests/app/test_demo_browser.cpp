@@ -1,6 +1,6 @@
 // The camp menu's data browser on the running demo: the hero strikes the training slime down, and
 // the browser's monster list then opens the viewer on the slime with its picture, its texts from
-// the cast table and its values at the level of its enemy row, by the keyboard.
+// the cast table and its values at the level of its enemy row, by the keyboard and by the mouse.
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "lib/demo_game_data.h"
@@ -23,7 +23,17 @@ namespace {
 
 constexpr float k_swing_distance = 0.9f;
 constexpr std::int32_t k_slime_position = 2; // in the monster list's first category
-constexpr int k_browser_steps = 4;           // the bar opens on Equip, the browser's icon is the fifth
+
+// A place on the browser's road: the Right and Down presses that bring the cursor there from where
+// the road left it, and the point of the 640 x 480 screen where the pointer chooses it.
+struct Spot {
+    int right, down;
+    std::int32_t x, y;
+};
+constexpr Spot k_browser_icon{4, 0, 512, 24};  // the bar opens on Equip; the fifth icon, (464, 0) 96 x 32
+constexpr Spot k_monsters_tab{0, 1, 340, 250}; // (192, 172) 256 x 128
+constexpr Spot k_open_button{0, 0, 336, 452};  // where the cursor starts, (277, 420) 85 x 32
+constexpr Spot k_slime_cell{0, 2, 143, 176};   // (64, 144) 126 x 32
 
 class DemoBrowser : public SceneRoadPass {
 protected:
@@ -57,6 +67,20 @@ protected:
         }
         ASSERT_LT(slime.status.hp, 1.0f) << "the swings struck the slime down";
     }
+    void choose(const Spot& spot, bool by_mouse)
+    {
+        if (by_mouse) {
+            point_at(spot.x, spot.y);
+            click(0);
+            return;
+        }
+        for (int step = 0; step < spot.right; ++step)
+            key(DIK_RIGHT);
+        for (int step = 0; step < spot.down; ++step)
+            key(DIK_DOWN);
+        key(k_key_z);
+    }
+    void look_up_the_defeated_slime(bool by_mouse);
     void expect_page(std::int32_t page, const char* what)
     {
         ASSERT_NE(menu(), nullptr) << what;
@@ -64,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(DemoBrowser, TheDefeatedSlimesEntryShowsItsPictureTextsAndValues)
+void DemoBrowser::look_up_the_defeated_slime(bool by_mouse)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
     for (int frame = 0; frame < 120; ++frame)
@@ -83,18 +107,13 @@ TEST_F(DemoBrowser, TheDefeatedSlimesEntryShowsItsPictureTextsAndValues)
 
     key(DIK_ESCAPE);
     ASSERT_NE(menu(), nullptr) << "the camp menu";
-    for (int step = 0; step < k_browser_steps; ++step)
-        key(DIK_RIGHT);
-    key(k_key_z);
+    choose(k_browser_icon, by_mouse);
     ASSERT_NO_FATAL_FAILURE(expect_page(MENU_PAGE_TOPIC_TABS, "the browser's tabs"));
-    key(DIK_DOWN);
-    key(k_key_z);
+    choose(k_monsters_tab, by_mouse);
     ASSERT_NO_FATAL_FAILURE(expect_page(MENU_PAGE_TOPIC_CATEGORIES, "the monsters' categories"));
-    key(k_key_z); // "open", where the cursor starts
+    choose(k_open_button, by_mouse);
     ASSERT_NO_FATAL_FAILURE(expect_page(MENU_PAGE_TOPIC_LIST, "the first category's entries"));
-    key(DIK_DOWN);
-    key(DIK_DOWN);
-    key(k_key_z);
+    choose(k_slime_cell, by_mouse);
     ASSERT_NO_FATAL_FAILURE(expect_page(MENU_PAGE_TOPIC_VIEWER, "the viewer"));
 
     const MenuViewerEntry& entry = menu_viewer_entry(0);
@@ -119,6 +138,16 @@ TEST_F(DemoBrowser, TheDefeatedSlimesEntryShowsItsPictureTextsAndValues)
 
     key(DIK_X);
     ASSERT_NO_FATAL_FAILURE(expect_page(MENU_PAGE_TOPIC_LIST, "back on the list"));
+}
+
+TEST_F(DemoBrowser, TheKeyboardFindsTheDefeatedSlimesPictureTextsAndValues)
+{
+    look_up_the_defeated_slime(false);
+}
+
+TEST_F(DemoBrowser, TheMouseFindsTheDefeatedSlimesPictureTextsAndValues)
+{
+    look_up_the_defeated_slime(true);
 }
 
 } // namespace
