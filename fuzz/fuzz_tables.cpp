@@ -1,14 +1,17 @@
 // The game's data tables and scene list: the first byte chooses which of the six files the rest
 // of the bytes are (packed by the target), the others are small valid files. The tables and the
-// list are loaded as the game's start loads them, then every record is looked up, each scene
-// searched for by its path, and every eex type made into a status block on each difficulty.
+// list are loaded as the game's start loads them, then every record is looked up, the data
+// browser's texts made of every cast record, each scene searched for by its path, and every eex
+// type made into a status block on each difficulty.
 #include "fuzz_archive.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_status_block.h"
 #include "lib/table_writer.h"
+#include "object/wnd/go_wndmain2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -41,10 +44,26 @@ template <typename Lookup> void look_up_all(std::size_t count, Lookup lookup)
     fuzz_guard([&] { lookup(static_cast<int>(count)); }); // one past the end is the lookups' error
 }
 
+// The viewer's texts hold what the record's fields hold up to their first zero, terminated.
+void viewer_texts(const CastInfo& cast)
+{
+    MenuViewerEntry entry;
+    menu_viewer_cast_texts(cast, entry);
+    const auto kept = [](const char* text, std::size_t size, const char* field, std::size_t field_size) {
+        const std::size_t length = strnlen(text, size);
+        return length < size && length == std::min(strnlen(field, field_size), size - 1) &&
+               std::memcmp(text, field, length) == 0;
+    };
+    if (!kept(entry.name, sizeof entry.name, cast.topic_name, sizeof cast.topic_name)) std::abort();
+    if (!kept(entry.text, sizeof entry.text, cast.topic_text, sizeof cast.topic_text)) std::abort();
+}
+
 void use_tables()
 {
     volatile std::uint32_t sum = 0;
     look_up_all(g_castinfo.size(), [&](int i) { sum = sum + scn_data_cast(i).name[0]; });
+    for (const CastInfo& cast : g_castinfo)
+        viewer_texts(cast);
     look_up_all(g_enemyinfo.size(),
                 [&](int i) { sum = sum + static_cast<std::uint32_t>(scn_data_enemy(i).default_level); });
     look_up_all(g_invinfo.size(), [&](int i) { sum = sum + scn_data_item(i).name[0]; });

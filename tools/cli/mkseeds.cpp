@@ -251,6 +251,13 @@ void write_table_seeds(SeedWriter& seeds)
         {.name = "CAST_BRAM", .display_name = "Bram", .hit_radius = 0.5f, .hit_points = 30},
         {.name = "CAST_ROOK_WITH_A_LONG_NAME"}};
     add("casts", 0, cast_table_build(casts));
+    // The data browser's texts filling their fields with no terminator, with the font's escape
+    // and bytes above 0x7F.
+    const CastRecord topics[] = {{.name = "CAST_SLIME",
+                                  .topic_name = std::string(256, 'N'),
+                                  .topic_text = std::string(131, 't') + "#\x81\xFF##"},
+                                 {.name = "CAST_BAT", .topic_name = "Bat", .topic_text = ""}};
+    add("casts_topics", 0, cast_table_build(topics));
     EnemyRecord enemy;
     enemy.drop_items = {1, 2, -1, -1, -1, -1, -1, 300};
     enemy.drop_chances = {0.5f, 1.0f};

@@ -19,6 +19,14 @@ enum Main2Mode : std::int32_t {
 
 // The page number all panels share; this one closes the menu.
 constexpr std::int32_t MENU_PAGE_CLOSE = -1;
+constexpr std::int32_t MENU_PAGE_COMMAND_BAR = 0;
+// The data browser's pages: the tabs, a list's categories, a category's entries, the entry viewer
+// and the picture gallery.
+constexpr std::int32_t MENU_PAGE_TOPIC_TABS = 18;
+constexpr std::int32_t MENU_PAGE_TOPIC_CATEGORIES = 19;
+constexpr std::int32_t MENU_PAGE_TOPIC_LIST = 20;
+constexpr std::int32_t MENU_PAGE_TOPIC_VIEWER = 21;
+constexpr std::int32_t MENU_PAGE_GALLERY = 22;
 // The ticks after opening whose input the panels never see: the key that opened the menu cannot
 // also choose in it.
 constexpr std::int32_t MENU_DEAF_TICKS = 2;
@@ -66,6 +74,23 @@ struct MenuSlotTexts {
     char empty[48];     // "No Data" or "Broken Data" dashes; empty for a valid slot
 };
 void menu_slots_row_texts(const SaveSummary& summary, std::int32_t result, MenuSlotTexts& out);
+
+// What the data browser's viewer shows of an entry in one of its columns.
+constexpr int MENU_VIEWER_VALUES = 6; // maximum HP, attack, experience, level, defence, gold
+struct MenuViewerEntry {
+    std::int32_t position = -1; // -1: nothing shown in this column
+    std::int32_t cast = -1;
+    bool known = false;
+    char name[256] = {};
+    char text[136] = {};
+    char values[MENU_VIEWER_VALUES][8] = {};
+    IDirect3DTexture8* picture = nullptr;
+};
+const MenuViewerEntry& menu_viewer_entry(int column); // 0 the single or left entry, 1 the right
+struct CastInfo;
+// A known entry's name and description from its cast record, each cut to its field and
+// terminated (the record's fields need no terminator).
+void menu_viewer_cast_texts(const CastInfo& cast, MenuViewerEntry& entry);
 
 // Every panel of the camp menu and the shop in its first state: run once at start-up, and by
 // tests that begin from the program's first state.

@@ -123,22 +123,32 @@ std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const Sp
     return choice;
 }
 
-bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
-                    const InputRecord& input, void (*aim)(), bool (*choosable)(std::int32_t cell))
+bool menu_grid_move(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
+                    const InputRecord& input, void (*aim)())
 {
-    if (g_pointer_moved)
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            if (menu_pointer_in(frames[i], input)) stepped = static_cast<std::int32_t>(i);
+    stepped = menu_hovered(frames, stepped, input);
     if (stepped != cell) {
         cell = stepped;
         menu_sound(MENU_SOUND_CURSOR);
         aim();
     }
-    if (!(input.pressed & INPUT_DECIDE) && !menu_clicked_on(frames[static_cast<std::size_t>(cell)], input))
-        return false;
+    return menu_decided(frames[static_cast<std::size_t>(cell)], input);
+}
+
+bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
+                    const InputRecord& input, void (*aim)(), bool (*choosable)(std::int32_t cell))
+{
+    if (!menu_grid_move(cell, stepped, frames, input, aim)) return false;
     if (choosable(cell)) return true;
     menu_sound(MENU_SOUND_REFUSED);
     return false;
+}
+
+bool menu_row_pick(std::int32_t& cell, std::int32_t step, std::span<const SpriteRect> frames,
+                   const InputRecord& input, void (*aim)())
+{
+    const std::int32_t stepped = menu_wrap(cell, step, static_cast<std::int32_t>(frames.size()));
+    return menu_grid_move(cell, stepped, frames, input, aim);
 }
 
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input)

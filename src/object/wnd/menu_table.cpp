@@ -10,7 +10,6 @@
 namespace {
 
 // The pages of the panels.
-constexpr std::int32_t k_page_command_bar = 0;
 constexpr std::int32_t k_page_equipment = 1;
 constexpr std::int32_t k_page_items = 2;
 constexpr std::int32_t k_page_item_use = 3;
@@ -18,8 +17,6 @@ constexpr std::int32_t k_page_options = 11;
 constexpr std::int32_t k_page_title_options = 17;
 constexpr std::int32_t k_page_music = 12, k_page_effects = 13, k_page_brightness = 14;
 constexpr std::int32_t k_page_to_title = 15, k_page_exit = 16;
-constexpr std::int32_t k_page_browser = 18;
-constexpr std::int32_t k_page_categories = 19, k_page_entries = 20, k_page_viewer = 21, k_page_gallery = 22;
 constexpr std::int32_t k_page_camp_load = 6; // where a deletion from the camp menu returns
 constexpr std::int32_t k_page_shop_buy = 1;
 constexpr std::int32_t k_page_shop_purchase = 3;
@@ -48,7 +45,7 @@ constexpr std::uint32_t pages(std::initializer_list<std::int32_t> list)
 
 constexpr MenuPanel k_camp_panels[] = {
     {menu_cmdbar_static_init, menu_cmdbar_init, menu_cmdbar_update, menu_cmdbar_draw, k_all,
-     pages({k_page_command_bar}), menu_cmdbar_focus, nullptr},
+     pages({MENU_PAGE_COMMAND_BAR}), menu_cmdbar_focus, nullptr},
     {menu_equip_static_init, [](const MenuOpening&) { menu_equip_init(); }, menu_equip_update,
      menu_equip_draw, bits({MENU_CMD_EQUIP}), pages({k_page_equipment}),
      [](std::int32_t) { return menu_equip_cursor_rect(); }, nullptr},
@@ -86,7 +83,8 @@ constexpr MenuPanel k_camp_panels[] = {
      menu_save_draw, bits({MENU_CMD_SAVE}), pages({5}), menu_save_focus, nullptr},
     {nullptr,
      [](const MenuOpening& opening) {
-         menu_delete_init(opening.start_page == k_page_command_bar ? k_page_camp_load : opening.start_page);
+         menu_delete_init(opening.start_page == MENU_PAGE_COMMAND_BAR ? k_page_camp_load
+                                                                      : opening.start_page);
      },
      [](std::int32_t& page, InputRecord input) {
          const MenuSlot slot = menu_slots_current();
@@ -100,19 +98,19 @@ constexpr MenuPanel k_camp_panels[] = {
             k_page_title_options}),
      menu_options_focus, nullptr},
     {menu_topic_static_init, [](const MenuOpening&) { menu_topic_init(); }, menu_topic_update,
-     menu_topic_draw, bits({MENU_CMD_BROWSER}), pages({k_page_browser}),
+     menu_topic_draw, bits({MENU_CMD_BROWSER}), pages({MENU_PAGE_TOPIC_TABS}),
      [](std::int32_t) { return menu_topic_focus(); }, nullptr},
     {nullptr, [](const MenuOpening&) { menu_topiclist_init(); }, menu_topiclist_update, menu_topiclist_draw,
-     bits({MENU_CMD_BROWSER}), pages({k_page_categories}),
+     bits({MENU_CMD_BROWSER}), pages({MENU_PAGE_TOPIC_CATEGORIES}),
      [](std::int32_t) { return menu_topiclist_focus(); }, nullptr},
     {nullptr, [](const MenuOpening&) { menu_topicpic_init(); }, menu_topicpic_update, menu_topicpic_draw,
-     bits({MENU_CMD_BROWSER}), pages({k_page_entries}), [](std::int32_t) { return menu_topicpic_focus(); },
-     menu_topicpic_release},
+     bits({MENU_CMD_BROWSER}), pages({MENU_PAGE_TOPIC_LIST}),
+     [](std::int32_t) { return menu_topicpic_focus(); }, menu_topicpic_release},
     {menu_viewer_static_init, [](const MenuOpening&) { menu_viewer_init(); }, menu_viewer_update,
-     menu_viewer_draw, bits({MENU_CMD_BROWSER}), pages({k_page_viewer}),
+     menu_viewer_draw, bits({MENU_CMD_BROWSER}), pages({MENU_PAGE_TOPIC_VIEWER}),
      [](std::int32_t) { return menu_viewer_focus(); }, menu_viewer_release},
     {menu_gallery_static_init, [](const MenuOpening&) { menu_gallery_init(); }, menu_gallery_update,
-     menu_gallery_draw, bits({MENU_CMD_BROWSER}), pages({k_page_gallery}),
+     menu_gallery_draw, bits({MENU_CMD_BROWSER}), pages({MENU_PAGE_GALLERY}),
      [](std::int32_t) { return menu_gallery_focus(); }, menu_gallery_release},
 };
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t k_page_bar = 0;
-constexpr std::int32_t k_page_tabs = 18;
-constexpr std::int32_t k_page_categories = 19;
-constexpr std::int32_t k_page_list = 20;
-constexpr std::int32_t k_page_viewer = 21;
-constexpr std::int32_t k_page_gallery = 22;
-
 // One category: its cast numbers, its picture and how its entries' pictures are named.
 struct Category {
     std::span<const std::int32_t> casts;
@@ -129,10 +122,10 @@ bool entry_known(std::int32_t position)
 void choose_tab(std::int32_t& page)
 {
     if (g_browser.tab == k_tabs - 1) {
-        page = k_page_gallery;
+        page = MENU_PAGE_GALLERY;
     } else {
         menu_topic_select_list(g_browser.tab);
-        page = k_page_categories;
+        page = MENU_PAGE_TOPIC_CATEGORIES;
     }
     menu_sound(MENU_SOUND_DECIDE);
     menu_fade_all(g_tab_page.tabs, k_clear, k_fade_out_speed);
@@ -141,18 +134,12 @@ void choose_tab(std::int32_t& page)
 
 void run_tabs(std::int32_t& page, const InputRecord& input)
 {
-    if (menu_cancelled(page, input, k_page_bar)) {
+    if (menu_cancelled(page, input, MENU_PAGE_COMMAND_BAR)) {
         menu_topic_init();
         return;
     }
-    std::int32_t tab = menu_wrap(g_browser.tab, input.step_y, k_tabs);
-    tab = menu_hovered(g_tab_page.tabs, tab, input);
-    if (tab != g_browser.tab) {
-        g_browser.tab = tab;
-        menu_sound(MENU_SOUND_CURSOR);
-        menu_glide_to(g_tab_page.cursor, g_tab_page.tabs[tab]);
-    }
-    if (menu_decided(g_tab_page.tabs[g_browser.tab], input)) choose_tab(page);
+    const auto aim = [] { menu_glide_to(g_tab_page.cursor, g_tab_page.tabs[g_browser.tab]); };
+    if (menu_row_pick(g_browser.tab, input.step_y, g_tab_page.tabs, input, aim)) choose_tab(page);
 }
 
 // ---- The category page --------------------------------------------------------------------------
@@ -169,25 +156,21 @@ void light_button(std::int32_t choice)
 void run_categories(std::int32_t& page, const InputRecord& input)
 {
     CategoryPage& p = g_category_page;
-    if (menu_cancelled(page, input, k_page_tabs)) {
+    if (menu_cancelled(page, input, MENU_PAGE_TOPIC_TABS)) {
         menu_topiclist_init();
         return;
     }
-    std::int32_t choice = menu_wrap(p.choice, input.step_x, k_buttons);
-    choice = menu_hovered(p.buttons, choice, input);
-    if (choice != p.choice) {
-        p.choice = choice;
-        menu_sound(MENU_SOUND_CURSOR);
-        menu_glide_to(p.cursor, p.buttons[choice]);
-        light_button(choice);
-    }
-    if (!menu_decided(p.buttons[p.choice], input)) return;
+    const auto aim = [] {
+        menu_glide_to(g_category_page.cursor, g_category_page.buttons[g_category_page.choice]);
+        light_button(g_category_page.choice);
+    };
+    if (!menu_row_pick(p.choice, input.step_x, p.buttons, input, aim)) return;
     menu_sound(MENU_SOUND_DECIDE);
     if (p.choice != k_button_open) {
         menu_topiclist_set_category(p.choice - k_button_open);
         return;
     }
-    page = k_page_list;
+    page = MENU_PAGE_TOPIC_LIST;
     menu_fade_all(p.buttons, k_dim, k_fade_in_speed);
     p.state = MENU_PAGE_LEAVING;
 }
@@ -277,7 +260,7 @@ std::int32_t horizontal_step(std::int32_t position, std::int32_t step, std::int3
 void choose_entry(std::int32_t& page)
 {
     ListPage& p = g_list_page;
-    page = k_page_viewer;
+    page = MENU_PAGE_TOPIC_VIEWER;
     menu_sound(MENU_SOUND_DECIDE);
     menu_fade_all(p.cells, k_dim, k_fade_in_speed);
     menu_glow(p.cells[g_browser.position], k_chosen_glow, k_fade_in_speed);
@@ -287,7 +270,7 @@ void choose_entry(std::int32_t& page)
 void run_list(std::int32_t& page, const InputRecord& input)
 {
     ListPage& p = g_list_page;
-    if (menu_cancelled(page, input, k_page_categories)) {
+    if (menu_cancelled(page, input, MENU_PAGE_TOPIC_CATEGORIES)) {
         menu_topicpic_load();
         p.state = MENU_PAGE_WAIT;
         return;
@@ -295,14 +278,12 @@ void run_list(std::int32_t& page, const InputRecord& input)
     const std::int32_t count = menu_topic_count();
     std::int32_t position = vertical_step(g_browser.position, input.step_y, count);
     position = horizontal_step(position, input.step_x, count);
-    position = menu_hovered(std::span(p.cells).first(count), position, input);
-    if (position != g_browser.position) {
-        g_browser.position = position;
+    const auto aim = [] {
         remember();
-        menu_sound(MENU_SOUND_CURSOR);
         move_cursor(false);
-    }
-    if (menu_decided(p.cells[g_browser.position], input)) choose_entry(page);
+    };
+    if (menu_grid_move(g_browser.position, position, std::span(p.cells).first(count), input, aim))
+        choose_entry(page);
 }
 
 void change_category(std::int32_t category, unsigned line)
@@ -412,12 +393,12 @@ void menu_topic_init()
 void menu_topic_update(std::int32_t& page, InputRecord input)
 {
     TabPage& p = g_tab_page;
-    if (page != k_page_tabs) input = {};
+    if (page != MENU_PAGE_TOPIC_TABS) input = {};
     bool moving = menu_animate_all(p.tabs);
     moving |= sprite_rect_animate(p.cursor);
     switch (p.state) {
     case MENU_PAGE_WAIT:
-        if (page != k_page_tabs) break;
+        if (page != MENU_PAGE_TOPIC_TABS) break;
         menu_fade_all(p.tabs, k_white, k_fade_in_speed);
         p.state = MENU_PAGE_RUN;
         break;
@@ -428,7 +409,7 @@ void menu_topic_update(std::int32_t& page, InputRecord input)
         if (!moving) p.state = MENU_PAGE_AWAY;
         break;
     case MENU_PAGE_AWAY:
-        if (page != k_page_tabs) break;
+        if (page != MENU_PAGE_TOPIC_TABS) break;
         menu_topic_init();
         for (SpriteRect& tab : p.tabs)
             menu_fade(tab, k_white, k_fade_in_speed, false);
@@ -440,7 +421,7 @@ void menu_topic_update(std::int32_t& page, InputRecord input)
 
 void menu_topic_draw()
 {
-    if (g_menu_focus_page != k_page_tabs) return;
+    if (g_menu_focus_page != MENU_PAGE_TOPIC_TABS) return;
     for (SpriteRect& tab : g_tab_page.tabs)
         sprite_rect_draw(tab);
     if (g_tab_page.state == MENU_PAGE_RUN) sprite_rect_draw(g_tab_page.cursor);
@@ -470,12 +451,12 @@ void menu_topiclist_init()
 void menu_topiclist_update(std::int32_t& page, InputRecord input)
 {
     CategoryPage& p = g_category_page;
-    if (page != k_page_categories) input = {};
+    if (page != MENU_PAGE_TOPIC_CATEGORIES) input = {};
     bool moving = menu_animate_all(p.buttons);
     moving |= sprite_rect_animate(p.cursor);
     switch (p.state) {
     case MENU_PAGE_WAIT:
-        if (page != k_page_categories) break;
+        if (page != MENU_PAGE_TOPIC_CATEGORIES) break;
         menu_fade_all(p.buttons, k_white, k_fade_in_speed);
         p.state = MENU_PAGE_RUN;
         break;
@@ -486,7 +467,7 @@ void menu_topiclist_update(std::int32_t& page, InputRecord input)
         if (!moving) p.state = MENU_PAGE_AWAY;
         break;
     case MENU_PAGE_AWAY:
-        if (page == k_page_categories) menu_topiclist_init();
+        if (page == MENU_PAGE_TOPIC_CATEGORIES) menu_topiclist_init();
         break;
     default:
         break;
@@ -495,7 +476,7 @@ void menu_topiclist_update(std::int32_t& page, InputRecord input)
 
 void menu_topiclist_draw()
 {
-    if (g_menu_focus_page != k_page_categories) return;
+    if (g_menu_focus_page != MENU_PAGE_TOPIC_CATEGORIES) return;
     for (SpriteRect& button : g_category_page.buttons)
         sprite_rect_draw(button);
     if (g_category_page.state == MENU_PAGE_RUN) sprite_rect_draw(g_category_page.cursor);
@@ -532,13 +513,13 @@ void menu_topicpic_load()
 void menu_topicpic_update(std::int32_t& page, InputRecord input)
 {
     ListPage& p = g_list_page;
-    if (page != k_page_list) input = {};
+    if (page != MENU_PAGE_TOPIC_LIST) input = {};
     bool moving = menu_animate_all(p.cells);
     for (SpriteRect* rect : {&p.picture, &p.cursor, &p.highlight})
         moving |= sprite_rect_animate(*rect);
     switch (p.state) {
     case MENU_PAGE_WAIT:
-        if (page != k_page_list) break;
+        if (page != MENU_PAGE_TOPIC_LIST) break;
         menu_fade_all(p.cells, k_white, k_fade_in_speed);
         p.state = MENU_PAGE_RUN;
         break;
@@ -549,7 +530,7 @@ void menu_topicpic_update(std::int32_t& page, InputRecord input)
         if (!moving) p.state = MENU_PAGE_AWAY;
         break;
     case MENU_PAGE_AWAY:
-        if (page != k_page_list) break;
+        if (page != MENU_PAGE_TOPIC_LIST) break;
         menu_topicpic_load();
         for (SpriteRect& cell : p.cells)
             menu_fade(cell, k_white, k_fade_in_speed, false);
@@ -562,7 +543,7 @@ void menu_topicpic_update(std::int32_t& page, InputRecord input)
 
 void menu_topicpic_draw()
 {
-    if (g_menu_focus_page != k_page_categories && g_menu_focus_page != k_page_list) return;
+    if (g_menu_focus_page != MENU_PAGE_TOPIC_CATEGORIES && g_menu_focus_page != MENU_PAGE_TOPIC_LIST) return;
     ListPage& p = g_list_page;
     if (!p.texture) return;
     sprite_rect_draw(p.picture);

@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr std::int32_t k_page_tabs = 18;
-constexpr std::int32_t k_page_list = 20;
-constexpr std::int32_t k_page_viewer = 21;
-constexpr std::int32_t k_page_gallery = 22;
-
 constexpr unsigned k_line_pair_picture = 9236;
 constexpr unsigned k_line_second_picture = 9331;
 constexpr unsigned k_line_single_picture = 9346;
@@ -174,8 +169,7 @@ void load_column(ViewerColumn& column, std::int32_t position, unsigned line)
     const CastInfo* cast = known_cast(position);
     entry.known = cast != nullptr;
     if (cast) {
-        copy_bounded(entry.name, sizeof entry.name, cast->topic_name, sizeof cast->topic_name);
-        copy_bounded(entry.text, sizeof entry.text, cast->topic_text, sizeof cast->topic_text);
+        menu_viewer_cast_texts(*cast, entry);
         char name[MENU_TOPIC_NAME_SIZE];
         menu_topic_picture(position, false, name);
         entry.picture = column.picture.texture =
@@ -221,20 +215,17 @@ void step_entries(std::int32_t direction)
 void run_viewer(std::int32_t& page, const InputRecord& input)
 {
     Viewer& v = g_viewer;
-    if (menu_cancelled(page, input, k_page_list)) {
+    if (menu_cancelled(page, input, MENU_PAGE_TOPIC_LIST)) {
         menu_viewer_release();
         menu_viewer_init();
         return;
     }
-    std::int32_t choice = input.step_x != 0 ? 1 - v.choice : v.choice;
-    choice = menu_hovered(v.buttons, choice, input);
-    if (choice != v.choice) {
-        v.choice = choice;
-        menu_sound(MENU_SOUND_CURSOR);
-        menu_glide_to(v.cursor, v.buttons[choice]);
+    const std::int32_t toggled = input.step_x != 0 ? 1 - v.choice : v.choice;
+    const auto aim = [] {
+        menu_glide_to(g_viewer.cursor, g_viewer.buttons[g_viewer.choice]);
         light_buttons();
-    }
-    if (menu_decided(v.buttons[v.choice], input)) step_entries(v.choice == 0 ? -1 : 1);
+    };
+    if (menu_grid_move(v.choice, toggled, v.buttons, input, aim)) step_entries(v.choice == 0 ? -1 : 1);
 }
 
 void draw_values(const MenuViewerEntry& entry, const float (&rows)[2], float x, const float (&rights)[3])
@@ -294,18 +285,13 @@ void choose_picture()
 void run_gallery(std::int32_t& page, const InputRecord& input)
 {
     Gallery& g = g_gallery;
-    if (menu_cancelled(page, input, k_page_tabs)) {
+    if (menu_cancelled(page, input, MENU_PAGE_TOPIC_TABS)) {
         menu_gallery_init();
         return;
     }
-    std::int32_t cursor = menu_wrap(g.cursor_index, input.step_x, MENU_GALLERY_PICTURES);
-    cursor = menu_hovered(g.tabs, cursor, input);
-    if (cursor != g.cursor_index) {
-        g.cursor_index = cursor;
-        menu_sound(MENU_SOUND_CURSOR);
-        menu_glide_to(g.cursor, g.tabs[cursor]);
-    }
-    if (g.cursor_index != g.shown && menu_decided(g.tabs[g.cursor_index], input)) choose_picture();
+    const auto aim = [] { menu_glide_to(g_gallery.cursor, g_gallery.tabs[g_gallery.cursor_index]); };
+    if (menu_row_pick(g.cursor_index, input.step_x, g.tabs, input, aim) && g.cursor_index != g.shown)
+        choose_picture();
 }
 
 // Entering the page: the shown picture of an earlier visit comes back with it.
@@ -323,6 +309,12 @@ void enter_gallery()
 }
 
 } // namespace
+
+void menu_viewer_cast_texts(const CastInfo& cast, MenuViewerEntry& entry)
+{
+    copy_bounded(entry.name, sizeof entry.name, cast.topic_name, sizeof cast.topic_name);
+    copy_bounded(entry.text, sizeof entry.text, cast.topic_text, sizeof cast.topic_text);
+}
 
 void menu_viewer_static_init()
 {
@@ -351,10 +343,10 @@ void menu_viewer_init()
 void menu_viewer_update(std::int32_t& page, InputRecord input)
 {
     Viewer& v = g_viewer;
-    if (page != k_page_viewer) input = {};
+    if (page != MENU_PAGE_TOPIC_VIEWER) input = {};
     sprite_rect_animate(v.cursor);
     menu_animate_all(v.buttons);
-    if (page != k_page_viewer) return;
+    if (page != MENU_PAGE_TOPIC_VIEWER) return;
     if (v.state == MENU_PAGE_RUN) {
         run_viewer(page, input);
         return;
@@ -392,7 +384,7 @@ void menu_viewer_load_model()
 
 void menu_viewer_draw()
 {
-    if (g_menu_focus_page != k_page_viewer || g_viewer.state == MENU_PAGE_WAIT) return;
+    if (g_menu_focus_page != MENU_PAGE_TOPIC_VIEWER || g_viewer.state == MENU_PAGE_WAIT) return;
     sprite_rect_draw(g_viewer.background);
     for (SpriteRect& button : g_viewer.buttons)
         sprite_rect_draw(button);
@@ -472,12 +464,12 @@ void menu_gallery_init()
 void menu_gallery_update(std::int32_t& page, InputRecord input)
 {
     Gallery& g = g_gallery;
-    if (page != k_page_gallery) input = {};
+    if (page != MENU_PAGE_GALLERY) input = {};
     sprite_rect_animate(g.frame);
     sprite_rect_animate(g.picture);
     sprite_rect_animate(g.cursor);
     menu_animate_all(g.tabs);
-    if (page != k_page_gallery) return;
+    if (page != MENU_PAGE_GALLERY) return;
     if (g.state == MENU_PAGE_WAIT)
         enter_gallery();
     else
@@ -487,7 +479,7 @@ void menu_gallery_update(std::int32_t& page, InputRecord input)
 void menu_gallery_draw()
 {
     Gallery& g = g_gallery;
-    if (g_menu_focus_page != k_page_gallery) return;
+    if (g_menu_focus_page != MENU_PAGE_GALLERY) return;
     sprite_rect_draw(g.frame);
     if (g.texture && unlocked(g.shown)) sprite_rect_draw(g.picture);
     for (int i = 0; i < MENU_GALLERY_PICTURES; ++i) {

@@ -89,10 +89,15 @@ std::int32_t menu_yes_no_choice(std::int32_t choice, std::int32_t step, const Sp
                                 const InputRecord& input);
 
 // A grid's cursor for the tick: it takes the stepped cell, or the frame under a moved pointer,
-// with the cursor sound and `aim` on a change. True when decide or a click on the cell chose a
-// choosable cell; a cell that is not choosable refuses with its sound.
+// with the cursor sound and `aim` on a change. True when decide or a click on the cell chose it.
+bool menu_grid_move(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
+                    const InputRecord& input, void (*aim)());
+// As menu_grid_move, and a chosen cell that is not choosable refuses with its sound.
 bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const SpriteRect> frames,
                     const InputRecord& input, void (*aim)(), bool (*choosable)(std::int32_t cell));
+// A single row of frames: the step wraps along the row, then as menu_grid_move.
+bool menu_row_pick(std::int32_t& cell, std::int32_t step, std::span<const SpriteRect> frames,
+                   const InputRecord& input, void (*aim)());
 
 // The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
 constexpr std::int32_t MENU_POINTER_OFFSET = 16;
@@ -484,18 +489,6 @@ std::int32_t menu_topic_cast(std::int32_t position);
 void menu_topic_picture(std::int32_t position, bool second, char (&out)[MENU_TOPIC_NAME_SIZE]);
 
 // ---- The entry viewer (page 21) and the gallery (page 22) ---------------------------------------
-constexpr int MENU_VIEWER_VALUES = 6; // maximum HP, attack, experience, level, defence, gold
-
-struct MenuViewerEntry {
-    std::int32_t position = -1; // -1: nothing shown in this column
-    std::int32_t cast = -1;
-    bool known = false;
-    char name[256] = {};
-    char text[136] = {};
-    char values[MENU_VIEWER_VALUES][8] = {};
-    IDirect3DTexture8* picture = nullptr;
-};
-
 void menu_viewer_static_init();
 void menu_viewer_init();
 void menu_viewer_update(std::int32_t& page, InputRecord input);
@@ -505,7 +498,6 @@ void menu_viewer_load_model();
 void menu_viewer_release();
 SpriteRect menu_viewer_focus();
 bool menu_viewer_single();
-const MenuViewerEntry& menu_viewer_entry(int column);
 IDirect3DTexture8* menu_viewer_second_picture();
 const SpriteRect& menu_viewer_button(int button); // 0 previous, 1 next
 

@@ -16,13 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t k_page_bar = 0;
-constexpr std::int32_t k_page_tabs = 18;
-constexpr std::int32_t k_page_categories = 19;
-constexpr std::int32_t k_page_list = 20;
-constexpr std::int32_t k_page_viewer = 21;
-constexpr std::int32_t k_page_gallery = 22;
-
 // Demo casts the monster list holds: the slime (a known enemy with a table row) at position 2 of
 // category 0, the bat at 3, the demo's cast 18 (its enemy row cut off by the test) at 23 and 175 (past the
 // demo's cast table) at 22; the last boss, cast 12, at position 14 of category 2.
@@ -99,15 +92,15 @@ TEST_F(BrowserTest, TabsWrapAndOpenTheirPages)
     const struct {
         std::int32_t step;
         std::int32_t tab, page, list;
-    } cases[] = {{0, 0, k_page_categories, 0},
-                 {1, 1, k_page_categories, 1},
-                 {-1, 2, k_page_gallery, 0},
-                 {3, 0, k_page_categories, 0}};
+    } cases[] = {{0, 0, MENU_PAGE_TOPIC_CATEGORIES, 0},
+                 {1, 1, MENU_PAGE_TOPIC_CATEGORIES, 1},
+                 {-1, 2, MENU_PAGE_GALLERY, 0},
+                 {3, 0, MENU_PAGE_TOPIC_CATEGORIES, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "step " << c.step);
         menu_static_init();
         open_browser();
-        ASSERT_EQ(page(), k_page_tabs);
+        ASSERT_EQ(page(), MENU_PAGE_TOPIC_TABS);
         for (std::int32_t i = 0; i < std::abs(c.step); ++i)
             step_y(c.step < 0 ? -1 : 1);
         sounds();
@@ -123,8 +116,8 @@ TEST_F(BrowserTest, TabsWrapAndOpenTheirPages)
 TEST_F(BrowserTest, CancelWalksBackToTheCommandBar)
 {
     open_monsters(0);
-    ASSERT_EQ(page(), k_page_list);
-    for (std::int32_t expected : {k_page_categories, k_page_tabs, k_page_bar}) {
+    ASSERT_EQ(page(), MENU_PAGE_TOPIC_LIST);
+    for (std::int32_t expected : {MENU_PAGE_TOPIC_CATEGORIES, MENU_PAGE_TOPIC_TABS, MENU_PAGE_COMMAND_BAR}) {
         sounds();
         press(INPUT_CANCEL);
         EXPECT_EQ(page(), expected);
@@ -137,16 +130,16 @@ TEST_F(BrowserTest, ThePointerChoosesTabsAndCells)
 {
     open_browser();
     point(200, 180, INPUT_CLICK); // the monsters' tab at (192, 172)
-    EXPECT_EQ(page(), k_page_categories);
+    EXPECT_EQ(page(), MENU_PAGE_TOPIC_CATEGORIES);
     EXPECT_EQ(menu_topic_state().list, 1);
     settle();
     point(280, 425, INPUT_CLICK); // "open" at (277, 420)
-    EXPECT_EQ(page(), k_page_list);
+    EXPECT_EQ(page(), MENU_PAGE_TOPIC_LIST);
     settle();
     point(64 + 126 + 5, 80 + 32 + 5); // the cell of position 9
     EXPECT_EQ(menu_topic_state().position, 9);
     point(64 + 126 + 5, 80 + 32 + 5, INPUT_CLICK);
-    EXPECT_EQ(page(), k_page_viewer);
+    EXPECT_EQ(page(), MENU_PAGE_TOPIC_VIEWER);
 }
 
 TEST_F(BrowserTest, CategoriesWrapInTheMonsterListOnly)
@@ -186,7 +179,7 @@ TEST_F(BrowserTest, ListStepsKeepToTheGrid)
         SCOPED_TRACE(testing::Message() << "category " << c.category << " moves " << c.moves);
         menu_static_init();
         open_monsters(c.category);
-        ASSERT_EQ(page(), k_page_list);
+        ASSERT_EQ(page(), MENU_PAGE_TOPIC_LIST);
         walk(c.moves);
         EXPECT_EQ(menu_topic_state().position, c.position);
         close();
@@ -232,6 +225,47 @@ TEST_F(BrowserTest, CellsAreCutLowerForKnownEntries)
     EXPECT_EQ(menu_topicpic_cursor().target_color, 0xFFFFFFFFu) << "on the slime";
 }
 
+// The category pictures belong to the camp menu's image set too, which holds them while the menu
+// is open; the browser's own loads are driven here without the set, so that a picture the two
+// ever disagree on still ends with its name and the line of the load that missed it.
+TEST_F(BrowserTest, AMissingCategoryPictureEndsWithItsLine)
+{
+    const struct {
+        const char* missing;
+        void (*reach)();
+        const char* place;
+    } cases[] = {
+        {"data\\menu\\Topic\\DC_002.dds", [] { menu_topic_select_list(1); }, "go_wndmain2(8206)"},
+        {"data\\menu\\Topic\\DC_003.dds",
+         [] {
+             menu_topic_select_list(1);
+             menu_topiclist_set_category(1);
+         },
+         "go_wndmain2(8513)"},
+        {"data\\menu\\Topic\\DC_004.dds",
+         [] {
+             menu_topic_select_list(1);
+             menu_topic_step_entry(-1);
+         },
+         "go_wndmain2(8567)"},
+        {"data\\menu\\Topic\\DC_003.dds",
+         [] {
+             menu_topic_select_list(1);
+             menu_topic_step_entry(MENU_TOPIC_CELLS);
+         },
+         "go_wndmain2(8609)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        mount_menus({c.missing});
+        menu_static_init();
+        const std::string text = error_of(c.reach);
+        EXPECT_NE(text.find(c.missing), std::string::npos) << text;
+        EXPECT_NE(text.find(c.place), std::string::npos) << text;
+        menu_topicpic_release();
+    }
+}
+
 class ViewerTest : public BrowserTest {};
 
 TEST_F(ViewerTest, APairShowsTheKnownEntrysTextsAndValuesAndTheUnknownOnesMarks)
@@ -241,7 +275,7 @@ TEST_F(ViewerTest, APairShowsTheKnownEntrysTextsAndValuesAndTheUnknownOnesMarks)
     for (const CastInfo& cast : g_castinfo)
         live_counts.push_back(cast.live_count);
     view(0, "DDD"); // the bat, beside the slime
-    ASSERT_EQ(page(), k_page_viewer);
+    ASSERT_EQ(page(), MENU_PAGE_TOPIC_VIEWER);
     EXPECT_FALSE(menu_viewer_single());
 
     const MenuViewerEntry& slime = menu_viewer_entry(0);
@@ -299,7 +333,7 @@ TEST_F(ViewerTest, TheButtonsStepAcrossCategories)
 {
     g_play_state.topics[k_last_boss].known = 1;
     view(0, "");
-    ASSERT_EQ(page(), k_page_viewer);
+    ASSERT_EQ(page(), MENU_PAGE_TOPIC_VIEWER);
     // The cursor starts on "next"; "previous" is the other button.
     step_x(1);
     press(INPUT_DECIDE);
@@ -326,7 +360,7 @@ TEST_F(ViewerTest, TheButtonsStepAcrossCategories)
 
     sounds();
     press(INPUT_CANCEL);
-    EXPECT_EQ(page(), k_page_list);
+    EXPECT_EQ(page(), MENU_PAGE_TOPIC_LIST);
     EXPECT_EQ(menu_viewer_entry(0).picture, nullptr) << "the pictures are given back";
 }
 
@@ -370,7 +404,7 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
     std::fill(std::begin(g_play_state.gallery), std::end(g_play_state.gallery), std::uint8_t{0});
     g_play_state.gallery[5] = 1;
     open_tab(2);
-    ASSERT_EQ(page(), k_page_gallery);
+    ASSERT_EQ(page(), MENU_PAGE_GALLERY);
     EXPECT_EQ(g_play_state.gallery[0], 1);
     EXPECT_EQ(g_play_state.gallery[2], 1);
     EXPECT_EQ(g_play_state.gallery[3], 0);
@@ -397,7 +431,7 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
     EXPECT_EQ(menu_gallery_texture(), nullptr);
 
     press(INPUT_CANCEL);
-    EXPECT_EQ(page(), k_page_tabs);
+    EXPECT_EQ(page(), MENU_PAGE_TOPIC_TABS);
 }
 
 TEST_F(GalleryTest, AMissingPictureEndsWithItsLine)

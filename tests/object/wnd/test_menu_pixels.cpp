@@ -407,6 +407,50 @@ TEST_F(MenuPixels, TheMagicMarksCountTheLevelUpToThree)
     }
 }
 
+// The data browser's first monster category: the cell of a known entry is cut from the lit half of
+// the category picture and an unknown one's from the dark half; the entry cursor's rim stands full
+// over a known entry and faint over an unknown one.
+TEST_F(MenuPixels, TheEntryListLightsKnownCellsAndTheirCursor)
+{
+    if (IsSkipped()) return;
+    constexpr DWORD k_dark_cell = 0xFF202020, k_lit_cell = 0xFFE0E0E0;
+    constexpr std::int32_t k_slime = 14; // position 2 of the category; the bat (3) stays unknown
+    const auto cell_x = [](int position) { return 64.0f + 126.0f * static_cast<float>(position / 8); };
+    const auto cell_y = [](int position) { return 80.0f + 32.0f * static_cast<float>(position % 8); };
+    // The cursor's top rim, 3 texels high, below the highlight's ring and the cell's own rim.
+    const auto rim = [&](const std::vector<DWORD>& pixels, int position) {
+        return at(pixels, cell_x(position) + 63, cell_y(position) + 2);
+    };
+    for (TopicRecord& topic : g_play_state.topics)
+        topic.known = 0;
+    g_play_state.topics[k_slime].known = 1;
+    open_on_command(MENU_CMD_BROWSER);
+    step_y(1); // the monsters' tab
+    press(INPUT_DECIDE);
+    settle();
+    press(INPUT_DECIDE); // "open"
+    settle();
+    ASSERT_EQ(menu()->page, MENU_PAGE_TOPIC_LIST);
+
+    const std::vector<DWORD> on_unknown = draw_frame();
+    const DWORD lit = at(on_unknown, cell_x(2) + 63, cell_y(2) + 16);
+    const DWORD dark = at(on_unknown, cell_x(3) + 63, cell_y(3) + 16);
+    EXPECT_TRUE(near(lit, k_lit_cell)) << "the known slime: " << std::hex << lit;
+    EXPECT_TRUE(near(dark, k_dark_cell)) << "the unknown bat: " << std::hex << dark;
+    const DWORD faint = rim(on_unknown, 0);
+    EXPECT_GT(channel(faint, 16), channel(k_dark_cell, 16) + 0x30) << std::hex << faint;
+    EXPECT_LT(channel(faint, 16), 0xC0) << "the cursor is faint on an unknown entry: " << std::hex << faint;
+
+    step_y(1);
+    step_y(1);
+    settle();
+    const std::vector<DWORD> on_known = draw_frame();
+    const DWORD full = rim(on_known, 2);
+    EXPECT_GE(channel(full, 16), 0xF0) << "full on the known slime: " << std::hex << full;
+    EXPECT_GE(channel(full, 8), 0xF0) << std::hex << full;
+    EXPECT_TRUE(near(rim(on_known, 0), k_dark_cell)) << "the cursor left the first cell";
+}
+
 // The brightness slider applies each step at once: the setting's gamma and the device's ramp.
 TEST_F(MenuPixels, TheBrightnessSliderSetsTheDevicesGammaRamp)
 {
