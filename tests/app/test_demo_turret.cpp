@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -69,6 +70,12 @@ protected:
         // rain with it.
         for (const GoXxSubtype subtype : {GOXX_RIPPLE_LINE, GOXX_SCRIPT_EFFECT})
             goxx_for_each_live(subtype, [](GoXx& object) { go_kill(object); });
+    }
+
+    void run_frames(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame)
+            run_frame(k_tick);
     }
 
     static GoActor* turret()
@@ -139,6 +146,40 @@ TEST_F(DemoTurret, ItsVolleyBouncesABallWakesThePoolAndLeavesAPodTheSwingBatsAwa
         const auto before = hp_before.find(actor->object_id);
         if (before != hp_before.end()) EXPECT_EQ(actor->status.hp, before->second) << "cast " << actor->cast;
     }
+}
+
+// The frame read back where the ball rests, against the same view once its effect has ended; a
+// patch of floor beside it shows the view held still. The wader, whose patrol crosses the ball's
+// place, is sent away first.
+TEST_F(DemoTurret, TheRestingBallInksTheFrameUntilItsEffectEnds)
+{
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if (actor->key == DEMO_WADER_KEY) actor_kill(*actor);
+    const ShotParams* ball = nullptr;
+    for (int frame = 0; frame < 200 && !(ball && ball->phase == k_ball_resting); ++frame) {
+        run_frame(k_tick);
+        ball = shot_of(k_ball);
+    }
+    ASSERT_TRUE(ball && ball->phase == k_ball_resting) << "the ball never came to rest";
+    const D3DXVECTOR3 rest = ball->pos;
+    // North of the ball and aside, looking south at it.
+    actor_set_position(rest + D3DXVECTOR3(1.5f, 0.5f, 4.0f), *g_player, -std::numbers::pi_v<float> / 2.0f);
+    run_frames(20);
+    std::vector<Patch> with = {{"the resting ball", {rest.x, rest.y + 0.2f, rest.z}},
+                               {"the floor beside it", {rest.x - 2.0f, rest.y, rest.z + 1.5f}}};
+    for (Patch& patch : with)
+        ASSERT_NO_FATAL_FAILURE(read_patch(patch));
+    // The ball's effect ends, and the floor wave that follows it crosses and ends too.
+    for (int frame = 0; frame < 300 && (shot_of(k_ball) || shot_of(k_floor_wave)); ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(shot_of(k_ball), nullptr);
+    ASSERT_EQ(shot_of(k_floor_wave), nullptr);
+    run_frames(2);
+    std::vector<Patch> without = with;
+    for (Patch& patch : without)
+        ASSERT_NO_FATAL_FAILURE(read_patch(patch));
+    EXPECT_GT(change_between(with[0], without[0]).changed, 8) << with[0].what;
+    EXPECT_LT(change_between(with[1], without[1]).changed, 4) << with[1].what;
 }
 
 } // namespace
