@@ -245,6 +245,8 @@ TEST_F(DemoRoomEffects, TheRoomsEffectsLiveQueueTheirDrawsAndInkThePresentedFram
         EXPECT_NE(g_texture_handles[IMAGE_TABLE_EFFECT_FIRST + k], nullptr) << "effect texture " << k;
     EXPECT_NE(g_effect_meshes[0], nullptr) << "the crystal";
     EXPECT_NE(g_texture_handles[29], nullptr) << "ripple.dds";
+    EXPECT_NE(g_texture_handles[RIBBON_TEXTURE], nullptr) << "lightning.dds";
+    EXPECT_NE(g_texture_handles[42], nullptr) << "fog_smoke.dds";
 
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
     run_frames(150);

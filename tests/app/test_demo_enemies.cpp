@@ -238,9 +238,16 @@ TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
 TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
 {
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
-    // The rain's drops draw on the room's random numbers, as the wolf's way round the step does:
-    // the chase is watched in a dry room, so that its path is the same from run to run.
+    // The rain's drops and the turret's volley draw on the room's random numbers, as the wolf's way
+    // round the step does: the chase is watched in a dry and quiet room, so that its path is the
+    // same from run to run. A shot whose body effect is gone ends on its own.
     goxx_for_each_live(GOXX_SCRIPT_EFFECT, [](GoXx& rain) { go_kill(rain); });
+    GoActor* turret = first_of_cast(DEMO_TURRET_CAST);
+    ASSERT_NE(turret, nullptr);
+    actor_kill(*turret);
+    goxx_for_each_live(GOXX_SHOT, [](GoXx& shot) {
+        if (GoEffect* body = shot.area<ShotParams>().body_effect.get()) go_kill(*body);
+    });
     GoActor* wolf = first_of_cast(DEMO_WOLF_CAST);
     ASSERT_NE(wolf, nullptr);
     // The step hides the hero from the wolf: it is seen beside the step first, then stands beyond it.

@@ -375,6 +375,26 @@ EftEmitter flame_puff()
     return puff;
 }
 
+// A glow of the colour that keeps its look for its life.
+EftEmitter steady_glow(std::int32_t life, float scale, Rgb colour)
+{
+    EftEmitter glow{.state = {.life = life, .base_scale = uniform(scale)}, .def = glow_quad(k_texture_glow)};
+    glow.def.curves[k_curve_alpha] = eft_constant(0.95f);
+    set_colour(glow.def.curves, colour, colour);
+    return glow;
+}
+
+// The turret's floor wave: a small band skimming the floor, fading over its crossing.
+EftEmitter turret_wave()
+{
+    EftEmitter wave = floor_wave();
+    wave.state.life = 120;
+    wave.def.ring_lower_radius = 0.4f;
+    wave.def.ring_upper_radius = 0.6f;
+    wave.def.curves[k_curve_alpha] = eft_ramp(0.9f, 0.2f);
+    return wave;
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -418,6 +438,11 @@ std::vector<DemoEffect> demo_effects()
         {ids(DEMO_BOLT_EFFECTS), "bolt.eft", started({bolt_core(), bolt_spark()})},
         {ids(DEMO_BURST_EFFECTS), "burst.eft", started({splash_drop()})},
         {{DEMO_EFFECT_FLAME_PUFF}, "flame_puff.eft", started({flame_puff()})},
+        {{DEMO_EFFECT_TURRET_BALL},
+         "turret_ball.eft",
+         started({steady_glow(240, 0.5f, {0.75f, 0.72f, 0.65f})})},
+        {{DEMO_EFFECT_TURRET_WAVE}, "turret_wave.eft", started({turret_wave()})},
+        {{DEMO_EFFECT_TURRET_POD}, "turret_pod.eft", started({steady_glow(600, 0.4f, {0.5f, 0.9f, 0.4f})})},
     };
 }
 

@@ -45,6 +45,11 @@ inline constexpr std::int32_t DEMO_CAST_EFFECTS[] = {240, 241, 242};
 inline constexpr std::int32_t DEMO_BOLT_EFFECTS[] = {20, 21};
 inline constexpr std::int32_t DEMO_BURST_EFFECTS[] = {2, 4};
 inline constexpr std::int32_t DEMO_EFFECT_FLAME_PUFF = 205;
+// The second room's stone turret's volley: the bouncing ball, the floor wave and the pod. Each
+// ends after its life, ending its shot with it, and none attacks: the volley hurts no one.
+inline constexpr std::int32_t DEMO_EFFECT_TURRET_BALL = 206;
+inline constexpr std::int32_t DEMO_EFFECT_TURRET_WAVE = 207;
+inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 208;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -178,6 +178,17 @@ CastRecord speaker()
     return elder;
 }
 
+// The second room's stone turret: a person that never walks, on its own figure.
+CastRecord turret()
+{
+    CastRecord turret = person(DEMO_TURRET_CAST);
+    turret.name = "CAST_TURRET";
+    turret.display_name = "Stone Turret";
+    turret.walk_speed = 0.0f;
+    turret.script_set = DEMO_TURRET_SCRIPT_SET;
+    return turret;
+}
+
 // The enemies of casts 14-18, each with its kind, its script set and figure, a size and a flight.
 // The data browser shows its topic.
 struct DemoEnemy {
@@ -227,7 +238,7 @@ CastRecord shopkeeper(int cast, const char* name, const char* topic)
 }
 
 // Casts 0-12 are people, 13 the hero, 14-18 the enemies, and people again up to the elder, the
-// merchant and the smith among them.
+// merchant, the smith and the stone turret among them.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
@@ -240,6 +251,7 @@ std::vector<std::uint8_t> cast_table()
         casts.push_back(person(static_cast<int>(casts.size())));
     casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
     casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
+    casts[DEMO_TURRET_CAST] = turret();
     casts.push_back(speaker());
     return cast_table_build(casts);
 }

@@ -27,6 +27,9 @@ inline constexpr const char* DEMO_ENEMY_CAST_NAMES[DEMO_ENEMY_COUNT] = {"CAST_SL
 // The first map's shopkeepers, people of the table whose talks open the shop and the blacksmith.
 inline constexpr int DEMO_MERCHANT_CAST = 19;
 inline constexpr int DEMO_SMITH_CAST = 20;
+// The second room's stone turret, a still person of the table with a figure of its own, which lobs
+// its volley across the pool.
+inline constexpr int DEMO_TURRET_CAST = 21;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;

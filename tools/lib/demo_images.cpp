@@ -233,6 +233,30 @@ DdsPixels rain_streak()
     });
 }
 
+// A bright core along u that wanders across v, its glow falling off to the edges.
+DdsPixels lightning_band()
+{
+    return dds_pattern(64, 16, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float core =
+            7.5f + 3.0f * std::sin(static_cast<float>(x) * 0.7f) * std::cos(static_cast<float>(x) * 0.23f);
+        const float off = std::fabs(static_cast<float>(y) - core);
+        if (off < 1.0f) return 0xFFFFFFFF;
+        return off < 3.0f ? 0xFFA0C0FF : 0;
+    });
+}
+
+// A soft grey wisp, thinner toward its rim and streaked.
+DdsPixels smoke_wisp()
+{
+    return dds_pattern(32, 32, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
+        const float r = std::hypot(dx, dy) / 16.0f;
+        const float streak = 0.8f + 0.2f * std::sin(static_cast<float>(x + 2 * y) * 0.6f);
+        const float alpha = std::clamp((1.0f - r) * streak, 0.0f, 1.0f);
+        return static_cast<std::uint32_t>(alpha * 200.0f) << 24 | 0xB0B0B8;
+    });
+}
+
 } // namespace
 
 std::vector<ArchiveSource> demo_window_images()
@@ -285,5 +309,7 @@ std::vector<ArchiveSource> demo_decal_images()
         files.push_back(image_file(DEMO_POOL_IMAGES[i], DdsFormat::A4R4G4B4, pool_blot(3 + 2 * i)));
     files.push_back(image_file(DEMO_BURST_IMAGE, DdsFormat::A1R5G5B5, demo_puff_pixels()));
     files.push_back(image_file(DEMO_RAIN_IMAGE, DdsFormat::A1R5G5B5, rain_streak()));
+    files.push_back(image_file(DEMO_RIBBON_IMAGE, DdsFormat::A1R5G5B5, lightning_band()));
+    files.push_back(image_file(DEMO_SMOKE_IMAGE, DdsFormat::A4R4G4B4, smoke_wisp()));
     return files;
 }

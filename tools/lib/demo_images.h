@@ -40,9 +40,12 @@ std::vector<ArchiveSource> demo_footprint_images();
 
 // The decal and burst images of the game's table: "data\image\ti_01.dds", "ti_02.dds" and
 // "ti_03.dds", soft dark-red blots of three shapes for the blood pools and bounce spots, and
-// "ptl.dds", the defeat burst's soft round puff, and "rain.dds", a thin falling streak, each in the
-// format the table loads it with.
+// "ptl.dds", the defeat burst's soft round puff, "rain.dds", a thin falling streak,
+// "lightning.dds", the ribbons' jagged bright band, and "fog_smoke.dds", a soft grey wisp, each in
+// the format the table loads it with.
 inline constexpr const char* DEMO_POOL_IMAGES[] = {"ti_01.dds", "ti_02.dds", "ti_03.dds"};
 inline constexpr const char* DEMO_BURST_IMAGE = "ptl.dds";
 inline constexpr const char* DEMO_RAIN_IMAGE = "rain.dds";
+inline constexpr const char* DEMO_RIBBON_IMAGE = "lightning.dds";
+inline constexpr const char* DEMO_SMOKE_IMAGE = "fog_smoke.dds";
 std::vector<ArchiveSource> demo_decal_images();

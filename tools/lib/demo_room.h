@@ -73,6 +73,10 @@ inline constexpr const char* DEMO_FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yu
 // shows from below.
 inline constexpr const char* DEMO_MIRROR_NAME = "kagami0";
 inline constexpr MapVec DEMO_MIRROR_POSITION{DEMO_POOL_CENTRE[0], 1.5f, DEMO_POOL_CENTRE[2] + 3.5f};
+// The second room's stone turret stands west of the pool and fires along +x across it, in a lane
+// clear of the mirror and of the enemies.
+inline constexpr MapVec DEMO_TURRET_POSITION{DEMO_POOL_CENTRE[0] - 3.5f, 0.0f, DEMO_POOL_CENTRE[2]};
+inline constexpr std::int32_t DEMO_TURRET_KEY = 308;
 
 // Where the first room's start throws its pick-ups: beside the arrival, clear of the show's pools.
 inline constexpr MapVec DEMO_PICKUP_POSITION{-3.0f, 0.5f, 3.0f};

@@ -4,6 +4,7 @@
 #include "lib/demo_game_data.h"
 #include "lib/demo_room.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -242,8 +243,8 @@ std::string show_script()
     return std::string(k_show_script_start) + hazards + k_show_script_end;
 }
 
-// The second map: a villager patrols across the pool, from the west of it to the east and back.
-// The hero goes back through the doorway.
+// The second map: a villager patrols across the pool, from the west of it to the east and back,
+// and the stone turret west of the pool starts its volley. The hero goes back through the doorway.
 std::string second_map_tail()
 {
     const float west = DEMO_POOL_CENTRE[0] - DEMO_POOL_HALF - 1.5f;
@@ -253,10 +254,42 @@ std::string second_map_tail()
     std::snprintf(text, sizeof text,
                   "%s"
                   "call FUNCID_ACTOR_CREATE %d %d %.2f 0.0 %.2f 90.0\n"
-                  "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 2.0\n",
+                  "call FUNCID_ACTOR_PATROL %d %.2f %.2f %.2f %.2f 2.0\n"
+                  "call FUNCID_ACTOR_CREATE %d %d %.2f 0.0 %.2f 90.0\n"
+                  "call FUNCID_SCRIPT_START \"volley\"\n",
                   second_map_objects().c_str(), DEMO_WADER_CAST, DEMO_WADER_KEY, west, z - 1.0f,
-                  DEMO_WADER_KEY, west, z - 1.0f, east, z + 1.0f);
+                  DEMO_WADER_KEY, west, z - 1.0f, east, z + 1.0f, DEMO_TURRET_CAST, DEMO_TURRET_KEY,
+                  DEMO_TURRET_POSITION[0], DEMO_TURRET_POSITION[2]);
     return text;
+}
+
+// The stone turret's volley along +x across the pool, one shot every 150 ticks in turn: a ball
+// that bounces to rest, a wave skimming the floor that wakes the water, and a pod that never
+// hatches, which the hero's swing bats away. Their effects carry no attack.
+std::string volley_script()
+{
+    struct VolleyShot {
+        int motion, effect;
+        float height, rise, speed, drop, motion_a, motion_b;
+    };
+    constexpr VolleyShot shots[] = {
+        {3, DEMO_EFFECT_TURRET_BALL, 1.3f, 0.6f, 0.15f, 0.01f, 0.0f, 0.0f},
+        {6, DEMO_EFFECT_TURRET_WAVE, 0.2f, 0.0f, 0.08f, 0.0f, 0.2f, 0.0f},
+        {9, DEMO_EFFECT_TURRET_POD, 1.3f, 0.6f, 0.12f, 0.01f, 0.0f, -1.0f},
+    };
+    std::string text = "action 0\nloop: ";
+    for (const VolleyShot& shot : shots) {
+        const float forward = std::sqrt(1.0f - shot.rise * shot.rise);
+        char line[256];
+        std::snprintf(
+            line, sizeof line,
+            "call FUNCID_ACTOR_SHOT %d %d %d %.2f %.2f %.2f %.2f %.2f 0.0 %.2f 0.0 %.3f 0.0 1.0 0 0 0 "
+            "0.0 %.2f %.2f 0.0 0.0\ncall FUNCID_WAIT_TICKS 150\n",
+            DEMO_TURRET_KEY, shot.motion, shot.effect, DEMO_TURRET_POSITION[0] + 0.6f, shot.height,
+            DEMO_TURRET_POSITION[2], forward, shot.rise, shot.speed, shot.drop, shot.motion_a, shot.motion_b);
+        text += line;
+    }
+    return text + "SCRIPT_OP_JUMP @loop\n";
 }
 
 // A few seconds after arriving, the hero finds the jade ring and learns of the first person of
@@ -373,7 +406,7 @@ SceneSet demo_scene_set()
          .info_text = "The room where the journey begins.",
          .map_x = 120,
          .map_y = 96,
-         .scripts = {{"savept", k_save_point_script}}},
+         .scripts = {{"savept", k_save_point_script}, {"volley", volley_script()}}},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,

@@ -281,6 +281,16 @@ call FUNCID_GOTO_ACTION 2
 )";
 }
 
+// The turret stands, whatever it is asked to do, until it is struck down.
+std::string turret_script()
+{
+    std::string text = "images " + std::to_string(DEMO_TURRET_IMAGES) + "\n";
+    for (const int action : {0, 1, 2})
+        text += "action " + std::to_string(action) +
+                " 0\nloop: call FUNCID_SET_ANIM 0 0\ncall FUNCID_WAIT 60\nSCRIPT_OP_JUMP @loop\n";
+    return text + k_defeat_action;
+}
+
 std::uint32_t body_colour(int archive)
 {
     const std::uint32_t shade = static_cast<std::uint32_t>(archive * 37 % 128 + 64);
@@ -369,12 +379,19 @@ AiaFrame figure(int archive, std::uint32_t direction, const Animation& animation
     return layer;
 }
 
-AiaArchive figure_archive(int archive)
+// An archive of no entries yet on the figures' canvas.
+AiaArchive figure_canvas()
 {
     AiaArchive result;
     result.canvas_width = k_canvas_width;
     result.canvas_height = k_canvas_height;
     result.scale = 1.0f;
+    return result;
+}
+
+AiaArchive figure_archive(int archive)
+{
+    AiaArchive result = figure_canvas();
     for (const Animation& animation : k_animations) {
         AiaEntry entry;
         entry.key = animation.key;
@@ -385,6 +402,40 @@ AiaArchive figure_archive(int archive)
                 entry.frames.push_back(figure(archive, direction, animation, frame));
         result.entries.push_back(std::move(entry));
     }
+    return result;
+}
+
+// The turret's block of grey stone under a dome, its dark barrel pointing where it looks (behind
+// the dome when it looks away). Direction 0 looks right and the directions turn counter-clockwise.
+AiaFrame turret_figure(std::uint32_t direction)
+{
+    AiaFrame layer;
+    const float angle = static_cast<float>(direction) * std::numbers::pi_v<float> / 4.0f;
+    const Shape dome = circle(16.0f, 20.0f, 8.0f);
+    const Shape barrel =
+        capsule(16.0f, 18.0f, 16.0f + 13.0f * std::cos(angle), 18.0f - 5.0f * std::sin(angle), 2.2f);
+    for (int y = 0; y < k_canvas_height; ++y)
+        for (int x = 0; x < k_canvas_width; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            std::uint32_t colour = 0;
+            if (dome(px, py) < 0.0f) colour = 0xFF9A968C;
+            if (py >= 22.0f && py < 46.0f && std::fabs(px - 16.0f) < 9.0f)
+                colour = static_cast<int>(py) % 8 == 0 ? 0xFF5E5A52 : 0xFF86827A; // courses of stone
+            if (barrel(px, py) < 0.0f && std::sin(angle) <= 0.3f) colour = 0xFF303030;
+            layer.pixels.push_back(colour);
+        }
+    aia_set_hot_spot(layer, 16.0f, 46.0f);
+    layer.height = 0.5f;
+    return layer;
+}
+
+AiaArchive turret_archive()
+{
+    AiaArchive result = figure_canvas();
+    AiaEntry stand{.key = 0, .directions = k_directions, .frames_per_direction = 1};
+    for (std::uint32_t direction = 0; direction < k_directions; ++direction)
+        stand.frames.push_back(turret_figure(direction));
+    result.entries.push_back(std::move(stand));
     return result;
 }
 
@@ -474,13 +525,17 @@ std::vector<ArchiveSource> demo_sprite_files()
         {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action +
                                                    hero_attacks() + hero_reactions()))}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
-        files.push_back({aia_archive_path(archive), aia_packed(figure_archive(archive))});
+        files.push_back(
+            {aia_archive_path(archive),
+             aia_packed(archive == DEMO_TURRET_IMAGES ? turret_archive() : figure_archive(archive))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
     for (int enemy = 0; enemy < DEMO_ENEMY_COUNT; ++enemy) {
         std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_FIRST_ENEMY_SCRIPT_SET + enemy);
         files.push_back(
             {path, packed_build(sasm_assemble_or_throw(enemy_script(DEMO_FIRST_ENEMY_IMAGES + enemy)))});
     }
+    std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_TURRET_SCRIPT_SET);
+    files.push_back({path, packed_build(sasm_assemble_or_throw(turret_script()))});
     return files;
 }
 

@@ -16,6 +16,10 @@ inline constexpr int DEMO_LAST_PRELOADED_IMAGES = 17;
 // archive number gives it a colour of its own.
 inline constexpr int DEMO_FIRST_ENEMY_SCRIPT_SET = 20;
 inline constexpr int DEMO_FIRST_ENEMY_IMAGES = 7;
+// The stone turret's script set and its figure, a block of stone with a barrel, among the
+// preloaded archives.
+inline constexpr int DEMO_TURRET_SCRIPT_SET = 25;
+inline constexpr int DEMO_TURRET_IMAGES = 16;
 inline constexpr int DEMO_LEVEL_UP_SOUND = 5;
 // The first map's show script rings a bell at the raised platform and then sounds a chord.
 inline constexpr int DEMO_SHOW_POINT_SOUND = 8;
