@@ -43,6 +43,10 @@ inline void read_patch(Patch& patch)
     const D3DXVECTOR3 world(patch.at[0], patch.at[1], patch.at[2]);
     D3DXVECTOR3 screen;
     D3DXVec3TransformCoord(&screen, &world, &g_camera_state.screen);
+    // Off the window every pixel reads as nothing, and two such patches never differ.
+    ASSERT_TRUE(screen.x - k_patch_half >= 0 && screen.x + k_patch_half < client.right &&
+                screen.y - k_patch_half >= 0 && screen.y + k_patch_half < client.bottom && screen.z < 1.0f)
+        << patch.what << " lies off the window, at " << screen.x << ", " << screen.y;
     patch.pixels.clear();
     for (int dy = -k_patch_half; dy <= k_patch_half; dy += k_patch_step)
         for (int dx = -k_patch_half; dx <= k_patch_half; dx += k_patch_step) {
