@@ -33,15 +33,10 @@ endif()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}/new")
-# Replays are hang detectors at 10 s an input. A fixed-time run shares the machine with the
-# rest of the suite, and the targets that bring up a whole room do that for every input, so its
-# inputs get more room before a slow one counts as a hang.
-if(MODE STREQUAL "replay")
-  set(timeout 10)
-else()
-  set(timeout 30)
-endif()
-set(limits -timeout=${timeout} -rss_limit_mb=2048 -malloc_limit_mb=256 -artifact_prefix=${SCRATCH}/)
+# An input that runs past 30 s counts as a hang. Replays and fixed-time runs share the machine
+# with the rest of the suite, and the targets that bring up a whole room do that for every input:
+# on a loaded machine one such input takes more than 10 s without hanging.
+set(limits -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 -artifact_prefix=${SCRATCH}/)
 if(EXISTS "${DICT}")
   list(APPEND limits -dict=${DICT})
 endif()
