@@ -1,5 +1,6 @@
 #include "object/go_base.h"
 
+#include "object/obj_manager.h"
 #include "object/obj_pools.h"
 
 #include <cstddef>
@@ -15,6 +16,9 @@ std::uint32_t g_object_id_counters[GO_CLASS_LIMIT] = {};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr std::size_t k_id_offset = offsetof(GoBase, object_id);
+// The flags find their object's class code the same way.
+constexpr std::size_t k_flags_offset = offsetof(GoBase, flags);
+constexpr std::size_t k_class_offset = offsetof(GoBase, class_code);
 #pragma GCC diagnostic pop
 
 } // namespace
@@ -43,6 +47,14 @@ void GoBase::DestroyInSlot()
     // Cleared once the object is gone, where no store of a destructor could be dropped as dead.
     const std::uint32_t gone = 0;
     std::memcpy(static_cast<std::byte*>(slot) + k_id_offset, &gone, sizeof gone);
+}
+
+void GoFlags::note_dead() const
+{
+    const std::byte* object = reinterpret_cast<const std::byte*>(this) - k_flags_offset;
+    std::uint8_t class_code;
+    std::memcpy(&class_code, object + k_class_offset, sizeof class_code);
+    obj_note_dead(class_code);
 }
 
 std::uint32_t go_next_object_id(std::uint8_t class_code)

@@ -38,6 +38,33 @@ constexpr std::uint8_t GO_CLASS_LIMIT = 26; // above every code
 constexpr std::uint8_t GO_FLAG_NEW = 0x1;  // constructed; cleared by the tick just before the first update
 constexpr std::uint8_t GO_FLAG_DEAD = 0x2; // to be deleted by the sweep
 
+// An object's flags, read and written as a byte. Whatever write marks the object dead also tells
+// the sweep that its class's pool holds a dead object (obj_note_dead): the sweep passes over the
+// pools no such write has reached, so no write may go round this type. It lives only as
+// GoBase::flags, and finds its object's class code from its own place in it.
+class GoFlags {
+public:
+    GoFlags(std::uint8_t bits) : m_bits(bits) {}
+    GoFlags(const GoFlags&) = delete;
+    GoFlags& operator=(const GoFlags&) = delete;
+
+    operator std::uint8_t() const { return m_bits; }
+    GoFlags& operator=(std::uint8_t bits) { return set(bits); }
+    GoFlags& operator|=(std::uint8_t bits) { return set(m_bits | bits); }
+    GoFlags& operator&=(std::uint8_t bits) { return set(m_bits & bits); }
+
+private:
+    GoFlags& set(unsigned bits)
+    {
+        if (bits & ~m_bits & GO_FLAG_DEAD) note_dead();
+        m_bits = static_cast<std::uint8_t>(bits);
+        return *this;
+    }
+    void note_dead() const;
+
+    std::uint8_t m_bits;
+};
+
 // ---- Combat records ------------------------------------------------------------------------------
 // Class bits of a hit shape; a shape meets the shapes whose class is in its target mask.
 constexpr std::uint32_t HIT_PLAYER_BODY = 0x01;
@@ -118,7 +145,7 @@ public:
     virtual void Update() = 0;
 
     std::uint8_t class_code;
-    std::uint8_t flags = GO_FLAG_NEW;
+    GoFlags flags = GO_FLAG_NEW;
     std::uint16_t role = 0; // free for the class: the GoXx subtype
     std::uint32_t object_id;
     std::uint32_t ref_count = 0; // holders that keep the object from the sweep

@@ -6,34 +6,44 @@
 
 namespace {
 
-MemPoolDesc* const k_walk_order[] = {
-    &g_pool_script,   &g_pool_wndzzz,  &g_pool_wnddialog, &g_pool_wndtext,     &g_pool_wndmain2,
-    &g_pool_wndshop2, &g_pool_wnddemo, &g_pool_actor,     &g_pool_locus_sword, &g_pool_popup,
-    &g_pool_emotion,  &g_pool_effect,  &g_pool_particle,  &g_pool_xx,          &g_pool_mesh,
-    &g_pool_skybox,   &g_pool_boss1,   &g_pool_boss2,     &g_pool_boss3,       &g_pool_boss4,
-    &g_pool_boss5,    &g_pool_boss7,   &g_pool_boss8,
+constexpr std::uint8_t k_walk_order[] = {
+    GO_CLASS_SCRIPT,   GO_CLASS_WNDZZZ,  GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,     GO_CLASS_WNDMAIN2,
+    GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO, GO_CLASS_ACTOR,     GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,
+    GO_CLASS_EMOTION,  GO_CLASS_EFFECT,  GO_CLASS_PARTICLE,  GO_CLASS_XX,          GO_CLASS_MESH,
+    GO_CLASS_SKYBOX,   GO_CLASS_BOSS1,   GO_CLASS_BOSS2,     GO_CLASS_BOSS3,       GO_CLASS_BOSS4,
+    GO_CLASS_BOSS5,    GO_CLASS_BOSS7,   GO_CLASS_BOSS8,
 };
+static_assert(GO_CLASS_LIMIT <= 32);
+
+// One bit per class code: its pool may hold a dead object.
+std::uint32_t g_obj_dead_classes = 0;
 
 GoBase* entry(const MemPoolDesc& pool, std::int32_t index)
 {
     return static_cast<GoBase*>(pool.active[index]);
 }
 
-bool deletable(const GoBase& object, bool regardless)
-{
-    return (object.flags & GO_FLAG_DEAD) && (regardless || object.ref_count == 0);
-}
-
 // One pass in list order: a destructor that lets go of a later dead object's last holder has it
 // deleted in the same pass; the live objects close up behind the deleted ones in their order.
-void delete_dead(MemPoolDesc& pool, bool regardless)
+// A pool with no dead object since the last pass is not walked; one that keeps a held dead
+// object stays marked for the next.
+void delete_dead(std::uint8_t class_code, bool regardless)
 {
-    mempool_free_where(pool, [regardless](void* slot) {
+    const std::uint32_t bit = 1u << class_code;
+    if (!(g_obj_dead_classes & bit)) return;
+    g_obj_dead_classes &= ~bit;
+    bool kept_dead = false;
+    mempool_free_where(obj_pool_of_class(class_code), [regardless, &kept_dead](void* slot) {
         GoBase& object = *static_cast<GoBase*>(slot);
-        if (!deletable(object, regardless)) return false;
+        if (!(object.flags & GO_FLAG_DEAD)) return false;
+        if (!regardless && object.ref_count != 0) {
+            kept_dead = true;
+            return false;
+        }
         object.DestroyInSlot();
         return true;
     });
+    if (kept_dead) g_obj_dead_classes |= bit;
 }
 
 void kill_all(MemPoolDesc& pool)
@@ -45,17 +55,22 @@ void kill_all(MemPoolDesc& pool)
 
 } // namespace
 
+void obj_note_dead(std::uint8_t class_code)
+{
+    if (class_code < GO_CLASS_LIMIT) g_obj_dead_classes |= 1u << class_code;
+}
+
 void obj_sweep_dead()
 {
-    for (MemPoolDesc* pool : k_walk_order)
-        delete_dead(*pool, false);
+    for (std::uint8_t class_code : k_walk_order)
+        delete_dead(class_code, false);
 }
 
 void obj_destroy_all()
 {
-    for (MemPoolDesc* pool : k_walk_order) {
-        kill_all(*pool);
-        delete_dead(*pool, true);
+    for (std::uint8_t class_code : k_walk_order) {
+        kill_all(obj_pool_of_class(class_code));
+        delete_dead(class_code, true);
     }
     while (g_pool_ripple.count > 0)
         g_pool_ripple.Free(static_cast<Ripple*>(g_pool_ripple.active[0]));

@@ -101,6 +101,35 @@ TEST_F(ObjectManager, AHolderDeletedInTheSweepFreesALaterObjectAtOnceAndAnEarlie
     EXPECT_EQ(ids_of(pool_objects(g_pool_particle)), after_second);
 }
 
+// The sweep looks only into pools an object died in since; whatever write marks an object dead
+// makes the sweep find it, also in a pool the last sweep found clean.
+TEST_F(ObjectManager, AnObjectMarkedDeadByAnyWriteIsSwept)
+{
+    const struct {
+        const char* name;
+        void (*mark)(GoBase&);
+    } writes[] = {
+        {"killed", [](GoBase& object) { go_kill(object); }},
+        {"flag set", [](GoBase& object) { object.flags |= GO_FLAG_DEAD; }},
+        {"flags assigned", [](GoBase& object) { object.flags = GO_FLAG_DEAD; }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        GoBase* live = spawn(g_pool_mesh);
+        GoBase* dead = spawn(g_pool_mesh);
+        obj_sweep_dead();
+        g_obj_log.clear();
+        const std::vector<ObjLogEntry> deleted = deletions_of({dead});
+
+        write.mark(*dead);
+        obj_sweep_dead();
+        EXPECT_EQ(g_obj_log, deleted);
+        EXPECT_EQ(ids_of(pool_objects(g_pool_mesh)), ids_of({live}));
+        kill(*live);
+        obj_sweep_dead();
+    }
+}
+
 // A holder keeps a dead object in its pool; a world clear deletes it all the same.
 TEST_F(ObjectManager, AReferencedDeadObjectWaitsForItsLastHolder)
 {
