@@ -148,6 +148,8 @@ BENCHMARK(BM_SweepHalfTheParticles)->Unit(benchmark::kMicrosecond);
 
 // The sweep's floor: the same list of particles, half of them dead, as a std::vector of pointers
 // whose live half std::erase_if closes up in order, reading each one's flags; no destructors run.
+// Its pool is swept, refilled and half killed untimed exactly as the sweep's is, so both read the
+// flags from the same caches.
 static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
 {
     TickWorld world(state);
@@ -155,6 +157,8 @@ static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
     std::vector<GoBase*> particles;
     for (auto _ : state) {
         state.PauseTiming();
+        obj_sweep_dead();
+        fill(g_pool_particle, k_particles);
         kill_every_other_particle();
         particles.clear();
         for (std::int32_t i = 0; i < g_pool_particle.count; ++i)
