@@ -1326,6 +1326,7 @@ TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
                   S_OK);
         EXPECT_GT(texture.x1 - texture.x0, 0) << archive;
         ani_texture_release(texture);
+        if (archive == DEMO_TURRET_IMAGES) continue; // stone: it only stands
         for (std::uint32_t pose : {4u, 5u, 6u})
             EXPECT_EQ(ani_dat_entry(images, pose).key, pose)
                 << archive << " wears the swing, cast and hurt poses";
