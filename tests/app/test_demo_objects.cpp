@@ -234,4 +234,36 @@ TEST_F(DemoObjects, TheGlowsInkTheFrameWhereTheyStand)
     }
 }
 
+// The frame read back on the floor under the hanging prop, against the next frame without the
+// mirror floor: the prop seen from below lies there. The weather and the prop's own shadow, other
+// pictures over the same floor, are taken away so that only the mirror's changes between the two.
+TEST_F(DemoObjects, TheMirrorFloorShowsThePropOnTheFloorBelowIt)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
+    run_frames(150);
+    // The hero stands south-east of the prop, so the camera behind him looks at the floor under it.
+    GoActor& hero = *g_player;
+    hero.world._41 = DEMO_MIRROR_POSITION[0] + 1.5f;
+    hero.world._42 = hero.foot_offset;
+    hero.world._43 = DEMO_MIRROR_POSITION[2] + 2.0f;
+    for (GoXxSubtype weather : {GOXX_SCRIPT_EFFECT, GOXX_SCRIPT_FOG, GOXX_SPRITE_PARTICLE})
+        goxx_for_each_live(weather, [](GoXx& object) { go_kill(object); });
+    GoMesh* prop = scene_find_mesh(DEMO_MIRROR_NAME);
+    ASSERT_NE(prop, nullptr);
+    prop->special_bits &= ~MESH_BUCKET;
+    run_frames(20);
+    GoXx* mirror = first_of(GOXX_MIRROR_FLOOR);
+    ASSERT_NE(mirror, nullptr);
+    Patch with{"mirror floor", {DEMO_MIRROR_POSITION[0], 0.0f, DEMO_MIRROR_POSITION[2]}};
+    ASSERT_NO_FATAL_FAILURE(read_patch(with));
+
+    go_kill(*mirror);
+    run_frame(k_tick);
+    Patch without = with;
+    ASSERT_NO_FATAL_FAILURE(read_patch(without));
+    EXPECT_GT(change_between(with, without).changed, 8);
+}
+
 } // namespace

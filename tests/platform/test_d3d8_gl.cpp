@@ -595,6 +595,52 @@ TEST_F(D3D8GlTest, RenderTargetTextureIsSampledByASecondPass)
     target->Release();
 }
 
+// A target cleared transparent keeps its alpha where nothing was drawn: a second pass that
+// alpha-tests the texture shows only what the first pass drew, over what the frame held.
+TEST_F(D3D8GlTest, ATransparentTargetShowsOnlyWhatWasDrawnIntoItThroughTheAlphaTest)
+{
+    const struct {
+        D3DFORMAT format;
+        DWORD undrawn; // what the second pass shows where the first drew nothing
+    } cases[] = {{D3DFMT_A1R5G5B5, 0xFFFF0000}, {D3DFMT_A8R8G8B8, 0xFFFF0000}, {D3DFMT_R5G6B5, 0xFF000000}};
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(m_device->GetRenderTarget(&back), D3D_OK);
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
+    for (const auto& c : cases) {
+        IDirect3DTexture8* target = nullptr;
+        ASSERT_EQ(
+            m_device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+        ASSERT_EQ(m_device->SetRenderTarget(surface, nullptr), D3D_OK);
+        clear(0x00000000);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        quad(0, 0, 32, 64, 0xFF00FF00);
+
+        ASSERT_EQ(m_device->SetRenderTarget(back, depth), D3D_OK);
+        clear(0xFFFF0000);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        m_device->SetRenderState(D3DRS_ALPHAREF, 0x10);
+        m_device->SetTexture(0, target);
+        quad(0, 0, 16, 16, 0xFFFFFFFF);
+        m_device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        m_device->SetTexture(0, nullptr);
+        const std::vector<DWORD> image = pixels();
+        EXPECT_TRUE(near_color(at(image, 3, 8), 0xFF00FF00, 8)) << "format " << c.format;
+        EXPECT_TRUE(near_color(at(image, 12, 8), c.undrawn, 8)) << "format " << c.format;
+        surface->Release();
+        target->Release();
+    }
+    back->Release();
+    depth->Release();
+}
+
 TEST_F(D3D8GlTest, SpecularAddsAfterTheStagesAndFogComesFromTheSpecularAlpha)
 {
     struct Lit {

@@ -70,9 +70,10 @@ inline constexpr float DEMO_LADDER_COMPASS = 180.0f;
 // it lies.
 inline constexpr const char* DEMO_FLOOR_SHADOW_MODEL = "data\\map\\mapobj\\10_yukakage\\10_yukakage.qmo";
 // The second room's mirror mesh: the bucket hung beside the pool, which the mirror floor under it
-// shows from below.
+// shows from below. It hangs just over the floor: the picture fades out over the first unit below
+// the height where the mesh was found, so a floor further down would show nothing.
 inline constexpr const char* DEMO_MIRROR_NAME = "kagami0";
-inline constexpr MapVec DEMO_MIRROR_POSITION{DEMO_POOL_CENTRE[0], 1.5f, DEMO_POOL_CENTRE[2] + 3.5f};
+inline constexpr MapVec DEMO_MIRROR_POSITION{DEMO_POOL_CENTRE[0], 0.25f, DEMO_POOL_CENTRE[2] + 3.5f};
 // The second room's stone turret stands west of the pool and fires along +x across it, in a lane
 // clear of the mirror and of the enemies.
 inline constexpr MapVec DEMO_TURRET_POSITION{DEMO_POOL_CENTRE[0] - 3.5f, 0.0f, DEMO_POOL_CENTRE[2]};

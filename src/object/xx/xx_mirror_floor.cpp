@@ -18,19 +18,22 @@ constexpr float k_picture_size = 1.25f; // of the laid picture
 constexpr std::uint32_t k_white = 0xFFFFFF;
 constexpr int k_full_alpha = 128; // at the reference height; a unit above, half
 
-const GoMesh* mirror_mesh()
+GoMesh* mirror_mesh()
 {
     for (const char* name : k_mirror_names) {
-        const GoMesh* mesh = scene_find_mesh(name);
+        GoMesh* mesh = scene_find_mesh(name);
         if (mesh && mesh->enabled) return mesh;
     }
     return nullptr;
 }
 
-// The mesh from below into the floor's texture, then the frame's target and camera again.
-void render_mirror(const MirrorFloor& floor, const GoMesh& mesh, const D3DXVECTOR3& at)
+// The mesh from below into the floor's texture, then the frame's target and camera again. The
+// model's nodes are shared and posed by whichever mesh of it drew last, and the meshes draw after
+// the floor: they are posed at this mesh first.
+void render_mirror(const MirrorFloor& floor, GoMesh& mesh, const D3DXVECTOR3& at)
 {
     if (FAILED(renderer_set_render_texture(floor.target))) return;
+    mesh_pose_nodes(mesh);
     renderer_draw_model_with_view(at, floor.target.projection, mesh.anim_instance, k_view_distance);
     renderer_restore_target();
 }
@@ -60,7 +63,7 @@ void goxx_update_mirror_floor(GoXx& object)
 {
     MirrorFloor& floor = object.area<MirrorFloor>();
     if (!g_draw_frame || floor.target.texture == nullptr) return;
-    const GoMesh* mesh = mirror_mesh();
+    GoMesh* mesh = mirror_mesh();
     if (mesh == nullptr) return;
     const float height = mesh->world._42;
     if (floor.reference_height == MIRROR_FLOOR_NO_HEIGHT) floor.reference_height = height;

@@ -268,6 +268,25 @@ TEST_F(XxFloorTest, TheMirrorsDrawLeavesTheFramesTargetAndProjection)
     target->Release();
 }
 
+// The model's nodes are shared by every mesh placed from it: the one posed last may be another. The
+// picture is drawn with the nodes at the mirror mesh's own place.
+TEST_F(XxFloorTest, TheMirrorDrawsItsMeshAtItsOwnPoseWhateverMeshPosedTheModelLast)
+{
+    build({"kagami0"});
+    GoXx& floor = make();
+    goxx_init_mirror_floor(floor);
+    GoMesh& mirrored = mesh("kagami0");
+    ModelNode& root = mirrored.model->nodes.front();
+    D3DXMatrixTranslation(&root.pose.world, -9.0f, 4.0f, 7.0f); // where another mesh of the model stands
+    d3d8_seam_log_draws(true);
+    ASSERT_EQ(g_d3d_device->BeginScene(), D3D_OK);
+    frame(floor);
+    g_d3d_device->EndScene();
+    EXPECT_FALSE(d3d8_seam_draws().empty());
+    d3d8_seam_log_draws(false);
+    EXPECT_EQ(matrix_position(root.pose.world), matrix_position(mirrored.combined));
+}
+
 // "kagami123" is mirrored where both stand; without either, with the mesh disabled or with
 // "RenderShadow" off, nothing is laid.
 TEST_F(XxFloorTest, WhichMeshTheMirrorShows)
