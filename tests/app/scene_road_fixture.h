@@ -14,6 +14,7 @@
 #include "object/wnd/go_wnddialog.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
+#include "platform/impl/window_seams.h"
 
 #include "app_fixture.h"
 
@@ -45,6 +46,13 @@ public:
     void point_at(std::int32_t x, std::int32_t y)
     {
         input_set_cursor(x, y);
+        settle();
+    }
+    // The mouse's wheel turned by notches, up for positive ones, through the window's messages.
+    void wheel(float notches)
+    {
+        seam_host_mouse_wheel(g_hwnd, notches);
+        run_pass(k_tick); // the pass takes the window's messages
         settle();
     }
     static void queue_click(int button)

@@ -5,7 +5,6 @@
 #include "lib/demo_game_data.h"
 #include "object/object_fixture.h"
 #include "object/wnd/go_wndmain2.h"
-#include "object/wnd/wnd_local.h"
 #include "object/xx/go_xx.h"
 
 #include "scene_road_fixture.h"

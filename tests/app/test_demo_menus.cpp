@@ -18,7 +18,6 @@
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
-#include "platform/impl/window_seams.h"
 
 #include "lib/save_writer.h"
 #include "scene_road_fixture.h"
@@ -89,12 +88,6 @@ public:
     DemoMenus() = default;
     explicit DemoMenus(const std::string& game_ini) : SceneRoadPass(game_ini) {}
 
-    void wheel(float notches)
-    {
-        seam_host_mouse_wheel(g_hwnd, notches);
-        run_pass(k_tick); // the pass takes the window's messages
-        settle();
-    }
     void hold_key(BYTE code, int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {

@@ -91,6 +91,10 @@ struct CastInfo;
 // A known entry's name and description from its cast record, each cut to its field and
 // terminated (the record's fields need no terminator).
 void menu_viewer_cast_texts(const CastInfo& cast, MenuViewerEntry& entry);
+// The gallery's cursor, the picture it shows (-1 before the first choice) and that picture's texture.
+std::int32_t menu_gallery_cursor();
+std::int32_t menu_gallery_shown();
+IDirect3DTexture8* menu_gallery_texture();
 
 // Every panel of the camp menu and the shop in its first state: run once at start-up, and by
 // tests that begin from the program's first state.

@@ -511,6 +511,3 @@ void menu_gallery_draw();
 void menu_gallery_load_picture(std::int32_t picture);
 void menu_gallery_release();
 SpriteRect menu_gallery_focus();
-std::int32_t menu_gallery_cursor();
-std::int32_t menu_gallery_shown(); // -1 before the first choice
-IDirect3DTexture8* menu_gallery_texture();

@@ -6,6 +6,7 @@
 
 #include "core/userdir.h"
 #include "game/g_pointer.h"
+#include "game/g_rules.h"
 #include "game/g_save.h"
 #include "game/g_settings.h"
 #include "game/game_font_fixture.h"
@@ -19,6 +20,7 @@
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndshop2.h"
 #include "object/wnd/wnd_local.h"
 #include "platform/impl/gdi_font_seams.h"
 #include "platform/impl/host_path.h"
@@ -121,6 +123,20 @@ protected:
         GoWndMain2& window = open(mode);
         settle();
         return window;
+    }
+    // The shop of the kind as an event script opens it.
+    GoWndShop2& open_shop(std::int32_t kind)
+    {
+        GoWndShop2* shop = obj_create<GoWndShop2>(g_pool_wndshop2);
+        EXPECT_NE(shop, nullptr);
+        load_or_free(*shop, [&] { shop->Open(kind); });
+        g_menu_open |= MENU_OPEN_SHOP;
+        return *shop;
+    }
+    void close_shop()
+    {
+        obj_destroy_all();
+        g_menu_open = 0;
     }
     static GoWndMain2* menu()
     {

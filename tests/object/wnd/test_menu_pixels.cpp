@@ -476,4 +476,59 @@ TEST_F(MenuPixels, TheBrightnessSliderSetsTheDevicesGammaRamp)
     settings = saved;
 }
 
+// The first shop's buy list, lit: the second row's item is held, so the row is sold out and its
+// "---Sold Out---" takes the row's white without green and blue; the first row, in stock, shows no
+// red ink.
+TEST_F(MenuPixels, ASoldOutRowIsInkedInTheRowColourWithoutGreenAndBlue)
+{
+    if (IsSkipped()) return;
+    g_play_state.game_flags[1] = 0;
+    g_play_state.game_flags[3] = 1;
+    open_shop(0);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    // The row's texts right of its icon: (172, 22 + 38 row) 172 x 32, the icon 28 wide at x + 2.
+    const auto red_ink = [&](int row) {
+        const int top = 22 + 38 * row;
+        const std::vector<DWORD> texts = area(pixels, 172 + 34, top + 3, 172 + 169, top + 29);
+        return std::count_if(texts.begin(), texts.end(), reddish);
+    };
+    EXPECT_EQ(red_ink(0), 0) << "in stock";
+    EXPECT_GT(red_ink(1), 20) << "sold out";
+    close_shop();
+}
+
+// The blacksmith's grid: the cursor's cyan ring stands on the current cell, at
+// (126 + 40 c + 27, 26 + 50 r + 17), and on no other, as steps move it.
+TEST_F(MenuPixels, TheBlacksmithsCursorRingsTheCurrentCell)
+{
+    if (IsSkipped()) return;
+    g_play_state.game_flags[0] = g_play_state.game_flags[1] = g_play_state.game_flags[7] = 1;
+    open_shop(SHOP_KIND_BLACKSMITH);
+    settle();
+    const auto cyan = [](DWORD pixel) { return channel(pixel, 0) >= 0xE0 && channel(pixel, 8) >= 0xE0; };
+    // The ring's top and left edges, 2 texels wide, where the cell's frame has its own rim.
+    const auto ringed = [&](const std::vector<DWORD>& pixels, int column, int row) {
+        const float x = 126.0f + 40.0f * static_cast<float>(column) + 27.0f;
+        const float y = 26.0f + 50.0f * static_cast<float>(row) + 17.0f;
+        return cyan(at(pixels, x + 20, y + 1)) && cyan(at(pixels, x + 1, y + 20));
+    };
+    const struct {
+        std::int32_t step_x, step_y;
+        int column, row;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 1, 1}, {-1, 0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
+        if (c.step_x != 0) step_x(c.step_x);
+        if (c.step_y != 0) step_y(c.step_y);
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 6; ++column)
+                EXPECT_EQ(ringed(pixels, column, row), column == c.column && row == c.row)
+                    << column << ", " << row;
+    }
+    close_shop();
+}
+
 } // namespace

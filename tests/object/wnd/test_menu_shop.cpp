@@ -28,14 +28,6 @@ protected:
         g_play_state.game_flags[GF_DUSCA] = 0;
     }
 
-    GoWndShop2& open_shop(std::int32_t kind)
-    {
-        GoWndShop2* shop = obj_create<GoWndShop2>(g_pool_wndshop2);
-        EXPECT_NE(shop, nullptr);
-        load_or_free(*shop, [&] { shop->Open(kind); });
-        g_menu_open |= MENU_OPEN_SHOP;
-        return *shop;
-    }
     // The shop of the kind with its start page at rest.
     GoWndShop2& open_settled(std::int32_t kind)
     {
@@ -43,11 +35,6 @@ protected:
         settle();
         sounds();
         return shop;
-    }
-    void close_shop()
-    {
-        obj_destroy_all();
-        g_menu_open = 0;
     }
     // The current row bought through the purchase box, with the gold set to cover it first.
     void buy_current(std::int32_t gold_left = 0)
