@@ -475,22 +475,26 @@ constexpr FootstepSet k_footstep_sets[] = {{DEMO_FOOTSTEP_FLOOR, 180.0},
                                            {DEMO_FOOTSTEP_WADING, 420.0}};
 constexpr int k_footstep_variants = 4;
 
+// One short 3-D tone heard by two voices at once: its row, named by its prefix and id, and its file.
+void add_3d_tone(SoundTableWriter& table, std::vector<ArchiveSource>& files, const char* prefix, int id,
+                 std::uint32_t frames, double hz)
+{
+    const std::string name = prefix + std::to_string(id);
+    table.Effect({.id = static_cast<std::uint32_t>(id),
+                  .name = name,
+                  .is_3d = true,
+                  .voices = 2,
+                  .min_distance = 2,
+                  .max_distance = 40});
+    files.push_back({"data\\wave\\effect\\" + name + ".wav", wav(frames, hz)});
+}
+
 // Short 3-D tones, a little higher for each variant.
 void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     for (const FootstepSet& set : k_footstep_sets)
-        for (int variant = 0; variant < k_footstep_variants; ++variant) {
-            const int id = set.first + variant;
-            const std::string name = "step" + std::to_string(id);
-            table.Effect({.id = static_cast<std::uint32_t>(id),
-                          .name = name,
-                          .is_3d = true,
-                          .voices = 2,
-                          .min_distance = 2,
-                          .max_distance = 40});
-            files.push_back(
-                {"data\\wave\\effect\\" + name + ".wav", wav(1764, set.hz * (1.0 + 0.06 * variant))});
-        }
+        for (int variant = 0; variant < k_footstep_variants; ++variant)
+            add_3d_tone(table, files, "step", set.first + variant, 1764, set.hz * (1.0 + 0.06 * variant));
 }
 
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
@@ -503,14 +507,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     static_assert(DEMO_SURPRISE_SOUND == 110 && DEMO_HOP_SOUND == 344);
     double hz = 300.0;
     for (const int id : ids) {
-        const std::string name = "fight" + std::to_string(id);
-        table.Effect({.id = static_cast<std::uint32_t>(id),
-                      .name = name,
-                      .is_3d = true,
-                      .voices = 2,
-                      .min_distance = 2,
-                      .max_distance = 40});
-        files.push_back({"data\\wave\\effect\\" + name + ".wav", wav(2205, hz)});
+        add_3d_tone(table, files, "fight", id, 2205, hz);
         hz += 30.0;
     }
 }
