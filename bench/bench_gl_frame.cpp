@@ -3,7 +3,7 @@
 // eight animated two-bone skinned models, each frame begun, queued, drawn and presented as the
 // game does it. Once on a device without a backend (draws are checked and counted) and once on
 // the OpenGL backend of an offscreen window (Mesa, unless SDL_VIDEODRIVER names another driver).
-// Reports frames per second and draw calls per frame.
+// Reports frames per second, draw calls per frame and the process's minor page faults per frame.
 #include "common/bench_engine.h"
 #include "lib/qmo_writer.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -177,6 +177,7 @@ void BM_GlFrame(benchmark::State& state, bool with_gl)
         return;
     }
     std::uint64_t draws = 0;
+    const std::uint64_t faults = bench_minor_faults();
     for (auto _ : state) {
         std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
         if (!run_frame(scene)) {
@@ -189,6 +190,8 @@ void BM_GlFrame(benchmark::State& state, bool with_gl)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws/frame"] =
         benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    state.counters["faults/frame"] = benchmark::Counter(static_cast<double>(bench_minor_faults() - faults),
+                                                        benchmark::Counter::kAvgIterations);
     free_scene(scene);
 }
 

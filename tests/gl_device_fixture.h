@@ -3,6 +3,7 @@
 // pixels back.
 #pragma once
 
+#include "core/sys_heap.h"
 #include "platform/d3d8.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/win_window_sdl.h"
@@ -23,6 +24,7 @@ inline constexpr const char* GL_TEST_WINDOW_CLASS = "KroGlTest";
 // False when the video driver gives no OpenGL: the caller skips.
 inline bool gl_test_video()
 {
+    sys_keep_heap_warm();
     return video_start() && video_has_gl();
 }
 

@@ -1,6 +1,7 @@
 #include "bench_engine.h"
 
 #include "core/errors.h"
+#include "core/sys_heap.h"
 #include "core/vfs.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
@@ -16,6 +17,7 @@
 #include "scenegraph/renderer_queue.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -107,6 +109,7 @@ constexpr const char* k_gl_window_class = "KroBenchGl";
 HWND bench_gl_window(UINT width, UINT height)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    sys_keep_heap_warm();
     if (!video_start() || !video_has_gl()) return nullptr;
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;
@@ -125,4 +128,11 @@ void bench_destroy_gl_window(HWND window)
     if (!window) return;
     DestroyWindow(window);
     UnregisterClassA(k_gl_window_class, GetModuleHandleA(nullptr));
+}
+
+std::uint64_t bench_minor_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_minflt);
 }

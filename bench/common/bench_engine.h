@@ -5,6 +5,7 @@
 #include "lib/archive_writer.h"
 #include "platform/win_types.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 
@@ -32,3 +33,7 @@ void bench_end_state_only(const std::filesystem::path& folder);
 HWND bench_gl_window(UINT width, UINT height);
 // Destroys the window and unregisters its class; harmless for a null window.
 void bench_destroy_gl_window(HWND window);
+
+// The process's minor page faults so far, every thread's: a heap that gives memory back to the
+// system faults it in again.
+std::uint64_t bench_minor_faults();

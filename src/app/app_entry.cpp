@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "core/ini.h"
 #include "core/sys.h"
+#include "core/sys_heap.h"
 #include "core/text.h"
 #include "core/userdir.h"
 #include "game/g_fade.h"
@@ -245,6 +246,7 @@ void app_shutdown()
 
 int app_main(HINSTANCE instance)
 {
+    sys_keep_heap_warm();
     g_hinstance = instance;
     hud_pointer_init();
     std::memset(g_error_text, 0, sizeof g_error_text);

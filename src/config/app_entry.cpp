@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/handover.h"
 #include "core/sys.h"
+#include "core/sys_heap.h"
 #include "core/text.h"
 #include "core/userdir.h"
 #include "lowlv/d3d/d3d_adapter.h"
@@ -260,6 +261,7 @@ int cfg_run()
 
 int cfg_win_main(HINSTANCE instance)
 {
+    sys_keep_heap_warm();
     g_cfg_instance = instance;
     return cfg_run();
 }
