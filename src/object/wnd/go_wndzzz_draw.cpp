@@ -94,7 +94,9 @@ private:
 void header(LineWriter& lines, const char* text)
 {
     char framed[sizeof LboardLine::text];
-    std::snprintf(framed, sizeof framed, "* %s *", text);
+    // A title too long for the line loses its end, never the frame.
+    constexpr int k_room = static_cast<int>(sizeof framed) - 5;
+    std::snprintf(framed, sizeof framed, "* %.*s *", k_room, text);
     lines.add(k_label_x, k_header_y, k_normal, framed);
 }
 
