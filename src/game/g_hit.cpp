@@ -248,31 +248,88 @@ void grid_make(MeshGrid& grid)
     grid_place(grid, boxes, placed);
 }
 
+// Every mesh, in list order, while the broad phase is off or a query's box is not finite.
+const std::vector<std::int32_t>& every_mesh(MeshGrid& grid)
+{
+    grid.found.clear();
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i)
+        grid.found.push_back(i);
+    return grid.found;
+}
+
+// The meshes found in more than one cell once, in list order.
+const std::vector<std::int32_t>& found_once(MeshGrid& grid, int cells)
+{
+    if (cells > 1 || !grid.always.empty()) {
+        std::sort(grid.found.begin(), grid.found.end());
+        grid.found.erase(std::unique(grid.found.begin(), grid.found.end()), grid.found.end());
+    }
+    return grid.found;
+}
+
 // The meshes, in list order, whose boxes the query's box grown by radius x reach may touch:
 // every mesh while the broad phase is off or the box is not finite.
 const std::vector<std::int32_t>& broad_candidates(const Box3& query, float radius)
 {
     MeshGrid& grid = g_mesh_grid;
     if (g_hit_broad_phase && !grid_current(grid)) grid_make(grid);
-    grid.found.clear();
     const FlatBox wide{query.min.x - radius * grid.reach_x, query.min.z - radius * grid.reach_z,
                        query.max.x + radius * grid.reach_x, query.max.z + radius * grid.reach_z};
-    if (!g_hit_broad_phase || !wide.finite() || grid.cells.empty()) {
-        for (std::int32_t i = 0; i < g_pool_mesh.count; ++i)
-            grid.found.push_back(i);
-        return grid.found;
-    }
+    if (!g_hit_broad_phase || !wide.finite() || grid.cells.empty()) return every_mesh(grid);
     grid.found.assign(grid.always.begin(), grid.always.end());
     int cells = 0;
     for_each_cell(grid, wide, [&](const std::vector<std::int32_t>& cell) {
         grid.found.insert(grid.found.end(), cell.begin(), cell.end());
         ++cells;
     });
-    if (cells > 1 || !grid.always.empty()) {
-        std::sort(grid.found.begin(), grid.found.end());
-        grid.found.erase(std::unique(grid.found.begin(), grid.found.end()), grid.found.end());
+    return found_once(grid, cells);
+}
+
+// Of a cell's width: rows and columns are widened by this much, so that rounding where the
+// segment crosses a cell's edge never leaves out the cell beyond it.
+constexpr float k_cell_slack = 1.0e-3f;
+
+// The meshes, in list order, of the cells the segment's track on the xz plane crosses: each row
+// of cells it passes reads only the columns of the part of the segment over that row, so a long
+// diagonal line of sight reads a band of cells instead of every cell of its box.
+const std::vector<std::int32_t>& segment_candidates(const D3DXVECTOR3& start, const D3DXVECTOR3& end)
+{
+    MeshGrid& grid = g_mesh_grid;
+    if (g_hit_broad_phase && !grid_current(grid)) grid_make(grid);
+    const FlatBox box{std::min(start.x, end.x), std::min(start.z, end.z), std::max(start.x, end.x),
+                      std::max(start.z, end.z)};
+    if (!g_hit_broad_phase || !box.finite() || grid.cells.empty()) return every_mesh(grid);
+    grid.found.assign(grid.always.begin(), grid.always.end());
+    const float slack_x = k_cell_slack * grid.cell_x, slack_z = k_cell_slack * grid.cell_z;
+    const int z0 = grid_cell(box.min_z - slack_z, grid.area.min_z, grid.cell_z, grid.side);
+    const int z1 = grid_cell(box.max_z + slack_z, grid.area.min_z, grid.cell_z, grid.side);
+    const float dx = end.x - start.x, dz = end.z - start.z;
+    int cells = 0;
+    for (int z = z0; z <= z1; ++z) {
+        float left = box.min_x, right = box.max_x;
+        if (z0 != z1 && dz != 0.0f) {
+            // The row's band of z; the edge rows also hold what lies beyond the grid.
+            const float band_min =
+                z == 0 ? -FLT_MAX : grid.area.min_z + (static_cast<float>(z) - k_cell_slack) * grid.cell_z;
+            const float band_max =
+                z == grid.side - 1
+                    ? FLT_MAX
+                    : grid.area.min_z + (static_cast<float>(z + 1) + k_cell_slack) * grid.cell_z;
+            const float t0 = std::clamp((band_min - start.z) / dz, 0.0f, 1.0f);
+            const float t1 = std::clamp((band_max - start.z) / dz, 0.0f, 1.0f);
+            const float x0 = start.x + dx * t0, x1 = start.x + dx * t1;
+            left = std::min(x0, x1);
+            right = std::max(x0, x1);
+        }
+        const int first = grid_cell(left - slack_x, grid.area.min_x, grid.cell_x, grid.side);
+        const int last = grid_cell(right + slack_x, grid.area.min_x, grid.cell_x, grid.side);
+        for (int x = first; x <= last; ++x) {
+            const std::vector<std::int32_t>& cell = grid.cells[static_cast<std::size_t>(z * grid.side + x)];
+            grid.found.insert(grid.found.end(), cell.begin(), cell.end());
+            ++cells;
+        }
     }
-    return grid.found;
+    return found_once(grid, cells);
 }
 
 // False when the query's box (grown by radius x reach) misses the set's world box: then the
@@ -290,6 +347,33 @@ bool reachable(std::int32_t index, HitSet set, const Box3& query, float radius)
            !apart(query.min.z, query.max.z, world.min.z, world.max.z, radius * reach.z);
 }
 
+// False when the segment misses the set's world box (the slab test): then the mesh-space search
+// would find no triangle.
+bool segment_reaches(std::int32_t index, HitSet set, const D3DXVECTOR3& start, const D3DXVECTOR3& end)
+{
+    if (!g_hit_broad_phase) return true;
+    const MeshSetBounds& bounds = g_mesh_grid.bounds[index][static_cast<int>(set)];
+    if (!bounds.has_root) return false;
+    if (!bounds.usable) return true;
+    const float from[3] = {start.x, start.y, start.z};
+    const float delta[3] = {end.x - start.x, end.y - start.y, end.z - start.z};
+    const float low[3] = {bounds.world.min.x, bounds.world.min.y, bounds.world.min.z};
+    const float high[3] = {bounds.world.max.x, bounds.world.max.y, bounds.world.max.z};
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (delta[axis] == 0.0f) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
+            continue;
+        }
+        const float a = (low[axis] - from[axis]) / delta[axis];
+        const float b = (high[axis] - from[axis]) / delta[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 Box3 box_of(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     return {{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
@@ -301,12 +385,11 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
 {
     const D3DXVECTOR3 start = record.world_start;
     const D3DXVECTOR3 end = record.world_end;
-    const Box3 query = box_of(start, end);
     float best = FLT_MAX;
-    for (std::int32_t i : broad_candidates(query, 0.0f)) {
+    for (std::int32_t i : segment_candidates(start, end)) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
-        if (!model || !reachable(i, set, query, 0.0f)) continue;
+        if (!model || !segment_reaches(i, set, start, end)) continue;
         hit_segment_to_mesh(mesh, record);
         Vec3 point{};
         float distance = FLT_MAX;

@@ -46,6 +46,28 @@ void expect_same(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const char* what, s
     EXPECT_TRUE(a == b) << what << " of sample " << i;
 }
 
+// Runs the segment query with the broad phase and with the full search and expects the same
+// answer; returns whether it hit, and where.
+bool expect_segment_as_full_search(bool (*query)(HitSegment&), const D3DXVECTOR3& start,
+                                   const D3DXVECTOR3& delta, std::size_t i, std::int32_t& mesh_hit)
+{
+    bool fast_hit = false, full_hit = false;
+    const HitSegment fast = run_segment(query, start, delta, fast_hit);
+    HitSegment full;
+    {
+        FullSearch off;
+        full = run_segment(query, start, delta, full_hit);
+    }
+    EXPECT_EQ(fast_hit, full_hit) << "sample " << i;
+    EXPECT_EQ(fast.mesh_index, full.mesh_index) << "sample " << i;
+    EXPECT_EQ(fast.distance, full.distance) << "sample " << i;
+    EXPECT_EQ(fast.hit_triangle, full.hit_triangle) << "sample " << i;
+    expect_same(fast.hit_point, full.hit_point, "hit point", i);
+    EXPECT_EQ(std::memcmp(&fast.triangle, &full.triangle, sizeof(CollisionTriangle)), 0) << "sample " << i;
+    mesh_hit = fast.mesh_index;
+    return fast_hit && full_hit;
+}
+
 } // namespace
 
 TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
@@ -72,21 +94,8 @@ TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
             // Ground probes and lines of sight across the room, by turns.
             const D3DXVECTOR3 delta =
                 i % 2 ? D3DXVECTOR3(s.x * 33.0f, s.y * 4.0f, s.z * 33.0f) : D3DXVECTOR3(0.0f, -510.0f, 0.0f);
-            bool fast_hit = false, full_hit = false;
-            const HitSegment fast = run_segment(query, room.point(i), delta, fast_hit);
-            HitSegment full;
-            {
-                FullSearch off;
-                full = run_segment(query, room.point(i), delta, full_hit);
-            }
-            ASSERT_EQ(fast_hit, full_hit) << "sample " << i;
-            EXPECT_EQ(fast.mesh_index, full.mesh_index) << "sample " << i;
-            EXPECT_EQ(fast.distance, full.distance) << "sample " << i;
-            EXPECT_EQ(fast.hit_triangle, full.hit_triangle) << "sample " << i;
-            expect_same(fast.hit_point, full.hit_point, "hit point", i);
-            EXPECT_EQ(std::memcmp(&fast.triangle, &full.triangle, sizeof(CollisionTriangle)), 0)
-                << "sample " << i;
-            if (fast_hit) meshes_hit.insert(fast.mesh_index);
+            std::int32_t mesh = -1;
+            if (expect_segment_as_full_search(query, room.point(i), delta, i, mesh)) meshes_hit.insert(mesh);
         }
     }
     EXPECT_TRUE(meshes_hit.contains(platform_index));
@@ -112,6 +121,72 @@ TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
         }
     }
     EXPECT_GT(blocked, 500);
+}
+
+// Segments read only the cells their track crosses: every shape of track answers as the full
+// search does, long diagonals across the whole room, tracks along each axis, tracks of no length,
+// and tracks that leave the grid or pass it by.
+TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
+{
+    BenchRoom room(true, "ABC");
+    constexpr std::size_t k_samples = 512;
+    struct Segment {
+        D3DXVECTOR3 start, delta;
+    };
+    const struct {
+        const char* name;
+        Segment (*make)(const BenchRoom& room, std::size_t i);
+        bool hits;
+    } shapes[] = {
+        {"a diagonal to another sample",
+         [](const BenchRoom& room, std::size_t i) {
+             return Segment{room.point(i), room.point(i * 7 + 1) - room.point(i)};
+         },
+         true},
+        {"a diagonal across the room and out",
+         [](const BenchRoom& room, std::size_t i) {
+             const D3DXVECTOR3& s = room.step(i);
+             return Segment{room.point(i), {s.x * 120.0f, s.y * 6.0f, s.z * 120.0f}};
+         },
+         true},
+        {"along x",
+         [](const BenchRoom& room, std::size_t i) {
+             return Segment{room.point(i), {i % 2 ? 40.0f : -40.0f, 0.0f, 0.0f}};
+         },
+         true},
+        {"along z",
+         [](const BenchRoom& room, std::size_t i) {
+             return Segment{room.point(i), {0.0f, 0.0f, i % 2 ? 40.0f : -40.0f}};
+         },
+         true},
+        {"along y",
+         [](const BenchRoom& room, std::size_t i) {
+             return Segment{room.point(i), {0.0f, i % 2 ? 9.0f : -9.0f, 0.0f}};
+         },
+         true},
+        {"of no length",
+         [](const BenchRoom& room, std::size_t i) {
+             return Segment{room.point(i), {}};
+         },
+         false},
+        {"from far outside through the room to far outside",
+         [](const BenchRoom& room, std::size_t i) {
+             const D3DXVECTOR3 delta = (room.point(i) - room.point(i + 1)) * 60.0f;
+             return Segment{room.point(i) - delta * 0.5f, delta};
+         },
+         true},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        int hits = 0;
+        for (std::size_t i = 0; i < k_samples; ++i) {
+            const Segment segment = shape.make(room, i);
+            std::int32_t mesh = -1;
+            hits +=
+                expect_segment_as_full_search(hit_segment_meshes_c, segment.start, segment.delta, i, mesh);
+        }
+        if (shape.hits) EXPECT_GT(hits, 0);
+    }
 }
 
 // A set parsed again after the mesh was placed brings a root box of its own; a mesh moved by
