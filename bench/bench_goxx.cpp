@@ -264,9 +264,9 @@ BENCHMARK(BM_GoxxItemDrops)
 // ---- The homing magic's target choice ------------------------------------------------------------
 // A homing magic shot fired along +z from the room's near wall with 80 enemies in front of it:
 // those of even places on the room's floor, those of odd places past its far wall. Rows: the
-// shot's whole set-up (the shot killed and swept untimed), and the floor, the 80 line-of-sight
-// segments from the shot to the enemies issued directly. "queries" counts the segments the
-// set-up asks: one for each enemy nearer than every one before it in pool order.
+// shot's whole set-up (the shot and all it made killed and swept untimed), and the floor, the 80
+// line-of-sight segments from the shot to the enemies issued directly. "queries" counts the
+// segments the set-up asks: one for each enemy nearer than every one before it in pool order.
 
 namespace {
 
@@ -332,9 +332,9 @@ static void BM_GoxxHomingShotSetup(benchmark::State& state)
             state.PauseTiming();
             if (shot == nullptr) break;
             chosen += shot->area<ShotParams>().target != nullptr;
-            if (GoEffect* body = shot->area<ShotParams>().body_effect.get()) go_kill(*body);
-            go_kill(*shot);
-            obj_sweep_dead();
+            // The shot, its body, its body's effect and whatever that effect spawned: the next
+            // iteration starts from the same empty pools, however many run.
+            bench_kill_all({&g_pool_xx, &g_pool_effect, &g_pool_particle});
             state.ResumeTiming();
         } else {
             for (const D3DXVECTOR3& at : enemies) {

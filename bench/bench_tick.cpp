@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -147,26 +148,40 @@ static void BM_SweepHalfTheParticles(benchmark::State& state)
 BENCHMARK(BM_SweepHalfTheParticles)->Unit(benchmark::kMicrosecond);
 
 // The sweep's floor: the same list of particles, half of them dead, as a std::vector of pointers
-// whose live half std::erase_if closes up in order, reading each one's flags; no destructors run.
-// Its pool is swept, refilled and half killed untimed exactly as the sweep's is, so both read the
-// flags from the same caches.
+// whose live half std::erase_if closes up in order, reading each one's flags and ending each dead
+// one in its slot as the sweep does (its destructor is the sweep's work too); the ended ones' slots
+// go back to the pool untimed. Its pool is swept, refilled and half killed untimed exactly as the
+// sweep's is, so both read the flags from the same caches.
 static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
 {
     TickWorld world(state);
     if (!world.ready()) return;
     std::vector<GoBase*> particles;
+    std::vector<void*> ended;
     for (auto _ : state) {
         state.PauseTiming();
         obj_sweep_dead();
         fill(g_pool_particle, k_particles);
         kill_every_other_particle();
         particles.clear();
-        for (std::int32_t i = 0; i < g_pool_particle.count; ++i)
-            particles.push_back(static_cast<GoBase*>(g_pool_particle.active[i]));
+        ended.clear();
+        for (std::int32_t i = 0; i < g_pool_particle.count; ++i) {
+            auto* particle = static_cast<GoBase*>(g_pool_particle.active[i]);
+            particles.push_back(particle);
+            if (particle->flags & GO_FLAG_DEAD) ended.push_back(particle);
+        }
+        std::sort(ended.begin(), ended.end());
         state.ResumeTiming();
-        std::erase_if(particles,
-                      [](const GoBase* particle) { return (particle->flags & GO_FLAG_DEAD) != 0; });
+        std::erase_if(particles, [](GoBase* particle) {
+            if (!(particle->flags & GO_FLAG_DEAD)) return false;
+            particle->DestroyInSlot();
+            return true;
+        });
         benchmark::DoNotOptimize(particles.data());
+        state.PauseTiming();
+        mempool_free_where(g_pool_particle,
+                           [&](void* slot) { return std::binary_search(ended.begin(), ended.end(), slot); });
+        state.ResumeTiming();
     }
     state.counters["particles left"] = static_cast<double>(particles.size());
 }
