@@ -11,6 +11,11 @@
 // shows what is left once the frame's own vertex work is counted on both sides. The fair floor
 // adds to that second floor the frame's queue and device work on the same device with its backend
 // set aside (queue_ms): "fair floor ratio" is the frame's time over the two together.
+// The real-layout floor replays, through the same context, the very calls the backend sent for one
+// frame (its programs, attribute layouts, index ranges, base vertices, states and uniforms), kept
+// once as the backend submitted them: "real-layout ratio" is the frame's time over that floor and
+// the queue's work together, the cost of our side beyond the driver's own for the same calls.
+// Each frame ends its scene, which submits the backend's command list, and begins the next.
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -28,6 +33,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -223,7 +229,18 @@ double queue_seconds(auto&& draw_frame)
     return seconds;
 }
 
-void run_frames(benchmark::State& state, bool quads_in_row_11)
+// Frames alone, one after the other as the game draws them: the main thread's processor time a
+// frame and the process's minor page faults a frame.
+void run_back_to_back(benchmark::State& state, const std::function<void()>& draw_frame)
+{
+    const std::uint64_t faults = bench_minor_faults();
+    for (auto _ : state)
+        state.SetIterationTime(seconds_of(draw_frame));
+    state.counters["faults/frame"] = benchmark::Counter(static_cast<double>(bench_minor_faults() - faults),
+                                                        benchmark::Counter::kAvgIterations);
+}
+
+void run_frames(benchmark::State& state, bool quads_in_row_11, bool floors = true)
 {
     const HWND window = bench_gl_window(k_width, k_height);
     if (!window) return state.SkipWithError("no OpenGL video driver");
@@ -241,20 +258,29 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
         renderer_reset_frame_state();
         bench_queue_frame(source, box, quads_in_row_11);
         renderer_draw_frame();
+        g_d3d_device->EndScene();
         floor.finish();
+        g_d3d_device->BeginScene();
     };
     const auto record_floor = [&] {
-        draw_frame(); // builds the programs; the next frame is the one the floor replays
+        draw_frame(); // builds the programs; the next frame is the one the floors replay
         d3d8_seam_log_draws(true);
+        d3d8_gl_seam_keep_submitted(true);
         draw_frame();
+        d3d8_gl_seam_keep_submitted(false);
         const bool recorded = floor.record(d3d8_seam_draws());
         d3d8_seam_log_draws(false);
-        return recorded;
+        return recorded && d3d8_gl_seam_submitted().calls > 0;
     };
     if (!started || !box.load() || !floor.make() || !record_floor()) {
         state.SkipWithError("the device, the box or the floor could not be made");
+    } else if (!floors) {
+        run_back_to_back(state, draw_frame);
+        g_d3d_device->EndScene();
     } else {
+        const GlCommands calls = d3d8_gl_seam_submitted();
         double frame_time = 0.0, floor_time = 0.0, program_floor_time = 0.0, queue_time = 0.0;
+        double real_floor_time = 0.0;
         std::uint64_t draws = 0;
         for (auto _ : state) {
             const std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
@@ -266,6 +292,10 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
                 state.SkipWithError("the frame's draws changed");
                 break;
             }
+            real_floor_time += seconds_of([&] {
+                d3d8_gl_seam_send(*g_d3d_device, calls);
+                floor.finish();
+            });
             floor_time += seconds_of([&] { floor.draw(false); });
             program_floor_time += seconds_of([&] { floor.draw(true); });
             queue_time += queue_seconds(draw_frame);
@@ -280,6 +310,10 @@ void run_frames(benchmark::State& state, bool quads_in_row_11)
         state.counters["x_program_floor"] = frame_time / program_floor_time;
         state.counters["queue_ms"] = 1000.0 * queue_time / static_cast<double>(state.iterations());
         state.counters["fair floor ratio"] = frame_time / (program_floor_time + queue_time);
+        state.counters["real_layout_floor_ms"] =
+            1000.0 * real_floor_time / static_cast<double>(state.iterations());
+        state.counters["real-layout ratio"] = frame_time / (real_floor_time + queue_time);
+        state.counters["calls/frame"] = static_cast<double>(calls.calls);
         g_d3d_device->EndScene();
     }
     floor.free();
@@ -297,8 +331,13 @@ void BM_GlQueueFrameQuadsInRow11(benchmark::State& state)
 {
     run_frames(state, true);
 }
+void BM_GlQueueFrameBackToBack(benchmark::State& state)
+{
+    run_frames(state, false, false);
+}
 
 } // namespace
 
 BENCHMARK(BM_GlQueueFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlQueueFrameQuadsInRow11)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlQueueFrameBackToBack)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -710,6 +710,7 @@ HRESULT IDirect3DDevice8::EndScene()
 {
     if (!m_state.in_scene) return D3DERR_INVALIDCALL;
     m_state.in_scene = false;
+    if (m_backend) m_backend->end_scene();
     return D3D_OK;
 }
 

@@ -1,8 +1,13 @@
 // The OpenGL backend of the Direct3D 8 stand-in. Every target is stored with Direct3D's first
 // row as OpenGL's row 0, so read-back, render-to-texture and uploads need no flipping; the
 // programs mirror y instead, and presenting flips the picture once onto the window.
+// A pass's draws, clears, states and bindings are recorded into the command list and reach the
+// driver in one burst at the scene's end or presentation, or before anything that must see them
+// done: the driver and the render queue each run faster uninterrupted than interleaved draw by
+// draw. Every other entry sends the list first, so what it does directly follows the pass.
 #include "platform/impl/d3d8_gl.h"
 #include "platform/impl/d3d8_gl_api.h"
+#include "platform/impl/d3d8_gl_commands.h"
 #include "platform/impl/d3d8_gl_pipeline.h"
 #include "platform/impl/d3d8_gl_shadow.h"
 #include "platform/impl/d3d8_gl_vs.h"
@@ -448,13 +453,9 @@ void make_copies(GlObject& object, UINT bytes, const std::uint8_t* data)
     std::memcpy(object.mapped, data, bytes);
 }
 
-// Leaves the copy draws read for the next, once the GPU has run every draw that read that one.
-void next_copy(GlObject& object, GlFences& fences)
-{
-    object.fence_after[object.copy] = fences.next();
-    object.copy = (object.copy + 1) % UINT(object.fence_after.size());
-    fences.wait(std::exchange(object.fence_after[object.copy], 0));
-}
+class GlBackend;
+// The backend whose pass the command list holds; null when it holds none.
+GlBackend* g_recording_for = nullptr;
 
 class GlBackend final : public D3D8Backend {
 public:
@@ -473,8 +474,19 @@ public:
     void draw(const D3DDeviceState& state, const D3DDrawCall& call) override;
     HRESULT present(const D3DDeviceState& state) override;
     void gamma_changed(const D3DGAMMARAMP& ramp, DWORD flags) override;
+    void end_scene() override;
     // The test seam's read of what the window shows.
     std::optional<DWORD> window_pixel(int x, int y);
+    // The benchmark seam's second sending of recorded calls.
+    bool send_again(const GlCommands& commands)
+    {
+        if (!settle()) return false;
+        d3d8_gl_send(commands);
+        m_shadow.forget();
+        m_layout.reset();
+        m_pipeline.reset();
+        return true;
+    }
     // The benchmark seam's look-up of the program a draw in this state used.
     std::optional<unsigned> program_of(const D3DDeviceState& state) const
     {
@@ -483,8 +495,16 @@ public:
         return found->second.program;
     }
 
+    // Sends what this backend's pass recorded, in its own context (dropped with the window).
+    void send_pass();
+
 private:
     bool make_current();
+    // The context current with nothing of the pass left unsent: for work outside the pass.
+    bool settle();
+    // The pass's calls go to the command list from now on.
+    void record();
+    void next_copy(GlObject& object);
     void release_swap_chain();
     void resolve_back();
     // Fills the window's back buffer with the front buffer, turned upright.
@@ -568,6 +588,7 @@ GlBackend::GlBackend(IDirect3DDevice8& device, SDL_Window* window, SDL_GLContext
 
 GlBackend::~GlBackend()
 {
+    send_pass();
     if (make_current()) {
         release_swap_chain();
         m_fences.clear();
@@ -592,8 +613,51 @@ bool GlBackend::make_current()
     // SDL never gives a window's number to another, so the number finds this window only while
     // it lives, and unlike the window layer's lookup the check takes no lock.
     if (SDL_GetWindowFromID(m_window_id) != m_window) return false;
+    // Another device's pass goes first, in its own context.
+    if (g_recording_for && g_recording_for != this) g_recording_for->send_pass();
     if (SDL_GL_GetCurrentContext() != m_context && SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
     return true;
+}
+
+bool GlBackend::settle()
+{
+    if (!make_current()) return false;
+    send_pass();
+    return true;
+}
+
+void GlBackend::record()
+{
+    if (g_recording_for == this) return;
+    g_recording_for = this;
+    d3d8_gl_record();
+}
+
+void GlBackend::send_pass()
+{
+    if (g_recording_for != this) return;
+    g_recording_for = nullptr;
+    if (SDL_GetWindowFromID(m_window_id) == m_window &&
+        (SDL_GL_GetCurrentContext() == m_context || SDL_GL_MakeCurrent(m_window, m_context) == 0))
+        d3d8_gl_submit();
+    else
+        d3d8_gl_drop();
+}
+
+void GlBackend::end_scene()
+{
+    if (make_current()) send_pass();
+}
+
+// Leaves the copy draws read for the next, once the GPU has run every draw that read that one.
+void GlBackend::next_copy(GlObject& object)
+{
+    object.fence_after[object.copy] = m_fences.next();
+    object.copy = (object.copy + 1) % UINT(object.fence_after.size());
+    const std::uint64_t serial = std::exchange(object.fence_after[object.copy], 0);
+    // A fence set now must follow the recorded draws that read the copy.
+    if (serial == m_fences.next()) send_pass();
+    m_fences.wait(serial);
 }
 
 void GlBackend::release_swap_chain()
@@ -608,7 +672,7 @@ void GlBackend::release_swap_chain()
 
 HRESULT GlBackend::reset(IDirect3DDevice8& device, const D3DPRESENT_PARAMETERS& params)
 {
-    if (!make_current()) return D3DERR_NOTAVAILABLE;
+    if (!settle()) return D3DERR_NOTAVAILABLE;
     release_swap_chain();
     m_width = params.BackBufferWidth;
     m_height = params.BackBufferHeight;
@@ -637,7 +701,7 @@ HRESULT GlBackend::reset(IDirect3DDevice8& device, const D3DPRESENT_PARAMETERS& 
 
 void GlBackend::resource_created(IDirect3DResource8& resource)
 {
-    if (!make_current()) return;
+    if (!settle()) return;
     auto object = std::make_unique<GlObject>();
     switch (resource.GetType()) {
     case D3DRTYPE_TEXTURE: {
@@ -716,7 +780,7 @@ void GlBackend::resource_destroyed(IDirect3DResource8& resource)
     GlObject* object = gl_object(resource);
     if (!object) return;
     d3d8_set_backend_object(resource, nullptr);
-    if (make_current()) {
+    if (settle()) {
         if (object->texture == m_attached_color) m_attached_color = ~0u;
         if (object->renderbuffer == m_attached_depth) m_attached_depth = ~0u;
         g_gl.glDeleteTextures(1, &object->texture);
@@ -744,12 +808,15 @@ void GlBackend::upload_buffer(IDirect3DResource8& resource, const std::uint8_t* 
     const bool spared = lock.flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE);
     const bool whole = std::exchange(object->nested_lock, false) || (object->copy_bytes && !spared);
     const UINT first = whole ? 0 : lock.offset, bytes = whole ? total : lock.size;
+    // A mapped copy is written in place, where the recorded draws of other copies never look;
+    // every other write must follow them.
+    if (!object->mapped) send_pass();
     if (!object->copy_bytes) {
         g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
         g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(bytes), data + first);
         return;
     }
-    if (whole || (lock.flags & D3DLOCK_DISCARD)) next_copy(*object, m_fences);
+    if (whole || (lock.flags & D3DLOCK_DISCARD)) next_copy(*object);
     if (object->mapped) {
         std::memcpy(object->mapped + object->offset() + first, data + first, bytes);
         return;
@@ -797,8 +864,9 @@ void GlBackend::resource_unlocked(IDirect3DResource8& resource, const D3DLockRec
         break;
     }
     case D3DRTYPE_SURFACE:
-        if (!(lock.flags & D3DLOCK_READONLY))
-            upload_level(static_cast<IDirect3DSurface8&>(resource), lock.rect);
+        if (lock.flags & D3DLOCK_READONLY) break;
+        send_pass();
+        upload_level(static_cast<IDirect3DSurface8&>(resource), lock.rect);
         break;
     default:
         break;
@@ -830,7 +898,7 @@ GLuint GlBackend::depth_renderbuffer(const IDirect3DSurface8* surface) const
 void GlBackend::read_back(IDirect3DSurface8& surface)
 {
     const D3DSURFACE_DESC& desc = d3d8_surface_desc(surface);
-    if (d3d8_format_is_depth(desc.Format) || !make_current()) return;
+    if (d3d8_format_is_depth(desc.Format) || !settle()) return;
     if (&surface == &d3d8_back_buffer(m_device)) resolve_back();
     GLint level = 0;
     GLuint texture = color_texture(surface, level);
@@ -851,6 +919,7 @@ void GlBackend::bind_targets(const D3DDeviceState& state)
     bool samples = m_back_samples && state.render_target == &d3d8_back_buffer(m_device);
     if (samples) color = m_back_samples;
     if (color != m_attached_color || level != m_attached_level || samples != m_attached_samples) {
+        send_pass(); // what was drawn into the last target is sent before another is drawn
         if (samples)
             g_gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         else
@@ -875,6 +944,7 @@ void GlBackend::clear(const D3DDeviceState& state, DWORD count, const D3DRECT* r
                       D3DCOLOR color, float z, DWORD stencil)
 {
     if (!make_current()) return;
+    record();
     bind_targets(state);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
@@ -1074,7 +1144,7 @@ void GlBackend::shader_deleted(const D3DVertexShader& shader)
     m_vertex_shaders.erase(shader.handle);
     m_last_program = m_programs.end();
     m_pipeline.reset();
-    bool current = make_current();
+    bool current = settle();
     std::erase_if(m_programs, [&](const auto& entry) {
         bool built = entry.first.programmable && entry.first.shader_or_fvf == shader.handle;
         if (built && current && entry.second.program) g_gl.glDeleteProgram(entry.second.program);
@@ -1205,6 +1275,7 @@ GlProgram* GlBackend::set_up_pipeline(const D3DDeviceState& state)
 void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
 {
     if (!make_current()) return;
+    record();
     GlProgram* made = set_up_pipeline(state);
     if (!made) return;
     const D3DVertexShader* shader =
@@ -1235,7 +1306,7 @@ void GlBackend::submit(const D3DDeviceState& state, const D3DDrawCall& call)
 
 HRESULT GlBackend::present(const D3DDeviceState&)
 {
-    if (!make_current()) return D3D_OK;
+    if (!settle()) return D3D_OK;
     GLsizei w = GLsizei(m_width), h = GLsizei(m_height);
     g_gl.glDisable(GL_SCISSOR_TEST);
     g_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1283,7 +1354,7 @@ void GlBackend::show_front()
 // buffers the device reads back.
 void GlBackend::gamma_changed(const D3DGAMMARAMP& ramp, DWORD)
 {
-    if (!make_current()) return;
+    if (!settle()) return;
     upload_ramp(m_ramp, ramp);
     m_shadow.forget();
 }
@@ -1313,7 +1384,7 @@ void GlBackend::show_through_ramp(int width, int height, GLuint ramp)
 
 std::optional<DWORD> GlBackend::window_pixel(int x, int y)
 {
-    if (!make_current()) return std::nullopt;
+    if (!settle()) return std::nullopt;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     if (x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
@@ -1349,6 +1420,8 @@ std::unique_ptr<D3D8Backend> d3d8_gl_backend(IDirect3DDevice8& device)
 {
     SDL_Window* window = window_sdl(d3d8_device_window(device));
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return nullptr;
+    // A new context becomes current: a pass recorded for another goes first.
+    if (g_recording_for) g_recording_for->send_pass();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         std::fprintf(stderr, "Direct3D: no OpenGL context, drawing on state alone: %s\n", SDL_GetError());
@@ -1382,4 +1455,10 @@ std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& r
     const GlObject* object = gl_object(resource);
     if (!object || !object->buffer) return std::nullopt;
     return D3D8GlBufferPlace{object->buffer, object->offset()};
+}
+
+bool d3d8_gl_seam_send(IDirect3DDevice8& device, const GlCommands& commands)
+{
+    auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
+    return backend && backend->send_again(commands);
 }

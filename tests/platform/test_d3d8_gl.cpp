@@ -936,6 +936,52 @@ TEST_F(D3D8GlTest, AStateChangedBetweenTwoDrawsReachesTheSecond)
     green->Release();
 }
 
+// Draws of one scene reach the driver together, yet each reads the buffer as it was when it was
+// drawn: the first draw's square stays where the buffer put it before it was written again.
+TEST_F(D3D8GlTest, ABufferRewrittenBetweenTwoDrawsGivesEachDrawItsOwnContents)
+{
+    const struct {
+        const char* name;
+        DWORD usage;
+        D3DPOOL pool;
+        DWORD flags;
+    } cases[] = {
+        {"a managed buffer", D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 0},
+        {"a dynamic buffer locked without a promise", D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
+         0},
+        {"a dynamic buffer discarded", D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
+         D3DLOCK_DISCARD},
+    };
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        ASSERT_EQ(m_device->CreateVertexBuffer(4 * sizeof(Vertex), c.usage, k_fvf, c.pool, &buffer), D3D_OK);
+        const auto write_square = [&](float left, D3DCOLOR color) {
+            BYTE* data = nullptr;
+            ASSERT_EQ(buffer->Lock(0, 0, &data, c.flags), D3D_OK);
+            const std::vector<Vertex> vertices = square(left, 8, color);
+            std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+            buffer->Unlock();
+        };
+        m_device->SetStreamSource(0, buffer, sizeof(Vertex));
+        clear(0xFF000000);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        write_square(8, 0xFFFF0000);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        write_square(24, 0xFF00FF00);
+        m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        m_device->SetStreamSource(0, m_vertices, sizeof(Vertex));
+        buffer->Release();
+
+        const std::vector<DWORD> image = pixels();
+        EXPECT_TRUE(near_color(at(image, 12, 12), 0xFFFF0000, 0)) << "the first draw";
+        EXPECT_TRUE(near_color(at(image, 28, 12), 0xFF00FF00, 0)) << "the second draw";
+        EXPECT_TRUE(near_color(at(image, 44, 12), 0xFF000000, 0));
+    }
+}
+
 TEST_F(D3D8GlTest, DynamicBuffersDrawWhatEachLockWrote)
 {
     IDirect3DIndexBuffer8* indices = nullptr;

@@ -2,6 +2,7 @@
 // window, resources mirrored as GL objects, the fixed-function pipeline as generated programs.
 #pragma once
 
+#include "platform/impl/d3d8_gl_commands.h"
 #include "platform/impl/d3d8_state.h"
 
 #include <cstddef>
@@ -32,3 +33,8 @@ std::optional<D3D8GlBufferPlace> d3d8_gl_seam_buffer(const IDirect3DResource8& r
 // Benchmark seam: the OpenGL program a draw in this state was made with; nullopt when the device
 // has no OpenGL backend or has made no such program yet.
 std::optional<unsigned> d3d8_gl_seam_program(IDirect3DDevice8& device, const D3DDeviceState& state);
+
+// Benchmark seam: sends recorded calls (a copy kept of a submission) again in the device's
+// context; the backend then forgets what it believed the context held. False when the device has
+// no OpenGL backend.
+bool d3d8_gl_seam_send(IDirect3DDevice8& device, const GlCommands& commands);

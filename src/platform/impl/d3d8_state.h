@@ -164,6 +164,8 @@ public:
     virtual void clear(const D3DDeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
                        D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void draw(const D3DDeviceState& state, const D3DDrawCall& call) = 0;
+    // At EndScene: what the scene drew reaches the hardware.
+    virtual void end_scene() = 0;
     virtual HRESULT present(const D3DDeviceState& state) = 0;
     virtual void gamma_changed(const D3DGAMMARAMP& ramp, DWORD flags) = 0;
 };
