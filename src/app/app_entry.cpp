@@ -160,7 +160,8 @@ void write_back_settings()
     ini_load_user(ini);
     app_write_kernel_settings(ini);
     app_write_settings(ini);
-    ini_save_user(ini);
+    if (HRESULT hr = ini_save_user(ini); FAILED(hr))
+        file_report_unwritten(sys_user_file_path(k_game_ini).c_str(), hr);
 }
 
 // One black frame before anything else is drawn; a lost device ends the game after start-up.

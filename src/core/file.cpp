@@ -284,6 +284,13 @@ void file_remove_leftovers(const char* folder, std::span<const char* const> name
     }
 }
 
+void file_report_unwritten(const char* path, HRESULT result)
+{
+    char text[128];
+    err_hresult_text(result, nullptr, text, sizeof text);
+    std::fprintf(stderr, "%s: not written: %s\n", path, text);
+}
+
 HRESULT file_read_whole(const char* path, std::vector<std::uint8_t>& out)
 {
     out.clear();

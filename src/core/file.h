@@ -113,6 +113,10 @@ bool file_try_lock(HANDLE handle);
 // FIFO, a folder) is touched, and none is opened.
 void file_remove_leftovers(const char* folder, std::span<const char* const> names);
 
+// A write whose failure the program leaves unreported to the player (the settings written back
+// at exit, the records) still leaves its trace: the file's name and the result on standard error.
+void file_report_unwritten(const char* path, HRESULT result);
+
 // A whole disk file, read sequentially. ERR_OPEN_FILE when it cannot be opened; ERR_READ_FILE
 // when a read fails, with `out` left empty.
 HRESULT file_read_whole(const char* path, std::vector<std::uint8_t>& out);
