@@ -19,7 +19,6 @@ extern "C" const char* __lsan_default_options()
 namespace {
 
 std::filesystem::path g_fuzz_folder;
-std::filesystem::path g_fuzz_data_home;
 // Filled before main by the targets' FuzzSetUp objects, so constant-initialised.
 std::array<void (*)(), 8> g_fuzz_set_ups{};
 std::size_t g_fuzz_set_up_count = 0;
@@ -38,16 +37,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const std::string program = *argc > 0 ? std::filesystem::path((*argv)[0]).filename().string() : "fuzz";
     const std::string home = KRO_FUZZ_HOMES "/" + program;
     set_test_surroundings(home, "dummy");
-    // Processes of one target running side by side (-fork, -jobs) each get their own files,
-    // the user folder among them.
-    const std::string process = std::to_string(getpid());
-    g_fuzz_folder = std::filesystem::path(home) / ("work-" + process);
-    g_fuzz_data_home = std::filesystem::path(home) / ("data-" + process);
-    setenv("XDG_DATA_HOME", g_fuzz_data_home.c_str(), 1);
+    // Processes of one target running side by side (-fork, -jobs) each get a folder of their
+    // own for their files, the user folder among them, and for their runtime folder: the names of
+    // windows, atoms and shared memory live there, and the processes inherit one another's
+    // environment. What a target finds beside its work folder is then its own.
+    const std::filesystem::path process =
+        std::filesystem::path(home) / ("process-" + std::to_string(getpid()));
+    g_fuzz_folder = process / "work";
+    const std::filesystem::path runtime = process / "run";
+    setenv("XDG_DATA_HOME", (process / "data").c_str(), 1);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::atexit([] {
         std::error_code ignored;
-        std::filesystem::remove_all(g_fuzz_folder, ignored);
-        std::filesystem::remove_all(g_fuzz_data_home, ignored);
+        std::filesystem::remove_all(g_fuzz_folder.parent_path(), ignored);
     });
     for (std::size_t i = 0; i < g_fuzz_set_up_count; ++i)
         g_fuzz_set_ups[i]();

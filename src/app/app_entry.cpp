@@ -109,10 +109,26 @@ bool bring_back_running_game()
     return other != nullptr;
 }
 
-// A second game, found by its window or its user folder, ends start-up silently.
+// What the game writes in the program folder and in the user folder, whose unfinished
+// temporaries the start removes.
+constexpr const char* k_program_file_names[] = {"common.ini"};
+constexpr const char* k_user_file_names[] = {"kro_win.ini", "kro_??.nacci", "record.ta", "record.ta2"};
+
+// A second game, found by its window or its user folder, ends start-up silently. A user folder
+// that is not the player's own ends it too, with the reason on standard error: the game writes
+// nothing where another user could read or plant files.
 HRESULT claim_user_folder()
 {
-    if (SUCCEEDED(sys_lock_user_folder())) return S_OK;
+    HRESULT hr = sys_lock_user_folder(k_user_file_names);
+    if (SUCCEEDED(hr)) return S_OK;
+    if (hr == E_ACCESSDENIED) {
+        char folder[MAX_PATH];
+        sys_user_folder(folder);
+        std::fprintf(stderr,
+                     "kro_win: the user folder \"%s\" is not the user's own; nothing is written there\n",
+                     folder);
+        return hr;
+    }
     bring_back_running_game();
     return E_FAIL;
 }
@@ -145,7 +161,8 @@ void write_back_settings()
     ini_load_user(ini);
     app_write_kernel_settings(ini);
     app_write_settings(ini);
-    ini_save_user(ini);
+    if (HRESULT hr = ini_save_user(ini); FAILED(hr))
+        file_report_unwritten(sys_user_file_path(k_game_ini).c_str(), hr);
 }
 
 // One black frame before anything else is drawn; a lost device ends the game after start-up.
@@ -187,7 +204,7 @@ HRESULT run_startup_chain(IniFile& ini, char* error_text)
 
 void app_read_common_ini(const char* folder)
 {
-    file_remove_leftovers(folder);
+    file_remove_leftovers(folder, k_program_file_names);
     IniFile common("common.ini");
     common.LoadFile(folder);
     common.FindSection("");

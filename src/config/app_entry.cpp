@@ -128,6 +128,7 @@ HRESULT start_first_instance()
     InitCommonControls();
     sys_chdir_to_exe();
     read_common_ini();
+    cfg_remove_leftovers();
     cfg_settings_set_defaults(g_cfg_settings);
     g_cfg_config_ini = std::make_unique<IniFile>("config.ini");
     if (SUCCEEDED(ini_load_user(*g_cfg_config_ini))) cfg_config_ini_read(*g_cfg_config_ini, g_cfg_settings);

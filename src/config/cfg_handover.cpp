@@ -2,7 +2,9 @@
 
 #include "config/png_file.h"
 #include "config/wnd_main.h"
+#include "core/file.h"
 #include "core/handover.h"
+#include "core/userdir.h"
 #include "platform/win_atom.h"
 #include "platform/win_file.h"
 #include "platform/win_kernel.h"
@@ -17,6 +19,12 @@ namespace {
 // The game waits for the done flag, then this long is left for it to read the flag before the
 // view goes.
 constexpr DWORD k_done_linger_ms = 500;
+
+// What the settings program writes: its own and the game's settings and key files in the user
+// folder, and the screenshots it is handed in their folder below the current one.
+constexpr const char* k_user_file_names[] = {"config.ini", "kro_win.ini", "*.ky"};
+constexpr const char* k_screenshot_file_names[] = {"img??.png"};
+constexpr char k_screenshot_folder[] = "screenshot\\";
 
 // Only a file below the current folder: no root, no drive, no ".." part.
 bool is_safe_relative_name(std::string_view name)
@@ -56,6 +64,14 @@ HRESULT write_picture(const ScreenshotShareHeader& header, std::uint64_t view_si
 }
 
 } // namespace
+
+void cfg_remove_leftovers()
+{
+    char folder[MAX_PATH];
+    sys_user_folder(folder);
+    file_remove_leftovers(folder, k_user_file_names);
+    file_remove_leftovers(k_screenshot_folder, k_screenshot_file_names);
+}
 
 LRESULT cfg_on_game_text(WndMain& main, WPARAM atom)
 {

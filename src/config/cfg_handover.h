@@ -16,3 +16,7 @@ LRESULT cfg_on_game_text(WndMain& main, WPARAM atom);
 // that worked. A header that does not fit its view, or a name that is not a relative path inside
 // the current folder, writes nothing. E_FAIL without a waiting screenshot; else the write's result.
 HRESULT cfg_save_shared_screenshot();
+// Removes what writes of the settings program's own files that never finished left (a killed
+// program): in the user folder and in the screenshot folder below the current one. Run at start,
+// once the current folder is the program's.
+void cfg_remove_leftovers();

@@ -79,7 +79,8 @@ int walk(const std::string& folder, int depth, int (*on_file)(const char* path))
     if (find == INVALID_HANDLE_VALUE) return 0;
     int files = 0;
     do {
-        if (entry.cFileName[0] == '.') continue;
+        // A FIFO or device is no key file, and reading one could wait for ever.
+        if (entry.cFileName[0] == '.' || (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
         std::string path = folder + entry.cFileName;
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             ++files;

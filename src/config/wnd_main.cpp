@@ -257,7 +257,13 @@ std::string cfg_balloon_text(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size() && text[i];) {
-        std::size_t length = sys_is_lead_byte(text[i]) && i + 1 < text.size() && text[i + 1] ? 2 : 1;
+        bool lead = sys_is_lead_byte(text[i]);
+        // A lead byte without its second half is dropped rather than paired with a line end.
+        if (lead && (i + 1 == text.size() || !sys_is_trail_byte(text[i + 1]))) {
+            ++i;
+            continue;
+        }
+        std::size_t length = lead ? 2 : 1;
         std::string_view piece = text[i] == '\n' ? std::string_view("\r\n") : text.substr(i, length);
         if (out.size() + piece.size() > CFG_BALLOON_TEXT_MAX) break;
         out += piece;

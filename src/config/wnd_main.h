@@ -134,5 +134,6 @@ std::uint32_t shell_random15();
 void shell_blit_blink_frame(const Image32& frame, Image32& skin);
 void image32_mirror_rows(Image32& image);
 // The balloon's text: every "\n" as "\r\n", at most CFG_BALLOON_TEXT_MAX bytes cut at a
-// character boundary (never inside "\r\n"), a final "\r\n" dropped.
+// character boundary (never inside "\r\n"), a final "\r\n" dropped; a lead byte not followed
+// by a byte that can trail it is dropped.
 std::string cfg_balloon_text(std::string_view text);

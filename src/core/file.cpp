@@ -53,23 +53,26 @@ void pending_name(const char* path, char (&out)[File::PENDING_SIZE])
 }
 
 // A temporary of this module's writes, or of the single fixed name earlier writes used.
-bool is_pending_name(std::string_view name)
+bool is_pending_suffix(std::string_view suffix)
 {
-    std::size_t tag = name.rfind(k_pending_tag);
-    if (tag == std::string_view::npos || tag == 0) return false;
-    std::string_view suffix = name.substr(tag + sizeof k_pending_tag - 1);
     return suffix.empty() ||
            (suffix.size() == k_pending_random && suffix.find_first_not_of(k_pending_letters) == suffix.npos);
 }
 
-// A temporary nobody holds is a write that ended before its rename.
-void remove_if_abandoned(const std::string& path)
+std::uint64_t ticks_of(const FILETIME& time)
 {
-    HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    bool abandoned = handle == INVALID_HANDLE_VALUE || file_try_lock(handle);
-    if (abandoned) DeleteFileA(path.c_str());
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+}
+
+// A write never makes a link or anything but a plain file, so a link is always planted and goes;
+// a plain file goes when it was last written before this program started, since a write of this
+// program's own still holds its temporary open, and a write of another program that started
+// earlier and still runs touches it as it goes.
+bool is_stale(const WIN32_FIND_DATAA& found, std::uint64_t started)
+{
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+    return ticks_of(found.ftLastWriteTime) < started;
 }
 
 bool is_folder(const char* path)
@@ -98,21 +101,12 @@ HRESULT File::Open(const char* path, DWORD access, DWORD share, DWORD dispositio
     return S_OK;
 }
 
-// The temporary is locked for as long as the write is open, so a clean-up of its folder knows
-// it is alive.
 HRESULT File::OpenPending(const char* path, DWORD flags)
 {
     for (int tries = 0; tries < k_pending_tries; ++tries) {
         pending_name(path, m_pending);
         HRESULT result = Open(m_pending, GENERIC_WRITE, 0, CREATE_NEW, flags);
-        if (SUCCEEDED(result)) {
-            if (file_try_lock(m_handle)) return S_OK;
-            CloseHandle(m_handle);
-            m_handle = INVALID_HANDLE_VALUE;
-            DeleteFileA(m_pending);
-            return ERR_OPEN_FILE;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS) return result;
+        if (SUCCEEDED(result) || GetLastError() != ERROR_FILE_EXISTS) return result;
     }
     return ERR_OPEN_FILE;
 }
@@ -147,8 +141,7 @@ HRESULT File::OpenUpdate(const char* path, DWORD flags)
     return Open(path, GENERIC_WRITE, 0, OPEN_EXISTING, flags);
 }
 
-// The old file is replaced only by a complete, flushed new one; anything less is dropped. The
-// rename comes before the handle goes, so the lock guards the temporary until it has its name.
+// The old file is replaced only by a complete, flushed new one; anything less is dropped.
 HRESULT File::CommitWhole()
 {
     bool complete = !m_write_failed && FlushFileBuffers(m_handle) &&
@@ -270,17 +263,32 @@ bool file_try_lock(HANDLE handle)
                       &whole);
 }
 
-void file_remove_leftovers(const char* folder)
+void file_remove_leftovers(const char* folder, std::span<const char* const> names)
 {
-    std::string pattern = std::string(folder) + "*" + k_pending_tag + "*";
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_pending_name(found.cFileName))
-            remove_if_abandoned(std::string(folder) + found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    FILETIME created{}, unused{};
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &unused, &unused, &unused)) return;
+    const std::uint64_t started = ticks_of(created);
+    for (const char* name : names) {
+        std::string pattern = std::string(folder) + name + k_pending_tag + "*";
+        WIN32_FIND_DATAA found{};
+        HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            std::string_view entry = found.cFileName;
+            std::size_t tag = entry.rfind(k_pending_tag);
+            if (tag != std::string_view::npos &&
+                is_pending_suffix(entry.substr(tag + sizeof k_pending_tag - 1)) && is_stale(found, started))
+                DeleteFileA((std::string(folder) + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+}
+
+void file_report_unwritten(const char* path, HRESULT result)
+{
+    char text[128];
+    err_hresult_text(result, nullptr, text, sizeof text);
+    std::fprintf(stderr, "%s: not written: %s\n", path, text);
 }
 
 HRESULT file_read_whole(const char* path, std::vector<std::uint8_t>& out)

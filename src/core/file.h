@@ -14,6 +14,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // Bytes of plain I/O between two 1-ms pauses.
@@ -105,10 +106,16 @@ template <class Bytes> HRESULT file_read_to_end(File& file, Bytes& out)
 // An exclusive lock on an open file's whole file, taken at once or not at all.
 bool file_try_lock(HANDLE handle);
 
-// Removes the temporaries that whole-file writes which never finished (a killed or crashed
-// program) left in a folder (backslashed, with its final backslash; "" for the working
-// folder). A temporary that a write still holds open stays.
-void file_remove_leftovers(const char* folder);
+// Removes the temporaries that whole-file writes of the named files (names as folder listings
+// match them, '*' and '?' allowed) left in a folder (backslashed, with its final backslash; ""
+// for the working folder) when they never finished: a killed or crashed program. Only those last
+// written before this program started, and links planted at such names, go; nothing else (a
+// FIFO, a folder) is touched, and none is opened.
+void file_remove_leftovers(const char* folder, std::span<const char* const> names);
+
+// A write whose failure the program leaves unreported to the player (the settings written back
+// at exit, the records) still leaves its trace: the file's name and the result on standard error.
+void file_report_unwritten(const char* path, HRESULT result);
 
 // A whole disk file, read sequentially. ERR_OPEN_FILE when it cannot be opened; ERR_READ_FILE
 // when a read fails, with `out` left empty.

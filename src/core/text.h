@@ -25,6 +25,14 @@ inline bool sys_is_lead_byte(char c)
     return g_sjis_lead_byte[static_cast<unsigned char>(c)];
 }
 
+// Bytes that may follow a lead byte: 0x40-0x7E and 0x80-0xFC. A line end or other control byte
+// after a lead byte is no character's second half.
+inline bool sys_is_trail_byte(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
 // Copies at most size - 1 bytes and a terminator; a double-byte character goes only whole.
 // Returns the number of bytes copied (the terminator not counted).
 std::size_t sys_copy_string(char* dst, const char* src, std::size_t size);

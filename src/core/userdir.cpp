@@ -14,6 +14,7 @@ HANDLE g_user_folder_lock = INVALID_HANDLE_VALUE;
 namespace {
 
 constexpr DWORD k_user_name_size = 257;
+constexpr char k_lock_name[] = "kro_win.lock";
 
 // Appends when the whole text fits in a MAX_PATH buffer; a cut path would name another folder.
 bool path_append(char* out, const char* text)
@@ -119,24 +120,28 @@ std::string sys_user_file_path(const char* name)
     return std::string(folder) + name;
 }
 
-HRESULT sys_lock_user_folder()
+HRESULT sys_lock_user_folder(std::span<const char* const> own_names)
 {
     sys_unlock_user_folder();
     char folder[MAX_PATH];
     sys_user_folder(folder);
-    std::string path = std::string(folder) + "kro_win.lock";
-    path_create_dirs(path.c_str(), true);
-    // Read access is all a lock needs; nothing is ever written through this handle.
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, 0, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) {
-        if (!file_try_lock(lock)) {
-            CloseHandle(lock);
-            return E_FAIL;
-        }
-        g_user_folder_lock = lock;
+    if (folder[0]) {
+        path_create_dirs(folder, true);
+        if (!folder_make_private(folder)) return E_ACCESSDENIED;
     }
-    file_remove_leftovers(folder);
+    // Read access is all a lock needs; nothing is ever written through this handle. A link at
+    // the name would make the open create its target wherever it points.
+    std::string path = std::string(folder) + k_lock_name;
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) return E_FAIL;
+    // Another user's file would let that user hold the lock for as long as they like.
+    if (!file_is_owned_by_user(lock) || !file_try_lock(lock)) {
+        CloseHandle(lock);
+        return E_FAIL;
+    }
+    g_user_folder_lock = lock;
+    file_remove_leftovers(folder, own_names);
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // "UserProfileHere" of "common.ini": the user folder lies under the working folder.
@@ -21,10 +22,12 @@ void sys_user_folder(char* out);
 std::string sys_user_file_path(const char* name);
 
 // One game per user folder: an exclusive lock on "kro_win.lock" there (the folder made first),
-// held until sys_unlock_user_folder; then the leftovers of writes that never finished are
-// removed. E_FAIL when another game holds it; a lock file that cannot be made at all (a folder
-// nobody can write) is no obstacle.
-HRESULT sys_lock_user_folder();
+// held until sys_unlock_user_folder; then the leftovers of writes of the caller's own files
+// (file_remove_leftovers) that never finished are removed. The folder is kept to the user
+// alone: one of another owner (or a link) is refused with E_ACCESSDENIED and nothing is made in
+// it. E_FAIL when the lock cannot be had: another game holds it, or the name is a link, a folder,
+// another user's file or cannot be made at all.
+HRESULT sys_lock_user_folder(std::span<const char* const> own_names);
 extern HANDLE g_user_folder_lock; // the lock file's handle while held, else INVALID_HANDLE_VALUE
 void sys_unlock_user_folder();
 

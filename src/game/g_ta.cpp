@@ -2,6 +2,7 @@
 
 #include "core/bytes.h"
 #include "core/crc32.h"
+#include "core/errors.h"
 #include "core/file.h"
 #include "core/ini.h"
 #include "core/maths.h"
@@ -82,17 +83,22 @@ void put_signature(std::span<std::uint8_t> image)
     std::copy_n(signature.begin(), 16, image.begin() + k_signature_offset);
 }
 
-// Whole-file writes keep the old file when a write fails; nothing is reported either way.
+// Whole-file writes keep the old file when a write fails; the player is not told, the standard
+// error is.
 void store_image(const char* name, std::span<const std::uint8_t> image)
 {
     if (ini_remote_available()) {
-        g_remote_storage->FileWrite(name, image.data(), static_cast<std::int32_t>(image.size()));
+        if (!g_remote_storage->FileWrite(name, image.data(), static_cast<std::int32_t>(image.size())))
+            file_report_unwritten(name, ERR_WRITE_FILE);
         return;
     }
+    const std::string path = sys_user_file_path(name);
     File file;
-    if (FAILED(file.OpenWrite(sys_user_file_path(name).c_str(), 0))) return;
-    file.Write(image.data(), static_cast<DWORD>(image.size()), nullptr);
-    file.Close();
+    HRESULT result = file.OpenWrite(path.c_str(), 0);
+    if (SUCCEEDED(result)) result = file.Write(image.data(), static_cast<DWORD>(image.size()), nullptr);
+    const HRESULT closed = file.Close();
+    if (SUCCEEDED(result)) result = closed;
+    if (FAILED(result)) file_report_unwritten(path.c_str(), result);
 }
 
 void store_table(const char* name, std::span<const std::uint8_t> table)

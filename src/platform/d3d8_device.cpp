@@ -509,8 +509,10 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSu
 
 HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* dest)
 {
+    // The copy is of the whole desktop, in full screen as in a window: the host's desktop keeps
+    // its mode while the device shows full screen.
     D3DDISPLAYMODE mode;
-    GetDisplayMode(&mode);
+    m_d3d->GetAdapterDisplayMode(m_adapter, &mode);
     if (!dest || d3d8_lock_record(*dest).locked()) return D3DERR_INVALIDCALL;
     const D3DSURFACE_DESC& desc = d3d8_surface_desc(*dest);
     if (desc.Format != D3DFMT_A8R8G8B8 || desc.Width != mode.Width || desc.Height != mode.Height)

@@ -3,6 +3,7 @@
 
 #include "platform/impl/gdi_font_internal.h"
 #include "platform/impl/gdi_font_seams.h"
+#include "platform/impl/host_folders.h"
 #include "platform/impl/host_path.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/win_handles.h"
@@ -294,10 +295,17 @@ bool write_whole_new_file(const std::string& host_path, const std::string& text)
 std::string read_head(const std::string& host_path, std::size_t limit)
 {
     std::string text(limit, '\0');
-    FILE* file = std::fopen(host_path.c_str(), "rb");
-    if (!file) return {};
-    text.resize(std::fread(text.data(), 1, limit, file));
-    std::fclose(file);
+    int fd = host_open_regular(host_path, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return {};
+    std::size_t done = 0;
+    while (done < limit) {
+        ssize_t n = read(fd, text.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(done);
     return text;
 }
 

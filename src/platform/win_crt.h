@@ -13,5 +13,6 @@ extern char** g_crt_argv;
 void crt_set_arguments(int argc, char** argv);
 
 // Opens the file at the program's path (Shift-JIS, '\' or '/', any case) with an fopen mode.
-// 0 with the stream in *file, else the errno value with *file null; EINVAL for a null argument.
+// 0 with the stream in *file, else the errno value with *file null; EINVAL for a null argument
+// or an unknown mode. Only a regular file opens (EACCES otherwise), never waiting on a FIFO.
 errno_t fopen_s(FILE** file, const char* path, const char* mode);

@@ -1,5 +1,6 @@
 #include "platform/win_file.h"
 
+#include "platform/impl/host_folders.h"
 #include "platform/impl/host_path.h"
 #include "platform/impl/seams_internal.h"
 #include "platform/impl/win_file_time.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -157,21 +159,8 @@ BOOL transfer_ex(HANDLE file, void* buffer, DWORD count, OVERLAPPED* overlapped,
 DWORD attributes_of(const struct stat& info)
 {
     if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(info.st_mode)) return FILE_ATTRIBUTE_DEVICE;
     return (info.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-}
-
-// A rename is on the disk once its folder's entries are.
-BOOL sync_folder_of(const std::string& host)
-{
-    std::size_t slash = host.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail_errno();
-    bool synced = fsync(fd) == 0;
-    int saved_errno = errno;
-    ::close(fd);
-    errno = saved_errno;
-    return synced ? TRUE : fail_errno();
 }
 
 } // namespace
@@ -183,21 +172,18 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD, void*, DWORD dispositi
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    if (flags & FILE_FLAG_OPEN_REPARSE_POINT) open_mode |= O_NOFOLLOW;
     std::string host = host_path_from_windows(path);
     struct stat before {};
     bool existed = stat(host.c_str(), &before) == 0;
-    int fd = ::open(host.c_str(), open_mode, 0666);
+    int fd = host_open_regular(host, open_mode, host_new_entry_mode(host, false));
     if (fd < 0) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
+        else if (errno == EACCES || errno == ELOOP)
+            SetLastError(ERROR_ACCESS_DENIED);
         else
             fail_path(host);
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     if (flags & FILE_FLAG_SEQUENTIAL_SCAN) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -304,7 +290,7 @@ BOOL CreateDirectoryA(const char* path, void*)
 {
     if (!path || !*path) return win_fail(ERROR_PATH_NOT_FOUND);
     std::string host = host_path_from_windows(path);
-    if (mkdir(host.c_str(), 0777) == 0) return TRUE;
+    if (mkdir(host.c_str(), host_new_entry_mode(host, true)) == 0) return TRUE;
     return errno == ENOENT ? win_fail(ERROR_PATH_NOT_FOUND) : fail_errno();
 }
 
@@ -329,7 +315,30 @@ BOOL MoveFileExA(const char* existing, const char* destination, DWORD flags)
     unsigned rename_flags = (flags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), rename_flags) != 0)
         return errno == ENOENT ? win_fail(missing_error(to)) : fail_errno();
-    return (flags & MOVEFILE_WRITE_THROUGH) ? sync_folder_of(to) : TRUE;
+    // The move is done once renamed: a folder that cannot be opened to sync it (one the user may
+    // write but not read) leaves it to the host's own flush rather than undo it.
+    if (flags & MOVEFILE_WRITE_THROUGH) host_sync_folder_of(to);
+    return TRUE;
+}
+
+BOOL folder_make_private(const char* path)
+{
+    if (!path || !*path) return win_fail(ERROR_PATH_NOT_FOUND);
+    std::string host = host_path_from_windows(path);
+    // A final separator would lead through a link at the name.
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    if (host_folder_make_private(host)) return TRUE;
+    return errno == ENOENT ? fail_path(host) : win_fail(ERROR_ACCESS_DENIED);
+}
+
+BOOL file_is_owned_by_user(HANDLE file)
+{
+    auto object = handle_get<FileObject>(file);
+    if (!object) return FALSE;
+    struct stat info {};
+    if (fstat(object->fd, &info) != 0) return fail_errno();
+    return info.st_uid == geteuid() ? TRUE : win_fail(ERROR_ACCESS_DENIED);
 }
 
 DWORD GetFileAttributesA(const char* path)
@@ -491,6 +500,15 @@ namespace {
 
 constexpr std::int64_t k_ticks_per_second = 10000000;
 
+struct timespec now_realtime()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+const struct timespec g_process_loaded = now_realtime();
+
 std::int64_t ticks_of(const FILETIME& time)
 {
     return static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
@@ -513,6 +531,16 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIM
     if (creation) *creation = file_time_of(info.st_ctim);
     if (last_access) *last_access = file_time_of(info.st_atim);
     if (last_write) *last_write = file_time_of(info.st_mtim);
+    return TRUE;
+}
+
+BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit_time, FILETIME* kernel_time,
+                     FILETIME* user_time)
+{
+    if (process != GetCurrentProcess()) return win_fail(ERROR_INVALID_HANDLE);
+    if (creation) *creation = file_time_of(g_process_loaded);
+    for (FILETIME* unkept : {exit_time, kernel_time, user_time})
+        if (unkept) *unkept = FILETIME{};
     return TRUE;
 }
 

@@ -21,6 +21,7 @@ constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40; // neither a file nor a folder: a FIFO, socket or device
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400; // a symbolic link
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
@@ -28,6 +29,7 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
 constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
 constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000; // a link at the name is not followed
 
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
@@ -55,7 +57,12 @@ using LPOVERLAPPED_COMPLETION_ROUTINE = void (*)(DWORD error, DWORD bytes, OVERL
 
 // Share modes are accepted and not enforced: the host has no mandatory file locks. CREATE_NEW and
 // CREATE_ALWAYS never write through a symbolic link: one at the name fails the call (CREATE_NEW
-// with ERROR_FILE_EXISTS, CREATE_ALWAYS with ERROR_ACCESS_DENIED) and its target stays as it was.
+// with ERROR_FILE_EXISTS, CREATE_ALWAYS with ERROR_ACCESS_DENIED) and its target stays as it was;
+// with FILE_FLAG_OPEN_REPARSE_POINT no disposition follows one (ERROR_ACCESS_DENIED). Only
+// regular files open: a FIFO, socket or device fails with ERROR_ACCESS_DENIED at once, never
+// waiting for a peer. A file made in a folder that is the user's alone (as the private folders
+// of folder_make_private are) is the user's alone too, as the platform's inherited access lists
+// make it; folders made there likewise.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 
@@ -83,10 +90,19 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytes_low, DWORD
                 OVERLAPPED* overlapped);
 
 BOOL CreateDirectoryA(const char* path, void* security);
+// Stands in for the access list of a folder the program keeps to the user alone (the user's
+// own profile folders on the platform): an existing folder that the running user owns is narrowed
+// so nobody else may reach it. A link, a file or a folder of another owner fails with
+// ERROR_ACCESS_DENIED and stays as it was; a missing one with the path's error.
+BOOL folder_make_private(const char* path);
+// Stands in for the owner of a file's security descriptor: TRUE when the open file belongs to
+// the running user.
+BOOL file_is_owned_by_user(HANDLE file);
 BOOL DeleteFileA(const char* path);
 // The destination is matched case-insensitively like any path, so an existing file is
 // replaced under its own name rather than joined by a second spelling. With
-// MOVEFILE_WRITE_THROUGH the call returns once the move is on the disk.
+// MOVEFILE_WRITE_THROUGH the call returns once the move is on the disk, as far as the host lets
+// the folder be flushed: a folder that cannot be read to flush it does not undo a move that was made.
 BOOL MoveFileExA(const char* existing, const char* destination, DWORD flags);
 DWORD GetFileAttributesA(const char* path);
 
@@ -101,7 +117,8 @@ BOOL SetCurrentDirectoryA(const char* path);
 // run of characters and '?' one ("*" and "*.*" list everything). "." and ".." come first, then
 // the folder's entries sorted by name without regard to ASCII case, as the platform's own file
 // system lists them. A symbolic link is marked FILE_ATTRIBUTE_REPARSE_POINT, with
-// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder; size and time are its target's.
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a folder; size and time are its target's. A FIFO,
+// socket or device (or a link to one) is marked FILE_ATTRIBUTE_DEVICE.
 struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
@@ -169,6 +186,10 @@ struct SYSTEMTIME;
 // The file's times: the host keeps no creation time, so the creation time is the last status
 // change.
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* last_access, FILETIME* last_write);
+// The current process's creation time, taken as the program was loaded; the other times are
+// not kept (0). Another process fails with ERROR_INVALID_HANDLE.
+BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit_time, FILETIME* kernel_time,
+                     FILETIME* user_time);
 // From UTC to the local time zone of that moment.
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 // FALSE with ERROR_INVALID_PARAMETER for times past the year 30827.

@@ -59,7 +59,9 @@ bool make_entry(const std::string& folder, const char* host_name, WIN32_FIND_DAT
     bool is_link = S_ISLNK(link.st_mode);
     // A link whose target is gone is listed as the link itself.
     if (!is_link || stat(path.c_str(), &target) != 0) target = link;
-    out.dwFileAttributes = S_ISDIR(target.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    out.dwFileAttributes = S_ISDIR(target.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                           : S_ISREG(target.st_mode) ? 0
+                                                     : FILE_ATTRIBUTE_DEVICE;
     if (is_link) out.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     if (out.dwFileAttributes == 0) out.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     auto size = S_ISDIR(target.st_mode) ? std::uint64_t{0} : static_cast<std::uint64_t>(target.st_size);

@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 #include "core/handover.h"
 #include "core/sys.h"
+#include "planted_entry.h"
 #include "platform/impl/test_seams.h"
 #include "platform/win_crt.h"
 #include "settings_program.h"
@@ -184,4 +185,37 @@ TEST(Program, ASecondStartEndsSilentlyAndLeavesTheFirstRunning)
     EXPECT_TRUE(IsWindow(window));
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.finish(), 0);
+}
+
+// A FIFO, socket, folder or device where a careless system or another user left it in place of
+// one of the game's files (its settings, a save slot, a record, the store's files, a temporary's
+// name in the user folder and in the program folder) neither hangs nor fools the start: the window
+// comes and the game ends as it should, each run under a bound that kills it otherwise.
+TEST(Program, WhatIsNoRegularFileInPlaceOfTheGamesFilesNeverHangsTheStart)
+{
+    for (Planted kind : k_planted_kinds) {
+        SCOPED_TRACE(planted_name(kind));
+        GameUser user;
+        GameInstall install;
+        const std::filesystem::path store = user.data_home() / "kro_store";
+        std::filesystem::create_directories(user.user_folder());
+        std::filesystem::create_directories(store / "remote");
+        const std::filesystem::path places[] = {user.user_folder() / "kro_win.ini",
+                                                user.user_folder() / "kro_00.nacci",
+                                                user.user_folder() / "record.ta",
+                                                user.user_folder() / "kro_win.ini.tmp~",
+                                                install.program().parent_path() / "common.ini.tmp~",
+                                                store / "stats",
+                                                store / "settings",
+                                                store / "remote" / "kro_win.ini"};
+        for (const std::filesystem::path& place : places)
+            ASSERT_TRUE(plant(place, kind)) << place;
+        ProgramProcess game("timeout", "-s KILL 180 " + install.program().string());
+        HWND window = GameProcess::wait_for_window();
+        ASSERT_NE(window, nullptr) << "no window: " << game.output();
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(game.finish(), 0) << game.output();
+        for (const std::filesystem::path& place : places)
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(place))) << place;
+    }
 }

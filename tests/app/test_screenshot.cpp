@@ -103,6 +103,10 @@ std::uint32_t frame_pixel(LONG x, LONG y)
 
 class Screenshot : public FramePass {
 protected:
+    explicit Screenshot(const std::string& game_ini = game_ini_with_sound(false, false)) : FramePass(game_ini)
+    {
+    }
+
     void SetUp() override
     {
         FramePass::SetUp();
@@ -257,6 +261,21 @@ protected:
     HWND m_config_window = nullptr;
     pid_t m_helper = 0;
     std::string m_helper_out;
+};
+
+// The game in full screen, as it starts when its settings do not ask for a window.
+class FullScreenScreenshot : public Screenshot {
+protected:
+    FullScreenScreenshot() : Screenshot(full_screen_ini()) {}
+
+    static std::string full_screen_ini()
+    {
+        IniWriter ini;
+        ini.Hex("IniVersion", 0x103);
+        ini.Section("audio").Int("PlayBgm", 0).Int("PlayEffect", 0);
+        ini.Section("game").Int("BloodyEffectLevel", 2);
+        return ini.Text("\r\n");
+    }
 };
 
 } // namespace
@@ -479,4 +498,36 @@ TEST_F(Screenshot, WithoutTheSettingsProgramRunningTheBuiltOneWritesItWithTheSwi
     ASSERT_NO_FATAL_FAILURE(move_client_to(37, 23));
     EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
     expect_client_png("screenshot/img00.png", expected_picture(37, 23));
+}
+
+// The desktop keeps its size while the game shows full screen, its window over the whole of it:
+// the picture is still taken and written, the desktop's size, the frame at its top left and black
+// beyond it.
+TEST_F(FullScreenScreenshot, PrintScreenInFullScreenEndsAsAPngAsInAWindow)
+{
+    ASSERT_FALSE(g_device_settings.present.Windowed);
+    RECT client{};
+    GetClientRect(g_hwnd, &client);
+    std::filesystem::copy_file(KRO_CONFIG_PATH, m_shots.path() / "config");
+    ProgramProcess config(m_shots.path() / "config", "-o");
+    HWND character = ProgramProcess::wait_for_window(k_config_class, k_settings_patience);
+    ASSERT_NE(character, nullptr) << config.output();
+    g_app_active = 1;
+    PostMessageA(g_hwnd, WM_KEYUP, VK_SNAPSHOT, 0);
+    run_pass(k_tick);
+    ReadBack back = read_with_libpng("screenshot/img00.png");
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.width, png_uint_32(client.right));
+    ASSERT_EQ(back.height, png_uint_32(client.bottom));
+    ASSERT_EQ(back.rows.size(), std::size_t(client.right) * client.bottom * 3);
+    std::size_t differing = 0;
+    for (LONG y = 0; y < client.bottom; ++y)
+        for (LONG x = 0; x < client.right; ++x) {
+            const std::uint8_t* rgb = &back.rows[(std::size_t(y) * client.right + x) * 3];
+            const std::uint32_t expected = x < k_width && y < k_height ? frame_pixel(x, y) & 0xFFFFFF : 0;
+            differing += (std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2]) != expected;
+        }
+    EXPECT_EQ(differing, 0u);
+    PostMessageA(character, WM_CLOSE, 0, 0);
+    EXPECT_EQ(config.finish(), 0) << config.output();
 }

@@ -7,12 +7,14 @@
 #include "platform/win_file.h"
 #include "platform/win_kernel.h"
 
+#include "config_fixture.h"
 #include "lib/screenshot_share_writer.h"
 #include "png_read_back.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -133,3 +135,50 @@ TEST_F(ScreenshotHandover, UnwritableFileStillSetsDone)
 }
 
 } // namespace
+
+namespace {
+
+class SettingsLeftovers : public UserFolderTest {
+protected:
+    void SetUp() override
+    {
+        UserFolderTest::SetUp();
+        SetCurrentDirectoryA(m_program.windows("").c_str());
+        std::filesystem::create_directories(m_program.path() / "screenshot");
+    }
+    void TearDown() override { std::filesystem::current_path(m_back); }
+
+    // A write of an earlier run, as a kill left it.
+    static void PlantStale(const std::filesystem::path& path)
+    {
+        write_host_file(path, "half");
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(1));
+    }
+
+    std::filesystem::path m_back = std::filesystem::current_path();
+    TempFolder m_program;
+};
+
+} // namespace
+
+// A kill inside a PNG write or a settings write leaves a temporary; the next start of the
+// settings program removes those of its own files, and only those.
+TEST_F(SettingsLeftovers, TheStartRemovesTheStaleTemporariesOfItsOwnFiles)
+{
+    const std::filesystem::path shots = m_program.path() / "screenshot";
+    const char* user_stale[] = {"config.ini.tmp~ABC123", "kro_win.ini.tmp~XYZ789", "key_00.ky.tmp~K3Y000"};
+    const char* user_kept[] = {"kro_00.nacci.tmp~AAAAAA", "config.ini"};
+    for (const char* name : user_stale)
+        PlantStale(UserHost() / name);
+    for (const char* name : user_kept)
+        PlantStale(UserHost() / name);
+    PlantStale(shots / "img07.png.tmp~Q1W2E3");
+    PlantStale(shots / "notes.txt.tmp~Q1W2E3");
+    write_host_file(shots / "img08.png.tmp~NEW000", "a write that began after the start");
+
+    cfg_remove_leftovers();
+    EXPECT_EQ(folder_names(UserHost()), (std::vector<std::string>{"config.ini", "kro_00.nacci.tmp~AAAAAA"}));
+    EXPECT_EQ(folder_names(shots),
+              (std::vector<std::string>{"img08.png.tmp~NEW000", "notes.txt.tmp~Q1W2E3"}));
+}

@@ -11,11 +11,13 @@
 #include "config_fixture.h"
 #include "lib/archive_writer.h"
 #include "lib/key_file_writer.h"
+#include "planted_entry.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,6 +94,22 @@ TEST_F(KeyPresetTest, TheWalkListsValidFilesInNameOrderAndSkipsTheRest)
     EXPECT_EQ((*g_cfg_presets[2])[MOUSE_WALK].code, 133);
     EXPECT_EQ((*g_cfg_presets[5])[KEY_JUMP].code, 201);
     EXPECT_STREQ((*g_cfg_presets[5])[KEY_JUMP].label, "Jump/Cancel");
+}
+
+// A FIFO, socket, folder or device named like a key file is skipped as a link is: the walk
+// neither waits on it nor lists it.
+TEST_F(KeyPresetTest, TheWalkSkipsWhatIsNoPlainFileWithoutWaiting)
+{
+    Put("a.ky", KeyFileVariant::Valid, 100);
+    for (Planted kind : k_planted_kinds)
+        ASSERT_TRUE(plant(UserHost() / (std::string(planted_name(kind)) + ".ky"), kind))
+            << planted_name(kind);
+    EXPECT_TRUE(finishes_within(
+        [] {
+            cfg_presets_rebuild(0);
+            return g_cfg_preset_names.size() == 3 && g_cfg_preset_names[2] == "a";
+        },
+        std::chrono::seconds(60)));
 }
 
 TEST_F(KeyPresetTest, TheSelectedPresetIsFollowedAcrossARebuild)

@@ -546,6 +546,13 @@ TEST_F(ConfigProgram, BalloonTextConversion)
         {std::string(999, 'x') + "\n", std::string(999, 'x')}, // "\r\n" would not fit: never split
         {std::string(999, 'x') + "\x83\x5C", std::string(999, 'x')},
         {std::string(1200, 'y'), std::string(1000, 'y')},
+        // A lead byte pairs only with a byte that can follow it; a lone one is dropped, never
+        // joined to the line end after it.
+        {"\x83\x5C\x82\xA0", "\x83\x5C\x82\xA0"},
+        {"a\x83\nb", "a\r\nb"},
+        {"a\x83\r\nb", "a\r\r\nb"},
+        {"\x83\x7Fx", "\x7Fx"},
+        {"\x83\x1F\x83", "\x1F"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cfg_balloon_text(c.in), c.out) << c.in.substr(0, 20);

@@ -5,6 +5,7 @@
 
 #include "config_fixture.h"
 #include "lib/ini_writer.h"
+#include "planted_entry.h"
 #include "program_process.h"
 #include "settings_program.h"
 #include "temp_folder.h"
@@ -66,6 +67,26 @@ TEST_F(ConfigProcessTest, LockedOutfitIsShownThenTheNextStartRunsNormally)
     ASSERT_TRUE(PostMessageA(character, WM_CLOSE, 0, 0));
     EXPECT_EQ(next.finish(), 0) << next.output();
     EXPECT_EQ(next.output().find("corrupted"), std::string::npos) << next.output();
+}
+
+// A FIFO, socket, folder or device in place of the settings program's files (its settings, the
+// game's, a key file, a temporary's name) neither hangs nor fools it: the character comes, the
+// dialog opens over the files, and the program ends as it should, under a bound that kills it
+// otherwise.
+TEST_F(ConfigProcessTest, WhatIsNoRegularFileInPlaceOfItsFilesNeverHangsIt)
+{
+    for (Planted kind : k_planted_kinds) {
+        SCOPED_TRACE(planted_name(kind));
+        for (const char* name : {"config.ini", "kro_win.ini", "a.ky", "config.ini.tmp~"})
+            ASSERT_TRUE(plant(UserHost() / name, kind)) << name;
+        ProgramProcess settings("timeout", "-s KILL 300 " + Program().string());
+        HWND character = WaitForCharacter();
+        ASSERT_NE(character, nullptr) << settings.output();
+        ASSERT_TRUE(PostMessageA(character, WM_CLOSE, 0, 0));
+        EXPECT_EQ(settings.finish(), 0) << settings.output();
+        for (const char* name : {"config.ini", "kro_win.ini", "a.ky", "config.ini.tmp~"})
+            std::filesystem::remove_all(UserHost() / name);
+    }
 }
 
 } // namespace

@@ -3,15 +3,18 @@
 #include "core/errors.h"
 #include "core/sys.h"
 
+#include "planted_entry.h"
 #include "platform/impl/win_handles.h"
 #include "temp_folder.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -247,18 +250,85 @@ TEST_P(FileOnBothPaths, LinksPlantedAtTheTargetOrTheOldTemporaryNameAreNotFollow
     EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "new");
 }
 
-TEST_P(FileOnBothPaths, AWrittenFileGetsTheModeOfAFileNewlyMade)
+// In a folder others may enter a new file gets what the umask leaves; in one that is the user's
+// alone it is the user's alone too, whatever the umask.
+TEST_P(FileOnBothPaths, AWrittenFileGetsTheModeOfAFileNewlyMadeInItsFolder)
 {
-    for (mode_t mask : {022, 077, 002}) {
-        SCOPED_TRACE(mask);
-        mode_t saved = umask(mask);
+    struct Case {
+        fs::perms folder;
+        mode_t mask;
+        fs::perms file;
+    };
+    const Case cases[] = {{fs::perms(0755), 022, fs::perms(0644)},
+                          {fs::perms(0755), 077, fs::perms(0600)},
+                          {fs::perms(0775), 002, fs::perms(0664)},
+                          {fs::perms(0700), 022, fs::perms(0600)},
+                          {fs::perms(0700), 0, fs::perms(0600)}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << unsigned(test.folder) << " " << test.mask);
+        fs::permissions(folder.path(), test.folder);
+        mode_t saved = umask(test.mask);
         File file;
         EXPECT_EQ(file.OpenWrite(path("record.ta").c_str(), 0), S_OK);
         EXPECT_EQ(file.Close(), S_OK);
         umask(saved);
-        EXPECT_EQ(fs::status(folder.path() / "record.ta").permissions(),
-                  static_cast<fs::perms>(0666 & ~mask));
+        EXPECT_EQ(fs::status(folder.path() / "record.ta").permissions(), test.file);
     }
+}
+
+// A FIFO, socket, folder or device where a file is read is refused at once; nothing waits for
+// a peer that never comes.
+TEST_P(FileOnBothPaths, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    for (Planted kind : k_planted_kinds) {
+        SCOPED_TRACE(planted_name(kind));
+        fs::path planted = folder.path() / "kro_win.ini";
+        ASSERT_TRUE(plant(planted, kind));
+        std::string windows = path("kro_win.ini");
+        EXPECT_TRUE(finishes_within(
+            [&] {
+                File file;
+                std::vector<std::uint8_t> bytes;
+                return file.OpenRead(windows.c_str(), 0) == ERR_OPEN_FILE && !file.IsOpen() &&
+                       file.OpenUpdate(windows.c_str(), 0) == ERR_OPEN_FILE &&
+                       file_read_whole(windows.c_str(), bytes) == ERR_OPEN_FILE;
+            },
+            std::chrono::seconds(60)));
+        fs::remove(planted);
+    }
+}
+
+// A folder its owner may write but not read cannot be opened to flush it after the rename; the
+// new file is in place all the same, and the write says so.
+TEST_P(FileOnBothPaths, AWriteIntoAFolderThatCannotBeReadIsReportedDone)
+{
+    fs::path shut = folder.path() / "shut";
+    fs::create_directory(shut);
+    write_host_file(shut / "kro_00.nacci", "old");
+    fs::permissions(folder.path(), fs::perms(0755));
+    fs::permissions(shut, fs::perms(0300));
+    std::string target = path("shut/kro_00.nacci");
+    auto write = [&] {
+        File file;
+        return file.OpenWrite(target.c_str(), 0) == S_OK && file.Write("new", 3, nullptr) == S_OK &&
+               file.Close() == S_OK;
+    };
+    // The owner's own checks do not bind root: the write runs as an owner they do bind.
+    if (geteuid() == 0) {
+        constexpr uid_t k_owner = 64124;
+        ASSERT_EQ(chown(shut.c_str(), k_owner, k_owner), 0);
+        ASSERT_EQ(chown((shut / "kro_00.nacci").c_str(), k_owner, k_owner), 0);
+        EXPECT_TRUE(finishes_within(
+            [&] {
+                return setgroups(0, nullptr) == 0 && setgid(k_owner) == 0 && setuid(k_owner) == 0 && write();
+            },
+            std::chrono::seconds(60)));
+    } else {
+        EXPECT_TRUE(write());
+    }
+    fs::permissions(shut, fs::perms(0700));
+    EXPECT_EQ(read_host_file(shut / "kro_00.nacci"), "new");
+    EXPECT_EQ(folder_names(shut), std::vector<std::string>{"kro_00.nacci"});
 }
 
 TEST_P(FileOnBothPaths, OpenUpdateWritesInPlace)
@@ -311,24 +381,37 @@ TEST(FileThrottle, PlainTransfersPauseAfterTwoMebibytes)
     g_file_io_throttle = 0;
 }
 
-// What a killed or crashed write left goes; a live write, other names and folders stay.
-TEST(FileLeftovers, OnlyTheTemporariesOfUnfinishedWritesAreRemoved)
+// A write of an earlier run: its temporary as a kill left it, last written before this program
+// started.
+void plant_stale(const fs::path& path)
+{
+    write_host_file(path, "half");
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// What a killed or crashed write of the program's own files left goes; a live write, a write
+// newer than the start, other names, folders, FIFOs and the targets of links stay.
+TEST(FileLeftovers, OnlyStaleTemporariesOfTheProgramsOwnFilesAreRemoved)
 {
     TempFolder folder;
-    const char* leftovers[] = {"kro_win.ini.tmp~", "kro_00.nacci.tmp~K3J9QZ", "record.ta.tmp~000000"};
-    const char* kept[] = {"kro_win.ini", "notes.tmp~ABC", "data.tmp~ABCDEFG", "slot.tmp~abcdef",
+    const char* own[] = {"kro_win.ini", "kro_??.nacci", "record.ta"};
+    const char* stale[] = {"kro_win.ini.tmp~", "kro_00.nacci.tmp~K3J9QZ", "record.ta.tmp~000000"};
+    const char* kept[] = {"kro_win.ini",      "notes.tmp~ABC",          "config.ini.tmp~ABCDEF",
+                          "data.tmp~ABCDEFG", "kro_win.ini.tmp~abcdef", "kro_100.nacci.tmp~ABCDEF",
                           ".tmp~ABCDEF"};
-    for (const char* name : leftovers)
-        write_host_file(folder.path() / name, "half");
+    for (const char* name : stale)
+        plant_stale(folder.path() / name);
     for (const char* name : kept)
-        write_host_file(folder.path() / name, "kept");
-    fs::create_directory(folder.path() / "saves.tmp~ABCDEF");
-    fs::create_symlink(folder.path() / "kro_win.ini", folder.path() / "planted.tmp~ZZZZZZ");
+        plant_stale(folder.path() / name);
+    write_host_file(folder.path() / "record.ta.tmp~NEWER1", "a write that began after the start");
+    ASSERT_TRUE(plant(folder.path() / "kro_02.nacci.tmp~FIFO00", Planted::fifo));
+    fs::create_directory(folder.path() / "kro_03.nacci.tmp~ABCDEF");
+    fs::create_symlink(folder.path() / "kro_win.ini", folder.path() / "kro_04.nacci.tmp~ZZZZZZ");
     File live;
     ASSERT_EQ(live.OpenWrite(folder.windows("kro_01.nacci").c_str(), 0), S_OK);
     EXPECT_EQ(live.Write("live", 4, nullptr), S_OK);
 
-    file_remove_leftovers((folder.windows() + "\\").c_str());
+    file_remove_leftovers((folder.windows() + "\\").c_str(), own);
     std::vector<std::string> names = folder_names(folder.path());
     auto live_temporary = std::find_if(names.begin(), names.end(), [](const std::string& name) {
         return name.starts_with("kro_01.nacci.tmp~");
@@ -336,10 +419,11 @@ TEST(FileLeftovers, OnlyTheTemporariesOfUnfinishedWritesAreRemoved)
     ASSERT_NE(live_temporary, names.end()) << "the live write's temporary was removed";
     names.erase(live_temporary);
     std::vector<std::string> expected(std::begin(kept), std::end(kept));
-    expected.push_back("saves.tmp~ABCDEF");
+    expected.insert(expected.end(),
+                    {"record.ta.tmp~NEWER1", "kro_02.nacci.tmp~FIFO00", "kro_03.nacci.tmp~ABCDEF"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "kept");
+    EXPECT_EQ(read_host_file(folder.path() / "kro_win.ini"), "half");
 
     EXPECT_EQ(live.Close(), S_OK);
     EXPECT_EQ(read_host_file(folder.path() / "kro_01.nacci"), "live");

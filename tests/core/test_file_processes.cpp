@@ -109,6 +109,16 @@ TEST(FileWriterHelper, DISABLED_Write)
     _exit(failed ? 4 : 0);
 }
 
+// The next start of the program: it removes what the writes of its own file left.
+TEST(FileLeftoversHelper, DISABLED_Clean)
+{
+    const char* folder = std::getenv("KRO_FILE_HELPER_FOLDER");
+    if (!folder) GTEST_SKIP() << "run by the cross-process file tests";
+    const char* own[] = {"kro_00.nacci"};
+    file_remove_leftovers(folder, own);
+    _exit(0);
+}
+
 // Each writer's every write is done and whole; a reader in between never finds less than a
 // whole file, and nothing is left beside it.
 TEST(FileAcrossProcesses, TwoWritersOfOneFileLeaveWholeFilesWhileAReaderReads)
@@ -135,8 +145,8 @@ TEST(FileAcrossProcesses, TwoWritersOfOneFileLeaveWholeFilesWhileAReaderReads)
 }
 
 // A writer killed at any point leaves the old or a new whole file; its temporary is gone once
-// the folder has been opened again.
-TEST(FileAcrossProcesses, AWriterKilledInMidWriteLeavesAWholeFileAndNoTemporaryAfterTheNextOpen)
+// the program has started again.
+TEST(FileAcrossProcesses, AWriterKilledInMidWriteLeavesAWholeFileAndNoTemporaryAfterTheNextStart)
 {
     TempFolder folder;
     write_host_file(folder.path() / "kro_00.nacci", write_content(0, 0, k_kill_size));
@@ -156,7 +166,8 @@ TEST(FileAcrossProcesses, AWriterKilledInMidWriteLeavesAWholeFileAndNoTemporaryA
 
         EXPECT_GE(whole_write_of(read_target(folder)), 0);
         if (folder_names(folder.path()).size() > 1) ++rounds_with_leftovers;
-        file_remove_leftovers((folder.windows() + "\\").c_str());
+        self_helper_wait(self_helper_start("FileLeftoversHelper.DISABLED_Clean",
+                                           {{"KRO_FILE_HELPER_FOLDER", folder.windows() + "\\"}}));
         EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"kro_00.nacci"});
     }
     EXPECT_GT(rounds_with_leftovers, 0) << "no kill landed inside a write";

@@ -7,10 +7,15 @@
 #include "platform/win_kernel.h"
 #include "platform/win_shell.h"
 
+#include "planted_entry.h"
 #include "temp_folder.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -66,6 +71,30 @@ BOOL fake_get_user_path(const char* user_name, char* out)
     return TRUE;
 }
 
+const char* const k_own_names[] = {"kro_win.ini", "kro_??.nacci", "record.ta"};
+
+// A write of an earlier run, as a kill left it.
+void plant_stale(const fs::path& path)
+{
+    write_host_file(path, "half");
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// A second local user: an id of its own, which the kernel's access checks treat as a user
+// like any other.
+constexpr uid_t k_other_user = 64123;
+
+// Runs the step in a child process as the second user: true when it answered true.
+template <typename Step> bool as_other_user(Step step)
+{
+    return finishes_within(
+        [&] {
+            return setgroups(0, nullptr) == 0 && setgid(k_other_user) == 0 && setuid(k_other_user) == 0 &&
+                   step();
+        },
+        std::chrono::seconds(60));
+}
+
 class PathLibrary {
 public:
     explicit PathLibrary(const char* path) : m_path(path)
@@ -106,13 +135,13 @@ TEST_F(UserFolder, OneGameHoldsTheUserFolderAndFindsItWithoutLeftovers)
 {
     g_user_profile_here = 0;
     fs::path user_folder = folder.path() / "share" / "CORVAN" / "kro_win";
-    ASSERT_EQ(sys_lock_user_folder(), S_OK);
+    ASSERT_EQ(sys_lock_user_folder(k_own_names), S_OK);
     EXPECT_EQ(folder_names(user_folder), std::vector<std::string>{"kro_win.lock"});
     sys_unlock_user_folder();
-    write_host_file(user_folder / "kro_win.ini.tmp~Q7W2ZK", "half");
+    plant_stale(user_folder / "kro_win.ini.tmp~Q7W2ZK");
     write_host_file(user_folder / "kro_00.nacci", "slot");
 
-    ASSERT_EQ(sys_lock_user_folder(), S_OK);
+    ASSERT_EQ(sys_lock_user_folder(k_own_names), S_OK);
     EXPECT_EQ(folder_names(user_folder), (std::vector<std::string>{"kro_00.nacci", "kro_win.lock"}));
     std::string lock_path = folder.windows("share") + "\\CORVAN\\kro_win\\kro_win.lock";
     HANDLE other =
@@ -121,12 +150,92 @@ TEST_F(UserFolder, OneGameHoldsTheUserFolderAndFindsItWithoutLeftovers)
     EXPECT_FALSE(file_try_lock(other));
     sys_unlock_user_folder();
     EXPECT_TRUE(file_try_lock(other));
-    write_host_file(user_folder / "kro_01.nacci.tmp~AAAAAA", "half");
-    EXPECT_EQ(sys_lock_user_folder(), E_FAIL);
+    plant_stale(user_folder / "kro_01.nacci.tmp~AAAAAA");
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
     EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(fs::exists(user_folder / "kro_01.nacci.tmp~AAAAAA")) << "the holder's folder was touched";
     CloseHandle(other);
-    EXPECT_EQ(sys_lock_user_folder(), S_OK);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), S_OK);
+    sys_unlock_user_folder();
+}
+
+// A lock that cannot be had for any reason keeps the game out as a held one does; a link is
+// never followed, so nothing appears where it points.
+TEST_F(UserFolder, ALockThatIsALinkAFolderOrAnotherUsersFileIsNeverTaken)
+{
+    g_user_profile_here = 0;
+    fs::path user_folder = folder.path() / "share" / "CORVAN" / "kro_win";
+    fs::create_directories(user_folder);
+    fs::path lock = user_folder / "kro_win.lock";
+    fs::create_symlink(folder.path() / "elsewhere", lock);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
+    EXPECT_FALSE(fs::exists(folder.path() / "elsewhere")) << "the link's target was made";
+    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+    fs::remove(lock);
+
+    fs::create_directory(lock);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
+    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+    fs::remove(lock);
+
+    if (geteuid() != 0) GTEST_SKIP() << "a file of another owner needs the right to give one away (root)";
+    write_host_file(lock, "");
+    ASSERT_EQ(chown(lock.c_str(), k_other_user, k_other_user), 0);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
+    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+}
+
+// The user folder is the player's alone, also below a data home others may enter: made or
+// found, it is narrowed to its owner, and what is written in it is the owner's alone.
+TEST_F(UserFolder, AnotherUserReadsNothingOfThePlayersFiles)
+{
+    g_user_profile_here = 0;
+    fs::path user_folder = folder.path() / "share" / "CORVAN" / "kro_win";
+    fs::create_directories(user_folder);
+    fs::permissions(folder.path(), fs::perms(0755));
+    fs::permissions(folder.path() / "share", fs::perms(0755));
+    fs::permissions(folder.path() / "share" / "CORVAN", fs::perms(0755));
+    fs::permissions(user_folder, fs::perms(0755));
+    ASSERT_EQ(sys_lock_user_folder(k_own_names), S_OK);
+    sys_unlock_user_folder();
+    EXPECT_EQ(fs::status(user_folder).permissions(), fs::perms(0700));
+    for (const char* name : {"kro_win.ini", "kro_00.nacci", "record.ta", "key_00.ky"}) {
+        File file;
+        ASSERT_EQ(file.OpenWrite(sys_user_file_path(name).c_str(), 0), S_OK);
+        EXPECT_EQ(file.Write("mine", 4, nullptr), S_OK);
+        EXPECT_EQ(file.Close(), S_OK);
+        EXPECT_EQ(fs::status(user_folder / name).permissions(), fs::perms(0600)) << name;
+    }
+
+    if (geteuid() != 0) GTEST_SKIP() << "a second local user needs root to be made";
+    EXPECT_TRUE(as_other_user([&] {
+        std::error_code error;
+        fs::directory_iterator listing(user_folder, error);
+        return error && std::fopen((user_folder / "kro_win.ini").c_str(), "rb") == nullptr &&
+               std::fopen((user_folder / "kro_00.nacci").c_str(), "rb") == nullptr;
+    }));
+}
+
+// With "UserProfileHere" the folder under the game's folder is used only when it is the
+// player's own: one another user made first is refused and nothing is made in it.
+TEST_F(UserFolder, AProfileFolderOfAnotherOwnerIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of another owner needs root to be made";
+    WorkingDirectoryGuard back;
+    fs::current_path(folder.path());
+    g_user_profile_here = 1;
+    fs::path user_folder = folder.path() / "user" / user();
+    fs::create_directories(user_folder);
+    fs::permissions(user_folder, fs::perms(0777));
+    ASSERT_EQ(chown(user_folder.c_str(), k_other_user, k_other_user), 0);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_ACCESSDENIED);
+    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(folder_names(user_folder).empty());
+    EXPECT_EQ(fs::status(user_folder).permissions(), fs::perms(0777)) << "another's folder was changed";
+
+    ASSERT_EQ(chown(user_folder.c_str(), geteuid(), getegid()), 0);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), S_OK);
+    EXPECT_EQ(fs::status(user_folder).permissions(), fs::perms(0700));
     sys_unlock_user_folder();
 }
 

@@ -289,7 +289,8 @@ TEST_F(TimeAttack, WithoutARemoteCopyTheUserFolderIsRead)
     expect_sample_times();
 }
 
-TEST_F(TimeAttack, AFailedWriteLeavesTheGoodFileAndReportsNothing)
+// The player is not told; the standard error names the file and the failure.
+TEST_F(TimeAttack, AFailedWriteLeavesTheGoodFileAndTellsOnlyTheStandardError)
 {
     ta_read_records();
     g_ta_records.entries[3].best_ms = 4321;
@@ -304,9 +305,12 @@ TEST_F(TimeAttack, AFailedWriteLeavesTheGoodFileAndReportsNothing)
     rlimit small = saved;
     small.rlim_cur = 100;
     setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
     ta_write_records();
+    const std::string told = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, saved_handler);
+    EXPECT_NE(told.find("record.ta: not written: Couldn't write file."), std::string::npos) << told;
 
     EXPECT_EQ(read_host_file(Local("record.ta")), good);
     EXPECT_EQ(folder_names(Local("record.ta").parent_path()), std::vector<std::string>{"record.ta"});
@@ -319,7 +323,9 @@ TEST_F(TimeAttack, AWriteWhoseFolderCannotBeMadeWritesNothing)
 {
     write_host_file(m_temp.path() / "user", "a file where the folder belongs");
     ta_read_records2();
+    testing::internal::CaptureStderr();
     ta_write_records2();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("record.ta2: not written:"), std::string::npos);
     EXPECT_EQ(folder_names(m_temp.path()), (std::vector<std::string>{"store", "user"}));
 }
 

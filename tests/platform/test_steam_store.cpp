@@ -3,15 +3,17 @@
 #include "platform/steam_api.h"
 #include "platform/win_shell.h"
 
+#include "planted_entry.h"
 #include "steam_delivery.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -133,24 +135,54 @@ TEST_F(SteamStore, RewritingReplacesTheWholeFileAndLeavesNoTemporaries)
     EXPECT_TRUE(folder_names(m_temp.path() / "store/tmp").empty());
 }
 
-// A killed game's temporaries go when the store opens next; one a live writer holds stays.
+// A killed game's temporaries go when the store opens next: those of the store's own names last
+// written before this program started, and links planted at such names. A write newer than the
+// start, other names and what is no plain file stay, and nothing is opened (a FIFO would hang).
 TEST_F(SteamStore, OpeningTheStoreRemovesTheTemporariesOfUnfinishedWrites)
 {
     SteamAPI_Shutdown();
     const fs::path tmp = m_temp.path() / "store" / "tmp";
-    write_host_file(tmp / "write.a1B2c3", "half");
-    write_host_file(tmp / "write.Zz9Yy8", "half");
-    write_host_file(tmp / "notes", "kept");
-    write_host_file(tmp / "write.live00", "live");
-    int live = open((tmp / "write.live00").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(live, 0);
-    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    for (const char* name : {"write.a1B2c3", "write.Zz9Yy8", "notes", "write.toolong1"}) {
+        write_host_file(tmp / name, "half");
+        fs::last_write_time(tmp / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    write_host_file(tmp / "write.live00", "begun after the start");
+    ASSERT_EQ(mkfifo((tmp / "write.fifo00").c_str(), 0600), 0);
+    fs::create_symlink(tmp / "notes", tmp / "write.link00");
     ASSERT_TRUE(SteamAPI_Init());
     m_remote = SteamRemoteStorage();
-    EXPECT_EQ(folder_names(tmp), (std::vector<std::string>{"notes", "write.live00"}));
-    close(live);
+    EXPECT_EQ(folder_names(tmp),
+              (std::vector<std::string>{"notes", "write.fifo00", "write.live00", "write.toolong1"}));
     ASSERT_TRUE(m_remote->FileWrite("save.dat", "whole", 5));
     EXPECT_EQ(Read("save.dat"), "whole");
+}
+
+// The store's folder holds the player's files: one made earlier for everyone is narrowed to the
+// player, and every file in it is the player's alone; what is no plain file is never read.
+TEST_F(SteamStore, TheStoresFolderIsThePlayersAloneAndReadsOnlyPlainFiles)
+{
+    SteamAPI_Shutdown();
+    const fs::path store = m_temp.path() / "store";
+    fs::permissions(store, fs::perms(0755));
+    ASSERT_TRUE(SteamAPI_Init());
+    m_remote = SteamRemoteStorage();
+    EXPECT_EQ(fs::status(store).permissions(), fs::perms(0700));
+    ASSERT_TRUE(m_remote->FileWrite("kro_win.ini", "mine", 4));
+    EXPECT_EQ(fs::status(store / "remote" / "kro_win.ini").permissions(), fs::perms(0600));
+
+    for (Planted kind : k_planted_kinds) {
+        SCOPED_TRACE(planted_name(kind));
+        const fs::path planted = store / "remote" / "config.ini";
+        ASSERT_TRUE(plant(planted, kind));
+        EXPECT_TRUE(finishes_within(
+            [&] {
+                char buffer[8];
+                return m_remote->FileRead("config.ini", buffer, sizeof buffer) == 0 &&
+                       !m_remote->FileExists("config.ini");
+            },
+            std::chrono::seconds(60)));
+        fs::remove(planted);
+    }
 }
 
 TEST_F(SteamStore, ShiftJisNamesBecomeUtf8FileNames)
