@@ -160,14 +160,40 @@ void read_audio(IniFile& ini, ConfigSettings& s)
     }
 }
 
+// The key table: the selected preset's codes, then each slot as its "Assign{...}" spells it, so
+// that a key the player captured (and the game plays with) is shown and written back as it is.
+// A value that spells the preset's own code keeps that code, since several codes share one name
+// ("---"); an empty value is no key.
+void read_assignments(IniSectionReader& input, ConfigSettings& s)
+{
+    const CfgPresetSlots& preset = *g_cfg_presets[s.file_index];
+    for (const KeySlotName& slot : g_key_slot_table) {
+        std::int32_t& code = s.keys.codes[slot.slot];
+        code = preset[slot.slot].code;
+        char key[64];
+        std::snprintf(key, sizeof key, "Assign{%s}", slot.name);
+        if (!input.Has(key)) continue;
+        char value[KEY_NAME_SIZE] = "";
+        input.Text(key, value, sizeof value, false);
+        char preset_text[KEY_NAME_SIZE];
+        input_key_ini_text(code, preset_text);
+        if (value[0] == '\0')
+            code = INPUT_CODE_NONE;
+        else if (std::strcmp(value, preset_text) != 0)
+            input_key_code_from_name(value, code);
+    }
+}
+
 void read_input(IniFile& ini, ConfigSettings& s)
 {
     IniSectionReader input(ini, "input");
     read_bytes(input, s, k_input_bytes);
     input.Uint("FileIndex", s.file_index);
     // An index past the list (a negative one too: it is unsigned) is the last preset.
-    if (!g_cfg_presets.empty())
+    if (!g_cfg_presets.empty()) {
         s.file_index = std::min<std::uint32_t>(s.file_index, g_cfg_presets.size() - 1);
+        read_assignments(input, s);
+    }
     double dead_zone = k_dead_zone_default;
     input.Double("DeadZone", dead_zone);
     s.dead_zone =

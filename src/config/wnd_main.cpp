@@ -21,9 +21,9 @@
 #include <cstring>
 
 const char* const g_cfg_greetings[7] = {
-    "Kro Configuration\nGraphics: Alter graphics settings.\nInput Assignments: Alter key config.\nInput "
-    "Settings: General input settings.\nSound: BGM and SFX settings.",
-    "You made it through [Easy], Bram!\nA fine start for a hero.\nI found this red skirt for the\noccasion. "
+    "Kro Configuration\nGraphics: Alter graphics settings.\nInput Assignments: Key config.\nInput "
+    "Settings: Pad and stick.\nSound: BGM and SFX settings.",
+    "You beat [Easy], Bram!\nA fine start for a hero.\nI found this red skirt for the\noccasion. "
     "Does it suit me?",
     "[Normal] is cleared, Bram!\nThe whole village is talking\nabout you. I dressed up in\nwhite to "
     "celebrate.",

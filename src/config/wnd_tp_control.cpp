@@ -169,12 +169,6 @@ void stop_capture(WndTP_Control& page)
     g_capture_hook = nullptr;
 }
 
-// The owner of the key files' dialogs.
-HWND character_window(const WndTP_Control& page)
-{
-    return g_cfg_main ? g_cfg_main->hwnd : page.hwnd;
-}
-
 } // namespace
 
 WndTP_Control::WndTP_Control()
@@ -210,19 +204,14 @@ INT_PTR input_assign_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARA
                                                                                               wparam, lparam);
 }
 
-// The key table is the selected preset's ("kro_win.ini"'s assignments are written for the game,
-// never read back); a built-in preset brings the game's options too. Nothing is marked: the
-// page has no owner yet.
+// The key table and the options are shown as "kro_win.ini" gave them (the selected preset with
+// the player's own assignments over it), so that an untouched OK writes back what was read.
+// Nothing is marked: the page has no owner yet.
 void input_assign_on_init(WndTP_Control& page)
 {
     SetTimer(page.hwnd, k_device_timer, k_device_period_ms, nullptr);
     for (int row = 0; row < CFG_KEY_ROWS; ++row)
         SetDlgItemTextA(page.hwnd, CFG_KEY_ROW_FIRST + row, g_key_preset_arrows[row].label);
-    ConfigSettings& s = g_cfg_settings;
-    if (s.file_index < g_cfg_presets.size()) {
-        copy_preset_codes(s);
-        reset_options_for_builtin(s);
-    }
     input_assign_refresh(page, false);
 }
 
@@ -251,12 +240,12 @@ void input_assign_on_command(WndTP_Control& page, WORD code, int id)
         // stays: a file saved outside the user folder is not listed, and the selection's codes
         // must not replace what was just saved.
         const KeyAssignTable saved = s.keys;
-        if (!cfg_keyfile_save(s, character_window(page))) return;
+        if (!cfg_keyfile_save(s, page.hwnd)) return;
         cfg_input_set_defaults(s);
         s.keys = saved;
         input_assign_refresh(page, true);
     } else if (id == CFG_KEY_DELETE) {
-        if (!cfg_keyfile_delete(s, character_window(page))) return;
+        if (!cfg_keyfile_delete(s, page.hwnd)) return;
         cfg_input_set_defaults(s);
         input_assign_refresh(page, true);
     } else if (const OptionBox* option = option_of(id)) {

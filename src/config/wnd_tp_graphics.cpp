@@ -348,7 +348,7 @@ void graphics_on_command(WndTP_Graphics& page, WORD code, int id)
         graphics_refresh(page, true);
         break;
     case CFG_GFX_DXDIAG:
-        graphics_run_dxdiag();
+        graphics_run_dxdiag(page.hwnd);
         break;
     case CFG_GFX_SYSTEM_INFO:
         sysinfo_show(page.hwnd, sysinfo_sound_devices());
@@ -370,7 +370,7 @@ void graphics_on_hscroll(WndTP_Graphics& page, HWND bar)
     tab_page_mark_changed(page);
 }
 
-void graphics_run_dxdiag()
+void graphics_run_dxdiag(HWND page)
 {
     // The tool lives in the system folder on every system this program runs on (NT 5 and later).
     char folder[MAX_PATH] = "";
@@ -379,5 +379,5 @@ void graphics_run_dxdiag()
     HWND owner = g_cfg_main ? g_cfg_main->hwnd : nullptr;
     HINSTANCE started = ShellExecuteA(owner, "open", tool.c_str(), nullptr, nullptr, SW_SHOWDEFAULT);
     if (reinterpret_cast<std::intptr_t>(started) <= 32)
-        MessageBoxA(owner, "DXDIAG.EXE could not be started.", CFG_TITLE, MB_OK);
+        MessageBoxA(page, "DXDIAG.EXE could not be started.", CFG_TITLE, MB_OK);
 }

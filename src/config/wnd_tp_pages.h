@@ -35,8 +35,8 @@ void graphics_on_init(WndTP_Graphics& page);
 void graphics_refresh(WndTP_Graphics& page, bool mark);
 void graphics_on_command(WndTP_Graphics& page, WORD code, int id);
 void graphics_on_hscroll(WndTP_Graphics& page, HWND bar);
-// Starts the system's DirectX diagnostic tool; says so in a box when it cannot.
-void graphics_run_dxdiag();
+// Starts the system's DirectX diagnostic tool; says so in a box over the page when it cannot.
+void graphics_run_dxdiag(HWND page);
 
 // ---- Input Assignments (wnd_tp_control.cpp) ----------------------------------------------------
 // A capture: a row's button pressed, the page waits until every key and button is let go, then

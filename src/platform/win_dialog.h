@@ -87,6 +87,7 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LP
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
 
 constexpr UINT EM_GETSEL = 0x00B0;
@@ -94,7 +95,8 @@ constexpr UINT EM_SETSEL = 0x00B1;
 
 constexpr WORD EN_CHANGE = 0x0300;
 
-// A line feed breaks the line and a carriage return is not shown; a multi-line edit scrolls to
+// A line feed breaks the line and a carriage return is not shown; a multi-line edit without
+// ES_AUTOHSCROLL also breaks a line that is wider than the edit, between words, and scrolls to
 // keep the caret (the end of the selection) in view. Before a read-only edit is drawn its parent
 // gets WM_CTLCOLORSTATIC (wParam: a context, lParam: the edit): the text is drawn in the context's
 // text colour over the returned brush, or over what lies beneath with SetBkMode TRANSPARENT.

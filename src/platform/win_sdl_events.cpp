@@ -356,6 +356,7 @@ void translate_window_event(const SDL_WindowEvent& event)
         g_focus_lost = nullptr;
         sync_toggles();
     }
+    if (event.event == SDL_WINDOWEVENT_EXPOSED) ui_layered_expose(window->hwnd);
     window_run_on_owner(*window, [&event, window]() -> LRESULT {
         switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:

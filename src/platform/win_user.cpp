@@ -4,6 +4,7 @@
 #include "platform/impl/sjis.h"
 #include "platform/impl/win_end_signal.h"
 #include "platform/impl/win_window_sdl.h"
+#include "platform/impl/window_internal.h"
 #include "platform/impl/window_seams.h"
 
 #include <SDL.h>
@@ -85,19 +86,22 @@ int show_dialog(HWND owner, const std::string& text, const std::string& caption,
 }
 
 // Takes the next scripted answer and records the call; 0 when nothing is scripted.
-int record_call(HWND owner, const char* text, const char* caption, UINT type)
+int record_call(HWND owner, HWND over, const char* text, const char* caption, UINT type)
 {
-    return g_boxes.record({owner, text ? text : "", caption ? caption : "", type}).value_or(0);
+    return g_boxes.record({owner, over, text ? text : "", caption ? caption : "", type}).value_or(0);
 }
 
 } // namespace
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
 {
-    if (int scripted = record_call(owner, text, caption, type)) return scripted;
+    // A box owned by a control or a page stands over the top-level window holding it: the window
+    // the host stacks it above and hands the input back to.
+    HWND over = window_top_level_of(owner);
+    if (int scripted = record_call(owner, over, text, caption, type)) return scripted;
     std::string utf8_text = sjis_to_utf8(text ? text : "");
     std::string utf8_caption = sjis_to_utf8(caption ? caption : "");
-    if (int answer = show_dialog(owner, utf8_text, utf8_caption, type)) return answer;
+    if (int answer = show_dialog(over, utf8_text, utf8_caption, type)) return answer;
     std::fprintf(stderr, "%s: %s\n", utf8_caption.c_str(), utf8_text.c_str());
     std::fflush(stderr);
     return buttons_for(type).buttons[0].buttonid;

@@ -425,11 +425,33 @@ std::vector<HWND> window_children(HWND parent)
     return children;
 }
 
+namespace {
+
+// Whether the window and every window above it are visible (g_window_lock held): a window under a
+// hidden one is not painted, its update waits until it is shown.
+bool shown_locked(const Window& window)
+{
+    for (const Window* at = &window; at;) {
+        if (!(at->style & WS_VISIBLE)) return false;
+        auto parent = at->parent ? g_windows.find(at->parent) : g_windows.end();
+        at = parent == g_windows.end() ? nullptr : parent->second.get();
+    }
+    return true;
+}
+
+} // namespace
+
+HWND window_top_level_of(HWND handle)
+{
+    auto window = window_find(handle);
+    return window ? top_level_of(window)->hwnd : nullptr;
+}
+
 HWND window_needing_paint(DWORD thread_id, HWND filter)
 {
     std::lock_guard lock(g_window_lock);
     for (auto& [handle, window] : g_windows)
-        if (window->thread_id == thread_id && window->needs_paint && (window->style & WS_VISIBLE) &&
+        if (window->thread_id == thread_id && window->needs_paint && shown_locked(*window) &&
             (!filter || filter == handle))
             return handle;
     return nullptr;

@@ -534,6 +534,84 @@ TEST_F(ConfigProgram, OpenBalloonShowsItsSkinAndTextInTheEdit)
     EXPECT_EQ(at(right, 319 - edge.x, edge.y), skin_rgb(balloon.skins[1], 319 - edge.x, edge.y));
 }
 
+// The edit lies inside the balloon's shape on either side of her, and each text of the balloon
+// (her name before it) fits its rows: ImGui's built-in font draws 7 x 13 pixel cells, one pixel in.
+TEST_F(ConfigProgram, BalloonsTextBoxHoldsTheLongestLineOfEachText)
+{
+    constexpr int k_cell_width = 7;
+    constexpr int k_row_height = 13;
+    WriteConfigIni(300);
+    StartAndPump();
+    Command(CFG_CMD_TALK);
+    ASSERT_NE(Balloon(), nullptr);
+    WndBalloon& balloon = *g_cfg_main->balloon;
+    RECT edit{};
+    GetWindowRect(GetDlgItem(Balloon(), CFG_BALLOON_EDIT), &edit);
+    const RECT placed = WindowRect(Balloon());
+    edit = {edit.left - placed.left, edit.top - placed.top, edit.right - placed.left,
+            edit.bottom - placed.top};
+    for (int x : {300, 100}) {
+        balloon.Place(x, k_screen_height - 600, 320, 96);
+        WindowShape shape;
+        ASSERT_TRUE(seam_window_shape(Balloon(), shape));
+        int outside = 0;
+        for (LONG y = edit.top; y < edit.bottom; ++y)
+            for (LONG at = edit.left; at < edit.right; ++at)
+                outside += !shape.inside[std::size_t(y) * shape.width + at];
+        EXPECT_EQ(outside, 0) << "side " << balloon.side << ": the skin's edge would cut the text";
+    }
+    for (const char* greeting : g_cfg_greetings) {
+        std::string text = std::string("Mirel: ") + cfg_balloon_text(greeting) + "\r\n";
+        int rows = 0;
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            ++rows;
+            EXPECT_LE(int(end - start) * k_cell_width, edit.right - edit.left - 2)
+                << text.substr(start, end - start);
+        }
+        EXPECT_LE(rows * k_row_height, edit.bottom - edit.top) << greeting;
+    }
+}
+
+// A line wider than the balloon breaks between words onto the next row instead of running out of
+// the edit.
+TEST_F(ConfigProgram, BalloonBreaksALongLineBetweenWords)
+{
+    if (!gl_test_video()) GTEST_SKIP() << "the video driver draws nothing";
+    WriteConfigIni(300);
+    StartAndPump({"-o", "-vThe game's data folder was not found beside the program"});
+    ASSERT_NE(Balloon(), nullptr);
+    seam_watch_window(Balloon(), true);
+    WindowImage image = presented_balloon(Balloon());
+    ASSERT_EQ(image.width, 320);
+    RECT edit{};
+    GetWindowRect(GetDlgItem(Balloon(), CFG_BALLOON_EDIT), &edit);
+    POINT origin{0, 0};
+    ClientToScreen(Balloon(), &origin);
+    edit = {edit.left - origin.x, edit.top - origin.y, edit.right - origin.x, edit.bottom - origin.y};
+    auto ink = [&](LONG top, LONG bottom) {
+        int count = 0;
+        for (LONG y = top; y < bottom; ++y)
+            for (LONG x = edit.left; x < edit.right; ++x)
+                count += image.argb[std::size_t(y) * image.width + x] != 0xFFFFFF;
+        return count;
+    };
+    EXPECT_GT(ink(edit.top, edit.top + 13), 20);
+    EXPECT_GT(ink(edit.top + 13, edit.top + 26), 20) << "the rest of the line on the second row";
+}
+
+// A popup menu closed over her leaves no hole in her picture: when the host lost part of what it
+// showed, it is given her image again, as the system keeps a layered window's picture itself.
+TEST_F(ConfigProgram, HerPictureIsShownAgainWhereAWindowLayOverHer)
+{
+    StartAndPump();
+    const int shown = seam_layered_presents(Character());
+    if (shown == 0) GTEST_SKIP() << "the video driver shows nothing";
+    seam_host_window_event(Character(), HostWindowEvent::exposed);
+    Pump();
+    EXPECT_GT(seam_layered_presents(Character()), shown);
+}
+
 TEST_F(ConfigProgram, BalloonTextConversion)
 {
     struct Case {

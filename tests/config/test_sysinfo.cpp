@@ -620,12 +620,13 @@ TEST_F(SystemInfoButton, OpensTheReportOverThePageWithTheSoundPagesDevice)
     ASSERT_NE(page, nullptr);
     ReportSeen seen;
     ReportProbe probe([&](HWND report) {
-        seen = look_at(report, page);
+        seen = look_at(report, Dialog());
         SendMessageA(report, WM_COMMAND, CFG_SYSINFO_EXIT, 0);
     });
     Click(page, CFG_GFX_SYSTEM_INFO);
 
-    EXPECT_FALSE(seen.owner_enabled) << "modal over the page";
+    EXPECT_FALSE(seen.owner_enabled) << "modal over the whole settings dialog holding the page";
+    EXPECT_TRUE(IsWindowEnabled(Dialog()));
     expect_placed(seen.placed);
     std::string lines;
     for (const std::string& row : seen.listed)

@@ -104,27 +104,32 @@ protected:
     int m_pad = -1;
 };
 
+// The page shows the selected preset with the player's own assignments of "kro_win.ini" over it,
+// and the options as the file gives them.
 TEST_F(KeysPage, OpensOnTheSelectedPresetWithTheRowLabels)
 {
     struct Case {
         const char* file_index;
         const KeyAssignTable& keys;
-        bool dash;
-        const char* action;
-    } cases[] = {{"FileIndex=1", k_wasd, true, " ."}, {"FileIndex=2", k_user, false, " Q"}};
+        bool key_file;
+    } cases[] = {{"FileIndex=1", k_wasd, false}, {"FileIndex=2", k_user, true}};
+    constexpr std::int32_t k_scan_p = 25;
     ASSERT_TRUE(tools_write_file(UserHost() / "mine.ky", key_file_build(k_user.codes)));
     for (const Case& c : cases) {
-        Open({"[input]", c.file_index, "DashControl=0", "Assign{KEY_ACTION}=\"X\""});
+        Open({"[input]", c.file_index, "DashControl=0", "Assign{KEY_ACTION}=\"P\""});
         EXPECT_EQ(Text(m_page, CFG_KEY_ROW_FIRST), "Attack/OK");
         EXPECT_EQ(Text(m_page, CFG_KEY_ROW_FIRST + MOUSE_DIR), "Mouse Movement");
-        EXPECT_EQ(std::memcmp(&g_cfg_settings.keys, &c.keys, sizeof c.keys), 0) << c.file_index;
-        EXPECT_EQ(SlotText(KEY_ACTION), c.action);
-        EXPECT_EQ(Checked(m_page, CFG_KEY_DASH), c.dash) << c.file_index << ": a built-in brings its options";
-        EXPECT_EQ(Enabled(m_page, CFG_KEY_DELETE), !c.dash) << "only a key file is deleted";
+        KeyAssignTable expected = c.keys;
+        expected.codes[KEY_ACTION] = k_scan_p;
+        EXPECT_EQ(std::memcmp(&g_cfg_settings.keys, &expected, sizeof expected), 0) << c.file_index;
+        EXPECT_EQ(SlotText(KEY_ACTION), " P") << "the player's own key";
+        EXPECT_EQ(SlotText(KEY_JUMP), " /") << "the preset's key where the file names none";
+        EXPECT_FALSE(Checked(m_page, CFG_KEY_DASH)) << c.file_index << ": the options as read";
+        EXPECT_EQ(Enabled(m_page, CFG_KEY_DELETE), c.key_file) << "only a key file is deleted";
         EXPECT_EQ(
             ComboTexts(m_page, CFG_KEY_PRESET),
             (std::vector<std::string>{"Preset Type 1 [Arrows/ZXCV]", "Preset Type 2 [WASD/Mouse]", "mine"}));
-        EXPECT_EQ(Selected(m_page, CFG_KEY_PRESET), c.dash ? 1 : 2);
+        EXPECT_EQ(Selected(m_page, CFG_KEY_PRESET), c.key_file ? 2 : 1);
         EXPECT_FALSE(ApplyEnabled()) << "opening is no edit";
         cfg_save_and_release();
     }

@@ -392,32 +392,16 @@ TEST_F(GraphicsPage, DiagnosticToolThatCannotStartIsSaid)
     EXPECT_TRUE(seam_message_boxes().empty()) << "started";
 }
 
-// A user's click on the page's control, `from_left` pixels into it, pushed through the host.
-void click_control(HWND dialog, HWND control, int from_left = 6)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    POINT origin{0, 0};
-    ClientToScreen(dialog, &origin);
-    int x = (from_left >= 0 ? rect.left + from_left : rect.right + from_left) - origin.x;
-    int y = (rect.top + rect.bottom) / 2 - origin.y;
-    seam_host_mouse_motion(dialog, x, y);
-    seam_host_mouse_button(dialog, 1, true, x, y);
-    seam_host_mouse_button(dialog, 1, false, x, y);
-    for (int frame = 0; frame < 3; ++frame)
-        cfg_pump_pending();
-}
-
 TEST_F(GraphicsPage, UsersClicksReachThePage)
 {
     Open();
     const std::uint8_t fps = g_cfg_settings.show_fps;
-    click_control(Dialog(), GetDlgItem(m_page, CFG_GFX_FPS));
+    UserClick(GetDlgItem(m_page, CFG_GFX_FPS));
     EXPECT_NE(g_cfg_settings.show_fps, fps);
     EXPECT_TRUE(ApplyEnabled());
-    click_control(Dialog(), GetDlgItem(m_page, CFG_GFX_PRESET_LIGHTEST));
+    UserClick(GetDlgItem(m_page, CFG_GFX_PRESET_LIGHTEST));
     EXPECT_EQ(g_cfg_settings.renderer.low_reso_texture, 1);
-    click_control(Dialog(), GetDlgItem(m_page, CFG_GFX_GAMMA), -2); // the trackbar's right end
+    UserClick(GetDlgItem(m_page, CFG_GFX_GAMMA), -2); // the trackbar's right end
     EXPECT_EQ(g_cfg_settings.gamma_slider, 10000u);
 }
 

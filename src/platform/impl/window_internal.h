@@ -69,6 +69,9 @@ std::shared_ptr<Window> window_find(HWND window);
 std::shared_ptr<Window> window_from_sdl(std::uint32_t sdl_id);
 // Live top-level windows of this process, oldest first.
 std::vector<std::shared_ptr<Window>> window_top_levels();
+// The top-level window holding the window (itself for a top-level one); null for none. What a
+// child owns (a modal dialog, a message box) the platform gives to this window.
+HWND window_top_level_of(HWND window);
 // The live child windows of a window, oldest first (creation order of their handles).
 std::vector<HWND> window_children(HWND parent);
 // A window of the thread that needs painting and passes the filter, or null.

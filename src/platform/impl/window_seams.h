@@ -12,6 +12,7 @@
 // One MessageBoxA call as it was made (texts in Shift-JIS).
 struct MessageBoxCall {
     HWND owner;
+    HWND over; // the top-level window holding the owner, which the box stands over; null for none
     std::string text;
     std::string caption;
     UINT type;
@@ -74,6 +75,8 @@ struct WindowImage {
     std::vector<std::uint32_t> argb;
 };
 bool seam_layered_image(HWND window, WindowImage& image);
+// How many times a layered window's image was handed to its host to show.
+int seam_layered_presents(HWND window);
 struct WindowShape {
     int width = 0;
     int height = 0;
@@ -137,3 +140,6 @@ void seam_save_dialog_answer(std::optional<std::string> path);
 std::vector<SaveDialogCall> seam_save_dialogs();
 // Forgets the calls and any answers not used yet.
 void seam_save_dialogs_clear();
+// While on, an unscripted GetSaveFileNameA shows the stand-in's own save dialog on the headless
+// drivers too, so that a test answers it from inside its modal loop.
+void seam_save_dialog_shown(bool on);

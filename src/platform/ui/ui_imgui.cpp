@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
+#include <utility>
 
 struct UiControlDraw {
     HWND control;
@@ -87,6 +89,16 @@ const GlCalls* gl_calls()
                     calls.tex_parameteri && calls.tex_image_2d && calls.pixel_storei && calls.viewport &&
                     calls.clear_color && calls.clear && calls.read_pixels;
     return complete ? &calls : nullptr;
+}
+
+// What the user did to the controls in the frame being drawn. It runs once the frame has ended:
+// a control's handler may open a modal loop (a message box, a dialog) whose frames, of this
+// window too, must not start inside this one.
+thread_local std::vector<std::function<void()>>* t_frame_actions = nullptr;
+
+void after_frame(std::function<void()> action)
+{
+    t_frame_actions->push_back(std::move(action));
 }
 
 // One GL context for every window the stand-in draws, made with the first of them.
@@ -332,7 +344,7 @@ void draw_window(HWND top, const PixelView& surface)
     ImGui::End();
 }
 
-// The lines an edit shows: a line feed breaks the line, a carriage return is not shown.
+// The lines of an edit's text: a line feed breaks the line, a carriage return is not shown.
 std::vector<std::string> edit_lines(const std::string& text)
 {
     std::vector<std::string> lines(1);
@@ -349,6 +361,35 @@ int line_of(const std::string& text, LONG offset)
 {
     auto end = text.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text.size()));
     return static_cast<int>(std::count(text.begin(), end, '\n'));
+}
+
+// The rows an edit shows, in UTF-8, and the row of the caret (the last row of its line). With
+// `wrap` a line wider than `width` is broken between words, as a multi-line edit without
+// horizontal scrolling does.
+struct EditRows {
+    std::vector<std::string> rows;
+    int caret_row = 0;
+};
+
+EditRows edit_rows(const std::string& text, int caret_line, bool wrap, float width)
+{
+    EditRows shown;
+    std::vector<std::string> lines = edit_lines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string utf8 = sjis_to_utf8(lines[i]);
+        const char* at = utf8.c_str();
+        const char* end = at + utf8.size();
+        do {
+            const char* cut = wrap ? ImGui::GetFont()->CalcWordWrapPositionA(1.0f, at, end, width) : end;
+            if (cut == at && at < end) ++cut; // a character wider than the edit still shows
+            shown.rows.emplace_back(at, cut);
+            at = cut;
+            while (wrap && at < end && *at == ' ')
+                ++at;
+        } while (at < end);
+        if (static_cast<int>(i) == caret_line) shown.caret_row = static_cast<int>(shown.rows.size()) - 1;
+    }
+    return shown;
 }
 
 // What the parent chose for a static control or a read-only edit through WM_CTLCOLORSTATIC.
@@ -420,7 +461,8 @@ void draw_check_box(const UiControlDraw& control, const std::string& label, bool
 void draw_push_button(const UiControlDraw& control, const std::string& label, bool default_button)
 {
     ImGui::SetCursorPos(control.min);
-    if (ImGui::Button(label.c_str(), size_of(control))) SendMessageA(control.control, BM_CLICK, 0, 0);
+    if (ImGui::Button(label.c_str(), size_of(control)))
+        after_frame([button = control.control] { SendMessageA(button, BM_CLICK, 0, 0); });
     if (default_button) draw_frame(control, ImGui::GetColorU32(ImGuiCol_Text));
 }
 
@@ -481,9 +523,10 @@ void ui_imgui_destroy(UiImgui* ui, SDL_Window* host)
     delete ui;
 }
 
-void ui_imgui_frame(UiImgui& ui, const UiFrame& frame)
+namespace {
+
+void draw_frame_of(UiImgui& ui, const UiFrame& frame)
 {
-    if (frame.surface.width <= 0 || frame.surface.height <= 0) return;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ui.context);
     CurrentGl keep;
@@ -524,6 +567,20 @@ void ui_imgui_frame(UiImgui& ui, const UiFrame& frame)
     ImGui::SetCurrentContext(previous);
 }
 
+} // namespace
+
+void ui_imgui_frame(UiImgui& ui, const UiFrame& frame)
+{
+    if (frame.surface.width <= 0 || frame.surface.height <= 0) return;
+    std::vector<std::function<void()>> actions;
+    auto* outer = std::exchange(t_frame_actions, &actions);
+    draw_frame_of(ui, frame);
+    t_frame_actions = outer;
+    // The frame may be gone with its window once an action ran: nothing of it is touched here.
+    for (auto& action : actions)
+        action();
+}
+
 // ---- How each class is drawn ----------------------------------------------------------------
 
 void ui_imgui_draw_dialog(UiControlDraw&)
@@ -550,19 +607,19 @@ void ui_imgui_draw_edit(UiControlDraw& control)
     ImGui::SetCursorPos(control.min);
     ImVec2 size{control.max.x - control.min.x, control.max.y - control.min.y};
     if (size.x > 0 && size.y > 0 && ImGui::InvisibleButton("##edit", size) && !(window->style & WS_DISABLED))
-        SetFocus(control.control);
+        after_frame([edit = control.control] { SetFocus(edit); });
 
-    auto lines = edit_lines(text);
+    const bool multiline = window->style & ES_MULTILINE;
+    const bool wrap = multiline && !(window->style & ES_AUTOHSCROLL);
+    EditRows shown = edit_rows(text, line_of(text, ui_edit_selection(control.control).y), wrap,
+                               std::max(1.0f, size.x - 2));
     float line_height = ImGui::GetTextLineHeight();
     int visible = std::max(1, static_cast<int>(size.y / line_height));
-    int caret = line_of(text, ui_edit_selection(control.control).y);
-    int first = (window->style & ES_MULTILINE) ? std::max(0, caret - visible + 1) : 0;
+    int first = multiline ? std::max(0, shown.caret_row - visible + 1) : 0;
     list->PushClipRect(control.min, control.max, true);
-    for (int i = first; i < static_cast<int>(lines.size()) && i < first + visible; ++i) {
-        std::string utf8 = sjis_to_utf8(lines[std::size_t(i)]);
+    for (int i = first; i < static_cast<int>(shown.rows.size()) && i < first + visible; ++i)
         list->AddText({control.min.x + 1, control.min.y + (i - first) * line_height}, color_of(text_color),
-                      utf8.c_str());
-    }
+                      shown.rows[std::size_t(i)].c_str());
     list->PopClipRect();
 }
 
@@ -587,7 +644,8 @@ void ui_imgui_draw_button(UiControlDraw& control)
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
         draw_check_box(control, label, SendMessageA(control.control, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        if (clicked(control, "##check")) SendMessageA(control.control, BM_CLICK, 0, 0);
+        if (clicked(control, "##check"))
+            after_frame([button = control.control] { SendMessageA(button, BM_CLICK, 0, 0); });
         break;
     default:
         draw_push_button(control, label.empty() ? std::string("##button") : label + "##button",
@@ -622,7 +680,7 @@ void ui_imgui_draw_static(UiControlDraw& control)
     list->PushClipRect(control.min, control.max, true);
     list->AddText({x, control.min.y}, color, text.c_str());
     list->PopClipRect();
-    if (clicked(control, "##static")) ui_static_clicked(control.control);
+    if (clicked(control, "##static")) after_frame([link = control.control] { ui_static_clicked(link); });
 }
 
 void ui_imgui_draw_combo(UiControlDraw& control)
@@ -636,7 +694,7 @@ void ui_imgui_draw_combo(UiControlDraw& control)
         ImGui::PushID(static_cast<int>(i));
         bool selected = static_cast<int>(i) == state.selected;
         if (ImGui::Selectable(sjis_to_utf8(state.texts[i]).c_str(), selected))
-            ui_combo_choose(control.control, static_cast<int>(i));
+            after_frame([combo = control.control, i] { ui_combo_choose(combo, static_cast<int>(i)); });
         ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -654,8 +712,8 @@ void ui_imgui_draw_trackbar(UiControlDraw& control)
     if (ImGui::SliderInt("##trackbar", &position, state.minimum, state.maximum, "",
                          ImGuiSliderFlags_AlwaysClamp) &&
         position != state.position)
-        ui_trackbar_drag(control.control, position);
-    if (ImGui::IsItemDeactivated()) ui_trackbar_release(control.control);
+        after_frame([bar = control.control, position] { ui_trackbar_drag(bar, position); });
+    if (ImGui::IsItemDeactivated()) after_frame([bar = control.control] { ui_trackbar_release(bar); });
     ImGui::PopStyleVar();
     if (state.maximum <= state.minimum) return;
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -688,7 +746,7 @@ void ui_imgui_draw_tab(UiControlDraw& control)
         ImGui::SetCursorPos(min);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::InvisibleButton("##tab", {width, max.y - min.y}))
-            ui_tab_choose(control.control, static_cast<int>(i));
+            after_frame([tab = control.control, i] { ui_tab_choose(tab, static_cast<int>(i)); });
         ImGui::PopID();
         x += width;
     }

@@ -52,6 +52,9 @@ void ui_layered_show(HWND window, const PixelView& image);
 // Keeps the window's region (window coordinates) as its shape; empty rectangles: no region.
 void ui_set_region(HWND window, std::vector<RECT> rectangles);
 void ui_forget_layered(HWND window);
+// The host lost what it showed of a layered window (a menu or another window lay over it): its
+// image is shown again, as the system keeps a layered window's picture itself (video thread only).
+void ui_layered_expose(HWND window);
 // The window's shape (from its region or its layered image); false when it has none.
 bool ui_window_shape(HWND window, WindowShape& shape);
 // A hidden host window shaped by its full rectangle and placed at (x, y), for the window layer to

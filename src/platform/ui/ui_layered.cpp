@@ -31,6 +31,7 @@ struct Drawn {
     WindowShape host_shape; // the mask the host window took last, client coordinates
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    int presents = 0; // the image handed to the host
 
     ~Drawn() { release_renderer(); }
 
@@ -74,6 +75,7 @@ void present(Drawn& drawn, SDL_Window* host)
     SDL_UpdateTexture(drawn.texture, nullptr, image.argb.data(), image.width * 4);
     SDL_RenderCopy(drawn.renderer, drawn.texture, nullptr, nullptr);
     SDL_RenderPresent(drawn.renderer);
+    ++drawn.presents;
 }
 
 // The client area's part of the window's shape, as the host of that size takes it: all inside
@@ -230,6 +232,23 @@ void ui_layered_show(HWND handle, const PixelView& source)
     if (!window->sdl || !video_thread_is_current()) return;
     std::lock_guard lock(g_drawn_lock);
     present(drawn_of(handle), window->sdl);
+}
+
+void ui_layered_expose(HWND handle)
+{
+    auto window = window_find(handle);
+    if (!window || !window->sdl || !video_thread_is_current()) return;
+    std::lock_guard lock(g_drawn_lock);
+    auto found = g_drawn.find(handle);
+    if (found == g_drawn.end() || found->second->image.width == 0) return;
+    present(*found->second, window->sdl);
+}
+
+int seam_layered_presents(HWND handle)
+{
+    std::lock_guard lock(g_drawn_lock);
+    auto found = g_drawn.find(handle);
+    return found == g_drawn.end() ? 0 : found->second->presents;
 }
 
 void ui_set_region(HWND handle, std::vector<RECT> rectangles)

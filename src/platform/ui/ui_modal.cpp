@@ -9,6 +9,8 @@
 #include "platform/win_file.h"
 #include "platform/win_user.h"
 
+#include <atomic>
+
 namespace {
 
 std::mutex g_modal_lock;
@@ -61,6 +63,7 @@ constexpr DialogTemplate k_save_template{
 
 thread_local DWORD t_dialog_error = 0;
 ScriptedCalls<SaveDialogCall, std::optional<std::string>> g_save_calls;
+std::atomic<bool> g_save_dialog_shown{false};
 
 std::vector<std::string> filter_texts(const char* filter)
 {
@@ -140,7 +143,7 @@ INT_PTR save_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 // The user's choice on a display; none on the headless drivers.
 std::optional<std::string> ask_user(const OPENFILENAMEA& request)
 {
-    if (!video_start() || !video_has_window_manager()) return std::nullopt;
+    if (!video_start() || !(video_has_window_manager() || g_save_dialog_shown)) return std::nullopt;
     resource_add_dialog(k_save_dialog, k_save_template);
     SaveDialog state{&request, {}};
     INT_PTR answer = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(k_save_dialog), request.hwndOwner,
@@ -183,6 +186,9 @@ BOOL give_path(OPENFILENAMEA& request, const std::string& path)
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPROC procedure, LPARAM param)
 {
+    // A child (a page, a control) does not own a modal dialog: its top-level window does, and
+    // that whole window waits.
+    owner = window_top_level_of(owner);
     HWND dialog = CreateDialogParamA(instance, name, owner, procedure, param);
     if (!dialog) return -1;
     bool owner_enabled = owner && IsWindowEnabled(owner);
@@ -247,4 +253,9 @@ std::vector<SaveDialogCall> seam_save_dialogs()
 void seam_save_dialogs_clear()
 {
     g_save_calls.clear();
+}
+
+void seam_save_dialog_shown(bool on)
+{
+    g_save_dialog_shown = on;
 }

@@ -135,6 +135,8 @@ HWND ui_drawn_top(HWND handle)
 
 bool ui_client_pixels(HWND handle, PixelView& view)
 {
+    // What is drawn into a hidden window (a page behind the current one) shows nowhere.
+    if (!IsWindowVisible(handle)) return false;
     HWND top = ui_drawn_top(handle);
     auto window = window_find(handle);
     auto top_window = window_find(top);
