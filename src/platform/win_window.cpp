@@ -169,6 +169,23 @@ void request_activation(const std::shared_ptr<Window>& window)
         SDL_RaiseWindow(window->sdl);
 }
 
+// A window manager that frames a window as it maps it puts the frame, not the client area, at the
+// origin the window was created with. Once the host has heard of the frame (its next pump), the
+// client area goes back to the window's origin, the point the program placed and will store; the
+// host's report of the framed place, still on its way, is then no move of the window.
+void show_host(Window& window)
+{
+    SDL_ShowWindow(window.sdl);
+    if (!window.own_origin || !video_thread_is_current()) return;
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window.sdl, &x, &y);
+    POINT origin = window_client_origin(window);
+    if (x == origin.x && y == origin.y) return;
+    window.framed_at = POINT{x, y};
+    SDL_SetWindowPosition(window.sdl, origin.x, origin.y);
+}
+
 void set_visible(const std::shared_ptr<Window>& window, bool visible)
 {
     if (bool(window->style & WS_VISIBLE) == visible) return;
@@ -178,7 +195,7 @@ void set_visible(const std::shared_ptr<Window>& window, bool visible)
         std::lock_guard lock(g_window_lock);
         window->style = visible ? window->style | WS_VISIBLE : window->style & ~WS_VISIBLE;
     }
-    if (window->sdl) visible ? SDL_ShowWindow(window->sdl) : SDL_HideWindow(window->sdl);
+    if (window->sdl) visible ? show_host(*window) : SDL_HideWindow(window->sdl);
     if (visible) window->needs_paint = window->needs_erase = true;
 }
 
@@ -341,6 +358,7 @@ void set_host(const std::shared_ptr<Window>& window, SDL_Window* host)
 bool create_host_window(const std::shared_ptr<Window>& window, bool default_position)
 {
     if (!video_start()) return false;
+    window->own_origin = !default_position;
     POINT origin = window_client_origin(*window);
     int x = default_position ? SDL_WINDOWPOS_UNDEFINED : origin.x;
     int y = default_position ? SDL_WINDOWPOS_UNDEFINED : origin.y;

@@ -106,6 +106,8 @@ LRESULT window_default_more(HWND handle, UINT message, WPARAM wparam, LPARAM lpa
 
 void window_moving_by_host(const std::shared_ptr<Window>& window, POINT origin)
 {
+    std::optional<POINT> framed = std::exchange(window->framed_at, std::nullopt);
+    if (framed && framed->x == origin.x && framed->y == origin.y) return;
     RECT placed{};
     POINT before = window_client_origin(*window);
     GetWindowRect(window->hwnd, &placed);

@@ -2,6 +2,7 @@
 #include "game/g_scene_map.h"
 #include "game/g_settings.h"
 #include "game/g_sound.h"
+#include "gfx/ani_dat.h"
 #include "gfx/g_ripple.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_room.h"
@@ -21,7 +22,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -204,6 +209,85 @@ TEST_F(DemoActors, TheWaderSplashesThroughThePoolAndLeavesWetFootprints)
     EXPECT_TRUE(std::any_of(std::begin(k_floor_footsteps), std::end(k_floor_footsteps), sound_played))
         << "its steps on the floor sound";
     g_play_effect = 0;
+}
+
+// A figure's first standing frame, looking right, as the game decodes it: where it is inked and
+// the colour it wears most.
+struct StandingFigure {
+    std::vector<bool> inked;
+    std::uint32_t main_colour = 0;
+};
+
+StandingFigure standing_figure(std::int32_t archive)
+{
+    const AniImageSet& images = ani_dat_get_images(archive);
+    AniFrameTexture texture{};
+    StandingFigure figure;
+    EXPECT_EQ(ani_texture_format(), D3DFMT_A8R8G8B8) << "32-bit texels are read";
+    if (ani_texture_create(texture, images.header->canvas_width, images.header->canvas_height,
+                           images.header->scale, D3DFMT_A8R8G8B8) != S_OK)
+        return figure;
+    const AniFrame& frame = images.frames[ani_dat_frame_index(images, 0, 0, 0)];
+    EXPECT_EQ(ani_texture_upload_frame(texture, ani_dat_palette(images, frame.palette),
+                                       ani_dat_frame_rle(images, frame), frame),
+              S_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::map<std::uint32_t, int> counts;
+    for (int y = 0; y < texture.height; ++y)
+        for (int x = 0; x < texture.width; ++x) {
+            std::uint32_t texel = 0;
+            std::memcpy(&texel, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4,
+                        sizeof texel);
+            figure.inked.push_back((texel >> 24) != 0);
+            if (texel >> 24) ++counts[texel & 0xFFFFFF];
+        }
+    texture.texture->UnlockRect(0);
+    ani_texture_release(texture);
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != counts.end()) figure.main_colour = most->first;
+    return figure;
+}
+
+// The first room's hero, villagers and training enemies are told apart at a glance: each wears a
+// figure of its own, whose colour and outline differ from every other's.
+TEST_F(DemoActors, TheHeroTheVillagersAndTheEnemiesWearFiguresOfTheirOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_first_map());
+    run_frame(k_tick);
+    const auto of_cast = [](std::int32_t cast) -> const GoActor* {
+        for (const GoActor* actor : live_objects(g_pool_actor))
+            if (actor->cast == cast) return actor;
+        return nullptr;
+    };
+    const struct {
+        const char* who;
+        const GoActor* actor;
+    } figures[] = {{"the hero", g_player},
+                   {"a villager", scene_find_actor(DEMO_RIDER_KEY)},
+                   {"the slime", of_cast(DEMO_SLIME_CAST)},
+                   {"the bat", of_cast(DEMO_BAT_CAST)}};
+    std::vector<StandingFigure> seen;
+    for (const auto& figure : figures) {
+        ASSERT_NE(figure.actor, nullptr) << figure.who;
+        seen.push_back(standing_figure(figure.actor->script.image_archive));
+        ASSERT_FALSE(seen.back().inked.empty()) << figure.who;
+    }
+    for (std::size_t a = 0; a < seen.size(); ++a)
+        for (std::size_t b = a + 1; b < seen.size(); ++b) {
+            SCOPED_TRACE(std::string(figures[a].who) + " and " + figures[b].who);
+            EXPECT_NE(seen[a].main_colour, seen[b].main_colour);
+            ASSERT_EQ(seen[a].inked.size(), seen[b].inked.size());
+            int outline = 0;
+            for (std::size_t i = 0; i < seen[a].inked.size(); ++i)
+                outline += seen[a].inked[i] != seen[b].inked[i];
+            EXPECT_GT(outline, 20) << "the outlines differ";
+        }
+    const GoActor* elder = scene_find_actor(DEMO_SPEAKER_CAST);
+    ASSERT_NE(elder, nullptr);
+    EXPECT_EQ(elder->script.image_archive, figures[1].actor->script.image_archive)
+        << "the elder is a villager too";
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -205,6 +206,31 @@ TEST_F(DemoEnemies, TheSlimeStrikesTheHeroAndFallsToItsSwingsLeavingGold)
     const std::int32_t gold = g_play_state.status.gold;
     walk_over(drops_near(fallen, 4.0f));
     EXPECT_GT(g_play_state.status.gold, gold) << "its gold was picked up";
+}
+
+// The first room's training enemies stand off while the hero looks their way from its arrival, as
+// their placement and the awareness of every enemy give it: facing the south wall, they notice a
+// hero behind them only within 8 units.
+TEST_F(DemoEnemies, TheTrainingEnemiesStandOffUntilTheHeroComesNear)
+{
+    constexpr std::int32_t k_alert = 2; // the AI state of an enemy that noticed the hero
+    GoActor* slime = first_of_cast(DEMO_SLIME_CAST);
+    GoActor* bat = first_of_cast(DEMO_BAT_CAST);
+    ASSERT_NE(slime, nullptr);
+    ASSERT_NE(bat, nullptr);
+    const float south = -std::numbers::pi_v<float> / 2.0f;
+    actor_set_position(actor_position(hero()) + D3DXVECTOR3(0.0f, 0.5f, 0.0f), hero(), south);
+    int noticed_at = -1;
+    for (int frame = 0; frame < 900 && noticed_at < 0; ++frame) {
+        run_unharmed(1);
+        if (slime->ai.state == k_alert || bat->ai.state == k_alert) noticed_at = frame;
+    }
+    EXPECT_EQ(noticed_at, -1) << "noticed from the arrival";
+
+    hold_hero_at(actor_position(*slime).x, actor_position(*slime).z + 6.0f);
+    for (int frame = 0; frame < 120 && slime->ai.state != k_alert; ++frame)
+        run_unharmed(1);
+    EXPECT_EQ(slime->ai.state, k_alert) << "the slime notices a hero 6 units behind it";
 }
 
 // The bat keeps to its hover height over the floor while the hero is away, and comes lower near it.

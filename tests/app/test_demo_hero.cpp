@@ -1,15 +1,18 @@
 #include "game/g_fade.h"
+#include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_room.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
+#include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 #include "scenegraph/renderer.h"
@@ -364,6 +367,29 @@ TEST_F(DemoHero, AtOneHpTheFountainsSparksFellTheHeroAndTheGameOverFollows)
         run_frame(k_tick);
     EXPECT_EQ(g_game_over, 1);
     EXPECT_EQ(ticks, 100);
+}
+
+// A fallen hero's "Retry", the game over's first choice, enters the room again where the hero
+// arrived in it, whole, and counts the retry; the title is not shown.
+TEST_F(DemoHero, RetryAfterTheGameOverReturnsToTheRoom)
+{
+    actor_set_position(D3DXVECTOR3(2.0f, 0.5f, 2.0f), hero(), hero().facing); // away from the arrival
+    g_play_state.status.hp = hero().status.hp = 0.0f;
+    for (int frame = 0; frame < 200 && !g_game_over; ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(g_game_over, 1);
+    settle(); // the choice fades in
+    key(k_key_z);
+    for (int frame = 0; frame < 400 && g_game_over; ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(g_game_over, 0) << "the retry entered no scene";
+    EXPECT_EQ(g_play_state.scene_id, DEMO_FIRST_MAP_SCENE);
+    EXPECT_EQ(g_pool_wnddemo.count, 0) << "no title";
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_EQ(hero().status.hp, hero().status.max_hp);
+    EXPECT_LT(flat_length(actor_position(hero()) - D3DXVECTOR3(DEMO_ARRIVAL[0], 0.0f, DEMO_ARRIVAL[2])), 0.5f)
+        << "where the hero arrived";
+    EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1);
 }
 
 } // namespace

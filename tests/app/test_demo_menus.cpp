@@ -544,4 +544,33 @@ TEST_F(DemoMenus, TheTitlesLoadGameLoadsTheSeededSlot)
     EXPECT_EQ(menu(), nullptr);
 }
 
+// Each room's save point names the slot after its own room: the first room's save goes into slot
+// 1, the second room's, whose list opens on that slot, into slot 2.
+TEST_F(DemoMenus, EachRoomsSavePointNamesTheSlotAfterItsRoom)
+{
+    KeyboardHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(enter_free_map());
+    g_save_file_no = 0;
+    ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
+    hands.decide_on_the_save_point();
+    hands.save_in_the_second_slot();
+    hands.leave_the_save_screen();
+    ASSERT_EQ(menu(), nullptr);
+
+    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
+    ASSERT_TRUE(walks_free());
+    ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
+    hands.decide_on_the_save_point();
+    ASSERT_NE(menu(), nullptr);
+    hands.save_in_the_second_slot();
+    hands.leave_the_save_screen();
+
+    SaveSummary summary;
+    ASSERT_EQ(save_read_header("kro_01.nacci", summary), 1);
+    EXPECT_STREQ(summary.location, "Forest Road");
+    ASSERT_EQ(save_read_header("kro_02.nacci", summary), 1);
+    EXPECT_STREQ(summary.location, "Starting Room");
+}
+
 } // namespace

@@ -223,6 +223,18 @@ void move_by_host(POINT origin)
         DispatchMessageA(&message);
 }
 
+// What the host has to say after a start: a window manager frames the window, and tells of it, in
+// its own time.
+void take_host_events()
+{
+    for (int pass = 0; pass < 25; ++pass) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        usleep(20000);
+    }
+}
+
 } // namespace
 
 // The stored position is the client area's origin that the move message reported, and each
@@ -250,19 +262,62 @@ TEST(WindowPlacement, OpensWhereItWasClosed)
     expect_client_origin(expected);
 }
 
+// Start after start under a window manager that frames and decorates the window, the client area
+// opens where the run before closed it: the origin set at start and the one stored at the end are
+// the same point, whatever the frame adds.
+TEST(WindowPlacement, StaysWhereItWasPut)
+{
+    // Run on an X server under a window manager by the test below.
+    if (const char* driver = std::getenv("KRO_PLACEMENT_VIDEO_DRIVER")) setenv("SDL_VIDEODRIVER", driver, 1);
+    const POINT put{200, 150};
+    StartedGame game(placed_window_ini(put));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(game.start(), S_OK) << g_error_text;
+        take_host_events();
+        expect_client_origin(put);
+        g_game_ran = true;
+        game.shut_down();
+        std::string ini = read_host_file(game.user().user_folder() / "kro_win.ini");
+        EXPECT_NE(ini.find("WindowPosX=200\r\nWindowPosY=150\r\n"), std::string::npos) << ini;
+    }
+}
+
+namespace {
+
+// This test program run again with the filter on the X server's display; true when it passed.
+bool passes_on_display(const std::string& display, const char* filter)
+{
+    EnvOverride on_display("DISPLAY", display);
+    EnvOverride driver("KRO_PLACEMENT_VIDEO_DRIVER", "x11");
+    std::string filter_argument = std::string("--gtest_filter=") + filter;
+    char self[] = "app_tests";
+    char* argv[] = {self, filter_argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 TEST(WindowPlacement, OpensWhereItWasClosedOnAnXServer)
 {
     XServer server;
     if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
     ASSERT_NE(server.display(), "") << "Xvfb did not start";
-    EnvOverride display("DISPLAY", server.display());
-    EnvOverride driver("KRO_PLACEMENT_VIDEO_DRIVER", "x11");
-    char self[] = "app_tests";
-    char filter[] = "--gtest_filter=WindowPlacement.OpensWhereItWasClosed";
-    char* argv[] = {self, filter, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run on the X server failed";
+    EXPECT_TRUE(passes_on_display(server.display(), "WindowPlacement.OpensWhereItWasClosed"))
+        << "the run on the X server failed";
+}
+
+TEST(WindowPlacement, StaysWhereItWasPutUnderADecoratingWindowManager)
+{
+    XServer server;
+    if (!server.installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+    ASSERT_NE(server.display(), "") << "Xvfb did not start";
+    WindowManager manager(server.display());
+    if (!manager.installed()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(manager.ready()) << "openbox did not take the screen over";
+    EXPECT_TRUE(passes_on_display(server.display(), "WindowPlacement.StaysWhereItWasPut"))
+        << "the run under the window manager failed";
 }

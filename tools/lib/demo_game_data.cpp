@@ -165,7 +165,7 @@ CastRecord person(int cast)
     person.behaviour_kind = k_kind_person;
     person.spawn_type = k_spawn_neutral;
     person.hit_points = 30;
-    person.script_set = DEMO_HERO_SCRIPT_SET; // the hero's figure, for want of another
+    person.script_set = DEMO_VILLAGER_SCRIPT_SET;
     return person;
 }
 

@@ -300,18 +300,34 @@ call FUNCID_EVENT "JadeRing"
 call FUNCID_TOPIC_KNOWN 86
 )";
 
-// The save point: standing on it (flag 157) and pressing decide opens the save screen; a hero who
-// stepped off before the press starts over, and one who saved must step off before saving again.
-constexpr const char* k_save_point_script = R"(action 0
+// The save point: standing on it (flag 157) and pressing decide opens the save screen, which
+// names the slot after the room; a hero who stepped off before the press starts over, and one who
+// saved must step off before saving again.
+std::string save_point_script(const char* room)
+{
+    return std::string(R"(action 0
 start: call FUNCID_WAIT_FLAG flag:157 1
 call FUNCID_WAIT_WINDOW
 call FUNCID_FLAG_EQINT flag:157 0
 SCRIPT_OP_JNE @start
-call FUNCID_SAVE_MENU "Forest Road"
+call FUNCID_SAVE_MENU ")") +
+           room + R"("
 call FUNCID_WAIT_FLAG flag:157 0
 SCRIPT_OP_JUMP @start
 )";
-constexpr const char* k_save_point_start = "call FUNCID_SCRIPT_START \"savept\"\n";
+}
+
+// Each room is where a game over's retry begins: once the hero stands at the arrival, a tick
+// after the start script, the play state becomes the retry snapshot.
+constexpr const char* k_room_start = "call FUNCID_SCRIPT_START \"savept\"\n"
+                                     "call FUNCID_SCRIPT_START \"retry\"\n";
+constexpr const char* k_retry_point_script = R"(action 0
+call FUNCID_WAIT_TICKS 1
+call FUNCID_SNAPSHOT_STORE
+)";
+
+constexpr const char* k_first_map_title = "Forest Road";
+constexpr const char* k_second_map_title = "Starting Room";
 
 constexpr const char* k_nowhere_script = R"(action 0
 SCRIPT_OP_YIELD
@@ -401,21 +417,24 @@ SceneSet demo_scene_set()
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
          .start_script =
-             demo_room_start_script(demo_room_second_style(), 2, k_save_point_start + second_map_tail()),
-         .title = "Starting Room",
+             demo_room_start_script(demo_room_second_style(), 2, k_room_start + second_map_tail()),
+         .title = k_second_map_title,
          .info_text = "The room where the journey begins.",
          .map_x = 120,
          .map_y = 96,
-         .scripts = {{"savept", k_save_point_script}, {"volley", volley_script()}}},
+         .scripts = {{"savept", save_point_script(k_second_map_title)},
+                     {"retry", k_retry_point_script},
+                     {"volley", volley_script()}}},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,
-                                                std::string(k_hero_abilities) + k_hero_gifts +
-                                                    k_save_point_start + first_map_tail()),
-         .title = "Forest Road",
+                                                std::string(k_hero_abilities) + k_hero_gifts + k_room_start +
+                                                    first_map_tail()),
+         .title = k_first_map_title,
          .map_x = 360,
          .map_y = 250,
-         .scripts = {{"savept", k_save_point_script},
+         .scripts = {{"savept", save_point_script(k_first_map_title)},
+                     {"retry", k_retry_point_script},
                      {"ring", k_ring_script},
                      {"show", show_script()},
                      {"talk", k_talk_script},

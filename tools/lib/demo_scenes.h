@@ -4,8 +4,9 @@
 // entry. The first map's tours the camera over the ramp and back and goes on to the second map
 // "s_10\s_1010\" when a flag is set; its show script lights the room, turns the pillar, raises
 // and lowers the platform, sounds and blurs, and its elder talks when the hero talks to it. Each
-// room's doorway leads to the other. Each scene plays music of its own, and the game over's piece
-// is there too.
+// room's doorway leads to the other. Each room's save point names the slot after the room, and each
+// room, once the hero stands in it, is where a game over's retry begins. Each scene plays music of
+// its own, and the game over's piece is there too.
 #pragma once
 
 #include "lib/scene_set_writer.h"

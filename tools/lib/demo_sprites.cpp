@@ -11,6 +11,7 @@
 #include "lib/sound_table_writer.h"
 #include "lib/wav_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -54,8 +55,7 @@ constexpr Animation k_animations[] = {{0, 2, 0.0f, Pose::upright},
 // action that moves. On foot the hero may attack, jump, turn and queue a press (switches 0, 1, 3
 // and 4). The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and
 // stands again; all the while it may attack, and in the air it may turn and jump once more.
-constexpr const char* k_hero_script = R"(images 13
-action 0 1
+constexpr const char* k_figure_moves = R"(action 0 1
 call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SWITCH01 1
 call FUNCID_SWITCH3 1
@@ -291,10 +291,25 @@ std::string turret_script()
     return text + k_defeat_action;
 }
 
-std::uint32_t body_colour(int archive)
+// Each figure's colours and mark, by image archive. The archives that scene entry preloads as the
+// hero's other image sets wear the hero's look.
+constexpr std::uint32_t k_skin = 0xFFF0C8A0;
+constexpr DemoFigure k_hero_figure{DEMO_HERO_IMAGES, 0xFF2850C8, k_skin, FigureMark::hair};
+constexpr DemoFigure k_figures[] = {
+    k_hero_figure,
+    {DEMO_VILLAGER_IMAGES, 0xFF8A6438, k_skin, FigureMark::hat},
+    {DEMO_FIRST_ENEMY_IMAGES, 0xFF30A040, 0xFF88D888, FigureMark::horns},     // the slime
+    {DEMO_FIRST_ENEMY_IMAGES + 1, 0xFF6030A0, 0xFFA888C8, FigureMark::wings}, // the bat
+    {DEMO_FIRST_ENEMY_IMAGES + 2, 0xFF687078, 0xFFA8B0B8, FigureMark::ears},  // the wolf
+    {DEMO_FIRST_ENEMY_IMAGES + 3, 0xFF806040, 0xFFB09878, FigureMark::horns}, // the golem
+    {DEMO_FIRST_ENEMY_IMAGES + 4, 0xFFA0A020, 0xFFD0D868, FigureMark::ears},  // the toad
+};
+
+const DemoFigure& figure_of(int archive)
 {
-    const std::uint32_t shade = static_cast<std::uint32_t>(archive * 37 % 128 + 64);
-    return 0xFF000000 | shade << 16 | (255 - shade) << 8 | 0x60;
+    for (const DemoFigure& figure : k_figures)
+        if (figure.archive == archive) return figure;
+    return k_hero_figure;
 }
 
 struct CanvasPoint {
@@ -325,6 +340,37 @@ struct PoseShape {
     std::uint32_t colour;
 };
 
+// The figure's mark, on the upright figure: the hero's hair over the crown of its head, a
+// villager's wide-brimmed hat, horns, round ears, or wings spread behind the body. Wings are
+// drawn behind the body, the others over the head.
+struct MarkShape {
+    Shape shape;
+    std::uint32_t colour;
+    bool behind;
+};
+
+std::vector<MarkShape> mark_shapes(const DemoFigure& figure)
+{
+    switch (figure.mark) {
+    case FigureMark::hair:
+        return {{[](float x, float y) { return std::max(std::hypot(x - 16.0f, y - 8.5f) - 6.6f, y - 8.0f); },
+                 0xFF5A3018, false}};
+    case FigureMark::hat:
+        return {{circle(16.0f, 3.5f, 4.5f), 0xFFD8C070, false},
+                {capsule(6.5f, 5.5f, 25.5f, 5.5f, 1.3f), 0xFFC0A858, false}};
+    case FigureMark::horns:
+        return {{capsule(12.0f, 6.0f, 8.5f, 0.5f, 1.3f), 0xFFEDE6D0, false},
+                {capsule(20.0f, 6.0f, 23.5f, 0.5f, 1.3f), 0xFFEDE6D0, false}};
+    case FigureMark::ears:
+        return {{circle(10.0f, 5.0f, 3.0f), figure.body, false},
+                {circle(22.0f, 5.0f, 3.0f), figure.body, false}};
+    case FigureMark::wings:
+        return {{capsule(12.0f, 21.0f, 1.5f, 13.0f, 2.5f), figure.body, true},
+                {capsule(20.0f, 21.0f, 30.5f, 13.0f, 2.5f), figure.body, true}};
+    }
+    return {};
+}
+
 std::vector<PoseShape> pose_shapes(const Animation& animation, std::uint32_t frame, float angle,
                                    std::uint32_t sleeve)
 {
@@ -342,9 +388,11 @@ std::vector<PoseShape> pose_shapes(const Animation& animation, std::uint32_t fra
     return {};
 }
 
-// A head, a body and two legs; a dark nose shows where the figure looks, and a hurt head flushes.
-// Direction 0 looks right and the directions turn counter-clockwise.
-AiaFrame figure(int archive, std::uint32_t direction, const Animation& animation, std::uint32_t frame)
+// A head, a body and two legs in the figure's colours with its mark; a dark nose shows where the
+// figure looks, and a hurt head flushes. Direction 0 looks right and the directions turn
+// counter-clockwise.
+AiaFrame figure_frame(const DemoFigure& figure, std::uint32_t direction, const Animation& animation,
+                      std::uint32_t frame)
 {
     AiaFrame layer;
     layer.pixels.assign(std::size_t{k_canvas_width} * k_canvas_height, 0);
@@ -353,20 +401,24 @@ AiaFrame figure(int archive, std::uint32_t direction, const Animation& animation
     const float angle = static_cast<float>(direction) * std::numbers::pi_v<float> / 4.0f;
     const float nose_x = 16.0f + 5.0f * std::cos(angle);
     const float nose_y = 10.0f - 3.0f * std::sin(angle);
-    const std::uint32_t body = body_colour(archive);
-    const std::uint32_t head = animation.pose == Pose::hurt ? 0xFFF08070 : 0xFFF0C8A0;
-    const std::vector<PoseShape> extras = pose_shapes(animation, frame, angle, body);
+    const std::uint32_t head = animation.pose == Pose::hurt ? 0xFFF08070 : figure.skin;
+    const std::vector<PoseShape> extras = pose_shapes(animation, frame, angle, figure.body);
+    const std::vector<MarkShape> marks = mark_shapes(figure);
     for (int y = 0; y < k_canvas_height; ++y) {
         for (int x = 0; x < k_canvas_width; ++x) {
             const CanvasPoint at{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const auto [fx, fy] = upright_point(at, animation, frame, angle);
             std::uint32_t colour = 0;
+            for (const MarkShape& mark : marks)
+                if (mark.behind && mark.shape(fx, fy) < 0.0f) colour = mark.colour;
             if (std::hypot(fx - 16.0f, fy - 10.0f) < 6.0f) colour = head;
             if (std::hypot(fx - nose_x, fy - nose_y) < 1.6f) colour = 0xFF402010;
-            if (fy >= 17.0f && fy < 33.0f && std::fabs(fx - 16.0f) < 6.0f) colour = body;
+            if (fy >= 17.0f && fy < 33.0f && std::fabs(fx - 16.0f) < 6.0f) colour = figure.body;
             if (fy >= 33.0f && fy < 46.0f &&
                 (std::fabs(fx - 13.0f - swing) < 2.0f || std::fabs(fx - 19.0f + swing) < 2.0f))
                 colour = 0xFF303060;
+            for (const MarkShape& mark : marks)
+                if (!mark.behind && mark.shape(fx, fy) < 0.0f) colour = mark.colour;
             for (const PoseShape& extra : extras)
                 if (extra.shape(at.x, at.y) < 0.0f) colour = extra.colour;
             layer.pixels[std::size_t(y) * k_canvas_width + std::size_t(x)] = colour;
@@ -389,7 +441,7 @@ AiaArchive figure_canvas()
     return result;
 }
 
-AiaArchive figure_archive(int archive)
+AiaArchive figure_archive(const DemoFigure& figure)
 {
     AiaArchive result = figure_canvas();
     for (const Animation& animation : k_animations) {
@@ -399,7 +451,7 @@ AiaArchive figure_archive(int archive)
         entry.frames_per_direction = animation.frames;
         for (std::uint32_t direction = 0; direction < k_directions; ++direction)
             for (std::uint32_t frame = 0; frame < animation.frames; ++frame)
-                entry.frames.push_back(figure(archive, direction, animation, frame));
+                entry.frames.push_back(figure_frame(figure, direction, animation, frame));
         result.entries.push_back(std::move(entry));
     }
     return result;
@@ -512,27 +564,38 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     }
 }
 
+// The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.
+std::vector<std::uint8_t> person_script_set(int images)
+{
+    return packed_build(sasm_assemble_or_throw("images " + std::to_string(images) + "\n" + k_figure_moves +
+                                               k_defeat_action + hero_attacks() + hero_reactions()));
+}
+
+std::string script_set_path(int set)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", set);
+    return path;
+}
+
 } // namespace
 
 std::vector<ArchiveSource> demo_sprite_files()
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_HERO_SCRIPT_SET);
     std::vector<ArchiveSource> files = {
-        {path, packed_build(sasm_assemble_or_throw(std::string(k_hero_script) + k_defeat_action +
-                                                   hero_attacks() + hero_reactions()))}};
+        {script_set_path(DEMO_HERO_SCRIPT_SET), person_script_set(DEMO_HERO_IMAGES)},
+        {script_set_path(DEMO_VILLAGER_SCRIPT_SET), person_script_set(DEMO_VILLAGER_IMAGES)}};
     for (int archive = DEMO_FIRST_PRELOADED_IMAGES; archive <= DEMO_LAST_PRELOADED_IMAGES; ++archive)
-        files.push_back(
-            {aia_archive_path(archive),
-             aia_packed(archive == DEMO_TURRET_IMAGES ? turret_archive() : figure_archive(archive))});
+        files.push_back({aia_archive_path(archive),
+                         aia_packed(archive == DEMO_TURRET_IMAGES ? turret_archive()
+                                                                  : figure_archive(figure_of(archive)))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
-    for (int enemy = 0; enemy < DEMO_ENEMY_COUNT; ++enemy) {
-        std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_FIRST_ENEMY_SCRIPT_SET + enemy);
+    for (int enemy = 0; enemy < DEMO_ENEMY_COUNT; ++enemy)
         files.push_back(
-            {path, packed_build(sasm_assemble_or_throw(enemy_script(DEMO_FIRST_ENEMY_IMAGES + enemy)))});
-    }
-    std::snprintf(path, sizeof path, "data\\ani\\c_%03d.aso.z", DEMO_TURRET_SCRIPT_SET);
-    files.push_back({path, packed_build(sasm_assemble_or_throw(turret_script()))});
+            {script_set_path(DEMO_FIRST_ENEMY_SCRIPT_SET + enemy),
+             packed_build(sasm_assemble_or_throw(enemy_script(DEMO_FIRST_ENEMY_IMAGES + enemy)))});
+    files.push_back(
+        {script_set_path(DEMO_TURRET_SCRIPT_SET), packed_build(sasm_assemble_or_throw(turret_script()))});
     return files;
 }
 

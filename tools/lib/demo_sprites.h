@@ -1,10 +1,11 @@
 // The demo's sprites and sounds: the hero's script set 12 with its walk, run, stand, jump and
-// defeat actions, the image archives that scene entry preloads (6-17) drawn as a simple figure
+// defeat actions, the image archives that scene entry preloads (6-17) drawn as simple figures
 // in eight directions, and the two sound tables with the effects they name.
 #pragma once
 
 #include "lib/archive_writer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,22 @@ inline constexpr int DEMO_HERO_SCRIPT_SET = 12;
 inline constexpr int DEMO_HERO_IMAGES = 13;
 inline constexpr int DEMO_FIRST_PRELOADED_IMAGES = 6;
 inline constexpr int DEMO_LAST_PRELOADED_IMAGES = 17;
-// The enemies' script sets and figures, one of each per enemy cast in cast order; each figure's
-// archive number gives it a colour of its own.
+// The people's script set (the hero's actions) and figure, among the preloaded archives.
+inline constexpr int DEMO_VILLAGER_SCRIPT_SET = 26;
+inline constexpr int DEMO_VILLAGER_IMAGES = 6;
+// The enemies' script sets and figures, one of each per enemy cast in cast order.
 inline constexpr int DEMO_FIRST_ENEMY_SCRIPT_SET = 20;
 inline constexpr int DEMO_FIRST_ENEMY_IMAGES = 7;
+
+// Each figure is told apart by its colours and its mark: the hero's hair, the villagers' hats,
+// the enemies' horns, round ears or wings.
+enum class FigureMark : std::uint8_t { hair, hat, horns, ears, wings };
+struct DemoFigure {
+    int archive;        // the image archive it is drawn into
+    std::uint32_t body; // ARGB of the tunic, or the hide
+    std::uint32_t skin; // ARGB of the head
+    FigureMark mark;
+};
 // The stone turret's script set and its figure, a block of stone with a barrel, among the
 // preloaded archives.
 inline constexpr int DEMO_TURRET_SCRIPT_SET = 25;

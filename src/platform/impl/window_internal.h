@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,11 @@ struct Window {
     bool maximized = false; // shared
     bool needs_paint = false;
     bool needs_erase = false;
-    bool destroying = false; // shared
-    POINT reported_origin{}; // the client origin and size of the last WM_MOVE and WM_SIZE
+    bool destroying = false;        // shared
+    bool own_origin = false;        // created at an origin of its own, not where the host chose
+    std::optional<POINT> framed_at; // where a window manager's framing put the client area, until
+                                    // the host's report of it has come and been passed over
+    POINT reported_origin{};        // the client origin and size of the last WM_MOVE and WM_SIZE
     POINT reported_size{};
     HIMC input_context = nullptr;
     SDL_Window* sdl = nullptr;
