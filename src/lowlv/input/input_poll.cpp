@@ -31,6 +31,11 @@ struct ArrowKey {
     std::uint32_t direction;
 };
 constexpr ArrowKey k_arrow_keys[] = {{DIK_UP, 8}, {DIK_DOWN, 1}, {DIK_LEFT, 2}, {DIK_RIGHT, 4}};
+// The controller's first hat in eighths of a turn clockwise from up, as its point of view reports
+// it in hundredths of a degree: up, up-right, right, down-right, down, down-left, left, up-left.
+constexpr std::uint32_t k_hat_directions[8] = {8, 12, 4, 5, 1, 3, 2, 10};
+constexpr DWORD k_hat_eighth = 4500;
+constexpr DWORD k_hat_full_turn = 36000;
 
 struct ButtonGroup {
     int first;
@@ -91,9 +96,19 @@ struct Actions {
     }
 };
 
+// A pad's d-pad that reports as a hat is a digital direction like the arrow keys; centred (the
+// low word 0xFFFF) or out of range, it gives none.
+std::uint32_t read_hat(const InputDeviceState& block)
+{
+    if (!g_input_game_pad || !g_input_controller) return 0;
+    const DWORD pov = block.controller.rgdwPOV[0];
+    if ((pov & 0xFFFF) == 0xFFFF || pov >= k_hat_full_turn) return 0;
+    return k_hat_directions[(pov + k_hat_eighth / 2) / k_hat_eighth % 8];
+}
+
 std::uint32_t read_directions(const InputDeviceState& block)
 {
-    std::uint32_t direction = 0;
+    std::uint32_t direction = read_hat(block);
     for (int slot = KEY_UP; slot <= KEY_DOWNRIGHT; ++slot)
         if (input_down(g_input_keys.codes[slot], block)) direction |= k_slot_directions[slot - KEY_UP];
     for (const ArrowKey& arrow : k_arrow_keys)

@@ -31,6 +31,7 @@ struct PollInput {
     LONG stick_x = 0;
     LONG stick_y = 0;
     std::vector<int> pad_buttons;
+    DWORD hat_pov = 0xFFFFFFFF; // the first hat, centred
 
     PollInput& keys(std::vector<BYTE> down)
     {
@@ -51,6 +52,11 @@ struct PollInput {
     PollInput& pad(std::vector<int> down)
     {
         pad_buttons = std::move(down);
+        return *this;
+    }
+    PollInput& hat(DWORD pov)
+    {
+        hat_pov = pov;
         return *this;
     }
 };
@@ -134,6 +140,7 @@ protected:
         pad.lY = input.stick_y;
         for (DWORD& pov : pad.rgdwPOV)
             pov = 0xFFFFFFFF;
+        pad.rgdwPOV[0] = input.hat_pov;
         for (int button : input.pad_buttons)
             pad.rgbButtons[button] = 0x80;
         dinput_seam_queue_pad(m_pad, pad);

@@ -197,6 +197,48 @@ TEST_F(InputPollTest, GamePadOffIgnoresStickAndButtons)
     EXPECT_EQ(record.held, 0u);
 }
 
+// A pad whose d-pad is a hat moves as the arrow keys do: each eighth of the turn (and a reading
+// just off it) is its direction at full magnitude, and it steps a menu's cursor; centred, a low
+// word of 0xFFFF or a reading past the full turn is no direction.
+TEST_F(InputPollTest, TheHatIsADigitalDirection)
+{
+    const struct {
+        DWORD pov;
+        std::uint32_t direction;
+        std::int32_t step_x, step_y;
+    } cases[] = {
+        {0, 8, 0, -1},     {4500, 12, 1, -1}, {9000, 4, 1, 0},       {13500, 5, 1, 1},
+        {18000, 1, 0, 1},  {22500, 3, -1, 1}, {27000, 2, -1, 0},     {31500, 10, -1, -1},
+        {35999, 8, 0, -1}, {8000, 4, 1, 0},   {0xFFFFFFFF, 0, 0, 0}, {0x0000FFFF, 0, 0, 0},
+        {36000, 0, 0, 0},  {90000, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        poll();
+        const InputRecord& record = poll(PollInput().hat(c.pov));
+        EXPECT_EQ(record.direction, c.direction) << c.pov;
+        EXPECT_EQ(record.magnitude, c.direction ? 1.0f : 0.0f) << c.pov;
+        EXPECT_EQ(record.step_x, c.step_x) << c.pov;
+        EXPECT_EQ(record.step_y, c.step_y) << c.pov;
+    }
+    const InputRecord& right = poll(PollInput().hat(9000));
+    EXPECT_TRUE(same_heading(right.angle, 0.0f));
+    EXPECT_TRUE(same_heading(poll(PollInput().hat(0)).angle, k_pi / 2));
+}
+
+// The hat is the pad's: off with the game pad setting; with it on it joins the keys' directions,
+// and of the hat's up and the Down key the later pressed wins.
+TEST_F(InputPollTest, TheHatFollowsTheGamePadSettingAndJoinsTheKeys)
+{
+    g_input_game_pad = 0;
+    EXPECT_EQ(poll(PollInput().hat(9000)).direction, 0u);
+    g_input_game_pad = 1;
+    poll();
+    EXPECT_EQ(poll(PollInput().hat(9000).keys({DIK_UP})).direction, 12u);
+    poll();
+    EXPECT_EQ(poll(PollInput().hat(0)).direction, 8u);
+    EXPECT_EQ(poll(PollInput().hat(0).keys({DIK_DOWN})).direction, 1u);
+}
+
 TEST_F(InputPollTest, ButtonGroupsSetActionBitsWithDecideCancelAndClick)
 {
     const struct Case {
