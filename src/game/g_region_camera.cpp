@@ -6,7 +6,6 @@
 #include "lowlv/audio/audio_dsound.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/go_boss.h"
-#include "object/obj_pools.h"
 #include "scenegraph/model.h"
 #include "scenegraph/renderer_camera.h"
 
@@ -318,15 +317,15 @@ void region_camera_clamp(const D3DXVECTOR3& point, const CameraPoint& desc, D3DX
 bool region_camera_boss_override(std::int32_t& chosen)
 {
     step_focus_blend();
-    if (g_play_state.game_flags[GF_BATTLE] == 0 || g_region_camera.current != 0 || g_pool_boss5.count == 0)
+    const BossCamera* camera = boss5_camera();
+    if (g_play_state.game_flags[GF_BATTLE] == 0 || g_region_camera.current != 0 || camera == nullptr)
         return false;
-    const auto& boss = *static_cast<const GoBoss5*>(g_pool_boss5.active[0]);
     CameraBlock& block = region(0).block;
-    block.eye.fixed_point = {boss.camera_eye.x, boss.camera_eye.y, boss.camera_eye.z};
-    block.target.fixed_point = {boss.camera_target.x, boss.camera_target.y, boss.camera_target.z};
-    block.eye.orbit_distance = boss.camera_distance;
-    block.eye.orbit_pitch = boss.camera_pitch;
-    block.view_angle = boss.camera_view_angle;
+    block.eye.fixed_point = {camera->eye.x, camera->eye.y, camera->eye.z};
+    block.target.fixed_point = {camera->target.x, camera->target.y, camera->target.z};
+    block.eye.orbit_distance = camera->distance;
+    block.eye.orbit_pitch = camera->pitch;
+    block.view_angle = camera->view_angle;
     chosen = 0;
     return true;
 }

@@ -18,6 +18,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
@@ -126,13 +127,7 @@ void walk_windows()
 
 void walk_bosses()
 {
-    walk(g_pool_boss1);
-    walk(g_pool_boss2);
-    walk(g_pool_boss3);
-    walk(g_pool_boss4);
-    walk(g_pool_boss5);
-    walk(g_pool_boss7);
-    walk(g_pool_boss8);
+    boss_for_each([](GoBoss& boss) { update_if_clear(boss); });
 }
 
 void walk_small_visuals()

@@ -62,39 +62,14 @@ IDirect3DTexture8* batch_image(int batch)
     return g_texture_handles[k_batch_images[batch]];
 }
 
-template <typename T, typename Action> void for_each_live(MemPool<T>& pool, Action action)
-{
-    for (std::int32_t i = 0; i < pool.count; ++i)
-        action(*static_cast<T*>(pool.active[i]));
-}
-
 void draw_in_render_texture_batch(const RenderTexture& target)
 {
     g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture = target.texture;
 }
 
-template <typename Boss> void restore_boss_target(MemPool<Boss>& pool)
-{
-    for_each_live(pool, [](Boss& boss) {
-        if (SUCCEEDED(boss_create_render_texture(boss.render_texture)))
-            draw_in_render_texture_batch(boss.render_texture);
-    });
-}
-
-template <typename Boss> void release_boss_target(MemPool<Boss>& pool)
-{
-    for_each_live(pool, [](Boss& boss) { boss.ReleaseDeviceObjects(); });
-}
-
 void restore_render_targets()
 {
-    restore_boss_target(g_pool_boss1);
-    restore_boss_target(g_pool_boss2);
-    restore_boss_target(g_pool_boss3);
-    restore_boss_target(g_pool_boss4);
-    restore_boss_target(g_pool_boss5);
-    for_each_live(g_pool_boss7, [](GoBoss7& boss) { boss.CreateRenderTargets(); });
-    restore_boss_target(g_pool_boss8);
+    boss_for_each([](GoBoss& boss) { boss.RestoreDeviceObjects(); });
     goxx_for_each_live(GOXX_MIRROR_FLOOR, [](GoXx& floor) {
         if (SUCCEEDED(goxx_create_mirror_target(floor)))
             draw_in_render_texture_batch(goxx_mirror_target(floor));
@@ -113,13 +88,7 @@ void gfx_restore_device_objects()
 void gfx_release_device_objects()
 {
     if (!g_pools_ready) return;
-    release_boss_target(g_pool_boss1);
-    release_boss_target(g_pool_boss2);
-    release_boss_target(g_pool_boss3);
-    release_boss_target(g_pool_boss4);
-    release_boss_target(g_pool_boss5);
-    release_boss_target(g_pool_boss7);
-    release_boss_target(g_pool_boss8);
+    boss_for_each([](GoBoss& boss) { boss.ReleaseDeviceObjects(); });
     goxx_for_each_live(GOXX_MIRROR_FLOOR, goxx_release_mirror_floor);
 }
 

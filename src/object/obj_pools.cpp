@@ -7,7 +7,6 @@
 #include "gfx/go_particle.h"
 #include "gfx/go_popup.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/go_script.h"
 #include "object/go_skybox.h"
@@ -20,16 +19,10 @@
 #include "object/xx/go_xx.h"
 
 #include <array>
+#include <vector>
 
 MemPool<GoActor> g_pool_actor;
 MemPool<GoSkyBox> g_pool_skybox;
-MemPool<GoBoss1> g_pool_boss1;
-MemPool<GoBoss2> g_pool_boss2;
-MemPool<GoBoss3> g_pool_boss3;
-MemPool<GoBoss4> g_pool_boss4;
-MemPool<GoBoss5> g_pool_boss5;
-MemPool<GoBoss7> g_pool_boss7;
-MemPool<GoBoss8> g_pool_boss8;
 MemPool<GoEffect> g_pool_effect;
 MemPool<GoEmotion> g_pool_emotion;
 MemPool<GoLocusSword> g_pool_locus_sword;
@@ -52,44 +45,43 @@ std::uint8_t g_pools_ready = 0;
 
 namespace {
 
-template <typename T> constexpr ObjPoolRow row(MemPool<T>& pool, std::int32_t capacity, std::uint8_t code)
-{
-    return {&pool, sizeof(T), capacity, 16, code};
-}
-
 template <typename T> constexpr ObjPoolRow record_row(MemPool<T>& pool, std::int32_t capacity)
 {
     return {&pool, sizeof(T), capacity, 8, 0};
 }
 
-const std::array k_rows = {
-    row(g_pool_actor, 80, GO_CLASS_ACTOR),
-    row(g_pool_skybox, 2, GO_CLASS_SKYBOX),
-    row(g_pool_boss1, 1, GO_CLASS_BOSS1),
-    row(g_pool_boss2, 1, GO_CLASS_BOSS2),
-    row(g_pool_boss3, 1, GO_CLASS_BOSS3),
-    row(g_pool_boss4, 1, GO_CLASS_BOSS4),
-    row(g_pool_boss5, 1, GO_CLASS_BOSS5),
-    row(g_pool_boss7, 1, GO_CLASS_BOSS7),
-    row(g_pool_boss8, 1, GO_CLASS_BOSS8),
-    row(g_pool_effect, 256, GO_CLASS_EFFECT),
-    row(g_pool_emotion, 32, GO_CLASS_EMOTION),
-    row(g_pool_locus_sword, 8, GO_CLASS_LOCUS_SWORD),
-    row(g_pool_mesh, 512, GO_CLASS_MESH),
-    row(g_pool_particle, 2048, GO_CLASS_PARTICLE),
-    row(g_pool_popup, 32, GO_CLASS_POPUP),
-    row(g_pool_script, 256, GO_CLASS_SCRIPT),
-    row(g_pool_xx, 512, GO_CLASS_XX),
-    row(g_pool_wnddemo, 1, GO_CLASS_WNDDEMO),
-    row(g_pool_wnddialog, 2, GO_CLASS_WNDDIALOG),
-    row(g_pool_wndmain2, 1, GO_CLASS_WNDMAIN2),
-    row(g_pool_wndshop2, 1, GO_CLASS_WNDSHOP2),
-    row(g_pool_wndtext, 1, GO_CLASS_WNDTEXT),
-    row(g_pool_wndzzz, 1, GO_CLASS_WNDZZZ),
+const ObjPoolRow k_before_bosses[] = {
+    obj_pool_row(g_pool_actor, 80, GO_CLASS_ACTOR),
+    obj_pool_row(g_pool_skybox, 2, GO_CLASS_SKYBOX),
+};
+
+const ObjPoolRow k_after_bosses[] = {
+    obj_pool_row(g_pool_effect, 256, GO_CLASS_EFFECT),
+    obj_pool_row(g_pool_emotion, 32, GO_CLASS_EMOTION),
+    obj_pool_row(g_pool_locus_sword, 8, GO_CLASS_LOCUS_SWORD),
+    obj_pool_row(g_pool_mesh, 512, GO_CLASS_MESH),
+    obj_pool_row(g_pool_particle, 2048, GO_CLASS_PARTICLE),
+    obj_pool_row(g_pool_popup, 32, GO_CLASS_POPUP),
+    obj_pool_row(g_pool_script, 256, GO_CLASS_SCRIPT),
+    obj_pool_row(g_pool_xx, 512, GO_CLASS_XX),
+    obj_pool_row(g_pool_wnddemo, 1, GO_CLASS_WNDDEMO),
+    obj_pool_row(g_pool_wnddialog, 2, GO_CLASS_WNDDIALOG),
+    obj_pool_row(g_pool_wndmain2, 1, GO_CLASS_WNDMAIN2),
+    obj_pool_row(g_pool_wndshop2, 1, GO_CLASS_WNDSHOP2),
+    obj_pool_row(g_pool_wndtext, 1, GO_CLASS_WNDTEXT),
+    obj_pool_row(g_pool_wndzzz, 1, GO_CLASS_WNDZZZ),
     record_row(g_pool_ripple, 256),
     record_row(g_pool_attack_player, PARTICLE_ATTACK_PLAYER_RECORDS),
     record_row(g_pool_attack_enemy, PARTICLE_ATTACK_ENEMY_RECORDS),
 };
+
+// The bosses' rows come from their family, between the sky boxes and the effects.
+const std::vector<ObjPoolRow> k_rows = [] {
+    std::vector<ObjPoolRow> rows(std::begin(k_before_bosses), std::end(k_before_bosses));
+    rows.insert(rows.end(), boss_pool_rows().begin(), boss_pool_rows().end());
+    rows.insert(rows.end(), std::begin(k_after_bosses), std::end(k_after_bosses));
+    return rows;
+}();
 
 // The actors go first: every object that refers to one has been deleted before.
 MemPoolDesc* const k_destroy_order[] = {

@@ -75,7 +75,16 @@ struct ObjPoolRow {
     std::uint32_t alignment;
     std::uint8_t class_code;
 };
+// An object class's row: the size of its class, 16-byte slots.
+template <typename T>
+constexpr ObjPoolRow obj_pool_row(MemPool<T>& pool, std::int32_t capacity, std::uint8_t code)
+{
+    return {&pool, sizeof(T), capacity, 16, code};
+}
 std::span<const ObjPoolRow> obj_pool_rows();
+// The boss pools' rows in their creation order; the bosses' table defines them (boss_table.cpp),
+// since only the boss family sees the classes.
+std::span<const ObjPoolRow> boss_pool_rows();
 std::span<MemPoolDesc* const> obj_pool_destroy_order();
 
 // Creates every pool in the table's order, whatever one of them returns, then sets

@@ -241,9 +241,9 @@ TEST_F(RenderTargets, GoBoss7MakesTwoTargetsForTheTwoDecalBatches)
     ASSERT_NE(boss7, nullptr);
     app_release_device_objects();
     app_restore_device_objects();
-    for (const RenderTexture& target : boss7->render_targets)
-        expect_target(target, k_boss_size, k_boss_view);
-    EXPECT_EQ(g_tri_batches[GFX_SECOND_RENDER_TEXTURE_BATCH].texture, boss7->render_targets[1].texture);
+    for (const RenderTexture* target : {&boss7->render_texture, &boss7->side_target})
+        expect_target(*target, k_boss_size, k_boss_view);
+    EXPECT_EQ(g_tri_batches[GFX_SECOND_RENDER_TEXTURE_BATCH].texture, boss7->side_target.texture);
     EXPECT_EQ(render_texture_batch(), target_of(*m_older_floor).texture) << "the floors come after it";
 
     // The second failing: the first is drawn, the other batch keeps its texture, and the result
@@ -253,8 +253,8 @@ TEST_F(RenderTargets, GoBoss7MakesTwoTargetsForTheTwoDecalBatches)
     EXPECT_EQ(second_batch, g_texture_handles[k_shadow_entry]) << "no batch keeps a released texture";
     d3d8_seam_fail(D3D8Call::CreateTexture, E_OUTOFMEMORY, 1);
     EXPECT_EQ(boss7->CreateRenderTargets(), E_OUTOFMEMORY);
-    expect_target(boss7->render_targets[0], k_boss_size, k_boss_view);
-    expect_no_target(boss7->render_targets[1]);
-    EXPECT_EQ(render_texture_batch(), boss7->render_targets[0].texture);
+    expect_target(boss7->render_texture, k_boss_size, k_boss_view);
+    expect_no_target(boss7->side_target);
+    EXPECT_EQ(render_texture_batch(), boss7->render_texture.texture);
     EXPECT_EQ(g_tri_batches[GFX_SECOND_RENDER_TEXTURE_BATCH].texture, second_batch);
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "object/boss/boss_command.h"
-#include "object/boss/go_boss.h"
+#include "object/boss/boss_local.h"
 
 #include <cstdint>
 #include <vector>

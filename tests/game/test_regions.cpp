@@ -347,10 +347,10 @@ TEST_F(RegionTest, BossBattleGivesRegionZeroTheBossCameraEveryTick)
     add_default_camera();
     ASSERT_EQ(add_camera(fixed_block({0, 0, 0}, {0, 10, -10}, 1.0f), 0), 1);
     GoBoss5& boss = *spawn(g_pool_boss5);
-    boss.camera_target = {1.0f, 2.0f, 3.0f};
-    boss.camera_distance = 20.0f;
-    boss.camera_pitch = 0.5f;
-    boss.camera_view_angle = 0.7f;
+    boss.camera.target = {1.0f, 2.0f, 3.0f};
+    boss.camera.distance = 20.0f;
+    boss.camera.pitch = 0.5f;
+    boss.camera.view_angle = 0.7f;
     g_play_state.game_flags[GF_BATTLE] = 1;
     focus_at(5.0f, 0.0f, 0.0f); // inside region 1, which the battle ignores
     ticks(1);
@@ -359,7 +359,7 @@ TEST_F(RegionTest, BossBattleGivesRegionZeroTheBossCameraEveryTick)
     EXPECT_EQ(block.eye.orbit_distance, 20.0f);
     EXPECT_EQ(g_region_camera.values.eye_pitch, 0.5f);
     EXPECT_EQ(g_region_camera.values.view_angle, 0.7f);
-    boss.camera_distance = 25.0f;
+    boss.camera.distance = 25.0f;
     ticks(1);
     EXPECT_EQ(block.eye.orbit_distance, 25.0f);
 

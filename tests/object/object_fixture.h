@@ -9,7 +9,7 @@
 #include "gfx/go_particle.h"
 #include "gfx/go_popup.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
+#include "object/boss/boss_local.h"
 #include "object/go_mesh.h"
 #include "object/go_script.h"
 #include "object/go_skybox.h"

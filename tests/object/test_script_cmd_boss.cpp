@@ -392,8 +392,8 @@ TEST_F(BossRowsTest, AnimationWaitNeedsTheAskedRangeAndItsEnd)
     boss->control.anim = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boss->anim_instance.range = c.range;
-        boss->anim_instance.state = c.state;
+        boss->body.instance.range = c.range;
+        boss->body.instance.state = c.state;
         const ScriptState state = run_script(script_call(108), 30);
         EXPECT_EQ(state.waits, c.waits);
         EXPECT_EQ(state.ended, !c.waits);
@@ -408,12 +408,12 @@ TEST_F(BossRowsTest, AWaitingScriptGoesOnOnceTheBossGetsThere)
     GoBoss* boss = boss_make_logging(GO_CLASS_BOSS2);
     ASSERT_NE(boss, nullptr);
     boss->control.anim = 6;
-    boss->anim_instance.range = 5;
-    boss->anim_instance.state = MODEL_STATE_ENDED;
+    boss->body.instance.range = 5;
+    boss->body.instance.state = MODEL_STATE_ENDED;
     boss->control.move_stop_radius = 0.25f;
     load_script(script_call(108) + script_call(109));
     EXPECT_TRUE(run_ticks(3).waits);
-    boss->anim_instance.range = 6;
+    boss->body.instance.range = 6;
     const ScriptState on_move = run_ticks(3);
     EXPECT_TRUE(on_move.waits);
     EXPECT_EQ(on_move.pc, 1u) << "past the animation wait, standing on the move wait";

@@ -169,12 +169,11 @@ bool hit_enemies(GoBase& attacker)
 // The parts of the first live boss of each class; an empty slot or a swept chain is passed by.
 bool hit_boss_parts(GoBase& attacker)
 {
-    constexpr std::uint8_t k_boss_classes[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
-                                               GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
     bool hit = false;
-    for (const std::uint8_t class_code : k_boss_classes)
-        for (const ObjHandle<GoXx>& slot : boss_part_slots(class_code))
+    boss_for_each_live([&](GoBoss& boss) {
+        for (const ObjHandle<GoXx>& slot : boss.Parts())
             if (GoXx* part = slot.get()) hit |= combat_hit_object(*part, attacker, false);
+    });
     return hit;
 }
 

@@ -97,27 +97,12 @@ void solid(GoActor& actor, const HitShape& shape)
     if (contact(actor, shape, angle)) bump_off_solid(actor, angle);
 }
 
-template <typename Boss> void boss_body(GoActor& actor, const MemPool<Boss>& pool)
-{
-    if (Boss* boss = boss_first_live(pool)) solid(actor, boss->hit_shape);
-}
-
 void bosses(GoActor& actor)
 {
-    boss_body(actor, g_pool_boss1);
-    boss_body(actor, g_pool_boss2);
-    boss_body(actor, g_pool_boss3);
-    boss_body(actor, g_pool_boss4);
-    if (GoBoss5* boss = boss_first_live(g_pool_boss5))
-        for (const ObjHandle<GoXx>& slot : boss->part_slots) {
-            const GoXx* part = slot.get();
-            if (part && !(part->flags & GO_FLAG_DEAD)) solid(actor, boss->hit_shape);
-        }
-    if (GoBoss7* boss = boss_first_live(g_pool_boss7))
-        for (const HitShape& shape : boss->part_shapes)
-            solid(actor, shape);
-    if (GoBoss8* boss = boss_first_live(g_pool_boss8); boss && boss->solid != 0)
-        solid(actor, boss->hit_shape);
+    boss_for_each_live([&actor](GoBoss& boss) {
+        boss.VisitSolidShapes(
+            [](const HitShape& shape, void* user) { solid(*static_cast<GoActor*>(user), shape); }, &actor);
+    });
 }
 
 } // namespace

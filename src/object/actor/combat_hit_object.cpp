@@ -22,29 +22,7 @@ constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
 constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
 constexpr float k_blood_shift = 0.5f;      // toward the boss
 
-// What a damaging hit on a part does to its owner, by the chain's owner kind.
-struct PartOwner {
-    std::int32_t owner_kind;
-    std::uint8_t class_code;
-    D3DCOLOR blood; // 0: the boss does not bleed
-    float blood_height;
-    std::uint32_t hit_flag; // set in the boss's hit flags
-};
-
-constexpr PartOwner k_part_owners[] = {
-    {0, GO_CLASS_BOSS1, 0xFF300038, 2.5f, 0}, {1, GO_CLASS_BOSS2, 0xFF481C28, 0.5f, 0},
-    {2, GO_CLASS_BOSS3, 0, 0.0f, 0},          {3, GO_CLASS_BOSS4, 0, 0.0f, 0},
-    {4, GO_CLASS_BOSS5, 0xFF2C0038, 0.5f, 0}, {6, GO_CLASS_BOSS7, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
-    {7, GO_CLASS_BOSS8, 0, 0.0f, 0},
-};
 constexpr std::int32_t k_silent_owner_kind = 8; // a shot's body: its hits make no sound
-
-const PartOwner* part_owner(std::int32_t owner_kind)
-{
-    for (const PartOwner& row : k_part_owners)
-        if (row.owner_kind == owner_kind) return &row;
-    return nullptr;
-}
 
 // How the hit shows and pushes, chosen by the target's class.
 struct ObjectHit {
@@ -62,7 +40,7 @@ D3DXVECTOR3 position_of(const GoBase& object)
 
 // The part's pools lie at the table's height, half a unit from the part toward its boss; a part
 // on the boss's spot bleeds where it is.
-void bleed(const GoXx& part, const GoBoss& boss, const PartOwner& owner)
+void bleed(const GoXx& part, const GoBoss& boss, const BossInfo& owner)
 {
     constexpr std::int32_t k_pools = 5;
     constexpr std::int32_t k_lifetime_spread = 24;
@@ -78,8 +56,8 @@ void bleed(const GoXx& part, const GoBoss& boss, const PartOwner& owner)
         point.z += dz * k_blood_shift / length;
     }
     point.y = owner.blood_height;
-    goxx_spawn_blood_pools(k_pools, owner.blood, k_lifetime_spread, k_size_min, k_size_max, point, k_radius,
-                           false, false);
+    goxx_spawn_blood_pools(k_pools, owner.blood_colour, k_lifetime_spread, k_size_min, k_size_max, point,
+                           k_radius, false, false);
 }
 
 ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
@@ -91,13 +69,14 @@ ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
     hit.push = k_part_push;
     hit.sound = k_sound_part;
     hit.silenced = chain.owner_kind == k_silent_owner_kind;
-    if (const PartOwner* owner = part_owner(chain.owner_kind)) {
+    if (const BossInfo* owner = boss_info_of_owner(chain.owner_kind)) {
         hit.push = k_boss_part_push;
         GoBoss* boss = boss_first_live_of(owner->class_code);
         if (boss && damage > 0) {
             boss->flash = k_boss_flash;
-            if (owner->hit_flag) static_cast<GoBoss7*>(boss)->hit_flags |= owner->hit_flag;
-            if (owner->blood != 0 && g_bloody_effect_level >= k_bloody_pools) bleed(part, *boss, *owner);
+            boss->hit_flags |= owner->hit_flag;
+            if (owner->blood_colour != 0 && g_bloody_effect_level >= k_bloody_pools)
+                bleed(part, *boss, *owner);
         }
     }
     chain.damage_taken += static_cast<float>(damage);

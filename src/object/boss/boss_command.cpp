@@ -4,6 +4,7 @@
 #include "game/g_rules.h"
 #include "game/g_scn_data.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/boss_local.h"
 #include "object/obj_pools.h"
 
 #include <bit>
@@ -29,9 +30,6 @@ constexpr BossArenaRow k_game_rows[] = {
     {"s_62\\s_6298\\", GO_CLASS_BOSS7, nullptr, k_boss7_defeated_flag},
     {"s_62\\s_6298\\", GO_CLASS_BOSS8, nullptr, -1},
 };
-
-constexpr std::uint8_t k_wait_order[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
-                                         GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
 
 std::span<const BossArenaRow> g_boss_arena_rows = k_game_rows;
 
@@ -146,8 +144,8 @@ void boss_control_command(GoBoss& boss, std::uint32_t count, BossControl& contro
 
 GoBoss* boss_waited_on()
 {
-    for (const std::uint8_t class_code : k_wait_order)
-        if (GoBoss* boss = boss_of_class(class_code)) return boss;
+    for (const BossClass& row : boss_classes())
+        if (GoBoss* boss = boss_of_class(row.info.class_code)) return boss;
     return nullptr;
 }
 
@@ -155,7 +153,7 @@ bool script_boss_anim_done()
 {
     const GoBoss* boss = boss_waited_on();
     if (!boss) return true;
-    const ModelInstance& anim = boss->anim_instance;
+    const ModelInstance& anim = boss->body.instance;
     return static_cast<std::int32_t>(anim.range) == boss->control.anim &&
            (anim.state & MODEL_STATE_ENDED) != 0;
 }

@@ -1,51 +1,66 @@
-#include "object/boss/go_boss.h"
+#include "object/boss/boss_local.h"
 
 #include "gfx/g_gfx.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "scenegraph/renderer.h"
 
-GoBoss::GoBoss(std::uint8_t class_code) : GoBase(go_next_object_id(class_code), class_code) {}
-
-namespace {
-
-// Calls `visit` with the pool of the boss class code; nothing for any other code.
-template <typename Visit> void with_boss_pool(std::uint8_t class_code, Visit visit)
+HitShape* BossShapes::at(std::uint32_t index) const
 {
-    switch (class_code) {
-    case GO_CLASS_BOSS1:
-        return visit(g_pool_boss1);
-    case GO_CLASS_BOSS2:
-        return visit(g_pool_boss2);
-    case GO_CLASS_BOSS3:
-        return visit(g_pool_boss3);
-    case GO_CLASS_BOSS4:
-        return visit(g_pool_boss4);
-    case GO_CLASS_BOSS5:
-        return visit(g_pool_boss5);
-    case GO_CLASS_BOSS7:
-        return visit(g_pool_boss7);
-    case GO_CLASS_BOSS8:
-        return visit(g_pool_boss8);
-    default:
-        return;
-    }
+    if (index >= count) return nullptr;
+    return index == 0 ? first : &further[index - 1];
 }
 
-} // namespace
+GoBoss::GoBoss(std::uint8_t class_code, std::span<ObjHandle<GoXx>> part_slots)
+    : GoBase(go_next_object_id(class_code), class_code), parts(part_slots)
+{
+}
+
+GoBoss::~GoBoss()
+{
+    gfx_release_render_texture(render_texture);
+}
+
+void GoBoss::VisitSolidShapes(BossShapeVisit visit, void* user) const
+{
+    visit(hit_shape, user);
+}
+
+void GoBoss::ReleaseDeviceObjects()
+{
+    gfx_release_render_texture(render_texture);
+}
+
+void GoBoss::RestoreDeviceObjects()
+{
+    boss_make_render_texture(*this);
+}
+
+const BossInfo* boss_info(std::uint8_t class_code)
+{
+    const BossClass* row = boss_class(class_code);
+    return row ? &row->info : nullptr;
+}
+
+const BossInfo* boss_info_of_owner(std::int32_t owner_kind)
+{
+    for (const BossClass& row : boss_classes())
+        if (row.info.owner_kind == owner_kind) return &row.info;
+    return nullptr;
+}
+
+GoBoss* boss_first_live(const MemPoolDesc& pool)
+{
+    for (std::int32_t i = 0; i < pool.count; ++i) {
+        auto* boss = static_cast<GoBoss*>(static_cast<GoBase*>(pool.active[i]));
+        if (!(boss->flags & GO_FLAG_DEAD)) return boss;
+    }
+    return nullptr;
+}
 
 GoBoss* boss_first_live_of(std::uint8_t class_code)
 {
-    GoBoss* found = nullptr;
-    with_boss_pool(class_code, [&](const auto& pool) { found = boss_first_live(pool); });
-    return found;
-}
-
-std::span<ObjHandle<GoXx>> boss_part_slots(std::uint8_t class_code)
-{
-    std::span<ObjHandle<GoXx>> slots;
-    with_boss_pool(class_code, [&](const auto& pool) {
-        if (auto* boss = boss_first_live(pool)) slots = boss->part_slots;
-    });
-    return slots;
+    const BossClass* row = boss_class(class_code);
+    return row ? boss_first_live(*row->pool.pool) : nullptr;
 }
 
 HRESULT boss_create_render_texture(RenderTexture& target)
@@ -58,46 +73,44 @@ HRESULT boss_create_render_texture(RenderTexture& target)
     return renderer_create_render_texture(target, k_size, k_size, k_view, k_view, k_near, k_far);
 }
 
-GoBossWithTarget::~GoBossWithTarget()
+HRESULT boss_make_render_texture(GoBoss& boss)
 {
-    ReleaseDeviceObjects();
-}
-
-void GoBossWithTarget::ReleaseDeviceObjects()
-{
-    gfx_release_render_texture(render_texture);
-}
-
-GoBoss7::~GoBoss7()
-{
-    ReleaseDeviceObjects();
-}
-
-HRESULT GoBoss7::CreateRenderTargets()
-{
-    constexpr int k_batches[] = {GFX_RENDER_TEXTURE_BATCH, GFX_SECOND_RENDER_TEXTURE_BATCH};
-    HRESULT hr = S_OK;
-    for (int i = 0; i < 2; ++i) {
-        hr = boss_create_render_texture(render_targets[i]);
-        if (SUCCEEDED(hr)) g_tri_batches[k_batches[i]].texture = render_targets[i].texture;
-    }
+    const HRESULT hr = boss_create_render_texture(boss.render_texture);
+    if (SUCCEEDED(hr)) g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture = boss.render_texture.texture;
     return hr;
 }
 
-void GoBoss7::SetPartAnimation(std::int32_t range, std::int32_t blend, std::int32_t body)
+Boss7Shared* boss7_shared()
 {
-    if (body < 0 || body > 2) return;
-    body_animation[body] = range;
-    requested_animation[body] = range;
-    ModelInstance& instance = body == 0 ? anim_instance : side_instances[body - 1];
-    if (instance.model != nullptr)
-        model_anim_play(instance, static_cast<std::uint32_t>(range), blend != 0, 0, MODEL_END_OFFSET_NONE);
-    attack_id = go_next_object_id(GO_CLASS_BOSS7);
-    event_frame[body] = 0;
+    auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
+    return boss ? &boss->shared : nullptr;
 }
 
-void GoBoss7::ReleaseDeviceObjects()
+void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body)
 {
-    for (RenderTexture& target : render_targets)
-        gfx_release_render_texture(target);
+    if (auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7)))
+        boss->SetPartAnimation(range, blend, body);
+}
+
+std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name)
+{
+    const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
+    if (!boss || model < 0 || model >= static_cast<std::int32_t>(std::size(boss->models)))
+        return std::nullopt;
+    Model* found = boss->models[model];
+    const D3DXMATRIX* matrix = found ? model_find_node_matrix(*found, name) : nullptr;
+    if (!matrix) return std::nullopt;
+    return matrix_position(*matrix);
+}
+
+std::int32_t* boss3_seeker_tally()
+{
+    auto* boss = static_cast<GoBoss3*>(boss_first_live_of(GO_CLASS_BOSS3));
+    return boss ? &boss->seeker_tally : nullptr;
+}
+
+const BossCamera* boss5_camera()
+{
+    if (g_pool_boss5.count == 0) return nullptr;
+    return &static_cast<const GoBoss5*>(g_pool_boss5.active[0])->camera;
 }

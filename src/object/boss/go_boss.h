@@ -1,4 +1,6 @@
-// The bosses: one object each, made and driven by the event scripts through the control block.
+// The bosses as the other families see them: the control block the event scripts drive, the
+// bodies, the walk over the seven classes, and the few records of a class that the shots, the
+// floors and the camera read. Each class's own fields live in the family (boss_local.h).
 #pragma once
 
 #include "object/go_base.h"
@@ -7,7 +9,10 @@
 #include "scenegraph/render_target.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 
 class GoEffect;
 class GoXx;
@@ -34,111 +39,110 @@ static_assert(offsetof(BossControl, move_target) == 28);
 static_assert(offsetof(BossControl, move_stop_radius) == 52);
 static_assert(offsetof(BossControl, value_i) == 68);
 
-// What every boss holds for the script waits: its control block and its model's animation,
-// whose range-ended flag tells a scripted animation has played out.
+// A body's chain of hit shapes: the first where the chain starts (the object's own shape or one
+// of the class's), the others in a buffer of the chain's own, linked in order.
+struct BossShapes {
+    HitShape* first = nullptr;
+    std::unique_ptr<HitShape[]> further; // shapes 1 to count - 1
+    std::uint32_t count = 0;
+
+    // The shape of the index, or null past the chain.
+    HitShape* at(std::uint32_t index) const;
+};
+
+// One animated body: its drawn model's instance, the range playing and its frame events' place.
+struct BossBody {
+    ModelInstance instance{};
+    std::int32_t state = 0; // the range playing; for the one-body classes also the think state
+    std::int32_t prev_state = 0;
+    std::int32_t event_frame = 0;
+    BossShapes shapes;
+};
+
+// Called once for each shape of a boss that the actors cannot walk through.
+using BossShapeVisit = void (*)(const HitShape& shape, void* user);
+
 class GoBoss : public GoBase {
 public:
+    ~GoBoss() override;
+
+    // The part slots: a slot holding no live object is no part.
+    std::span<ObjHandle<GoXx>> Parts() const { return parts; }
+    // The shapes the actors' push-out meets; the object's own shape by default.
+    virtual void VisitSolidShapes(BossShapeVisit visit, void* user) const;
+    // The boss's render targets, which live in the device's default pool.
+    virtual void ReleaseDeviceObjects();
+    virtual void RestoreDeviceObjects();
+
     BossControl control{};
-    ModelInstance anim_instance{};
-    float flash = 0.0f; // the hit flash's strength: a damaging hit on a part sets it
+    BossBody body;                                   // body 0
+    BossBody* bodies[3] = {&body, nullptr, nullptr}; // the animated bodies, body_count of them
+    std::uint8_t body_count = 1;
+    Model* models[6] = {}; // null until loaded; model 0 is drawn
+    float flash = 0.0f;    // the hit flash's strength: a damaging hit on a part sets it
+    std::uint32_t attack_id = 0;
+    std::uint32_t hit_flags = 0; // the class's hit flag: one of its parts was hit this tick
+    RenderTexture render_texture{};
 
 protected:
-    explicit GoBoss(std::uint8_t class_code);
+    GoBoss(std::uint8_t class_code, std::span<ObjHandle<GoXx>> part_slots);
+
+    std::span<ObjHandle<GoXx>> parts;
 };
+
+// What other families ask of a boss class, one row per class.
+struct BossInfo {
+    std::uint8_t class_code;
+    std::int32_t owner_kind;  // of its hit chains
+    std::size_t homing_parts; // the parts a homing shot looks at
+    D3DCOLOR blood_colour;    // 0: the boss does not bleed
+    float blood_height;       // where its blood pools lie
+    std::uint32_t hit_flag;   // set in `hit_flags` when a hit on a part damages
+};
+
+// The row of a boss class code, or of the owner kind of a boss's hit chains; null for another.
+const BossInfo* boss_info(std::uint8_t class_code);
+const BossInfo* boss_info_of_owner(std::int32_t owner_kind);
+
+// The seven classes' pools in class order (GoBoss1, 2, 3, 4, 5, 7, 8): what the walks below walk.
+std::span<MemPoolDesc* const> boss_pools();
+// The first boss of a boss pool that is not dead, or null.
+GoBoss* boss_first_live(const MemPoolDesc& pool);
+
+// Every boss in the pools, dead or not, in class order; a boss the visit makes is not visited.
+template <typename Visit> void boss_for_each(Visit visit)
+{
+    for (MemPoolDesc* pool : boss_pools()) {
+        const std::int32_t count = pool->count;
+        for (std::int32_t i = 0; i < count; ++i)
+            visit(*static_cast<GoBoss*>(static_cast<GoBase*>(pool->active[i])));
+    }
+}
+// The first live boss of each class, in class order.
+template <typename Visit> void boss_for_each_live(Visit visit)
+{
+    for (MemPoolDesc* pool : boss_pools())
+        if (GoBoss* boss = boss_first_live(*pool)) visit(*boss);
+}
+// The first live boss of a boss class code; null for another code or when none lives.
+GoBoss* boss_first_live_of(std::uint8_t class_code);
 
 // Every boss's render texture: 512 x 512, seeing 16 x 16 units from 0.01 to 128 deep. Whatever
 // the record still holds is released first; a failure leaves it empty and returns its result.
 HRESULT boss_create_render_texture(RenderTexture& target);
+// The boss's render texture made again; on success its texture is GFX_RENDER_TEXTURE_BATCH's.
+HRESULT boss_make_render_texture(GoBoss& boss);
 
-// Every boss but GoBoss7 draws through one render texture of its own, which lives in the
-// device's default pool: a device reset releases it and makes it again, and the boss's end
-// releases it.
-class GoBossWithTarget : public GoBoss {
-public:
-    ~GoBossWithTarget() override;
-    void ReleaseDeviceObjects();
-
-    RenderTexture render_texture{};
-
-protected:
-    using GoBoss::GoBoss;
-};
-
-// The part slots of a boss hold its hit chains; an empty slot or a swept chain is no part.
-class GoBoss1 : public GoBossWithTarget {
-public:
-    GoBoss1() : GoBossWithTarget(GO_CLASS_BOSS1) {}
-    ObjHandle<GoXx> part_slots[6];
-};
-
-class GoBoss2 : public GoBossWithTarget {
-public:
-    GoBoss2() : GoBossWithTarget(GO_CLASS_BOSS2) {}
-    ObjHandle<GoXx> part_slots[2];
-};
-
-class GoBoss3 : public GoBossWithTarget {
-public:
-    GoBoss3() : GoBossWithTarget(GO_CLASS_BOSS3) {}
-    BossControl second_control{}; // the second body's
-    ObjHandle<GoXx> part_slots[6];
-    // The seeker ribbons in flight toward actors; it only feeds their choice of target.
-    std::int32_t seeker_tally = 0;
-};
-
-class GoBoss4 : public GoBossWithTarget {
-public:
-    GoBoss4() : GoBossWithTarget(GO_CLASS_BOSS4) {}
-    ObjHandle<GoXx> part_slots[9];
-};
-
-// Its battle's camera: the camera regions copy these into region 0 every tick.
-class GoBoss5 : public GoBossWithTarget {
-public:
-    GoBoss5() : GoBossWithTarget(GO_CLASS_BOSS5) {}
-    D3DVECTOR camera_eye{};
-    D3DVECTOR camera_target{};
-    float camera_distance = 0.0f;
-    float camera_pitch = 0.0f;
-    float camera_view_angle = 0.0f;
-    // Its parts; a slot holding a live object is occupied, and each occupied slot makes the body
-    // solid once more to the actors' push-out.
-    ObjHandle<GoXx> part_slots[4];
-};
-
-// Two render targets: the first is drawn by GFX_RENDER_TEXTURE_BATCH like every boss's, the
-// second by GFX_SECOND_RENDER_TEXTURE_BATCH.
-class GoBoss7 : public GoBoss {
-public:
-    GoBoss7() : GoBoss(GO_CLASS_BOSS7) {}
-    ~GoBoss7() override;
-    // Makes both targets; each one made becomes its batch's texture. The second's result.
-    HRESULT CreateRenderTargets();
-    void ReleaseDeviceObjects();
-
-    BossControl body_controls[2] = {}; // its other bodies'
-    RenderTexture render_targets[2] = {};
-    HitShape part_shapes[3] = {}; // its bodies, solid to the actors' push-out
-    ObjHandle<GoXx> part_slots[35];
-    std::uint32_t hit_flags = 0; // 0x2: a part was hit this tick
-    // The frames of its emitters' sprites; null until the textures are loaded.
-    IDirect3DTexture8* emitter_frames[16] = {};
-    Model* models[6] = {};                // null until loaded; the ball steers on model 0's nodes
-    ModelInstance side_instances[2] = {}; // bodies 1 and 2; body 0 is anim_instance
-    std::int32_t body_animation[3] = {};
-    std::int32_t requested_animation[3] = {};
-    std::uint32_t attack_id = 0; // renewed with every part animation
-    std::int32_t event_frame[3] = {};
-    ObjHandle<GoEffect> effect_slots[4]; // BOSS7_GLOW_SLOT, BOSS7_BALL_SLOT
+// ---- What the shots, floors and camera read ------------------------------------------------------
+// GoBoss7's records that its ball, its ring throwers, its emitters and the ice floors share.
+struct Boss7Shared {
     std::uint32_t ball_state[3] = {};    // BOSS7_BALL_TIMER, BOSS7_BALL_RETURNED, BOSS7_BALL_MODE
+    ObjHandle<GoEffect> effect_slots[4]; // BOSS7_GLOW_SLOT, BOSS7_BALL_SLOT
     std::int32_t ring_angle = 0;         // whole degrees, turned by its ring throwers
     std::uint8_t state_bits = 0;         // BOSS7_ICE_RELEASE ends an ice floor's wait
-
-    // The body's animation becomes the range; a body outside 0-2 is left alone, a body without
-    // a model changes only its words.
-    void SetPartAnimation(std::int32_t range, std::int32_t blend, std::int32_t body);
+    // The frames of its emitters' sprites; null until the textures are loaded.
+    IDirect3DTexture8* emitter_frames[16] = {};
 };
-constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
 constexpr std::size_t BOSS7_GLOW_SLOT = 0;
 constexpr std::size_t BOSS7_BALL_SLOT = 2;
 constexpr std::size_t BOSS7_BALL_TIMER = 0;
@@ -146,23 +150,26 @@ constexpr std::size_t BOSS7_BALL_RETURNED = 1;
 constexpr std::size_t BOSS7_BALL_MODE = 2;
 constexpr std::uint8_t BOSS7_ICE_RELEASE = 0x2;
 
-class GoBoss8 : public GoBossWithTarget {
-public:
-    GoBoss8() : GoBossWithTarget(GO_CLASS_BOSS8) {}
-    std::int32_t solid = 0; // non-zero: its body pushes the actors out
-    ObjHandle<GoXx> part_slots[1];
-};
+// The first live GoBoss7's shared records; null without one.
+Boss7Shared* boss7_shared();
+// The first live GoBoss7's body plays the range (its ball's call); nothing without one.
+void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body);
+// Where a named node of one of the first live GoBoss7's models stands; none without the boss, the
+// model or the node.
+std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name);
+constexpr std::string_view BOSS7_SEEKER_NODE = "f_0006";
+constexpr std::string_view BOSS7_BALL_NODE = "f_0113";
 
-// The first boss of the pool that is not dead, or null.
-template <typename Boss> Boss* boss_first_live(const MemPool<Boss>& pool)
-{
-    for (std::int32_t i = 0; i < pool.count; ++i) {
-        auto* boss = static_cast<Boss*>(pool.active[i]);
-        if (!(boss->flags & GO_FLAG_DEAD)) return boss;
-    }
-    return nullptr;
-}
-// The first live boss of a boss class code; null for another code or when none lives.
-GoBoss* boss_first_live_of(std::uint8_t class_code);
-// The part slots of the first live boss of the class; empty when none lives or for another code.
-std::span<ObjHandle<GoXx>> boss_part_slots(std::uint8_t class_code);
+// The first live GoBoss3's tally of seeker ribbons in flight toward actors; null without one.
+std::int32_t* boss3_seeker_tally();
+
+// GoBoss5's battle camera: the camera regions copy it into region 0 every tick.
+struct BossCamera {
+    D3DVECTOR eye{};
+    D3DVECTOR target{};
+    float distance = 0.0f;
+    float pitch = 0.0f;
+    float view_angle = 0.0f;
+};
+// The camera of the first entry of GoBoss5's pool, dead or not; null when the pool is empty.
+const BossCamera* boss5_camera();

@@ -149,7 +149,7 @@ void pillar_tick(IceFloor& ice, GoMesh& mesh)
 
 void floor_tick(IceFloor& ice, GoMesh& mesh)
 {
-    const GoBoss7* boss = boss_first_live(g_pool_boss7);
+    const Boss7Shared* boss = boss7_shared();
     if (boss && (boss->state_bits & BOSS7_ICE_RELEASE) && ice.ticks < k_melt_tick) ice.ticks = k_melt_tick;
     if (ice.ticks == k_melt_tick) fade_out(ice, mesh, k_melt_effect, k_burst_sound);
 }

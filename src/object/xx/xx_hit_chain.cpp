@@ -117,7 +117,7 @@ void place_attack(GoXx& object, float radius)
 
 IDirect3DTexture8* frame_texture(std::uint32_t life)
 {
-    GoBoss7* boss = boss_first_live(g_pool_boss7);
+    const Boss7Shared* boss = boss7_shared();
     if (boss == nullptr) return nullptr;
     return boss->emitter_frames[k_frames - life * k_frames / k_life_span];
 }
@@ -183,7 +183,7 @@ void goxx_init_emitter(const EmitterParams& params, GoXx& object)
     matrix_set_position(object.world, params.position);
     go_set_velocity(object, D3DXVECTOR3(math_cosf(params.heading) * params.speed, params.vertical_speed,
                                         math_sinf(params.heading) * params.speed));
-    if (boss_first_live(g_pool_boss7) != nullptr) scn_data_eex_params(object.status, k_emitter_status_row);
+    if (boss7_shared() != nullptr) scn_data_eex_params(object.status, k_emitter_status_row);
     combat_init_attack(object, k_emitter_attack_ticks, COMBAT_SIDE_ENEMY, k_emitter_attack_hold, 0.0f, 1.0f,
                        params.radius, params.attack_id, 0, 0, ATTACK_ELEMENT_NONE);
     place_attack(object, params.radius);

@@ -9,8 +9,6 @@
 #include <optional>
 #include <string_view>
 
-class GoBoss7;
-
 // What a subtype does each step and what it gives back when deleted; either may be absent.
 struct GoXxKind {
     void (*update)(GoXx& object);
@@ -618,10 +616,6 @@ const ShotMotionRow* goxx_shot_motion(std::int32_t motion);
 // The splash of a shot crossing the fixed water plane: at most every 8 ticks a wake, and a ring
 // when it crossed sides.
 void goxx_shot_water_splash(ShotParams& shot);
-// The named node of one of GoBoss7's models, where it stands; none while the model is not loaded.
-constexpr std::string_view GOXX_BOSS7_SEEKER_NODE = "f_0006";
-constexpr std::string_view GOXX_BOSS7_BALL_NODE = "f_0113";
-std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node);
 // Where the player stands; none without a player.
 std::optional<D3DXVECTOR3> goxx_player_point();
 float goxx_distance_sq(const D3DXVECTOR3& a, const D3DXVECTOR3& b);

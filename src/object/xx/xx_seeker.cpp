@@ -70,9 +70,9 @@ struct Candidate {
     std::int32_t key; // squared distance to the source, capped
 };
 
-GoBoss3* seeking_boss()
+GoBoss* seeking_boss()
 {
-    return boss_first_live(g_pool_boss3);
+    return boss_first_live_of(GO_CLASS_BOSS3);
 }
 
 std::int32_t distance_key(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
@@ -139,7 +139,7 @@ SeekerParams seeker_params(const D3DXVECTOR3& from, GoActor& target)
     return params;
 }
 
-void make_seeker(const D3DXVECTOR3& from, GoActor& target, const GoBoss3* boss)
+void make_seeker(const D3DXVECTOR3& from, GoActor& target, const GoBoss* boss)
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     if (object == nullptr) return;
@@ -163,7 +163,7 @@ D3DXVECTOR3 random_direction()
 
 void give_back_tally()
 {
-    if (GoBoss3* boss = seeking_boss()) --boss->seeker_tally;
+    if (std::int32_t* tally = boss3_seeker_tally()) --*tally;
 }
 
 // ---- The tick -----------------------------------------------------------------------------------
@@ -314,7 +314,7 @@ const SeekerPoint* trail_point_at_player(const SeekerRibbon& ribbon, const GoAct
 void strike_player(SeekerRibbon& ribbon)
 {
     GoActor* player = g_player;
-    GoBoss3* boss = seeking_boss();
+    GoBoss* boss = seeking_boss();
     if (!player || !boss || ribbon.struck || player->status.hp < 1.0f) return;
     const SeekerPoint* touching = trail_point_at_player(ribbon, *player);
     if (!touching) return;
@@ -378,8 +378,9 @@ void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECT
     const D3DXVECTOR3 from =
         start == D3DXVECTOR3(0.0f, 0.0f, 0.0f) && source ? matrix_position(source->world) : start;
     std::vector<Candidate> list = candidates_near(source, from);
-    GoBoss3* boss = seeking_boss();
-    std::int32_t tally = boss ? boss->seeker_tally : 0;
+    const GoBoss* boss = seeking_boss();
+    std::int32_t* kept_tally = boss3_seeker_tally();
+    std::int32_t tally = kept_tally ? *kept_tally : 0;
     const bool from_actor = source && source->GetClassCode() == GO_CLASS_ACTOR;
     for (std::int32_t i = 0; i < count; ++i) {
         const bool drawn = list.size() > 1 && !(i == count - 1 && from_actor);
@@ -397,7 +398,7 @@ void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECT
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
         ++tally;
     }
-    if (boss) boss->seeker_tally = tally;
+    if (kept_tally) *kept_tally = tally;
 }
 
 void goxx_init_seeker_ribbon(GoXx& object, const SeekerParams& params)

@@ -73,15 +73,6 @@ constexpr std::int32_t k_unseen_reach = 14400; // hundredths of squared units: 1
 constexpr float k_half_plane = 1.5707964f;
 constexpr float k_alive_hp = 1.0f;
 
-// The parts of the first live boss of each class that a homing shot looks at.
-struct BossParts {
-    std::uint8_t class_code;
-    std::size_t count;
-};
-constexpr BossParts k_boss_parts[] = {{GO_CLASS_BOSS1, 4}, {GO_CLASS_BOSS2, 2}, {GO_CLASS_BOSS3, 6},
-                                      {GO_CLASS_BOSS4, 4}, {GO_CLASS_BOSS5, 4}, {GO_CLASS_BOSS7, 35},
-                                      {GO_CLASS_BOSS8, 1}};
-
 struct Nearest {
     GoBase* object = nullptr;
     float distance_sq = FLT_MAX;
@@ -123,18 +114,17 @@ void consider_actors(const ShotParams& shot, Nearest& best)
 
 void consider_boss_parts(const ShotParams& shot, Nearest& best)
 {
-    for (const BossParts& boss_parts : k_boss_parts) {
-        const GoBoss* boss = boss_first_live_of(boss_parts.class_code);
-        if (boss == nullptr || boss->status.hp < k_alive_hp) continue;
-        const std::span<ObjHandle<GoXx>> slots = boss_part_slots(boss_parts.class_code);
-        for (std::size_t i = 0; i < std::min(boss_parts.count, slots.size()); ++i) {
+    boss_for_each_live([&](GoBoss& boss) {
+        if (boss.status.hp < k_alive_hp) return;
+        const std::span<ObjHandle<GoXx>> slots = boss.Parts();
+        for (std::size_t i = 0; i < std::min(boss_info(boss.class_code)->homing_parts, slots.size()); ++i) {
             GoXx* part = slots[i].get();
             if (part == nullptr || !targetable(*part) || part->status.def == k_untouchable_def) continue;
             const D3DXVECTOR3 at = matrix_position(part->world);
             const float d2 = goxx_distance_sq(shot.pos, at);
             if (d2 < best.distance_sq && in_front(shot.pos, shot.dir, at)) best = {part, d2};
         }
-    }
+    });
 }
 
 void choose_target(ShotParams& shot)
@@ -267,13 +257,6 @@ std::optional<D3DXVECTOR3> target_point(ShotParams& shot)
     return D3DXVECTOR3(shot.target->position.x, shot.aim_height, shot.target->position.z);
 }
 
-std::optional<D3DXVECTOR3> boss_node(std::int32_t model, std::string_view node)
-{
-    GoBoss7* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
-    if (boss == nullptr) return std::nullopt;
-    return goxx_boss7_node(*boss, model, node);
-}
-
 std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
 {
     if (shot.trail_effect_id == k_point_trail) return packed_point(shot);
@@ -291,10 +274,10 @@ std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
     case ShotHoming::player_ground:
         return player_at_height(0.0f);
     case ShotHoming::boss_node:
-        return boss_node(math_float_to_int(shot.motion_a), GOXX_BOSS7_SEEKER_NODE);
+        return boss7_node(math_float_to_int(shot.motion_a), BOSS7_SEEKER_NODE);
     case ShotHoming::ball:
         if (shot.motion_d == 0.0f) return goxx_player_point();
-        return boss_node(0, GOXX_BOSS7_BALL_NODE);
+        return boss7_node(0, BOSS7_BALL_NODE);
     case ShotHoming::target:
         break;
     }

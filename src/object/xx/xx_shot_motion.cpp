@@ -82,9 +82,9 @@ GoActor* owner_actor(const ShotParams& shot)
     return owner != nullptr && owner->class_code == GO_CLASS_ACTOR ? static_cast<GoActor*>(owner) : nullptr;
 }
 
-GoBoss7* first_boss7()
+GoBoss* first_boss7()
 {
-    return static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
+    return boss_first_live_of(GO_CLASS_BOSS7);
 }
 
 // ---- Effects, sounds and the body's stop ----------------------------------------------------------
@@ -1252,7 +1252,7 @@ std::int32_t ice_burst(ShotParams& shot)
 {
     if (GoXx* floor = obj_create<GoXx>(g_pool_xx))
         goxx_init_ice_floor(*floor, {.position = shot.pos, .mode = 2});
-    if (GoBoss7* boss = first_boss7()) {
+    if (Boss7Shared* boss = boss7_shared()) {
         ring_of_shots(shot,
                       {.motion = 2, .effect_id = 340, .pos = shot.pos, .speed = 0.25f, .accel = -0.00185f},
                       static_cast<float>(boss->ring_angle), 60.0f, 6);
@@ -1331,7 +1331,7 @@ void ball_speeds_up(ShotParams& shot)
     ++shot.hit_count;
 }
 
-void ball_bounced_back(ShotParams& shot, GoBoss7& boss, const D3DXVECTOR3& toward,
+void ball_bounced_back(ShotParams& shot, Boss7Shared& boss, const D3DXVECTOR3& toward,
                        const D3DXVECTOR3& sound_point)
 {
     ball_speeds_up(shot);
@@ -1341,7 +1341,7 @@ void ball_bounced_back(ShotParams& shot, GoBoss7& boss, const D3DXVECTOR3& towar
     sound_at(219, sound_point);
 }
 
-void ball_record_reset(GoBoss7& boss)
+void ball_record_reset(Boss7Shared& boss)
 {
     if (GoEffect* glow = boss.effect_slots[BOSS7_GLOW_SLOT].get()) glow->stop_request = 1;
     boss.effect_slots[BOSS7_GLOW_SLOT] = {};
@@ -1352,16 +1352,16 @@ void ball_record_reset(GoBoss7& boss)
 }
 
 // The tenth return or later: the body's strike on the weak part. True when it landed.
-bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss7& boss, const D3DXVECTOR3& node)
+bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss& boss, Boss7Shared& shared, const D3DXVECTOR3& node)
 {
     GoXx* chain = body_chain(shot);
-    GoXx* weak = boss.part_slots[k_weak_part].get();
+    GoXx* weak = boss.Parts()[k_weak_part].get();
     if (chain == nullptr || weak == nullptr) return false;
     chain->attack.element = k_finishing_element;
     chain->attack.attack_bonus += 75.0f;
     if (!combat_hit_object(*weak, *chain, false)) return false;
-    boss.SetPartAnimation(13, 1, 0);
-    boss.hit_flags |= BOSS7_PART_HIT;
+    boss7_set_part_animation(13, 1, 0);
+    boss.hit_flags |= boss_info(boss.class_code)->hit_flag;
     boss.flash = 1.65f;
     camera_set_shake(20, 0.35f, 0.35f, 0.25f);
     start_effect(shot, 329, node, {});
@@ -1370,7 +1370,7 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss7& boss, const D3DXVECT
     goxx_spawn_point_light(node, k_finishing_flash);
     shot.hit_count = 0;
     stop(shot);
-    ball_record_reset(boss);
+    ball_record_reset(shared);
     goxx_shot_die(object, shot);
     return true;
 }
@@ -1382,7 +1382,7 @@ bool player_strikes_ball(ShotParams& shot)
            combat_hit_object(*chain, *g_player, false);
 }
 
-ShotStep ball_ends(ShotParams& shot, GoBoss7* boss)
+ShotStep ball_ends(ShotParams& shot, Boss7Shared* boss)
 {
     stop(shot);
     if (boss != nullptr) {
@@ -1396,32 +1396,32 @@ ShotStep motion_ball_exchange(GoXx& object, ShotParams& shot)
 {
     shot_homing_window(shot);
     shot_move(object, shot, shot_ballistic_step(shot));
-    GoBoss7* boss = first_boss7();
-    if (boss == nullptr || !in_ball_box(shot.pos) || boss->ball_state[BOSS7_BALL_TIMER] > k_ball_time)
-        return ball_ends(shot, boss);
-    boss->effect_slots[BOSS7_BALL_SLOT] = shot.body_effect;
+    GoBoss* boss = first_boss7();
+    Boss7Shared* shared = boss7_shared();
+    if (boss == nullptr || !in_ball_box(shot.pos) || shared->ball_state[BOSS7_BALL_TIMER] > k_ball_time)
+        return ball_ends(shot, shared);
+    shared->effect_slots[BOSS7_BALL_SLOT] = shot.body_effect;
     goxx_spawn_point_light(shot.pos, k_ball_glow);
-    ++boss->ball_state[BOSS7_BALL_TIMER];
+    ++shared->ball_state[BOSS7_BALL_TIMER];
     body_follows(shot);
     if (GoXx* chain = body_chain(shot))
         chain->hit_shape.radius = 2.25f + k_ball_body_radius[difficulty_index()];
-    const D3DXVECTOR3 node =
-        goxx_boss7_node(*boss, 0, GOXX_BOSS7_BALL_NODE).value_or(matrix_position(boss->world));
+    const D3DXVECTOR3 node = boss7_node(0, BOSS7_BALL_NODE).value_or(matrix_position(boss->world));
     if (shot.motion_d == 0.0f) {
         if (player_strikes_ball(shot)) {
             shot.motion_d = 1.0f;
             const D3DXVECTOR3 player = actor_position(*g_player);
-            ball_bounced_back(shot, *boss, node, player);
+            ball_bounced_back(shot, *shared, node, player);
         }
         return ShotStep::go_on;
     }
     if (length(node - shot.pos) >= k_ball_reach) return ShotStep::go_on;
     if (shot.hit_count < k_exchanges) {
         shot.motion_d = 0.0f;
-        ball_bounced_back(shot, *boss, goxx_player_point().value_or(shot.pos + shot.dir), node);
+        ball_bounced_back(shot, *shared, goxx_player_point().value_or(shot.pos + shot.dir), node);
         return ShotStep::go_on;
     }
-    return ball_finishes(object, shot, *boss, node) ? ShotStep::done : ShotStep::go_on;
+    return ball_finishes(object, shot, *boss, *shared, node) ? ShotStep::done : ShotStep::go_on;
 }
 
 // ---- 37, 38, 39: ring throwers -----------------------------------------------------------------------
@@ -1449,7 +1449,7 @@ void ring_volley(const ShotParams& shot, float angle)
 
 ShotStep motion_boss_ring(GoXx&, ShotParams& shot)
 {
-    GoBoss7* boss = first_boss7();
+    Boss7Shared* boss = boss7_shared();
     if (boss == nullptr) return ShotStep::go_on;
     if (shot.ticks == k_ring_chosen)
         boss->ring_angle = static_cast<std::int32_t>((math_rand_u32() >> 17) % 360);
@@ -1543,15 +1543,6 @@ void goxx_shot_water_splash(ShotParams& shot)
         ripple_spawn_ring(point, 1.5f);
     }
     ripple_spawn_wake(point, 2.25f, heading_of(shot.dir), 256);
-}
-
-std::optional<D3DXVECTOR3> goxx_boss7_node(GoBoss7& boss, std::int32_t model, std::string_view node)
-{
-    if (model < 0 || model >= static_cast<std::int32_t>(std::size(boss.models))) return std::nullopt;
-    Model* found = boss.models[model];
-    const D3DXMATRIX* matrix = found != nullptr ? model_find_node_matrix(*found, node) : nullptr;
-    if (matrix == nullptr) return std::nullopt;
-    return matrix_position(*matrix);
 }
 
 std::optional<D3DXVECTOR3> goxx_player_point()

@@ -194,7 +194,7 @@ TEST_F(ActorPushOutTest, SolidMeshesStopThePushAndBumpAway)
 }
 
 // The bosses' bodies: GoBoss5's once for each occupied part slot (the gate lets one through),
-// GoBoss7's three part shapes and not its body, GoBoss8's only while it is solid.
+// GoBoss7's three bodies' chains and not its own shape, GoBoss8's only while it is solid.
 TEST_F(ActorPushOutTest, BossesPushByTheirParts)
 {
     struct Case {
@@ -204,11 +204,12 @@ TEST_F(ActorPushOutTest, BossesPushByTheirParts)
         bool bumps;
     };
     const Case cases[] = {
-        {"boss 1's body", GO_CLASS_BOSS1, 0, true},        {"boss 5 without parts", GO_CLASS_BOSS5, 0, false},
-        {"boss 5 with two", GO_CLASS_BOSS5, 2, true},      {"boss 5 with four", GO_CLASS_BOSS5, 4, true},
-        {"boss 7's part shapes", GO_CLASS_BOSS7, 1, true}, {"boss 7's body alone", GO_CLASS_BOSS7, 0, false},
-        {"boss 8 not solid", GO_CLASS_BOSS8, 0, false},    {"boss 8 solid", GO_CLASS_BOSS8, 1, true},
+        {"boss 1's body", GO_CLASS_BOSS1, 0, true},       {"boss 5 without parts", GO_CLASS_BOSS5, 0, false},
+        {"boss 5 with two", GO_CLASS_BOSS5, 2, true},     {"boss 5 with four", GO_CLASS_BOSS5, 4, true},
+        {"boss 7's side chain", GO_CLASS_BOSS7, 1, true}, {"boss 7's body alone", GO_CLASS_BOSS7, 0, false},
+        {"boss 8 not solid", GO_CLASS_BOSS8, 0, false},   {"boss 8 solid", GO_CLASS_BOSS8, 1, true},
     };
+    HitShape side_shape{}; // body 2's chain
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_world();
@@ -225,7 +226,9 @@ TEST_F(ActorPushOutTest, BossesPushByTheirParts)
             }
         } else if (c.boss == GO_CLASS_BOSS7) {
             auto& seven = static_cast<GoBoss7&>(*boss);
-            seven.part_shapes[2] = solid_at(-0.5f, 0.0f, c.slots_or_solid ? HIT_OBJECT | HIT_ACTIVE : 0);
+            side_shape = solid_at(-0.5f, 0.0f, c.slots_or_solid ? HIT_OBJECT | HIT_ACTIVE : 0);
+            seven.bodies[2]->shapes.first = &side_shape;
+            seven.bodies[2]->shapes.count = 1;
         } else if (c.boss == GO_CLASS_BOSS8) {
             static_cast<GoBoss8&>(*boss).solid = c.slots_or_solid;
         }

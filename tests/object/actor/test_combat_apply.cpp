@@ -402,9 +402,9 @@ TEST_F(CombatApply, PlayerSideAttackReachesThePartsOfTheLiveBossOfEachClass)
     obj_sweep_dead();
     GoXx& of_fallen = part({0, -0.5f, 0}, &fallen.part_slots[0]);
     kill(fallen);
-    EXPECT_TRUE(boss_part_slots(GO_CLASS_BOSS2).empty()) << "no boss of the class";
-    EXPECT_TRUE(boss_part_slots(GO_CLASS_BOSS4).empty()) << "a dead boss";
-    EXPECT_EQ(boss_part_slots(GO_CLASS_BOSS1).data(), standing.part_slots);
+    EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS2), nullptr) << "no boss of the class";
+    EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS4), nullptr) << "a dead boss";
+    EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS1)->Parts().data(), standing.part_slots);
 
     GoActor& source = attacker(COMBAT_SIDE_PLAYER, 1, 30, HERO_BODY);
     source.hit_shape.class_bits = 0; // out of its own way

@@ -63,7 +63,7 @@ BossPart boss_with_part(std::uint8_t class_code, std::int32_t owner_kind, const 
     part->status.hp = part->status.max_hp = 100.0f;
     if (boss) {
         matrix_set_position(boss->world, {0.0f, 0.0f, 0.0f});
-        boss_part_slots(class_code)[0] = ObjHandle<GoXx>(part);
+        boss->Parts()[0] = ObjHandle<GoXx>(part);
     }
     return {boss, part};
 }
@@ -764,7 +764,7 @@ TEST_F(CombatHitTest, APartsHitReachesItsBossByTheOwnerKind)
             EXPECT_EQ(made.boss->flash, 1.65f);
         }
         if (c.class_code == GO_CLASS_BOSS7) {
-            EXPECT_EQ(static_cast<GoBoss7*>(made.boss)->hit_flags & BOSS7_PART_HIT, BOSS7_PART_HIT);
+            EXPECT_EQ(made.boss->hit_flags & boss_info(GO_CLASS_BOSS7)->hit_flag, 0x2u);
         }
         EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), c.blood ? 5u : 0u);
         const std::vector<const GoEffect*> sparks = effects(151);

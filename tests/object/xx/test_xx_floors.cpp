@@ -510,7 +510,7 @@ TEST_F(XxIceFloorTest, TheIceFloorRisesAndMeltsAndBadFloorsEndAtOnce)
     GoXx& early = ice(ICE_FLOOR_MODE_FLOOR);
     ticks(early, 50);
     EXPECT_EQ(effects(203), 0);
-    boss.state_bits = BOSS7_ICE_RELEASE;
+    boss.shared.state_bits = BOSS7_ICE_RELEASE;
     ticks(early, 1);
     EXPECT_EQ(effects(203), 1);
     EXPECT_EQ(early.area<IceFloor>().mesh.get()->alpha_target, 0.0f);

@@ -213,7 +213,7 @@ TEST_F(EmitterTest, ItIsQueuedWithTheBossFrameOfItsLifeAndFadesAtTheEnd)
     g_eexinfo[6].attack = 33.0f;
     auto& boss = static_cast<GoBoss7&>(*boss_make_logging(GO_CLASS_BOSS7));
     for (std::size_t i = 0; i < 16; ++i)
-        boss.emitter_frames[i] =
+        boss.shared.emitter_frames[i] =
             reinterpret_cast<IDirect3DTexture8*>(static_cast<std::uintptr_t>(0x1000 + i));
     GoXx& object = emitter({0.0f, 3.0f, 0.0f});
     EXPECT_EQ(object.status.atk, 33.0f) << "the boss's emitters hit with eex row 6";

@@ -106,7 +106,7 @@ protected:
                             *part);
         matrix_set_position(part->world, at);
         part->status.def = def;
-        boss_part_slots(class_code)[slot] = ObjHandle<GoXx>(part);
+        boss_first_live_of(class_code)->Parts()[slot] = ObjHandle<GoXx>(part);
         return *part;
     }
 

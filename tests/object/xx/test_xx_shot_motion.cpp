@@ -676,12 +676,12 @@ TEST_F(ShotMotionTest, TheRingThrowersVolleyOnTheirTicks)
     GoXx& thrower = fire(values(37, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
     const std::int32_t start = g_goxx_live_count[GOXX_SHOT];
     fly(thrower, 21);
-    const std::int32_t chosen = boss->ring_angle;
+    const std::int32_t chosen = boss->shared.ring_angle;
     EXPECT_GE(chosen, 0);
     EXPECT_LT(chosen, 360);
     fly(thrower, 140);
     EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - start, 8 * 13) << "ticks 32, 40 ... 128";
-    EXPECT_EQ(boss->ring_angle, chosen + 3 * 13);
+    EXPECT_EQ(boss->shared.ring_angle, chosen + 3 * 13);
 
     for (float turn : {6.0f, -6.0f}) {
         m_owner->ai.shot_words.ring_angle = 10.0f;
@@ -789,37 +789,37 @@ TEST_F(ShotMotionTest, TheBallKeepsTheBossRecordAndComesBackUntilItLeavesTheBox)
     spawn.motion_d = 1.0f; // flying toward the boss
     GoXx& ball = fire(spawn);
     fly(ball, 1);
-    EXPECT_EQ(boss->effect_slots[BOSS7_BALL_SLOT].get(), body(ball));
-    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u) << "returned this tick";
+    EXPECT_EQ(boss->shared.effect_slots[BOSS7_BALL_SLOT].get(), body(ball));
+    EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_TIMER], 0u) << "returned this tick";
     EXPECT_EQ(record(ball).motion_d, 0.0f);
     EXPECT_EQ(record(ball).hit_count, 1);
     EXPECT_NEAR(record(ball).speed, 0.1f * 1.15f * 0.97f, 1e-6f);
     EXPECT_LT(record(ball).dir.z, 0.0f) << "back toward the player";
 
     record(ball).pos = {40.0f, 1.0f, 0.0f};
-    boss->ball_state[BOSS7_BALL_TIMER] = 7;
+    boss->shared.ball_state[BOSS7_BALL_TIMER] = 7;
     fly(ball, 1);
     EXPECT_TRUE(body(ball)->stop_request);
-    EXPECT_FALSE(boss->effect_slots[BOSS7_BALL_SLOT]);
-    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+    EXPECT_FALSE(boss->shared.effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_TIMER], 0u);
 }
 
 TEST_F(ShotMotionTest, APartAnimationOnTheBossWithoutModelsChangesItsWords)
 {
     auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
-    boss->event_frame[1] = 9;
+    boss->bodies[1]->event_frame = 9;
     const std::uint32_t attack = boss->attack_id;
     boss->SetPartAnimation(13, 1, 1);
-    EXPECT_EQ(boss->body_animation[1], 13);
-    EXPECT_EQ(boss->requested_animation[1], 13);
-    EXPECT_EQ(boss->event_frame[1], 0);
+    EXPECT_EQ(boss->bodies[1]->state, 13);
+    EXPECT_EQ(boss->bodies[1]->prev_state, 13);
+    EXPECT_EQ(boss->bodies[1]->event_frame, 0);
     EXPECT_NE(boss->attack_id, attack);
     EXPECT_EQ(boss->attack_id >> 24, GO_CLASS_BOSS7);
 
     const std::uint32_t renewed = boss->attack_id;
     boss->SetPartAnimation(4, 0, 3);
     EXPECT_EQ(boss->attack_id, renewed) << "body 3 is no body";
-    EXPECT_EQ(boss->body_animation[0], 0);
+    EXPECT_EQ(boss->bodies[0]->state, 0);
 }
 
 // ---- Bolts that strike --------------------------------------------------------------------------------
@@ -1033,7 +1033,7 @@ TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
         g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
         const D3DXVECTOR3 at{-3.0f, 1.0f, -5.0f};
         GoXx& ball = fire(values(36, at, {0.0f, 0.0f, -1.0f}, 0.1f));
-        boss->ball_state[BOSS7_BALL_TIMER] = 9;
+        boss->shared.ball_state[BOSS7_BALL_TIMER] = 9;
         swing(at, false);
         fly(ball, 1);
         const ShotParams& shot = record(ball);
@@ -1041,7 +1041,7 @@ TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
         EXPECT_EQ(shot.hit_count, 1);
         EXPECT_NEAR(shot.speed, 0.1f * 1.15f * factor[difficulty], 1e-6f);
         EXPECT_GT(shot.dir.x, 0.0f) << "toward the boss";
-        EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
+        EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_TIMER], 0u);
         EXPECT_EQ(chain(ball)->hit_shape.radius, 2.25f + (difficulty == 0   ? 0.125f
                                                           : difficulty == 1 ? 0.0625f
                                                                             : 0.0f));
@@ -1064,8 +1064,8 @@ TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
     boss->part_slots[28] = ObjHandle<GoXx>(weak);
     GoEffect* glow = eft_spawn(k_plain, node, {}, {1.0f, 1.0f, 1.0f}, 0, 1, nullptr, 0.0f, 0.0f, 0, 0, 0xFF);
     ASSERT_NE(glow, nullptr);
-    boss->effect_slots[BOSS7_GLOW_SLOT] = ObjHandle<GoEffect>(glow);
-    boss->ball_state[BOSS7_BALL_MODE] = 0;
+    boss->shared.effect_slots[BOSS7_GLOW_SLOT] = ObjHandle<GoEffect>(glow);
+    boss->shared.ball_state[BOSS7_BALL_MODE] = 0;
 
     ShotSpawn spawn = values(36, node - D3DXVECTOR3(1.2f, 0.0f, 0.0f), {1.0f, 0.0f, 0.0f}, 0.1f);
     spawn.motion_d = 1.0f;
@@ -1081,18 +1081,18 @@ TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
     fly(ball, 1);
     EXPECT_EQ(body->attack.element, 3);
     EXPECT_TRUE(dead(ball));
-    EXPECT_EQ(boss->body_animation[0], 13);
+    EXPECT_EQ(boss->bodies[0]->state, 13);
     EXPECT_NE(boss->attack_id, attack);
-    EXPECT_TRUE(boss->hit_flags & BOSS7_PART_HIT);
+    EXPECT_TRUE(boss->hit_flags & boss_info(GO_CLASS_BOSS7)->hit_flag);
     EXPECT_EQ(boss->flash, 1.65f);
     EXPECT_EQ(g_play_state.shake_ticks, 20);
     EXPECT_EQ(g_goxx_live_count[GOXX_POINT_LIGHT] - lights, 2) << "the ball's glow and the flash";
     EXPECT_TRUE(glow->stop_request);
-    EXPECT_FALSE(boss->effect_slots[BOSS7_GLOW_SLOT]);
-    EXPECT_FALSE(boss->effect_slots[BOSS7_BALL_SLOT]);
-    EXPECT_EQ(boss->ball_state[BOSS7_BALL_TIMER], 0u);
-    EXPECT_EQ(boss->ball_state[BOSS7_BALL_MODE], 1u);
-    EXPECT_EQ(boss->ball_state[BOSS7_BALL_RETURNED], 1u);
+    EXPECT_FALSE(boss->shared.effect_slots[BOSS7_GLOW_SLOT]);
+    EXPECT_FALSE(boss->shared.effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_TIMER], 0u);
+    EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_MODE], 1u);
+    EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_RETURNED], 1u);
     EXPECT_LT(weak->status.hp, 1000.0f);
     g_play_state.shake_ticks = 0;
 
@@ -1371,7 +1371,7 @@ TEST_F(ShotMotionTest, TheBossProjectileBurstsByItsBody)
         SCOPED_TRACE(c.name);
         if (c.boss && boss == nullptr) {
             boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
-            boss->ring_angle = 10;
+            boss->shared.ring_angle = 10;
         }
         g_play_state.shake_ticks = 0;
         ShotSpawn spawn = values(34, {-3.0f, 0.1f, -2.0f}, {0.0f, -1.0f, 0.0f}, 0.2f);
@@ -1386,7 +1386,7 @@ TEST_F(ShotMotionTest, TheBossProjectileBurstsByItsBody)
         EXPECT_EQ(g_goxx_live_count[GOXX_ICE_FLOOR] - floors, c.floors);
         EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - shots, c.shots);
         EXPECT_EQ(g_play_state.shake_ticks, c.shake);
-        if (c.boss && c.effect == 336) EXPECT_EQ(boss->ring_angle, 55);
+        if (c.boss && c.effect == 336) EXPECT_EQ(boss->shared.ring_angle, 55);
     }
     g_play_state.shake_ticks = 0;
 }
@@ -1414,17 +1414,17 @@ TEST_F(ShotMotionTest, APartAnimationOnABodyWithItsModelPlaysTheRange)
     auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
     for (std::int32_t body : {0, 2}) {
         SCOPED_TRACE(body);
-        ModelInstance& instance = body == 0 ? boss->anim_instance : boss->side_instances[body - 1];
+        ModelInstance& instance = boss->bodies[body]->instance;
         model_instance_init(instance, model, MODEL_INST_RANGES | MODEL_INST_POSES);
-        boss->event_frame[body] = 9;
+        boss->bodies[body]->event_frame = 9;
         const std::uint32_t attack = boss->attack_id;
         boss->SetPartAnimation(1, 0, body);
         EXPECT_EQ(instance.range, 1u);
         EXPECT_EQ(instance.time, static_cast<float>(model.ranges[1].start));
         EXPECT_EQ(instance.stop_time, instance.range_end) << "to the end";
         EXPECT_FALSE(instance.state & MODEL_STATE_BLENDING);
-        EXPECT_EQ(boss->body_animation[body], 1);
-        EXPECT_EQ(boss->event_frame[body], 0);
+        EXPECT_EQ(boss->bodies[body]->state, 1);
+        EXPECT_EQ(boss->bodies[body]->event_frame, 0);
         EXPECT_NE(boss->attack_id, attack);
         boss->SetPartAnimation(0, 1, body);
         EXPECT_EQ(instance.range, 0u);
