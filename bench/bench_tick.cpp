@@ -157,14 +157,19 @@ static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
     TickWorld world(state);
     if (!world.ready()) return;
     std::vector<GoBase*> particles;
-    std::vector<void*> ended;
+    std::vector<void*> ended; // sorted
+    const auto give_back_ended = [&] {
+        mempool_free_where(g_pool_particle,
+                           [&](void* slot) { return std::binary_search(ended.begin(), ended.end(), slot); });
+        ended.clear();
+    };
     for (auto _ : state) {
         state.PauseTiming();
+        give_back_ended();
         obj_sweep_dead();
         fill(g_pool_particle, k_particles);
         kill_every_other_particle();
         particles.clear();
-        ended.clear();
         for (std::int32_t i = 0; i < g_pool_particle.count; ++i) {
             auto* particle = static_cast<GoBase*>(g_pool_particle.active[i]);
             particles.push_back(particle);
@@ -178,11 +183,8 @@ static void BM_SweepHalfTheParticlesFloor(benchmark::State& state)
             return true;
         });
         benchmark::DoNotOptimize(particles.data());
-        state.PauseTiming();
-        mempool_free_where(g_pool_particle,
-                           [&](void* slot) { return std::binary_search(ended.begin(), ended.end(), slot); });
-        state.ResumeTiming();
     }
+    give_back_ended();
     state.counters["particles left"] = static_cast<double>(particles.size());
 }
 BENCHMARK(BM_SweepHalfTheParticlesFloor)->Unit(benchmark::kMicrosecond);
