@@ -463,10 +463,13 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     m_frames_in_scene = 0;
     m_scene_dwell = pick(10, 150);
 
-    // The hero's first step may already swing or cast with keys held over the change: its trail
-    // and sparks are its own doing, not what the entry left, so such an entry is not compared.
-    const bool hero_attacks = g_player && player_action_class(g_player->script.current_action) != 0;
-    if (!hero_attacks) {
+    // The hero's first step may already swing, cast or charge its magic with keys held over the
+    // change (the charge is the play state's, and goes on in the new scene): its trail, sparks and
+    // charge effects are its own doing, not what the entry left, so such an entry is not compared.
+    const PlayState& ps = g_play_state;
+    const bool hero_acts = g_player && (player_action_class(g_player->script.current_action) != 0 ||
+                                        ps.magic_charge > 0.0f || ps.charge_level > 0);
+    if (!hero_acts) {
         const auto [first, inserted] = m_pools.try_emplace(scene, pool_counts());
         if (!inserted) {
             EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
