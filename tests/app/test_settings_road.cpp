@@ -5,6 +5,7 @@
 #include "app/app_settings.h"
 #include "config/settings_dialog.h"
 #include "game/g_settings.h"
+#include "game_ini_reader.h"
 #include "lib/demo_writer.h"
 #include "platform/win_user.h"
 
@@ -119,13 +120,7 @@ TEST_F(SettingsRoad, EveryChangeIsShownAgainAndReachesTheGame)
     Pump();
     cfg_save_and_release();
 
-    IniFile ini("kro_win.ini");
-    ASSERT_TRUE(SUCCEEDED(ini_load_user(ini)));
-    ASSERT_EQ(app_read_ini_version(ini), APP_INI_VERSION);
-    app_read_kernel_settings(ini);
-    EngineParams params{};
-    app_read_engine_settings(ini, nullptr, params);
-    app_read_game_settings(ini);
+    read_game_ini_as_the_game_starts();
     EXPECT_EQ(g_show_fps != 0, !fps);
     EXPECT_EQ(g_play_bgm != 0, !bgm);
     EXPECT_EQ(g_engine_settings.input.keys.codes[KEY_ACTION], k_scan_a);

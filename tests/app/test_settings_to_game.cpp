@@ -3,6 +3,7 @@
 // stays in the file.
 #include "app/app_settings.h"
 #include "config/settings_dialog.h"
+#include "game_ini_reader.h"
 #include "lib/demo_writer.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,7 @@ TEST_F(SettingsToGame, WhatOkWritesIsWhatTheGameReadsAtItsNextStart)
     SendMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(CFG_OPTION_OK, BN_CLICKED), 0);
     EXPECT_FALSE(cfg_pump_pending()) << "OK ends the program";
 
-    IniFile ini("kro_win.ini");
-    ASSERT_TRUE(SUCCEEDED(ini_load_user(ini)));
-    ASSERT_EQ(app_read_ini_version(ini), APP_INI_VERSION);
-    app_read_kernel_settings(ini);
-    EngineParams params{};
-    app_read_engine_settings(ini, nullptr, params);
-    app_read_game_settings(ini);
+    read_game_ini_as_the_game_starts();
     EXPECT_EQ(g_app_windowed, 0);
     EXPECT_EQ(g_engine_settings.renderer.back_buffer_width, 800u);
     EXPECT_EQ(g_engine_settings.renderer.back_buffer_height, 600u);

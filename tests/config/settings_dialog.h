@@ -21,6 +21,61 @@
 #include <string_view>
 #include <vector>
 
+// Runs `look` on the top-level window of the class and caption from inside the modal loop
+// that shows it: a window of the test's own gets a message, posted before the modal opens,
+// that the loop delivers (posted again while the modal is not open yet).
+class ModalProbe {
+public:
+    ModalProbe(const char* window_class, const char* caption, std::function<void(HWND modal)> look)
+    {
+        s_class = window_class;
+        s_caption = caption;
+        s_look = std::move(look);
+        s_seen = false;
+        WNDCLASSEXA probe_class{};
+        probe_class.cbSize = sizeof probe_class;
+        probe_class.lpfnWndProc = procedure;
+        probe_class.lpszClassName = k_class;
+        RegisterClassExA(&probe_class);
+        m_window = CreateWindowExA(0, k_class, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        PostMessageA(m_window, k_look, 0, 0);
+    }
+    ~ModalProbe()
+    {
+        DestroyWindow(m_window);
+        UnregisterClassA(k_class, nullptr);
+        s_look = nullptr;
+    }
+    ModalProbe(const ModalProbe&) = delete;
+    ModalProbe& operator=(const ModalProbe&) = delete;
+
+    static bool Seen() { return s_seen; }
+    // The test's own window, which may own the modal too.
+    HWND window() const { return m_window; }
+
+private:
+    static constexpr const char* k_class = "KroModalProbe";
+    static constexpr UINT k_look = WM_USER + 41;
+    static constexpr WPARAM k_tries = 50;
+    static LRESULT procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message != k_look) return DefWindowProcA(window, message, wparam, lparam);
+        HWND modal = FindWindowA(s_class, s_caption);
+        if (!modal && wparam < k_tries) {
+            PostMessageA(window, k_look, wparam + 1, 0);
+        } else if (modal && s_look) {
+            s_seen = true;
+            s_look(modal);
+        }
+        return 0;
+    }
+    static inline const char* s_class = nullptr;
+    static inline const char* s_caption = nullptr;
+    static inline std::function<void(HWND)> s_look;
+    static inline bool s_seen = false;
+    HWND m_window = nullptr;
+};
+
 constexpr int CFG_PAGE_GRAPHICS = 0;
 constexpr int CFG_PAGE_KEYS = 1;
 constexpr int CFG_PAGE_INPUT = 2;
@@ -163,59 +218,6 @@ protected:
         ClientToScreen(dialog, &origin);
         return {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
     }
-
-    // Runs `look` on the top-level window of the class and caption from inside the modal loop
-    // that shows it: a window of the test's own gets a message, posted before the modal opens,
-    // that the loop delivers (posted again while the modal is not open yet).
-    class ModalProbe {
-    public:
-        ModalProbe(const char* window_class, const char* caption, std::function<void(HWND modal)> look)
-        {
-            s_class = window_class;
-            s_caption = caption;
-            s_look = std::move(look);
-            s_seen = false;
-            WNDCLASSEXA probe_class{};
-            probe_class.cbSize = sizeof probe_class;
-            probe_class.lpfnWndProc = procedure;
-            probe_class.lpszClassName = k_class;
-            RegisterClassExA(&probe_class);
-            m_window = CreateWindowExA(0, k_class, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-            PostMessageA(m_window, k_look, 0, 0);
-        }
-        ~ModalProbe()
-        {
-            DestroyWindow(m_window);
-            UnregisterClassA(k_class, nullptr);
-            s_look = nullptr;
-        }
-        ModalProbe(const ModalProbe&) = delete;
-        ModalProbe& operator=(const ModalProbe&) = delete;
-
-        static bool Seen() { return s_seen; }
-
-    private:
-        static constexpr const char* k_class = "KroModalProbe";
-        static constexpr UINT k_look = WM_USER + 41;
-        static constexpr WPARAM k_tries = 50;
-        static LRESULT procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-        {
-            if (message != k_look) return DefWindowProcA(window, message, wparam, lparam);
-            HWND modal = FindWindowA(s_class, s_caption);
-            if (!modal && wparam < k_tries) {
-                PostMessageA(window, k_look, wparam + 1, 0);
-            } else if (modal && s_look) {
-                s_seen = true;
-                s_look(modal);
-            }
-            return 0;
-        }
-        static inline const char* s_class = nullptr;
-        static inline const char* s_caption = nullptr;
-        static inline std::function<void(HWND)> s_look;
-        static inline bool s_seen = false;
-        HWND m_window = nullptr;
-    };
 
     // The user's "kro_win.ini" as it is on the disk ("" when there is none).
     static std::string GameIniText()

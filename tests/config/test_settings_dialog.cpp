@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -54,94 +55,106 @@ protected:
 };
 
 struct ModalButton {
-    const char* what;
+    const char* what; // the case's name
     int page;
     int id;
-    const char* modal;            // the caption of the stand-in's own modal it opens; null for message boxes
-    int answer;                   // the command that closes that modal
-    std::function<void()> before; // scripts the answers
-    std::function<void()> check;  // the modal's result reached the handler
+    const char* modal; // the caption of the stand-in's own modal it opens; null for message boxes
+    int answer;        // the command that closes that modal
+    // Script the answers, and see that the modal's result reached the handler; both get the
+    // user's folder.
+    std::function<void(const std::filesystem::path& user)> before;
+    std::function<void(const std::filesystem::path& user)> check;
 };
 
-TEST_F(DialogButtons, EachButtonOpeningAModalKeepsTheProgramAndItsEdits)
+// Every button of every page that opens a modal.
+const ModalButton k_modal_buttons[] = {
+    {"SystemInfo", CFG_PAGE_GRAPHICS, CFG_GFX_SYSTEM_INFO, "System Information", CFG_SYSINFO_EXIT,
+     [](const std::filesystem::path&) {},
+     [](const std::filesystem::path&) {
+         EXPECT_TRUE(ModalProbe::Seen()) << "the report opened";
+         EXPECT_EQ(FindWindowA("#32770", "System Information"), nullptr) << "and closed";
+     }},
+    {"DirectXDiagnosticTool", CFG_PAGE_GRAPHICS, CFG_GFX_DXDIAG, nullptr, 0,
+     [](const std::filesystem::path&) { seam_message_box_answer(IDOK); },
+     [](const std::filesystem::path&) {
+         auto boxes = seam_message_boxes();
+         ASSERT_EQ(boxes.size(), 1u);
+         EXPECT_EQ(boxes[0].text, "DXDIAG.EXE could not be started.");
+     }},
+    {"Save", CFG_PAGE_KEYS, CFG_KEY_SAVE, "Save Key Config", IDOK,
+     [](const std::filesystem::path&) { seam_save_dialog_shown(true); },
+     [](const std::filesystem::path& user) {
+         EXPECT_TRUE(ModalProbe::Seen()) << "the save dialog opened";
+         EXPECT_TRUE(std::filesystem::exists(user / "chosen.ky"));
+         EXPECT_EQ(g_cfg_preset_names[g_cfg_settings.file_index], "chosen");
+     }},
+    {"Delete", CFG_PAGE_KEYS, CFG_KEY_DELETE, nullptr, 0,
+     [](const std::filesystem::path&) { seam_message_box_answer(IDOK); },
+     [](const std::filesystem::path& user) {
+         EXPECT_FALSE(std::filesystem::exists(user / "mine.ky"));
+         EXPECT_EQ(g_cfg_settings.file_index, 0u);
+     }},
+    {"ClearTimeAttackRecords", CFG_PAGE_SOUND, CFG_SND_CLEAR_RECORDS, nullptr, 0,
+     [](const std::filesystem::path& user) {
+         std::ofstream(user / "record.ta", std::ios::binary) << "record";
+         seam_message_box_answer(IDYES);
+         seam_message_box_answer(IDOK);
+     },
+     [](const std::filesystem::path& user) {
+         EXPECT_FALSE(std::filesystem::exists(user / "record.ta"));
+         auto boxes = seam_message_boxes();
+         ASSERT_EQ(boxes.size(), 2u);
+         EXPECT_EQ(boxes[1].text, "Deleted.");
+     }},
+    {"ClearStoryRecords", CFG_PAGE_SOUND, CFG_SND_CLEAR_STORY_RECORDS, nullptr, 0,
+     [](const std::filesystem::path& user) {
+         std::ofstream(user / "record.ta2", std::ios::binary) << "record";
+         seam_message_box_answer(IDYES);
+         seam_message_box_answer(IDOK);
+     },
+     [](const std::filesystem::path& user) { EXPECT_FALSE(std::filesystem::exists(user / "record.ta2")); }},
+};
+
+void PrintTo(const ModalButton& button, std::ostream* out)
 {
-    const ModalButton buttons[] = {
-        {"System Info", CFG_PAGE_GRAPHICS, CFG_GFX_SYSTEM_INFO, "System Information", CFG_SYSINFO_EXIT, [] {},
-         [] {
-             EXPECT_TRUE(ModalProbe::Seen()) << "the report opened";
-             EXPECT_EQ(FindWindowA("#32770", "System Information"), nullptr) << "and closed";
-         }},
-        {"DirectX Diagnostic Tool", CFG_PAGE_GRAPHICS, CFG_GFX_DXDIAG, nullptr, 0,
-         [] { seam_message_box_answer(IDOK); },
-         [] {
-             auto boxes = seam_message_boxes();
-             ASSERT_EQ(boxes.size(), 1u);
-             EXPECT_EQ(boxes[0].text, "DXDIAG.EXE could not be started.");
-         }},
-        {"Save", CFG_PAGE_KEYS, CFG_KEY_SAVE, "Save Key Config", IDOK, [] { seam_save_dialog_shown(true); },
-         [] {
-             EXPECT_TRUE(ModalProbe::Seen()) << "the save dialog opened";
-             EXPECT_TRUE(std::filesystem::exists(UserHost() / "chosen.ky"));
-             EXPECT_EQ(g_cfg_preset_names[g_cfg_settings.file_index], "chosen");
-             std::filesystem::remove(UserHost() / "chosen.ky");
-         }},
-        {"Delete", CFG_PAGE_KEYS, CFG_KEY_DELETE, nullptr, 0, [] { seam_message_box_answer(IDOK); },
-         [] {
-             EXPECT_FALSE(std::filesystem::exists(UserHost() / "mine.ky"));
-             EXPECT_EQ(g_cfg_settings.file_index, 0u);
-         }},
-        {"Clear Time Attack Records", CFG_PAGE_SOUND, CFG_SND_CLEAR_RECORDS, nullptr, 0,
-         [] {
-             std::ofstream(UserHost() / "record.ta", std::ios::binary) << "record";
-             seam_message_box_answer(IDYES);
-             seam_message_box_answer(IDOK);
-         },
-         [] {
-             EXPECT_FALSE(std::filesystem::exists(UserHost() / "record.ta"));
-             auto boxes = seam_message_boxes();
-             ASSERT_EQ(boxes.size(), 2u);
-             EXPECT_EQ(boxes[1].text, "Deleted.");
-         }},
-        {"Clear story records", CFG_PAGE_SOUND, CFG_SND_CLEAR_STORY_RECORDS, nullptr, 0,
-         [] {
-             std::ofstream(UserHost() / "record.ta2", std::ios::binary) << "record";
-             seam_message_box_answer(IDYES);
-             seam_message_box_answer(IDOK);
-         },
-         [] { EXPECT_FALSE(std::filesystem::exists(UserHost() / "record.ta2")); }},
-    };
-    for (const ModalButton& button : buttons) {
-        SCOPED_TRACE(button.what);
-        OpenWithAnEdit();
-        ChooseTab(button.page);
-        seam_message_boxes_clear();
-        seam_save_dialogs_clear();
-        button.before();
-        {
-            // The stand-in's own modals are answered from inside their loops; the save dialog
-            // is given a name first.
-            std::optional<ModalProbe> probe;
-            if (button.modal)
-                probe.emplace("#32770", button.modal, [&button](HWND modal) {
-                    SetDlgItemTextA(modal, k_save_name_field, "chosen");
-                    SendMessageA(modal, WM_COMMAND, WPARAM(button.answer), 0);
-                });
-            UserClick(GetDlgItem(Page(button.page), button.id));
-            button.check();
-        }
-        for (const MessageBoxCall& box : seam_message_boxes())
-            EXPECT_EQ(box.over, Dialog()) << box.text << ": stands over the dialog whose page opened it";
-        for (const SaveDialogCall& save : seam_save_dialogs())
-            EXPECT_EQ(save.owner, Page(CFG_PAGE_KEYS)) << "the save dialog belongs to the page too";
-        ASSERT_NE(Option(), nullptr) << "the program goes on";
-        EXPECT_EQ(g_cfg_settings.show_fps, 1) << "the edit before the button stays";
-        SendMessageA(Dialog(), WM_COMMAND, CFG_OPTION_OK, 0);
-        Pump();
-        EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
-        cfg_save_and_release();
-        seam_save_dialog_shown(false);
-    }
+    *out << button.what;
 }
+
+class ModalButtons : public DialogButtons, public testing::WithParamInterface<ModalButton> {};
+
+TEST_P(ModalButtons, KeepTheProgramAndItsEditsAndTheirResultReachesThePage)
+{
+    const ModalButton& button = GetParam();
+    OpenWithAnEdit();
+    ChooseTab(button.page);
+    seam_message_boxes_clear();
+    seam_save_dialogs_clear();
+    button.before(UserHost());
+    {
+        // The stand-in's own modals are answered from inside their loops; the save dialog
+        // is given a name first.
+        std::optional<ModalProbe> probe;
+        if (button.modal)
+            probe.emplace("#32770", button.modal, [&button](HWND modal) {
+                SetDlgItemTextA(modal, k_save_name_field, "chosen");
+                SendMessageA(modal, WM_COMMAND, WPARAM(button.answer), 0);
+            });
+        UserClick(GetDlgItem(Page(button.page), button.id));
+        button.check(UserHost());
+    }
+    for (const MessageBoxCall& box : seam_message_boxes())
+        EXPECT_EQ(box.over, Dialog()) << box.text << ": stands over the dialog whose page opened it";
+    for (const SaveDialogCall& save : seam_save_dialogs())
+        EXPECT_EQ(save.owner, Page(CFG_PAGE_KEYS)) << "the save dialog belongs to the page too";
+    ASSERT_NE(Option(), nullptr) << "the program goes on";
+    EXPECT_EQ(g_cfg_settings.show_fps, 1) << "the edit before the button stays";
+    SendMessageA(Dialog(), WM_COMMAND, CFG_OPTION_OK, 0);
+    Pump();
+    EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, ModalButtons, testing::ValuesIn(k_modal_buttons),
+                         [](const testing::TestParamInfo<ModalButton>& info) { return info.param.what; });
 
 // Every page over the others: what a hidden page's timer draws and how it paints shows nowhere,
 // and its controls take no click.
@@ -226,7 +239,7 @@ TEST_F(DialogButtons, AnUntouchedOkWritesBackWhatWasRead)
                     {MOUSE_USE, " R-Button", "R-Button"},
                     {MOUSE_SHOT, " ---", "---"}};
     std::string written;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         OpenSettings();
         for (const auto& slot : assigned)

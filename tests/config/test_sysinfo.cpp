@@ -500,47 +500,6 @@ std::string clipboard_text()
     return text;
 }
 
-// Runs `look` on the open report from inside its modal loop: a window of the test's own gets a
-// message posted before the report opens, which the loop delivers.
-class ReportProbe {
-public:
-    explicit ReportProbe(std::function<void(HWND report)> look)
-    {
-        s_look = std::move(look);
-        WNDCLASSEXA window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = procedure;
-        window_class.lpszClassName = k_class;
-        RegisterClassExA(&window_class);
-        m_window = CreateWindowExA(0, k_class, "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-        PostMessageA(m_window, k_look, 0, 0);
-    }
-    ~ReportProbe()
-    {
-        DestroyWindow(m_window);
-        UnregisterClassA(k_class, nullptr);
-        s_look = nullptr;
-    }
-    ReportProbe(const ReportProbe&) = delete;
-    ReportProbe& operator=(const ReportProbe&) = delete;
-
-    HWND window() const { return m_window; }
-
-private:
-    static constexpr const char* k_class = "KroReportProbe";
-    static constexpr UINT k_look = WM_USER + 40;
-    static LRESULT procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-    {
-        if (message != k_look) return DefWindowProcA(window, message, wparam, lparam);
-        HWND report = FindWindowA("#32770", "System Information");
-        EXPECT_NE(report, nullptr) << "the report is open";
-        if (report && s_look) s_look(report);
-        return 0;
-    }
-    static inline std::function<void(HWND)> s_look;
-    HWND m_window = nullptr;
-};
-
 // Where the report stands and what it shows, seen from inside its loop.
 struct ReportSeen {
     RECT placed{};
@@ -571,7 +530,7 @@ TEST_F(ReportTest, TheDialogListsTheRowsAndSendsTheSameTextToTheClipboardTwice)
     ReportSeen seen;
     std::string first, second;
     HWND owner = nullptr;
-    ReportProbe probe([&](HWND report) {
+    ModalProbe probe("#32770", "System Information", [&](HWND report) {
         seen = look_at(report, owner);
         SendMessageA(report, WM_COMMAND, CFG_SYSINFO_CLIPBOARD, 0);
         first = clipboard_text();
@@ -603,7 +562,8 @@ TEST_F(ReportTest, TheDialogEndsWithTheCommandThatClosedIt)
 {
     cfg_register_resources();
     for (int command : {IDOK, IDCANCEL, CFG_SYSINFO_EXIT}) {
-        ReportProbe probe([&](HWND report) { SendMessageA(report, WM_COMMAND, WPARAM(command), 0); });
+        ModalProbe probe("#32770", "System Information",
+                         [&](HWND report) { SendMessageA(report, WM_COMMAND, WPARAM(command), 0); });
         EXPECT_EQ(sysinfo_show(probe.window(), {}), command);
     }
 }
@@ -619,7 +579,7 @@ TEST_F(SystemInfoButton, OpensTheReportOverThePageWithTheSoundPagesDevice)
     HWND page = Page(CFG_PAGE_GRAPHICS);
     ASSERT_NE(page, nullptr);
     ReportSeen seen;
-    ReportProbe probe([&](HWND report) {
+    ModalProbe probe("#32770", "System Information", [&](HWND report) {
         seen = look_at(report, Dialog());
         SendMessageA(report, WM_COMMAND, CFG_SYSINFO_EXIT, 0);
     });
