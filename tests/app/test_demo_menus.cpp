@@ -220,6 +220,18 @@ protected:
         EXPECT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     }
 
+    // The room's save point visited and a slot saved in the second row of its list; the save
+    // screen left again.
+    void save_at_the_save_point(Hands& hands)
+    {
+        ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
+        hands.decide_on_the_save_point();
+        ASSERT_NE(menu(), nullptr) << "the save point's script opens the save screen";
+        hands.save_in_the_second_slot();
+        hands.leave_the_save_screen();
+        ASSERT_EQ(menu(), nullptr);
+    }
+
     // The menu's closing fade runs on; false when the menu still stands after a second.
     bool menu_closes()
     {
@@ -250,11 +262,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(enter_free_map());
         g_save_file_no = 0;
-        ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
-        hands.decide_on_the_save_point();
-        hands.save_in_the_second_slot();
-        hands.leave_the_save_screen();
-        ASSERT_EQ(menu(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(save_at_the_save_point(hands));
         ASSERT_NO_FATAL_FAILURE(step_off_save_point());
 
         hands.open_the_camp_menu();
@@ -551,20 +559,11 @@ TEST_F(DemoMenus, EachRoomsSavePointNamesTheSlotAfterItsRoom)
     KeyboardHands hands(*this);
     ASSERT_NO_FATAL_FAILURE(enter_free_map());
     g_save_file_no = 0;
-    ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
-    hands.decide_on_the_save_point();
-    hands.save_in_the_second_slot();
-    hands.leave_the_save_screen();
-    ASSERT_EQ(menu(), nullptr);
-
+    ASSERT_NO_FATAL_FAILURE(save_at_the_save_point(hands));
     g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     ASSERT_TRUE(walks_free());
-    ASSERT_NO_FATAL_FAILURE(stand_on_save_point());
-    hands.decide_on_the_save_point();
-    ASSERT_NE(menu(), nullptr);
-    hands.save_in_the_second_slot();
-    hands.leave_the_save_screen();
+    ASSERT_NO_FATAL_FAILURE(save_at_the_save_point(hands));
 
     SaveSummary summary;
     ASSERT_EQ(save_read_header("kro_01.nacci", summary), 1);
