@@ -230,6 +230,8 @@ void BM_FullFrame(benchmark::State& state)
         state.ResumeTiming();
         run_frame();
     }
+    // The held hero is never hit: a frame that hurt it would time the road of its defeat.
+    if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);

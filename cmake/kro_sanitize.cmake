@@ -5,13 +5,16 @@ option(KRO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 
 set(KRO_LIBFUZZER OFF)
 if(KRO_SANITIZE)
-  set(kro_sanitizers address,undefined)
+  # Float-to-integer conversions out of range are named apart: a table's hostile value reaches
+  # them, and not every compiler counts them as undefined behaviour by default.
+  set(kro_undefined undefined,float-cast-overflow)
+  set(kro_sanitizers address,${kro_undefined})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(KRO_LIBFUZZER ON)
     set(kro_sanitizers fuzzer-no-link,${kro_sanitizers})
   endif()
-  add_compile_options(-fsanitize=${kro_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=${kro_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=${kro_undefined})
+  add_link_options(-fsanitize=address,${kro_undefined})
 endif()
 
 # The leak checker's options for every program of the tree, compiled in as KRO_LSAN_OPTIONS and

@@ -43,7 +43,9 @@ BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable)
 {
     actor_set_position(at, *this, 0.0f);
     on_ground = 1;
-    status.hp = 100.0f;
+    // Whole: a maximum left at the constructed 1 under 100 hit points is cut to by every clamp the
+    // game makes (a heal, a recovery), which reads as the hero losing its hit points.
+    status.hp = status.max_hp = 100.0f;
     if (invulnerable) invulnerability_ticks = INT_MAX;
     g_player = this;
 }

@@ -1,5 +1,6 @@
 #include "game/g_play_status.h"
 
+#include "core/maths.h"
 #include "game/g_achievements.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -45,9 +46,10 @@ float curve_at(const LevelCurve& curve, float t)
     return curve.first + (curve.last - curve.first) * t;
 }
 
+// In float: a table's level may be the lowest integer, where `level - 1` overflows.
 float level_fraction(std::int32_t level)
 {
-    return static_cast<float>(level - 1) / k_level_span;
+    return (static_cast<float>(level) - 1.0f) / k_level_span;
 }
 
 // The experience of the first `steps` level steps: reaching level L takes L - 1 of them.
@@ -189,7 +191,8 @@ float scaled_curve(float scale, const LevelCurve& curve, float t)
 
 float gold_base(std::int32_t level)
 {
-    if (level >= k_gold_linear_from) return static_cast<float>(level * 10 - 200);
+    // Wide enough for any table level: the highest integer's gold overflows 32 bits.
+    if (level >= k_gold_linear_from) return static_cast<float>(std::int64_t{level} * 10 - 200);
     return 4.0f * std::pow(5.0f, static_cast<float>(level / 15));
 }
 
@@ -370,7 +373,7 @@ void play_level_stats(std::int32_t type, std::int32_t level, StatusBlock& status
     status.luck = static_cast<float>(level) * row.fourth_per_level + row.fourth_base;
     std::copy(std::begin(row.resistances), std::end(row.resistances), status.resist);
     status.table_byte = row.status_byte;
-    status.gold = static_cast<std::int32_t>(std::floor(level_scale(row.gold_scale) * gold_base(level)));
+    status.gold = math_float_to_int(std::floor(level_scale(row.gold_scale) * gold_base(level)));
 
     apply_tuned_values(type, status);
     apply_difficulty(type, status);

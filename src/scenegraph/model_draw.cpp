@@ -322,10 +322,30 @@ bool culled(const ModelMesh& mesh, const D3DXMATRIX& world, std::uint32_t draw_f
     return !gfx_sphere_in_view(centre, mesh.radius);
 }
 
+// The mesh's world matrix as its queued items hold it. The pose is the model's shared node, which
+// the next mesh of the same model poses again before the queue draws, so the items point at a
+// copy kept for the frame, made once for the mesh when its first subset is queued.
+class QueuedWorld {
+public:
+    explicit QueuedWorld(const D3DXMATRIX& pose) : m_pose(pose) {}
+    // Null when the frame's copies ran out: the subset is then drawn at once.
+    const D3DXMATRIX* kept()
+    {
+        if (!m_kept) m_kept = rq_keep_matrix(m_pose);
+        return m_kept;
+    }
+
+private:
+    const D3DXMATRIX& m_pose;
+    const D3DXMATRIX* m_kept = nullptr;
+};
+
 RqModelNodeItem* queue_node_item(int row, std::int32_t key1, Model& model, ModelMesh& mesh,
-                                 const ModelMaterial* material, const MeshSubset& subset,
-                                 const D3DXMATRIX& world, std::uint32_t draw_flags)
+                                 const ModelMaterial* material, const MeshSubset& subset, QueuedWorld& world,
+                                 std::uint32_t draw_flags)
 {
+    const D3DXMATRIX* kept = world.kept();
+    if (!kept) return nullptr;
     RenderQueueItem* header = rq_alloc(row, RQ_TYPE_MODEL_NODE, RQ_SIZE_MODEL_NODE);
     if (!header) return nullptr;
     auto* item = reinterpret_cast<RqModelNodeItem*>(header);
@@ -336,17 +356,19 @@ RqModelNodeItem* queue_node_item(int row, std::int32_t key1, Model& model, Model
     item->mesh = &mesh;
     item->material = const_cast<ModelMaterial*>(material);
     item->subset = const_cast<MeshSubset*>(&subset);
-    item->world = &world;
+    item->world = kept;
     return item;
 }
 
 // One item per triangle, keyed by the squared eye distance of its centre; false when the copies
 // it needs were not kept or the row has no room.
 bool queue_triangles(Model& model, ModelMesh& mesh, const ModelMaterial& material, const MeshSubset& subset,
-                     const D3DXMATRIX& world, std::uint32_t draw_flags)
+                     QueuedWorld& world, std::uint32_t draw_flags)
 {
     const MeshIndexBuffer& ib = mesh.index_buffers[0];
     if (ib.element_size != 2 || ib.centres.empty() || subset.triangle_count == 0) return false;
+    const D3DXMATRIX* kept = world.kept();
+    if (!kept) return false;
     std::uint32_t count = subset.triangle_count;
     RqMeshItem* items = rq_alloc_meshes(count);
     if (!items) return false;
@@ -355,7 +377,7 @@ bool queue_triangles(Model& model, ModelMesh& mesh, const ModelMaterial& materia
         std::uint32_t triangle = subset.first_triangle + i;
         RqMeshItem& item = items[i];
         D3DXVECTOR3 centre;
-        D3DXVec3TransformCoord(&centre, &ib.centres[triangle], &world);
+        D3DXVec3TransformCoord(&centre, &ib.centres[triangle], kept);
         D3DXVECTOR3 to_eye = centre - g_camera_state.eye;
         item.header.key0 = serial;
         item.header.key1 = rq_depth_key(D3DXVec3LengthSq(&to_eye));
@@ -365,7 +387,7 @@ bool queue_triangles(Model& model, ModelMesh& mesh, const ModelMaterial& materia
         item.mesh = &mesh;
         item.material = const_cast<ModelMaterial*>(&material);
         item.subset = const_cast<MeshSubset*>(&subset);
-        item.world = &world;
+        item.world = kept;
         std::memcpy(item.indices, ib.copy.data() + 6 * std::size_t{triangle}, sizeof item.indices);
     }
     return true;
@@ -378,7 +400,7 @@ bool sorted_by_triangle(const ModelMaterial& material)
 }
 
 void queue_subset(Model& model, ModelMesh& mesh, const ModelMaterial& material, const MeshSubset& subset,
-                  std::int32_t remaining, const D3DXMATRIX& world, std::uint32_t draw_flags, float alpha)
+                  std::int32_t remaining, QueuedWorld& world, std::uint32_t draw_flags, float alpha)
 {
     const bool sorted = material.bits & (MODEL_MAT_SORT | MODEL_MAT_SORT_ALWAYS);
     if (material.bits & MODEL_MAT_LATE) {
@@ -490,11 +512,12 @@ void model_queue_mesh(Model& model, ModelMesh& mesh, const D3DXMATRIX& world, st
     }
     if (model.materials.empty() || !drawable(mesh)) return;
     set_mesh_constants(world);
+    QueuedWorld queued(world);
     auto remaining = static_cast<std::int32_t>(mesh.subsets.size());
     for (const MeshSubset& subset : mesh.subsets) {
         const ModelMaterial& material = model.materials[subset.material];
         float alpha = subset_alpha(model, mesh, &material);
-        if (alpha != 0.0f) queue_subset(model, mesh, material, subset, remaining, world, draw_flags, alpha);
+        if (alpha != 0.0f) queue_subset(model, mesh, material, subset, remaining, queued, draw_flags, alpha);
         --remaining;
     }
     model_draw_end(model);

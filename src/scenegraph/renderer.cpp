@@ -27,8 +27,12 @@ RenderTargetId g_render_target = RT_BACK_BUFFER;
 
 namespace {
 
-constexpr std::uint32_t BATCH_VERTEX_CAPACITIES[TRI_BATCH_COUNT] = {3072, 4096, 8192, 4096, 4096, 2048,
-                                                                    2048, 2048, 2048, 4096, 4096};
+// The round shadows' batch (3) holds a crowded room: every actor's shadow projects onto the
+// ground and the props about it, nearly 200 triangles each for 80 actors among clumps of props.
+constexpr std::uint32_t ROUND_SHADOW_VERTICES = 49152;
+constexpr std::uint32_t BATCH_VERTEX_CAPACITIES[TRI_BATCH_COUNT] = {
+    3072, 4096, 8192, ROUND_SHADOW_VERTICES, 4096, 2048, 2048, 2048, 2048, 4096, 4096};
+constexpr int TRI_BATCH_ROUND_SHADOWS = 3;
 constexpr int TRI_BATCH_SHADOW_DECALS = 4;
 constexpr int TRI_BATCH_DECALS = 10;
 
@@ -73,9 +77,10 @@ bool create_batches()
         batch.vertices.reset(new (std::nothrow) BatchVertex[BATCH_VERTEX_CAPACITIES[i]]);
         if (!batch.vertices) return false;
         batch.capacity = BATCH_VERTEX_CAPACITIES[i] / 3;
+        batch.material = TRI_BATCH_GROUND_MATERIAL;
     }
-    g_tri_batches[TRI_BATCH_SHADOW_DECALS].material = TRI_BATCH_DECAL_MATERIAL;
-    g_tri_batches[TRI_BATCH_DECALS].material = TRI_BATCH_DECAL_MATERIAL;
+    for (int shadows : {TRI_BATCH_ROUND_SHADOWS, TRI_BATCH_SHADOW_DECALS, TRI_BATCH_DECALS})
+        g_tri_batches[shadows].material = TRI_BATCH_DECAL_MATERIAL;
     g_tri_batches[TRI_BATCH_UNLIT].material |= MAT_ADDITIVE;
     return true;
 }
@@ -198,18 +203,25 @@ template <typename Object> void release(Object*& object)
 }
 
 // ---- Passes ---------------------------------------------------------------------------------------
+// A batch larger than the batch buffer goes in pieces of what the buffer holds.
 void draw_batch(const TriangleBatch& batch, DynamicBuffer& buffer)
 {
-    UINT triangles = std::min(batch.count, batch.capacity);
+    const UINT triangles = std::min(batch.count, batch.capacity);
     if (triangles == 0) return;
     d3d_set_texture_cached(0, batch.texture);
     if (batch.material != g_current_material) renderer_set_material_state(batch.material);
-    UINT start = 0;
-    void* out = renderer_vb_lock_append(buffer, 3 * triangles, start);
-    if (!out) return;
-    std::memcpy(out, batch.vertices.get(), std::size_t{3} * triangles * sizeof(BatchVertex));
-    renderer_buffer_unlock(buffer);
-    d3d_draw_primitive(D3DPT_TRIANGLELIST, start, triangles);
+    const UINT piece_most = buffer.capacity / 3;
+    for (UINT done = 0; done < triangles;) {
+        const UINT piece = std::min(triangles - done, piece_most);
+        UINT start = 0;
+        void* out = renderer_vb_lock_append(buffer, 3 * piece, start);
+        if (!out) return;
+        std::memcpy(out, &batch.vertices[std::size_t{3} * done],
+                    std::size_t{3} * piece * sizeof(BatchVertex));
+        renderer_buffer_unlock(buffer);
+        d3d_draw_primitive(D3DPT_TRIANGLELIST, start, piece);
+        done += piece;
+    }
 }
 
 // What the device holds now: the passes put these back when they are done.

@@ -21,7 +21,12 @@
 // ---- World-space triangle batches ----------------------------------------------------------------
 constexpr int TRI_BATCH_COUNT = 11;
 constexpr int TRI_BATCH_UNLIT = 9; // from this batch on the shader has no point lights
-constexpr MaterialFlags TRI_BATCH_DECAL_MATERIAL = 0x20449; // batches 4 and 10 at start-up
+// The batches' words at start-up. The round shadows (batch 3) and the shadow decals (4 and 10)
+// darken the ground by their grey; the ground decals are textured and blended, and batch 9 adds.
+// Every batch clamps its texture, so a decal stops at its square however large the triangle it
+// lies on.
+constexpr MaterialFlags TRI_BATCH_DECAL_MATERIAL = 0x20449;  // batches 3, 4 and 10
+constexpr MaterialFlags TRI_BATCH_GROUND_MATERIAL = 0x24641; // the other batches
 
 // Position, diffuse, u, v: the triangle-batch buffer's layout.
 struct BatchVertex {

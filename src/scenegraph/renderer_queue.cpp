@@ -63,6 +63,13 @@ static_assert(sizeof(RqMeshItem) == native_bytes(RQ_TYPE_MESH, RQ_SIZE_MESH),
 
 RenderQueueItem* g_rq_items[RQ_MAX_ITEMS]; // the row being drawn, in sorted order
 
+struct KeptMatrices {
+    std::unique_ptr<D3DXMATRIX[]> matrices;
+    std::size_t capacity;
+    std::size_t used;
+};
+KeptMatrices g_rq_kept{};
+
 std::int32_t wrapped_difference(std::uint32_t a, std::uint32_t b)
 {
     return static_cast<std::int32_t>(a - b);
@@ -292,6 +299,12 @@ void rq_draw_row(int row, bool prepass)
 
 bool rq_create_rows(std::span<const RenderQueueRowDef, RQ_ROW_COUNT> rows)
 {
+    std::size_t node_items = 0;
+    for (const RenderQueueRowDef& row : rows)
+        node_items += row.capacity / RQ_SIZE_MODEL_NODE;
+    g_rq_kept.matrices.reset(new (std::nothrow) D3DXMATRIX[node_items]);
+    if (!g_rq_kept.matrices) return false;
+    g_rq_kept.capacity = node_items;
     for (int row = 0; row < RQ_ROW_COUNT; ++row) {
         std::size_t bytes = BUFFER_PER_CAPACITY_BYTE * std::size_t{rows[row].capacity};
         g_rq_rows[row].buffer.reset(new (std::nothrow) std::byte[bytes]);
@@ -310,6 +323,7 @@ void rq_free_rows()
 {
     for (RenderQueueRow& row : g_rq_rows)
         row = {};
+    g_rq_kept = {};
 }
 
 void rq_clear_rows()
@@ -318,6 +332,15 @@ void rq_clear_rows()
         row.used = 0;
         row.buffer_used = 0;
     }
+    g_rq_kept.used = 0;
+}
+
+const D3DXMATRIX* rq_keep_matrix(const D3DXMATRIX& matrix)
+{
+    if (g_rq_kept.used >= g_rq_kept.capacity) return nullptr;
+    D3DXMATRIX& kept = g_rq_kept.matrices[g_rq_kept.used++];
+    kept = matrix;
+    return &kept;
 }
 
 RenderQueueItem* rq_alloc(int row, RqItemType type, std::uint32_t size)

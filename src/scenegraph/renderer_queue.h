@@ -143,11 +143,16 @@ struct RenderQueueRow {
 extern RenderQueueRow g_rq_rows[RQ_ROW_COUNT];
 extern std::uint32_t g_rq_serial; // the running draw serial; RQ_SERIAL_START at each frame start
 
-// Allocates every row's buffer from the table; false when memory runs out (nothing is kept).
+// Allocates every row's buffer from the table, and room for as many kept matrices as the rows
+// hold model-node items; false when memory runs out (nothing is kept).
 bool rq_create_rows(std::span<const RenderQueueRowDef, RQ_ROW_COUNT> rows);
 void rq_free_rows();
-// Empties every row.
+// Empties every row and the kept matrices.
 void rq_clear_rows();
+// A copy of the matrix that stays until the rows are emptied, for items whose source another
+// draw overwrites before the queue draws them (the shared nodes of a model posed by each of its
+// meshes); null when the frame's copies have run out.
+const D3DXMATRIX* rq_keep_matrix(const D3DXMATRIX& matrix);
 
 // Reserves `size` bytes (32-bit layout) at the end of the row and returns the item with its
 // size and type written and the rest zero, or null when the row has no room (the caller drops

@@ -35,33 +35,42 @@ inline std::vector<QcoTriangle> wall_z(float z, float h = 10.0f)
     return qco_quad({-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z});
 }
 
+inline void hit_test_place(GoMesh& mesh, const Placement& at)
+{
+    D3DXMATRIX scale;
+    D3DXMATRIX spin;
+    D3DXMatrixScaling(&scale, at.scale, at.scale, at.scale);
+    D3DXMatrixRotationYawPitchRoll(&spin, at.angles.y, at.angles.x, at.angles.z);
+    mesh.rotation = scale * spin;
+    D3DXMatrixTranslation(&mesh.world, at.position.x, at.position.y, at.position.z);
+    mesh.position = at.position;
+    mesh.UpdateWorldMatrix();
+}
+
+// A mesh from the pool holding the triangles as each named set ("A", "AC" ...), collision on.
+inline GoMesh* hit_test_mesh(const std::vector<QcoTriangle>& triangles, std::string_view sets = "ABC",
+                             const Placement& at = {})
+{
+    GoMesh* mesh = spawn(g_pool_mesh);
+    EXPECT_NE(mesh, nullptr);
+    if (!mesh) return nullptr;
+    const std::vector<std::uint8_t> bytes = qco_bytes(qco_image(triangles));
+    for (char set : sets) {
+        EXPECT_EQ(coll_model_parse(mesh_collision_set(*mesh, set - 'A'), bytes), S_OK);
+        mesh_collision_present(*mesh, set - 'A') = 1;
+    }
+    mesh->enabled = 1;
+    hit_test_place(*mesh, at);
+    return mesh;
+}
+
 class WorldTest : public ObjectTest {
 protected:
-    // A mesh holding the triangles as each named set ("A", "AC" ...), collision on.
     GoMesh* add_mesh(const std::vector<QcoTriangle>& triangles, std::string_view sets = "ABC",
                      const Placement& at = {})
     {
-        GoMesh* mesh = spawn(g_pool_mesh);
-        EXPECT_NE(mesh, nullptr);
-        const std::vector<std::uint8_t> bytes = qco_bytes(qco_image(triangles));
-        for (char set : sets) {
-            EXPECT_EQ(coll_model_parse(mesh_collision_set(*mesh, set - 'A'), bytes), S_OK);
-            mesh_collision_present(*mesh, set - 'A') = 1;
-        }
-        mesh->enabled = 1;
-        place(*mesh, at);
-        return mesh;
+        return hit_test_mesh(triangles, sets, at);
     }
 
-    static void place(GoMesh& mesh, const Placement& at)
-    {
-        D3DXMATRIX scale;
-        D3DXMATRIX spin;
-        D3DXMatrixScaling(&scale, at.scale, at.scale, at.scale);
-        D3DXMatrixRotationYawPitchRoll(&spin, at.angles.y, at.angles.x, at.angles.z);
-        mesh.rotation = scale * spin;
-        D3DXMatrixTranslation(&mesh.world, at.position.x, at.position.y, at.position.z);
-        mesh.position = at.position;
-        mesh.UpdateWorldMatrix();
-    }
+    static void place(GoMesh& mesh, const Placement& at) { hit_test_place(mesh, at); }
 };

@@ -585,6 +585,36 @@ TEST_F(LevelStatsTest, GoldGrowsByPowersOfFiveThenLinearly)
     }
 }
 
+// Values no real table holds: the linear gold of the highest level needs more than 32 bits, and
+// a gold scale past the float range or not a number has no integer; each ends at the edge of the
+// range (NaN at 0), as the effect table's gold does. The sanitised build fails on any of them
+// computed in 32 bits or converted unchecked.
+TEST_F(LevelStatsTest, HostileRowsSaturateTheGold)
+{
+    constexpr std::int32_t k_most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t k_least = std::numeric_limits<std::int32_t>::min();
+    const float k_nan = std::numeric_limits<float>::quiet_NaN();
+    const float k_inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::int32_t default_level;
+        float gold_scale;
+        std::int32_t level;
+        std::int32_t gold;
+    } cases[] = {
+        {k_most, 50, k_most, k_most}, {k_least, 50, k_least, 0},  {31, 1e30f, 31, k_most},
+        {31, k_nan, 31, 0},           {1, 1e30f, 1, k_most},      {31, -1e30f, 31, 0},
+        {31, k_inf, 31, k_most},      {k_most, k_nan, k_most, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.default_level << " scale " << c.gold_scale);
+        g_enemyinfo[10].default_level = c.default_level;
+        g_enemyinfo[10].gold_scale = c.gold_scale;
+        const StatusBlock s = apply(10, 0);
+        EXPECT_EQ(s.level, c.level);
+        EXPECT_EQ(s.gold, c.gold);
+    }
+}
+
 TEST_F(LevelStatsTest, HighTypesShareTheRowsAfterTheFirstTwo)
 {
     g_enemyinfo[2].hp_scale = 70.0f;

@@ -602,7 +602,8 @@ TEST_F(MeshWorldTest, NoTrapEffectIntoAFullPoolOrWithoutTheNode)
 
 // ---- Shadows ------------------------------------------------------------------------------------
 
-// Batch 3 takes each special object's shadow under it; the colour's strength is 0x99 at most.
+// Batch 3 takes each special object's shadow under it; the batch darkens by an opaque grey, the
+// colour's strength of 0x99 at most.
 TEST_F(MeshWorldTest, TheSpecialObjectsCastTheirShadowsIntoBatchThree)
 {
     load(k_floor);
@@ -626,7 +627,8 @@ TEST_F(MeshWorldTest, TheSpecialObjectsCastTheirShadowsIntoBatchThree)
         for (const BatchVertex& v : vertices) {
             min_x = std::min(min_x, v.x);
             max_x = std::max(max_x, v.x);
-            EXPECT_LE(v.diffuse >> 24, 0x99u) << c.path;
+            EXPECT_EQ(v.diffuse >> 24, 0xFFu) << c.path;
+            EXPECT_LE(v.diffuse & 0xFF, 0x99u) << c.path;
             EXPECT_NEAR(v.y, 0.0f, 0.05f) << c.path;
         }
         EXPECT_GE(min_x, c.min_x) << c.path;

@@ -1,6 +1,7 @@
 #include "scenegraph/model.h"
 
 #include "lib/qmo_writer.h"
+#include "queued_items.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,37 @@ TEST_F(ModelDrawTest, DecalSubsetsKeepTheirOrderAndTrianglesSortByDepth)
     EXPECT_EQ(triangles[0].indices[1], 2);
     EXPECT_EQ(triangles[11].indices[2], 5);
     EXPECT_EQ(triangles[0].header.key0, triangles[11].header.key0);
+}
+
+// Two meshes of one model pose its shared nodes in turn before the queue draws: the items of
+// each keep the pose it was queued at, whole subsets and sorted triangles alike.
+TEST_F(ModelDrawTest, EachQueuedMeshKeepsItsOwnPose)
+{
+    D3DXMATRIX first, second;
+    D3DXMatrixTranslation(&first, 2.0f, 0.0f, 0.0f);
+    D3DXMatrixTranslation(&second, -3.0f, 1.0f, 4.0f);
+    for (std::uint32_t bits : {MODEL_MAT_LATE, MODEL_MAT_SORT_ALWAYS}) {
+        SCOPED_TRACE(bits);
+        rq_clear_rows();
+        Model& model = box(bits);
+        ASSERT_NE(model.nodes[0].mesh, nullptr);
+        std::vector<D3DXMATRIX> posed;
+        for (const D3DXMATRIX* pose : {&first, &second}) {
+            model_apply_animation(model, 1, 0, 0.0f, 0.0f, *pose, identity());
+            posed.push_back(model.nodes[0].pose.world);
+            model_queue_node_tree(model, &model.nodes[0], 0);
+        }
+        ASSERT_FALSE(posed[0] == posed[1]);
+        std::vector<const D3DXMATRIX*> worlds;
+        for (const RqModelNodeItem* item : queued_items<RqModelNodeItem>(RQ_ROW_MESHES, RQ_TYPE_MODEL_NODE))
+            worlds.push_back(item->world);
+        for (const RqMeshItem* item : queued_items<RqMeshItem>(RQ_ROW_MESHES, RQ_TYPE_MESH))
+            worlds.push_back(item->world);
+        ASSERT_GE(worlds.size(), 2u);
+        const std::size_t half = worlds.size() / 2;
+        for (std::size_t i = 0; i < worlds.size(); ++i)
+            EXPECT_EQ(*worlds[i], posed[i < half ? 0 : 1]) << "item " << i;
+    }
 }
 
 TEST_F(ModelDrawTest, TheQueueDrawsModelItemsUnfadedAndTrianglesInOneCall)

@@ -69,9 +69,12 @@ TEST_F(RendererTest, ScreenTargetsAreThePowersOfTwoAboveTheBackBuffer)
 
 TEST_F(RendererTest, InitializeSetsUpTheBatchesAndTheGrid)
 {
-    const std::uint32_t triangles[TRI_BATCH_COUNT] = {1024, 1365, 2730, 1365, 1365, 682,
-                                                      682,  682,  682,  1365, 1365};
-    const MaterialFlags materials[TRI_BATCH_COUNT] = {0, 0, 0, 0, 0x20449, 0, 0, 0, 0, 0x80, 0x20449};
+    // The round shadows' batch holds a crowded room's shadows.
+    const std::uint32_t triangles[TRI_BATCH_COUNT] = {1024, 1365, 2730, 16384, 1365, 682,
+                                                      682,  682,  682,  1365,  1365};
+    // The shadows darken; the decals blend and batch 9 adds; every one clamps its texture.
+    constexpr MaterialFlags g = 0x24641, s = 0x20449;
+    const MaterialFlags materials[TRI_BATCH_COUNT] = {g, g, g, s, s, g, g, g, g, g | 0x80, s};
     for (int i = 0; i < TRI_BATCH_COUNT; ++i) {
         EXPECT_EQ(g_tri_batches[i].capacity, triangles[i]) << "batch " << i;
         EXPECT_EQ(g_tri_batches[i].material, materials[i]) << "batch " << i;
@@ -343,6 +346,29 @@ TEST_F(RendererTest, ABatchThatWouldOverflowTheBufferRestartsItWithDiscard)
     EXPECT_EQ(draws()[2].call.primitive_count, 2720u);
     EXPECT_EQ(d3d8_lock_record(*g_renderer_vbs[RVB_BATCH].vertices).flags, D3DLOCK_DISCARD);
     EXPECT_EQ(g_renderer_vbs[RVB_BATCH].position, 8160u);
+}
+
+// The round shadows' batch holds more than the batch buffer: it goes in pieces of what the buffer
+// holds, none left out; the buffer then holds the last piece, the batch's last triangles.
+TEST_F(RendererTest, ABatchLargerThanTheBufferDrawsInPieces)
+{
+    const std::uint32_t triangles = g_tri_batches[3].capacity;
+    const UINT piece = g_renderer_vbs[RVB_BATCH].capacity / 3;
+    ASSERT_GT(triangles, piece);
+    fill_batch(3, triangles);
+    renderer_draw_frame();
+    ASSERT_GE(draws().size(), 2u);
+    std::uint32_t drawn = 0;
+    for (const D3D8DrawRecord& draw : draws()) {
+        EXPECT_LE(draw.call.primitive_count, piece);
+        drawn += draw.call.primitive_count;
+    }
+    EXPECT_EQ(drawn, triangles);
+    const D3D8DrawRecord& last = draws().back();
+    BatchVertex first{};
+    std::memcpy(&first, d3d8_buffer_data(*last.state.streams[0].buffer) + last.call.start * sizeof first,
+                sizeof first);
+    EXPECT_EQ(first.x, static_cast<float>(3 * (triangles - last.call.primitive_count)));
 }
 
 TEST_F(RendererTest, IdentityWorldConstantsTakeTheGivenProjectionAndTheWorldOnlyInCoverMode)

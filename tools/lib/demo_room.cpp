@@ -342,14 +342,16 @@ void add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files)
     files.push_back(sky_archive_file(sky_file_path(sky_object_path(style)), sky));
 }
 
-// A dark disc that fades out toward its rim, as the ground shadows draw it.
+// A bright disc that fades to black toward its rim: the shadow batches darken the ground by the
+// picture's brightness, so black is where the shadow ends.
 DdsPixels shadow_image()
 {
     return dds_pattern(64, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         const float dx = (static_cast<float>(x) - 31.5f) / 32.0f,
                     dy = (static_cast<float>(y) - 31.5f) / 32.0f;
         const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-        return static_cast<std::uint32_t>(std::min(1.0f, fade * 1.6f) * 255.0f) << 24;
+        const auto level = static_cast<std::uint32_t>(std::min(1.0f, fade * 1.6f) * 255.0f);
+        return level << 24 | level * 0x010101u;
     });
 }
 

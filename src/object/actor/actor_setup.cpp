@@ -171,9 +171,11 @@ std::int32_t& game_flag(int entry)
 
 std::int32_t level_of_hp(std::int32_t hp)
 {
-    const std::int32_t level = (hp - k_level_hp_base) / k_hp_per_level + 1;
-    // Unsigned on purpose: a negative level from a negative record becomes the highest too.
-    return static_cast<std::uint32_t>(level) > k_level_max ? static_cast<std::int32_t>(k_level_max) : level;
+    // In 64 bits: the lowest hit points less the base overflow 32. A negative level from a
+    // negative record becomes the highest too.
+    const std::int64_t level = (std::int64_t{hp} - k_level_hp_base) / k_hp_per_level + 1;
+    return level < 0 || level > k_level_max ? static_cast<std::int32_t>(k_level_max)
+                                            : static_cast<std::int32_t>(level);
 }
 
 void set_hit_class(GoActor& actor, std::uint32_t class_bits, std::uint32_t targets)

@@ -5,6 +5,7 @@
 #include "game/g_play_state.h"
 #include "game/g_pointer.h"
 #include "game/g_tick.h"
+#include "game/test_hit_fixture.h"
 #include "gfx/ani_dat.h"
 #include "gfx/g_gfx.h"
 #include "gl_device_fixture.h"
@@ -514,8 +515,9 @@ TEST_F(ActorDrawTest, TheShadowsFormNearTheViewerItsFadeAndItsAlpha)
         obj_destroy_all();
     }
 
-    // The quad's alpha byte, its feet 1 above their ground.
-    const auto shadow_alpha = [&](std::uint32_t flags, float alpha) {
+    // The quad's grey level (the shadow batch darkens by an opaque grey), its feet 1 above their
+    // ground.
+    const auto shadow_level = [&](std::uint32_t flags, float alpha) {
         clear_frame();
         GoActor& actor = actor_at(feet);
         actor.world._42 += 1.0f;
@@ -524,15 +526,68 @@ TEST_F(ActorDrawTest, TheShadowsFormNearTheViewerItsFadeAndItsAlpha)
         actor_draw(actor);
         EXPECT_EQ(g_tri_batches[k_shadow_batch].count, 2u);
         const D3DCOLOR colour = g_tri_batches[k_shadow_batch].vertices[0].diffuse;
-        EXPECT_EQ(colour & 0xFFFFFF, k_shadow_colour & 0xFFFFFF);
+        EXPECT_EQ(colour >> 24, 0xFFu);
+        EXPECT_EQ(colour & 0xFFFFFF, (colour & 0xFF) * 0x010101u);
         obj_destroy_all();
-        return colour >> 24;
+        return colour & 0xFF;
     };
     look_at(D3DXVECTOR3(0.0f, 0.0f, -10.0f), feet);
-    const std::uint32_t quick = shadow_alpha(0, 1.0f);
-    EXPECT_GT(shadow_alpha(0x4, 1.0f), quick) << "flag 0x4 fades it less at the same height";
-    // The coloured batch takes the strength twice: half the alpha leaves a quarter.
-    EXPECT_NEAR(static_cast<float>(shadow_alpha(0, 0.5f)), static_cast<float>(quick) * 0.25f, 2.0f);
+    const std::uint32_t quick = shadow_level(0, 1.0f);
+    EXPECT_GT(shadow_level(0x4, 1.0f), quick) << "flag 0x4 fades it less at the same height";
+    // The grey batch takes the strength once: half the alpha leaves half.
+    EXPECT_NEAR(static_cast<float>(shadow_level(0, 0.5f)), static_cast<float>(quick) * 0.5f, 2.0f);
+}
+
+namespace {
+
+// A box 0.7 wide and high standing on the floor round (x, z): its top and its four sides.
+void add_box(std::vector<QcoTriangle>& room, float x, float z)
+{
+    const float a = x - 0.35f, b = x + 0.35f, c = z - 0.35f, d = z + 0.35f, h = 0.7f;
+    for (const auto& face : {qco_quad({a, h, c}, {a, h, d}, {b, h, d}, {b, h, c}),
+                             qco_quad({a, 0, c}, {a, h, c}, {b, h, c}, {b, 0, c}),
+                             qco_quad({b, 0, d}, {b, h, d}, {a, h, d}, {a, 0, d}),
+                             qco_quad({a, 0, d}, {a, h, d}, {a, h, c}, {a, 0, c}),
+                             qco_quad({b, 0, c}, {b, h, c}, {b, h, d}, {b, 0, d})})
+        room.insert(room.end(), face.begin(), face.end());
+}
+
+} // namespace
+
+// A crowded room: 80 actors on a grid 2.2 by 2.8 apart, a clump of four boxes at each cell's
+// corner, on a floor of cells 2 wide. Each projects its shadow (1.5 round) onto the floor and
+// the boxes about it, and every one of them gets its shadow in the frame.
+TEST_F(ActorDrawTest, EveryActorOfACrowdedRoomGetsItsShadow)
+{
+    constexpr int k_columns = 10, k_actors = 80;
+    std::vector<QcoTriangle> room = qco_quad({-14, 0, -14}, {-14, 0, 14}, {14, 0, 14}, {14, 0, -14}, 14);
+    std::vector<D3DXVECTOR3> places;
+    for (int i = 0; i < k_actors; ++i) {
+        const D3DXVECTOR3 place(-9.9f + 2.2f * static_cast<float>(i % k_columns), 0.0f,
+                                -9.8f + 2.8f * static_cast<float>(i / k_columns));
+        places.push_back(place);
+        for (const float dx : {-1.45f, -0.75f})
+            for (const float dz : {-1.75f, -1.05f})
+                add_box(room, place.x + dx, place.z + dz);
+    }
+    ASSERT_NE(hit_test_mesh(room, "A"), nullptr);
+    look_at(D3DXVECTOR3(0.0f, 30.0f, -20.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    clear_frame();
+
+    int shadowed = 0;
+    std::uint32_t most = 0;
+    for (const D3DXVECTOR3& place : places) {
+        GoActor& actor = actor_at(place);
+        actor.shadow_size = 1.5f;
+        actor.cast_flags = 0x200; // projected wherever it stands
+        const std::uint32_t before = g_tri_batches[k_shadow_batch].count;
+        actor_draw(actor);
+        const std::uint32_t added = g_tri_batches[k_shadow_batch].count - before;
+        most = std::max(most, added);
+        if (added > 0) ++shadowed;
+    }
+    EXPECT_EQ(shadowed, k_actors) << g_tri_batches[k_shadow_batch].count << " triangles";
+    EXPECT_GT(most, 40u) << "each shadow lies over the boxes about it as well as the floor";
 }
 
 // Companions 1 and 2 queue their gauge in row 13 while their follow flags (277, 278) are set, at
@@ -618,8 +673,10 @@ TEST_F(ActorDrawTest, TheGaugeBarShowsTheShareOfHp)
 namespace {
 
 constexpr UINT k_width = 640, k_height = 480;
-constexpr DWORD k_clear = 0xFF000000;
-constexpr D3DCOLOR k_grey_shadow = 0xFF808080;
+constexpr DWORD k_ground = 0xFF808080; // the frame's clear
+// Half strength: the shadow batch darkens the ground by half the picture's white.
+constexpr D3DCOLOR k_half_shadow = 0x80FFFFFF;
+constexpr DWORD k_half_shadowed_ground = 0xFF404040;
 
 // The same on a device that draws for real, with the game's hooks around the triangle batches: a
 // white picture as the shadow batch's texture and the demo's HP bar loaded as the game's image
@@ -661,6 +718,7 @@ protected:
         renderer_reset_frame_state();
         renderer_set_frame_constants();
         renderer_begin_frame(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET, k_ground, 1.0f, 0);
         actor_draw(actor);
         renderer_draw_frame();
         return back_buffer_pixels(*g_d3d_device, k_width, k_height);
@@ -674,14 +732,14 @@ DWORD rgb(DWORD pixel)
 
 } // namespace
 
-// A companion at half HP, drawn: its sprite's ink where the billboard's middle projects, its grey
-// shadow on the ground beside the sprite and nothing beyond the shadow; over it the left half of
-// its HP bar in the bar's ink.
+// A companion at half HP, drawn: its sprite's ink where the billboard's middle projects, its
+// half-strength shadow darkening the ground beside the sprite and nothing beyond the shadow; over
+// it the left half of its HP bar in the bar's ink.
 TEST_F(ActorDrawPixelTest, ASpriteItsShadowAndItsGaugeShow)
 {
     if (IsSkipped()) return;
     GoActor& actor = actor_at(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    actor.shadow_colour = k_grey_shadow;
+    actor.shadow_colour = k_half_shadow;
     actor.shadow_size = 2.0f;
     actor.cast_flags = 0x2; // the simple form: there is no mesh to project it onto
     actor.status.max_hp = 100.0f;
@@ -694,10 +752,10 @@ TEST_F(ActorDrawPixelTest, ASpriteItsShadowAndItsGaugeShow)
     const D3DXVECTOR3 local(0.0f, 1.0f, 0.0f);
     D3DXVec3TransformCoord(&middle, &local, &actor.billboard_matrix);
     EXPECT_EQ(rgb(projected_pixel(pixels, k_width, k_height, middle)), rgb(k_ink)) << "the sprite";
-    EXPECT_EQ(rgb(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(1.6f, 0.0f, 0.0f))),
-              rgb(k_grey_shadow))
+    EXPECT_TRUE(near_color(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(1.6f, 0.0f, 0.0f)),
+                           k_half_shadowed_ground, 4))
         << "the shadow";
-    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(3.5f, 0.0f, 0.0f)), k_clear);
+    EXPECT_EQ(projected_pixel(pixels, k_width, k_height, D3DXVECTOR3(3.5f, 0.0f, 0.0f)), k_ground);
 
     const float x = actor.gauge_point[0], y = actor.gauge_point[1];
     const DWORD bar = rgb(frame_pixel(pixels, k_width, k_height, x - 15.0f, y + 1.0f));

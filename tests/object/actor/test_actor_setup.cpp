@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -100,14 +101,17 @@ TEST_F(ActorSetupTest, TheRecordGivesTheBodyHitShapeSpeedsAndDefaults)
 }
 
 // Level = (HP - 15) / 8 + 1, truncated toward zero and compared with 60 unsigned: a negative
-// level becomes 60 too, and 0-14 hit points give level 0 or 1 as the division falls.
+// level becomes 60 too, and 0-14 hit points give level 0 or 1 as the division falls. The ends of
+// the integer range are levels like any other (the sanitised build fails on an overflow).
 TEST_F(ActorSetupTest, HitPointsGiveTheLevelAttackAndDefence)
 {
+    constexpr std::int32_t k_least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t k_most = std::numeric_limits<std::int32_t>::max();
     const struct {
         std::int32_t hp;
         std::int32_t level;
-    } cases[] = {{15, 1}, {22, 1}, {23, 2}, {486, 59}, {487, 60}, {495, 60}, {5000, 60},
-                 {0, 0},  {6, 0},  {7, 0},  {8, 1},    {-1, 60},  {-9, 60}};
+    } cases[] = {{15, 1}, {22, 1}, {23, 2}, {486, 59}, {487, 60}, {495, 60},     {5000, 60},  {0, 0},
+                 {6, 0},  {7, 0},  {8, 1},  {-1, 60},  {-9, 60},  {k_least, 60}, {k_most, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hp);
         g_castinfo[k_plain_cast].hit_points = c.hp;
