@@ -211,13 +211,15 @@ DdsPixels pool_blot(int lobes)
     });
 }
 
-// A difficulty's badge at the top right of the title's leaderboard overlay: a band of the level's
+// A difficulty's badge on the title's leaderboard overlay: the level's name on a band of its
 // colour in a white frame.
-DdsPixels level_badge(std::uint32_t colour)
+DdsPixels level_badge(std::uint32_t colour, std::string_view name)
 {
-    return dds_pattern(256, 64, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+    DdsPixels image = dds_pattern(256, 64, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         return x < 2 || x > 253 || y < 2 || y > 61 ? 0xFFFFFFFF : colour;
     });
+    font_image_write_text(image, name, 16, 20, 24, 0xFFFFFF);
+    return image;
 }
 
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
@@ -275,11 +277,11 @@ std::vector<ArchiveSource> demo_window_images()
         image_file("lensflare.dds", DdsFormat::A4R4G4B4, flare_strip()),
         image_file(DEMO_PICTURE_FILE, DdsFormat::A1R5G5B5, road_picture()),
         // Normal, Hard, Nightmare, the easy levels, Inferno.
-        image_file("v110.dds", DdsFormat::A1R5G5B5, level_badge(0xFF208040)),
-        image_file("v111.dds", DdsFormat::A1R5G5B5, level_badge(0xFFC07020)),
-        image_file("v112.dds", DdsFormat::A1R5G5B5, level_badge(0xFFA01818)),
-        image_file("v113.dds", DdsFormat::A1R5G5B5, level_badge(0xFF2050B0)),
-        image_file("v114.dds", DdsFormat::A1R5G5B5, level_badge(0xFF701880)),
+        image_file("v110.dds", DdsFormat::A1R5G5B5, level_badge(0xFF208040, "Normal")),
+        image_file("v111.dds", DdsFormat::A1R5G5B5, level_badge(0xFFC07020, "Hard")),
+        image_file("v112.dds", DdsFormat::A1R5G5B5, level_badge(0xFFA01818, "Nightmare")),
+        image_file("v113.dds", DdsFormat::A1R5G5B5, level_badge(0xFF2050B0, "Easy")),
+        image_file("v114.dds", DdsFormat::A1R5G5B5, level_badge(0xFF701880, "Inferno")),
     };
 }
 

@@ -25,19 +25,6 @@ DdsPixels background()
     });
 }
 
-// The 96 x 32 face of a 128 x 64 icon: a frame and a fill of the command's colour, with a bar
-// whose length tells the commands apart.
-DdsPixels icon(std::uint32_t fill, std::uint32_t bar_length)
-{
-    return dds_pattern(128, 64, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const Box face{0, 0, 96, 32};
-        if (!face.contains(x, y)) return 0;
-        if (face.rim(x, y)) return k_rim;
-        if (y >= 12 && y < 20 && x >= 8 && x < 8 + bar_length) return 0xFFFFFFFF;
-        return fill;
-    });
-}
-
 DdsPixels cursor()
 {
     return dds_pattern(128, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
@@ -54,11 +41,20 @@ DdsPixels placeholder(std::uint32_t colour)
     });
 }
 
+// A ring `thickness` texels wide inside the box, clear within.
+bool in_ring(const Box& box, std::uint32_t thickness, std::uint32_t x, std::uint32_t y)
+{
+    const Box inner{box.x + thickness, box.y + thickness, box.width - 2 * thickness,
+                    box.height - 2 * thickness};
+    return box.contains(x, y) && !inner.contains(x, y);
+}
+
 std::uint32_t slot_window_texel(std::uint32_t x, std::uint32_t y)
 {
     if (y < 368) return Box{0, 0, 512, 368}.rim(x, y) ? k_rim : k_panel;
     if (y < 408) return x < 464 ? (Box{0, 368, 464, 40}.rim(x, y) ? k_rim : 0xFF405870) : 0;
-    if (y < 448) return x < 464 && Box{0, 408, 464, 40}.rim(x, y) ? 0xFFFFFFFF : 0;
+    // The row cursor: a ring that stands clear of the row bar's own rim, clear within.
+    if (y < 448) return in_ring(Box{0, 408, 464, 40}, 3, x, y) ? 0xFF40FFFF : 0;
     const bool current = y < 480;
     const std::uint32_t tab = x / 48, tx = x % 48, ty = (y - 448) % 32;
     if (tab >= 8) return 0;
@@ -79,12 +75,33 @@ DdsPixels window(std::uint32_t image_w, std::uint32_t image_h, std::uint32_t wid
     });
 }
 
-// A ring `thickness` texels wide inside the box, clear within.
-bool in_ring(const Box& box, std::uint32_t thickness, std::uint32_t x, std::uint32_t y)
+// A word written in the box, `height` pixels high, `inset` texels in and centred down the box.
+void word(DdsPixels& image, const Box& box, std::string_view text, int height, std::uint32_t rgb,
+          int inset = 8)
 {
-    const Box inner{box.x + thickness, box.y + thickness, box.width - 2 * thickness,
-                    box.height - 2 * thickness};
-    return box.contains(x, y) && !inner.contains(x, y);
+    const int top = static_cast<int>(box.y) + (static_cast<int>(box.height) - height) / 2;
+    font_image_write_text(image, text, static_cast<int>(box.x) + inset, top, height, rgb);
+}
+
+// A word centred in the box both ways.
+void word_centred(DdsPixels& image, const Box& box, std::string_view text, int height, std::uint32_t rgb)
+{
+    DdsPixels scratch = dds_solid(1, 1, 0);
+    const int width = font_image_write_text(scratch, text, 0, 0, height, rgb);
+    word(image, box, text, height, rgb, std::max(0, (static_cast<int>(box.width) - width) / 2));
+}
+
+// The 96 x 32 face of a 128 x 64 icon: a frame and a fill of the command's colour, with the
+// command's name.
+DdsPixels icon(std::uint32_t fill, std::string_view name)
+{
+    DdsPixels image = dds_pattern(128, 64, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const Box face{0, 0, 96, 32};
+        if (!face.contains(x, y)) return 0;
+        return face.rim(x, y) ? k_rim : fill;
+    });
+    word_centred(image, Box{0, 0, 96, 32}, name, 16, 0xFFFFFF);
+    return image;
 }
 
 // "SQUARE.dds" (256 x 128): a cell's frame at (0, 0), the worn marker at (34, 0), both 34 x 34,
@@ -142,14 +159,6 @@ void ring(DdsPixels& image, const Box& box, std::uint32_t thickness, std::uint32
         for (std::uint32_t x = box.x; x < box.x + box.width; ++x)
             if (in_ring(box, thickness, x, y))
                 image.argb[static_cast<std::size_t>(y) * image.width + x] = colour;
-}
-
-// A word written in the box, `height` pixels high, `inset` texels in and centred down the box.
-void word(DdsPixels& image, const Box& box, std::string_view text, int height, std::uint32_t rgb,
-          int inset = 8)
-{
-    const int top = static_cast<int>(box.y) + (static_cast<int>(box.height) - height) / 2;
-    font_image_write_text(image, text, static_cast<int>(box.x) + inset, top, height, rgb);
 }
 
 // "w_Invent.dds" (256 x 256): the item window, a sunken well under each of the 4 x 6 cells the
@@ -334,11 +343,12 @@ DdsPixels warp_map()
     return image;
 }
 
-// A data-browser category picture (1024 x 512): the entry cells' grid of 4 x 8 cells of 126 x 32,
-// dim at the top and lit 256 texels lower, and the picture's own 600 x 400 in its tint.
-DdsPixels topic_category(std::uint32_t tint)
+// A data-browser category picture (1024 x 512) of `count` entries numbered from `first`: the
+// entry cells' grid of 4 x 8 cells of 126 x 32, unknown at the top ("? ? ?") and known 256 texels
+// lower (the entry's number), and the picture's own 600 x 400 in its tint.
+DdsPixels topic_category(std::uint32_t tint, std::uint32_t first, std::uint32_t count)
 {
-    return dds_pattern(1024, 512, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+    DdsPixels image = dds_pattern(1024, 512, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         if (x < 4 * 126) {
             const Box cell{x / 126 * 126, y / 32 * 32, 126, 32};
             if (cell.rim(x, y)) return k_rim;
@@ -346,28 +356,70 @@ DdsPixels topic_category(std::uint32_t tint)
         }
         return x < 600 && y < 400 ? tint : 0;
     });
+    for (std::uint32_t position = 0; position < count; ++position) {
+        const Box unknown{position / 8 * 126, position % 8 * 32, 126, 32};
+        word(image, unknown, "? ? ?", 14, 0x808080);
+        word(image, Box{unknown.x, unknown.y + 256, 126, 32}, "No." + std::to_string(first + position), 14,
+             0x202020);
+    }
+    return image;
 }
 
 // "DC_999.dds" (256 x 64): the previous, open and next buttons in thirds, normal above, lit below.
 DdsPixels topic_buttons()
 {
-    return dds_pattern(256, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+    DdsPixels image = dds_pattern(256, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         const std::uint32_t third = std::min(x * 3 / 256, 2u);
         const Box button{third * 256 / 3, y / 32 * 32, 85, 32};
         if (button.rim(x, y)) return k_rim;
         return y < 32 ? 0xFF304050 : 0xFF60A0C0;
     });
+    const char* names[] = {"Prev", "Open", "Next"};
+    for (std::uint32_t third = 0; third < 3; ++third)
+        for (std::uint32_t half = 0; half < 2; ++half)
+            word_centred(image, Box{third * 256 / 3, 32 * half, 85, 32}, names[third], 16, 0xFFFFFF);
+    return image;
 }
 
-// "tab.dds" (512 x 64): twelve 40 x 40 tabs side by side, their 40 x 16 marks under them.
+// A browser tab (256 x 128): the list's name on a window of its own colour.
+DdsPixels topic_tab(std::uint32_t fill, std::string_view name)
+{
+    DdsPixels image = window(256, 128, 256, 128, fill);
+    word_centred(image, Box{0, 0, 256, 128}, name, 24, 0xFFFFFF);
+    return image;
+}
+
+// A viewer background (1024 x 512): the 600 x 400 window with each value's name left of where the
+// viewer right-aligns it: in single mode two rows of three ending at x 386, 458 and 536 of the
+// picture, in pair mode the same three per column from the column's x.
+DdsPixels topic_viewer(std::uint32_t fill, bool single)
+{
+    DdsPixels image = window(1024, 512, 600, 400, fill);
+    const char* names[] = {"HP", "ATK", "EXP", "LV", "DEF", "GOLD"};
+    const std::uint32_t single_rights[] = {386, 458, 536}, pair_rights[] = {72, 144, 216};
+    const std::uint32_t columns[] = {60, 324};
+    for (std::uint32_t column = 0; column < (single ? 1u : 2u); ++column)
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            const std::uint32_t right = single ? single_rights[i % 3] : columns[column] + pair_rights[i % 3];
+            const std::uint32_t top = (single ? 70 : 290) + 24 * (i / 3);
+            word(image, Box{right - 72, top, 34, 17}, names[i], 11, 0xE0C080, 0);
+        }
+    return image;
+}
+
+// "tab.dds" (512 x 64): twelve 40 x 40 tabs side by side with their numbers, their 40 x 16 marks
+// under them.
 DdsPixels gallery_tabs()
 {
-    return dds_pattern(512, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+    DdsPixels image = dds_pattern(512, 64, [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
         if (x >= 480) return 0;
         const Box tab{x / 40 * 40, 0, 40, 40};
         if (tab.contains(x, y)) return tab.rim(x, y) ? k_rim : 0xFF405060;
         return y < 56 ? 0xFFFFFFFF : 0;
     });
+    for (std::uint32_t tab = 0; tab < 12; ++tab)
+        word_centred(image, Box{40 * tab, 0, 40, 40}, std::to_string(tab + 1), 16, 0xFFFFFF);
+    return image;
 }
 
 } // namespace
@@ -377,27 +429,21 @@ DdsPixels menu_slot_window_image()
     return dds_pattern(512, 512, slot_window_texel);
 }
 
-DdsPixels menu_confirmation_image(std::uint32_t tint)
+DdsPixels menu_confirmation_image(std::uint32_t tint, std::string_view question)
 {
-    return dds_pattern(512, 256, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const Box window{0, 0, 480, 104};
-        if (window.contains(x, y)) {
-            if (window.rim(x, y)) return k_rim;
-            // The question: a line of text-like marks.
-            if (y >= 40 && y < 50 && x >= 40 && x < 300 && x % 8 < 5) return 0xFFFFFFFF;
-            return tint;
-        }
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const Box button{64 * i, 104, 56, 16};
-            if (!button.contains(x, y)) continue;
-            if (button.rim(x, y)) return k_rim;
-            return y >= 110 && y < 114 && x >= 64 * i + 8 && x < 64 * i + 8 + 12 * (i + 1) ? 0xFFFFFFFF
-                                                                                           : 0xFF305070;
-        }
-        const Box cursor{0, 120, 70, 22};
-        if (cursor.contains(x, y)) return cursor.rim(x, y) ? 0xFFFFFF40 : 0;
-        return 0;
-    });
+    DdsPixels image = dds_solid(512, 256, 0);
+    // The window's middle stays clear: the chosen slot's row shows through it.
+    panel(image, Box{0, 0, 480, 104}, tint);
+    fill_box(image, Box{8, 32, 464, 40}, 0);
+    word(image, Box{0, 4, 400, 24}, question, 16, 0xFFFFFF, 16);
+    const char* buttons[] = {"Yes", "No", "Delete"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const Box button{64 * i, 104, 56, 16};
+        panel(image, button, 0xFF305070);
+        word_centred(image, button, buttons[i], 12, 0xFFFFFF);
+    }
+    ring(image, Box{0, 120, 70, 22}, 1, 0xFFFFFF40);
+    return image;
 }
 
 namespace {
@@ -464,15 +510,18 @@ std::vector<ArchiveSource> encode_camp_images()
     struct IconImage {
         int image;
         std::uint32_t fill;
+        const char* name;
     };
-    constexpr IconImage k_icons[] = {{1, 0xFF8030A0}, {2, 0xFF3080A0}, {3, 0xFF30A050},  {4, 0xFFA08030},
-                                     {5, 0xFF30A0A0}, {6, 0xFFA03050}, {24, 0xFF6060C0}, {25, 0xFFA0A030}};
+    constexpr IconImage k_icons[] = {{1, 0xFF8030A0, "Equip"},    {2, 0xFF3080A0, "Items"},
+                                     {3, 0xFF30A050, "Load"},     {4, 0xFFA08030, "Save"},
+                                     {5, 0xFF30A0A0, "Load"},     {6, 0xFFA03050, "Options"},
+                                     {24, 0xFF6060C0, "Options"}, {25, 0xFFA0A030, "Data"}};
     std::vector<DdsPixels> pixels(48);
     for (int i = 0; i < 48; ++i)
         pixels[i] = placeholder(0xFF000000u | static_cast<std::uint32_t>(i * 5) << 16 | 0x6040u);
     pixels[0] = background();
-    for (std::uint32_t n = 0; const IconImage& entry : k_icons)
-        pixels[entry.image] = icon(entry.fill, 10 * ++n);
+    for (const IconImage& entry : k_icons)
+        pixels[entry.image] = icon(entry.fill, entry.name);
     pixels[8] = cursor();
     pixels[9] = window(256, 256, 256, 256, 0xFF283850);
     pixels[10] = equip_parts();
@@ -490,25 +539,29 @@ std::vector<ArchiveSource> encode_camp_images()
     pixels[31] = magic_mark(0xFFFF4040);
     pixels[32] = magic_mark(0xFF4080FF);
     pixels[33] = magic_mark(0xFF40FF80);
+    const char* tabs[] = {"Characters", "Monsters", "Pictures"};
     for (int tab = 26; tab <= 28; ++tab)
         pixels[tab] =
-            window(256, 128, 256, 128, 0xFF000000u | static_cast<std::uint32_t>(tab * 6) << 8 | 0x80u);
+            topic_tab(0xFF000000u | static_cast<std::uint32_t>(tab * 6) << 8 | 0x80u, tabs[tab - 26]);
     pixels[29] = dds_pattern(256, 128, [](std::uint32_t x, std::uint32_t y) {
         return in_ring(Box{0, 0, 256, 128}, 4, x, y) ? 0xFFFFFFFF : 0u;
     });
+    // The characters' one category, then the monsters' three: the entries each holds.
+    const std::uint32_t category_first[] = {1, 1, 33, 65}, category_count[] = {32, 32, 32, 15};
     for (int category = 38; category <= 41; ++category)
         pixels[category] =
-            topic_category(0xFF000000u | static_cast<std::uint32_t>(category * 4) << 16 | 0x3020u);
+            topic_category(0xFF000000u | static_cast<std::uint32_t>(category * 4) << 16 | 0x3020u,
+                           category_first[category - 38], category_count[category - 38]);
     for (int viewer = 42; viewer <= 44; ++viewer)
         pixels[viewer] =
-            window(1024, 512, 600, 400, 0xFF000000u | static_cast<std::uint32_t>(viewer) << 8 | 0x30u);
+            topic_viewer(0xFF000000u | static_cast<std::uint32_t>(viewer) << 8 | 0x30u, viewer == 43);
     pixels[45] = topic_buttons();
     pixels[46] = window(512, 512, 512, 390, 0xFF302020);
     pixels[47] = gallery_tabs();
     pixels[14] = menu_slot_window_image();
-    pixels[15] = menu_confirmation_image(0xFF284060);
-    pixels[16] = menu_confirmation_image(0xFF402860);
-    pixels[17] = menu_confirmation_image(0xFF602828);
+    pixels[15] = menu_confirmation_image(0xFF284060, "Load this data?");
+    pixels[16] = menu_confirmation_image(0xFF402860, "Overwrite this data?");
+    pixels[17] = menu_confirmation_image(0xFF602828, "Delete this data?");
     std::vector<ArchiveSource> files;
     for (int i = 0; i < 48; ++i)
         files.push_back({std::string("data\\menu\\") + k_images[i].name + ".dds",
@@ -526,19 +579,35 @@ std::vector<ArchiveSource> menu_camp_image_files()
     return files;
 }
 
-DdsPixels menu_ask_image(std::uint32_t box_w, std::uint32_t box_h, std::uint32_t button_w,
-                         std::uint32_t button_h)
+DdsPixels menu_ask_image(const MenuAskImage& ask)
 {
-    return dds_pattern(256, 128, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
-        const Box box{0, 0, box_w, box_h};
-        if (box.contains(x, y)) return box.rim(x, y) ? k_rim : 0xFF304860;
-        for (std::uint32_t i = 0; i < 2; ++i) {
-            const Box button{button_w * i, box_h, button_w, button_h};
-            if (button.contains(x, y)) return button.rim(x, y) ? k_rim : (i == 0 ? 0xFF308040 : 0xFF803030);
-        }
-        return 0;
-    });
+    DdsPixels image = dds_solid(256, 128, 0);
+    panel(image, Box{0, 0, ask.box_w, ask.box_h}, 0xFF304860);
+    word(image, ask.question_box, ask.question, 14, 0xFFFFFF, 6);
+    const char* answers[] = {"Yes", "No"};
+    const std::uint32_t fills[] = {0xFF308040, 0xFF803030};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const Box button{ask.button_w * i, ask.box_h, ask.button_w, ask.button_h};
+        panel(image, button, fills[i]);
+        word_centred(image, button, answers[i], 12, 0xFFFFFF);
+    }
+    return image;
 }
+
+namespace {
+
+// "w_DuscaEquip.dds" (512 x 512): the blacksmith's 384 x 288 window, each row of the grid's cells
+// (40 x 40 from (27, 17 + 50 row), six a row) named right of its last cell.
+DdsPixels smith_window()
+{
+    DdsPixels image = window(512, 512, 384, 288, 0xFF283850);
+    const char* rows[] = {"Swords", "Armor", "Shields"};
+    for (std::uint32_t row = 0; row < 3; ++row)
+        word(image, Box{272, 17 + 50 * row, 108, 40}, rows[row], 16, 0xE0C080, 0);
+    return image;
+}
+
+} // namespace
 
 std::vector<ArchiveSource> menu_shop_image_files()
 {
@@ -564,9 +633,10 @@ std::vector<ArchiveSource> menu_shop_image_files()
         {"data\\menu\\w_ShopInv.dds", k_1555, placeholder(0xFF305060)},
         {"data\\menu\\w_AskSell.dds", k_4444, placeholder(0xFF503060)},
         {"data\\menu\\BuyList.dds", k_4444, row},
-        {"data\\menu\\w_AskBuy.dds", k_4444, menu_ask_image(256, 96, 64, 16)},
-        {"data\\menu\\w_DuscaEquip.dds", k_565, window(512, 512, 384, 288, 0xFF283850)},
-        {"data\\menu\\w_AskUse02.dds", k_4444, menu_ask_image(128, 64, 70, 22)},
+        {"data\\menu\\w_AskBuy.dds", k_4444,
+         menu_ask_image({256, 96, 64, 16, {0, 8, 256, 28}, "Buy this item?"})},
+        {"data\\menu\\w_DuscaEquip.dds", k_565, smith_window()},
+        {"data\\menu\\w_AskUse02.dds", k_4444, menu_ask_image({128, 64, 70, 22, {0, 18, 56, 28}, "Forge?"})},
         {"data\\menu\\Back01.dds", k_565, background()},
         {"data\\menu\\Back02.dds", k_565, background()},
         {"data\\image\\t_360a.dds", k_1555, placeholder(0xFF806040)},

@@ -59,10 +59,12 @@ InputRecord menu_panel_input(std::int32_t& tick_count)
     return input_current_record();
 }
 
-void menu_after_panels()
+void menu_after_panels(bool still_open)
 {
-    g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
-    play_update_status();
+    if (still_open) {
+        g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
+        play_update_status();
+    }
     InputRecord& input = input_current_record();
     constexpr std::size_t k_from = offsetof(InputRecord, direction);
     std::memset(reinterpret_cast<std::byte*>(&input) + k_from, 0, sizeof input - k_from);
@@ -101,8 +103,9 @@ void GoWndMain2::Update()
         return;
     }
     if (g_whole_tick) {
-        if (!RunPanels()) return;
-        menu_after_panels();
+        const bool still_open = RunPanels();
+        menu_after_panels(still_open);
+        if (!still_open) return;
     }
     if (g_draw_frame) hud_queue_layer(k_draw_layer, &GoWndMain2::Draw, this);
 }

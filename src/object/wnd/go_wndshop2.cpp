@@ -64,8 +64,9 @@ void GoWndShop2::Update()
         return;
     }
     if (g_whole_tick) {
-        if (!RunPanels()) return;
-        menu_after_panels();
+        const bool still_open = RunPanels();
+        menu_after_panels(still_open);
+        if (!still_open) return;
     }
     if (g_draw_frame) hud_queue_layer(k_draw_layer, &GoWndShop2::Draw, this);
 }

@@ -38,12 +38,12 @@ constexpr D3DCOLOR k_normal = 0xFFFFFFFF, k_dimmed = 0xFF808080, k_new_record = 
                    k_cursor_row = 0xFF00FFFF;
 constexpr float k_backdrop_share = 0.6f;
 constexpr float k_screen_w = 640.0f, k_screen_h = 480.0f, k_map_u1 = 0.625f, k_map_v1 = 0.9375f;
-constexpr float k_level_x = 376.0f, k_level_y = 8.0f, k_level_w = 256.0f, k_level_h = 64.0f;
+// The level's picture under the lowest row any page has, clear of the time columns.
+constexpr float k_level_x = 376.0f, k_level_y = 408.0f, k_level_w = 256.0f, k_level_h = 64.0f;
 
 constexpr float k_header_y = 0.0f;
 constexpr float k_label_x = 112.0f, k_rows_y = 42.0f, k_row_h = 20.0f;
 constexpr float k_time_columns[TA_DIFFICULTY_COUNT] = {304.0f, 404.0f, 504.0f};
-constexpr float k_small_drop = 6.0f; // the small font sits in the large font's row
 constexpr float k_heads_y = 22.0f, k_rank_x = 112.0f, k_name_x = 212.0f, k_time_head_x = 432.0f,
                 k_time_right = 504.0f;
 constexpr std::int32_t k_page_rows = LEADERBOARD_PAGE_ROWS;
@@ -72,18 +72,16 @@ public:
         line.x = x;
         line.y = y;
         line.colour = at_alpha(colour, m_alpha);
-        line.small = false;
         line.right = false;
         return &line;
     }
+    // In the middle font with the rows' labels: an empty time's dashes are spaced by the font's
+    // own kerning marks, which the tiny font would print as they stand.
     void add_time(float x, float y, D3DCOLOR colour, std::int32_t ms, bool right)
     {
         char text[HUD_TIME_TEXT_SIZE];
         timeattack_format_time(ms, text, sizeof text);
-        if (LboardLine* line = add(x, y + k_small_drop, colour, text)) {
-            line->small = true;
-            line->right = right;
-        }
+        if (LboardLine* line = add(x, y, colour, text)) line->right = right;
     }
 
 private:
@@ -118,13 +116,16 @@ void arena_lines(LineWriter& lines, bool with_times)
     }
 }
 
-void arenas_page(LineWriter& lines)
+// The arenas with their times; the window's own rows only while the window is there to take
+// them (before it, the title's difficulty list stands where they would).
+void arenas_page(LineWriter& lines, bool with_window)
 {
     char title[64];
     std::snprintf(title, sizeof title, "%s - %s", "Time Attack",
                   scene_difficulty_name(g_title_game_difficulty));
     header(lines, title);
     arena_lines(lines, true);
+    if (!with_window) return;
     std::int32_t row = TIMEATTACK_ARENA_COUNT;
     if (g_leaderboards) lines.add(k_label_x, row_y(row++), k_normal, "View Leaderboards");
     lines.add(k_label_x, row_y(row), k_normal, "Cancel");
@@ -222,13 +223,8 @@ void draw_lines(const LboardLines& lines)
 {
     for (const LboardLine& line : std::span(lines.lines, static_cast<std::size_t>(lines.count))) {
         float width = 0.0f, height = 0.0f;
-        if (line.small) {
-            if (line.right) text_measure_small(line.text, width, height);
-            text_draw_small(line.text, line.x - width, line.y, line.colour);
-        } else {
-            if (line.right) text_measure_large(line.text, width, height, g_font_middle);
-            text_draw_large(line.x - width, line.y, line.colour, g_font_middle, 1.0f, line.text);
-        }
+        if (line.right) text_measure_large(line.text, width, height, g_font_middle);
+        text_draw_large(line.x - width, line.y, line.colour, g_font_middle, 1.0f, line.text);
     }
 }
 
@@ -318,7 +314,7 @@ void lboard_build_lines(const GoWndZzz* window, float alpha, LboardLines& out)
 {
     LineWriter lines(out, alpha);
     if (!window || window->mode == WNDZZZ_MODE_ARENAS)
-        arenas_page(lines);
+        arenas_page(lines, window != nullptr);
     else if (window->mode == WNDZZZ_MODE_BOARDS)
         boards_page(lines);
     else

@@ -58,7 +58,6 @@ struct LboardLine {
     char text[72];
     float x, y;
     D3DCOLOR colour;
-    bool small;
     bool right;
 };
 struct LboardLines {

@@ -38,7 +38,7 @@ constexpr float k_row_x = 172.0f, k_row_y = 22.0f, k_row_pitch = 38.0f, k_row_w 
 constexpr int k_row_image = 7;
 constexpr float k_row_u1 = k_row_w / 256.0f, k_row_v1 = k_row_h / 64.0f;
 constexpr float k_icon_inset = 2.0f, k_icon_size = 28.0f;
-constexpr float k_name_dx = 36.0f, k_name_dy = 8.0f;
+constexpr float k_name_dx = 36.0f, k_name_dy = 8.0f, k_name_gap = 6.0f;
 constexpr float k_price_right = 15.0f, k_price_dy = 8.0f, k_gold_dy = 14.0f;
 constexpr float k_sold_out_dx = 40.0f;
 constexpr const char* k_sold_out = "---Sold Out---";
@@ -208,13 +208,20 @@ void draw_row(std::int32_t i)
     SpriteRect& cell = g_buy.cells[i];
     sprite_rect_draw(cell);
     sprite_rect_draw(g_buy.icons[i]);
-    text_draw_large(cell.x + k_name_dx, cell.y + k_name_dy, cell.color, g_font_middle, 1.0f, row.name);
     char price[16];
     std::snprintf(price, sizeof price, "%d", game_item_price(row.item));
     float width = 0.0f, height = 0.0f;
     text_measure_large(price, width, height, g_font_middle);
     const float right = cell.x + k_row_w - k_price_right;
-    text_draw_large(right - width, cell.y + k_price_dy, cell.color, g_font_middle, 1.0f, price);
+    const float price_x = right - width;
+    text_draw_large(price_x, cell.y + k_price_dy, cell.color, g_font_middle, 1.0f, price);
+    // A long name is narrowed to the room left of its price rather than run into it.
+    float name_w = 0.0f, name_h = 0.0f;
+    text_measure_large(row.name, name_w, name_h, g_font_middle);
+    const float room = price_x - k_name_gap - (cell.x + k_name_dx);
+    const float name_scale = name_w > room && name_w > 0.0f ? room / name_w : 1.0f;
+    text_draw_large(cell.x + k_name_dx, cell.y + k_name_dy + (1.0f - name_scale) * name_h / 2.0f, cell.color,
+                    g_font_middle, name_scale, row.name);
     text_draw_small("G", right, cell.y + k_gold_dy, cell.color);
     if (row.stock < 1)
         text_draw_large(cell.x + k_sold_out_dx, cell.y + k_name_dy, cell.color & k_no_green_blue,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -97,7 +98,36 @@ protected:
         return std::count_if(part.begin(), part.end(), [](DWORD pixel) { return !near(pixel, k_row_fill); });
     }
 
+    // Whether the box of the frame holds a word of white ink: enough ink, broken into separate
+    // strokes along some row as letters are, where a bar is one solid run on every row.
+    static void expect_word(const std::vector<DWORD>& pixels, const char* what, float x, float y, float w,
+                            float h)
+    {
+        long ink = 0;
+        int most_runs = 0;
+        for (float row = y; row < y + h; row += 1.0f) {
+            int runs = 0;
+            bool inside = false;
+            for (float column = x; column < x + w; column += 1.0f) {
+                const DWORD pixel = at(pixels, column, row);
+                const bool white =
+                    channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+                ink += white;
+                runs += white && !inside;
+                inside = white;
+            }
+            most_runs = std::max(most_runs, runs);
+        }
+        EXPECT_GE(ink, 12) << what;
+        EXPECT_GE(most_runs, 2) << what << ": strokes apart on one row";
+    }
+
     std::optional<BitmapFontImages> m_fonts;
+};
+
+struct WordBox {
+    const char* word;
+    float x, y, w, h; // from the window's corner
 };
 
 // After the slide-in the five icons stand in a row from x 80 to 560, each in its own colour,
@@ -136,6 +166,27 @@ TEST_F(MenuPixels, TheSlotListShowsItsWindowAndTheCurrentTab)
         SCOPED_TRACE(tab);
         const DWORD band = at(pixels, 128.0f + 50.0f * static_cast<float>(tab) + 44, 44 + 26);
         EXPECT_TRUE(near(band, tab == 2 ? 0xFFC08030 : 0xFF404040)) << std::hex << band;
+    }
+}
+
+// The row cursor rings the current row inside the row bar's rim, cyan through its pulse, and no
+// other row: the row bar itself has no cyan.
+TEST_F(MenuPixels, TheSlotCursorRingsTheCurrentRow)
+{
+    if (IsSkipped()) return;
+    const auto cyan = [](DWORD pixel) { return channel(pixel, 0) >= 0xE0 && channel(pixel, 8) >= 0xE0; };
+    for (const int row : {0, 3}) {
+        SCOPED_TRACE(row);
+        g_save_file_no = static_cast<std::uint8_t>(row);
+        open(MAIN2_MODE_TITLE_LOAD);
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        for (int other = 0; other < 8; ++other) {
+            const float top = 82.0f + 44.0f * static_cast<float>(other);
+            EXPECT_EQ(cyan(at(pixels, 88 + 2, top + 20)), other == row) << other;
+            EXPECT_EQ(cyan(at(pixels, 88 + 200, top + 1)), other == row) << other;
+        }
+        obj_destroy_all();
     }
 }
 
@@ -498,6 +549,39 @@ TEST_F(MenuPixels, ASoldOutRowIsInkedInTheRowColourWithoutGreenAndBlue)
     close_shop();
 }
 
+// A name too long for its row ("Tower Shield", the fourth row of the first shop) is narrowed to
+// the room left of its price: a gap of clear columns stands before the price, the name's ink before
+// the gap.
+TEST_F(MenuPixels, ALongNameStopsShortOfItsPrice)
+{
+    if (IsSkipped()) return;
+    constexpr int k_row = 3;
+    open_shop(0);
+    settle();
+    ASSERT_EQ(shop_buy_stock(k_row), 1);
+    char price[16];
+    std::snprintf(price, sizeof price, "%d", game_item_price(9));
+    float price_w = 0.0f, name_w = 0.0f, height = 0.0f;
+    text_measure_large(price, price_w, height, g_font_middle);
+    text_measure_large("Tower Shield", name_w, height, g_font_middle);
+    const float row_x = 172.0f, row_y = 22.0f + 38.0f * k_row;
+    const float price_x = row_x + 172.0f - 15.0f - price_w;
+    ASSERT_GT(row_x + 36.0f + name_w, price_x) << "the name is too long for the row at full size";
+    const std::vector<DWORD> pixels = draw_frame();
+    const auto white = [](DWORD pixel) {
+        return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+    };
+    const auto inked = [&](int x0, int x1) {
+        const std::vector<DWORD> band =
+            area(pixels, x0, static_cast<int>(row_y) + 10, x1, static_cast<int>(row_y) + 22);
+        return std::count_if(band.begin(), band.end(), white);
+    };
+    const int gap = static_cast<int>(price_x);
+    EXPECT_EQ(inked(gap - 3, gap - 1), 0) << "between the name and the price";
+    EXPECT_GT(inked(static_cast<int>(row_x) + 36, gap - 4), 0) << "the name";
+    close_shop();
+}
+
 // The blacksmith's grid: the cursor's cyan ring stands on the current cell, at
 // (126 + 40 c + 27, 26 + 50 r + 17), and on no other, as steps move it.
 TEST_F(MenuPixels, TheBlacksmithsCursorRingsTheCurrentCell)
@@ -529,6 +613,117 @@ TEST_F(MenuPixels, TheBlacksmithsCursorRingsTheCurrentCell)
                     << column << ", " << row;
     }
     close_shop();
+}
+
+// The command bar's five icons name their commands in words.
+TEST_F(MenuPixels, TheCommandBarNamesItsCommands)
+{
+    if (IsSkipped()) return;
+    open(MAIN2_MODE_CAMP);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    const char* names[] = {"Equip", "Items", "Load", "Options", "Data"};
+    for (int i = 0; i < MENU_CHOOSABLE_COMMANDS; ++i)
+        expect_word(pixels, names[i], 80.0f + 96.0f * static_cast<float>(i) + 2, 4, 92, 24);
+}
+
+// The load, save and delete confirmations ask in words over the chosen row and answer with worded
+// buttons: the window 480 x 104 at the row's (88, 82 + 44 row) less (8, 32).
+TEST_F(MenuPixels, TheSlotConfirmationsAskInWords)
+{
+    if (IsSkipped()) return;
+    const WordBox question{"the question", 16, 4, 380, 24};
+    const WordBox ask_buttons[] = {
+        {"Yes", 332, 80, 56, 16}, {"No", 412, 80, 56, 16}, {"Delete", 412, 8, 56, 16}};
+    const WordBox delete_buttons[] = {{"Yes", 152, 80, 56, 16}, {"No", 256, 80, 56, 16}};
+    const struct {
+        const char* confirmation;
+        std::int32_t mode;
+        bool to_delete;
+        std::span<const WordBox> buttons;
+    } cases[] = {{"load", MAIN2_MODE_TITLE_LOAD, false, ask_buttons},
+                 {"save", MAIN2_MODE_SAVE, false, ask_buttons},
+                 {"delete", MAIN2_MODE_TITLE_LOAD, true, delete_buttons}};
+    constexpr int k_row = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.confirmation);
+        put_slot(k_row, menu_slot_bytes({.level = 5}, "Hall"));
+        g_save_file_no = k_row;
+        open(c.mode);
+        settle();
+        press(INPUT_DECIDE);
+        settle();
+        if (c.to_delete) {
+            step_y(1); // the load's cursor up to "Delete"
+            press(INPUT_DECIDE);
+            settle();
+        }
+        const std::vector<DWORD> pixels = draw_frame();
+        const float left = 88.0f - 8.0f, top = 82.0f + 44.0f * k_row - 32.0f;
+        expect_word(pixels, question.word, left + question.x, top + question.y, question.w, question.h);
+        for (const WordBox& button : c.buttons)
+            expect_word(pixels, button.word, left + button.x, top + button.y, button.w, button.h);
+        obj_destroy_all();
+    }
+}
+
+// The shop's purchase box and the blacksmith's forging box ask in words and answer with "Yes"
+// and "No": the purchase box at its row less (17, 21), the forging box at the cell less (6, 18).
+TEST_F(MenuPixels, TheShopsQuestionsAreWords)
+{
+    if (IsSkipped()) return;
+    g_play_state.status.gold = 99999;
+    g_play_state.game_flags[GF_DUSCA] = 9999;
+    g_play_state.game_flags[0] = 1; // the first sword, to forge
+    const struct {
+        const char* box;
+        std::int32_t kind;
+        float left, top;
+        WordBox question, yes, no;
+    } cases[] = {{"purchase",
+                  0,
+                  172 - 17,
+                  22 - 21,
+                  {"Buy this item?", 6, 8, 200, 28},
+                  {"Yes", 40, 70, 64, 16},
+                  {"No", 152, 70, 64, 16}},
+                 {"forging",
+                  SHOP_KIND_BLACKSMITH,
+                  126 + 27 - 6,
+                  26 + 17 - 18,
+                  {"Forge?", 4, 18, 52, 28},
+                  {"Yes", 56, 20, 70, 22},
+                  {"No", 56, 42, 70, 22}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        open_shop(c.kind);
+        settle();
+        press(INPUT_DECIDE);
+        settle();
+        const std::vector<DWORD> pixels = draw_frame();
+        for (const WordBox& box : {c.question, c.yes, c.no})
+            expect_word(pixels, box.word, c.left + box.x, c.top + box.y, box.w, box.h);
+        close_shop();
+    }
+}
+
+// The data browser's three tabs name their lists, and the category page's buttons their steps.
+TEST_F(MenuPixels, TheBrowsersTabsAndButtonsAreWords)
+{
+    if (IsSkipped()) return;
+    open_on_command(MENU_CMD_BROWSER);
+    std::vector<DWORD> pixels = draw_frame();
+    const char* tabs[] = {"Characters", "Monsters", "Pictures"};
+    for (int tab = 0; tab < 3; ++tab)
+        expect_word(pixels, tabs[tab], 192 + 8, 44.0f + 128.0f * static_cast<float>(tab) + 40, 240, 48);
+    press(INPUT_DECIDE); // the characters' categories
+    settle();
+    ASSERT_EQ(menu()->page, MENU_PAGE_TOPIC_CATEGORIES);
+    pixels = draw_frame();
+    const char* buttons[] = {"Prev", "Open", "Next"};
+    for (int button = 0; button < 3; ++button)
+        expect_word(pixels, buttons[button], 192.0f + 85.0f * static_cast<float>(button) + 2, 420 + 4, 80,
+                    24);
 }
 
 } // namespace

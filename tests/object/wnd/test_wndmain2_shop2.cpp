@@ -157,4 +157,30 @@ TEST_F(MenuWindows, AnOpenMenuTakesTheInputFromTheWorld)
     EXPECT_EQ(input_current_record().held, INPUT_ACTION);
 }
 
+// The cancel that closes a window is the window's: what runs after it in that tick sees no press.
+TEST_F(MenuWindows, TheCancelThatClosesAWindowReachesNothingBehindIt)
+{
+    const struct {
+        const char* window;
+        void (*open)();
+    } windows[] = {{"camp menu", [] { game_toggle_main_menu(MAIN2_MODE_CAMP); }},
+                   {"shop", [] { game_toggle_shop(1); }}};
+    const GoActor* behind = spawn(g_pool_actor);
+    InputRecord seen{};
+    m_on_update = [&](GoBase& object) {
+        if (&object == behind) seen = input_current_record();
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.window);
+        window.open();
+        tick();
+        tick();
+        seen.pressed = 0;
+        tick(INPUT_CANCEL);
+        ASSERT_EQ(g_menu_open, 0u) << "closed by the cancel";
+        EXPECT_EQ(seen.pressed, 0u);
+        obj_sweep_dead();
+    }
+}
+
 } // namespace

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -455,7 +457,7 @@ TEST_F(ArenaWindow, TheArenaListShowsTheBestTimesByTheClears)
         std::vector<std::string> texts;
         std::vector<D3DCOLOR> colours;
         for (const LboardLine& line : lines())
-            if (line.small && line.y == 42.0f + 40.0f + 6.0f) {
+            if (line.x != k_label_x && line.y == 42.0f + 40.0f) {
                 texts.emplace_back(line.text);
                 colours.push_back(line.colour);
             }
@@ -465,14 +467,14 @@ TEST_F(ArenaWindow, TheArenaListShowsTheBestTimesByTheClears)
     g_title_game_difficulty = 0;
     g_ta_records.entries[ta_index(1, 2)].new_record = 0;
     for (const LboardLine& line : lines(0.5f))
-        if (line.small && line.x == 304.0f) EXPECT_EQ(line.colour, 0x7FFFFFFFu) << "normal at half alpha";
+        if (line.x == 304.0f) EXPECT_EQ(line.colour, 0x7FFFFFFFu) << "normal at half alpha";
 
+    GoWndZzz& window = open();
     std::vector<std::string> with_boards = labels();
     ASSERT_EQ(with_boards.size(), 18u);
     EXPECT_EQ(with_boards[2], "Brisanne");
     EXPECT_EQ(with_boards[10], "D.O.Brennakolt");
     EXPECT_EQ(with_boards[16], "View Leaderboards");
-    GoWndZzz& window = open();
     window.cursor = 17;
     tick(window, keys(0, 0, 1));
     EXPECT_EQ(window.cursor, 0) << "wrapped";
@@ -480,6 +482,21 @@ TEST_F(ArenaWindow, TheArenaListShowsTheBestTimesByTheClears)
     EXPECT_EQ(labels().back(), "Cancel");
     EXPECT_EQ(labels().size(), 17u);
     EXPECT_EQ(lboard_rows(window).count, 17);
+}
+
+// Before the window opens (the title's time-attack difficulty list stands where its last rows
+// would), the overlay lists the arenas and their times without the window's own choices.
+TEST_F(ArenaWindow, WithoutTheWindowTheOverlayOffersNoChoices)
+{
+    LboardLines built;
+    lboard_build_lines(nullptr, 1.0f, built);
+    std::vector<std::string> texts;
+    for (const LboardLine& line : std::span(built.lines, static_cast<std::size_t>(built.count)))
+        if (line.x == k_label_x) texts.emplace_back(line.text);
+    ASSERT_EQ(texts.size(), 1u + TIMEATTACK_ARENA_COUNT) << "the header and the arenas";
+    EXPECT_EQ(texts[1], "Boss Rush");
+    open();
+    EXPECT_EQ(labels().back(), "Cancel") << "the window's own";
 }
 
 // The boards of view-only are the story difficulties the story list offers, on even rows up to
@@ -593,13 +610,14 @@ protected:
         ArenaWindow::TearDown();
     }
 
-    std::vector<DWORD> draw_frame(const InputRecord& input)
+    // A frame with the overlay the title draws: the leaderboard's, or the records'.
+    std::vector<DWORD> draw_frame(const InputRecord& input, void (*overlay)() = lboard_draw)
     {
         g_d3d_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         input_current_record() = input;
         step(1, true);
         g_d3d_device->BeginScene();
-        lboard_draw();
+        overlay();
         renderer_draw_frame();
         g_d3d_device->EndScene();
         return back_buffer_pixels(*g_d3d_device, k_width, k_height);
@@ -615,6 +633,18 @@ protected:
                 count += test(
                     frame_pixel(pixels, k_width, k_height, static_cast<float>(x), static_cast<float>(y)));
         return count;
+    }
+    // The right end of the white ink in a row's band from x `left` on, -1 without any.
+    static int ink_right(const std::vector<DWORD>& pixels, std::int32_t row, int left)
+    {
+        int right = -1;
+        const int top = k_rows_y + k_row_h * row;
+        for (int y = top + 2; y < top + k_row_h - 2; ++y)
+            for (int x = left; x < static_cast<int>(k_width); ++x)
+                if (white(
+                        frame_pixel(pixels, k_width, k_height, static_cast<float>(x), static_cast<float>(y))))
+                    right = std::max(right, x);
+        return right;
     }
     static int channel(DWORD argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
     static bool cyan(DWORD pixel)
@@ -654,6 +684,35 @@ TEST_F(ArenaWindowPixels, TheCursorRowIsInkedInItsOwnColour)
             EXPECT_EQ(row_ink(pixels, row, white) > 0, row != c.cursor);
         }
     }
+}
+
+// An empty time is the dashed form of a time, as wide as a set one and within its column, both in
+// the arena list's Normal column and in the records overlay's "RANKING" (row 0 empty, row 1 set).
+TEST_F(ArenaWindowPixels, EmptyAndSetTimesAreDrawnAlike)
+{
+    if (IsSkipped()) return;
+    constexpr int k_column = 304, k_next_column = 404;
+    g_game_clear_flag = 1; // the Normal column alone
+    g_ta_records.entries[ta_index(0, 1)].best_ms = 83456;
+    const StoryTimeTable saved_story = g_ta_story_times;
+    g_ta_story_times = {};
+    g_ta_story_times.entries[2].best_ms = 83456; // "Normal", the ranking's second row
+    g_title_records_alpha = 1.0f;
+    const struct {
+        const char* screen;
+        void (*overlay)();
+    } screens[] = {{"arena list", lboard_draw}, {"ranking", lboard_draw_ranking}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        const std::vector<DWORD> pixels = draw_frame({}, screen.overlay);
+        const int empty = ink_right(pixels, 0, k_column), set = ink_right(pixels, 1, k_column);
+        ASSERT_GT(set, k_column);
+        EXPECT_GT(empty, k_column + 40) << "the dashes";
+        EXPECT_LT(empty, k_next_column) << "no markup running on";
+        EXPECT_LE(std::abs(empty - set), 16) << empty << " against " << set;
+    }
+    g_title_records_alpha = 0.0f;
+    g_ta_story_times = saved_story;
 }
 
 TEST(TimeAttackTime, IsFormattedWithHoursOnlyWhenThereAreAny)
