@@ -13,6 +13,7 @@
 #include "lib/map_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
+#include "object/actor/actor_local.h"
 
 #include <algorithm>
 #include <cstddef>

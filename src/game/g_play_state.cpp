@@ -130,8 +130,8 @@ void play_stop_enemies()
         const bool exempt = actor->status_bits & ACTOR_STATUS_EXEMPT;
         if (actor == g_player || actor->status.hp < k_alive_hp || exempt || !enemy) continue;
         actor->status.hp = 0.0f;
-        if (actor->script.current_action != ANI_ACTION_DEFEAT)
-            actor->script.RequestAction(ANI_ACTION_DEFEAT, false);
+        if (actor->script.current_action != ACTOR_ACTION_DEFEAT)
+            actor->script.RequestAction(ACTOR_ACTION_DEFEAT, false);
     }
 }
 

@@ -85,7 +85,7 @@ void show_level_up_popup()
 // A player already falling keeps falling; without a player nothing stops the heal.
 bool player_defeated()
 {
-    return g_player != nullptr && g_player->script.current_action == ANI_ACTION_DEFEAT;
+    return g_player != nullptr && g_player->script.current_action == ACTOR_ACTION_DEFEAT;
 }
 
 void celebrate_level_up()

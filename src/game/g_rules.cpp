@@ -121,7 +121,7 @@ void start_item_aura(std::int32_t id, GoActor& player)
 ItemText use_recovery(std::int32_t id)
 {
     std::int32_t value = scn_data_item(id).value;
-    const bool falling = g_player && g_player->script.current_action == ANI_ACTION_DEFEAT;
+    const bool falling = g_player && g_player->script.current_action == ACTOR_ACTION_DEFEAT;
     if (!player_alive() || falling || !player_add_hp(static_cast<float>(value))) value = 0;
     sound_play(k_sound_recovery, AUDIO_VOLUME_MAX);
     // The amount shows at the popup's plain size.

@@ -74,7 +74,6 @@ constexpr std::int32_t ANI_VAR_COUNT = 528;
 constexpr int ANI_SWITCH_JUMPED = 6;
 constexpr int ANI_SWITCH_NO_HIT = 7;
 constexpr int ANI_SWITCH_NO_REACTION = 8;
-constexpr std::int32_t ANI_ACTION_DEFEAT = 5;
 
 // No virtual functions: it is zero-filled with its owner.
 class AniScript {

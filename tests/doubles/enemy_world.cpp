@@ -4,15 +4,20 @@
 #include "game/g_region.h"
 #include "game/g_tick.h"
 #include "game/sound_fixture.h"
+#include "gfx/effect_fixture.h"
 #include "gfx/eft_new.h"
 #include "lib/wav_writer.h"
 #include "lowlv/audio/audio_fixture.h"
+#include "object/actor/actor_local.h"
+#include "object/enemy/enemy_local.h"
 #include "scenegraph/renderer_camera.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -58,6 +63,18 @@ std::vector<QcoTriangle> arena_triangles()
     constexpr float top = ENEMY_ARENA_WALL_HEIGHT;
     append(arena, qco_quad({w, 0.0f, z}, {w, top, z}, {-w, top, z}, {-w, 0.0f, z}));
     append(arena, qco_quad({-w, 0.0f, z}, {-w, top, z}, {w, top, z}, {w, 0.0f, z}));
+    constexpr float cx = ENEMY_ARENA_CEILING_HALF_X;
+    constexpr float cy = ENEMY_ARENA_CEILING;
+    const float z0 = ENEMY_ARENA_CEILING_Z[0], z1 = ENEMY_ARENA_CEILING_Z[1];
+    append(arena, qco_quad({-cx, cy, z0}, {cx, cy, z0}, {cx, cy, z1}, {-cx, cy, z1}));
+    constexpr float fx0 = ENEMY_ARENA_FAR_FLOOR, fx1 = ENEMY_ARENA_FAR_FLOOR_END;
+    constexpr float fz = ENEMY_ARENA_FAR_FLOOR_HALF_Z;
+    std::vector<QcoTriangle> far =
+        qco_quad({fx0, 0.0f, -fz}, {fx0, 0.0f, fz}, {fx1, 0.0f, fz}, {fx1, 0.0f, -fz});
+    qco_set_surface(far, PHYSICS_FLOOR_SURFACE);
+    append(arena, far);
+    append(arena,
+           box(ENEMY_ARENA_LEDGE, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HEIGHT));
     return arena;
 }
 
@@ -100,18 +117,36 @@ HeroScript g_hero_script;
 
 std::string enemy_world_script(const std::string& extra)
 {
-    return "images " + std::to_string(ACTOR_TEST_IMAGES) + "\n" +
-           repeating(0, 1, "call FUNCID_MOVE_SCALE 1.0\n") + repeating(1, 1, "call FUNCID_MOVE_SCALE 1.0\n") +
-           repeating(2, 0, "call FUNCID_MOVE_SCALE 1.0\n") +
-           "action 3 2\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\ncall FUNCID_WAIT 30\n" +
-           "action 4 5\ncall FUNCID_WAIT 20\n" + repeating(5, 9) + attack(7) + attack(8) +
-           "action 315 4\ncall FUNCID_WAIT 30\n" + extra;
+    const std::pair<std::int32_t, std::string> base[] = {
+        {0, repeating(0, 1, "call FUNCID_MOVE_SCALE 1.0\n")},
+        {1, repeating(1, 1, "call FUNCID_MOVE_SCALE 1.0\n")},
+        {2, repeating(2, 0, "call FUNCID_MOVE_SCALE 1.0\n")},
+        {3, "action 3 2\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 5\ncall FUNCID_MARK 3\ncall FUNCID_WAIT 30\n"},
+        {4, "action 4 5\ncall FUNCID_WAIT 20\n"},
+        {5, repeating(5, 9)},
+        {7, attack(7)},
+        {8, attack(8)},
+        {315, "action 315 4\ncall FUNCID_WAIT 30\n"},
+    };
+    const std::string lines = "\n" + extra;
+    std::string text = "images " + std::to_string(ACTOR_TEST_IMAGES) + "\n";
+    for (const auto& [id, action] : base)
+        if (lines.find("\naction " + std::to_string(id) + " ") == std::string::npos) text += action;
+    return text + extra;
 }
 
 std::int32_t enemy_world_cast(std::int32_t kind)
 {
-    if (kind == 84) return 123;
-    return kind <= 72 ? kind + 11 : kind + 93;
+    return enemy_cast_of(kind);
+}
+
+void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type)
+{
+    CastInfo& record = g_castinfo.at(static_cast<std::size_t>(cast));
+    record.behaviour_kind = kind;
+    record.spawn_type = spawn_type;
+    record.script_set = ENEMY_WORLD_SCRIPT_SET;
+    record.hit_points = static_cast<std::int32_t>(ENEMY_WORLD_HP);
 }
 
 // ---- The scripted hero -----------------------------------------------------------------------------
@@ -218,6 +253,13 @@ void EnemyWorldTest::place_exit(const D3DXVECTOR3& centre, const D3DXVECTOR3& ha
     ASSERT_EQ(scene_load_exits(WORLD_MAP_STEM), S_OK);
 }
 
+void EnemyWorldTest::use_script(const std::string& extra)
+{
+    add_file({actor_test_set_path(ENEMY_WORLD_SCRIPT_SET),
+              packed_build(sasm_assemble_or_throw(enemy_world_script(extra)))});
+    mount();
+}
+
 EnemyInfo& EnemyWorldTest::enemy_row(std::int32_t kind)
 {
     return g_enemyinfo.at(static_cast<std::size_t>(enemy_kind(kind).enemy_row));
@@ -226,11 +268,7 @@ EnemyInfo& EnemyWorldTest::enemy_row(std::int32_t kind)
 GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
                                    std::int32_t level)
 {
-    CastInfo& record = g_castinfo.at(static_cast<std::size_t>(enemy_world_cast(kind)));
-    record.behaviour_kind = kind;
-    record.spawn_type = ACTOR_SPAWN_ENEMY;
-    record.script_set = ENEMY_WORLD_SCRIPT_SET;
-    record.hit_points = static_cast<std::int32_t>(ENEMY_WORLD_HP);
+    enemy_world_record(enemy_world_cast(kind), kind);
     GoActor* actor = actor_spawn_by_cast(enemy_world_cast(kind), at, compass, level);
     EXPECT_NE(actor, nullptr);
     // The bench's rows carry no level curves: the record's hit points and a fixed attack stand.
@@ -317,4 +355,59 @@ std::vector<std::int32_t> EnemyWorldTest::take_sounds()
     ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(std::min(m_sounds_seen, ids.size())));
     m_sounds_seen += ids.size();
     return ids;
+}
+
+std::vector<GoEffect*> EnemyWorldTest::effects_of(std::int32_t id)
+{
+    std::vector<GoEffect*> found;
+    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+        auto* effect = static_cast<GoEffect*>(g_pool_effect.active[i]);
+        if (!(effect->flags & GO_FLAG_DEAD) && effect->effect_id == id) found.push_back(effect);
+    }
+    return found;
+}
+
+EnemyWorldShake EnemyWorldTest::shake()
+{
+    const PlayState& ps = g_play_state;
+    return {ps.shake_ticks, {ps.shake_amplitude[0], ps.shake_amplitude[1], ps.shake_amplitude[2]}};
+}
+
+void EnemyWorldTest::fill_actors(std::int32_t count)
+{
+    while (g_pool_actor.count < count) {
+        GoActor* actor = obj_create<GoActor>(g_pool_actor);
+        ASSERT_NE(actor, nullptr);
+        actor->kind = ACTOR_KIND_INERT;
+        actor->world._43 = -2.0f * ENEMY_ARENA_HALF;
+    }
+}
+
+GoParticle& EnemyWorldTest::add_bolt(const D3DXVECTOR3& at, std::int32_t effect_id, bool attacks)
+{
+    EffectListEntry& entry = g_effect_list.at(static_cast<std::size_t>(effect_id));
+    // Emitter 0 attacks, emitter 1 does not; put once, since live particles point into the entry.
+    if (entry.defs.empty()) {
+        EftEmitter emitter;
+        emitter.def.flags = EFFECT_DEF_LINEAR;
+        for (int curve = 0; curve < EFT_CURVES; ++curve)
+            emitter.def.curves[curve] = eft_constant(curve >= EFFECT_CURVE_ALPHA && curve <= 7 ? 1.0f : 0.5f);
+        EftEmitter harmless = emitter;
+        emitter.def.attacking = 1;
+        emitter.def.attack_active = -1;
+        eft_fixture_put(effect_id, {{{0, 0}}, {emitter, harmless}});
+    }
+    GoEffect* effect = obj_create<GoEffect>(g_pool_effect);
+    EXPECT_NE(effect, nullptr);
+    effect->effect_id = static_cast<std::uint16_t>(effect_id);
+    effect->scale = {1.0f, 1.0f, 1.0f};
+    D3DXMatrixTranslation(&effect->world, at.x, at.y, at.z);
+    effect->draw_matrix = &effect->world;
+    const std::size_t emitter = attacks ? 0 : 1;
+    GoParticle* particle =
+        eft_particle_create(*effect, entry.states.at(emitter), entry.defs.at(emitter), 0, nullptr);
+    EXPECT_NE(particle, nullptr);
+    ++effect->live_particles;
+    particle->flags = 0; // past its first tick
+    return *particle;
 }

@@ -6,6 +6,7 @@
 
 #include "doubles/enemy_kinds_scope.h"
 #include "doubles/physics_world.h"
+#include "gfx/go_particle.h"
 #include "object/enemy/enemy.h"
 
 #include <cstdint>
@@ -29,6 +30,18 @@ constexpr float ENEMY_ARENA_OBSTACLE_HALF = 1.0f;
 constexpr float ENEMY_ARENA_WALL_Z = -8.0f;
 constexpr float ENEMY_ARENA_WALL_HALF = 4.0f;
 constexpr float ENEMY_ARENA_WALL_HEIGHT = 3.0f;
+// A ceiling: a slab facing down at y 4.0 over x -4..4, z 12..18.
+constexpr float ENEMY_ARENA_CEILING = 4.0f;
+constexpr float ENEMY_ARENA_CEILING_HALF_X = 4.0f;
+constexpr float ENEMY_ARENA_CEILING_Z[2] = {12.0f, 18.0f};
+// A far floor at y 0 over x 22.5..30, z -5..5, beyond a gap of 2.5 past the floor's edge.
+constexpr float ENEMY_ARENA_FAR_FLOOR = 22.5f;
+constexpr float ENEMY_ARENA_FAR_FLOOR_END = 30.0f;
+constexpr float ENEMY_ARENA_FAR_FLOOR_HALF_Z = 5.0f;
+// A ledge: a box 2.5 high, 4 x 4 round (-12, 0, 10).
+inline const D3DXVECTOR3 ENEMY_ARENA_LEDGE{-12.0f, 0.0f, 10.0f};
+constexpr float ENEMY_ARENA_LEDGE_HEIGHT = 2.5f;
+constexpr float ENEMY_ARENA_LEDGE_HALF = 2.0f;
 
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
@@ -42,12 +55,23 @@ constexpr float ENEMY_WORLD_HP = 100.0f;
 constexpr float ENEMY_WORLD_ATTACK = 20.0f;
 constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 344};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 339, 344};
 
-// The script set's text with a later kind's actions appended (assembler text).
+// The script set's text with a later kind's actions appended (assembler text); a base action the
+// extra text defines (an `action N` line) is left out, so a kind may redefine it.
 std::string enemy_world_script(const std::string& extra = {});
 // The cast of a kind: kind + 11 for 3-72, kind + 93 for 73-83, 123 for 84.
 std::int32_t enemy_world_cast(std::int32_t kind);
+// Sets the cast's record up as add_enemy sets up its own (behaviour kind, spawn type, the bench's
+// script set, hit points) without making an actor, so that an actor of another cast made at run
+// time (a child, a hatchling, a transformed actor) lives and thinks on the bench.
+void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY);
+
+// The play state's screen shake.
+struct EnemyWorldShake {
+    std::int32_t ticks;
+    float amplitude[3];
+};
 
 // What the scripted hero is at a step: where it stands and moves, and optionally its action
 // and HP.
@@ -79,6 +103,9 @@ protected:
     void place_exit(const D3DXVECTOR3& centre, const D3DXVECTOR3& half);
 
     // ---- Enemies ---------------------------------------------------------------------------------
+    // The enemies' script set with the extra actions (enemy_world_script) in place of the bench's;
+    // before the first enemy is made.
+    void use_script(const std::string& extra);
     // The enemy-table row whose movement block the kind copies.
     static EnemyInfo& enemy_row(std::int32_t kind);
     // An enemy of the kind's cast made at run time at the point, facing the compass angle.
@@ -111,6 +138,16 @@ protected:
     static std::int32_t action(const GoActor& actor) { return actor.script.current_action; }
     // The sound ids posted since the last call, in order.
     std::vector<std::int32_t> take_sounds();
+    // The live effects of the id, oldest first.
+    static std::vector<GoEffect*> effects_of(std::int32_t id);
+    static EnemyWorldShake shake();
+
+    // ---- Props -----------------------------------------------------------------------------------
+    // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
+    static void fill_actors(std::int32_t count);
+    // A live particle of the effect at the point, past its first tick, attacking for the hero's
+    // side unless `attacks` is false: effect 20 is a homing bolt.
+    static GoParticle& add_bolt(const D3DXVECTOR3& at, std::int32_t effect = 20, bool attacks = true);
 
 private:
     ScriptedHero* m_hero = nullptr;

@@ -893,7 +893,7 @@ ScriptSetBuilder stand_and_defeat()
 {
     ScriptSetBuilder builder;
     builder.action(0, 0).call("FUNCID_WAIT", {10});
-    builder.action(ANI_ACTION_DEFEAT, 10).call("FUNCID_WAIT", {60});
+    builder.action(ACTOR_ACTION_DEFEAT, 10).call("FUNCID_WAIT", {60});
     return builder;
 }
 
@@ -908,7 +908,7 @@ TEST_F(PlayStatusTest, LevelUpHealWaitsWhileThePlayerIsDefeated)
     };
     const Case cases[] = {
         {"a standing player", true, 0, true},
-        {"a player in its defeat action", true, ANI_ACTION_DEFEAT, false},
+        {"a player in its defeat action", true, ACTOR_ACTION_DEFEAT, false},
         {"no player", false, 0, true},
     };
     for (const Case& c : cases) {
@@ -944,7 +944,7 @@ TEST_F(PlayStatusTest, StoppingEnemiesDefeatsTheLivingOnes)
     const Case cases[] = {
         {"an enemy", false, 0x88, 0, 20.0f, 0, true, true},
         {"an enemy at exactly 1 hit point", false, 0x88, 0x7F, 1.0f, 0, true, true},
-        {"an enemy already in its defeat action", false, 0x88, 0, 20.0f, ANI_ACTION_DEFEAT, true, false},
+        {"an enemy already in its defeat action", false, 0x88, 0, 20.0f, ACTOR_ACTION_DEFEAT, true, false},
         {"an unhittable enemy", false, 0x08, 0, 20.0f, 0, true, true},
         {"the player, even with the enemy bit", true, 0x88, 0, 20.0f, 0, false, false},
         {"an exempt enemy", false, 0x88, ACTOR_STATUS_EXEMPT, 20.0f, 0, false, false},
@@ -972,7 +972,7 @@ TEST_F(PlayStatusTest, StoppingEnemiesDefeatsTheLivingOnes)
         SCOPED_TRACE(c.what);
         const AniScript& script = actors[i]->script;
         EXPECT_EQ(actors[i]->status.hp, c.stopped ? 0.0f : c.hp);
-        EXPECT_EQ(script.current_action, c.started ? ANI_ACTION_DEFEAT : c.action);
+        EXPECT_EQ(script.current_action, c.started ? ACTOR_ACTION_DEFEAT : c.action);
         EXPECT_EQ(script.previous_action, c.started ? c.action : 77);
         EXPECT_EQ(script.pc, c.started ? 0u : 3u);
     }

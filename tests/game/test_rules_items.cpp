@@ -77,7 +77,7 @@ TEST_F(RulesItems, RecoveryItemsShowWhatTheyHealed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& player = add_player(c.hp);
-        player.script.current_action = c.falling ? ANI_ACTION_DEFEAT : 0;
+        player.script.current_action = c.falling ? ACTOR_ACTION_DEFEAT : 0;
         const std::size_t sounds = sounds_played().size();
         game_use_item(k_recovery_item);
         expect_popup(c.shown, player);

@@ -5,7 +5,7 @@
 #include "game/g_region.h"
 #include "lib/dds_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/go_mesh.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layer check on a small tree: each case is one file with one include; the check must report
-# exactly the files marked "breaks".
+# The layer check on a small tree: each case is one file with one include or one line of code; the
+# check must report exactly the files marked "breaks".
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check_layers"
 tree=$(mktemp -d)
@@ -46,11 +46,35 @@ cases=(
   "src/object/xx/y.cpp           \"object/xx/xx_local.h\"           keeps"
 )
 
+# Casts named by number: file | line | verdict.
+code_cases=(
+  "src/object/actor/hit.cpp        | if (cast == 74) return;                  | breaks"
+  "src/object/actor/guard.cpp      | switch (actor.cast) {                    | breaks"
+  "src/game/rows.cpp               | return target->cast != 5;                | breaks"
+  "src/object/xx/order.cpp         | if (other.cast >= 71) ++count;           | breaks"
+  "src/gfx/before.cpp              | if (82 == cast) return;                  | breaks"
+  "src/object/actor/bounds.cpp     | if (cast < 0 || cast >= count) return;   | keeps"
+  "src/object/actor/small.cpp      | if (cast > 3) return;                    | keeps"
+  "src/object/actor/flags.cpp      | if (actor.cast_flags == 0x40) return;    | keeps"
+  "src/object/actor/convert.cpp    | return 1 == static_cast<int>(n);         | keeps"
+  "src/object/actor/named.cpp      | if (cast == ACTOR_CAST_HERO) return;     | keeps"
+  "src/object/actor/traits.cpp     | switch (cast_traits(cast).blood) {       | keeps"
+  "src/object/actor/cast_traits.cpp | if (cast == 74) return;                 | keeps"
+)
+
 expected=()
 for row in "${cases[@]}"; do
   read -r file include verdict <<<"$row"
   mkdir -p "$tree/$(dirname "$file")"
   echo "#include $include" >"$tree/$file"
+  [ "$verdict" = breaks ] && expected+=("$file")
+done
+for row in "${code_cases[@]}"; do
+  IFS='|' read -r file code verdict <<<"$row"
+  file=$(xargs <<<"$file")
+  verdict=$(xargs <<<"$verdict")
+  mkdir -p "$tree/$(dirname "$file")"
+  echo "$code" >"$tree/$file"
   [ "$verdict" = breaks ] && expected+=("$file")
 done
 

@@ -2,7 +2,7 @@
 // chase through corners, steering and ground probes, hover control, jumps, melee attacks and the
 // awareness step that runs after every think. The target is the target actor or else the hero;
 // without either the target steps are skipped.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "game/g_hit.h"
@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::int32_t k_state_idle = 1;
-constexpr std::int32_t k_state_alert = 2;
 constexpr std::int32_t k_hold = -1; // a cooldown, timer or move command that holds
 constexpr float k_hit_burst_scale_min = 1.5f;
 constexpr float k_hit_burst_scale_max = 2.0f;
@@ -69,16 +67,7 @@ constexpr std::int32_t k_surprise_effect = 0;
 constexpr float k_surprise_effect_scale = 0.8f;
 constexpr std::int32_t k_surprise_mark_effect = 37;
 constexpr std::int32_t k_surprise_ticks = 99;
-constexpr std::int32_t k_action_surprised = 315;
-constexpr std::int32_t k_action_hurt = 4;
 constexpr std::int32_t k_surprise_sound = 110;
-
-constexpr std::int32_t k_command_stop_delayed = 1;
-constexpr std::int32_t k_command_stop = 2;
-constexpr std::int32_t k_command_walk_to_target = 16;
-constexpr std::int32_t k_command_walk = 32;
-constexpr std::int32_t k_command_run_to_target = 1024;
-constexpr std::int32_t k_command_run = 2048;
 
 constexpr std::int32_t k_idle_wander = 0;
 constexpr std::int32_t k_idle_stand = 1;
@@ -199,7 +188,7 @@ void surprise(GoActor& actor)
     ai.state = ACTOR_AI_SURPRISED;
     ai.command_timer = k_surprise_ticks;
     ai.surprised = 1;
-    actor.script.RequestAction(k_action_surprised, false);
+    actor.script.RequestAction(ACTOR_ACTION_SURPRISE, false);
     sound_play_at(k_surprise_sound, at.x, at.y, at.z);
 }
 
@@ -218,7 +207,7 @@ void fight(GoActor& actor, const GoActor& target)
     maybe_surprise(actor);
     if (!target_counts(actor, target)) {
         if (ai.cooldown == 0) {
-            ai.state = k_state_idle;
+            ai.state = ACTOR_AI_IDLE;
             ai.state_counter = 0;
         }
         return;
@@ -229,7 +218,7 @@ void fight(GoActor& actor, const GoActor& target)
         ai.alert_lock = k_give_up_lock;
         return;
     }
-    if (ai.target_mode == 0 && (ai.state_counter & k_probe_mask) == 0 &&
+    if (ai.target_mode == ACTOR_AIM_TARGET && (ai.state_counter & k_probe_mask) == 0 &&
         !(actor.cast_flags & k_cast_never_loses) &&
         !actor_ai_track_target(actor, target, sight_height(actor))) {
         actor_ai_set_idle(actor);
@@ -245,8 +234,8 @@ void stand_surprised(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
     const std::int32_t action = actor.script.current_action;
-    if (ai.surprised && action != k_action_surprised && action != k_action_hurt)
-        actor.script.RequestAction(k_action_surprised, false);
+    if (ai.surprised && action != ACTOR_ACTION_SURPRISE && action != ACTOR_ACTION_HURT)
+        actor.script.RequestAction(ACTOR_ACTION_SURPRISE, false);
     if (actor.flying) actor_ai_hover(actor);
     ai.turn_delay = 1;
     halt(actor);
@@ -254,8 +243,8 @@ void stand_surprised(GoActor& actor)
     ai.surprised = 0;
     eft_stop_by_matrix(&actor.world);
     ai.surprise_mark = 0;
-    actor.script.SetAction(k_action_hurt);
-    ai.state = k_state_alert;
+    actor.script.SetAction(ACTOR_ACTION_HURT);
+    ai.state = ACTOR_AI_ALERT;
     ai.command_timer = ai.cooldown = 0;
     actor.stun = 0;
 }
@@ -270,12 +259,12 @@ void advance_counters(ActorAi& ai)
     ++ai.tick_counter;
     ++ai.second_tick_counter;
     count_down(ai.cooldown);
-    if (ai.move_command == k_hold) {
+    if (ai.move_command == ACTOR_CMD_HOLD) {
         count_down(ai.second_timer);
     } else if (ai.command_timer == 0) {
-        ai.move_command = 0;
+        ai.move_command = ACTOR_CMD_NONE;
         ai.move_params.speed_ramp = 0.0f;
-        ai.target_mode = 0;
+        ai.target_mode = ACTOR_AIM_TARGET;
     } else {
         count_down(ai.command_timer);
     }
@@ -292,7 +281,7 @@ void actor_ai_reset(GoActor& actor)
     ai = ActorAi{};
     ai.parent = parent;
     ai.spawned = spawned;
-    ai.state = k_state_idle;
+    ai.state = ACTOR_AI_IDLE;
     end_attack(actor);
     ai.ai_home = actor.home_point;
     actor.cast_flags |= ACTOR_CAST_WANDERS;
@@ -306,7 +295,7 @@ void actor_ai_reset(GoActor& actor)
 void actor_ai_set_idle(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
-    ai.state = k_state_idle;
+    ai.state = ACTOR_AI_IDLE;
     ai.state_counter = ai.command_timer = ai.cooldown = 0;
     end_attack(actor);
     ai.remembered_count = 0;
@@ -316,7 +305,7 @@ void actor_ai_set_alert(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
     if (ai.alert_lock != 0) return;
-    ai.state = k_state_alert;
+    ai.state = ACTOR_AI_ALERT;
     ai.state_counter = ai.move_command = ai.command_timer = ai.cooldown = 0;
     end_attack(actor);
     ai.remembered_count = 0;
@@ -331,22 +320,22 @@ void actor_ai_target_point(GoActor& actor, std::int32_t mode)
 {
     ActorAi& ai = actor.ai;
     const D3DXVECTOR3 at = actor_position(actor);
-    if (mode == 0 && ai.remembered_count == 0) mode = 2;
+    if (mode == ACTOR_AIM_TARGET && ai.remembered_count == 0) mode = ACTOR_AIM_AT_TARGET;
     switch (mode) {
-    case 0:
+    case ACTOR_AIM_TARGET:
         ai.move_vector = ai.remembered_points[0] - at;
         break;
-    case 1:
+    case ACTOR_AIM_AHEAD:
         ai.move_vector.x = std::cos(actor.facing);
         ai.move_vector.z = std::sin(actor.facing);
         break;
-    case 2:
+    case ACTOR_AIM_AT_TARGET:
         ai.move_vector = ai.target_vector;
         break;
-    case 3:
+    case ACTOR_AIM_AWAY:
         ai.move_vector = -ai.target_vector;
         break;
-    case 4:
+    case ACTOR_AIM_SET_POINT:
         ai.move_vector = ai.set_point - at;
         break;
     default:
@@ -423,7 +412,7 @@ void actor_ai_hover(GoActor& actor)
     if (target && target->on_ground) ai.target_ground = target->ground_height;
     const float target_ground = target ? ai.target_ground : actor.ground_height;
     const float base =
-        ai.state > k_state_idle ? std::max(actor.ground_height, target_ground) : actor.placement_ground;
+        ai.state > ACTOR_AI_IDLE ? std::max(actor.ground_height, target_ground) : actor.placement_ground;
     const ActorHoverParams& hover = ai.hover_params;
     const float bob = std::sin(hover.bob_phase_deg * MATH_DEGREE) * hover.bob_amplitude;
     float y = actor.world._42 - bob;
@@ -552,22 +541,22 @@ void actor_ai_idle(GoActor& actor)
 void actor_ai_apply_move(std::int32_t command, GoActor& actor)
 {
     switch (command) {
-    case k_command_stop_delayed:
+    case ACTOR_CMD_STOP_TURN:
         actor_ai_stop(actor, 1);
         break;
-    case k_command_stop:
+    case ACTOR_CMD_STOP:
         actor_ai_stop(actor, 0);
         break;
-    case k_command_walk_to_target:
+    case ACTOR_CMD_WALK_TO:
         actor_walk_forward(actor, true, true);
         break;
-    case k_command_walk:
+    case ACTOR_CMD_WALK:
         actor_walk_forward(actor, true, false);
         break;
-    case k_command_run_to_target:
+    case ACTOR_CMD_RUN_TO:
         actor_walk_forward(actor, false, true);
         break;
-    case k_command_run:
+    case ACTOR_CMD_RUN:
         actor_walk_forward(actor, false, false);
         break;
     default:
@@ -593,11 +582,11 @@ void actor_ai_awareness(GoActor& actor)
     ai.home_distance = D3DXVec3Length(&from_home);
     check_way_home(actor);
 
-    if (ai.state == k_state_idle) {
+    if (ai.state == ACTOR_AI_IDLE) {
         if (target && (g_bloody_effect_level > k_bloody_fights_on || target->status.hp >= 1.0f))
             watch(actor, *target);
-    } else if (ai.state == k_state_alert) {
-        if (target && ai.move_command != k_hold) fight(actor, *target);
+    } else if (ai.state == ACTOR_AI_ALERT) {
+        if (target && ai.move_command != ACTOR_CMD_HOLD) fight(actor, *target);
     } else if (ai.state == ACTOR_AI_SURPRISED) {
         stand_surprised(actor);
     }

@@ -1,5 +1,5 @@
 // The two timed colour blends of an actor, advanced once a logic step.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include <algorithm>
 #include <iterator>

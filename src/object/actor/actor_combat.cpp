@@ -1,7 +1,7 @@
 #include "gfx/go_effect.h"
 #include "gfx/go_locus_sword.h"
 #include "gfx/go_particle.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"

@@ -1,6 +1,6 @@
 // An actor's defeat: the burst, the drops and rewards, the kill statistics, the fade and the
 // removal; the companions' fall to the game over and the mid-boss casts' end of their battle.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "game/g_achievements.h"
@@ -35,9 +35,6 @@ constexpr std::uint32_t k_cast_root_fade = 0x40000000;
 constexpr std::int32_t k_companion_down_ticks = 100;
 constexpr std::int32_t k_post_defeat_ticks = 1200;
 constexpr std::int32_t k_defeat_sound = 72;
-constexpr std::int32_t k_action_defeat = 5;
-constexpr std::int32_t k_action_heavy_hurt = 11;
-constexpr std::int32_t k_target_mode_fixed = 1;
 
 constexpr std::int32_t k_hit_effect = 151;
 constexpr std::int32_t k_defeat_effect = 154;
@@ -56,7 +53,6 @@ constexpr std::uint32_t k_opaque = 0xFF000000;
 constexpr int GF_DROP_BONUS = 66;
 constexpr int GF_NO_DROPS = 462;
 constexpr float k_drop_bonus_luck = 2.5f;
-constexpr std::uint32_t k_equip_showoff = 0x8000;
 constexpr std::uint32_t k_extra_no_drops = 0x1;
 constexpr std::int32_t k_combo_share_cap = 99;
 
@@ -67,44 +63,19 @@ struct RareExtra {
 };
 constexpr RareExtra k_rare_extras[] = {{1200, 34, 35}, {2000, 36, 37}, {1600, 38, 39}};
 
-enum : std::int32_t {
-    k_cast_futile_first = 54,
-    k_cast_futile_last = 55,
-    k_cast_maid = 52,
-    k_cast_exterminated = 61,
-    k_cast_pale = 60,
-    k_cast_group_first = 71,
-    k_cast_group_last = 73,
-    k_cast_mid_boss_a = 74,
-    k_cast_mid_boss_b = 82,
-    k_cast_mid_boss_lit = 80,
-    k_cast_no_drops_first = 71,
-    k_cast_no_drops_last = 82,
-    k_cast_companion_a = 86,
-    k_cast_companion_b = 87,
-    k_cast_companion_c = 129,
-    k_cast_linked = 176,
-    k_cast_gauge_only = 123,
-};
-
 std::uint32_t draw_percent_roll(std::uint32_t divisor)
 {
     return (math_rand_u32() >> 17) % divisor;
 }
 
-bool is_companion(std::int32_t cast)
+bool has_rewards_ring()
 {
-    return cast == k_cast_companion_a || cast == k_cast_companion_b || cast == k_cast_companion_c;
-}
-
-bool in_range(std::int32_t cast, std::int32_t first, std::int32_t last)
-{
-    return cast >= first && cast <= last;
+    return (g_play_state.equip_bonus.accessory_bits & PLAYER_EQUIP_REWARDS_RING) != 0;
 }
 
 bool no_blood_decals(const GoActor& actor)
 {
-    return g_bloody_effect_level < 2 && actor.cast == k_cast_mid_boss_lit;
+    return g_bloody_effect_level < 2 && cast_traits(actor.cast).blood == CAST_BLOOD_NO_DECALS_BELOW_2;
 }
 
 void bleed(const GoActor& actor, D3DCOLOR colour)
@@ -120,7 +91,7 @@ void bleed_alive(const GoActor& actor, const EnemyInfo* row)
     if (row && row->blood_colour != 0)
         bleed(actor, row->blood_colour);
     else if (actor.status.hp < 1.0f)
-        bleed(actor, actor.cast == k_cast_pale ? k_pale_blood : k_plain_blood);
+        bleed(actor, cast_traits(actor.cast).blood == CAST_BLOOD_PALE ? k_pale_blood : k_plain_blood);
 }
 
 GoEffect* burst_effect(std::int32_t id, const GoActor& actor, const D3DXVECTOR3& point,
@@ -132,12 +103,10 @@ GoEffect* burst_effect(std::int32_t id, const GoActor& actor, const D3DXVECTOR3&
 
 bool pays_drops(const GoActor& actor)
 {
-    const std::int32_t cast = actor.cast;
-    if (in_range(cast, k_cast_no_drops_first, k_cast_no_drops_last) || is_companion(cast)) return false;
+    const CastTraits& traits = cast_traits(actor.cast);
+    if (!traits.drops) return false;
     if (g_play_state.game_flags[GF_NO_DROPS]) return false;
-    if (in_range(cast, k_cast_futile_first, k_cast_futile_last) &&
-        !(g_play_state.equip_bonus.accessory_bits & k_equip_showoff))
-        return false;
+    if (traits.needs_ring && !has_rewards_ring()) return false;
     return !(actor.extra_flags & k_extra_no_drops);
 }
 
@@ -201,15 +170,14 @@ void defeat_burst(GoActor& actor, const GoActor& target, const EnemyInfo* row, c
 
 void count_kill(const GoActor& actor)
 {
-    const std::int32_t cast = actor.cast;
-    const bool showoff = (g_play_state.equip_bonus.accessory_bits & k_equip_showoff) != 0;
-    if (in_range(cast, k_cast_futile_first, k_cast_futile_last) && !showoff)
+    const CastTraits& traits = cast_traits(actor.cast);
+    if (traits.needs_ring && !has_rewards_ring())
         achv_count_futility();
-    else if (cast == k_cast_exterminated)
+    else if (traits.kill_count == CAST_COUNT_EXTERMINATOR)
         achv_count_exterminator();
     else
         achv_count_showoff();
-    if (cast == k_cast_maid) achv_count_maids();
+    if (traits.kill_count == CAST_COUNT_SHOWOFF_AND_MAIDS) achv_count_maids();
 }
 
 void first_tick(GoActor& actor)
@@ -270,14 +238,14 @@ void group_gauge(GoActor& actor)
     float hp = 0.0f, max_hp = 0.0f;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& other = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-        if ((other.flags & GO_FLAG_DEAD) || !in_range(other.cast, k_cast_group_first, k_cast_group_last))
+        if ((other.flags & GO_FLAG_DEAD) || cast_traits(other.cast).defeat_style != CAST_DEFEAT_GROUP_GAUGE)
             continue;
         hp += other.status.hp;
         max_hp += other.status.max_hp;
     }
     hud_gauge_set(actor.object_id, HUD_GAUGE_ENEMY, hp, max_hp);
     hud_gauge_color(HUD_GAUGE_ENEMY);
-    actor.script.SetAction(k_action_defeat);
+    actor.script.SetAction(ACTOR_ACTION_DEFEAT);
 }
 
 void show_and_release_gauge(const GoActor& actor)
@@ -297,7 +265,7 @@ void mid_boss_stays(GoActor& actor, std::int32_t action)
     end_battle();
     actor.ai.walk_mode = 0;
     actor.ai.move_params.turn_rate = 0.0f;
-    actor.ai.target_mode = k_target_mode_fixed;
+    actor.ai.target_mode = ACTOR_AIM_AHEAD;
     actor.face_mode = ACTOR_FACE_ANGLE;
     actor.fixed_face_angle = actor.attack_facing = actor.facing;
     actor.status.hp = 1.0f;
@@ -308,43 +276,42 @@ void mid_boss_stays(GoActor& actor, std::int32_t action)
 
 void special_first_tick(GoActor& actor)
 {
-    switch (actor.cast) {
-    case k_cast_mid_boss_a:
-    case k_cast_mid_boss_b:
-        mid_boss_stays(actor, k_action_defeat);
+    switch (cast_traits(actor.cast).defeat_style) {
+    case CAST_DEFEAT_PLAIN:
         break;
-    case k_cast_mid_boss_lit:
+    case CAST_DEFEAT_GROUP_GAUGE:
+        group_gauge(actor);
+        break;
+    case CAST_DEFEAT_STAYS:
+        mid_boss_stays(actor, ACTOR_ACTION_DEFEAT);
+        break;
+    case CAST_DEFEAT_STAYS_LIT:
         actor.alpha = 1.0f;
-        mid_boss_stays(actor, k_action_heavy_hurt);
+        mid_boss_stays(actor, ACTOR_ACTION_HEAVY_HURT);
         break;
-    case 75:
-    case 78:
-    case 79:
-    case 81:
+    case CAST_DEFEAT_ENDS_BATTLE:
         end_battle();
         show_and_release_gauge(actor);
-        actor.script.SetAction(k_action_defeat);
+        actor.script.SetAction(ACTOR_ACTION_DEFEAT);
         player_powerups_clear();
         break;
-    case k_cast_linked:
+    case CAST_DEFEAT_LINKED:
         if (actor.ai.linked_object.get()) {
-            actor.script.SetAction(k_action_defeat);
+            actor.script.SetAction(ACTOR_ACTION_DEFEAT);
             player_powerups_clear();
         }
         show_and_release_gauge(actor);
         break;
-    case k_cast_gauge_only:
+    case CAST_DEFEAT_GAUGE_ONLY:
         show_and_release_gauge(actor);
-        break;
-    default:
-        if (in_range(actor.cast, k_cast_group_first, k_cast_group_last)) group_gauge(actor);
         break;
     }
 }
 
 bool stays(std::int32_t cast)
 {
-    return cast == k_cast_mid_boss_a || cast == k_cast_mid_boss_b || cast == k_cast_mid_boss_lit;
+    const CastDefeatStyle style = cast_traits(cast).defeat_style;
+    return style == CAST_DEFEAT_STAYS || style == CAST_DEFEAT_STAYS_LIT;
 }
 
 } // namespace
@@ -396,6 +363,6 @@ void actor_defeat_update(GoActor& actor)
         if (!fade(actor)) return;
         if (stays(actor.cast)) actor.defeat_counter = 2;
     }
-    if (is_companion(actor.cast)) companion_down(actor);
+    if (cast_traits(actor.cast).companion) companion_down(actor);
     if (first) special_first_tick(actor);
 }

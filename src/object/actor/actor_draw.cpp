@@ -1,6 +1,6 @@
 // The actor's drawing on drawn frames: the camera-facing sprite with its copies, its ground
 // shadow, the hero's place for the mouse pointer and the companions' HP gauges.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_decal.h"
 #include "game/g_game_flags.h"

@@ -1,6 +1,6 @@
 // Emotion icons over actors: one at a time per actor.
 #include "gfx/go_emotion.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/obj_pools.h"
 
 GoEmotion* actor_spawn_emotion(GoActor& owner, std::int32_t icon, float height)

@@ -1,6 +1,6 @@
 // The environment step of every actor, once a whole tick after physics and push-out: water,
 // footsteps, footprints, the fade, timed pushes, dust and the short timers; and the hit pause.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "game/g_fade.h"

@@ -1,7 +1,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 void actor_kill(GoActor& actor)
 {

@@ -1,6 +1,6 @@
 // The behaviour-kind dispatch: one update per kind, the hero's, the people's, the inert kind's
 // and the enemy kinds' one update over their table of rows.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_region.h"
 #include "game/g_tick.h"

@@ -1,7 +1,7 @@
 // The shared motion step that turns an actor's control input and turn targets into move actions,
 // jumps, velocity and a smooth turn; the passive update of people and idle enemies with its patrol
 // and hover bob; the fade of a dying person; and the landing test of jumps.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -30,13 +30,13 @@ constexpr std::int32_t k_spot_cast = 86;
 constexpr AchievementSpot k_spots[] = {{36, 33.3f, 34.0f, -22.0f, -21.0f},
                                        {46, -14.0f, -13.0f, 28.0f, 29.0f}};
 
-constexpr std::int32_t k_move_actions[] = {2, 0, 1, 3}; // by move mode: stand, walk, run, jump
+// The move action of each move mode: stand, walk, run, jump.
+constexpr std::int32_t k_move_actions[] = {ACTOR_ACTION_STAND, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN,
+                                           ACTOR_ACTION_JUMP};
 constexpr std::int32_t k_move_stand = 0;
 constexpr std::int32_t k_move_walk = 1;
 constexpr std::int32_t k_move_run = 2;
 constexpr std::int32_t k_move_air = 3;
-constexpr std::int32_t k_action_jump = 3;
-constexpr std::int32_t k_action_guard = 6;
 constexpr int k_switch_jump_request = 1;
 constexpr int k_switch_no_fall = 6;
 constexpr float k_submerged_jump_speed_max = 0.05f;
@@ -189,7 +189,7 @@ void start_jump(GoActor& actor, bool landing_spot, std::int32_t& move_mode)
         actor.jump_phase = k_phase_crouch;
     }
     move_mode = k_move_air;
-    actor.script.RequestAction(k_action_jump, false);
+    actor.script.RequestAction(ACTOR_ACTION_JUMP, false);
 }
 
 void request_move_action(GoActor& actor, std::int32_t move_mode, std::int32_t walk_mode)
@@ -199,7 +199,7 @@ void request_move_action(GoActor& actor, std::int32_t move_mode, std::int32_t wa
     script.follow_up_after_3 = k_move_actions[walk_mode];
     if (script.move_scale == 0.0f || move_mode == actor.move_mode) return;
     actor.move_mode = move_mode;
-    if (script.current_action != k_action_jump) script.RequestAction(k_move_actions[move_mode], false);
+    if (script.current_action != ACTOR_ACTION_JUMP) script.RequestAction(k_move_actions[move_mode], false);
 }
 
 void count_down_jump_delay(GoActor& actor)
@@ -211,7 +211,7 @@ void count_down_jump_delay(GoActor& actor)
 void guard(GoActor& actor)
 {
     AniScript& script = actor.script;
-    if (script.current_action != k_action_guard) {
+    if (script.current_action != ACTOR_ACTION_GUARD) {
         actor.guard_state = 0;
         return;
     }
@@ -418,7 +418,7 @@ float actor_wanted_heading(GoActor& actor)
 void actor_jump_phases(GoActor& actor, bool falling)
 {
     AniScript& script = actor.script;
-    if (script.current_action != k_action_jump) return;
+    if (script.current_action != ACTOR_ACTION_JUMP) return;
     if (actor.jump_phase == k_phase_rising) {
         script.stop_mark = k_mark_falling;
         if (falling) {

@@ -1,7 +1,7 @@
 // The physics step of every actor, once a logic step: colour effects, gravity with air drag,
 // moving and turning floors, slippery floors, walls and ceilings by the swept sphere, the hero's
 // fall guard, the floor and its tint, landing and falls.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -53,9 +53,6 @@ constexpr float k_flyer_rise_damping = 0.1f;
 constexpr std::uint32_t k_accessory_no_slide = 0x4000;
 constexpr std::uint16_t k_neutral_colour = 0x8410;
 
-constexpr std::int32_t k_action_stand = 0;
-constexpr std::int32_t k_action_run = 1;
-constexpr std::int32_t k_action_jump = 3;
 constexpr std::int32_t k_move_walk = 1;
 constexpr std::int32_t k_move_run = 2;
 constexpr std::int32_t k_move_air = 3;
@@ -253,8 +250,7 @@ void read_floor_tint(GoActor& actor, const D3DXVECTOR3& at)
                     [](std::uint16_t c) { return c == k_neutral_colour; }))
         return;
     float t = 0.0f, u = 0.0f, v = 0.0f;
-    if (!math_vertical_ray_triangle(vec3_from_d3dx(at), triangle.a, triangle.b, triangle.c, t, u, v))
-        return;
+    if (!math_vertical_ray_triangle(vec3_from_d3dx(at), triangle.a, triangle.b, triangle.c, t, u, v)) return;
     const D3DXVECTOR3 c0 = tint_of(colours[0]);
     const D3DXVECTOR3 tint = c0 + (tint_of(colours[1]) - c0) * u + (tint_of(colours[2]) - c0) * v;
     actor.floor_tint[0] = tint_byte(tint.x);
@@ -305,11 +301,11 @@ void land(GoActor& actor, PhysicsStep& step)
     actor.on_ground = 1;
     if (actor.status.hp >= 1.0f) actor.stun = 0;
     AniScript& script = actor.script;
-    if (script.current_action == k_action_jump && actor.jump_phase >= 1) {
+    if (script.current_action == ACTOR_ACTION_JUMP && actor.jump_phase >= 1) {
         if (actor.move_mode == k_move_walk) {
-            script.RequestAction(k_action_stand, false);
+            script.RequestAction(ACTOR_ACTION_WALK, false);
         } else if (actor.move_mode == k_move_run) {
-            script.RequestAction(k_action_run, false);
+            script.RequestAction(ACTOR_ACTION_RUN, false);
             script.Step(&actor);
         } else {
             actor.jump_phase = k_jump_phase_landed;
@@ -325,11 +321,12 @@ void start_fall(GoActor& actor, float feet)
 {
     AniScript& script = actor.script;
     if (actor_current_action_priority(script) > k_fall_action_priority_max) return;
-    if (script.current_action == k_action_jump || feet - actor.ground_height <= k_fall_action_height) return;
-    if (script.switches[ANI_SWITCH_JUMPED] || !script.RequestAction(k_action_jump, false)) return;
+    if (script.current_action == ACTOR_ACTION_JUMP || feet - actor.ground_height <= k_fall_action_height)
+        return;
+    if (script.switches[ANI_SWITCH_JUMPED] || !script.RequestAction(ACTOR_ACTION_JUMP, false)) return;
     actor.move_mode = k_move_air;
     actor.jump_phase = k_jump_phase_falling;
-    script.follow_up = k_action_jump;
+    script.follow_up = ACTOR_ACTION_JUMP;
     script.RunUntilMark(&actor, k_fall_mark);
     script.stop_mark = k_landing_mark;
 }

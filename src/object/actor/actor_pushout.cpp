@@ -1,6 +1,6 @@
 // Body push-out: overlapping bodies turn into bump velocities, at most one contact an actor a
 // tick, so the bodies drift apart over the following ticks instead of jumping.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -18,7 +18,6 @@ namespace {
 constexpr float k_actor_bump = 0.7f;  // of the move speed
 constexpr float k_solid_bump = 1.05f; // against meshes and bosses
 constexpr float k_least_bump = 0.025f;
-constexpr std::int32_t k_action_down = 9;
 constexpr std::int32_t k_unbumping_casts[] = {86, 107, 144};
 
 // Whether the candidate's shape counts as the actor's contact this tick, and in which direction
@@ -40,7 +39,7 @@ float strength(const GoActor& actor, float factor)
 
 bool down(const GoActor& actor)
 {
-    return actor.script.current_action == k_action_down;
+    return actor.script.current_action == ACTOR_ACTION_DOWN;
 }
 
 bool active_ally(const GoActor& actor)

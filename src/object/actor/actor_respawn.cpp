@@ -1,4 +1,4 @@
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "lowlv/d3d/renderer_frame.h"

@@ -8,7 +8,7 @@
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "gfx/ani_dat.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/actor/player_hud.h"
 #include "object/go_script.h"
 

@@ -1,5 +1,5 @@
 // Actors made at run time, by behaviours and bosses.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_play_status.h"
 #include "game/g_rules.h"

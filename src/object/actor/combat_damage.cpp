@@ -3,7 +3,7 @@
 #include "game/g_play_status.h"
 #include "game/g_scene.h"
 #include "game/g_scn_data.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "game/g_sound.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_popup.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/actor/player_hud.h"
 #include "object/xx/go_xx.h"
 
@@ -50,7 +50,6 @@ constexpr D3DCOLOR k_spark_colour = 0xFF7C0000;
 constexpr D3DCOLOR k_opaque = 0xFF000000;
 constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
 constexpr float k_battle_exp_share = 0.1f;
-constexpr std::uint32_t k_secret_rewards_ring = 0x8000; // opens the rewards of casts 54 and 55
 
 // The hero's action classes that the hit reads.
 constexpr std::int32_t k_class_plain = 0;
@@ -67,55 +66,6 @@ constexpr float k_number_size = 1.0f;
 constexpr float k_text_lift = 0.75f;
 constexpr D3DCOLOR k_text_colour = 0xFFAA00;
 constexpr float k_text_size = 0.75f;
-
-// The guard of a cast: the arc in degrees and whether it also stops heavy attacks.
-struct GuardArc {
-    float degrees;
-    bool always;
-};
-
-GuardArc guard_arc(std::int32_t cast)
-{
-    constexpr float k_cast79_arcs[SCENE_DIFFICULTY_COUNT] = {228.0f, 234.0f, 240.0f};
-    switch (cast) {
-    case 74:
-    case 82:
-        return {360.0f, true};
-    case 79:
-        return {k_cast79_arcs[scene_difficulty_index()], true};
-    case 80:
-        return {160.0f, true};
-    default:
-        return {150.0f, false};
-    }
-}
-
-bool always_guards(std::int32_t cast)
-{
-    return guard_arc(cast).always;
-}
-
-// Casts that take no damage until the story opens their fights.
-bool sealed(std::int32_t cast)
-{
-    return cast == 74 || cast == 80 || cast == 82;
-}
-
-// The mid-boss casts pay no gold; some give no experience; 54 and 55 pay only to the ring.
-bool pays_no_gold(std::int32_t cast)
-{
-    return cast >= 71 && cast <= 82;
-}
-
-bool gives_no_exp(std::int32_t cast)
-{
-    return cast == 62 || (cast >= 71 && cast <= 73) || cast == 76 || cast == 77;
-}
-
-bool rewards_need_ring(std::int32_t cast)
-{
-    return cast == 54 || cast == 55;
-}
 
 std::int32_t hero_action_class()
 {
@@ -172,9 +122,9 @@ bool guards(const GoActor& target, const AttackDesc& attack, float angle)
 {
     constexpr std::uint8_t k_strong = 1;
     if (!target.guard_byte && target.script.current_action != k_guard_action) return false;
-    const GuardArc arc = guard_arc(target.cast);
-    if (attack.strength > k_strong && !arc.always) return false;
-    const float half_arc = arc.degrees * MATH_DEGREE / 2.0f;
+    const CastTraits& traits = cast_traits(target.cast);
+    if (attack.strength > k_strong && !traits.guard_always) return false;
+    const float half_arc = traits.guard_degrees[scene_difficulty_index()] * MATH_DEGREE / 2.0f;
     return math_fabsf(math_angle_diff(target.attack_facing, angle + k_pi)) < half_arc;
 }
 
@@ -255,15 +205,16 @@ void defeat(GoActor& target, const GoActor& owner)
     target.event_bits |= ACTOR_EVENT_DEFEATED;
     target.status.hp = 0.0f;
     const float heal = ps.equip_bonus.hp_per_defeat;
-    if (heal != 0.0f && owner.status.hp >= 1.0f && owner.script.current_action != ANI_ACTION_DEFEAT) {
+    if (heal != 0.0f && owner.status.hp >= 1.0f && owner.script.current_action != ACTOR_ACTION_DEFEAT) {
         player_add_hp(heal);
         player_sync_hud_gauges();
         ps.recompute_bits |= PLAY_RECOMPUTE_BASE;
     }
     const std::int32_t cast = target.cast;
-    std::int32_t gold = pays_no_gold(cast) ? 0 : target.status.gold;
-    float exp = gives_no_exp(cast) ? 0.0f : defeat_exp(target);
-    if (rewards_need_ring(cast) && !(ps.equip_bonus.accessory_bits & k_secret_rewards_ring)) {
+    const CastTraits& traits = cast_traits(cast);
+    std::int32_t gold = traits.pays_gold ? target.status.gold : 0;
+    float exp = traits.gives_exp ? defeat_exp(target) : 0.0f;
+    if (traits.needs_ring && !(ps.equip_bonus.accessory_bits & PLAYER_EQUIP_REWARDS_RING)) {
         gold = 0;
         exp = 0.0f;
     }
@@ -300,9 +251,9 @@ void show_damage(GoActor& target, GoBase& attacker, const GoActor& owner, bool m
     target.event_bits |= bits;
     combat_mark_hit_landed(attacker);
     if (melee) combat_boost_for_swing();
-    if (target.script.current_action == ANI_ACTION_DEFEAT) return;
+    if (target.script.current_action == ACTOR_ACTION_DEFEAT) return;
     if (killed)
-        target.script.RequestAction(ANI_ACTION_DEFEAT, false);
+        target.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
     else if (!target.script.switches[ANI_SWITCH_NO_REACTION])
         target.script.RequestAction(k_hurt_action, false);
 }
@@ -398,7 +349,7 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     target.push_velocity += knockback * attack.attack_factor;
     damage = launch_and_juggle(target, melee, damage);
     if (melee) owner->push_velocity += recoil;
-    if (sealed(target.cast) && g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0) damage = 0;
+    if (cast_traits(target.cast).sealed && g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0) damage = 0;
     const CombatMagic* magic = combat_magic_of(attack.element);
     if (damage > 0 && magic) damage = combat_magic_damage(*magic, damage);
 
@@ -410,7 +361,8 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     target.event_bits |= ACTOR_EVENT_WAS_HIT;
     const D3DXVECTOR3 at = actor_position(target);
     if (damage <= 0) {
-        sound_play_at(always_guards(target.cast) ? k_sound_guarded : k_sound_no_damage, at.x, at.y, at.z);
+        sound_play_at(cast_traits(target.cast).guard_always ? k_sound_guarded : k_sound_no_damage, at.x, at.y,
+                      at.z);
     } else {
         show_damage(target, attacker, *owner, melee, killed);
         combat_hit_spark(target, angle, spark_colour(target.cast));

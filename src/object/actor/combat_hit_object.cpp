@@ -3,7 +3,7 @@
 #include "game/g_settings.h"
 #include "game/g_sound.h"
 #include "gfx/go_effect.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/go_xx.h"
 

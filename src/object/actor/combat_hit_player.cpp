@@ -1,7 +1,7 @@
 // An enemy attack on the hero or a companion: the hero's defences (mirror, guard ring, magic
 // poses), the hit points, the ailments passed on, the reaction by the weight of the hit, sparks,
 // blood and the red number.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -135,32 +135,32 @@ float hero_reaction(GoActor& hero, std::int32_t damage, std::uint8_t strength, f
         hero.invulnerability_ticks = k_down_invulnerability;
         input_play_force(k_force_down);
         hero.facing = hero.attack_facing = angle + std::numbers::pi_v<float>;
-        hero.script.RequestAction(PLAYER_ACTION_DOWN, false);
+        hero.script.RequestAction(ACTOR_ACTION_DOWN, false);
         return k_knock_down_push;
     }
     if (strength == k_strength_strong || damage >= max_hp / 5) {
         hero.invulnerability_ticks = k_strong_invulnerability;
         input_play_force(k_force_strong);
-        hero.script.RequestAction(PLAYER_ACTION_HEAVY_HURT, false);
+        hero.script.RequestAction(ACTOR_ACTION_HEAVY_HURT, false);
         return 0.0f;
     }
     hero.invulnerability_ticks = k_light_invulnerability;
     input_play_force(k_force_light);
-    hero.script.RequestAction(PLAYER_ACTION_HURT, false);
+    hero.script.RequestAction(ACTOR_ACTION_HURT, false);
     return 0.0f;
 }
 
 // The reaction to a damaging hit; returns the extra push.
 float react(GoActor& target, std::int32_t damage, bool killed, const AttackDesc& attack, float angle)
 {
-    if (target.script.current_action == ANI_ACTION_DEFEAT) return 0.0f;
+    if (target.script.current_action == ACTOR_ACTION_DEFEAT) return 0.0f;
     if (killed) {
         if (is_hero(target) && player_auto_revive()) {
             target.event_bits &= ~ACTOR_EVENT_DEFEATED;
             return 0.0f;
         }
         input_play_force(k_force_down);
-        target.script.RequestAction(ANI_ACTION_DEFEAT, false);
+        target.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
         return 0.0f;
     }
     if (target.script.switches[ANI_SWITCH_NO_REACTION]) {
@@ -168,7 +168,7 @@ float react(GoActor& target, std::int32_t damage, bool killed, const AttackDesc&
         return 0.0f;
     }
     if (!is_hero(target)) {
-        target.script.RequestAction(PLAYER_ACTION_HURT, false);
+        target.script.RequestAction(ACTOR_ACTION_HURT, false);
         return 0.0f;
     }
     return hero_reaction(target, damage, attack.strength, angle);
@@ -197,7 +197,7 @@ bool combat_try_hit_player_side(GoActor& target, GoBase& attacker, bool forced)
 bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& result)
 {
     const AttackDesc& attack = attacker.attack;
-    float push = target.script.current_action == PLAYER_ACTION_DOWN ? 0.0f : k_push;
+    float push = target.script.current_action == ACTOR_ACTION_DOWN ? 0.0f : k_push;
     const std::uint32_t draw = math_rand_u32();
     const bool hero = is_hero(target);
     std::int32_t damage =

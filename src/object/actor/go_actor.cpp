@@ -1,4 +1,4 @@
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_play_state.h"
 

@@ -31,7 +31,7 @@ constexpr std::uint32_t ACTOR_CAST_NO_SHADOW = 0x1;
 constexpr std::uint32_t ACTOR_CAST_WANDERS = 0x10;
 constexpr std::uint32_t ACTOR_CAST_RUNS_TO_TARGET = 0x20;
 constexpr std::uint32_t ACTOR_CAST_NEUTRAL = 0x40;
-constexpr std::uint32_t ACTOR_CAST_NO_ANIMATION = 0x80; // set up without binding its animation
+constexpr std::uint32_t ACTOR_CAST_NO_ANIMATION = 0x80;   // set up without binding its animation
 constexpr std::uint32_t ACTOR_CAST_NO_COLLISION = 0x1000; // the physics step moves it freely
 constexpr std::uint32_t ACTOR_CAST_NO_CEILING_PROBE = 0x4000;
 constexpr std::uint32_t ACTOR_CAST_ENEMY = 0x10000;
@@ -85,8 +85,41 @@ constexpr std::int32_t ACTOR_KIND_COUNT = 85;
 
 // The AI states every kind shares; 4 and above belong to the kinds (4 is also a spawned child's).
 constexpr std::int32_t ACTOR_AI_INIT = 0;
+constexpr std::int32_t ACTOR_AI_IDLE = 1;
+constexpr std::int32_t ACTOR_AI_ALERT = 2;
 constexpr std::int32_t ACTOR_AI_SURPRISED = 3;
 constexpr std::int32_t ACTOR_AI_CHILD = 4;
+
+// The move commands of the AI block; the command timer says how long one runs.
+constexpr std::int32_t ACTOR_CMD_HOLD = -1; // the awareness step leaves the kind to steer itself
+constexpr std::int32_t ACTOR_CMD_NONE = 0;
+constexpr std::int32_t ACTOR_CMD_STOP_TURN = 1; // stops, turning after a delay of 1
+constexpr std::int32_t ACTOR_CMD_STOP = 2;
+constexpr std::int32_t ACTOR_CMD_WALK_TO = 16; // walks, stopping within reach of the target
+constexpr std::int32_t ACTOR_CMD_WALK = 32;
+constexpr std::int32_t ACTOR_CMD_RUN_TO = 0x400;
+constexpr std::int32_t ACTOR_CMD_RUN = 0x800;
+
+// How the move vector aims (the AI block's target mode).
+constexpr std::int32_t ACTOR_AIM_TARGET = 0; // toward the target, through the remembered points
+constexpr std::int32_t ACTOR_AIM_AHEAD = 1;
+constexpr std::int32_t ACTOR_AIM_AT_TARGET = 2;
+constexpr std::int32_t ACTOR_AIM_AWAY = 3;
+constexpr std::int32_t ACTOR_AIM_SET_POINT = 4;
+
+// The action ids every actor's script set shares; a kind's own run from 300.
+constexpr std::int32_t ACTOR_ACTION_WALK = 0;
+constexpr std::int32_t ACTOR_ACTION_RUN = 1;
+constexpr std::int32_t ACTOR_ACTION_STAND = 2;
+constexpr std::int32_t ACTOR_ACTION_JUMP = 3;
+constexpr std::int32_t ACTOR_ACTION_HURT = 4;
+constexpr std::int32_t ACTOR_ACTION_DEFEAT = 5;
+constexpr std::int32_t ACTOR_ACTION_GUARD = 6;
+constexpr std::int32_t ACTOR_ACTION_ATTACK = 7;
+constexpr std::int32_t ACTOR_ACTION_ATTACK2 = 8;
+constexpr std::int32_t ACTOR_ACTION_DOWN = 9;
+constexpr std::int32_t ACTOR_ACTION_HEAVY_HURT = 11;
+constexpr std::int32_t ACTOR_ACTION_SURPRISE = 315;
 
 // The movement block a think copies from its enemy-table row. Speeds are factor x base speed.
 struct ActorMoveParams {
@@ -304,8 +337,8 @@ public:
     std::uint8_t water_step_counter = 0;
     std::uint8_t footprint_timer = 0;
     std::uint16_t footprint_count = 0; // a slippery floor's runs to twice the play state's byte
-    std::int32_t move_mode = 0; // 0 stand, 1 walk, 2 run, 3 jump or air
-    std::int32_t countdown = 0; // -1 a tick while non-zero
+    std::int32_t move_mode = 0;        // 0 stand, 1 walk, 2 run, 3 jump or air
+    std::int32_t countdown = 0;        // -1 a tick while non-zero
     std::int32_t jump_delay = 0;
     std::int32_t guard_state = 0;
     float walk_timer = 0.0f;             // time spent walking
@@ -367,9 +400,6 @@ constexpr std::int32_t ACTOR_SPAWN_FRIEND = 2;
 constexpr std::int32_t ACTOR_SPAWN_NEUTRAL = 4;
 constexpr std::int32_t ACTOR_SPAWN_ENEMY = 16;
 
-// A behaviour kind outside the kind table throws ERR_OVERFLOW naming the cast table; cast 123,
-// whose kind set-up forces, is let through.
-void actor_check_kind(std::int32_t kind, std::int32_t cast);
 // Turns a constructed actor into a working character of its cast: key, body, hit shape, combat
 // status, flags and, unless the cast has no animation, its animation and preloads.
 void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32_t spawn_type,
@@ -388,8 +418,6 @@ void actor_set_waypoints(std::int32_t count, const D3DXVECTOR3* points, GoActor&
                          const D3DXVECTOR3* start);
 // A waypoint drawn at random other than the current one, made current; null without waypoints.
 const D3DXVECTOR3* actor_pick_random_waypoint(GoActor& actor);
-// Binds the actor's animation script, loads its image archive and preloads its cast's effects.
-void actor_init_animation(GoActor& actor);
 // Loads the sound effects the cast will play, once while at most one of it lives.
 void actor_preload_cast(std::int32_t cast);
 
@@ -412,10 +440,6 @@ void actor_kill(GoActor& actor);
 // modulate colour. The actor's physics step advances it.
 void actor_set_color_blend_a(GoActor& actor, const Vec3& q, const Vec3& p, float rate, std::int32_t hold);
 void actor_set_color_blend_b(GoActor& actor, const Vec3& q, const Vec3& p, float rate, std::int32_t hold);
-// One step of both colour blends: progress rises by rate x step to 1, where the blend holds for
-// its count of whole ticks and then ends (rate and progress 0). An idle blend (rate 0) also has
-// both colours 0.
-void actor_color_blend_step(GoActor& actor, float step, bool whole_tick);
 
 // Moves the actor through the world for one logic step: colour blends and flash, gravity with
 // air drag, moving, turning and slippery floors, walls and ceilings by the swept sphere, the
@@ -429,20 +453,11 @@ std::uint32_t actor_current_action_priority(const AniScript& script);
 // one update of the enemy kinds 3-84.
 extern const std::array<ActorUpdateFn, ACTOR_KIND_COUNT> g_actor_kind_update_table;
 
-// The hero's update: while the world runs, its pad read and control on whole ticks while it has
-// hit points, physics, with push-out and the environment step on whole ticks; the regions, and its
-// drawing.
-void player_update(GoActor& actor);
-// One whole tick of the fallen hero: in the no-death mode it stands up at 1 HP at once; otherwise
-// it plays its defeat, and 100 ticks after it fell the game-over screen opens once.
-void player_death_update(GoActor& actor);
 // The update of people and companions: on a whole tick a dying actor fades and its script steps,
 // the hero runs the simple control and any other its passive update; physics on every step while the world
 // runs, push-out and the environment step after it on whole ticks; then the regions, then its drawing. It
 // never attacks.
 void actor_kind01_update(GoActor& actor);
-// The inert kind's: nothing.
-void actor_kind02_update(GoActor& actor);
 // The regions that follow the camera focus while the world runs: entries and fog on whole ticks,
 // the camera on every step. Any other actor drives none.
 void actor_region_step(const GoActor& actor);
@@ -450,9 +465,6 @@ void actor_region_step(const GoActor& actor);
 // water reflection, its view test (an actor out of view is silent), its ground shadow, the hero's
 // place for the mouse pointer and the HP gauges of the two following companions.
 void actor_draw(GoActor& actor);
-// The render-queue callback that draws a companion's HP bar at its gauge point; `actor` is the
-// GoActor.
-void actor_draw_hp_gauge(RenderQueueItem* item, void* actor);
 
 // ---- Actors made at run time (actor_spawn.cpp) ----------------------------------------------------
 // A complete actor of the cast at the point, facing the compass angle, with the level's stats,
@@ -478,9 +490,6 @@ const EnemyInfo* actor_defeat_row(std::int32_t cast);
 // burst particles, the drop list, the rare extras outside boss battles, blood, the extra gold and
 // dusca), one unit toward the eye, scaled at random between the two scales.
 void actor_defeat_drops(GoActor& actor, float scale_min, float scale_max);
-// The first tick of a defeat or death: counter 1, the input, the move speed and the flat velocity
-// cleared.
-void actor_begin_defeat(GoActor& actor);
 // One whole tick of a defeat: the first pays and bursts and counts the kill, later ones fade the
 // actor out and remove it; companions go down to the game over and mid-bosses stay at 1 HP.
 void actor_defeat_update(GoActor& actor);
@@ -510,15 +519,15 @@ struct PlayerControl {
     std::int32_t requested_magic = 0;    // a magic item to equip (72-74) or 77 to unequip; else none
     std::int32_t magic_switch_delay = 0; // ticks the wheel is ignored after a wheel step
     std::int8_t magic_switch_direction = 0;
-    std::int32_t combo_step = 0;          // the next swing's index in the combo table
-    std::uint8_t attack_request = 0;      // a swing or cast waits for the script to allow it
-    std::uint8_t press_kept = 0;          // a press the script keeps for later
-    std::int32_t forward_push_ticks = 0;  // a swing pushes the hero forward when this reaches 0
+    std::int32_t combo_step = 0;         // the next swing's index in the combo table
+    std::uint8_t attack_request = 0;     // a swing or cast waits for the script to allow it
+    std::uint8_t press_kept = 0;         // a press the script keeps for later
+    std::int32_t forward_push_ticks = 0; // a swing pushes the hero forward when this reaches 0
     float forward_push_speed = 0.0f;
-    std::int32_t magic_cost = 0;          // MP of the selected magic
-    std::int32_t charge_hold = 0;         // the cast was started by holding the magic button
-    float magnitude = 0.0f;              // of the stick
-    std::int32_t wheel = 0;              // the mouse wheel's delta of the poll
+    std::int32_t magic_cost = 0;  // MP of the selected magic
+    std::int32_t charge_hold = 0; // the cast was started by holding the magic button
+    float magnitude = 0.0f;       // of the stick
+    std::int32_t wheel = 0;       // the mouse wheel's delta of the poll
 };
 inline PlayerControl& player_control_state(GoActor& actor)
 {
@@ -537,27 +546,9 @@ constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
 constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
 constexpr std::int32_t PLAYER_NO_MAGIC_REQUEST = -1;
 
-// The hero's input from the current input record (the previous one for the step gesture) into its
-// control input: the player's outside events, everybody else's cleared with the facing for angle.
-// Then the control.
-void player_read_pad(GoActor& actor);
-// One step of the hero's control: the dash, step and jump gestures, steering, the talk, the
-// locomotion action, the jump's take-off and phases, the script, movement, pushes and the turn.
-// `simple` leaves out the gestures of the dash and the step.
-void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_mode, bool simple);
-// The control of a kind-1 actor the player steers: its input copied (cleared during events), a
-// flyer turned upright, then the simple control.
-void player_control_simple(GoActor& actor);
 // The hero's dash forgotten: its double-flick detector back to waiting and no dash running. The
 // play state's carried dash is the caller's; no hero, nothing to do.
 void player_dash_reset(GoActor* actor);
-// Starts the hero's attack with a new attack id: mode 1 (or a cast the script queued) casts the
-// selected magic, charged at charge level 2; mode 0 lunges after a step, swings in the air or
-// plunges, or goes on with the combo of the weapon level.
-void player_start_attack(std::int32_t mode);
-// The magic buttons and the wheel step the selection over the owned magic items 72-74; a choice
-// other than the equipped item becomes the requested magic item.
-void player_select_magic(std::uint32_t held, std::int32_t wheel, GoActor& actor);
 
 // The hero's image archive by its equipment set (GF_EQUIP_SET 0-5), or the powerless look without
 // a weapon or with GF_POWERLESS: written into the hero's script set, and into its running script
@@ -577,53 +568,15 @@ void actor_play_footstep(std::int32_t override, GoActor& actor);
 // footprints; the alpha fade; the timed push; dust after a step or jump; the countdown, phases and
 // tick counter; the tint timer.
 void actor_environment_step(GoActor& actor);
-// The attacker whose attack just landed stands one frame: its attack (an endless one ends), its
-// animation's wait and its first sword trail.
-void actor_hit_pause(GoActor& actor);
 // Once a whole tick after the physics step: the first body the actor's overlaps (another actor,
 // a solid map mesh, a boss) bumps it apart, and another actor is bumped back by the side rules.
 // Nothing moves here: the bump and push velocities carry it.
 void actor_resolve_body_collisions(GoActor& actor);
 
 // ---- Motion (actor_motion.cpp) -------------------------------------------------------------------
-// The shared steering step: control input and turn targets become move actions, a jump, the
-// horizontal velocity with its acceleration and sliding, the decay of pushes and bumps, and the
-// attack facing's turn toward the heading of the face mode.
-void actor_motion_step(GoActor& actor);
-// The phases of a running jump action: rising, it holds at mark 2 until `falling`; falling, it
-// holds at mark 3 until it stands; otherwise it holds nowhere.
-void actor_jump_phases(GoActor& actor, bool falling);
-// The heading the attack facing turns to by the face mode: the facing, the face target's point or
-// the fixed angle.
-float actor_wanted_heading(GoActor& actor);
 // The update of a person, and of an enemy that does not think this tick: patrol, hover bob,
 // walking pace and the motion step.
 void actor_update_passive(GoActor& actor);
-// With cast flag 0x10 and wander mode 0: walking and resting halves of 90-217 ticks, toward points
-// between waypoints 0 and 1.
-void actor_wander_patrol(GoActor& actor);
-// Keeps a flyer that walks to a turn target near its hover height, and bobs its sprite.
-void actor_hover_bob(GoActor& actor);
-// One tick of a dying person: a burst, blood and debris on the first, then a fade over 42 ticks,
-// and its removal.
-void actor_death_fade(GoActor& actor);
-// True when a jump could start now: near the last safe position (heights counted double), or
-// falling with the feet within the landing margin of the ground.
-bool actor_check_landing(const GoActor& actor);
-
-// ---- The talk search (player_talk.cpp) -----------------------------------------------------------
-class GoMesh;
-// A person or a talkable map object in front of the hero, one of the two set.
-struct TalkCandidate {
-    float distance_sq; // from the probe point ahead of the hero
-    GoActor* actor;
-    GoMesh* mesh;
-};
-// Nearest first.
-bool player_talk_sort_compare(const TalkCandidate& a, const TalkCandidate& b);
-// Starts the talk script of the nearest person or object in front of the hero, unless an event,
-// a message window or a dialog is up. True when a talk started.
-bool player_try_talk(GoActor& player);
 
 // ---- The behaviour toolkit (actor_ai.cpp) ---------------------------------------------------------
 // The AI block afresh (its parent and spawned flag kept): idle, the attack ended, home here,
@@ -637,19 +590,12 @@ const GoActor* actor_ai_target(const GoActor& actor);
 // The move vector by target mode: 0 the oldest remembered corner (else as 2), 1 ahead, 2 at the
 // target, 3 away from it, 4 toward the set point.
 void actor_ai_target_point(GoActor& actor, std::int32_t mode);
-// Within the height, range and half angle of the actor's facing, with nothing of set C between.
-bool actor_can_see(const GoActor& target, const GoActor& actor, float range_sq, float half_angle,
-                   float height);
-// Follows a target round corners through up to 4 remembered points; false when it is lost.
-bool actor_ai_track_target(GoActor& actor, const GoActor& target, float height);
 // True when a step up lies ahead: blocked `height` above the ground, clear `extra` higher.
 bool actor_probe_step_ahead(const GoActor& actor, float height, float extra);
 // The facing turns toward the vector by at most the rate, once the turn delay has run out.
 void actor_turn_toward(const D3DXVECTOR3& v, GoActor& actor, float rate);
 // Climbs or sinks a flyer toward its hover height over its ground (or its target's) and bobs it.
 void actor_ai_hover(GoActor& actor);
-// Idle wandering in the wander box round the AI home.
-void actor_ai_wander(GoActor& actor);
 // FUNCID_JUMP's take-off at the speed (0: the cast's), with the walk flag's step for dust.
 void actor_jump(GoActor& actor, float speed);
 // True when no ground lies within 7.5 below a point ahead; only on probe ticks of the state counter.
@@ -664,7 +610,6 @@ void actor_start_attack(GoActor& actor, std::uint8_t strength, float hold, float
 // The walk mode as control input, then the motion step.
 void actor_apply_walk_mode(GoActor& actor);
 void actor_ai_idle(GoActor& actor);
-void actor_ai_apply_move(std::int32_t command, GoActor& actor);
 // The shared step after every think: target and home, noticing, the chase, the surprise, counters.
 void actor_ai_awareness(GoActor& actor);
 
@@ -702,22 +647,6 @@ bool combat_hit_once_check(GoBase& target, const HitShape& attack);
 // attacker), the parts of the first live boss of each class 1, 2, 3, 4, 5, 7 and 8, and the meshes
 // with an active body whose class is in the mask. Every candidate is tried; true when any was hit.
 bool combat_apply_attack(const D3DXVECTOR3* position, std::int32_t side, GoBase& attacker, float facing);
-// Whether the attacker's attack lands on the target: never the attacker itself; a target with an
-// active body and at least 1.0 HP; the overlap of the attack with the target's chain or, forced,
-// the result built from the two centres without a test; an attack id that the target's hit-once
-// list does not hold (the check records it). `result` says where the hit landed.
-bool combat_attack_reaches(GoBase& target, GoBase& attacker, bool forced, HitResult& result);
-// A player-side attack against one actor: combat_attack_reaches, then combat_hit_enemy.
-bool combat_try_hit_enemy(GoActor& target, GoBase& attacker);
-// Sets the hit-landed event bit on the actor behind the attacker: an actor itself, a sword trail's
-// owner while it lives, a particle's effect's owner while it is a live actor; nothing for others.
-void combat_mark_hit_landed(GoBase& attacker);
-// The last step of a resolution that took a hit: an attack that ends on a hit is over, and an
-// effect particle runs its impact (combat_particle_impact).
-void combat_finish_hit(GoBase& attacker);
-// An attacking effect particle runs its impact; one that the impact ends attacks no more.
-// Any other attacker: nothing.
-void combat_particle_impact(GoBase& attacker);
 // The actor whose hit it is: an attacking actor itself, a sword trail's owner (both melee); any
 // other attacker is the player's, not melee. Null when there is none.
 GoActor* combat_attack_owner(GoBase& attacker, bool& melee);
@@ -740,14 +669,8 @@ struct CombatMagic {
 const CombatMagic* combat_magic_of(std::uint8_t element);
 // The damage x (1 + the magic's level x 0.1), floored.
 std::int32_t combat_magic_damage(const CombatMagic& magic, std::int32_t damage);
-// A melee hit landed: the boost gauge gains 300 while the hero swings (neither standing nor casting).
-void combat_boost_for_swing();
-// Five puffs on the target's surface toward the angle, in the colour.
-void combat_hit_spark(const GoBase& target, float angle, D3DCOLOR colour);
 // The number 0.5 above the point (0 for a number of 0 or below), size 1.0.
 void combat_popup_number(const D3DXVECTOR3& point, std::int32_t number, D3DCOLOR colour);
-// The text 0.75 above the object, in 0xFFAA00 at size 0.75.
-void combat_popup_text(const GoBase& object, const char* text);
 
 // ---- The object hit (combat_hit_object.cpp) -------------------------------------------------------
 // A player-side attack against a boss part (a hit chain), a hittable mesh or another hittable
@@ -790,10 +713,6 @@ std::int32_t combat_damage_to_player(const GoBase& attacker, float attack_bonus)
 // An enemy hit on a companion: not below 0 nor the minimum, the difficulty's factor + 1 above Normal.
 std::int32_t combat_damage_to_ally(const GoBase& attacker, const GoBase& target, float attack_bonus,
                                    float damage_minimum);
-// Experience v of an enemy of `enemy_level` for a player of `player_level`: divided per level below
-// the player by the difficulty's base, multiplied per level above (at most three) by the bonus
-// base of the game information. A factor that is not finite leaves v.
-float combat_level_factor(float experience, std::int32_t player_level, std::int32_t enemy_level);
 // The experience a defeat gives: by level, the equipment's rate and Easy (x 1.1) or Very Easy
 // (x 2.0), floored, at least 1.
 float combat_scaled_exp(float experience, std::int32_t enemy_level, std::int32_t player_level);
@@ -818,9 +737,6 @@ bool player_add_dusca(std::int32_t delta);
 // state opaque and untinted; with `return_home` it also stands at its home point facing the home
 // facing, at rest.
 void actor_respawn_reset(GoActor& actor, bool return_home);
-// The rotation part of the actor's rotation matrix turned to the heading, from the 256-step
-// cosine table; its translation row (the velocity) stays.
-void actor_set_yaw_matrix(GoActor& actor, float angle);
 
 // ---- Ailment and power-up auras (actor_auras.cpp) -------------------------------------------------
 // The auras of the set ailment and power-up bits of the play state, on the player: detaching stops
@@ -830,12 +746,6 @@ void player_ailment_auras_detach();
 void player_ailment_auras_attach();
 void player_powerup_auras_detach();
 void player_powerup_auras_attach();
-// One aura of a set by its slot (0-3: bits 0x01, 0x08, 0x10, 0x20) on the hero: starting makes it
-// unless it runs or the slot has no aura, stopping asks its effect to stop and empties the slot.
-// Nothing without a player.
-enum PlayerAuraSet : std::uint8_t { PLAYER_AURAS_AILMENT, PLAYER_AURAS_POWERUP };
-void player_aura_start(PlayerAuraSet set, int slot);
-void player_aura_stop(PlayerAuraSet set, int slot);
 // An effect started at the actor and moved by its position (follow mode 2) at the offset; null
 // when the effect pool is full.
 GoEffect* actor_attach_effect(GoActor& actor, std::int32_t id, const D3DXVECTOR3& offset);
@@ -852,27 +762,15 @@ constexpr std::uint32_t PLAYER_POWERUP_MAGIC = 0x10;
 constexpr std::uint32_t PLAYER_POWERUP_BOOST = 0x20; // halves the damage taken while the gauge drains
 constexpr float PLAYER_BOOST_FULL = 30000.0f;
 // Bits of the equipment's effect word (EquipBonus::accessory_bits) that the hero's combat reads.
-constexpr std::uint32_t PLAYER_EQUIP_GUARD = 0x200;      // cancels one hit in five
-constexpr std::uint32_t PLAYER_EQUIP_REVIVE = 0x1000;    // saves the hero from one killing blow
-constexpr std::uint32_t PLAYER_EQUIP_FIREPROOF = 0x2000; // burning floors do not hurt on ground
-constexpr std::int32_t PLAYER_ACTION_HURT = 4;
-constexpr std::int32_t PLAYER_ACTION_DOWN = 9;
-constexpr std::int32_t PLAYER_ACTION_HEAVY_HURT = 11;
+constexpr std::uint32_t PLAYER_EQUIP_GUARD = 0x200;         // cancels one hit in five
+constexpr std::uint32_t PLAYER_EQUIP_REWARDS_RING = 0x8000; // opens the rewards of the futile casts
+constexpr std::uint32_t PLAYER_EQUIP_REVIVE = 0x1000;       // saves the hero from one killing blow
+constexpr std::uint32_t PLAYER_EQUIP_FIREPROOF = 0x2000;    // burning floors do not hurt on ground
 
 // The class of a hero action: 0 plain (below 256 and unlisted ids), 1 combo swing, 2 plunge,
 // 3 air swing, 4 dash run and lunge, 5 magic cast.
 std::int32_t player_action_class(std::int32_t action);
-// The hero fights without its powers: GF_POWERLESS set or no weapon worn.
-bool player_powerless();
 
-// Inflicts the ailment bits on the hero, less those its equipment prevents: each restarts its
-// timer, and a bit not yet set whose aura is not running starts its aura and sound. Nothing while
-// the hero stands on a save point or without a hero.
-void player_apply_ailments(std::uint32_t bits);
-// The hero's ailments for one control step outside events: equipment that cures or curses, the
-// timers with poison's bite, the burning floor; a change of HP brings the status and gauges up to
-// date, and a hero left below 1 HP that no revive saves falls (action 5).
-void player_status_update();
 // Grants power-ups of `amount` (normally 1.0): each bit's timer and value, a new aura for a bit
 // not yet set, boost's start; then the status is recomputed. Nothing without a hero.
 void player_powerup_grant(std::uint32_t bits, float amount);
@@ -881,16 +779,8 @@ void player_powerup_grant(std::uint32_t bits, float amount);
 void player_powerup_tick(bool forced);
 // The boost gauge, the three power-up timers and the mirror charges to 0.
 void player_powerups_clear();
-// With the revive accessory worn the hero comes back at full HP: the accessory is used up (its
-// slots emptied, one fewer in stock). True when it did.
-bool player_auto_revive();
-// Fills the boost gauge toward PLAYER_BOOST_FULL; reaching it flashes the hero and sounds. Nothing
-// in the powerless mode, during events, while boosting, without a hero or once full.
-void player_boost_gauge_add(float amount);
 
 // ---- The hero's gauges (player_gauges.cpp) ---------------------------------------------------------
-// An effect attached to the hero at the offset, a white flash and the chime: a gauge reached a mark.
-void player_announce(GoActor& hero, std::int32_t effect, const D3DXVECTOR3& offset);
 // The level (0-3) of the selected magic's type; 0 without magic.
 std::int32_t player_magic_level();
 // Adds to the magic charge (times the equipment's charge rate with `scale`); a negative amount
@@ -898,10 +788,6 @@ std::int32_t player_magic_level();
 // level with its effect; a magic of level 0 stops at charge level 1. Nothing in the powerless mode,
 // during events or without magic. Returns the charge level after the call.
 std::int32_t player_magic_charge_add(float amount, bool scale, bool quick);
-// One control step of the hero's gauges outside events: the boost income, MP after the trail, the
-// HP accessory and the powerless heal, the combo timer and the clear bonus; the reverb of where the
-// hero is, in events too.
-void player_gauges_step(GoActor& hero);
 
 // ---- The player-side hit (combat_hit_player.cpp) --------------------------------------------------
 // An enemy attack against the hero or a companion: passed by while the target's animation forbids

@@ -1,7 +1,7 @@
 // The hero's control: its pad read into the actor, and the control state machine that turns the
 // input into gestures (dash, step, jump), steering, the talk, locomotion actions, take-off and
 // jump phases, movement with its pushes, and the turn of the attack facing.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -40,7 +40,6 @@ constexpr std::int32_t k_mode_walk = 1;
 constexpr std::int32_t k_mode_run = 2;
 constexpr std::int32_t k_mode_air = 3; // also the landing mode of the hero's jumps
 constexpr std::int32_t k_mode_actions[] = {2, 0, 1, 3};
-constexpr std::int32_t k_action_jump = 3;
 constexpr std::int32_t k_action_air_swing = 265;
 constexpr std::int32_t k_class_swing = 1;
 constexpr std::int32_t k_class_plunge = 2;
@@ -105,7 +104,6 @@ constexpr float k_charge_reset = -9999.0f;
 constexpr std::int32_t k_release_invulnerability = 3;
 constexpr std::int32_t k_cast_force = 1;
 constexpr std::int32_t k_boost_effect = 387;
-constexpr std::int32_t k_action_defeat = 5;
 constexpr std::int32_t k_class_air_swing = 3;
 
 // Swings: the combo of each weapon level, the air combo and the air finisher of each level.
@@ -342,7 +340,7 @@ void step_gesture(GoActor& actor, const ControlStep& step)
         step_by_click(actor, step, control);
     else
         step_by_stick(actor, step, control);
-    if (actor.script.current_action == k_action_jump) close_step(control);
+    if (actor.script.current_action == ACTOR_ACTION_JUMP) close_step(control);
 }
 
 // A move target walks the hero to its point as a full push, walking unless it is told to run.
@@ -437,7 +435,7 @@ void start_jump(GoActor& actor, ControlStep& step)
     step.mode = k_mode_air;
     actor.move_mode = k_mode_air;
     const bool from_dash_run = actor.script.current_action == PLAYER_ACTION_DASH_RUN;
-    actor.script.RequestAction(k_action_jump, false);
+    actor.script.RequestAction(ACTOR_ACTION_JUMP, false);
     actor.script.locals[PLAYER_LOCAL_JUMPED] = 1;
     if (from_dash_run) actor.script.locals[PLAYER_LOCAL_DASH_JUMP] = 1;
 }
@@ -449,7 +447,7 @@ void request_locomotion(GoActor& actor, const ControlStep& step)
     if (dashing(actor) && (step.mode == k_mode_walk || step.mode == k_mode_run))
         wanted = PLAYER_ACTION_DASH_RUN;
     const std::int32_t current = script.current_action;
-    if ((current < k_action_jump || current == PLAYER_ACTION_DASH_RUN) && current != wanted)
+    if ((current < ACTOR_ACTION_JUMP || current == PLAYER_ACTION_DASH_RUN) && current != wanted)
         script.RequestAction(wanted, false);
     actor.move_mode = step.mode;
 }
@@ -469,7 +467,7 @@ float move_speed(GoActor& actor)
     const std::int32_t action = script.current_action;
     if (control.running) {
         speed *= actor.second_speed;
-        if (action == PLAYER_ACTION_DASH_RUN || (action == k_action_jump && dashing(actor)))
+        if (action == PLAYER_ACTION_DASH_RUN || (action == ACTOR_ACTION_JUMP && dashing(actor)))
             speed *= k_dash_speed;
     }
     const bool casting = action == k_action_air_swing || player_action_class(action) == k_class_cast;
@@ -674,7 +672,7 @@ void attack_requests(GoActor& actor)
 bool fallen(const GoActor& actor)
 {
     const std::int32_t action = actor.script.current_action;
-    return action == PLAYER_ACTION_DOWN || action == k_action_defeat;
+    return action == ACTOR_ACTION_DOWN || action == ACTOR_ACTION_DEFEAT;
 }
 
 // Letting go of both buttons casts what was charged.
@@ -837,7 +835,7 @@ void swing(GoActor& hero, PlayerControl& control)
             }
             control.air_combo = 1;
         } else if (!hero.on_ground && hero.jump_phase == k_phase_falling &&
-                   hero.script.current_action == k_action_jump) {
+                   hero.script.current_action == ACTOR_ACTION_JUMP) {
             plunge(hero, control);
             return;
         }
@@ -868,8 +866,8 @@ void resume_dash(GoActor& actor)
 void timers(GoActor& actor)
 {
     const std::int32_t action = actor.script.current_action;
-    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != PLAYER_ACTION_HURT &&
-        action != PLAYER_ACTION_HEAVY_HURT && action != PLAYER_ACTION_DOWN)
+    if (!script_event_running() && actor.invulnerability_ticks > 0 && action != ACTOR_ACTION_HURT &&
+        action != ACTOR_ACTION_HEAVY_HURT && action != ACTOR_ACTION_DOWN)
         --actor.invulnerability_ticks;
     PlayerControl& control = player_control_state(actor);
     forward_push(actor, control);

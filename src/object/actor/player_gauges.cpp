@@ -1,6 +1,6 @@
 // The hero's gauges: the magic charge, and the per-step upkeep of the boost income, MP and HP
 // regeneration, the combo timer, the reverb of the hero's surroundings and the clear bonus.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"

@@ -2,7 +2,7 @@
 
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "gfx/ani_dat.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include <cstdint>
 #include <iterator>

@@ -1,6 +1,6 @@
 // The hero's timed states: ailments from enemy attacks, cursed equipment and burning floors;
 // power-ups from items and the boost; the revive accessory; and the boost gauge's filling.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -304,7 +304,7 @@ void player_status_update()
     if (!poisoned && !burnt) return;
     refresh_status();
     if (g_play_state.status.hp < k_alive_hp && !player_auto_revive())
-        hero.script.RequestAction(ANI_ACTION_DEFEAT, false);
+        hero.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
 }
 
 void player_powerup_grant(std::uint32_t bits, float amount)

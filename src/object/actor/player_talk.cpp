@@ -1,6 +1,6 @@
 // The hero's search for someone or something to talk to: the people and talkable map objects
 // in front of it, nearest first, the first whose talk script starts.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_achievements.h"
 #include "game/g_play_state.h"

@@ -1,6 +1,6 @@
 // The hero's update, the entry of kind 0 in the kind table: its control or its death, the shared
 // actor steps, its own attack, its landings and the scene's bounds.
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include "game/g_achievements.h"
 #include "game/g_gameover.h"

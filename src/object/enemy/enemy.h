@@ -12,17 +12,15 @@ struct EnemyKind {
     ActorUpdateFn think;    // null: not built yet, the kind runs the people's update
     std::int16_t enemy_row; // the enemy-table row whose blocks the think copies; -1 none
     bool copies_hover;      // the copy takes the hover block too
-    // First: while it holds, the actor runs the people's update and nothing else (kinds 63, 69,
-    // 71 also without a parent, 72).
+    // First: while it holds, the actor runs the people's update and nothing else.
     bool (*npc_gate)(const GoActor& actor);
     // Every step while the AI runs, before the whole-tick test; tests the whole tick itself where
-    // it acts on whole ticks (kinds 5, 60-62).
+    // it acts on whole ticks.
     ActorUpdateFn before_steps;
-    // In place of the defeated branch of a whole tick; may call the shared one (kinds 13, 24, 27,
-    // 42, 43, 44, 60-62, 70).
+    // In place of the defeated branch of a whole tick; may call the shared one.
     ActorUpdateFn defeat;
     // After the shared steps of every step while the AI runs; tests the whole tick itself where it
-    // acts on whole ticks (kinds 25, 37, 46, 60-62, 63, 67, 69, 70, 71, 76, 83).
+    // acts on whole ticks.
     ActorUpdateFn after_steps;
 };
 

@@ -5,6 +5,11 @@
 #include "object/enemy/enemy.h"
 
 #include <cstdint>
+#include <numbers>
+#include <optional>
+
+class GoEffect;
+struct HitSegment;
 
 // ---- The shared helpers (enemy_update.cpp) ------------------------------------------------------
 // The view test of the idle enemies: within the radius of the camera's eye, or inside its cone
@@ -43,24 +48,114 @@ void enemy_hop(GoActor& actor, float speed);
 // goes back to the kept point; then the kept point is the position.
 void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept);
 
-// ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
-struct Kind05Words {
-    float elapsed; // time since the last think, summed over the steps
-    std::uint32_t stuck_count;
-    float last_x;
-    float last_z;
-    std::uint32_t detour_count; // thinks left of the detour
-    D3DXVECTOR3 kept_point;     // of the exit keep-out
-};
-struct Kind10Words {
-    float base_hover_height;
-    float base_turn_rate;
-    float base_speed;
-};
+// ---- Think conventions (enemy_update.cpp) --------------------------------------------------------
+constexpr float ENEMY_CLOSE_REACH = 0.75f;      // an attack within it needs no chance
+constexpr float ENEMY_GIVE_UP_DISTANCE = 15.0f; // beyond it an alert enemy goes idle
+constexpr float ENEMY_FACING_45 = std::numbers::pi_v<float> / 4.0f;
+constexpr float ENEMY_FACING_60 = std::numbers::pi_v<float> / 3.0f;
 
+// The cast of a kind's actors: kind + 11 for 3-72, + 93 for 73-83, 123 for 84.
+constexpr std::int32_t enemy_cast_of(std::int32_t kind)
+{
+    return kind >= 84 ? 123 : kind >= 73 ? kind + 93 : kind + 11;
+}
+
+// A walk choice: the command for base + a draw % span ticks; then with the stand chance, beyond
+// the distance, a stand of stand base + a draw % stand span.
+struct EnemyWalk {
+    std::int32_t command = ACTOR_CMD_RUN_TO;
+    std::int32_t base = 30, span = 30;
+    std::int32_t stand_chance = 70; // per mille
+    float stand_beyond = 5.0f;
+    std::int32_t stand_base = 30, stand_span = 30;
+};
+// Nothing while a command runs.
+void enemy_choose_walk(GoActor& actor, const EnemyWalk& walk);
+
+// An attack by the family pattern: at once within ENEMY_CLOSE_REACH, with the chance within the
+// reach, when ready and facing the target within the limit. The stop lasts ticks + a draw % ticks
+// span (0: fixed, no draw), the cooldown that + cooldown extra + a draw % cooldown span.
+struct EnemyMelee {
+    float reach = 0.0f;
+    std::int32_t chance = 0; // per mille
+    std::int32_t ticks = 0;
+    std::int32_t ticks_span = 0;
+    std::int32_t cooldown_extra = 0;
+    std::int32_t cooldown_span = 0;
+    float facing_limit = ENEMY_FACING_45;
+};
+// True when a branch applied (within the reach and no attack playing), started or not.
+bool enemy_melee_attack(GoActor& actor, const EnemyMelee& melee);
+// Beyond ENEMY_GIVE_UP_DISTANCE the actor goes idle; true then.
+bool enemy_give_up(GoActor& actor);
+// AI states 0 and 1 of every think: state 0 starts the AI (then `on_start`, the kind's own start
+// values), state 1 idles. True unless the actor is alert, so that a think reads
+// `if (actor.stun != 0 || enemy_start_or_idle (actor)) return;` and then only its own.
+bool enemy_start_or_idle(GoActor& actor, void (*on_start)(GoActor& actor) = nullptr);
+// A step ahead (actor_probe_step_ahead) while on the ground: a hop at the speed.
+void enemy_step_hop(GoActor& actor, float height, float extra, float speed);
+bool enemy_action_playing(const GoActor& actor, std::int32_t action);
+// Its position + its velocity.
+D3DXVECTOR3 enemy_next_position(const GoActor& actor);
+
+// The live actors as the pool counts them (dead ones not yet swept count), for the kinds' limits.
+std::int32_t enemy_live_actors();
+// A segment from the start along the delta, tested against the map meshes of set C (the `_a`
+// form: set A). True on a hit; the record holds where.
+bool enemy_segment_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);
+bool enemy_segment_hit_a(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);
+// The heading of the point from the actor, on the horizontal plane.
+float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point);
+// A point of a ring round the target at radius math_rand_range (min (d / 2, lo), max (d / 2, hi))
+// for d the last measured distance (0 without a target), at an angle of a draw % 360 degrees.
+D3DXVECTOR3 enemy_ring_offset(const GoActor& actor, float lo, float hi);
+// Ends every live attacking particle of the homing bolts (effects 20 and 21) within the radius of
+// the point.
+void enemy_swat_bolts(const D3DXVECTOR3& point, float radius_sq);
+
+// How an effect is started at an enemy: only what differs from the defaults is named.
+struct EnemyEffect {
+    std::optional<D3DXVECTOR3> point{}; // the actor's position when empty
+    D3DXVECTOR3 rotation{0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+    float power_a = 0.0f;
+    float power_b = 1.0f;
+    std::uint8_t strength = 0;
+    std::int32_t in_water = -1;           // -1 by the actor's submerged byte; 0 or 1 chooses the row
+    bool attach = false;                  // follows the actor's world matrix
+    D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f}; // of the attached base
+    D3DXVECTOR3 turn{0.0f, 0.0f, 0.0f};
+    float base_scale = 0.0f; // of the attached base; 0: none
+    bool marks = true;       // an attached effect sets the attached-effect flag
+};
+// The effect on the enemies' side with the actor's status; null, and nothing set, when none was
+// made.
+GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how = {});
+
+// ---- The vanish (enemy_vanish.cpp) ---------------------------------------------------------------
+// A fighter that fades out after its attacks, travels unseen to a point on a ring round the hero
+// and fades in there: one machine, each kind a row of numbers.
+struct EnemyVanish {
+    float ring_lo, ring_hi;                // of enemy_ring_offset
+    std::int32_t attack_chance;            // per mille, beyond ENEMY_CLOSE_REACH
+    std::int32_t blink_chance;             // per mille, after at least one attack
+    std::int32_t attack_command;           // held while its attack plays
+    std::int32_t attack_base, attack_span; // ticks of the attack's command
+    bool faces_hero;                       // turns to the hero as its attack and its blink start
+    float arrival_lift;                    // the arrival's sight line ends this far above the hero
+};
+void enemy_vanish_think(GoActor& actor, const EnemyVanish& vanish);
+
+// ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
 void actor_kind05_think(GoActor& actor);
 void actor_kind05_before_steps(GoActor& actor);
 void actor_kind10_think(GoActor& actor);
 void actor_kind18_think(GoActor& actor);
 void actor_kind21_think(GoActor& actor);
+
+// ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
+void actor_kind14_think(GoActor& actor);
+
+// ---- The blinker (enemy_blinker.cpp) --------------------------------------------------------------
+void actor_kind54_think(GoActor& actor);

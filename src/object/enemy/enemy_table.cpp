@@ -25,6 +25,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {10, {.think = actor_kind10_think, .copies_hover = true}},
     {18, {.think = actor_kind18_think, .copies_hover = true}},
     {21, {.think = actor_kind21_think, .copies_hover = true}},
+    // The teleporters and burrowers.
+    {14, {.think = actor_kind14_think, .copies_hover = true}},
+    // The blinker.
+    {54, {.think = actor_kind54_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {

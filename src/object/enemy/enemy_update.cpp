@@ -4,11 +4,15 @@
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
+#include "game/g_hit.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "gfx/go_effect.h"
+#include "gfx/go_particle.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/obj_pools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +22,6 @@
 namespace {
 
 constexpr float k_view_cull_radius = 5.0f;
-constexpr std::int32_t k_command_stop_delayed = 1;
 constexpr int k_value_shift = 17;
 
 std::span<const EnemyKind, ACTOR_KIND_COUNT> g_enemy_rows = enemy_kinds();
@@ -26,7 +29,7 @@ std::span<const EnemyKind, ACTOR_KIND_COUNT> g_enemy_rows = enemy_kinds();
 // Only an idle enemy rests out of view: an alert one fights on wherever the camera looks.
 bool culled(const GoActor& actor)
 {
-    return actor.ai.state <= 1 && actor.out_of_view != 0 &&
+    return actor.ai.state <= ACTOR_AI_IDLE && actor.out_of_view != 0 &&
            (actor.cast_flags & ACTOR_CAST_ALWAYS_ACTIVE) == 0 &&
            !actor_is_in_view(actor_position(actor), k_view_cull_radius);
 }
@@ -48,6 +51,16 @@ void whole_tick(GoActor& actor, const EnemyKind& row)
     const D3DXVECTOR3 at = actor_position(actor);
     combat_apply_attack(&at, COMBAT_SIDE_ENEMY, actor, actor.attack_facing);
     actor_environment_step(actor);
+}
+
+// The homing bolts' effects, which a swat ends in the air.
+constexpr std::uint16_t k_bolt_effects[] = {20, 21};
+
+bool is_bolt(const GoParticle& particle)
+{
+    const GoEffect* effect = particle.effect.get();
+    return particle.flags == 0 && particle.attack_record != nullptr && effect != nullptr &&
+           std::ranges::find(k_bolt_effects, effect->effect_id) != std::end(k_bolt_effects);
 }
 
 // A damaged table must not put NaN into steering, positions or the world queries.
@@ -176,7 +189,7 @@ void enemy_set_move(GoActor& actor, std::int32_t command, std::int32_t ticks)
 void enemy_start_attack(GoActor& actor, std::int32_t action, std::int32_t ticks, std::int32_t cooldown_span)
 {
     actor.script.RequestAction(action, false);
-    enemy_set_move(actor, k_command_stop_delayed, ticks);
+    enemy_set_move(actor, ACTOR_CMD_STOP_TURN, ticks);
     actor.ai.cooldown = enemy_duration(ticks, cooldown_span);
 }
 
@@ -197,4 +210,117 @@ void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept)
         place_at(actor, outside_exits(keep_x) ? keep_x : outside_exits(keep_z) ? keep_z : kept);
     }
     kept = actor_position(actor);
+}
+
+void enemy_choose_walk(GoActor& actor, const EnemyWalk& walk)
+{
+    if (actor.ai.move_command != ACTOR_CMD_NONE) return;
+    enemy_set_move(actor, walk.command, enemy_duration(walk.base, walk.span));
+    if (enemy_per_mille(walk.stand_chance) && enemy_distance(actor) > walk.stand_beyond)
+        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(walk.stand_base, walk.stand_span));
+}
+
+bool enemy_melee_attack(GoActor& actor, const EnemyMelee& melee)
+{
+    const float distance = enemy_distance(actor);
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || distance >= melee.reach) return false;
+    const bool close = distance < ENEMY_CLOSE_REACH;
+    if (enemy_ready(actor) && (close || enemy_per_mille(melee.chance)) &&
+        enemy_facing_within(actor, melee.facing_limit)) {
+        const std::int32_t ticks =
+            melee.ticks_span != 0 ? enemy_duration(melee.ticks, melee.ticks_span) : melee.ticks;
+        enemy_start_attack(actor, ACTOR_ACTION_ATTACK, ticks, melee.cooldown_span);
+        actor.ai.cooldown += melee.cooldown_extra;
+    }
+    return true;
+}
+
+bool enemy_give_up(GoActor& actor)
+{
+    if (enemy_distance(actor) <= ENEMY_GIVE_UP_DISTANCE) return false;
+    actor_ai_set_idle(actor);
+    return true;
+}
+
+bool enemy_start_or_idle(GoActor& actor, void (*on_start)(GoActor& actor))
+{
+    if (actor.ai.state == ACTOR_AI_INIT) {
+        enemy_ai_start(actor);
+        if (on_start) on_start(actor);
+        return true;
+    }
+    if (actor.ai.state == ACTOR_AI_IDLE) actor_ai_idle(actor);
+    return actor.ai.state != ACTOR_AI_ALERT;
+}
+
+void enemy_step_hop(GoActor& actor, float height, float extra, float speed)
+{
+    if (actor_probe_step_ahead(actor, height, extra) && actor.on_ground) enemy_hop(actor, speed);
+}
+
+bool enemy_action_playing(const GoActor& actor, std::int32_t action)
+{
+    return actor.script.current_action == action;
+}
+
+D3DXVECTOR3 enemy_next_position(const GoActor& actor)
+{
+    return actor_position(actor) + go_velocity(actor);
+}
+
+std::int32_t enemy_live_actors()
+{
+    return g_pool_actor.count;
+}
+
+bool enemy_segment_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record)
+{
+    hit_segment_query_init(start, delta, record);
+    return hit_segment_meshes_c(record);
+}
+
+bool enemy_segment_hit_a(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record)
+{
+    hit_segment_query_init(start, delta, record);
+    return hit_segment_meshes_a(record);
+}
+
+float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    return math_atan2f(point.z - at.z, point.x - at.x);
+}
+
+D3DXVECTOR3 enemy_ring_offset(const GoActor& actor, float lo, float hi)
+{
+    const float half = actor.ai.target_distance * 0.5f;
+    const float radius = math_rand_range(std::min(half, lo), std::max(half, hi));
+    const float angle = static_cast<float>(enemy_value() % 360) * std::numbers::pi_v<float> / 180.0f;
+    return {radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
+}
+
+void enemy_swat_bolts(const D3DXVECTOR3& point, float radius_sq)
+{
+    const std::int32_t count = g_pool_particle.count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto& particle = *static_cast<GoParticle*>(g_pool_particle.active[i]);
+        if (!is_bolt(particle)) continue;
+        const D3DXVECTOR3 apart = matrix_position(particle.world) - point;
+        if (D3DXVec3Dot(&apart, &apart) < radius_sq) particle.Impact(true);
+    }
+}
+
+GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how)
+{
+    const D3DXVECTOR3 scale(how.scale, how.scale, how.scale);
+    const std::int32_t in_water = how.in_water < 0 ? actor.submerged : how.in_water;
+    GoEffect* effect = eft_spawn(id, how.point.value_or(actor_position(actor)), how.rotation, scale, in_water,
+                                 COMBAT_SIDE_ENEMY, &actor.status, how.power_a, how.power_b, how.strength, 0,
+                                 ATTACK_ELEMENT_NONE);
+    if (effect == nullptr || !how.attach) return effect;
+    const D3DXVECTOR3 base(how.base_scale, how.base_scale, how.base_scale);
+    eft_attach(&how.offset, &how.turn, *effect, &actor.world, how.base_scale > 0.0f ? &base : nullptr,
+               EFFECT_FOLLOW_PARENT);
+    if (how.marks) actor.ai.surprise_mark = 1;
+    return effect;
 }

@@ -13,66 +13,19 @@
 
 namespace {
 
-constexpr float k_quarter_turn = std::numbers::pi_v<float> / 4.0f;
-constexpr float k_give_up_distance = 15.0f;
-constexpr float k_close_reach = 0.75f;
-constexpr std::int32_t k_action_attack = 7;
-
-constexpr std::int32_t k_command_stop = 2;
-constexpr std::int32_t k_command_walk_to_target = 16;
-constexpr std::int32_t k_command_run_to_target = 0x400;
-constexpr std::int32_t k_command_run = 0x800;
-constexpr std::int32_t k_state_idle = 1;
-constexpr std::int32_t k_state_alert = 2;
-constexpr std::int32_t k_target_set_point = 4;
-
-// A walk choice: run at the target, or with a chance, beyond a distance, stand a while.
-struct WalkChoice {
-    std::int32_t run_base, run_span;
-    float stand_beyond;
-    std::int32_t stand_base, stand_span;
+struct Kind05Words {
+    float elapsed; // time since the last think, summed over the steps
+    std::uint32_t stuck_count;
+    float last_x;
+    float last_z;
+    std::uint32_t detour_count; // thinks left of the detour
+    D3DXVECTOR3 kept_point;     // of the exit keep-out
 };
-constexpr WalkChoice k_walk_choice = {30, 30, 5.0f, 30, 30};
-
-// An attack by the family pattern: at once within 0.75, with a chance within the reach.
-struct MeleeAttack {
-    float reach;
-    std::int32_t chance; // per mille
-    std::int32_t ticks;
-    std::int32_t cooldown_span;
+struct Kind10Words {
+    float base_hover_height;
+    float base_turn_rate;
+    float base_speed;
 };
-
-bool attack_playing(const GoActor& actor)
-{
-    return actor.script.current_action == k_action_attack;
-}
-
-void choose_walk(GoActor& actor, const WalkChoice& choice)
-{
-    if (actor.ai.move_command != 0) return;
-    enemy_set_move(actor, k_command_run_to_target, enemy_duration(choice.run_base, choice.run_span));
-    if (enemy_per_mille(70) && enemy_distance(actor) > choice.stand_beyond)
-        enemy_set_move(actor, k_command_stop, enemy_duration(choice.stand_base, choice.stand_span));
-}
-
-bool give_up(GoActor& actor)
-{
-    if (enemy_distance(actor) <= k_give_up_distance) return false;
-    actor_ai_set_idle(actor);
-    return true;
-}
-
-// The two attack branches; true when one applied, started or not.
-bool melee_attack(GoActor& actor, const MeleeAttack& attack)
-{
-    const float distance = enemy_distance(actor);
-    if (attack_playing(actor) || distance >= attack.reach) return false;
-    const bool close = distance < k_close_reach;
-    if (enemy_ready(actor) && (close || enemy_per_mille(attack.chance)) &&
-        enemy_facing_within(actor, k_quarter_turn))
-        enemy_start_attack(actor, k_action_attack, attack.ticks, attack.cooldown_span);
-    return true;
-}
 
 // The first 24 ticks of an attack's stop carry a push that fades from 0.05 to nothing.
 void lunge(GoActor& actor)
@@ -87,31 +40,20 @@ void lunge(GoActor& actor)
     push *= (static_cast<float>(timer - k_lunge_end) / k_lunge_ticks) * k_lunge_speed / std::sqrt(length_sq);
 }
 
-// States 0 and 1 of every walker; true when the state work is done.
-bool start_or_idle(GoActor& actor)
-{
-    if (actor.ai.state == 0) {
-        enemy_ai_start(actor);
-        return true;
-    }
-    if (actor.ai.state == k_state_idle) actor_ai_idle(actor);
-    return actor.ai.state != k_state_alert;
-}
-
-void step_hop(GoActor& actor, float height, float extra, float speed)
-{
-    if (actor_probe_step_ahead(actor, height, extra) && actor.on_ground) enemy_hop(actor, speed);
-}
-
 // ---- Kind 5 ---------------------------------------------------------------------------------------
 
-constexpr WalkChoice k_kind05_walk = {20, 20, 4.0f, 30, 30};
-constexpr MeleeAttack k_kind05_attack = {3.15f, 90, 65, 25};
+constexpr EnemyWalk k_kind05_walk = {.base = 20, .span = 20, .stand_beyond = 4.0f};
+constexpr EnemyMelee k_kind05_attack = {.reach = 3.15f, .chance = 90, .ticks = 65, .cooldown_span = 25};
+
+void kind05_start(GoActor& actor)
+{
+    actor.ai.words<Kind05Words>().kept_point = actor_position(actor);
+}
 
 void kind05_fight(GoActor& actor)
 {
-    choose_walk(actor, k_kind05_walk);
-    if (!give_up(actor)) melee_attack(actor, k_kind05_attack);
+    enemy_choose_walk(actor, k_kind05_walk);
+    if (!enemy_give_up(actor)) enemy_melee_attack(actor, k_kind05_attack);
 }
 
 // A detour 1.2 rad to the right of where it wants to go, toward a point 30 units off.
@@ -125,7 +67,7 @@ void kind05_start_detour(GoActor& actor, Kind05Words& words)
                       way.z * std::cos(k_turn) - way.x * std::sin(k_turn)};
     Vec3 direction;
     vec3_normalize(direction, turned);
-    actor.ai.target_mode = k_target_set_point;
+    actor.ai.target_mode = ACTOR_AIM_SET_POINT;
     actor.ai.set_point = actor_position(actor) + k_reach * vec3_to_d3dx(direction);
     words.detour_count = 20;
 }
@@ -169,37 +111,39 @@ void kind10_adjust(GoActor& actor, float distance)
         ai.hover_params.height *= 0.7f;
         ai.move_params.turn_rate *= 1.75f;
     }
-    if (ai.move_command == k_command_walk_to_target) ai.move_params.base_speed *= 1.75f;
+    if (ai.move_command == ACTOR_CMD_WALK_TO) ai.move_params.base_speed *= 1.75f;
 }
 
 void kind10_choose_walk(GoActor& actor, float distance)
 {
-    if (actor.ai.move_command != 0) return;
-    const std::int32_t command = distance < 5.0f ? k_command_run_to_target : k_command_walk_to_target;
+    if (actor.ai.move_command != ACTOR_CMD_NONE) return;
+    const std::int32_t command = distance < 5.0f ? ACTOR_CMD_RUN_TO : ACTOR_CMD_WALK_TO;
     enemy_set_move(actor, command, enemy_duration(45, 60));
     if (enemy_per_mille(300) && distance > 4.5f)
-        enemy_set_move(actor, k_command_stop, enemy_duration(45, 60));
+        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(45, 60));
 }
 
 void kind10_attack(GoActor& actor, float distance)
 {
-    if (distance < k_close_reach && !attack_playing(actor) && enemy_ready(actor))
-        enemy_start_attack(actor, k_action_attack, 70, 20);
-    if (distance < 2.75f && !attack_playing(actor) && enemy_ready(actor) && enemy_per_mille(999))
-        enemy_start_attack(actor, k_action_attack, 70, 20);
+    if (distance < ENEMY_CLOSE_REACH && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) &&
+        enemy_ready(actor))
+        enemy_start_attack(actor, ACTOR_ACTION_ATTACK, 70, 20);
+    if (distance < 2.75f && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && enemy_ready(actor) &&
+        enemy_per_mille(999))
+        enemy_start_attack(actor, ACTOR_ACTION_ATTACK, 70, 20);
 }
 
 // ---- Kind 18 --------------------------------------------------------------------------------------
 
-constexpr MeleeAttack k_kind18_attack = {3.0f, 90, 45, 15};
+constexpr EnemyMelee k_kind18_attack = {.reach = 3.0f, .chance = 90, .ticks = 45, .cooldown_span = 15};
 
 // An attack branch whose cooldown runs skips the rest of the fight; true then.
 bool kind18_attack(GoActor& actor)
 {
     const float distance = enemy_distance(actor);
-    if (attack_playing(actor) || distance >= k_kind18_attack.reach) return false;
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || distance >= k_kind18_attack.reach) return false;
     if (actor.ai.cooldown != 0) return true;
-    melee_attack(actor, k_kind18_attack);
+    enemy_melee_attack(actor, k_kind18_attack);
     return false;
 }
 
@@ -207,13 +151,13 @@ void kind18_rechoose(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
     if (ai.command_timer != 0) return;
-    if (ai.move_command != k_command_stop) {
+    if (ai.move_command != ACTOR_CMD_STOP) {
         if (enemy_per_mille(70))
-            enemy_set_move(actor, k_command_stop, enemy_duration(30, 30));
+            enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 30));
         else
             ai.command_timer = 30;
     } else {
-        enemy_set_move(actor, k_command_run_to_target, enemy_duration(30, 30));
+        enemy_set_move(actor, ACTOR_CMD_RUN_TO, enemy_duration(30, 30));
     }
     ai.cooldown = 5;
 }
@@ -241,8 +185,8 @@ void kind18_back_hop(GoActor& actor)
 
 void kind18_fight(GoActor& actor)
 {
-    choose_walk(actor, k_walk_choice);
-    if (give_up(actor) || kind18_attack(actor) || actor.ai.cooldown != 0) return;
+    enemy_choose_walk(actor, {});
+    if (enemy_give_up(actor) || kind18_attack(actor) || actor.ai.cooldown != 0) return;
     kind18_rechoose(actor);
     if (actor.ai.command_timer % 5 == 0 && kind18_hero_circles(actor) && enemy_per_mille(50))
         kind18_back_hop(actor);
@@ -250,25 +194,17 @@ void kind18_fight(GoActor& actor)
 
 // ---- Kind 21 --------------------------------------------------------------------------------------
 
-constexpr WalkChoice k_kind21_walk = {60, 60, 5.25f, 60, 60};
-constexpr MeleeAttack k_kind21_attack = {3.5f, 90, 75, 30};
-constexpr std::int32_t k_kind21_cooldown_extra = 30; // its cooldown starts at 105, past the stop
+constexpr EnemyWalk k_kind21_walk = {
+    .base = 60, .span = 60, .stand_beyond = 5.25f, .stand_base = 60, .stand_span = 60};
+// Its cooldown starts at 105, past the stop.
+constexpr EnemyMelee k_kind21_attack = {
+    .reach = 3.5f, .chance = 90, .ticks = 75, .cooldown_extra = 30, .cooldown_span = 30};
 
 void kind21_fight(GoActor& actor)
 {
-    choose_walk(actor, k_kind21_walk);
-    if (give_up(actor)) return;
-    const std::int32_t cooldown = actor.ai.cooldown;
-    if (melee_attack(actor, k_kind21_attack)) {
-        if (actor.ai.cooldown != cooldown) actor.ai.cooldown += k_kind21_cooldown_extra;
-    } else if (actor.ai.cooldown == 0) {
-        actor.ai.cooldown = 5;
-    }
-}
-
-D3DXVECTOR3 next_position(const GoActor& actor)
-{
-    return actor_position(actor) + go_velocity(actor);
+    enemy_choose_walk(actor, k_kind21_walk);
+    if (enemy_give_up(actor)) return;
+    if (!enemy_melee_attack(actor, k_kind21_attack) && actor.ai.cooldown == 0) actor.ai.cooldown = 5;
 }
 
 bool hop_candidate(const GoActor& actor, const GoActor& other)
@@ -276,7 +212,7 @@ bool hop_candidate(const GoActor& actor, const GoActor& other)
     if (&other == &actor || &other == g_camera_focus || &other == g_player || (other.flags & GO_FLAG_DEAD) ||
         other.status.hp < 1.0f)
         return false;
-    const D3DXVECTOR3 apart = next_position(other) - next_position(actor);
+    const D3DXVECTOR3 apart = enemy_next_position(other) - enemy_next_position(actor);
     return D3DXVec3Dot(&apart, &apart) < 1.0f;
 }
 
@@ -285,8 +221,7 @@ bool kind21_hop_over_fellow(GoActor& actor)
 {
     constexpr float k_hop_push = 0.15f;
     const std::int32_t command = actor.ai.move_command;
-    if (!enemy_per_mille(40) || (command != k_command_run_to_target && command != k_command_run))
-        return false;
+    if (!enemy_per_mille(40) || (command != ACTOR_CMD_RUN_TO && command != ACTOR_CMD_RUN)) return false;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& other = *static_cast<const GoActor*>(g_pool_actor.active[i]);
         if (!hop_candidate(actor, other)) continue;
@@ -309,10 +244,10 @@ void kind21_hop(GoActor& actor)
 
 void actor_kind03_think(GoActor& actor)
 {
-    constexpr MeleeAttack k_attack = {2.5f, 100, 75, 60};
-    if (actor.stun != 0 || start_or_idle(actor)) return;
-    choose_walk(actor, k_walk_choice);
-    if (give_up(actor) || melee_attack(actor, k_attack)) return;
+    constexpr EnemyMelee k_attack = {.reach = 2.5f, .chance = 100, .ticks = 75, .cooldown_span = 60};
+    if (actor.stun != 0 || enemy_start_or_idle(actor)) return;
+    enemy_choose_walk(actor, {});
+    if (enemy_give_up(actor) || enemy_melee_attack(actor, k_attack)) return;
     lunge(actor);
 }
 
@@ -324,49 +259,38 @@ void actor_kind05_before_steps(GoActor& actor)
 void actor_kind05_think(GoActor& actor)
 {
     Kind05Words& words = actor.ai.words<Kind05Words>();
-    if (actor.ai.state != 0) enemy_keep_out(actor, words.kept_point);
+    if (actor.ai.state != ACTOR_AI_INIT) enemy_keep_out(actor, words.kept_point);
     if (actor.stun != 0) return;
-    if (actor.ai.state == 0) {
-        enemy_ai_start(actor);
-        words.kept_point = actor_position(actor);
-    } else if (!start_or_idle(actor)) {
-        kind05_fight(actor);
-    }
-    step_hop(actor, 0.25f, 1.5f, 0.15f);
+    if (!enemy_start_or_idle(actor, kind05_start)) kind05_fight(actor);
+    enemy_step_hop(actor, 0.25f, 1.5f, 0.15f);
     if ((words.detour_count & 1) == 0 && actor.ai.walk_mode != 0) kind05_stuck_test(actor, words);
     if (words.detour_count != 0) {
         --words.detour_count;
-        actor.ai.target_mode = words.detour_count != 0 ? k_target_set_point : 0;
+        actor.ai.target_mode = words.detour_count != 0 ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET;
     }
     words.elapsed = 0.0f;
 }
 
 void actor_kind10_think(GoActor& actor)
 {
-    if (actor.stun != 0) return;
-    if (actor.ai.state == 0) {
-        enemy_ai_start(actor);
-        kind10_store_bases(actor);
-        return;
-    }
-    if (start_or_idle(actor)) return;
+    if (actor.stun != 0 || enemy_start_or_idle(actor, kind10_store_bases)) return;
     const float distance = enemy_distance(actor);
     kind10_adjust(actor, distance);
     kind10_choose_walk(actor, distance);
-    if (!give_up(actor)) kind10_attack(actor, distance);
+    if (!enemy_give_up(actor)) kind10_attack(actor, distance);
 }
 
 void actor_kind18_think(GoActor& actor)
 {
     if (actor.stun != 0) return;
-    if (!start_or_idle(actor)) kind18_fight(actor);
-    step_hop(actor, 0.5f, 3.0f, 0.3f);
+    if (!enemy_start_or_idle(actor)) kind18_fight(actor);
+    enemy_step_hop(actor, 0.5f, 3.0f, 0.3f);
 }
 
 void actor_kind21_think(GoActor& actor)
 {
     if (actor.stun != 0) return;
-    if (!start_or_idle(actor)) kind21_fight(actor);
+    if (!enemy_start_or_idle(actor)) kind21_fight(actor);
     if (!actor.on_ground) return;
     if (kind21_hop_over_fellow(actor) || actor_probe_step_ahead(actor, 0.25f, 3.0f)) kind21_hop(actor);
 }

@@ -6,6 +6,7 @@
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "lib/script_assembler.h"
+#include "object/actor/actor_local.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "object/actor/actor_local.h"
 #include "object/object_fixture.h"
 #include "scenegraph/queued_items.h"
 #include "scenegraph/renderer_fixture.h"

@@ -11,6 +11,7 @@
 #include "gfx/go_effect.h"
 #include "gfx/go_locus_sword.h"
 #include "lib/wav_writer.h"
+#include "object/actor/actor_local.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"

@@ -9,6 +9,7 @@
 #include "gfx/go_effect.h"
 #include "lib/script_assembler.h"
 #include "lowlv/input/input_state.h"
+#include "object/actor/actor_local.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/steam_api.h"

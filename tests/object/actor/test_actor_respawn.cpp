@@ -3,7 +3,7 @@
 #include "core/maths.h"
 #include "game/g_game_flags.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/actor/go_actor.h"
+#include "object/actor/actor_local.h"
 
 #include <gtest/gtest.h>
 

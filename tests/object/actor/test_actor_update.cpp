@@ -5,6 +5,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_state.h"
+#include "object/actor/actor_local.h"
 #include "object/enemy/enemy.h"
 #include "object/object_fixture.h"
 #include "scenegraph/renderer_fixture.h"

@@ -1,4 +1,5 @@
 #include "doubles/boss_doubles.h"
+#include "object/actor/actor_local.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>

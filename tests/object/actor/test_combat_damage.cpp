@@ -1,6 +1,7 @@
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "game/g_scn_data.h"
+#include "object/actor/actor_local.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "gfx/go_effect.h"
 #include "gfx/go_locus_sword.h"
 #include "gfx/go_popup.h"
+#include "object/actor/actor_local.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
 
@@ -487,7 +488,7 @@ TEST_F(CombatHitTest, AKillingBlowPaysByTheCastsRules)
         EXPECT_TRUE(hit(target, source));
         EXPECT_EQ(target.status.hp, 0.0f);
         EXPECT_TRUE(target.event_bits & ACTOR_EVENT_DEFEATED);
-        EXPECT_EQ(target.script.current_action, ANI_ACTION_DEFEAT);
+        EXPECT_EQ(target.script.current_action, ACTOR_ACTION_DEFEAT);
         EXPECT_FLOAT_EQ(ps.status.exp - exp_before, c.expected_exp);
         EXPECT_EQ(ps.status.gold - gold_before, c.expected_gold);
         EXPECT_EQ(ps.topics[c.cast].known, 1);
@@ -507,7 +508,7 @@ TEST_F(CombatHitTest, EveryDefeatHealsTheOwnerByTheEquipmentsShare)
     } cases[] = {
         {"healed", 5, 50, 0, 55},
         {"no share", 0, 50, 0, 50},
-        {"a falling owner", 5, 50, ANI_ACTION_DEFEAT, 50},
+        {"a falling owner", 5, 50, ACTOR_ACTION_DEFEAT, 50},
         {"an owner below 1", 5, 0.5f, 0, 0.5f},
     };
     for (const auto& c : cases) {

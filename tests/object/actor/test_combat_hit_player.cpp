@@ -216,13 +216,13 @@ TEST_F(CombatHitPlayer, ReactionsByTheWeightOfTheHit)
         std::int32_t force;
         float push;
     } cases[] = {
-        {"half the max HP", DEF_KNOCK_DOWN, 0, 2, PLAYER_ACTION_DOWN, 16, 3, 1.3f},
-        {"heavy attack", DEF_HURT, 2, 2, PLAYER_ACTION_DOWN, 16, 3, 1.3f},
-        {"a fifth", DEF_STAGGER, 0, 2, PLAYER_ACTION_HEAVY_HURT, 12, 1, 0.1f},
-        {"strong attack", DEF_HURT, 1, 2, PLAYER_ACTION_HEAVY_HURT, 12, 1, 0.1f},
-        {"light", DEF_HURT, 0, 2, PLAYER_ACTION_HURT, 8, 0, 0.1f},
-        {"light while down", DEF_HURT, 0, PLAYER_ACTION_DOWN, PLAYER_ACTION_HURT, 8, 0, 0.0f},
-        {"down again", DEF_KNOCK_DOWN, 0, PLAYER_ACTION_DOWN, PLAYER_ACTION_DOWN, 16, 3, 1.2f},
+        {"half the max HP", DEF_KNOCK_DOWN, 0, 2, ACTOR_ACTION_DOWN, 16, 3, 1.3f},
+        {"heavy attack", DEF_HURT, 2, 2, ACTOR_ACTION_DOWN, 16, 3, 1.3f},
+        {"a fifth", DEF_STAGGER, 0, 2, ACTOR_ACTION_HEAVY_HURT, 12, 1, 0.1f},
+        {"strong attack", DEF_HURT, 1, 2, ACTOR_ACTION_HEAVY_HURT, 12, 1, 0.1f},
+        {"light", DEF_HURT, 0, 2, ACTOR_ACTION_HURT, 8, 0, 0.1f},
+        {"light while down", DEF_HURT, 0, ACTOR_ACTION_DOWN, ACTOR_ACTION_HURT, 8, 0, 0.0f},
+        {"down again", DEF_KNOCK_DOWN, 0, ACTOR_ACTION_DOWN, ACTOR_ACTION_DOWN, 16, 3, 1.2f},
     };
     const float angle = 0.5f;
     for (const auto& c : cases) {
@@ -245,7 +245,7 @@ TEST_F(CombatHitPlayer, ReactionsByTheWeightOfTheHit)
         EXPECT_EQ(m_hero->event_bits & (ACTOR_EVENT_WAS_HIT | ACTOR_EVENT_HIT_BURST),
                   ACTOR_EVENT_WAS_HIT | ACTOR_EVENT_HIT_BURST);
         EXPECT_EQ(g_play_state.game_flags[GF_DAMAGE_TAKEN], 1);
-        if (c.action == PLAYER_ACTION_DOWN)
+        if (c.action == ACTOR_ACTION_DOWN)
             EXPECT_FLOAT_EQ(m_hero->facing, angle + std::numbers::pi_v<float>);
         else
             EXPECT_EQ(m_hero->facing, 0.0f);
@@ -277,7 +277,7 @@ TEST_F(CombatHitPlayer, KillingHitFallsUnlessRevived)
         g_play_state.equip_bonus.accessory_bits = ring ? PLAYER_EQUIP_REVIVE : 0;
         hit(*m_enemy);
         EXPECT_EQ(g_play_state.ailment_bits, 0u);
-        EXPECT_EQ(m_hero->script.current_action, ring ? 2 : ANI_ACTION_DEFEAT);
+        EXPECT_EQ(m_hero->script.current_action, ring ? 2 : ACTOR_ACTION_DEFEAT);
         EXPECT_EQ(g_play_state.status.hp, ring ? HERO_TEST_HP : 0.0f);
         EXPECT_EQ(m_hero->status.hp, g_play_state.status.hp);
         EXPECT_EQ(m_hero->event_bits & ACTOR_EVENT_DEFEATED, ring ? 0u : ACTOR_EVENT_DEFEATED);
@@ -327,7 +327,7 @@ TEST_F(CombatHitPlayer, CompanionsFlinchOrFall)
         SCOPED_TRACE(hp);
         ally.status.hp = hp;
         EXPECT_TRUE(combat_hit_player_side(*m_enemy, ally, hit_from(0.0f)));
-        EXPECT_EQ(ally.script.current_action, hp > 1.0f ? PLAYER_ACTION_HURT : ANI_ACTION_DEFEAT);
+        EXPECT_EQ(ally.script.current_action, hp > 1.0f ? ACTOR_ACTION_HURT : ACTOR_ACTION_DEFEAT);
         EXPECT_EQ(popups().back().colour, 0xFF0000u);
     }
     EXPECT_EQ(ally.status.hp, 0.0f);

@@ -1,4 +1,5 @@
 #include "gfx/test_particle_fixture.h"
+#include "object/actor/actor_local.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>

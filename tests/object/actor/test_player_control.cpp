@@ -17,6 +17,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_state.h"
+#include "object/actor/actor_local.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "platform/impl/steam_api_seams.h"

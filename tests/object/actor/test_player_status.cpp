@@ -4,6 +4,7 @@
 #include "object/actor/hero_fixture.h"
 
 #include "game/g_game_flags.h"
+#include "object/actor/actor_local.h"
 #include "object/go_script.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ TEST_F(PlayerStatus, PoisonBitesEvery120TicksButNeverTheLastPoint)
     run_status(240);
     EXPECT_EQ(g_play_state.status.hp, 1.0f);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{97});
-    EXPECT_NE(m_hero->script.current_action, ANI_ACTION_DEFEAT);
+    EXPECT_NE(m_hero->script.current_action, ACTOR_ACTION_DEFEAT);
 
     // A bigger hero loses its share: floor(600 x 0.00666667) = 4.
     g_play_state.status.max_hp = g_play_state.base_max_hp = 600.0f;
@@ -266,7 +267,7 @@ TEST_F(PlayerStatus, BurntToDeathFallsUnlessRevived)
         flag(GF_RING_SLOTS) = 1;
         control().floor_counter = 0;
         run_status(1);
-        EXPECT_EQ(m_hero->script.current_action, revive ? 2 : ANI_ACTION_DEFEAT);
+        EXPECT_EQ(m_hero->script.current_action, revive ? 2 : ACTOR_ACTION_DEFEAT);
         EXPECT_EQ(g_play_state.status.hp, revive ? HERO_TEST_HP : 0.0f);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "game/g_play_state.h"
 #include "lib/script_assembler.h"
+#include "object/actor/actor_local.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"

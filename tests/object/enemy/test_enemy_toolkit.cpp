@@ -1,0 +1,215 @@
+// The think conventions on the bench: the kind rule of casts, the ring round the target, effects
+// started at an enemy, the swat of the homing bolts and the melee attack's drawn stop.
+#include "doubles/enemy_world.h"
+
+#include "gfx/go_effect.h"
+#include "object/enemy/enemy_local.h"
+#include "object/obj_pools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr float k_pi = std::numbers::pi_v<float>;
+
+class EnemyToolkitTest : public EnemyWorldTest {
+protected:
+    // A walker standing on the ground at the point; the hero far away.
+    GoActor& standing(const D3DXVECTOR3& at = {0.0f, 0.0f, 4.0f})
+    {
+        hero_pose({.position = {15.0f, 0.0f, -15.0f}});
+        GoActor& enemy = add_enemy(3, at);
+        run(3);
+        EXPECT_TRUE(enemy.on_ground);
+        return enemy;
+    }
+    static std::int32_t value() { return static_cast<std::int32_t>(math_rand_u32() >> 17); }
+};
+
+TEST(EnemyCasts, TheKindRuleGivesEachKindItsCast)
+{
+    const struct {
+        std::int32_t kind, cast;
+    } cases[] = {{3, 14}, {7, 18}, {54, 65}, {72, 83}, {73, 166}, {83, 176}, {84, 123}};
+    for (const auto& c : cases)
+        EXPECT_EQ(enemy_cast_of(c.kind), c.cast) << "kind " << c.kind;
+}
+
+// R is drawn between min (d / 2, lo) and max (d / 2, hi), then the angle from a second draw: the
+// distance below, inside and above the bounds.
+TEST_F(EnemyToolkitTest, TheRingRadiusFollowsHalfTheDistanceOutsideItsBounds)
+{
+    GoActor& enemy = standing();
+    const struct {
+        float distance, lo, hi;
+    } cases[] = {
+        {4.0f, 3.5f, 5.5f}, {9.0f, 3.5f, 5.5f}, {14.0f, 3.5f, 5.5f}, {6.0f, 4.0f, 7.5f}, {20.0f, 3.0f, 6.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        enemy.ai.target_distance = c.distance;
+        const float low = std::min(c.distance / 2.0f, c.lo);
+        const float high = std::max(c.distance / 2.0f, c.hi);
+        for (int draw = 0; draw < 20; ++draw) {
+            math_rand_seed();
+            math_rand_discard(static_cast<std::uint32_t>(draw * 7));
+            const float radius = math_rand_range(low, high);
+            const float angle = static_cast<float>(value() % 360) * k_pi / 180.0f;
+            math_rand_seed();
+            math_rand_discard(static_cast<std::uint32_t>(draw * 7));
+            const D3DXVECTOR3 offset = enemy_ring_offset(enemy, c.lo, c.hi);
+            EXPECT_GE(radius, low);
+            EXPECT_LT(radius, high);
+            EXPECT_FLOAT_EQ(offset.x, radius * std::cos(angle));
+            EXPECT_EQ(offset.y, 0.0f);
+            EXPECT_FLOAT_EQ(offset.z, radius * std::sin(angle));
+        }
+    }
+}
+
+TEST_F(EnemyToolkitTest, AnEffectStartsAtTheEnemyOnTheEnemiesSide)
+{
+    GoActor& enemy = standing({2.0f, 0.0f, 4.0f});
+    GoEffect* plain = enemy_start_effect(enemy, 304);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->effect_id, 304);
+    EXPECT_EQ(plain->side, COMBAT_SIDE_ENEMY);
+    EXPECT_EQ(plain->render_row, EFFECT_ROW);
+    EXPECT_EQ(plain->parent_matrix, nullptr);
+    EXPECT_FLOAT_EQ(plain->world._41, 2.0f);
+    EXPECT_FLOAT_EQ(plain->world._43, 4.0f);
+    EXPECT_EQ(enemy.ai.surprise_mark, 0);
+
+    GoEffect* elsewhere =
+        enemy_start_effect(enemy, 190, {.point = D3DXVECTOR3(5.0f, 1.0f, 6.0f), .scale = 2.0f});
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_FLOAT_EQ(elsewhere->world._41, 5.0f);
+    EXPECT_FLOAT_EQ(elsewhere->world._11, 2.0f);
+}
+
+// Attached, the effect follows the enemy's matrix with a base of the offset, turn and scale, and
+// the attached-effect flag tells the defeat to stop it; unmarked, the flag stays.
+TEST_F(EnemyToolkitTest, AnAttachedEffectFollowsTheEnemyAndMarksIt)
+{
+    GoActor& enemy = standing();
+    GoEffect* attached = enemy_start_effect(
+        enemy, 304,
+        {.attach = true, .offset = {0.0f, 1.0f, 0.0f}, .turn = {0.0f, 0.5f, 0.0f}, .base_scale = 2.0f});
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->parent_matrix, &enemy.world);
+    EXPECT_EQ(attached->follow, EFFECT_FOLLOW_PARENT);
+    const D3DXMATRIX& base = attached->rotation;
+    EXPECT_NEAR(std::hypot(base._11, base._12, base._13), 2.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(std::atan2(base._13, base._11)), 0.5f, 1e-5f);
+    EXPECT_NEAR(base._42, 2.0f, 1e-5f) << "the offset, scaled by the base";
+    EXPECT_EQ(enemy.ai.surprise_mark, 1);
+
+    GoActor& other = standing({-3.0f, 0.0f, 4.0f});
+    GoEffect* unmarked = enemy_start_effect(other, 304, {.attach = true, .marks = false});
+    ASSERT_NE(unmarked, nullptr);
+    EXPECT_EQ(unmarked->parent_matrix, &other.world);
+    EXPECT_EQ(other.ai.surprise_mark, 0);
+}
+
+TEST_F(EnemyToolkitTest, TheRowFollowsTheWaterUnlessNamed)
+{
+    GoActor& enemy = standing();
+    enemy.submerged = 1;
+    const struct {
+        std::int32_t in_water;
+        std::uint8_t row;
+    } cases[] = {{-1, EFFECT_ROW_IN_WATER}, {0, EFFECT_ROW}, {1, EFFECT_ROW_IN_WATER}};
+    for (const auto& c : cases) {
+        GoEffect* effect = enemy_start_effect(enemy, 304, {.in_water = c.in_water});
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->render_row, c.row) << "in water " << c.in_water;
+    }
+}
+
+TEST_F(EnemyToolkitTest, AFullParticlePoolStartsNothingAndMarksNothing)
+{
+    GoActor& enemy = standing();
+    while (obj_create<GoParticle>(g_pool_particle)) {
+    }
+    const std::int32_t effects = g_pool_effect.count;
+    EXPECT_EQ(enemy_start_effect(enemy, 304, {.attach = true}), nullptr);
+    EXPECT_EQ(g_pool_effect.count, effects);
+    EXPECT_EQ(enemy.ai.surprise_mark, 0);
+}
+
+// Only a live attacking particle of a homing bolt within the radius is ended; its effect is asked
+// to stop with it.
+TEST_F(EnemyToolkitTest, TheSwatEndsOnlyLiveHomingBoltsWithinItsRadius)
+{
+    const struct {
+        const char* what;
+        float distance;
+        std::int32_t effect;
+        bool attacks, dead, ended;
+    } cases[] = {
+        {"a bolt at 1.9", 1.9f, 20, true, false, true},
+        {"the second bolt at 1.0", 1.0f, 21, true, false, true},
+        {"a bolt at 2.1", 2.1f, 20, true, false, false},
+        {"a bolt without an attack", 1.0f, 20, false, false, false},
+        {"effect 22", 1.0f, 22, true, false, false},
+        {"a dead bolt", 1.0f, 20, true, true, false},
+    };
+    // Each case at a point of its own, far from the others' bolts.
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const D3DXVECTOR3 point(x, 1.0f, 0.0f);
+        x += 10.0f;
+        GoParticle& bolt = add_bolt(point + D3DXVECTOR3(0.0f, 0.0f, c.distance), c.effect, c.attacks);
+        if (c.dead) bolt.flags |= GO_FLAG_DEAD;
+        enemy_swat_bolts(point, 4.0f);
+        EXPECT_EQ(bolt.effect.get()->stop_request, c.ended ? 1 : 0);
+    }
+}
+
+// Kind 16's stop is itself drawn and kind 21's cooldown runs past its stop: the stop draw comes
+// first, then the cooldown's.
+TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
+{
+    const struct {
+        const char* what;
+        EnemyMelee melee;
+        std::int32_t low, high; // of the cooldown
+    } cases[] = {
+        {"a drawn stop",
+         {.reach = 5.5f, .chance = 80, .ticks = 45, .ticks_span = 30, .cooldown_span = 30},
+         45,
+         45 + 29 + 29},
+        {"kind 21",
+         {.reach = 3.5f, .chance = 90, .ticks = 75, .cooldown_extra = 30, .cooldown_span = 30},
+         105,
+         134},
+    };
+    float z = 4.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoActor& enemy = standing({0.0f, 0.0f, z});
+        z += 4.0f;
+        enemy.ai.target_vector = D3DXVECTOR3(0.5f, 0.0f, 0.0f);
+        enemy.ai.target_distance = 0.5f;
+        enemy.facing = 0.0f;
+        enemy.ai.cooldown = 0;
+        math_rand_seed();
+        const std::int32_t ticks =
+            c.melee.ticks_span != 0 ? c.melee.ticks + value() % c.melee.ticks_span : c.melee.ticks;
+        const std::int32_t cooldown = ticks + c.melee.cooldown_extra + value() % c.melee.cooldown_span;
+        math_rand_seed();
+        EXPECT_TRUE(enemy_melee_attack(enemy, c.melee));
+        EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
+        EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP_TURN);
+        EXPECT_EQ(enemy.ai.command_timer, ticks);
+        EXPECT_EQ(enemy.ai.cooldown, cooldown);
+        EXPECT_GE(cooldown, c.low);
+        EXPECT_LE(cooldown, c.high);
+    }
+}
+
+} // namespace
