@@ -204,7 +204,8 @@ TEST_F(MenuPixels, TheLoadConfirmationStandsOverItsRow)
         settle();
         const std::vector<DWORD> pixels = draw_frame();
         const float top = 50.0f + 44.0f * static_cast<float>(row);
-        EXPECT_TRUE(near(at(pixels, 80 + 20, top + 20), 0xFF284060)) << std::hex << at(pixels, 100, top + 20);
+        // Under the question, left of the buttons: the window's own tint.
+        EXPECT_TRUE(near(at(pixels, 80 + 20, top + 90), 0xFF284060)) << std::hex << at(pixels, 100, top + 90);
         EXPECT_FALSE(near(at(pixels, 80 + 20, top - 6), 0xFF284060)) << "above the window";
         obj_destroy_all();
     }
