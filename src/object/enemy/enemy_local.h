@@ -112,6 +112,12 @@ D3DXVECTOR3 enemy_ring_offset(const GoActor& actor, float lo, float hi);
 // Ends every live attacking particle of the homing bolts (effects 20 and 21) within the radius of
 // the point.
 void enemy_swat_bolts(const D3DXVECTOR3& point, float radius_sq);
+// A detour of 20 thinks round what holds the actor up: the way it wants to go (the move vector,
+// else its velocity) turned about the vertical by the angle (x' = x cos a + z sin a,
+// z' = z cos a - x sin a), toward a point 30 units off in target mode 4.
+void enemy_start_detour(GoActor& actor, float turn, std::uint32_t& count);
+// One think of a detour: the count drops; target mode 4 while it lasts, the target's as it ends.
+void enemy_follow_detour(GoActor& actor, std::uint32_t& count);
 
 // How an effect is started at an enemy: only what differs from the defaults is named.
 struct EnemyEffect {
@@ -153,6 +159,11 @@ void actor_kind05_before_steps(GoActor& actor);
 void actor_kind10_think(GoActor& actor);
 void actor_kind18_think(GoActor& actor);
 void actor_kind21_think(GoActor& actor);
+
+// ---- The skirmishers (enemy_skirmishers.cpp) -----------------------------------------------------
+void actor_kind07_think(GoActor& actor);
+void actor_kind09_think(GoActor& actor);
+void actor_kind16_think(GoActor& actor);
 
 // ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
 void actor_kind14_think(GoActor& actor);

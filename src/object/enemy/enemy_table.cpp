@@ -25,6 +25,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {10, {.think = actor_kind10_think, .copies_hover = true}},
     {18, {.think = actor_kind18_think, .copies_hover = true}},
     {21, {.think = actor_kind21_think, .copies_hover = true}},
+    // The skirmishers.
+    {7, {.think = actor_kind07_think, .copies_hover = true}},
+    {9, {.think = actor_kind09_think, .copies_hover = false}},
+    {16, {.think = actor_kind16_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     // The blinker.

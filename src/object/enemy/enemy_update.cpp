@@ -310,6 +310,28 @@ void enemy_swat_bolts(const D3DXVECTOR3& point, float radius_sq)
     }
 }
 
+void enemy_start_detour(GoActor& actor, float turn, std::uint32_t& count)
+{
+    constexpr float k_reach = 30.0f;
+    constexpr std::uint32_t k_detour_thinks = 20;
+    D3DXVECTOR3 way = actor.ai.move_vector;
+    if (D3DXVec3Dot(&way, &way) < 0.000001f) way = go_velocity(actor);
+    const Vec3 turned{way.x * std::cos(turn) + way.z * std::sin(turn), way.y,
+                      way.z * std::cos(turn) - way.x * std::sin(turn)};
+    Vec3 direction;
+    vec3_normalize(direction, turned);
+    actor.ai.target_mode = ACTOR_AIM_SET_POINT;
+    actor.ai.set_point = actor_position(actor) + k_reach * vec3_to_d3dx(direction);
+    count = k_detour_thinks;
+}
+
+void enemy_follow_detour(GoActor& actor, std::uint32_t& count)
+{
+    if (count == 0) return;
+    --count;
+    actor.ai.target_mode = count != 0 ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET;
+}
+
 GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how)
 {
     const D3DXVECTOR3 scale(how.scale, how.scale, how.scale);

@@ -56,22 +56,6 @@ void kind05_fight(GoActor& actor)
     if (!enemy_give_up(actor)) enemy_melee_attack(actor, k_kind05_attack);
 }
 
-// A detour 1.2 rad to the right of where it wants to go, toward a point 30 units off.
-void kind05_start_detour(GoActor& actor, Kind05Words& words)
-{
-    constexpr float k_turn = 1.2f;
-    constexpr float k_reach = 30.0f;
-    D3DXVECTOR3 way = actor.ai.move_vector;
-    if (D3DXVec3Dot(&way, &way) < 0.000001f) way = go_velocity(actor);
-    const Vec3 turned{way.x * std::cos(k_turn) + way.z * std::sin(k_turn), way.y,
-                      way.z * std::cos(k_turn) - way.x * std::sin(k_turn)};
-    Vec3 direction;
-    vec3_normalize(direction, turned);
-    actor.ai.target_mode = ACTOR_AIM_SET_POINT;
-    actor.ai.set_point = actor_position(actor) + k_reach * vec3_to_d3dx(direction);
-    words.detour_count = 20;
-}
-
 void kind05_stuck_test(GoActor& actor, Kind05Words& words)
 {
     constexpr float k_stuck_move = 0.0005f;
@@ -86,7 +70,8 @@ void kind05_stuck_test(GoActor& actor, Kind05Words& words)
         --words.stuck_count;
     words.last_x = at.x;
     words.last_z = at.z;
-    if (words.stuck_count > 4 && enemy_value() % 100 < 30) kind05_start_detour(actor, words);
+    // 1.2 rad to the right of where it wants to go.
+    if (words.stuck_count > 4 && enemy_value() % 100 < 30) enemy_start_detour(actor, 1.2f, words.detour_count);
 }
 
 // ---- Kind 10 --------------------------------------------------------------------------------------
@@ -264,10 +249,7 @@ void actor_kind05_think(GoActor& actor)
     if (!enemy_start_or_idle(actor, kind05_start)) kind05_fight(actor);
     enemy_step_hop(actor, 0.25f, 1.5f, 0.15f);
     if ((words.detour_count & 1) == 0 && actor.ai.walk_mode != 0) kind05_stuck_test(actor, words);
-    if (words.detour_count != 0) {
-        --words.detour_count;
-        actor.ai.target_mode = words.detour_count != 0 ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET;
-    }
+    enemy_follow_detour(actor, words.detour_count);
     words.elapsed = 0.0f;
 }
 

@@ -1,0 +1,399 @@
+// The skirmishers: walkers that fight as the melee walkers do, each with a larger trait of its own.
+// Kind 7 splits off copies of itself when struck hard, kind 9 jumps gaps, ledges, steps and the
+// hero's bolts, kind 16 backs away from a close hero, answers its casts with a swing and knocks its
+// homing bolts out of the air.
+#include "object/enemy/enemy_local.h"
+
+#include "core/maths.h"
+#include "game/g_hit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The hero's casts of the homing bolt, plain and charged: the jumper dodges them, the
+// counter-fighter answers them.
+constexpr std::int32_t k_hero_bolt_casts[] = {270, 273};
+
+bool hero_casts_bolt()
+{
+    return g_player != nullptr && std::ranges::find(k_hero_bolt_casts, g_player->script.current_action) !=
+                                      std::end(k_hero_bolt_casts);
+}
+
+// The point `reach` ahead of the actor along its facing.
+D3DXVECTOR3 ahead_of(const GoActor& actor, float reach)
+{
+    return actor_position(actor) + reach * D3DXVECTOR3(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
+}
+
+// ---- Kind 7 ---------------------------------------------------------------------------------------
+
+struct Kind07Words {
+    float stored_hp;           // at its start: what it has lost since
+    std::uint32_t split_latch; // a struck reaction has had its chance to split
+};
+
+constexpr EnemyWalk k_kind07_walk = {
+    .stand_chance = 250, .stand_beyond = 3.5f, .stand_base = 20, .stand_span = 60};
+constexpr EnemyMelee k_kind07_attack = {.reach = 4.0f, .chance = 100, .ticks = 60, .cooldown_span = 60};
+// The marks of its hurt action: struck, then recovered.
+constexpr std::int32_t k_mark_struck = 9;
+constexpr std::int32_t k_mark_recovered = 10;
+constexpr std::int32_t k_split_actor_limit = 24;
+constexpr std::int32_t k_split_chance = 100;
+constexpr float k_split_loss = 10.0f;       // since its start, for a struck split
+constexpr float k_split_standing_hp = 20.0f; // at least, for a split while it stands
+constexpr float k_split_cost = 20.0f;        // at least, off the parent
+constexpr float k_standing_hp = 1.1f;        // what a split leaves of one that would fall below 1
+
+void kind07_start(GoActor& actor)
+{
+    actor.ai.words<Kind07Words>().stored_hp = actor.status.hp;
+}
+
+void kind07_fight(GoActor& actor)
+{
+    enemy_choose_walk(actor, k_kind07_walk);
+    if (!enemy_give_up(actor)) enemy_melee_attack(actor, k_kind07_attack);
+}
+
+// A split never fells either half.
+float standing(float hp)
+{
+    return hp < 1.0f ? k_standing_hp : hp;
+}
+
+bool kind07_splits(const GoActor& actor, const Kind07Words& words, bool struck)
+{
+    if (!enemy_per_mille(k_split_chance) || enemy_live_actors() >= k_split_actor_limit) return false;
+    const float hp = actor.status.hp;
+    return (struck && words.stored_hp - hp >= k_split_loss) ||
+           (actor.ai.move_command == ACTOR_CMD_STOP && hp >= k_split_standing_hp);
+}
+
+// A copy of itself on its spot, half its HP; it pays at least 20 for it.
+void kind07_split(GoActor& actor)
+{
+    float& hp = actor.status.hp;
+    if (GoActor* child =
+            actor_spawn_child(actor, enemy_cast_of(7), D3DXVECTOR3(0.0f, 0.0f, 0.0f), actor.status.level, 1)) {
+        child->hit_shape.class_bits = actor.hit_shape.class_bits;
+        child->hit_shape.target_mask = actor.hit_shape.target_mask;
+        child->status.hp = standing(hp * 0.5f);
+    }
+    hp = standing(hp - std::max(k_split_cost, hp * 0.5f));
+}
+
+// Struck (its hurt action's mark), or standing still once its cooldown has run out, it may split;
+// once per struck reaction, until the recovered mark.
+void kind07_split_test(GoActor& actor)
+{
+    Kind07Words& words = actor.ai.words<Kind07Words>();
+    ActorAi& ai = actor.ai;
+    const std::int32_t mark = actor.script.mark;
+    const bool struck = mark == k_mark_struck;
+    const bool standing_ready =
+        ai.state == ACTOR_AI_ALERT && ai.move_command == ACTOR_CMD_STOP && ai.cooldown == 0;
+    if ((struck || standing_ready) && words.split_latch == 0) {
+        if (struck) words.split_latch = 1;
+        // One chance per stand.
+        if (ai.move_command == ACTOR_CMD_STOP) ai.cooldown = ai.command_timer;
+        if (kind07_splits(actor, words, struck)) kind07_split(actor);
+    } else if (mark == k_mark_recovered) {
+        words.split_latch = 0;
+    }
+}
+
+// ---- Kind 9 ---------------------------------------------------------------------------------------
+
+struct Kind09Words {
+    float base_speed;
+    float kept_facing; // the heading of its jump, held through the air
+    float base_turn_rate;
+    D3DXVECTOR3 kept_point; // of the exit keep-out
+};
+
+constexpr EnemyWalk k_kind09_walk = {.base = 20, .span = 20, .stand_beyond = 4.0f};
+constexpr EnemyMelee k_kind09_attack = {.reach = 3.35f, .chance = 90, .ticks = 65, .cooldown_span = 25};
+constexpr std::int32_t k_sight_ticks = 600;
+constexpr float k_lost_distance = 16.0f; // past the giving up
+constexpr float k_dodge_within = 7.0f;
+constexpr float k_take_off_speed = 0.3f;
+constexpr float k_take_off_push = 0.15f;
+constexpr std::int32_t k_mark_crouch = 0;
+constexpr std::int32_t k_mark_take_off = 1;
+
+void kind09_start(GoActor& actor)
+{
+    Kind09Words& words = actor.ai.words<Kind09Words>();
+    words.base_speed = actor.ai.move_params.base_speed;
+    words.kept_facing = actor.facing;
+    words.base_turn_rate = actor.ai.move_params.turn_rate;
+    words.kept_point = actor_position(actor);
+}
+
+// Now and then it looks at its target through the map: behind a wall the target is lost.
+void kind09_look(GoActor& actor)
+{
+    if (actor.ai.tick_counter % k_sight_ticks != 0) return;
+    HitSegment sight;
+    if (enemy_segment_hit(actor_position(actor), actor.ai.target_vector, sight))
+        actor.ai.target_distance = k_lost_distance;
+}
+
+void kind09_fight(GoActor& actor)
+{
+    enemy_choose_walk(actor, k_kind09_walk);
+    kind09_look(actor);
+    if (!enemy_give_up(actor)) enemy_melee_attack(actor, k_kind09_attack);
+}
+
+// Out of the way of a bolt, else up a step.
+bool kind09_dodge_or_step(const GoActor& actor, bool dodge)
+{
+    return dodge || actor_probe_step_ahead(actor, 0.4f, 3.0f);
+}
+
+// Across the gap ahead to ground straight on, else to ground 2.2 up; with no ground in reach
+// either, the step rule.
+bool kind09_over_gap(const GoActor& actor)
+{
+    return !actor_ledge_ahead(actor, ahead_of(actor, 4.0f)) ||
+           !actor_ledge_ahead(actor, ahead_of(actor, 2.5f) + D3DXVECTOR3(0.0f, 2.2f, 0.0f)) ||
+           kind09_dodge_or_step(actor, false);
+}
+
+// Up onto a ledge where its target stands: something to land on ahead, under 2.5 up.
+bool kind09_onto_ledge(const GoActor& actor)
+{
+    const float beyond = actor.ai.walk_mode != 0 ? 1.0f : 1.5f;
+    HitSegment down;
+    return enemy_segment_hit(ahead_of(actor, 2.5f + beyond) + D3DXVECTOR3(0.0f, 2.5f, 0.0f),
+                             D3DXVECTOR3(0.0f, -1.5f, 0.0f), down);
+}
+
+bool kind09_wants_jump(const GoActor& actor)
+{
+    const ActorAi& ai = actor.ai;
+    const bool dodge = enemy_distance(actor) < k_dodge_within && hero_casts_bolt();
+    if (ai.state != ACTOR_AI_ALERT) return kind09_dodge_or_step(actor, dodge);
+    if (!dodge && actor_ledge_ahead(actor, actor_position(actor)) && ai.target_vector.y > -0.5f)
+        return kind09_over_gap(actor);
+    if (ai.target_vector.y > 2.0f && g_player != nullptr && g_player->on_ground && (ai.state_counter & 0xF) == 0)
+        return kind09_onto_ledge(actor);
+    return kind09_dodge_or_step(actor, dodge);
+}
+
+void kind09_jump_decision(GoActor& actor, Kind09Words& words)
+{
+    ActorAi& ai = actor.ai;
+    if (ai.state == ACTOR_AI_SURPRISED || enemy_action_playing(actor, ACTOR_ACTION_JUMP)) return;
+    if (!actor.on_ground) {
+        // A stop does not hold it in the air: it runs on.
+        if (ai.move_command == ACTOR_CMD_STOP_TURN || ai.move_command == ACTOR_CMD_STOP)
+            ai.move_command = ACTOR_CMD_RUN;
+        return;
+    }
+    if (!kind09_wants_jump(actor)) return;
+    actor.script.RequestAction(ACTOR_ACTION_JUMP, false);
+    words.kept_facing = actor.facing;
+}
+
+// Crouched it turns but stays put; from the take-off on it flies straight along the kept facing.
+void kind09_leap(GoActor& actor, Kind09Words& words)
+{
+    ActorMoveParams& move = actor.ai.move_params;
+    const std::int32_t mark = actor.script.mark;
+    const bool jumping = enemy_action_playing(actor, ACTOR_ACTION_JUMP);
+    if (!jumping || mark == k_mark_crouch) {
+        move.base_speed = jumping ? 0.0f : words.base_speed;
+        move.turn_rate = words.base_turn_rate;
+        words.kept_facing = actor.facing;
+        return;
+    }
+    move.base_speed = words.base_speed;
+    move.turn_rate = 0.0f;
+    actor.facing = words.kept_facing;
+    if (!actor.on_ground || mark != k_mark_take_off) return;
+    enemy_hop(actor, k_take_off_speed);
+    actor.push_velocity += ahead_of(actor, k_take_off_push) - actor_position(actor);
+}
+
+// ---- Kind 16 --------------------------------------------------------------------------------------
+
+struct Kind16Words {
+    float base_turn_rate;
+    float base_run_factor;
+    std::uint32_t retreating;
+    std::uint32_t retreat_cooldown;
+    std::uint32_t stuck_count;
+    std::uint32_t detour_count;
+    D3DXVECTOR3 kept_point; // of the exit keep-out
+    // The kept point as the previous think left it: the keep-out renews the kept point before the
+    // stuck watch runs, so the watch measures the tick's move from here.
+    D3DXVECTOR3 last_kept_point;
+};
+
+constexpr EnemyWalk k_kind16_walk = {
+    .base = 60, .span = 45, .stand_chance = 60, .stand_beyond = 4.0f, .stand_base = 30, .stand_span = 60};
+constexpr EnemyMelee k_kind16_attack = {
+    .reach = 5.5f, .chance = 80, .ticks = 45, .ticks_span = 30, .cooldown_span = 30};
+constexpr float k_retreat_within = 3.0f;
+constexpr float k_retreat_ends_beyond = 5.0f;
+constexpr float k_retreat_turn = 2.0f; // x the base
+constexpr float k_retreat_run = 1.5f;  // x the base
+constexpr float k_counter_turn = 5.0f; // x the turn rate
+constexpr float k_swat_reach = 2.0f;
+constexpr float k_swat_radius_sq = 4.0f;
+constexpr std::int32_t k_swat_frames[] = {3, 6}; // first and last
+constexpr std::uint32_t k_stuck_most = 3;
+constexpr float k_stuck_move = 0.001f; // squared, horizontal
+constexpr float k_detour_turn = 1.2f;
+
+void kind16_start(GoActor& actor)
+{
+    Kind16Words& words = actor.ai.words<Kind16Words>();
+    words.base_turn_rate = actor.ai.move_params.turn_rate;
+    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.kept_point = words.last_kept_point = actor_position(actor);
+}
+
+void kind16_restore(GoActor& actor, const Kind16Words& words)
+{
+    actor.ai.move_params.turn_rate = words.base_turn_rate;
+    actor.ai.move_params.run_factor = words.base_run_factor;
+}
+
+void kind16_retreat(GoActor& actor, Kind16Words& words)
+{
+    enemy_set_move(actor, ACTOR_CMD_RUN, enemy_duration(15, 60));
+    actor.ai.move_params.turn_rate = k_retreat_turn * words.base_turn_rate;
+    actor.ai.move_params.run_factor = k_retreat_run * words.base_run_factor;
+    actor.ai.target_mode = ACTOR_AIM_AWAY;
+    words.retreating = 1;
+    words.retreat_cooldown = static_cast<std::uint32_t>(enemy_duration(30, 90));
+}
+
+// Out of a swing it waits its cooldown out standing; ready, it backs away from a close hero and
+// stands again once far enough or when the retreat's time is up.
+void kind16_keep_distance(GoActor& actor, Kind16Words& words)
+{
+    ActorAi& ai = actor.ai;
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) return;
+    if (ai.cooldown != 0) {
+        enemy_set_move(actor, ACTOR_CMD_STOP_TURN, ai.cooldown);
+        return;
+    }
+    const float distance = enemy_distance(actor);
+    if (words.retreat_cooldown == 0 && distance < k_retreat_within) {
+        kind16_retreat(actor, words);
+    } else if (words.retreating != 0) {
+        if (distance <= k_retreat_ends_beyond && ai.command_timer != 0) return;
+        kind16_restore(actor, words);
+        words.retreating = 0;
+        enemy_value(); // drawn and dropped: the draws that follow stay where the game has them
+        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 60));
+    } else if (ai.target_mode == ACTOR_AIM_AWAY) {
+        kind16_restore(actor, words);
+        ai.target_mode = ACTOR_AIM_TARGET;
+        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 60));
+    }
+}
+
+// The hero casts a bolt at it face to face: both facings within 60 degrees.
+bool kind16_faces_a_cast(const GoActor& actor)
+{
+    if (!hero_casts_bolt() || !enemy_facing_within(actor, ENEMY_FACING_60)) return false;
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    return std::fabs(math_angle_diff(g_player->facing, math_atan2f(-to.z, -to.x))) < ENEMY_FACING_60;
+}
+
+// It swings into the cast, snapping round at the hero whatever its turn delay.
+void kind16_counter(GoActor& actor)
+{
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || !actor.on_ground || !kind16_faces_a_cast(actor))
+        return;
+    enemy_start_attack(actor, ACTOR_ACTION_ATTACK,
+                       enemy_duration(k_kind16_attack.ticks, k_kind16_attack.ticks_span),
+                       k_kind16_attack.cooldown_span);
+    ActorAi& ai = actor.ai;
+    const std::int32_t delay = ai.turn_delay;
+    ai.turn_delay = 0;
+    actor_turn_toward(ai.target_vector, actor, k_counter_turn * ai.move_params.turn_rate);
+    ai.turn_delay = delay;
+}
+
+void kind16_fight(GoActor& actor, Kind16Words& words)
+{
+    enemy_choose_walk(actor, k_kind16_walk);
+    kind16_keep_distance(actor, words);
+    std::int32_t& mode = actor.ai.target_mode;
+    if (words.retreating != 0 && mode != ACTOR_AIM_AWAY && mode != ACTOR_AIM_SET_POINT) mode = ACTOR_AIM_AWAY;
+    if (enemy_give_up(actor)) return;
+    enemy_melee_attack(actor, k_kind16_attack);
+    kind16_counter(actor);
+}
+
+// Mid-swing its blade knocks the hero's homing bolts out of the air just ahead of it.
+void kind16_swat(const GoActor& actor)
+{
+    const std::int32_t frame = actor.script.frame;
+    if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || frame < k_swat_frames[0] || frame > k_swat_frames[1] ||
+        actor.ai.state_counter % 5 != 0)
+        return;
+    enemy_swat_bolts(ahead_of(actor, k_swat_reach), k_swat_radius_sq);
+}
+
+// Walking but not moving, three thinks on end, it detours to a random side.
+void kind16_stuck_watch(GoActor& actor, Kind16Words& words)
+{
+    if (words.retreat_cooldown > 0) --words.retreat_cooldown;
+    const std::int32_t command = actor.ai.move_command;
+    if (command == ACTOR_CMD_STOP_TURN || command == ACTOR_CMD_STOP || actor.ai.cooldown != 0) return;
+    const D3DXVECTOR3 at = actor_position(actor);
+    const float dx = at.x - words.last_kept_point.x;
+    const float dz = at.z - words.last_kept_point.z;
+    if (dx * dx + dz * dz < k_stuck_move)
+        words.stuck_count = std::min(words.stuck_count + 1, k_stuck_most);
+    else if (words.stuck_count > 0)
+        --words.stuck_count;
+    if (words.stuck_count == k_stuck_most)
+        enemy_start_detour(actor, (enemy_value() & 1) != 0 ? k_detour_turn : -k_detour_turn, words.detour_count);
+}
+
+} // namespace
+
+void actor_kind07_think(GoActor& actor)
+{
+    if (actor.stun != 0) return;
+    if (!enemy_start_or_idle(actor, kind07_start)) kind07_fight(actor);
+    kind07_split_test(actor);
+}
+
+void actor_kind09_think(GoActor& actor)
+{
+    Kind09Words& words = actor.ai.words<Kind09Words>();
+    if (actor.ai.state != ACTOR_AI_INIT) enemy_keep_out(actor, words.kept_point);
+    if (actor.stun != 0) return;
+    if (!enemy_start_or_idle(actor, kind09_start)) kind09_fight(actor);
+    kind09_jump_decision(actor, words);
+    kind09_leap(actor, words);
+}
+
+void actor_kind16_think(GoActor& actor)
+{
+    Kind16Words& words = actor.ai.words<Kind16Words>();
+    words.last_kept_point = words.kept_point;
+    if (actor.ai.state != ACTOR_AI_INIT) enemy_keep_out(actor, words.kept_point);
+    if (actor.stun != 0) {
+        words.kept_point = actor_position(actor);
+        return;
+    }
+    if (!enemy_start_or_idle(actor, kind16_start)) kind16_fight(actor, words);
+    kind16_swat(actor);
+    kind16_stuck_watch(actor, words);
+    enemy_follow_detour(actor, words.detour_count);
+    words.kept_point = actor_position(actor);
+}
