@@ -143,6 +143,7 @@ std::int32_t enemy_world_cast(std::int32_t kind)
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type)
 {
     CastInfo& record = g_castinfo.at(static_cast<std::size_t>(cast));
+    record.cast_number = cast; // the set-up's per-cast rules read it
     record.behaviour_kind = kind;
     record.spawn_type = spawn_type;
     record.script_set = ENEMY_WORLD_SCRIPT_SET;
