@@ -43,7 +43,7 @@ constexpr std::int32_t k_mark_struck = 9;
 constexpr std::int32_t k_mark_recovered = 10;
 constexpr std::int32_t k_split_actor_limit = 24;
 constexpr std::int32_t k_split_chance = 100;
-constexpr float k_split_loss = 10.0f;       // since its start, for a struck split
+constexpr float k_split_loss = 10.0f;        // since its start, for a struck split
 constexpr float k_split_standing_hp = 20.0f; // at least, for a split while it stands
 constexpr float k_split_cost = 20.0f;        // at least, off the parent
 constexpr float k_standing_hp = 1.1f;        // what a split leaves of one that would fall below 1
@@ -77,8 +77,8 @@ bool kind07_splits(const GoActor& actor, const Kind07Words& words, bool struck)
 void kind07_split(GoActor& actor)
 {
     float& hp = actor.status.hp;
-    if (GoActor* child =
-            actor_spawn_child(actor, enemy_cast_of(7), D3DXVECTOR3(0.0f, 0.0f, 0.0f), actor.status.level, 1)) {
+    if (GoActor* child = actor_spawn_child(actor, enemy_cast_of(7), D3DXVECTOR3(0.0f, 0.0f, 0.0f),
+                                           actor.status.level, 1)) {
         child->hit_shape.class_bits = actor.hit_shape.class_bits;
         child->hit_shape.target_mask = actor.hit_shape.target_mask;
         child->status.hp = standing(hp * 0.5f);
@@ -181,7 +181,8 @@ bool kind09_wants_jump(const GoActor& actor)
     if (ai.state != ACTOR_AI_ALERT) return kind09_dodge_or_step(actor, dodge);
     if (!dodge && actor_ledge_ahead(actor, actor_position(actor)) && ai.target_vector.y > -0.5f)
         return kind09_over_gap(actor);
-    if (ai.target_vector.y > 2.0f && g_player != nullptr && g_player->on_ground && (ai.state_counter & 0xF) == 0)
+    if (ai.target_vector.y > 2.0f && g_player != nullptr && g_player->on_ground &&
+        (ai.state_counter & 0xF) == 0)
         return kind09_onto_ledge(actor);
     return kind09_dodge_or_step(actor, dodge);
 }
@@ -340,8 +341,8 @@ void kind16_fight(GoActor& actor, Kind16Words& words)
 void kind16_swat(const GoActor& actor)
 {
     const std::int32_t frame = actor.script.frame;
-    if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || frame < k_swat_frames[0] || frame > k_swat_frames[1] ||
-        actor.ai.state_counter % 5 != 0)
+    if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || frame < k_swat_frames[0] ||
+        frame > k_swat_frames[1] || actor.ai.state_counter % 5 != 0)
         return;
     enemy_swat_bolts(ahead_of(actor, k_swat_reach), k_swat_radius_sq);
 }
@@ -360,7 +361,8 @@ void kind16_stuck_watch(GoActor& actor, Kind16Words& words)
     else if (words.stuck_count > 0)
         --words.stuck_count;
     if (words.stuck_count == k_stuck_most)
-        enemy_start_detour(actor, (enemy_value() & 1) != 0 ? k_detour_turn : -k_detour_turn, words.detour_count);
+        enemy_start_detour(actor, (enemy_value() & 1) != 0 ? k_detour_turn : -k_detour_turn,
+                           words.detour_count);
 }
 
 } // namespace

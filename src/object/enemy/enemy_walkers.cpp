@@ -71,7 +71,8 @@ void kind05_stuck_test(GoActor& actor, Kind05Words& words)
     words.last_x = at.x;
     words.last_z = at.z;
     // 1.2 rad to the right of where it wants to go.
-    if (words.stuck_count > 4 && enemy_value() % 100 < 30) enemy_start_detour(actor, 1.2f, words.detour_count);
+    if (words.stuck_count > 4 && enemy_value() % 100 < 30)
+        enemy_start_detour(actor, 1.2f, words.detour_count);
 }
 
 // ---- Kind 10 --------------------------------------------------------------------------------------

@@ -119,7 +119,7 @@ TEST_F(EnemySkirmisherTest, Kind07SplitsWhenStruckHardOrStandingStrong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& slime = fighter(7);
-        target_at(slime, 9.0f); // out of reach: no attack draws
+        target_at(slime, 9.0f);                 // out of reach: no attack draws
         slime.hit_shape.class_bits = HIT_ENEMY; // not hittable: the child takes this as it is
         slime.hit_shape.target_mask = 0x03;
         slime.status.hp = c.hp;
@@ -160,7 +160,8 @@ TEST_F(EnemySkirmisherTest, Kind07SplitsWhenStruckHardOrStandingStrong)
 // children start and think as splitters.
 TEST_F(EnemySkirmisherTest, Kind07StruckOverAndOverSplitsAtMostOncePerReaction)
 {
-    use_script("action 4 5\ncall FUNCID_MARK 9\ncall FUNCID_WAIT 10\ncall FUNCID_MARK 10\ncall FUNCID_WAIT 10\n");
+    use_script(
+        "action 4 5\ncall FUNCID_MARK 9\ncall FUNCID_WAIT 10\ncall FUNCID_MARK 10\ncall FUNCID_WAIT 10\n");
     GoActor& slime = add_enemy(7, {0.0f, 0.0f, 10.0f}); // idle: the hero stands far away
     hero_pose({.position = {15.0f, 0.0f, -15.0f}});
     run(3);
@@ -191,7 +192,15 @@ TEST_F(EnemySkirmisherTest, Kind07StruckOverAndOverSplitsAtMostOncePerReaction)
 // surprised.
 TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
 {
-    const float ledge_front = ENEMY_ARENA_LEDGE.z - ENEMY_ARENA_LEDGE_HALF;
+    const D3DXVECTOR3 edge{19.3f, 0.0f, 0.0f}; // 0.7 before the floor's edge, the far floor ahead
+    const D3DXVECTOR3 edge_aside{19.3f, 0.0f, 10.0f};
+    const D3DXVECTOR3 below_ledge{ENEMY_ARENA_LEDGE.x, 0.0f,
+                                  ENEMY_ARENA_LEDGE.z - ENEMY_ARENA_LEDGE_HALF - 3.0f};
+    const D3DXVECTOR3 open{0.0f, 0.0f, 10.0f};
+    const D3DXVECTOR3 before_step{ENEMY_ARENA_STEP.x - 1.5f, 0.0f, 0.0f};
+    constexpr float up = ENEMY_ARENA_LEDGE_HEIGHT;
+    constexpr float north = k_pi / 2.0f;
+    constexpr std::int32_t bolt = k_cast_bolt, charged = k_cast_charged_bolt;
     struct Case {
         const char* name;
         D3DXVECTOR3 at;
@@ -203,22 +212,18 @@ TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
         bool jumps;
     };
     const Case cases[] = {
-        {"at the edge facing the far floor", {19.3f, 0.0f, 0.0f}, 0.0f, 6.0f, 0.0f, 0, false, 2, true},
-        {"at the edge beside the far floor", {19.3f, 0.0f, 10.0f}, 0.0f, 6.0f, 0.0f, 0, false, 2, false},
-        {"at the edge, the target below", {19.3f, 0.0f, 0.0f}, 0.0f, 6.0f, -1.0f, 0, false, 2, false},
-        {"before the ledge, the hero on it",
-         {ENEMY_ARENA_LEDGE.x, 0.0f, ledge_front - 3.0f}, k_pi / 2.0f, 5.0f, ENEMY_ARENA_LEDGE_HEIGHT, 0, false,
-         2, true},
-        {"the hero as high over open floor", {0.0f, 0.0f, 10.0f}, 0.0f, 5.0f, ENEMY_ARENA_LEDGE_HEIGHT, 0,
-         false, 2, false},
-        {"a bolt cast at 6.9", {0.0f, 0.0f, 10.0f}, 0.0f, 6.9f, 0.0f, k_cast_bolt, false, 2, true},
-        {"a charged bolt cast at 6.9", {0.0f, 0.0f, 10.0f}, 0.0f, 6.9f, 0.0f, k_cast_charged_bolt, false, 2,
-         true},
-        {"a bolt cast at 7.1", {0.0f, 0.0f, 10.0f}, 0.0f, 7.1f, 0.0f, k_cast_bolt, false, 2, false},
-        {"a bolt cast at it idle", {0.0f, 0.0f, 10.0f}, 0.0f, 6.9f, 0.0f, k_cast_bolt, false, 1, true},
-        {"facing the step", {ENEMY_ARENA_STEP.x - 1.5f, 0.0f, 0.0f}, 0.0f, 8.0f, 0.0f, 0, false, 2, true},
-        {"in the air", {0.0f, 0.0f, 10.0f}, 0.0f, 6.9f, 0.0f, k_cast_bolt, true, 2, false},
-        {"surprised", {0.0f, 0.0f, 10.0f}, 0.0f, 6.9f, 0.0f, k_cast_bolt, false, 3, false},
+        {"at the edge facing the far floor", edge, 0.0f, 6.0f, 0.0f, 0, false, 2, true},
+        {"at the edge beside the far floor", edge_aside, 0.0f, 6.0f, 0.0f, 0, false, 2, false},
+        {"at the edge, the target below", edge, 0.0f, 6.0f, -1.0f, 0, false, 2, false},
+        {"before the ledge, the hero on it", below_ledge, north, 5.0f, up, 0, false, 2, true},
+        {"the hero as high over open floor", open, 0.0f, 5.0f, up, 0, false, 2, false},
+        {"a bolt cast at 6.9", open, 0.0f, 6.9f, 0.0f, bolt, false, 2, true},
+        {"a charged bolt cast at 6.9", open, 0.0f, 6.9f, 0.0f, charged, false, 2, true},
+        {"a bolt cast at 7.1", open, 0.0f, 7.1f, 0.0f, bolt, false, 2, false},
+        {"a bolt cast at it idle", open, 0.0f, 6.9f, 0.0f, bolt, false, 1, true},
+        {"facing the step", before_step, 0.0f, 8.0f, 0.0f, 0, false, 2, true},
+        {"in the air", open, 0.0f, 6.9f, 0.0f, bolt, true, 2, false},
+        {"surprised", open, 0.0f, 6.9f, 0.0f, bolt, false, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,8 +327,8 @@ TEST_F(EnemySkirmisherTest, Kind09LosesATargetBehindAWallOnlyEvery600Ticks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Facing the wall from 2 in front of it, the target 4 on: behind it, or beside the wall.
-        GoActor& jumper = fighter(9, {c.behind_the_wall ? 0.0f : 8.0f, 0.0f, ENEMY_ARENA_WALL_Z + 2.0f},
-                                  -k_pi / 2.0f);
+        GoActor& jumper =
+            fighter(9, {c.behind_the_wall ? 0.0f : 8.0f, 0.0f, ENEMY_ARENA_WALL_Z + 2.0f}, -k_pi / 2.0f);
         target_at(jumper, 4.0f);
         jumper.ai.cooldown = 10; // no attack
         jumper.ai.tick_counter = c.tick_counter;
