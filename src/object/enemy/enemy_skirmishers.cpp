@@ -60,7 +60,7 @@ void kind07_fight(GoActor& actor)
 }
 
 // A split never fells either half.
-float standing(float hp)
+float not_felled(float hp)
 {
     return hp < 1.0f ? k_standing_hp : hp;
 }
@@ -81,9 +81,9 @@ void kind07_split(GoActor& actor)
                                            actor.status.level, 1)) {
         child->hit_shape.class_bits = actor.hit_shape.class_bits;
         child->hit_shape.target_mask = actor.hit_shape.target_mask;
-        child->status.hp = standing(hp * 0.5f);
+        child->status.hp = not_felled(hp * 0.5f);
     }
-    hp = standing(hp - std::max(k_split_cost, hp * 0.5f));
+    hp = not_felled(hp - std::max(k_split_cost, hp * 0.5f));
 }
 
 // Struck (its hurt action's mark), or standing still once its cooldown has run out, it may split;
@@ -165,7 +165,7 @@ bool kind09_over_gap(const GoActor& actor)
            kind09_dodge_or_step(actor, false);
 }
 
-// Up onto a ledge where its target stands: something to land on ahead, under 2.5 up.
+// Up onto a ledge where its target stands: something to land on ahead, 1.0 to 2.5 up.
 bool kind09_onto_ledge(const GoActor& actor)
 {
     const float beyond = actor.ai.walk_mode != 0 ? 1.0f : 1.5f;
