@@ -340,7 +340,7 @@ TEST_F(EnemySkirmisherTest, Kind09LosesATargetBehindAWallOnlyEvery600Ticks)
 
 // ---- Kind 16 -----------------------------------------------------------------------------------------
 
-class Kind16Test : public EnemySkirmisherTest {
+class EnemyCounterFighterTest : public EnemySkirmisherTest {
 protected:
     static constexpr float k_turn = 0.05f;
     static constexpr float k_run = 1.6f;
@@ -379,7 +379,7 @@ protected:
 
 // Within 3.0 it backs away at twice its turn and 1.5 x its run; beyond 5.0, or when the retreat's
 // time is up, it stands 30-89 ticks at its own values again, after one draw it drops.
-TEST_F(Kind16Test, BacksAwayFromACloseHeroAndStandsOnceClear)
+TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
 {
     struct Case {
         const char* name;
@@ -424,7 +424,7 @@ TEST_F(Kind16Test, BacksAwayFromACloseHeroAndStandsOnceClear)
 
 // A retreat comes again only once the retreat cooldown (30-119 thinks) has run out, and a cooldown
 // that never ran stays run out: a hero coming close after a while is backed away from at once.
-TEST_F(Kind16Test, RetreatsAgainOnlyOnceItsRetreatCooldownRanOut)
+TEST_F(EnemyCounterFighterTest, RetreatsAgainOnlyOnceItsRetreatCooldownRanOut)
 {
     GoActor& enemy = counter_fighter(1.0f);
     target_at(enemy, 8.0f, 1.0f);
@@ -448,7 +448,7 @@ TEST_F(Kind16Test, RetreatsAgainOnlyOnceItsRetreatCooldownRanOut)
 // A hero casting a bolt face to face within 60 degrees either way is answered with a swing and a
 // snap toward it at 5 x the turn, the turn delay as it was; not with its back to it, not while it
 // does not cast, not from the air.
-TEST_F(Kind16Test, CountersABoltCastFaceToFace)
+TEST_F(EnemyCounterFighterTest, CountersABoltCastFaceToFace)
 {
     const float degree = k_pi / 180.0f;
     struct Case {
@@ -496,7 +496,7 @@ TEST_F(Kind16Test, CountersABoltCastFaceToFace)
 }
 
 // Mid-swing, in frames 3-6, it knocks a homing bolt 2.0 ahead of it out of the air.
-TEST_F(Kind16Test, SwatsABoltAheadInTheSwingsMiddleFrames)
+TEST_F(EnemyCounterFighterTest, SwatsABoltAheadInTheSwingsMiddleFrames)
 {
     const struct {
         std::int32_t frame;
@@ -517,7 +517,7 @@ TEST_F(Kind16Test, SwatsABoltAheadInTheSwingsMiddleFrames)
 
 // Walking but not moving, its stuck count reaches 3 on the third think and it detours 30 units
 // off, 1.2 rad to the side a coin picks, for 20 thinks; moving as a tick moves it, it never does.
-TEST_F(Kind16Test, DetoursOnlyWhenItHasNotMovedForThreeThinks)
+TEST_F(EnemyCounterFighterTest, DetoursOnlyWhenItHasNotMovedForThreeThinks)
 {
     struct Case {
         const char* name;
@@ -560,7 +560,7 @@ TEST_F(Kind16Test, DetoursOnlyWhenItHasNotMovedForThreeThinks)
 }
 
 // In the world: running freely across the floor at the hero it never takes a detour.
-TEST_F(Kind16Test, RunningFreelyAtTheHeroItNeverDetours)
+TEST_F(EnemyCounterFighterTest, RunningFreelyAtTheHeroItNeverDetours)
 {
     hero_pose({.position = {0.0f, 0.0f, 4.0f}});
     GoActor& enemy = add_enemy(16, {-14.0f, 0.0f, 4.0f}, 90);
