@@ -25,6 +25,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {10, {.think = actor_kind10_think, .copies_hover = true}},
     {18, {.think = actor_kind18_think, .copies_hover = true}},
     {21, {.think = actor_kind21_think, .copies_hover = true}},
+    // The chargers.
+    {8, {.think = actor_kind08_think, .copies_hover = true}},
+    {12, {.think = actor_kind12_think, .copies_hover = false}},
+    {20, {.think = actor_kind20_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     // The blinker.
