@@ -113,6 +113,14 @@ protected:
                               std::int32_t level = 1);
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).
     GoActor& alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90);
+    // An alert enemy of the kind on the ground at the point, started by its first thinks, facing
+    // the angle; the hero stands far away and a walk runs on (so that the walk choice draws
+    // nothing): the case sets the target vector itself.
+    GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
+    // The target straight along +x at the distance, the enemy facing `offset` off it.
+    static void target_at(GoActor& enemy, float distance, float offset = 0.0f);
+    // The kind's think by itself.
+    static void think(GoActor& enemy);
 
     // ---- The hero --------------------------------------------------------------------------------
     ScriptedHero& hero() { return *m_hero; }
@@ -127,6 +135,8 @@ protected:
     // Re-seeds the generator and skips the first k draws for the first k in 0-1023 whose next
     // `count` values (draw >> 17) satisfy `wanted`; fails the test when no k does.
     static void rand_arrange(const std::function<bool(std::span<const std::int32_t>)>& wanted, int count);
+    // For rand_arrange: the first draw's value satisfies the test.
+    static std::function<bool(std::span<const std::int32_t>)> first_value(bool (*test)(std::int32_t));
     static void view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target);
     // Whole ticks as the frame runs them, each drawn.
     void run(int ticks = 1);

@@ -24,40 +24,18 @@ constexpr float k_turn_rate = 0.15f;
 constexpr float k_base_speed = 0.05f;
 constexpr float k_run_factor = 1.6f;
 
-auto first_value(bool (*test)(std::int32_t))
-{
-    return [test](std::span<const std::int32_t> values) { return test(values[0]); };
-}
-
 class EnemyChargerTest : public EnemyWorldTest {
 protected:
-    // An alert enemy of the kind on the ground at the point, started by its first think; the hero
-    // stands far away, and every case sets the target vector itself.
-    GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f)
-    {
-        hero_pose({.position = {15.0f, 0.0f, -15.0f}});
-        GoActor& enemy = add_enemy(kind, at);
-        run(3);
-        EXPECT_TRUE(enemy.on_ground);
-        actor_ai_set_alert(enemy);
-        enemy.facing = facing;
-        // A walk runs on, so the walk choice draws nothing.
-        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-        return enemy;
-    }
-    // The target straight along +x at the distance, facing `offset` off it.
-    static void target_at(GoActor& enemy, float distance, float offset = 0.0f)
-    {
-        enemy.ai.target_vector = D3DXVECTOR3(distance, 0.0f, 0.0f);
-        enemy.ai.target_distance = distance;
-        enemy.facing = offset;
-    }
-    static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
     // The action playing at the mark, as the script would show it between its steps.
     static void playing(GoActor& enemy, std::int32_t id, std::int32_t mark)
     {
         enemy.script.SetAction(id);
         enemy.script.mark = mark;
+    }
+    // The next draw passes a chance of n in 1000, or fails it.
+    static void chance_draw(std::int32_t n, bool passes)
+    {
+        rand_arrange([=](std::span<const std::int32_t> v) { return (v[0] % 1000 < n) == passes; }, 1);
     }
     // The posed hero written at once.
     void hero_at(const HeroPose& pose)
@@ -151,10 +129,7 @@ TEST_F(EnemyChargerTest, Kind08StartsFacingAnyWayButStraightAwayWhenNear)
         if (c.hero_next) hero_next_at(enemy, D3DXVECTOR3(*c.hero_next, 0.0f, 0.0f));
         target_at(enemy, c.distance, c.facing_off);
         enemy.ai.cooldown = 0;
-        if (c.chance)
-            rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 100; }), 1);
-        else
-            rand_arrange(first_value([](std::int32_t v) { return v % 1000 >= 100; }), 1);
+        chance_draw(100, c.chance);
         think(enemy);
         EXPECT_EQ(action(enemy) == ACTOR_ACTION_ATTACK, c.starts);
         if (c.starts) {
@@ -418,10 +393,7 @@ TEST_F(EnemyChargerTest, Kind20StartsOnlyFacingWithinATenthOfPi)
         target_at(enemy, c.distance, c.facing_off);
         enemy.on_ground = c.airborne ? 0 : 1;
         enemy.ai.cooldown = 0;
-        if (c.chance)
-            rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 90; }), 1);
-        else
-            rand_arrange(first_value([](std::int32_t v) { return v % 1000 >= 90; }), 1);
+        chance_draw(90, c.chance);
         think(enemy);
         EXPECT_EQ(action(enemy) == ACTOR_ACTION_ATTACK, c.starts);
         if (c.starts) {
