@@ -338,8 +338,9 @@ TEST_F(EnemyChargerTest, Kind12RunsStraightPastAHeroWhoStepsAside)
     EXPECT_NEAR(position(enemy).z, z, 0.05f);
 }
 
-// Nothing makes it flinch or start: a hit in its charge plays no hurt action (a walker's does),
-// and it is never surprised.
+// Nothing makes it flinch or start: each think it takes up the no-flinch switch that every action's
+// start clears, so a hit in its charge plays no hurt action (a walker's does); it is never
+// surprised.
 TEST_F(EnemyChargerTest, Kind12TakesHitsInItsChargeWithoutFlinching)
 {
     struct Case {
@@ -354,6 +355,7 @@ TEST_F(EnemyChargerTest, Kind12TakesHitsInItsChargeWithoutFlinching)
         target_at(enemy, 1.0f);
         enemy.ai.cooldown = 100;
         playing(enemy, ACTOR_ACTION_ATTACK, 1);
+        enemy.script.switches[ANI_SWITCH_NO_REACTION] = 0; // as every action's start leaves it
         think(enemy);
         hero_at({.position = {0.8f, 0.0f, 10.0f}, .facing = k_pi});
         combat_init_attack(hero(), -1, COMBAT_SIDE_PLAYER, 0, 0.0f, 1.0f, 1.0f,
