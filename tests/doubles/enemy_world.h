@@ -135,13 +135,13 @@ protected:
     // Re-seeds the generator and skips the first k draws for the first k in 0-1023 whose next
     // `count` values (draw >> 17) satisfy `wanted`; fails the test when no k does.
     static void rand_arrange(const std::function<bool(std::span<const std::int32_t>)>& wanted, int count);
-    // For rand_arrange: the first draw's value satisfies the test.
-    static std::function<bool(std::span<const std::int32_t>)> first_value(bool (*test)(std::int32_t));
     static void view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target);
     // Whole ticks as the frame runs them, each drawn.
     void run(int ticks = 1);
     // One fractional step of the length, not drawn.
     void run_fraction(float length);
+    // For rand_arrange: the first draw's value satisfies the test.
+    static std::function<bool(std::span<const std::int32_t>)> first_value(bool (*test)(std::int32_t));
 
     // ---- Observers -------------------------------------------------------------------------------
     static D3DXVECTOR3 position(const GoActor& actor) { return actor_position(actor); }
