@@ -287,6 +287,30 @@ GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, s
     return enemy;
 }
 
+GoActor& EnemyWorldTest::fighter(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+{
+    hero_pose({.position = {15.0f, 0.0f, -15.0f}});
+    GoActor& enemy = add_enemy(kind, at);
+    run(3);
+    EXPECT_TRUE(enemy.on_ground);
+    actor_ai_set_alert(enemy);
+    enemy.facing = facing;
+    enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+    return enemy;
+}
+
+void EnemyWorldTest::target_at(GoActor& enemy, float distance, float offset)
+{
+    enemy.ai.target_vector = D3DXVECTOR3(distance, 0.0f, 0.0f);
+    enemy.ai.target_distance = distance;
+    enemy.facing = offset;
+}
+
+void EnemyWorldTest::think(GoActor& enemy)
+{
+    enemy_kind(enemy.kind).think(enemy);
+}
+
 void EnemyWorldTest::hero_pose(const HeroPose& pose)
 {
     g_hero_script.path = nullptr;
@@ -328,6 +352,11 @@ void EnemyWorldTest::rand_arrange(const std::function<bool(std::span<const std::
         return;
     }
     ADD_FAILURE() << "no arrangement of the draws within 1024 skips";
+}
+
+std::function<bool(std::span<const std::int32_t>)> EnemyWorldTest::first_value(bool (*test)(std::int32_t))
+{
+    return [test](std::span<const std::int32_t> values) { return test(values[0]); };
 }
 
 void EnemyWorldTest::view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target)

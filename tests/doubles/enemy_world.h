@@ -113,6 +113,14 @@ protected:
                               std::int32_t level = 1);
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).
     GoActor& alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90);
+    // An alert enemy of the kind on the ground at the point, started by its first thinks, facing
+    // the angle; the hero stands far away and a walk runs on (so that the walk choice draws
+    // nothing): the case sets the target vector itself.
+    GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
+    // The target straight along +x at the distance, the enemy facing `offset` off it.
+    static void target_at(GoActor& enemy, float distance, float offset = 0.0f);
+    // The kind's think by itself.
+    static void think(GoActor& enemy);
 
     // ---- The hero --------------------------------------------------------------------------------
     ScriptedHero& hero() { return *m_hero; }
@@ -132,6 +140,8 @@ protected:
     void run(int ticks = 1);
     // One fractional step of the length, not drawn.
     void run_fraction(float length);
+    // For rand_arrange: the first draw's value satisfies the test.
+    static std::function<bool(std::span<const std::int32_t>)> first_value(bool (*test)(std::int32_t));
 
     // ---- Observers -------------------------------------------------------------------------------
     static D3DXVECTOR3 position(const GoActor& actor) { return actor_position(actor); }

@@ -165,6 +165,11 @@ void actor_kind07_think(GoActor& actor);
 void actor_kind09_think(GoActor& actor);
 void actor_kind16_think(GoActor& actor);
 
+// ---- The chargers (enemy_chargers.cpp) -----------------------------------------------------------
+void actor_kind08_think(GoActor& actor);
+void actor_kind12_think(GoActor& actor);
+void actor_kind20_think(GoActor& actor);
+
 // ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
 void actor_kind14_think(GoActor& actor);
 

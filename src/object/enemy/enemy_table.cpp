@@ -29,6 +29,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {7, {.think = actor_kind07_think, .copies_hover = true}},
     {9, {.think = actor_kind09_think, .copies_hover = false}},
     {16, {.think = actor_kind16_think, .copies_hover = true}},
+    // The chargers.
+    {8, {.think = actor_kind08_think, .copies_hover = true}},
+    {12, {.think = actor_kind12_think, .copies_hover = false}},
+    {20, {.think = actor_kind20_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     // The blinker.

@@ -35,7 +35,6 @@ protected:
         actor_ai_awareness(enemy);
         return enemy;
     }
-    static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
     static bool hittable(const GoActor& enemy) { return (enemy.hit_shape.class_bits & HIT_ACTIVE) != 0; }
 
     // The first attack at a target close by, then the hero 13 away (out of reach, so the attack

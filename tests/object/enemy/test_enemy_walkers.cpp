@@ -18,36 +18,8 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_run_to_target = 0x400;
 constexpr std::int32_t k_walk_to_target = 16;
 
-// A draw's value satisfies the test.
-auto first_value(bool (*test)(std::int32_t))
-{
-    return [test](std::span<const std::int32_t> values) { return test(values[0]); };
-}
-
 class EnemyWalkerTest : public EnemyWorldTest {
 protected:
-    // An alert enemy of the kind on the ground at the point, started by its first think; the hero
-    // stands far away, and every case sets the target vector itself.
-    GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f)
-    {
-        hero_pose({.position = {15.0f, 0.0f, -15.0f}});
-        GoActor& enemy = add_enemy(kind, at);
-        run(3);
-        EXPECT_TRUE(enemy.on_ground);
-        actor_ai_set_alert(enemy);
-        enemy.facing = facing;
-        // A walk runs on, so the walk choice draws nothing.
-        enemy_set_move(enemy, k_run_to_target, 10);
-        return enemy;
-    }
-    // The target straight along +x at the distance, facing `offset` off it.
-    static void target_at(GoActor& enemy, float distance, float offset = 0.0f)
-    {
-        enemy.ai.target_vector = D3DXVECTOR3(distance, 0.0f, 0.0f);
-        enemy.ai.target_distance = distance;
-        enemy.facing = offset;
-    }
-    static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
     // The attack started: action 7, the stop for `ticks` and a cooldown of ticks + 0..span-1.
     static void expect_attack(const GoActor& enemy, std::int32_t ticks, std::int32_t span)
     {
