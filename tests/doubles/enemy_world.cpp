@@ -289,7 +289,7 @@ GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, s
 
 GoActor& EnemyWorldTest::fighter(std::int32_t kind, const D3DXVECTOR3& at, float facing)
 {
-    hero_pose({.position = {15.0f, 0.0f, -15.0f}});
+    hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = ACTOR_ACTION_WALK});
     GoActor& enemy = add_enemy(kind, at);
     run(3);
     EXPECT_TRUE(enemy.on_ground);

@@ -114,8 +114,8 @@ protected:
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).
     GoActor& alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90);
     // An alert enemy of the kind on the ground at the point, started by its first thinks, facing
-    // the angle; the hero stands far away and a walk runs on (so that the walk choice draws
-    // nothing): the case sets the target vector itself.
+    // the angle; the hero stands far away, walking (no cast to answer), and a walk runs on (so
+    // that the walk choice draws nothing): the case sets the target vector itself.
     GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
     // The target straight along +x at the distance, the enemy facing `offset` off it.
     static void target_at(GoActor& enemy, float distance, float offset = 0.0f);

@@ -21,11 +21,6 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_cast_bolt = 270;
 constexpr std::int32_t k_cast_charged_bolt = 273;
 
-// The first draw's value satisfies the test.
-auto first_value(bool (*test)(std::int32_t))
-{
-    return [test](std::span<const std::int32_t> values) { return test(values[0]); };
-}
 bool chance_passes(std::int32_t v, std::int32_t per_mille)
 {
     return v % 1000 < per_mille;
@@ -33,29 +28,14 @@ bool chance_passes(std::int32_t v, std::int32_t per_mille)
 
 class EnemySkirmisherTest : public EnemyWorldTest {
 protected:
-    // An alert enemy of the kind on the ground at the point, started by its first think; the hero
-    // stands far away unless the case poses it, and every case sets the target vector itself.
-    GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f)
-    {
-        hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = ACTOR_ACTION_WALK});
-        GoActor& enemy = add_enemy(kind, at);
-        run(3);
-        EXPECT_TRUE(enemy.on_ground);
-        actor_ai_set_alert(enemy);
-        enemy.facing = facing;
-        // A walk runs on, so the walk choice draws nothing.
-        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-        return enemy;
-    }
     // The target straight along the facing's heading + `offset` at the distance (and `rise` up).
-    static void target_at(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f)
+    static void target_ahead(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f)
     {
         const float heading = enemy.facing + offset;
         enemy.ai.target_vector =
             D3DXVECTOR3(distance * std::cos(heading), rise, distance * std::sin(heading));
         enemy.ai.target_distance = distance;
     }
-    static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
     // The pose written into the hero now.
     void pose_hero(const HeroPose& pose)
     {
@@ -119,7 +99,7 @@ TEST_F(EnemySkirmisherTest, Kind07SplitsWhenStruckHardOrStandingStrong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& slime = fighter(7);
-        target_at(slime, 9.0f);                 // out of reach: no attack draws
+        target_ahead(slime, 9.0f);                 // out of reach: no attack draws
         slime.hit_shape.class_bits = HIT_ENEMY; // not hittable: the child takes this as it is
         slime.hit_shape.target_mask = 0x03;
         slime.status.hp = c.hp;
@@ -229,7 +209,7 @@ TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
         SCOPED_TRACE(c.name);
         GoActor& jumper = fighter(9, c.at, c.facing);
         pose_hero({.position = {15.0f, 0.0f, -15.0f}, .action = c.hero_action});
-        target_at(jumper, c.distance, 0.0f, c.rise);
+        target_ahead(jumper, c.distance, 0.0f, c.rise);
         jumper.ai.walk_mode = 1;
         jumper.ai.state = c.state;
         if (c.airborne) {
@@ -252,7 +232,7 @@ TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
     row.move_params[0] = 0.2f;
     row.move_params[1] = 0.04f;
     GoActor& jumper = fighter(9, {0.0f, 0.0f, 10.0f}, 0.5f);
-    target_at(jumper, 9.0f);
+    target_ahead(jumper, 9.0f);
     jumper.script.RequestAction(ACTOR_ACTION_JUMP, false);
     jumper.script.mark = 0;
     think(jumper);
@@ -329,7 +309,7 @@ TEST_F(EnemySkirmisherTest, Kind09LosesATargetBehindAWallOnlyEvery600Ticks)
         // Facing the wall from 2 in front of it, the target 4 on: behind it, or beside the wall.
         GoActor& jumper =
             fighter(9, {c.behind_the_wall ? 0.0f : 8.0f, 0.0f, ENEMY_ARENA_WALL_Z + 2.0f}, -k_pi / 2.0f);
-        target_at(jumper, 4.0f);
+        target_ahead(jumper, 4.0f);
         jumper.ai.cooldown = 10; // no attack
         jumper.ai.tick_counter = c.tick_counter;
         think(jumper);
@@ -352,7 +332,7 @@ protected:
         row.move_params[0] = k_turn;
         row.move_params[3] = k_run;
         GoActor& enemy = fighter(16, {0.0f, 0.0f, 10.0f}, facing);
-        target_at(enemy, 9.0f, 1.0f);
+        target_ahead(enemy, 9.0f, 1.0f);
         for (int i = 0; i < 25; ++i)
             walk_and_think(enemy);
         enemy.world._41 = 0.0f;
@@ -395,11 +375,11 @@ TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& enemy = counter_fighter(1.0f); // never facing the target: no attack
-        target_at(enemy, 2.9f, 1.0f);
+        target_ahead(enemy, 2.9f, 1.0f);
         think(enemy);
         expect_retreat(enemy);
 
-        target_at(enemy, c.distance, 1.0f);
+        target_ahead(enemy, c.distance, 1.0f);
         enemy.ai.command_timer = c.timer;
         std::int32_t stand = 0;
         rand_arrange(
@@ -427,10 +407,10 @@ TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
 TEST_F(EnemyCounterFighterTest, RetreatsAgainOnlyOnceItsRetreatCooldownRanOut)
 {
     GoActor& enemy = counter_fighter(1.0f);
-    target_at(enemy, 8.0f, 1.0f);
+    target_ahead(enemy, 8.0f, 1.0f);
     for (int i = 0; i < 5; ++i)
         walk_and_think(enemy);
-    target_at(enemy, 2.9f, 1.0f);
+    target_ahead(enemy, 2.9f, 1.0f);
     rand_arrange([](std::span<const std::int32_t> v) { return v[1] % 90 == 7; }, 2); // a cooldown of 37
     walk_and_think(enemy);
     expect_retreat(enemy);
@@ -505,7 +485,7 @@ TEST_F(EnemyCounterFighterTest, SwatsABoltAheadInTheSwingsMiddleFrames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);
         GoActor& enemy = counter_fighter(k_pi / 2.0f);
-        target_at(enemy, 9.0f);
+        target_ahead(enemy, 9.0f);
         enemy.script.RequestAction(ACTOR_ACTION_ATTACK, false);
         enemy.script.frame = c.frame;
         GoParticle& bolt = add_bolt(position(enemy) + D3DXVECTOR3(0.0f, 0.0f, 2.0f));
@@ -528,7 +508,7 @@ TEST_F(EnemyCounterFighterTest, DetoursOnlyWhenItHasNotMovedForThreeThinks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& enemy = counter_fighter(-k_pi / 2.0f);
-        target_at(enemy, 6.0f);
+        target_ahead(enemy, 6.0f);
         enemy.ai.cooldown = 0;
         enemy.ai.move_vector = D3DXVECTOR3(0.0f, 0.0f, -1.0f);
         enemy_set_move(enemy, ACTOR_CMD_RUN, 100);
