@@ -150,7 +150,7 @@ bool target_below(const GoActor& actor)
 void cling_turn_over(GoActor& actor, Kind04Words& words)
 {
     if (target_below(actor) && enemy_per_mille(150)) {
-        ++words.flee_mark;
+        ++words.flee_mark; // counting the strikes on the ceiling
         actor.ai.state = k_striking;
         actor.ai.command_timer = enemy_duration(60, 75);
         actor.script.RequestAction(ACTOR_ACTION_ATTACK2, false);

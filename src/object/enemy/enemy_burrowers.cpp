@@ -42,7 +42,8 @@ constexpr std::int32_t k_kind23_mark_stop = 1;  // the low bits of action 1: the
 constexpr std::int32_t k_kind23_mark_buried = 0x20;
 constexpr std::int32_t k_kind23_mark_sinking = 0x08;
 constexpr std::int32_t k_kind23_mark_rising = 0x10;
-constexpr std::int32_t k_hero_dig_action = 267; // the hero's action that finds it in the floor
+// While the hero plays this action, a body in the floor is not hidden.
+constexpr std::int32_t k_hero_seeing_action = 267;
 constexpr float k_charge_reach = 4.5f;
 constexpr std::int32_t k_charge_ticks = 90;
 constexpr float k_charge_snap = 50.0f; // x the turn rate: it faces the target at once
@@ -64,7 +65,7 @@ void kind23_charge(GoActor& actor, Kind23Words& words)
     words.airborne_latch = 0;
 }
 
-// In the air its vertical speed follows the last one halfway, so a charge over bumps stays low.
+// In the air each vertical speed is evened with the one before it.
 void kind23_smooth_fall(GoActor& actor, Kind23Words& words)
 {
     if (!actor.on_ground) {
@@ -93,9 +94,9 @@ void kind23_fight(GoActor& actor, Kind23Words& words)
     }
 }
 
-bool hero_digs()
+bool hero_sees_under()
 {
-    return g_player != nullptr && g_player->script.current_action == k_hero_dig_action;
+    return g_player != nullptr && g_player->script.current_action == k_hero_seeing_action;
 }
 
 // The shadow shrinks as the body sinks and grows as it rises, over the action's eight frames.
@@ -111,7 +112,7 @@ float kind23_shadow(const GoActor& actor)
 
 void kind23_after_states(GoActor& actor, const Kind23Words& words)
 {
-    const bool under = (actor.script.mark & k_kind23_mark_low) == k_kind23_mark_under && !hero_digs();
+    const bool under = (actor.script.mark & k_kind23_mark_low) == k_kind23_mark_under && !hero_sees_under();
     if (under || actor.alpha < 0.5f)
         actor.cast_flags |= k_kind23_hidden_flags;
     else
@@ -254,7 +255,6 @@ void kind24_underground(GoActor& actor, Kind24Words& words)
     if (actor.ai.command_timer > 0) --actor.ai.command_timer;
     if (actor.ai.command_timer == 0 && actor.on_ground) {
         actor.ai.move_command = ACTOR_CMD_NONE;
-        actor.alpha = 0.0f;
         actor.cast_flags |= k_kind24_flags;
         hold_still(actor);
         actor.script.SetAction(k_peek_action);
