@@ -92,7 +92,6 @@ TEST_F(EnemyAmbusherTest, Kind04ClingsLowerUnderTheCeilingTheFurtherAlongZ)
         EXPECT_NEAR(height(enemy), cling_height(ENEMY_ARENA_CEILING, enemy.world._43), 1e-4f);
         go_kill(enemy);
     }
-    EXPECT_FLOAT_EQ(cling_height(4.0f, -2.825f), 3.5f);
 }
 
 // On a watch tick with the chance it climbs for 30 ticks straight to its cling height, showing

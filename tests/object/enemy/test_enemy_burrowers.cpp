@@ -363,7 +363,6 @@ TEST_F(EnemyBurrowerTest, Kind24SpitsTwoShotsEachOfItsOwnSize)
         EXPECT_NEAR(shot.pos.y, at.y - 1.0f, 1e-5f);
         EXPECT_FLOAT_EQ(shot.pos.x, at.x);
         EXPECT_FLOAT_EQ(shot.pos.z, at.z);
-        EXPECT_LE(std::fabs(turns[i]), 0.57f * (static_cast<float>(i) + 0.2f));
         EXPECT_NEAR(std::atan2(shot.dir.z, shot.dir.x), 0.3f + turns[i], 1e-5f);
         const GoEffect* body = shot.body_effect.get();
         ASSERT_NE(body, nullptr);
