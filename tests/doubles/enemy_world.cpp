@@ -10,6 +10,7 @@
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/actor_local.h"
 #include "object/enemy/enemy_local.h"
+#include "object/xx/go_xx.h"
 #include "scenegraph/renderer_camera.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,15 @@ std::string enemy_world_script(const std::string& extra)
 std::int32_t enemy_world_cast(std::int32_t kind)
 {
     return enemy_cast_of(kind);
+}
+
+std::int32_t enemy_world_unbuilt_kind()
+{
+    std::int32_t kind = ACTOR_KIND_ENEMY_FIRST;
+    while (kind < ACTOR_KIND_COUNT && enemy_kind(kind).think != nullptr)
+        ++kind;
+    EXPECT_LT(kind, ACTOR_KIND_COUNT) << "every enemy kind thinks";
+    return kind;
 }
 
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type)
@@ -385,6 +395,17 @@ std::vector<std::int32_t> EnemyWorldTest::take_sounds()
     ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(std::min(m_sounds_seen, ids.size())));
     m_sounds_seen += ids.size();
     return ids;
+}
+
+std::vector<EnemyWorldShot> EnemyWorldTest::shots()
+{
+    std::vector<EnemyWorldShot> found;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (!(object->flags & GO_FLAG_DEAD) && object->role == GOXX_SHOT)
+            found.push_back({object, &object->area<ShotParams>()});
+    }
+    return found;
 }
 
 std::vector<GoEffect*> EnemyWorldTest::effects_of(std::int32_t id)

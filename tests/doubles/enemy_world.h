@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+class GoXx;
+struct ShotParams;
+
 // The arena's map mesh, sets A and C: a floor at y 0 over x and z in -20..20, nothing beyond its
 // edge at x = 20.
 constexpr float ENEMY_ARENA_HALF = 20.0f;
@@ -62,10 +65,19 @@ constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 339, 344};
 std::string enemy_world_script(const std::string& extra = {});
 // The cast of a kind: kind + 11 for 3-72, kind + 93 for 73-83, 123 for 84.
 std::int32_t enemy_world_cast(std::int32_t kind);
+// The lowest enemy kind whose installed row has no think yet, so its actors run the people's
+// update; a test that needs such a kind asks here, as the kinds get their thinks one by one.
+std::int32_t enemy_world_unbuilt_kind();
 // Sets the cast's record up as add_enemy sets up its own (behaviour kind, spawn type, the bench's
 // script set, hit points) without making an actor, so that an actor of another cast made at run
 // time (a child, a hatchling, a transformed actor) lives and thinks on the bench.
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY);
+
+// A live shot and its record.
+struct EnemyWorldShot {
+    GoXx* object;
+    ShotParams* params;
+};
 
 // The play state's screen shake.
 struct EnemyWorldShake {
@@ -148,6 +160,8 @@ protected:
     static std::int32_t action(const GoActor& actor) { return actor.script.current_action; }
     // The sound ids posted since the last call, in order.
     std::vector<std::int32_t> take_sounds();
+    // The live shots (subtype 17), oldest first.
+    static std::vector<EnemyWorldShot> shots();
     // The live effects of the id, oldest first.
     static std::vector<GoEffect*> effects_of(std::int32_t id);
     static EnemyWorldShake shake();

@@ -170,8 +170,15 @@ void actor_kind08_think(GoActor& actor);
 void actor_kind12_think(GoActor& actor);
 void actor_kind20_think(GoActor& actor);
 
+// ---- The ceiling clingers and sky ambushers (enemy_ambushers.cpp) ---------------------------------
+void actor_kind04_think(GoActor& actor);
+void actor_kind11_think(GoActor& actor);
+
 // ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
 void actor_kind14_think(GoActor& actor);
+void actor_kind23_think(GoActor& actor);
+void actor_kind24_think(GoActor& actor);
+void actor_kind24_defeat(GoActor& actor);
 
 // ---- The blinker (enemy_blinker.cpp) --------------------------------------------------------------
 void actor_kind54_think(GoActor& actor);

@@ -33,8 +33,13 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {8, {.think = actor_kind08_think, .copies_hover = true}},
     {12, {.think = actor_kind12_think, .copies_hover = false}},
     {20, {.think = actor_kind20_think, .copies_hover = true}},
+    // The ceiling clingers and sky ambushers.
+    {4, {.think = actor_kind04_think, .copies_hover = false}},
+    {11, {.think = actor_kind11_think, .copies_hover = false}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
+    {23, {.think = actor_kind23_think, .copies_hover = true}},
+    {24, {.think = actor_kind24_think, .copies_hover = true, .defeat = actor_kind24_defeat}},
     // The blinker.
     {54, {.think = actor_kind54_think, .copies_hover = true}},
 };

@@ -190,7 +190,7 @@ TEST_F(EnemyUpdateTest, AGateSayingYesAndARowWithoutAThinkRunThePeoplesUpdate)
     run();
     EXPECT_EQ(g_steps, (Steps{"gate", "before", "think", "after"}));
 
-    for (const std::int32_t kind : {4, 84}) {
+    for (const std::int32_t kind : {enemy_world_unbuilt_kind(), 84}) {
         GoActor& person_like = add_enemy(kind, {2.0f, 0.0f, 2.0f});
         run(5);
         EXPECT_EQ(person_like.ai.state, 0) << kind;

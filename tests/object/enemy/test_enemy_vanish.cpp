@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -193,6 +194,55 @@ TEST_F(EnemyVanishTest, IdleReversesTheFadeAndAStrikeEndsTheTravel)
         EXPECT_EQ(struck.alpha, 1.0f);
         EXPECT_TRUE(hittable(struck));
         go_kill(struck);
+    }
+}
+
+// The travel's end: onto the hero's floor when the hero stands on another level and is in clear
+// sight from there; behind a wall, or on the hero's own level, it fades in where it travelled.
+TEST_F(EnemyVanishTest, TheArrivalComesToTheHerosFloorOnlyInClearSight)
+{
+    const struct {
+        const char* name;
+        D3DXVECTOR3 at;   // the enemy's position as its travel ends
+        D3DXVECTOR3 hero; // of the hero's feet
+        std::optional<float> lands;
+    } cases[] = {
+        {"up onto the ledge",
+         {-11.0f, 0.5f, 9.0f},
+         {-12.5f, ENEMY_ARENA_LEDGE_HEIGHT, 10.5f},
+         ENEMY_ARENA_LEDGE_HEIGHT + 0.1f},
+        {"down to the floor in sight", {10.0f, 5.0f, -9.0f}, {10.0f, 0.0f, -5.0f}, 0.1f},
+        {"down behind the wall", {0.0f, 5.0f, -9.0f}, {0.0f, 0.0f, -5.0f}, std::nullopt},
+    };
+    for (const VanishRow& row : k_rows) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << row.kind << " " << c.name);
+            GoActor& enemy = attacked(row.kind);
+            blink(enemy, row.chance);
+            run(61);
+            ASSERT_EQ(enemy.alpha, 0.0f) << "travelling";
+            hero().world._41 = c.hero.x;
+            hero().world._42 = c.hero.y + hero().foot_offset;
+            hero().world._43 = c.hero.z;
+            enemy.world._41 = c.at.x;
+            enemy.world._42 = c.at.y;
+            enemy.world._43 = c.at.z;
+            enemy.ai.command_timer = 0;
+            think(enemy);
+            EXPECT_EQ(enemy.ai.command_timer, 60) << "fading in";
+            EXPECT_NEAR(position(enemy).y, c.lands.value_or(c.at.y), 1e-4f);
+            go_kill(enemy);
+        }
+        // Within 1.0 of the hero's height it is on the hero's level already.
+        GoActor& level = attacked(row.kind);
+        blink(level, row.chance);
+        run(61);
+        const float height = position(hero()).y + 0.9f;
+        level.world._42 = height;
+        level.ai.command_timer = 0;
+        think(level);
+        EXPECT_FLOAT_EQ(position(level).y, height);
+        go_kill(level);
     }
 }
 
