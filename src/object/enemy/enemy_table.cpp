@@ -29,6 +29,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {8, {.think = actor_kind08_think, .copies_hover = true}},
     {12, {.think = actor_kind12_think, .copies_hover = false}},
     {20, {.think = actor_kind20_think, .copies_hover = true}},
+    // The shooters.
+    {13, {.think = actor_kind13_think, .copies_hover = true, .defeat = actor_kind13_defeat}},
+    {15, {.think = actor_kind15_think, .copies_hover = false}},
+    {19, {.think = actor_kind19_think, .copies_hover = true}},
+    {22, {.think = actor_kind22_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     // The blinker.
