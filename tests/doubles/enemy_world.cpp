@@ -402,6 +402,16 @@ EnemyWorldShake EnemyWorldTest::shake()
     return {ps.shake_ticks, {ps.shake_amplitude[0], ps.shake_amplitude[1], ps.shake_amplitude[2]}};
 }
 
+std::vector<GoXx*> EnemyWorldTest::shots()
+{
+    std::vector<GoXx*> found;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (!(object->flags & GO_FLAG_DEAD) && object->role == GOXX_SHOT) found.push_back(object);
+    }
+    return found;
+}
+
 void EnemyWorldTest::fill_actors(std::int32_t count)
 {
     while (g_pool_actor.count < count) {

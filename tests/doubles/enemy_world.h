@@ -8,6 +8,7 @@
 #include "doubles/physics_world.h"
 #include "gfx/go_particle.h"
 #include "object/enemy/enemy.h"
+#include "object/xx/go_xx.h"
 
 #include <cstdint>
 #include <functional>
@@ -151,6 +152,9 @@ protected:
     // The live effects of the id, oldest first.
     static std::vector<GoEffect*> effects_of(std::int32_t id);
     static EnemyWorldShake shake();
+    // The live shots (multi-purpose objects of subtype 17), oldest first; their values are the
+    // area's ShotParams.
+    static std::vector<GoXx*> shots();
 
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
