@@ -50,7 +50,8 @@ void flame_shot(GoActor& actor, float speed)
 
 bool hurt_or_surprised(const GoActor& actor)
 {
-    return enemy_action_playing(actor, ACTOR_ACTION_HURT) || enemy_action_playing(actor, ACTOR_ACTION_SURPRISE);
+    return enemy_action_playing(actor, ACTOR_ACTION_HURT) ||
+           enemy_action_playing(actor, ACTOR_ACTION_SURPRISE);
 }
 
 // ---- Kind 13 --------------------------------------------------------------------------------------
@@ -157,12 +158,8 @@ struct Kind15Words {
     std::uint32_t flame_counter; // 0-255
 };
 
-constexpr EnemyWalk k_kind15_walk = {.base = 40,
-                                     .span = 150,
-                                     .stand_chance = 450,
-                                     .stand_beyond = -1.0f,
-                                     .stand_base = 60,
-                                     .stand_span = 450};
+constexpr EnemyWalk k_kind15_walk = {
+    .base = 40, .span = 150, .stand_chance = 450, .stand_beyond = -1.0f, .stand_base = 60, .stand_span = 450};
 constexpr float k_kind15_reach = 3.15f;
 
 // Its flame burns on its own counter, which waits while it is hurt or surprised except where an
@@ -223,7 +220,7 @@ constexpr std::int32_t k_kind19_mine_effect = 307;
 constexpr std::int32_t k_kind19_mine_motion = 9;
 constexpr float k_kind19_near = 5.5f;
 constexpr float k_kind19_reach = 8.0f;
-constexpr float k_kind19_roam = 8.0f;          // the set points lie this far round the hero
+constexpr float k_kind19_roam = 8.0f;           // the set points lie this far round the hero
 constexpr float k_kind19_point_apart_sq = 2.0f; // of a new set point from the layer
 constexpr float k_kind19_point_reached = 2.0f;
 constexpr int k_kind19_point_draws = 16; // a hero at no finite place stops the redraw here
@@ -263,8 +260,8 @@ void kind19_drop_mine(GoActor& actor)
     const D3DXVECTOR3 at = actor_position(actor);
     const D3DXVECTOR3 start(at.x + math_rand_range(-1.5f, 1.5f), at.y + math_rand_range(-0.5f, 0.5f),
                             at.z + math_rand_range(-1.5f, 1.5f));
-    ShotSpawn spawn =
-        shot_of(actor, k_kind19_mine_motion, k_kind19_mine_effect, start, D3DXVECTOR3(0.0f, -1.0f, 0.0f), 0.09f);
+    ShotSpawn spawn = shot_of(actor, k_kind19_mine_motion, k_kind19_mine_effect, start,
+                              D3DXVECTOR3(0.0f, -1.0f, 0.0f), 0.09f);
     spawn.motion_a = 1.0f;
     GoXx* shot = goxx_spawn_shot(spawn);
     if (shot != nullptr && !(shot->flags & GO_FLAG_DEAD)) kind19_arm_mine(actor, *shot);
@@ -397,7 +394,8 @@ void kind22_fight(GoActor& actor)
     if (ai.move_command == ACTOR_CMD_NONE) enemy_set_move(actor, ACTOR_CMD_STOP_TURN, 0);
     if (enemy_give_up(actor)) return;
     const float distance = enemy_distance(actor);
-    const bool may = ai.cooldown == 0 && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.on_ground != 0;
+    const bool may =
+        ai.cooldown == 0 && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.on_ground != 0;
     if (may && (distance < ENEMY_CLOSE_REACH || (distance < k_kind22_reach && enemy_per_mille(70)))) {
         actor.script.RequestAction(ACTOR_ACTION_ATTACK, false);
         enemy_set_move(actor, ACTOR_CMD_STOP_TURN, 75);
@@ -425,9 +423,10 @@ void kind22_spray(GoActor& actor, Kind22Words& words)
         const float dir_x = math_rand_range(-0.03f, 0.03f);
         const float dir_z = math_rand_range(-0.03f, 0.03f);
         const float dir_y = math_rand_range(-0.3f, 0.3f);
-        ShotSpawn spawn = shot_of(actor, k_shot_motion_straight, k_kind22_drop_effect,
-                                  at + D3DXVECTOR3(start_x + along_x, start_y, start_z + along_z),
-                                  D3DXVECTOR3(along_x + dir_x, 2.0f * std::cos(tilt) + dir_y, along_z + dir_z), 0.1f);
+        ShotSpawn spawn =
+            shot_of(actor, k_shot_motion_straight, k_kind22_drop_effect,
+                    at + D3DXVECTOR3(start_x + along_x, start_y, start_z + along_z),
+                    D3DXVECTOR3(along_x + dir_x, 2.0f * std::cos(tilt) + dir_y, along_z + dir_z), 0.1f);
         spawn.drop = 0.004f;
         goxx_spawn_shot(spawn);
     }

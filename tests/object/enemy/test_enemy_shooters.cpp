@@ -330,8 +330,8 @@ TEST_F(EnemyShooterTest, Kind15AttacksCloseAndAnswersTheHerosJump)
         {"close", 3.1f, 0.0f, ACTOR_ACTION_STAND, true, false, ACTOR_ACTION_ATTACK2, -1},
         {"close, 0.8 rad off", 3.1f, 0.8f, ACTOR_ACTION_JUMP, true, true, ACTOR_ACTION_WALK, 0},
         {"the hero jumping", 5.0f, 0.0f, ACTOR_ACTION_JUMP, true, true, ACTOR_ACTION_ATTACK, -1},
-        {"the hero jumping, the chance failing", 5.0f, 0.0f, ACTOR_ACTION_JUMP, true, false, ACTOR_ACTION_WALK,
-         3},
+        {"the hero jumping, the chance failing", 5.0f, 0.0f, ACTOR_ACTION_JUMP, true, false,
+         ACTOR_ACTION_WALK, 3},
         {"the hero jumping, 0.8 rad off", 5.0f, 0.8f, ACTOR_ACTION_JUMP, true, true, ACTOR_ACTION_WALK, 3},
         {"the hero standing", 5.0f, 0.0f, ACTOR_ACTION_STAND, true, true, ACTOR_ACTION_WALK, 0},
         {"no hero", 5.0f, 0.0f, ACTOR_ACTION_JUMP, false, true, ACTOR_ACTION_WALK, 0},
@@ -386,7 +386,8 @@ TEST_F(EnemyShooterTest, Kind15HopsUpAStep)
     for (const bool before_step : {true, false}) {
         SCOPED_TRACE(before_step);
         GoActor& enemy = fighter(15, {ENEMY_ARENA_STEP.x - 1.4f, 0.0f, 4.0f});
-        enemy.world._43 = before_step ? 0.0f : 4.0f; // brought there only now, so that no idle think hopped it
+        // Brought there only now, so that no idle think hopped it.
+        enemy.world._43 = before_step ? 0.0f : 4.0f;
         target_at(enemy, 12.0f);
         enemy.ai.cooldown = 100;
         const float y = position(enemy).y;
