@@ -136,6 +136,23 @@ TEST_F(EnemyShooterTest, Kind13BurnsByTheTickCounter)
     }
 }
 
+// In the world: a hero standing against it is burnt by its touch.
+TEST_F(EnemyShooterTest, Kind13BurnsAHeroItTouches)
+{
+    hero_pose({.position = {0.0f, 0.0f, 0.0f}});
+    run_fraction(0.0f);
+    GoActor& enemy = add_enemy(13, {0.4f, 0.0f, 0.0f}, 270); // facing -x, at the hero
+    run(2);
+    actor_ai_set_alert(enemy);
+    // No rush, and none begun while it was made.
+    enemy.ai.cooldown = 500;
+    playing(enemy, ACTOR_ACTION_WALK);
+    enemy_set_move(enemy, ACTOR_CMD_WALK, 100);
+    const float hp = hero_hp();
+    run(12);
+    EXPECT_LT(hero_hp(), hp);
+}
+
 // A hurt action stops it for five thinks: not even its touch attack runs; the sixth acts.
 TEST_F(EnemyShooterTest, Kind13DoesNothingForFiveThinksAfterAHurtAction)
 {
