@@ -8,6 +8,7 @@
 #include "doubles/physics_world.h"
 #include "gfx/go_particle.h"
 #include "object/enemy/enemy.h"
+#include "object/xx/go_xx.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ constexpr float ENEMY_WORLD_HP = 100.0f;
 constexpr float ENEMY_WORLD_ATTACK = 20.0f;
 constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 339, 344};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 333, 339, 344, 362, 397};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.

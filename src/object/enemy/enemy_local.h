@@ -174,6 +174,14 @@ void actor_kind20_think(GoActor& actor);
 void actor_kind04_think(GoActor& actor);
 void actor_kind11_think(GoActor& actor);
 
+// ---- The shooters (enemy_shooters.cpp) -----------------------------------------------------------
+void actor_kind13_think(GoActor& actor);
+// The flung fall of a defeat: thrown off at random for 180 ticks, flashing grey, then the usual one.
+void actor_kind13_defeat(GoActor& actor);
+void actor_kind15_think(GoActor& actor);
+void actor_kind19_think(GoActor& actor);
+void actor_kind22_think(GoActor& actor);
+
 // ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
 void actor_kind14_think(GoActor& actor);
 void actor_kind23_think(GoActor& actor);

@@ -36,6 +36,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The ceiling clingers and sky ambushers.
     {4, {.think = actor_kind04_think, .copies_hover = false}},
     {11, {.think = actor_kind11_think, .copies_hover = false}},
+    // The shooters.
+    {13, {.think = actor_kind13_think, .copies_hover = true, .defeat = actor_kind13_defeat}},
+    {15, {.think = actor_kind15_think, .copies_hover = false}},
+    {19, {.think = actor_kind19_think, .copies_hover = true}},
+    {22, {.think = actor_kind22_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     {23, {.think = actor_kind23_think, .copies_hover = true}},
