@@ -167,14 +167,6 @@ void kind24_start(GoActor& actor)
     actor.ai.words<Kind24Words>().base_shadow_size = actor.shadow_size;
 }
 
-void set_hittable(GoActor& actor, bool hittable)
-{
-    if (hittable)
-        actor.hit_shape.class_bits |= HIT_ACTIVE;
-    else
-        actor.hit_shape.class_bits &= ~HIT_ACTIVE;
-}
-
 // It does not walk by the usual move commands: it steers itself when it travels.
 void hold_still(GoActor& actor)
 {
@@ -248,7 +240,7 @@ void new_goal(GoActor& actor, Kind24Words& words)
 void kind24_underground(GoActor& actor, Kind24Words& words)
 {
     words.phase = k_underground;
-    set_hittable(actor, false);
+    enemy_set_hittable(actor, false);
     actor.cast_flags &= ~k_kind24_flags;
     if (!plays_at_frame_zero(actor, k_sink_action)) actor.script.SetAction(k_sink_action);
     actor.alpha = 0.0f;
@@ -399,7 +391,7 @@ void actor_kind24_think(GoActor& actor)
 {
     if (actor.stun != 0) return;
     Kind24Words& words = actor.ai.words<Kind24Words>();
-    set_hittable(actor, true);
+    enemy_set_hittable(actor, true);
     actor.alpha = 1.0f;
     actor.cast_flags |= k_kind24_flags;
     hold_still(actor);

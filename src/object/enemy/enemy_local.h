@@ -95,6 +95,8 @@ bool enemy_start_or_idle(GoActor& actor, void (*on_start)(GoActor& actor) = null
 // A step ahead (actor_probe_step_ahead) while on the ground: a hop at the speed.
 void enemy_step_hop(GoActor& actor, float height, float extra, float speed);
 bool enemy_action_playing(const GoActor& actor, std::int32_t action);
+// The hero's hits find the actor (or pass through it).
+void enemy_set_hittable(GoActor& actor, bool hittable);
 // Its position + its velocity.
 D3DXVECTOR3 enemy_next_position(const GoActor& actor);
 

@@ -263,6 +263,14 @@ bool enemy_action_playing(const GoActor& actor, std::int32_t action)
     return actor.script.current_action == action;
 }
 
+void enemy_set_hittable(GoActor& actor, bool hittable)
+{
+    if (hittable)
+        actor.hit_shape.class_bits |= HIT_ACTIVE;
+    else
+        actor.hit_shape.class_bits &= ~HIT_ACTIVE;
+}
+
 D3DXVECTOR3 enemy_next_position(const GoActor& actor)
 {
     return actor_position(actor) + go_velocity(actor);

@@ -155,10 +155,7 @@ void set_goal(GoActor& actor, const VanishWords& words)
 void after_states(GoActor& actor, VanishWords& words, const EnemyVanish& vanish)
 {
     ActorAi& ai = actor.ai;
-    if (actor.alpha >= k_hittable_alpha)
-        actor.hit_shape.class_bits |= HIT_ACTIVE;
-    else
-        actor.hit_shape.class_bits &= ~HIT_ACTIVE;
+    enemy_set_hittable(actor, actor.alpha >= k_hittable_alpha);
     const float timer = static_cast<float>(ai.command_timer);
     switch (words.phase) {
     case k_fading_out:
