@@ -23,6 +23,7 @@
 #include "platform/impl/dinput_seams.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/impl/test_seams.h"
+#include "platform/impl/win_window_sdl.h"
 #include "platform/impl/window_seams.h"
 #include "platform/steam_api.h"
 
@@ -75,6 +76,11 @@ constexpr std::size_t k_heap_tolerance = k_rss_tolerance;
 #endif
 constexpr std::size_t k_fd_tolerance = 0;
 constexpr std::size_t k_map_tolerance = 64;
+// On OpenGL the driver's blocks also warm up over several cycles rather than one: seen rising by 15
+// MiB (in the heap and so in the resident set) and 100 mappings over the first title's within three
+// cycles, nearly all of it at one allocation site of the driver, then standing there with no trend.
+constexpr std::size_t k_gl_block_allowance = 12u << 20;
+constexpr std::size_t k_gl_map_allowance = 64;
 
 // The audio thread runs one command every 16 ms of real time; a queue full for longer than this
 // no longer drains.
@@ -211,13 +217,14 @@ void soak_expect_flat(const SoakFigures& figures)
         keep_peak(level.fds, cycles[n].fds);
         keep_peak(level.maps, cycles[n].maps);
     }
+    const bool gl = video_has_gl();
     for (std::size_t n = early; n < cycles.size(); ++n) {
         SCOPED_TRACE("cycle " + std::to_string(n) + ", seed " + std::to_string(figures.seed));
         const SoakUsage held = n + 1 < cycles.size() ? lower_of(cycles[n], cycles[n + 1]) : cycles[n];
-        EXPECT_LE(held.heap, level.heap + k_heap_tolerance);
-        EXPECT_LE(held.rss, level.rss + k_rss_tolerance);
+        EXPECT_LE(held.heap, level.heap + k_heap_tolerance + (gl ? k_gl_block_allowance : 0));
+        EXPECT_LE(held.rss, level.rss + k_rss_tolerance + (gl ? k_gl_block_allowance : 0));
         EXPECT_LE(held.fds, level.fds + k_fd_tolerance);
-        EXPECT_LE(held.maps, level.maps + k_map_tolerance);
+        EXPECT_LE(held.maps, level.maps + k_map_tolerance + (gl ? k_gl_map_allowance : 0));
     }
 }
 
