@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,4 +120,13 @@ inline std::vector<std::string> folder_names(const std::filesystem::path& folder
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Each entry of a folder with what it holds: a file's bytes, "<folder>" for a folder.
+inline std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        contents[entry.path().filename()] = entry.is_directory() ? "<folder>" : read_host_file(entry.path());
+    return contents;
 }

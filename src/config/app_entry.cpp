@@ -6,6 +6,7 @@
 #include "config/cfg_resource.h"
 #include "config/wnd_main.h"
 #include "core/errors.h"
+#include "core/file.h"
 #include "core/handover.h"
 #include "core/sys.h"
 #include "core/sys_heap.h"
@@ -227,7 +228,9 @@ void cfg_save_and_release()
     }
     if (g_cfg_config_ini) {
         cfg_config_ini_write(*g_cfg_config_ini, g_cfg_settings);
-        ini_save_user(*g_cfg_config_ini);
+        if (HRESULT hr = ini_save_user(*g_cfg_config_ini); FAILED(hr))
+            cfg_report_unwritten(nullptr, sys_user_file_path(g_cfg_config_ini->FileName().c_str()).c_str(),
+                                 hr);
     }
     g_cfg_config_ini.reset();
     g_cfg_game_ini.reset();
@@ -238,6 +241,11 @@ void cfg_save_and_release()
         CloseHandle(g_cfg_mutex);
     }
     g_cfg_mutex = nullptr;
+}
+
+void cfg_report_unwritten(HWND owner, const char* path, HRESULT result)
+{
+    MessageBoxA(owner, file_unwritten_text(path, result).c_str(), CFG_TITLE, MB_OK | MB_ICONWARNING);
 }
 
 int cfg_run()

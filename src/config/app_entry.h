@@ -51,9 +51,12 @@ HRESULT cfg_parse_command_line();
 bool cfg_pump_pending();
 // Until WM_QUIT, waiting while the queue is empty.
 void cfg_pump_messages();
-// "config.ini"'s keys written and saved (cloud or user folder), both ini objects and the key
-// presets freed, the mutex released.
+// "config.ini"'s keys written and saved (cloud or user folder; a failed save is reported), both
+// ini objects and the key presets freed, the mutex released.
 void cfg_save_and_release();
+// A file the user asked for (or the program's own at exit) that could not be written: the box
+// "<path>: not written: <error>", over `owner` (null: no window).
+void cfg_report_unwritten(HWND owner, const char* path, HRESULT result);
 // The screen's size and the DPI factors, from the active window's display.
 void cfg_read_screen_metrics();
 // Out of memory in `new`: a RuntimeError.

@@ -1,6 +1,7 @@
 #include "config/cfg_keyfile.h"
 
 #include "config/app_config.h"
+#include "config/app_entry.h"
 #include "config/wnd_main.h"
 #include "core/bytes.h"
 #include "core/file.h"
@@ -135,7 +136,7 @@ std::optional<std::string> ask_save_path(HWND owner, const std::string& folder)
     return chosen;
 }
 
-bool write_key_file(const std::string& path, const KeyAssignTable& keys)
+HRESULT write_key_file(const std::string& path, const KeyAssignTable& keys)
 {
     std::uint8_t bytes[CFG_KEY_FILE_SIZE] = {};
     std::memcpy(bytes, CFG_KEY_FILE_MAGIC, sizeof CFG_KEY_FILE_MAGIC);
@@ -144,9 +145,11 @@ bool write_key_file(const std::string& path, const KeyAssignTable& keys)
     for (int slot = 0; slot < KEY_SLOT_COUNT; ++slot)
         bytes_put_u32(bytes, 16 + std::size_t(slot) * k_key_code_size, std::uint32_t(keys.codes[slot]));
     File file;
+    if (HRESULT opened = file.OpenWrite(path.c_str(), 0); FAILED(opened)) return opened;
     DWORD done = 0;
-    return SUCCEEDED(file.OpenWrite(path.c_str(), 0)) && SUCCEEDED(file.Write(bytes, sizeof bytes, &done)) &&
-           done == sizeof bytes && SUCCEEDED(file.Close());
+    file.Write(bytes, sizeof bytes, &done);
+    // A failed write makes the close fail too, and keep what was there before.
+    return file.Close();
 }
 
 } // namespace
@@ -222,7 +225,11 @@ bool cfg_keyfile_save(ConfigSettings& settings, HWND owner)
 {
     const std::string folder = user_folder();
     std::optional<std::string> path = ask_save_path(owner, folder);
-    if (!path || !write_key_file(*path, settings.keys)) return false;
+    if (!path) return false;
+    if (HRESULT written = write_key_file(*path, settings.keys); FAILED(written)) {
+        cfg_report_unwritten(owner, path->c_str(), written);
+        return false;
+    }
     settings.file_index = cfg_presets_rebuild(settings.file_index);
     for (std::size_t i = CFG_BUILTIN_PRESETS; i < g_cfg_preset_paths.size(); ++i)
         if (sys_names_equal(g_cfg_preset_paths[i].c_str(), path->c_str())) {

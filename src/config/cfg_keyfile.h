@@ -54,7 +54,7 @@ std::uint32_t cfg_presets_rebuild(std::uint32_t file_index);
 // `owner`), proposing the first free "key_NN.ky" of the user folder; a name without an extension
 // gets ".ky". The list is rebuilt, and a file it now holds becomes "FileIndex"; a file saved
 // outside the user folder is written but not listed, and "FileIndex" stays. False when the user
-// cancelled or the file could not be written.
+// cancelled or the file could not be written; the failure is told in a box over `owner`.
 bool cfg_keyfile_save(ConfigSettings& settings, HWND owner);
 // After the user's OK, deletes the selected key file (never a built-in preset) and selects the
 // first preset. False when nothing was deleted.

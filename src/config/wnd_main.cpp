@@ -481,10 +481,12 @@ LRESULT WndMain::OnCommand(UINT command)
 {
     switch (command) {
     case CFG_CMD_EXIT:
+        // Settings the user wanted saved that could not be written keep the program open.
         if (option && option->dirty &&
             MessageBoxA(option->hwnd, "Save updated data?", CFG_TITLE, MB_YESNO | MB_ICONINFORMATION) ==
-                IDYES)
-            option->Apply();
+                IDYES &&
+            !option->Apply())
+            return 0;
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 0;
     case CFG_CMD_SETTINGS:

@@ -2,6 +2,7 @@
 
 #include "config/app_entry.h"
 #include "config/cfg_resource.h"
+#include "core/userdir.h"
 #include "lowlv/input/input_device.h"
 #include "platform/win_thread.h"
 
@@ -213,15 +214,18 @@ HRESULT WndOption::CreateTabs()
     return hr;
 }
 
-void WndOption::Apply()
+bool WndOption::Apply()
 {
+    if (dirty && tabs) g_cfg_settings.current_page = tabs->current;
+    const HRESULT written = g_cfg_game_ini ? cfg_settings_write_ini(*g_cfg_game_ini, g_cfg_settings) : S_OK;
+    dirty = FAILED(written);
+    dlg_enable_control(CFG_OPTION_APPLY, hwnd, dirty);
     if (dirty) {
-        if (tabs) g_cfg_settings.current_page = tabs->current;
-        dirty = false;
+        cfg_report_unwritten(hwnd, sys_user_file_path(g_cfg_game_ini->FileName().c_str()).c_str(), written);
+        return false;
     }
-    if (g_cfg_game_ini) cfg_settings_write_ini(*g_cfg_game_ini, g_cfg_settings);
-    dlg_enable_control(CFG_OPTION_APPLY, hwnd, false);
     *backup = g_cfg_settings;
+    return true;
 }
 
 void WndOption::Restore()
@@ -264,8 +268,8 @@ INT_PTR option_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
             SetFocus(dialog);
             return TRUE;
         case CFG_OPTION_OK:
-            option->Apply();
-            PostMessageA(dialog, WM_CLOSE, 0, 0);
+            // What could not be written stays in the dialog, to be applied again or cancelled.
+            if (option->Apply()) PostMessageA(dialog, WM_CLOSE, 0, 0);
             return TRUE;
         case CFG_OPTION_CANCEL:
             option->Restore();

@@ -110,8 +110,10 @@ public:
     // pages and its error is returned.
     HRESULT Create(HWND owner);
     HRESULT CreateTabs();
-    // Writes "kro_win.ini"; with unapplied changes the current tab becomes "CurrentPage".
-    void Apply();
+    // Writes "kro_win.ini"; with unapplied changes the current tab becomes "CurrentPage". A write
+    // that fails is told in a box over the dialog and leaves the changes unapplied: Apply stays
+    // enabled and the backup as it was. True when the file holds the record.
+    bool Apply();
     // The edits since the last Apply undone.
     void Restore();
     bool PreTranslate(MSG& message) override;

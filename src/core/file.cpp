@@ -284,11 +284,16 @@ void file_remove_leftovers(const char* folder, std::span<const char* const> name
     }
 }
 
-void file_report_unwritten(const char* path, HRESULT result)
+std::string file_unwritten_text(const char* path, HRESULT result)
 {
     char text[128];
     err_hresult_text(result, nullptr, text, sizeof text);
-    std::fprintf(stderr, "%s: not written: %s\n", path, text);
+    return std::string(path) + ": not written: " + text;
+}
+
+void file_report_unwritten(const char* path, HRESULT result)
+{
+    std::fprintf(stderr, "%s\n", file_unwritten_text(path, result).c_str());
 }
 
 HRESULT file_read_whole(const char* path, std::vector<std::uint8_t>& out)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // Bytes of plain I/O between two 1-ms pauses.
@@ -113,6 +114,8 @@ bool file_try_lock(HANDLE handle);
 // FIFO, a folder) is touched, and none is opened.
 void file_remove_leftovers(const char* folder, std::span<const char* const> names);
 
+// "<path>: not written: <the result's text>", how a failed write is told wherever it is told.
+std::string file_unwritten_text(const char* path, HRESULT result);
 // A write whose failure the program leaves unreported to the player (the settings written back
 // at exit, the records) still leaves its trace: the file's name and the result on standard error.
 void file_report_unwritten(const char* path, HRESULT result);

@@ -1,5 +1,7 @@
 #include "platform/impl/host_folders.h"
 
+#include "platform/impl/seams_internal.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -74,9 +76,9 @@ void host_sync_folder_of(const std::string& path)
 {
     std::string folder = parent_of(path);
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (g_seam_folder_synced) g_seam_folder_synced(folder, synced);
 }
 
 int host_open_regular(const std::string& path, int flags, mode_t mode)

@@ -31,15 +31,6 @@ void set_arguments(std::vector<std::string> arguments)
     crt_set_arguments(static_cast<int>(pointers.size()), pointers.data());
 }
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : folder_names(folder))
-        contents[name] = read_host_file(folder / name);
-    return contents;
-}
-
 } // namespace
 
 TEST(CommandLine, AcceptsOnlyResetSwitches)

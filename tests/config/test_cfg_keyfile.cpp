@@ -14,10 +14,12 @@
 #include "planted_entry.h"
 #include "temp_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,6 +248,36 @@ TEST_F(KeyFileWriteTest, SaveAddsTheExtensionByTheFileNameAloneAndListsOnlyTheUs
         EXPECT_EQ(Bytes(c.written), key_file_build(codes_from(7))) << c.chosen;
         EXPECT_EQ(g_cfg_preset_paths[m_settings->file_index], c.listed_as) << c.chosen;
         if (c.listed_as.empty()) EXPECT_EQ(m_settings->file_index, 1u) << "the selection stays";
+    }
+}
+
+// Each way the write fails, over an older file of the chosen name: the box over the save's owner
+// names the file and the failure; the folder, the list and the selection stay as they were.
+TEST_F(KeyFileWriteTest, ASaveThatCannotWriteIsToldAndChangesNothing)
+{
+    for (const WriteFault& fault : k_write_faults) {
+        SCOPED_TRACE(fault.what);
+        Put("mine.ky", KeyFileVariant::Valid, 100);
+        m_settings->file_index = cfg_presets_rebuild(1);
+        const std::vector<std::string> listed = g_cfg_preset_paths;
+        {
+            auto kept = fault.make(UserHost() / "mine.ky");
+            const auto contents = folder_contents(UserHost());
+            seam_message_boxes_clear();
+            seam_message_box_answer(IDOK);
+            HWND owner = reinterpret_cast<HWND>(std::uintptr_t{0x1234});
+            seam_save_dialog_answer(UserFolder() + "mine");
+            EXPECT_FALSE(cfg_keyfile_save(*m_settings, owner));
+            auto boxes = seam_message_boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_THAT(boxes[0].text, testing::StartsWith(UserFolder() + "mine.ky: not written: "));
+            EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+            EXPECT_EQ(boxes[0].owner, owner);
+            EXPECT_EQ(folder_contents(UserHost()), contents);
+        }
+        EXPECT_EQ(g_cfg_preset_paths, listed);
+        EXPECT_EQ(m_settings->file_index, 1u);
+        std::filesystem::remove_all(UserHost() / "mine.ky");
     }
 }
 

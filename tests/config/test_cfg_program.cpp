@@ -6,15 +6,18 @@
 #include "config/png_file.h"
 #include "core/handover.h"
 #include "core/ini.h"
+#include "core/userdir.h"
 #include "platform/win_atom.h"
 #include "platform/win_file.h"
 #include "platform/win_menu.h"
 #include "platform/win_resource.h"
+#include "platform/win_user.h"
 
 #include "config_program.h"
 #include "gl_device_fixture.h"
 #include "lib/screenshot_share_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -404,6 +407,29 @@ TEST_F(ConfigProgram, ExitEndsTheProgramAndSavesConfigIni)
          {"CurrentPage", "ShellPosX", "ShellTopMost", "BalloonSide", "EnvPosX", "EnvPosY", "Cos"})
         EXPECT_NE(config_ini_value(key), "<missing>") << key;
     EXPECT_EQ(config_ini_value("ShellPosX"), "300");
+}
+
+// Each way the write at the end fails: a box (no window is left to own it) names the file and the
+// failure, and the folder stays as it was.
+TEST_F(ConfigProgram, AConfigIniThatCannotBeWrittenAtTheEndIsTold)
+{
+    for (const WriteFault& fault : k_write_faults) {
+        SCOPED_TRACE(fault.what);
+        WriteConfigIni(300);
+        StartAndPump();
+        g_cfg_settings.shell_pos_x = 310;
+        auto kept = fault.make(UserHost() / "config.ini");
+        const auto contents = folder_contents(UserHost());
+        seam_message_boxes_clear();
+        seam_message_box_answer(IDOK);
+        cfg_save_and_release();
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(boxes[0].text, testing::StartsWith(sys_user_file_path("config.ini") + ": not written: "));
+        EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+        EXPECT_EQ(boxes[0].owner, nullptr);
+        EXPECT_EQ(folder_contents(UserHost()), contents);
+    }
 }
 
 // The game's text as it sends it: in an atom, deleted once the message returned.

@@ -1,10 +1,12 @@
 // The Environment Settings dialog: when it opens, where, its tab control and pages, Apply, OK and
 // Cancel with the backup, the end of the program, the menu's toggle and Exit's question.
 #include "core/ini.h"
+#include "core/userdir.h"
 #include "platform/win_user.h"
 
 #include "settings_dialog.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -201,6 +203,75 @@ TEST_F(SettingsDialog, CancelRestoresTheRecordOfTheLastApply)
     EXPECT_EQ(g_cfg_settings.renderer.texture_filter, applied.renderer.texture_filter);
     EXPECT_EQ(g_cfg_settings.renderer.low_reso_texture, applied.renderer.low_reso_texture);
     EXPECT_EQ(std::memcmp(&g_cfg_settings, &applied, sizeof applied), 0) << "the whole record";
+}
+
+// The box that tells of the failed write of a file of the user folder.
+void expect_unwritten_box(const MessageBoxCall& box, const char* name, HWND owner)
+{
+    EXPECT_THAT(box.text, testing::StartsWith(sys_user_file_path(name) + ": not written: "));
+    EXPECT_EQ(box.caption, CFG_TITLE);
+    EXPECT_EQ(box.owner, owner);
+}
+
+// Each way the write fails: the box names the file and the failure, the folder stays as it was
+// (no part of a file, no temporary), and the changes stay unapplied: Apply enabled, and written by
+// the next Apply once the write can succeed.
+TEST_F(SettingsDialog, AnApplyThatCannotWriteIsToldAndLeavesTheChangesToApply)
+{
+    for (const WriteFault& fault : k_write_faults) {
+        SCOPED_TRACE(fault.what);
+        WriteGameIni({"[renderer]", "ShowFPS=0"});
+        OpenSettings();
+        Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_FPS);
+        {
+            auto kept = fault.make(UserHost() / "kro_win.ini");
+            const auto contents = folder_contents(UserHost());
+            seam_message_boxes_clear();
+            seam_message_box_answer(IDOK);
+            Command(CFG_OPTION_APPLY);
+            auto boxes = seam_message_boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            expect_unwritten_box(boxes[0], "kro_win.ini", Dialog());
+            EXPECT_TRUE(ApplyEnabled());
+            EXPECT_EQ(folder_contents(UserHost()), contents);
+        }
+        Command(CFG_OPTION_APPLY);
+        EXPECT_FALSE(ApplyEnabled());
+        EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
+        cfg_save_and_release();
+    }
+}
+
+// OK and Exit's "save" write before they end the program; a failed write keeps it open, and what
+// Cancel returns to is what the file holds.
+TEST_F(SettingsDialog, OkOrExitWhoseWriteFailsKeepTheProgramOpen)
+{
+    WriteGameIni({"[renderer]", "ShowFPS=0"});
+    OpenSettings();
+    Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_FPS);
+    {
+        ReadOnlyFolder shut(UserHost());
+        ASSERT_TRUE(shut.Holds());
+        seam_message_boxes_clear();
+        seam_message_box_answer(IDOK);
+        Command(CFG_OPTION_OK);
+        EXPECT_TRUE(Pump());
+        EXPECT_NE(Option(), nullptr);
+        seam_message_box_answer(IDYES);
+        seam_message_box_answer(IDOK);
+        SendMessageA(Character(), WM_COMMAND, CFG_CMD_EXIT, 0);
+        EXPECT_TRUE(Pump());
+        EXPECT_NE(Option(), nullptr);
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        expect_unwritten_box(boxes[0], "kro_win.ini", Dialog());
+        EXPECT_EQ(boxes[1].text, "Save updated data?");
+        expect_unwritten_box(boxes[2], "kro_win.ini", Dialog());
+    }
+    Command(CFG_OPTION_CANCEL);
+    EXPECT_EQ(g_cfg_settings.show_fps, 0);
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "0");
 }
 
 TEST_F(SettingsDialog, OkCancelAndTheCloseBoxEndTheProgram)

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 
+#include "folder_sync_probe.h"
 #include "planted_entry.h"
 #include "platform/impl/win_handles.h"
 #include "temp_folder.h"
@@ -329,6 +330,19 @@ TEST_P(FileOnBothPaths, AWriteIntoAFolderThatCannotBeReadIsReportedDone)
     fs::permissions(shut, fs::perms(0700));
     EXPECT_EQ(read_host_file(shut / "kro_00.nacci"), "new");
     EXPECT_EQ(folder_names(shut), std::vector<std::string>{"kro_00.nacci"});
+}
+
+// The rename that puts a whole write in place is made to last: a power cut cannot bring the old
+// file back.
+TEST_P(FileOnBothPaths, AWholeWriteSyncsItsFolderOnceTheNewFileStandsThere)
+{
+    write_host_file(folder.path() / "kro_00.nacci", "old");
+    FolderSyncProbe probe(folder.path() / "kro_00.nacci");
+    File file;
+    ASSERT_EQ(file.OpenWrite(path("kro_00.nacci").c_str(), 0), S_OK);
+    ASSERT_EQ(file.Write("new", 3, nullptr), S_OK);
+    ASSERT_EQ(file.Close(), S_OK);
+    EXPECT_EQ(probe.Syncs(), probe.AfterTheWrite());
 }
 
 TEST_P(FileOnBothPaths, OpenUpdateWritesInPlace)

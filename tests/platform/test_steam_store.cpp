@@ -3,6 +3,7 @@
 #include "platform/steam_api.h"
 #include "platform/win_shell.h"
 
+#include "folder_sync_probe.h"
 #include "planted_entry.h"
 #include "steam_delivery.h"
 #include "temp_folder.h"
@@ -133,6 +134,32 @@ TEST_F(SteamStore, RewritingReplacesTheWholeFileAndLeavesNoTemporaries)
     EXPECT_TRUE(m_remote->FileExists("save.dat"));
     EXPECT_EQ(m_remote->GetFileSize("save.dat"), 0);
     EXPECT_TRUE(folder_names(m_temp.path() / "store/tmp").empty());
+}
+
+// A power cut must not bring an older file back: each kind of write syncs the folder the rename
+// changed, once the new file stands there.
+TEST_F(SteamStore, EachWriteSyncsItsFolderOnceTheNewFileStandsThere)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        fs::path file;
+    } cases[] = {
+        {"a remote file", [this] { return m_remote->FileWrite("save.dat", "new", 3); },
+         m_temp.path() / "store/remote/save.dat"},
+        {"the cloud switch",
+         [this] {
+             m_remote->SetCloudEnabledForApp(true);
+             return true;
+         },
+         m_temp.path() / "store/settings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderSyncProbe probe(c.file);
+        ASSERT_TRUE(c.write());
+        EXPECT_EQ(probe.Syncs(), probe.AfterTheWrite());
+    }
 }
 
 // A killed game's temporaries go when the store opens next: those of the store's own names last

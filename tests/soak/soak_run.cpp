@@ -23,6 +23,7 @@
 #include "platform/impl/dinput_seams.h"
 #include "platform/impl/steam_api_seams.h"
 #include "platform/impl/test_seams.h"
+#include "platform/impl/win_window_sdl.h"
 #include "platform/impl/window_seams.h"
 #include "platform/steam_api.h"
 
@@ -63,7 +64,9 @@ namespace {
 // (two levels some 6.5 MiB apart, with no trend); without that count the heap is the resident set.
 // The resident set also moves by the allocator's free lists and, in a sanitised build, by its
 // quarantine and the driver's code (some 25 MiB on OpenGL); the mappings by the driver's code
-// pages. The descriptors stay as they were.
+// pages. The driver's own blocks also come and go between titles (seen: 14 MiB more in some 4,000
+// of them, with some 100 more anonymous mappings, at one title and gone at the next), so
+// soak_expect_flat asks a growth to hold over two titles running. The descriptors stay as they were.
 #ifdef KRO_ASAN
 constexpr std::size_t k_heap_tolerance = 8u << 20;
 constexpr std::size_t k_rss_tolerance = 32u << 20;
@@ -73,6 +76,11 @@ constexpr std::size_t k_heap_tolerance = k_rss_tolerance;
 #endif
 constexpr std::size_t k_fd_tolerance = 0;
 constexpr std::size_t k_map_tolerance = 64;
+// On OpenGL the driver's blocks also warm up over several cycles rather than one: seen rising by 15
+// MiB (in the heap and so in the resident set) and 100 mappings over the first title's within three
+// cycles, nearly all of it at one allocation site of the driver, then standing there with no trend.
+constexpr std::size_t k_gl_block_allowance = 12u << 20;
+constexpr std::size_t k_gl_map_allowance = 64;
 
 // The audio thread runs one command every 16 ms of real time; a queue full for longer than this
 // no longer drains.
@@ -185,9 +193,18 @@ std::string soak_report(const SoakFigures& f)
     return report;
 }
 
+// Each figure of a cycle, or of the next one where that stands lower: a cache that empties by the
+// next title has not grown, and a leak stays.
+SoakUsage lower_of(const SoakUsage& usage, const SoakUsage& next)
+{
+    return {std::min(usage.heap, next.heap), std::min(usage.rss, next.rss), std::min(usage.fds, next.fds),
+            std::min(usage.maps, next.maps)};
+}
+
 // The early cycles give the level: the highest of each figure over the first quarter of them (the
 // first alone in a short run), so caches that fill and empty from cycle to cycle are in it. No later
-// cycle may stand above it by more than the tolerance.
+// cycle may stand above it by more than the tolerance, unless the next one comes back within it; the
+// last cycle stands alone.
 void soak_expect_flat(const SoakFigures& figures)
 {
     const std::vector<SoakUsage>& cycles = figures.cycles;
@@ -200,12 +217,14 @@ void soak_expect_flat(const SoakFigures& figures)
         keep_peak(level.fds, cycles[n].fds);
         keep_peak(level.maps, cycles[n].maps);
     }
+    const bool gl = video_has_gl();
     for (std::size_t n = early; n < cycles.size(); ++n) {
         SCOPED_TRACE("cycle " + std::to_string(n) + ", seed " + std::to_string(figures.seed));
-        EXPECT_LE(cycles[n].heap, level.heap + k_heap_tolerance);
-        EXPECT_LE(cycles[n].rss, level.rss + k_rss_tolerance);
-        EXPECT_LE(cycles[n].fds, level.fds + k_fd_tolerance);
-        EXPECT_LE(cycles[n].maps, level.maps + k_map_tolerance);
+        const SoakUsage held = n + 1 < cycles.size() ? lower_of(cycles[n], cycles[n + 1]) : cycles[n];
+        EXPECT_LE(held.heap, level.heap + k_heap_tolerance + (gl ? k_gl_block_allowance : 0));
+        EXPECT_LE(held.rss, level.rss + k_rss_tolerance + (gl ? k_gl_block_allowance : 0));
+        EXPECT_LE(held.fds, level.fds + k_fd_tolerance);
+        EXPECT_LE(held.maps, level.maps + k_map_tolerance + (gl ? k_gl_map_allowance : 0));
     }
 }
 

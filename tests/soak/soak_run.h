@@ -88,5 +88,6 @@ private:
 };
 
 // Heap, resident set, descriptors and mappings at the title of the later cycles stay within the
-// soak's tolerances of the early ones' level; the first cycle ends the warm-up.
+// soak's tolerances of the early ones' level, or come back within them by the next cycle's title;
+// the first cycle ends the warm-up.
 void soak_expect_flat(const SoakFigures& figures);

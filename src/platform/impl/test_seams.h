@@ -23,6 +23,10 @@ void seam_set_clock(std::function<DWORD()> clock);
 // by them. An empty function restores real sleeping.
 void seam_set_sleep(std::function<void(DWORD)> sleep);
 
+// Called on each folder sync that makes a rename last (the host folder, and whether the system
+// took the sync), on the thread that synced, after the sync; an empty function ends it.
+void seam_on_folder_sync(std::function<void(const std::string& folder, bool synced)> look);
+
 // GetModuleFileNameA names this host file as the program's, so a test can run the game as if it
 // were installed elsewhere; empty returns to the running program's own file.
 void seam_set_module_path(const std::string& host_path);
