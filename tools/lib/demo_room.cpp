@@ -521,7 +521,11 @@ MapExitDesc demo_room_doorway_exit(DemoWall wall, float along, std::string desti
                                    std::int32_t facing)
 {
     const float out = k_half + k_door_depth / 2, d = k_door_half_width, e = k_door_depth / 2;
-    MapExitDesc exit{.destination = std::move(destination), .arrival_position = arrival, .arrival_facing = facing};
+    // A tagged arrival puts the hero at the exit's arrival point, not at the map's own.
+    MapExitDesc exit{.arrival_tag = "door",
+                     .destination = std::move(destination),
+                     .arrival_position = arrival,
+                     .arrival_facing = facing};
     if (wall == DemoWall::north) {
         exit.centre = {along, 1.0f, out};
         exit.corner1 = {-d, -1.0f, -e};
