@@ -1,11 +1,13 @@
-// The enemies' share of a tick: 80 enemies, 16 each of the five melee walkers (kinds 3, 5, 10,
-// 18 and 21), alert round a hero held in the middle of the room 2 to 12 units away, after 120
-// warm-up ticks. A row runs every enemy's whole update on whole ticks, not drawn: the think, the
+// The enemies' share of a tick: 80 enemies, taken in turn from every kind that thinks, alert
+// round a hero held in the middle of the room 2 to 12 units away, after 120 warm-up ticks. A row runs every enemy's whole update on whole ticks, not drawn: the think, the
 // awareness step, the walk mode and motion, physics, push-out, the attack application and the
 // environment step. Its floor in the same run: the same 80 on the people's road (passive update,
 // physics, push-out, environment). In the demo room and in the dense room. The enemies are set up
 // from a plain cast record without animation, so their attacks are asked for but never armed, and
 // the hero is kept out of reach of hits by its invulnerability.
+//
+// One kind's share: the same 80 all of one kind, so that a think that is dear (one that probes
+// the map every tick, or scans the particles) shows by itself against the people's road.
 //
 // The batch's full frame: the game's tick with those 80 enemies round the hero, the shared mix of
 // 512 multi-purpose objects, the full effect and particle pools (256 and 2,048), and the render
@@ -23,6 +25,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
+#include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "platform/impl/d3d8_seams.h"
@@ -35,12 +38,14 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
 
 constexpr int ENEMIES = 80;
-constexpr std::int32_t WALKER_KINDS[] = {3, 5, 10, 18, 21};
+// Every kind that thinks: the melee walkers, the phantom and the blinker.
+constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3, 5, 10, 18, 21, 14, 54};
 constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;
 constexpr std::int32_t FIRST_KEY = 400;
@@ -56,10 +61,11 @@ const D3DXVECTOR3 VIEW_EYE(0.0f, 14.0f, -24.0f);
 
 class EnemyWorld {
 public:
-    // Without `enemies` the world holds the hero alone.
-    EnemyWorld(benchmark::State& state, bool dense, bool enemies = true)
+    // The enemies are of the kinds in turn; without kinds the world holds the hero alone.
+    EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds = BENCH_ENEMY_KINDS)
         : m_room(dense), m_hero(ROOM_MIDDLE, true)
     {
+        const bool enemies = !kinds.empty();
         g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
         EnemyInfo row{};
         std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
@@ -67,7 +73,7 @@ public:
         g_paused = g_ai_paused = 0;
         g_frame_step = 1.0f;
         try {
-            if (enemies) make_enemies();
+            if (enemies) make_enemies(kinds);
         } catch (const RuntimeError& error) {
             state.SkipWithError(error.text);
             return;
@@ -114,11 +120,11 @@ public:
     std::vector<GoActor*> enemies;
 
 private:
-    void make_enemies()
+    void make_enemies(std::span<const std::int32_t> kinds)
     {
         for (int i = 0; i < ENEMIES; ++i) {
-            const std::int32_t kind = WALKER_KINDS[i % std::size(WALKER_KINDS)];
-            const std::int32_t cast = kind + ACTOR_CAST_ENEMY_FIRST - ACTOR_KIND_ENEMY_FIRST;
+            const std::int32_t kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
+            const std::int32_t cast = enemy_cast_of(kind);
             g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
             GoActor* enemy = obj_create<GoActor>(g_pool_actor);
             if (!enemy) return;
@@ -141,21 +147,38 @@ private:
     bool m_ok = false;
 };
 
-// Arguments: the road (0 the enemies' update, 1 the people's), the room (1 dense).
-void BM_EnemyTick(benchmark::State& state)
+// Whole ticks of the 80 enemies of the kinds in turn, on the road.
+void time_ticks(benchmark::State& state, std::span<const std::int32_t> kinds, Road road, bool dense)
 {
-    EnemyWorld world(state, state.range(1) != 0);
+    EnemyWorld world(state, dense, kinds);
     if (!world.ok()) return;
-    if (state.range(0) == ROAD_PEOPLE) world.take_the_peoples_road();
+    if (road == ROAD_PEOPLE) world.take_the_peoples_road();
     for (auto _ : state)
         world.tick();
     state.counters["per_enemy"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * ENEMIES,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Arguments: the road (0 the enemies' update, 1 the people's), the room (1 dense).
+void BM_EnemyTick(benchmark::State& state)
+{
+    time_ticks(state, BENCH_ENEMY_KINDS, static_cast<Road>(state.range(0)), state.range(1) != 0);
+}
 BENCHMARK(BM_EnemyTick)
     ->ArgNames({"people", "dense"})
     ->ArgsProduct({{ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: the kind of all 80, the road (0 the enemies' update, 1 the people's), the room (1 dense).
+void BM_EnemyKindTick(benchmark::State& state)
+{
+    const std::int32_t kind[] = {static_cast<std::int32_t>(state.range(0))};
+    time_ticks(state, kind, static_cast<Road>(state.range(1)), state.range(2) != 0);
+}
+BENCHMARK(BM_EnemyKindTick)
+    ->ArgNames({"kind", "people", "dense"})
+    ->ArgsProduct({{std::begin(BENCH_ENEMY_KINDS), std::end(BENCH_ENEMY_KINDS)}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The batch's full frame ---------------------------------------------------------------------
@@ -217,7 +240,9 @@ void BM_FullFrame(benchmark::State& state)
     FrameEngine engine(state);
     if (!engine.ok()) return;
     math_rand_seed();
-    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, row != FRAME_NO_ENEMIES);
+    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
+                                    row != FRAME_NO_ENEMIES ? std::span<const std::int32_t>(BENCH_ENEMY_KINDS)
+                                                            : std::span<const std::int32_t>());
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
     std::optional<BenchGoxxScene> scene(std::in_place);

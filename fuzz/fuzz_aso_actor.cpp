@@ -2,12 +2,16 @@
 // the fuzz room animates with: its first actions requested in turn, each run for some drawn ticks
 // of the room with the enemy as the scripts' owner, so that the calls acting through their owner
 // (the attack objects, shots, effects, jumps) meet the words that follow them, and what they make
-// lives on among the room's hero and actors. A set the enemy's set-up refuses ends the input with
+// lives on among the room's hero and actors. Beside it stands one enemy of each kind whose think
+// reads what its script plays (its marks, frames or actions), animating with the same set, so that
+// what the data says reaches those thinks. A set the enemy's set-up refuses ends the input with
 // its error.
 #include "fuzz_world.h"
 #include "lib/packed_writer.h"
+#include "object/enemy/enemy_local.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -16,6 +20,9 @@ constexpr std::int32_t k_key = 302;
 const D3DXVECTOR3 k_placed(0.0f, 0.0f, 1.0f);
 constexpr std::uint32_t k_actions_run = 8;
 constexpr int k_ticks = 20;
+// The kinds that think on what the script plays, each placed once per input a step along x.
+constexpr std::int32_t k_reading_kinds[] = {14, 54};
+constexpr float k_reading_step = 1.5f;
 
 class AsoActorWorld : public FuzzWorld {
 public:
@@ -28,12 +35,25 @@ public:
                                         .position = k_placed,
                                         .spawn_type = ACTOR_SPAWN_ENEMY,
                                         .script_set = k_set});
+            place_reading_kinds();
             run_actions(actor);
         });
         Close();
     }
 
 private:
+    static void place_reading_kinds()
+    {
+        for (std::size_t i = 0; i < std::size(k_reading_kinds); ++i) {
+            GoActor* enemy = obj_create<GoActor>(g_pool_actor);
+            if (enemy == nullptr) return;
+            const auto key = k_key + 1 + static_cast<std::int32_t>(i);
+            actor_setup(*enemy, key, k_reading_kinds[i], ACTOR_SPAWN_ENEMY, k_set, enemy_cast_of(k_reading_kinds[i]));
+            actor_set_position(k_placed + D3DXVECTOR3(k_reading_step * static_cast<float>(i + 1), 0.0f, 0.0f), *enemy,
+                               0.0f);
+        }
+    }
+
     // Each action by its id; the set may send the actor elsewhere meanwhile, as a game's would.
     void run_actions(GoActor& actor)
     {

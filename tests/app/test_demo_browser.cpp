@@ -133,7 +133,7 @@ void DemoBrowser::look_up_the_defeated_slime(bool by_mouse)
         std::snprintf(text, sizeof text, formats[i], values[i]);
         EXPECT_STREQ(entry.values[i], text) << "value " << i;
     }
-    EXPECT_EQ(menu_viewer_entry(1).cast, DEMO_BAT_CAST) << "beside it, the bat";
+    EXPECT_EQ(menu_viewer_entry(1).cast, demo_cast_of(4)) << "beside it, the clinger";
     EXPECT_STREQ(menu_viewer_entry(1).values[0], "---") << "not met";
 
     key(DIK_X);

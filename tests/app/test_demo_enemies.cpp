@@ -246,8 +246,9 @@ TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
             high = std::max(high, bat->world._42);
         }
     }
-    EXPECT_NEAR(low, DEMO_BAT_HOVER, 0.1f);
-    EXPECT_NEAR(high, DEMO_BAT_HOVER, 0.1f);
+    // Its cast keeps it active out of view too, bobbing by its hover block's 0.1 about its height.
+    EXPECT_NEAR(low, DEMO_BAT_HOVER, 0.15f);
+    EXPECT_NEAR(high, DEMO_BAT_HOVER, 0.15f);
 
     actor_set_position(actor_position(*bat) + D3DXVECTOR3(3.0f, 0.5f, 0.0f), hero(), hero().facing);
     float near_low = 99.0f;

@@ -26,7 +26,7 @@ TEST(GameStart, LoadsTheTablesAndMakesTheGameFontOnItsOwnFace)
 {
     StartedGame game(game_ini_with_sound(false, true));
     ASSERT_EQ(game.start(), S_OK) << g_error_text;
-    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     // The marked effect is loaded at start; the others wait for their first play.
     EXPECT_EQ(g_sound_count, DEMO_HOP_SOUND + 1) << "up to the toad's hop";
     EXPECT_TRUE(g_sound_table[0].flags & SOUND_GROUP_LOADED);

@@ -10,8 +10,12 @@
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "gfx/ani_dat.h"
+#include "gfx/ani_script.h"
+#include "gfx/eft_new.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_halls.h"
 #include "lib/demo_images.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
@@ -383,6 +387,97 @@ TEST_F(DemoMaps, TheSecondMapHasItsPoolAndAVillagerWhosePatrolCrossesIt)
     EXPECT_GT(wader->footprint_count, 0);
 }
 
+// Every demo enemy kind at its kind's cast, its enemy row (kind - 3) holding its level stats and
+// movement, and its script set holding the shared enemy actions and those of its own, on its
+// figure; the people that left the enemies' casts stand past them.
+TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
+{
+    ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
+    ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
+    EXPECT_EQ(demo_enemy_row_count(), 52) << "up to the blinker, kind 54";
+    for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
+        SCOPED_TRACE(kind.name);
+        const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
+        EXPECT_STREQ(cast.name, kind.name);
+        EXPECT_EQ(cast.behaviour_kind, kind.kind);
+        EXPECT_EQ(cast.spawn_type, ACTOR_SPAWN_ENEMY);
+        EXPECT_EQ(cast.script_set, kind.script_set);
+        const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
+        EXPECT_EQ(row.default_level, kind.level);
+        EXPECT_EQ(row.hp_scale, kind.hp_scale);
+        EXPECT_EQ(row.move_params[0], kind.move[0]);
+        EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+
+        const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
+        std::vector<std::int32_t> actions = {0, 1, 2, 3, 4, 5, 7, 315};
+        const std::string own = kind.actions;
+        for (std::size_t at = own.find("action "); at != std::string::npos; at = own.find("\naction ", at + 1))
+            actions.push_back(std::stoi(own.substr(own.find(' ', at) + 1)));
+        for (const std::int32_t id : actions)
+            EXPECT_NE(ani_find_action(set, id), nullptr) << "action " << id;
+        EXPECT_NO_THROW(ani_dat_get_images(kind.images));
+    }
+    EXPECT_EQ(scn_data_cast(DEMO_SLIME_CAST).behaviour_kind, 3) << "the slime keeps cast 14";
+    EXPECT_EQ(scn_data_cast(demo_cast_of(27)).spawn_type, ACTOR_SPAWN_NEUTRAL) << "cast 38 is a person";
+    for (const int person : {DEMO_MERCHANT_CAST, DEMO_SMITH_CAST, DEMO_TURRET_CAST, DEMO_SPEAKER_CAST})
+        EXPECT_EQ(scn_data_cast(person).spawn_type, ACTOR_SPAWN_NEUTRAL) << person;
+}
+
+// Each hall at its scene id: its start script loads the hall with its props, marks its entry with
+// its id and places the hero and its six enemies; its west doorway leads back and its east one on,
+// or the stone gate closes it; the canopy's underside hangs over the clinger.
+TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
+{
+    for (const DemoHall& hall : demo_halls()) {
+        SCOPED_TRACE(hall.title);
+        const SceneEntry* scene = scn_data_find_scene(hall.path);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->number, hall.scene_id);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        ASSERT_NE(start_map(hall.scene_id), nullptr);
+        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size())) << "the hall and its props";
+        EXPECT_EQ(g_region_entries.count, hall.east ? 2 : 1);
+        for (const DemoHallPlacement& placed : hall.placements) {
+            int found = 0;
+            for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
+                found += static_cast<GoActor*>(g_pool_actor.active[i])->cast == demo_cast_of(placed.kind);
+            EXPECT_EQ(found, 1) << "kind " << placed.kind;
+        }
+        HitSegment east;
+        hit_segment_query_init({DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, east);
+        EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr) << "the gate closes a doorway leading nowhere";
+    }
+    HitSegment up;
+    hit_segment_query_init({0.0f, 0.5f, 6.0f}, {0.0f, 9.0f, 0.0f}, up);
+    ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
+    EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
+}
+
+// The second room's own model opens its east wall at z = 4 onto the first hall; the first room
+// keeps its plain east wall.
+TEST_F(DemoMaps, TheSecondRoomsEastDoorwayLeadsToTheFirstHall)
+{
+    ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
+    EXPECT_EQ(g_region_entries.count, 2) << "the north doorway and the east one";
+    const auto through = [](float z) {
+        HitSegment east;
+        hit_segment_query_init({DEMO_ROOM_HALF - 1.0f, 1.0f, z}, {2.0f, 0.0f, 0.0f}, east);
+        return !hit_segment_meshes_c(east);
+    };
+    EXPECT_TRUE(through(DEMO_EAST_DOOR_Z));
+    EXPECT_FALSE(through(0.0f)) << "the wall beside it";
+    obj_destroy_all();
+    regions_free();
+    regions_alloc();
+    g_scene_change_busy = 0;
+    ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
+    EXPECT_FALSE(through(DEMO_EAST_DOOR_Z)) << "the first room has none";
+}
+
 // The pixels of an archive image with 16-bit pixels, row by row.
 struct Image16 {
     std::uint32_t width = 0, height = 0;
@@ -460,6 +555,28 @@ TEST_F(DemoScenes, TheDustTheFootprintsAndTheFootstepsAreThere)
             const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
             EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
         }
+}
+
+// The enemies' effects: the shimmer a fading enemy wears (304) and the burrower's spit (190), whose
+// sparks strike; and the shimmer's sound (339) with its file.
+TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
+{
+    std::vector<ArchiveSource> files = demo_game_files();
+    for (ArchiveSource& file : demo_sound_files())
+        files.push_back(std::move(file));
+    mount(std::move(files));
+    eft_load_list();
+    ASSERT_GT(g_effect_list.size(), std::size_t(DEMO_EFFECT_VANISH));
+    EXPECT_FALSE(g_effect_list[DEMO_EFFECT_VANISH].defs.empty());
+    const std::vector<EffectEmitterDef>& spit = g_effect_list[DEMO_EFFECT_SPIT].defs;
+    EXPECT_TRUE(std::any_of(spit.begin(), spit.end(), [](const EffectEmitterDef& def) { return def.attacking != 0; }))
+        << "its sparks strike";
+    eft_free_list();
+    sound_load_effect_table();
+    const SoundGroupDef& sound = g_sound_table[DEMO_VANISH_SOUND];
+    EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
+    const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+    EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -132,7 +132,7 @@ protected:
 TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
 {
     init();
-    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     EXPECT_STREQ(scn_data_cast(DEMO_HERO_CAST).name, "CAST_BRAM");
     EXPECT_EQ(g_bgm_count, 5) << "the map's, the title's, the room's, the game over's and the shops' tunes";
     EXPECT_EQ(g_sound_count, DEMO_HOP_SOUND + 1) << "up to the toad's hop";
@@ -286,7 +286,7 @@ TEST_F(GameInit, ShutdownFreesEverythingAndTheGameStartsAgain)
     EXPECT_EQ(g_game_text_surface.texture, nullptr);
 
     init();
-    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_SPEAKER_CAST + 1));
+    EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     EXPECT_NE(g_texture_handles[IMAGE_TABLE_CURSOR], nullptr);
 }
 

@@ -395,6 +395,33 @@ EftEmitter turret_wave()
     return wave;
 }
 
+// A pale shimmer about the body, swelling as it fades over the fade's 60 ticks.
+EftEmitter vanish_shimmer()
+{
+    EftEmitter shimmer =
+        fading_puff(k_texture_glow, 60, 1.3f, 0.8f, {0.85f, 0.8f, 1.0f}, {0.55f, 0.45f, 0.9f});
+    shimmer.state.position = {0, 0.6f, 0};
+    return shimmer;
+}
+
+// The spit's core is the bolt's, smaller and earthen, and sheds small striking sparks.
+EftEmitter spit_core()
+{
+    EftEmitter core = bolt_core();
+    core.state.base_scale = uniform(0.25f);
+    set_colour(core.def.curves, {0.85f, 0.7f, 0.35f}, {0.6f, 0.45f, 0.2f});
+    return core;
+}
+
+EftEmitter spit_spark()
+{
+    EftEmitter spark = bolt_spark();
+    spark.state.base_scale = uniform(0.15f);
+    spark.def.attack_radius = 0.4f;
+    set_colour(spark.def.curves, {1.0f, 0.85f, 0.5f}, {0.7f, 0.5f, 0.2f});
+    return spark;
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -443,6 +470,8 @@ std::vector<DemoEffect> demo_effects()
          started({steady_glow(240, 0.5f, {0.75f, 0.72f, 0.65f})})},
         {{DEMO_EFFECT_TURRET_WAVE}, "turret_wave.eft", started({turret_wave()})},
         {{DEMO_EFFECT_TURRET_POD}, "turret_pod.eft", started({steady_glow(600, 0.4f, {0.5f, 0.9f, 0.4f})})},
+        {{DEMO_EFFECT_VANISH}, "vanish.eft", started({vanish_shimmer()})},
+        {{DEMO_EFFECT_SPIT}, "spit.eft", started({spit_core(), spit_spark()})},
     };
 }
 

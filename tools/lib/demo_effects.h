@@ -50,6 +50,10 @@ inline constexpr std::int32_t DEMO_EFFECT_FLAME_PUFF = 205;
 inline constexpr std::int32_t DEMO_EFFECT_TURRET_BALL = 206;
 inline constexpr std::int32_t DEMO_EFFECT_TURRET_WAVE = 207;
 inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 208;
+// The enemies' effects the game starts by number: the shimmer a fading enemy wears, and the
+// burrower's spit, whose small sparks strike for the enemies' side.
+inline constexpr std::int32_t DEMO_EFFECT_VANISH = 304;
+inline constexpr std::int32_t DEMO_EFFECT_SPIT = 190;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

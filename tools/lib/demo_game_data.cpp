@@ -2,6 +2,7 @@
 
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_halls.h"
 #include "lib/demo_images.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
@@ -189,27 +190,12 @@ CastRecord turret()
     return turret;
 }
 
-// The enemies of casts 14-18, each with its kind, its script set and figure, a size and a flight.
-// The data browser shows its topic.
-struct DemoEnemy {
-    std::int32_t kind;
-    float size;
-    float hover_height;
-    const char* topic;
-};
-const std::array<DemoEnemy, DEMO_ENEMY_COUNT> k_enemies = {{
-    {3, 1.0f, 0.0f, "A soft creature of the damp rooms."},
-    {10, 1.0f, DEMO_BAT_HOVER, "It sleeps by day under the eaves."},
-    {5, 1.5f, 0.0f, "It hunts in pairs at dusk."},
-    {18, 2.0f, 0.0f, "Old stone that learned to walk."},
-    {21, 1.25f, 0.0f, "It leaps over whatever sits in its way."},
-}};
-
-CastRecord enemy_cast(int index)
+// An enemy of its kind's cast, script set and figure, size and flight. The data browser shows its
+// topic.
+CastRecord enemy_cast(const DemoEnemyKind& kind)
 {
-    const DemoEnemy& kind = k_enemies[static_cast<std::size_t>(index)];
     CastRecord enemy;
-    enemy.name = DEMO_ENEMY_CAST_NAMES[index];
+    enemy.name = kind.name;
     enemy.display_name = enemy.topic_name = enemy.name.substr(5);
     enemy.topic_text = kind.topic;
     enemy.hit_radius = 0.4f * kind.size;
@@ -219,12 +205,12 @@ CastRecord enemy_cast(int index)
     enemy.hit_height = 0.4f * kind.size;
     enemy.hit_half_height = 0.4f * kind.size;
     enemy.walk_speed = 0.05f;
-    enemy.cast_number = DEMO_FIRST_ENEMY_CAST + index;
+    enemy.cast_number = demo_cast_of(kind.kind);
     enemy.behaviour_kind = kind.kind;
     enemy.spawn_type = k_spawn_enemy;
     enemy.hit_points = 20; // the level stats of its enemy row replace it
-    enemy.hover_height = kind.hover_height;
-    enemy.script_set = DEMO_FIRST_ENEMY_SCRIPT_SET + index;
+    enemy.hover_height = kind.hover;
+    enemy.script_set = kind.script_set;
     return enemy;
 }
 
@@ -237,76 +223,52 @@ CastRecord shopkeeper(int cast, const char* name, const char* topic)
     return keeper;
 }
 
-// Casts 0-12 are people, 13 the hero, 14-18 the enemies, and people again up to the elder, the
-// merchant, the smith and the stone turret among them.
+// Casts 0-12 are people, 13 the hero, the enemies at their kinds' casts and people between them
+// up to the elder; the merchant, the smith and the stone turret follow it.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
-    for (int i = 0; i < DEMO_HERO_CAST; ++i)
+    for (int i = 0; i < DEMO_CAST_COUNT; ++i)
         casts.push_back(person(i));
-    casts.push_back(hero_cast());
-    for (int i = 0; i < DEMO_ENEMY_COUNT; ++i)
-        casts.push_back(enemy_cast(i));
-    while (static_cast<int>(casts.size()) < DEMO_SPEAKER_CAST)
-        casts.push_back(person(static_cast<int>(casts.size())));
+    casts[DEMO_HERO_CAST] = hero_cast();
+    for (const DemoEnemyKind& kind : demo_enemy_kinds())
+        casts.at(static_cast<std::size_t>(demo_cast_of(kind.kind))) = enemy_cast(kind);
+    casts[DEMO_SPEAKER_CAST] = speaker();
     casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
     casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts[DEMO_TURRET_CAST] = turret();
-    casts.push_back(speaker());
     return cast_table_build(casts);
 }
 
-// The level stats of the enemy casts, rows 0-4: a level-1 hero survives about ten of their blows,
-// and a few kills bring its first level-up. Every defeat leaves gold, and often `dusca` and a herb.
-struct EnemyStats {
-    std::int32_t level;
-    float hp_scale, attack_scale, exp_scale;
-    std::array<std::int32_t, 3> drops;
-};
-const std::array<EnemyStats, DEMO_ENEMY_COUNT> k_enemy_stats = {{
-    {1, 50.0f, 80.0f, 50.0f, {78, 30, 24}},
-    {1, 40.0f, 80.0f, 50.0f, {78, 30, 24}},
-    {2, 20.0f, 62.0f, 30.0f, {78, 30, 24}},
-    {3, 25.0f, 52.0f, 30.0f, {78, 30, 24}},
-    {2, 20.0f, 62.0f, 30.0f, {79, 31, 25}},
-}};
+// Each kind's row (kind - 3) holds its level stats and its blocks: a level-1 hero survives about
+// ten of their blows, and a few kills bring its first level-up. Every defeat leaves gold, and often
+// `dusca` and a herb.
 constexpr std::array<float, 3> k_drop_chances = {100.0f, 60.0f, 40.0f};
 
-// The movement rows the kinds read (kind 3 row 0, 5 row 2, 10 row 7, 18 row 15, 21 row 18); the
-// bat's row also holds its hover.
-constexpr std::size_t k_enemy_rows = 19;
-constexpr std::array<float, 8> k_walker_move = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
-constexpr std::size_t k_bat_move_row = 7;
-constexpr std::size_t k_toad_move_row = 18;
-constexpr float k_toad_run_factor = 2.0f;
-constexpr std::array<float, 6> k_bat_hover = {DEMO_BAT_HOVER, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
-
-EnemyRecord enemy_stats_row(const EnemyStats& stats)
+EnemyRecord enemy_row(const DemoEnemyKind& kind)
 {
     EnemyRecord row;
-    row.default_level = stats.level;
-    row.hp_scale = stats.hp_scale;
-    row.attack_scale = stats.attack_scale;
-    row.exp_scale = stats.exp_scale;
+    row.default_level = kind.level;
+    row.hp_scale = kind.hp_scale;
+    row.attack_scale = kind.attack_scale;
+    row.exp_scale = kind.exp_scale;
     row.fourth_per_level = 0.5f;
     row.fourth_base = 1.0f;
-    for (std::size_t i = 0; i < stats.drops.size(); ++i) {
-        row.drop_items[i] = stats.drops[i];
+    for (std::size_t i = 0; i < kind.drops.size(); ++i) {
+        row.drop_items[i] = kind.drops[i];
         row.drop_chances[i] = k_drop_chances[i];
     }
     row.blood_colour = 0xFF802020;
+    row.move_params = kind.move;
+    row.hover_params = kind.flight;
     return row;
 }
 
 std::vector<std::uint8_t> enemy_table()
 {
-    std::vector<EnemyRecord> rows(k_enemy_rows);
-    for (std::size_t i = 0; i < k_enemy_stats.size(); ++i)
-        rows[i] = enemy_stats_row(k_enemy_stats[i]);
-    for (std::size_t row : {std::size_t{0}, std::size_t{2}, k_bat_move_row, std::size_t{15}, k_toad_move_row})
-        rows[row].move_params = k_walker_move;
-    rows[k_toad_move_row].move_params[3] = k_toad_run_factor;
-    rows[k_bat_move_row].hover_params = k_bat_hover;
+    std::vector<EnemyRecord> rows(static_cast<std::size_t>(demo_enemy_row_count()));
+    for (const DemoEnemyKind& kind : demo_enemy_kinds())
+        rows.at(static_cast<std::size_t>(kind.kind - 3)) = enemy_row(kind);
     return enemy_table_build(rows);
 }
 
@@ -467,6 +429,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_window_images())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_room_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_hall_files())
         files.push_back(std::move(file));
     files.push_back(demo_ripple_image());
     files.push_back(demo_gauge_bar_image());

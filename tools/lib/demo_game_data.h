@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lib/archive_writer.h"
+#include "lib/demo_enemies.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,23 +14,21 @@
 inline constexpr int DEMO_ITEM_COUNT = 90;
 inline constexpr int DEMO_DEBRIS_COUNT = 15; // the pieces a defeated body throws
 inline constexpr int DEMO_HERO_CAST = 13;
-inline constexpr int DEMO_FIRST_ENEMY_CAST = 14;
-// The enemies: the slime (cast 14), the bat, the wolf, the golem and the toad (cast 18).
-inline constexpr int DEMO_ENEMY_COUNT = 5;
+// The enemies take their kinds' casts (demo_enemies.h): the slime (kind 3) the first of them.
+inline constexpr int DEMO_FIRST_ENEMY_CAST = demo_cast_of(3);
 inline constexpr int DEMO_SLIME_CAST = DEMO_FIRST_ENEMY_CAST;
-inline constexpr int DEMO_BAT_CAST = DEMO_FIRST_ENEMY_CAST + 1;
-inline constexpr int DEMO_WOLF_CAST = DEMO_FIRST_ENEMY_CAST + 2;
-inline constexpr int DEMO_GOLEM_CAST = DEMO_FIRST_ENEMY_CAST + 3;
-inline constexpr int DEMO_TOAD_CAST = DEMO_FIRST_ENEMY_CAST + 4;
-inline constexpr float DEMO_BAT_HOVER = 1.4f; // how high the bat flies over the floor
-inline constexpr const char* DEMO_ENEMY_CAST_NAMES[DEMO_ENEMY_COUNT] = {"CAST_SLIME", "CAST_BAT", "CAST_WOLF",
-                                                                        "CAST_GOLEM", "CAST_TOAD"};
-// The first map's shopkeepers, people of the table whose talks open the shop and the blacksmith.
-inline constexpr int DEMO_MERCHANT_CAST = 19;
-inline constexpr int DEMO_SMITH_CAST = 20;
+inline constexpr int DEMO_WOLF_CAST = demo_cast_of(5);
+inline constexpr int DEMO_BAT_CAST = demo_cast_of(10);
+inline constexpr int DEMO_GOLEM_CAST = demo_cast_of(18);
+inline constexpr int DEMO_TOAD_CAST = demo_cast_of(21);
+// The first map's shopkeepers, people past the enemies' casts whose talks open the shop and the
+// blacksmith.
+inline constexpr int DEMO_MERCHANT_CAST = 89;
+inline constexpr int DEMO_SMITH_CAST = 90;
 // The second room's stone turret, a still person of the table with a figure of its own, which lobs
 // its volley across the pool.
-inline constexpr int DEMO_TURRET_CAST = 21;
+inline constexpr int DEMO_TURRET_CAST = 91;
+inline constexpr int DEMO_CAST_COUNT = 92;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;

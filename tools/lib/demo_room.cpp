@@ -2,7 +2,9 @@
 
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_halls.h"
 #include "lib/demo_scenes.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
@@ -21,6 +23,10 @@ constexpr const char* k_save_folder = "data\\map\\mapobj\\save_00\\";
 constexpr const char* k_pillar_folder = "data\\map\\mapobj\\pillar_00\\";
 constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
+constexpr const char* k_stonegate_folder = "data\\map\\mapobj\\stonegate_00\\";
+constexpr const char* k_canopy_folder = "data\\map\\mapobj\\canopy_00\\";
+constexpr const char* k_second_room_folder = "data\\map\\s_10\\s_1010\\";
+constexpr const char* k_hall_folder = "data\\map\\s_12\\s_1200\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
 constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
@@ -108,32 +114,73 @@ Face floor_face(Face face)
     return face;
 }
 
-std::vector<Face> room_faces()
+// A wall from p to q (x, z) between the floor and the wall's top, facing to the right of p -> q
+// seen from above, with a doorway centred `at` from p under its lintel; the floor reaches out
+// through the doorway.
+std::vector<Face> doorway_wall(std::array<float, 2> p, std::array<float, 2> q, float at, std::uint32_t wall,
+                               std::uint32_t lintel, std::uint32_t floor)
+{
+    const float length = std::hypot(q[0] - p[0], q[1] - p[1]);
+    const float ux = (q[0] - p[0]) / length, uz = (q[1] - p[1]) / length;
+    const float d = k_door_half_width, top = DEMO_WALL_HEIGHT;
+    const std::array<float, 2> a{p[0] + ux * (at - d), p[1] + uz * (at - d)};
+    const std::array<float, 2> b{p[0] + ux * (at + d), p[1] + uz * (at + d)};
+    const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d, a[1] + ux * k_door_depth + uz * 2 * d};
+    return {
+        floor_face(ground(std::min(a[0], out[0]), std::min(a[1], out[1]), std::max(a[0], out[0]),
+                          std::max(a[1], out[1]), 0, 0, floor, 2)),
+        upright(p[0], p[1], a[0], a[1], 0, top, wall),
+        upright(b[0], b[1], q[0], q[1], 0, top, wall),
+        upright(a[0], a[1], b[0], b[1], k_door_height, top, lintel),
+    };
+}
+
+void append(std::vector<Face>& faces, const std::vector<Face>& more)
+{
+    faces.insert(faces.end(), more.begin(), more.end());
+}
+
+// The room, with the second room's doorway in its east wall when `east_door`.
+std::vector<Face> room_faces(bool east_door)
 {
     constexpr std::uint32_t floor = 0xFF8C7A5C, wall = 0xFFB8B0A0, lintel = 0xFFA09888;
     constexpr std::uint32_t ramp = 0xFF7C8C6C, ledge = 0xFF6C7C9C, side = 0xFF989080;
-    const float h = k_half, top = DEMO_WALL_HEIGHT, d = k_door_half_width;
-    std::vector<Face> faces = {
-        floor_face(ground(-h, -h, h, h, 0, 0, floor, 24)),
-        floor_face(ground(-d, h, d, h + k_door_depth, 0, 0, floor, 2)),
-        upright(-h, h, -d, h, 0, top, wall), // the north wall, either side of the doorway
-        upright(d, h, h, h, 0, top, wall),
-        upright(-d, h, d, h, k_door_height, top, lintel),
-        upright(h, -h, -h, -h, 0, top, wall), // south
-        upright(h, h, h, -h, 0, top, wall),   // east
-        upright(-h, -h, -h, h, 0, top, wall), // west
-        with_surface(ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
-                     k_ramp_surface),
-        {{{k_ramp_start_x, 0, k_ramp_north_z},
-          {k_ledge_x, 0, k_ramp_north_z},
-          {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
-         side},
-        with_surface(
-            ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT, ledge, 4),
-            k_ledge_surface),
-        upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-        upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-    };
+    const float h = k_half, top = DEMO_WALL_HEIGHT;
+    std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24))};
+    append(faces, doorway_wall({-h, h}, {h, h}, h, wall, lintel, floor)); // the north wall
+    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                 // south
+    if (east_door)
+        append(faces, doorway_wall({h, h}, {h, -h}, h - DEMO_EAST_DOOR_Z, wall, lintel, floor));
+    else
+        faces.push_back(upright(h, h, h, -h, 0, top, wall));
+    faces.push_back(upright(-h, -h, -h, h, 0, top, wall)); // west
+    append(faces,
+           {
+               with_surface(
+                   ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
+                   k_ramp_surface),
+               {{{k_ramp_start_x, 0, k_ramp_north_z},
+                 {k_ledge_x, 0, k_ramp_north_z},
+                 {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
+                side},
+               with_surface(ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT,
+                                   ledge, 4),
+                            k_ledge_surface),
+               upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+               upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+           });
+    return faces;
+}
+
+// The halls' floor and walls, as the room's, with doorways in the west and east walls.
+std::vector<Face> hall_faces()
+{
+    constexpr std::uint32_t floor = 0xFF7A7468, wall = 0xFF9C9890, lintel = 0xFF86827A;
+    const float h = k_half, top = DEMO_WALL_HEIGHT;
+    std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24)),
+                               upright(-h, h, h, h, 0, top, wall), upright(h, -h, -h, -h, 0, top, wall)};
+    append(faces, doorway_wall({h, h}, {h, -h}, h, wall, lintel, floor));
+    append(faces, doorway_wall({-h, -h}, {-h, h}, h, wall, lintel, floor));
     return faces;
 }
 
@@ -175,6 +222,22 @@ std::vector<Face> platform_faces()
 std::vector<Face> step_faces()
 {
     return prop_faces(1.0f, DEMO_STEP_HEIGHT, 1.0f, 0xFF707070, 0xFFA0A098);
+}
+
+// The stone gate that closes a hall's east doorway: a slab of the wall's height across it.
+std::vector<Face> stonegate_faces()
+{
+    return prop_faces(0.3f, DEMO_WALL_HEIGHT, k_door_half_width + 0.2f, 0xFF5A5650, 0xFF7A766E);
+}
+
+// A slab held over the floor, with an underside that a probe from below meets.
+std::vector<Face> canopy_faces()
+{
+    constexpr float thickness = 0.3f;
+    const float c = DEMO_CANOPY_HALF, y = DEMO_CANOPY_UNDERSIDE;
+    std::vector<Face> faces = prop_faces(c, thickness, c, 0xFF4A6A3A, 0xFF5A8A4A, y);
+    faces.push_back({{{-c, y, -c}, {c, y, -c}, {c, y, c}, {-c, y, c}}, 0xFF3A5A2A, 4});
+    return faces;
 }
 
 // A low pad the hero steps onto.
@@ -357,7 +420,7 @@ DdsPixels shadow_image()
 
 std::vector<std::uint8_t> room_collision_bytes()
 {
-    return qco_bytes(qco_image(collision_of(room_faces())));
+    return qco_bytes(qco_image(collision_of(room_faces(false))));
 }
 
 MapCameraDesc orbit_camera()
@@ -382,23 +445,14 @@ MapCameraDesc ramp_camera()
     return camera;
 }
 
-MapCastDesc enemy_at(int cast, const MapVec& at)
-{
-    return {.cast_name = DEMO_ENEMY_CAST_NAMES[cast - DEMO_FIRST_ENEMY_CAST],
-            .facing = DEMO_ENEMY_COMPASS,
-            .position = at};
-}
-
 std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
 {
     if (style.training)
-        return {enemy_at(DEMO_SLIME_CAST, DEMO_TRAINING_SLIME_POSITION),
-                enemy_at(DEMO_BAT_CAST, DEMO_TRAINING_BAT_POSITION)};
+        return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION), demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
     if (!style.stone_step) return {};
-    return {enemy_at(DEMO_WOLF_CAST, DEMO_WOLF_POSITION), enemy_at(DEMO_GOLEM_CAST, DEMO_GOLEM_POSITION),
-            enemy_at(DEMO_TOAD_CAST, DEMO_TOAD_POSITION),
-            enemy_at(DEMO_SLIME_CAST, DEMO_TOAD_SLIME_POSITIONS[0]),
-            enemy_at(DEMO_SLIME_CAST, DEMO_TOAD_SLIME_POSITIONS[1])};
+    return {demo_room_enemy(5, DEMO_WOLF_POSITION), demo_room_enemy(18, DEMO_GOLEM_POSITION),
+            demo_room_enemy(21, DEMO_TOAD_POSITION), demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[0]),
+            demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[1])};
 }
 
 MapObjectDesc placed(const std::string& model, const MapVec& at, const std::string& name)
@@ -407,6 +461,11 @@ MapObjectDesc placed(const std::string& model, const MapVec& at, const std::stri
 }
 
 } // namespace
+
+MapCastDesc demo_room_enemy(int kind, const MapVec& at, std::int32_t facing)
+{
+    return {.cast_name = demo_enemy_kind(kind).name, .facing = facing, .position = at};
+}
 
 void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const MapVec& normal,
                          std::uint32_t colour, float u, float v)
@@ -434,8 +493,10 @@ DemoRoomStyle demo_room_first_style()
 
 DemoRoomStyle demo_room_second_style()
 {
-    return {
+    DemoRoomStyle style{
         "s_10\\s_1010\\", "s_1010", "s_11\\s_1112\\", 0xFF302050, 0xFFF09050, 0x00C09070, true, true, true};
+    style.east_door = true;
+    return style;
 }
 
 DemoRoomStyle demo_room_arena_style(std::string_view scene_path)
@@ -448,20 +509,61 @@ DemoRoomStyle demo_room_arena_style(std::string_view scene_path)
 
 QmoImage demo_room_model()
 {
-    return model_of(room_faces(), DEMO_ROOM_COLLISION);
+    return model_of(room_faces(false), DEMO_ROOM_COLLISION);
 }
 
 std::vector<QcoTriangle> demo_room_collision()
 {
-    return collision_of(room_faces());
+    return collision_of(room_faces(false));
+}
+
+MapExitDesc demo_room_doorway_exit(DemoWall wall, float along, std::string destination, const MapVec& arrival,
+                                   std::int32_t facing)
+{
+    const float out = k_half + k_door_depth / 2, d = k_door_half_width, e = k_door_depth / 2;
+    // A tagged arrival puts the hero at the exit's arrival point, not at the map's own.
+    MapExitDesc exit{.arrival_tag = "door",
+                     .destination = std::move(destination),
+                     .arrival_position = arrival,
+                     .arrival_facing = facing};
+    if (wall == DemoWall::north) {
+        exit.centre = {along, 1.0f, out};
+        exit.corner1 = {-d, -1.0f, -e};
+        exit.corner2 = {d, 2.0f, e};
+    } else {
+        exit.centre = {wall == DemoWall::east ? out : -out, 1.0f, along};
+        exit.corner1 = {-e, -1.0f, -d};
+        exit.corner2 = {e, 2.0f, d};
+    }
+    return exit;
+}
+
+MapCameraDesc demo_room_camera()
+{
+    return orbit_camera();
+}
+
+void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files)
+{
+    add_sky(style, files);
+}
+
+MapObjectDesc demo_room_sky_object(const DemoRoomStyle& style)
+{
+    return {.model_path = sky_object_path(style), .name = "sky", .kind = 2};
+}
+
+MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name)
+{
+    return placed(model, at, name);
 }
 
 MapSet demo_room_map(const DemoRoomStyle& style)
 {
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
     map.objects = std::vector<MapObjectDesc>{
-        placed(DEMO_ROOM_MODEL, {0, 0, 0}, "room"),
-        {.model_path = sky_object_path(style), .name = "sky", .kind = 2},
+        placed(style.east_door ? DEMO_SECOND_ROOM_MODEL : DEMO_ROOM_MODEL, {0, 0, 0}, "room"),
+        demo_room_sky_object(style),
         placed(DEMO_BUCKET_MODEL, DEMO_BUCKET_POSITION, "bucket"),
         placed(MAP_SAVE_POINT_MODEL, DEMO_SAVE_POSITION, "save"),
         placed(DEMO_PILLAR_MODEL, DEMO_PILLAR_POSITION, "pillar"),
@@ -483,16 +585,12 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     };
     map.cameras = std::vector<MapCameraDesc>{orbit_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
-    if (!style.destination.empty()) {
-        map.exits->push_back({
-            .centre = {0.0f, 1.0f, k_half + k_door_depth / 2},
-            .corner1 = {-k_door_half_width, -1.0f, -k_door_depth / 2},
-            .corner2 = {k_door_half_width, 2.0f, k_door_depth / 2},
-            .destination = style.destination,
-            .arrival_position = DEMO_ARRIVAL,
-            .arrival_facing = DEMO_ARRIVAL_COMPASS,
-        });
-    }
+    if (!style.destination.empty())
+        map.exits->push_back(
+            demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL, DEMO_ARRIVAL_COMPASS));
+    if (style.east_door)
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z, demo_halls().front().path,
+                                                    DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS));
     std::vector<MapCastDesc> cast = {
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_ARRIVAL_COMPASS, .position = DEMO_ARRIVAL}};
     for (MapCastDesc& enemy : room_enemies(style))
@@ -526,6 +624,12 @@ std::vector<ArchiveSource> demo_room_files()
     }
     files.push_back(packed(DEMO_ROOM_MODEL, qmo_bytes(demo_room_model())));
     files.push_back(packed(std::string(k_room_folder) + DEMO_ROOM_COLLISION, room_collision_bytes()));
+    files.push_back(packed(DEMO_SECOND_ROOM_MODEL, qmo_bytes(model_of(room_faces(true), DEMO_ROOM_COLLISION))));
+    files.push_back(packed(std::string(k_second_room_folder) + DEMO_ROOM_COLLISION,
+                           qco_bytes(qco_image(collision_of(room_faces(true))))));
+    files.push_back(packed(DEMO_HALL_MODEL, qmo_bytes(model_of(hall_faces(), DEMO_HALL_COLLISION))));
+    files.push_back(packed(std::string(k_hall_folder) + DEMO_HALL_COLLISION,
+                           qco_bytes(qco_image(collision_of(hall_faces())))));
     files.push_back(demo_title_map_collision());
     const struct {
         const char* folder;
@@ -535,7 +639,9 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_save_folder, MAP_SAVE_POINT_MODEL, save_point_faces()},
                  {k_pillar_folder, DEMO_PILLAR_MODEL, pillar_faces()},
                  {k_platform_folder, DEMO_PLATFORM_MODEL, platform_faces()},
-                 {k_step_folder, DEMO_STEP_MODEL, step_faces()}};
+                 {k_step_folder, DEMO_STEP_MODEL, step_faces()},
+                 {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
+                 {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()}};
     for (const auto& prop : props) {
         files.push_back(packed(prop.model, qmo_bytes(model_of(prop.faces, k_prop_collision))));
         files.push_back(packed(std::string(prop.folder) + k_prop_collision,

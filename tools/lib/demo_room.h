@@ -1,4 +1,5 @@
-// The demo's map room: a floor, four walls with a doorway in the north wall, a ramp along the
+// The demo's map room: a floor, four walls with a doorway in the north wall (the second room's
+// model has one in its east wall too, to the halls), a ramp along the
 // south wall up to a ledge in the south-east corner, a bucket, a save point, a pillar and a
 // platform on the floor, and
 // the demo's effects (demo_effects.h). Both map scenes stand in this room, each under a sky and a fog of its
@@ -103,6 +104,27 @@ inline constexpr std::int32_t DEMO_ENEMY_COMPASS = 180;
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
 inline constexpr MapVec DEMO_LEDGE_FOG_CENTRE{10.0f, 2.0f, -8.0f};
 
+// A map's placement of an enemy of the kind (demo_enemies.h) at the point, facing the compass.
+MapCastDesc demo_room_enemy(int kind, const MapVec& at, std::int32_t facing = DEMO_ENEMY_COMPASS);
+
+// The second room's own model: the room with a doorway in its east wall centred at
+// z = DEMO_EAST_DOOR_Z, which leads to the first hall (demo_halls.h). Coming back, the hero arrives
+// inside it facing west.
+inline constexpr const char* DEMO_SECOND_ROOM_MODEL = "data\\map\\s_10\\s_1010\\room.qmo";
+inline constexpr float DEMO_EAST_DOOR_Z = 4.0f;
+inline constexpr MapVec DEMO_EAST_DOOR_ARRIVAL{9.0f, 0.5f, DEMO_EAST_DOOR_Z};
+inline constexpr std::int32_t DEMO_EAST_DOOR_COMPASS = 270;
+// The halls' model: the room's floor and walls with doorways centred at z = 0 in the west and east
+// walls, its collision (sets A and C) beside it; the stone gate that closes an east doorway, and
+// the canopy, a slab of 2 x DEMO_CANOPY_HALF square whose underside is DEMO_CANOPY_UNDERSIDE over
+// its placement.
+inline constexpr const char* DEMO_HALL_MODEL = "data\\map\\s_12\\s_1200\\hall.qmo";
+inline constexpr const char* DEMO_HALL_COLLISION = "hall.qco";
+inline constexpr const char* DEMO_STONEGATE_MODEL = "data\\map\\mapobj\\stonegate_00\\stonegate_00.qmo";
+inline constexpr const char* DEMO_CANOPY_MODEL = "data\\map\\mapobj\\canopy_00\\canopy_00.qmo";
+inline constexpr float DEMO_CANOPY_HALF = 4.0f;
+inline constexpr float DEMO_CANOPY_UNDERSIDE = 4.5f;
+
 // One room's look: its scene folder, the stem its start script names and its sky's colours.
 struct DemoRoomStyle {
     std::string scene_path;             // "s_11\s_1112\"
@@ -114,12 +136,27 @@ struct DemoRoomStyle {
     bool mirror = false;                // the room has the mirror mesh and its floor
     bool stone_step = false;            // the room has the stone step and the second room's enemies
     bool training = false;              // the room has the training slime and bat
+    bool east_door = false;             // the room has its own model, with a doorway east to the halls
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();
 // A time-attack arena in the scene folder of the path ("s_20\s_2099\"): the room without a
 // doorway, under a dusk sky.
 DemoRoomStyle demo_room_arena_style(std::string_view scene_path);
+
+// The walls a doorway may stand in.
+enum class DemoWall : std::uint8_t { north, east, west };
+// The exit region just outside a doorway centred `along` its wall (x for the north wall, z for
+// the others), leading to the scene's arrival.
+MapExitDesc demo_room_doorway_exit(DemoWall wall, float along, std::string destination, const MapVec& arrival,
+                                   std::int32_t facing);
+// The rooms' orbiting camera over the whole floor.
+MapCameraDesc demo_room_camera();
+// A style's sky box: its object record, and its faces and file as the archive holds them.
+MapObjectDesc demo_room_sky_object(const DemoRoomStyle& style);
+void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files);
+// A prop placed at the point under the name.
+MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name);
 
 // One vertex of the box layout (QMO_FVF_BOX): position, normal, diffuse, u, v.
 void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const MapVec& normal,
@@ -136,9 +173,9 @@ MapSet demo_room_map(const DemoRoomStyle& style);
 // the map's entry in game flag 201 with `map_number`, then `tail` (assembler text).
 std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, std::string_view tail);
 
-// Both rooms' map files, the shared model with its collision, the props with theirs, the skies
-// with their faces, the ground shadow's image and the title map's collision, as the archive
-// holds them.
+// Both rooms' map files, the shared model and the second room's with their collision, the halls'
+// model with its, the props with theirs, the skies with their faces, the ground shadow's image and
+// the title map's collision, as the archive holds them.
 std::vector<ArchiveSource> demo_room_files();
 // The title map, a loose file under the data folder ("data/map/s_00/s_0000/s_0000.qmo"), which
 // the title loads from disk; false when it cannot be written. Its collision comes from the

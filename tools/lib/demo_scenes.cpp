@@ -2,11 +2,13 @@
 
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
+#include "lib/demo_halls.h"
 #include "lib/demo_room.h"
 
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,11 +28,12 @@ call FUNCID_ACTOR_CREATE 3 304 -4.5 0.0 7.5 0.0
 call FUNCID_ACTOR_PATROL 303 -7.0 10.5 -1.0 10.5 1.0
 call FUNCID_ACTOR_PATROL 304 -4.5 7.5 -4.5 11.5 1.0
 call FUNCID_ACTOR_SET_TALK 88 "talk"
-call FUNCID_ACTOR_CREATE 19 306 2.5 0.0 0.5 90.0
-call FUNCID_ACTOR_CREATE 20 307 2.5 0.0 -1.5 90.0
+call FUNCID_ACTOR_CREATE 89 306 2.5 0.0 0.5 90.0
+call FUNCID_ACTOR_CREATE 90 307 2.5 0.0 -1.5 90.0
 call FUNCID_ACTOR_SET_TALK 306 "shop"
 call FUNCID_ACTOR_SET_TALK 307 "smith"
 )";
+static_assert(DEMO_MERCHANT_CAST == 89 && DEMO_SMITH_CAST == 90);
 constexpr const char* k_first_map_tour = R"(call FUNCID_CAMERA_FORCE_REGION 1 30
 call FUNCID_WAIT_TICKS 60
 call FUNCID_CAMERA_FREE_REGION 30
@@ -389,6 +392,16 @@ void add_arenas(SceneSet& set)
     }
 }
 
+// The halls follow the maps at their ids.
+void add_halls(SceneSet& set)
+{
+    for (const DemoHall& hall : demo_halls()) {
+        if (set.scenes.size() != static_cast<std::size_t>(hall.scene_id))
+            throw std::logic_error("the hall " + std::string(hall.title) + " is not at its scene id");
+        set.scenes.push_back(demo_hall_scene(hall));
+    }
+}
+
 } // namespace
 
 std::span<const DemoArenaScene> demo_arena_scenes()
@@ -448,6 +461,7 @@ SceneSet demo_scene_set()
         {DEMO_ROOM_MUSIC, "room", 262.0}, {DEMO_GAMEOVER_MUSIC, "gameover", 147.0},
         {DEMO_SHOP_MUSIC, "shop", 392.0},
     };
+    add_halls(set);
     add_arenas(set);
     return set;
 }

@@ -4,7 +4,8 @@
 // entry. The first map's tours the camera over the ramp and back and goes on to the second map
 // "s_10\s_1010\" when a flag is set; its show script lights the room, turns the pillar, raises
 // and lowers the platform, sounds and blurs, and its elder talks when the hero talks to it. Each
-// room's doorway leads to the other. Each room's save point names the slot after the room, and each
+// room's doorway leads to the other, and the second room's east doorway to the halls (scenes 10
+// and 11, demo_halls.h). Each room's save point names the slot after the room, and each
 // room, once the hero stands in it, is where a game over's retry begins. Each scene plays music of
 // its own, and the game over's piece is there too.
 #pragma once
@@ -24,7 +25,8 @@ inline constexpr std::uint32_t DEMO_ROOM_MUSIC = 3;
 inline constexpr std::uint32_t DEMO_GAMEOVER_MUSIC = 14;
 inline constexpr std::uint32_t DEMO_SHOP_MUSIC = 5; // the shops' and the blacksmith's
 
-// A map's start script sets this game flag to the map's number, 1 or 2.
+// A map's start script sets this game flag to the map's number, 1 or 2; a hall's (demo_halls.h)
+// to its scene id.
 inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;
 // The first map goes on to the second once this game flag is 1.
 inline constexpr int DEMO_NEXT_MAP_FLAG = 202;

@@ -3,6 +3,7 @@
 #include "lib/aia_writer.h"
 #include "lib/art_shapes.h"
 #include "lib/demo_effects.h"
+#include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_trails.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -240,11 +242,14 @@ std::string hero_reactions()
     return text;
 }
 
-// An enemy's actions, on its own figure `images`: walk and run at their full scale, stand, the
-// jump's take-off and landing marks, a flinch, the defeat that stays down, the swing and the
-// raised pose of surprise. The swing pushes on after its wind-up and holds a sphere of 0.6 at 0.75
-// ahead for 6 ticks; a hero it struck is safe from the same swing for 20 ticks.
-std::string enemy_script(int images)
+} // namespace
+
+// The shared enemy actions: walk and run at their full scale, stand, the jump's take-off and
+// landing marks, a flinch, the defeat that stays down, the swing and the raised pose of surprise,
+// each left out where the kind has an action of its own with the id. The swing pushes on after its
+// wind-up and holds a sphere of 0.6 at 0.75 ahead for 6 ticks; a hero it struck is safe from the
+// same swing for 20 ticks.
+std::string demo_enemy_actions(const DemoEnemyKind& enemy)
 {
     const auto loop = [](int action, int priority, int key, int wait) {
         const std::string k = std::to_string(key), w = std::to_string(wait);
@@ -252,21 +257,25 @@ std::string enemy_script(int images)
                "\ncall FUNCID_MOVE_SCALE 1.0\nloop: call FUNCID_SET_ANIM " + k + " 0\ncall FUNCID_WAIT " + w +
                "\ncall FUNCID_SET_ANIM " + k + " 1\ncall FUNCID_WAIT " + w + "\nSCRIPT_OP_JUMP @loop\n";
     };
-    return "images " + std::to_string(images) + "\n" + loop(0, 1, 1, 8) + loop(1, 1, 2, 5) +
-           loop(2, 0, 0, 30) +
-           R"(action 3 2
+    const std::pair<int, std::string> shared[] = {
+        {0, loop(0, 1, 1, 8)},
+        {1, loop(1, 1, 2, 5)},
+        {2, loop(2, 0, 0, 30)},
+        {3, R"(action 3 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 2
 call FUNCID_WAIT 5
 call FUNCID_MARK 3
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
-action 4 5
+)"},
+        {4, R"(action 4 5
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
-)" + k_defeat_action +
-           R"(action 7 3
+)"},
+        {5, k_defeat_action},
+        {7, R"(action 7 3
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 6
 call FUNCID_PUSH 0.05
@@ -274,12 +283,21 @@ call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
 call FUNCID_MARK 1
 call FUNCID_WAIT 18
 call FUNCID_GOTO_ACTION 2
-action 315 4
+)"},
+        {315, R"(action 315 4
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 30
 call FUNCID_GOTO_ACTION 2
-)";
+)"},
+    };
+    const std::string own = std::string("\n") + enemy.actions;
+    std::string text;
+    for (const auto& [id, action] : shared)
+        if (own.find("\naction " + std::to_string(id) + " ") == std::string::npos) text += action;
+    return text + enemy.actions;
 }
+
+namespace {
 
 // The turret stands, whatever it is asked to do, until it is struck down.
 std::string turret_script()
@@ -295,20 +313,18 @@ std::string turret_script()
 // hero's other image sets wear the hero's look.
 constexpr std::uint32_t k_skin = 0xFFF0C8A0;
 constexpr DemoFigure k_hero_figure{DEMO_HERO_IMAGES, 0xFF2850C8, k_skin, FigureMark::hair};
-constexpr DemoFigure k_figures[] = {
-    k_hero_figure,
-    {DEMO_VILLAGER_IMAGES, 0xFF8A6438, k_skin, FigureMark::hat},
-    {DEMO_FIRST_ENEMY_IMAGES, 0xFF30A040, 0xFF88D888, FigureMark::horns},     // the slime
-    {DEMO_FIRST_ENEMY_IMAGES + 1, 0xFF6030A0, 0xFFA888C8, FigureMark::wings}, // the bat
-    {DEMO_FIRST_ENEMY_IMAGES + 2, 0xFF687078, 0xFFA8B0B8, FigureMark::ears},  // the wolf
-    {DEMO_FIRST_ENEMY_IMAGES + 3, 0xFF806040, 0xFFB09878, FigureMark::horns}, // the golem
-    {DEMO_FIRST_ENEMY_IMAGES + 4, 0xFFA0A020, 0xFFD0D868, FigureMark::ears},  // the toad
-};
+constexpr DemoFigure k_villager_figure{DEMO_VILLAGER_IMAGES, 0xFF8A6438, k_skin, FigureMark::hat};
 
-const DemoFigure& figure_of(int archive)
+DemoFigure enemy_figure(const DemoEnemyKind& enemy)
 {
-    for (const DemoFigure& figure : k_figures)
-        if (figure.archive == archive) return figure;
+    return {enemy.images, enemy.body, enemy.skin, enemy.mark};
+}
+
+DemoFigure figure_of(int archive)
+{
+    if (archive == DEMO_VILLAGER_IMAGES) return k_villager_figure;
+    for (const DemoEnemyKind& enemy : demo_enemy_kinds())
+        if (enemy.images == archive) return enemy_figure(enemy);
     return k_hero_figure;
 }
 
@@ -367,6 +383,12 @@ std::vector<MarkShape> mark_shapes(const DemoFigure& figure)
     case FigureMark::wings:
         return {{capsule(12.0f, 21.0f, 1.5f, 13.0f, 2.5f), figure.body, true},
                 {capsule(20.0f, 21.0f, 30.5f, 13.0f, 2.5f), figure.body, true}};
+    case FigureMark::shell:
+        return {{circle(16.0f, 24.0f, 9.5f), figure.skin, true}};
+    case FigureMark::crest:
+        return {{capsule(16.0f, 5.0f, 16.0f, 0.5f, 2.2f), 0xFFE03030, false}};
+    case FigureMark::tail:
+        return {{capsule(19.0f, 30.0f, 29.5f, 38.0f, 1.6f), figure.body, true}};
     }
     return {};
 }
@@ -562,6 +584,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
         add_3d_tone(table, files, "fight", id, 2205, hz);
         hz += 30.0;
     }
+    add_3d_tone(table, files, "fight", DEMO_VANISH_SOUND, 4410, 960.0); // a fading enemy's shimmer
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.
@@ -590,10 +613,13 @@ std::vector<ArchiveSource> demo_sprite_files()
                          aia_packed(archive == DEMO_TURRET_IMAGES ? turret_archive()
                                                                   : figure_archive(figure_of(archive)))});
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
-    for (int enemy = 0; enemy < DEMO_ENEMY_COUNT; ++enemy)
-        files.push_back(
-            {script_set_path(DEMO_FIRST_ENEMY_SCRIPT_SET + enemy),
-             packed_build(sasm_assemble_or_throw(enemy_script(DEMO_FIRST_ENEMY_IMAGES + enemy)))});
+    for (const DemoEnemyKind& enemy : demo_enemy_kinds()) {
+        if (enemy.images > DEMO_LAST_PRELOADED_IMAGES)
+            files.push_back({aia_archive_path(enemy.images), aia_packed(figure_archive(enemy_figure(enemy)))});
+        files.push_back({script_set_path(enemy.script_set),
+                         packed_build(sasm_assemble_or_throw("images " + std::to_string(enemy.images) + "\n" +
+                                                             demo_enemy_actions(enemy)))});
+    }
     files.push_back(
         {script_set_path(DEMO_TURRET_SCRIPT_SET), packed_build(sasm_assemble_or_throw(turret_script()))});
     return files;

@@ -16,13 +16,11 @@ inline constexpr int DEMO_LAST_PRELOADED_IMAGES = 17;
 // The people's script set (the hero's actions) and figure, among the preloaded archives.
 inline constexpr int DEMO_VILLAGER_SCRIPT_SET = 26;
 inline constexpr int DEMO_VILLAGER_IMAGES = 6;
-// The enemies' script sets and figures, one of each per enemy cast in cast order.
-inline constexpr int DEMO_FIRST_ENEMY_SCRIPT_SET = 20;
-inline constexpr int DEMO_FIRST_ENEMY_IMAGES = 7;
+// The enemies' script sets and figures are their kinds' (demo_enemies.h).
 
 // Each figure is told apart by its colours and its mark: the hero's hair, the villagers' hats,
-// the enemies' horns, round ears or wings.
-enum class FigureMark : std::uint8_t { hair, hat, horns, ears, wings };
+// the enemies' horns, round ears, wings, a shell on the back, a crest or a tail.
+enum class FigureMark : std::uint8_t { hair, hat, horns, ears, wings, shell, crest, tail };
 struct DemoFigure {
     int archive;        // the image archive it is drawn into
     std::uint32_t body; // ARGB of the tunic, or the hide
@@ -48,6 +46,12 @@ inline constexpr int DEMO_MENU_MAP_SOUND = 106;
 // An enemy's surprise, and the last of the demo's effect sounds: the toad's hop.
 inline constexpr int DEMO_SURPRISE_SOUND = 110;
 inline constexpr int DEMO_HOP_SOUND = 344;
+// A fading enemy's shimmer.
+inline constexpr int DEMO_VANISH_SOUND = 339;
+
+// An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
+struct DemoEnemyKind;
+std::string demo_enemy_actions(const DemoEnemyKind& enemy);
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

@@ -5,6 +5,7 @@
 #include "mkseeds/seed_writer.h"
 
 #include "lib/demo_effects.h"
+#include "lib/demo_enemies.h"
 #include "lib/demo_scenes.h"
 #include "lib/effect_writer.h"
 #include "lib/map_writer.h"
@@ -13,6 +14,7 @@
 #include "lib/table_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -319,6 +321,14 @@ EnemyRecord cast_seed_row(float row_hover)
     return row;
 }
 
+// A demo kind's seeds are named after it: "wolf", "splitter".
+std::string kind_seed_name(const DemoEnemyKind& kind)
+{
+    std::string name = std::string(kind.name).substr(5);
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
 void write_actor_cast_seeds(SeedWriter& seeds)
 {
     const CastSeed records[] = {
@@ -335,14 +345,8 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     for (const CastSeed& r : records)
         seeds.Add("actor_cast", r.name, cast_seed(cast_seed_record(r), cast_seed_row(r.row_hover)));
 
-    // The thinking walkers, on their own rows and on movement and hover blocks no table should
-    // hold: infinite, not a number, huge.
-    const CastSeed walkers[] = {
-        {"wolf", 16, 5, 16, 60, 0.0f, 0, 0.0f},
-        {"bat", 21, 10, 16, 40, 1.4f, 0, 1.4f},
-        {"golem", 29, 18, 16, 80, 0.0f, 0, 0.0f},
-        {"toad", 32, 21, 16, 50, 0.0f, 0, 0.0f},
-    };
+    // Every demo enemy kind at its cast by the kind rule, on its own row and on movement and hover
+    // blocks no table should hold: infinite, not a number, huge.
     constexpr float k_inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
@@ -351,14 +355,19 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                    {"minus_inf", -k_inf},
                    {"nan", std::numeric_limits<float>::quiet_NaN()},
                    {"huge", 3.0e38f}};
-    for (const CastSeed& r : walkers) {
-        const CastRecord cast = cast_seed_record(r);
-        seeds.Add("actor_cast", r.name, cast_seed(cast, cast_seed_row(r.row_hover)));
+    for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
+        const std::string name = kind_seed_name(kind);
+        const CastRecord cast = cast_seed_record(
+            {name.c_str(), demo_cast_of(kind.kind), kind.kind, 16, 60, kind.hover, 0, kind.flight[0]});
+        EnemyRecord own;
+        own.move_params = kind.move;
+        own.hover_params = kind.flight;
+        seeds.Add("actor_cast", name, cast_seed(cast, own));
         for (const auto& h : hostile) {
             EnemyRecord row;
             row.move_params.fill(h.value);
             row.hover_params.fill(h.value);
-            seeds.Add("actor_cast", std::string(r.name) + "_" + h.name, cast_seed(cast, row));
+            seeds.Add("actor_cast", name + "_" + h.name, cast_seed(cast, row));
         }
     }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
@@ -376,6 +385,13 @@ std::string owned_action(int id, const std::string& calls)
 void add_owned_script(SeedWriter& seeds, const std::string& name, const std::string& actions)
 {
     seeds.Add("aso_actor", name, sasm_assemble_or_throw("images 20\n" + actions));
+}
+
+// Each demo enemy kind's actions, the shared ones and its own, as its script set holds them.
+void write_kind_script_seeds(SeedWriter& seeds)
+{
+    for (const DemoEnemyKind& kind : demo_enemy_kinds())
+        add_owned_script(seeds, "kind_" + kind_seed_name(kind), demo_enemy_actions(kind));
 }
 
 // The attack objects of FUNCID_SPAWN_XX: the kinds 0-4, the wave with endless, zero, huge and
@@ -422,4 +438,5 @@ void write_world_seeds(SeedWriter& seeds)
     write_effect_seeds(seeds);
     write_message_seeds(seeds);
     write_owned_script_seeds(seeds);
+    write_kind_script_seeds(seeds);
 }

@@ -1,0 +1,112 @@
+#include "lib/demo_halls.h"
+
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr const char* k_long_hall_path = "s_12\\s_1201\\";
+constexpr const char* k_canopy_hall_path = "s_12\\s_1202\\";
+constexpr const char* k_second_room_path = "s_10\\s_1010\\";
+constexpr MapVec k_no_arrival{};
+
+// The stone step stands beside the jumper; the canopy hangs over the clinger, which stands near
+// z = 6, where it clings about 1.6 below the slab.
+constexpr MapVec k_jumper_position{-6.0f, 0.0f, 9.0f};
+constexpr MapVec k_clinger_position{0.0f, 0.0f, 6.0f};
+constexpr DemoHallProp k_long_hall_props[] = {
+    {DEMO_STEP_MODEL, "step", {k_jumper_position[0] - 2.5f, 0.0f, k_jumper_position[2]}},
+};
+constexpr DemoHallProp k_canopy_hall_props[] = {
+    {DEMO_CANOPY_MODEL, "canopy", k_clinger_position},
+    {DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}},
+};
+
+// Each enemy stands 6 or more from the next and 9 or more from each arrival.
+constexpr DemoHallPlacement k_long_hall_enemies[] = {
+    {7, {0.0f, 0.0f, -3.0f}}, {9, k_jumper_position},  {16, {0.0f, 0.0f, 3.0f}},
+    {8, {0.0f, 0.0f, -9.0f}}, {12, {6.0f, 0.0f, -9.0f}}, {20, {0.0f, 0.0f, 9.0f}},
+};
+constexpr DemoHallPlacement k_canopy_hall_enemies[] = {
+    {4, k_clinger_position},  {11, {6.0f, 0.0f, -6.0f}}, {14, {0.0f, 0.0f, -6.0f}},
+    {23, {6.0f, 0.0f, 6.0f}}, {24, {-6.0f, 0.0f, -9.0f}}, {54, {6.0f, 0.0f, 0.0f}},
+};
+
+constexpr DemoHall k_halls[] = {
+    {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path, DEMO_EAST_DOOR_ARRIVAL,
+     DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS,
+     k_long_hall_props, k_long_hall_enemies},
+    {DEMO_CANOPY_HALL_SCENE, k_canopy_hall_path, "s_1202", "Canopy Hall", k_long_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_canopy_hall_props,
+     k_canopy_hall_enemies},
+};
+
+// The halls' look: a sky and a fog of each hall's own.
+DemoRoomStyle hall_style(const DemoHall& hall)
+{
+    const bool first = hall.scene_id == DEMO_LONG_HALL_SCENE;
+    return {hall.path, hall.stem, "", first ? 0xFF405070u : 0xFF305030u, first ? 0xFFC0C8D0u : 0xFFB0D0A0u,
+            first ? 0x00A0A8B0u : 0x0090B080u};
+}
+
+} // namespace
+
+std::span<const DemoHall> demo_halls()
+{
+    return k_halls;
+}
+
+std::int32_t demo_hall_facing(const MapVec& at)
+{
+    const float dx = at[0] - DEMO_HALL_WEST_ARRIVAL[0], dz = at[2] - DEMO_HALL_WEST_ARRIVAL[2];
+    const float degrees = std::atan2(dz, dx) * 180.0f / std::numbers::pi_v<float>;
+    return (static_cast<std::int32_t>(std::lround(90.0f - degrees)) + 360) % 360;
+}
+
+MapSet demo_hall_map(const DemoHall& hall)
+{
+    const DemoRoomStyle style = hall_style(hall);
+    MapSet map{.scene_path = hall.path, .stem = hall.stem};
+    std::vector<MapObjectDesc> objects = {demo_room_prop(DEMO_HALL_MODEL, {0, 0, 0}, "hall"),
+                                          demo_room_sky_object(style)};
+    for (const DemoHallProp& prop : hall.props)
+        objects.push_back(demo_room_prop(prop.model, prop.at, prop.name));
+    map.objects = std::move(objects);
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
+    map.cameras = std::vector<MapCameraDesc>{demo_room_camera()};
+    std::vector<MapExitDesc> exits = {
+        demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing)};
+    if (hall.east)
+        exits.push_back(demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east, hall.east_arrival, hall.east_facing));
+    map.exits = std::move(exits);
+    std::vector<MapCastDesc> cast = {
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_HALL_WEST_COMPASS, .position = DEMO_HALL_WEST_ARRIVAL}};
+    for (const DemoHallPlacement& enemy : hall.placements)
+        cast.push_back(demo_room_enemy(enemy.kind, enemy.at, demo_hall_facing(enemy.at)));
+    map.cast = std::move(cast);
+    map.sbe_records = 1;
+    return map;
+}
+
+SceneSetScene demo_hall_scene(const DemoHall& hall)
+{
+    return {.path = hall.path,
+            .music = DEMO_ROOM_MUSIC,
+            .start_script = demo_room_start_script(hall_style(hall), hall.scene_id, ""),
+            .title = hall.title};
+}
+
+std::vector<ArchiveSource> demo_hall_files()
+{
+    std::vector<ArchiveSource> files;
+    for (const DemoHall& hall : k_halls) {
+        map_set_archive_files(demo_hall_map(hall), files);
+        demo_room_add_sky(hall_style(hall), files);
+    }
+    return files;
+}

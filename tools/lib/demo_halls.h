@@ -1,0 +1,58 @@
+// The halls east of the second room, one row per hall: the Long Hall, through the second room's
+// east doorway, with six of the newer enemy kinds, and beyond it the Canopy Hall with the other
+// six, whose east doorway the stone gate closes. Both stand in the hall model (demo_room.h): the
+// hero arrives through a west doorway facing east, or through an east one facing west.
+#pragma once
+
+#include "lib/archive_writer.h"
+#include "lib/map_writer.h"
+#include "lib/scene_set_writer.h"
+
+#include <cstdint>
+#include <span>
+
+inline constexpr MapVec DEMO_HALL_WEST_ARRIVAL{-9.0f, 0.5f, 0.0f};
+inline constexpr std::int32_t DEMO_HALL_WEST_COMPASS = 90;
+inline constexpr MapVec DEMO_HALL_EAST_ARRIVAL{9.0f, 0.5f, 0.0f};
+inline constexpr std::int32_t DEMO_HALL_EAST_COMPASS = 270;
+
+struct DemoHallProp {
+    const char* model;
+    const char* name;
+    MapVec at;
+};
+
+struct DemoHallPlacement {
+    int kind;
+    MapVec at;
+};
+
+struct DemoHall {
+    int scene_id;
+    const char* path; // "s_12\s_1201\"
+    const char* stem; // "s_1201"
+    const char* title;
+    // The scene each doorway leads to and where the hero arrives there, facing the compass; a hall
+    // without an east destination has its east doorway closed by the stone gate.
+    const char* west;
+    MapVec west_arrival;
+    std::int32_t west_facing;
+    const char* east;
+    MapVec east_arrival;
+    std::int32_t east_facing;
+    std::span<const DemoHallProp> props;
+    std::span<const DemoHallPlacement> placements;
+};
+
+inline constexpr int DEMO_LONG_HALL_SCENE = 10;
+inline constexpr int DEMO_CANOPY_HALL_SCENE = 11;
+
+std::span<const DemoHall> demo_halls();
+// Each enemy of a hall faces away from the hall's west arrival.
+std::int32_t demo_hall_facing(const MapVec& at);
+// A hall's map files; its start script loads them and writes the hall's scene id into
+// DEMO_MAP_ENTERED_FLAG; its scene list entry.
+MapSet demo_hall_map(const DemoHall& hall);
+SceneSetScene demo_hall_scene(const DemoHall& hall);
+// Every hall's map files and sky, as the archive holds them.
+std::vector<ArchiveSource> demo_hall_files();
