@@ -45,7 +45,7 @@ namespace {
 
 constexpr int ENEMIES = 80;
 // Every kind that thinks: the melee walkers, the phantom and the blinker.
-constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3, 5, 10, 18, 21, 14, 54};
+constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3, 5, 10, 18, 21, 7, 9, 16, 8, 12, 20, 4, 11, 14, 23, 24, 54};
 constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;
 constexpr std::int32_t FIRST_KEY = 400;
