@@ -46,6 +46,9 @@ BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable)
     // Whole: a maximum left at the constructed 1 under 100 hit points is cut to by every clamp the
     // game makes (a heal, a recovery), which reads as the hero losing its hit points.
     status.hp = status.max_hp = 100.0f;
+    // The hero's cast: the game reads the invulnerability of the hero alone, and another cast
+    // standing in for it takes every hit that reaches it.
+    cast = ACTOR_CAST_HERO;
     if (invulnerable) invulnerability_ticks = INT_MAX;
     g_player = this;
 }

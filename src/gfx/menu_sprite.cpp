@@ -115,7 +115,13 @@ void draw_text(SpriteRect& rect)
 {
     text_render(g_menu_text_surface, rect.text);
     const D3DXVECTOR2 position(rect.x - 0.5f, rect.y - 0.5f);
-    const D3DXVECTOR2 size(rect.w, rect.h);
+    D3DXVECTOR2 size(rect.w, rect.h);
+    // A surface at back-buffer resolution is drawn in pixels: the rectangle covers the same part of
+    // the screen at every resolution.
+    if (g_menu_text_surface.scaled && g_screen_scale.stretched) {
+        size.x *= g_screen_scale.sx;
+        size.y *= g_screen_scale.sy;
+    }
     const D3DXVECTOR2 offset(1.0f, 1.0f);
     text_draw(position, size, offset, g_menu_text_surface, rect.color & k_alpha_mask, rect.color);
 }

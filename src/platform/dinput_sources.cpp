@@ -168,29 +168,48 @@ constexpr int k_mouse_wheel_unit = 120;
 MouseTotals g_mouse_totals;
 // The wheel is seen as events only; a watch adds them up wherever SDL receives them.
 std::atomic<std::int64_t> g_wheel_total{0};
-std::once_flag g_wheel_watch;
+// A key or button pressed and released between two reads is gone from SDL's state by the second
+// read, so a quick tap on a slow frame would be lost: the watch keeps each press until a read
+// has reported it.
+std::atomic<bool> g_key_tapped[SDL_NUM_SCANCODES];
+constexpr int k_mouse_buttons = 4;
+constexpr Uint8 k_sdl_buttons[k_mouse_buttons] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE,
+                                                  SDL_BUTTON_X1};
+std::atomic<bool> g_button_tapped[k_mouse_buttons];
+std::once_flag g_input_watch;
 
-int watch_wheel(void*, SDL_Event* event)
+int watch_input(void*, SDL_Event* event)
 {
-    if (event->type != SDL_MOUSEWHEEL) return 0;
-    float notches =
-        event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.preciseY : event->wheel.preciseY;
-    g_wheel_total += std::lround(notches * k_mouse_wheel_unit);
+    if (event->type == SDL_MOUSEWHEEL) {
+        float notches =
+            event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.preciseY : event->wheel.preciseY;
+        g_wheel_total += std::lround(notches * k_mouse_wheel_unit);
+    } else if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+        const int scancode = event->key.keysym.scancode;
+        if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) g_key_tapped[scancode] = true;
+    } else if (event->type == SDL_MOUSEBUTTONDOWN) {
+        for (int i = 0; i < k_mouse_buttons; ++i)
+            if (event->button.button == k_sdl_buttons[i]) g_button_tapped[i] = true;
+    }
     return 0;
+}
+
+void watch_host_input()
+{
+    std::call_once(g_input_watch, [] { SDL_AddEventWatch(watch_input, nullptr); });
 }
 
 // Movement since the previous call joins the totals; the buttons are SDL's now.
 void drain_host_mouse()
 {
-    std::call_once(g_wheel_watch, [] { SDL_AddEventWatch(watch_wheel, nullptr); });
+    watch_host_input();
     int dx = 0, dy = 0;
     Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
     g_mouse_totals.x += dx;
     g_mouse_totals.y += dy;
     g_mouse_totals.z = g_wheel_total;
-    const Uint32 masks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK};
-    for (int i = 0; i < 4; ++i)
-        g_mouse_totals.buttons[i] = (buttons & masks[i]) ? 0x80 : 0;
+    for (int i = 0; i < k_mouse_buttons; ++i)
+        g_mouse_totals.buttons[i] = (buttons & SDL_BUTTON(k_sdl_buttons[i])) ? 0x80 : 0;
 }
 
 DWORD pov_of_hat(Uint8 hat)
@@ -434,19 +453,25 @@ void dinput_keyboard_read(BYTE (&keys)[256])
         dinput_seam_next_keyboard(keys);
         return;
     }
+    watch_host_input();
     std::memset(keys, 0, sizeof keys);
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int scancode = 0; scancode < count; ++scancode)
-        if (state[scancode])
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        const bool tapped = g_key_tapped[scancode].exchange(false);
+        if ((scancode < count && state[scancode]) || tapped)
             if (BYTE code = scan_code(scancode)) keys[code] = 0x80;
+    }
 }
 
 MouseTotals dinput_mouse_read()
 {
     if (dinput_seam_scripted()) return dinput_seam_mouse(true);
     drain_host_mouse();
-    return g_mouse_totals;
+    MouseTotals totals = g_mouse_totals;
+    for (int i = 0; i < k_mouse_buttons; ++i)
+        if (g_button_tapped[i].exchange(false)) totals.buttons[i] = 0x80;
+    return totals;
 }
 
 MouseTotals dinput_mouse_peek()

@@ -540,15 +540,16 @@ const GlyphRecord* glyph_cache_get(const MAT2& matrix, HDC dc, HFONT font, std::
 
 // ---- Surfaces ---------------------------------------------------------------------------------
 
-HRESULT text_create_surface(bool scaled, std::int32_t width, TextSurface& surface, HFONT font,
-                            std::int32_t height)
+namespace {
+
+// The largest side a surface grows to for its text: a text of many lines or a very long line is
+// cut there rather than taking the memory of a huge texture.
+constexpr std::int32_t k_largest_grown_side = 2048;
+
+// A surface of these texture sides (powers of two, pixels); `surface` is replaced only once it is made.
+HRESULT make_surface(bool scaled, std::int32_t texture_width, std::int32_t texture_height,
+                     TextSurface& surface, HFONT font)
 {
-    if (scaled) {
-        width = static_cast<std::int32_t>(std::int64_t{width} * back_buffer_width() / 640);
-        height = static_cast<std::int32_t>(std::int64_t{height} * back_buffer_height() / 480);
-    }
-    std::int32_t texture_width = next_power_of_two(width);
-    std::int32_t texture_height = next_power_of_two(height);
     IDirect3DTexture8* texture = nullptr;
     if (!g_d3d_device) return E_FAIL;
     HRESULT hr =
@@ -560,7 +561,7 @@ HRESULT text_create_surface(bool scaled, std::int32_t width, TextSurface& surfac
         texture->Release();
         return E_FAIL;
     }
-    surface = TextSurface{};
+    text_release_surface(surface);
     surface.texture = texture;
     surface.default_font = font;
     surface.width = texture_width;
@@ -571,6 +572,32 @@ HRESULT text_create_surface(bool scaled, std::int32_t width, TextSurface& surfac
     GetTextMetricsA(dc, &surface.metrics); // the context's own font until the text selects one
     text_clear_surface(surface);
     return S_OK;
+}
+
+// Makes the surface anew, large enough for a text of the extent (pixels) where it was smaller
+// and the text is not past the largest side; true when it grew.
+bool grow_to_hold(TextSurface& surface, std::int32_t width, std::int32_t height)
+{
+    const std::int32_t wanted_width = std::min(next_power_of_two(width), k_largest_grown_side);
+    const std::int32_t wanted_height = std::min(next_power_of_two(height), k_largest_grown_side);
+    if (wanted_width <= surface.width && wanted_height <= surface.height) return false;
+    return SUCCEEDED(make_surface(surface.scaled != 0, std::max(wanted_width, surface.width),
+                                  std::max(wanted_height, surface.height), surface, surface.default_font));
+}
+
+} // namespace
+
+HRESULT text_create_surface(bool scaled, std::int32_t width, TextSurface& surface, HFONT font,
+                            std::int32_t height)
+{
+    if (scaled) {
+        width = static_cast<std::int32_t>(std::int64_t{width} * back_buffer_width() / 640);
+        height = static_cast<std::int32_t>(std::int64_t{height} * back_buffer_height() / 480);
+    }
+    const HRESULT hr =
+        make_surface(scaled, next_power_of_two(width), next_power_of_two(height), surface, font);
+    if (FAILED(hr)) text_release_surface(surface);
+    return hr;
 }
 
 void text_release_surface(TextSurface& surface)
@@ -716,4 +743,7 @@ void text_render(TextSurface& surface, TextRequest& request)
     layout_write_extents(layout);
     surface.extent_width = request.width;
     surface.extent_height = request.height;
+    // A text larger than its surface would lose the glyphs past the edge: the surface grows to
+    // hold it and the text is rendered again, whole.
+    if (grow_to_hold(surface, request.width, request.height)) text_render(surface, request);
 }

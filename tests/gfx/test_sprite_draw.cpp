@@ -245,6 +245,27 @@ TEST_F(SpriteDrawTest, TextModeDrawsTheTextSurfaceInTheRectColourWithItsShadow)
         ASSERT_EQ(pixel & 0x0FFF, 0x00F0) << "the text's own colour";
 }
 
+// A surface made at back-buffer resolution is drawn in pixels: the text rect still covers its own
+// part of the virtual screen, so at 1280x960 its 300 x 40 units are 600 x 80 pixels.
+TEST_F(SpriteDrawTest, WithHighResoTextTheTextRectCoversItsPlaceAtEveryResolution)
+{
+    restart(1280, 960);
+    g_high_reso_text = 1;
+    sprite_create_font_buffer();
+    SpriteRect rect;
+    sprite_rect_init(rect);
+    sprite_rect_set(rect, 100.0f, 200.0f, 300.0f, 40.0f);
+    text_window_start(rect, 0xFFFFFFFF, "AB");
+    sprite_rect_draw(rect);
+    ASSERT_EQ(draws().size(), 1u);
+    const std::vector<ScreenVertex> v = drawn_screen_vertices(draws()[0], 12);
+    const QuadBounds text = bounds_of(&v[6]);
+    EXPECT_FLOAT_EQ(text.left, 199.5f);
+    EXPECT_FLOAT_EQ(text.top, 401.5f);
+    EXPECT_FLOAT_EQ(text.right, 199.5f + 600.0f);
+    EXPECT_FLOAT_EQ(text.bottom, 401.5f + 80.0f);
+}
+
 // 384 x 90 units: at 640x480 a 512 x 128 texture; with "HighResoText" at 1280x960 the size is
 // doubled first.
 TEST_F(SpriteDrawTest, FontBufferIs384By90ScaledWithHighResoText)

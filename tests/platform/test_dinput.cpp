@@ -336,6 +336,35 @@ TEST_F(DinputTest, HostWheelIsCountedIn120sPerNotch)
     EXPECT_EQ(state.lZ, 0);
 }
 
+// A key or a button pressed and released between two reads (a quick tap on a slow frame) is
+// reported down by the next read, once.
+TEST_F(DinputTest, HostTapsBetweenTwoReadsAreReportedOnce)
+{
+    IDirectInputDevice8A* keyboard = acquired(GUID_SysKeyboard, c_dfDIKeyboard);
+    IDirectInputDevice8A* mouse = acquired(GUID_SysMouse, c_dfDIMouse);
+    BYTE keys[256]{};
+    DIMOUSESTATE state{};
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+
+    seam_host_key(m_window, 'Z', true);
+    seam_host_key(m_window, 'Z', false);
+    seam_host_mouse_button(m_window, 3, true, 4, 4);
+    seam_host_mouse_button(m_window, 3, false, 4, 4);
+    drain();
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+    EXPECT_EQ(keys[DIK_Z], 0x80);
+    EXPECT_EQ(keys[DIK_X], 0);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    EXPECT_EQ(state.rgbButtons[1], 0x80) << "the right button";
+    EXPECT_EQ(state.rgbButtons[0], 0);
+
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+    EXPECT_EQ(keys[DIK_Z], 0) << "reported once";
+    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    EXPECT_EQ(state.rgbButtons[1], 0);
+}
+
 TEST_F(DinputTest, ForegroundDevicesLoseTheirAcquisitionWithTheFocus)
 {
     dinput_seam_script_input(true);

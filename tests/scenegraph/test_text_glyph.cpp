@@ -145,6 +145,41 @@ TEST_F(TextGlyphTest, SurfaceSizesArePowersOfTwoScaledFromTheVirtualScreen)
     EXPECT_EQ(failed.texture, nullptr);
 }
 
+// A text wider or taller than its surface would lose what lies past the edge: the surface grows
+// to hold it, keeping its font and scaling, and the text is drawn whole. When the larger texture
+// cannot be made the surface stays as it was.
+TEST_F(TextGlyphTest, ASurfaceGrowsToHoldItsWholeText)
+{
+    TextSurface& s = surface(64, 16);
+    TextRequest r = request("ABCDEFGHIJKL\nM\nN");
+    text_render(s, r);
+    EXPECT_EQ(r.width, 120);
+    EXPECT_EQ(r.height, 60);
+    EXPECT_EQ(s.width, 128);
+    EXPECT_EQ(s.height, 64);
+    EXPECT_EQ(s.default_font, m_font);
+    EXPECT_EQ(s.scaled, 0);
+    EXPECT_EQ(pixel(s, 117, 7), k_white) << "the last glyph of the first line";
+    EXPECT_EQ(pixel(s, 1, 47), k_white) << "the third line";
+
+    restart(1280, 960);
+    TextSurface& scaled = surface(32, 16, true);
+    TextRequest wide = request("ABCDEFGHIJ");
+    text_render(scaled, wide);
+    EXPECT_EQ(scaled.width, 128);
+    EXPECT_EQ(scaled.scaled, 1);
+    EXPECT_EQ(pixel(scaled, 97, 7), k_white);
+
+    TextSurface& kept = surface(32, 16);
+    IDirect3DTexture8* const texture = kept.texture;
+    d3d8_seam_fail(D3D8Call::CreateTexture, D3DERR_OUTOFVIDEOMEMORY);
+    TextRequest cut = request("ABCDEFGHIJ");
+    text_render(kept, cut);
+    EXPECT_EQ(kept.texture, texture);
+    EXPECT_EQ(kept.width, 32);
+    EXPECT_EQ(pixel(kept, 21, 7), k_white) << "what fits is drawn";
+}
+
 // ---- The reveal -------------------------------------------------------------------------------
 
 TEST_F(TextGlyphTest, RevealDrawsWholeGlyphsAndFadesTheNextIn)

@@ -79,6 +79,8 @@ constexpr HelpPlacement k_camp_placement = {85, 302, 512, 134, true, 236, 314, 4
 constexpr HelpPlacement k_shop_placement = {156, 328, 512, 128, false, 176, 343, 364, 343, 188, 375, 30, 328};
 constexpr float k_picture_size = 128.0f;
 constexpr float k_line_x = 15.5f, k_line_y = 441.5f, k_line_h = 24.0f;
+// The help line may run to the screen's right margin: the menu text surface grows to hold it.
+constexpr float k_line_w = 640.0f - 2.0f * k_line_x;
 constexpr float k_text_h = 24.0f;
 constexpr int k_image_box = 30;
 constexpr D3DCOLOR k_white = 0xFFFFFFFF;
@@ -189,7 +191,7 @@ void help_init(const HelpPlacement& placement)
     g_help.placement = placement;
     g_help.text[0] = g_help.shown[0] = '\0';
     sprite_rect_init(g_help.line);
-    sprite_rect_set(g_help.line, k_line_x, k_line_y, static_cast<float>(MENU_TEXT_WIDTH), k_line_h);
+    sprite_rect_set(g_help.line, k_line_x, k_line_y, k_line_w, k_line_h);
     menu_place(g_help.box, placement.box_x, placement.box_y, placement.box_w, placement.box_h, k_image_box);
     g_help.box.color = g_help.box.target_color = k_clear_white;
     for (LoadedPicture* picture : {&g_help.picture, &g_help.statue}) {

@@ -4,6 +4,7 @@
 #include "game/g_play_status.h"
 #include "game/g_settings.h"
 #include "gfx/bitmap_font_images.h"
+#include "gfx/menu_sprite.h"
 #include "gl_device_fixture.h"
 #include "lib/menu_image_writer.h"
 #include "lowlv/audio/audio_params.h"
@@ -11,6 +12,7 @@
 #include "lowlv/d3d/d3d_settings.h"
 #include "object/obj_manager.h"
 #include "scenegraph/renderer.h"
+#include "scenegraph/text_glyph.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,32 @@ TEST_F(MenuPixels, TheHelpLineAndTheDescriptionShowTogether)
     pixels = draw_frame();
     EXPECT_FALSE(near(at(pixels, 300, 420), k_description_box)) << "no box without an item";
     EXPECT_GT(ink(pixels, 16, 442, 300, 462), 0) << "the help line stays";
+}
+
+// The longest help line, "Browse monster, character or tutorial data.", runs past the menu text
+// surface's first 384 units in the test font and is drawn to its last letter.
+TEST_F(MenuPixels, TheLongestHelpLineIsDrawnToItsLastLetter)
+{
+    if (IsSkipped()) return;
+    g_menu_last_cmd = MENU_CMD_BROWSER;
+    open(MAIN2_MODE_CAMP);
+    settle();
+    const std::vector<DWORD> pixels = draw_frame();
+    TextRequest measured;
+    measured.text = "Browse monster, character or tutorial data.";
+    text_measure(g_menu_text_surface, measured);
+    ASSERT_GT(measured.width, 384);
+    const auto white = [](DWORD pixel) {
+        return channel(pixel, 16) >= 0xC0 && channel(pixel, 8) >= 0xC0 && channel(pixel, 0) >= 0xC0;
+    };
+    const auto ink = [&](int x0, int x1) {
+        const std::vector<DWORD> part = area(pixels, x0, 442, x1, 462);
+        return std::count_if(part.begin(), part.end(), white);
+    };
+    const int end = 15 + measured.width;
+    EXPECT_GT(ink(16, 100), 0) << "the line's start";
+    EXPECT_GT(ink(end - 8, end), 0) << "its last letter";
+    EXPECT_EQ(ink(end + 2, 520), 0) << "nothing after it";
 }
 
 bool reddish(DWORD pixel)

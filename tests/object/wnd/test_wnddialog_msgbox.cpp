@@ -231,6 +231,38 @@ TEST_F(MessageBoxDrawTest, TheIconThePageCursorAndTheBody)
     EXPECT_EQ(draw(dialog).size(), 9u + 1u + 1u) << "no cursor without the focus";
 }
 
+// A body wider than its 256-unit surface is drawn whole: the box, the drawn text and the surface's
+// ink all reach its last letter.
+TEST_F(MessageBoxDrawTest, ABodyWiderThanItsSurfaceIsDrawnWhole)
+{
+    const char* const body = "The elder gives you a herb of the hills.";
+    GoWndDialog& dialog = open_box(body, k_no_icon);
+    until_shown(dialog);
+    const TextRequest measured = measure(dialog, body);
+    ASSERT_GT(measured.width, 256) << "a body past the surface's first width";
+    EXPECT_EQ(dialog.box_size.x, static_cast<float>(measured.width) + 24.0f);
+
+    const std::vector<D3D8DrawRecord> draws = draw(dialog);
+    ASSERT_EQ(draws.size(), 9u + 1u + 1u) << "the skin, the page cursor and the body";
+    ScreenVertex text[2]{};
+    std::memcpy(text,
+                d3d8_buffer_data(*draws[10].state.streams[0].buffer) +
+                    (draws[10].call.start + 6) * sizeof(ScreenVertex),
+                sizeof text);
+    EXPECT_EQ(text[1].x - text[0].x, static_cast<float>(measured.width)) << "the text quad";
+
+    TextSurface& surface = dialog.surfaces[0];
+    ASSERT_GE(surface.width, measured.width);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::uint16_t last_letter = 0;
+    std::memcpy(&last_letter,
+                static_cast<const std::uint8_t*>(locked.pBits) + 10 * locked.Pitch + (measured.width - 5) * 2,
+                2);
+    surface.texture->UnlockRect(0);
+    EXPECT_NE(last_letter, 0) << "the ink of the last letter";
+}
+
 // No icon for 255 and none for a value past the table's entries; the cursor waits for the first
 // focused tick after the body is out.
 TEST_F(MessageBoxDrawTest, NoIconOutsideTheTable)
