@@ -199,6 +199,13 @@ std::uint32_t math_rand_u32()
     return y;
 }
 
+std::int32_t math_rand_mod(std::int32_t n)
+{
+    constexpr int k_shift = 17;
+    if (n <= 0) return 0;
+    return static_cast<std::int32_t>((math_rand_u32() >> k_shift) % static_cast<std::uint32_t>(n));
+}
+
 float math_rand_float(float x)
 {
     return rand_unit() * x;

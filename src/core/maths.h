@@ -36,6 +36,9 @@ void math_rand_seed();
 void math_rand_discard(std::uint32_t n);
 void math_rand_regenerate();
 std::uint32_t math_rand_u32();
+// The game's usual draw: the top 15 bits of one draw, modulo n (n 32768 gives them whole); 0 for an
+// n of 0 or less, with no draw taken.
+std::int32_t math_rand_mod(std::int32_t n);
 // A float in [0, x) from the low 23 bits of one draw.
 float math_rand_float(float x);
 // lo + (hi - lo) * a float in [0, 1) from one draw.

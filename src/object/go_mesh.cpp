@@ -71,11 +71,6 @@ constexpr SpecialModel k_special_models[] = {
 };
 
 // The bounding sphere of the model's first mesh stands for the model, as in the world queries.
-D3DXVECTOR3 model_centre(const Model& model)
-{
-    return model.meshes.empty() ? D3DXVECTOR3() : model.meshes[0].centre;
-}
-
 bool material_translucent(const ModelMaterial& material)
 {
     return material.alpha < 1.0f || (material.bits & MESH_MAT_TRANSLUCENT) ||
@@ -202,7 +197,8 @@ ModelNode* root_node(Model& model)
 
 void place_hit_shape(GoMesh& mesh)
 {
-    const D3DXVECTOR3 centre = matrix_position(mesh.world) + mesh.hit_offset + model_centre(*mesh.model);
+    const D3DXVECTOR3 centre =
+        matrix_position(mesh.world) + mesh.hit_offset + model_bounds(*mesh.model).centre;
     mesh.hit_shape.centre = centre;
 }
 
@@ -316,7 +312,7 @@ bool in_view(GoMesh& mesh)
 {
     if (!mesh.frustum_test) return true;
     const Model& model = *mesh.model;
-    const D3DXVECTOR3 centre = matrix_position(mesh.world) + model_centre(model);
+    const D3DXVECTOR3 centre = matrix_position(mesh.world) + model_bounds(model).centre;
     mesh.culled = gfx_sphere_in_view(centre, mesh_bounding_radius(mesh) + mesh.cull_radius) ? 0 : 1;
     return mesh.culled == 0;
 }
@@ -439,7 +435,7 @@ void GoMesh::SetMoveTarget(const D3DXVECTOR3& point, float arrival, float speed)
 
 float mesh_bounding_radius(const GoMesh& mesh)
 {
-    return mesh.model && !mesh.model->meshes.empty() ? mesh.model->meshes[0].radius : 0.0f;
+    return mesh.model ? model_bounds(*mesh.model).radius : 0.0f;
 }
 
 // The model is shared by every mesh placed from it, so its nodes take this mesh's place before

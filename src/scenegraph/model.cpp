@@ -617,6 +617,12 @@ const D3DXMATRIX* model_find_node_matrix(Model& model, std::string_view name)
     return node ? &node->pose.world : nullptr;
 }
 
+ModelBounds model_bounds(const Model& model)
+{
+    if (model.meshes.empty()) return {D3DXVECTOR3(), 0.0f};
+    return {model.meshes[0].centre, model.meshes[0].radius};
+}
+
 void model_set_material_flag(Model& model)
 {
     for (ModelMaterial& material : model.materials)

@@ -301,6 +301,13 @@ ModelNode* model_find_node(Model& model, std::string_view name);
 ModelMesh* model_find_mesh(Model& model, std::string_view name);
 const D3DXMATRIX* model_find_node_matrix(Model& model, std::string_view name);
 void model_set_material_flag(Model& model);
+// The model's bounding sphere: its first mesh's, in node space; radius 0 at the origin without a
+// mesh.
+struct ModelBounds {
+    D3DXVECTOR3 centre;
+    float radius;
+};
+ModelBounds model_bounds(const Model& model);
 
 // ---- Animation ---------------------------------------------------------------------------------
 void model_instance_init(ModelInstance& instance, Model& model, std::uint32_t flags);

@@ -101,10 +101,10 @@ void renderer_release_render_texture(RenderTexture& record)
     record.texture = nullptr;
 }
 
-void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX& projection,
-                                   const ModelInstance& instance, float distance)
+void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX& projection, Model& model,
+                                   float distance)
 {
-    if (!instance.model || instance.model->nodes.empty()) return;
+    if (model.nodes.empty()) return;
     const D3DXMATRIX saved_view = g_camera_state.view;
     const D3DXMATRIX saved_proj = g_camera_state.proj;
     const D3DXVECTOR3 eye(position.x, position.y - distance, position.z);
@@ -112,8 +112,13 @@ void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX
     D3DXMATRIX view;
     D3DXMatrixLookAtLH(&view, &eye, &position, &up);
     set_camera(view, projection);
-    Model& model = *instance.model;
     model_draw_node_tree(model, &model.nodes.front(), DRAW_FLAGS);
     model_draw_end(model);
     set_camera(saved_view, saved_proj);
+}
+
+void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX& projection,
+                                   const ModelInstance& instance, float distance)
+{
+    if (instance.model) renderer_draw_model_with_view(position, projection, *instance.model, distance);
 }

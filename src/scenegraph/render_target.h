@@ -7,6 +7,7 @@
 #include "platform/d3d8.h"
 #include "platform/d3dx8.h"
 
+struct Model;
 struct ModelInstance;
 
 struct RenderTexture {
@@ -39,8 +40,11 @@ bool renderer_check_render_format(D3DFORMAT format);
 HRESULT renderer_set_render_texture(const RenderTexture& record);
 // Releases the surface and the texture; harmless on a record without them.
 void renderer_release_render_texture(RenderTexture& record);
-// Draws the instance's model into the current target as seen from `distance` below `position`
-// with the projection, then puts the camera back. The caller selects the frame target again
-// with renderer_restore_target.
+// Draws the model in its current pose into the current target as seen from `distance` below
+// `position` with the projection, then puts the camera back. The caller selects the frame target
+// again with renderer_restore_target.
+void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX& projection, Model& model,
+                                   float distance);
+// The same with the instance's model; nothing without one.
 void renderer_draw_model_with_view(const D3DXVECTOR3& position, const D3DXMATRIX& projection,
                                    const ModelInstance& instance, float distance);

@@ -54,6 +54,19 @@ TEST_F(MathRand, DiscardUsesOnlyTheLowTenBitsOfTheCount)
     EXPECT_EQ(math_rand_u32(), 4013899583u);
 }
 
+// The game's usual draw: the top 15 bits of one draw, modulo n; n 32768 keeps them whole, and an
+// n of 0 or less takes no draw.
+TEST_F(MathRand, TheModuloDrawTakesTheTopFifteenBits)
+{
+    const std::uint32_t first[] = {4013899583u, 1879581045u, 3673615093u};
+    EXPECT_EQ(math_rand_mod(1), 0);
+    EXPECT_EQ(math_rand_mod(1000), static_cast<std::int32_t>((first[1] >> 17) % 1000));
+    EXPECT_EQ(math_rand_mod(32768), static_cast<std::int32_t>(first[2] >> 17));
+    EXPECT_EQ(math_rand_mod(0), 0);
+    EXPECT_EQ(math_rand_mod(-5), 0);
+    EXPECT_EQ(math_rand_u32(), 706127422u) << "no draw for n below 1";
+}
+
 TEST_F(MathRand, FloatsTakeTheLow23BitsAsAMantissa)
 {
     // 4013899583 = 0xEF3F3F3F; 1879581045 = 0x70082175.

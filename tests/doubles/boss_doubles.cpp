@@ -27,7 +27,9 @@ template <typename Boss, MemPool<Boss>& Pool> GoBoss* make_logging()
     return boss;
 }
 
-BossCreate logging_create(std::uint8_t class_code)
+using BossMake = GoBoss* (*)();
+
+BossMake logging_create(std::uint8_t class_code)
 {
     switch (class_code) {
     case GO_CLASS_BOSS1:
@@ -58,17 +60,19 @@ void boss_log_control(const GoBoss& boss)
         g_boss_log.push_back({BossEvent::control, boss.class_code, boss.object_id, boss.control});
 }
 
-std::vector<BossArenaRow> boss_logging_rows()
+std::vector<BossClass> boss_logging_classes()
 {
-    std::vector<BossArenaRow> rows(boss_arena_rows().begin(), boss_arena_rows().end());
-    for (BossArenaRow& row : rows)
-        row.create = logging_create(row.class_code);
+    std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+    for (BossClass& row : rows) {
+        row.make = logging_create(row.info.class_code);
+        row.hooks.every_call = [](GoBoss& boss) { boss_log_control(boss); };
+    }
     return rows;
 }
 
 GoBoss* boss_make_logging(std::uint8_t class_code)
 {
-    const BossCreate create = logging_create(class_code);
+    const BossMake create = logging_create(class_code);
     return create ? create() : nullptr;
 }
 

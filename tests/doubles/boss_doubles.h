@@ -1,8 +1,9 @@
-// Logging stand-ins of the boss classes and the arena rows that make them: each notes its Init
-// and every change of its control block that its update finds, as a boss reads its block once a
-// step.
+// Logging stand-ins of the boss classes and the class rows that make them: each notes its Init
+// and every change of its control block that its frame finds, as a boss reads its block once a
+// step. Without models, a stand-in's frame runs the control steps only.
 #pragma once
 
+#include "doubles/boss_classes_scope.h"
 #include "object/boss/boss_command.h"
 #include "object/boss/boss_local.h"
 
@@ -23,7 +24,7 @@ inline std::vector<BossLogEntry> g_boss_log;
 // Logs the boss's block when it differs from the one the boss logged last.
 void boss_log_control(const GoBoss& boss);
 
-// A boss class with a logging Init and update, and not a byte more, so it fits its class's pool.
+// A boss class with a logging Init, and not a byte more, so it fits its class's pool.
 template <typename Boss> class LoggingBoss final : public Boss {
 public:
     void Init()
@@ -31,11 +32,11 @@ public:
         this->control = {};
         g_boss_log.push_back({BossEvent::init, this->class_code, this->object_id, this->control});
     }
-    void Update() override { boss_log_control(*this); }
 };
 
-// The game's arena table with each row making its class's logging stand-in.
-std::vector<BossArenaRow> boss_logging_rows();
+// The game's class rows, each making its class's logging stand-in and logging the block as the
+// boss finds it at the start of every call.
+std::vector<BossClass> boss_logging_classes();
 // The logging stand-in of a boss class made as command 0 makes it: in its pool, then Init.
 GoBoss* boss_make_logging(std::uint8_t class_code);
 

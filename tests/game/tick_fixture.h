@@ -49,12 +49,14 @@ protected:
         ASSERT_EQ(obj_create_pools(), S_OK);
         g_obj_log.clear();
         g_obj_update_hook = [this](GoBase& object) { note(object); };
+        boss_install_classes(m_logged_bosses);
     }
     void TearDown() override
     {
         g_obj_update_hook = nullptr;
         obj_destroy_all();
         obj_destroy_pools();
+        boss_install_classes(boss_game_classes());
         g_obj_log.clear();
         seam_set_clock(nullptr);
         reset_game_state();
@@ -128,4 +130,5 @@ protected:
 
     std::vector<TickSeen> m_seen;
     std::function<void(GoBase&)> m_on_update; // a test's own doing inside an update
+    std::vector<BossClass> m_logged_bosses = logged_boss_classes();
 };

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 enum class ObjEvent { updated, deleted };
@@ -42,16 +43,38 @@ inline std::vector<ObjLogEntry> g_obj_log;
 // Runs in every logged update once it is logged, so a test sees the world as the object saw it.
 inline std::function<void(GoBase&)> g_obj_update_hook;
 
+// The update a logged object notes.
+inline void obj_log_update(GoBase& object)
+{
+    g_obj_log.push_back({ObjEvent::updated, object.class_code, object.object_id});
+    if (g_obj_update_hook) g_obj_update_hook(object);
+}
+
+template <typename Base> class LoggedUpdate : public Base {
+public:
+    void Update() override { obj_log_update(*this); }
+};
+// A boss runs the one frame and never an update of its own: the rows of logged_boss_classes note
+// its update in the frame's first step.
+template <typename Base>
+requires std::is_base_of_v<GoBoss, Base>
+class LoggedUpdate<Base> : public Base {
+};
+
+// The game's boss rows whose first step notes the update as a logged object's.
+inline std::vector<BossClass> logged_boss_classes()
+{
+    std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+    for (BossClass& row : rows)
+        row.hooks.every_call = [](GoBoss& boss) { obj_log_update(boss); };
+    return rows;
+}
+
 // A class of the game with a logging update and destructor, and not a byte more, so it fits
 // its class's pool slot.
-template <typename Base> class Logged final : public Base {
+template <typename Base> class Logged final : public LoggedUpdate<Base> {
 public:
     ~Logged() override { g_obj_log.push_back({ObjEvent::deleted, this->class_code, this->object_id}); }
-    void Update() override
-    {
-        g_obj_log.push_back({ObjEvent::updated, this->class_code, this->object_id});
-        if (g_obj_update_hook) g_obj_update_hook(*this);
-    }
 };
 
 // An object of the pool's class from the pool; null when it is full.

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* k_boss1_arena = "s_20\\s_2099\\";
 constexpr const char* k_last_arena = "s_62\\s_6298\\";
 constexpr std::int32_t k_boss7_defeated = 234;
+// A move target the standing stand-ins never reach: their frame would end a move at their feet.
+constexpr D3DVECTOR k_far = {100.0f, 0.0f, 0.0f};
 constexpr std::uint8_t k_boss_classes[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
                                            GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
 
@@ -78,13 +80,13 @@ protected:
     void SetUp() override
     {
         ScriptHarnessTest::SetUp();
-        m_rows = boss_logging_rows();
-        boss_install_arena_rows(m_rows);
+        m_rows = boss_logging_classes();
+        boss_install_classes(m_rows);
         g_boss_log.clear();
     }
     void TearDown() override
     {
-        boss_install_arena_rows(boss_arena_rows());
+        boss_install_classes(boss_game_classes());
         ScriptHarnessTest::TearDown();
         g_boss_log.clear();
     }
@@ -95,7 +97,7 @@ protected:
         set_scenes(records, 1);
     }
 
-    std::vector<BossArenaRow> m_rows;
+    std::vector<BossClass> m_rows;
 };
 
 // ---- Without a boss ---------------------------------------------------------------------------------
@@ -117,7 +119,7 @@ TEST_F(BossRowsTest, WithoutABossBothWaitsPassAndEveryCommandDoesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boss_install_arena_rows(c.game_rows ? boss_arena_rows() : std::span<const BossArenaRow>(m_rows));
+        boss_install_classes(c.game_rows ? boss_game_classes() : std::span<const BossClass>(m_rows));
         enter(k_boss1_arena);
         const ScriptState state = run_script(c.body);
         EXPECT_TRUE(state.ended) << "neither wait held the script";
@@ -212,6 +214,8 @@ struct ControlCase {
     const char* name;
     std::string words;
     std::function<void(BossControl&)> expected; // applied to the block the boss had
+    // What the boss's own frame then makes of the block on its next tick; null: nothing.
+    std::function<void(BossControl&)> settled = nullptr;
 };
 
 void PrintTo(const ControlCase& c, std::ostream* out)
@@ -234,15 +238,20 @@ TEST_P(BossControlTest, CommandWritesTheBlockTheBossReads)
     c.expected(expected);
 
     EXPECT_TRUE(run_script(boss_call(c.words)).ended);
-    expect_block(boss->control, expected);
+    step(); // the boss's next tick
     const std::vector<BossLogEntry> seen = boss_log_of(GO_CLASS_BOSS1, BossEvent::control);
     const BossControl untouched{};
     if (std::memcmp(&expected, &untouched, sizeof expected) == 0) {
         EXPECT_TRUE(seen.empty()) << "nothing written, nothing for the boss to find";
         return;
     }
-    ASSERT_EQ(seen.size(), 1u) << "the boss's update found the block changed";
-    expect_block(seen.back().control, expected);
+    BossControl settled = expected;
+    if (c.settled) c.settled(settled);
+    const std::size_t finds = c.settled ? 2u : 1u;
+    ASSERT_EQ(seen.size(), finds) << "the boss's update found the block changed";
+    expect_block(seen.front().control, expected);
+    expect_block(seen.back().control, settled);
+    expect_block(boss->control, settled);
 }
 
 const ControlCase k_control_cases[] = {
@@ -281,7 +290,8 @@ const ControlCase k_control_cases[] = {
      [](BossControl& b) {
          b.move_target = {1.0f, 0.0f, 1.0f};
          b.move_stop_radius = 0.5f;
-     }},
+     },
+     [](BossControl& b) { b.move_stop_radius = 0.0f; }},
     {"turn 270 degrees: -90 less a half turn", "6 270.0 0.1",
      [](BossControl& b) {
          b.yaw_target = -4.712389f;
@@ -410,6 +420,7 @@ TEST_F(BossRowsTest, AWaitingScriptGoesOnOnceTheBossGetsThere)
     boss->control.anim = 6;
     boss->body.instance.range = 5;
     boss->body.instance.state = MODEL_STATE_ENDED;
+    boss->control.move_target = k_far; // a move that does not arrive by itself
     boss->control.move_stop_radius = 0.25f;
     load_script(script_call(108) + script_call(109));
     EXPECT_TRUE(run_ticks(3).waits);
@@ -432,6 +443,7 @@ TEST_F(BossRowsTest, MoveWaitPassesOnlyAtAStopRadiusOfExactlyZero)
     ASSERT_NE(boss, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
+        boss->control.move_target = k_far;
         boss->control.move_stop_radius = c.radius;
         const ScriptState state = run_script(script_call(109), 5);
         EXPECT_EQ(state.waits, c.waits);
@@ -460,6 +472,7 @@ TEST_F(BossRowsTest, TheWaitsWatchTheFirstBossInClassOrder)
         for (std::uint8_t code : c.present) {
             GoBoss* boss = boss_make_logging(code);
             ASSERT_NE(boss, nullptr);
+            boss->control.move_target = k_far;
             boss->control.move_stop_radius = code == c.watched ? 1.0f : 0.0f;
             if (code == c.watched && c.watched_dead) go_kill(*boss);
         }

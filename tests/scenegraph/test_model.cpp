@@ -159,6 +159,22 @@ TEST(ModelParse, SetMaterialFlagMarksEveryMaterial)
     EXPECT_EQ(parsed.model.materials[1].word, 0x41u | MODEL_MATERIAL_FLAG);
 }
 
+// The first mesh's sphere, as the map meshes cull by it; no mesh is a point at the origin.
+TEST(ModelParse, BoundsAreTheFirstMeshsSphere)
+{
+    QmoImage image = qmo_box(2.0f);
+    image.meshes[0].centre = {0.5f, 1.0f, -1.5f};
+    ParsedModel parsed(image);
+    ASSERT_EQ(parsed.result, S_OK);
+    const ModelBounds bounds = model_bounds(parsed.model);
+    EXPECT_EQ(bounds.centre, D3DXVECTOR3(0.5f, 1.0f, -1.5f));
+    EXPECT_FLOAT_EQ(bounds.radius, 2.0f * std::sqrt(3.0f));
+
+    const Model empty{};
+    EXPECT_EQ(model_bounds(empty).centre, D3DXVECTOR3());
+    EXPECT_EQ(model_bounds(empty).radius, 0.0f);
+}
+
 TEST(ModelParse, RejectsWrongMagicAndVersion)
 {
     std::vector<std::uint8_t> bytes = qmo_bytes(qmo_box());

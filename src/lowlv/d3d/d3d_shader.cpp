@@ -355,6 +355,12 @@ void renderer_set_vs_constant23(float intensity)
     set_constant(VSC_GLOW, glow);
 }
 
+void renderer_set_vs_constant23_uniform(float value)
+{
+    const float glow[4] = {value, value, value, value};
+    set_constant(VSC_GLOW, glow);
+}
+
 std::uint32_t renderer_select_vertex_shader(std::uint32_t word)
 {
     int n = g_active_point_lights;

@@ -71,6 +71,8 @@ void renderer_set_light_constants(const D3DXMATRIX& world);
 void renderer_set_light_constants_identity();
 // The glow colour of an intensity; 0 clears it.
 void renderer_set_vs_constant23(float intensity);
+// The glow constant at the value on every channel.
+void renderer_set_vs_constant23_uniform(float value);
 
 // Sets the quad shader for the lighting mode and returns the material word to apply, which
 // cover mode changes to put the cover texture on stage 1.

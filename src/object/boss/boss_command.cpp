@@ -17,18 +17,12 @@ constexpr std::uint32_t k_anim_first_count = 4;     // the counts from which the
 constexpr std::uint32_t k_anim_last_count = 5;
 constexpr std::int32_t k_anim_to_range_end = -1;
 
-// Every class's creation is empty until the class itself is built: command 0 then makes nothing
-// and every other command finds no boss.
 constexpr BossArenaRow k_game_rows[] = {
-    {"s_20\\s_2099\\", GO_CLASS_BOSS1, nullptr, -1},
-    {"s_36\\s_3699\\", GO_CLASS_BOSS2, nullptr, -1},
-    {"s_25\\s_2599\\", GO_CLASS_BOSS3, nullptr, -1},
-    {"s_45\\s_4599\\", GO_CLASS_BOSS4, nullptr, -1},
-    {"s_55\\s_5699\\", GO_CLASS_BOSS5, nullptr, -1},
-    {"s_61\\s_6199\\", GO_CLASS_BOSS5, nullptr, -1},
-    {"s_62\\s_6299\\", GO_CLASS_BOSS7, nullptr, -1},
-    {"s_62\\s_6298\\", GO_CLASS_BOSS7, nullptr, k_boss7_defeated_flag},
-    {"s_62\\s_6298\\", GO_CLASS_BOSS8, nullptr, -1},
+    {"s_20\\s_2099\\", GO_CLASS_BOSS1, -1}, {"s_36\\s_3699\\", GO_CLASS_BOSS2, -1},
+    {"s_25\\s_2599\\", GO_CLASS_BOSS3, -1}, {"s_45\\s_4599\\", GO_CLASS_BOSS4, -1},
+    {"s_55\\s_5699\\", GO_CLASS_BOSS5, -1}, {"s_61\\s_6199\\", GO_CLASS_BOSS5, -1},
+    {"s_62\\s_6299\\", GO_CLASS_BOSS7, -1}, {"s_62\\s_6298\\", GO_CLASS_BOSS7, k_boss7_defeated_flag},
+    {"s_62\\s_6298\\", GO_CLASS_BOSS8, -1},
 };
 
 std::span<const BossArenaRow> g_boss_arena_rows = k_game_rows;
@@ -92,15 +86,20 @@ void boss_script_command(std::uint32_t count, std::span<const ScriptWord> words)
     const BossArenaRow* arena = current_arena();
     if (!arena) return;
     const BossWords in{count, words};
+    const BossClass* row = boss_class(arena->class_code);
     GoBoss* boss = boss_of_class(arena->class_code);
     if (in.i(0) == BOSS_CMD_CREATE) {
-        if (!boss && arena->create) boss = arena->create();
-        if (boss) matrix_set_position(boss->world, in.point(1));
+        if (!boss && row && row->make) boss = row->make();
+        if (!boss) return;
+        matrix_set_position(boss->world, in.point(1));
+        if (row && row->hooks.placed) row->hooks.placed(*boss);
         return;
     }
-    // GoBoss2's and GoBoss3's statue and second-behaviour codes come with their classes; every
-    // other code of theirs reaches their block as here.
-    if (boss) boss_control_command(*boss, count, boss->control, words);
+    if (!boss) return;
+    if (row && row->hooks.script_command)
+        row->hooks.script_command(*boss, count, words);
+    else
+        boss_control_command(*boss, count, boss->control, words);
 }
 
 void boss_control_command(GoBoss& boss, std::uint32_t count, BossControl& control,

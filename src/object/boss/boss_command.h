@@ -19,16 +19,14 @@ constexpr std::int32_t BOSS_CMD_MOVE = 5;
 constexpr std::int32_t BOSS_CMD_TURN = 6;
 constexpr std::int32_t BOSS_CMD_SET_INT = 7;
 constexpr std::int32_t BOSS_CMD_SET_FLOAT = 9;
-
-// Takes the class's pool slot (the pool is empty), constructs the class there and runs its
-// Init; the boss made.
-using BossCreate = GoBoss* (*)();
+constexpr std::int32_t BOSS_CMD_MODE2 = 125;       // a class's second behaviour
+constexpr std::int32_t BOSS_CMD_STATUE_MOVE = 126; // the statues of a class that has them
+constexpr std::int32_t BOSS_CMD_STATUE_PLACE = 127;
 
 // One arena: the first row whose folder is the current scene's decides.
 struct BossArenaRow {
     const char* folder;         // as the scene list spells it, any case
-    std::uint8_t class_code;    // the boss class; its pool holds the arena's boss
-    BossCreate create;          // null while the class cannot be made: creation does nothing
+    std::uint8_t class_code;    // the boss class; its row makes it, its pool holds it
     std::int32_t handover_flag; // once this game flag is set the arena belongs to the next row; -1 never
 };
 
@@ -43,9 +41,10 @@ GoBoss* boss_of_class(std::uint8_t class_code);
 
 // The event scripts' boss command: `count` is the call word's argument count, `words` the
 // argument words the call holds; words the count does not reach, or the call does not hold, read
-// as 0, and a count of 0 does nothing. Command 0 makes the current arena's boss when it has none
-// and places it; every other command goes to the boss's control block. Nothing happens outside
-// the arenas or when a command other than 0 finds no boss.
+// as 0, and a count of 0 does nothing. Command 0 makes the current arena's boss through its class
+// row when it has none (a class without a maker makes nothing) and places it; every other command
+// goes to the class's own script command, else to the boss's control block. Nothing happens
+// outside the arenas or when a command other than 0 finds no boss.
 void boss_script_command(std::uint32_t count, std::span<const ScriptWord> words);
 // Commands 1-9 on a control block of the boss (word 0 the code, read under the same rules);
 // other codes do nothing.

@@ -14,8 +14,37 @@ MemPool<GoBoss8> g_pool_boss8;
 namespace {
 
 constexpr std::uint32_t k_boss7_part_hit = 0x2;
+constexpr std::array<float, 4> k_warm_bump = {1.0f, 0.7843137f, 0.7529412f, 1.0f};
 
-// In the class order every walk over the bosses keeps.
+constexpr BossClass k_boss8 = {
+    .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
+    .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
+    .make = &boss_make<GoBoss8, g_pool_boss8>,
+    .eex_type = 7,
+    .source = "go_boss8",
+    .line = 80,
+    .model_paths = boss8_model_paths,
+    .shadow_model = 1,
+    .body_tracked = false,
+    .bump_colour = k_warm_bump,
+    .draw_flags_bump = 0x300,
+    .draw_flags_plain = 0x100,
+    .shadow = {.view_distance = 18.0f,
+               .size = 8.0f,
+               .height = 0.0f,
+               .alpha_think = 144,
+               .alpha_script = 160,
+               .blob_size = 2.1f},
+    .explosions = {.effect = 64},
+    .hooks = {.adjust_status = boss8_adjust_status,
+              .advance = boss8_advance,
+              .think = boss8_think,
+              .after_pose = boss8_after_pose,
+              .death = boss8_death},
+};
+
+// In the class order every walk over the bosses keeps. A class whose fight is not built yet has
+// its public columns and its pool, and no maker.
 constexpr BossClass k_boss_classes[] = {
     {{GO_CLASS_BOSS1, 0, 4, 0xFF300038, 2.5f, 0}, obj_pool_row(g_pool_boss1, 1, GO_CLASS_BOSS1)},
     {{GO_CLASS_BOSS2, 1, 2, 0xFF481C28, 0.5f, 0}, obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2)},
@@ -24,7 +53,7 @@ constexpr BossClass k_boss_classes[] = {
     {{GO_CLASS_BOSS5, 4, 4, 0xFF2C0038, 0.5f, 0}, obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5)},
     {{GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, k_boss7_part_hit},
      obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7)},
-    {{GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0}, obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8)},
+    k_boss8,
 };
 constexpr std::size_t k_class_count = std::size(k_boss_classes);
 
@@ -42,18 +71,30 @@ constexpr std::array<MemPoolDesc*, k_class_count> k_pools = [] {
     return pools;
 }();
 
+std::span<const BossClass> g_boss_classes = k_boss_classes;
+
 } // namespace
 
 const BossClass* boss_class(std::uint8_t class_code)
 {
-    for (const BossClass& row : k_boss_classes)
+    for (const BossClass& row : g_boss_classes)
         if (row.info.class_code == class_code) return &row;
     return nullptr;
 }
 
 std::span<const BossClass> boss_classes()
 {
+    return g_boss_classes;
+}
+
+std::span<const BossClass> boss_game_classes()
+{
     return k_boss_classes;
+}
+
+void boss_install_classes(std::span<const BossClass> rows)
+{
+    g_boss_classes = rows;
 }
 
 std::span<MemPoolDesc* const> boss_pools()

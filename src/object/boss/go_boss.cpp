@@ -15,11 +15,6 @@ GoBoss::GoBoss(std::uint8_t class_code, std::span<ObjHandle<GoXx>> part_slots)
 {
 }
 
-GoBoss::~GoBoss()
-{
-    gfx_release_render_texture(render_texture);
-}
-
 void GoBoss::VisitSolidShapes(BossShapeVisit visit, void* user) const
 {
     visit(hit_shape, user);

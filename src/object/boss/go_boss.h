@@ -62,9 +62,15 @@ struct BossBody {
 // Called once for each shape of a boss that the actors cannot walk through.
 using BossShapeVisit = void (*)(const HitShape& shape, void* user);
 
+// The most shape indices a class bursts in its defeat.
+constexpr std::size_t BOSS_EXPLODE_SLOTS = 90;
+
 class GoBoss : public GoBase {
 public:
     ~GoBoss() override;
+
+    // The frame every class runs, its own steps inserted by its row's hooks.
+    void Update() final;
 
     // The part slots: a slot holding no live object is no part.
     std::span<ObjHandle<GoXx>> Parts() const { return parts; }
@@ -79,9 +85,20 @@ public:
     BossBody* bodies[3] = {&body, nullptr, nullptr}; // the animated bodies, body_count of them
     std::uint8_t body_count = 1;
     Model* models[6] = {}; // null until loaded; model 0 is drawn
-    float flash = 0.0f;    // the hit flash's strength: a damaging hit on a part sets it
+    float alpha = 0.0f;
+    float yaw = 0.0f;
+    float flash = 0.0f; // the hit flash's strength: a damaging hit on a part sets it
+    float shown_hp = 0.0f;
+    float c23_override = 0.0f; // non-zero: the draw's constant 23 on every channel
     std::uint32_t attack_id = 0;
-    std::uint32_t hit_flags = 0; // the class's hit flag: one of its parts was hit this tick
+    std::uint32_t tick_count = 0; // counted by the classes that need it
+    std::uint32_t hit_flags = 0;  // the class's hit flag: one of its parts was hit this tick
+    std::int32_t cooldown = 0;
+    HitOnceEntry hit_once_entries[10] = {};
+    std::uint8_t defeat_fading = 0;
+    std::uint8_t defeat_done = 0;
+    std::uint8_t battle_started = 0;
+    std::uint8_t exploded[BOSS_EXPLODE_SLOTS] = {}; // bursts per shape index
     RenderTexture render_texture{};
 
 protected:

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr float k_view_cull_radius = 5.0f;
-constexpr int k_value_shift = 17;
+constexpr std::int32_t k_value_range = 32768; // the whole 15-bit draw
 
 std::span<const EnemyKind, ACTOR_KIND_COUNT> g_enemy_rows = enemy_kinds();
 
@@ -146,7 +146,7 @@ void enemy_ai_start(GoActor& actor)
 
 std::int32_t enemy_value()
 {
-    return static_cast<std::int32_t>(math_rand_u32() >> k_value_shift);
+    return math_rand_mod(k_value_range);
 }
 
 bool enemy_per_mille(std::int32_t n)

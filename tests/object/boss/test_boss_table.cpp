@@ -1,3 +1,4 @@
+#include "doubles/boss_classes_scope.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,23 @@ TEST(BossTable, EachClassHasItsPublicRowAndItsOwnerKindFindsIt)
     EXPECT_EQ(boss_info_of_owner(5), nullptr);
     EXPECT_EQ(boss_info_of_owner(8), nullptr) << "a shot's body keeps its own rule";
     EXPECT_EQ(boss_info(GO_CLASS_ACTOR), nullptr);
+}
+
+// The classes whose fights stand have a maker; a test's rows stand in for the game's until the
+// scope ends.
+TEST(BossTable, ATestsRowsStandInForTheGamesWhileTheScopeLives)
+{
+    for (const BossClass& row : boss_game_classes())
+        EXPECT_EQ(row.make != nullptr, row.info.class_code == GO_CLASS_BOSS8) << int(row.info.class_code);
+    std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+    rows.back().story_flag = 99;
+    {
+        const BossClassesScope scope(rows);
+        EXPECT_EQ(boss_class(GO_CLASS_BOSS8), &rows.back());
+        EXPECT_EQ(boss_classes().data(), rows.data());
+    }
+    EXPECT_EQ(boss_class(GO_CLASS_BOSS8)->story_flag, -1);
+    EXPECT_EQ(boss_classes().data(), boss_game_classes().data());
 }
 
 // What the shots, floors and camera read is there only with its class's boss.

@@ -1,0 +1,126 @@
+#include "doubles/boss_world.h"
+
+#include "game/g_tick.h"
+#include "scenegraph/renderer_queue.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t k_few_points = 10;
+
+// The arena folders in the arena table's order, each once.
+std::vector<std::string> arena_folders()
+{
+    std::vector<std::string> folders;
+    for (const BossArenaRow& row : boss_arena_rows())
+        if (std::find(folders.begin(), folders.end(), row.folder) == folders.end())
+            folders.push_back(row.folder);
+    return folders;
+}
+
+} // namespace
+
+std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelVariant variant)
+{
+    std::vector<DemoModelFile> files = demo_boss_model_files(class_code);
+    if (files.empty()) return files;
+    QmoImage& model = files.front().image;
+    switch (variant) {
+    case BossModelVariant::demo:
+        break;
+    case BossModelVariant::few_points:
+        model.points.resize(std::min<std::size_t>(model.points.size(), k_few_points));
+        break;
+    case BossModelVariant::no_ranges:
+        model.ranges.clear();
+        model.tracks.clear();
+        break;
+    }
+    return files;
+}
+
+void BossWorldTest::SetUp()
+{
+    EnemyWorldTest::SetUp();
+    if (HasFatalFailure()) return;
+    EexInfo row{};
+    row.max_hp = BOSS_WORLD_HP;
+    row.attack = BOSS_WORLD_ATK;
+    row.defence = BOSS_WORLD_DEF;
+    row.level = 1;
+    g_eexinfo.assign(BOSS_WORLD_EEX_ROWS, row);
+}
+
+void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant variant)
+{
+    for (const DemoModelFile& file : boss_world_models(class_code, variant))
+        add_file(world_model_file(file.path, file.image));
+    std::vector<SceneListRecord> records = {{.path = "s_10\\s_1000\\"}, {.path = "s_10\\s_1010\\"}};
+    const std::vector<std::string> folders = arena_folders();
+    for (const std::string& folder : folders)
+        records.push_back({.path = folder});
+    int seen = 0;
+    for (const BossArenaRow& row : boss_arena_rows()) {
+        if (row.class_code != class_code || seen++ != n) continue;
+        const auto at = std::find(folders.begin(), folders.end(), row.folder) - folders.begin();
+        set_scenes(records, static_cast<std::int32_t>(2 + at));
+        for (const BossArenaRow& earlier : boss_arena_rows()) {
+            if (&earlier == &row) break;
+            if (earlier.handover_flag >= 0 && std::string(earlier.folder) == row.folder)
+                g_play_state.game_flags[earlier.handover_flag] = 1;
+        }
+        return;
+    }
+    ADD_FAILURE() << "no arena " << n << " of class " << int(class_code);
+}
+
+GoBoss* BossWorldTest::make_boss(const D3DXVECTOR3& at)
+{
+    command({BOSS_CMD_CREATE, at.x, at.y, at.z});
+    for (const BossArenaRow& row : boss_arena_rows()) {
+        if (!scn_data_in_scene(row.folder)) continue;
+        if (row.handover_flag >= 0 && g_play_state.game_flags[row.handover_flag] != 0) continue;
+        return boss_of_class(row.class_code);
+    }
+    return nullptr;
+}
+
+void BossWorldTest::command(std::initializer_list<BossWord> words)
+{
+    std::vector<ScriptWord> bits;
+    for (const BossWord& word : words)
+        bits.push_back(word.bits);
+    boss_script_command(static_cast<std::uint32_t>(bits.size()), bits);
+}
+
+EexInfo& BossWorldTest::boss_world_eex(int type)
+{
+    return g_eexinfo.at(static_cast<std::size_t>(type));
+}
+
+std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss, int row)
+{
+    std::vector<const RqCallbackItem*> items;
+    const RenderQueueRow& queue = g_rq_rows[row];
+    const std::size_t count = queue.used / RQ_SIZE_CALLBACK;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto* item =
+            reinterpret_cast<const RqCallbackItem*>(queue.buffer.get() + i * (queue.buffer_used / count));
+        if (item->header.type == RQ_TYPE_CALLBACK && item->user == &boss) items.push_back(item);
+    }
+    return items;
+}
+
+void BossWorldTest::queue_step(GoBoss& boss)
+{
+    rq_clear_rows();
+    const std::uint8_t saved_draw = g_draw_frame;
+    const std::uint8_t saved_paused = g_paused;
+    g_draw_frame = 1;
+    g_paused = 1;
+    boss.Update();
+    g_draw_frame = saved_draw;
+    g_paused = saved_paused;
+}

@@ -1,0 +1,55 @@
+// The boss test bench: the enemy bench's arena, hero, draws and observers, with one boss of a
+// class made through the boss command in its arena from models written by tools/lib, the eex rows
+// its status comes from, and observers of its draw items. Every boss class's tests run on it.
+#pragma once
+
+#include "doubles/boss_doubles.h"
+#include "doubles/enemy_world.h"
+#include "lib/demo_bosses.h"
+
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+// The hit points, attack and defence every eex row of the bench gives.
+constexpr float BOSS_WORLD_HP = 5000.0f;
+constexpr float BOSS_WORLD_ATK = 40.0f;
+constexpr float BOSS_WORLD_DEF = 30.0f;
+constexpr std::size_t BOSS_WORLD_EEX_ROWS = 13;
+
+enum class BossModelVariant {
+    demo,       // the demo's models
+    few_points, // model 0 with 10 points
+    no_ranges,  // model 0 without animation ranges
+};
+// The class's models in the variant.
+std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelVariant variant);
+
+// One argument word of a boss command: an integer, or a float's bits.
+struct BossWord {
+    ScriptWord bits;
+    BossWord(int value) : bits(static_cast<ScriptWord>(value)) {}
+    BossWord(float value) : bits(std::bit_cast<ScriptWord>(value)) {}
+};
+
+class BossWorldTest : public EnemyWorldTest {
+protected:
+    void SetUp() override;
+
+    // The scene list gains the arena folders and the current scene becomes the class's n-th
+    // arena row (a handover flag before it set); the archive holds the class's models.
+    void enter_arena(std::uint8_t class_code, int n = 0, BossModelVariant variant = BossModelVariant::demo);
+    // The boss made as the scripts make it: command 0 at the point.
+    static GoBoss* make_boss(const D3DXVECTOR3& at);
+    // One boss command of the words, the count being theirs.
+    static void command(std::initializer_list<BossWord> words);
+    // The bench's eex row of the type, to change before the boss is made.
+    static EexInfo& boss_world_eex(int type);
+
+    // The callback items of the boss in the row, which holds nothing but callbacks (queue_step).
+    static std::vector<const RqCallbackItem*> boss_items(const GoBoss& boss, int row);
+    // The boss's draw step alone (its update paused on a draw step), the rows emptied first, so
+    // they hold its items only.
+    static void queue_step(GoBoss& boss);
+};

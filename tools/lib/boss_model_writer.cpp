@@ -1,0 +1,153 @@
+#include "lib/boss_model_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* k_root = "root";
+constexpr float k_degrees_to_radians = 0.017453292f;
+
+// The corners of every box in root space, and the triangles of each box's twelve.
+void add_box_geometry(const BossModelBox& box, std::vector<std::array<float, 3>>& corners,
+                      std::vector<std::uint16_t>& indices)
+{
+    static constexpr std::uint16_t k_cube[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                               2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    const auto first = static_cast<std::uint16_t>(corners.size());
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({box.offset[0] + (i & 1 ? box.half[0] : -box.half[0]),
+                           box.offset[1] + (i & 2 ? box.half[1] : -box.half[1]),
+                           box.offset[2] + (i & 4 ? box.half[2] : -box.half[2])});
+    for (std::uint16_t index : k_cube)
+        indices.push_back(static_cast<std::uint16_t>(first + index));
+}
+
+QmoMesh body_mesh(const BossModelDesc& desc)
+{
+    std::vector<std::array<float, 3>> corners;
+    std::vector<std::uint16_t> indices;
+    for (const BossModelBox& box : desc.boxes)
+        add_box_geometry(box, corners, indices);
+    QmoMesh mesh{.name = "body", .radius = 0.0f};
+    if (corners.empty()) return mesh;
+    std::array<float, 3> low = corners[0], high = corners[0];
+    for (const auto& c : corners)
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], c[a]);
+            high[a] = std::max(high[a], c[a]);
+        }
+    float squared = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+        mesh.centre[a] = 0.5f * (low[a] + high[a]);
+        const float half = 0.5f * (high[a] - low[a]);
+        squared += half * half;
+    }
+    mesh.radius = std::sqrt(squared);
+    mesh.vertex_buffers.push_back(qmo_box_vertices(corners));
+    mesh.index_buffers.push_back(qmo_index_buffer(indices));
+    const auto triangles = static_cast<std::uint32_t>(indices.size() / 3);
+    mesh.subsets.push_back({0, 0, triangles, 0, static_cast<std::uint32_t>(corners.size()), {}});
+    return mesh;
+}
+
+bool has_node(const QmoImage& image, const std::string& name)
+{
+    return std::any_of(image.nodes.begin(), image.nodes.end(),
+                       [&](const QmoNode& n) { return n.name == name; });
+}
+
+// Links each node under its parent: the first child through the parent's child field, the next
+// ones as siblings.
+void link_nodes(QmoImage& image)
+{
+    for (std::size_t i = 1; i < image.nodes.size(); ++i) {
+        QmoNode& node = image.nodes[i];
+        auto parent = std::find_if(image.nodes.begin(), image.nodes.end(),
+                                   [&](const QmoNode& n) { return n.name == node.parent; });
+        if (parent == image.nodes.end()) continue;
+        if (parent->child.empty()) {
+            parent->child = node.name;
+            continue;
+        }
+        auto last = std::find_if(image.nodes.begin(), image.nodes.end(),
+                                 [&](const QmoNode& n) { return n.name == parent->child; });
+        while (!last->sibling.empty())
+            last = std::find_if(image.nodes.begin(), image.nodes.end(),
+                                [&](const QmoNode& n) { return n.name == last->sibling; });
+        last->sibling = node.name;
+    }
+}
+
+QmoNode offset_node(const std::string& name, const std::string& parent, const std::array<float, 3>& offset)
+{
+    QmoNode node{.name = name, .parent = parent};
+    node.local[12] = offset[0];
+    node.local[13] = offset[1];
+    node.local[14] = offset[2];
+    node.translation = offset;
+    node.default_translation = offset;
+    return node;
+}
+
+std::uint32_t last_key(const BossModelDesc& desc)
+{
+    std::uint32_t last = 0;
+    for (const QmoRange& range : desc.ranges)
+        last = std::max(last, range.start + std::max(range.length, 1u) - 1);
+    return last;
+}
+
+// The node's turn at the key: 0 outside its motions, growing over each motion's range.
+float yaw_at(const BossModelDesc& desc, const std::string& node, std::uint32_t key)
+{
+    for (const BossModelMotion& motion : desc.motions) {
+        if (motion.node != node || motion.range >= desc.ranges.size()) continue;
+        const QmoRange& range = desc.ranges[motion.range];
+        const std::uint32_t length = std::max(range.length, 1u);
+        if (key < range.start || key >= range.start + length) continue;
+        const float along =
+            length > 1 ? static_cast<float>(key - range.start) / static_cast<float>(length - 1) : 1.0f;
+        return along * motion.degrees * k_degrees_to_radians;
+    }
+    return 0.0f;
+}
+
+// The animation's frames are the tracks' keys: one key per frame for every node.
+void add_tracks(QmoImage& image, const BossModelDesc& desc)
+{
+    if (desc.ranges.empty()) return;
+    const std::uint32_t keys = last_key(desc) + 1;
+    for (const QmoNode& node : image.nodes) {
+        QmoTrack track{.node = node.name};
+        for (std::uint32_t key = 0; key < keys; ++key) {
+            const float half = 0.5f * yaw_at(desc, node.name, key);
+            track.srt.push_back({static_cast<float>(key),
+                                 {1, 1, 1},
+                                 {0, std::sin(half), 0, std::cos(half)},
+                                 node.translation});
+        }
+        image.tracks.push_back(track);
+    }
+}
+
+} // namespace
+
+QmoImage boss_model_image(const BossModelDesc& desc)
+{
+    QmoImage image;
+    image.materials.push_back({});
+    image.ranges = desc.ranges;
+    image.nodes.push_back({.name = k_root, .mesh = "body"});
+    image.meshes.push_back(body_mesh(desc));
+    for (const BossModelBox& box : desc.boxes)
+        image.nodes.push_back(offset_node(box.node, k_root, box.offset));
+    for (const BossModelPoint& point : desc.points)
+        if (!has_node(image, point.node))
+            image.nodes.push_back(offset_node(point.node, k_root, point.offset));
+    link_nodes(image);
+    for (const BossModelPoint& point : desc.points)
+        image.points.push_back({.node = point.node, .radius = point.radius});
+    add_tracks(image, desc);
+    return image;
+}

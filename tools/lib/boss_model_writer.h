@@ -1,0 +1,45 @@
+// Boss models built from boxes: one mesh "body" on the root holding every box, a rigid node per
+// box at its offset, each hit point on a node (a box's, or a node of its own where no box
+// carries it), animation ranges and, per range, node turns keyed over the range. The tracks span
+// the whole timeline, so every range lies within the keys the model loader checks.
+#pragma once
+
+#include "lib/qmo_writer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A box, its node a child of the root at its offset.
+struct BossModelBox {
+    std::string node{}; // at most 8 characters
+    std::array<float, 3> offset{};
+    std::array<float, 3> half{0.5f, 0.5f, 0.5f};
+    std::uint32_t colour = 0xFFFFFFFF;
+};
+
+// A hit point: the loader turns each into a body shape. `offset` places its own node when no box
+// has the name (from the root).
+struct BossModelPoint {
+    std::string node{};
+    float radius = 0.5f;
+    std::array<float, 3> offset{};
+};
+
+// A node turned about y by `degrees` at the range's last key, from 0 at its first.
+struct BossModelMotion {
+    std::size_t range = 0;
+    std::string node{};
+    float degrees = 0.0f;
+};
+
+struct BossModelDesc {
+    std::vector<BossModelBox> boxes{};
+    std::vector<BossModelPoint> points{};
+    std::vector<QmoRange> ranges{};
+    std::vector<BossModelMotion> motions{};
+};
+
+// The model's root node is "root"; the mesh's sphere bounds every box.
+QmoImage boss_model_image(const BossModelDesc& desc);
