@@ -48,6 +48,8 @@ inline constexpr int DEMO_MENU_MAP_SOUND = 106;
 // An enemy's surprise, and the last of the demo's effect sounds: the toad's hop.
 inline constexpr int DEMO_SURPRISE_SOUND = 110;
 inline constexpr int DEMO_HOP_SOUND = 344;
+// The calls the enemies' and the bosses' shots both play by number.
+inline constexpr int DEMO_SHARED_SHOT_SOUNDS[] = {116, 125, 145, 221, 264};
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();
