@@ -260,8 +260,9 @@ TEST_F(XxAirTrailTest, OnePuffAWholeTickAheadOfAndBelowTheHero)
         const D3DXVECTOR3 velocity = go_velocity(*puff);
         EXPECT_NEAR(velocity.y, 0.02f, 1e-6f);
         EXPECT_NEAR(std::hypot(velocity.x, velocity.z), 0.005f, 1e-5f);
-        if (scatter > 0.01f) // the drift points the way the puff was scattered
+        if (scatter > 0.01f) { // the drift points the way the puff was scattered
             EXPECT_GT(velocity.x * offset.x + velocity.z * offset.z, 0.0f);
+        }
     }
 }
 
