@@ -13,7 +13,8 @@
 // 512 multi-purpose objects, the full effect and particle pools (256 and 2,048), and the render
 // queue run on a device without a backend, then the sweep; between frames (untimed) the pools are
 // topped up as a busy scene keeps them. Rows leave out the enemies, the objects or the effects, so
-// that each one's share is the full frame less its row.
+// that each one's share is the full frame less its row. The full frame also runs on the OpenGL
+// backend of an offscreen window, presented as the game presents it, for the driver's share.
 #include "common/bench_actor_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -29,6 +30,7 @@
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "platform/impl/d3d8_seams.h"
+#include "platform/impl/d3d8_state.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_camera.h"
 
@@ -185,21 +187,24 @@ BENCHMARK(BM_EnemyKindTick)
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
 
-// The device without a backend (a window handle no window layer knows), its renderer, the shaders
-// and the files the mix loads, for the life of a row; the game's device clears on the GPU, so the
-// stand-in's memory clears, which would be most of the draw step, are skipped.
+// The device, its renderer, the shaders and the files the mix loads, for the life of a row: on the
+// OpenGL backend, or without one (a window handle no window layer knows), where the stand-in's
+// memory clears, which the game's device does on the GPU and which would be most of the draw step,
+// are skipped.
 class FrameEngine {
 public:
-    explicit FrameEngine(benchmark::State& state)
-        : m_folder(bench_mount_files("kro_bench_enemies_", bench_goxx_files()))
+    FrameEngine(benchmark::State& state, bool gl)
+        : m_folder(bench_mount_files("kro_bench_enemies_", bench_goxx_files())),
+          m_window(gl ? bench_gl_window(640, 480) : nullptr)
     {
-        m_ok =
-            !m_folder.empty() && bench_start_engine(reinterpret_cast<HWND>(std::uintptr_t{0x5EEE}), 640, 480);
+        const HWND window = gl ? m_window : reinterpret_cast<HWND>(std::uintptr_t{0x5EEE});
+        m_ok = !m_folder.empty() && window && bench_start_engine(window, 640, 480) &&
+               (!gl || d3d8_device_backend(*g_d3d_device));
         if (!m_ok) {
-            state.SkipWithError("no device");
+            state.SkipWithError(gl ? "no OpenGL device" : "no device");
             return;
         }
-        d3d8_seam_skip_memory_clears(true);
+        if (!gl) d3d8_seam_skip_memory_clears(true);
         renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
         renderer_update_camera();
         // The striking tasks of the mix take their status from eex row 9.
@@ -210,6 +215,7 @@ public:
         g_eexinfo.clear();
         d3d8_seam_skip_memory_clears(false);
         bench_stop_engine(m_folder);
+        bench_destroy_gl_window(m_window);
     }
     FrameEngine(const FrameEngine&) = delete;
     FrameEngine& operator=(const FrameEngine&) = delete;
@@ -218,11 +224,12 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    HWND m_window = nullptr;
     bool m_ok = false;
 };
 
-// One frame of one step, as the main loop runs it.
-void run_frame()
+// One frame of one step, as the main loop runs it; a real backend's frame is presented.
+void run_frame(bool present)
 {
     g_tick_index = 1;
     g_whole_tick = 1;
@@ -231,13 +238,15 @@ void run_frame()
     renderer_draw_frame();
     obj_sweep_dead();
     g_d3d_device->EndScene();
+    if (present) g_d3d_device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Arguments: the row (what is left out), the room (1 dense).
+// Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL).
 void BM_FullFrame(benchmark::State& state)
 {
     const auto row = static_cast<FrameRow>(state.range(0));
-    FrameEngine engine(state);
+    const bool gl = state.range(2) != 0;
+    FrameEngine engine(state, gl);
     if (!engine.ok()) return;
     math_rand_seed();
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
@@ -248,12 +257,14 @@ void BM_FullFrame(benchmark::State& state)
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     if (row != FRAME_NO_EFFECTS) effects->populate();
+    // The driver makes its programs in the first frame, untimed.
+    if (gl && scene->ok()) run_frame(true);
     for (auto _ : state) {
         state.PauseTiming();
         if (row != FRAME_NO_OBJECTS) bench_goxx_fill(BENCH_GOXX_MIX);
         if (row != FRAME_NO_EFFECTS) effects->fill();
         state.ResumeTiming();
-        run_frame();
+        run_frame(gl);
     }
     // The held hero is never hit: a frame that hurt it would time the road of its defeat.
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
@@ -268,8 +279,14 @@ void BM_FullFrame(benchmark::State& state)
     world.reset();
 }
 BENCHMARK(BM_FullFrame)
-    ->ArgNames({"without", "dense"})
-    ->ArgsProduct({{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}})
+    ->ArgNames({"without", "dense", "gl"})
+    ->ArgsProduct({{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}, {0}})
     ->Unit(benchmark::kMicrosecond);
+// The driver draws on threads of its own: the frame is timed by the clock.
+BENCHMARK(BM_FullFrame)
+    ->ArgNames({"without", "dense", "gl"})
+    ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace

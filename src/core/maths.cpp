@@ -326,6 +326,13 @@ float math_wrap_2pi(float a)
     return a;
 }
 
+float math_wrap_angle(float x)
+{
+    if (x >= PI) return std::fmod(x + PI, TWO_PI) - PI;
+    if (x < -PI) return std::fmod(x - PI, TWO_PI) + PI;
+    return x;
+}
+
 float math_angle_diff(float a, float b)
 {
     float diff = math_wrap_2pi(b) - math_wrap_2pi(a);

@@ -99,6 +99,10 @@ bool vec3_equal(const Vec3& a, const Vec3& b);
 float math_cosf(float angle);
 float math_sinf(float angle);
 float math_wrap_2pi(float a); // into [0, 2 pi)
+// Folded round 0 rather than into math_wrap_2pi's [0, 2 pi): an angle at or above pi lands in
+// [-pi, pi) (pi itself becomes -pi), one below -pi in (-pi, pi]; -pi, anything between and NaN pass
+// unchanged.
+float math_wrap_angle(float x);
 // wrap(b) - wrap(a) in [-pi, pi]: the short way from a to b.
 float math_angle_diff(float a, float b);
 // The current heading turned toward the target by at most the step, the shorter way;

@@ -272,6 +272,19 @@ void eft_stop_by_matrix(const D3DXMATRIX* matrix)
     }
 }
 
+void eft_release_matrix(const D3DXMATRIX* matrix)
+{
+    if (!matrix) return;
+    // New and dying effects too: whatever stays in the pool must not read the matrix later.
+    for (std::int32_t i = 0; i < g_pool_effect.count; ++i) {
+        auto& effect = *static_cast<GoEffect*>(g_pool_effect.active[i]);
+        if (effect.parent_matrix != matrix) continue;
+        effect.stop_request = 1;
+        effect.parent_matrix = nullptr;
+        effect.follow = EFFECT_FOLLOW_NONE;
+    }
+}
+
 void eft_start_from_list(std::int32_t id, const StatusBlock* status, GoEffect& effect, std::int32_t side,
                          std::uint8_t row)
 {

@@ -85,6 +85,9 @@ void eft_set_motion(GoEffect& effect, const D3DXVECTOR3& start, const D3DXVECTOR
 // Requests the stop of every live effect drawn with or following the matrix, and of the
 // stop-always ones.
 void eft_stop_by_matrix(const D3DXMATRIX* matrix);
+// For a matrix whose owner is going away: every effect following it is asked to stop and lets go
+// of it (no parent, follow mode none), so none reads it again. A null matrix releases nothing.
+void eft_release_matrix(const D3DXMATRIX* matrix);
 // Gives a constructed effect its id, status, side and row, and starts its start list.
 void eft_start_from_list(std::int32_t id, const StatusBlock* status, GoEffect& effect, std::int32_t side,
                          std::uint8_t row);

@@ -50,19 +50,22 @@ bool started_by_the_game(std::int32_t id)
     const std::set<std::int32_t> ids = {2,   4,   5,   6,   7,   9,   12,  18,  20,  21,  23,  28,  29,
                                         30,  37,  99,  100, 137, 138, 139, 140, 151, 156, 161, 164, 166,
                                         221, 222, 223, 257, 258, 259, 265, 266, 267, 286, 353, 369, 387};
-    return ids.contains(id) || (id >= 120 && id <= 126);
+    // What the enemies' and the bosses' shots both start.
+    const std::set<std::int32_t> shots = {39, 83, 91, 109, 133, 246, 398};
+    return ids.contains(id) || shots.contains(id) || (id >= 120 && id <= 126);
 }
 
 bool for_the_game(std::int32_t id)
 {
-    for (std::span<const std::int32_t> list : {std::span<const std::int32_t>(DEMO_WATER_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_HERO_GLOW_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_HERO_RING_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_PLUNGE_WAVE_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_SPARK_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_HERO_AURA_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_BOLT_EFFECTS),
-                                               std::span<const std::int32_t>(DEMO_BURST_EFFECTS)})
+    for (std::span<const std::int32_t> list :
+         {std::span<const std::int32_t>(DEMO_WATER_EFFECTS),
+          std::span<const std::int32_t>(DEMO_HERO_GLOW_EFFECTS),
+          std::span<const std::int32_t>(DEMO_HERO_RING_EFFECTS),
+          std::span<const std::int32_t>(DEMO_PLUNGE_WAVE_EFFECTS),
+          std::span<const std::int32_t>(DEMO_SPARK_EFFECTS),
+          std::span<const std::int32_t>(DEMO_HERO_AURA_EFFECTS),
+          std::span<const std::int32_t>(DEMO_BOLT_EFFECTS), std::span<const std::int32_t>(DEMO_BURST_EFFECTS),
+          std::span<const std::int32_t>(DEMO_SHARED_SHOT_EFFECTS)})
         if (std::find(list.begin(), list.end(), id) != list.end()) return true;
     return false;
 }

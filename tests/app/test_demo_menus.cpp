@@ -191,7 +191,9 @@ protected:
         ASSERT_EQ(menu(), nullptr);
 
         g_play_state.status.level = k_later_level;
-        if (after == AfterSaving::step_off) ASSERT_NO_FATAL_FAILURE(step_off_save_point());
+        if (after == AfterSaving::step_off) {
+            ASSERT_NO_FATAL_FAILURE(step_off_save_point());
+        }
         hands.open_the_camp_menu();
         ASSERT_NE(menu(), nullptr);
         EXPECT_EQ(menu()->mode, MAIN2_MODE_CAMP);

@@ -144,7 +144,9 @@ TEST_F(DemoTurret, ItsVolleyBouncesABallWakesThePoolAndLeavesAPodTheSwingBatsAwa
     EXPECT_TRUE(pod_batted) << "the pod never came to rest";
     for (const GoActor* actor : live_objects(g_pool_actor)) {
         const auto before = hp_before.find(actor->object_id);
-        if (before != hp_before.end()) EXPECT_EQ(actor->status.hp, before->second) << "cast " << actor->cast;
+        if (before != hp_before.end()) {
+            EXPECT_EQ(actor->status.hp, before->second) << "cast " << actor->cast;
+        }
     }
 }
 

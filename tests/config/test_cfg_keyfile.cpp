@@ -247,7 +247,9 @@ TEST_F(KeyFileWriteTest, SaveAddsTheExtensionByTheFileNameAloneAndListsOnlyTheUs
         ASSERT_TRUE(Save(c.chosen)) << c.chosen;
         EXPECT_EQ(Bytes(c.written), key_file_build(codes_from(7))) << c.chosen;
         EXPECT_EQ(g_cfg_preset_paths[m_settings->file_index], c.listed_as) << c.chosen;
-        if (c.listed_as.empty()) EXPECT_EQ(m_settings->file_index, 1u) << "the selection stays";
+        if (c.listed_as.empty()) {
+            EXPECT_EQ(m_settings->file_index, 1u) << "the selection stays";
+        }
     }
 }
 

@@ -184,7 +184,9 @@ TEST_F(DialogButtons, EachPageShowsOnlyItsOwnControls)
             link_ink += (after.argb[i] & 0xFFFFFF) == 0x0000EB;
         }
         EXPECT_EQ(changed, 0u) << "the hidden pages drew over this one";
-        if (page != CFG_PAGE_SOUND) EXPECT_EQ(link_ink, 0u) << "the Sound page's links show";
+        if (page != CFG_PAGE_SOUND) {
+            EXPECT_EQ(link_ink, 0u) << "the Sound page's links show";
+        }
     }
     ChooseTab(CFG_PAGE_GRAPHICS);
     seam_shell_executes_clear();
@@ -253,7 +255,9 @@ TEST_F(DialogButtons, AnUntouchedOkWritesBackWhatWasRead)
         Pump();
         cfg_save_and_release();
         // The first OK writes the file in the program's own form; from then on it stays as it is.
-        if (round > 0) EXPECT_EQ(GameIniText(), written);
+        if (round > 0) {
+            EXPECT_EQ(GameIniText(), written);
+        }
         written = GameIniText();
         for (const auto& slot : assigned) {
             const std::string key = std::string("Assign{") + g_key_slot_table[slot.slot].name + "}";

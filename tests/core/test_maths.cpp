@@ -252,6 +252,33 @@ TEST(MathAngles, WrapInto0To2Pi)
         EXPECT_NEAR(math_wrap_2pi(c.in), c.out, 1e-5f) << c.in;
 }
 
+// Into [-pi, pi) from either side, each end folding as the wrap's two branches do: pi and 3 pi
+// come round to -pi, -3 pi to pi, while -pi itself and NaN pass unchanged.
+TEST(MathAngles, WrapAngleFoldsEachSideOntoMinusPiToPi)
+{
+    constexpr float pi = std::numbers::pi_v<float>;
+    struct Case {
+        float in, out;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},
+        {1.0f, 1.0f},
+        {-1.0f, -1.0f},
+        {pi, -pi},
+        {-pi, -pi},
+        {3 * pi, -pi},
+        {-3 * pi, pi},
+        {4.0f, 4.0f - TWO_PI},
+        {-4.0f, TWO_PI - 4.0f},
+        {20.0f, 20.0f - 3 * TWO_PI},
+        {-20.0f, 3 * TWO_PI - 20.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(math_wrap_angle(c.in), c.out, 1e-5f) << c.in;
+    EXPECT_TRUE(std::isnan(math_wrap_angle(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_NEAR(math_wrap_2pi(-pi), pi, 1e-6f) << "where the other wrap puts the same angle";
+}
+
 TEST(MathAngles, DifferenceTakesTheShortWayRound)
 {
     struct Case {

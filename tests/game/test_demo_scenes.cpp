@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -577,6 +578,50 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
     const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
     EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+}
+
+// The rows the enemies' and the bosses' shots start by number: each effect listed with its
+// emitters, the shock and the cores striking and living as long as their shots fly, the trail's puff
+// short and harmless; each shared call a sound with its WAV file.
+TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
+{
+    std::vector<ArchiveSource> files = demo_game_files();
+    for (ArchiveSource& file : demo_sound_files())
+        files.push_back(std::move(file));
+    mount(std::move(files));
+    eft_load_list();
+    constexpr std::int32_t endless = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t id;
+        bool strikes;
+        std::int32_t min_life, max_life;
+    } effects[] = {
+        {DEMO_EFFECT_TRAIL_PUFF, false, 15, 30},       {DEMO_EFFECT_LANDING_SHOCK, true, 1, endless},
+        {DEMO_EFFECT_SHOT_CORE, true, 320, endless},   {DEMO_EFFECT_STRIKING_ORB, true, 300, endless},
+        {DEMO_EFFECT_STRIKING_POD, true, 1, endless},  {DEMO_EFFECT_THROWN_BODY, true, 140, endless},
+        {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, endless},
+    };
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.id);
+        const EffectListEntry* entry = eft_list_entry(e.id);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_FALSE(entry->defs.empty());
+        EXPECT_FALSE(entry->starts.empty());
+        EXPECT_EQ(entry->defs.front().attacking != 0, e.strikes);
+        if (e.strikes) {
+            EXPECT_GT(entry->defs.front().attack_radius, 0.0f);
+        }
+        EXPECT_GE(entry->states.front().life, e.min_life);
+        EXPECT_LE(entry->states.front().life, e.max_life);
+    }
+    eft_free_list();
+    sound_load_effect_table();
+    for (const int id : DEMO_SHARED_SHOT_SOUNDS) {
+        SCOPED_TRACE(id);
+        const SoundGroupDef& sound = g_sound_table[id];
+        const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+        EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+    }
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -185,7 +185,9 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
             hits +=
                 expect_segment_as_full_search(hit_segment_meshes_c, segment.start, segment.delta, i, mesh);
         }
-        if (shape.hits) EXPECT_GT(hits, 0);
+        if (shape.hits) {
+            EXPECT_GT(hits, 0);
+        }
     }
 }
 

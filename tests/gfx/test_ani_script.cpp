@@ -1300,8 +1300,9 @@ TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
         m_script.SetAction(a.action);
         m_script.Step(nullptr);
         EXPECT_EQ(m_script.anim_key, a.key);
-        if (a.action == ACTOR_ACTION_DOWN)
+        if (a.action == ACTOR_ACTION_DOWN) {
             EXPECT_EQ(m_script.switches[ANI_SWITCH_NO_HIT], 1) << "out of reach while down";
+        }
         m_script.UpdateTextures();
         EXPECT_NE(m_script.textures[0].x1, m_script.textures[0].x0) << "a frame was decoded";
         if (!a.own_pose) continue;

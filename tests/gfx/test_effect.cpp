@@ -646,6 +646,41 @@ TEST_F(EffectStop, NoMatrixStopsNoEffectThatFollowsNothing)
     EXPECT_EQ(plain.stop_request, 0);
 }
 
+// An owner going away: its followers, new or settled, stop and keep the place they last had, while
+// an effect following another matrix, or nothing, is left alone.
+TEST_F(EffectStop, ReleasingAMatrixStopsItsFollowersAndLetsGoOfIt)
+{
+    D3DXMATRIX owner, elsewhere;
+    D3DXMatrixTranslation(&owner, 1.0f, 2.0f, 3.0f);
+    D3DXMatrixIdentity(&elsewhere);
+    GoEffect& follower = settled();
+    eft_attach(nullptr, nullptr, follower, &owner, nullptr, EFFECT_FOLLOW_PARENT);
+    GoEffect& fresh = *spawn(k_empty_id);
+    eft_attach(nullptr, nullptr, fresh, &owner, nullptr, EFFECT_FOLLOW_PARENT_POSITION);
+    GoEffect& other = settled();
+    eft_attach(nullptr, nullptr, other, &elsewhere, nullptr, EFFECT_FOLLOW_PARENT);
+    GoEffect& plain = settled();
+
+    eft_release_matrix(&owner);
+    for (const GoEffect* released : {&follower, &fresh}) {
+        EXPECT_EQ(released->stop_request, 1);
+        EXPECT_EQ(released->parent_matrix, nullptr);
+        EXPECT_EQ(released->follow, EFFECT_FOLLOW_NONE);
+    }
+    EXPECT_EQ(other.stop_request, 0);
+    EXPECT_EQ(other.parent_matrix, &elsewhere);
+    EXPECT_EQ(other.follow, EFFECT_FOLLOW_PARENT);
+    EXPECT_EQ(plain.stop_request, 0);
+
+    D3DXMatrixTranslation(&owner, 9.0f, 9.0f, 9.0f);
+    follower.live_particles = 1;
+    follower.Update();
+    expect_near(position_of(follower.world), D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+
+    eft_release_matrix(nullptr);
+    EXPECT_EQ(plain.stop_request, 0) << "following nothing is not following a null matrix";
+}
+
 // ---- Emitters that start effects -------------------------------------------------------------------
 class EffectEmitters : public EffectTest {
 protected:

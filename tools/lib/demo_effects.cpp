@@ -116,6 +116,17 @@ EftDefinition every_period(EftDefinition def, std::int32_t period, std::uint8_t 
     return def;
 }
 
+// Strikes the other side within the radius while it lives, each target once in 30 ticks.
+EftEmitter striking(EftEmitter emitter, float radius)
+{
+    EftDefinition& def = emitter.def;
+    def.attacking = k_attack;
+    def.attack_radius = radius;
+    def.attack_active = k_attack_while_alive;
+    def.hit_hold = 30;
+    return emitter;
+}
+
 // The flame flickers through its life, which starts again as it ends; it sends up sparks and
 // lights the floor.
 EftEmitter torch_flame()
@@ -171,13 +182,14 @@ EftEmitter fountain_nozzle()
 
 EftEmitter fountain_spark()
 {
-    EftEmitter spark{.state = {.life = 70,
-                               .base_scale = uniform(0.16f),
-                               .velocity = {0, 0.12f, 0},
-                               .position = {0, 0.2f, 0},
-                               .speed_spread = 0.15f,
-                               .fade_step = 12},
-                     .def = every_period(glow_quad(k_texture_spark), 3, 2)};
+    EftEmitter spark = striking({.state = {.life = 70,
+                                           .base_scale = uniform(0.16f),
+                                           .velocity = {0, 0.12f, 0},
+                                           .position = {0, 0.2f, 0},
+                                           .speed_spread = 0.15f,
+                                           .fade_step = 12},
+                                 .def = every_period(glow_quad(k_texture_spark), 3, 2)},
+                                1.0f);
     EftDefinition& def = spark.def;
     def.velocity_jitter = {0.45f, 0.45f};
     def.gravity_growth = 0.006f;
@@ -185,11 +197,7 @@ EftEmitter fountain_spark()
     def.kick_mask = 0x7;
     def.kick_min = uniform(-0.12f);
     def.kick_max = uniform(0.12f);
-    def.attacking = k_attack;
     def.collision = k_collide_map;
-    def.attack_radius = 1.0f;
-    def.attack_active = k_attack_while_alive;
-    def.hit_hold = 30;
     def.impact_effect = DEMO_EFFECT_SPLASH;
     def.curves[k_curve_alpha] = eft_ramp(1.0f, 0.7f);
     set_colour(def.curves, {1.0f, 0.95f, 0.7f}, {1.0f, 0.5f, 0.15f});
@@ -307,20 +315,17 @@ EftEmitter cast_flash(Rgb colour)
 // lives and stops at the map.
 EftEmitter cast_spark(Rgb colour)
 {
-    EftEmitter spark{.state = {.life = 36,
-                               .base_scale = uniform(0.18f),
-                               .velocity = {0, 0.08f, 0},
-                               .position = {0, 0.8f, 0},
-                               .speed_spread = 0.3f},
-                     .def = every_period(glow_quad(k_texture_spark), 2, 3)};
+    EftEmitter spark = striking({.state = {.life = 36,
+                                           .base_scale = uniform(0.18f),
+                                           .velocity = {0, 0.08f, 0},
+                                           .position = {0, 0.8f, 0},
+                                           .speed_spread = 0.3f},
+                                 .def = every_period(glow_quad(k_texture_spark), 2, 3)},
+                                0.5f);
     EftDefinition& def = spark.def;
     def.velocity_jitter = {1.4f, 3.14f};
     def.gravity_growth = 0.003f;
-    def.attacking = k_attack;
     def.collision = k_collide_map;
-    def.attack_radius = 0.5f;
-    def.attack_active = k_attack_while_alive;
-    def.hit_hold = 30;
     def.curves[k_curve_alpha] = eft_ramp(1.0f, 0.3f);
     set_colour(def.curves, colour, {1.0f, 1.0f, 1.0f});
     return spark;
@@ -355,13 +360,10 @@ EftEmitter bolt_core()
 
 EftEmitter bolt_spark()
 {
-    EftEmitter spark{.state = {.life = 10, .base_scale = uniform(0.25f)},
-                     .def = every_period(glow_quad(k_texture_spark), 2, 1)};
+    EftEmitter spark = striking({.state = {.life = 10, .base_scale = uniform(0.25f)},
+                                 .def = every_period(glow_quad(k_texture_spark), 2, 1)},
+                                0.6f);
     EftDefinition& def = spark.def;
-    def.attacking = k_attack;
-    def.attack_radius = 0.6f;
-    def.attack_active = k_attack_while_alive;
-    def.hit_hold = 30;
     def.curves[k_curve_alpha] = eft_ramp(1.0f, 0.0f);
     set_colour(def.curves, {0.8f, 0.95f, 1.0f}, {0.4f, 0.6f, 1.0f});
     return spark;
@@ -422,6 +424,18 @@ EftEmitter spit_spark()
     return spark;
 }
 
+// A glow that strikes with its whole size for its life.
+EftEmitter striking_core(std::int32_t life, float scale, Rgb colour)
+{
+    return striking(steady_glow(life, scale, colour), scale);
+}
+
+// A shock ring spreading from where a body lands.
+EftEmitter landing_shock()
+{
+    return striking(floor_wave(), 1.4f);
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -472,6 +486,23 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_TURRET_POD}, "turret_pod.eft", started({steady_glow(600, 0.4f, {0.5f, 0.9f, 0.4f})})},
         {{DEMO_EFFECT_VANISH}, "vanish.eft", started({vanish_shimmer()})},
         {{DEMO_EFFECT_SPIT}, "spit.eft", started({spit_core(), spit_spark()})},
+        {{DEMO_EFFECT_TRAIL_PUFF},
+         "trail_puff.eft",
+         started({fading_puff(k_texture_spark, 20, 0.35f, 0.8f, {1.0f, 0.9f, 0.6f}, {1.0f, 0.5f, 0.2f})})},
+        {{DEMO_EFFECT_LANDING_SHOCK}, "landing_shock.eft", started({landing_shock()})},
+        {{DEMO_EFFECT_SHOT_CORE}, "shot_core.eft", started({striking_core(320, 0.5f, {1.0f, 0.4f, 0.3f})})},
+        {{DEMO_EFFECT_STRIKING_ORB},
+         "striking_orb.eft",
+         started({striking_core(300, 0.9f, {0.8f, 0.3f, 1.0f})})},
+        {{DEMO_EFFECT_STRIKING_POD},
+         "striking_pod.eft",
+         started({striking_core(300, 0.45f, {0.6f, 1.0f, 0.3f})})},
+        {{DEMO_EFFECT_THROWN_BODY},
+         "thrown_body.eft",
+         started({striking_core(140, 0.7f, {0.9f, 0.8f, 0.6f})})},
+        {{DEMO_EFFECT_SUB_SHOT_CORE},
+         "sub_shot_core.eft",
+         started({striking_core(320, 0.3f, {1.0f, 0.7f, 0.3f})})},
     };
 }
 

@@ -54,6 +54,20 @@ inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 208;
 // burrower's spit, whose small sparks strike for the enemies' side.
 inline constexpr std::int32_t DEMO_EFFECT_VANISH = 304;
 inline constexpr std::int32_t DEMO_EFFECT_SPIT = 190;
+// What the enemies' and the bosses' shots both start by number: a spark trail's small puff, a
+// landing's shock that strikes, and cores that strike while they live, each living at least as long
+// as its shot flies (a shot's core, a larger orb slow enough to reach the hero, a pod, a thrown
+// body and a sub-shot's core).
+inline constexpr std::int32_t DEMO_EFFECT_TRAIL_PUFF = 39;
+inline constexpr std::int32_t DEMO_EFFECT_LANDING_SHOCK = 83;
+inline constexpr std::int32_t DEMO_EFFECT_SHOT_CORE = 91;
+inline constexpr std::int32_t DEMO_EFFECT_STRIKING_ORB = 109;
+inline constexpr std::int32_t DEMO_EFFECT_STRIKING_POD = 133;
+inline constexpr std::int32_t DEMO_EFFECT_THROWN_BODY = 246;
+inline constexpr std::int32_t DEMO_EFFECT_SUB_SHOT_CORE = 398;
+inline constexpr std::int32_t DEMO_SHARED_SHOT_EFFECTS[] = {
+    DEMO_EFFECT_TRAIL_PUFF,   DEMO_EFFECT_LANDING_SHOCK, DEMO_EFFECT_SHOT_CORE,    DEMO_EFFECT_STRIKING_ORB,
+    DEMO_EFFECT_STRIKING_POD, DEMO_EFFECT_THROWN_BODY,   DEMO_EFFECT_SUB_SHOT_CORE};
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

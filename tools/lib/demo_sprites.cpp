@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -573,17 +574,20 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
-// the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop.
+// the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
+// the shots share.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
     const int ids[] = {7, 13, 14, 19, 68, 69, 72, 73, 91, 97, 98, 99, 100, 101, 108, 109, 111, 233, 110, 344};
     static_assert(DEMO_SURPRISE_SOUND == 110 && DEMO_HOP_SOUND == 344);
     double hz = 300.0;
-    for (const int id : ids) {
-        add_3d_tone(table, files, "fight", id, 2205, hz);
-        hz += 30.0;
-    }
+    for (std::span<const int> list :
+         {std::span<const int>(ids), std::span<const int>(DEMO_SHARED_SHOT_SOUNDS)})
+        for (const int id : list) {
+            add_3d_tone(table, files, "fight", id, 2205, hz);
+            hz += 30.0;
+        }
     add_3d_tone(table, files, "fight", DEMO_VANISH_SOUND, 4410, 960.0); // a fading enemy's shimmer
 }
 

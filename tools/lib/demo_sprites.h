@@ -52,6 +52,8 @@ inline constexpr int DEMO_VANISH_SOUND = 339;
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;
 std::string demo_enemy_actions(const DemoEnemyKind& enemy);
+// The calls the enemies' and the bosses' shots both play by number.
+inline constexpr int DEMO_SHARED_SHOT_SOUNDS[] = {116, 125, 145, 221, 264};
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

@@ -132,10 +132,7 @@ float hero_reaction(GoActor& hero, std::int32_t damage, std::uint8_t strength, f
     player_boost_gauge_add(static_cast<float>(damage) * 100.0f);
     const std::int32_t max_hp = static_cast<std::int32_t>(hero.status.max_hp);
     if (strength == k_strength_heavy || damage >= max_hp / 2) {
-        hero.invulnerability_ticks = k_down_invulnerability;
-        input_play_force(k_force_down);
-        hero.facing = hero.attack_facing = angle + std::numbers::pi_v<float>;
-        hero.script.RequestAction(ACTOR_ACTION_DOWN, false);
+        combat_knock_down(hero, angle + std::numbers::pi_v<float>);
         return k_knock_down_push;
     }
     if (strength == k_strength_strong || damage >= max_hp / 5) {
@@ -233,4 +230,12 @@ bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& 
     if (hero && damage > 0) g_play_state.game_flags[GF_DAMAGE_TAKEN] = 1;
     combat_finish_hit(attacker);
     return true;
+}
+
+void combat_knock_down(GoActor& hero, float facing)
+{
+    hero.invulnerability_ticks = k_down_invulnerability;
+    input_play_force(k_force_down);
+    hero.facing = hero.attack_facing = facing;
+    hero.script.RequestAction(ACTOR_ACTION_DOWN, false);
 }

@@ -799,3 +799,6 @@ bool combat_try_hit_player_side(GoActor& target, GoBase& attacker, bool forced);
 // hit (a companion only flinches), the revive ring on a killing blow, the boost gauge, sparks and
 // blood, the knockback, the hurt timer and the red number. Always true.
 bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& result);
+// The heavy reaction's knock-down without its push: the hero's invulnerability, the force
+// feedback, both facings turned to `facing` and the down action.
+void combat_knock_down(GoActor& hero, float facing);

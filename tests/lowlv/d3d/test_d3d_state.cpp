@@ -514,7 +514,9 @@ TEST_F(BufferTest, IndexUploadsAppendOrChangeNothing)
         EXPECT_FALSE(lock.locked());
         if (!c.uploaded) {
             EXPECT_EQ(indices.discard_next, c.discard_next);
-            if (!c.lock_fails) EXPECT_EQ(lock.count, locks) << "not even tried";
+            if (!c.lock_fails) {
+                EXPECT_EQ(lock.count, locks) << "not even tried";
+            }
             continue;
         }
         EXPECT_FALSE(indices.discard_next);

@@ -82,13 +82,17 @@ TEST_F(ActorDefeatTest, EachFadeRemovesTheEnemyOnItsTick)
         EXPECT_EQ(actor.defeat_counter, 1);
         EXPECT_EQ(actor.hit_shape.class_bits & HIT_ACTIVE, 0u);
         actor_defeat_update(actor);
-        if (c.cast_flags == 0) EXPECT_FLOAT_EQ(actor.alpha, 243.0f / 255.0f);
+        if (c.cast_flags == 0) {
+            EXPECT_FLOAT_EQ(actor.alpha, 243.0f / 255.0f);
+        }
         int tick = 2;
         while (!removed(actor) && tick < 400) {
             const float alpha = actor.alpha;
             actor_defeat_update(actor);
             ++tick;
-            if (removed(actor)) EXPECT_FLOAT_EQ(alpha, c.alpha_before);
+            if (removed(actor)) {
+                EXPECT_FLOAT_EQ(alpha, c.alpha_before);
+            }
         }
         EXPECT_EQ(tick, c.removal_tick);
     }

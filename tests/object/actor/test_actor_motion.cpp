@@ -415,7 +415,9 @@ TEST_F(ActorMotionTest, APatrolAlternatesRestingAndWalkingBetweenItsWaypoints)
         actor_update_passive(actor);
         actor_physics_step(actor);
         if (actor.wander_toggle == toggle) {
-            if (actor.wander_toggle == 0) EXPECT_EQ(actor.control_input.move_flag, 0);
+            if (actor.wander_toggle == 0) {
+                EXPECT_EQ(actor.control_input.move_flag, 0);
+            }
             continue;
         }
         EXPECT_GE(actor.wander_timer, 90);

@@ -387,7 +387,9 @@ TEST_F(ActorPhysicsTest, TheHeroBouncesBackFromTheEdge)
         if (tick == 21) hero.last_safe_position.x += 1.0f;
         set_velocity(hero, walk);
         run_physics(hero);
-        if (tick == 1) EXPECT_EQ(actor_position(hero), safe);
+        if (tick == 1) {
+            EXPECT_EQ(actor_position(hero), safe);
+        }
         EXPECT_EQ(hero.fall_guard_counter, tick <= 20 ? tick : 0);
         const float turn = tick <= 2 ? -1.0f : 0.0f;
         EXPECT_EQ(velocity(hero).x, turn * walk.x);

@@ -252,6 +252,24 @@ TEST_F(CombatHitPlayer, ReactionsByTheWeightOfTheHit)
     }
 }
 
+// The knock-down alone, as a landing blow calls it: what the heavy hit sets, facing the given way
+// (the heavy hit's is its angle + pi), with neither the push nor the boost.
+TEST_F(CombatHitPlayer, KnockDownAloneSetsTheHeavyHitsFieldsWithoutThePush)
+{
+    pose(2);
+    m_hero->push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    g_play_state.boost_gauge = 0.0f;
+    combat_knock_down(*m_hero, 1.25f);
+    EXPECT_EQ(m_hero->script.current_action, ACTOR_ACTION_DOWN);
+    EXPECT_EQ(m_hero->invulnerability_ticks, 16);
+    EXPECT_EQ(g_input_last_force, 3);
+    EXPECT_EQ(m_hero->facing, 1.25f);
+    EXPECT_EQ(m_hero->attack_facing, 1.25f);
+    EXPECT_EQ(m_hero->push_velocity.x, 0.0f);
+    EXPECT_EQ(m_hero->push_velocity.z, 0.0f);
+    EXPECT_EQ(g_play_state.boost_gauge, 0.0f);
+}
+
 // A hero whose animation forbids flinching gets 16 ticks and keeps its action.
 TEST_F(CombatHitPlayer, NoFlinchKeepsTheAction)
 {

@@ -180,8 +180,9 @@ TEST_F(MenuOptions, TheSwitchesFlipWithTheirLampsAndTheDefaultsRestore)
         press(INPUT_DECIDE);
         EXPECT_EQ(*c.setting, c.after);
         EXPECT_EQ(menu_options_lamp_on(c.row), c.after != 0);
-        if (c.setting == &g_dash_control || c.setting == &g_always_dash_ok)
+        if (c.setting == &g_dash_control || c.setting == &g_always_dash_ok) {
             EXPECT_EQ(g_play_state.dash_carried, 0);
+        }
     }
     EXPECT_EQ(g_input_pad_analog, 1);
     g_device_settings.settings.gamma = 1.7f;

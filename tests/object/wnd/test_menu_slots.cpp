@@ -252,7 +252,9 @@ TEST_F(MenuSlots, SaveYesOverwritesAndNoKeepsTheSlot)
         SaveSummary summary;
         ASSERT_EQ(save_read_header("kro_00.nacci", summary), 1);
         EXPECT_EQ(summary.level, yes ? 40 : 12);
-        if (!yes) EXPECT_EQ(slot_text(0), old);
+        if (!yes) {
+            EXPECT_EQ(slot_text(0), old);
+        }
         obj_destroy_all();
     }
 }

@@ -199,7 +199,9 @@ TEST_F(ArenaWindow, TheBrowserPagesFifteenRowsAtATime)
         EXPECT_EQ(first.message, c.count == 0);
         EXPECT_EQ(first.pages, c.count > 15);
         EXPECT_EQ(first.count, (c.count == 0 ? 1 : std::min(c.count, 15)) + (c.count > 15 ? 2 : 0) + 2);
-        if (c.count == 0) EXPECT_EQ(labels().front(), "No leaderboard entries found.");
+        if (c.count == 0) {
+            EXPECT_EQ(labels().front(), "No leaderboard entries found.");
+        }
         for (std::size_t page = 0; page < c.pages.size(); ++page) {
             SCOPED_TRACE(page);
             EXPECT_EQ(window.page, static_cast<std::int32_t>(page));
@@ -467,7 +469,9 @@ TEST_F(ArenaWindow, TheArenaListShowsTheBestTimesByTheClears)
     g_title_game_difficulty = 0;
     g_ta_records.entries[ta_index(1, 2)].new_record = 0;
     for (const LboardLine& line : lines(0.5f))
-        if (line.x == 304.0f) EXPECT_EQ(line.colour, 0x7FFFFFFFu) << "normal at half alpha";
+        if (line.x == 304.0f) {
+            EXPECT_EQ(line.colour, 0x7FFFFFFFu) << "normal at half alpha";
+        }
 
     GoWndZzz& window = open();
     std::vector<std::string> with_boards = labels();

@@ -48,9 +48,10 @@ protected:
     // A box as the effect mesh of the 1-based number, its first texture one of the test's.
     Model& effect_mesh(std::uint32_t number)
     {
-        if (m_texture == nullptr)
+        if (m_texture == nullptr) {
             EXPECT_EQ(g_d3d_device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_texture),
                       D3D_OK);
+        }
         QmoImage image = qmo_box(0.5f);
         image.materials[0].word = 1; // the first texture on stage 0
         Model& model = m_models.emplace_back();
@@ -259,8 +260,9 @@ TEST_F(XxAirTrailTest, OnePuffAWholeTickAheadOfAndBelowTheHero)
         const D3DXVECTOR3 velocity = go_velocity(*puff);
         EXPECT_NEAR(velocity.y, 0.02f, 1e-6f);
         EXPECT_NEAR(std::hypot(velocity.x, velocity.z), 0.005f, 1e-5f);
-        if (scatter > 0.01f) // the drift points the way the puff was scattered
+        if (scatter > 0.01f) { // the drift points the way the puff was scattered
             EXPECT_GT(velocity.x * offset.x + velocity.z * offset.z, 0.0f);
+        }
     }
 }
 

@@ -220,7 +220,9 @@ TEST_F(ItemDropTest, ADropWithNothingUnderItDiesOnceItFallsPastAnyGround)
         }
         EXPECT_EQ((drop.flags & GO_FLAG_DEAD) != 0, !floor);
         EXPECT_EQ(record(drop).landed != 0, floor);
-        if (!floor) EXPECT_LT(lowest, 1.0f - 510.0f) << "not before it is out of the ray's reach";
+        if (!floor) {
+            EXPECT_LT(lowest, 1.0f - 510.0f) << "not before it is out of the ray's reach";
+        }
         obj_sweep_dead();
         EXPECT_EQ(in_flight(), 0);
         obj_destroy_all();
@@ -319,7 +321,9 @@ TEST_F(ItemDropTest, BouncesLeaveTwoDecalsAtMost)
             tick(drop);
             bounces += falling && fall(drop) >= 0.0f;
         }
-        if (c.motion == DROP_MOTION_BALLISTIC) EXPECT_GT(bounces, 2);
+        if (c.motion == DROP_MOTION_BALLISTIC) {
+            EXPECT_GT(bounces, 2);
+        }
         EXPECT_EQ(record(drop).decal_count, c.decals);
         EXPECT_EQ(xx_objects_of(GOXX_GROUND_DECAL).size(), c.decals);
         obj_destroy_all();

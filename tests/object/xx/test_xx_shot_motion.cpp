@@ -946,8 +946,12 @@ TEST_F(ShotBodyTest, TheHerosSwingKnocksPodsAndBallsAway)
         const float blend = shot.dir.y / (shot.dir.y + shot.dir.z);
         EXPECT_GE(blend, c.blend_low - 1e-4f);
         EXPECT_LT(blend, c.blend_high);
-        if (c.motion == 9) EXPECT_NE(shot.pos, before) << "the pod moves at once";
-        if (c.motion == 10) EXPECT_EQ(shot.phase, 1);
+        if (c.motion == 9) {
+            EXPECT_NE(shot.pos, before) << "the pod moves at once";
+        }
+        if (c.motion == 10) {
+            EXPECT_EQ(shot.phase, 1);
+        }
         m_hero->attack.active_ticks = 0;
     }
 }
@@ -1242,7 +1246,9 @@ TEST_F(ShotMotionTest, TheDropOnTargetWeavesOverThePlayerThenFallsAndBurstsOnce)
     int ticks = 0;
     for (; ticks < 40 && shot.phase == 0; ++ticks) {
         fly(drop, 1);
-        if (shot.phase == 0 && horizontal_distance_to_hero(shot.pos) < 1.5f) EXPECT_EQ(shot.homing_period, 0);
+        if (shot.phase == 0 && horizontal_distance_to_hero(shot.pos) < 1.5f) {
+            EXPECT_EQ(shot.homing_period, 0);
+        }
     }
     ASSERT_EQ(shot.phase, 1);
     EXPECT_LT(std::hypot(shot.pos.x + 3.0f, shot.pos.z + 6.0f), 0.5f);
@@ -1386,7 +1392,9 @@ TEST_F(ShotMotionTest, TheBossProjectileBurstsByItsBody)
         EXPECT_EQ(g_goxx_live_count[GOXX_ICE_FLOOR] - floors, c.floors);
         EXPECT_EQ(g_goxx_live_count[GOXX_SHOT] - shots, c.shots);
         EXPECT_EQ(g_play_state.shake_ticks, c.shake);
-        if (c.boss && c.effect == 336) EXPECT_EQ(boss->shared.ring_angle, 55);
+        if (c.boss && c.effect == 336) {
+            EXPECT_EQ(boss->shared.ring_angle, 55);
+        }
     }
     g_play_state.shake_ticks = 0;
 }
