@@ -218,6 +218,12 @@ void EnemyWorldTest::SetUp()
     for (EnemyInfo& row : g_enemyinfo)
         std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
 
+    // Level curves, so that an actor whose level sets its stats (made at run time by another)
+    // lives, and stronger at a higher level.
+    g_gameinfo.enemy_hp = {ENEMY_WORLD_CURVE_HP[0], ENEMY_WORLD_CURVE_HP[1]};
+    g_gameinfo.enemy_attack = {10.0f, 200.0f};
+    g_gameinfo.enemy_defence = {10.0f, 200.0f};
+    g_gameinfo.enemy_exp = {10.0f, 1000.0f};
     g_gameinfo.player_exp_step = {1000.0f, 1000.0f};
     g_gameinfo.player_hp = {ENEMY_WORLD_HERO_HP, ENEMY_WORLD_HERO_HP};
     PlayState& ps = g_play_state;
@@ -282,7 +288,7 @@ GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std
     enemy_world_record(enemy_world_cast(kind), kind);
     GoActor* actor = actor_spawn_by_cast(enemy_world_cast(kind), at, compass, level);
     EXPECT_NE(actor, nullptr);
-    // The bench's rows carry no level curves: the record's hit points and a fixed attack stand.
+    // Fixed, whatever the level curves give: the record's hit points and a fixed attack stand.
     actor->status.max_hp = actor->status.hp = ENEMY_WORLD_HP;
     actor->status.atk = ENEMY_WORLD_ATTACK;
     actor->key = k_first_enemy_key + g_pool_actor.count;
@@ -432,6 +438,13 @@ void EnemyWorldTest::fill_actors(std::int32_t count)
         actor->kind = ACTOR_KIND_INERT;
         actor->world._43 = -2.0f * ENEMY_ARENA_HALF;
     }
+}
+
+void EnemyWorldTest::lasting_effect(std::int32_t id)
+{
+    EftEmitter lasting;
+    lasting.state.life = 1000;
+    eft_fixture_put(id, {{{0, 0}}, {lasting}});
 }
 
 GoParticle& EnemyWorldTest::add_bolt(const D3DXVECTOR3& at, std::int32_t effect_id, bool attacks)

@@ -58,6 +58,8 @@ constexpr std::int32_t ENEMY_WORLD_ATTACK_HOLD = 20; // of the attack's hit-once
 constexpr float ENEMY_WORLD_HP = 100.0f;
 constexpr float ENEMY_WORLD_ATTACK = 20.0f;
 constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
+// The level curve of the enemies' hit points, at level 1 and at the last level.
+constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
 constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 333, 339, 344, 362, 397};
 
@@ -170,6 +172,9 @@ protected:
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
     static void fill_actors(std::int32_t count);
+    // An effect of one particle living 1000 ticks at the id, so that a shot whose body it is
+    // flies on.
+    static void lasting_effect(std::int32_t id);
     // A live particle of the effect at the point, past its first tick, attacking for the hero's
     // side unless `attacks` is false: effect 20 is a homing bolt.
     static GoParticle& add_bolt(const D3DXVECTOR3& at, std::int32_t effect = 20, bool attacks = true);

@@ -413,6 +413,7 @@ void actor_ai_hover(GoActor& actor)
     const float target_ground = target ? ai.target_ground : actor.ground_height;
     const float base =
         ai.state > ACTOR_AI_IDLE ? std::max(actor.ground_height, target_ground) : actor.placement_ground;
+    ai.hover_floor = base;
     const ActorHoverParams& hover = ai.hover_params;
     const float bob = std::sin(hover.bob_phase_deg * MATH_DEGREE) * hover.bob_amplitude;
     float y = actor.world._42 - bob;

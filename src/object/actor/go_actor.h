@@ -178,6 +178,7 @@ struct ActorAi {
     float home_distance = 0.0f;
     D3DXVECTOR3 move_vector;
     float target_ground = 0.0f; // the target's ground while it last stood
+    float hover_floor = 0.0f;   // the floor the last hover step kept its height above
     D3DXVECTOR3 remembered_points[4];
     std::uint32_t remembered_count = 0;
     float speed_limit = 0.0f; // 0: none

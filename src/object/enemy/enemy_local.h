@@ -9,6 +9,7 @@
 #include <optional>
 
 class GoEffect;
+class GoXx;
 struct HitSegment;
 
 // ---- The shared helpers (enemy_update.cpp) ------------------------------------------------------
@@ -21,6 +22,9 @@ void enemy_defeat_step(GoActor& actor);
 // AI state 0 of every think: the AI block reset, then the kind's row's movement block (and, when
 // the row copies hover, its hover block) copied into it; a value that is not finite becomes 0.
 void enemy_ai_start(GoActor& actor);
+
+// The hover block alone copied again from the kind's row, as the start copies it.
+void enemy_copy_hover(GoActor& actor);
 
 // One draw of the generator, 0-32767; every call takes a new draw.
 std::int32_t enemy_value();
@@ -106,6 +110,16 @@ std::int32_t enemy_live_actors();
 // form: set A). True on a hit; the record holds where.
 bool enemy_segment_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);
 bool enemy_segment_hit_a(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, HitSegment& record);
+// The horizontal length of the target vector, by the table square root.
+float enemy_flat_distance(const GoActor& actor);
+// The target lies below: the target vector, normalised, points down by 0.1 or more.
+bool enemy_target_below(const GoActor& actor);
+// A slow shot dropped from the actor toward its target and never upward: the target vector with
+// its y at most -0.1, normalised. Null when none was made.
+GoXx* enemy_drop_shot(GoActor& actor);
+// A hoverer's choice of height: a running timer counts down; at 0, a chance of 100 in 1000 draws
+// `high` (0 or 1) anew and restarts the timer at 60-179.
+void enemy_height_choice(std::int32_t& timer, std::int32_t& high);
 // The heading of the point from the actor, on the horizontal plane.
 float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point);
 // A point of a ring round the target at radius math_rand_range (min (d / 2, lo), max (d / 2, hi))
@@ -192,3 +206,10 @@ void actor_kind24_defeat(GoActor& actor);
 
 // ---- The blinker (enemy_blinker.cpp) --------------------------------------------------------------
 void actor_kind54_think(GoActor& actor);
+
+// ---- The hoverers (enemy_hoverers.cpp) ------------------------------------------------------------
+void actor_kind27_think(GoActor& actor);
+void actor_kind27_defeat(GoActor& actor);
+void actor_kind31_think(GoActor& actor);
+void actor_kind33_think(GoActor& actor);
+void actor_kind55_think(GoActor& actor);

@@ -47,6 +47,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {24, {.think = actor_kind24_think, .copies_hover = true, .defeat = actor_kind24_defeat}},
     // The blinker.
     {54, {.think = actor_kind54_think, .copies_hover = true}},
+    // The hoverers.
+    {27, {.think = actor_kind27_think, .copies_hover = true, .defeat = actor_kind27_defeat}},
+    {31, {.think = actor_kind31_think, .copies_hover = true}},
+    {33, {.think = actor_kind33_think, .copies_hover = true}},
+    {55, {.think = actor_kind55_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {

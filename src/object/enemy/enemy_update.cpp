@@ -13,6 +13,7 @@
 #include "gfx/go_particle.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr float k_view_cull_radius = 5.0f;
 constexpr std::int32_t k_value_range = 32768; // the whole 15-bit draw
+// Down by this much or more, a target lies below; a dropped shot never leaves flatter.
+constexpr float k_below = -0.1f;
+constexpr std::int32_t k_drop_motion = 2;
+constexpr std::int32_t k_drop_effect = 199;
 
 std::span<const EnemyKind, ACTOR_KIND_COUNT> g_enemy_rows = enemy_kinds();
 
@@ -140,8 +145,13 @@ void enemy_ai_start(GoActor& actor)
     const EnemyKind& row = enemy_kind(actor.kind);
     const EnemyInfo& info = scn_data_enemy(row.enemy_row);
     copy_finite(&actor.ai.move_params.turn_rate, info.move_params, std::size(info.move_params));
-    if (row.copies_hover)
-        copy_finite(&actor.ai.hover_params.height, info.hover_params, std::size(info.hover_params));
+    if (row.copies_hover) enemy_copy_hover(actor);
+}
+
+void enemy_copy_hover(GoActor& actor)
+{
+    const EnemyInfo& info = scn_data_enemy(enemy_kind(actor.kind).enemy_row);
+    copy_finite(&actor.ai.hover_params.height, info.hover_params, std::size(info.hover_params));
 }
 
 std::int32_t enemy_value()
@@ -291,6 +301,48 @@ bool enemy_segment_hit_a(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, Hit
 {
     hit_segment_query_init(start, delta, record);
     return hit_segment_meshes_a(record);
+}
+
+float enemy_flat_distance(const GoActor& actor)
+{
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    return math_sqrt_fast(to.x * to.x + to.z * to.z);
+}
+
+bool enemy_target_below(const GoActor& actor)
+{
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    Vec3 direction;
+    vec3_normalize(direction, Vec3{to.x, to.y, to.z});
+    return direction.y <= k_below;
+}
+
+GoXx* enemy_drop_shot(GoActor& actor)
+{
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    Vec3 direction;
+    vec3_normalize(direction, Vec3{to.x, std::min(to.y, k_below), to.z});
+    ShotSpawn shot{};
+    shot.owner = ObjHandle<GoBase>(&actor);
+    shot.motion = k_drop_motion;
+    shot.effect_id = k_drop_effect;
+    shot.pos = actor_position(actor);
+    shot.dir = vec3_to_d3dx(direction);
+    shot.speed = 0.01f;
+    shot.effect_speed = 1.0f;
+    shot.motion_b = 3.0f;
+    shot.motion_c = 240.0f;
+    return goxx_spawn_shot(shot);
+}
+
+void enemy_height_choice(std::int32_t& timer, std::int32_t& high)
+{
+    if (timer != 0) {
+        --timer;
+    } else if (enemy_per_mille(100)) {
+        high = enemy_value() & 1;
+        timer = enemy_duration(60, 120);
+    }
 }
 
 float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point)

@@ -1,15 +1,18 @@
 // The think conventions on the bench: the kind rule of casts, the ring round the target, effects
-// started at an enemy, the swat of the homing bolts and the melee attack's drawn stop.
+// started at an enemy, the swat of the homing bolts, the melee attack's drawn stop, the hoverers'
+// floor, dropped shot and height choice, and the level curves of actors made at run time.
 #include "doubles/enemy_world.h"
 
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -210,6 +213,164 @@ TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
         EXPECT_GE(cooldown, c.low);
         EXPECT_LE(cooldown, c.high);
     }
+}
+
+// ---- The hoverers' pieces ------------------------------------------------------------------------------
+
+// The hover step keeps the floor it measured from: the placement ground while idle, the higher of
+// its own ground and its target's once alert; nothing while the surprise holds it.
+TEST_F(EnemyToolkitTest, TheHoverStepKeepsItsFloor)
+{
+    const struct {
+        const char* name;
+        std::int32_t state;
+        std::uint8_t surprised;
+        float own, target, placement;
+        float floor;
+    } cases[] = {
+        {"idle", ACTOR_AI_IDLE, 0, 0.2f, 1.5f, 0.7f, 0.7f},
+        {"alert, the target higher", ACTOR_AI_ALERT, 0, 0.2f, 1.5f, 0.7f, 1.5f},
+        {"alert, its own ground higher", ACTOR_AI_ALERT, 0, 2.0f, 1.5f, 0.7f, 2.0f},
+        {"surprised", ACTOR_AI_ALERT, 1, 2.0f, 1.5f, 0.7f, -3.0f},
+    };
+    GoActor& enemy = standing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enemy.ai.state = c.state;
+        enemy.ai.surprised = c.surprised;
+        enemy.ground_height = c.own;
+        enemy.placement_ground = c.placement;
+        hero().on_ground = 1;
+        hero().ground_height = c.target;
+        enemy.ai.hover_floor = -3.0f;
+        actor_ai_hover(enemy);
+        EXPECT_FLOAT_EQ(enemy.ai.hover_floor, c.floor);
+    }
+}
+
+// Only the hover block comes again from the row; the movement block stays as the kind left it, and
+// a damaged value becomes 0.
+TEST_F(EnemyToolkitTest, TheHoverCopyTakesTheRowsHoverBlockAlone)
+{
+    GoActor& enemy = standing();
+    float* row = enemy_row(3).hover_params;
+    const float block[] = {2.0f, 0.03f, 0.04f, 0.1f, 5.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::copy(std::begin(block), std::end(block), row);
+    enemy.ai.hover_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    enemy.ai.move_params.run_factor = 7.0f;
+    enemy_copy_hover(enemy);
+    const ActorHoverParams& hover = enemy.ai.hover_params;
+    EXPECT_EQ(hover.height, 2.0f);
+    EXPECT_EQ(hover.rise_speed, 0.03f);
+    EXPECT_EQ(hover.sink_speed, 0.04f);
+    EXPECT_EQ(hover.bob_amplitude, 0.1f);
+    EXPECT_EQ(hover.bob_step_deg, 5.0f);
+    EXPECT_EQ(hover.bob_phase_deg, 0.0f);
+    EXPECT_EQ(enemy.ai.move_params.run_factor, 7.0f);
+}
+
+// The dropped shot leaves toward the target but never flatter than y -0.1 before normalising; the
+// target counts as below from a normalised y of -0.1 down.
+TEST_F(EnemyToolkitTest, TheDroppedShotFallsTowardTheTarget)
+{
+    const struct {
+        const char* name;
+        D3DXVECTOR3 to;
+        D3DXVECTOR3 direction; // before normalising
+        bool below;
+    } cases[] = {
+        {"level", {3.0f, 0.0f, 4.0f}, {3.0f, -0.1f, 4.0f}, false},
+        {"above", {0.0f, 3.0f, 0.0f}, {0.0f, -0.1f, 0.0f}, false},
+        {"far below", {1.0f, -5.0f, 2.0f}, {1.0f, -5.0f, 2.0f}, true},
+        {"just below", {10.0f, -1.01f, 0.0f}, {10.0f, -1.01f, 0.0f}, true},
+        {"not quite below", {10.0f, -0.99f, 0.0f}, {10.0f, -0.99f, 0.0f}, false},
+    };
+    GoActor& enemy = standing({2.0f, 0.0f, 4.0f});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enemy.ai.target_vector = c.to;
+        EXPECT_EQ(enemy_target_below(enemy), c.below);
+        GoXx* shot = enemy_drop_shot(enemy);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_FALSE(shot->flags & GO_FLAG_DEAD);
+        const ShotParams& params = shot->area<ShotParams>();
+        D3DXVECTOR3 expected;
+        D3DXVec3Normalize(&expected, &c.direction);
+        EXPECT_NEAR(params.dir.x, expected.x, 1e-5f);
+        EXPECT_NEAR(params.dir.y, expected.y, 1e-5f);
+        EXPECT_NEAR(params.dir.z, expected.z, 1e-5f);
+        EXPECT_EQ(params.owner.get(), &enemy);
+        EXPECT_EQ(params.motion, 2);
+        EXPECT_EQ(params.effect_id, 199);
+        EXPECT_EQ(params.pos, position(enemy));
+        EXPECT_EQ(params.speed, 0.01f);
+        EXPECT_EQ(params.effect_speed, 1.0f);
+        EXPECT_EQ(params.motion_a, 0.0f);
+        EXPECT_EQ(params.motion_b, 3.0f);
+        EXPECT_EQ(params.motion_c, 240.0f);
+        EXPECT_EQ(params.homing_period, 0);
+    }
+    EXPECT_EQ(shots().size(), std::size(cases));
+}
+
+// A running timer only counts down; at 0 a chance of 100 in 1000 draws the choice by a coin and
+// the timer 60 + a draw % 120.
+TEST_F(EnemyToolkitTest, TheHeightChoiceWaitsForItsTimer)
+{
+    const struct {
+        const char* name;
+        std::int32_t timer;
+        bool chance;
+        std::int32_t coin;
+    } cases[] = {
+        {"running", 5, true, 1},    {"at 0, the chance failing", 0, false, 1},
+        {"at 0, high", 0, true, 1}, {"at 0, low", 0, true, 0},
+        {"at 1", 1, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wanted = [&](std::span<const std::int32_t> v) {
+            return (v[0] % 1000 < 100) == c.chance && (v[1] & 1) == c.coin;
+        };
+        rand_arrange(wanted, 2);
+        const std::int32_t chance_draw = value();
+        value();
+        const std::int32_t timer_draw = value();
+        rand_arrange(wanted, 2);
+        std::int32_t timer = c.timer;
+        std::int32_t high = 1 - c.coin;
+        enemy_height_choice(timer, high);
+        if (c.timer != 0) {
+            EXPECT_EQ(timer, c.timer - 1);
+            EXPECT_EQ(high, 1 - c.coin);
+            EXPECT_EQ(value(), chance_draw) << "no draw taken";
+        } else if (!c.chance) {
+            EXPECT_EQ(timer, 0);
+            EXPECT_EQ(high, 1 - c.coin);
+        } else {
+            EXPECT_EQ(high, c.coin);
+            EXPECT_EQ(timer, 60 + timer_draw % 120);
+        }
+    }
+}
+
+// ---- The level curves ------------------------------------------------------------------------------------
+
+// An actor made at run time by another takes its stats from its level; the bench's own enemies
+// keep their fixed hit points.
+TEST_F(EnemyToolkitTest, ActorsMadeAtRunTimeTakeTheLevelCurves)
+{
+    constexpr std::int32_t k_cast = 42;
+    enemy_world_record(k_cast, 31);
+    GoActor* low = actor_spawn_by_cast(k_cast, {0.0f, 0.0f, 5.0f}, 0, 1);
+    GoActor* high = actor_spawn_by_cast(k_cast, {3.0f, 0.0f, 5.0f}, 0, 30);
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(high, nullptr);
+    EXPECT_GT(low->status.hp, 0.0f);
+    EXPECT_GT(low->status.exp, 0.0f);
+    EXPECT_GT(high->status.hp, low->status.hp);
+    EXPECT_GT(high->status.atk, low->status.atk);
+    EXPECT_EQ(add_enemy(3, {0.0f, 0.0f, 8.0f}, 90, 30).status.hp, ENEMY_WORLD_HP);
 }
 
 } // namespace
