@@ -303,15 +303,28 @@ GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, s
     return enemy;
 }
 
-GoActor& EnemyWorldTest::fighter(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+GoActor& EnemyWorldTest::alerted(std::int32_t kind, const D3DXVECTOR3& at, float facing)
 {
     hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = ACTOR_ACTION_WALK});
     GoActor& enemy = add_enemy(kind, at);
     run(3);
-    EXPECT_TRUE(enemy.on_ground);
     actor_ai_set_alert(enemy);
     enemy.facing = facing;
     enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+    return enemy;
+}
+
+GoActor& EnemyWorldTest::fighter(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+{
+    GoActor& enemy = alerted(kind, at, facing);
+    EXPECT_TRUE(enemy.on_ground);
+    return enemy;
+}
+
+GoActor& EnemyWorldTest::flyer(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+{
+    GoActor& enemy = alerted(kind, at, facing);
+    EXPECT_TRUE(enemy.flying);
     return enemy;
 }
 

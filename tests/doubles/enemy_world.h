@@ -132,6 +132,8 @@ protected:
     // the angle; the hero stands far away, walking (no cast to answer), and a walk runs on (so
     // that the walk choice draws nothing): the case sets the target vector itself.
     GoActor& fighter(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
+    // The same for a kind that flies from its set-up.
+    GoActor& flyer(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
     // The target straight along +x at the distance, the enemy facing `offset` off it.
     static void target_at(GoActor& enemy, float distance, float offset = 0.0f);
     // The kind's think by itself.
@@ -180,6 +182,9 @@ protected:
     static GoParticle& add_bolt(const D3DXVECTOR3& at, std::int32_t effect = 20, bool attacks = true);
 
 private:
+    // An enemy of the kind made, started and alerted, the far hero walking and a run going on.
+    GoActor& alerted(std::int32_t kind, const D3DXVECTOR3& at, float facing);
+
     ScriptedHero* m_hero = nullptr;
     std::uint8_t m_saved_play_effect = 0;
     std::size_t m_sounds_seen = 0;

@@ -42,20 +42,6 @@ protected:
         g_play_state.game_flags[GF_DIFFICULTY] = 0;
         EnemyWorldTest::TearDown();
     }
-    // An alert flyer of the kind at the point, started by its first thinks; the hero stands far
-    // away unless the case poses it, and every case sets the target vector itself.
-    GoActor& flyer(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f)
-    {
-        hero_pose({.position = {15.0f, 0.0f, -15.0f}});
-        GoActor& enemy = add_enemy(kind, at);
-        run(3);
-        EXPECT_TRUE(enemy.flying);
-        actor_ai_set_alert(enemy);
-        enemy.facing = facing;
-        // A flight runs on, so the flight choice draws nothing.
-        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-        return enemy;
-    }
     // The target straight along the facing's heading + `offset` at the flat distance, `rise` up.
     static void target_at(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f)
     {
@@ -64,7 +50,6 @@ protected:
             D3DXVECTOR3(distance * std::cos(heading), rise, distance * std::sin(heading));
         enemy.ai.target_distance = std::hypot(distance, rise);
     }
-    static void think(GoActor& enemy) { enemy_kind(enemy.kind).think(enemy); }
     static void place_height(GoActor& enemy, float y) { enemy.world._42 = y; }
 };
 
