@@ -76,6 +76,11 @@ std::vector<QcoTriangle> arena_triangles()
     append(arena, far);
     append(arena,
            box(ENEMY_ARENA_LEDGE, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HEIGHT));
+    constexpr float tx = ENEMY_ARENA_TALL_WALL_X;
+    constexpr float tz = ENEMY_ARENA_TALL_WALL_HALF;
+    constexpr float ty = ENEMY_ARENA_TALL_WALL_HEIGHT;
+    append(arena, qco_quad({tx, 0.0f, -tz}, {tx, ty, -tz}, {tx, ty, tz}, {tx, 0.0f, tz}));
+    append(arena, qco_quad({tx, 0.0f, tz}, {tx, ty, tz}, {tx, ty, -tz}, {tx, 0.0f, -tz}));
     return arena;
 }
 
@@ -184,6 +189,7 @@ void ScriptedHero::Update()
     velocity.z = pose.velocity.z;
     go_set_velocity(*this, velocity);
     on_ground = pose.on_ground ? 1 : 0;
+    if (pose.on_ground) ground_height = pose.position.y;
     facing = attack_facing = pose.facing;
     if (pose.action) script.current_action = *pose.action;
     if (pose.hp) g_play_state.status.hp = status.hp = *pose.hp;
@@ -441,6 +447,26 @@ EnemyWorldShake EnemyWorldTest::shake()
 {
     const PlayState& ps = g_play_state;
     return {ps.shake_ticks, {ps.shake_amplitude[0], ps.shake_amplitude[1], ps.shake_amplitude[2]}};
+}
+
+std::int32_t EnemyWorldTest::decals()
+{
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        const auto* object = static_cast<const GoXx*>(g_pool_xx.active[i]);
+        count += !(object->flags & GO_FLAG_DEAD) && object->role == GOXX_GROUND_DECAL;
+    }
+    return count;
+}
+
+GoActor& EnemyWorldTest::add_companion(std::int32_t slot, const D3DXVECTOR3& at)
+{
+    const std::int32_t cast = ENEMY_WORLD_COMPANION_CASTS[slot];
+    enemy_world_record(cast, ACTOR_KIND_DEFAULT, ACTOR_SPAWN_FRIEND);
+    GoActor* companion = actor_spawn_by_cast(cast, at, 0, 1);
+    EXPECT_NE(companion, nullptr);
+    EXPECT_EQ(g_ally_actors[slot], companion);
+    return *companion;
 }
 
 void EnemyWorldTest::fill_actors(std::int32_t count)

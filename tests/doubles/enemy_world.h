@@ -46,6 +46,11 @@ constexpr float ENEMY_ARENA_FAR_FLOOR_HALF_Z = 5.0f;
 inline const D3DXVECTOR3 ENEMY_ARENA_LEDGE{-12.0f, 0.0f, 10.0f};
 constexpr float ENEMY_ARENA_LEDGE_HEIGHT = 2.5f;
 constexpr float ENEMY_ARENA_LEDGE_HALF = 2.0f;
+// A tall wall 6 high along x = -16 from z -4 to 4, both faces solid: the 3-high wall and the ledge
+// are low enough to climb, this one is not.
+constexpr float ENEMY_ARENA_TALL_WALL_X = -16.0f;
+constexpr float ENEMY_ARENA_TALL_WALL_HALF = 4.0f;
+constexpr float ENEMY_ARENA_TALL_WALL_HEIGHT = 6.0f;
 
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
@@ -61,7 +66,9 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 333, 339, 344, 362, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 291, 333, 339, 344, 362, 397};
+// The companions' casts, by their slot of g_ally_actors.
+constexpr std::int32_t ENEMY_WORLD_COMPANION_CASTS[] = {87, 86, 129};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
@@ -89,7 +96,7 @@ struct EnemyWorldShake {
 };
 
 // What the scripted hero is at a step: where it stands and moves, and optionally its action
-// and HP.
+// and HP. On the ground its ground height is its feet's y.
 struct HeroPose {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f}; // of its feet
     D3DXVECTOR3 velocity{0.0f, 0.0f, 0.0f}; // x and z
@@ -145,6 +152,9 @@ protected:
     void hero_path(std::function<HeroPose(std::int32_t tick)> path);
     // The real hero update from now on.
     void hero_live();
+    // A companion of the slot's cast (ENEMY_WORLD_COMPANION_CASTS) made at run time at the point,
+    // so that it takes its slot of g_ally_actors.
+    static GoActor& add_companion(std::int32_t slot, const D3DXVECTOR3& at);
     float hero_hp() const;
     std::int32_t hero_hurt_timer() const;
 
@@ -170,6 +180,8 @@ protected:
     // The live effects of the id, oldest first.
     static std::vector<GoEffect*> effects_of(std::int32_t id);
     static EnemyWorldShake shake();
+    // The live ground decals (blood and slime pools).
+    static std::int32_t decals();
 
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.

@@ -8,11 +8,8 @@
 #include "game/g_hit.h"
 #include "game/g_region.h"
 #include "game/g_screen_fx.h"
-#include "gfx/ani_ops.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -31,35 +28,18 @@ std::optional<float> hero_next_apart_sq(const GoActor& actor)
 
 // ---- Kind 8 ---------------------------------------------------------------------------------------
 
-constexpr ScriptWord float_word(float value)
-{
-    return std::bit_cast<ScriptWord>(value);
-}
-
-// Its sphere, in the words of the script's attack function: a cylinder of radius 2.3 round itself,
-// renewed while it lasts.
-constexpr std::array<ScriptWord, 13> k_kind08_sphere = {1,                 // cylinder
-                                                        float_word(2.3f),  // radius
-                                                        float_word(0.0f),  // orbit radius
-                                                        float_word(0.0f),  // orbit angle, degrees
-                                                        float_word(0.1f),  // orbit height
-                                                        float_word(0.2f),  // half height
-                                                        5,                 // active ticks
-                                                        30,                // hold
-                                                        0,                 // ends on a hit
-                                                        1,                 // strength
-                                                        0,                 // ailments
-                                                        float_word(0.0f),  // attack bonus
-                                                        float_word(1.7f)}; // attack factor
+// Its sphere: a cylinder of radius 2.3 round itself, renewed while it lasts.
+constexpr EnemyAttackRecord k_kind08_sphere = {.cylinder = 1,
+                                               .radius = 2.3f,
+                                               .orbit_height = 0.1f,
+                                               .half_height = 0.2f,
+                                               .active_ticks = 5,
+                                               .hold = 30,
+                                               .strength = 1,
+                                               .factor = 1.7f};
 constexpr std::int32_t k_kind08_rearm_ticks = 5;
 constexpr float k_kind08_near = 3.25f;
 constexpr float k_kind08_near_sq = k_kind08_near * k_kind08_near;
-
-void kind08_arm_sphere(GoActor& actor)
-{
-    AniCall call{actor.script, &actor, k_kind08_sphere};
-    ani_op_set_attack(call);
-}
 
 // Every direction but the exact opposite of the target's.
 void kind08_start(GoActor& actor)
@@ -321,7 +301,7 @@ void actor_kind08_think(GoActor& actor)
     if (actor.stun != 0) return;
     if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == 1 &&
         actor.ai.tick_counter % k_kind08_rearm_ticks == 0)
-        kind08_arm_sphere(actor);
+        enemy_arm_record(actor, k_kind08_sphere);
     if (!enemy_start_or_idle(actor)) kind08_fight(actor);
 }
 

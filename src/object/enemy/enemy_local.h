@@ -30,7 +30,7 @@ void enemy_copy_hover(GoActor& actor);
 std::int32_t enemy_value();
 // A chance of n in 1000.
 bool enemy_per_mille(std::int32_t n);
-// base + a draw % span ticks.
+// base + a draw % span ticks; a span of 0 is the fixed base and makes no draw.
 std::int32_t enemy_duration(std::int32_t base, std::int32_t span);
 
 // The target actor while it lives, else the hero, else null.
@@ -73,12 +73,15 @@ struct EnemyWalk {
     float stand_beyond = 5.0f;
     std::int32_t stand_base = 30, stand_span = 30;
 };
-// Nothing while a command runs.
-void enemy_choose_walk(GoActor& actor, const EnemyWalk& walk);
+// Nothing while a command runs; true when it chose (the command was 0), so that a kind can tell
+// the stand from the walk by the command it left.
+bool enemy_choose_walk(GoActor& actor, const EnemyWalk& walk);
 
-// An attack by the family pattern: at once within ENEMY_CLOSE_REACH, with the chance within the
-// reach, when ready and facing the target within the limit. The stop lasts ticks + a draw % ticks
-// span (0: fixed, no draw), the cooldown that + cooldown extra + a draw % cooldown span.
+// An attack by the family pattern: at once within the close reach, with the chance within the
+// reach, when ready and facing the target within the limit (the chance drawn first, or with
+// `facing_first` the facing tested first, so that no draw is made while it fails). With a second
+// swing, a draw below `second_below` per mille plays it for its own ticks. The stop lasts ticks +
+// a draw % ticks span, the cooldown that + cooldown extra + a draw % cooldown span.
 struct EnemyMelee {
     float reach = 0.0f;
     std::int32_t chance = 0; // per mille
@@ -87,9 +90,20 @@ struct EnemyMelee {
     std::int32_t cooldown_extra = 0;
     std::int32_t cooldown_span = 0;
     float facing_limit = ENEMY_FACING_45;
+    float close = ENEMY_CLOSE_REACH;
+    std::int32_t action = ACTOR_ACTION_ATTACK;
+    std::int32_t second_action = ACTOR_ACTION_ATTACK2;
+    std::int32_t second_ticks = 0;
+    std::int32_t second_below = 0; // per mille; 0: no second swing
+    bool facing_first = false;
 };
-// True when a branch applied (within the reach and no attack playing), started or not.
-bool enemy_melee_attack(GoActor& actor, const EnemyMelee& melee);
+enum EnemyMeleeResult {
+    ENEMY_MELEE_NONE,    // beyond the reach, or a swing already playing
+    ENEMY_MELEE_HELD,    // a branch applied and nothing started
+    ENEMY_MELEE_STARTED,
+};
+EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee);
+EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee, float distance);
 // Beyond ENEMY_GIVE_UP_DISTANCE the actor goes idle; true then.
 bool enemy_give_up(GoActor& actor);
 // AI states 0 and 1 of every think: state 0 starts the AI (then `on_start`, the kind's own start
@@ -128,12 +142,81 @@ D3DXVECTOR3 enemy_ring_offset(const GoActor& actor, float lo, float hi);
 // Ends every live attacking particle of the homing bolts (effects 20 and 21) within the radius of
 // the point.
 void enemy_swat_bolts(const D3DXVECTOR3& point, float radius_sq);
+// The vector turned about the vertical by the angle: (x cos r + z sin r, y, z cos r - x sin r).
+D3DXVECTOR3 enemy_turned(const D3DXVECTOR3& v, float r);
 // A detour of 20 thinks round what holds the actor up: the way it wants to go (the move vector,
-// else its velocity) turned about the vertical by the angle (x' = x cos a + z sin a,
-// z' = z cos a - x sin a), toward a point 30 units off in target mode 4.
+// else its velocity) turned by enemy_turned, toward a point 30 units off in target mode 4.
 void enemy_start_detour(GoActor& actor, float turn, std::uint32_t& count);
 // One think of a detour: the count drops; target mode 4 while it lasts, the target's as it ends.
 void enemy_follow_detour(GoActor& actor, std::uint32_t& count);
+// The watch of a walker that wants to move and does not: on even detour counts with a walk mode,
+// a horizontal move below 0.0005 (divided by the scale, the part of a tick since the last think,
+// while 0 < scale < 1) counts up to 5; above 4, a detour 1.2 rad to the right at 30 in 100.
+struct EnemyStuck {
+    std::uint32_t detour_count; // thinks left of the detour
+    std::uint32_t stuck_count;
+    float last_x, last_z;
+};
+void enemy_stuck_detour(GoActor& actor, EnemyStuck& stuck, float scale);
+// At the move timer's end a walk stands for 30-59 ticks at 70 in 1000, else runs on 30 more; a
+// stand runs to the target for 30-59. Either way a cooldown of 5.
+void enemy_rechoose_walk(GoActor& actor);
+// On move-timer values divisible by 5, nearer than `within` to a hero on the ground who moves
+// aslant of the world's axes, at 50 in 1000: a hop back from the target.
+void enemy_back_hop(GoActor& actor, float within);
+
+// The hero's current action; -1 without a hero.
+std::int32_t enemy_hero_action();
+// Turns toward the target vector at the factor times the turn rate.
+void enemy_turn_to_target(GoActor& actor, float factor);
+// While scripts hold a locked fight the actor stays active and alert; only for the ends of AI
+// states 0 and 1, as the alert ends any attack it finds.
+void enemy_locked_fight(GoActor& actor);
+// The position's z held within [lo, hi].
+void enemy_clamp_z(GoActor& actor, float lo, float hi);
+
+// An attack armed as the animation scripts' attack function arms it (the words w0-w12), keeping the
+// actor's attack id of set-up, so the hero's hit-once hold spaces its hits.
+struct EnemyAttackRecord {
+    std::int32_t cylinder = 0;
+    float radius = 0.0f;
+    float orbit_radius = 0.0f;
+    float orbit_angle = 0.0f; // degrees
+    float orbit_height = 0.0f;
+    float half_height = 0.0f;
+    std::int32_t active_ticks = 0;
+    std::int32_t hold = 0;
+    std::int32_t ends_on_hit = 0;
+    std::int32_t strength = 0;
+    std::int32_t ailments = 0;
+    float bonus = 0.0f;
+    float factor = 0.0f;
+};
+void enemy_arm_record(GoActor& actor, const EnemyAttackRecord& record);
+
+// The leap and volley of the hopping shooters.
+// The walk remembered across attacks: with the cooldown 0 the remembered command returns; else,
+// outside the attack and unless the command is 1, it stands. Then, with the command 0, both become
+// a run to the target for 60, or at 500 in 1000 beyond 4.0 (else at 600 in 1000 beyond 7.5) a
+// stand of 50.
+void enemy_remembered_walk(GoActor& actor, std::int32_t& remembered);
+// The leap's numbers for one difficulty: the back leap's ticks (the move timer and the lock) and
+// cooldown, the forward leap's when the cooldown is 0 (then the attack is requested) and while it
+// runs (0 and 0: nothing set); each cooldown + a draw % 30.
+struct EnemyLeap {
+    std::int32_t chance; // per mille
+    std::int32_t back_ticks, back_cooldown;
+    std::int32_t forward_ticks, forward_cooldown;
+    std::int32_t running_ticks, running_cooldown;
+};
+enum EnemyLeapResult { ENEMY_LEAP_NONE, ENEMY_LEAP_BACK, ENEMY_LEAP_FORWARD };
+// Nearer than 5.5, at the chance, outside the attack, on the ground and with the lock below 30: a
+// leap back when the way back is clear with floor 2 and 4 behind (9 times in 10), else forward.
+EnemyLeapResult enemy_leap(GoActor& actor, const EnemyLeap& leap, std::int32_t& lock);
+// While the attack plays, a homing shot from an arc above and beside the actor each time the mark
+// reaches the follower + 1; outside it the follower is 0.
+void enemy_arc_volley(GoActor& actor, std::int32_t& follower, std::int32_t homing_period, float turn_rate,
+                      float motion_c);
 
 // How an effect is started at an enemy: only what differs from the defaults is named.
 struct EnemyEffect {

@@ -9,6 +9,7 @@
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "gfx/ani_ops.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
 #include "lowlv/d3d/renderer_frame.h"
@@ -16,6 +17,7 @@
 #include "object/xx/go_xx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -85,6 +87,38 @@ void place_at(GoActor& actor, const D3DXVECTOR3& p)
     actor.world._41 = p.x;
     actor.world._42 = p.y;
     actor.world._43 = p.z;
+}
+
+bool swinging(const GoActor& actor, const EnemyMelee& melee)
+{
+    return enemy_action_playing(actor, melee.action) ||
+           (melee.second_below != 0 && enemy_action_playing(actor, melee.second_action));
+}
+
+ScriptWord float_word(float value)
+{
+    return std::bit_cast<ScriptWord>(value);
+}
+
+// A segment straight down from the point finds floor within 5.
+bool floor_below(const D3DXVECTOR3& point)
+{
+    HitSegment record;
+    return enemy_segment_hit(point, {0.0f, -5.0f, 0.0f}, record);
+}
+
+// The way back along the delta is clear and has floor one and two steps behind.
+bool clear_way_back(const D3DXVECTOR3& from, const D3DXVECTOR3& back)
+{
+    HitSegment record;
+    return !enemy_segment_hit(from, back, record) && floor_below(from + back) && floor_below(from + 2.0f * back);
+}
+
+void leap_off(GoActor& actor, const D3DXVECTOR3& along, float push, float speed)
+{
+    actor.push_velocity += push * along;
+    actor_jump(actor, speed);
+    actor.ai.move_command = ACTOR_CMD_STOP;
 }
 
 } // namespace
@@ -166,7 +200,7 @@ bool enemy_per_mille(std::int32_t n)
 
 std::int32_t enemy_duration(std::int32_t base, std::int32_t span)
 {
-    return base + enemy_value() % span;
+    return span == 0 ? base : base + enemy_value() % span;
 }
 
 const GoActor* enemy_target(const GoActor& actor)
@@ -222,27 +256,36 @@ void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept)
     kept = actor_position(actor);
 }
 
-void enemy_choose_walk(GoActor& actor, const EnemyWalk& walk)
+bool enemy_choose_walk(GoActor& actor, const EnemyWalk& walk)
 {
-    if (actor.ai.move_command != ACTOR_CMD_NONE) return;
+    if (actor.ai.move_command != ACTOR_CMD_NONE) return false;
     enemy_set_move(actor, walk.command, enemy_duration(walk.base, walk.span));
     if (enemy_per_mille(walk.stand_chance) && enemy_distance(actor) > walk.stand_beyond)
         enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(walk.stand_base, walk.stand_span));
+    return true;
 }
 
-bool enemy_melee_attack(GoActor& actor, const EnemyMelee& melee)
+EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee)
 {
-    const float distance = enemy_distance(actor);
-    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || distance >= melee.reach) return false;
-    const bool close = distance < ENEMY_CLOSE_REACH;
-    if (enemy_ready(actor) && (close || enemy_per_mille(melee.chance)) &&
-        enemy_facing_within(actor, melee.facing_limit)) {
-        const std::int32_t ticks =
-            melee.ticks_span != 0 ? enemy_duration(melee.ticks, melee.ticks_span) : melee.ticks;
-        enemy_start_attack(actor, ACTOR_ACTION_ATTACK, ticks, melee.cooldown_span);
-        actor.ai.cooldown += melee.cooldown_extra;
-    }
-    return true;
+    return enemy_melee_attack(actor, melee, enemy_distance(actor));
+}
+
+EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee, float distance)
+{
+    if (swinging(actor, melee) || distance >= melee.reach) return ENEMY_MELEE_NONE;
+    const bool close = distance < melee.close;
+    const bool may_start =
+        melee.facing_first
+            ? enemy_ready(actor) && enemy_facing_within(actor, melee.facing_limit) &&
+                  (close || enemy_per_mille(melee.chance))
+            : enemy_ready(actor) && (close || enemy_per_mille(melee.chance)) &&
+                  enemy_facing_within(actor, melee.facing_limit);
+    if (!may_start) return ENEMY_MELEE_HELD;
+    const bool second = melee.second_below != 0 && enemy_per_mille(melee.second_below);
+    const std::int32_t ticks = second ? melee.second_ticks : enemy_duration(melee.ticks, melee.ticks_span);
+    enemy_start_attack(actor, second ? melee.second_action : melee.action, ticks, melee.cooldown_span);
+    actor.ai.cooldown += melee.cooldown_extra;
+    return ENEMY_MELEE_STARTED;
 }
 
 bool enemy_give_up(GoActor& actor)
@@ -376,10 +419,8 @@ void enemy_start_detour(GoActor& actor, float turn, std::uint32_t& count)
     constexpr std::uint32_t k_detour_thinks = 20;
     D3DXVECTOR3 way = actor.ai.move_vector;
     if (D3DXVec3Dot(&way, &way) < 0.000001f) way = go_velocity(actor);
-    const Vec3 turned{way.x * std::cos(turn) + way.z * std::sin(turn), way.y,
-                      way.z * std::cos(turn) - way.x * std::sin(turn)};
     Vec3 direction;
-    vec3_normalize(direction, turned);
+    vec3_normalize(direction, vec3_from_d3dx(enemy_turned(way, turn)));
     actor.ai.target_mode = ACTOR_AIM_SET_POINT;
     actor.ai.set_point = actor_position(actor) + k_reach * vec3_to_d3dx(direction);
     count = k_detour_thinks;
@@ -390,6 +431,185 @@ void enemy_follow_detour(GoActor& actor, std::uint32_t& count)
     if (count == 0) return;
     --count;
     actor.ai.target_mode = count != 0 ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET;
+}
+
+D3DXVECTOR3 enemy_turned(const D3DXVECTOR3& v, float r)
+{
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
+}
+
+void enemy_stuck_detour(GoActor& actor, EnemyStuck& stuck, float scale)
+{
+    constexpr float k_stuck_move = 0.0005f;
+    constexpr std::uint32_t k_stuck_most = 5;
+    if ((stuck.detour_count & 1) != 0 || actor.ai.walk_mode == 0) return;
+    const D3DXVECTOR3 at = actor_position(actor);
+    float moved =
+        (at.x - stuck.last_x) * (at.x - stuck.last_x) + (at.z - stuck.last_z) * (at.z - stuck.last_z);
+    if (scale > 0.0f && scale < 1.0f) moved /= scale;
+    if (moved < k_stuck_move)
+        stuck.stuck_count = std::min(stuck.stuck_count + 1, k_stuck_most);
+    else if (stuck.stuck_count > 0)
+        --stuck.stuck_count;
+    stuck.last_x = at.x;
+    stuck.last_z = at.z;
+    // 1.2 rad to the right of where it wants to go.
+    if (stuck.stuck_count > 4 && enemy_value() % 100 < 30) enemy_start_detour(actor, 1.2f, stuck.detour_count);
+}
+
+void enemy_rechoose_walk(GoActor& actor)
+{
+    ActorAi& ai = actor.ai;
+    if (ai.command_timer != 0) return;
+    if (ai.move_command != ACTOR_CMD_STOP) {
+        if (enemy_per_mille(70))
+            enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 30));
+        else
+            ai.command_timer = 30;
+    } else {
+        enemy_set_move(actor, ACTOR_CMD_RUN_TO, enemy_duration(30, 30));
+    }
+    ai.cooldown = 5;
+}
+
+void enemy_back_hop(GoActor& actor, float within)
+{
+    constexpr float k_away = 0.3f;
+    constexpr float k_rise = 0.15f;
+    if (actor.ai.command_timer % 5 != 0 || enemy_distance(actor) >= within || g_player == nullptr ||
+        !g_player->on_ground)
+        return;
+    const D3DXVECTOR3 velocity = go_velocity(*g_player);
+    if (velocity.x == 0.0f || velocity.z == 0.0f || !enemy_per_mille(50)) return;
+    const Vec3 from_target{-actor.ai.target_vector.x, 0.0f, -actor.ai.target_vector.z};
+    Vec3 away;
+    vec3_normalize(away, from_target);
+    actor.push_velocity = k_away * vec3_to_d3dx(away);
+    enemy_hop(actor, k_rise);
+    actor.previous_vertical_speed = k_rise;
+    actor.ai.cooldown = 30;
+}
+
+std::int32_t enemy_hero_action()
+{
+    return g_player != nullptr ? g_player->script.current_action : -1;
+}
+
+void enemy_turn_to_target(GoActor& actor, float factor)
+{
+    actor_turn_toward(actor.ai.target_vector, actor, factor * actor.ai.move_params.turn_rate);
+}
+
+void enemy_locked_fight(GoActor& actor)
+{
+    if (g_play_state.game_flags[GF_LOCKED_FIGHT] == 0) return;
+    actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
+    actor_ai_set_alert(actor);
+}
+
+void enemy_clamp_z(GoActor& actor, float lo, float hi)
+{
+    actor.world._43 = std::clamp(actor.world._43, lo, hi);
+}
+
+void enemy_arm_record(GoActor& actor, const EnemyAttackRecord& record)
+{
+    const ScriptWord words[] = {static_cast<ScriptWord>(record.cylinder),
+                                float_word(record.radius),
+                                float_word(record.orbit_radius),
+                                float_word(record.orbit_angle),
+                                float_word(record.orbit_height),
+                                float_word(record.half_height),
+                                static_cast<ScriptWord>(record.active_ticks),
+                                static_cast<ScriptWord>(record.hold),
+                                static_cast<ScriptWord>(record.ends_on_hit),
+                                static_cast<ScriptWord>(record.strength),
+                                static_cast<ScriptWord>(record.ailments),
+                                float_word(record.bonus),
+                                float_word(record.factor)};
+    AniCall call{actor.script, &actor, words};
+    ani_op_set_attack(call);
+}
+
+void enemy_remembered_walk(GoActor& actor, std::int32_t& remembered)
+{
+    ActorAi& ai = actor.ai;
+    if (ai.cooldown == 0)
+        ai.move_command = remembered;
+    else if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && ai.move_command != ACTOR_CMD_STOP_TURN)
+        ai.move_command = ACTOR_CMD_STOP;
+    if (ai.move_command != ACTOR_CMD_NONE) return;
+    enemy_set_move(actor, ACTOR_CMD_RUN_TO, 60);
+    remembered = ACTOR_CMD_RUN_TO;
+    const float distance = enemy_distance(actor);
+    if ((enemy_per_mille(500) && distance > 4.0f) || (enemy_per_mille(600) && distance > 7.5f)) {
+        enemy_set_move(actor, ACTOR_CMD_STOP, 50);
+        remembered = ACTOR_CMD_STOP;
+    }
+}
+
+EnemyLeapResult enemy_leap(GoActor& actor, const EnemyLeap& leap, std::int32_t& lock)
+{
+    constexpr float k_near = 5.5f;
+    constexpr std::int32_t k_lock_limit = 30;
+    ActorAi& ai = actor.ai;
+    if (enemy_distance(actor) >= k_near || !enemy_per_mille(leap.chance) ||
+        enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || !actor.on_ground || lock >= k_lock_limit)
+        return ENEMY_LEAP_NONE;
+    const float e = actor.facing + math_rand_range(-0.5f, 0.5f);
+    const D3DXVECTOR3 along(std::cos(e), 0.0f, std::sin(e));
+    const D3DXVECTOR3 raised = actor_position(actor) + D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+    if (clear_way_back(raised, -2.0f * along) && !enemy_per_mille(100)) {
+        leap_off(actor, along, -0.7f, 0.15f);
+        ai.command_timer = lock = leap.back_ticks;
+        ai.cooldown = enemy_duration(leap.back_cooldown, 30);
+        return ENEMY_LEAP_BACK;
+    }
+    leap_off(actor, along, 0.9f, 0.325f);
+    if (ai.cooldown == 0) {
+        actor.script.RequestAction(ACTOR_ACTION_ATTACK, false);
+        ai.command_timer = lock = leap.forward_ticks;
+        ai.cooldown = enemy_duration(leap.forward_cooldown, 30);
+    } else if (leap.running_ticks != 0 || leap.running_cooldown != 0) {
+        ai.command_timer = lock = leap.running_ticks;
+        ai.cooldown = enemy_duration(leap.running_cooldown, 30);
+    }
+    return ENEMY_LEAP_FORWARD;
+}
+
+void enemy_arc_volley(GoActor& actor, std::int32_t& follower, std::int32_t homing_period, float turn_rate,
+                      float motion_c)
+{
+    if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) {
+        follower = 0;
+        return;
+    }
+    if (actor.script.mark != follower + 1) return;
+    follower = actor.script.mark;
+    const float a = math_rand_range(-2.0f, 2.0f);
+    const float b = math_rand_range(-0.3f, 0.3f);
+    const D3DXVECTOR3 rise(a, (2.0f - std::fabs(a)) * 0.75f + 0.5f, b);
+    const float sideways = math_rand_range(-0.2f, 0.2f);
+    const float up = math_rand_range(0.1f, 0.3f);
+    Vec3 direction;
+    vec3_normalize(direction, Vec3{sideways, up, -1.0f});
+    ShotSpawn shot{};
+    shot.owner = ObjHandle<GoBase>(&actor);
+    shot.motion = 2;
+    shot.effect_id = 205;
+    shot.pos = actor_position(actor) + enemy_turned(rise, actor.attack_facing);
+    shot.dir = enemy_turned(vec3_to_d3dx(direction), actor.attack_facing);
+    shot.speed = 0.15f;
+    shot.accel = 0.001f;
+    shot.effect_speed = 1.0f;
+    shot.trail_effect_id = 204;
+    shot.trail_period = 1;
+    shot.homing_period = homing_period;
+    shot.turn_rate = turn_rate;
+    shot.motion_a = 15.0f;
+    shot.motion_c = motion_c;
+    goxx_spawn_shot(shot);
 }
 
 GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how)

@@ -15,11 +15,8 @@ namespace {
 
 struct Kind05Words {
     float elapsed; // time since the last think, summed over the steps
-    std::uint32_t stuck_count;
-    float last_x;
-    float last_z;
-    std::uint32_t detour_count; // thinks left of the detour
-    D3DXVECTOR3 kept_point;     // of the exit keep-out
+    EnemyStuck stuck;
+    D3DXVECTOR3 kept_point; // of the exit keep-out
 };
 struct Kind10Words {
     float base_hover_height;
@@ -54,25 +51,6 @@ void kind05_fight(GoActor& actor)
 {
     enemy_choose_walk(actor, k_kind05_walk);
     if (!enemy_give_up(actor)) enemy_melee_attack(actor, k_kind05_attack);
-}
-
-void kind05_stuck_test(GoActor& actor, Kind05Words& words)
-{
-    constexpr float k_stuck_move = 0.0005f;
-    constexpr std::uint32_t k_stuck_most = 5;
-    const D3DXVECTOR3 at = actor_position(actor);
-    float moved =
-        (at.x - words.last_x) * (at.x - words.last_x) + (at.z - words.last_z) * (at.z - words.last_z);
-    if (words.elapsed > 0.0f && words.elapsed < 1.0f) moved /= words.elapsed;
-    if (moved < k_stuck_move)
-        words.stuck_count = std::min(words.stuck_count + 1, k_stuck_most);
-    else if (words.stuck_count > 0)
-        --words.stuck_count;
-    words.last_x = at.x;
-    words.last_z = at.z;
-    // 1.2 rad to the right of where it wants to go.
-    if (words.stuck_count > 4 && enemy_value() % 100 < 30)
-        enemy_start_detour(actor, 1.2f, words.detour_count);
 }
 
 // ---- Kind 10 --------------------------------------------------------------------------------------
@@ -133,49 +111,12 @@ bool kind18_attack(GoActor& actor)
     return false;
 }
 
-void kind18_rechoose(GoActor& actor)
-{
-    ActorAi& ai = actor.ai;
-    if (ai.command_timer != 0) return;
-    if (ai.move_command != ACTOR_CMD_STOP) {
-        if (enemy_per_mille(70))
-            enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 30));
-        else
-            ai.command_timer = 30;
-    } else {
-        enemy_set_move(actor, ACTOR_CMD_RUN_TO, enemy_duration(30, 30));
-    }
-    ai.cooldown = 5;
-}
-
-// Away from a hero that moves aslant of the world's axes.
-bool kind18_hero_circles(const GoActor& actor)
-{
-    if (enemy_distance(actor) >= 6.0f || g_player == nullptr || !g_player->on_ground) return false;
-    const D3DXVECTOR3 velocity = go_velocity(*g_player);
-    return velocity.x != 0.0f && velocity.z != 0.0f;
-}
-
-void kind18_back_hop(GoActor& actor)
-{
-    constexpr float k_away = 0.3f;
-    constexpr float k_rise = 0.15f;
-    const Vec3 from_target{-actor.ai.target_vector.x, 0.0f, -actor.ai.target_vector.z};
-    Vec3 away;
-    vec3_normalize(away, from_target);
-    actor.push_velocity = k_away * vec3_to_d3dx(away);
-    enemy_hop(actor, k_rise);
-    actor.previous_vertical_speed = k_rise;
-    actor.ai.cooldown = 30;
-}
-
 void kind18_fight(GoActor& actor)
 {
     enemy_choose_walk(actor, {});
     if (enemy_give_up(actor) || kind18_attack(actor) || actor.ai.cooldown != 0) return;
-    kind18_rechoose(actor);
-    if (actor.ai.command_timer % 5 == 0 && kind18_hero_circles(actor) && enemy_per_mille(50))
-        kind18_back_hop(actor);
+    enemy_rechoose_walk(actor);
+    enemy_back_hop(actor, 6.0f);
 }
 
 // ---- Kind 21 --------------------------------------------------------------------------------------
@@ -190,7 +131,8 @@ void kind21_fight(GoActor& actor)
 {
     enemy_choose_walk(actor, k_kind21_walk);
     if (enemy_give_up(actor)) return;
-    if (!enemy_melee_attack(actor, k_kind21_attack) && actor.ai.cooldown == 0) actor.ai.cooldown = 5;
+    if (enemy_melee_attack(actor, k_kind21_attack) == ENEMY_MELEE_NONE && actor.ai.cooldown == 0)
+        actor.ai.cooldown = 5;
 }
 
 bool hop_candidate(const GoActor& actor, const GoActor& other)
@@ -233,7 +175,7 @@ void actor_kind03_think(GoActor& actor)
     constexpr EnemyMelee k_attack = {.reach = 2.5f, .chance = 100, .ticks = 75, .cooldown_span = 60};
     if (actor.stun != 0 || enemy_start_or_idle(actor)) return;
     enemy_choose_walk(actor, {});
-    if (enemy_give_up(actor) || enemy_melee_attack(actor, k_attack)) return;
+    if (enemy_give_up(actor) || enemy_melee_attack(actor, k_attack) != ENEMY_MELEE_NONE) return;
     lunge(actor);
 }
 
@@ -249,8 +191,8 @@ void actor_kind05_think(GoActor& actor)
     if (actor.stun != 0) return;
     if (!enemy_start_or_idle(actor, kind05_start)) kind05_fight(actor);
     enemy_step_hop(actor, 0.25f, 1.5f, 0.15f);
-    if ((words.detour_count & 1) == 0 && actor.ai.walk_mode != 0) kind05_stuck_test(actor, words);
-    enemy_follow_detour(actor, words.detour_count);
+    enemy_stuck_detour(actor, words.stuck, words.elapsed);
+    enemy_follow_detour(actor, words.stuck.detour_count);
     words.elapsed = 0.0f;
 }
 

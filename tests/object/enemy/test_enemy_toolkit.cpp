@@ -3,6 +3,8 @@
 // floor, dropped shot and height choice, and the level curves of actors made at run time.
 #include "doubles/enemy_world.h"
 
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
 #include "object/obj_pools.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -205,13 +208,171 @@ TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
             c.melee.ticks_span != 0 ? c.melee.ticks + value() % c.melee.ticks_span : c.melee.ticks;
         const std::int32_t cooldown = ticks + c.melee.cooldown_extra + value() % c.melee.cooldown_span;
         math_rand_seed();
-        EXPECT_TRUE(enemy_melee_attack(enemy, c.melee));
+        EXPECT_EQ(enemy_melee_attack(enemy, c.melee), ENEMY_MELEE_STARTED);
         EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
         EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP_TURN);
         EXPECT_EQ(enemy.ai.command_timer, ticks);
         EXPECT_EQ(enemy.ai.cooldown, cooldown);
         EXPECT_GE(cooldown, c.low);
         EXPECT_LE(cooldown, c.high);
+    }
+}
+
+// A span of 0 is a fixed time: no draw, so the generator's next value is the one it would have been.
+TEST_F(EnemyToolkitTest, AFixedDurationTakesNoDraw)
+{
+    math_rand_seed();
+    const std::int32_t next = value();
+    math_rand_seed();
+    EXPECT_EQ(enemy_duration(30, 0), 30);
+    EXPECT_EQ(value(), next);
+}
+
+// The pattern's branches and what each leaves: nothing beyond the reach or with a swing playing,
+// held when a test fails, started otherwise; the second swing by its draw; the close reach; a
+// distance passed in; the facing tested first makes no draw while it fails.
+TEST_F(EnemyToolkitTest, TheMeleeAttackReportsItsBranch)
+{
+    constexpr EnemyMelee k_plain = {.reach = 4.0f, .chance = 100, .ticks = 45, .cooldown_span = 25};
+    constexpr EnemyMelee k_two = {.reach = 3.5f, .chance = 150, .ticks = 45, .second_ticks = 65, .second_below = 550};
+    constexpr EnemyMelee k_close = {.reach = 4.75f, .chance = 150, .ticks = 50, .cooldown_span = 30, .close = 3.25f};
+    constexpr EnemyMelee k_facing_first = {.reach = 11.5f, .chance = 100, .ticks = 45, .facing_first = true};
+    struct Case {
+        const char* what;
+        EnemyMelee melee;
+        float distance;              // of the awareness step
+        std::optional<float> passed; // handed in instead
+        float facing_off;
+        std::int32_t playing, cooldown;
+        std::optional<bool> chance; // the next draw % 1000 below 100
+        EnemyMeleeResult result;
+        std::int32_t action, ticks;
+        bool draw_taken;
+    };
+    const Case cases[] = {
+        {"beyond the reach", k_plain, 4.0f, {}, 0.0f, 2, 0, {}, ENEMY_MELEE_NONE, 2, 0, false},
+        {"its swing playing", k_plain, 1.0f, {}, 0.0f, 7, 0, {}, ENEMY_MELEE_NONE, 7, 0, false},
+        {"the cooldown running", k_plain, 1.0f, {}, 0.0f, 2, 5, {}, ENEMY_MELEE_HELD, 2, 0, false},
+        {"the chance failing", k_plain, 2.0f, {}, 0.0f, 2, 0, false, ENEMY_MELEE_HELD, 2, 0, true},
+        {"the chance passing", k_plain, 2.0f, {}, 0.0f, 2, 0, true, ENEMY_MELEE_STARTED, 7, 45, true},
+        {"the second swing playing", k_two, 0.5f, {}, 0.0f, 8, 0, {}, ENEMY_MELEE_NONE, 8, 0, false},
+        {"within the close reach", k_close, 3.2f, {}, 0.0f, 2, 0, false, ENEMY_MELEE_STARTED, 7, 50, false},
+        {"a distance passed in", k_plain, 9.0f, 0.5f, 0.0f, 2, 0, {}, ENEMY_MELEE_STARTED, 7, 45, false},
+        {"a far distance passed in", k_plain, 0.5f, 9.0f, 0.0f, 2, 0, {}, ENEMY_MELEE_NONE, 2, 0, false},
+        {"facing off, tested first", k_facing_first, 5.0f, {}, 1.0f, 2, 0, true, ENEMY_MELEE_HELD, 2, 0, false},
+        {"facing off, tested last", k_plain, 2.0f, {}, 1.0f, 2, 0, true, ENEMY_MELEE_HELD, 2, 0, true},
+    };
+    float z = 4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoActor& enemy = standing({0.0f, 0.0f, z});
+        z += 1.5f;
+        target_at(enemy, c.distance, c.facing_off);
+        enemy.script.SetAction(c.playing);
+        enemy.ai.cooldown = c.cooldown;
+        const auto arrange = [&] {
+            if (c.chance)
+                rand_arrange([&](std::span<const std::int32_t> v) { return (v[0] % 1000 < 100) == *c.chance; }, 1);
+            else
+                math_rand_seed();
+        };
+        arrange();
+        const std::int32_t next = value();
+        arrange();
+        const EnemyMeleeResult result =
+            c.passed ? enemy_melee_attack(enemy, c.melee, *c.passed) : enemy_melee_attack(enemy, c.melee);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(action(enemy), c.action);
+        if (c.result == ENEMY_MELEE_STARTED) EXPECT_EQ(enemy.ai.command_timer, c.ticks);
+        if (c.result != ENEMY_MELEE_STARTED) EXPECT_EQ(value() == next, !c.draw_taken);
+        go_kill(enemy);
+    }
+}
+
+// The second swing is chosen by the first draw after the tests pass: below its per mille, for its
+// own ticks; at it, the first swing. The cooldown's draw follows.
+TEST_F(EnemyToolkitTest, TheSecondSwingIsChosenBelowItsPerMille)
+{
+    math_rand_seed();
+    const std::int32_t draw = value() % 1000;
+    const std::int32_t cooldown_draw = value();
+    float z = 4.0f;
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "below" : "at");
+        GoActor& enemy = standing({0.0f, 0.0f, z});
+        z += 2.0f;
+        target_at(enemy, 0.5f);
+        const EnemyMelee melee = {
+            .reach = 3.5f, .ticks = 45, .cooldown_span = 25, .second_ticks = 65, .second_below = draw + (second ? 1 : 0)};
+        math_rand_seed();
+        EXPECT_EQ(enemy_melee_attack(enemy, melee), ENEMY_MELEE_STARTED);
+        EXPECT_EQ(action(enemy), second ? ACTOR_ACTION_ATTACK2 : ACTOR_ACTION_ATTACK);
+        EXPECT_EQ(enemy.ai.command_timer, second ? 65 : 45);
+        EXPECT_EQ(enemy.ai.cooldown, (second ? 65 : 45) + cooldown_draw % 25);
+        go_kill(enemy);
+    }
+}
+
+// The record's words reach the attack as the script's attack function arms it, floats as their
+// bits; the actor's attack id of set-up stays, so the hit-once hold spaces its hits.
+TEST_F(EnemyToolkitTest, AnArmedRecordReadsBackFromTheAttack)
+{
+    GoActor& enemy = standing();
+    enemy.attack_id = 4711;
+    enemy_arm_record(enemy, {.radius = 0.9f,
+                             .orbit_radius = 1.75f,
+                             .orbit_angle = 30.0f,
+                             .half_height = 0.5f,
+                             .active_ticks = 2,
+                             .hold = 20,
+                             .strength = 2,
+                             .bonus = 4.0f,
+                             .factor = 1.5f});
+    const AttackDesc& attack = enemy.attack;
+    EXPECT_EQ(attack.shape.cylinder, 0);
+    EXPECT_FLOAT_EQ(attack.shape.radius, 0.9f);
+    EXPECT_FLOAT_EQ(attack.orbit_radius, 1.75f);
+    EXPECT_FLOAT_EQ(attack.orbit_angle * 180.0f / k_pi, 30.0f);
+    EXPECT_FLOAT_EQ(attack.shape.half_height, 0.5f);
+    EXPECT_EQ(attack.active_ticks, 2);
+    EXPECT_EQ(attack.shape.hold, 20);
+    EXPECT_EQ(attack.strength, 2);
+    EXPECT_FLOAT_EQ(attack.attack_bonus, 4.0f);
+    EXPECT_FLOAT_EQ(attack.attack_factor, 1.5f);
+    EXPECT_EQ(attack.shape.attack_id, 4711u);
+    enemy_arm_record(enemy, {.radius = 0.5f, .active_ticks = 5, .hold = 42, .factor = 1.0f});
+    EXPECT_EQ(attack.shape.attack_id, 4711u) << "the same id on every arming";
+}
+
+TEST(EnemyTurned, QuarterTurnsAboutTheVertical)
+{
+    const struct {
+        float turns;
+        D3DXVECTOR3 expected;
+    } cases[] = {{0.0f, {1.0f, 2.0f, 0.0f}},
+                 {1.0f, {0.0f, 2.0f, -1.0f}},
+                 {2.0f, {-1.0f, 2.0f, 0.0f}},
+                 {-1.0f, {0.0f, 2.0f, 1.0f}}};
+    for (const auto& c : cases) {
+        const D3DXVECTOR3 v = enemy_turned({1.0f, 2.0f, 0.0f}, c.turns * k_pi / 2.0f);
+        EXPECT_NEAR(v.x, c.expected.x, 1e-6f) << c.turns;
+        EXPECT_EQ(v.y, c.expected.y) << c.turns;
+        EXPECT_NEAR(v.z, c.expected.z, 1e-6f) << c.turns;
+    }
+}
+
+// Only while the game flag holds the fight: always active and alert, whatever state it was in.
+TEST_F(EnemyToolkitTest, ALockedFightHoldsTheEnemyOnlyWhileTheFlagIsSet)
+{
+    for (const std::int32_t flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        GoActor& enemy = standing();
+        g_play_state.game_flags[GF_LOCKED_FIGHT] = flag;
+        actor_ai_set_idle(enemy);
+        enemy_locked_fight(enemy);
+        EXPECT_EQ(enemy.ai.state, flag != 0 ? ACTOR_AI_ALERT : ACTOR_AI_IDLE);
+        EXPECT_EQ((enemy.cast_flags & ACTOR_CAST_ALWAYS_ACTIVE) != 0, flag != 0);
+        go_kill(enemy);
     }
 }
 
