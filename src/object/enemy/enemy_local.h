@@ -296,3 +296,14 @@ void actor_kind27_defeat(GoActor& actor);
 void actor_kind31_think(GoActor& actor);
 void actor_kind33_think(GoActor& actor);
 void actor_kind55_think(GoActor& actor);
+
+// ---- The turrets and shooters (enemy_turrets.cpp) --------------------------------------------------
+void actor_kind28_think(GoActor& actor);
+void actor_kind40_think(GoActor& actor);
+void actor_kind53_think(GoActor& actor);
+void actor_kind57_think(GoActor& actor);
+
+// ---- The touch bodies (enemy_touchers.cpp) ---------------------------------------------------------
+void actor_kind29_think(GoActor& actor);
+void actor_kind49_think(GoActor& actor);
+void actor_kind58_think(GoActor& actor);

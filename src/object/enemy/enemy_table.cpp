@@ -52,6 +52,15 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {31, {.think = actor_kind31_think, .copies_hover = true}},
     {33, {.think = actor_kind33_think, .copies_hover = true}},
     {55, {.think = actor_kind55_think, .copies_hover = true}},
+    // The turrets and shooters.
+    {28, {.think = actor_kind28_think, .copies_hover = true}},
+    {40, {.think = actor_kind40_think, .copies_hover = true}},
+    {53, {.think = actor_kind53_think, .copies_hover = false}},
+    {57, {.think = actor_kind57_think, .copies_hover = true}},
+    // The touch bodies.
+    {29, {.think = actor_kind29_think, .copies_hover = true}},
+    {49, {.think = actor_kind49_think, .copies_hover = true}},
+    {58, {.think = actor_kind58_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
