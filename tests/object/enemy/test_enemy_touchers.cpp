@@ -268,6 +268,40 @@ TEST_F(EnemyToucherTest, Kind49FloatsAtAHeightItChangesOnOddCoins)
     }
 }
 
+// Idle, its timer counts down; at 0 an odd coin draws a new height and the timer starts again at
+// 120-359.
+TEST_F(EnemyToucherTest, Kind49IdleChoosesItsHeightOnItsTimer)
+{
+    hero_pose({.position = {30.0f, 0.0f, 0.0f}});
+    GoActor& enemy = add_enemy(49, {0.0f, 0.0f, 10.0f});
+    think(enemy); // its start
+    ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE);
+    for (const std::int32_t coin : {0, 1}) {
+        SCOPED_TRACE(coin);
+        std::int32_t thinks = 0;
+        enemy.ai.hover_params.height = 1.0f;
+        // Its timer from the start, or from the last choice, runs 120-359 thinks.
+        for (; thinks < 400 && enemy.ai.hover_params.height == 1.0f; ++thinks) {
+            // Whatever the idle step draws first, the coin is among the next four.
+            rand_arrange(
+                [&](std::span<const std::int32_t> v) {
+                    return std::ranges::all_of(v, [&](std::int32_t x) { return (x & 1) == coin; });
+                },
+                4);
+            think(enemy);
+            ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE);
+        }
+        if (coin == 0) {
+            EXPECT_EQ(thinks, 400) << "an even coin keeps the height";
+            continue;
+        }
+        EXPECT_GE(thinks, 1);
+        EXPECT_LE(thinks, 360);
+        EXPECT_GE(enemy.ai.hover_params.height, 0.8f);
+        EXPECT_LT(enemy.ai.hover_params.height, 1.7f);
+    }
+}
+
 // ---- Kind 58 ----------------------------------------------------------------------------------------
 
 // It runs for 90 ticks (beyond 12.0 it may stand 30-59); resting or attacking it is armed every

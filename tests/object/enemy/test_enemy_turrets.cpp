@@ -467,6 +467,24 @@ TEST_F(EnemyTurretTest, Kind53StrikesEvery120ThinksWhateverIsNear)
     }
 }
 
+// In the world too: out of sight of the camera, with no one near, it strikes every 120 ticks.
+TEST_F(EnemyTurretTest, Kind53KeepsItsClockOutOfSight)
+{
+    hero_pose({.position = {30.0f, 0.0f, 0.0f}});
+    view_from({0.0f, 5.0f, -30.0f}, {0.0f, 5.0f, -60.0f}); // looking away
+    GoActor& enemy = add_enemy(53, {0.0f, 0.0f, 10.0f});
+    std::vector<int> starts;
+    std::int32_t last = action(enemy);
+    for (int tick = 0; tick < 250; ++tick) {
+        run();
+        if (action(enemy) == ACTOR_ACTION_ATTACK && last != ACTOR_ACTION_ATTACK) starts.push_back(tick);
+        last = action(enemy);
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[1] - starts[0], 120);
+    EXPECT_EQ(starts[2] - starts[1], 120);
+}
+
 // Whatever turns it, it faces -pi/2 after every think; within 12 it fires with the hero at its
 // back, holding the next for 688 ticks after one unused draw; at 12.1 it does not.
 TEST_F(EnemyTurretTest, Kind57LooksOneWayAndFiresWithinTwelve)
