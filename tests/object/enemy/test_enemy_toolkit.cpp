@@ -344,6 +344,53 @@ TEST_F(EnemyToolkitTest, AnArmedRecordReadsBackFromTheAttack)
     EXPECT_EQ(attack.shape.attack_id, 4711u) << "the same id on every arming";
 }
 
+// The stuck watch: a move below 0.0005 (squared), divided by the part of a tick while the scale is
+// in (0, 1), counts; a scale of 0 divides nothing. Only on even detour counts while it walks.
+TEST_F(EnemyToolkitTest, TheStuckWatchCountsMovesTooSmallForTheTime)
+{
+    const struct {
+        const char* what;
+        float moved_sq, scale;
+        std::uint32_t detour_count;
+        std::int32_t walk_mode;
+        std::uint32_t count_after; // from 3
+    } cases[] = {
+        {"a small move, scale 0", 0.0004f, 0.0f, 0, 1, 4},
+        {"a small move over half a tick", 0.0004f, 0.5f, 0, 1, 2},
+        {"a small move, scale 1", 0.0004f, 1.0f, 0, 1, 4},
+        {"a larger move", 0.0006f, 0.0f, 0, 1, 2},
+        {"an odd detour count", 0.0f, 0.0f, 3, 1, 3},
+        {"standing", 0.0f, 0.0f, 0, 0, 3},
+    };
+    GoActor& enemy = standing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const D3DXVECTOR3 at = position(enemy);
+        EnemyStuck stuck{.detour_count = c.detour_count,
+                         .stuck_count = 3,
+                         .last_x = at.x - std::sqrt(c.moved_sq),
+                         .last_z = at.z};
+        enemy.ai.walk_mode = c.walk_mode;
+        enemy_stuck_detour(enemy, stuck, c.scale);
+        EXPECT_EQ(stuck.stuck_count, c.count_after);
+        EXPECT_EQ(stuck.detour_count, c.detour_count);
+    }
+    // Stuck five times, three in ten draws turn it 1.2 rad to the right for 20 thinks.
+    for (const bool turns : {false, true}) {
+        SCOPED_TRACE(turns);
+        const D3DXVECTOR3 at = position(enemy);
+        EnemyStuck stuck{.detour_count = 0, .stuck_count = 5, .last_x = at.x, .last_z = at.z};
+        enemy.ai.walk_mode = 1;
+        enemy.ai.target_mode = ACTOR_AIM_TARGET;
+        enemy.ai.move_vector = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+        rand_arrange([&](std::span<const std::int32_t> v) { return (v[0] % 100 < 30) == turns; }, 1);
+        enemy_stuck_detour(enemy, stuck, 0.0f);
+        EXPECT_EQ(stuck.detour_count, turns ? 20u : 0u);
+        EXPECT_EQ(enemy.ai.target_mode, turns ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET);
+        if (turns) EXPECT_NEAR(enemy_heading_to(enemy, enemy.ai.set_point), -1.2f, 1e-4f);
+    }
+}
+
 TEST(EnemyTurned, QuarterTurnsAboutTheVertical)
 {
     const struct {
