@@ -100,6 +100,49 @@ ScriptWord float_word(float value)
     return std::bit_cast<ScriptWord>(value);
 }
 
+// The arc volley's arrows: a homing body with a sparkle trail every tick.
+constexpr std::int32_t k_arrow_motion = 2;
+constexpr std::int32_t k_arrow_body = 205;
+constexpr std::int32_t k_arrow_trail = 204;
+constexpr float k_arrow_speed = 0.15f;
+constexpr float k_arrow_accel = 0.001f;
+constexpr float k_arrow_reach = 15.0f; // its motion a
+
+// The leaps: back a little and low, forward farther and higher.
+constexpr float k_leap_back_push = -0.7f;
+constexpr float k_leap_back_rise = 0.15f;
+constexpr float k_leap_forward_push = 0.9f;
+constexpr float k_leap_forward_rise = 0.325f;
+
+// An arrow from a point of the arc above and beside the actor, turned to its attack facing, leaving
+// ahead and a little up: four draws, the arc's two, then the direction's.
+void fire_arc_arrow(GoActor& actor, std::int32_t homing_period, float turn_rate, float motion_c)
+{
+    const float a = math_rand_range(-2.0f, 2.0f);
+    const float b = math_rand_range(-0.3f, 0.3f);
+    const D3DXVECTOR3 rise(a, (2.0f - std::fabs(a)) * 0.75f + 0.5f, b);
+    const float sideways = math_rand_range(-0.2f, 0.2f);
+    const float up = math_rand_range(0.1f, 0.3f);
+    Vec3 direction;
+    vec3_normalize(direction, Vec3{sideways, up, -1.0f});
+    ShotSpawn shot{};
+    shot.owner = ObjHandle<GoBase>(&actor);
+    shot.motion = k_arrow_motion;
+    shot.effect_id = k_arrow_body;
+    shot.pos = actor_position(actor) + enemy_turned(rise, actor.attack_facing);
+    shot.dir = enemy_turned(vec3_to_d3dx(direction), actor.attack_facing);
+    shot.speed = k_arrow_speed;
+    shot.accel = k_arrow_accel;
+    shot.effect_speed = 1.0f;
+    shot.trail_effect_id = k_arrow_trail;
+    shot.trail_period = 1;
+    shot.homing_period = homing_period;
+    shot.turn_rate = turn_rate;
+    shot.motion_a = k_arrow_reach;
+    shot.motion_c = motion_c;
+    goxx_spawn_shot(shot);
+}
+
 // A segment straight down from the point finds floor within 5.
 bool floor_below(const D3DXVECTOR3& point)
 {
@@ -561,12 +604,12 @@ EnemyLeapResult enemy_leap(GoActor& actor, const EnemyLeap& leap, std::int32_t& 
     const D3DXVECTOR3 along(std::cos(e), 0.0f, std::sin(e));
     const D3DXVECTOR3 raised = actor_position(actor) + D3DXVECTOR3(0.0f, 1.0f, 0.0f);
     if (clear_way_back(raised, -2.0f * along) && !enemy_per_mille(100)) {
-        leap_off(actor, along, -0.7f, 0.15f);
+        leap_off(actor, along, k_leap_back_push, k_leap_back_rise);
         ai.command_timer = lock = leap.back_ticks;
         ai.cooldown = enemy_duration(leap.back_cooldown, 30);
         return ENEMY_LEAP_BACK;
     }
-    leap_off(actor, along, 0.9f, 0.325f);
+    leap_off(actor, along, k_leap_forward_push, k_leap_forward_rise);
     if (ai.cooldown == 0) {
         actor.script.RequestAction(ACTOR_ACTION_ATTACK, false);
         ai.command_timer = lock = leap.forward_ticks;
@@ -587,29 +630,7 @@ void enemy_arc_volley(GoActor& actor, std::int32_t& follower, std::int32_t homin
     }
     if (actor.script.mark != follower + 1) return;
     follower = actor.script.mark;
-    const float a = math_rand_range(-2.0f, 2.0f);
-    const float b = math_rand_range(-0.3f, 0.3f);
-    const D3DXVECTOR3 rise(a, (2.0f - std::fabs(a)) * 0.75f + 0.5f, b);
-    const float sideways = math_rand_range(-0.2f, 0.2f);
-    const float up = math_rand_range(0.1f, 0.3f);
-    Vec3 direction;
-    vec3_normalize(direction, Vec3{sideways, up, -1.0f});
-    ShotSpawn shot{};
-    shot.owner = ObjHandle<GoBase>(&actor);
-    shot.motion = 2;
-    shot.effect_id = 205;
-    shot.pos = actor_position(actor) + enemy_turned(rise, actor.attack_facing);
-    shot.dir = enemy_turned(vec3_to_d3dx(direction), actor.attack_facing);
-    shot.speed = 0.15f;
-    shot.accel = 0.001f;
-    shot.effect_speed = 1.0f;
-    shot.trail_effect_id = 204;
-    shot.trail_period = 1;
-    shot.homing_period = homing_period;
-    shot.turn_rate = turn_rate;
-    shot.motion_a = 15.0f;
-    shot.motion_c = motion_c;
-    goxx_spawn_shot(shot);
+    fire_arc_arrow(actor, homing_period, turn_rate, motion_c);
 }
 
 GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how)
