@@ -442,6 +442,44 @@ TEST_F(EnemyTurretTest, Kind40AttacksFacingItsTargetBeforeItsChance)
     }
 }
 
+// In the world: its attack's five marks loose five arrows that rise beside it and close on the
+// hero, each trailing sparkles.
+TEST_F(EnemyTurretTest, Kind40ArrowsFlyAtTheHeroWithTheirTrails)
+{
+    use_script("action 7 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 8\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 8\n"
+               "call FUNCID_MARK 3\ncall FUNCID_WAIT 8\ncall FUNCID_MARK 4\ncall FUNCID_WAIT 8\n"
+               "call FUNCID_MARK 5\ncall FUNCID_WAIT 8\n");
+    // The posed hero's body stays where the bench made it, at the origin.
+    hero_pose({.position = {0.0f, 0.0f, 0.0f}});
+    GoActor& enemy = add_enemy(40, {-9.0f, 0.0f, 0.0f}, 90);
+    run(2);
+    actor_ai_set_alert(enemy);
+    for (int tick = 0; tick < 600 && action(enemy) != ACTOR_ACTION_ATTACK; ++tick)
+        run();
+    ASSERT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
+    run(36);
+    const std::vector<EnemyWorldShot> arrows = shots();
+    ASSERT_EQ(arrows.size(), 5u);
+    // From the hero, on the floor.
+    const auto apart = [](const EnemyWorldShot& arrow) {
+        return std::hypot(arrow.object->world._41, arrow.object->world._43);
+    };
+    std::vector<float> before;
+    for (const EnemyWorldShot& arrow : arrows) {
+        EXPECT_EQ(arrow.params->effect_id, 205);
+        before.push_back(apart(arrow));
+    }
+    run(10);
+    int flying = 0;
+    for (std::size_t i = 0; i < arrows.size(); ++i) {
+        if (arrows[i].object->flags & GO_FLAG_DEAD) continue;
+        ++flying;
+        EXPECT_LT(apart(arrows[i]), before[i]) << "arrow " << i;
+    }
+    EXPECT_GT(flying, 0);
+    EXPECT_FALSE(effects_of(204).empty()) << "the trails";
+}
+
 // ---- Kinds 53 and 57 ------------------------------------------------------------------------------
 
 // From its first think it is on its own clock: action 7 on its 1st, 121st and 241st, with the hero
