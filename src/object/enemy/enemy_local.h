@@ -307,3 +307,16 @@ void actor_kind57_think(GoActor& actor);
 void actor_kind29_think(GoActor& actor);
 void actor_kind49_think(GoActor& actor);
 void actor_kind58_think(GoActor& actor);
+
+// ---- The walking strikers (enemy_strikers.cpp) ------------------------------------------------------
+void actor_kind30_think(GoActor& actor);
+void actor_kind38_think(GoActor& actor);
+void actor_kind39_think(GoActor& actor);
+void actor_kind41_think(GoActor& actor);
+void actor_kind45_think(GoActor& actor);
+void actor_kind46_think(GoActor& actor);
+// While a boss battle runs it keeps to z -2.75 and beyond, on every step.
+void actor_kind46_after_steps(GoActor& actor);
+void actor_kind47_think(GoActor& actor);
+void actor_kind50_think(GoActor& actor);
+void actor_kind52_think(GoActor& actor);

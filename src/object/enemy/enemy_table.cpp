@@ -61,6 +61,16 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {29, {.think = actor_kind29_think, .copies_hover = true}},
     {49, {.think = actor_kind49_think, .copies_hover = true}},
     {58, {.think = actor_kind58_think, .copies_hover = true}},
+    // The walking strikers.
+    {30, {.think = actor_kind30_think, .copies_hover = true}},
+    {38, {.think = actor_kind38_think, .copies_hover = true}},
+    {39, {.think = actor_kind39_think, .copies_hover = true}},
+    {41, {.think = actor_kind41_think, .copies_hover = true}},
+    {45, {.think = actor_kind45_think, .copies_hover = false}},
+    {46, {.think = actor_kind46_think, .copies_hover = true, .after_steps = actor_kind46_after_steps}},
+    {47, {.think = actor_kind47_think, .copies_hover = true}},
+    {50, {.think = actor_kind50_think, .copies_hover = true}},
+    {52, {.think = actor_kind52_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
