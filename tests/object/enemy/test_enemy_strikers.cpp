@@ -245,40 +245,100 @@ TEST_F(EnemyStrikerTest, Kind30StopsRunningNearTheTargetOnItsLevel)
     }
 }
 
+// Running at a step it hops: 0.35 when its probe's reach and its height are the high ones, 0.25
+// for the low reach, 0.15 for the low height.
+TEST_F(EnemyStrikerTest, Kind30HopsUpAStepAtADrawnHeight)
+{
+    const struct {
+        bool high_reach, high_height;
+        float speed;
+    } cases[] = {{true, true, 0.35f}, {false, true, 0.25f}, {true, false, 0.15f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        GoActor& enemy = striker(30);
+        enemy.world._41 = ENEMY_ARENA_STEP.x - ENEMY_ARENA_OBSTACLE_HALF - 0.5f;
+        enemy.world._43 = 0.0f;
+        enemy.ground_height = 0.0f;
+        enemy.ai.cooldown = 30;
+        target_at(enemy, 10.0f);
+        enemy_set_move(enemy, ACTOR_CMD_RUN, 20);
+        rand_arrange(
+            [&](std::span<const std::int32_t> d) {
+                return (d[0] % 1000 < 100) == c.high_reach && (d[1] % 1000 >= 300) == c.high_height;
+            },
+            2);
+        think(enemy);
+        EXPECT_FALSE(enemy.on_ground);
+        EXPECT_FLOAT_EQ(enemy.vertical_speed, c.speed);
+        go_kill(enemy);
+    }
+}
+
 // ---- Kind 38 ----------------------------------------------------------------------------------------
 
-// Within 8.0, its stand roll failed, it backs off for 5-14 ticks straight away from the target; a
-// snap of ten times its turn rate on a start.
-TEST_F(EnemyStrikerTest, Kind38BacksOffThenLungesWithASnap)
+// Near the target, its stand roll failed, the lunger and the crawler back off straight away from
+// it for a few ticks; at the floor's edge the lunger stands 60 instead and the crawler walks on.
+TEST_F(EnemyStrikerTest, TheLungerAndTheCrawlerBackOffUnlessALedgeIsAhead)
+{
+    const struct {
+        const char* what;
+        std::int32_t kind;
+        float distance;
+        bool at_edge;
+        std::int32_t command, mode, base, span;
+    } cases[] = {
+        {"38 at 7.0", 38, 7.0f, false, ACTOR_CMD_RUN, ACTOR_AIM_AWAY, 5, 10},
+        {"38 at 7.0 by the edge", 38, 7.0f, true, ACTOR_CMD_STOP, ACTOR_AIM_TARGET, 60, 0},
+        {"39 at 3.0", 39, 3.0f, false, ACTOR_CMD_RUN, ACTOR_AIM_AWAY, 5, 5},
+        {"39 at 3.0 by the edge", 39, 3.0f, true, ACTOR_CMD_RUN_TO, ACTOR_AIM_TARGET, 30, 0},
+        {"39 at 4.0", 39, 4.0f, false, ACTOR_CMD_RUN_TO, ACTOR_AIM_TARGET, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoActor& enemy = striker(c.kind);
+        EXPECT_EQ(enemy.cast_flags & ACTOR_CAST_IGNORES_LEDGES, 0u);
+        EXPECT_EQ(enemy.cast_flags & 0x1C802u, 0x1C802u);
+        if (c.at_edge) {
+            enemy.world._41 = ENEMY_ARENA_HALF - 0.5f;
+            enemy.world._43 = 0.0f;
+        }
+        enemy.ai.state_counter = 0; // a probe tick
+        enemy.ai.walk_mode = 0;
+        enemy.ai.cooldown = 30;
+        enemy.ai.tick_counter = 1; // no slime
+        target_at(enemy, c.distance, 2.0f);
+        enemy.facing = 0.0f; // toward the edge
+        enemy_set_move(enemy, ACTOR_CMD_NONE, 0);
+        std::vector<std::int32_t> v(2);
+        rand_arrange(
+            [&](std::span<const std::int32_t> d) {
+                v.assign(d.begin(), d.end());
+                return d[0] % 1000 >= 350;
+            },
+            2);
+        think(enemy);
+        EXPECT_EQ(enemy.ai.target_mode, c.mode);
+        EXPECT_EQ(enemy.ai.move_command, c.command);
+        EXPECT_EQ(enemy.ai.command_timer, c.span != 0 ? c.base + v[1] % c.span : c.base);
+        go_kill(enemy);
+    }
+}
+
+// On a start the lunger turns toward the target at ten times its turn rate.
+TEST_F(EnemyStrikerTest, Kind38SnapsToTheTargetAsItLunges)
 {
     GoActor& enemy = striker(38);
-    EXPECT_EQ(enemy.cast_flags & ACTOR_CAST_IGNORES_LEDGES, 0u);
-    EXPECT_EQ(enemy.cast_flags & 0x1C802u, 0x1C802u);
-    enemy.ai.cooldown = 30;
-    target_at(enemy, 7.0f, 2.0f);
-    enemy_set_move(enemy, ACTOR_CMD_NONE, 0);
-    std::vector<std::int32_t> v(2);
-    rand_arrange(
-        [&](std::span<const std::int32_t> d) {
-            v.assign(d.begin(), d.end());
-            return d[0] % 1000 >= 350;
-        },
-        2);
-    think(enemy);
-    EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
-    EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
-    EXPECT_EQ(enemy.ai.command_timer, 5 + v[1] % 10);
-
     enemy.ai.cooldown = 0;
     enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-    target_at(enemy, 12.0f, 0.5f);
-    enemy.ai.target_vector = D3DXVECTOR3(0.0f, 0.0f, 12.0f); // heading pi/2, the facing 0.5 off it
-    enemy.facing = 1.0708f;
+    target_at(enemy, 12.0f);
+    constexpr float k_heading = 2.5f;
+    enemy.ai.target_vector = 12.0f * D3DXVECTOR3(std::cos(k_heading), 0.0f, std::sin(k_heading));
+    enemy.facing = k_heading - 0.7f; // within pi/4 of it
     const float turn_rate = enemy.ai.move_params.turn_rate;
     rand_arrange(first_value([](std::int32_t d) { return d % 1000 < 100; }), 1);
     think(enemy);
     EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
-    EXPECT_NEAR(enemy.facing, std::min(1.0708f + 10.0f * turn_rate, 1.5708f), 1e-3f);
+    EXPECT_NEAR(enemy.facing, std::min(k_heading - 0.7f + 10.0f * turn_rate, k_heading), 1e-5f);
 }
 
 // ---- Kind 39 ----------------------------------------------------------------------------------------
@@ -363,17 +423,34 @@ TEST_F(EnemyStrikerTest, Kind41RoarsStrikesThreeTimesThenFinishes)
         EXPECT_EQ(enemy.ai.command_timer, 25);
         EXPECT_EQ(enemy.ai.cooldown, 40);
     }
-    // The combo done: within 3.0 the finisher, by its chance.
-    enemy.ai.cooldown = 0;
-    enemy.script.SetAction(ACTOR_ACTION_WALK);
-    target_at(enemy, 5.0f);
-    expect_no_draw(enemy);
-    EXPECT_EQ(action(enemy), ACTOR_ACTION_WALK);
-    target_at(enemy, 2.9f);
-    rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 720; }), 1);
-    think(enemy);
-    EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK2);
-    EXPECT_EQ(enemy.ai.command_timer, 60);
+    // The combo done, the finisher: beyond 3.0 nothing and no draw; within 0.75 at once, after which
+    // it still waits for the finisher; within 3.0 by its chance, after which the combo begins anew.
+    const struct {
+        float distance;
+        bool arranged; // a draw passing both chances (below 70)
+        std::int32_t action;
+    } steps[] = {
+        {5.0f, false, ACTOR_ACTION_WALK},  {0.7f, false, ACTOR_ACTION_ATTACK2},
+        {5.0f, true, ACTOR_ACTION_WALK},   {2.9f, true, ACTOR_ACTION_ATTACK2},
+        {5.0f, true, ACTOR_ACTION_ATTACK},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << step.distance);
+        enemy.ai.cooldown = 0;
+        enemy.script.SetAction(ACTOR_ACTION_WALK);
+        enemy_set_move(enemy, ACTOR_CMD_STOP, 10);
+        target_at(enemy, step.distance);
+        if (step.arranged) {
+            rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 70; }), 1);
+            think(enemy);
+        } else if (step.action == ACTOR_ACTION_WALK) {
+            expect_no_draw(enemy);
+        } else {
+            think(enemy);
+        }
+        EXPECT_EQ(action(enemy), step.action);
+        if (step.action == ACTOR_ACTION_ATTACK2) EXPECT_EQ(enemy.ai.command_timer, 60);
+    }
 }
 
 // Between combos within 7.0 it steps away from the target at 1.75 times its speed.
@@ -478,6 +555,28 @@ TEST_F(EnemyStrikerTest, Kind46BreathesFireOnEverySixthTickAtMarkOne)
     }
 }
 
+// With its cooldown out it hops back from a hero moving aslant, reaching 12.0.
+TEST_F(EnemyStrikerTest, Kind46HopsBackWithinTwelve)
+{
+    for (const float distance : {11.5f, 12.5f}) {
+        SCOPED_TRACE(distance);
+        GoActor& enemy = striker(46);
+        hero_pose({.position = {15.0f, 0.0f, -15.0f}, .velocity = {0.1f, 0.0f, 0.1f}});
+        run_fraction(0.0f);
+        enemy.ai.cooldown = 0;
+        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+        target_at(enemy, distance);
+        rand_arrange(first_value([](std::int32_t v) { return v % 1000 < 50; }), 1);
+        think(enemy);
+        EXPECT_EQ(!enemy.on_ground, distance < 12.0f);
+        if (distance < 12.0f) {
+            EXPECT_NEAR(enemy.push_velocity.x, -0.3f, 1e-6f);
+            EXPECT_EQ(enemy.ai.cooldown, 30);
+        }
+        go_kill(enemy);
+    }
+}
+
 // In a boss battle it keeps to z -2.75 and beyond, on whole and fractional steps alike.
 TEST_F(EnemyStrikerTest, Kind46KeepsToItsSideInABattle)
 {
@@ -543,6 +642,43 @@ TEST_F(EnemyStrikerTest, Kind47PicksTheHeroOrACompanion)
             go_kill(*companion);
         obj_sweep_dead();
     }
+}
+
+// After a start with its re-pick timer (120-359 thinks) run out it picks its victim anew; before,
+// a start keeps the victim.
+TEST_F(EnemyStrikerTest, Kind47PicksAnewAfterAStartOnceItsTimerRunsOut)
+{
+    add_companion(1, {3.0f, 0.0f, 10.0f});
+    GoActor& enemy = striker(47);
+    enemy.ai.state = ACTOR_AI_IDLE; // the victim reset
+    think(enemy);
+    enemy.ai.state = ACTOR_AI_ALERT;
+    target_at(enemy, 10.0f);
+    enemy.ai.cooldown = 30;
+    rand_arrange([](std::span<const std::int32_t> d) { return d[0] % 3 == 0 && d[1] % 3 == 0; }, 2);
+    think(enemy); // the hero chosen
+    ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET);
+    const auto strike = [&] {
+        enemy.ai.cooldown = 0;
+        enemy.script.SetAction(ACTOR_ACTION_WALK);
+        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+        target_at(enemy, 0.5f);
+        think(enemy);
+        ASSERT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
+        enemy.ai.cooldown = 30;
+        target_at(enemy, 10.0f);
+        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+        rand_arrange([](std::span<const std::int32_t> d) { return d[0] % 3 == 1; }, 1);
+        think(enemy);
+    };
+    strike();
+    EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET) << "the timer still runs";
+    for (int i = 0; i < 360; ++i) {
+        enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
+        think(enemy);
+    }
+    strike();
+    EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_SET_POINT);
 }
 
 // A chosen companion swept mid-fight leaves the hero as its victim; with neither a hero nor
