@@ -191,8 +191,7 @@ TEST_F(EnemyStrikerTest, Kind52NeverGivesUpInALockedFight)
 // ---- Kind 30 ----------------------------------------------------------------------------------------
 
 // The target's level is the hero's last ground against its own y. Off the level it strikes only
-// within the close reach, and makes no draw for its chance;
-// on it, at its chance.
+// within the close reach and makes no draw for its chance; on it, at its chance.
 TEST_F(EnemyStrikerTest, Kind30StrikesFromItsReachOnlyOnTheTargetsLevel)
 {
     const struct {
