@@ -46,8 +46,10 @@
 namespace {
 
 constexpr int ENEMIES = 80;
-// Every kind that thinks: the melee walkers, the phantom and the blinker.
-constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3, 5, 10, 18, 21, 7, 9, 16, 8, 12, 20, 4, 11, 14, 23, 24, 54};
+// Every kind that thinks: the melee walkers, the phantom and the blinker; the circling flyers and
+// dive bombers.
+constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3, 5, 10, 18, 21, 7, 9, 16, 8, 12, 20, 4, 11, 14, 23, 24, 54,
+                                              6, 17};
 constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;
 constexpr std::int32_t FIRST_KEY = 400;
