@@ -46,10 +46,10 @@
 namespace {
 
 constexpr int ENEMIES = 80;
-// Every kind that thinks: the melee walkers, the phantom and the blinker; the turrets and
-// shooters, the touch bodies, the walking strikers.
-constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20,
-                                              4,  11, 14, 23, 24, 54, 28, 40, 53, 57, 29,
+// Every kind that thinks: the melee walkers, the phantom and the blinker; the circling flyers and
+// dive bombers; the turrets and shooters, the touch bodies, the walking strikers.
+constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,
+                                              11, 14, 23, 24, 54, 6,  17, 28, 40, 53, 57, 29,
                                               49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52};
 constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;

@@ -580,6 +580,26 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
 }
 
+// The dive bomber's slam: the ring it leaves on the floor (313) and its sound (333) with its file.
+TEST_F(DemoScenes, TheBombersSlamRingAndSoundAreThere)
+{
+    std::vector<ArchiveSource> files = demo_game_files();
+    for (ArchiveSource& file : demo_sound_files())
+        files.push_back(std::move(file));
+    mount(std::move(files));
+    eft_load_list();
+    const EffectListEntry* ring = eft_list_entry(DEMO_EFFECT_SLAM_RING);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->defs.empty());
+    EXPECT_FALSE(ring->starts.empty());
+    eft_free_list();
+    sound_load_effect_table();
+    const SoundGroupDef& sound = g_sound_table[DEMO_SLAM_SOUND];
+    EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
+    const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+    EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+}
+
 // The rows the enemies' and the bosses' shots start by number: each effect listed with its
 // emitters, the shock and the cores striking and living as long as their shots fly, the trail's puff
 // short and harmless; each shared call a sound with its WAV file.

@@ -54,6 +54,8 @@ inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 208;
 // burrower's spit, whose small sparks strike for the enemies' side.
 inline constexpr std::int32_t DEMO_EFFECT_VANISH = 304;
 inline constexpr std::int32_t DEMO_EFFECT_SPIT = 190;
+// The ring a dive bomber's slam leaves on the floor.
+inline constexpr std::int32_t DEMO_EFFECT_SLAM_RING = 313;
 // What the enemies' and the bosses' shots both start by number: a spark trail's small puff, a
 // landing's shock that strikes, and cores that strike while they live, each living at least as long
 // as its shot flies (a shot's core, a larger orb slow enough to reach the hero, a pod, a thrown

@@ -215,12 +215,37 @@ call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The dive bomber's slam: it winds up high over the hero (action 8) before it drops.
+constexpr const char* k_bomber_actions = R"(action 8 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 12
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 12
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The hover blocks of the circler and the dive bomber: height, rise, sink, bob amplitude, bob step
+// (degrees a tick) and phase.
+constexpr std::array<float, 6> k_circler_flight = {2.0f, 0.03f, 0.03f, 0.15f, 6.0f, 0.0f};
+constexpr std::array<float, 6> k_bomber_flight = {3.5f, 0.05f, 0.05f, 0.1f, 4.0f, 0.0f};
+
 // A kind of the halls: level 2, the walkers' movement, its script set and images at 30 + kind.
 constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size, std::uint32_t body,
                                   std::uint32_t skin, FigureMark mark, const char* actions)
 {
     return {kind,   name,  topic, size,          body,    skin,      mark,     0.0f, 2, 30.0f, 62.0f, 30.0f,
             k_drops, k_walker_move, {}, 30 + kind, 30 + kind, actions};
+}
+
+// A flyer of the halls: as hall_kind, flying at its hover block's height from its set-up.
+constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic, float size, std::uint32_t body,
+                                   std::uint32_t skin, FigureMark mark, const std::array<float, 6>& flight,
+                                   const char* actions)
+{
+    DemoEnemyKind row = hall_kind(kind, name, topic, size, body, skin, mark, actions);
+    row.hover = flight[0];
+    row.flight = flight;
+    return row;
 }
 
 // The five first met keep the script sets and images they always had, 20-24 and 7-11.
@@ -259,6 +284,11 @@ constexpr DemoEnemyKind k_kinds[] = {
               FigureMark::shell, k_burrower_actions),
     hall_kind(54, "CAST_BLINKER", "Strike it and it is elsewhere.", 1.0f, 0xFF8040C0, 0xFFC8A0E8,
               FigureMark::ears, ""),
+    // The circling flyers and dive bombers.
+    hall_flyer(6, "CAST_CIRCLER", "It circles its prey and darts in.", 1.0f, 0xFF2890A8, 0xFF98D8E8,
+               FigureMark::wings, k_circler_flight, ""),
+    hall_flyer(17, "CAST_BOMBER", "It climbs high and drops onto the floor.", 1.3f, 0xFF704828, 0xFFC8A070,
+               FigureMark::wings, k_bomber_flight, k_bomber_actions),
 };
 
 } // namespace

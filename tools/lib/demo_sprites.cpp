@@ -589,6 +589,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
             hz += 30.0;
         }
     add_3d_tone(table, files, "fight", DEMO_VANISH_SOUND, 4410, 960.0); // a fading enemy's shimmer
+    add_3d_tone(table, files, "fight", DEMO_SLAM_SOUND, 4410, 120.0);   // a dive bomber's slam
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

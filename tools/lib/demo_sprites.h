@@ -48,6 +48,8 @@ inline constexpr int DEMO_SURPRISE_SOUND = 110;
 inline constexpr int DEMO_HOP_SOUND = 344;
 // A fading enemy's shimmer.
 inline constexpr int DEMO_VANISH_SOUND = 339;
+// A dive bomber's slam.
+inline constexpr int DEMO_SLAM_SOUND = 333;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;

@@ -297,6 +297,10 @@ void actor_kind31_think(GoActor& actor);
 void actor_kind33_think(GoActor& actor);
 void actor_kind55_think(GoActor& actor);
 
+// ---- The circling flyers and dive bombers (enemy_flyers.cpp) --------------------------------------
+void actor_kind06_think(GoActor& actor);
+void actor_kind17_think(GoActor& actor);
+
 // ---- The turrets and shooters (enemy_turrets.cpp) --------------------------------------------------
 void actor_kind28_think(GoActor& actor);
 void actor_kind40_think(GoActor& actor);

@@ -52,6 +52,9 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {31, {.think = actor_kind31_think, .copies_hover = true}},
     {33, {.think = actor_kind33_think, .copies_hover = true}},
     {55, {.think = actor_kind55_think, .copies_hover = true}},
+    // The circling flyers and dive bombers.
+    {6, {.think = actor_kind06_think, .copies_hover = true}},
+    {17, {.think = actor_kind17_think, .copies_hover = true}},
     // The turrets and shooters.
     {28, {.think = actor_kind28_think, .copies_hover = true}},
     {40, {.think = actor_kind40_think, .copies_hover = true}},
