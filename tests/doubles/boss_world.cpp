@@ -1,10 +1,14 @@
 #include "doubles/boss_world.h"
 
 #include "game/g_tick.h"
+#include "object/xx/go_xx.h"
+#include "platform/impl/d3d8_seams.h"
+#include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +47,7 @@ std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelV
 
 void BossWorldTest::SetUp()
 {
+    m_saved_options = std::exchange(g_render_texture_options, RenderTextureOptions{true, false});
     EnemyWorldTest::SetUp();
     if (HasFatalFailure()) return;
     EexInfo row{};
@@ -51,6 +56,12 @@ void BossWorldTest::SetUp()
     row.defence = BOSS_WORLD_DEF;
     row.level = 1;
     g_eexinfo.assign(BOSS_WORLD_EEX_ROWS, row);
+}
+
+void BossWorldTest::TearDown()
+{
+    EnemyWorldTest::TearDown();
+    g_render_texture_options = m_saved_options;
 }
 
 void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant variant)
@@ -116,11 +127,46 @@ std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss,
 void BossWorldTest::queue_step(GoBoss& boss)
 {
     rq_clear_rows();
+    for (TriangleBatch& batch : g_tri_batches)
+        batch.count = 0;
+    d3d8_seam_log_draws(true);
     const std::uint8_t saved_draw = g_draw_frame;
     const std::uint8_t saved_paused = g_paused;
     g_draw_frame = 1;
     g_paused = 1;
+    g_d3d_device->BeginScene(); // the shadow pass draws at once, as inside the frame's scene
     boss.Update();
+    g_d3d_device->EndScene();
     g_draw_frame = saved_draw;
     g_paused = saved_paused;
+}
+
+std::vector<EnemyWorldShot> BossWorldTest::boss_shots(const GoBoss& boss)
+{
+    std::vector<EnemyWorldShot> found = shots();
+    std::erase_if(found, [&boss](const EnemyWorldShot& shot) { return shot.params->owner.get() != &boss; });
+    return found;
+}
+
+std::span<const BatchVertex> BossWorldTest::batch_vertices(int batch)
+{
+    const TriangleBatch& held = g_tri_batches[batch];
+    return {held.vertices.get(), static_cast<std::size_t>(held.count) * 3};
+}
+
+std::vector<const IDirect3DSurface8*> BossWorldTest::target_selections()
+{
+    std::vector<const IDirect3DSurface8*> targets;
+    for (const D3D8DrawRecord& draw : d3d8_seam_draws())
+        if (targets.empty() || targets.back() != draw.state.render_target)
+            targets.push_back(draw.state.render_target);
+    return targets;
+}
+
+std::size_t BossWorldTest::draws_into(const IDirect3DSurface8* target)
+{
+    const std::vector<D3D8DrawRecord>& draws = d3d8_seam_draws();
+    return static_cast<std::size_t>(
+        std::count_if(draws.begin(), draws.end(),
+                      [target](const D3D8DrawRecord& draw) { return draw.state.render_target == target; }));
 }

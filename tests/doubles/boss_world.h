@@ -6,10 +6,12 @@
 #include "doubles/boss_doubles.h"
 #include "doubles/enemy_world.h"
 #include "lib/demo_bosses.h"
+#include "scenegraph/render_target.h"
 
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 // The hit points, attack and defence every eex row of the bench gives.
@@ -35,7 +37,10 @@ struct BossWord {
 
 class BossWorldTest : public EnemyWorldTest {
 protected:
+    // The bosses get their render textures ("RenderShadow" on, full size) unless a test says
+    // otherwise; the options are put back after the test.
     void SetUp() override;
+    void TearDown() override;
 
     // The scene list gains the arena folders and the current scene becomes the class's n-th
     // arena row (a handover flag before it set); the archive holds the class's models.
@@ -49,7 +54,21 @@ protected:
 
     // The callback items of the boss in the row, which holds nothing but callbacks (queue_step).
     static std::vector<const RqCallbackItem*> boss_items(const GoBoss& boss, int row);
-    // The boss's draw step alone (its update paused on a draw step), the rows emptied first, so
-    // they hold its items only.
+    // The boss's draw step alone (its update paused on a draw step, inside a scene), the rows, the
+    // triangle batches and the device's draw log emptied first, so they hold what the step did only.
     static void queue_step(GoBoss& boss);
+
+    // ---- Observers of the boss -------------------------------------------------------------------
+    // The live shots whose owner is the boss, oldest first, with their records.
+    static std::vector<EnemyWorldShot> boss_shots(const GoBoss& boss);
+    // The triangles a batch holds (3 vertices each): 3 the blobs, 4 and 10 the shadow decals.
+    static std::span<const BatchVertex> batch_vertices(int batch);
+    // The render targets the logged draws went into, in order, a run of draws into one target
+    // once: a shadow pass shows as its target between two back-buffer runs.
+    static std::vector<const IDirect3DSurface8*> target_selections();
+    // How many logged draws went into the target.
+    static std::size_t draws_into(const IDirect3DSurface8* target);
+
+private:
+    RenderTextureOptions m_saved_options{};
 };

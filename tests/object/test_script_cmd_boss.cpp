@@ -312,6 +312,45 @@ const ControlCase k_control_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codes, BossControlTest, ::testing::ValuesIn(k_control_cases));
 
+// A class with its own command gets every command but creation, its block untouched; a class
+// without one has them on its block, where the class codes 125-127 change nothing.
+std::vector<std::string> g_routed;
+
+TEST_F(BossRowsTest, ClassCommandsGoToTheClasssOwnCommandElseToItsBlock)
+{
+    m_rows[1].hooks.script_command = [](GoBoss& boss, std::uint32_t count,
+                                        std::span<const ScriptWord> words) {
+        g_routed.push_back(std::to_string(boss.class_code) + ": " + std::to_string(words[0]) + " of " +
+                           std::to_string(count));
+    };
+    boss_install_classes(m_rows);
+    const std::string commands = boss_call("0 1.0 2.0 3.0") + boss_call("125 1") + boss_call("126 1 2 3") +
+                                 boss_call("127 4") + boss_call("7 42");
+    struct Case {
+        const char* folder;
+        std::uint8_t class_code;
+        std::vector<std::string> routed;
+        std::int32_t value_i;
+    };
+    const Case cases[] = {
+        {"s_36\\s_3699\\", GO_CLASS_BOSS2, {"3: 125 of 2", "3: 126 of 4", "3: 127 of 2", "3: 7 of 2"}, 0},
+        {k_boss1_arena, GO_CLASS_BOSS1, {}, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        g_routed.clear();
+        enter(c.folder);
+        run_script(commands);
+        const GoBoss* boss = boss_of_class(c.class_code);
+        ASSERT_NE(boss, nullptr);
+        expect_position(*boss, 1.0f, 2.0f, 3.0f);
+        EXPECT_EQ(g_routed, c.routed);
+        BossControl expected{};
+        expected.value_i = c.value_i;
+        expect_block(boss->control, expected);
+    }
+}
+
 TEST_F(BossRowsTest, KillMarksTheBossDeadAndOutOfTheHitTests)
 {
     enter(k_boss1_arena);

@@ -121,6 +121,33 @@ void preload_sounds(const BossClass& row)
         sound_load_effect(id);
 }
 
+// Each shape of the chain on its point, copying the class bits and mask of `like`, linked in order.
+void place_chain(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor)
+{
+    HitShape* previous = nullptr;
+    for (std::uint32_t i = 0; i < shapes.count; ++i) {
+        HitShape& shape = *shapes.at(i);
+        shape.class_bits = like.class_bits;
+        shape.target_mask = like.target_mask;
+        shape.cylinder = 0;
+        shape.radius = model.points[i].radius * radius_factor;
+        shape.centre = model.points[i].position;
+        if (previous) previous->next = &shape;
+        previous = &shape;
+    }
+}
+
+// Body 0's chain behind a head: wholly in its own buffer, each shape copying the head's class bits
+// and mask; the class links the chains behind the head.
+void build_own_shapes(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor)
+{
+    const std::size_t count = model.points.size();
+    shapes.further.reset(count > 0 ? new HitShape[count]{} : nullptr);
+    shapes.first = shapes.further.get();
+    shapes.count = static_cast<std::uint32_t>(count);
+    place_chain(shapes, like, model, radius_factor);
+}
+
 // ---- Update -------------------------------------------------------------------------------------
 
 void run(void (*hook)(GoBoss&), GoBoss& boss)
@@ -269,6 +296,19 @@ std::uint8_t shadow_strength(GoBoss& boss, const BossShadowRow& row, float alpha
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f));
 }
 
+// An effect may follow the boss or a node of its models; the models outlive the boss in the
+// cache, but nothing moves their nodes once it is gone.
+void release_lent_matrices(const GoBoss& boss)
+{
+    eft_release_matrix(&boss.world);
+    for (const Model* model : boss.models) {
+        if (!model) continue;
+        eft_release_matrix(&model->transform);
+        for (const ModelNode& node : model->nodes)
+            eft_release_matrix(&node.pose.world);
+    }
+}
+
 // ---- The end of a fight -------------------------------------------------------------------------
 
 void burst(const HitShape& shape, const BossExplosions& style)
@@ -307,7 +347,9 @@ void boss_frame_init(GoBoss& boss)
     boss.hit_once_count = static_cast<std::uint32_t>(std::size(boss.hit_once_entries));
     boss.hit_shape.class_bits = k_body_class;
     boss.hit_shape.target_mask = k_body_targets;
-    if (boss.models[0])
+    if (boss.models[0] && row.shape_head)
+        build_own_shapes(boss.body.shapes, boss.hit_shape, *boss.models[0], row.shape_radius_factor);
+    else if (boss.models[0])
         boss_build_shapes(boss.body.shapes, boss.hit_shape, *boss.models[0], row.shape_radius_factor);
     make_parts(boss, row);
     boss_make_render_texture(boss);
@@ -334,6 +376,7 @@ void GoBoss::Update()
 
 GoBoss::~GoBoss()
 {
+    release_lent_matrices(*this);
     for (Model*& model : models) {
         if (model) ResrcMgr::Release(RESRC_POOL_MODEL, model);
         model = nullptr;
@@ -367,17 +410,7 @@ void boss_build_shapes(BossShapes& shapes, HitShape& first, const Model& model, 
     shapes.count = static_cast<std::uint32_t>(count);
     shapes.further.reset(count > 1 ? new HitShape[count - 1]{} : nullptr);
     first.next = nullptr;
-    HitShape* previous = &first;
-    for (std::uint32_t i = 0; i < shapes.count; ++i) {
-        HitShape& shape = *shapes.at(i);
-        shape.class_bits = first.class_bits;
-        shape.target_mask = first.target_mask;
-        shape.cylinder = 0;
-        shape.radius = model.points[i].radius * radius_factor;
-        shape.centre = model.points[i].position;
-        if (i > 0) previous->next = &shape;
-        previous = &shape;
-    }
+    place_chain(shapes, first, model, radius_factor);
 }
 
 void boss_start_range(GoBoss& boss, BossBody& body, std::int32_t range, bool blend)

@@ -7,7 +7,9 @@
 HitShape* BossShapes::at(std::uint32_t index) const
 {
     if (index >= count) return nullptr;
-    return index == 0 ? first : &further[index - 1];
+    if (index == 0) return first;
+    const bool own_first = further && first == &further[0];
+    return &further[own_first ? index : index - 1];
 }
 
 GoBoss::GoBoss(std::uint8_t class_code, std::span<ObjHandle<GoXx>> part_slots)

@@ -39,11 +39,12 @@ static_assert(offsetof(BossControl, move_target) == 28);
 static_assert(offsetof(BossControl, move_stop_radius) == 52);
 static_assert(offsetof(BossControl, value_i) == 68);
 
-// A body's chain of hit shapes: the first where the chain starts (the object's own shape or one
-// of the class's), the others in a buffer of the chain's own, linked in order.
+// A body's chain of hit shapes: the first where the chain starts (the object's own shape, one of
+// the class's, or the first of its own buffer), the others in a buffer of the chain's own, linked
+// in order.
 struct BossShapes {
     HitShape* first = nullptr;
-    std::unique_ptr<HitShape[]> further; // shapes 1 to count - 1
+    std::unique_ptr<HitShape[]> further; // shapes 1 to count - 1, or all when `first` is its first
     std::uint32_t count = 0;
 
     // The shape of the index, or null past the chain.
