@@ -171,6 +171,9 @@ protected:
     static std::vector<GoEffect*> effects_of(std::int32_t id);
     static EnemyWorldShake shake();
 
+    // The sound plays as the bench's one tone, so that take_sounds hears it.
+    static void add_sound(std::int32_t id);
+
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
     static void fill_actors(std::int32_t count);
