@@ -1,12 +1,15 @@
 #include "doubles/boss_world.h"
 
+#include "core/errors.h"
 #include "game/g_tick.h"
+#include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_queue.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -56,6 +59,9 @@ void BossWorldTest::SetUp()
     row.defence = BOSS_WORLD_DEF;
     row.level = 1;
     g_eexinfo.assign(BOSS_WORLD_EEX_ROWS, row);
+    for (const BossClass& boss : boss_game_classes())
+        for (std::int32_t id : boss.sounds)
+            add_sound(id);
 }
 
 void BossWorldTest::TearDown()
@@ -96,6 +102,25 @@ GoBoss* BossWorldTest::make_boss(const D3DXVECTOR3& at)
         return boss_of_class(row.class_code);
     }
     return nullptr;
+}
+
+GoBoss& BossWorldTest::made_boss(const D3DXVECTOR3& at)
+{
+    GoBoss* boss = nullptr;
+    try {
+        boss = make_boss(at);
+    } catch (const RuntimeError& e) {
+        ADD_FAILURE() << e.text;
+        throw;
+    }
+    if (!boss) throw std::runtime_error("no boss was made");
+    return *boss;
+}
+
+void BossWorldTest::remove_boss(GoBoss& boss)
+{
+    go_kill(boss);
+    obj_sweep_dead();
 }
 
 void BossWorldTest::command(std::initializer_list<BossWord> words)

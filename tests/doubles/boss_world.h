@@ -1,6 +1,7 @@
 // The boss test bench: the enemy bench's arena, hero, draws and observers, with one boss of a
 // class made through the boss command in its arena from models written by tools/lib, the eex rows
-// its status comes from, and observers of its draw items. Every boss class's tests run on it.
+// its status comes from, every class's sounds heard, and observers of its draw items. Every boss
+// class's tests run on it.
 #pragma once
 
 #include "doubles/boss_doubles.h"
@@ -47,6 +48,11 @@ protected:
     void enter_arena(std::uint8_t class_code, int n = 0, BossModelVariant variant = BossModelVariant::demo);
     // The boss made as the scripts make it: command 0 at the point.
     static GoBoss* make_boss(const D3DXVECTOR3& at);
+    // The same for a test that needs the boss: a failed set-up fails the test with its text and
+    // throws on, and so does a command that made none.
+    static GoBoss& made_boss(const D3DXVECTOR3& at);
+    // The boss killed and swept, so that its pool's slot is free again.
+    static void remove_boss(GoBoss& boss);
     // One boss command of the words, the count being theirs.
     static void command(std::initializer_list<BossWord> words);
     // The bench's eex row of the type, to change before the boss is made.

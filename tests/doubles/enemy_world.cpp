@@ -215,10 +215,8 @@ void EnemyWorldTest::SetUp()
     std::vector<MapObjectDesc> records = {physics_mesh_record(arena, models)};
     place_meshes(std::move(records), std::move(models));
     sound_effects_start(m_saved_play_effect);
-    for (std::int32_t id : ENEMY_WORLD_SOUNDS) {
-        g_sound_table[id] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
-        g_sound_count = std::max(g_sound_count, id + 1);
-    }
+    for (std::int32_t id : ENEMY_WORLD_SOUNDS)
+        add_sound(id);
     g_effect_list.assign(EFFECT_ID_COUNT, {});
     region_entries_alloc();
     for (EnemyInfo& row : g_enemyinfo)
@@ -409,6 +407,12 @@ void EnemyWorldTest::run(int ticks)
 void EnemyWorldTest::run_fraction(float length)
 {
     step(2, false, length);
+}
+
+void EnemyWorldTest::add_sound(std::int32_t id)
+{
+    g_sound_table[id] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
+    g_sound_count = std::max(g_sound_count, id + 1);
 }
 
 std::vector<std::int32_t> EnemyWorldTest::take_sounds()

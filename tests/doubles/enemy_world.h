@@ -183,6 +183,9 @@ protected:
     // The live ground decals (blood and slime pools).
     static std::int32_t decals();
 
+    // The sound plays as the bench's one tone, so that take_sounds hears it.
+    static void add_sound(std::int32_t id);
+
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
     static void fill_actors(std::int32_t count);

@@ -600,9 +600,10 @@ TEST_F(DemoScenes, TheBombersSlamRingAndSoundAreThere)
     EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
 }
 
-// The rows the enemies' and the bosses' shots start by number: each effect listed with its
-// emitters, the shock and the cores striking and living as long as their shots fly, the trail's puff
-// short and harmless; each shared call a sound with its WAV file.
+// The rows the enemies' and the bosses' shots start by number, and GoBoss1's own: each effect
+// listed with its emitters, the shock and the cores striking and living as long as their shots fly,
+// the trail's puff, the ribbons' marks and the defeat's burst harmless; each call a sound with its
+// WAV file.
 TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 {
     std::vector<ArchiveSource> files = demo_game_files();
@@ -619,7 +620,9 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
         {DEMO_EFFECT_TRAIL_PUFF, false, 15, 30},       {DEMO_EFFECT_LANDING_SHOCK, true, 1, endless},
         {DEMO_EFFECT_SHOT_CORE, true, 320, endless},   {DEMO_EFFECT_STRIKING_ORB, true, 300, endless},
         {DEMO_EFFECT_STRIKING_POD, true, 1, endless},  {DEMO_EFFECT_THROWN_BODY, true, 140, endless},
-        {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, endless},
+        {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, endless}, {DEMO_EFFECT_BOSS1_ORB_A, true, 150, 150},
+        {DEMO_EFFECT_BOSS1_ORB_B, true, 150, 150},     {DEMO_EFFECT_RIBBON_FLASH, false, 1, endless},
+        {DEMO_EFFECT_RIBBON_MARK, false, 1, endless},  {DEMO_EFFECT_BOSS1_BURST, false, 1, endless},
     };
     for (const auto& e : effects) {
         SCOPED_TRACE(e.id);
@@ -636,12 +639,14 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
     }
     eft_free_list();
     sound_load_effect_table();
-    for (const int id : DEMO_SHARED_SHOT_SOUNDS) {
-        SCOPED_TRACE(id);
-        const SoundGroupDef& sound = g_sound_table[id];
-        const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-        EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
-    }
+    for (std::span<const int> ids :
+         {std::span<const int>(DEMO_SHARED_SHOT_SOUNDS), std::span<const int>(DEMO_BOSS1_SOUNDS)})
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            const SoundGroupDef& sound = g_sound_table[id];
+            const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+            EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+        }
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* k_boss1_arena = "s_20\\s_2099\\";
 constexpr const char* k_last_arena = "s_62\\s_6298\\";
+// The arena of a class whose fight is not built yet: the game's rows make nothing there.
+constexpr const char* k_unbuilt_arena = "s_25\\s_2599\\";
 constexpr std::int32_t k_boss7_defeated = 234;
 // A move target the standing stand-ins never reach: their frame would end a move at their feet.
 constexpr D3DVECTOR k_far = {100.0f, 0.0f, 0.0f};
@@ -114,13 +116,14 @@ TEST_F(BossRowsTest, WithoutABossBothWaitsPassAndEveryCommandDoesNothing)
         std::string body;
     };
     const Case cases[] = {
-        {"the game's rows make no boss", true, boss_call("0 1.0 2.0 3.0") + commands + waits},
+        {"the game's rows make no boss of an unbuilt class", true,
+         boss_call("0 1.0 2.0 3.0") + commands + waits},
         {"commands before a creation find none", false, commands + waits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boss_install_classes(c.game_rows ? boss_game_classes() : std::span<const BossClass>(m_rows));
-        enter(k_boss1_arena);
+        enter(c.game_rows ? k_unbuilt_arena : k_boss1_arena);
         const ScriptState state = run_script(c.body);
         EXPECT_TRUE(state.ended) << "neither wait held the script";
         EXPECT_TRUE(classes_with_a_boss().empty());

@@ -2,14 +2,22 @@
 
 #include "lib/boss_model_writer.h"
 
+#include <span>
 #include <string>
 
 namespace {
 
+constexpr std::uint8_t k_boss1_class = 2;
 constexpr std::uint8_t k_boss8_class = 8;
 constexpr std::uint32_t k_violet = 0xFF402060;
 constexpr float k_point_step = 0.3f; // the points rise through the figure's height
 constexpr float k_point_foot = 0.3f;
+
+// The node of hit point i: "p_00", "p_01" ...
+std::string point_name(std::uint32_t i)
+{
+    return "p_" + std::to_string(i / 10) + std::to_string(i % 10);
+}
 
 std::vector<QmoRange> boss8_ranges()
 {
@@ -30,9 +38,8 @@ BossModelDesc boss8_desc(bool low)
         desc.boxes.push_back({"arm_l", {-0.9f, 2.4f, 0.0f}, {0.25f, 0.7f, 0.25f}, k_violet});
         desc.boxes.push_back({"arm_r", {0.9f, 2.4f, 0.0f}, {0.25f, 0.7f, 0.25f}, k_violet});
         for (std::uint32_t i = 0; i < DEMO_BOSS8_POINTS; ++i) {
-            const std::string name = "p_" + std::to_string(i / 10) + std::to_string(i % 10);
             desc.points.push_back(
-                {.node = name,
+                {.node = point_name(i),
                  .radius = 0.5f,
                  .offset = {0.0f, k_point_foot + k_point_step * static_cast<float>(i), 0.0f}});
         }
@@ -43,10 +50,80 @@ BossModelDesc boss8_desc(bool low)
     return desc;
 }
 
+// "Brisanne": a bronze giant of boxes 4.5 high from its feet, its head on "f_0008".
+constexpr std::uint32_t k_bronze = 0xFFB0783C;
+constexpr std::uint32_t k_stone = 0xFF8C8C8C;
+constexpr std::uint32_t k_boss1_arm_points = 14;
+constexpr float k_boss1_arm_x = 1.2f;
+
+// Ranges on one timeline, each from its start to the next one's and holding at its end: the
+// think starts the next. The last start closes the timeline.
+std::vector<QmoRange> held_ranges(std::span<const std::uint32_t> starts)
+{
+    std::vector<QmoRange> ranges;
+    for (std::size_t r = 0; r + 1 < starts.size(); ++r)
+        ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = -1});
+    return ranges;
+}
+
+std::vector<QmoRange> boss1_ranges()
+{
+    static constexpr std::uint32_t k_starts[] = {0, 20, 40, 70, 100, 130, 145, 155, 165, 185, 190, 215, 240};
+    return held_ranges(k_starts);
+}
+
+// Points 0-5 the hips and chest, 6-19 and 20-33 down the left and right arms, 34-37 and 38-41 up
+// the legs, all but the last within 1.2 of the feet.
+std::vector<BossModelPoint> boss1_points()
+{
+    std::vector<BossModelPoint> points = {{"", 0.6f, {0.0f, 2.0f, 0.0f}}, {"", 0.7f, {0.0f, 2.5f, 0.0f}},
+                                          {"", 0.9f, {0.0f, 3.0f, 0.0f}}, {"", 0.8f, {0.0f, 3.5f, 0.0f}},
+                                          {"", 0.5f, {0.0f, 4.1f, 0.0f}}, {"", 0.6f, {0.0f, 3.0f, 0.4f}}};
+    for (const float side : {-k_boss1_arm_x, k_boss1_arm_x})
+        for (std::uint32_t i = 0; i < k_boss1_arm_points; ++i)
+            points.push_back({"", 0.4f, {side, 3.8f - 0.12f * static_cast<float>(i), 0.0f}});
+    for (const float side : {-0.4f, 0.4f})
+        for (const float height : {0.3f, 0.6f, 0.9f, 1.2f})
+            points.push_back({"", 0.45f, {side, height, 0.0f}});
+    points.back().offset[1] = 1.6f;
+    for (std::uint32_t i = 0; i < points.size(); ++i)
+        points[i].node = point_name(i);
+    return points;
+}
+
+// The drawn figure, its stone form in grey, or the coarser low model that casts its shadow.
+BossModelDesc boss1_desc(std::uint32_t colour, bool low)
+{
+    BossModelDesc desc;
+    desc.boxes.push_back({"f_0008", {0.0f, 4.1f, 0.0f}, {0.35f, 0.4f, 0.35f}, colour});
+    desc.boxes.push_back({"arm_l", {-k_boss1_arm_x, 3.0f, 0.0f}, {0.3f, 0.8f, 0.3f}, colour});
+    desc.boxes.push_back({"arm_r", {k_boss1_arm_x, 3.0f, 0.0f}, {0.3f, 0.8f, 0.3f}, colour});
+    if (low) {
+        desc.boxes.push_back({"trunk", {0.0f, 1.85f, 0.0f}, {0.8f, 1.85f, 0.5f}, colour});
+    } else {
+        desc.boxes.push_back({"hips", {0.0f, 2.0f, 0.0f}, {0.6f, 0.3f, 0.4f}, colour});
+        desc.boxes.push_back({"chest", {0.0f, 3.0f, 0.0f}, {0.8f, 0.7f, 0.5f}, colour});
+        desc.boxes.push_back({"leg_l", {-0.4f, 0.9f, 0.0f}, {0.3f, 0.9f, 0.3f}, colour});
+        desc.boxes.push_back({"leg_r", {0.4f, 0.9f, 0.0f}, {0.3f, 0.9f, 0.3f}, colour});
+        desc.points = boss1_points();
+        desc.motions = {{.range = 3, .node = "arm_r", .degrees = 60.0f},
+                        {.range = 4, .node = "arm_l", .degrees = -60.0f},
+                        {.range = 8, .node = "arm_l", .degrees = 90.0f},
+                        {.range = 10, .node = "chest", .degrees = 20.0f},
+                        {.range = 11, .node = "arm_r", .degrees = 90.0f}};
+    }
+    desc.ranges = boss1_ranges();
+    return desc;
+}
+
 } // namespace
 
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
 {
+    if (class_code == k_boss1_class)
+        return {{"data\\enemy\\boss1\\boss1.qmo", boss_model_image(boss1_desc(k_bronze, false))},
+                {"data\\enemy\\boss1\\l\\boss1_l.qmo", boss_model_image(boss1_desc(k_bronze, true))},
+                {"data\\enemy\\boss1\\s\\boss1_s.qmo", boss_model_image(boss1_desc(k_stone, false))}};
     if (class_code != k_boss8_class) return {};
     return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
             {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};

@@ -18,5 +18,11 @@ struct DemoModelFile {
 constexpr std::uint32_t DEMO_BOSS8_POINTS = 12;
 constexpr std::uint32_t DEMO_BOSS8_RANGE_LENGTH = 40;
 
+// GoBoss1, "Brisanne": a bronze giant 4.5 units tall from its feet, its head on "f_0008", with 42
+// hit points (0-5 hips and chest, 6-33 the arms, 34-41 the legs); its stone form the same figure
+// in grey, its low model coarser. Ranges 0-11 on one timeline, each holding at its end; the last
+// (11, the heavy shot) ends at frame 239.
+constexpr std::uint32_t DEMO_BOSS1_POINTS = 42;
+
 // The models of a boss class code, model 0 first; none for a class the demo has no boss of.
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);

@@ -504,6 +504,19 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_SUB_SHOT_CORE},
          "sub_shot_core.eft",
          started({striking_core(320, 0.3f, {1.0f, 0.7f, 0.3f})})},
+        {{DEMO_EFFECT_BOSS1_ORB_A},
+         "boss1_orb_a.eft",
+         started({striking_core(150, 0.6f, {1.0f, 0.75f, 0.3f})})},
+        {{DEMO_EFFECT_BOSS1_ORB_B},
+         "boss1_orb_b.eft",
+         started({striking_core(150, 0.6f, {0.4f, 0.8f, 1.0f})})},
+        {{DEMO_EFFECT_RIBBON_FLASH},
+         "ribbon_flash.eft",
+         started({fading_puff(k_texture_glow, 12, 0.8f, 0.9f, {1.0f, 1.0f, 0.9f}, {0.9f, 0.8f, 0.5f})})},
+        {{DEMO_EFFECT_RIBBON_MARK}, "ribbon_mark.eft", started({steady_glow(40, 0.7f, {1.0f, 0.3f, 0.2f})})},
+        {{DEMO_EFFECT_BOSS1_BURST},
+         "boss1_burst.eft",
+         started({fading_puff(k_texture_glow, 30, 1.5f, 0.9f, {1.0f, 0.8f, 0.4f}, {0.8f, 0.3f, 0.1f})})},
     };
 }
 

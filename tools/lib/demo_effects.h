@@ -70,6 +70,13 @@ inline constexpr std::int32_t DEMO_EFFECT_SUB_SHOT_CORE = 398;
 inline constexpr std::int32_t DEMO_SHARED_SHOT_EFFECTS[] = {
     DEMO_EFFECT_TRAIL_PUFF,   DEMO_EFFECT_LANDING_SHOCK, DEMO_EFFECT_SHOT_CORE,    DEMO_EFFECT_STRIKING_ORB,
     DEMO_EFFECT_STRIKING_POD, DEMO_EFFECT_THROWN_BODY,   DEMO_EFFECT_SUB_SHOT_CORE};
+// GoBoss1's effects: its two shots' glowing orbs of 150 ticks, whose light strikes for the enemies'
+// side, its ribbons' hop flash and warning mark, and its defeat's bursts.
+inline constexpr std::int32_t DEMO_EFFECT_BOSS1_ORB_A = 107;
+inline constexpr std::int32_t DEMO_EFFECT_BOSS1_ORB_B = 108;
+inline constexpr std::int32_t DEMO_EFFECT_RIBBON_FLASH = 110;
+inline constexpr std::int32_t DEMO_EFFECT_RIBBON_MARK = 111;
+inline constexpr std::int32_t DEMO_EFFECT_BOSS1_BURST = 280;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -223,8 +223,16 @@ CastRecord shopkeeper(int cast, const char* name, const char* topic)
     return keeper;
 }
 
-// Casts 0-12 are people, 13 the hero, the enemies at their kinds' casts and people between them
-// up to the elder; the merchant, the smith and the stone turret follow it.
+CastRecord boss1_cast()
+{
+    CastRecord boss = person(DEMO_BOSS1_CAST);
+    boss.display_name = boss.topic_name = "Brisanne";
+    boss.topic_text = "A bronze giant who sleeps as stone. Her head turns after whoever wakes her.";
+    return boss;
+}
+
+// Casts 0-12 are people (7 GoBoss1's record), 13 the hero, the enemies at their kinds' casts and people
+// between them up to the elder; the merchant, the smith and the stone turret follow it.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
@@ -237,6 +245,7 @@ std::vector<std::uint8_t> cast_table()
     casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
     casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts[DEMO_TURRET_CAST] = turret();
+    casts[DEMO_BOSS1_CAST] = boss1_cast();
     return cast_table_build(casts);
 }
 
@@ -280,6 +289,7 @@ std::vector<std::uint8_t> eex_table()
         rows.push_back(
             {500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * (i + 1)});
     }
+    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8}; // GoBoss1
     return eex_table_build(rows);
 }
 

@@ -28,6 +28,8 @@ inline constexpr int DEMO_SMITH_CAST = 90;
 // The second room's stone turret, a still person of the table with a figure of its own, which lobs
 // its volley across the pool.
 inline constexpr int DEMO_TURRET_CAST = 91;
+// GoBoss1's record: the data browser's boss category shows its topic.
+inline constexpr int DEMO_BOSS1_CAST = 7;
 inline constexpr int DEMO_CAST_COUNT = 92;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;

@@ -575,7 +575,7 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
-// the shots share.
+// the shots share and GoBoss1's own.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -583,7 +583,8 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     static_assert(DEMO_SURPRISE_SOUND == 110 && DEMO_HOP_SOUND == 344);
     double hz = 300.0;
     for (std::span<const int> list :
-         {std::span<const int>(ids), std::span<const int>(DEMO_SHARED_SHOT_SOUNDS)})
+         {std::span<const int>(ids), std::span<const int>(DEMO_SHARED_SHOT_SOUNDS),
+          std::span<const int>(DEMO_BOSS1_SOUNDS)})
         for (const int id : list) {
             add_3d_tone(table, files, "fight", id, 2205, hz);
             hz += 30.0;

@@ -56,6 +56,8 @@ struct DemoEnemyKind;
 std::string demo_enemy_actions(const DemoEnemyKind& enemy);
 // The calls the enemies' and the bosses' shots both play by number.
 inline constexpr int DEMO_SHARED_SHOT_SOUNDS[] = {116, 125, 145, 221, 264};
+// GoBoss1's own: its defeat, its shots, its ribbons and its heavy shot's call.
+inline constexpr int DEMO_BOSS1_SOUNDS[] = {113, 114, 115, 117, 118, 119, 120, 292};
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

@@ -16,6 +16,47 @@ namespace {
 constexpr std::uint32_t k_boss7_part_hit = 0x2;
 constexpr std::array<float, 4> k_warm_bump = {1.0f, 0.7843137f, 0.7529412f, 1.0f};
 
+constexpr BossChainStep k_boss1_chain[] = {{1, 2}, {5, 6}, {6, 7, 264}, {7, 8}};
+constexpr std::int32_t k_boss1_sounds[] = {292, 113, 116, 115, 117, 120, 118, 264, 114, 119};
+
+constexpr BossClass k_boss1 = {
+    .info = {GO_CLASS_BOSS1, 0, 4, 0xFF300038, 2.5f, 0},
+    .pool = obj_pool_row(g_pool_boss1, 1, GO_CLASS_BOSS1),
+    .make = &boss_make<GoBoss1, g_pool_boss1>,
+    .eex_type = 0,
+    .source = "go_boss1",
+    .line = 117,
+    .model_paths = boss1_model_paths,
+    .shadow_model = 1,
+    .first_range = 0,
+    .parts = boss1_parts,
+    .zero_parts_at_death = true,
+    .events = boss1_events,
+    .chain = k_boss1_chain,
+    .story_flag = 187,
+    .topic = 7,
+    .sounds = k_boss1_sounds,
+    .bump_colour = {0.8705882f, 0.8705882f, 0.8705882f, 1.0f},
+    .draw_flags_bump = 0x200,
+    .draw_flags_plain = 0,
+    .shadow = {.view_distance = 20.0f,
+               .size = 12.0f,
+               .height = 2.0f,
+               .alpha_think = 136,
+               .alpha_script = 136,
+               .blob_size = 2.2f,
+               .blob_lift = 0.5f,
+               .blob_quad_only = true},
+    .explosions = {.effect = 280},
+    .hooks = {.adjust_status = boss1_adjust_status,
+              .init = boss1_init,
+              .before_think = boss1_before_think,
+              .think = boss1_think,
+              .after_motion = boss1_after_motion,
+              .after_damage = boss1_after_damage,
+              .draw_models = boss1_draw_models},
+};
+
 constexpr BossClass k_boss8 = {
     .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
@@ -46,7 +87,7 @@ constexpr BossClass k_boss8 = {
 // In the class order every walk over the bosses keeps. A class whose fight is not built yet has
 // its public columns and its pool, and no maker.
 constexpr BossClass k_boss_classes[] = {
-    {{GO_CLASS_BOSS1, 0, 4, 0xFF300038, 2.5f, 0}, obj_pool_row(g_pool_boss1, 1, GO_CLASS_BOSS1)},
+    k_boss1,
     {{GO_CLASS_BOSS2, 1, 2, 0xFF481C28, 0.5f, 0}, obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2)},
     {{GO_CLASS_BOSS3, 2, 6, 0, 0.0f, 0}, obj_pool_row(g_pool_boss3, 1, GO_CLASS_BOSS3)},
     {{GO_CLASS_BOSS4, 3, 4, 0, 0.0f, 0}, obj_pool_row(g_pool_boss4, 1, GO_CLASS_BOSS4)},

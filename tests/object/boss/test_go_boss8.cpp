@@ -1,12 +1,9 @@
-#include "core/errors.h"
 #include "doubles/boss_world.h"
 #include "game/g_hud.h"
-#include "object/obj_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -23,23 +20,7 @@ protected:
         enter_arena(GO_CLASS_BOSS8);
     }
 
-    static GoBoss8& make()
-    {
-        GoBoss* boss = nullptr;
-        try {
-            boss = make_boss(k_home);
-        } catch (const RuntimeError& e) {
-            ADD_FAILURE() << e.text;
-            throw;
-        }
-        if (!boss) throw std::runtime_error("no GoBoss8 was made");
-        return static_cast<GoBoss8&>(*boss);
-    }
-    static void remove(GoBoss& boss)
-    {
-        go_kill(boss);
-        obj_sweep_dead();
-    }
+    static GoBoss8& make() { return static_cast<GoBoss8&>(made_boss(k_home)); }
     static float time_of(const GoBoss& boss) { return boss.body.instance.time; }
 };
 
@@ -103,7 +84,7 @@ TEST_F(GoBoss8Test, TheEasyCutFollowsTheRetries)
         EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
         EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
         EXPECT_EQ(boss.status.hp, boss.status.max_hp);
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
