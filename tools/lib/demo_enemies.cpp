@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::array<float, 8> k_walker_move = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr std::array<float, 8> k_toad_move = {0.12f, 0.045f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
+// The charger's charge slows as it runs: at a walker's pace it would end before the hero it aimed at.
+constexpr std::array<float, 8> k_charger_move = {0.12f, 0.09f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr std::array<float, 6> k_bat_flight = {DEMO_BAT_HOVER, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
 constexpr std::array<std::int32_t, 3> k_drops = {78, 30, 24};
 
@@ -81,8 +83,9 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The charger winds up (mark 0), charges with its horns low (mark 1) and stands (mark 2); action
-// 8 is the long charge.
+// 8 is the long charge. Each sets a move scale, without which the charge would not move it.
 constexpr const char* k_charger_actions = R"(action 7 3
+call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 20
@@ -95,6 +98,7 @@ call FUNCID_SET_ANIM 0 0
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
 action 8 3
+call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 30
@@ -177,8 +181,8 @@ call FUNCID_WAIT 5
 SCRIPT_OP_JUMP @loop
 )";
 
-// The burrower rises (300), surfaces (301) and goes under (302), each at mark 1 out of the
-// ground and showing frame 0 at its end; it spits at mark 1 of its attack.
+// The burrower rises (300) and stands to bite or spit, surfaces (301) and goes under (302), each at
+// mark 1 out of the ground and showing frame 0 at its end; it spits at mark 1 of its attack.
 constexpr const char* k_burrower_actions = R"(action 300 2
 call FUNCID_SET_ANIM 6 2
 call FUNCID_WAIT 6
@@ -186,8 +190,8 @@ call FUNCID_MARK 1
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 8
 call FUNCID_SET_ANIM 0 0
-end: call FUNCID_WAIT 60
-SCRIPT_OP_JUMP @end
+call FUNCID_WAIT 6
+call FUNCID_GOTO_ACTION 2
 action 301 2
 call FUNCID_SET_ANIM 6 2
 call FUNCID_WAIT 10
@@ -215,26 +219,92 @@ call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
 )";
 
-// A kind of the halls: level 2, the walkers' movement, its script set and images at 30 + kind.
-constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size, std::uint32_t body,
-                                  std::uint32_t skin, FigureMark mark, const char* actions)
+// A kind of the halls: level 2, the walkers' movement unless it moves its own way, its script set
+// and images at 30 + kind.
+constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size,
+                                  std::uint32_t body, std::uint32_t skin, FigureMark mark,
+                                  const char* actions, const std::array<float, 8>& move = k_walker_move)
 {
-    return {kind,   name,  topic, size,          body,    skin,      mark,     0.0f, 2, 30.0f, 62.0f, 30.0f,
-            k_drops, k_walker_move, {}, 30 + kind, 30 + kind, actions};
+    return {kind,  name,  topic, size,    body, skin, mark,      0.0f,      2,
+            30.0f, 62.0f, 30.0f, k_drops, move, {},   30 + kind, 30 + kind, actions};
 }
 
 // The five first met keep the script sets and images they always had, 20-24 and 7-11.
 constexpr DemoEnemyKind k_kinds[] = {
-    {3, "CAST_SLIME", "A soft creature of the damp rooms.", 1.0f, 0xFF30A040, 0xFF88D888, FigureMark::horns,
-     0.0f, 1, 50.0f, 80.0f, 50.0f, k_drops, k_walker_move, {}, 20, 7, ""},
+    {3,
+     "CAST_SLIME",
+     "A soft creature of the damp rooms.",
+     1.0f,
+     0xFF30A040,
+     0xFF88D888,
+     FigureMark::horns,
+     0.0f,
+     1,
+     50.0f,
+     80.0f,
+     50.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     20,
+     7,
+     ""},
     {10, "CAST_BAT", "It sleeps by day under the eaves.", 1.0f, 0xFF6030A0, 0xFFA888C8, FigureMark::wings,
      DEMO_BAT_HOVER, 1, 40.0f, 80.0f, 50.0f, k_drops, k_walker_move, k_bat_flight, 21, 8, ""},
-    {5, "CAST_WOLF", "It hunts in pairs at dusk.", 1.5f, 0xFF687078, 0xFFA8B0B8, FigureMark::ears, 0.0f, 2,
-     20.0f, 62.0f, 30.0f, k_drops, k_walker_move, {}, 22, 9, ""},
-    {18, "CAST_GOLEM", "Old stone that learned to walk.", 2.0f, 0xFF806040, 0xFFB09878, FigureMark::horns,
-     0.0f, 3, 25.0f, 52.0f, 30.0f, k_drops, k_walker_move, {}, 23, 10, ""},
-    {21, "CAST_TOAD", "It leaps over whatever sits in its way.", 1.25f, 0xFFA0A020, 0xFFD0D868,
-     FigureMark::ears, 0.0f, 2, 20.0f, 62.0f, 30.0f, {79, 31, 25}, k_toad_move, {}, 24, 11, ""},
+    {5,
+     "CAST_WOLF",
+     "It hunts in pairs at dusk.",
+     1.5f,
+     0xFF687078,
+     0xFFA8B0B8,
+     FigureMark::ears,
+     0.0f,
+     2,
+     20.0f,
+     62.0f,
+     30.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     22,
+     9,
+     ""},
+    {18,
+     "CAST_GOLEM",
+     "Old stone that learned to walk.",
+     2.0f,
+     0xFF806040,
+     0xFFB09878,
+     FigureMark::horns,
+     0.0f,
+     3,
+     25.0f,
+     52.0f,
+     30.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     23,
+     10,
+     ""},
+    {21,
+     "CAST_TOAD",
+     "It leaps over whatever sits in its way.",
+     1.25f,
+     0xFFA0A020,
+     0xFFD0D868,
+     FigureMark::ears,
+     0.0f,
+     2,
+     20.0f,
+     62.0f,
+     30.0f,
+     {79, 31, 25},
+     k_toad_move,
+     {},
+     24,
+     11,
+     ""},
     hall_kind(7, "CAST_SPLITTER", "Strike it hard and there are two.", 1.1f, 0xFFE070A0, 0xFFF0B0C8,
               FigureMark::crest, k_splitter_actions),
     hall_kind(9, "CAST_JUMPER", "No gap or ledge holds it back.", 1.0f, 0xFFE08020, 0xFFF0C080,
@@ -244,7 +314,7 @@ constexpr DemoEnemyKind k_kinds[] = {
     hall_kind(8, "CAST_ROLLER", "It curls up and spins a wheel of force.", 1.3f, 0xFF7A5A30, 0xFFB89868,
               FigureMark::shell, k_roller_actions),
     hall_kind(12, "CAST_CHARGER", "Once it charges it cannot turn.", 1.6f, 0xFFB02020, 0xFFE08070,
-              FigureMark::horns, k_charger_actions),
+              FigureMark::horns, k_charger_actions, k_charger_move),
     hall_kind(20, "CAST_RAMMER", "Its rams shake the walls it meets.", 1.8f, 0xFF505058, 0xFF909098,
               FigureMark::shell, k_rammer_actions),
     hall_kind(4, "CAST_CLINGER", "It waits on the ceiling for the unwary.", 1.0f, 0xFF302038, 0xFF806890,
@@ -271,7 +341,8 @@ std::span<const DemoEnemyKind> demo_enemy_kinds()
 const DemoEnemyKind& demo_enemy_kind(int kind)
 {
     const auto* row = std::ranges::find(k_kinds, kind, &DemoEnemyKind::kind);
-    if (row == std::end(k_kinds)) throw std::out_of_range("the demo has no enemy of kind " + std::to_string(kind));
+    if (row == std::end(k_kinds))
+        throw std::out_of_range("the demo has no enemy of kind " + std::to_string(kind));
     return *row;
 }
 
