@@ -15,8 +15,7 @@
 #include "platform/dinput.h"
 #include "scenegraph/renderer.h"
 
-#include "frame_patch.h"
-#include "scene_road_fixture.h"
+#include "demo_play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,61 +29,10 @@ namespace {
 constexpr std::uint32_t k_white = 0xFFFFFF;
 constexpr std::uint32_t k_red = 0xFF0000;
 
-float flat_distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 // The first room once the camera's tour is over and the hero is free, its training enemies and
 // thrown pick-ups in it.
-class DemoEnemies : public SceneRoadPass {
+class DemoEnemies : public DemoPlayPass {
 protected:
-    void SetUp() override
-    {
-        SceneRoadPass::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(enter_first_map());
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
-    void wait_until_free()
-    {
-        for (int frame = 0; frame < 300; ++frame) {
-            run_frame(k_tick);
-            if (frame > 90 && g_player && !script_event_running() && g_player->on_ground) return;
-        }
-        FAIL() << "the hero was not free";
-    }
-
-    void enter_second_map()
-    {
-        g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
-        ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
-    // The hero put at the point on the floor, kept at full HP while the frames run.
-    void hold_hero_at(float x, float z)
-    {
-        actor_set_position(D3DXVECTOR3(x, 0.5f, z), hero(), hero().facing);
-    }
-    void run_unharmed(int frames)
-    {
-        for (int frame = 0; frame < frames; ++frame) {
-            g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
-            run_frame(k_tick);
-        }
-    }
-
-    static GoActor& hero() { return *g_player; }
-
-    static GoActor* first_of_cast(std::int32_t cast)
-    {
-        for (GoActor* actor : live_objects(g_pool_actor))
-            if (actor->cast == cast) return actor;
-        return nullptr;
-    }
-
     static bool popup_in(std::uint32_t colour)
     {
         const std::vector<GoPopup*> popups = live_objects(g_pool_popup);
@@ -97,7 +45,7 @@ protected:
         std::vector<D3DXVECTOR3> found;
         goxx_for_each_live(GOXX_ITEM_DROP, [&](GoXx& drop) {
             const D3DXVECTOR3 at = matrix_position(drop.world);
-            if (!(drop.flags & GO_FLAG_DEAD) && flat_distance(at, point) < reach) found.push_back(at);
+            if (!(drop.flags & GO_FLAG_DEAD) && demo_flat_distance(at, point) < reach) found.push_back(at);
         });
         return found;
     }
@@ -110,16 +58,6 @@ protected:
             for (int frame = 0; frame < 4; ++frame)
                 run_frame(k_tick);
         }
-    }
-
-    // The hero put `distance` behind the enemy along its own attack heading, so that the enemy
-    // stands straight ahead of its swing.
-    void face_from(const GoActor& enemy, float distance)
-    {
-        const float heading = hero().attack_facing;
-        const D3DXVECTOR3 at = actor_position(enemy) -
-                               D3DXVECTOR3(std::cos(heading) * distance, 0.0f, std::sin(heading) * distance);
-        actor_set_position(at + D3DXVECTOR3(0.0f, 0.5f, 0.0f), hero(), hero().facing);
     }
 };
 
@@ -165,7 +103,7 @@ TEST_F(DemoEnemies, TheSlimeStrikesTheHeroAndFallsToItsSwingsLeavingGold)
         red |= popup_in(k_red);
     }
     ASSERT_LT(hero().status.hp, hp) << "the slime never struck";
-    EXPECT_LT(flat_distance(actor_position(*slime), actor_position(hero())), 3.0f)
+    EXPECT_LT(demo_flat_distance(actor_position(*slime), actor_position(hero())), 3.0f)
         << "it came up to the hero";
     run_frame(k_tick);
     EXPECT_TRUE(red || popup_in(k_red)) << "a red number for the blow";
@@ -255,7 +193,7 @@ TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
     for (int frame = 0; frame < 240; ++frame) {
         run_frame(k_tick);
         g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
-        if (flat_distance(actor_position(*bat), actor_position(hero())) < 4.0f)
+        if (demo_flat_distance(actor_position(*bat), actor_position(hero())) < 4.0f)
             near_low = std::min(near_low, bat->world._42);
     }
     EXPECT_LT(near_low, DEMO_BAT_HOVER - 0.25f) << "lower near the hero";
@@ -336,7 +274,7 @@ TEST_F(DemoEnemies, TheGolemHopsBackFromAHeroCirclingIt)
                 const D3DXVECTOR3 away = actor_position(*golem) - actor_position(hero());
                 const D3DXVECTOR3 push = golem->push_velocity;
                 hopped_back |= !golem->on_ground &&
-                               flat_distance(actor_position(*golem), actor_position(hero())) < 7.0f &&
+                               demo_flat_distance(actor_position(*golem), actor_position(hero())) < 7.0f &&
                                push.x * away.x + push.z * away.z > 0.0f && std::hypot(push.x, push.z) > 0.2f;
             }
         }

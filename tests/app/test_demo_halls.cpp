@@ -1,5 +1,7 @@
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
+#include "gfx/go_effect.h"
+#include "gfx/go_particle.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
@@ -8,51 +10,26 @@
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 
-#include "frame_patch.h"
-#include "scene_road_fixture.h"
+#include "demo_play_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <string>
 
 namespace {
 
-float flat_distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+constexpr std::int32_t k_hero_bolt_cast = 270;
+constexpr std::uint16_t k_bolt_effect = 20, k_charged_bolt_effect = 21;
 
 // The halls on the running game: the hero walks through their doorways, and meets their enemies.
-class DemoHalls : public SceneRoadPass {
+class DemoHalls : public DemoPlayPass {
 protected:
-    void SetUp() override
-    {
-        SceneRoadPass::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(enter_first_map());
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
-    void wait_until_free()
-    {
-        for (int frame = 0; frame < 300; ++frame) {
-            keep_hero_whole();
-            run_frame(k_tick);
-            if (frame > 30 && g_player && !script_event_running() && g_player->on_ground) return;
-        }
-        FAIL() << "the hero was not free";
-    }
-
-    static void keep_hero_whole()
-    {
-        if (g_player) g_play_state.status.hp = g_player->status.hp = g_play_state.status.max_hp;
-    }
-
     // Enters the scene as a scene change does, and waits for the hero to be free in it.
     void enter(std::int32_t scene_id)
     {
@@ -75,8 +52,8 @@ protected:
         BYTE best = DIK_UP;
         float best_off = 10.0f;
         for (const auto& key : keys) {
-            const float off =
-                std::fabs(std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
+            const float off = std::fabs(
+                std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
             if (off < best_off) {
                 best_off = off;
                 best = key.key;
@@ -92,21 +69,14 @@ protected:
         actor_set_position(D3DXVECTOR3(x, 0.5f, z), *g_player, facing);
         run_frame(k_tick);
         const BYTE key = key_toward(facing);
-        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0); ++frame) {
-            keep_hero_whole();
+        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0);
+             ++frame) {
             dinput_seam_queue_keys({key});
-            run_frame(k_tick);
+            run_unharmed();
         }
         dinput_seam_queue_keys({});
         ASSERT_EQ(g_play_state.scene_id, scene_id) << "through the doorway at (" << x << ", " << z << ")";
         ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
-    static GoActor* first_of_cast(std::int32_t cast)
-    {
-        for (GoActor* actor : live_objects(g_pool_actor))
-            if (actor->cast == cast) return actor;
-        return nullptr;
     }
 };
 
@@ -115,9 +85,7 @@ constexpr float k_west = std::numbers::pi_v<float>;
 
 TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
 {
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
-    ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
-    ASSERT_NO_FATAL_FAILURE(wait_until_free());
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
     ASSERT_NO_FATAL_FAILURE(walk_through(inside, DEMO_EAST_DOOR_Z, k_east, DEMO_LONG_HALL_SCENE));
@@ -149,9 +117,8 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
     run_frame(k_tick);
     const BYTE key = key_toward(k_east);
     for (int frame = 0; frame < 90; ++frame) {
-        keep_hero_whole();
         dinput_seam_queue_keys({key});
-        run_frame(k_tick);
+        run_unharmed();
     }
     dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.scene_id, DEMO_CANOPY_HALL_SCENE);
@@ -163,16 +130,230 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
 // One row per kind: the hero is put beside the kind's enemy in its hall and the row's check runs
 // the game with the hero kept whole.
 
+float height_of(const GoActor& actor)
+{
+    return actor.world._42;
+}
+
+bool plays(const GoActor& actor, std::int32_t action)
+{
+    return actor.script.current_action == action;
+}
+
+// The hero's homing bolts in flight.
+int live_bolts()
+{
+    int count = 0;
+    for (const GoParticle* particle : live_objects(g_pool_particle)) {
+        const GoEffect* effect = particle->effect.get();
+        count += particle->attack_record != nullptr && effect != nullptr &&
+                 (effect->effect_id == k_bolt_effect || effect->effect_id == k_charged_bolt_effect);
+    }
+    return count;
+}
+
+// What an enemy was doing, for a failure's message.
+std::string doing(const GoActor& enemy)
+{
+    return "state " + std::to_string(enemy.ai.state) + ", command " + std::to_string(enemy.ai.move_command) +
+           ", cooldown " + std::to_string(enemy.ai.cooldown) + ", action " +
+           std::to_string(enemy.script.current_action) + ", distance " +
+           std::to_string(enemy.ai.target_distance);
+}
+
+// The splitter struck again and again by the hero's swings splits: two of its cast stand in the
+// hall. Its HP is held 10 below its start before each swing, so that each blow is a hard one and
+// none fells it; each swing waits for its hurt to run out, whose end lets the next blow split it.
+void splits_when_struck_hard(DemoPlayPass& game, GoActor& enemy)
+{
+    const std::int32_t cast = enemy.cast;
+    const float whole = enemy.status.hp;
+    for (int swing = 0; swing < 60 && DemoPlayPass::count_of_cast(cast) < 2; ++swing) {
+        enemy.status.hp = whole - 10.0f;
+        DemoPlayPass::face_from(enemy, 0.9f);
+        dinput_seam_queue_keys({DIK_Z});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        game.run_unharmed(29);
+    }
+    EXPECT_GE(DemoPlayPass::count_of_cast(cast), 2) << "HP " << whole << "; " << doing(enemy);
+}
+
+// The jumper near a hero that casts the homing bolt leaps out of its way.
+void jumps_when_the_hero_casts_a_bolt(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 at = actor_position(enemy);
+    DemoPlayPass::hold_hero_at(at.x + 5.0f, at.z); // out of its reach, clear of the step
+    game.run_unharmed(30);
+    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+    bool cast = false;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            cast = cast || plays(DemoPlayPass::hero(), k_hero_bolt_cast);
+            return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground;
+        },
+        90))
+        << "the hero cast " << cast << "; " << doing(enemy);
+}
+
+// The counter-fighter backs away from a close hero; met face to face by the hero's homing bolt, it
+// answers with a swing that ends the bolt before it strikes.
+void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 held = actor_position(DemoPlayPass::hero());
+    const auto apart = [&] { return demo_flat_distance(actor_position(enemy), held); };
+    ASSERT_TRUE(game.run_unharmed_until([&] { return apart() > 4.0f; }, 600))
+        << "it stayed at " << apart() << "; " << doing(enemy);
+
+    bool swatted = false;
+    for (int cast = 0; cast < 8 && !swatted; ++cast) {
+        const float facing = enemy.facing;
+        const D3DXVECTOR3 front =
+            actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
+        actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
+                           facing + std::numbers::pi_v<float>);
+        game.run_unharmed();
+        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        const float hp = enemy.status.hp;
+        int bolts = live_bolts();
+        for (int frame = 0; frame < 60 && !swatted && enemy.status.hp == hp; ++frame) {
+            game.run_unharmed();
+            const int now = live_bolts();
+            swatted = now < bolts && plays(enemy, ACTOR_ACTION_ATTACK) && enemy.status.hp == hp;
+            bolts = now;
+        }
+        game.run_unharmed(60);
+    }
+    EXPECT_TRUE(swatted) << "no bolt ended in its swing; " << doing(enemy);
+}
+
+// The roller curled up beside the hero: the sphere it spins hurts the hero.
+void rolls_a_sphere_that_hurts_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            return plays(enemy, ACTOR_ACTION_ATTACK) && enemy.script.mark == 1 &&
+                   DemoPlayPass::hero().status.hp < g_play_state.status.max_hp;
+        },
+        1200))
+        << "action " << enemy.script.current_action << ", mark " << enemy.script.mark;
+}
+
+// The charger winds up at the hero and charges; the hero steps aside, toward the middle of the
+// hall, and the charge runs on straight past where it stood.
+void charges_straight_past_a_hero_who_steps_aside(DemoPlayPass& game, GoActor& enemy)
+{
+    const auto charging = [&] {
+        return (plays(enemy, ACTOR_ACTION_ATTACK) || plays(enemy, ACTOR_ACTION_ATTACK2)) &&
+               enemy.script.mark == 1;
+    };
+    ASSERT_TRUE(game.run_unharmed_until(charging, 1200)) << "it never charged";
+    const float facing = enemy.facing;
+    const D3DXVECTOR3 ahead(std::cos(facing), 0.0f, std::sin(facing));
+    const D3DXVECTOR3 start = actor_position(enemy);
+    const D3DXVECTOR3 stood = actor_position(DemoPlayPass::hero());
+    const D3DXVECTOR3 side = 3.0f * D3DXVECTOR3(-ahead.z, 0.0f, ahead.x);
+    const D3DXVECTOR3 left = stood + side, right = stood - side;
+    const D3DXVECTOR3 aside = D3DXVec3Length(&left) < D3DXVec3Length(&right) ? left : right;
+    DemoPlayPass::hold_hero_at(aside.x, aside.z);
+    D3DXVECTOR3 run(0.0f, 0.0f, 0.0f);
+    float turned = 0.0f;
+    for (int frame = 0; frame < 300; ++frame) {
+        game.run_unharmed();
+        if (!charging()) break;
+        run = actor_position(enemy) - start;
+        turned = std::max(turned, std::fabs(enemy.facing - facing));
+    }
+    const D3DXVECTOR3 to_stood = stood - start;
+    EXPECT_EQ(turned, 0.0f) << "it never turned";
+    EXPECT_GT(D3DXVec3Dot(&run, &ahead), D3DXVec3Dot(&to_stood, &ahead)) << "past where the hero stood";
+    EXPECT_LT(std::fabs(run.x * ahead.z - run.z * ahead.x), 0.1f) << "along its facing";
+}
+
+// The rammer rams at a hero standing before the wall and crashes into it: the screen shakes.
+void rams_into_the_wall_and_shakes_the_screen(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 at = actor_position(enemy);
+    DemoPlayPass::hold_hero_at(at.x, DEMO_ROOM_HALF - 1.0f);
+    EXPECT_TRUE(game.run_unharmed_until([] { return g_play_state.shake_ticks > 0; }, 1800))
+        << "action " << enemy.script.current_action << " at z " << actor_position(enemy).z;
+}
+
+// The clinger climbs up under the canopy, clings there and strikes down. The hero watches it from
+// out of its notice, 9.5 behind it, so that it keeps to its idle watch of the ceiling.
+void climbs_to_the_canopy_and_strikes_down(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 at = actor_position(enemy);
+    const D3DXVECTOR3 behind = at - 9.5f * D3DXVECTOR3(std::cos(enemy.facing), 0.0f, std::sin(enemy.facing));
+    actor_set_position(behind + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(), enemy.facing);
+    const float floor = height_of(enemy);
+    bool climbed = false;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            climbed = climbed || height_of(enemy) > floor + 1.5f;
+            return climbed && plays(enemy, ACTOR_ACTION_ATTACK2) && height_of(enemy) > floor + 1.5f;
+        },
+        3000))
+        << "climbed " << climbed << ", at " << height_of(enemy) << " over " << floor << "; " << doing(enemy);
+}
+
+// The lurker hides high up, unseen, while the hero is away; the hero walking below it makes it
+// fall and fade in.
+void falls_on_the_hero_walking_below_it(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 at = actor_position(enemy);
+    DemoPlayPass::hold_hero_at(at.x - 10.0f, at.z);
+    game.run_unharmed(60);
+    EXPECT_EQ(enemy.alpha, 0.0f) << "unseen";
+    const float hiding = height_of(enemy);
+    EXPECT_GT(hiding, 6.0f) << "up high";
+    DemoPlayPass::hold_hero_at(at.x - 2.0f, at.z);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return enemy.alpha == 1.0f; }, 120)) << "alpha " << enemy.alpha;
+    game.run_unharmed_until([&] { return enemy.on_ground != 0; }, 300);
+    EXPECT_LT(height_of(enemy), hiding - 6.0f) << "it fell to the floor";
+}
+
+// The digger's shadow shrinks as its body sinks into the floor.
+void shadow_shrinks_as_it_hides(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_mark_depth = 0x7, k_depth_under = 2;
+    float largest = 0.0f;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            largest = std::max(largest, enemy.shadow_size);
+            return (enemy.script.mark & k_mark_depth) == k_depth_under && enemy.shadow_size < 0.5f * largest;
+        },
+        1200))
+        << "shadow " << enemy.shadow_size << " of " << largest;
+}
+
+// The burrower surfaces, spits two shots at the hero and sinks out of sight.
+void surfaces_spits_and_sinks(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_surfacing = 301, k_sinking = 302;
+    bool surfaced = false, spat = false;
+    std::int32_t shots = 0;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            surfaced = surfaced || plays(enemy, k_surfacing);
+            if (!plays(enemy, ACTOR_ACTION_ATTACK)) shots = g_goxx_live_count[GOXX_SHOT];
+            spat = spat || (surfaced && g_goxx_live_count[GOXX_SHOT] >= shots + 2);
+            return spat && plays(enemy, k_sinking) && enemy.alpha == 0.0f;
+        },
+        3000))
+        << "surfaced " << surfaced << ", spat " << spat << ", action " << enemy.script.current_action;
+}
+
 // A phantom or a blinker attacks, fades out and comes back visible within 7.5 of the hero.
-void fades_out_after_an_attack_and_reappears_beside_the_hero(GoActor& enemy, const std::function<void()>& tick)
+void fades_out_after_an_attack_and_reappears_beside_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
     bool attacked = false, faded = false;
     for (int frame = 0; frame < 3000; ++frame) {
-        tick();
-        attacked = attacked || enemy.script.current_action == ACTOR_ACTION_ATTACK;
+        game.run_unharmed();
+        attacked = attacked || plays(enemy, ACTOR_ACTION_ATTACK);
         faded = faded || (attacked && enemy.alpha < 0.5f);
         if (faded && enemy.alpha == 1.0f) {
-            EXPECT_LE(flat_distance(actor_position(enemy), actor_position(*g_player)), 7.5f);
+            EXPECT_LE(demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())), 7.5f);
             return;
         }
     }
@@ -182,22 +363,25 @@ void fades_out_after_an_attack_and_reappears_beside_the_hero(GoActor& enemy, con
 struct HallBehaviour {
     const char* what;
     int kind;
-    void (*check)(GoActor& enemy, const std::function<void()>& tick); // `tick` runs one frame
+    void (*check)(DemoPlayPass& game, GoActor& enemy);
 };
 
 const HallBehaviour k_hall_behaviours[] = {
+    {"SplitterStruckHardSplits", 7, splits_when_struck_hard},
+    {"JumperLeapsFromTheHerosBolt", 9, jumps_when_the_hero_casts_a_bolt},
+    {"CounterFighterBacksAwayAndSwatsABolt", 16, backs_away_and_swats_a_bolt},
+    {"RollersSphereHurtsTheHero", 8, rolls_a_sphere_that_hurts_the_hero},
+    {"ChargerRunsStraightPastAHeroWhoStepsAside", 12, charges_straight_past_a_hero_who_steps_aside},
+    {"RammerCrashesIntoTheWallAndShakesTheScreen", 20, rams_into_the_wall_and_shakes_the_screen},
+    {"ClingerClimbsToTheCanopyAndStrikesDown", 4, climbs_to_the_canopy_and_strikes_down},
+    {"LurkerFallsOnTheHeroWalkingBelow", 11, falls_on_the_hero_walking_below_it},
     {"PhantomFadesOutAndReappearsBesideTheHero", 14, fades_out_after_an_attack_and_reappears_beside_the_hero},
+    {"DiggersShadowShrinksAsItHides", 23, shadow_shrinks_as_it_hides},
+    {"BurrowerSurfacesSpitsAndSinks", 24, surfaces_spits_and_sinks},
     {"BlinkerFadesOutAndReappearsBesideTheHero", 54, fades_out_after_an_attack_and_reappears_beside_the_hero},
 };
 
-class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {
-public:
-    void run_kept_whole()
-    {
-        keep_hero_whole();
-        run_frame(k_tick);
-    }
-};
+class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
 
 int hall_of(int kind)
 {
@@ -216,8 +400,8 @@ TEST_P(DemoHallKinds, BehavesInItsHall)
     GoActor* enemy = first_of_cast(demo_cast_of(behaviour.kind));
     ASSERT_NE(enemy, nullptr);
     const D3DXVECTOR3 at = actor_position(*enemy);
-    actor_set_position(D3DXVECTOR3(at.x - 2.0f, 0.5f, at.z), *g_player, 0.0f);
-    behaviour.check(*enemy, [this] { run_kept_whole(); });
+    actor_set_position(D3DXVECTOR3(at.x - 2.0f, 0.5f, at.z), hero(), 0.0f);
+    behaviour.check(*this, *enemy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behaviours),

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -184,6 +185,8 @@ void ScriptedHero::Update()
     world._41 = pose.position.x;
     world._42 = pose.position.y + foot_offset;
     world._43 = pose.position.z;
+    // Its body goes with it, as physics carries a live actor's.
+    hit_shape.centre = actor_position(*this) + D3DXVECTOR3(0.0f, hit_shape_height, 0.0f);
     D3DXVECTOR3 velocity = go_velocity(*this);
     velocity.x = pose.velocity.x;
     velocity.z = pose.velocity.z;
@@ -339,6 +342,13 @@ void EnemyWorldTest::target_at(GoActor& enemy, float distance, float offset)
     enemy.facing = offset;
 }
 
+void EnemyWorldTest::target_ahead(GoActor& enemy, float distance, float offset, float rise)
+{
+    const float heading = enemy.facing + offset;
+    enemy.ai.target_vector = D3DXVECTOR3(distance * std::cos(heading), rise, distance * std::sin(heading));
+    enemy.ai.target_distance = distance;
+}
+
 void EnemyWorldTest::think(GoActor& enemy)
 {
     enemy_kind(enemy.kind).think(enemy);
@@ -402,6 +412,14 @@ void EnemyWorldTest::run(int ticks)
 {
     for (int i = 0; i < ticks; ++i)
         step(1, true, 1.0f);
+}
+
+int EnemyWorldTest::run_while(const std::function<bool()>& going, int most)
+{
+    int ticks = 0;
+    for (; ticks < most && going(); ++ticks)
+        run();
+    return ticks;
 }
 
 void EnemyWorldTest::run_fraction(float length)

@@ -143,6 +143,8 @@ protected:
     GoActor& flyer(std::int32_t kind, const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f}, float facing = 0.0f);
     // The target straight along +x at the distance, the enemy facing `offset` off it.
     static void target_at(GoActor& enemy, float distance, float offset = 0.0f);
+    // The target along the enemy's facing + `offset` at the flat distance, `rise` up.
+    static void target_ahead(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f);
     // The kind's think by itself.
     static void think(GoActor& enemy);
 
@@ -165,6 +167,8 @@ protected:
     static void view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target);
     // Whole ticks as the frame runs them, each drawn.
     void run(int ticks = 1);
+    // Whole ticks while `going` holds before each, at most `most`; the ticks run.
+    int run_while(const std::function<bool()>& going, int most);
     // One fractional step of the length, not drawn.
     void run_fraction(float length);
     // For rand_arrange: the first draw's value satisfies the test.

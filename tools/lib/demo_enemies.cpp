@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::array<float, 8> k_walker_move = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr std::array<float, 8> k_toad_move = {0.12f, 0.045f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
+// The charger's charge slows as it runs: at a walker's pace it would end before the hero it aimed at.
+constexpr std::array<float, 8> k_charger_move = {0.12f, 0.09f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr std::array<float, 6> k_bat_flight = {DEMO_BAT_HOVER, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
 constexpr std::array<std::int32_t, 3> k_drops = {78, 30, 24};
 
@@ -81,8 +83,9 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The charger winds up (mark 0), charges with its horns low (mark 1) and stands (mark 2); action
-// 8 is the long charge.
+// 8 is the long charge. Each sets a move scale, without which the charge would not move it.
 constexpr const char* k_charger_actions = R"(action 7 3
+call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 20
@@ -95,6 +98,7 @@ call FUNCID_SET_ANIM 0 0
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
 action 8 3
+call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 30
@@ -177,8 +181,8 @@ call FUNCID_WAIT 5
 SCRIPT_OP_JUMP @loop
 )";
 
-// The burrower rises (300), surfaces (301) and goes under (302), each at mark 1 out of the
-// ground and showing frame 0 at its end; it spits at mark 1 of its attack.
+// The burrower rises (300) and stands to bite or spit, surfaces (301) and goes under (302), each at
+// mark 1 out of the ground and showing frame 0 at its end; it spits at mark 1 of its attack.
 constexpr const char* k_burrower_actions = R"(action 300 2
 call FUNCID_SET_ANIM 6 2
 call FUNCID_WAIT 6
@@ -186,8 +190,8 @@ call FUNCID_MARK 1
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 8
 call FUNCID_SET_ANIM 0 0
-end: call FUNCID_WAIT 60
-SCRIPT_OP_JUMP @end
+call FUNCID_WAIT 6
+call FUNCID_GOTO_ACTION 2
 action 301 2
 call FUNCID_SET_ANIM 6 2
 call FUNCID_WAIT 10
@@ -229,12 +233,14 @@ call FUNCID_GOTO_ACTION 2
 constexpr std::array<float, 6> k_circler_flight = {2.0f, 0.03f, 0.03f, 0.15f, 6.0f, 0.0f};
 constexpr std::array<float, 6> k_bomber_flight = {3.5f, 0.05f, 0.05f, 0.1f, 4.0f, 0.0f};
 
-// A kind of the halls: level 2, the walkers' movement, its script set and images at 30 + kind.
+// A kind of the halls: level 2, the walkers' movement unless it moves its own way, its script set
+// and images at 30 + kind.
 constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size, std::uint32_t body,
-                                  std::uint32_t skin, FigureMark mark, const char* actions)
+                                  std::uint32_t skin, FigureMark mark, const char* actions,
+                                  const std::array<float, 8>& move = k_walker_move)
 {
-    return {kind,   name,  topic, size,          body,    skin,      mark,     0.0f, 2, 30.0f, 62.0f, 30.0f,
-            k_drops, k_walker_move, {}, 30 + kind, 30 + kind, actions};
+    return {kind, name, topic, size, body, skin, mark, 0.0f, 2, 30.0f, 62.0f, 30.0f,
+            k_drops, move, {}, 30 + kind, 30 + kind, actions};
 }
 
 // A flyer of the halls: as hall_kind, flying at its hover block's height from its set-up.
@@ -269,7 +275,7 @@ constexpr DemoEnemyKind k_kinds[] = {
     hall_kind(8, "CAST_ROLLER", "It curls up and spins a wheel of force.", 1.3f, 0xFF7A5A30, 0xFFB89868,
               FigureMark::shell, k_roller_actions),
     hall_kind(12, "CAST_CHARGER", "Once it charges it cannot turn.", 1.6f, 0xFFB02020, 0xFFE08070,
-              FigureMark::horns, k_charger_actions),
+              FigureMark::horns, k_charger_actions, k_charger_move),
     hall_kind(20, "CAST_RAMMER", "Its rams shake the walls it meets.", 1.8f, 0xFF505058, 0xFF909098,
               FigureMark::shell, k_rammer_actions),
     hall_kind(4, "CAST_CLINGER", "It waits on the ceiling for the unwary.", 1.0f, 0xFF302038, 0xFF806890,

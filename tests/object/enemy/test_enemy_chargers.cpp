@@ -188,7 +188,6 @@ TEST_F(EnemyChargerTest, Kind08HoldsItsCooldownShortAndFollowsAnEscapingHero)
 TEST_F(EnemyChargerTest, Kind08SphereHurtsTheHeroAndItsCooldownCountsFromTheEnd)
 {
     use_script("action 7 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 40\n");
-    // The posed hero's body stays where the bench made it, at the origin.
     hero_at({.position = {0.0f, 0.0f, 0.0f}});
     GoActor& enemy = add_enemy(8, {-2.0f, 0.0f, 0.0f}, 90); // facing +x, at the hero
     run(2);
@@ -325,14 +324,12 @@ TEST_F(EnemyChargerTest, Kind12RunsStraightPastAHeroWhoStepsAside)
     enemy.ai.cooldown = 500; // no start of its own
     enemy.script.RequestAction(ACTOR_ACTION_ATTACK, false);
     enemy_set_move(enemy, ACTOR_CMD_STOP_TURN, 90);
-    while (enemy.script.mark == 0 && action(enemy) == ACTOR_ACTION_ATTACK)
-        run();
+    run_while([&] { return enemy.script.mark == 0 && action(enemy) == ACTOR_ACTION_ATTACK; }, 100);
     ASSERT_EQ(enemy.script.mark, 1);
     const float facing = enemy.facing;
     hero_at({.position = {2.0f, 0.0f, 13.0f}});
     const float z = position(enemy).z;
-    while (enemy.script.mark == 1)
-        run();
+    run_while([&] { return enemy.script.mark == 1; }, 100);
     EXPECT_EQ(enemy.facing, facing);
     EXPECT_GT(position(enemy).x, 2.5f);
     EXPECT_NEAR(position(enemy).z, z, 0.05f);
@@ -479,11 +476,7 @@ TEST_F(EnemyChargerTest, Kind20RamsIntoTheWallInTheWorld)
     enemy.ai.cooldown = 500;
     enemy.script.RequestAction(ACTOR_ACTION_ATTACK, false);
     enemy_set_move(enemy, ACTOR_CMD_STOP_TURN, 170);
-    int ticks = 0;
-    while (action(enemy) == ACTOR_ACTION_ATTACK && ticks < 100) {
-        run();
-        ++ticks;
-    }
+    run_while([&] { return action(enemy) == ACTOR_ACTION_ATTACK; }, 100);
     EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK2);
     EXPECT_GT(shake().ticks, 0);
     EXPECT_EQ(shake().amplitude[0], 0.1f);

@@ -42,14 +42,6 @@ protected:
         g_play_state.game_flags[GF_DIFFICULTY] = 0;
         EnemyWorldTest::TearDown();
     }
-    // The target straight along the facing's heading + `offset` at the flat distance, `rise` up.
-    static void target_at(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f)
-    {
-        const float heading = enemy.facing + offset;
-        enemy.ai.target_vector =
-            D3DXVECTOR3(distance * std::cos(heading), rise, distance * std::sin(heading));
-        enemy.ai.target_distance = std::hypot(distance, rise);
-    }
     static void place_height(GoActor& enemy, float y) { enemy.world._42 = y; }
 };
 
@@ -96,7 +88,7 @@ TEST_F(EnemyHovererTest, Kind27KeepsItsDistanceThroughItsPush)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         keeper.facing = c.facing;
-        target_at(keeper, c.distance, c.offset);
+        target_ahead(keeper, c.distance, c.offset);
         keeper.ai.cooldown = 50; // no attack
         keeper.script.current_action = c.attacking ? ACTOR_ACTION_ATTACK : ACTOR_ACTION_WALK;
         keeper.bump_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -129,7 +121,7 @@ TEST_F(EnemyHovererTest, Kind27ClimbsAndDropsFasterTheFartherOff)
     GoActor& keeper = flyer(27);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        target_at(keeper, 5.0f);
+        target_ahead(keeper, 5.0f);
         keeper.ai.cooldown = 50;
         keeper.ai.hover_params.height = 2.0f;
         keeper.ai.hover_params.rise_speed = keeper.ai.hover_params.sink_speed = k_untouched;
@@ -163,7 +155,7 @@ TEST_F(EnemyHovererTest, Kind27StrikesWithinItsReach)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& keeper = flyer(27, {0.0f, 0.0f, 10.0f});
-        target_at(keeper, c.distance, c.offset);
+        target_ahead(keeper, c.distance, c.offset);
         keeper.ai.cooldown = 0;
         keeper.script.current_action = ACTOR_ACTION_WALK;
         rand_arrange([&](std::span<const std::int32_t> v) { return chance_passes(v[0], 90) == c.chance; }, 1);
@@ -288,7 +280,7 @@ TEST_F(EnemyHovererTest, Kind33WearsTheAuraOfWhatItDoes)
     GoActor& diver = flyer(33);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << c.action << ", tick " << c.tick);
-        target_at(diver, 9.0f);
+        target_ahead(diver, 9.0f);
         diver.ai.cooldown = 50;
         diver.ai.tick_counter = c.tick;
         diver.script.current_action = c.action;
@@ -328,7 +320,7 @@ TEST_F(EnemyHovererTest, Kind33DivesOnlyOnTheHarderDifficulties)
         SCOPED_TRACE(c.name);
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
         GoActor& diver = flyer(33);
-        target_at(diver, c.distance);
+        target_ahead(diver, c.distance);
         diver.ai.cooldown = 0;
         diver.on_ground = 1;
         diver.ai.tick_counter = 1; // no aura
@@ -392,7 +384,7 @@ TEST_F(EnemyHovererTest, Kind33StruckGivesTheDiveUp)
     use_script("action 300 3\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n");
     g_play_state.game_flags[GF_DIFFICULTY] = 1;
     GoActor& diver = flyer(33);
-    target_at(diver, 5.0f);
+    target_ahead(diver, 5.0f);
     diver.ai.cooldown = 0;
     diver.on_ground = 1;
     diver.ai.tick_counter = 1;
@@ -400,7 +392,7 @@ TEST_F(EnemyHovererTest, Kind33StruckGivesTheDiveUp)
     think(diver);
     ASSERT_EQ(diver.ai.hover_params.height, 1.5f);
     diver.script.current_action = ACTOR_ACTION_HURT;
-    target_at(diver, 20.0f); // out of reach, so nothing restarts it
+    target_ahead(diver, 20.0f); // out of reach, so nothing restarts it
     think(diver);
     EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
     EXPECT_EQ(diver.ai.target_mode, ACTOR_AIM_TARGET);
@@ -432,7 +424,7 @@ TEST_F(EnemyHovererTest, Kind33LeftBehindWaitsForTheTransformation)
 TEST_F(EnemyHovererTest, Kind55SinksOntoItsTargetAsItsAttackLasts)
 {
     GoActor& pouncer = flyer(55);
-    target_at(pouncer, 9.0f);
+    target_ahead(pouncer, 9.0f);
     int count = 0; // of the attack's thinks
     const auto attack_until = [&](int last) {
         while (count < last) {
@@ -472,7 +464,7 @@ TEST_F(EnemyHovererTest, Kind55TurnsFasterStanding)
     const float base = pouncer.ai.move_params.turn_rate;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        target_at(pouncer, 9.0f);
+        target_ahead(pouncer, 9.0f);
         pouncer.ai.cooldown = 20;
         enemy_set_move(pouncer, c.command, 10);
         think(pouncer);

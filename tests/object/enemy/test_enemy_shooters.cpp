@@ -276,11 +276,7 @@ TEST_F(EnemyShooterTest, Kind13DefeatIsAFlungFall)
             << count;
     }
     EXPECT_FALSE(enemy.flags & GO_FLAG_DEAD);
-    int ticks = 0;
-    while (!(enemy.flags & GO_FLAG_DEAD) && ticks < 600) {
-        run();
-        ++ticks;
-    }
+    run_while([&] { return !(enemy.flags & GO_FLAG_DEAD); }, 600);
     EXPECT_TRUE(enemy.flags & GO_FLAG_DEAD) << "the usual defeat removes it";
 }
 

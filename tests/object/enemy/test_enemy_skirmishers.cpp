@@ -28,14 +28,6 @@ bool chance_passes(std::int32_t v, std::int32_t per_mille)
 
 class EnemySkirmisherTest : public EnemyWorldTest {
 protected:
-    // The target straight along the facing's heading + `offset` at the distance (and `rise` up).
-    static void target_ahead(GoActor& enemy, float distance, float offset = 0.0f, float rise = 0.0f)
-    {
-        const float heading = enemy.facing + offset;
-        enemy.ai.target_vector =
-            D3DXVECTOR3(distance * std::cos(heading), rise, distance * std::sin(heading));
-        enemy.ai.target_distance = distance;
-    }
     // The pose written into the hero now.
     void pose_hero(const HeroPose& pose)
     {
@@ -99,7 +91,7 @@ TEST_F(EnemySkirmisherTest, Kind07SplitsWhenStruckHardOrStandingStrong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& slime = fighter(7);
-        target_ahead(slime, 9.0f);                 // out of reach: no attack draws
+        target_ahead(slime, 9.0f);              // out of reach: no attack draws
         slime.hit_shape.class_bits = HIT_ENEMY; // not hittable: the child takes this as it is
         slime.hit_shape.target_mask = 0x03;
         slime.status.hp = c.hp;
