@@ -76,6 +76,12 @@ std::vector<QcoTriangle> arena_triangles()
     append(arena, far);
     append(arena,
            box(ENEMY_ARENA_LEDGE, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HALF, ENEMY_ARENA_LEDGE_HEIGHT));
+    const float sx0 = ENEMY_ARENA_STEEP.x - 0.5f * ENEMY_ARENA_STEEP_RUN;
+    const float sx1 = ENEMY_ARENA_STEEP.x + 0.5f * ENEMY_ARENA_STEEP_RUN;
+    const float sz0 = ENEMY_ARENA_STEEP.z - ENEMY_ARENA_STEEP_HALF_Z;
+    const float sz1 = ENEMY_ARENA_STEEP.z + ENEMY_ARENA_STEEP_HALF_Z;
+    constexpr float sy = ENEMY_ARENA_STEEP_HEIGHT;
+    append(arena, qco_quad({sx0, 0.0f, sz0}, {sx0, 0.0f, sz1}, {sx1, sy, sz1}, {sx1, sy, sz0}));
     return arena;
 }
 
