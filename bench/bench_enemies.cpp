@@ -29,6 +29,7 @@
 #include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/d3d8_state.h"
 #include "scenegraph/renderer.h"
@@ -36,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -46,11 +48,16 @@
 namespace {
 
 constexpr int ENEMIES = 80;
-// Every kind that thinks: the melee walkers, the phantom and the blinker; the circling flyers and
-// dive bombers; the turrets and shooters, the touch bodies, the walking strikers.
-constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,
-                                              11, 14, 23, 24, 54, 6,  17, 28, 40, 53, 57, 29,
-                                              49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52};
+// Every kind that thinks: the melee walkers, the phantom and the blinker; the shooters, the layers
+// and the hoverers; the circling flyers and dive bombers; the turrets and shooters, the touch bodies,
+// the walking strikers.
+constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,  11, 14,
+                                              23, 24, 54, 13, 15, 19, 22, 25, 26, 27, 31, 33, 55, 6,
+                                              17, 28, 40, 53, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46,
+                                              47, 50, 52};
+// The bodies of the shots those kinds fire: flames, mines, drops and dropped shots. Without
+// animation no mark is set, so only the flames and the mines fly.
+constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199};
 constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;
 constexpr std::int32_t FIRST_KEY = 400;
@@ -152,6 +159,19 @@ private:
     bool m_ok = false;
 };
 
+// The live shots the enemies fired.
+double enemy_shots()
+{
+    int count = 0;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        const auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (object->flags & GO_FLAG_DEAD || object->role != GOXX_SHOT) continue;
+        const std::int32_t effect = object->area<ShotParams>().effect_id;
+        count += std::ranges::find(ENEMY_SHOT_EFFECTS, effect) != std::end(ENEMY_SHOT_EFFECTS);
+    }
+    return count;
+}
+
 // Whole ticks of the 80 enemies of the kinds in turn, on the road.
 void time_ticks(benchmark::State& state, std::span<const std::int32_t> kinds, Road road, bool dense)
 {
@@ -163,6 +183,7 @@ void time_ticks(benchmark::State& state, std::span<const std::int32_t> kinds, Ro
     state.counters["per_enemy"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * ENEMIES,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["shots"] = enemy_shots();
 }
 
 // Arguments: the road (0 the enemies' update, 1 the people's), the room (1 dense).
@@ -273,6 +294,7 @@ void BM_FullFrame(benchmark::State& state)
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
+    state.counters["shots"] = enemy_shots();
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     g_tick_index = 0;

@@ -1,7 +1,9 @@
+#include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
@@ -83,7 +85,7 @@ protected:
 constexpr float k_east = 0.0f;
 constexpr float k_west = std::numbers::pi_v<float>;
 
-TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
+TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 {
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
@@ -94,14 +96,22 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
 
-    ASSERT_NO_FATAL_FAILURE(walk_through(inside, 0.0f, k_east, DEMO_CANOPY_HALL_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_CANOPY_HALL_SCENE);
-    for (const DemoHallPlacement& enemy : demo_halls()[1].placements)
-        EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
-
-    ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, DEMO_LONG_HALL_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_LONG_HALL_SCENE);
-    EXPECT_NEAR(g_player->world._41, DEMO_HALL_EAST_ARRIVAL[0], 0.5f) << "in by the east doorway";
+    // On east through each hall, then back west through each.
+    for (const DemoHall& hall : demo_halls().subspan(1)) {
+        SCOPED_TRACE(hall.title);
+        ASSERT_NO_FATAL_FAILURE(walk_through(inside, 0.0f, k_east, hall.scene_id));
+        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
+        for (const DemoHallPlacement& enemy : hall.placements)
+            EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
+    }
+    for (std::size_t back = demo_halls().size() - 1; back-- > 0;) {
+        const DemoHall& hall = demo_halls()[back];
+        SCOPED_TRACE(hall.title);
+        ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, hall.scene_id));
+        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_NEAR(g_player->world._41, DEMO_HALL_EAST_ARRIVAL[0], 0.5f) << "in by the east doorway";
+    }
 
     ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, DEMO_SECOND_MAP_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
@@ -109,10 +119,10 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
     EXPECT_NEAR(g_player->world._43, DEMO_EAST_DOOR_ARRIVAL[2], 0.5f);
 }
 
-// The Canopy Hall's east doorway is closed: walking into it leads nowhere.
+// The Nest Hall's east doorway is closed: walking into it leads nowhere.
 TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
 {
-    ASSERT_NO_FATAL_FAILURE(enter(DEMO_CANOPY_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_NEST_HALL_SCENE));
     actor_set_position(D3DXVECTOR3(DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f), *g_player, k_east);
     run_frame(k_tick);
     const BYTE key = key_toward(k_east);
@@ -121,7 +131,7 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
         run_unharmed();
     }
     dinput_seam_queue_keys({});
-    EXPECT_EQ(g_play_state.scene_id, DEMO_CANOPY_HALL_SCENE);
+    EXPECT_EQ(g_play_state.scene_id, DEMO_NEST_HALL_SCENE);
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
     EXPECT_LT(g_player->world._41, DEMO_ROOM_HALF) << "held by the gate";
 }
@@ -133,6 +143,12 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
 float height_of(const GoActor& actor)
 {
     return actor.world._42;
+}
+
+// The hero, kept whole before each frame, is hurt during one.
+bool hero_hurt()
+{
+    return g_player->status.hp < g_play_state.status.max_hp;
 }
 
 bool plays(const GoActor& actor, std::int32_t action)
@@ -231,11 +247,7 @@ void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
 void rolls_a_sphere_that_hurts_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
     EXPECT_TRUE(game.run_unharmed_until(
-        [&] {
-            return plays(enemy, ACTOR_ACTION_ATTACK) && enemy.script.mark == 1 &&
-                   DemoPlayPass::hero().status.hp < g_play_state.status.max_hp;
-        },
-        1200))
+        [&] { return plays(enemy, ACTOR_ACTION_ATTACK) && enemy.script.mark == 1 && hero_hurt(); }, 1200))
         << "action " << enemy.script.current_action << ", mark " << enemy.script.mark;
 }
 
@@ -360,6 +372,103 @@ void fades_out_after_an_attack_and_reappears_beside_the_hero(DemoPlayPass& game,
     ADD_FAILURE() << "attacked " << attacked << ", faded " << faded << ", alpha " << enemy.alpha;
 }
 
+// A burning wanderer by touch or a pouncer's sinking strike.
+void hurts_the_hero(DemoPlayPass& game, GoActor&)
+{
+    EXPECT_TRUE(game.run_unharmed_until(hero_hurt, 3000)) << "the hero hurt";
+}
+
+// The hero jumps again and again, each time set five units off the hopper toward the hall's middle
+// (nearer, it lunges instead); the hopper answers one jump with its own attack.
+void answers_the_heros_jump(DemoPlayPass& game, GoActor& enemy)
+{
+    bool answered = false;
+    for (int jump = 0; jump < 60 && !answered; ++jump) {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        const float toward_middle = std::atan2(-at.z, -at.x);
+        actor_set_position(D3DXVECTOR3(at.x + 5.0f * std::cos(toward_middle), 0.5f,
+                                       at.z + 5.0f * std::sin(toward_middle)),
+                           *g_player, toward_middle + std::numbers::pi_v<float>);
+        dinput_seam_queue_keys({DIK_X});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        for (int frame = 0; frame < 40 && !answered; ++frame) {
+            answered = g_player->script.current_action == ACTOR_ACTION_JUMP &&
+                       enemy.script.current_action == ACTOR_ACTION_ATTACK;
+            game.run_unharmed();
+        }
+    }
+    EXPECT_TRUE(answered);
+}
+
+// A live shot with the body effect, of the owner unless null (a mine's pod lets its owner go).
+bool fired(std::int32_t effect, const GoActor* owner)
+{
+    for (GoXx* xx : live_objects(g_pool_xx)) {
+        const ShotParams& shot = xx->area<ShotParams>();
+        if (xx->role == GOXX_SHOT && shot.effect_id == effect && (!owner || shot.owner.get() == owner)) return true;
+    }
+    return false;
+}
+
+void fires_then_hurts_the_hero(DemoPlayPass& game, std::int32_t effect, const GoActor* owner)
+{
+    EXPECT_TRUE(game.run_unharmed_until([&] { return fired(effect, owner); }, 3000)) << "a shot fired";
+    EXPECT_TRUE(game.run_unharmed_until(hero_hurt, 1000)) << "the hero hurt";
+}
+
+void drops_shots_that_hurt_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    fires_then_hurts_the_hero(game, DEMO_EFFECT_DROPPED_SHOT, &enemy);
+}
+
+// Only the mine layer lays mines in its hall.
+void lays_mines_that_hurt_the_hero(DemoPlayPass& game, GoActor&)
+{
+    fires_then_hurts_the_hero(game, DEMO_EFFECT_MINE, nullptr);
+}
+
+// Its drops (319) fall round it.
+void sprays_drops_round_it(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(game.run_unharmed_until([&] { return fired(DEMO_EFFECT_FALLING_DROP, &enemy); }, 3000))
+        << "a drop sprayed";
+}
+
+// An egg hatches a young one of cast 37 or 42, which goes for the hero.
+void hatches_a_young_one_that_fights(DemoPlayPass& game, GoActor&)
+{
+    const auto young = [](bool alert) {
+        std::int32_t count = 0;
+        for (GoActor* actor : live_objects(g_pool_actor))
+            count += (actor->cast == 37 || actor->cast == 42) && (!alert || actor->ai.state == ACTOR_AI_ALERT);
+        return count;
+    };
+    const std::int32_t before = young(false);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return young(false) > before && young(true) > 0; }, 4000))
+        << "a young one hatched and alert";
+}
+
+// Started afresh (as a burrower's released child starts), it cannot be hit for its first second,
+// and then can.
+void cannot_be_hit_at_first_then_can(DemoPlayPass& game, GoActor& enemy)
+{
+    enemy.ai.state = ACTOR_AI_INIT;
+    game.run_unharmed();
+    EXPECT_EQ(enemy.hit_shape.class_bits & HIT_ACTIVE, 0u) << "untouchable at first";
+    EXPECT_TRUE(
+        game.run_unharmed_until([&enemy] { return (enemy.hit_shape.class_bits & HIT_ACTIVE) != 0; }, 120))
+        << "hittable again";
+}
+
+// On Hard it dives (action 300) onto the hero.
+void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
+{
+    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    EXPECT_TRUE(game.run_unharmed_until([&enemy] { return enemy.script.current_action == 300; }, 3000)) << "a dive";
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -379,6 +488,18 @@ const HallBehaviour k_hall_behaviours[] = {
     {"DiggersShadowShrinksAsItHides", 23, shadow_shrinks_as_it_hides},
     {"BurrowerSurfacesSpitsAndSinks", 24, surfaces_spits_and_sinks},
     {"BlinkerFadesOutAndReappearsBesideTheHero", 54, fades_out_after_an_attack_and_reappears_beside_the_hero},
+    // The flyers and shooters.
+    {"FlameWandererBurnsTheHeroByTouch", 13, hurts_the_hero},
+    {"HopperAnswersTheHerosJump", 15, answers_the_heros_jump},
+    {"MineLayersMinesHurtTheHero", 19, lays_mines_that_hurt_the_hero},
+    {"FountainSpraysDropsRoundIt", 22, sprays_drops_round_it},
+    // The layers and hoverers.
+    {"LayersEggHatchesAYoungOneThatFights", 25, hatches_a_young_one_that_fights},
+    {"DroppersShotsFallOnTheHeroBelow", 26, drops_shots_that_hurt_the_hero},
+    {"KeeperCannotBeHitAtFirstThenCan", 27, cannot_be_hit_at_first_then_can},
+    {"HangingDroppersShotsFallOnTheHeroBelow", 31, drops_shots_that_hurt_the_hero},
+    {"DiverDivesOnHard", 33, dives_on_hard},
+    {"PouncerSinksOntoTheHero", 55, hurts_the_hero},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};

@@ -82,6 +82,12 @@ std::vector<QcoTriangle> arena_triangles()
     constexpr float ty = ENEMY_ARENA_TALL_WALL_HEIGHT;
     append(arena, qco_quad({tx, 0.0f, -tz}, {tx, ty, -tz}, {tx, ty, tz}, {tx, 0.0f, tz}));
     append(arena, qco_quad({tx, 0.0f, tz}, {tx, ty, tz}, {tx, ty, -tz}, {tx, 0.0f, -tz}));
+    const float sx0 = ENEMY_ARENA_STEEP.x - 0.5f * ENEMY_ARENA_STEEP_RUN;
+    const float sx1 = ENEMY_ARENA_STEEP.x + 0.5f * ENEMY_ARENA_STEEP_RUN;
+    const float sz0 = ENEMY_ARENA_STEEP.z - ENEMY_ARENA_STEEP_HALF_Z;
+    const float sz1 = ENEMY_ARENA_STEEP.z + ENEMY_ARENA_STEEP_HALF_Z;
+    constexpr float sy = ENEMY_ARENA_STEEP_HEIGHT;
+    append(arena, qco_quad({sx0, 0.0f, sz0}, {sx0, 0.0f, sz1}, {sx1, sy, sz1}, {sx1, sy, sz0}));
     return arena;
 }
 

@@ -51,6 +51,11 @@ constexpr float ENEMY_ARENA_LEDGE_HALF = 2.0f;
 constexpr float ENEMY_ARENA_TALL_WALL_X = -16.0f;
 constexpr float ENEMY_ARENA_TALL_WALL_HALF = 4.0f;
 constexpr float ENEMY_ARENA_TALL_WALL_HEIGHT = 6.0f;
+// A steep face rising 4.0 over 0.8 along x (normal y about 0.2), 8 long in z, round (12, 0, -12).
+inline const D3DXVECTOR3 ENEMY_ARENA_STEEP{12.0f, 0.0f, -12.0f};
+constexpr float ENEMY_ARENA_STEEP_HEIGHT = 4.0f;
+constexpr float ENEMY_ARENA_STEEP_RUN = 0.8f;
+constexpr float ENEMY_ARENA_STEEP_HALF_Z = 4.0f;
 
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
@@ -183,6 +188,8 @@ protected:
     static std::vector<EnemyWorldShot> shots();
     // The live effects of the id, oldest first.
     static std::vector<GoEffect*> effects_of(std::int32_t id);
+    // The live eggs of the layers (effect 195), oldest first.
+    static std::vector<GoEffect*> eggs() { return effects_of(195); }
     static EnemyWorldShake shake();
     // The live ground decals (blood and slime pools).
     static std::int32_t decals();

@@ -390,12 +390,12 @@ TEST_F(DemoMaps, TheSecondMapHasItsPoolAndAVillagerWhosePatrolCrossesIt)
 
 // Every demo enemy kind at its kind's cast, its enemy row (kind - 3) holding its level stats and
 // movement, and its script set holding the shared enemy actions and those of its own, on its
-// figure; the people that left the enemies' casts stand past them.
+// figure; the people that left the enemies' casts stand past them. The flyers fly from their set-up.
 TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
 {
     ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
-    EXPECT_EQ(demo_enemy_row_count(), 52) << "up to the blinker, kind 54";
+    EXPECT_EQ(demo_enemy_row_count(), 53) << "up to the pouncer, kind 55";
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         SCOPED_TRACE(kind.name);
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
@@ -408,6 +408,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         EXPECT_EQ(row.hp_scale, kind.hp_scale);
         EXPECT_EQ(row.move_params[0], kind.move[0]);
         EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+        EXPECT_EQ(cast.hover_height, kind.hover);
 
         const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
         std::vector<std::int32_t> actions = {0, 1, 2, 3, 4, 5, 7, 315};
@@ -419,7 +420,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         EXPECT_NO_THROW(ani_dat_get_images(kind.images));
     }
     EXPECT_EQ(scn_data_cast(DEMO_SLIME_CAST).behaviour_kind, 3) << "the slime keeps cast 14";
-    EXPECT_EQ(scn_data_cast(demo_cast_of(27)).spawn_type, ACTOR_SPAWN_NEUTRAL) << "cast 38 is a person";
+    EXPECT_EQ(scn_data_cast(38).behaviour_kind, 27) << "a burrower's released child is a keeper";
     for (const int person : {DEMO_MERCHANT_CAST, DEMO_SMITH_CAST, DEMO_TURRET_CAST, DEMO_SPEAKER_CAST})
         EXPECT_EQ(scn_data_cast(person).spawn_type, ACTOR_SPAWN_NEUTRAL) << person;
 }
@@ -451,11 +452,12 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         HitSegment east;
         hit_segment_query_init({DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, east);
         EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr) << "the gate closes a doorway leading nowhere";
+        if (hall.scene_id != DEMO_CANOPY_HALL_SCENE) continue;
+        HitSegment up;
+        hit_segment_query_init({0.0f, 0.5f, 6.0f}, {0.0f, 9.0f, 0.0f}, up);
+        ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
+        EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
     }
-    HitSegment up;
-    hit_segment_query_init({0.0f, 0.5f, 6.0f}, {0.0f, 9.0f, 0.0f}, up);
-    ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
-    EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
 }
 
 // The second room's own model opens its east wall at z = 4 onto the first hall; the first room
@@ -647,6 +649,62 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
             const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
             EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
         }
+}
+
+// The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling
+// drop, the dropped shot and the slam's ring strike, the egg outlives its hatch at count 64 of 132,
+// the puffs and auras are harmless; the demo's own effects moved off ids the kinds start (the
+// elder's ring, the crystal, the flame puff, the turret's wave and pod); the slam, the hatch and the
+// flung fall's cry are sounds with their files.
+TEST_F(DemoScenes, TheShootersAndHoverersEffectsAndSoundsAreThere)
+{
+    std::vector<ArchiveSource> files = demo_game_files();
+    for (ArchiveSource& file : demo_sound_files())
+        files.push_back(std::move(file));
+    mount(std::move(files));
+    eft_load_list();
+    constexpr std::int32_t endless = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t id;
+        bool strikes;
+        std::int32_t min_life, max_life;
+    } effects[] = {
+        {DEMO_EFFECT_MINE_PUFF, false, 1, 60},       {DEMO_EFFECT_MINE, true, 300, endless},
+        {DEMO_EFFECT_FALLING_DROP, true, 120, endless}, {DEMO_EFFECT_EGG, false, 132, endless},
+        {DEMO_EFFECT_DROPPED_SHOT, true, 240, endless}, {DEMO_EFFECT_SLAM_RING, true, 1, endless},
+        {DEMO_EFFECT_DIVE_AURA, false, 1, 60},       {DEMO_EFFECT_FLIGHT_AURA, false, 1, 60},
+        {DEMO_EFFECT_FEATHER_PUFF, false, 1, 60},
+    };
+    for (const auto& e : effects) {
+        SCOPED_TRACE(e.id);
+        const EffectListEntry* entry = eft_list_entry(e.id);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_FALSE(entry->defs.empty());
+        EXPECT_FALSE(entry->starts.empty());
+        EXPECT_EQ(entry->defs.front().attacking != 0, e.strikes);
+        EXPECT_GE(entry->states.front().life, e.min_life);
+        EXPECT_LE(entry->states.front().life, e.max_life);
+    }
+    const std::vector<EffectEmitterDef>& flame = g_effect_list[DEMO_EFFECT_FLAME_AURA].defs;
+    ASSERT_EQ(flame.size(), 2u);
+    EXPECT_EQ(flame[0].attacking, 0) << "the flame itself";
+    EXPECT_NE(flame[1].attacking, 0) << "its sparks strike";
+    for (const std::int32_t moved : {DEMO_EFFECT_RING, DEMO_EFFECT_CRYSTAL, DEMO_EFFECT_FLAME_PUFF,
+                                     DEMO_EFFECT_TURRET_WAVE, DEMO_EFFECT_TURRET_POD}) {
+        EXPECT_FALSE(g_effect_list[static_cast<std::size_t>(moved)].defs.empty()) << moved;
+        EXPECT_GT(moved, 286) << "off the ids the kinds start";
+    }
+    for (const std::int32_t left : {203, 204, 205})
+        EXPECT_TRUE(g_effect_list[static_cast<std::size_t>(left)].defs.empty()) << left;
+    eft_free_list();
+    sound_load_effect_table();
+    for (const int id : {DEMO_SLAM_SOUND, DEMO_HATCH_SOUND, DEMO_FLUNG_CRY_SOUND}) {
+        SCOPED_TRACE(id);
+        const SoundGroupDef& sound = g_sound_table[id];
+        EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
+        const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+        EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+    }
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -424,6 +424,24 @@ EftEmitter spit_spark()
     return spark;
 }
 
+// A flame about a burning enemy, its one child shedding small sparks that strike; a flame shot
+// flies as long as it burns.
+EftEmitter flame_aura_core()
+{
+    EftEmitter flame = fading_puff(k_texture_glow, 60, 1.1f, 0.85f, {1.0f, 0.65f, 0.2f}, {1.0f, 0.25f, 0.05f});
+    flame.def.children = {1};
+    return flame;
+}
+
+EftEmitter flame_spark()
+{
+    EftEmitter spark = bolt_spark();
+    spark.state.base_scale = uniform(0.2f);
+    spark.def.attack_radius = 0.5f;
+    set_colour(spark.def.curves, {1.0f, 0.85f, 0.4f}, {1.0f, 0.3f, 0.05f});
+    return spark;
+}
+
 // A glow that strikes with its whole size for its life.
 EftEmitter striking_core(std::int32_t life, float scale, Rgb colour)
 {
@@ -517,6 +535,25 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_BOSS1_BURST},
          "boss1_burst.eft",
          started({fading_puff(k_texture_glow, 30, 1.5f, 0.9f, {1.0f, 0.8f, 0.4f}, {0.8f, 0.3f, 0.1f})})},
+        {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
+        {{DEMO_EFFECT_MINE_PUFF},
+         "mine_puff.eft",
+         started({fading_puff(k_texture_glow, 30, 0.8f, 0.7f, {0.7f, 0.7f, 0.65f}, {0.4f, 0.4f, 0.4f})})},
+        {{DEMO_EFFECT_MINE}, "mine.eft", started({striking_core(600, 0.4f, {0.9f, 0.25f, 0.2f})})},
+        {{DEMO_EFFECT_FALLING_DROP}, "falling_drop.eft", started({striking_core(240, 0.25f, {0.4f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_EGG}, "egg.eft", started({steady_glow(200, 0.5f, {0.95f, 0.9f, 0.75f})})},
+        {{DEMO_EFFECT_DROPPED_SHOT},
+         "dropped_shot.eft",
+         started({striking_core(400, 0.35f, {0.4f, 1.0f, 0.6f})})},
+        {{DEMO_EFFECT_DIVE_AURA},
+         "dive_aura.eft",
+         started({fading_puff(k_texture_glow, 20, 1.2f, 0.8f, {1.0f, 0.8f, 0.5f}, {1.0f, 0.5f, 0.2f})})},
+        {{DEMO_EFFECT_FLIGHT_AURA},
+         "flight_aura.eft",
+         started({fading_puff(k_texture_glow, 30, 1.0f, 0.5f, {0.8f, 0.9f, 1.0f}, {0.6f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_FEATHER_PUFF},
+         "feather_puff.eft",
+         started({fading_puff(k_texture_spark, 40, 0.6f, 0.9f, {1.0f, 1.0f, 0.95f}, {0.8f, 0.75f, 0.7f})})},
     };
 }
 

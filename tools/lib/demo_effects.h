@@ -17,8 +17,8 @@
 inline constexpr std::int32_t DEMO_EFFECT_TORCH = 200;
 inline constexpr std::int32_t DEMO_EFFECT_FOUNTAIN = 201;
 inline constexpr std::int32_t DEMO_EFFECT_SPLASH = 202; // where a fountain spark hits
-inline constexpr std::int32_t DEMO_EFFECT_RING = 203;
-inline constexpr std::int32_t DEMO_EFFECT_CRYSTAL = 204;
+inline constexpr std::int32_t DEMO_EFFECT_RING = 287;
+inline constexpr std::int32_t DEMO_EFFECT_CRYSTAL = 289;
 // The effects the game starts by number where actors meet water: the splashes of the hero and of
 // the others as they go in or out, and the ripple on the hero's matrix while it wades.
 inline constexpr std::int32_t DEMO_EFFECT_SPLASH_HERO = 156;
@@ -44,12 +44,12 @@ inline constexpr std::int32_t DEMO_CAST_EFFECTS[] = {240, 241, 242};
 // 4), and the fire wave's flame puff.
 inline constexpr std::int32_t DEMO_BOLT_EFFECTS[] = {20, 21};
 inline constexpr std::int32_t DEMO_BURST_EFFECTS[] = {2, 4};
-inline constexpr std::int32_t DEMO_EFFECT_FLAME_PUFF = 205;
+inline constexpr std::int32_t DEMO_EFFECT_FLAME_PUFF = 293;
 // The second room's stone turret's volley: the bouncing ball, the floor wave and the pod. Each
 // ends after its life, ending its shot with it, and none attacks: the volley hurts no one.
 inline constexpr std::int32_t DEMO_EFFECT_TURRET_BALL = 206;
-inline constexpr std::int32_t DEMO_EFFECT_TURRET_WAVE = 207;
-inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 208;
+inline constexpr std::int32_t DEMO_EFFECT_TURRET_WAVE = 294;
+inline constexpr std::int32_t DEMO_EFFECT_TURRET_POD = 296;
 // The enemies' effects the game starts by number: the shimmer a fading enemy wears, and the
 // burrower's spit, whose small sparks strike for the enemies' side.
 inline constexpr std::int32_t DEMO_EFFECT_VANISH = 304;
@@ -77,6 +77,20 @@ inline constexpr std::int32_t DEMO_EFFECT_BOSS1_ORB_B = 108;
 inline constexpr std::int32_t DEMO_EFFECT_RIBBON_FLASH = 110;
 inline constexpr std::int32_t DEMO_EFFECT_RIBBON_MARK = 111;
 inline constexpr std::int32_t DEMO_EFFECT_BOSS1_BURST = 280;
+// The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
+// body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
+// falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras
+// while it dives or strikes and while it flies, and its feather puff.
+// All but the puffs, the egg and the auras strike.
+inline constexpr std::int32_t DEMO_EFFECT_FLAME_AURA = 170;
+inline constexpr std::int32_t DEMO_EFFECT_MINE_PUFF = 196;
+inline constexpr std::int32_t DEMO_EFFECT_MINE = 307;
+inline constexpr std::int32_t DEMO_EFFECT_FALLING_DROP = 319;
+inline constexpr std::int32_t DEMO_EFFECT_EGG = 195;
+inline constexpr std::int32_t DEMO_EFFECT_DROPPED_SHOT = 199;
+inline constexpr std::int32_t DEMO_EFFECT_DIVE_AURA = 207;
+inline constexpr std::int32_t DEMO_EFFECT_FLIGHT_AURA = 208;
+inline constexpr std::int32_t DEMO_EFFECT_FEATHER_PUFF = 305;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

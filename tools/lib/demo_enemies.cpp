@@ -233,6 +233,90 @@ call FUNCID_GOTO_ACTION 2
 constexpr std::array<float, 6> k_circler_flight = {2.0f, 0.03f, 0.03f, 0.15f, 6.0f, 0.0f};
 constexpr std::array<float, 6> k_bomber_flight = {3.5f, 0.05f, 0.05f, 0.1f, 4.0f, 0.0f};
 
+// The flame hopper lunges at a hero close by (8).
+constexpr const char* k_hopper_actions = R"(action 8 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The fountain sprays while mark 1 holds, three ticks.
+constexpr const char* k_fountain_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The layer lays one egg: its mark 1 holds a single tick.
+constexpr const char* k_layer_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 20
+call FUNCID_MARK 1
+call FUNCID_WAIT 1
+call FUNCID_MARK 0
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The droppers drop a shot on each of the four ticks of their mark 1.
+constexpr const char* k_dropper_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 4
+call FUNCID_MARK 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The diver dives (300, looping), strikes (7) and stands through a transformation (8).
+constexpr const char* k_diver_actions = R"(action 300 3
+loop: call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 8
+SCRIPT_OP_JUMP @loop
+action 7 3
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 4
+call FUNCID_ATTACK 0 0.8 0.5 0.0 0.0 0.0 10 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The pouncer's attack lasts 30 ticks, as long as it sinks; it strikes below it from the 14th.
+constexpr const char* k_pouncer_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 14
+call FUNCID_ATTACK 0 0.8 0.0 0.0 -0.6 0.0 16 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
+constexpr std::array<float, 6> winged_flight(float hover)
+{
+    return {hover, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
+}
+
 // A kind of the halls: level 2, the walkers' movement unless it moves its own way, its script set
 // and images at 30 + kind.
 constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size, std::uint32_t body,
@@ -295,6 +379,27 @@ constexpr DemoEnemyKind k_kinds[] = {
                FigureMark::wings, k_circler_flight, ""),
     hall_flyer(17, "CAST_BOMBER", "It climbs high and drops onto the floor.", 1.3f, 0xFF704828, 0xFFC8A070,
                FigureMark::wings, k_bomber_flight, k_bomber_actions),
+    // The shooters, the layers and the hoverers.
+    hall_flyer(13, "CAST_EMBERWISP", "It drifts in flame and burns what it touches.", 1.0f, 0xFFE05010, 0xFFF8B060,
+               FigureMark::wings, winged_flight(1.5f), ""),
+    hall_kind(15, "CAST_FIREHOPPER", "It answers every leap with a burning one.", 1.0f, 0xFFC03018, 0xFFF09060,
+              FigureMark::tail, k_hopper_actions),
+    hall_flyer(19, "CAST_MINELAYER", "It roams about you sowing mines.", 1.2f, 0xFF485038, 0xFF98A080,
+               FigureMark::wings, winged_flight(1.5f), ""),
+    hall_kind(22, "CAST_FOUNTAIN", "It never moves, but its spray falls all round.", 1.4f, 0xFF2060B0, 0xFF80B8F0,
+              FigureMark::crest, k_fountain_actions),
+    hall_flyer(25, "CAST_NESTER", "Its eggs hatch where they land.", 1.4f, 0xFF907040, 0xFFE0D0A0,
+               FigureMark::wings, winged_flight(3.0f), k_layer_actions),
+    hall_flyer(26, "CAST_DROPPER", "It lets slow shots fall on those below.", 1.0f, 0xFF408060, 0xFFA0D0B0,
+               FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
+    hall_flyer(27, "CAST_KEEPER", "It keeps its distance, untouchable at first.", 1.1f, 0xFF606090, 0xFFB0B0E0,
+               FigureMark::wings, winged_flight(2.0f), ""),
+    hall_flyer(31, "CAST_DRIPPER", "It hangs low and rises to strike from above.", 0.9f, 0xFF30A0A0, 0xFF98E0E0,
+               FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
+    hall_flyer(33, "CAST_DIVER", "It circles high and dives on the bold.", 1.2f, 0xFF905020, 0xFFE0B088,
+               FigureMark::wings, winged_flight(5.5f), k_diver_actions),
+    hall_flyer(55, "CAST_POUNCER", "It floats above you and sinks onto you.", 1.2f, 0xFF703070, 0xFFD098D0,
+               FigureMark::wings, winged_flight(2.5f), k_pouncer_actions),
 };
 
 } // namespace

@@ -36,7 +36,7 @@ struct DemoEnemyKind {
     const char* actions;
 };
 
-// Every demo enemy kind, the five first met before the halls' twelve.
+// Every demo enemy kind, the five first met before the halls' kinds.
 std::span<const DemoEnemyKind> demo_enemy_kinds();
 // The row of a kind; std::out_of_range for a kind the demo has none of.
 const DemoEnemyKind& demo_enemy_kind(int kind);

@@ -3,7 +3,10 @@
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -11,20 +14,20 @@ namespace {
 
 constexpr const char* k_long_hall_path = "s_12\\s_1201\\";
 constexpr const char* k_canopy_hall_path = "s_12\\s_1202\\";
+constexpr const char* k_windy_hall_path = "s_12\\s_1203\\";
+constexpr const char* k_nest_hall_path = "s_12\\s_1204\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
-// The stone step stands beside the jumper; the canopy hangs over the clinger, which stands near
-// z = 6, where it clings about 1.6 below the slab.
+// The stone step stands beside the jumper and beside the hopper; the canopy hangs over the clinger,
+// which stands near z = 6, where it clings about 1.6 below the slab.
 constexpr MapVec k_jumper_position{-6.0f, 0.0f, 9.0f};
 constexpr MapVec k_clinger_position{0.0f, 0.0f, 6.0f};
-constexpr DemoHallProp k_long_hall_props[] = {
-    {DEMO_STEP_MODEL, "step", {k_jumper_position[0] - 2.5f, 0.0f, k_jumper_position[2]}},
-};
-constexpr DemoHallProp k_canopy_hall_props[] = {
-    {DEMO_CANOPY_MODEL, "canopy", k_clinger_position},
-    {DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}},
-};
+constexpr MapVec k_beside_jumper{k_jumper_position[0] - 2.5f, 0.0f, k_jumper_position[2]};
+constexpr DemoHallProp k_long_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
+constexpr DemoHallProp k_canopy_hall_props[] = {{DEMO_CANOPY_MODEL, "canopy", k_clinger_position}};
+constexpr DemoHallProp k_windy_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
+constexpr DemoHallProp k_nest_hall_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
 
 // Each enemy stands 6 or more from the next and 9 or more from each arrival.
 constexpr DemoHallPlacement k_long_hall_enemies[] = {
@@ -33,7 +36,16 @@ constexpr DemoHallPlacement k_long_hall_enemies[] = {
 };
 constexpr DemoHallPlacement k_canopy_hall_enemies[] = {
     {4, k_clinger_position},  {11, {6.0f, 0.0f, -6.0f}}, {14, {0.0f, 0.0f, -6.0f}},
-    {23, {6.0f, 0.0f, 6.0f}}, {24, {-6.0f, 0.0f, -9.0f}}, {54, {6.0f, 0.0f, 0.0f}},
+    {23, {6.0f, 0.0f, 6.0f}}, {24, {-6.0f, 0.0f, -9.0f}}, {54, {0.0f, 0.0f, 0.0f}},
+};
+// The flyers and shooters; the hopper by the step.
+constexpr DemoHallPlacement k_windy_hall_enemies[] = {
+    {13, {0.0f, 0.0f, -3.0f}}, {15, k_jumper_position}, {19, {0.0f, 0.0f, 3.0f}}, {22, {0.0f, 0.0f, -9.0f}},
+};
+// The layers and hoverers.
+constexpr DemoHallPlacement k_nest_hall_enemies[] = {
+    {25, {0.0f, 0.0f, -3.0f}}, {26, k_jumper_position},    {27, {0.0f, 0.0f, 3.0f}},
+    {31, {0.0f, 0.0f, -9.0f}}, {33, {6.0f, 0.0f, -9.0f}}, {55, {0.0f, 0.0f, 9.0f}},
 };
 
 constexpr DemoHall k_halls[] = {
@@ -41,16 +53,31 @@ constexpr DemoHall k_halls[] = {
      DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS,
      k_long_hall_props, k_long_hall_enemies},
     {DEMO_CANOPY_HALL_SCENE, k_canopy_hall_path, "s_1202", "Canopy Hall", k_long_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_canopy_hall_props,
-     k_canopy_hall_enemies},
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_windy_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, k_canopy_hall_props, k_canopy_hall_enemies},
+    {DEMO_WINDY_HALL_SCENE, k_windy_hall_path, "s_1203", "Windy Hall", k_canopy_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_nest_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, k_windy_hall_props, k_windy_hall_enemies},
+    {DEMO_NEST_HALL_SCENE, k_nest_hall_path, "s_1204", "Nest Hall", k_windy_hall_path, DEMO_HALL_EAST_ARRIVAL,
+     DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_nest_hall_props, k_nest_hall_enemies},
 };
 
-// The halls' look: a sky and a fog of each hall's own.
+// The halls' look by scene id from the first: a sky (top, horizon) and a fog of each hall's own.
+struct HallLook {
+    std::uint32_t sky_top, sky_horizon, fog_colour;
+};
+constexpr std::array<HallLook, 4> k_hall_looks = {{
+    {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
+    {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
+    {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
+    {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
+}};
+static_assert(k_hall_looks.size() == std::size(k_halls));
+
 DemoRoomStyle hall_style(const DemoHall& hall)
 {
-    const bool first = hall.scene_id == DEMO_LONG_HALL_SCENE;
-    return {hall.path, hall.stem, "", first ? 0xFF405070u : 0xFF305030u, first ? 0xFFC0C8D0u : 0xFFB0D0A0u,
-            first ? 0x00A0A8B0u : 0x0090B080u};
+    const HallLook& look = k_hall_looks.at(static_cast<std::size_t>(hall.scene_id - DEMO_LONG_HALL_SCENE));
+    return {hall.path, hall.stem, "", look.sky_top, look.sky_horizon, look.fog_colour};
 }
 
 } // namespace

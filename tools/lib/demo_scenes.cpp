@@ -119,7 +119,7 @@ call FUNCID_WAIT_TICKS 40
 // a message box, a sketch of the road that slides up and fades, a spark of the ring's light on the
 // elder and a warm light beside it; its blessing then fills the hero's magic and boost gauges, and
 // the gallery gains its fourth picture.
-constexpr const char* k_talk_script = R"(action 0
+constexpr const char* k_talk_script_head = R"(action 0
 call FUNCID_MESH_DROP 24 1 "pillar"
 call FUNCID_ACTOR_POPUP 88 0x00FFE080 "Traveller!"
 call FUNCID_ACTOR_EMOTION 88 1 1.2
@@ -135,8 +135,8 @@ call FUNCID_MESSAGE_BOX 320.0 200.0 5 "The elder gives you a herb."
 call FUNCID_WAIT_WINDOW
 call FUNCID_PICTURE_SHOW "road" 256.0 200.0
 call FUNCID_PICTURE_MOVE "road" 256.0 120.0 30 0 0
-call FUNCID_EFFECT_ON_ACTOR 203 88 0.0 0.0 1.0 1.0 2
-call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
+)";
+constexpr const char* k_talk_script_tail = R"(call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
 call FUNCID_WAIT_TICKS 60
 call FUNCID_PICTURE_CLOSE "road"
 call FUNCID_MESSAGE 88 0 -1 "Take my blessing for the road."
@@ -146,6 +146,12 @@ call FUNCID_EVENT_TASK 2
 call FUNCID_EVENT_TASK 1
 call FUNCID_GALLERY_UNLOCK 3
 )";
+
+std::string talk_script()
+{
+    return std::string(k_talk_script_head) + "call FUNCID_EFFECT_ON_ACTOR " + std::to_string(DEMO_EFFECT_RING) +
+           " 88 0.0 0.0 1.0 1.0 2\n" + k_talk_script_tail;
+}
 
 // The merchant and the smith greet the hero, give a gift on the first visit (flags 206 and 207)
 // and open the shop and the blacksmith. The greeting's window is let go first: a message window
@@ -450,7 +456,7 @@ SceneSet demo_scene_set()
                      {"retry", k_retry_point_script},
                      {"ring", k_ring_script},
                      {"show", show_script()},
-                     {"talk", k_talk_script},
+                     {"talk", talk_script()},
                      {"talk_yes", k_talk_yes_script},
                      {"talk_no", k_talk_no_script},
                      {"shop", k_merchant_script},

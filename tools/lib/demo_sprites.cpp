@@ -575,7 +575,8 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
-// the shots share and GoBoss1's own.
+// the shots share and GoBoss1's own; a fading enemy's shimmer, the dive bomber's slam, a hatch and a
+// flung fall's cry.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -590,7 +591,9 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
             hz += 30.0;
         }
     add_3d_tone(table, files, "fight", DEMO_VANISH_SOUND, 4410, 960.0); // a fading enemy's shimmer
-    add_3d_tone(table, files, "fight", DEMO_SLAM_SOUND, 4410, 120.0);   // a dive bomber's slam
+    add_3d_tone(table, files, "fight", DEMO_SLAM_SOUND, 4410, 110.0);
+    add_3d_tone(table, files, "fight", DEMO_HATCH_SOUND, 2205, 1320.0);
+    add_3d_tone(table, files, "fight", DEMO_FLUNG_CRY_SOUND, 4410, 740.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

@@ -43,13 +43,16 @@ inline constexpr int DEMO_FOOTSTEP_LEDGE = 40;
 inline constexpr int DEMO_FOOTSTEP_WADING = 48;
 // The menus' map opening.
 inline constexpr int DEMO_MENU_MAP_SOUND = 106;
-// An enemy's surprise, and the last of the demo's effect sounds: the toad's hop.
+// An enemy's surprise, and the toad's hop.
 inline constexpr int DEMO_SURPRISE_SOUND = 110;
 inline constexpr int DEMO_HOP_SOUND = 344;
 // A fading enemy's shimmer.
 inline constexpr int DEMO_VANISH_SOUND = 339;
-// A dive bomber's slam.
+// The dive bomber's slam, a hatching egg and the flung fall's cry; the last is the last of the
+// demo's effect sounds.
 inline constexpr int DEMO_SLAM_SOUND = 333;
+inline constexpr int DEMO_HATCH_SOUND = 362;
+inline constexpr int DEMO_FLUNG_CRY_SOUND = 397;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;

@@ -138,28 +138,8 @@ struct Kind31Words {
 
 constexpr float k_kind31_rise = 0.035f;
 constexpr float k_kind31_sink = 0.02f;
-constexpr float k_kind31_low = 1.0f;
-constexpr float k_kind31_high = 3.5f;
 constexpr float k_kind31_rises_within = 7.0f;
 constexpr float k_kind31_reach = 6.0f;
-// Out of its reach, a target counts as this much farther.
-constexpr float k_out_of_reach = 10000.0f;
-constexpr float k_kind31_hang_limit = 6.6f;  // above the target's ground
-constexpr float k_kind31_climb_limit = 1.0f; // of the target above it
-constexpr EnemyWalk k_kind31_walk = {
-    .base = 60, .span = 90, .stand_chance = 90, .stand_beyond = 8.0f, .stand_base = 30, .stand_span = 90};
-
-float kind31_reach_distance(const GoActor& actor)
-{
-    const bool out_of_reach = height_of(actor) - actor.ai.target_ground > k_kind31_hang_limit ||
-                              actor.ai.target_vector.y > k_kind31_climb_limit;
-    return enemy_flat_distance(actor) + (out_of_reach ? k_out_of_reach : 0.0f);
-}
-
-float kind31_height(bool high)
-{
-    return high ? k_kind31_high : k_kind31_low;
-}
 
 void kind31_start(GoActor& actor)
 {
@@ -168,14 +148,7 @@ void kind31_start(GoActor& actor)
     actor.flying = 1;
     hover.rise_speed = words.base_rise = k_kind31_rise;
     hover.sink_speed = words.base_sink = k_kind31_sink;
-    hover.height = k_kind31_low;
-}
-
-void kind31_start_attack(GoActor& actor)
-{
-    if (!enemy_facing_within(actor, ENEMY_FACING_45)) return;
-    enemy_start_attack(actor, ACTOR_ACTION_ATTACK, 60, 80);
-    actor.ai.cooldown += 40;
+    hover.height = enemy_dropper_height(false);
 }
 
 // It strikes only at a target below it.
@@ -183,28 +156,19 @@ void kind31_attack(GoActor& actor, float reach_distance)
 {
     if (!enemy_target_below(actor) || enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) return;
     if (reach_distance < ENEMY_CLOSE_REACH) {
-        if (enemy_ready(actor)) kind31_start_attack(actor);
+        if (enemy_ready(actor)) enemy_dropper_attack(actor);
     } else if (reach_distance < k_kind31_reach && enemy_ready(actor) && enemy_per_mille(120)) {
-        kind31_start_attack(actor);
+        enemy_dropper_attack(actor);
     }
 }
 
 void kind31_fight(GoActor& actor, float reach_distance)
 {
-    actor.ai.hover_params.height = kind31_height(reach_distance < k_kind31_rises_within);
-    enemy_choose_walk(actor, k_kind31_walk);
+    actor.ai.hover_params.height = enemy_dropper_height(reach_distance < k_kind31_rises_within);
+    enemy_choose_walk(actor, ENEMY_DROPPER_WALK);
     if (enemy_give_up(actor)) return;
     kind31_attack(actor, reach_distance);
     if (actor.ai.cooldown == 0) actor.ai.cooldown = 2;
-}
-
-// While its attack's stop runs it holds its height.
-void kind31_lock_height(GoActor& actor, const Kind31Words& words)
-{
-    ActorHoverParams& hover = actor.ai.hover_params;
-    const bool held = actor.ai.move_command == ACTOR_CMD_STOP_TURN;
-    hover.rise_speed = held ? 0.0f : words.base_rise;
-    hover.sink_speed = held ? 0.0f : words.base_sink;
 }
 
 // ---- Kind 33 --------------------------------------------------------------------------------------
@@ -459,13 +423,13 @@ void actor_kind31_think(GoActor& actor)
 {
     if (actor.stun != 0) return;
     Kind31Words& words = actor.ai.words<Kind31Words>();
-    const float reach_distance = kind31_reach_distance(actor);
+    const float reach_distance = enemy_dropper_reach(actor, actor.ai.target_ground);
     enemy_height_choice(words.height_timer, words.high);
-    if (actor.ai.state == ACTOR_AI_IDLE) actor.ai.hover_params.height = kind31_height(words.high == 1);
+    if (actor.ai.state == ACTOR_AI_IDLE) actor.ai.hover_params.height = enemy_dropper_height(words.high == 1);
     if (!enemy_start_or_idle(actor, kind31_start)) kind31_fight(actor, reach_distance);
     if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_mark_shot)
         enemy_drop_shot(actor);
-    kind31_lock_height(actor, words);
+    enemy_dropper_hold_height(actor, words.base_rise, words.base_sink);
 }
 
 void actor_kind33_think(GoActor& actor)

@@ -134,6 +134,22 @@ GoXx* enemy_drop_shot(GoActor& actor);
 // A hoverer's choice of height: a running timer counts down; at 0, a chance of 100 in 1000 draws
 // `high` (0 or 1) anew and restarts the timer at 60-179.
 void enemy_height_choice(std::int32_t& timer, std::int32_t& high);
+
+// ---- The droppers, kinds 26 and 31 (enemy_update.cpp) --------------------------------------------
+// They hang at one of two heights and drop slow shots on a target below them.
+constexpr float enemy_dropper_height(bool high)
+{
+    return high ? 3.5f : 1.0f;
+}
+constexpr EnemyWalk ENEMY_DROPPER_WALK = {
+    .base = 60, .span = 90, .stand_chance = 90, .stand_beyond = 8.0f, .stand_base = 30, .stand_span = 90};
+// The flat distance to the target, 10000 farther when the dropper hangs more than 6.6 above the
+// floor it measures from or the target is more than 1.0 above it: out of its reach.
+float enemy_dropper_reach(const GoActor& actor, float floor);
+// Facing the target within pi/4: the attack, its stop for 60 ticks and a cooldown of 100-179.
+void enemy_dropper_attack(GoActor& actor);
+// While its attack's stop runs it holds its height; otherwise it climbs and sinks at its bases.
+void enemy_dropper_hold_height(GoActor& actor, float rise, float sink);
 // The heading of the point from the actor, on the horizontal plane.
 float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point);
 // A point of a ring round the target at radius math_rand_range (min (d / 2, lo), max (d / 2, hi))
@@ -280,6 +296,10 @@ void actor_kind13_defeat(GoActor& actor);
 void actor_kind15_think(GoActor& actor);
 void actor_kind19_think(GoActor& actor);
 void actor_kind22_think(GoActor& actor);
+void actor_kind25_think(GoActor& actor);
+// The egg's flight and hatch on whole ticks, whether the layer lives or not.
+void actor_kind25_after_steps(GoActor& actor);
+void actor_kind26_think(GoActor& actor);
 
 // ---- The burrowers (enemy_burrowers.cpp) ----------------------------------------------------------
 void actor_kind14_think(GoActor& actor);

@@ -1,14 +1,19 @@
 // The shooters: kinds that fight at range or leave things behind them. Kind 13 wanders in a flame
 // aura that burns by touch and rushes out spitting flame, and falls flung when defeated; kind 15
 // hops in its aura and answers the hero's jump; kind 19 roams round the hero dropping mines; kind
-// 22 stands and sprays a fountain of falling shots.
+// 22 stands and sprays a fountain of falling shots; kind 25 flies high laying eggs that fall, land
+// and hatch; kind 26 hovers and drops slow shots on a target below it.
 #include "object/enemy/enemy_local.h"
 
 #include "core/maths.h"
+#include "game/g_hit.h"
 #include "game/g_sound.h"
+#include "game/g_tick.h"
 #include "gfx/go_effect.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "object/xx/go_xx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -432,6 +437,169 @@ void kind22_spray(GoActor& actor, Kind22Words& words)
     }
 }
 
+// ---- Kind 25 --------------------------------------------------------------------------------------
+
+struct Kind25Words {
+    float base_hover_height;
+    ObjHandle<GoEffect> egg;
+    std::uint32_t egg_count; // ticks the egg is still held
+    float egg_vertical_speed;
+    float egg_heading;
+};
+
+constexpr std::int32_t k_egg_effect = 195;
+constexpr std::int32_t k_kind25_mark_lay = 1;
+constexpr float k_kind25_height = 7.0f;
+constexpr float k_kind25_reach = 4.5f; // flat
+constexpr std::int32_t k_kind25_actor_limit = 40;
+constexpr EnemyWalk k_kind25_walk = {
+    .base = 90, .span = 420, .stand_chance = 300, .stand_beyond = 3.5f, .stand_base = 90, .stand_span = 420};
+// The egg: laid behind and below the layer, it falls under gravity drifting along its heading,
+// rests where it meets the map and hatches at count 64 on a floor.
+constexpr float k_egg_behind = 1.2f;
+constexpr float k_egg_below = 0.3f;
+constexpr std::uint32_t k_egg_ticks = 132;
+constexpr std::uint32_t k_egg_hatch_count = 64;
+constexpr float k_egg_gravity = 0.0098f;
+constexpr float k_egg_fastest_fall = -0.98f;
+constexpr float k_egg_drift = 0.1f;
+constexpr float k_egg_rest = 0.5f; // back from what it met, and above it
+constexpr float k_egg_floor_probe = 8.0f;
+constexpr float k_egg_floor_normal_y = 0.25f; // steeper is no floor to hatch on
+constexpr std::int32_t k_hatch_sound = 362;
+// The young: cast 42 two levels below the layer or cast 37 four below, never below level 1.
+constexpr std::int32_t k_young_casts[2] = {42, 37};
+constexpr std::int32_t k_young_levels_below[2] = {2, 4};
+
+void kind25_start(GoActor& actor)
+{
+    actor.ai.words<Kind25Words>().base_hover_height = actor.ai.hover_params.height;
+}
+
+GoEffect* held_egg(const Kind25Words& words)
+{
+    GoEffect* egg = words.egg.get();
+    return egg != nullptr && !(egg->flags & GO_FLAG_DEAD) ? egg : nullptr;
+}
+
+// At once when close, else by a small chance within its flat reach.
+void kind25_attack(GoActor& actor)
+{
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || !enemy_ready(actor)) return;
+    const bool near = enemy_distance(actor) < ENEMY_CLOSE_REACH ||
+                      (enemy_flat_distance(actor) < k_kind25_reach && enemy_per_mille(20));
+    if (near && enemy_facing_within(actor, ENEMY_FACING_45)) enemy_start_attack(actor, ACTOR_ACTION_ATTACK, 90, 120);
+}
+
+void kind25_fight(GoActor& actor, const Kind25Words& words)
+{
+    enemy_choose_walk(actor, k_kind25_walk);
+    actor.ai.hover_params.height = k_kind25_height;
+    if (enemy_give_up(actor)) return;
+    if (held_egg(words) == nullptr && enemy_live_actors() < k_kind25_actor_limit) kind25_attack(actor);
+}
+
+void kind25_lay(GoActor& actor, Kind25Words& words)
+{
+    const float behind = actor.attack_facing + k_pi;
+    const D3DXVECTOR3 at = actor_position(actor) +
+                           D3DXVECTOR3(k_egg_behind * std::cos(behind), -k_egg_below, k_egg_behind * std::sin(behind));
+    words.egg_heading = actor.facing + k_pi;
+    GoEffect* egg = enemy_start_effect(actor, k_egg_effect, {.point = at, .in_water = 0});
+    if (egg == nullptr) return;
+    words.egg = ObjHandle<GoEffect>(egg);
+    words.egg_vertical_speed = -k_egg_gravity;
+    words.egg_count = k_egg_ticks;
+}
+
+void place_egg(GoEffect& egg, const D3DXVECTOR3& at)
+{
+    egg.world._41 = at.x;
+    egg.world._42 = at.y;
+    egg.world._43 = at.z;
+}
+
+// A tick of the fall: on along its step unless the map lies within half a unit beyond it, where it
+// comes to rest.
+void kind25_fly_egg(GoEffect& egg, Kind25Words& words)
+{
+    words.egg_vertical_speed = std::max(words.egg_vertical_speed - k_egg_gravity, k_egg_fastest_fall);
+    const D3DXVECTOR3 step(std::cos(words.egg_heading) * k_egg_drift, words.egg_vertical_speed,
+                           std::sin(words.egg_heading) * k_egg_drift);
+    D3DXVECTOR3 along;
+    D3DXVec3Normalize(&along, &step);
+    const D3DXVECTOR3 at = matrix_position(egg.world);
+    HitSegment met;
+    if (!enemy_segment_hit_a(at, step + k_egg_rest * along, met)) {
+        place_egg(egg, at + step);
+        return;
+    }
+    words.egg_vertical_speed = 0.0f;
+    D3DXVECTOR3 rest = met.hit_point - k_egg_rest * along;
+    rest.y = met.hit_point.y + k_egg_rest;
+    place_egg(egg, rest);
+}
+
+bool floor_under(const D3DXVECTOR3& from, bool (*segment_hit)(const D3DXVECTOR3&, const D3DXVECTOR3&, HitSegment&))
+{
+    HitSegment met;
+    return segment_hit(from, D3DXVECTOR3(0.0f, -k_egg_floor_probe, 0.0f), met) &&
+           met.triangle.normal.y > k_egg_floor_normal_y;
+}
+
+// Only on a floor close below, in both the walking and the shots' meshes, does the young come out.
+void kind25_hatch(GoActor& layer, const GoEffect& egg)
+{
+    const D3DXVECTOR3 at = matrix_position(egg.world);
+    const D3DXVECTOR3 probe = at + D3DXVECTOR3(0.0f, k_egg_rest, 0.0f);
+    if (!floor_under(probe, enemy_segment_hit_a) || !floor_under(probe, enemy_segment_hit)) return;
+    const std::size_t which = static_cast<std::size_t>(enemy_value() & 1);
+    const std::int32_t level = std::max(1, layer.status.level - k_young_levels_below[which]);
+    if (GoActor* young = actor_spawn_by_cast(k_young_casts[which], at, 0, level)) {
+        young->ai.state = ACTOR_AI_INIT;
+        young->status.exp *= 0.5f;
+        young->status.gold /= 4;
+    }
+    const D3DXVECTOR3 from = actor_position(layer);
+    sound_play_at(k_hatch_sound, from.x, from.y, from.z);
+}
+
+// ---- Kind 26 --------------------------------------------------------------------------------------
+
+struct Kind26Words {
+    std::int32_t height_timer;
+    std::int32_t high; // 0 or 1
+    float base_rise;
+    float base_sink;
+};
+
+constexpr std::int32_t k_kind26_mark_shot = 1;
+constexpr float k_kind26_rise = 0.025f;
+constexpr float k_kind26_sink_factor = 2.0f; // of its row's
+constexpr float k_kind26_reach = 6.0f;
+
+void kind26_start(GoActor& actor)
+{
+    Kind26Words& words = actor.ai.words<Kind26Words>();
+    ActorHoverParams& hover = actor.ai.hover_params;
+    hover.rise_speed = words.base_rise = k_kind26_rise;
+    hover.sink_speed = words.base_sink = k_kind26_sink_factor * hover.sink_speed;
+}
+
+// It strikes only at a target below it; its chance is drawn before it asks whether it is ready.
+void kind26_fight(GoActor& actor, float reach_distance)
+{
+    ActorAi& ai = actor.ai;
+    ai.hover_params.height = enemy_dropper_height(reach_distance < k_kind26_reach);
+    enemy_choose_walk(actor, ENEMY_DROPPER_WALK);
+    if (enemy_give_up(actor)) return;
+    if (enemy_target_below(actor) && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) &&
+        (reach_distance < ENEMY_CLOSE_REACH || (reach_distance < k_kind26_reach && enemy_per_mille(120))) &&
+        enemy_ready(actor))
+        enemy_dropper_attack(actor);
+    if (ai.cooldown == 0) ai.cooldown = 2;
+}
+
 } // namespace
 
 void actor_kind13_think(GoActor& actor)
@@ -516,4 +684,46 @@ void actor_kind22_think(GoActor& actor)
     if (actor.stun != 0) return;
     if (!enemy_start_or_idle(actor, kind22_start)) kind22_fight(actor);
     if (actor.script.mark == 1) kind22_spray(actor, actor.ai.words<Kind22Words>());
+}
+
+void actor_kind25_think(GoActor& actor)
+{
+    if (actor.stun != 0) return;
+    Kind25Words& words = actor.ai.words<Kind25Words>();
+    const bool idle = actor.ai.state == ACTOR_AI_IDLE;
+    if (idle) actor.ai.hover_params.height = k_kind25_height;
+    if (!enemy_start_or_idle(actor, kind25_start)) kind25_fight(actor, words);
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_kind25_mark_lay)
+        kind25_lay(actor, words);
+}
+
+void actor_kind25_after_steps(GoActor& actor)
+{
+    if (!g_whole_tick) return;
+    Kind25Words& words = actor.ai.words<Kind25Words>();
+    GoEffect* egg = held_egg(words);
+    if (egg == nullptr || words.egg_count == 0) {
+        words.egg = {};
+        return;
+    }
+    --words.egg_count;
+    if (words.egg_vertical_speed != 0.0f) kind25_fly_egg(*egg, words);
+    if (words.egg_count == k_egg_hatch_count) kind25_hatch(actor, *egg);
+    // Let go, it ends by itself.
+    if (words.egg_count == 0) words.egg = {};
+}
+
+void actor_kind26_think(GoActor& actor)
+{
+    if (actor.stun != 0) return;
+    Kind26Words& words = actor.ai.words<Kind26Words>();
+    const float reach_distance = enemy_dropper_reach(actor, actor.ai.hover_floor);
+    enemy_height_choice(words.height_timer, words.high);
+    const bool idle = actor.ai.state == ACTOR_AI_IDLE;
+    const bool alert = !enemy_start_or_idle(actor, kind26_start);
+    if (idle) actor.ai.hover_params.height = enemy_dropper_height(words.high == 1);
+    if (alert) kind26_fight(actor, reach_distance);
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_kind26_mark_shot)
+        enemy_drop_shot(actor);
+    enemy_dropper_hold_height(actor, words.base_rise, words.base_sink);
 }

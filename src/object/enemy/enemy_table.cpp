@@ -41,6 +41,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {15, {.think = actor_kind15_think, .copies_hover = false}},
     {19, {.think = actor_kind19_think, .copies_hover = true}},
     {22, {.think = actor_kind22_think, .copies_hover = true}},
+    {25, {.think = actor_kind25_think, .copies_hover = true, .after_steps = actor_kind25_after_steps}},
+    {26, {.think = actor_kind26_think, .copies_hover = true}},
     // The teleporters and burrowers.
     {14, {.think = actor_kind14_think, .copies_hover = true}},
     {23, {.think = actor_kind23_think, .copies_hover = true}},

@@ -431,6 +431,31 @@ void enemy_height_choice(std::int32_t& timer, std::int32_t& high)
     }
 }
 
+float enemy_dropper_reach(const GoActor& actor, float floor)
+{
+    constexpr float k_out_of_reach = 10000.0f;
+    constexpr float k_hang_limit = 6.6f;
+    constexpr float k_climb_limit = 1.0f;
+    const bool out_of_reach = actor_position(actor).y - floor > k_hang_limit ||
+                              actor.ai.target_vector.y > k_climb_limit;
+    return enemy_flat_distance(actor) + (out_of_reach ? k_out_of_reach : 0.0f);
+}
+
+void enemy_dropper_attack(GoActor& actor)
+{
+    if (!enemy_facing_within(actor, ENEMY_FACING_45)) return;
+    enemy_start_attack(actor, ACTOR_ACTION_ATTACK, 60, 80);
+    actor.ai.cooldown += 40;
+}
+
+void enemy_dropper_hold_height(GoActor& actor, float rise, float sink)
+{
+    ActorHoverParams& hover = actor.ai.hover_params;
+    const bool held = actor.ai.move_command == ACTOR_CMD_STOP_TURN;
+    hover.rise_speed = held ? 0.0f : rise;
+    hover.sink_speed = held ? 0.0f : sink;
+}
+
 float enemy_heading_to(const GoActor& actor, const D3DXVECTOR3& point)
 {
     const D3DXVECTOR3 at = actor_position(actor);

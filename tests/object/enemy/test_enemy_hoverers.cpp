@@ -1,14 +1,15 @@
 // The hoverers on the bench: kind 27's untouchable start, kept distance, height steering, attack
-// and shadowless defeat; kind 31's reach and its shots on a hero below; kind 33's auras, its dive
-// on the harder difficulties and its waits; kind 55's sinking attack, turn and keep-out. A think
-// is called by itself where a case rests on its inputs; whole ticks run where the case is the
-// enemy in the world.
+// and shadowless defeat; the droppers' (kinds 26 and 31) reach and their shots on a hero below;
+// kind 33's auras, its dive on the harder difficulties and its waits; kind 55's sinking attack,
+// turn and keep-out. A think is called by itself where a case rests on its inputs; whole ticks run
+// where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
+#include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         EnemyWorldTest::SetUp();
-        for (std::int32_t kind : {27, 31, 33, 55})
+        for (std::int32_t kind : {26, 27, 31, 33, 55})
             std::copy(std::begin(k_row_hover), std::end(k_row_hover), enemy_row(kind).hover_params);
     }
     void TearDown() override
@@ -186,77 +187,107 @@ TEST_F(EnemyHovererTest, Kind27FallsWithoutAShadow)
     }
 }
 
-// ---- Kind 31 ---------------------------------------------------------------------------------------
+// ---- Kinds 26 and 31 -------------------------------------------------------------------------------
 
-// It strikes only at a hero below it (the normalised target vector's y at -0.1 or less), at once
-// within 0.75 and by a chance of 120 in 1000 within 6; hanging more than 6.6 above the hero's
-// ground, or with the hero more than 1.0 above it, the hero counts as 10000 farther. It rises to
-// 3.5 for a hero within 7, else floats at 1.0; while the attack's stop runs it neither rises nor
-// sinks.
-TEST_F(EnemyHovererTest, Kind31StrikesOnlyAtAHeroBelowItsReach)
+// The droppers: kind 26 (its rises and sinks 0.025 and twice its row's, its reach measured from the
+// floor its hover step keeps, rising within 6) and kind 31 (0.035 and 0.02, from the hero's ground,
+// rising within 7).
+struct Dropper {
+    std::int32_t kind;
+    float rise, sink;
+};
+constexpr Dropper k_droppers[] = {{26, 0.025f, 2.0f * k_row_hover[2]}, {31, 0.035f, 0.02f}};
+
+// Each strikes only at a hero below it (the normalised target vector's y at -0.1 or less), at once
+// within 0.75 and by a chance of 120 in 1000 within 6; hanging more than 6.6 above the ground it
+// measures from, or with the hero more than 1.0 above it, the hero counts as 10000 farther. It
+// rises to 3.5 for a hero within its rising reach, else floats at 1.0; while the attack's stop runs
+// it neither rises nor sinks.
+TEST_F(EnemyHovererTest, DroppersStrikeOnlyAtAHeroBelowTheirReach)
 {
     const struct {
         const char* name;
         D3DXVECTOR3 to;
-        float y;
-        bool strikes;
-        float height;
+        float y, floor, hero_ground;
+        bool strikes[2]; // kinds 26, 31
+        float height[2];
     } cases[] = {
-        {"below and close", {0.5f, -1.0f, 0.0f}, 1.0f, true, 3.5f},
-        {"below at 4", {4.0f, -1.0f, 0.0f}, 1.0f, true, 3.5f},
-        {"below at 6.5", {6.5f, -1.5f, 0.0f}, 1.0f, false, 3.5f},
-        {"below at 8", {8.0f, -1.5f, 0.0f}, 1.0f, false, 1.0f},
-        {"level and close", {0.5f, 0.0f, 0.0f}, 1.0f, false, 3.5f},
-        {"barely below, at 4", {4.0f, -0.3f, 0.0f}, 1.0f, false, 3.5f},
-        {"0.9 above", {0.5f, 0.9f, 0.0f}, 1.0f, false, 3.5f},
-        {"1.1 above", {0.5f, 1.1f, 0.0f}, 1.0f, false, 1.0f},
-        {"hanging 6.7 over the hero's ground", {0.5f, -6.7f, 0.0f}, 6.7f, false, 1.0f},
-        {"hanging 6.5 over the hero's ground", {0.5f, -6.5f, 0.0f}, 6.5f, true, 3.5f},
+        {"below and close", {0.5f, -1.0f, 0.0f}, 1.0f, 0.0f, 0.0f, {true, true}, {3.5f, 3.5f}},
+        {"below at 4", {4.0f, -1.0f, 0.0f}, 1.0f, 0.0f, 0.0f, {true, true}, {3.5f, 3.5f}},
+        {"below at 6.5", {6.5f, -1.5f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {1.0f, 3.5f}},
+        {"below at 8", {8.0f, -1.5f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {1.0f, 1.0f}},
+        {"level and close", {0.5f, 0.0f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {3.5f, 3.5f}},
+        {"barely below, at 4", {4.0f, -0.3f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {3.5f, 3.5f}},
+        {"0.9 above", {0.5f, 0.9f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {3.5f, 3.5f}},
+        {"1.1 above", {0.5f, 1.1f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {1.0f, 1.0f}},
+        {"hanging 6.7 over both grounds", {0.5f, -6.7f, 0.0f}, 6.7f, 0.0f, 0.0f, {false, false}, {1.0f, 1.0f}},
+        {"hanging 6.5 over both grounds", {0.5f, -6.5f, 0.0f}, 6.5f, 0.0f, 0.0f, {true, true}, {3.5f, 3.5f}},
+        {"6.7 over the hero's ground, 3 over its floor", {0.5f, -6.7f, 0.0f}, 6.7f, 3.7f, 0.0f, {true, false},
+         {3.5f, 1.0f}},
+        {"6.7 over its floor, 3 over the hero's ground", {0.5f, -3.0f, 0.0f}, 6.7f, 0.0f, 3.7f, {false, true},
+         {1.0f, 3.5f}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& dropper = flyer(31);
-        dropper.ai.target_vector = c.to;
-        dropper.ai.target_distance = D3DXVec3Length(&c.to);
-        dropper.ai.target_ground = 0.0f;
-        dropper.ai.cooldown = 0;
-        dropper.on_ground = 1;
-        place_height(dropper, c.y);
-        // The height choice takes the first draw unless its timer runs, in which case that draw is
-        // the attack's: one in [100, 120) serves either way, and the next passes.
-        rand_arrange(
-            [](std::span<const std::int32_t> v) {
-                return v[0] % 1000 >= 100 && chance_passes(v[0], 120) && chance_passes(v[1], 120);
-            },
-            2);
-        think(dropper);
-        EXPECT_EQ(action(dropper) == ACTOR_ACTION_ATTACK, c.strikes);
-        EXPECT_EQ(dropper.ai.hover_params.height, c.height);
-        const float climb = c.strikes ? 0.0f : 1.0f;
-        EXPECT_FLOAT_EQ(dropper.ai.hover_params.rise_speed, 0.035f * climb);
-        EXPECT_FLOAT_EQ(dropper.ai.hover_params.sink_speed, 0.02f * climb);
-        go_kill(dropper);
+    for (std::size_t k = 0; k < std::size(k_droppers); ++k) {
+        const Dropper& kind = k_droppers[k];
+        SCOPED_TRACE(kind.kind);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            GoActor& dropper = flyer(kind.kind);
+            dropper.ai.target_vector = c.to;
+            dropper.ai.target_distance = D3DXVec3Length(&c.to);
+            dropper.ai.hover_floor = c.floor;
+            dropper.ai.target_ground = c.hero_ground;
+            dropper.ai.cooldown = 0;
+            dropper.on_ground = 1;
+            place_height(dropper, c.y);
+            // The height choice takes the first draw unless its timer runs, in which case that draw
+            // is the attack's: one in [100, 120) serves either way, and the next passes.
+            rand_arrange(
+                [](std::span<const std::int32_t> v) {
+                    return v[0] % 1000 >= 100 && chance_passes(v[0], 120) && chance_passes(v[1], 120);
+                },
+                2);
+            think(dropper);
+            EXPECT_EQ(action(dropper) == ACTOR_ACTION_ATTACK, c.strikes[k]);
+            if (c.strikes[k]) {
+                EXPECT_EQ(dropper.ai.command_timer, 60);
+                EXPECT_GE(dropper.ai.cooldown, 100);
+                EXPECT_LT(dropper.ai.cooldown, 180);
+            }
+            EXPECT_EQ(dropper.ai.hover_params.height, c.height[k]);
+            const float climb = c.strikes[k] ? 0.0f : 1.0f;
+            EXPECT_FLOAT_EQ(dropper.ai.hover_params.rise_speed, kind.rise * climb);
+            EXPECT_FLOAT_EQ(dropper.ai.hover_params.sink_speed, kind.sink * climb);
+            go_kill(dropper);
+        }
     }
 }
 
-// In the world: over a hero on the floor it strikes and, while its attack's mark is 1, drops a shot
-// each think, every one of them falling.
-TEST_F(EnemyHovererTest, Kind31DropsShotsOnAHeroBelow)
+// In the world: over a hero on the floor each strikes and, while its attack's mark is 1, drops a
+// shot each think, every one of them falling.
+TEST_F(EnemyHovererTest, DroppersDropShotsOnAHeroBelow)
 {
     lasting_effect(199);
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
-    GoActor& dropper = add_enemy(31, {2.0f, 0.0f, 0.0f}, 180);
-    run(3);
-    actor_ai_set_alert(dropper);
-    for (int tick = 0; tick < 600 && shots().empty(); ++tick)
-        run();
-    const auto fired = shots();
-    ASSERT_FALSE(fired.empty());
-    for (const EnemyWorldShot& shot : fired) {
-        const ShotParams& params = *shot.params;
-        EXPECT_EQ(params.owner.get(), &dropper);
-        EXPECT_EQ(params.effect_id, 199);
-        EXPECT_LE(params.dir.y, -0.09f);
+    for (const Dropper& kind : k_droppers) {
+        SCOPED_TRACE(kind.kind);
+        GoActor& dropper = add_enemy(kind.kind, {2.0f, 0.0f, 0.0f}, 180);
+        run(3);
+        actor_ai_set_alert(dropper);
+        for (int tick = 0; tick < 600 && shots().empty(); ++tick)
+            run();
+        const auto fired = shots();
+        ASSERT_FALSE(fired.empty());
+        for (const EnemyWorldShot& shot : fired) {
+            const ShotParams& params = *shot.params;
+            EXPECT_EQ(params.owner.get(), &dropper);
+            EXPECT_EQ(params.effect_id, 199);
+            EXPECT_LE(params.dir.y, -0.09f);
+        }
+        for (const EnemyWorldShot& shot : fired)
+            go_kill(*shot.object);
+        go_kill(dropper);
+        obj_sweep_dead();
     }
 }
 

@@ -1,10 +1,12 @@
 // The shooters on the bench: kind 13's burning body, rush and flung fall, kind 15's flame counter,
 // its close attack and its answer to the hero's jump, kind 19's mines and roaming, kind 22's
-// fountain. A think is called by itself where a case rests on its inputs; whole ticks run where the
-// case is the enemy in the world.
+// fountain, kind 25's eggs from their laying to their hatch. A think is called by itself where a
+// case rests on its inputs; whole ticks run where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
 
 #include "core/maths.h"
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
 #include "object/obj_pools.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -56,6 +59,24 @@ protected:
         for (const GoEffect* effect : effects_of(170))
             if (effect->parent_matrix == &enemy.world && effect->follow == EFFECT_FOLLOW_PARENT) ++count;
         return count;
+    }
+    // The layers' young: the live actors of casts 37 and 42.
+    static std::vector<GoActor*> young()
+    {
+        std::vector<GoActor*> found;
+        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+            auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+            if (!(actor->flags & GO_FLAG_DEAD) && (actor->cast == 37 || actor->cast == 42)) found.push_back(actor);
+        }
+        return found;
+    }
+    // Ends the inert actors fill_actors made.
+    static void clear_fill()
+    {
+        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+            auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+            if (actor->kind == ACTOR_KIND_INERT) go_kill(*actor);
+        }
     }
     static const ShotParams& values(const GoXx* shot) { return shot->area<ShotParams>(); }
     static const ShotParams& values(const EnemyWorldShot& shot) { return *shot.params; }
@@ -587,6 +608,176 @@ TEST_F(EnemyShooterTest, Kind19AttacksOnlyNearAndOutsideADropPhase)
         }
         go_kill(enemy);
     }
+}
+
+// ---- Kind 25 ----------------------------------------------------------------------------------------
+
+// It starts laying (action 7, the stop for 90 ticks, a cooldown of 90-209) at once within 0.75 and
+// by a chance of 20 in 1000 within a flat 4.5, but never while it holds an egg or 40 actors live.
+TEST_F(EnemyShooterTest, Kind25LaysOnlyWithNoEggHeldAndRoomForTheYoung)
+{
+    struct Case {
+        const char* name;
+        float distance;
+        bool egg_held;
+        std::int32_t live;
+        bool chance, starts;
+    };
+    const Case cases[] = {
+        {"close", 0.5f, false, 0, false, true},
+        {"at 4.4", 4.4f, false, 0, true, true},
+        {"at 4.4, the chance failing", 4.4f, false, 0, false, false},
+        {"at 4.6", 4.6f, false, 0, true, false},
+        {"close, an egg held", 0.5f, true, 0, true, false},
+        {"close, 39 live", 0.5f, false, 39, true, true},
+        {"close, 40 live", 0.5f, false, 40, true, false},
+    };
+    lasting_effect(195);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoActor& layer = fighter(25);
+        target_at(layer, c.distance);
+        layer.ai.cooldown = 0;
+        if (c.egg_held) {
+            playing(layer, ACTOR_ACTION_ATTACK, 1);
+            think(layer);
+            ASSERT_EQ(eggs().size(), 1u);
+            layer.ai.cooldown = 0;
+        }
+        playing(layer, ACTOR_ACTION_WALK);
+        fill_actors(c.live);
+        chance_draws({{20, c.chance}});
+        think(layer);
+        EXPECT_EQ(action(layer) == ACTOR_ACTION_ATTACK, c.starts);
+        if (c.starts) {
+            EXPECT_EQ(layer.ai.move_command, ACTOR_CMD_STOP_TURN);
+            EXPECT_EQ(layer.ai.command_timer, 90);
+            EXPECT_GE(layer.ai.cooldown, 90);
+            EXPECT_LT(layer.ai.cooldown, 210);
+        }
+        EXPECT_EQ(layer.ai.hover_params.height, 7.0f);
+        clear_fill();
+        clear_world(layer);
+    }
+}
+
+// At mark 1 of its attack an egg (195) comes out 1.2 behind its attack facing and 0.3 below, on the
+// row out of water even while the layer is submerged, and not attached to it.
+TEST_F(EnemyShooterTest, Kind25LaysAnEggBehindItAtMarkOne)
+{
+    lasting_effect(195);
+    GoActor& layer = fighter(25);
+    target_at(layer, 12.0f);
+    layer.ai.cooldown = 100;
+    layer.attack_facing = 0.5f;
+    layer.submerged = 1;
+    playing(layer, ACTOR_ACTION_ATTACK, 0);
+    think(layer);
+    EXPECT_TRUE(eggs().empty()) << "before the mark";
+    playing(layer, ACTOR_ACTION_ATTACK, 1);
+    think(layer);
+    const std::vector<GoEffect*> laid = eggs();
+    ASSERT_EQ(laid.size(), 1u);
+    const GoEffect& egg = *laid[0];
+    expect_near(matrix_position(egg.world),
+                position(layer) + D3DXVECTOR3(1.2f * std::cos(0.5f + k_pi), -0.3f, 1.2f * std::sin(0.5f + k_pi)));
+    EXPECT_EQ(egg.render_row, EFFECT_ROW);
+    EXPECT_EQ(egg.follow, EFFECT_FOLLOW_NONE);
+    EXPECT_EQ(egg.side, 1) << "the enemies'";
+}
+
+// The egg falls drifting along the layer's back, comes to rest half a unit over what it meets and at
+// count 64 hatches on a floor: cast 42 two levels below the layer or cast 37 four below (never below
+// level 1), with half the experience and a quarter of the gold, the cry 362 at the layer. On the
+// steep face or over the floor's edge nothing hatches.
+TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
+{
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 layer_at;
+        std::int32_t level;
+        bool hatches;
+    };
+    // Facing +z, the egg drifts toward -z.
+    const Case cases[] = {
+        {"on the floor, level 30", {0.0f, 7.0f, 8.0f}, 30, true},
+        {"on the floor, level 2", {0.0f, 7.0f, 8.0f}, 2, true},
+        {"on the steep face", {ENEMY_ARENA_STEEP.x, 7.0f, ENEMY_ARENA_STEEP.z + 3.5f}, 30, false},
+        {"over the edge", {ENEMY_ARENA_HALF + 1.0f, 7.0f, 12.0f}, 30, false},
+    };
+    lasting_effect(195);
+    enemy_world_record(42, 31);
+    enemy_world_record(37, 26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoActor& layer = add_enemy(25, {0.0f, 0.0f, 12.0f}, 0, c.level);
+        actor_set_position(c.layer_at, layer, k_pi / 2.0f);
+        layer.attack_facing = k_pi / 2.0f;
+        playing(layer, ACTOR_ACTION_ATTACK, 1);
+        think(layer);
+        ASSERT_EQ(eggs().size(), 1u);
+        GoEffect& egg = *eggs()[0];
+        const D3DXVECTOR3 laid = matrix_position(egg.world);
+        // Only the egg moves: the layer thinks no more.
+        g_play_state.game_flags[GF_AI_FROZEN] = 1;
+        take_sounds();
+        run(132 - 64 - 1);
+        EXPECT_TRUE(young().empty()) << "not before count 64";
+        const D3DXVECTOR3 rest = matrix_position(egg.world);
+        EXPECT_LT(rest.z, laid.z) << "drifted along its heading";
+        if (c.hatches) EXPECT_NEAR(rest.y, 0.5f, 1e-3f) << "resting over the floor";
+        run();
+        const std::vector<std::int32_t> sounds = take_sounds();
+        EXPECT_EQ(std::ranges::count(sounds, 362), c.hatches ? 1 : 0);
+        const std::vector<GoActor*> hatched = young();
+        ASSERT_EQ(hatched.size(), c.hatches ? 1u : 0u);
+        if (c.hatches) {
+            const GoActor& one = *hatched[0];
+            const std::int32_t below = one.cast == 42 ? 2 : 4;
+            EXPECT_EQ(one.status.level, std::max(1, c.level - below));
+            EXPECT_EQ(one.ai.state, ACTOR_AI_INIT);
+            EXPECT_NEAR(position(one).x, rest.x, 1e-4f);
+            EXPECT_NEAR(position(one).z, rest.z, 1e-4f);
+            GoActor& plain = *actor_spawn_by_cast(one.cast, {0.0f, 0.0f, -12.0f}, 0, one.status.level);
+            EXPECT_GT(plain.status.exp, 0.0f);
+            EXPECT_FLOAT_EQ(one.status.exp, 0.5f * plain.status.exp);
+            EXPECT_EQ(one.status.gold, plain.status.gold / 4);
+            go_kill(plain);
+        }
+        run(64);
+        EXPECT_EQ(young().size(), c.hatches ? 1u : 0u) << "one hatch an egg";
+        g_play_state.game_flags[GF_AI_FROZEN] = 0;
+        for (GoActor* one : young())
+            go_kill(*one);
+        clear_world(layer);
+    }
+}
+
+// Defeated, the layer still carries its egg's fall; once the defeat has removed it, before the egg's
+// count of 64, the egg falls no more and nothing hatches.
+TEST_F(EnemyShooterTest, Kind25EggFliesOnThroughTheDefeatAndEndsUnhatched)
+{
+    lasting_effect(195);
+    enemy_world_record(42, 31);
+    enemy_world_record(37, 26);
+    GoActor& layer = add_enemy(25, {0.0f, 0.0f, 12.0f}, 0, 30);
+    const ObjHandle<GoActor> held(&layer);
+    actor_set_position({0.0f, 7.0f, 12.0f}, layer, k_pi / 2.0f);
+    playing(layer, ACTOR_ACTION_ATTACK, 1);
+    think(layer);
+    ASSERT_EQ(eggs().size(), 1u);
+    const GoEffect& egg = *eggs()[0];
+    const float laid_y = matrix_position(egg.world).y;
+    layer.status.hp = 0.0f;
+    run(10);
+    EXPECT_LT(matrix_position(egg.world).y, laid_y - 0.3f) << "falling while its layer is defeated";
+    // Swept as each frame ends.
+    for (int tick = 0; tick < 132; ++tick) {
+        run();
+        obj_sweep_dead();
+    }
+    EXPECT_FALSE(held) << "removed";
+    EXPECT_TRUE(young().empty());
 }
 
 // ---- Kind 22 ----------------------------------------------------------------------------------------
