@@ -38,70 +38,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(wait_until_free());
     }
 
-    void wait_until_free()
-    {
-        for (int frame = 0; frame < 300; ++frame) {
-            keep_hero_whole();
-            run_frame(k_tick);
-            if (frame > 30 && g_player && !script_event_running() && g_player->on_ground) return;
-        }
-        FAIL() << "the hero was not free";
-    }
-
-    static void keep_hero_whole()
-    {
-        if (g_player) g_play_state.status.hp = g_player->status.hp = g_play_state.status.max_hp;
-    }
-
-    // Enters the scene as a scene change does, and waits for the hero to be free in it.
-    void enter(std::int32_t scene_id)
-    {
-        ASSERT_EQ(scene_request_change(scene_id, true), 0);
-        ASSERT_TRUE(run_until_scene(scene_id, 300));
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
-    // The arrow key that walks the hero closest to the facing (radians, x toward z), by the
-    // camera's heading: the keys steer by the screen.
-    static BYTE key_toward(float facing)
-    {
-        const struct {
-            BYTE key;
-            float screen;
-        } keys[] = {{DIK_RIGHT, 0.0f},
-                    {DIK_UP, std::numbers::pi_v<float> / 2},
-                    {DIK_LEFT, std::numbers::pi_v<float>},
-                    {DIK_DOWN, -std::numbers::pi_v<float> / 2}};
-        BYTE best = DIK_UP;
-        float best_off = 10.0f;
-        for (const auto& key : keys) {
-            const float off =
-                std::fabs(std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
-            if (off < best_off) {
-                best_off = off;
-                best = key.key;
-            }
-        }
-        return best;
-    }
-
-    // The hero stood a unit inside the doorway and walked out through it, until the scene is
-    // entered.
-    void walk_through(float x, float z, float facing, std::int32_t scene_id)
-    {
-        actor_set_position(D3DXVECTOR3(x, 0.5f, z), *g_player, facing);
-        run_frame(k_tick);
-        const BYTE key = key_toward(facing);
-        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0); ++frame) {
-            keep_hero_whole();
-            dinput_seam_queue_keys({key});
-            run_frame(k_tick);
-        }
-        dinput_seam_queue_keys({});
-        ASSERT_EQ(g_play_state.scene_id, scene_id) << "through the doorway at (" << x << ", " << z << ")";
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
     static GoActor* first_of_cast(std::int32_t cast)
     {
         for (GoActor* actor : live_objects(g_pool_actor))
@@ -110,8 +46,8 @@ protected:
     }
 };
 
-constexpr float k_east = 0.0f;
-constexpr float k_west = std::numbers::pi_v<float>;
+constexpr float k_east = SCENE_ROAD_EAST;
+constexpr float k_west = SCENE_ROAD_WEST;
 
 TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
 {
@@ -120,22 +56,22 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomIntoBothHallsAndBack)
     ASSERT_NO_FATAL_FAILURE(wait_until_free());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
-    ASSERT_NO_FATAL_FAILURE(walk_through(inside, DEMO_EAST_DOOR_Z, k_east, DEMO_LONG_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, DEMO_EAST_DOOR_Z}, k_east, DEMO_LONG_HALL_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_LONG_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
 
-    ASSERT_NO_FATAL_FAILURE(walk_through(inside, 0.0f, k_east, DEMO_CANOPY_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, 0.0f}, k_east, DEMO_CANOPY_HALL_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_CANOPY_HALL_SCENE);
     for (const DemoHallPlacement& enemy : demo_halls()[1].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
 
-    ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, DEMO_LONG_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_LONG_HALL_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_LONG_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_HALL_EAST_ARRIVAL[0], 0.5f) << "in by the east doorway";
 
-    ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, DEMO_SECOND_MAP_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
     EXPECT_NEAR(g_player->world._41, DEMO_EAST_DOOR_ARRIVAL[0], 0.5f) << "back inside the east doorway";
     EXPECT_NEAR(g_player->world._43, DEMO_EAST_DOOR_ARRIVAL[2], 0.5f);

@@ -68,6 +68,8 @@ inline constexpr std::int32_t DEMO_EFFECT_SUB_SHOT_CORE = 398;
 inline constexpr std::int32_t DEMO_SHARED_SHOT_EFFECTS[] = {
     DEMO_EFFECT_TRAIL_PUFF,   DEMO_EFFECT_LANDING_SHOCK, DEMO_EFFECT_SHOT_CORE,    DEMO_EFFECT_STRIKING_ORB,
     DEMO_EFFECT_STRIKING_POD, DEMO_EFFECT_THROWN_BODY,   DEMO_EFFECT_SUB_SHOT_CORE};
+// A boss's death burst: a violet flash and a puff that swell and fade at a point of its body.
+inline constexpr std::int32_t DEMO_EFFECT_BOSS_BURST = 64;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";
