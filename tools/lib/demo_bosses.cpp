@@ -122,12 +122,14 @@ std::vector<DemoBossScene> demo_boss_scenes()
              {.path = DEMO_BOSS_HALL_PATH,
               .music = DEMO_ROOM_MUSIC,
               .start_script = demo_room_start_script(hall_style(), DEMO_BOSS_HALL_SCENE, ""),
-              .title = "Boss Hall"}},
+              .title = "Boss Hall"},
+             ""},
             {DEMO_BOSS8_ARENA_SCENE,
              {.path = DEMO_BOSS8_ARENA_PATH,
               .music = DEMO_ROOM_MUSIC,
               .start_script = demo_room_start_script(boss8_arena_style(), DEMO_BOSS8_ARENA_SCENE, boss8_fight()),
-              .title = "The Shade"}}};
+              .title = "The Shade"},
+             boss8_fight()}};
 }
 
 std::vector<ArchiveSource> demo_boss_files()

@@ -60,10 +60,12 @@ inline constexpr std::int32_t DEMO_BOSS8_ARENA_COMPASS = 0;
 inline constexpr MapVec DEMO_BOSS8_START{0.0f, 0.0f, 4.0f};
 inline constexpr int DEMO_BOSS8_THINK_TICKS = 240;
 
-// The scenes the bosses add to the list, at their ids.
+// The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
+// after the room is loaded (none for the hall).
 struct DemoBossScene {
     int id;
     SceneSetScene scene;
+    std::string fight;
 };
 std::vector<DemoBossScene> demo_boss_scenes();
 // The hall's and the arenas' map files and skies, the gates' models and the bosses' models, as the
