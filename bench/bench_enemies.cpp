@@ -15,18 +15,16 @@
 // topped up as a busy scene keeps them. Rows leave out the enemies, the objects or the effects, so
 // that each one's share is the full frame less its row. The full frame also runs on the OpenGL
 // backend of an offscreen window, presented as the game presents it, for the driver's share.
-#include "common/bench_actor_world.h"
+#include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
-#include "core/errors.h"
 #include "core/timer.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
-#include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -38,8 +36,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -47,117 +43,11 @@
 
 namespace {
 
-constexpr int ENEMIES = 80;
-// Every kind that thinks: the melee walkers, the phantom and the blinker; the shooters, the layers
-// and the hoverers; the circling flyers and dive bombers; the turrets and shooters, the touch bodies,
-// the walking strikers.
-constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,  11, 14,
-                                              23, 24, 54, 13, 15, 19, 22, 25, 26, 27, 31, 33, 55, 6,
-                                              17, 28, 40, 53, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46,
-                                              47, 50, 52};
 // The bodies of the shots those kinds fire: flames, mines, drops and dropped shots. Without
 // animation no mark is set, so only the flames and the mines fly.
 constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199};
-constexpr std::size_t CAST_RECORDS = 177;
-constexpr std::size_t ENEMY_ROWS = 81;
-constexpr std::int32_t FIRST_KEY = 400;
-constexpr int WARM_UP_TICKS = 120;
-constexpr float SPAWN_HEIGHT = 2.6f; // above the floor, the ramp and the ledge; physics settles them
-constexpr ActorMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
-const D3DXVECTOR3 ROOM_MIDDLE(0.0f, 0.5f, 0.0f);
 
 enum Road { ROAD_TEMPLATE, ROAD_PEOPLE };
-
-constexpr float BODY_RADIUS = 0.45f;
-const D3DXVECTOR3 VIEW_EYE(0.0f, 14.0f, -24.0f);
-
-class EnemyWorld {
-public:
-    // The enemies are of the kinds in turn; without kinds the world holds the hero alone.
-    EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds = BENCH_ENEMY_KINDS)
-        : m_room(dense), m_hero(ROOM_MIDDLE, true)
-    {
-        const bool enemies = !kinds.empty();
-        g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
-        EnemyInfo row{};
-        std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
-        g_enemyinfo.assign(ENEMY_ROWS, row);
-        g_paused = g_ai_paused = 0;
-        g_frame_step = 1.0f;
-        try {
-            if (enemies) make_enemies(kinds);
-        } catch (const RuntimeError& error) {
-            state.SkipWithError(error.text);
-            return;
-        }
-        if (enemies && this->enemies.size() != static_cast<std::size_t>(ENEMIES)) {
-            state.SkipWithError("the actor pool is full");
-            return;
-        }
-        for (int tick = 0; tick < WARM_UP_TICKS; ++tick)
-            this->tick();
-        for (GoActor* enemy : this->enemies)
-            if (enemy->ai.state != 2) actor_ai_set_alert(*enemy);
-        m_ok = true;
-    }
-    ~EnemyWorld()
-    {
-        for (GoActor* enemy : enemies)
-            go_kill(*enemy);
-        obj_sweep_dead();
-        g_whole_tick = g_draw_frame = 0;
-        g_castinfo.clear();
-        g_enemyinfo.clear();
-    }
-    EnemyWorld(const EnemyWorld&) = delete;
-    EnemyWorld& operator=(const EnemyWorld&) = delete;
-
-    bool ok() const { return m_ok; }
-
-    void tick()
-    {
-        g_whole_tick = 1;
-        g_draw_frame = 0;
-        for (GoActor* enemy : enemies)
-            enemy->Update();
-    }
-
-    // Every enemy on the people's road from now on.
-    void take_the_peoples_road()
-    {
-        for (GoActor* enemy : enemies)
-            enemy->kind = ACTOR_KIND_DEFAULT;
-    }
-
-    std::vector<GoActor*> enemies;
-
-private:
-    void make_enemies(std::span<const std::int32_t> kinds)
-    {
-        for (int i = 0; i < ENEMIES; ++i) {
-            const std::int32_t kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
-            const std::int32_t cast = enemy_cast_of(kind);
-            g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
-            GoActor* enemy = obj_create<GoActor>(g_pool_actor);
-            if (!enemy) return;
-            enemy->cast_flags = ACTOR_CAST_NO_ANIMATION;
-            actor_setup(*enemy, FIRST_KEY + i, kind, ACTOR_SPAWN_ENEMY, 0, cast);
-            const float angle = static_cast<float>(i) * 0.7f;
-            const float distance = 2.0f + static_cast<float>(i % 11);
-            actor_set_position(
-                D3DXVECTOR3(std::cos(angle) * distance, SPAWN_HEIGHT, std::sin(angle) * distance), *enemy,
-                angle);
-            enemy->status.max_hp = enemy->status.hp = 100.0f;
-            enemy->ai = ActorAi{};
-            enemies.push_back(enemy);
-        }
-    }
-
-    BenchPools m_pools;
-    BenchRoom m_room;
-    BenchHero m_hero;
-    bool m_ok = false;
-};
 
 // The live shots the enemies fired.
 double enemy_shots()
@@ -181,7 +71,7 @@ void time_ticks(benchmark::State& state, std::span<const std::int32_t> kinds, Ro
     for (auto _ : state)
         world.tick();
     state.counters["per_enemy"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * ENEMIES,
+        benchmark::Counter(static_cast<double>(state.iterations()) * BENCH_ENEMIES,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["shots"] = enemy_shots();
 }
@@ -211,60 +101,6 @@ BENCHMARK(BM_EnemyKindTick)
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
 
-// The device, its renderer, the shaders and the files the mix loads, for the life of a row: on the
-// OpenGL backend, or without one (a window handle no window layer knows), where the stand-in's
-// memory clears, which the game's device does on the GPU and which would be most of the draw step,
-// are skipped.
-class FrameEngine {
-public:
-    FrameEngine(benchmark::State& state, bool gl)
-        : m_folder(bench_mount_files("kro_bench_enemies_", bench_goxx_files())),
-          m_window(gl ? bench_gl_window(640, 480) : nullptr)
-    {
-        const HWND window = gl ? m_window : reinterpret_cast<HWND>(std::uintptr_t{0x5EEE});
-        m_ok = !m_folder.empty() && window && bench_start_engine(window, 640, 480) &&
-               (!gl || d3d8_device_backend(*g_d3d_device));
-        if (!m_ok) {
-            state.SkipWithError(gl ? "no OpenGL device" : "no device");
-            return;
-        }
-        if (!gl) d3d8_seam_skip_memory_clears(true);
-        renderer_set_camera(VIEW_EYE, ROOM_MIDDLE);
-        renderer_update_camera();
-        // The striking tasks of the mix take their status from eex row 9.
-        g_eexinfo.assign(10, EexInfo{});
-    }
-    ~FrameEngine()
-    {
-        g_eexinfo.clear();
-        d3d8_seam_skip_memory_clears(false);
-        bench_stop_engine(m_folder);
-        bench_destroy_gl_window(m_window);
-    }
-    FrameEngine(const FrameEngine&) = delete;
-    FrameEngine& operator=(const FrameEngine&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    std::filesystem::path m_folder;
-    HWND m_window = nullptr;
-    bool m_ok = false;
-};
-
-// One frame of one step, as the main loop runs it; a real backend's frame is presented.
-void run_frame(bool present)
-{
-    g_tick_index = 1;
-    g_whole_tick = 1;
-    g_frame_step = 1.0f;
-    game_run_tick();
-    renderer_draw_frame();
-    obj_sweep_dead();
-    g_d3d_device->EndScene();
-    if (present) g_d3d_device->Present(nullptr, nullptr, nullptr, nullptr);
-}
-
 // Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL).
 void BM_FullFrame(benchmark::State& state)
 {
@@ -282,13 +118,13 @@ void BM_FullFrame(benchmark::State& state)
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     if (row != FRAME_NO_EFFECTS) effects->populate();
     // The driver makes its programs in the first frame, untimed.
-    if (gl && scene->ok()) run_frame(true);
+    if (gl && scene->ok()) bench_run_frame(true);
     for (auto _ : state) {
         state.PauseTiming();
         if (row != FRAME_NO_OBJECTS) bench_goxx_fill(BENCH_GOXX_MIX);
         if (row != FRAME_NO_EFFECTS) effects->fill();
         state.ResumeTiming();
-        run_frame(gl);
+        bench_run_frame(gl);
     }
     // The held hero is never hit: a frame that hurt it would time the road of its defeat.
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");

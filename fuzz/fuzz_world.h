@@ -18,6 +18,7 @@
 #include "gfx/eft_new.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
+#include "lib/script_assembler.h"
 #include "lib/menu_image_writer.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -60,6 +62,26 @@ inline std::vector<ArchiveSource> fuzz_world_sky_faces()
     return files;
 }
 
+// An event script file holding action 0 of the code words (little-endian, whole words only), an end
+// word and the texts of string operands 0-4: a scene, a script, a mesh, a cast and a map stem of
+// the room, so that mutations reach the commands rather than the file's checks.
+inline std::vector<std::uint8_t> fuzz_world_code_script(FuzzBytes words)
+{
+    constexpr std::uint32_t op_end = 1;
+    constexpr const char* texts[] = {"s_11\\s_1112\\", HARNESS_SCRIPT_NAME, "Pillar", "CAST_001", "fuzz"};
+    ScriptSetBuilder set;
+    ScriptActionBuilder& action = set.action(0);
+    for (std::size_t at = 0; at + sizeof(std::uint32_t) <= words.size(); at += sizeof(std::uint32_t)) {
+        std::uint32_t word;
+        std::memcpy(&word, words.data() + at, sizeof word);
+        action.word(word);
+    }
+    action.op(op_end);
+    for (const char* text : texts)
+        action.word(sasm_text(text));
+    return set.bytes();
+}
+
 class FuzzWorld : public ScriptHarnessTest {
     static constexpr int k_prepare_ticks = 3;
 
@@ -80,8 +102,10 @@ public:
         first.Close();
     }
 
-    // Builds the room with `files` in its archive. A set-up that fails is no finding of the input.
-    void Open(std::vector<ArchiveSource> files)
+    // Builds the room with `files` in its archive, the scene list `scenes` and scene `current`
+    // (the room's by default). A set-up that fails is no finding of the input.
+    void Open(std::vector<ArchiveSource> files, const std::vector<SceneListRecord>& scenes = fuzz_world_scenes(),
+              std::int32_t current = FUZZ_WORLD_SCENE_ID)
     {
         seam_font_use_synthetic(true);
         SetUp();
@@ -91,7 +115,7 @@ public:
         game_font_start();
         for (ArchiveSource& file : files)
             add_file(std::move(file));
-        set_scenes(fuzz_world_scenes(), FUZZ_WORLD_SCENE_ID);
+        set_scenes(scenes, current);
         // The scripts' rows 88 and 89 open a real camp menu. Its images are the archive's largest
         // part: added after the scene list, only the meshes' mount below writes them.
         for (ArchiveSource& image : menu_camp_image_files())
@@ -119,16 +143,19 @@ public:
         if (HasFailure()) std::abort();
     }
 
-    // Whole, drawn ticks of the world as the main loop runs them: the tick, then the queue drawn
-    // and the dead swept.
-    void Ticks(int ticks)
+    // Whole ticks of the world as the main loop runs them, the first of every `draw_every` drawn:
+    // the tick, then the queue drawn on a drawn one, and the dead swept.
+    void Ticks(int ticks, int draw_every = 1)
     {
         for (int i = 0; i < ticks; ++i) {
-            step();
-            if (g_d3d_device->BeginScene() != D3D_OK) std::abort();
-            renderer_draw_frame();
+            const bool drawn = i % draw_every == 0;
+            step(drawn ? 1 : 2);
+            if (drawn) {
+                if (g_d3d_device->BeginScene() != D3D_OK) std::abort();
+                renderer_draw_frame();
+            }
             obj_sweep_dead();
-            g_d3d_device->EndScene();
+            if (drawn) g_d3d_device->EndScene();
         }
     }
 

@@ -8,32 +8,16 @@
 // interpreter's error.
 #include "fuzz_world.h"
 #include "lib/packed_writer.h"
-#include "lib/script_assembler.h"
-
-#include <cstring>
 
 namespace {
 
 constexpr int k_ticks = 40;
 constexpr std::int32_t k_args[] = {1, FUZZ_WORLD_ACTOR_KEYS[0]};
-constexpr std::uint32_t k_op_end = 1;
-// A scene, a script, a mesh, a cast and a map stem of the room.
-constexpr const char* k_texts[] = {"s_11\\s_1112\\", HARNESS_SCRIPT_NAME, "Pillar", "CAST_001", "fuzz"};
 
 std::vector<std::uint8_t> script_file(FuzzBytes bytes)
 {
     if (!(bytes[0] & 1)) return {bytes.begin() + 1, bytes.end()};
-    ScriptSetBuilder set;
-    ScriptActionBuilder& action = set.action(0);
-    for (std::size_t at = 1; at + sizeof(std::uint32_t) <= bytes.size(); at += sizeof(std::uint32_t)) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        action.word(word);
-    }
-    action.op(k_op_end);
-    for (const char* text : k_texts)
-        action.word(sasm_text(text));
-    return set.bytes();
+    return fuzz_world_code_script(bytes.subspan(1));
 }
 
 class XsoWorld : public FuzzWorld {

@@ -61,7 +61,7 @@ public:
     void run_unharmed(int frames = 1)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            if (g_player) g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp;
+            keep_hero_whole();
             run_frame(k_tick);
         }
     }
@@ -73,16 +73,6 @@ public:
             if (done()) return true;
         }
         return false;
-    }
-
-    // Frames until the hero is free: no event running, standing on the ground.
-    void wait_until_free()
-    {
-        for (int frame = 0; frame < 300; ++frame) {
-            run_unharmed();
-            if (frame > 90 && g_player && !script_event_running() && g_player->on_ground) return;
-        }
-        FAIL() << "the hero was not free";
     }
 
     void enter_second_map()

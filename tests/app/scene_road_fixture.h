@@ -6,9 +6,12 @@
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
 #include "lowlv/input/input_state.h"
+#include "object/actor/go_actor.h"
+#include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wnddialog.h"
@@ -20,9 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
+// Headings the hero walks along (radians, x toward z).
+inline constexpr float SCENE_ROAD_EAST = 0.0f, SCENE_ROAD_NORTH = std::numbers::pi_v<float> / 2,
+                       SCENE_ROAD_WEST = std::numbers::pi_v<float>, SCENE_ROAD_SOUTH = -std::numbers::pi_v<float> / 2;
 // A pad's full throw of the stick, and its buttons as the default assignments give them.
 inline constexpr LONG SCENE_ROAD_FULL_THROW = 1024;
 inline constexpr int SCENE_ROAD_PAD_DECIDE = 0, SCENE_ROAD_PAD_CANCEL = 1, SCENE_ROAD_PAD_MENU = 9;
@@ -156,6 +164,77 @@ protected:
             }
         }
         FAIL() << "the title's row \"" << text << "\" was not chosen within " << frames << " frames";
+    }
+
+    // Runs frames, the hero kept whole, until it stands on the ground with no event running: at
+    // least 90, so that what a scene's start sets in motion has settled.
+    void wait_until_free()
+    {
+        for (int frame = 0; frame < 300; ++frame) {
+            keep_hero_whole();
+            run_frame(k_tick);
+            if (frame > 90 && g_player && !script_event_running() && g_player->on_ground) return;
+        }
+        FAIL() << "the hero was not free";
+    }
+
+    static void keep_hero_whole()
+    {
+        if (g_player) g_play_state.status.hp = g_player->status.hp = g_play_state.status.max_hp;
+    }
+
+    // Enters the scene as a scene change does, and waits for the hero to be free in it.
+    void enter(std::int32_t scene_id)
+    {
+        ASSERT_EQ(scene_request_change(scene_id, true), 0);
+        ASSERT_TRUE(run_until_scene(scene_id, 300));
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
+    }
+
+    // The arrow key that walks the hero closest to the facing (radians, x toward z), by the
+    // camera's heading: the keys steer by the screen.
+    static BYTE key_toward(float facing)
+    {
+        const struct {
+            BYTE key;
+            float screen;
+        } keys[] = {{DIK_RIGHT, 0.0f},
+                    {DIK_UP, std::numbers::pi_v<float> / 2},
+                    {DIK_LEFT, std::numbers::pi_v<float>},
+                    {DIK_DOWN, -std::numbers::pi_v<float> / 2}};
+        BYTE best = DIK_UP;
+        float best_off = 10.0f;
+        for (const auto& key : keys) {
+            const float off =
+                std::fabs(std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
+            if (off < best_off) {
+                best_off = off;
+                best = key.key;
+            }
+        }
+        return best;
+    }
+
+    // The hero stood at the point, a unit before a doorway or a gate, walked out through it until
+    // the scene is entered.
+    void walk_into(const D3DXVECTOR3& from, float facing, std::int32_t scene_id)
+    {
+        actor_set_position(from, *g_player, facing);
+        run_frame(k_tick);
+        const BYTE key = key_toward(facing);
+        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0); ++frame) {
+            keep_hero_whole();
+            dinput_seam_queue_keys({key});
+            run_frame(k_tick);
+        }
+        dinput_seam_queue_keys({});
+        ASSERT_EQ(g_play_state.scene_id, scene_id) << "through the way out at (" << from.x << ", " << from.z << ")";
+    }
+    // As walk_into, then waits for the hero to be free in the scene.
+    void walk_through(const D3DXVECTOR3& from, float facing, std::int32_t scene_id)
+    {
+        ASSERT_NO_FATAL_FAILURE(walk_into(from, facing, scene_id));
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
     }
 
     // From the start to the first map through the title's "New Game" and "Normal".

@@ -30,67 +30,17 @@ constexpr std::int32_t k_hero_bolt_cast = 270;
 constexpr std::uint16_t k_bolt_effect = 20, k_charged_bolt_effect = 21;
 
 // The halls on the running game: the hero walks through their doorways, and meets their enemies.
-class DemoHalls : public DemoPlayPass {
-protected:
-    // Enters the scene as a scene change does, and waits for the hero to be free in it.
-    void enter(std::int32_t scene_id)
-    {
-        ASSERT_EQ(scene_request_change(scene_id, true), 0);
-        ASSERT_TRUE(run_until_scene(scene_id, 300));
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
+class DemoHalls : public DemoPlayPass {};
 
-    // The arrow key that walks the hero closest to the facing (radians, x toward z), by the
-    // camera's heading: the keys steer by the screen.
-    static BYTE key_toward(float facing)
-    {
-        const struct {
-            BYTE key;
-            float screen;
-        } keys[] = {{DIK_RIGHT, 0.0f},
-                    {DIK_UP, std::numbers::pi_v<float> / 2},
-                    {DIK_LEFT, std::numbers::pi_v<float>},
-                    {DIK_DOWN, -std::numbers::pi_v<float> / 2}};
-        BYTE best = DIK_UP;
-        float best_off = 10.0f;
-        for (const auto& key : keys) {
-            const float off = std::fabs(
-                std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
-            if (off < best_off) {
-                best_off = off;
-                best = key.key;
-            }
-        }
-        return best;
-    }
-
-    // The hero stood a unit inside the doorway and walked out through it, until the scene is
-    // entered.
-    void walk_through(float x, float z, float facing, std::int32_t scene_id)
-    {
-        actor_set_position(D3DXVECTOR3(x, 0.5f, z), *g_player, facing);
-        run_frame(k_tick);
-        const BYTE key = key_toward(facing);
-        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0);
-             ++frame) {
-            dinput_seam_queue_keys({key});
-            run_unharmed();
-        }
-        dinput_seam_queue_keys({});
-        ASSERT_EQ(g_play_state.scene_id, scene_id) << "through the doorway at (" << x << ", " << z << ")";
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-};
-
-constexpr float k_east = 0.0f;
-constexpr float k_west = std::numbers::pi_v<float>;
+constexpr float k_east = SCENE_ROAD_EAST;
+constexpr float k_west = SCENE_ROAD_WEST;
 
 TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 {
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
-    ASSERT_NO_FATAL_FAILURE(walk_through(inside, DEMO_EAST_DOOR_Z, k_east, DEMO_LONG_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, DEMO_EAST_DOOR_Z}, k_east, DEMO_LONG_HALL_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_LONG_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
@@ -99,7 +49,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     // On east through each hall, then back west through each.
     for (const DemoHall& hall : demo_halls().subspan(1)) {
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through(inside, 0.0f, k_east, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, 0.0f}, k_east, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
         EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
         for (const DemoHallPlacement& enemy : hall.placements)
@@ -108,12 +58,12 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     for (std::size_t back = demo_halls().size() - 1; back-- > 0;) {
         const DemoHall& hall = demo_halls()[back];
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
         EXPECT_NEAR(g_player->world._41, DEMO_HALL_EAST_ARRIVAL[0], 0.5f) << "in by the east doorway";
     }
 
-    ASSERT_NO_FATAL_FAILURE(walk_through(-inside, 0.0f, k_west, DEMO_SECOND_MAP_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
     EXPECT_NEAR(g_player->world._41, DEMO_EAST_DOOR_ARRIVAL[0], 0.5f) << "back inside the east doorway";
     EXPECT_NEAR(g_player->world._43, DEMO_EAST_DOOR_ARRIVAL[2], 0.5f);
@@ -401,6 +351,45 @@ void answers_the_heros_jump(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(answered);
 }
 
+// The circler comes to the hero and goes round it near its ring: its bearing from the hero sweeps
+// half a turn and more while it keeps within 5.5.
+void circles_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    const auto bearing = [&] {
+        const D3DXVECTOR3 off = actor_position(enemy) - actor_position(DemoPlayPass::hero());
+        return std::atan2(off.z, off.x);
+    };
+    const auto near = [&] {
+        return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())) < 5.5f;
+    };
+    ASSERT_TRUE(game.run_unharmed_until(near, 1200)) << doing(enemy);
+    float swept = 0.0f;
+    float last = bearing();
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            if (!near()) return false;
+            const float now = bearing();
+            swept += std::remainder(now - last, 2 * std::numbers::pi_v<float>);
+            last = now;
+            return std::fabs(swept) > std::numbers::pi_v<float>;
+        },
+        1800))
+        << "swept " << swept << ", " << doing(enemy);
+}
+
+// The dive bomber cruises high, then comes down on the hero: a swoop or a slam brings it within a
+// unit and a half of the floor near the hero.
+void comes_down_on_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            return height_of(enemy) < 1.5f &&
+                   demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())) < 3.0f;
+        },
+        3000))
+        << "height " << height_of(enemy) << ", " << doing(enemy);
+}
+
 // A live shot with the body effect, of the owner unless null (a mine's pod lets its owner go).
 bool fired(std::int32_t effect, const GoActor* owner)
 {
@@ -489,6 +478,8 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BurrowerSurfacesSpitsAndSinks", 24, surfaces_spits_and_sinks},
     {"BlinkerFadesOutAndReappearsBesideTheHero", 54, fades_out_after_an_attack_and_reappears_beside_the_hero},
     // The flyers and shooters.
+    {"CirclerCirclesTheHero", 6, circles_the_hero},
+    {"DiveBomberComesDownOnTheHero", 17, comes_down_on_the_hero},
     {"FlameWandererBurnsTheHeroByTouch", 13, hurts_the_hero},
     {"HopperAnswersTheHerosJump", 15, answers_the_heros_jump},
     {"MineLayersMinesHurtTheHero", 19, lays_mines_that_hurt_the_hero},

@@ -9,6 +9,7 @@
 #include "scenegraph/renderer_queue.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,8 +18,27 @@ namespace {
 
 constexpr std::uint32_t k_few_points = 10;
 
-// The arena folders in the arena table's order, each once.
-std::vector<std::string> arena_folders()
+// Each node named by its index, and every name of a node (links, tracks, points) following it.
+void rename_nodes(QmoImage& model)
+{
+    std::map<std::string, std::string> renamed;
+    for (std::size_t i = 0; i < model.nodes.size(); ++i)
+        renamed[model.nodes[i].name] = "n_" + std::to_string(i);
+    const auto rename = [&](std::string& name) {
+        if (const auto found = renamed.find(name); found != renamed.end()) name = found->second;
+    };
+    for (QmoNode& node : model.nodes)
+        for (std::string* name : {&node.name, &node.child, &node.sibling, &node.parent})
+            rename(*name);
+    for (QmoTrack& track : model.tracks)
+        rename(track.node);
+    for (QmoPoint& point : model.points)
+        rename(point.node);
+}
+
+} // namespace
+
+std::vector<std::string> boss_world_arena_folders()
 {
     std::vector<std::string> folders;
     for (const BossArenaRow& row : boss_arena_rows())
@@ -26,8 +46,6 @@ std::vector<std::string> arena_folders()
             folders.push_back(row.folder);
     return folders;
 }
-
-} // namespace
 
 std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelVariant variant)
 {
@@ -43,6 +61,10 @@ std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelV
     case BossModelVariant::no_ranges:
         model.ranges.clear();
         model.tracks.clear();
+        break;
+    case BossModelVariant::no_nodes:
+        for (DemoModelFile& file : files)
+            rename_nodes(file.image);
         break;
     }
     return files;
@@ -75,7 +97,7 @@ void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant
     for (const DemoModelFile& file : boss_world_models(class_code, variant))
         add_file(world_model_file(file.path, file.image));
     std::vector<SceneListRecord> records = {{.path = "s_10\\s_1000\\"}, {.path = "s_10\\s_1010\\"}};
-    const std::vector<std::string> folders = arena_folders();
+    const std::vector<std::string> folders = boss_world_arena_folders();
     for (const std::string& folder : folders)
         records.push_back({.path = folder});
     int seen = 0;

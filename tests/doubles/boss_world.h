@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 // The hit points, attack and defence every eex row of the bench gives.
@@ -25,9 +26,12 @@ enum class BossModelVariant {
     demo,       // the demo's models
     few_points, // model 0 with 10 points
     no_ranges,  // model 0 without animation ranges
+    no_nodes,   // every model's nodes renamed "n_<index>": none of the names a class looks for
 };
 // The class's models in the variant.
 std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelVariant variant);
+// The folders of the arena table, in its order, each once.
+std::vector<std::string> boss_world_arena_folders();
 
 // One argument word of a boss command: an integer, or a float's bits.
 struct BossWord {

@@ -12,6 +12,7 @@
 #include "gfx/ani_dat.h"
 #include "gfx/ani_script.h"
 #include "gfx/eft_new.h"
+#include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
@@ -311,7 +312,8 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     const std::int32_t* flags = g_play_state.game_flags;
     ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 1);
-    EXPECT_EQ(g_pool_mesh.count, 5) << "the room, the bucket, the save point, the pillar and the platform";
+    EXPECT_EQ(g_pool_mesh.count, 6) << "the room, the bucket, the save point, the pillar, the platform and the "
+                                       "ledge's gate";
     EXPECT_EQ(g_pool_skybox.count, 1);
     EXPECT_EQ(g_pool_xx.count, 8 + static_cast<std::int32_t>(std::size(DEMO_PICKUP_ITEMS)))
         << "the save point and its light, the lens flare, two glows, the motes, the platform's shadow, the "
@@ -322,7 +324,7 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     EXPECT_NEAR(g_player->world._43, DEMO_ARRIVAL[2], 1e-4f);
     EXPECT_EQ(g_region_cameras.count, 2);
     EXPECT_EQ(g_region_fogs.count, 2) << "the default fog and the ledge's";
-    EXPECT_EQ(g_region_entries.count, 1);
+    EXPECT_EQ(g_region_entries.count, 2) << "the doorway and the ledge's gate";
     EXPECT_EQ(g_region_camera.forced_index, 1) << "the tour starts over the ramp";
 
     int ticks = 0;
@@ -344,7 +346,7 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     g_scene_change_busy = 0;
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_EQ(g_pool_mesh.count, 8) << "and the pool, the mirror mesh and the stone step";
+    EXPECT_EQ(g_pool_mesh.count, 8) << "the room's five without the gate, the pool, the mirror mesh and the stone step";
 }
 
 // The second map's pool is water on the floor (its set B makes the water mode 1), and the
@@ -458,6 +460,39 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
         EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
     }
+}
+
+// The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
+// whose arena the demo has; the Shade's arena at its id places the hero at its own arrival, and the
+// archive holds the Shade's models and its death burst.
+TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheShadesArenaItsArrivalModelsAndBurst)
+{
+    const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
+        std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
+    EXPECT_EQ(open_gates, 1);
+    ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
+    EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
+    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
+    EXPECT_EQ(g_pool_mesh.count, 5 + static_cast<std::int32_t>(std::size(DEMO_BOSS_GATES)));
+    EXPECT_EQ(g_region_entries.count, 1 + open_gates) << "the doorway back and the open gates";
+
+    obj_destroy_all();
+    regions_free();
+    regions_alloc();
+    g_scene_change_busy = 0;
+    ASSERT_NE(start_map(DEMO_BOSS8_ARENA_SCENE), nullptr);
+    EXPECT_STREQ(scn_data_scene(DEMO_BOSS8_ARENA_SCENE).path, DEMO_BOSS8_ARENA_PATH);
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_NEAR(g_player->world._43, DEMO_BOSS8_ARENA_ARRIVAL[2], 1e-4f);
+    EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
+    EXPECT_EQ(g_eexinfo.size(), 13u);
+    for (const DemoModelFile& file : demo_boss_model_files(8))
+        EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
+    eft_load_list();
+    const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
+    ASSERT_NE(burst, nullptr);
+    EXPECT_FALSE(burst->starts.empty());
+    eft_free_list();
 }
 
 // The second room's own model opens its east wall at z = 4 onto the first hall; the first room

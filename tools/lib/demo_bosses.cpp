@@ -1,8 +1,12 @@
 #include "lib/demo_bosses.h"
 
 #include "lib/boss_model_writer.h"
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+#include "lib/packed_writer.h"
 
 #include <span>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -114,9 +118,105 @@ BossModelDesc boss1_desc(std::uint32_t colour, bool low)
     }
     desc.ranges = boss1_ranges();
     return desc;
+// The hall in an arena's look, its doorway leading back to the first room.
+DemoRoomStyle hall_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS_HALL_PATH);
+    style.destination = "s_11\\s_1112\\";
+    return style;
+}
+
+DemoRoomStyle boss8_arena_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS8_ARENA_PATH);
+    style.arrival = DEMO_BOSS8_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS8_ARENA_COMPASS;
+    return style;
+}
+
+// The look of the arena a gate leads to.
+DemoRoomStyle arena_style(int scene)
+{
+    if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
+    return boss8_arena_style();
+}
+
+std::string gate_model(std::size_t slot)
+{
+    return std::string(DEMO_GATE_FOLDER) + "gate_0" + std::to_string(slot + 1) + ".qmo";
+}
+
+MapSet hall_map()
+{
+    MapSet map = demo_room_map(hall_style());
+    for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot) {
+        const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
+        map.objects->push_back(demo_room_gate(gate_model(slot), gate.at, true, "gate_0" + std::to_string(slot + 1)));
+        if (gate.arena_scene == 0) continue;
+        const DemoRoomStyle arena = arena_style(gate.arena_scene);
+        map.exits->push_back(demo_room_gate_exit(gate.at, true, arena.scene_path, arena.arrival, arena.arrival_compass));
+    }
+    return map;
+}
+
+// A boss command's call: the code and its words, as the assembler reads them.
+std::string boss(const std::string& words)
+{
+    return "call FUNCID_BOSS " + words + "\n";
+}
+
+std::string wait_ticks(int ticks)
+{
+    return "call FUNCID_WAIT_TICKS " + std::to_string(ticks) + "\n";
+}
+
+// The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
+// fade-in's rate replaces it; the fade-in's rate is set back to 0 once it is done, as the frame keeps
+// pulling toward the target while a rate stands.
+std::string boss8_fight()
+{
+    const std::string start = std::to_string(DEMO_BOSS8_START[0]) + " " + std::to_string(DEMO_BOSS8_START[1]) +
+                              " " + std::to_string(DEMO_BOSS8_START[2]);
+    return "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_WAIT_FADE\n" + boss("0 " + start) + boss("2 1") + boss("4 1.0 0.0") +
+           wait_ticks(2) + boss("4 0.02 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
+           boss("5 0.05 0.0 0.0 0.0 0.1") + "call FUNCID_WAIT_BOSS_MOVE\n" + boss("4 0.0 1.0") +
+           boss("6 90.0 0.05") + wait_ticks(60) + boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") +
+           wait_ticks(DEMO_BOSS8_THINK_TICKS) + boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") +
+           "call FUNCID_SCENE_CHANGE \"" + DEMO_BOSS_HALL_PATH + "\"\n";
 }
 
 } // namespace
+
+std::vector<DemoBossScene> demo_boss_scenes()
+{
+    return {{DEMO_BOSS_HALL_SCENE,
+             {.path = DEMO_BOSS_HALL_PATH,
+              .music = DEMO_ROOM_MUSIC,
+              .start_script = demo_room_start_script(hall_style(), DEMO_BOSS_HALL_SCENE, ""),
+              .title = "Boss Hall"},
+             ""},
+            {DEMO_BOSS8_ARENA_SCENE,
+             {.path = DEMO_BOSS8_ARENA_PATH,
+              .music = DEMO_ROOM_MUSIC,
+              .start_script = demo_room_start_script(boss8_arena_style(), DEMO_BOSS8_ARENA_SCENE, boss8_fight()),
+              .title = "The Shade"},
+             boss8_fight()}};
+}
+
+std::vector<ArchiveSource> demo_boss_files()
+{
+    std::vector<ArchiveSource> files;
+    map_set_archive_files(hall_map(), files);
+    map_set_archive_files(demo_room_map(boss8_arena_style()), files);
+    demo_room_add_sky(hall_style(), files);
+    demo_room_add_sky(boss8_arena_style(), files);
+    for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
+        files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
+    for (const std::uint8_t class_code : {k_boss1_class, k_boss8_class})
+        for (const DemoModelFile& file : demo_boss_model_files(class_code))
+            files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+    return files;
+}
 
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
 {

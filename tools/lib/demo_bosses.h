@@ -1,8 +1,12 @@
-// The demo's boss models: the files each boss class loads, for the demo data, the boss test bench
-// and the benchmarks.
+// The demo's bosses: the files each boss class loads, for the demo data, the boss test bench and
+// the benchmarks; the boss hall, reached through the gate on the first room's ledge, whose gates
+// lead to the bosses' arenas; and the arenas the demo fills, each with the script of its fight.
 #pragma once
 
+#include "lib/archive_writer.h"
+#include "lib/map_writer.h"
 #include "lib/qmo_writer.h"
+#include "lib/scene_set_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +21,7 @@ struct DemoModelFile {
 // 0-39, holding: its think replays it), 1 (40-79) and 2 (80-119).
 constexpr std::uint32_t DEMO_BOSS8_POINTS = 12;
 constexpr std::uint32_t DEMO_BOSS8_RANGE_LENGTH = 40;
+constexpr float DEMO_BOSS8_HP = 5000.0f; // its status row's, type 7
 
 // GoBoss1, "Brisanne": a bronze giant 4.5 units tall from its feet, its head on "f_0008", with 42
 // hit points (0-5 hips and chest, 6-33 the arms, 34-41 the legs); its stone form the same figure
@@ -26,3 +31,49 @@ constexpr std::uint32_t DEMO_BOSS1_POINTS = 42;
 
 // The models of a boss class code, model 0 first; none for a class the demo has no boss of.
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);
+
+// The boss hall: the room under an arena's sky, its north doorway back to the first room, and a gate
+// for each arena of the game's arena table. Its start script writes its scene id into
+// DEMO_MAP_ENTERED_FLAG.
+inline constexpr int DEMO_BOSS_HALL_SCENE = 66;
+inline constexpr const char* DEMO_BOSS_HALL_PATH = "s_19\\s_1900\\";
+
+// A gate of the hall: the scene of the arena it leads to (0 while its boss is not in the demo: the
+// arch stands, without an exit), where it stands and its arch's colour. In the arena table's order:
+// "s_20\s_2099\", "s_36\s_3699\", "s_25\s_2599\", "s_45\s_4599\", "s_55\s_5699\",
+// "s_61\s_6199\" by the west wall, "s_62\s_6299\" and "s_62\s_6298\" by the east one.
+struct DemoBossGate {
+    int arena_scene;
+    MapVec at;
+    std::uint32_t colour;
+};
+inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
+inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
+inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
+    {0, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},  {0, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
+    {0, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},  {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
+    {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0}, {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
+    {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},   {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
+};
+
+// GoBoss8's arena: the hero arrives at its south end facing north, where the Shade appears (set
+// down at DEMO_BOSS8_START, fading in), plays range 1, walks to the middle, looks east and back,
+// stands its ground for DEMO_BOSS8_THINK_TICKS (its range looping, its gauge shown), fades out, is
+// killed, and the hero is sent back to the hall. The script first sets the game flag that GoBoss7's
+// defeat sets, so that the arena's commands reach GoBoss8.
+inline constexpr MapVec DEMO_BOSS8_ARENA_ARRIVAL{0.0f, 0.5f, -7.0f};
+inline constexpr std::int32_t DEMO_BOSS8_ARENA_COMPASS = 0;
+inline constexpr MapVec DEMO_BOSS8_START{0.0f, 0.0f, 4.0f};
+inline constexpr int DEMO_BOSS8_THINK_TICKS = 240;
+
+// The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
+// after the room is loaded (none for the hall).
+struct DemoBossScene {
+    int id;
+    SceneSetScene scene;
+    std::string fight;
+};
+std::vector<DemoBossScene> demo_boss_scenes();
+// The hall's and the arenas' map files and skies, the gates' models and the bosses' models, as the
+// archive holds them.
+std::vector<ArchiveSource> demo_boss_files();

@@ -70,6 +70,8 @@ inline constexpr std::int32_t DEMO_EFFECT_SUB_SHOT_CORE = 398;
 inline constexpr std::int32_t DEMO_SHARED_SHOT_EFFECTS[] = {
     DEMO_EFFECT_TRAIL_PUFF,   DEMO_EFFECT_LANDING_SHOCK, DEMO_EFFECT_SHOT_CORE,    DEMO_EFFECT_STRIKING_ORB,
     DEMO_EFFECT_STRIKING_POD, DEMO_EFFECT_THROWN_BODY,   DEMO_EFFECT_SUB_SHOT_CORE};
+// A boss's death burst: a violet flash and a puff that swell and fade at a point of its body.
+inline constexpr std::int32_t DEMO_EFFECT_BOSS_BURST = 64;
 // GoBoss1's effects: its two shots' glowing orbs of 150 ticks, whose light strikes for the enemies'
 // side, its ribbons' hop flash and warning mark, and its defeat's bursts.
 inline constexpr std::int32_t DEMO_EFFECT_BOSS1_ORB_A = 107;

@@ -1,6 +1,7 @@
 #include "lib/demo_game_data.h"
 
 #include "lib/dds_writer.h"
+#include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_images.h"
@@ -281,15 +282,20 @@ std::vector<std::uint8_t> enemy_table()
     return enemy_table_build(rows);
 }
 
+// One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
+// take their status from (8-12). GoBoss1's and GoBoss8's are their own; rows 1-3 keep the demo's rising
+// strengths, and the others are a plain first step until their boss or effect comes.
 std::vector<std::uint8_t> eex_table()
 {
+    constexpr std::size_t rows_count = 13, rising = 4, boss8 = 7;
     std::vector<EexRecord> rows;
-    for (int i = 0; i < 4; ++i) {
-        const float scale = static_cast<float>(i + 1);
-        rows.push_back(
-            {500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * (i + 1)});
+    for (std::size_t i = 0; i < rows_count; ++i) {
+        const int step = i < rising ? static_cast<int>(i) + 1 : 1;
+        const float scale = static_cast<float>(step);
+        rows.push_back({500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * step});
     }
     rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8}; // GoBoss1
+    rows[boss8].max_hp = DEMO_BOSS8_HP;
     return eex_table_build(rows);
 }
 
@@ -441,6 +447,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_room_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_hall_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_boss_files())
         files.push_back(std::move(file));
     files.push_back(demo_ripple_image());
     files.push_back(demo_gauge_bar_image());

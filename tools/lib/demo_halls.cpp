@@ -41,6 +41,7 @@ constexpr DemoHallPlacement k_canopy_hall_enemies[] = {
 // The flyers and shooters; the hopper by the step.
 constexpr DemoHallPlacement k_windy_hall_enemies[] = {
     {13, {0.0f, 0.0f, -3.0f}}, {15, k_jumper_position}, {19, {0.0f, 0.0f, 3.0f}}, {22, {0.0f, 0.0f, -9.0f}},
+    {6, {6.0f, 0.0f, -9.0f}},  {17, {0.0f, 0.0f, 9.0f}},
 };
 // The layers and hoverers.
 constexpr DemoHallPlacement k_nest_hall_enemies[] = {

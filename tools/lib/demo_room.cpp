@@ -1,6 +1,7 @@
 #include "lib/demo_room.h"
 
 #include "lib/dds_writer.h"
+#include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace {
@@ -40,6 +42,7 @@ constexpr float k_ramp_start_x = 2.0f;
 constexpr float k_ledge_x = 8.0f;
 constexpr float k_ramp_north_z = -8.0f;
 constexpr float k_ledge_north_z = -4.0f;
+constexpr std::uint32_t k_ledge_gate_colour = 0xFF8A8478; // the walls' stone
 
 // A flat face of three or four corners, facing along (b - a) x (c - a); quads are cut into
 // cells x cells so that per-vertex lights show on them. Its collision carries the surface type
@@ -184,6 +187,16 @@ std::vector<Face> hall_faces()
     return faces;
 }
 
+std::uint32_t mix_argb(std::uint32_t from, std::uint32_t to, float t)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float a = static_cast<float>(from >> shift & 0xFF), b = static_cast<float>(to >> shift & 0xFF);
+        out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
+    }
+    return out;
+}
+
 // A box from the floor up, its sides and top facing out; no bottom, so a probe from the
 // prop's foot down meets the ground below it and not the prop. The floor is `base` above the
 // prop's origin.
@@ -228,6 +241,23 @@ std::vector<Face> step_faces()
 std::vector<Face> stonegate_faces()
 {
     return prop_faces(0.3f, DEMO_WALL_HEIGHT, k_door_half_width + 0.2f, 0xFF5A5650, 0xFF7A766E);
+}
+
+// The gate's two posts and its lintel over the opening between them.
+std::vector<Face> gate_faces(std::uint32_t colour)
+{
+    constexpr float post_half = 0.15f, depth_half = 0.2f, lintel = 0.3f;
+    const std::uint32_t top = mix_argb(colour, 0xFFFFFFFF, 0.25f);
+    std::vector<Face> faces;
+    for (const float side : {-1.0f, 1.0f}) {
+        for (Face face : prop_faces(post_half, DEMO_GATE_HEIGHT, depth_half, colour, top)) {
+            for (MapVec& corner : face.corners)
+                corner[0] += side * (DEMO_GATE_HALF_WIDTH - post_half);
+            faces.push_back(std::move(face));
+        }
+    }
+    append(faces, prop_faces(DEMO_GATE_HALF_WIDTH, lintel, depth_half, colour, top, DEMO_GATE_HEIGHT - lintel));
+    return faces;
 }
 
 // A slab held over the floor, with an underside that a probe from below meets.
@@ -365,16 +395,6 @@ QmoImage floor_shadow_model()
     return image;
 }
 
-std::uint32_t mix_argb(std::uint32_t from, std::uint32_t to, float t)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float a = static_cast<float>(from >> shift & 0xFF), b = static_cast<float>(to >> shift & 0xFF);
-        out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
-    }
-    return out;
-}
-
 // Face i of the box (z+, z-, x+, x-, top, bottom): the sides fade from the top colour down to
 // the horizon, the top is the top colour and the bottom the horizon's.
 DdsPixels sky_face(const DemoRoomStyle& style, int face)
@@ -479,7 +499,7 @@ void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const 
 
 DemoRoomStyle demo_room_first_style()
 {
-    return {"s_11\\s_1112\\",
+    DemoRoomStyle style{"s_11\\s_1112\\",
             "s_1112",
             "s_10\\s_1010\\",
             0xFF3060B0,
@@ -489,6 +509,8 @@ DemoRoomStyle demo_room_first_style()
             false,
             false,
             true};
+    style.ledge_gate = true;
+    return style;
 }
 
 DemoRoomStyle demo_room_second_style()
@@ -553,6 +575,32 @@ MapObjectDesc demo_room_sky_object(const DemoRoomStyle& style)
     return {.model_path = sky_object_path(style), .name = "sky", .kind = 2};
 }
 
+ArchiveSource demo_room_gate_model(const std::string& path, std::uint32_t colour)
+{
+    return packed(path, qmo_bytes(model_of(gate_faces(colour), k_prop_collision)));
+}
+
+MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x, const std::string& name)
+{
+    MapObjectDesc gate = placed(model, at, name);
+    if (along_x) gate.rotation = {0.0f, std::numbers::pi_v<float> / 2, 0.0f};
+    return gate;
+}
+
+MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination, const MapVec& arrival,
+                                std::int32_t facing)
+{
+    const float across = DEMO_GATE_HALF_WIDTH, through = 0.5f, half_height = DEMO_GATE_HEIGHT / 2;
+    MapExitDesc exit{.arrival_tag = "door",
+                     .centre = {at[0], at[1] + half_height, at[2]},
+                     .destination = std::move(destination),
+                     .arrival_position = arrival,
+                     .arrival_facing = facing};
+    exit.corner1 = {along_x ? -through : -across, -half_height, along_x ? -across : -through};
+    exit.corner2 = {-exit.corner1[0], half_height, -exit.corner1[2]};
+    return exit;
+}
+
 MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name)
 {
     return placed(model, at, name);
@@ -573,6 +621,8 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.mirror)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
     if (style.stone_step) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
+    if (style.ledge_gate)
+        map.objects->push_back(demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -591,8 +641,11 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.east_door)
         map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z, demo_halls().front().path,
                                                     DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS));
+    if (style.ledge_gate)
+        map.exits->push_back(demo_room_gate_exit(DEMO_LEDGE_GATE_POSITION, false, DEMO_BOSS_HALL_PATH, DEMO_ARRIVAL,
+                                                 DEMO_ARRIVAL_COMPASS));
     std::vector<MapCastDesc> cast = {
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_ARRIVAL_COMPASS, .position = DEMO_ARRIVAL}};
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
     for (MapCastDesc& enemy : room_enemies(style))
         cast.push_back(std::move(enemy));
     map.cast = std::move(cast);
@@ -641,7 +694,8 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_platform_folder, DEMO_PLATFORM_MODEL, platform_faces()},
                  {k_step_folder, DEMO_STEP_MODEL, step_faces()},
                  {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
-                 {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()}};
+                 {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
+                 {DEMO_GATE_FOLDER, DEMO_LEDGE_GATE_MODEL, gate_faces(k_ledge_gate_colour)}};
     for (const auto& prop : props) {
         files.push_back(packed(prop.model, qmo_bytes(model_of(prop.faces, k_prop_collision))));
         files.push_back(packed(std::string(prop.folder) + k_prop_collision,

@@ -125,6 +125,16 @@ inline constexpr const char* DEMO_CANOPY_MODEL = "data\\map\\mapobj\\canopy_00\\
 inline constexpr float DEMO_CANOPY_HALF = 4.0f;
 inline constexpr float DEMO_CANOPY_UNDERSIDE = 4.5f;
 
+// The gate: an arch of two posts and a lintel, 2 wide and 2.4 high, whose opening holds an exit
+// region; the first room's stands on its ledge in stone and leads to the boss hall (demo_bosses.h),
+// whose own gates are each of their own colour. Each colour is a model of its own in the gate folder,
+// beside the one collision they share.
+inline constexpr const char* DEMO_GATE_FOLDER = "data\\map\\mapobj\\gate_00\\";
+inline constexpr const char* DEMO_LEDGE_GATE_MODEL = "data\\map\\mapobj\\gate_00\\gate_00.qmo";
+inline constexpr MapVec DEMO_LEDGE_GATE_POSITION{10.0f, DEMO_LEDGE_HEIGHT, -11.0f};
+inline constexpr float DEMO_GATE_HALF_WIDTH = 1.0f;
+inline constexpr float DEMO_GATE_HEIGHT = 2.4f;
+
 // One room's look: its scene folder, the stem its start script names and its sky's colours.
 struct DemoRoomStyle {
     std::string scene_path;             // "s_11\s_1112\"
@@ -137,6 +147,9 @@ struct DemoRoomStyle {
     bool stone_step = false;            // the room has the stone step and the second room's enemies
     bool training = false;              // the room has the training slime and bat
     bool east_door = false;             // the room has its own model, with a doorway east to the halls
+    bool ledge_gate = false;            // the room has the gate on its ledge, to the boss hall
+    MapVec arrival = DEMO_ARRIVAL;      // where the hero is placed, and where a gate's exit leads
+    std::int32_t arrival_compass = DEMO_ARRIVAL_COMPASS;
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();
@@ -155,6 +168,14 @@ MapCameraDesc demo_room_camera();
 // A style's sky box: its object record, and its faces and file as the archive holds them.
 MapObjectDesc demo_room_sky_object(const DemoRoomStyle& style);
 void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files);
+// A gate's model in the colour, under the path (in DEMO_GATE_FOLDER).
+ArchiveSource demo_room_gate_model(const std::string& path, std::uint32_t colour);
+// A gate placed at the point under the name; `along_x` turns it to be walked through along x (a
+// gate by the west or east wall), else along z.
+MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x, const std::string& name);
+// The exit region in the opening of a gate at the point, leading to the scene's arrival.
+MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination, const MapVec& arrival,
+                                std::int32_t facing);
 // A prop placed at the point under the name.
 MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name);
 

@@ -1,10 +1,12 @@
 #include "lib/demo_scenes.h"
 
+#include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -382,10 +384,19 @@ std::string arena_tail()
 }
 
 // The list grows to the last arena: the arenas at their ids, placeholders between.
+// The bosses' scenes (demo_bosses.h) take their placeholders' places.
 void add_arenas(SceneSet& set)
 {
+    const std::vector<DemoBossScene> bosses = demo_boss_scenes();
     for (const DemoArenaScene& arena : k_arena_scenes) {
         while (static_cast<int>(set.scenes.size()) < arena.id) {
+            const auto boss = std::find_if(bosses.begin(), bosses.end(), [&](const DemoBossScene& scene) {
+                return static_cast<std::size_t>(scene.id) == set.scenes.size();
+            });
+            if (boss != bosses.end()) {
+                set.scenes.push_back(boss->scene);
+                continue;
+            }
             char path[16];
             std::snprintf(path, sizeof path, "%s%03zu\\", DEMO_UNUSED_SCENE_FOLDER, set.scenes.size());
             set.scenes.push_back({.path = path, .title = "Unused"});

@@ -4,6 +4,7 @@
 // hero's "CAST_BRAM", actor keys 300 and 301, and the demo's effects.
 #include "mkseeds/seed_writer.h"
 
+#include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_scenes.h"
@@ -427,6 +428,59 @@ void write_owned_script_seeds(SeedWriter& seeds)
                          owned_action(272, swirl + swirl));
 }
 
+// ---- Bosses --------------------------------------------------------------------------------------
+// Byte 0 picks the arena (the arena table's folders in its order: GoBoss8's is the eighth) and the
+// model variant (bits 3-4: 0 the demo's, 1 few points, 3 no named nodes); the rest is action 0's
+// code words.
+constexpr std::uint8_t k_boss8_arena = 7;
+constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
+// The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
+constexpr const char* k_boss8_made = "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
+// A float word's bits as an integer operand: NaN, infinity.
+constexpr const char* k_odd_floats[] = {"2143289344", "2139095040", "1000000000000000000000000000000.0"};
+
+void add_boss_code(SeedWriter& seeds, const std::string& name, std::uint8_t place, const std::string& source)
+{
+    const ScriptAssembly assembly = sasm_assemble("action 0\n" + source);
+    if (!assembly.ok()) throw std::logic_error(assembly.error);
+    Bytes bytes{place};
+    for (std::uint32_t word : assembly.set.actions.front().words())
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    seeds.Add("boss", name, bytes);
+}
+
+void write_boss_seeds(SeedWriter& seeds)
+{
+    // Each arena's demo fight, in its arena; GoBoss8's also on its two odd model variants.
+    for (const DemoBossScene& scene : demo_boss_scenes()) {
+        if (scene.scene.path != DEMO_BOSS8_ARENA_PATH) continue;
+        for (const std::uint8_t variant : {std::uint8_t{0}, k_few_points, k_no_nodes})
+            add_boss_code(seeds, "demo_" + seed_name(scene.scene.path) + "_" + std::to_string(variant >> 3),
+                          static_cast<std::uint8_t>(k_boss8_arena | variant), scene.fight);
+    }
+    // Every code with every count from 0 to 6, on a boss made first, a tick between calls.
+    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 125, 126, 127, 200}) {
+        std::string source = k_boss8_made;
+        for (int count = 0; count <= 6; ++count) {
+            source += "call FUNCID_BOSS";
+            if (count > 0) source += " " + std::to_string(code);
+            for (int word = 1; word < count; ++word)
+                source += " " + std::to_string(word) + ".5";
+            source += "\ncall FUNCID_WAIT_TICKS 1\n";
+        }
+        add_boss_code(seeds, "code_" + std::to_string(code), k_boss8_arena, source);
+    }
+    // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
+    for (const char* odd : k_odd_floats) {
+        const std::string v = odd;
+        add_boss_code(seeds, "odd_" + std::string(odd).substr(0, 10), k_boss8_arena,
+                      std::string(k_boss8_made) + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 5 " + v + " " + v + " 0.0 " +
+                          v + " " + v + "\ncall FUNCID_BOSS 6 " + v + " " + v + "\ncall FUNCID_BOSS 4 " + v +
+                          " " + v + "\ncall FUNCID_WAIT_TICKS 60\n");
+    }
+}
+
 } // namespace
 
 void write_world_seeds(SeedWriter& seeds)
@@ -439,4 +493,5 @@ void write_world_seeds(SeedWriter& seeds)
     write_message_seeds(seeds);
     write_owned_script_seeds(seeds);
     write_kind_script_seeds(seeds);
+    write_boss_seeds(seeds);
 }

@@ -1,0 +1,200 @@
+// A boss's share of a frame. Each class stands in its first arena from its demo models, made as the
+// arena's script makes it (the boss command's create), in think mode with the battle flag set.
+//
+// One boss step: one drawn whole step of the boss alone (its update with its parts, its shadow pass
+// into its render texture and its queued draw), the render queue then run on a device without a
+// backend. Its floor in the same run: the same step with "RenderShadow" off (no render texture: the
+// blob shadow), so that the shadow pass's share shows.
+//
+// The fight: the game's tick and the queue frame with the boss in its fight among 20 of the melee
+// walkers round the hero, 256 effects and 2,048 particles (topped up between frames, untimed), then
+// the sweep; its row without the boss gives the boss's share of the frame.
+#include "common/bench_enemy_world.h"
+#include "common/bench_fill.h"
+#include "core/timer.h"
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
+#include "game/g_scn_data.h"
+#include "game/g_tick.h"
+#include "lib/demo_bosses.h"
+#include "lib/packed_writer.h"
+#include "lib/table_writer.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "object/boss/boss_command.h"
+#include "object/boss/go_boss.h"
+#include "object/obj_manager.h"
+#include "scenegraph/render_target.h"
+#include "scenegraph/renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The classes with demo models.
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {8};
+// The melee walkers the fight's enemies are taken from in turn.
+constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
+constexpr int FIGHT_ENEMIES = 20;
+constexpr std::size_t BOSS_EEX_ROWS = 13;
+constexpr float BOSS_HP = 5000.0f; // never beaten in a run
+const D3DXVECTOR3 BOSS_PLACE(0.0f, 0.0f, 4.0f);
+
+// The class's models and a scene list whose scene 1 is the class's first arena.
+std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
+{
+    std::vector<ArchiveSource> files;
+    for (const DemoModelFile& file : demo_boss_model_files(class_code))
+        files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+    for (const BossArenaRow& row : boss_arena_rows()) {
+        if (row.class_code != class_code) continue;
+        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row.folder}};
+        files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
+        break;
+    }
+    return files;
+}
+
+// In the class's first arena, the handover flags of the rows before it in the same folder set, as
+// the story has set them by then.
+void enter_arena(std::uint8_t class_code)
+{
+    scn_data_load_scene_list();
+    g_play_state.scene_id = 1;
+    for (const BossArenaRow& row : boss_arena_rows()) {
+        if (row.class_code == class_code) break;
+        if (row.handover_flag >= 0 && scn_data_in_scene(row.folder)) g_play_state.game_flags[row.handover_flag] = 1;
+    }
+}
+
+// The boss, made by the boss command's create at its place; null when it could not be made.
+GoBoss* make_boss(std::uint8_t class_code)
+{
+    EexInfo row{};
+    row.max_hp = BOSS_HP;
+    row.level = 1;
+    g_eexinfo.assign(BOSS_EEX_ROWS, row);
+    const ScriptWord words[] = {static_cast<ScriptWord>(BOSS_CMD_CREATE), std::bit_cast<ScriptWord>(BOSS_PLACE.x),
+                                std::bit_cast<ScriptWord>(BOSS_PLACE.y), std::bit_cast<ScriptWord>(BOSS_PLACE.z)};
+    boss_script_command(static_cast<std::uint32_t>(std::size(words)), words);
+    GoBoss* boss = boss_first_live_of(class_code);
+    if (boss) g_play_state.game_flags[GF_BATTLE] = 1;
+    return boss;
+}
+
+// The engine on the class's files, the room with the hero and the enemies of the kinds, the
+// scene's loaders and the class's arena; a failure skips the run.
+class BossArena {
+public:
+    BossArena(benchmark::State& state, std::uint8_t class_code, bool shadow,
+              std::span<const std::int32_t> kinds = {}, int enemies = 0)
+        : m_engine(state, false, boss_files(class_code)), m_saved_options(g_render_texture_options)
+    {
+        if (!m_engine.ok()) return;
+        m_world.emplace(state, false, kinds, enemies);
+        if (!m_world->ok()) return;
+        m_scene.emplace();
+        if (!m_scene->ok()) {
+            state.SkipWithError(m_scene->error().c_str());
+            return;
+        }
+        g_render_texture_options.render_shadow = shadow;
+        enter_arena(class_code);
+        m_class = class_code;
+        m_ok = true;
+    }
+    ~BossArena()
+    {
+        if (GoBoss* boss = boss_first_live_of(m_class)) go_kill(*boss);
+        obj_sweep_dead();
+        g_play_state.game_flags[GF_BATTLE] = 0;
+        g_render_texture_options = m_saved_options;
+        m_scene.reset();
+        m_world.reset();
+        scn_data_free();
+    }
+    BossArena(const BossArena&) = delete;
+    BossArena& operator=(const BossArena&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    FrameEngine m_engine;
+    RenderTextureOptions m_saved_options;
+    std::optional<EnemyWorld> m_world;
+    std::optional<BenchGoxxScene> m_scene;
+    std::uint8_t m_class = 0;
+    bool m_ok = false;
+};
+
+// One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
+void boss_step(GoBoss& boss)
+{
+    g_whole_tick = 1;
+    g_draw_frame = 1;
+    g_frame_step = 1.0f;
+    g_d3d_device->BeginScene();
+    renderer_reset_frame_state();
+    renderer_begin_frame(D3DCLEAR_ZBUFFER);
+    boss.Update();
+    renderer_draw_frame();
+    g_d3d_device->EndScene();
+}
+
+// Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor).
+void BM_BossTick(benchmark::State& state)
+{
+    const auto class_code = static_cast<std::uint8_t>(state.range(0));
+    BossArena arena(state, class_code, state.range(1) != 0);
+    if (!arena.ok()) return;
+    GoBoss* boss = make_boss(class_code);
+    if (!boss) {
+        state.SkipWithError("the boss was not made");
+        return;
+    }
+    for (auto _ : state)
+        boss_step(*boss);
+    g_whole_tick = g_draw_frame = 0;
+}
+BENCHMARK(BM_BossTick)
+    ->ArgNames({"class", "shadow"})
+    ->ArgsProduct({{std::begin(BENCH_BOSS_CLASSES), std::end(BENCH_BOSS_CLASSES)}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: the class, the boss (1 in its fight, 0 the row without it).
+void BM_BossFight(benchmark::State& state)
+{
+    const auto class_code = static_cast<std::uint8_t>(state.range(0));
+    math_rand_seed();
+    BossArena arena(state, class_code, true, FIGHT_WALKERS, FIGHT_ENEMIES);
+    if (!arena.ok()) return;
+    if (state.range(1) != 0 && !make_boss(class_code)) {
+        state.SkipWithError("the boss was not made");
+        return;
+    }
+    std::optional<BenchEffects> effects(std::in_place);
+    effects->populate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        effects->fill();
+        state.ResumeTiming();
+        bench_run_frame(false);
+    }
+    state.counters["actors"] = static_cast<double>(g_pool_actor.count);
+    state.counters["effects"] = static_cast<double>(g_pool_effect.count);
+    state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    g_tick_index = 0;
+    g_whole_tick = g_draw_frame = g_tick_active = 0;
+    effects.reset();
+}
+BENCHMARK(BM_BossFight)
+    ->ArgNames({"class", "boss"})
+    ->ArgsProduct({{std::begin(BENCH_BOSS_CLASSES), std::end(BENCH_BOSS_CLASSES)}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

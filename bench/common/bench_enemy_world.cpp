@@ -1,0 +1,148 @@
+#include "common/bench_enemy_world.h"
+
+#include "common/bench_engine.h"
+#include "common/bench_fill.h"
+#include "core/errors.h"
+#include "core/timer.h"
+#include "game/g_play_state.h"
+#include "game/g_scn_data.h"
+#include "game/g_tick.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "object/enemy/enemy_local.h"
+#include "object/obj_manager.h"
+#include "object/obj_pools.h"
+#include "platform/impl/d3d8_seams.h"
+#include "platform/impl/d3d8_state.h"
+#include "scenegraph/renderer.h"
+#include "scenegraph/renderer_camera.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t CAST_RECORDS = 177;
+constexpr std::size_t ENEMY_ROWS = 81;
+constexpr std::int32_t FIRST_KEY = 400;
+constexpr int WARM_UP_TICKS = 120;
+constexpr float SPAWN_HEIGHT = 2.6f; // above the floor, the ramp and the ledge; physics settles them
+constexpr ActorMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr float BODY_RADIUS = 0.45f;
+constexpr std::size_t PLAIN_EEX_ROWS = 10;
+
+std::vector<ArchiveSource> engine_files(std::span<const ArchiveSource> extra_files)
+{
+    std::vector<ArchiveSource> files = bench_goxx_files();
+    files.insert(files.end(), extra_files.begin(), extra_files.end());
+    return files;
+}
+
+} // namespace
+
+EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count)
+    : m_room(dense), m_hero(BENCH_ROOM_MIDDLE, true)
+{
+    const bool with_enemies = !kinds.empty();
+    g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
+    EnemyInfo row{};
+    std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
+    g_enemyinfo.assign(ENEMY_ROWS, row);
+    g_paused = g_ai_paused = 0;
+    g_frame_step = 1.0f;
+    try {
+        if (with_enemies) make_enemies(kinds, count);
+    } catch (const RuntimeError& error) {
+        state.SkipWithError(error.text);
+        return;
+    }
+    if (with_enemies && enemies.size() != static_cast<std::size_t>(count)) {
+        state.SkipWithError("the actor pool is full");
+        return;
+    }
+    for (int t = 0; t < WARM_UP_TICKS; ++t)
+        tick();
+    for (GoActor* enemy : enemies)
+        if (enemy->ai.state != 2) actor_ai_set_alert(*enemy);
+    m_ok = true;
+}
+
+EnemyWorld::~EnemyWorld()
+{
+    for (GoActor* enemy : enemies)
+        go_kill(*enemy);
+    obj_sweep_dead();
+    g_whole_tick = g_draw_frame = 0;
+    g_castinfo.clear();
+    g_enemyinfo.clear();
+}
+
+void EnemyWorld::tick()
+{
+    g_whole_tick = 1;
+    g_draw_frame = 0;
+    for (GoActor* enemy : enemies)
+        enemy->Update();
+}
+
+void EnemyWorld::take_the_peoples_road()
+{
+    for (GoActor* enemy : enemies)
+        enemy->kind = ACTOR_KIND_DEFAULT;
+}
+
+void EnemyWorld::make_enemies(std::span<const std::int32_t> kinds, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
+        const std::int32_t cast = enemy_cast_of(kind);
+        g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
+        GoActor* enemy = obj_create<GoActor>(g_pool_actor);
+        if (!enemy) return;
+        enemy->cast_flags = ACTOR_CAST_NO_ANIMATION;
+        actor_setup(*enemy, FIRST_KEY + i, kind, ACTOR_SPAWN_ENEMY, 0, cast);
+        const float angle = static_cast<float>(i) * 0.7f;
+        const float distance = 2.0f + static_cast<float>(i % 11);
+        actor_set_position(D3DXVECTOR3(std::cos(angle) * distance, SPAWN_HEIGHT, std::sin(angle) * distance),
+                           *enemy, angle);
+        enemy->status.max_hp = enemy->status.hp = 100.0f;
+        enemy->ai = ActorAi{};
+        enemies.push_back(enemy);
+    }
+}
+
+FrameEngine::FrameEngine(benchmark::State& state, bool gl, std::span<const ArchiveSource> extra_files)
+    : m_folder(bench_mount_files("kro_bench_frame_", engine_files(extra_files))),
+      m_window(gl ? bench_gl_window(640, 480) : nullptr)
+{
+    const HWND window = gl ? m_window : reinterpret_cast<HWND>(std::uintptr_t{0x5EEE});
+    m_ok = !m_folder.empty() && window && bench_start_engine(window, 640, 480) &&
+           (!gl || d3d8_device_backend(*g_d3d_device));
+    if (!m_ok) {
+        state.SkipWithError(gl ? "no OpenGL device" : "no device");
+        return;
+    }
+    if (!gl) d3d8_seam_skip_memory_clears(true);
+    renderer_set_camera(BENCH_VIEW_EYE, BENCH_ROOM_MIDDLE);
+    renderer_update_camera();
+    g_eexinfo.assign(PLAIN_EEX_ROWS, EexInfo{});
+}
+
+FrameEngine::~FrameEngine()
+{
+    g_eexinfo.clear();
+    d3d8_seam_skip_memory_clears(false);
+    bench_stop_engine(m_folder);
+    bench_destroy_gl_window(m_window);
+}
+
+void bench_run_frame(bool present)
+{
+    g_tick_index = 1;
+    g_whole_tick = 1;
+    g_frame_step = 1.0f;
+    game_run_tick();
+    renderer_draw_frame();
+    obj_sweep_dead();
+    g_d3d_device->EndScene();
+    if (present) g_d3d_device->Present(nullptr, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,78 @@
+// The boss command and the bosses' Init in the fuzz room: an event script of the input's code words
+// runs in one of the boss arenas, where its boss commands make, move, turn, fade and kill the
+// arena's boss from the input's model variant, for 120 whole ticks, every fourth drawn. Byte 0
+// chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
+// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare and bits 6-7 are
+// kept free. The rest is action 0's code, as the event-script target takes it. A boss whose models
+// the arena has not (a class without demo models) is not made, as in the game.
+#include "doubles/boss_world.h"
+#include "fuzz_world.h"
+#include "game/g_scn_data.h"
+#include "lib/packed_writer.h"
+
+namespace {
+
+constexpr int k_ticks = 120;
+constexpr int k_draw_every = 4;
+constexpr std::uint8_t k_arena_bits = 0x07;
+constexpr int k_variant_shift = 3;
+constexpr std::uint8_t k_variant_bits = 0x03;
+constexpr std::size_t k_eex_rows = 13;
+constexpr float k_boss_hp = 5000.0f;
+constexpr BossModelVariant k_variants[] = {BossModelVariant::demo, BossModelVariant::few_points,
+                                           BossModelVariant::no_ranges, BossModelVariant::no_nodes};
+
+// The room's scenes and after them the arenas.
+std::vector<SceneListRecord> arena_scenes(const std::vector<std::string>& folders)
+{
+    std::vector<SceneListRecord> scenes = fuzz_world_scenes();
+    for (const std::string& folder : folders)
+        scenes.push_back({.path = folder, .title = "arena"});
+    return scenes;
+}
+
+// The models of every class whose arena the folder is, and the script.
+std::vector<ArchiveSource> arena_files(const std::string& folder, BossModelVariant variant, FuzzBytes code)
+{
+    std::vector<ArchiveSource> files = {
+        {std::string(HARNESS_SCRIPT_PATH) + ".z", packed_build(fuzz_world_code_script(code))}};
+    for (const BossArenaRow& row : boss_arena_rows()) {
+        if (folder != row.folder) continue;
+        for (const DemoModelFile& file : boss_world_models(row.class_code, variant))
+            files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+    }
+    return files;
+}
+
+class BossWorld : public FuzzWorld {
+public:
+    void Run(FuzzBytes bytes)
+    {
+        static const std::vector<std::string> folders = boss_world_arena_folders();
+        const std::size_t arena = (bytes[0] & k_arena_bits) % folders.size();
+        const BossModelVariant variant = k_variants[(bytes[0] >> k_variant_shift) & k_variant_bits];
+        const auto scene = static_cast<std::int32_t>(fuzz_world_scenes().size() + arena);
+        Open(arena_files(folders[arena], variant, bytes.subspan(1)), arena_scenes(folders), scene);
+        EexInfo row{};
+        row.max_hp = k_boss_hp;
+        row.level = 1;
+        g_eexinfo.assign(k_eex_rows, row);
+        fuzz_guard([&] {
+            GoScript* script = obj_create<GoScript>(g_pool_script);
+            if (!script) std::abort();
+            script->Load(HARNESS_SCRIPT_PATH, HARNESS_SCRIPT_NAME, {});
+            Ticks(k_ticks, k_draw_every);
+        });
+        Close();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    BossWorld world;
+    world.Run(FuzzBytes(data, size));
+    return 0;
+}
