@@ -118,6 +118,8 @@ BossModelDesc boss1_desc(std::uint32_t colour, bool low)
     }
     desc.ranges = boss1_ranges();
     return desc;
+}
+
 // The hall in an arena's look, its doorway leading back to the first room.
 DemoRoomStyle hall_style()
 {
