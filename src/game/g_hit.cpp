@@ -380,30 +380,38 @@ Box3 box_of(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
             {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}};
 }
 
-// The radius of the model's first mesh; 0 (never culled) without one.
-bool hit_segment_meshes(HitSet set, HitSegment& record)
+// Each mesh with the set that the segment can reach, in the pool's order, with the segment in the
+// mesh's space and the leaves it crosses in the work list, until the visitor returns true.
+template <typename Visit> void for_each_segment_mesh(HitSet set, HitSegment& record, Visit visit)
 {
     const D3DXVECTOR3 start = record.world_start;
     const D3DXVECTOR3 end = record.world_end;
-    float best = FLT_MAX;
     for (std::int32_t i : segment_candidates(start, end)) {
         GoMesh& mesh = mesh_at(i);
         const CollisionModel* model = mesh_set(mesh, set);
         if (!model || !segment_reaches(i, set, start, end)) continue;
         hit_segment_to_mesh(mesh, record);
+        g_coll_work_list.clear();
+        coll_query_segment(model->tree.root, record.working);
+        if (visit(i, mesh)) return;
+    }
+}
+
+bool hit_segment_meshes(HitSet set, HitSegment& record)
+{
+    float best = FLT_MAX;
+    for_each_segment_mesh(set, record, [&](std::int32_t i, const GoMesh& mesh) {
         Vec3 point{};
         float distance = FLT_MAX;
         CollisionTriangle* triangle = nullptr;
-        g_coll_work_list.clear();
-        coll_query_segment(model->tree.root, record.working);
         coll_segment_nearest_hit(point, distance, triangle, record.working);
-        if (!triangle) continue;
+        if (!triangle) return false;
         // Compared in world space, so a scaled mesh cannot beat a nearer hit elsewhere.
         const D3DXVECTOR3 world_point =
             mesh.identity ? vec3_to_d3dx(point) : transform_point(vec3_to_d3dx(point), mesh.combined);
-        const D3DXVECTOR3 offset = world_point - start;
+        const D3DXVECTOR3 offset = world_point - record.world_start;
         const float world_distance = D3DXVec3Length(&offset);
-        if (!(world_distance < best)) continue;
+        if (!(world_distance < best)) return false;
         best = world_distance;
         record.hit_point = vec3_to_d3dx(point);
         record.hit_triangle = triangle;
@@ -414,7 +422,8 @@ bool hit_segment_meshes(HitSet set, HitSegment& record)
             coll_segment_result_to_world(record, mesh.combined);
         }
         record.distance = world_distance;
-    }
+        return false;
+    });
     return best < FLT_MAX;
 }
 
@@ -560,6 +569,16 @@ bool hit_segment_meshes_b(HitSegment& record)
 bool hit_segment_meshes_c(HitSegment& record)
 {
     return hit_segment_meshes(HitSet::C, record);
+}
+
+bool hit_segment_blocked_c(HitSegment& record)
+{
+    bool blocked = false;
+    for_each_segment_mesh(HitSet::C, record, [&](std::int32_t, const GoMesh&) {
+        blocked = coll_segment_any_hit(record.working);
+        return blocked;
+    });
+    return blocked;
 }
 
 bool hit_sphere_meshes_a(HitSphere& record)

@@ -84,6 +84,9 @@ void hit_sphere_init(const D3DXVECTOR3& centre, const D3DXVECTOR3& target, float
 bool hit_segment_meshes_a(HitSegment& record);
 bool hit_segment_meshes_b(HitSegment& record);
 bool hit_segment_meshes_c(HitSegment& record);
+// Whether the segment meets set C at all: what hit_segment_meshes_c answers, found sooner, as it
+// stops at the first triangle met; the record's results are left alone.
+bool hit_segment_blocked_c(HitSegment& record);
 
 // Moves the sphere toward its target through the set of every mesh at once: the triangles its
 // move may touch are gathered from all meshes in world space (meshes after the first whose bounds

@@ -1,5 +1,6 @@
 // Window data, subclassing, properties, text, enabling, invalidation, coordinate mapping and the
 // host's hit tests and drags.
+#include "platform/impl/host_pointer.h"
 #include "platform/impl/mbcs.h"
 #include "platform/impl/sjis.h"
 #include "platform/impl/win_handles.h"
@@ -48,9 +49,13 @@ LRESULT hit_test(HWND handle, LPARAM lparam)
     return inside ? HTCLIENT : HTNOWHERE;
 }
 
-bool drags_at(const Window& window, int x, int y)
+// The host asks when it takes the press from its queue, which can be after the button came up
+// again. A window manager told to move the window then has no release left to see and moves it
+// with the pointer until the next click, off where the procedure keeps it: a press released by
+// then is a click, not a drag.
+bool drags_at(const Window& window, int x, int y, bool left_held)
 {
-    if (!ui_shape_holds(window.hwnd, {x, y})) return false;
+    if (!left_held || !ui_shape_holds(window.hwnd, {x, y})) return false;
     POINT screen = window_client_origin(window);
     screen.x += x;
     screen.y += y;
@@ -62,7 +67,8 @@ SDL_HitTestResult SDLCALL host_hit_test(SDL_Window* host, const SDL_Point* point
 {
     auto window = window_from_sdl(SDL_GetWindowID(host));
     if (!window || window->destroying) return SDL_HITTEST_NORMAL;
-    return drags_at(*window, point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    return drags_at(*window, point->x, point->y, host_left_button_held(host)) ? SDL_HITTEST_DRAGGABLE
+                                                                              : SDL_HITTEST_NORMAL;
 }
 
 } // namespace
@@ -129,10 +135,10 @@ void window_ask_hit_tests(const Window& window)
     if (window.sdl) SDL_SetWindowHitTest(window.sdl, host_hit_test, nullptr);
 }
 
-bool seam_host_hit_test_drags(HWND handle, int x, int y)
+bool seam_host_hit_test_drags(HWND handle, int x, int y, bool left_held)
 {
     auto window = window_find(handle);
-    return window && drags_at(*window, x, y);
+    return window && drags_at(*window, x, y, left_held);
 }
 
 // ---- Window data and subclassing ------------------------------------------------------------

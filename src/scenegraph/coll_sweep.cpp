@@ -145,6 +145,20 @@ bool inside_triangle(const CollisionTriangle& triangle, const Vec3& p, float tol
            dot(cross(sub(triangle.a, triangle.c), sub(p, triangle.c)), n) >= -tolerance;
 }
 
+// Where the segment from the start along the unit direction crosses the triangle (either side)
+// at s in (0, length], with s below the limit. The cheap plane test goes first, as most listed
+// triangles fail it, and the triangle's own soundness last, as few reach it.
+bool segment_crossing(const CollisionTriangle& triangle, const Vec3& start, const Vec3& direction,
+                      float segment_length, float limit, float& s, Vec3& hit)
+{
+    const float approach = dot(triangle.normal, direction);
+    if (std::fabs(approach) < PARALLEL_LIMIT) return false;
+    s = -(dot(triangle.normal, start) + triangle.d) / approach;
+    if (!(s > 0 && s <= segment_length && s < limit)) return false;
+    hit = add(start, mul(direction, s));
+    return inside_triangle(triangle, hit, INSIDE_TOLERANCE) && usable(triangle);
+}
+
 // The point of the triangle's boundary nearest to p: a vertex, or a point inside an edge.
 struct BoundaryPoint {
     Vec3 point;
@@ -600,21 +614,35 @@ void coll_segment_nearest_hit(Vec3& point, float& distance, CollisionTriangle*& 
 {
     distance = FLT_MAX;
     triangle = nullptr;
-    clear_collected_marks();
     const Vec3& direction = coll_sweep_direction(segment);
     const float segment_length = coll_sweep_length(segment);
+    // A triangle that several leaves list is tested again rather than marked: the test reads what
+    // a mark would have written, and its repeat never wins over itself.
     for_each_listed([&](CollisionTriangle& candidate) {
-        if (!collect(candidate) || !usable(candidate)) return;
-        float approach = dot(candidate.normal, direction);
-        if (std::fabs(approach) < PARALLEL_LIMIT) return;
-        float s = -(dot(candidate.normal, segment.position) + candidate.d) / approach;
-        if (!(s > 0 && s <= segment_length && s < distance)) return;
-        Vec3 hit = add(segment.position, mul(direction, s));
-        if (!inside_triangle(candidate, hit, INSIDE_TOLERANCE)) return;
+        float s = 0.0f;
+        Vec3 hit{};
+        if (!segment_crossing(candidate, segment.position, direction, segment_length, distance, s, hit))
+            return;
         distance = s;
         point = hit;
         triangle = &candidate;
     });
+}
+
+bool coll_segment_any_hit(SweepRecord& segment)
+{
+    const Vec3& direction = coll_sweep_direction(segment);
+    const float segment_length = coll_sweep_length(segment);
+    for (const CollisionList& list : g_coll_work_list) {
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            float s = 0.0f;
+            Vec3 hit{};
+            if (segment_crossing(*list.triangles[i], segment.position, direction, segment_length, FLT_MAX, s,
+                                 hit))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool math_vertical_ray_triangle(const Vec3& point, const Vec3& a, const Vec3& b, const Vec3& c, float& t,

@@ -31,6 +31,9 @@ extern bool g_coll_sweep_shortcuts;
 // point; distance FLT_MAX and a null triangle when none.
 void coll_segment_nearest_hit(Vec3& point, float& distance, CollisionTriangle*& triangle,
                               SweepRecord& segment);
+// Whether any triangle of the work list crosses the segment (what a nearest hit would find, without
+// looking for the nearest): it stops at the first.
+bool coll_segment_any_hit(SweepRecord& segment);
 
 // The ground query's own ray test, named with the maths it extends and kept beside its only user.
 // One-sided ray (0, -510, 0) from the point against the triangle whose normal (b - a) x (c - a)

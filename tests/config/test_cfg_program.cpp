@@ -182,6 +182,34 @@ TEST_F(ConfigProgram, DraggedByHerBodyAlongTheBottomEdgeWithTheBalloonFollowing)
     EXPECT_EQ(config_ini_value("ShellPosX"), "600");
 }
 
+// Her right-click, talking or not, opens the menu through the host's events and leaves her where
+// she stands; a left click whose button was up again when the host asked is a click, not a drag,
+// so no window manager is left moving her with the pointer.
+TEST_F(ConfigProgram, ARightClickOrAQuickLeftClickLeavesHerWhereSheStands)
+{
+    WriteConfigIni(300);
+    StartAndPump();
+    for (bool talking : {false, true}) {
+        SCOPED_TRACE(talking ? "talking" : "silent");
+        if (talking) Command(CFG_CMD_TALK);
+        Pump();
+        const RECT before = WindowRect(Character());
+        seam_menus_clear();
+        seam_host_mouse_button(Character(), 3, true, 160, 300);
+        Pump();
+        EXPECT_FALSE(seam_host_hit_test_drags(Character(), 160, 300));
+        seam_host_mouse_button(Character(), 3, false, 160, 300);
+        Pump();
+        EXPECT_EQ(seam_menus_shown().size(), 1u);
+        EXPECT_FALSE(seam_host_hit_test_drags(Character(), 160, 300, false));
+        EXPECT_TRUE(seam_host_hit_test_drags(Character(), 160, 300));
+        const RECT after = WindowRect(Character());
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        EXPECT_EQ(g_cfg_settings.shell_pos_x, 300);
+    }
+}
+
 TEST_F(ConfigProgram, BalloonTakesTheSideWithRoom)
 {
     struct Case {

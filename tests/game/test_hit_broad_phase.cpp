@@ -1,7 +1,8 @@
-// The world queries' broad phase and the sweep solver's shortcuts skip meshes and triangles
-// without changing a single result: checked against the full search in the world benchmark's
-// dense room, a moved and turned platform among its props, and on meshes whose collision,
-// matrix, list place or state changed after they were placed or last queried.
+// The world queries' broad phase and the sweep solver's shortcuts skip meshes and triangles, and
+// the line of sight stops at its first triangle, without changing a single result: checked
+// against the full search in the world benchmark's dense room, a moved and turned platform among
+// its props, and on meshes whose collision, matrix, list place or state changed after they were
+// placed or last queried.
 #include "common/bench_room.h"
 #include "scenegraph/coll_sweep.h"
 #include "test_hit_fixture.h"
@@ -68,6 +69,19 @@ bool expect_segment_as_full_search(bool (*query)(HitSegment&), const D3DXVECTOR3
     return fast_hit && full_hit;
 }
 
+// The line of sight answers whether set C's nearest hit exists, and leaves the record's results
+// as they came.
+void expect_blocked_as_nearest_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& delta, bool hit,
+                                   std::size_t i)
+{
+    HitSegment sight;
+    hit_segment_query_init(start, delta, sight);
+    EXPECT_EQ(hit_segment_blocked_c(sight), hit) << "sample " << i;
+    EXPECT_EQ(sight.distance, FLT_MAX) << "sample " << i;
+    EXPECT_EQ(sight.mesh_index, -1) << "sample " << i;
+    EXPECT_EQ(sight.hit_triangle, nullptr) << "sample " << i;
+}
+
 } // namespace
 
 TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
@@ -95,7 +109,9 @@ TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
             const D3DXVECTOR3 delta =
                 i % 2 ? D3DXVECTOR3(s.x * 33.0f, s.y * 4.0f, s.z * 33.0f) : D3DXVECTOR3(0.0f, -510.0f, 0.0f);
             std::int32_t mesh = -1;
-            if (expect_segment_as_full_search(query, room.point(i), delta, i, mesh)) meshes_hit.insert(mesh);
+            const bool hit = expect_segment_as_full_search(query, room.point(i), delta, i, mesh);
+            if (hit) meshes_hit.insert(mesh);
+            if (query == hit_segment_meshes_c) expect_blocked_as_nearest_hit(room.point(i), delta, hit, i);
         }
     }
     EXPECT_TRUE(meshes_hit.contains(platform_index));
@@ -182,8 +198,10 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
         for (std::size_t i = 0; i < k_samples; ++i) {
             const Segment segment = shape.make(room, i);
             std::int32_t mesh = -1;
-            hits +=
+            const bool hit =
                 expect_segment_as_full_search(hit_segment_meshes_c, segment.start, segment.delta, i, mesh);
+            expect_blocked_as_nearest_hit(segment.start, segment.delta, hit, i);
+            hits += hit;
         }
         if (shape.hits) {
             EXPECT_GT(hits, 0);

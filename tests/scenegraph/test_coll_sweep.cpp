@@ -401,11 +401,15 @@ TEST(CollisionRay, TheVerticalRayHitsUpFacingTrianglesAboveAndBelow)
     }
 }
 
+// The nearest hit, and the any-hit query that answers whether there is one; a mark an earlier
+// search left on a triangle hides it from neither.
 TEST_F(SweepTest, TheSegmentFindsTheNearestCrossedTriangleOnEitherSide)
 {
     // x = 1 facing -x (triangles 0, 1) and x = 2 facing +x (triangles 2, 3).
     scene(joined({qco_quad({1, -10, -10}, {1, -10, 10}, {1, 10, 10}, {1, 10, -10}),
                   qco_quad({2, -10, -10}, {2, 10, -10}, {2, 10, 10}, {2, -10, 10})}));
+    for (CollisionTriangle& triangle : m_model.triangles)
+        triangle.attributes[COLL_ATTR_COLLECTED] = 1;
     struct Case {
         const char* name;
         Vec3 start, end;
@@ -433,6 +437,7 @@ TEST_F(SweepTest, TheSegmentFindsTheNearestCrossedTriangleOnEitherSide)
         CollisionTriangle* triangle = &m_model.triangles[0];
         coll_segment_nearest_hit(point, distance, triangle, segment);
         EXPECT_FLOAT_EQ(distance, c.distance);
+        EXPECT_EQ(coll_segment_any_hit(segment), c.wall >= 0);
         if (c.wall < 0) {
             EXPECT_EQ(triangle, nullptr);
             continue;

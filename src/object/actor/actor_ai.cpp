@@ -98,7 +98,7 @@ bool clear_between(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
 {
     HitSegment segment;
     hit_segment_init_simple(from, to, segment);
-    return !hit_segment_meshes_c(segment);
+    return !hit_segment_blocked_c(segment);
 }
 
 D3DXVECTOR3 ahead(float facing, float distance)

@@ -88,8 +88,9 @@ bool seam_window_shape(HWND window, WindowShape& shape);
 bool seam_host_shape(HWND window, WindowShape& mask);
 // What the host asks a window when the user presses the left button at a client point: whether
 // the point drags the window (the procedure answered WM_NCHITTEST with HTCAPTION). A point outside
-// the window's shape is not the window's: the procedure is not asked.
-bool seam_host_hit_test_drags(HWND window, int x, int y);
+// the window's shape is not the window's, nor is a press whose button was up again when the host
+// asked: the procedure is not asked.
+bool seam_host_hit_test_drags(HWND window, int x, int y, bool left_held = true);
 
 // An item of a menu as TrackPopupMenu showed it.
 struct MenuItemShown {

@@ -348,7 +348,9 @@ TEST_F(EnemyChargerTest, Kind12TakesHitsInItsChargeWithoutFlinching)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         GoActor& enemy = fighter(c.kind, {0.0f, 0.0f, 10.0f});
-        if (c.kind == 12) EXPECT_NE(enemy.cast_flags & ACTOR_CAST_UNTARGETABLE, 0u) << "never surprised";
+        if (c.kind == 12) {
+            EXPECT_NE(enemy.cast_flags & ACTOR_CAST_UNTARGETABLE, 0u) << "never surprised";
+        }
         target_at(enemy, 1.0f);
         enemy.ai.cooldown = 100;
         playing(enemy, ACTOR_ACTION_ATTACK, 1);
@@ -550,7 +552,9 @@ TEST_F(EnemyChargerTest, Kind20LeavesItsAttackInAnExitOrOutsideTheFight)
         playing(enemy, c.action, 0);
         think(enemy);
         EXPECT_EQ(action(enemy), c.action_after);
-        if (c.action_after == 8) EXPECT_EQ(enemy.ai.command_timer, 0);
+        if (c.action_after == 8) {
+            EXPECT_EQ(enemy.ai.command_timer, 0);
+        }
         go_kill(enemy);
     }
 }

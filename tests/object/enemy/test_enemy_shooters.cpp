@@ -292,7 +292,9 @@ TEST_F(EnemyShooterTest, Kind13DefeatIsAFlungFall)
         EXPECT_FLOAT_EQ(enemy.move_speed_x, x_speed + fling.x) << count;
         const bool flash = count % 60 == 0;
         ASSERT_EQ(enemy.colour_blend_a.rate, flash ? 0.075f : 0.0f) << count;
-        if (flash) EXPECT_EQ(enemy.colour_blend_a.to[0], 192.0f);
+        if (flash) {
+            EXPECT_EQ(enemy.colour_blend_a.to[0], 192.0f);
+        }
         EXPECT_EQ(take_sounds(), count == 120 ? std::vector<std::int32_t>{397} : std::vector<std::int32_t>{})
             << count;
     }
@@ -476,7 +478,9 @@ TEST_F(EnemyShooterTest, Kind19DropsPuffsAndMinesByTheTickCounter)
         think(enemy);
         const std::vector<GoEffect*> now = effects_of(196);
         ASSERT_EQ(now.size(), puffs + (c.puff ? 1 : 0));
-        if (c.puff) EXPECT_EQ(now.back()->follow, EFFECT_FOLLOW_NONE);
+        if (c.puff) {
+            EXPECT_EQ(now.back()->follow, EFFECT_FOLLOW_NONE);
+        }
         const std::vector<EnemyWorldShot> mines = shots();
         ASSERT_EQ(mines.size(), c.mine ? 1u : 0u);
         if (c.mine) {

@@ -108,7 +108,9 @@ TEST_F(EnemySkirmisherTest, Kind07SplitsWhenStruckHardOrStandingStrong)
         else
             rand_arrange(first_value([](std::int32_t v) { return !chance_passes(v, 100); }), 1);
         think(slime);
-        if (c.standing) EXPECT_EQ(slime.ai.cooldown, 40) << "one chance a stand";
+        if (c.standing) {
+            EXPECT_EQ(slime.ai.cooldown, 40) << "one chance a stand";
+        }
         EXPECT_FLOAT_EQ(slime.status.hp, c.parent_hp);
         const std::vector<GoActor*> children = children_of(slime);
         ASSERT_EQ(children.size(), c.splits ? 1u : 0u);
@@ -210,7 +212,9 @@ TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
         }
         think(jumper);
         EXPECT_EQ(jumping(jumper), c.jumps);
-        if (c.airborne) EXPECT_EQ(jumper.ai.move_command, ACTOR_CMD_RUN);
+        if (c.airborne) {
+            EXPECT_EQ(jumper.ai.move_command, ACTOR_CMD_RUN);
+        }
         clear_actors();
     }
 }
