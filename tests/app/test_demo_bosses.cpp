@@ -8,7 +8,7 @@
 #include "object/actor/go_actor.h"
 #include "object/boss/go_boss.h"
 
-#include "scene_road_fixture.h"
+#include "demo_play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +27,12 @@ struct BossDraw : BossWorldTest {
 
 // The boss hall and the bosses' arenas on the running game: the hero walks in through the gates and
 // watches the fights the arenas' scripts play.
-class DemoBosses : public SceneRoadPass {
+class DemoBosses : public DemoPlayPass {
 protected:
-    void SetUp() override
-    {
-        SceneRoadPass::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(enter_first_map());
-        ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    }
-
     // One frame with the hero kept whole; the arena's boss as the frame leaves it (none: null).
     GoBoss* boss_after_frame()
     {
-        keep_hero_whole();
-        run_frame(k_tick);
+        run_unharmed();
         return boss_first_live_of(k_boss8_class);
     }
 };

@@ -36,10 +36,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -229,6 +231,53 @@ protected:
     {
         return std::any_of(g_bgm_table, g_bgm_table + g_bgm_count,
                            [&](const BgmEntry& e) { return e.id == id; });
+    }
+
+    void mount_game_and_sounds()
+    {
+        std::vector<ArchiveSource> files = demo_game_files();
+        for (ArchiveSource& file : demo_sound_files())
+            files.push_back(std::move(file));
+        mount(std::move(files));
+    }
+
+    // An effect the game starts by number: listed with its emitters, striking or not by its first
+    // emitter (with a reach where it strikes), its first state living within the bounds.
+    struct EffectRow {
+        std::int32_t id;
+        bool strikes;
+        std::int32_t min_life, max_life;
+    };
+    static constexpr std::int32_t k_endless = std::numeric_limits<std::int32_t>::max();
+    static void expect_effect_rows(std::span<const EffectRow> rows)
+    {
+        for (const EffectRow& row : rows) {
+            SCOPED_TRACE(row.id);
+            const EffectListEntry* entry = eft_list_entry(row.id);
+            ASSERT_NE(entry, nullptr);
+            ASSERT_FALSE(entry->defs.empty());
+            EXPECT_FALSE(entry->starts.empty());
+            EXPECT_EQ(entry->defs.front().attacking != 0, row.strikes);
+            if (row.strikes) {
+                EXPECT_GT(entry->defs.front().attack_radius, 0.0f);
+            }
+            EXPECT_GE(entry->states.front().life, row.min_life);
+            EXPECT_LE(entry->states.front().life, row.max_life);
+        }
+    }
+
+    // Each sound of the effect table a 3-D one where asked, with its WAV file.
+    static void expect_sound_files(std::span<const int> ids, bool three_d)
+    {
+        for (const int id : ids) {
+            SCOPED_TRACE(id);
+            const SoundGroupDef& sound = g_sound_table[id];
+            if (three_d) {
+                EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
+            }
+            const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
+            EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+        }
     }
 };
 
@@ -570,10 +619,7 @@ TEST_F(DemoScenes, TheWindowPicturesHaveTheSizesAndFormatsTheGameDrawsThemWith)
 // its WAV file.
 TEST_F(DemoScenes, TheDustTheFootprintsAndTheFootstepsAreThere)
 {
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (ArchiveSource& file : demo_sound_files())
-        files.push_back(std::move(file));
-    mount(std::move(files));
+    mount_game_and_sounds();
     DdsImage dust;
     ASSERT_EQ(dds_load(dust, eft_path(DEMO_EFFECT_DUST_NAME).c_str()), S_OK);
     EXPECT_EQ(dust.format, D3DFMT_A4R4G4B4);
@@ -585,24 +631,17 @@ TEST_F(DemoScenes, TheDustTheFootprintsAndTheFootstepsAreThere)
     }
     sound_load_effect_table();
     for (const int first :
-         {DEMO_FOOTSTEP_FLOOR, DEMO_FOOTSTEP_RAMP, DEMO_FOOTSTEP_LEDGE, DEMO_FOOTSTEP_WADING})
-        for (int id = first; id < first + 4; ++id) {
-            SCOPED_TRACE(id);
-            const SoundGroupDef& sound = g_sound_table[id];
-            EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
-            const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-            EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
-        }
+         {DEMO_FOOTSTEP_FLOOR, DEMO_FOOTSTEP_RAMP, DEMO_FOOTSTEP_LEDGE, DEMO_FOOTSTEP_WADING}) {
+        const int floor[] = {first, first + 1, first + 2, first + 3};
+        expect_sound_files(floor, true);
+    }
 }
 
 // The enemies' effects: the shimmer a fading enemy wears (304) and the burrower's spit (190), whose
 // sparks strike; and the shimmer's sound (339) with its file.
 TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
 {
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (ArchiveSource& file : demo_sound_files())
-        files.push_back(std::move(file));
-    mount(std::move(files));
+    mount_game_and_sounds();
     eft_load_list();
     ASSERT_GT(g_effect_list.size(), std::size_t(DEMO_EFFECT_VANISH));
     EXPECT_FALSE(g_effect_list[DEMO_EFFECT_VANISH].defs.empty());
@@ -611,30 +650,7 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
         << "its sparks strike";
     eft_free_list();
     sound_load_effect_table();
-    const SoundGroupDef& sound = g_sound_table[DEMO_VANISH_SOUND];
-    EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
-    const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-    EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
-}
-
-// The dive bomber's slam: the ring it leaves on the floor (313) and its sound (333) with its file.
-TEST_F(DemoScenes, TheBombersSlamRingAndSoundAreThere)
-{
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (ArchiveSource& file : demo_sound_files())
-        files.push_back(std::move(file));
-    mount(std::move(files));
-    eft_load_list();
-    const EffectListEntry* ring = eft_list_entry(DEMO_EFFECT_SLAM_RING);
-    ASSERT_NE(ring, nullptr);
-    EXPECT_FALSE(ring->defs.empty());
-    EXPECT_FALSE(ring->starts.empty());
-    eft_free_list();
-    sound_load_effect_table();
-    const SoundGroupDef& sound = g_sound_table[DEMO_SLAM_SOUND];
-    EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
-    const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-    EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
+    expect_sound_files(std::array{DEMO_VANISH_SOUND}, true);
 }
 
 // The rows the enemies' and the bosses' shots start by number, and GoBoss1's own: each effect
@@ -643,47 +659,21 @@ TEST_F(DemoScenes, TheBombersSlamRingAndSoundAreThere)
 // WAV file.
 TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 {
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (ArchiveSource& file : demo_sound_files())
-        files.push_back(std::move(file));
-    mount(std::move(files));
+    mount_game_and_sounds();
     eft_load_list();
-    constexpr std::int32_t endless = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        std::int32_t id;
-        bool strikes;
-        std::int32_t min_life, max_life;
-    } effects[] = {
-        {DEMO_EFFECT_TRAIL_PUFF, false, 15, 30},       {DEMO_EFFECT_LANDING_SHOCK, true, 1, endless},
-        {DEMO_EFFECT_SHOT_CORE, true, 320, endless},   {DEMO_EFFECT_STRIKING_ORB, true, 300, endless},
-        {DEMO_EFFECT_STRIKING_POD, true, 1, endless},  {DEMO_EFFECT_THROWN_BODY, true, 140, endless},
-        {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, endless}, {DEMO_EFFECT_BOSS1_ORB_A, true, 150, 150},
-        {DEMO_EFFECT_BOSS1_ORB_B, true, 150, 150},     {DEMO_EFFECT_RIBBON_FLASH, false, 1, endless},
-        {DEMO_EFFECT_RIBBON_MARK, false, 1, endless},  {DEMO_EFFECT_BOSS1_BURST, false, 1, endless},
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_TRAIL_PUFF, false, 15, 30},         {DEMO_EFFECT_LANDING_SHOCK, true, 1, k_endless},
+        {DEMO_EFFECT_SHOT_CORE, true, 320, k_endless},   {DEMO_EFFECT_STRIKING_ORB, true, 300, k_endless},
+        {DEMO_EFFECT_STRIKING_POD, true, 1, k_endless},  {DEMO_EFFECT_THROWN_BODY, true, 140, k_endless},
+        {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, k_endless}, {DEMO_EFFECT_BOSS1_ORB_A, true, 150, 150},
+        {DEMO_EFFECT_BOSS1_ORB_B, true, 150, 150},       {DEMO_EFFECT_RIBBON_FLASH, false, 1, k_endless},
+        {DEMO_EFFECT_RIBBON_MARK, false, 1, k_endless},  {DEMO_EFFECT_BOSS1_BURST, false, 1, k_endless},
     };
-    for (const auto& e : effects) {
-        SCOPED_TRACE(e.id);
-        const EffectListEntry* entry = eft_list_entry(e.id);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_FALSE(entry->defs.empty());
-        EXPECT_FALSE(entry->starts.empty());
-        EXPECT_EQ(entry->defs.front().attacking != 0, e.strikes);
-        if (e.strikes) {
-            EXPECT_GT(entry->defs.front().attack_radius, 0.0f);
-        }
-        EXPECT_GE(entry->states.front().life, e.min_life);
-        EXPECT_LE(entry->states.front().life, e.max_life);
-    }
+    expect_effect_rows(effects);
     eft_free_list();
     sound_load_effect_table();
-    for (std::span<const int> ids :
-         {std::span<const int>(DEMO_SHARED_SHOT_SOUNDS), std::span<const int>(DEMO_BOSS1_SOUNDS)})
-        for (const int id : ids) {
-            SCOPED_TRACE(id);
-            const SoundGroupDef& sound = g_sound_table[id];
-            const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-            EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
-        }
+    expect_sound_files(DEMO_SHARED_SHOT_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS1_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling
@@ -693,33 +683,20 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 // flung fall's cry are sounds with their files.
 TEST_F(DemoScenes, TheShootersAndHoverersEffectsAndSoundsAreThere)
 {
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (ArchiveSource& file : demo_sound_files())
-        files.push_back(std::move(file));
-    mount(std::move(files));
+    mount_game_and_sounds();
     eft_load_list();
-    constexpr std::int32_t endless = std::numeric_limits<std::int32_t>::max();
-    const struct {
-        std::int32_t id;
-        bool strikes;
-        std::int32_t min_life, max_life;
-    } effects[] = {
-        {DEMO_EFFECT_MINE_PUFF, false, 1, 60},       {DEMO_EFFECT_MINE, true, 300, endless},
-        {DEMO_EFFECT_FALLING_DROP, true, 120, endless}, {DEMO_EFFECT_EGG, false, 132, endless},
-        {DEMO_EFFECT_DROPPED_SHOT, true, 240, endless}, {DEMO_EFFECT_SLAM_RING, true, 1, endless},
-        {DEMO_EFFECT_DIVE_AURA, false, 1, 60},       {DEMO_EFFECT_FLIGHT_AURA, false, 1, 60},
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_MINE_PUFF, false, 1, 60},
+        {DEMO_EFFECT_MINE, true, 300, k_endless},
+        {DEMO_EFFECT_FALLING_DROP, true, 120, k_endless},
+        {DEMO_EFFECT_EGG, false, 132, k_endless},
+        {DEMO_EFFECT_DROPPED_SHOT, true, 240, k_endless},
+        {DEMO_EFFECT_SLAM_RING, true, 1, k_endless},
+        {DEMO_EFFECT_DIVE_AURA, false, 1, 60},
+        {DEMO_EFFECT_FLIGHT_AURA, false, 1, 60},
         {DEMO_EFFECT_FEATHER_PUFF, false, 1, 60},
     };
-    for (const auto& e : effects) {
-        SCOPED_TRACE(e.id);
-        const EffectListEntry* entry = eft_list_entry(e.id);
-        ASSERT_NE(entry, nullptr);
-        ASSERT_FALSE(entry->defs.empty());
-        EXPECT_FALSE(entry->starts.empty());
-        EXPECT_EQ(entry->defs.front().attacking != 0, e.strikes);
-        EXPECT_GE(entry->states.front().life, e.min_life);
-        EXPECT_LE(entry->states.front().life, e.max_life);
-    }
+    expect_effect_rows(effects);
     const std::vector<EffectEmitterDef>& flame = g_effect_list[DEMO_EFFECT_FLAME_AURA].defs;
     ASSERT_EQ(flame.size(), 2u);
     EXPECT_EQ(flame[0].attacking, 0) << "the flame itself";
@@ -733,13 +710,7 @@ TEST_F(DemoScenes, TheShootersAndHoverersEffectsAndSoundsAreThere)
         EXPECT_TRUE(g_effect_list[static_cast<std::size_t>(left)].defs.empty()) << left;
     eft_free_list();
     sound_load_effect_table();
-    for (const int id : {DEMO_SLAM_SOUND, DEMO_HATCH_SOUND, DEMO_FLUNG_CRY_SOUND}) {
-        SCOPED_TRACE(id);
-        const SoundGroupDef& sound = g_sound_table[id];
-        EXPECT_EQ(sound.buffer_flags, SOUND_BUFFER_3D);
-        const std::string wav = std::string("data\\wave\\effect\\") + sound.wav_path + ".wav";
-        EXPECT_NE(vfs_find(wav.c_str()), nullptr) << wav;
-    }
+    expect_sound_files(std::array{DEMO_SLAM_SOUND, DEMO_HATCH_SOUND, DEMO_FLUNG_CRY_SOUND}, true);
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -504,7 +504,7 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_TURRET_POD}, "turret_pod.eft", started({steady_glow(600, 0.4f, {0.5f, 0.9f, 0.4f})})},
         {{DEMO_EFFECT_VANISH}, "vanish.eft", started({vanish_shimmer()})},
         {{DEMO_EFFECT_SPIT}, "spit.eft", started({spit_core(), spit_spark()})},
-        {{DEMO_EFFECT_SLAM_RING}, "slam_ring.eft", started({floor_wave()})},
+        {{DEMO_EFFECT_SLAM_RING}, "slam_ring.eft", started({landing_shock()})},
         {{DEMO_EFFECT_TRAIL_PUFF},
          "trail_puff.eft",
          started({fading_puff(k_texture_spark, 20, 0.35f, 0.8f, {1.0f, 0.9f, 0.6f}, {1.0f, 0.5f, 0.2f})})},
