@@ -433,18 +433,20 @@ void Soak::plan_scene()
 }
 
 // Between frames, where the camp menu could be open, the player saves to a slot or loads one
-// saved before; what a load brings back is what was saved.
+// saved before; what a load brings back is what was saved. Once a slot is saved the next turn loads
+// one, so that a run whose road keeps it in the rooms only a few times still loads.
 void Soak::save_or_load(SoakFigures& figures)
 {
     const std::int32_t scene = g_play_state.scene_id;
     if ((scene != DEMO_FIRST_MAP_SCENE && scene != DEMO_SECOND_MAP_SCENE) || !world_settled() ||
         script_event_running() || g_fade.value != 0.0f || !g_player || !chance(120))
         return;
-    const int slot = pick(0, 3);
+    int slot = pick(0, 3);
+    if (figures.loads == 0 && !m_slots.empty()) slot = m_slots.begin()->first;
     char name[SAVE_FILE_NAME_SIZE];
     save_file_name(slot, name);
     const auto saved = m_slots.find(slot);
-    if (saved == m_slots.end() || chance(2)) {
+    if (saved == m_slots.end() || (figures.loads > 0 && chance(2))) {
         ASSERT_EQ(save_write(name), 0) << name;
         m_slots[slot] = g_play_state;
         ++figures.saves;
