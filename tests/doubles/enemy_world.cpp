@@ -88,6 +88,12 @@ std::vector<QcoTriangle> arena_triangles()
     const float sz1 = ENEMY_ARENA_STEEP.z + ENEMY_ARENA_STEEP_HALF_Z;
     constexpr float sy = ENEMY_ARENA_STEEP_HEIGHT;
     append(arena, qco_quad({sx0, 0.0f, sz0}, {sx0, 0.0f, sz1}, {sx1, sy, sz1}, {sx1, sy, sz0}));
+    for (const EnemyArenaStrip& s : ENEMY_ARENA_POST_FLOORS) {
+        std::vector<QcoTriangle> strip = qco_quad({s.x0, 0.0f, s.z0}, {s.x0, 0.0f, s.z1}, {s.x1, 0.0f, s.z1},
+                                                  {s.x1, 0.0f, s.z0});
+        qco_set_surface(strip, PHYSICS_FLOOR_SURFACE);
+        append(arena, strip);
+    }
     return arena;
 }
 
@@ -379,6 +385,12 @@ void EnemyWorldTest::hero_live()
 float EnemyWorldTest::hero_hp() const
 {
     return g_play_state.status.hp;
+}
+
+void EnemyWorldTest::wear_ring(bool worn)
+{
+    std::uint32_t& bits = g_play_state.equip_bonus.accessory_bits;
+    bits = worn ? bits | PLAYER_EQUIP_REWARDS_RING : bits & ~PLAYER_EQUIP_REWARDS_RING;
 }
 
 std::int32_t EnemyWorldTest::hero_hurt_timer() const

@@ -56,6 +56,13 @@ inline const D3DXVECTOR3 ENEMY_ARENA_STEEP{12.0f, 0.0f, -12.0f};
 constexpr float ENEMY_ARENA_STEEP_HEIGHT = 4.0f;
 constexpr float ENEMY_ARENA_STEEP_RUN = 0.8f;
 constexpr float ENEMY_ARENA_STEEP_HALF_Z = 4.0f;
+// Two floor strips at y 0 beyond the floor's edge, x 20..36 and z 6..12 and -12..-6, so that the
+// posted guards' far posts stand on a floor while the gap and the far floor at |z| < 5 stay.
+struct EnemyArenaStrip {
+    float x0, x1, z0, z1;
+};
+constexpr EnemyArenaStrip ENEMY_ARENA_POST_FLOORS[] = {{20.0f, 36.0f, 6.0f, 12.0f},
+                                                       {20.0f, 36.0f, -12.0f, -6.0f}};
 
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
@@ -163,6 +170,9 @@ protected:
     // so that it takes its slot of g_ally_actors.
     static GoActor& add_companion(std::int32_t slot, const D3DXVECTOR3& at);
     float hero_hp() const;
+    // The rewards ring on the hero or off it (the equipment's bit; the fixture resets the play
+    // state).
+    static void wear_ring(bool worn);
     std::int32_t hero_hurt_timer() const;
 
     // ---- Draws, camera and time ------------------------------------------------------------------

@@ -344,3 +344,13 @@ void actor_kind46_after_steps(GoActor& actor);
 void actor_kind47_think(GoActor& actor);
 void actor_kind50_think(GoActor& actor);
 void actor_kind52_think(GoActor& actor);
+
+// ---- The posted guards (enemy_guards.cpp) -----------------------------------------------------------
+void actor_kind51_think(GoActor& actor);
+
+// ---- The reviving enemies (enemy_revivers.cpp) -------------------------------------------------------
+void actor_kind43_think(GoActor& actor);
+// Unless the hero wears the rewards ring at the blow, the corpse lies held for 600 ticks and rises.
+void actor_kind43_defeat(GoActor& actor);
+void actor_kind44_think(GoActor& actor);
+void actor_kind44_defeat(GoActor& actor);

@@ -76,6 +76,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {47, {.think = actor_kind47_think, .copies_hover = true}},
     {50, {.think = actor_kind50_think, .copies_hover = true}},
     {52, {.think = actor_kind52_think, .copies_hover = true}},
+    // The posted guards.
+    {51, {.think = actor_kind51_think, .copies_hover = true}},
+    // The reviving enemies.
+    {43, {.think = actor_kind43_think, .copies_hover = true, .defeat = actor_kind43_defeat}},
+    {44, {.think = actor_kind44_think, .copies_hover = true, .defeat = actor_kind44_defeat}},
 };
 
 constexpr auto k_enemy_kinds = [] {

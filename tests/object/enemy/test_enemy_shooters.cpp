@@ -707,7 +707,7 @@ TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
         {"on the floor, level 30", {0.0f, 7.0f, 8.0f}, 30, true},
         {"on the floor, level 2", {0.0f, 7.0f, 8.0f}, 2, true},
         {"on the steep face", {ENEMY_ARENA_STEEP.x, 7.0f, ENEMY_ARENA_STEEP.z + 3.5f}, 30, false},
-        {"over the edge", {ENEMY_ARENA_HALF + 1.0f, 7.0f, 12.0f}, 30, false},
+        {"over the edge", {ENEMY_ARENA_HALF + 1.0f, 7.0f, -14.0f}, 30, false}, // past the post floors
     };
     lasting_effect(195);
     enemy_world_record(42, 31);
