@@ -146,11 +146,11 @@ struct FlatBox {
 // The broad phase's index of the map meshes: every mesh's set bounds in the pool's list order,
 // and a grid over the xz plane of the meshes whose boxes reach each cell, so that a query reads
 // a few cells instead of every mesh. It is made again once the pool's list, a collision model or
-// a mesh's matrix changed.
+// a mesh's matrix changed; the pool's change count tells the first without reading the list.
 struct MeshGrid {
     static constexpr int k_most_cells = 64; // along each axis
 
-    std::vector<void*> meshes; // the pool's list it was made from
+    std::uint64_t pool_changes = 0; // the pool's change count when it was made
     std::uint64_t model_generation = 0;
     std::uint64_t bounds_generation = 0;
     std::vector<std::array<MeshSetBounds, 3>> bounds;
@@ -168,9 +168,7 @@ std::uint64_t g_bounds_generation = 1;
 bool grid_current(const MeshGrid& grid)
 {
     return grid.model_generation == coll_model_generation() &&
-           grid.bounds_generation == g_bounds_generation &&
-           grid.meshes.size() == static_cast<std::size_t>(g_pool_mesh.count) &&
-           std::equal(grid.meshes.begin(), grid.meshes.end(), g_pool_mesh.active);
+           grid.bounds_generation == g_bounds_generation && grid.pool_changes == g_pool_mesh.changes;
 }
 
 // The union of the set boxes of a mesh, their reach added to the grid's; false when a set gives
@@ -229,13 +227,14 @@ void grid_place(MeshGrid& grid, const std::vector<FlatBox>& boxes, const std::ve
 
 void grid_make(MeshGrid& grid)
 {
-    grid.meshes.assign(g_pool_mesh.active, g_pool_mesh.active + g_pool_mesh.count);
+    grid.pool_changes = g_pool_mesh.changes;
     grid.model_generation = coll_model_generation();
     grid.bounds_generation = g_bounds_generation;
-    grid.bounds.resize(grid.meshes.size());
+    const std::size_t count = static_cast<std::size_t>(g_pool_mesh.count);
+    grid.bounds.resize(count);
     grid.always.clear();
     grid.reach_x = grid.reach_z = 0.0f;
-    std::vector<FlatBox> boxes(grid.meshes.size());
+    std::vector<FlatBox> boxes(count);
     std::vector<std::int32_t> placed;
     for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
         for (HitSet set : {HitSet::A, HitSet::B, HitSet::C})
