@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -160,7 +161,8 @@ struct MeshGrid {
     int side = 0;                         // cells along each axis
     float cell_x = 1.0f, cell_z = 1.0f;
     std::vector<std::vector<std::int32_t>> cells;
-    std::vector<std::int32_t> found; // the last query's meshes
+    std::vector<std::int32_t> found;  // the last query's meshes
+    std::vector<std::uint64_t> marks; // one bit a mesh: what a query found, in list order
 };
 MeshGrid g_mesh_grid;
 std::uint64_t g_bounds_generation = 1;
@@ -232,6 +234,7 @@ void grid_make(MeshGrid& grid)
     grid.bounds_generation = g_bounds_generation;
     const std::size_t count = static_cast<std::size_t>(g_pool_mesh.count);
     grid.bounds.resize(count);
+    grid.marks.assign((count + 63) / 64, 0);
     grid.always.clear();
     grid.reach_x = grid.reach_z = 0.0f;
     std::vector<FlatBox> boxes(count);
@@ -256,12 +259,19 @@ const std::vector<std::int32_t>& every_mesh(MeshGrid& grid)
     return grid.found;
 }
 
-// The meshes found in more than one cell once, in list order.
+// The meshes found in more than one cell once, in list order: a bit a mesh, read back word by
+// word, costs less than sorting what a long segment gathers.
 const std::vector<std::int32_t>& found_once(MeshGrid& grid, int cells)
 {
-    if (cells > 1 || !grid.always.empty()) {
-        std::sort(grid.found.begin(), grid.found.end());
-        grid.found.erase(std::unique(grid.found.begin(), grid.found.end()), grid.found.end());
+    if (cells <= 1 && grid.always.empty()) return grid.found;
+    for (std::int32_t i : grid.found)
+        grid.marks[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    grid.found.clear();
+    for (std::size_t word = 0; word < grid.marks.size(); ++word) {
+        for (std::uint64_t bits = grid.marks[word]; bits != 0; bits &= bits - 1)
+            grid.found.push_back(
+                static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        grid.marks[word] = 0;
     }
     return grid.found;
 }
