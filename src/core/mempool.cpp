@@ -61,6 +61,7 @@ void mempool_destroy(MemPoolDesc& pool)
     pool.block = nullptr;
     pool.first = nullptr;
     pool.count = 0;
+    ++pool.changes;
 }
 
 void* mempool_alloc(MemPoolDesc& pool)
@@ -77,6 +78,7 @@ void* mempool_alloc(MemPoolDesc& pool)
     void* object = pool.slots[pool.count];
     pool.active[pool.count] = object;
     ++pool.count;
+    ++pool.changes;
     return object;
 }
 
@@ -93,4 +95,5 @@ void mempool_free(MemPoolDesc& pool, void* object)
     --pool.count;
     pool.active[pool.count] = nullptr;
     pool.slots[pool.count] = object;
+    ++pool.changes;
 }

@@ -23,6 +23,9 @@ struct MemPoolDesc {
     std::uint32_t flags = 0;
     std::uint32_t alignment = 16;
     void* block = nullptr; // the aligned allocation, kept for freeing
+    // Grows whenever the active list changes and is never reset, so that a reader can tell in
+    // constant time whether a list it indexed is still the same, even across a re-created pool.
+    std::uint64_t changes = 0;
 
     MemPoolDesc() = default;
     MemPoolDesc(const MemPoolDesc&) = delete;
@@ -61,6 +64,7 @@ template <typename Release> void mempool_free_where(MemPoolDesc& pool, Release r
     }
     for (std::int32_t i = kept; i < count; ++i)
         pool.active[i] = nullptr;
+    if (kept != count) ++pool.changes;
     pool.count = kept;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -146,11 +147,11 @@ struct FlatBox {
 // The broad phase's index of the map meshes: every mesh's set bounds in the pool's list order,
 // and a grid over the xz plane of the meshes whose boxes reach each cell, so that a query reads
 // a few cells instead of every mesh. It is made again once the pool's list, a collision model or
-// a mesh's matrix changed.
+// a mesh's matrix changed; the pool's change count tells the first without reading the list.
 struct MeshGrid {
     static constexpr int k_most_cells = 64; // along each axis
 
-    std::vector<void*> meshes; // the pool's list it was made from
+    std::uint64_t pool_changes = 0; // the pool's change count when it was made
     std::uint64_t model_generation = 0;
     std::uint64_t bounds_generation = 0;
     std::vector<std::array<MeshSetBounds, 3>> bounds;
@@ -160,7 +161,8 @@ struct MeshGrid {
     int side = 0;                         // cells along each axis
     float cell_x = 1.0f, cell_z = 1.0f;
     std::vector<std::vector<std::int32_t>> cells;
-    std::vector<std::int32_t> found; // the last query's meshes
+    std::vector<std::int32_t> found;  // the last query's meshes
+    std::vector<std::uint64_t> marks; // one bit a mesh: what a query found, in list order
 };
 MeshGrid g_mesh_grid;
 std::uint64_t g_bounds_generation = 1;
@@ -168,9 +170,7 @@ std::uint64_t g_bounds_generation = 1;
 bool grid_current(const MeshGrid& grid)
 {
     return grid.model_generation == coll_model_generation() &&
-           grid.bounds_generation == g_bounds_generation &&
-           grid.meshes.size() == static_cast<std::size_t>(g_pool_mesh.count) &&
-           std::equal(grid.meshes.begin(), grid.meshes.end(), g_pool_mesh.active);
+           grid.bounds_generation == g_bounds_generation && grid.pool_changes == g_pool_mesh.changes;
 }
 
 // The union of the set boxes of a mesh, their reach added to the grid's; false when a set gives
@@ -229,13 +229,15 @@ void grid_place(MeshGrid& grid, const std::vector<FlatBox>& boxes, const std::ve
 
 void grid_make(MeshGrid& grid)
 {
-    grid.meshes.assign(g_pool_mesh.active, g_pool_mesh.active + g_pool_mesh.count);
+    grid.pool_changes = g_pool_mesh.changes;
     grid.model_generation = coll_model_generation();
     grid.bounds_generation = g_bounds_generation;
-    grid.bounds.resize(grid.meshes.size());
+    const std::size_t count = static_cast<std::size_t>(g_pool_mesh.count);
+    grid.bounds.resize(count);
+    grid.marks.assign((count + 63) / 64, 0);
     grid.always.clear();
     grid.reach_x = grid.reach_z = 0.0f;
-    std::vector<FlatBox> boxes(grid.meshes.size());
+    std::vector<FlatBox> boxes(count);
     std::vector<std::int32_t> placed;
     for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
         for (HitSet set : {HitSet::A, HitSet::B, HitSet::C})
@@ -257,12 +259,19 @@ const std::vector<std::int32_t>& every_mesh(MeshGrid& grid)
     return grid.found;
 }
 
-// The meshes found in more than one cell once, in list order.
+// The meshes found in more than one cell once, in list order: a bit a mesh, read back word by
+// word, costs less than sorting what a long segment gathers.
 const std::vector<std::int32_t>& found_once(MeshGrid& grid, int cells)
 {
-    if (cells > 1 || !grid.always.empty()) {
-        std::sort(grid.found.begin(), grid.found.end());
-        grid.found.erase(std::unique(grid.found.begin(), grid.found.end()), grid.found.end());
+    if (cells <= 1 && grid.always.empty()) return grid.found;
+    for (std::int32_t i : grid.found)
+        grid.marks[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    grid.found.clear();
+    for (std::size_t word = 0; word < grid.marks.size(); ++word) {
+        for (std::uint64_t bits = grid.marks[word]; bits != 0; bits &= bits - 1)
+            grid.found.push_back(
+                static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        grid.marks[word] = 0;
     }
     return grid.found;
 }

@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "scenegraph/data_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 std::vector<CollisionList> g_coll_work_list;
@@ -156,6 +158,28 @@ bool segment_crosses(const Box3& box, const Vec3& s, const Vec3& e)
     return false;
 }
 
+// Of the largest coordinate of the segment's ends: far more than the rounding of the crossing point
+// segment_crosses computes, so a box this much beyond the segment's own box is never reached.
+constexpr float k_reach_slack = 1.0e-5f;
+
+// The segment's box, grown by the slack.
+Box3 segment_reach(const Vec3& s, const Vec3& e)
+{
+    const float largest = std::max(
+        {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z), std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
+    const float slack = k_reach_slack * (1.0f + largest);
+    return {{std::min(s.x, e.x) - slack, std::min(s.y, e.y) - slack, std::min(s.z, e.z) - slack},
+            {std::max(s.x, e.x) + slack, std::max(s.y, e.y) + slack, std::max(s.z, e.z) + slack}};
+}
+
+// False only where the boxes are apart on some axis; a coordinate that is not a number never
+// separates them, so such a query takes the exact tests as before.
+bool not_apart(const Box3& a, const Box3& b)
+{
+    return !(a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y || b.max.y < a.min.y ||
+             a.max.z < b.min.z || b.max.z < a.min.z);
+}
+
 Box3 grown(const Box3& box, float side, float top, float bottom)
 {
     return {{box.min.x - side, box.min.y - bottom, box.min.z - side},
@@ -253,9 +277,12 @@ void coll_query_segment(const CollisionNode* root, const SweepRecord& segment)
 {
     if (!root) return;
     const Vec3 end = end_point(segment);
+    // Most nodes lie clear of the segment's box: a few comparisons turn them away before the
+    // crossing test, which is exact and dearer.
+    const Box3 reach = segment_reach(segment.position, end);
     walk(*root, [&](const Box3& box) {
-        return inside(box, segment.position) || inside(box, end) ||
-               segment_crosses(box, segment.position, end);
+        return not_apart(box, reach) && (inside(box, segment.position) || inside(box, end) ||
+                                         segment_crosses(box, segment.position, end));
     });
 }
 

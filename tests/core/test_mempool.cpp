@@ -98,6 +98,43 @@ TEST(MemPool, RefusesToFreeWhatItDoesNotHold)
     EXPECT_EQ(handed.size(), 4u);
 }
 
+// A reader that indexed the list trusts the change count alone: every step that changes the
+// list moves it on, a step that changes nothing leaves it, and a re-created pool (whose slots may
+// come back at the same addresses) never repeats a value.
+TEST(MemPool, ItsChangeCountMovesExactlyWhenTheListChanges)
+{
+    MemPool<Thing> pool;
+    create(pool, 2);
+    std::uint64_t seen = pool.changes;
+    auto changed = [&] {
+        const bool moved = pool.changes != seen;
+        seen = pool.changes;
+        return moved;
+    };
+    Thing outsider;
+    auto* a = static_cast<Thing*>(pool.Alloc());
+    EXPECT_TRUE(changed()) << "alloc";
+    void* b = pool.Alloc();
+    EXPECT_TRUE(changed());
+    EXPECT_EQ(pool.Alloc(), nullptr);
+    EXPECT_FALSE(changed()) << "alloc from a full pool";
+    pool.Free(&outsider);
+    pool.Free(nullptr);
+    EXPECT_FALSE(changed()) << "free of what it does not hold";
+    mempool_free_where(pool, [](void*) { return false; });
+    EXPECT_FALSE(changed()) << "a sweep that releases nothing";
+    mempool_free_where(pool, [b](void* object) { return object == b; });
+    EXPECT_TRUE(changed()) << "a sweep that releases one";
+    pool.Free(a);
+    EXPECT_TRUE(changed()) << "free";
+    pool.Alloc();
+    changed();
+    pool.Destroy();
+    create(pool, 2);
+    EXPECT_TRUE(changed()) << "destroyed and created again";
+    EXPECT_EQ(pool.count, 0);
+}
+
 // Freeing many in one pass leaves the pool as freeing them one by one in list order would: the
 // same survivors in the same order, and the same slots handed out next in the same order.
 TEST(MemPool, FreeingManyInOnePassMatchesFreeingThemOneByOne)

@@ -313,6 +313,10 @@ TEST_F(CollisionQueryTest, SegmentPassesWhenItTouchesTheBox)
         {"stopping short", {3, 0.5f, 0.5f}, {1.5f, 0.5f, 0.5f}, 0, false},
         {"moving away", {1.5f, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, 0, false},
         {"a point", {2, 2, 2}, {2, 2, 2}, 0, false},
+        {"sliding along the top face", {-3, 1, 0.5f}, {3, 1, 0.5f}, 0, true},
+        {"passing over the top by a hair", {-3, 1.0001f, 0.5f}, {3, 1.0001f, 0.5f}, 0, false},
+        {"from far away onto a corner", {-1000, -1000, -1000}, {0, 0, 0}, 0, true},
+        {"an end that is not a number", {std::nanf(""), 0.5f, 0.5f}, {3, 0.5f, 0.5f}, 0, false},
     };
     expect_cases(cases, [&](const PointCase& c) {
         coll_query_segment(root(), sweep_of(c.a, {c.b.x - c.a.x, c.b.y - c.a.y, c.b.z - c.a.z}));

@@ -635,7 +635,9 @@ TEST_F(BossFrameTest, WithoutARenderTargetTheBlobFallsAsTheRowSays)
             EXPECT_EQ(grey_bytes(vertices, *c.vertex_y), std::set<std::uint32_t>{blob});
             for (const BatchVertex& vertex : vertices)
                 EXPECT_FLOAT_EQ(vertex.y, *c.vertex_y);
-            if (c.quad_only) EXPECT_EQ(vertices.size(), 6u) << "two triangles";
+            if (c.quad_only) {
+                EXPECT_EQ(vertices.size(), 6u) << "two triangles";
+            }
         }
         remove(boss);
     }

@@ -729,7 +729,9 @@ TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
         EXPECT_TRUE(young().empty()) << "not before count 64";
         const D3DXVECTOR3 rest = matrix_position(egg.world);
         EXPECT_LT(rest.z, laid.z) << "drifted along its heading";
-        if (c.hatches) EXPECT_NEAR(rest.y, 0.5f, 1e-3f) << "resting over the floor";
+        if (c.hatches) {
+            EXPECT_NEAR(rest.y, 0.5f, 1e-3f) << "resting over the floor";
+        }
         run();
         const std::vector<std::int32_t> sounds = take_sounds();
         EXPECT_EQ(std::ranges::count(sounds, 362), c.hatches ? 1 : 0);

@@ -448,7 +448,9 @@ TEST_F(EnemyStrikerTest, Kind41RoarsStrikesThreeTimesThenFinishes)
             think(enemy);
         }
         EXPECT_EQ(action(enemy), step.action);
-        if (step.action == ACTOR_ACTION_ATTACK2) EXPECT_EQ(enemy.ai.command_timer, 60);
+        if (step.action == ACTOR_ACTION_ATTACK2) {
+            EXPECT_EQ(enemy.ai.command_timer, 60);
+        }
     }
 }
 
@@ -763,7 +765,9 @@ TEST_F(EnemyStrikerTest, Kind50HopsNowAndThen)
                      1);
         think(enemy);
         EXPECT_EQ(!enemy.on_ground, c.hops);
-        if (c.hops) EXPECT_FLOAT_EQ(enemy.vertical_speed, 0.3f);
+        if (c.hops) {
+            EXPECT_FLOAT_EQ(enemy.vertical_speed, 0.3f);
+        }
         EXPECT_EQ(enemy.ai.cooldown, c.cooldown_after);
         go_kill(enemy);
     }

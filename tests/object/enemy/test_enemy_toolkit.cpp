@@ -283,8 +283,12 @@ TEST_F(EnemyToolkitTest, TheMeleeAttackReportsItsBranch)
             c.passed ? enemy_melee_attack(enemy, c.melee, *c.passed) : enemy_melee_attack(enemy, c.melee);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(action(enemy), c.action);
-        if (c.result == ENEMY_MELEE_STARTED) EXPECT_EQ(enemy.ai.command_timer, c.ticks);
-        if (c.result != ENEMY_MELEE_STARTED) EXPECT_EQ(value() == next, !c.draw_taken);
+        if (c.result == ENEMY_MELEE_STARTED) {
+            EXPECT_EQ(enemy.ai.command_timer, c.ticks);
+        }
+        if (c.result != ENEMY_MELEE_STARTED) {
+            EXPECT_EQ(value() == next, !c.draw_taken);
+        }
         go_kill(enemy);
     }
 }
@@ -387,7 +391,9 @@ TEST_F(EnemyToolkitTest, TheStuckWatchCountsMovesTooSmallForTheTime)
         enemy_stuck_detour(enemy, stuck, 0.0f);
         EXPECT_EQ(stuck.detour_count, turns ? 20u : 0u);
         EXPECT_EQ(enemy.ai.target_mode, turns ? ACTOR_AIM_SET_POINT : ACTOR_AIM_TARGET);
-        if (turns) EXPECT_NEAR(enemy_heading_to(enemy, enemy.ai.set_point), -1.2f, 1e-4f);
+        if (turns) {
+            EXPECT_NEAR(enemy_heading_to(enemy, enemy.ai.set_point), -1.2f, 1e-4f);
+        }
     }
 }
 

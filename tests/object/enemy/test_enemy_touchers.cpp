@@ -67,7 +67,9 @@ TEST_F(EnemyToucherTest, APlungingHeroIsSparedThePlainTouch)
         playing(enemy, c.action, c.mark);
         think(enemy);
         EXPECT_EQ(armed(enemy), c.armed);
-        if (c.armed) EXPECT_FLOAT_EQ(enemy.attack.shape.radius, c.radius);
+        if (c.armed) {
+            EXPECT_FLOAT_EQ(enemy.attack.shape.radius, c.radius);
+        }
         go_kill(enemy);
     }
 }

@@ -277,7 +277,9 @@ TEST_F(EnemyTurretTest, Kind40HopsBackOrForward)
             EXPECT_NEAR(along, -0.66f, 0.05f) << "within the half-radian spread";
         else
             EXPECT_NEAR(along, 0.85f, 0.06f) << "within the half-radian spread";
-        if (c.held != 0) EXPECT_EQ(enemy.ai.command_timer, c.held);
+        if (c.held != 0) {
+            EXPECT_EQ(enemy.ai.command_timer, c.held);
+        }
         EXPECT_GE(enemy.ai.cooldown, c.cooldown_low);
         EXPECT_LE(enemy.ai.cooldown, c.cooldown_high);
         EXPECT_EQ(action(enemy) == ACTOR_ACTION_ATTACK, c.attacks);
