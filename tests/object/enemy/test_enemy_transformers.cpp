@@ -69,14 +69,6 @@ protected:
         }
         return found;
     }
-    void clear_actors()
-    {
-        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
-            auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
-            if (actor != &hero()) go_kill(*actor);
-        }
-        obj_sweep_dead();
-    }
 };
 
 // ---- Kind 32: the fuse ------------------------------------------------------------------------------
