@@ -519,6 +519,15 @@ void EnemyWorldTest::fill_actors(std::int32_t count)
     }
 }
 
+void EnemyWorldTest::clear_actors()
+{
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+        if (actor != m_hero) go_kill(*actor);
+    }
+    obj_sweep_dead();
+}
+
 void EnemyWorldTest::lasting_effect(std::int32_t id)
 {
     EftEmitter lasting;

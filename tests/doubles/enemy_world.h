@@ -210,6 +210,8 @@ protected:
     // ---- Props -----------------------------------------------------------------------------------
     // Inert actors (kind 2) out of the way until the pool counts `count` live actors.
     static void fill_actors(std::int32_t count);
+    // Every actor but the hero removed and swept, so that a table's next case starts afresh.
+    void clear_actors();
     // An effect of one particle living 1000 ticks at the id, so that a shot whose body it is
     // flies on.
     static void lasting_effect(std::int32_t id);

@@ -345,6 +345,13 @@ void actor_kind47_think(GoActor& actor);
 void actor_kind50_think(GoActor& actor);
 void actor_kind52_think(GoActor& actor);
 
+// ---- The fuse bombs and transforming walkers (enemy_transformers.cpp) -------------------------------
+void actor_kind32_think(GoActor& actor);
+void actor_kind34_think(GoActor& actor);
+
+// ---- The wall bouncer (enemy_bouncer.cpp) -----------------------------------------------------------
+void actor_kind48_think(GoActor& actor);
+
 // ---- The posted guards (enemy_guards.cpp) -----------------------------------------------------------
 void actor_kind51_think(GoActor& actor);
 

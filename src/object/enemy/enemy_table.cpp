@@ -76,6 +76,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {47, {.think = actor_kind47_think, .copies_hover = true}},
     {50, {.think = actor_kind50_think, .copies_hover = true}},
     {52, {.think = actor_kind52_think, .copies_hover = true}},
+    // The fuse bombs and transforming walkers.
+    {32, {.think = actor_kind32_think, .copies_hover = true}},
+    {34, {.think = actor_kind34_think, .copies_hover = true}},
+    // The wall bouncer.
+    {48, {.think = actor_kind48_think, .copies_hover = true}},
     // The posted guards.
     {51, {.think = actor_kind51_think, .copies_hover = true}},
     // The reviving enemies.

@@ -43,15 +43,6 @@ protected:
         }
         return found;
     }
-    // Every actor but the hero gone, for the next case.
-    void clear_actors()
-    {
-        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
-            auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
-            if (actor != &hero()) go_kill(*actor);
-        }
-        obj_sweep_dead();
-    }
     static bool jumping(const GoActor& enemy) { return action(enemy) == ACTOR_ACTION_JUMP; }
 };
 
