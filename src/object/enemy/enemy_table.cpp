@@ -76,6 +76,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {47, {.think = actor_kind47_think, .copies_hover = true}},
     {50, {.think = actor_kind50_think, .copies_hover = true}},
     {52, {.think = actor_kind52_think, .copies_hover = true}},
+    // The guard and counter duelists.
+    {35, {.think = actor_kind35_think, .copies_hover = true}},
+    {37, {.think = actor_kind37_think, .copies_hover = true, .after_steps = actor_kind37_after_steps}},
+    {42, {.think = actor_kind42_think, .copies_hover = true, .defeat = actor_kind42_defeat}},
+    {59, {.think = actor_kind59_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
