@@ -208,6 +208,8 @@ void ScriptedHero::Update()
     facing = attack_facing = pose.facing;
     if (pose.action) script.current_action = *pose.action;
     if (pose.hp) g_play_state.status.hp = status.hp = *pose.hp;
+    if (pose.vertical_speed) vertical_speed = *pose.vertical_speed;
+    if (pose.move_scale) script.move_scale = *pose.move_scale;
 }
 
 // ---- The bench ------------------------------------------------------------------------------------

@@ -107,8 +107,8 @@ struct EnemyWorldShake {
     float amplitude[3];
 };
 
-// What the scripted hero is at a step: where it stands and moves, and optionally its action
-// and HP. On the ground its ground height is its feet's y.
+// What the scripted hero is at a step: where it stands and moves, and optionally its action, HP,
+// vertical speed and script move scale. On the ground its ground height is its feet's y.
 struct HeroPose {
     D3DXVECTOR3 position{0.0f, 0.0f, 0.0f}; // of its feet
     D3DXVECTOR3 velocity{0.0f, 0.0f, 0.0f}; // x and z
@@ -116,6 +116,8 @@ struct HeroPose {
     float facing = 0.0f; // also the attack facing
     std::optional<std::int32_t> action{};
     std::optional<float> hp{};
+    std::optional<float> vertical_speed{};
+    std::optional<float> move_scale{};
 };
 
 // The hero of the bench: in pose mode each step writes the pose and on whole ticks ages its

@@ -191,6 +191,26 @@ void enemy_locked_fight(GoActor& actor);
 // The position's z held within [lo, hi].
 void enemy_clamp_z(GoActor& actor, float lo, float hi);
 
+// The hero casts one of its bolts at range (its actions 270 and 273); false without a hero.
+bool enemy_hero_casting();
+// The hero faces the actor: its facing within `limit` of the heading from the hero to the actor
+// (the target vector reversed); false without a hero.
+bool enemy_hero_faces(const GoActor& actor, float limit);
+// enemy_turn_to_target at once, whatever the turn delay; the delay is left as it was.
+void enemy_snap_to_target(GoActor& actor, float factor);
+// The point `reach` ahead of the actor along its facing.
+D3DXVECTOR3 enemy_ahead(const GoActor& actor, float reach);
+// A cast met with a swing: outside its attack, on the ground, the hero casting face to face (both
+// facings within `limit`), the attack's action with the row's stop and cooldown, no cooldown
+// asked, and a snap toward the hero at `snap` x the turn rate. True when it swung.
+bool enemy_meet_cast(GoActor& actor, const EnemyMelee& melee, float limit, float snap);
+// What lies ahead of a jumper on the ground: ground, a gap with ground in reach beyond it (4.0
+// straight on, or 2.5 on and 2.2 up), or a gap too wide to jump.
+enum EnemyGap { ENEMY_GAP_NONE, ENEMY_GAP_CLEARABLE, ENEMY_GAP_TOO_WIDE };
+EnemyGap enemy_gap_ahead(const GoActor& actor);
+// Something to land on ahead, 1.0 to 2.5 up: a ledge to jump onto.
+bool enemy_ledge_to_land(const GoActor& actor);
+
 // An attack armed as the animation scripts' attack function arms it (the words w0-w12), keeping the
 // actor's attack id of set-up, so the hero's hit-once hold spaces its hits.
 struct EnemyAttackRecord {
@@ -266,6 +286,42 @@ struct EnemyVanish {
     float arrival_lift;                    // the arrival's sight line ends this far above the hero
 };
 void enemy_vanish_think(GoActor& actor, const EnemyVanish& vanish);
+
+// ---- The retreat (enemy_retreat.cpp) -------------------------------------------------------------
+// A fighter that backs away from a close hero and works its way out of places where it is stuck:
+// one machine, each kind a row of numbers.
+struct EnemyRetreatWords {
+    std::uint32_t retreating;
+    std::int32_t retreat_cooldown;
+    std::uint32_t stuck_count;
+    std::uint32_t detour_count;
+    float base_turn_rate;
+    float base_run_factor;
+    D3DXVECTOR3 kept_point; // of the exit keep-out
+    // The kept point as the previous think left it: the keep-out renews the kept point before the
+    // stuck watch runs, so the watch measures the tick's move from here. Each think copies it
+    // before its first keep-out.
+    D3DXVECTOR3 last_kept_point;
+};
+struct EnemyRetreat {
+    float within;              // a ready fighter nearer than this backs away
+    std::int32_t timer_span;   // of the retreat's run, 15 + a draw % span ticks
+    std::int32_t cooldown_span; // of the next retreat, 30 + a draw % span ticks
+    float ends_beyond;
+    bool discards_draw; // a draw made and dropped as a retreat ends
+    std::uint32_t stuck_most;
+};
+// At AI state 0: the bases taken, the kept points at the position.
+void enemy_retreat_bases(GoActor& actor, EnemyRetreatWords& words);
+// Outside its attack: with the cooldown running it stands it out; ready, it backs away from a
+// close hero, stands once far enough or when the retreat's time is up, and leaves a mode of
+// running away it did not start. A retreat keeps running away unless it detours.
+void enemy_retreat_step(GoActor& actor, const EnemyRetreat& row, EnemyRetreatWords& words);
+// The retreat cooldown counts down while above 0.
+void enemy_retreat_count(EnemyRetreatWords& words);
+// Walking but not moving since the last think for `stuck most` thinks, it detours to the side of a
+// coin; the detour runs on, and the kept point becomes the position.
+void enemy_stuck_watch(GoActor& actor, const EnemyRetreat& row, EnemyRetreatWords& words);
 
 // ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
@@ -361,3 +417,13 @@ void actor_kind43_think(GoActor& actor);
 void actor_kind43_defeat(GoActor& actor);
 void actor_kind44_think(GoActor& actor);
 void actor_kind44_defeat(GoActor& actor);
+
+// ---- The guard and counter duelists (enemy_duelists.cpp) -----------------------------------------
+void actor_kind35_think(GoActor& actor);
+void actor_kind37_think(GoActor& actor);
+// While a boss battle runs it keeps to z -4.0 to 7.325, on every step.
+void actor_kind37_after_steps(GoActor& actor);
+void actor_kind42_think(GoActor& actor);
+// The defeat with the sparks of its last blow.
+void actor_kind42_defeat(GoActor& actor);
+void actor_kind59_think(GoActor& actor);

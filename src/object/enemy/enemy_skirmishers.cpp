@@ -4,29 +4,11 @@
 // homing bolts out of the air.
 #include "object/enemy/enemy_local.h"
 
-#include "core/maths.h"
 #include "game/g_hit.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// The hero's casts of the homing bolt, plain and charged: the jumper dodges them, the
-// counter-fighter answers them.
-constexpr std::int32_t k_hero_bolt_casts[] = {270, 273};
-
-bool hero_casts_bolt()
-{
-    return g_player != nullptr && std::ranges::find(k_hero_bolt_casts, g_player->script.current_action) !=
-                                      std::end(k_hero_bolt_casts);
-}
-
-// The point `reach` ahead of the actor along its facing.
-D3DXVECTOR3 ahead_of(const GoActor& actor, float reach)
-{
-    return actor_position(actor) + reach * D3DXVECTOR3(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
-}
 
 // ---- Kind 7 ---------------------------------------------------------------------------------------
 
@@ -156,34 +138,18 @@ bool kind09_dodge_or_step(const GoActor& actor, bool dodge)
     return dodge || actor_probe_step_ahead(actor, 0.4f, 3.0f);
 }
 
-// Across the gap ahead to ground straight on, else to ground 2.2 up; with no ground in reach
-// either, the step rule.
-bool kind09_over_gap(const GoActor& actor)
-{
-    return !actor_ledge_ahead(actor, ahead_of(actor, 4.0f)) ||
-           !actor_ledge_ahead(actor, ahead_of(actor, 2.5f) + D3DXVECTOR3(0.0f, 2.2f, 0.0f)) ||
-           kind09_dodge_or_step(actor, false);
-}
-
-// Up onto a ledge where its target stands: something to land on ahead, 1.0 to 2.5 up.
-bool kind09_onto_ledge(const GoActor& actor)
-{
-    const float beyond = actor.ai.walk_mode != 0 ? 1.0f : 1.5f;
-    HitSegment down;
-    return enemy_segment_hit(ahead_of(actor, 2.5f + beyond) + D3DXVECTOR3(0.0f, 2.5f, 0.0f),
-                             D3DXVECTOR3(0.0f, -1.5f, 0.0f), down);
-}
-
 bool kind09_wants_jump(const GoActor& actor)
 {
     const ActorAi& ai = actor.ai;
-    const bool dodge = enemy_distance(actor) < k_dodge_within && hero_casts_bolt();
+    const bool dodge = enemy_distance(actor) < k_dodge_within && enemy_hero_casting();
     if (ai.state != ACTOR_AI_ALERT) return kind09_dodge_or_step(actor, dodge);
-    if (!dodge && actor_ledge_ahead(actor, actor_position(actor)) && ai.target_vector.y > -0.5f)
-        return kind09_over_gap(actor);
+    // Across a gap to ground in reach; with none in reach, the step rule.
+    const EnemyGap gap = !dodge && ai.target_vector.y > -0.5f ? enemy_gap_ahead(actor) : ENEMY_GAP_NONE;
+    if (gap != ENEMY_GAP_NONE) return gap == ENEMY_GAP_CLEARABLE || kind09_dodge_or_step(actor, false);
+    // Up onto a ledge where its target stands.
     if (ai.target_vector.y > 2.0f && g_player != nullptr && g_player->on_ground &&
         (ai.state_counter & 0xF) == 0)
-        return kind09_onto_ledge(actor);
+        return enemy_ledge_to_land(actor);
     return kind09_dodge_or_step(actor, dodge);
 }
 
@@ -219,122 +185,39 @@ void kind09_leap(GoActor& actor, Kind09Words& words)
     actor.facing = words.kept_facing;
     if (!actor.on_ground || mark != k_mark_take_off) return;
     enemy_hop(actor, k_take_off_speed);
-    actor.push_velocity += ahead_of(actor, k_take_off_push) - actor_position(actor);
+    actor.push_velocity += enemy_ahead(actor, k_take_off_push) - actor_position(actor);
 }
 
 // ---- Kind 16 --------------------------------------------------------------------------------------
-
-struct Kind16Words {
-    float base_turn_rate;
-    float base_run_factor;
-    std::uint32_t retreating;
-    std::uint32_t retreat_cooldown;
-    std::uint32_t stuck_count;
-    std::uint32_t detour_count;
-    D3DXVECTOR3 kept_point; // of the exit keep-out
-    // The kept point as the previous think left it: the keep-out renews the kept point before the
-    // stuck watch runs, so the watch measures the tick's move from here.
-    D3DXVECTOR3 last_kept_point;
-};
 
 constexpr EnemyWalk k_kind16_walk = {
     .base = 60, .span = 45, .stand_chance = 60, .stand_beyond = 4.0f, .stand_base = 30, .stand_span = 60};
 constexpr EnemyMelee k_kind16_attack = {
     .reach = 5.5f, .chance = 80, .ticks = 45, .ticks_span = 30, .cooldown_span = 30};
-constexpr float k_retreat_within = 3.0f;
-constexpr float k_retreat_ends_beyond = 5.0f;
-constexpr float k_retreat_turn = 2.0f; // x the base
-constexpr float k_retreat_run = 1.5f;  // x the base
+constexpr EnemyRetreat k_kind16_retreat = {.within = 3.0f,
+                                           .timer_span = 60,
+                                           .cooldown_span = 90,
+                                           .ends_beyond = 5.0f,
+                                           .discards_draw = true,
+                                           .stuck_most = 3};
 constexpr float k_counter_turn = 5.0f; // x the turn rate
 constexpr float k_swat_reach = 2.0f;
 constexpr float k_swat_radius_sq = 4.0f;
 constexpr std::int32_t k_swat_frames[] = {3, 6}; // first and last
-constexpr std::uint32_t k_stuck_most = 3;
-constexpr float k_stuck_move = 0.001f; // squared, horizontal
-constexpr float k_detour_turn = 1.2f;
 
 void kind16_start(GoActor& actor)
 {
-    Kind16Words& words = actor.ai.words<Kind16Words>();
-    words.base_turn_rate = actor.ai.move_params.turn_rate;
-    words.base_run_factor = actor.ai.move_params.run_factor;
-    words.kept_point = words.last_kept_point = actor_position(actor);
+    enemy_retreat_bases(actor, actor.ai.words<EnemyRetreatWords>());
 }
 
-void kind16_restore(GoActor& actor, const Kind16Words& words)
-{
-    actor.ai.move_params.turn_rate = words.base_turn_rate;
-    actor.ai.move_params.run_factor = words.base_run_factor;
-}
-
-void kind16_retreat(GoActor& actor, Kind16Words& words)
-{
-    enemy_set_move(actor, ACTOR_CMD_RUN, enemy_duration(15, 60));
-    actor.ai.move_params.turn_rate = k_retreat_turn * words.base_turn_rate;
-    actor.ai.move_params.run_factor = k_retreat_run * words.base_run_factor;
-    actor.ai.target_mode = ACTOR_AIM_AWAY;
-    words.retreating = 1;
-    words.retreat_cooldown = static_cast<std::uint32_t>(enemy_duration(30, 90));
-}
-
-// Out of a swing it waits its cooldown out standing; ready, it backs away from a close hero and
-// stands again once far enough or when the retreat's time is up.
-void kind16_keep_distance(GoActor& actor, Kind16Words& words)
-{
-    ActorAi& ai = actor.ai;
-    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) return;
-    if (ai.cooldown != 0) {
-        enemy_set_move(actor, ACTOR_CMD_STOP_TURN, ai.cooldown);
-        return;
-    }
-    const float distance = enemy_distance(actor);
-    if (words.retreat_cooldown == 0 && distance < k_retreat_within) {
-        kind16_retreat(actor, words);
-    } else if (words.retreating != 0) {
-        if (distance <= k_retreat_ends_beyond && ai.command_timer != 0) return;
-        kind16_restore(actor, words);
-        words.retreating = 0;
-        enemy_value(); // drawn and dropped: the draws that follow stay where the game has them
-        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 60));
-    } else if (ai.target_mode == ACTOR_AIM_AWAY) {
-        kind16_restore(actor, words);
-        ai.target_mode = ACTOR_AIM_TARGET;
-        enemy_set_move(actor, ACTOR_CMD_STOP, enemy_duration(30, 60));
-    }
-}
-
-// The hero casts a bolt at it face to face: both facings within 60 degrees.
-bool kind16_faces_a_cast(const GoActor& actor)
-{
-    if (!hero_casts_bolt() || !enemy_facing_within(actor, ENEMY_FACING_60)) return false;
-    const D3DXVECTOR3& to = actor.ai.target_vector;
-    return std::fabs(math_angle_diff(g_player->facing, math_atan2f(-to.z, -to.x))) < ENEMY_FACING_60;
-}
-
-// It swings into the cast, snapping round at the hero whatever its turn delay.
-void kind16_counter(GoActor& actor)
-{
-    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || !actor.on_ground || !kind16_faces_a_cast(actor))
-        return;
-    enemy_start_attack(actor, ACTOR_ACTION_ATTACK,
-                       enemy_duration(k_kind16_attack.ticks, k_kind16_attack.ticks_span),
-                       k_kind16_attack.cooldown_span);
-    ActorAi& ai = actor.ai;
-    const std::int32_t delay = ai.turn_delay;
-    ai.turn_delay = 0;
-    actor_turn_toward(ai.target_vector, actor, k_counter_turn * ai.move_params.turn_rate);
-    ai.turn_delay = delay;
-}
-
-void kind16_fight(GoActor& actor, Kind16Words& words)
+void kind16_fight(GoActor& actor, EnemyRetreatWords& words)
 {
     enemy_choose_walk(actor, k_kind16_walk);
-    kind16_keep_distance(actor, words);
-    std::int32_t& mode = actor.ai.target_mode;
-    if (words.retreating != 0 && mode != ACTOR_AIM_AWAY && mode != ACTOR_AIM_SET_POINT) mode = ACTOR_AIM_AWAY;
+    enemy_retreat_step(actor, k_kind16_retreat, words);
     if (enemy_give_up(actor)) return;
     enemy_melee_attack(actor, k_kind16_attack);
-    kind16_counter(actor);
+    // A bolt cast at it face to face is met with a swing.
+    enemy_meet_cast(actor, k_kind16_attack, ENEMY_FACING_60, k_counter_turn);
 }
 
 // Mid-swing its blade knocks the hero's homing bolts out of the air just ahead of it.
@@ -344,25 +227,7 @@ void kind16_swat(const GoActor& actor)
     if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || frame < k_swat_frames[0] ||
         frame > k_swat_frames[1] || actor.ai.state_counter % 5 != 0)
         return;
-    enemy_swat_bolts(ahead_of(actor, k_swat_reach), k_swat_radius_sq);
-}
-
-// Walking but not moving, three thinks on end, it detours to a random side.
-void kind16_stuck_watch(GoActor& actor, Kind16Words& words)
-{
-    if (words.retreat_cooldown > 0) --words.retreat_cooldown;
-    const std::int32_t command = actor.ai.move_command;
-    if (command == ACTOR_CMD_STOP_TURN || command == ACTOR_CMD_STOP || actor.ai.cooldown != 0) return;
-    const D3DXVECTOR3 at = actor_position(actor);
-    const float dx = at.x - words.last_kept_point.x;
-    const float dz = at.z - words.last_kept_point.z;
-    if (dx * dx + dz * dz < k_stuck_move)
-        words.stuck_count = std::min(words.stuck_count + 1, k_stuck_most);
-    else if (words.stuck_count > 0)
-        --words.stuck_count;
-    if (words.stuck_count == k_stuck_most)
-        enemy_start_detour(actor, (enemy_value() & 1) != 0 ? k_detour_turn : -k_detour_turn,
-                           words.detour_count);
+    enemy_swat_bolts(enemy_ahead(actor, k_swat_reach), k_swat_radius_sq);
 }
 
 } // namespace
@@ -386,7 +251,7 @@ void actor_kind09_think(GoActor& actor)
 
 void actor_kind16_think(GoActor& actor)
 {
-    Kind16Words& words = actor.ai.words<Kind16Words>();
+    EnemyRetreatWords& words = actor.ai.words<EnemyRetreatWords>();
     words.last_kept_point = words.kept_point;
     if (actor.ai.state != ACTOR_AI_INIT) enemy_keep_out(actor, words.kept_point);
     if (actor.stun != 0) {
@@ -395,7 +260,6 @@ void actor_kind16_think(GoActor& actor)
     }
     if (!enemy_start_or_idle(actor, kind16_start)) kind16_fight(actor, words);
     kind16_swat(actor);
-    kind16_stuck_watch(actor, words);
-    enemy_follow_detour(actor, words.detour_count);
-    words.kept_point = actor_position(actor);
+    enemy_retreat_count(words);
+    enemy_stuck_watch(actor, k_kind16_retreat, words);
 }

@@ -86,6 +86,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The reviving enemies.
     {43, {.think = actor_kind43_think, .copies_hover = true, .defeat = actor_kind43_defeat}},
     {44, {.think = actor_kind44_think, .copies_hover = true, .defeat = actor_kind44_defeat}},
+    // The guard and counter duelists.
+    {35, {.think = actor_kind35_think, .copies_hover = true}},
+    {37, {.think = actor_kind37_think, .copies_hover = true, .after_steps = actor_kind37_after_steps}},
+    {42, {.think = actor_kind42_think, .copies_hover = true, .defeat = actor_kind42_defeat}},
+    {59, {.think = actor_kind59_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -581,6 +581,61 @@ void enemy_clamp_z(GoActor& actor, float lo, float hi)
     actor.world._43 = std::clamp(actor.world._43, lo, hi);
 }
 
+bool enemy_hero_casting()
+{
+    // The plain and the charged homing bolt.
+    constexpr std::int32_t k_casts[] = {270, 273};
+    return std::ranges::find(k_casts, enemy_hero_action()) != std::end(k_casts);
+}
+
+bool enemy_hero_faces(const GoActor& actor, float limit)
+{
+    if (g_player == nullptr) return false;
+    const D3DXVECTOR3& to = actor.ai.target_vector;
+    return std::fabs(math_angle_diff(g_player->facing, math_atan2f(-to.z, -to.x))) < limit;
+}
+
+void enemy_snap_to_target(GoActor& actor, float factor)
+{
+    std::int32_t& delay = actor.ai.turn_delay;
+    const std::int32_t kept = delay;
+    delay = 0;
+    enemy_turn_to_target(actor, factor);
+    delay = kept;
+}
+
+D3DXVECTOR3 enemy_ahead(const GoActor& actor, float reach)
+{
+    return actor_position(actor) + reach * D3DXVECTOR3(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
+}
+
+bool enemy_meet_cast(GoActor& actor, const EnemyMelee& melee, float limit, float snap)
+{
+    if (enemy_action_playing(actor, melee.action) || actor.on_ground == 0 || !enemy_hero_casting() ||
+        !enemy_facing_within(actor, limit) || !enemy_hero_faces(actor, limit))
+        return false;
+    enemy_start_attack(actor, melee.action, enemy_duration(melee.ticks, melee.ticks_span), melee.cooldown_span);
+    enemy_snap_to_target(actor, snap);
+    return true;
+}
+
+EnemyGap enemy_gap_ahead(const GoActor& actor)
+{
+    if (!actor_ledge_ahead(actor, actor_position(actor))) return ENEMY_GAP_NONE;
+    const bool straight_on = !actor_ledge_ahead(actor, enemy_ahead(actor, 4.0f));
+    if (straight_on || !actor_ledge_ahead(actor, enemy_ahead(actor, 2.5f) + D3DXVECTOR3(0.0f, 2.2f, 0.0f)))
+        return ENEMY_GAP_CLEARABLE;
+    return ENEMY_GAP_TOO_WIDE;
+}
+
+bool enemy_ledge_to_land(const GoActor& actor)
+{
+    const float beyond = actor.ai.walk_mode != 0 ? 1.0f : 1.5f;
+    HitSegment down;
+    return enemy_segment_hit(enemy_ahead(actor, 2.5f + beyond) + D3DXVECTOR3(0.0f, 2.5f, 0.0f),
+                             D3DXVECTOR3(0.0f, -1.5f, 0.0f), down);
+}
+
 void enemy_arm_record(GoActor& actor, const EnemyAttackRecord& record)
 {
     const ScriptWord words[] = {static_cast<ScriptWord>(record.cylinder),

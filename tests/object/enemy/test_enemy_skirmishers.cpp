@@ -1,7 +1,7 @@
 // The skirmishers on the bench: kind 7's split, kind 9's jumps (gap, ledge, step, the dodge of the
-// hero's bolts, the take-off and the look through the map) and kind 16's retreat, counter, swat
-// and stuck watch. A think is called by itself where a case rests on its inputs; whole ticks run
-// where the case is the enemy in the world.
+// hero's bolts, the take-off and the look through the map), kind 16's counter and swat, and the
+// retreat and stuck watch it shares with kind 59, over both rows. A think is called by itself
+// where a case rests on its inputs; whole ticks run where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
 
 #include "gfx/go_effect.h"
@@ -307,18 +307,29 @@ TEST_F(EnemySkirmisherTest, Kind09LosesATargetBehindAWallOnlyEvery600Ticks)
 
 // ---- Kind 16 -----------------------------------------------------------------------------------------
 
+// The numbers of the retreat's two rows: the counter-fighter (16) and the swordsman (59).
+struct RetreatRow {
+    std::int32_t kind;
+    float within, ends_beyond;
+    std::int32_t timer_span, cooldown_span;
+    bool discards_draw;
+    int stuck_most;
+};
+constexpr RetreatRow k_retreat_rows[] = {{16, 3.0f, 5.0f, 60, 90, true, 3}, {59, 3.5f, 6.0f, 30, 60, false, 2}};
+
 class EnemyCounterFighterTest : public EnemySkirmisherTest {
 protected:
     static constexpr float k_turn = 0.05f;
     static constexpr float k_run = 1.6f;
-    // A counter-fighter at (0, 0, 10), its row turning 0.05 and running 1.6 x. Its
-    // watch ran while it stood idle, so it walks until any detour that started there is over.
-    GoActor& counter_fighter(float facing = 0.0f)
+    // A fighter of the kind (the counter-fighter unless named) at (0, 0, 10), its row turning 0.05
+    // and running 1.6 x. Its watch ran while it stood idle, so it walks until any detour that
+    // started there is over.
+    GoActor& counter_fighter(float facing = 0.0f, std::int32_t kind = 16)
     {
-        EnemyInfo& row = enemy_row(16);
+        EnemyInfo& row = enemy_row(kind);
         row.move_params[0] = k_turn;
         row.move_params[3] = k_run;
-        GoActor& enemy = fighter(16, {0.0f, 0.0f, 10.0f}, facing);
+        GoActor& enemy = fighter(kind, {0.0f, 0.0f, 10.0f}, facing);
         target_ahead(enemy, 9.0f, 1.0f);
         for (int i = 0; i < 25; ++i)
             walk_and_think(enemy);
@@ -333,83 +344,120 @@ protected:
         enemy.world._41 += 0.1f;
         think(enemy);
     }
-    static void expect_retreat(const GoActor& enemy)
+    static void expect_retreat(const GoActor& enemy, const RetreatRow& row)
     {
         EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
         EXPECT_GE(enemy.ai.command_timer, 15);
-        EXPECT_LT(enemy.ai.command_timer, 75);
+        EXPECT_LT(enemy.ai.command_timer, 15 + row.timer_span);
         EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, 2.0f * k_turn);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, 1.5f * k_run);
     }
 };
 
-// Within 3.0 it backs away at twice its turn and 1.5 x its run; beyond 5.0, or when the retreat's
-// time is up, it stands 30-89 ticks at its own values again, after one draw it drops.
+// Nearer than the row's reach it backs away at twice its turn and 1.5 x its run; beyond the row's
+// end, or when the retreat's time is up, it stands 30-89 ticks at its own values again (the
+// counter-fighter after one draw it drops).
 TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
 {
     struct Case {
         const char* name;
-        float distance;
+        float beyond_end; // the distance off the row's end
         std::int32_t timer; // of the retreat, when the end is tested
         bool ends;
     };
     const Case cases[] = {
-        {"5.1 away", 5.1f, 20, true},
-        {"4.9 away", 4.9f, 20, false},
-        {"the time up", 4.0f, 0, true},
+        {"0.1 beyond the end", 0.1f, 20, true},
+        {"0.1 short of the end", -0.1f, 20, false},
+        {"the time up", -1.0f, 0, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& enemy = counter_fighter(1.0f); // never facing the target: no attack
-        target_ahead(enemy, 2.9f, 1.0f);
-        think(enemy);
-        expect_retreat(enemy);
+    for (const RetreatRow& row : k_retreat_rows) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << row.kind << ", " << c.name);
+            GoActor& enemy = counter_fighter(1.0f, row.kind); // never facing the target: no attack
+            target_ahead(enemy, row.within - 0.1f, 1.0f);
+            think(enemy);
+            expect_retreat(enemy, row);
 
-        target_ahead(enemy, c.distance, 1.0f);
-        enemy.ai.command_timer = c.timer;
-        std::int32_t stand = 0;
-        rand_arrange(
-            [&stand](std::span<const std::int32_t> v) {
-                stand = 30 + v[1] % 60;
-                return v[0] % 60 != v[1] % 60; // the dropped draw would give another stand
-            },
-            2);
+            target_ahead(enemy, row.ends_beyond + c.beyond_end, 1.0f);
+            enemy.ai.command_timer = c.timer;
+            std::int32_t stand = 0;
+            const std::size_t taken = row.discards_draw ? 1 : 0;
+            rand_arrange(
+                [&stand, taken](std::span<const std::int32_t> v) {
+                    stand = 30 + v[taken] % 60;
+                    return v[0] % 60 != v[1] % 60; // the other draw would give another stand
+                },
+                2);
+            walk_and_think(enemy);
+            if (c.ends) {
+                EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP);
+                EXPECT_EQ(enemy.ai.command_timer, stand);
+                EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, k_turn);
+                EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, k_run);
+            } else {
+                EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
+                EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
+            }
+            clear_actors();
+        }
+    }
+}
+
+// Left running away with no retreat of its own, it takes its target again and stands; while a
+// retreat runs, any mode but a detour becomes running away.
+TEST_F(EnemyCounterFighterTest, RunningAwayBelongsToTheRetreatAlone)
+{
+    for (const RetreatRow& row : k_retreat_rows) {
+        SCOPED_TRACE(row.kind);
+        GoActor& enemy = counter_fighter(1.0f, row.kind);
+        target_ahead(enemy, 8.0f, 1.0f);
+        enemy.ai.target_mode = ACTOR_AIM_AWAY;
+        enemy.ai.move_params.turn_rate = 1.0f;
         walk_and_think(enemy);
-        if (c.ends) {
-            EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP);
-            EXPECT_EQ(enemy.ai.command_timer, stand);
-            EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, k_turn);
-            EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, k_run);
-        } else {
-            EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
-            EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
+        EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET);
+        EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, k_turn);
+
+        target_ahead(enemy, row.within - 0.1f, 1.0f);
+        walk_and_think(enemy);
+        expect_retreat(enemy, row);
+        for (const std::int32_t mode : {ACTOR_AIM_TARGET, ACTOR_AIM_AT_TARGET, ACTOR_AIM_SET_POINT}) {
+            enemy.ai.target_mode = mode;
+            walk_and_think(enemy);
+            EXPECT_EQ(enemy.ai.target_mode, mode == ACTOR_AIM_SET_POINT ? mode : ACTOR_AIM_AWAY) << mode;
         }
         clear_actors();
     }
 }
 
-// A retreat comes again only once the retreat cooldown (30-119 thinks) has run out, and a cooldown
-// that never ran stays run out: a hero coming close after a while is backed away from at once.
+// A retreat comes again only once the retreat cooldown (30 + a draw % the row's span thinks) has
+// run out, and a cooldown that never ran stays run out: a hero coming close after a while is
+// backed away from at once.
 TEST_F(EnemyCounterFighterTest, RetreatsAgainOnlyOnceItsRetreatCooldownRanOut)
 {
-    GoActor& enemy = counter_fighter(1.0f);
-    target_ahead(enemy, 8.0f, 1.0f);
-    for (int i = 0; i < 5; ++i)
+    for (const RetreatRow& row : k_retreat_rows) {
+        SCOPED_TRACE(row.kind);
+        GoActor& enemy = counter_fighter(1.0f, row.kind);
+        target_ahead(enemy, 8.0f, 1.0f);
+        for (int i = 0; i < 5; ++i)
+            walk_and_think(enemy);
+        target_ahead(enemy, row.within - 0.1f, 1.0f);
+        const std::int32_t span = row.cooldown_span;
+        rand_arrange([span](std::span<const std::int32_t> v) { return v[1] % span == 7; }, 2); // 37
         walk_and_think(enemy);
-    target_ahead(enemy, 2.9f, 1.0f);
-    rand_arrange([](std::span<const std::int32_t> v) { return v[1] % 90 == 7; }, 2); // a cooldown of 37
-    walk_and_think(enemy);
-    expect_retreat(enemy);
+        expect_retreat(enemy, row);
 
-    int thinks = 0;
-    do {
-        enemy.ai.command_timer = 0; // each retreat ends as it starts, so a new one shows
-        ++thinks;
-        walk_and_think(enemy);
-    } while (enemy.ai.move_command != ACTOR_CMD_RUN && thinks < 200);
-    EXPECT_EQ(thinks, 37);
-    expect_retreat(enemy);
+        int thinks = 0;
+        do {
+            enemy.ai.command_timer = 0; // each retreat ends as it starts, so a new one shows
+            ++thinks;
+            walk_and_think(enemy);
+        } while (enemy.ai.move_command != ACTOR_CMD_RUN && thinks < 200);
+        EXPECT_EQ(thinks, 37);
+        expect_retreat(enemy, row);
+        clear_actors();
+    }
 }
 
 // A hero casting a bolt face to face within 60 degrees either way is answered with a swing and a
@@ -482,9 +530,10 @@ TEST_F(EnemyCounterFighterTest, SwatsABoltAheadInTheSwingsMiddleFrames)
     }
 }
 
-// Walking but not moving, its stuck count reaches 3 on the third think and it detours 30 units
-// off, 1.2 rad to the side a coin picks, for 20 thinks; moving as a tick moves it, it never does.
-TEST_F(EnemyCounterFighterTest, DetoursOnlyWhenItHasNotMovedForThreeThinks)
+// Walking but not moving, its stuck count reaches the row's most on as many thinks and it detours
+// 30 units off, 1.2 rad to the side a coin picks, for 20 thinks; moving as a tick moves it, it
+// never does.
+TEST_F(EnemyCounterFighterTest, DetoursOnlyWhenItHasNotMovedForItsRowsThinks)
 {
     struct Case {
         const char* name;
@@ -492,53 +541,62 @@ TEST_F(EnemyCounterFighterTest, DetoursOnlyWhenItHasNotMovedForThreeThinks)
         float side; // of the turn
     };
     const Case cases[] = {{"coin 1", true, 1.0f}, {"coin 0", false, -1.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& enemy = counter_fighter(-k_pi / 2.0f);
-        target_ahead(enemy, 6.0f);
-        enemy.ai.cooldown = 0;
-        enemy.ai.move_vector = D3DXVECTOR3(0.0f, 0.0f, -1.0f);
-        enemy_set_move(enemy, ACTOR_CMD_RUN, 100);
-        for (int i = 0; i < 10; ++i) {
-            walk_and_think(enemy);
-            ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET) << "moving, think " << i;
-        }
-        think(enemy);
-        think(enemy);
-        ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET) << "two thinks in place";
-        const bool coin = c.coin;
-        rand_arrange([coin](std::span<const std::int32_t> v) { return ((v[0] & 1) != 0) == coin; }, 1);
-        think(enemy);
-        ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_SET_POINT);
-        const D3DXVECTOR3 way =
-            30.0f * D3DXVECTOR3(-c.side * std::sin(1.2f), 0.0f, -std::cos(1.2f)); // (0, 0, -1) turned
-        EXPECT_NEAR(enemy.ai.set_point.x, position(enemy).x + way.x, 1e-3f);
-        EXPECT_NEAR(enemy.ai.set_point.z, position(enemy).z + way.z, 1e-3f);
+    for (const RetreatRow& row : k_retreat_rows) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kind " << row.kind << ", " << c.name);
+            GoActor& enemy = counter_fighter(-k_pi / 2.0f, row.kind);
+            target_ahead(enemy, 7.0f);
+            enemy.ai.cooldown = 0;
+            enemy.ai.move_vector = D3DXVECTOR3(0.0f, 0.0f, -1.0f);
+            enemy_set_move(enemy, ACTOR_CMD_RUN, 100);
+            for (int i = 0; i < 10; ++i) {
+                walk_and_think(enemy);
+                ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET) << "moving, think " << i;
+            }
+            for (int i = 1; i < row.stuck_most; ++i)
+                think(enemy);
+            ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET) << "a think short in place";
+            const bool coin = c.coin;
+            rand_arrange([coin](std::span<const std::int32_t> v) { return ((v[0] & 1) != 0) == coin; }, 1);
+            think(enemy);
+            ASSERT_EQ(enemy.ai.target_mode, ACTOR_AIM_SET_POINT);
+            const D3DXVECTOR3 way =
+                30.0f * D3DXVECTOR3(-c.side * std::sin(1.2f), 0.0f, -std::cos(1.2f)); // (0, 0, -1) turned
+            EXPECT_NEAR(enemy.ai.set_point.x, position(enemy).x + way.x, 1e-3f);
+            EXPECT_NEAR(enemy.ai.set_point.z, position(enemy).z + way.z, 1e-3f);
 
-        int detour_thinks = 1;
-        while (enemy.ai.target_mode == ACTOR_AIM_SET_POINT && detour_thinks < 40) {
-            walk_and_think(enemy);
-            ++detour_thinks;
+            int detour_thinks = 1;
+            while (enemy.ai.target_mode == ACTOR_AIM_SET_POINT && detour_thinks < 40) {
+                walk_and_think(enemy);
+                ++detour_thinks;
+            }
+            EXPECT_EQ(detour_thinks, 20);
+            EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET);
+            clear_actors();
         }
-        EXPECT_EQ(detour_thinks, 20);
-        EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_TARGET);
-        clear_actors();
     }
 }
 
-// In the world: running freely across the floor at the hero it never takes a detour.
+// In the world: running freely across the floor at the hero it never takes a detour. (Standing
+// with no command counts as stuck, so a detour its start began runs out first.)
 TEST_F(EnemyCounterFighterTest, RunningFreelyAtTheHeroItNeverDetours)
 {
-    hero_pose({.position = {0.0f, 0.0f, 4.0f}});
-    GoActor& enemy = add_enemy(16, {-14.0f, 0.0f, 4.0f}, 90);
-    run();
-    actor_ai_set_alert(enemy);
-    int tick = 0;
-    for (; tick < 400 && enemy_distance(enemy) > 3.5f; ++tick) {
+    for (const RetreatRow& row : k_retreat_rows) {
+        SCOPED_TRACE(row.kind);
+        hero_pose({.position = {0.0f, 0.0f, 4.0f}});
+        GoActor& enemy = add_enemy(row.kind, {-14.0f, 0.0f, 4.0f}, 90);
         run();
-        ASSERT_NE(enemy.ai.target_mode, ACTOR_AIM_SET_POINT) << "tick " << tick;
+        actor_ai_set_alert(enemy);
+        run(2);
+        run_while([&enemy] { return enemy.ai.target_mode == ACTOR_AIM_SET_POINT; }, 25);
+        int tick = 0;
+        for (; tick < 600 && enemy_distance(enemy) > row.within + 0.5f; ++tick) {
+            run();
+            ASSERT_NE(enemy.ai.target_mode, ACTOR_AIM_SET_POINT) << "tick " << tick;
+        }
+        EXPECT_LE(enemy_distance(enemy), row.within + 0.5f) << "it came up to the hero";
+        clear_actors();
     }
-    EXPECT_LE(enemy_distance(enemy), 3.5f) << "it came up to the hero";
 }
 
 } // namespace

@@ -429,6 +429,77 @@ TEST_F(EnemyToolkitTest, ALockedFightHoldsTheEnemyOnlyWhileTheFlagIsSet)
     }
 }
 
+// ---- The hero's casts, the snap and the gaps ------------------------------------------------------------
+
+// The hero faces the enemy while its facing lies within the limit of the heading from it to the
+// enemy (the target vector reversed); only its two bolts are casts; without a hero, neither.
+TEST_F(EnemyToolkitTest, TheHeroFacesTheEnemyAndCastsOnlyWhileThereIsOne)
+{
+    GoActor& enemy = standing();
+    enemy.ai.target_vector = D3DXVECTOR3(6.0f, 0.0f, 0.0f); // the hero 6 along +x
+    const struct {
+        float off; // of the hero's facing from straight back along -x
+        bool faces;
+    } cases[] = {{0.0f, true}, {0.59f, true}, {-0.59f, true}, {0.6f, false}, {0.61f, false}, {k_pi, false}};
+    for (const auto& c : cases) {
+        hero().facing = k_pi + c.off;
+        EXPECT_EQ(enemy_hero_faces(enemy, 0.6f), c.faces) << c.off;
+    }
+    for (const std::int32_t cast : {270, 273, 269, 272, 0}) {
+        hero().script.current_action = cast;
+        EXPECT_EQ(enemy_hero_casting(), cast == 270 || cast == 273) << cast;
+    }
+    hero().facing = k_pi;
+    hero().script.current_action = 270;
+    GoActor* const kept = g_player;
+    g_player = nullptr;
+    EXPECT_FALSE(enemy_hero_faces(enemy, 0.6f));
+    EXPECT_FALSE(enemy_hero_casting());
+    g_player = kept;
+}
+
+// The snap turns at the factor whatever the turn delay, and leaves the delay as it found it.
+TEST_F(EnemyToolkitTest, TheSnapTurnsThroughTheTurnDelayAndKeepsIt)
+{
+    GoActor& enemy = standing();
+    enemy.ai.move_params.turn_rate = 0.05f;
+    enemy.ai.target_vector = D3DXVECTOR3(0.0f, 0.0f, 6.0f); // a quarter turn away
+    enemy.facing = 0.0f;
+    enemy.ai.turn_delay = 5;
+    enemy_turn_to_target(enemy, 5.0f);
+    EXPECT_EQ(enemy.facing, 0.0f) << "the delay holds a plain turn";
+    enemy.ai.turn_delay = 5;
+    enemy_snap_to_target(enemy, 5.0f);
+    EXPECT_NEAR(enemy.facing, 0.25f, 1e-5f);
+    EXPECT_EQ(enemy.ai.turn_delay, 5);
+}
+
+// At the floor's edge facing the far floor the gap can be cleared; beside the far floor it is too
+// wide; on the floor there is none.
+TEST_F(EnemyToolkitTest, TheGapAheadIsNoneClearableOrTooWide)
+{
+    const struct {
+        const char* name;
+        D3DXVECTOR3 at;
+        EnemyGap gap;
+    } cases[] = {
+        {"at the edge facing the far floor", {19.5f, 0.0f, 0.0f}, ENEMY_GAP_CLEARABLE},
+        {"at the edge beside the far floor", {19.5f, 0.0f, 8.0f}, ENEMY_GAP_TOO_WIDE},
+        {"on the floor", {10.0f, 0.0f, 8.0f}, ENEMY_GAP_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoActor& enemy = standing(c.at);
+        enemy.world._41 = c.at.x;
+        enemy.world._43 = c.at.z;
+        enemy.facing = 0.0f; // along +x
+        enemy.cast_flags &= ~ACTOR_CAST_IGNORES_LEDGES;
+        enemy.ai.state_counter = 0; // a probe tick
+        EXPECT_EQ(enemy_gap_ahead(enemy), c.gap);
+        go_kill(enemy);
+    }
+}
+
 // ---- The hoverers' pieces ------------------------------------------------------------------------------
 
 // The hover step keeps the floor it measured from: the placement ground while idle, the higher of
