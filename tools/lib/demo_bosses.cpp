@@ -186,9 +186,10 @@ std::string boss8_fight()
            boss("6 90.0 0.05") + wait_ticks(60) + boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") +
            wait_ticks(DEMO_BOSS8_THINK_TICKS) + boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") +
            "call FUNCID_SCENE_CHANGE \"" + DEMO_BOSS_HALL_PATH + "\"\n";
-// "Tormol": a winged grey-green giant, its origin at its chest and its feet 3
-// below it, so that a low pass brings them within the hero's reach on the
-// bridge.
+}
+
+// "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
+// low pass brings them within the hero's reach on the bridge.
 constexpr std::uint32_t k_grey_green = 0xFF6E7F64;
 constexpr float k_boss2_foot = -3.0f;
 
@@ -199,8 +200,7 @@ std::vector<QmoRange> boss2_ranges()
     return held_ranges(k_starts);
 }
 
-// Points 0-30 down the torso, the legs and the feet, 31-38 along the wings
-// (part 1).
+// Points 0-30 down the torso, the legs and the feet, 31-38 along the wings (part 1).
 std::vector<BossModelPoint> boss2_points()
 {
     std::vector<BossModelPoint> points;

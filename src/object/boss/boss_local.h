@@ -265,6 +265,17 @@ struct Boss2Tile {
     std::int32_t edge = 0;
 };
 
+// A rock or shot of the boss's own: its effect rides the slot's matrix.
+struct Boss2Projectile {
+    bool active = false;
+    bool held = false; // in the boss's hand: it does not move and is freed when thrown
+    std::int32_t effect_id = -1;
+    ObjHandle<GoEffect> effect;
+    D3DXVECTOR3 position{};
+    D3DXVECTOR3 velocity{};
+    D3DXMATRIX matrix{};
+};
+
 class GoBoss2 : public GoBoss {
 public:
     GoBoss2() : GoBoss(GO_CLASS_BOSS2, part_slots) {}
@@ -307,6 +318,8 @@ public:
     std::int32_t part_hits = 0;    // whole ticks on which its parts took damage
     std::int32_t aim_locked = 0;   // the rock's aim no longer follows the hero
     std::int32_t side = 0;         // of the last run: 0 west, 1 east
+    float tile_hit_timer = 0.0f;   // since a tilted tile last struck the hero, up to 10
+    D3DXVECTOR3 throw_dir{};       // the held rock's throw
     D3DXVECTOR3 aim_vec{};
     std::int32_t pattern = 0; // which tiles a wave spares: 0 none, 1 the odd, 2 the even
     std::int32_t difficulty = 0;
@@ -317,11 +330,15 @@ public:
     D3DXVECTOR3 runs[40] = {};             // eight runs of five points, for the difficulty
     Boss2Tile tiles[128] = {};             // the bridge
     std::int32_t tile_count = 0;
+    Boss2Projectile projectiles[128] = {};
+    float wave_front = 0.0f; // the floor wave's reach from its origin; 0 none
+    std::int32_t wave_mode = 0;
+    D3DXVECTOR3 wave_origin{};
 };
 
 extern const char* const boss2_model_paths[2];
 extern const BossPartRow boss2_parts[2];
-extern const BossFrameEvent boss2_events[34];
+extern const BossFrameEvent boss2_events[36];
 void boss2_adjust_status(GoBoss& boss);
 void boss2_init(GoBoss& boss);
 void boss2_after_think(GoBoss& boss);
@@ -339,6 +356,24 @@ void boss2_copy_runs(GoBoss2& boss);
 bool boss2_floor_broken(const GoBoss2& boss);
 // The unit vector; a zero vector stays zero.
 D3DXVECTOR3 boss2_unit(const D3DXVECTOR3& v);
+
+// ---- GoBoss2 arena pieces (go_boss2_arena.cpp) -----------------------------------------------------
+// A projectile in the first free slot, its effect riding the slot's matrix; false when no slot or
+// no effect was free.
+bool boss2_spawn_projectile(GoBoss2& boss, std::int32_t effect_id, const D3DXVECTOR3& position,
+                            const D3DXVECTOR3& velocity, bool held);
+void boss2_update_projectiles(GoBoss2& boss);
+// The held rocks' slots stopped, released and freed before a throw.
+void boss2_free_held_projectiles(GoBoss2& boss);
+// Every active projectile's effect stopped and released from its matrix.
+void boss2_release_projectiles(GoBoss2& boss);
+// A floor wave from the point, unless one runs.
+void boss2_start_wave(GoBoss2& boss, const D3DXVECTOR3& point, std::int32_t mode);
+// The bridge's tiles; false when a tile's model cannot be loaded.
+bool boss2_build_floor(GoBoss2& boss);
+void boss2_update_floor(GoBoss2& boss);
+// The statue and second-behaviour commands; the others reach the control block.
+void boss2_script_command(GoBoss& boss, std::uint32_t count, std::span<const ScriptWord> words);
 
 // ---- GoBoss3 ---------------------------------------------------------------------------------------
 class GoBoss3 : public GoBoss {

@@ -93,6 +93,7 @@ constexpr BossClass k_boss2 = {
     .explosions = {.effect = 64, .chance = 50, .limit = 90, .cap = 3},
     .hooks = {.adjust_status = boss2_adjust_status,
               .init = boss2_init,
+              .script_command = boss2_script_command,
               .think = boss2_think,
               .scripted = boss2_scripted,
               .after_think = boss2_after_think,

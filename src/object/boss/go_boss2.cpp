@@ -2,6 +2,7 @@
 // (footsteps, the volley, the stamp, the eyes' glow and the landing quake) and its death.
 #include "object/boss/boss_local.h"
 
+#include "core/errors.h"
 #include "core/maths.h"
 #include "core/timer.h"
 #include "game/g_play_state.h"
@@ -10,6 +11,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>
@@ -83,6 +85,26 @@ constexpr float k_flare_glow = 0.5f;
 
 constexpr std::int32_t k_flat_volume = 1024;
 
+// The rocks: picked up over a mark near the hero, thrown along the aim taken then; or thrown from
+// afar straight at the hero.
+constexpr std::int32_t k_pick_up_state = 3;
+constexpr std::int32_t k_pick_up_frame = 75;
+constexpr std::int32_t k_throw_state = 7;
+constexpr std::int32_t k_throw_frame = 197;
+constexpr std::int32_t k_far_throw_phase = 6;
+constexpr float k_aim_spread = 2.5f;
+constexpr std::int32_t k_mark_lifetime = 200;
+constexpr float k_mark_size = 3.0f;
+constexpr std::int32_t k_held_rock = 96;
+constexpr std::int32_t k_thrown_rock = 92;
+constexpr std::int32_t k_far_rock = 98;
+constexpr float k_throw_speed = 3.0f;
+constexpr float k_high_hover = 6.0f; // from this height the far throw aims at the hero's height
+constexpr float k_high_aim = 3.0f;
+constexpr std::int32_t k_pick_up_sound = 140;
+constexpr std::int32_t k_far_throw_sound = 123;
+constexpr std::int32_t k_throw_sound = 239;
+
 GoBoss2& boss2(GoBoss& boss)
 {
     return static_cast<GoBoss2&>(boss);
@@ -144,13 +166,75 @@ void volley(GoBoss& boss, BossBody& body)
     goxx_spawn_shot(shot);
 }
 
+// The rock is taken up over a mark near the hero, where it will land when thrown.
+void pick_up(GoBoss& boss, BossBody&)
+{
+    GoBoss2& self = boss2(boss);
+    if (self.attack_step != 0 || !g_player || !self.mouth) return;
+    self.step_extra = 1;
+    self.attack_step = 1;
+    const D3DXVECTOR3 hero = actor_position(*g_player);
+    const float dx = math_rand_range(-k_aim_spread, k_aim_spread);
+    const float dz = math_rand_range(-k_aim_spread, k_aim_spread);
+    const D3DXVECTOR3 aim = hero + D3DXVECTOR3(dx, 0.0f, dz);
+    const D3DXVECTOR3 hand = node_position(*self.mouth);
+    self.throw_dir = boss2_unit(aim - hand);
+    self.aim_locked = 1;
+    goxx_spawn_decal_kind9(hero, k_mark_lifetime, k_mark_size);
+    boss2_spawn_projectile(self, k_held_rock, hand, D3DXVECTOR3(), true);
+    self.landing = 1;
+    sound_play(k_pick_up_sound, k_flat_volume);
+}
+
+void set_pattern(GoBoss2& boss)
+{
+    boss.pattern = 1 + math_rand_mod(2);
+}
+
+// From afar the rock flies at the hero's feet, or at his height when the boss hovers high.
+void far_throw(GoBoss2& boss)
+{
+    if (boss.attack_step != 0 || !g_player || !boss.mouth) return;
+    const D3DXVECTOR3 hand = node_position(*boss.mouth);
+    play_at(k_far_throw_sound, hand);
+    D3DXVECTOR3 point = actor_position(*g_player);
+    point.y = matrix_position(boss.world).y >= k_high_hover ? k_high_aim : 0.0f;
+    boss2_spawn_projectile(boss, k_far_rock, hand, boss2_unit(point - hand) * k_throw_speed, false);
+    if (boss.difficulty >= 2) set_pattern(boss);
+    boss.landing = 1;
+    sound_play(k_stamp_sound, k_flat_volume);
+}
+
+// The held rock goes along the direction taken at the pick-up; its slot is freed first.
+void held_throw(GoBoss2& boss)
+{
+    if (boss.attack_step != 1) return;
+    boss.attack_step = 2;
+    boss2_free_held_projectiles(boss);
+    if (boss.mouth)
+        boss2_spawn_projectile(boss, k_thrown_rock, node_position(*boss.mouth), boss.throw_dir * k_throw_speed,
+                               false);
+    if (boss.difficulty != 0) set_pattern(boss);
+    boss.landing = 1;
+    sound_play(k_throw_sound, k_flat_volume);
+}
+
+void throw_rock(GoBoss& boss, BossBody&)
+{
+    GoBoss2& self = boss2(boss);
+    if (self.phase == k_far_throw_phase)
+        far_throw(self);
+    else
+        held_throw(self);
+}
+
 void stamp_strike(GoBoss& boss, BossBody&)
 {
     GoBoss2& self = boss2(boss);
     if (self.attack_step != 0) return;
     self.attack_step = 1;
-    attach_to_node(boss, self.foot, k_stamp_ring, 1.0f);
-    play_at(k_stamp_sound, matrix_position(boss.world));
+    if (eft_particle_pool_has_room()) attach_to_node(boss, self.foot, k_stamp_ring, 1.0f);
+    sound_play(k_stamp_sound, k_flat_volume);
     self.shake_count = 0;
 }
 
@@ -226,6 +310,18 @@ void find_nodes(GoBoss2& boss)
     boss.eyes[1] = model_find_node(*model, "f_0075");
 }
 
+// Tiles left from an earlier boss are killed; the tables start empty.
+void drop_floor(GoBoss2& boss)
+{
+    for (Boss2Tile& tile : boss.tiles)
+        if (GoMesh* mesh = tile.mesh.get()) go_kill(*mesh);
+    std::fill(std::begin(boss.tiles), std::end(boss.tiles), Boss2Tile{});
+    std::fill(std::begin(boss.projectiles), std::end(boss.projectiles), Boss2Projectile{});
+    boss.tile_count = 0;
+    boss.mode2 = 0;
+    boss.wave_front = 0.0f;
+}
+
 constexpr BossFrameEvent step_row(std::int32_t state, std::int32_t frame)
 {
     return {.state = state, .frame = frame, .action = footstep};
@@ -243,7 +339,7 @@ const BossPartRow boss2_parts[2] = {
     {.shapes = k_part1, .notify = 1, .def_999 = true, .resist = {0.0f, 0.0f, 0.0f, 0.0f}},
 };
 
-const BossFrameEvent boss2_events[34] = {
+const BossFrameEvent boss2_events[36] = {
     step_row(0, 1),
     step_row(1, 12),
     step_row(2, 33),
@@ -276,6 +372,8 @@ const BossFrameEvent boss2_events[34] = {
     volley_row(40),
     volley_row(42),
     volley_row(k_volley_last),
+    {.state = k_pick_up_state, .frame = k_pick_up_frame, .action = pick_up},
+    {.state = k_throw_state, .frame = k_throw_frame, .action = throw_rock},
     {.state = k_run_state, .frame = k_stamp_strike, .action = stamp_strike},
     {.state = k_run_state, .frame = k_stamp_settle, .action = stamp_settle},
 };
@@ -289,8 +387,7 @@ D3DXVECTOR3 boss2_unit(const D3DXVECTOR3& v)
 
 GoBoss2::~GoBoss2()
 {
-    for (const ModelNode* node : {foot, eyes[0], eyes[1]})
-        if (node) eft_release_matrix(&node->pose.world);
+    boss2_release_projectiles(*this);
 }
 
 // Easy lightens the Normal fight only after ten retries, by one more for each; without Easy the
@@ -322,6 +419,11 @@ void boss2_init(GoBoss& boss)
     self.side = 0;
     boss2_copy_runs(self);
     find_nodes(self);
+    drop_floor(self);
+    if (!boss2_build_floor(self)) {
+        const BossClass& row = *boss_class(boss.class_code);
+        err_raise_code(ERR_OPEN_FILE, "the bridge's tiles", row.source, static_cast<unsigned>(row.line));
+    }
 }
 
 void boss2_after_think(GoBoss& boss)
@@ -332,6 +434,8 @@ void boss2_after_think(GoBoss& boss)
         ++self.slow_count;
         self.tick_acc = -1.0f;
     }
+    boss2_update_projectiles(self);
+    boss2_update_floor(self);
 }
 
 void boss2_part_step(GoBoss& boss, std::size_t, GoXx&, float damage)

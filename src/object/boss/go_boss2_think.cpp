@@ -9,6 +9,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>
@@ -507,8 +508,8 @@ void think_whole_tick(GoBoss2& boss, bool scripted)
     boss_update_gauge(boss);
 }
 
-// The flight's speed-up and braking, on whole ticks.
-void flight_whole_tick(GoBoss2& boss, float distance_sq)
+// The steering ramp and the speed-up, on whole ticks.
+void ramp_and_speed_up(GoBoss2& boss)
 {
     boss.steer_ramp =
         boss.steer_ramp >= 0.0f && boss.steer_ramp < 1.0f ? boss.steer_ramp + k_ramp_step : 1.0f;
@@ -516,6 +517,11 @@ void flight_whole_tick(GoBoss2& boss, float distance_sq)
         --boss.hold_ticks;
     else if (boss.speed < boss.speed_max)
         boss.speed += boss.speed_accel;
+}
+
+// Braking near the target, on whole ticks; a flight that cannot settle is given up.
+void brake_near_target(GoBoss2& boss, float distance_sq)
+{
     if (!(boss.brake > 0.0f && boss.brake < 1.0f)) return;
     const float reach = k_brake_reach * boss.control.move_stop_radius;
     if (distance_sq <= reach * reach) boss.speed = std::max(boss.speed * boss.brake, k_brake_floor);
@@ -527,6 +533,17 @@ void flight_whole_tick(GoBoss2& boss, float distance_sq)
 }
 
 } // namespace
+
+bool boss2_floor_broken(const GoBoss2& boss)
+{
+    const std::int32_t count =
+        std::min<std::int32_t>(boss.tile_count, static_cast<std::int32_t>(std::size(boss.tiles)));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const Boss2Tile& tile = boss.tiles[i];
+        if (!tile.edge && (tile.angle != 0.0f || !tile.mesh.get())) return true;
+    }
+    return false;
+}
 
 void boss2_copy_runs(GoBoss2& boss)
 {
@@ -557,26 +574,24 @@ void boss2_move(GoBoss& boss)
     GoBoss2& self = boss2(boss);
     BossControl& control = boss.control;
     if (control.move_stop_radius == 0.0f) return;
+    if (g_whole_tick) ramp_and_speed_up(self);
     const D3DXVECTOR3 target(control.move_target);
     const D3DXVECTOR3 start = position_of(boss);
-    if (g_whole_tick) {
-        const D3DXVECTOR3 to = target - start;
-        flight_whole_tick(self, D3DXVec3LengthSq(&to));
-        if (control.move_stop_radius == 0.0f) return;
-    }
     const D3DXVECTOR3 desired = boss2_unit(target - start) * self.speed;
     control.move_velocity = desired;
     const float ahead = -boss.yaw - k_pi / 2.0f;
-    D3DXVECTOR3 facing = boss2_unit(D3DXVECTOR3(std::cos(ahead), 0.0f, std::sin(ahead))) * self.speed;
+    D3DXVECTOR3 facing = D3DXVECTOR3(std::cos(ahead), 0.0f, std::sin(ahead)) * self.speed;
     facing.y = desired.y;
     const D3DXVECTOR3 velocity = boss2_unit(facing + (desired - facing) * self.steer_ramp) * self.speed;
     const D3DXVECTOR3 position = start + velocity * g_frame_step;
     matrix_set_position(boss.world, position);
+    // A still boss keeps its heading rather than turning to the heading of a zero vector.
     if (velocity.x != 0.0f || velocity.z != 0.0f) {
         control.yaw_target = heading_along(velocity);
         control.turn_speed = std::fabs(math_angle_diff(boss.yaw, control.yaw_target)) * self.turn_factor;
     }
     const D3DXVECTOR3 left = target - position;
-    if (D3DXVec3LengthSq(&left) <= control.move_stop_radius * control.move_stop_radius)
-        control.move_stop_radius = 0.0f;
+    const float left_sq = D3DXVec3LengthSq(&left);
+    if (g_whole_tick) brake_near_target(self, left_sq);
+    if (left_sq <= control.move_stop_radius * control.move_stop_radius) control.move_stop_radius = 0.0f;
 }
