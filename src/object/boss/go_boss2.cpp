@@ -414,7 +414,6 @@ void boss2_init(GoBoss& boss)
     self.tick_acc = 0.0f;
     self.slow_count = 0;
     self.pattern = 0;
-    self.mode2 = 0;
     self.rain_on = 0;
     self.side = 0;
     boss2_copy_runs(self);
