@@ -200,7 +200,7 @@ std::vector<QmoRange> boss2_ranges()
     return held_ranges(k_starts);
 }
 
-// Points 0-30 down the torso, the legs and the feet, 31-38 along the wings (part 1).
+// Points 0-30 down the torso, the legs and the feet, 31-38 along the wings (the second hit part).
 std::vector<BossModelPoint> boss2_points()
 {
     std::vector<BossModelPoint> points;

@@ -21,7 +21,7 @@ const char* const boss2_model_paths[2] = {"data\\enemy\\boss2\\boss2.qmo",
 
 namespace {
 
-// Part 1's first node sits on shape 32, the one shape below 39 that no other node follows.
+// The wings' part has its first node on shape 32, the one shape below 39 no other node follows.
 constexpr std::uint32_t k_part0[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                      16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 constexpr std::uint32_t k_part1[] = {32, 31, 33, 34, 35, 36, 37, 38};

@@ -167,7 +167,7 @@ TEST_F(GoBoss2Test, InitTakesItsRowShapesPartsAndNodes)
     }
     run(1);
     EXPECT_EQ(matrix_position(boss.Parts()[1].get()->world), D3DXVECTOR3(shapes.at(32)->centre))
-        << "part 1 sits on shape 32";
+        << "the wings' part sits on shape 32";
 }
 
 // Without Easy the boss is 5 stronger; with it, on Normal only, it weakens from ten retries on,
