@@ -457,7 +457,7 @@ TEST_F(BossRowsTest, AnimationWaitNeedsTheAskedRangeAndItsEnd)
 
 TEST_F(BossRowsTest, AWaitingScriptGoesOnOnceTheBossGetsThere)
 {
-    GoBoss* boss = boss_make_logging(GO_CLASS_BOSS2);
+    GoBoss* boss = boss_make_logging(GO_CLASS_BOSS4); // the frame's own steps: no think ends the move
     ASSERT_NE(boss, nullptr);
     boss->control.anim = 6;
     boss->body.instance.range = 5;

@@ -113,12 +113,22 @@ float yaw_at(const BossModelDesc& desc, const std::string& node, std::uint32_t k
     return 0.0f;
 }
 
-// The animation's frames are the tracks' keys: one key per frame for every node.
+// Whether the node may be turned: the root and the boxes, by a motion or a class's override. A
+// point's own node holds still, so it needs no track; tracks for them all would outgrow the work
+// block a large figure is unpacked into.
+bool animated(const BossModelDesc& desc, const std::string& node)
+{
+    return node == k_root || std::any_of(desc.boxes.begin(), desc.boxes.end(),
+                                         [&](const BossModelBox& box) { return box.node == node; });
+}
+
+// The animation's frames are the tracks' keys: one key per frame for every animated node.
 void add_tracks(QmoImage& image, const BossModelDesc& desc)
 {
     if (desc.ranges.empty()) return;
     const std::uint32_t keys = last_key(desc) + 1;
     for (const QmoNode& node : image.nodes) {
+        if (!animated(desc, node.name)) continue;
         QmoTrack track{.node = node.name};
         for (std::uint32_t key = 0; key < keys; ++key) {
             const float half = 0.5f * yaw_at(desc, node.name, key);

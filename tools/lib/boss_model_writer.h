@@ -1,7 +1,8 @@
 // Boss models built from boxes: one mesh "body" on the root holding every box, a rigid node per
 // box at its offset, each hit point on a node (a box's, or a node of its own where no box
-// carries it), animation ranges and, per range, node turns keyed over the range. The tracks span
-// the whole timeline, so every range lies within the keys the model loader checks.
+// carries it), animation ranges and, per range, node turns keyed over the range. The root and the
+// boxes have tracks spanning the whole timeline, so every range lies within the keys the model
+// loader checks; a point's own node holds still without one.
 #pragma once
 
 #include "lib/qmo_writer.h"

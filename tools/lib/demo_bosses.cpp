@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::uint8_t k_boss1_class = 2;
+constexpr std::uint8_t k_boss2_class = 3;
 constexpr std::uint8_t k_boss8_class = 8;
 constexpr std::uint32_t k_violet = 0xFF402060;
 constexpr float k_point_step = 0.3f; // the points rise through the figure's height
@@ -187,6 +188,64 @@ std::string boss8_fight()
            "call FUNCID_SCENE_CHANGE \"" + DEMO_BOSS_HALL_PATH + "\"\n";
 }
 
+// "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
+// low pass brings them within the hero's reach on the bridge.
+constexpr std::uint32_t k_grey_green = 0xFF6E7F64;
+constexpr float k_boss2_foot = -3.0f;
+
+std::vector<QmoRange> boss2_ranges()
+{
+    static constexpr std::uint32_t k_starts[] = {0,   10,  30,  60,  90,  120, 150,
+                                                 180, 205, 280, 295, 310, 370, 450};
+    return held_ranges(k_starts);
+}
+
+// Points 0-30 down the torso, the legs and the feet, 31-38 along the wings (the second hit part).
+std::vector<BossModelPoint> boss2_points()
+{
+    std::vector<BossModelPoint> points;
+    for (std::uint32_t i = 0; i < 11; ++i)
+        points.push_back({"", 0.7f, {0.0f, 1.2f - 0.24f * static_cast<float>(i), 0.0f}});
+    for (const float side : {-0.45f, 0.45f})
+        for (std::uint32_t i = 0; i < 10; ++i)
+            points.push_back({"", 0.45f, {side, -1.0f - 0.2f * static_cast<float>(i), 0.0f}});
+    for (const float side : {-1.0f, 1.0f})
+        for (std::uint32_t i = 0; i < 4; ++i)
+            points.push_back({"", 0.6f, {side * (1.2f + 0.7f * static_cast<float>(i)), 0.5f, 0.3f}});
+    for (std::uint32_t i = 0; i < points.size(); ++i)
+        points[i].node = point_name(i);
+    return points;
+}
+
+BossModelDesc boss2_desc(bool low)
+{
+    BossModelDesc desc;
+    desc.boxes.push_back({"torso", {0.0f, 0.0f, 0.0f}, {0.9f, 1.2f, 0.6f}, k_grey_green});
+    desc.boxes.push_back({"head", {0.0f, 1.6f, -0.3f}, {0.4f, 0.4f, 0.45f}, k_grey_green});
+    desc.boxes.push_back({"wing_l", {-2.3f, 0.5f, 0.3f}, {1.4f, 0.08f, 0.9f}, k_grey_green});
+    desc.boxes.push_back({"wing_r", {2.3f, 0.5f, 0.3f}, {1.4f, 0.08f, 0.9f}, k_grey_green});
+    if (!low) {
+        desc.boxes.push_back({"f_0011", {0.0f, 1.5f, -0.3f}, {0.1f, 0.1f, 0.1f}, k_grey_green});
+        desc.boxes.push_back({"f_0012", {0.0f, 1.5f, -0.8f}, {0.15f, 0.1f, 0.1f}, k_grey_green});
+        desc.boxes.push_back({"f_0074", {-0.2f, 1.8f, -0.75f}, {0.06f, 0.06f, 0.05f}, 0xFFFFE060});
+        desc.boxes.push_back({"f_0075", {0.2f, 1.8f, -0.75f}, {0.06f, 0.06f, 0.05f}, 0xFFFFE060});
+        desc.boxes.push_back({"leg_l", {-0.45f, -1.9f, 0.0f}, {0.3f, 0.8f, 0.3f}, k_grey_green});
+        desc.boxes.push_back({"leg_r", {0.45f, -1.9f, 0.0f}, {0.3f, 0.8f, 0.3f}, k_grey_green});
+        desc.boxes.push_back(
+            {"foot_l", {-0.45f, k_boss2_foot + 0.1f, -0.1f}, {0.3f, 0.1f, 0.45f}, k_grey_green});
+        desc.boxes.push_back(
+            {"f_0000", {0.45f, k_boss2_foot + 0.1f, -0.1f}, {0.3f, 0.1f, 0.45f}, k_grey_green});
+        desc.points = boss2_points();
+        desc.motions = {{.range = 2, .node = "head", .degrees = 15.0f},
+                        {.range = 3, .node = "wing_r", .degrees = 30.0f},
+                        {.range = 8, .node = "wing_l", .degrees = 25.0f},
+                        {.range = 10, .node = "wing_r", .degrees = -25.0f},
+                        {.range = 12, .node = "torso", .degrees = 20.0f}};
+    }
+    desc.ranges = boss2_ranges();
+    return desc;
+}
+
 } // namespace
 
 std::vector<DemoBossScene> demo_boss_scenes()
@@ -226,6 +285,9 @@ std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
         return {{"data\\enemy\\boss1\\boss1.qmo", boss_model_image(boss1_desc(k_bronze, false))},
                 {"data\\enemy\\boss1\\l\\boss1_l.qmo", boss_model_image(boss1_desc(k_bronze, true))},
                 {"data\\enemy\\boss1\\s\\boss1_s.qmo", boss_model_image(boss1_desc(k_stone, false))}};
+    if (class_code == k_boss2_class)
+        return {{"data\\enemy\\boss2\\boss2.qmo", boss_model_image(boss2_desc(false))},
+                {"data\\enemy\\boss2\\l\\boss2_l.qmo", boss_model_image(boss2_desc(true))}};
     if (class_code != k_boss8_class) return {};
     return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
             {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};

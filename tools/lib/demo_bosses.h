@@ -29,6 +29,12 @@ constexpr float DEMO_BOSS8_HP = 5000.0f; // its status row's, type 7
 // (11, the heavy shot) ends at frame 239.
 constexpr std::uint32_t DEMO_BOSS1_POINTS = 42;
 
+// GoBoss2, "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below, with
+// 39 hit points (0-30 the torso, legs and feet; 31-38 the wings); its head holds "f_0011" behind
+// "f_0012" (its mouth), its eyes "f_0074" and "f_0075", its right foot "f_0000". Ranges 0-12 on
+// one timeline, each holding at its end; the defeat (12) runs 370-449.
+constexpr std::uint32_t DEMO_BOSS2_POINTS = 39;
+
 // The models of a boss class code, model 0 first; none for a class the demo has no boss of.
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);
 

@@ -57,6 +57,54 @@ constexpr BossClass k_boss1 = {
               .draw_models = boss1_draw_models},
 };
 
+constexpr BossChainStep k_boss2_chain[] = {{3, 7}, {8, 0}, {10, 0}, {9, 1}};
+constexpr std::int32_t k_boss2_sounds[] = {123, 124, 125, 126, 127, 140, 239, 247, 118};
+
+constexpr BossClass k_boss2 = {
+    .info = {GO_CLASS_BOSS2, 1, 2, 0xFF481C28, 0.5f, 0},
+    .pool = obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2),
+    .make = &boss_make<GoBoss2, g_pool_boss2>,
+    .eex_type = 1,
+    .source = "go_boss2",
+    .line = 470,
+    .model_paths = boss2_model_paths,
+    .shadow_model = 1,
+    .first_range = 1,
+    .shape_radius_factor = 0.66f,
+    .parts = boss2_parts,
+    .zero_parts_at_death = true,
+    .events = boss2_events,
+    .chain = k_boss2_chain,
+    .story_flag = 197,
+    .topic = 8,
+    .sounds = k_boss2_sounds,
+    .bump_colour = {1.0f, 1.0f, 1.0f, 1.0f},
+    .draw_flags_bump = 0x300,
+    .draw_flags_plain = 0x100,
+    .min_draw_alpha = 0.12f,
+    .shadow = {.view_distance = 20.0f,
+               .size = 8.0f,
+               .height = 3.0f,
+               .alpha_think = 0x60,
+               .alpha_script = 0x80,
+               .alpha_scaled = false,
+               .place_y = 3.0f,
+               .blob_size = 2.1f},
+    .explosions = {.effect = 64, .chance = 50, .limit = 90, .cap = 3},
+    .hooks = {.adjust_status = boss2_adjust_status,
+              .init = boss2_init,
+              .script_command = boss2_script_command,
+              .think = boss2_think,
+              .scripted = boss2_scripted,
+              .after_think = boss2_after_think,
+              .move = boss2_move,
+              .part_step = boss2_part_step,
+              .frame_events = boss2_frame_events,
+              .death = boss2_death,
+              .end_step = boss2_end_step,
+              .defeat_extras = boss2_defeat_extras},
+};
+
 constexpr BossClass k_boss8 = {
     .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
@@ -88,7 +136,7 @@ constexpr BossClass k_boss8 = {
 // its public columns and its pool, and no maker.
 constexpr BossClass k_boss_classes[] = {
     k_boss1,
-    {{GO_CLASS_BOSS2, 1, 2, 0xFF481C28, 0.5f, 0}, obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2)},
+    k_boss2,
     {{GO_CLASS_BOSS3, 2, 6, 0, 0.0f, 0}, obj_pool_row(g_pool_boss3, 1, GO_CLASS_BOSS3)},
     {{GO_CLASS_BOSS4, 3, 4, 0, 0.0f, 0}, obj_pool_row(g_pool_boss4, 1, GO_CLASS_BOSS4)},
     {{GO_CLASS_BOSS5, 4, 4, 0xFF2C0038, 0.5f, 0}, obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5)},
