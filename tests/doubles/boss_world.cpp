@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::uint32_t k_few_points = 10;
 
+// The meshes a boss makes of its own models in its arena: GoBoss2's bridge tiles.
+struct BossWorldMesh {
+    std::uint8_t class_code;
+    const char* path;
+};
+constexpr BossWorldMesh k_boss_meshes[] = {{GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo"},
+                                           {GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo"}};
+constexpr float k_boss_mesh_half = 1.0f;
+
 // Each node named by its index, and every name of a node (links, tracks, points) following it.
 void rename_nodes(QmoImage& model)
 {
@@ -96,6 +105,10 @@ void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant
 {
     for (const DemoModelFile& file : boss_world_models(class_code, variant))
         add_file(world_model_file(file.path, file.image));
+    for (const BossWorldMesh& mesh : k_boss_meshes)
+        if (mesh.class_code == class_code)
+            for (ArchiveSource& file : map_object_model_files(mesh.path, k_boss_mesh_half))
+                add_file(std::move(file));
     std::vector<SceneListRecord> records = {{.path = "s_10\\s_1000\\"}, {.path = "s_10\\s_1010\\"}};
     const std::vector<std::string> folders = boss_world_arena_folders();
     for (const std::string& folder : folders)

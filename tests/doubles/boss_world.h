@@ -48,7 +48,8 @@ protected:
     void TearDown() override;
 
     // The scene list gains the arena folders and the current scene becomes the class's n-th
-    // arena row (a handover flag before it set); the archive holds the class's models.
+    // arena row (a handover flag before it set); the archive holds the class's models and those of
+    // the meshes its boss makes (GoBoss2's bridge tiles: boxes of half size 1 with set A).
     void enter_arena(std::uint8_t class_code, int n = 0, BossModelVariant variant = BossModelVariant::demo);
     // The boss made as the scripts make it: command 0 at the point.
     static GoBoss* make_boss(const D3DXVECTOR3& at);

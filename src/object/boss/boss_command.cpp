@@ -7,8 +7,6 @@
 #include "object/boss/boss_local.h"
 #include "object/obj_pools.h"
 
-#include <bit>
-
 namespace {
 
 constexpr std::int32_t k_boss7_defeated_flag = 234; // GoBoss7's defeat in story mode
@@ -26,19 +24,6 @@ constexpr BossArenaRow k_game_rows[] = {
 };
 
 std::span<const BossArenaRow> g_boss_arena_rows = k_game_rows;
-
-// The argument words of one command under the count of its call.
-struct BossWords {
-    std::uint32_t count;
-    std::span<const ScriptWord> words;
-
-    std::int32_t i(std::uint32_t index) const
-    {
-        return index < count && index < words.size() ? static_cast<std::int32_t>(words[index]) : 0;
-    }
-    float f(std::uint32_t index) const { return std::bit_cast<float>(i(index)); }
-    D3DXVECTOR3 point(std::uint32_t first) const { return {f(first), f(first + 1), f(first + 2)}; }
-};
 
 const BossArenaRow* current_arena()
 {

@@ -18,6 +18,7 @@
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/render_target.h"
 #include "scenegraph/renderer_camera.h"
@@ -495,6 +496,16 @@ void boss_pose_like(Model& other, const BossBody& body, const D3DXMATRIX& world,
     const float length = std::max(instance.range_end - start + 1.0f, 1.0f);
     model_apply_animation(other, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(start),
                           instance.time, 0.0f, world, rotation);
+}
+
+void boss_mesh_still_material(GoMesh& mesh)
+{
+    std::vector<ModelMaterial>& materials = mesh.anim_instance.materials;
+    if (materials.empty()) return;
+    ModelMaterial& first = materials.front();
+    first.bits |= MODEL_MAT_UV_ANIM;
+    first.values[0] = 0.0f;
+    first.channels[0].base = 0.0f;
 }
 
 void boss_fire_events(GoBoss& boss, BossBody& body, std::span<const BossFrameEvent> rows)

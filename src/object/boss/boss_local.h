@@ -9,9 +9,12 @@
 #include "scenegraph/renderer_queue.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
+
+class GoMesh;
 
 // ---- The class rows (boss_table.cpp) --------------------------------------------------------------
 // A hit part: a GoXx chain of hit shapes that follows some of a body's shapes.
@@ -76,6 +79,20 @@ struct BossBlow {
     std::uint8_t element = STATUS_ELEMENT_NONE;
     std::int32_t hold = 120;
     std::optional<D3DXVECTOR3> centre{}; // empty: the boss's position
+};
+
+// The argument words of one boss command under the count of its call: a word the count does not
+// reach, or the call does not hold, reads 0.
+struct BossWords {
+    std::uint32_t count;
+    std::span<const ScriptWord> words;
+
+    std::int32_t i(std::uint32_t index) const
+    {
+        return index < count && index < words.size() ? static_cast<std::int32_t>(words[index]) : 0;
+    }
+    float f(std::uint32_t index) const { return std::bit_cast<float>(i(index)); }
+    D3DXVECTOR3 point(std::uint32_t first) const { return {f(first), f(first + 1), f(first + 2)}; }
 };
 
 // The steps a class inserts into the frame; null runs the frame's default, or nothing.
@@ -179,6 +196,9 @@ void boss_step_turn(float& yaw, D3DXMATRIX& rotation, const BossControl& control
 void boss_follow_points(BossShapes& shapes, Model& model);
 // The other model (a stone form, a shadow model) in the body's pose, without cross-fade.
 void boss_pose_like(Model& other, const BossBody& body, const D3DXMATRIX& world, const D3DXMATRIX& rotation);
+// A mesh the boss owns runs its first material's texture animation from the start: the animation
+// flag on, its first value and channel base at 0. A mesh without a material copy is left alone.
+void boss_mesh_still_material(GoMesh& mesh);
 // The rows whose ranges hold the body's state and whose frame the body reached since the last
 // whole tick, in row order: the action on the boss and the body, then the sound.
 void boss_fire_events(GoBoss& boss, BossBody& body, std::span<const BossFrameEvent> rows);
@@ -369,7 +389,9 @@ void boss2_free_held_projectiles(GoBoss2& boss);
 void boss2_release_projectiles(GoBoss2& boss);
 // A floor wave from the point, unless one runs.
 void boss2_start_wave(GoBoss2& boss, const D3DXVECTOR3& point, std::int32_t mode);
-// The bridge's tiles; false when a tile's model cannot be loaded.
+// The bridge's 32 tiles in their two rows, an entry left empty for each the mesh pool cannot
+// hold. A tile model or collision set that cannot be loaded is fatal with its path, and the tiles
+// made before it go with the error; true otherwise.
 bool boss2_build_floor(GoBoss2& boss);
 void boss2_update_floor(GoBoss2& boss);
 // The statue and second-behaviour commands; the others reach the control block.
