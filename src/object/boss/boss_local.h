@@ -391,8 +391,10 @@ void boss2_release_projectiles(GoBoss2& boss);
 void boss2_start_wave(GoBoss2& boss, const D3DXVECTOR3& point, std::int32_t mode);
 // The bridge's 32 tiles in their two rows, an entry left empty for each the mesh pool cannot
 // hold. A tile model or collision set that cannot be loaded is fatal with its path, and the tiles
-// made before it go with the error; true otherwise.
-bool boss2_build_floor(GoBoss2& boss);
+// made before it go with the error.
+void boss2_build_floor(GoBoss2& boss);
+// The bridge's tiles killed and their table emptied.
+void boss2_drop_tiles(GoBoss2& boss);
 void boss2_update_floor(GoBoss2& boss);
 // The statue and second-behaviour commands; the others reach the control block.
 void boss2_script_command(GoBoss& boss, std::uint32_t count, std::span<const ScriptWord> words);

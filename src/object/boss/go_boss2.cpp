@@ -313,11 +313,8 @@ void find_nodes(GoBoss2& boss)
 // Tiles left from an earlier boss are killed; the tables start empty.
 void drop_floor(GoBoss2& boss)
 {
-    for (Boss2Tile& tile : boss.tiles)
-        if (GoMesh* mesh = tile.mesh.get()) go_kill(*mesh);
-    std::fill(std::begin(boss.tiles), std::end(boss.tiles), Boss2Tile{});
+    boss2_drop_tiles(boss);
     std::fill(std::begin(boss.projectiles), std::end(boss.projectiles), Boss2Projectile{});
-    boss.tile_count = 0;
     boss.mode2 = 0;
     boss.wave_front = 0.0f;
 }
@@ -419,10 +416,7 @@ void boss2_init(GoBoss& boss)
     boss2_copy_runs(self);
     find_nodes(self);
     drop_floor(self);
-    if (!boss2_build_floor(self)) {
-        const BossClass& row = *boss_class(boss.class_code);
-        err_raise_code(ERR_OPEN_FILE, "the bridge's tiles", row.source, static_cast<unsigned>(row.line));
-    }
+    boss2_build_floor(self);
 }
 
 void boss2_after_think(GoBoss& boss)

@@ -340,14 +340,6 @@ ObjHandle<GoMesh> make_tile(const char* path, const D3DXVECTOR3& at)
     return ObjHandle<GoMesh>(mesh);
 }
 
-void drop_tiles(GoBoss2& boss)
-{
-    for (std::size_t i = 0; i < tiles_in_use(boss); ++i)
-        if (GoMesh* mesh = boss.tiles[i].mesh.get()) go_kill(*mesh);
-    std::fill(std::begin(boss.tiles), std::end(boss.tiles), Boss2Tile{});
-    boss.tile_count = 0;
-}
-
 // ---- The statue -----------------------------------------------------------------------------------
 
 void place_statue(GoBoss2& boss, GoMesh& statue)
@@ -412,7 +404,15 @@ void boss2_start_wave(GoBoss2& boss, const D3DXVECTOR3& point, std::int32_t mode
     boss.wave_mode = mode;
 }
 
-bool boss2_build_floor(GoBoss2& boss)
+void boss2_drop_tiles(GoBoss2& boss)
+{
+    for (std::size_t i = 0; i < tiles_in_use(boss); ++i)
+        if (GoMesh* mesh = boss.tiles[i].mesh.get()) go_kill(*mesh);
+    std::fill(std::begin(boss.tiles), std::end(boss.tiles), Boss2Tile{});
+    boss.tile_count = 0;
+}
+
+void boss2_build_floor(GoBoss2& boss)
 {
     boss.tile_count = 0;
     try {
@@ -426,10 +426,9 @@ bool boss2_build_floor(GoBoss2& boss)
             }
         }
     } catch (...) {
-        drop_tiles(boss); // no half-built bridge outlives the failed set-up
+        boss2_drop_tiles(boss); // no half-built bridge outlives the failed set-up
         throw;
     }
-    return true;
 }
 
 void boss2_update_floor(GoBoss2& boss)
