@@ -1,6 +1,7 @@
 #include "doubles/boss_world.h"
 
 #include "core/errors.h"
+#include "game/g_game_flags.h"
 #include "game/g_tick.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -156,6 +157,23 @@ void BossWorldTest::command(std::initializer_list<BossWord> words)
 EexInfo& BossWorldTest::boss_world_eex(int type)
 {
     return g_eexinfo.at(static_cast<std::size_t>(type));
+}
+
+void BossWorldTest::expect_easy_cuts(std::span<const BossEasyCut> cases, const std::function<GoBoss&()>& make)
+{
+    for (const BossEasyCut& c : cases) {
+        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
+                     std::to_string(c.retries));
+        auto& flags = g_play_state.game_flags;
+        flags[GF_EASY] = c.easy;
+        flags[GF_TIME_ATTACK] = c.time_attack;
+        flags[GF_RETRY_COUNT] = c.retries;
+        GoBoss& boss = make();
+        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
+        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
+        EXPECT_EQ(boss.status.hp, boss.status.max_hp);
+        remove_boss(boss);
+    }
 }
 
 std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss, int row)

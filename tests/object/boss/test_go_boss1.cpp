@@ -106,27 +106,9 @@ TEST_F(GoBoss1Test, InitTakesItsModelsShapesAndSixParts)
 // Easy takes 5 from ATK and DEF, and 5 or 10 more from 20 or 50 retries outside a time attack.
 TEST_F(GoBoss1Test, TheEasyCutFollowsTheRetries)
 {
-    struct Case {
-        std::uint8_t easy;
-        std::uint8_t time_attack;
-        std::uint8_t retries;
-        float cut;
-    };
-    const Case cases[] = {
+    const BossEasyCut cases[] = {
         {0, 0, 50, 0.0f}, {1, 0, 0, 5.0f}, {1, 0, 20, 10.0f}, {1, 0, 50, 15.0f}, {1, 1, 50, 5.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
-                     std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
-        GoBoss1& boss = make();
-        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
-        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
-        EXPECT_EQ(boss.status.hp, boss.status.max_hp);
-        remove_boss(boss);
-    }
+    expect_easy_cuts(cases, make);
 }
 
 TEST_F(GoBoss1Test, AMissingStoneModelIsFatalWithItsPlaceAndPath)
