@@ -176,6 +176,16 @@ void BossWorldTest::expect_easy_cuts(std::span<const BossEasyCut> cases, const s
     }
 }
 
+void BossWorldTest::expect_part(const GoXx& part, const BossPartMade& made)
+{
+    const HitChain& chain = part.area<HitChain>();
+    EXPECT_EQ(chain.owner_kind, made.owner_kind);
+    EXPECT_EQ(chain.node_count, made.nodes);
+    EXPECT_EQ(chain.notify, made.notify);
+    EXPECT_EQ(part.status.def, made.def_999 ? 999.0f : BOSS_WORLD_DEF);
+    EXPECT_EQ(part.status.max_hp, 10.0f * BOSS_WORLD_HP);
+}
+
 std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss, int row)
 {
     std::vector<const RqCallbackItem*> items;

@@ -80,24 +80,14 @@ TEST_F(GoBoss1Test, InitTakesItsModelsShapesAndSixParts)
     EXPECT_EQ(boss.head_target, -k_pi / 2.0f);
     EXPECT_EQ(boss.body.shapes.count, DEMO_BOSS1_POINTS);
 
-    struct Case {
-        std::uint32_t nodes;
-        std::int32_t notify;
-        bool def_999;
-    };
-    const Case cases[] = {{1, 0, false}, {5, 0, false}, {14, 1, true},
-                          {14, 1, true}, {4, 0, false}, {4, 0, false}};
+    const BossPartMade cases[] = {{0, 1, 0, false}, {0, 5, 0, false}, {0, 14, 1, true},
+                                  {0, 14, 1, true}, {0, 4, 0, false}, {0, 4, 0, false}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         GoXx* part = boss.Parts()[i].get();
         ASSERT_NE(part, nullptr);
-        const HitChain& chain = part->area<HitChain>();
-        EXPECT_EQ(chain.owner_kind, 0);
-        EXPECT_EQ(chain.part_index, static_cast<std::int32_t>(i));
-        EXPECT_EQ(chain.node_count, cases[i].nodes);
-        EXPECT_EQ(chain.notify, cases[i].notify);
-        EXPECT_EQ(part->status.def, cases[i].def_999 ? 999.0f : BOSS_WORLD_DEF);
-        EXPECT_EQ(part->status.max_hp, BOSS_WORLD_HP * 10.0f);
+        expect_part(*part, cases[i]);
+        EXPECT_EQ(part->area<HitChain>().part_index, static_cast<std::int32_t>(i));
         for (float resist : part->status.resist)
             EXPECT_EQ(resist, 1.0f) << "every element whole until the battle";
     }
