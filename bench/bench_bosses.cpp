@@ -51,25 +51,19 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
     std::vector<ArchiveSource> files;
     for (const DemoModelFile& file : demo_boss_model_files(class_code))
         files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code != class_code) continue;
-        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row.folder}};
+    if (const BossArenaRow* row = boss_arena_row_of(class_code)) {
+        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row->folder}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
-        break;
     }
     return files;
 }
 
-// In the class's first arena, the handover flags of the rows before it in the same folder set, as
-// the story has set them by then.
+// In the class's first arena, as the story has handed it over by then.
 void enter_arena(std::uint8_t class_code)
 {
     scn_data_load_scene_list();
     g_play_state.scene_id = 1;
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code == class_code) break;
-        if (row.handover_flag >= 0 && scn_data_in_scene(row.folder)) g_play_state.game_flags[row.handover_flag] = 1;
-    }
+    if (const BossArenaRow* row = boss_arena_row_of(class_code)) boss_arena_hand_over_to(*row);
 }
 
 // The boss, made by the boss command's create at its place; null when it could not be made.

@@ -101,19 +101,14 @@ void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant
     const std::vector<std::string> folders = boss_world_arena_folders();
     for (const std::string& folder : folders)
         records.push_back({.path = folder});
-    int seen = 0;
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code != class_code || seen++ != n) continue;
-        const auto at = std::find(folders.begin(), folders.end(), row.folder) - folders.begin();
-        set_scenes(records, static_cast<std::int32_t>(2 + at));
-        for (const BossArenaRow& earlier : boss_arena_rows()) {
-            if (&earlier == &row) break;
-            if (earlier.handover_flag >= 0 && std::string(earlier.folder) == row.folder)
-                g_play_state.game_flags[earlier.handover_flag] = 1;
-        }
+    const BossArenaRow* row = boss_arena_row_of(class_code, n);
+    if (!row) {
+        ADD_FAILURE() << "no arena " << n << " of class " << int(class_code);
         return;
     }
-    ADD_FAILURE() << "no arena " << n << " of class " << int(class_code);
+    const auto at = std::find(folders.begin(), folders.end(), row->folder) - folders.begin();
+    set_scenes(records, static_cast<std::int32_t>(2 + at));
+    boss_arena_hand_over_to(*row);
 }
 
 GoBoss* BossWorldTest::make_boss(const D3DXVECTOR3& at)
