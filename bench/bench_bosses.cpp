@@ -8,7 +8,8 @@
 //
 // The fight: the game's tick and the queue frame with the boss in its fight among 20 of the melee
 // walkers round the hero, 256 effects and 2,048 particles (topped up between frames, untimed), then
-// the sweep; its row without the boss gives the boss's share of the frame.
+// the sweep; its row without the boss gives the boss's share of the frame. A class that fires shots
+// keeps its number of them in flight (topped up with the effects): GoBoss1 eight of its homing orbs.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/timer.h"
@@ -20,14 +21,17 @@
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
 #include "object/boss/go_boss.h"
 #include "object/obj_manager.h"
+#include "object/xx/go_xx.h"
 #include "scenegraph/render_target.h"
 #include "scenegraph/renderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <span>
@@ -37,7 +41,14 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 8};
+// The shots a class keeps in flight in its fight: their number and their body effect.
+struct BenchBossShots {
+    std::int64_t class_code;
+    int count;
+    std::int32_t effect_id;
+};
+constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{2, 8, 107}};
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -51,25 +62,19 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
     std::vector<ArchiveSource> files;
     for (const DemoModelFile& file : demo_boss_model_files(class_code))
         files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code != class_code) continue;
-        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row.folder}};
+    if (const BossArenaRow* row = boss_arena_row_of(class_code)) {
+        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row->folder}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
-        break;
     }
     return files;
 }
 
-// In the class's first arena, the handover flags of the rows before it in the same folder set, as
-// the story has set them by then.
+// In the class's first arena, as the story has handed it over by then.
 void enter_arena(std::uint8_t class_code)
 {
     scn_data_load_scene_list();
     g_play_state.scene_id = 1;
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code == class_code) break;
-        if (row.handover_flag >= 0 && scn_data_in_scene(row.folder)) g_play_state.game_flags[row.handover_flag] = 1;
-    }
+    if (const BossArenaRow* row = boss_arena_row_of(class_code)) boss_arena_hand_over_to(*row);
 }
 
 // The boss, made by the boss command's create at its place; null when it could not be made.
@@ -132,6 +137,34 @@ private:
     bool m_ok = false;
 };
 
+// The boss's live shots topped up to the class's number: homing orbs from above its head, flying
+// toward the hero as its own.
+void top_up_shots(GoBoss& boss, std::int64_t class_code)
+{
+    const auto row =
+        std::find_if(std::begin(BENCH_BOSS_SHOTS), std::end(BENCH_BOSS_SHOTS),
+                     [&](const BenchBossShots& shots) { return shots.class_code == class_code; });
+    if (row == std::end(BENCH_BOSS_SHOTS)) return;
+    int live = 0;
+    goxx_for_each_live(GOXX_SHOT, [&](GoXx& shot) {
+        live += !(shot.flags & GO_FLAG_DEAD) && shot.area<ShotParams>().owner.get() == &boss ? 1 : 0;
+    });
+    for (; live < row->count; ++live)
+        goxx_spawn_shot({.owner = ObjHandle<GoBase>(&boss),
+                         .motion = 2,
+                         .effect_id = row->effect_id,
+                         .pos = matrix_position(boss.world) + D3DXVECTOR3(0.0f, 4.5f, 0.0f),
+                         .dir = D3DXVECTOR3(0.0f, 0.0f, -1.0f),
+                         .speed = 0.3f,
+                         .accel = 0.01f,
+                         .effect_speed = 1.1f,
+                         .trail_effect_id = 39,
+                         .trail_period = 1,
+                         .homing_period = 1,
+                         .turn_rate = 0.05f,
+                         .motion_c = 16.0f});
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -173,7 +206,8 @@ void BM_BossFight(benchmark::State& state)
     math_rand_seed();
     BossArena arena(state, class_code, true, FIGHT_WALKERS, FIGHT_ENEMIES);
     if (!arena.ok()) return;
-    if (state.range(1) != 0 && !make_boss(class_code)) {
+    GoBoss* boss = state.range(1) != 0 ? make_boss(class_code) : nullptr;
+    if (state.range(1) != 0 && !boss) {
         state.SkipWithError("the boss was not made");
         return;
     }
@@ -182,6 +216,7 @@ void BM_BossFight(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         effects->fill();
+        if (boss) top_up_shots(*boss, class_code);
         state.ResumeTiming();
         bench_run_frame(false);
     }

@@ -1,6 +1,7 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
-// list, the seeded rivals' board over its three pages, and a fight in the arena "Brisanne" that
-// ends, records its time and returns to the arena list.
+// list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
+// ends, records its time and returns to the arena list; and the statue of "Brisanne" fought in its
+// own stage and in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -8,13 +9,16 @@
 #include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lowlv/input/input_poll.h"
+#include "object/boss/go_boss.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndzzz.h"
 #include "object/wnd/go_wndzzz_local.h"
+#include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
 #include "platform/steam_api.h"
 
+#include "lib/demo_bosses.h"
 #include "lib/store_writer.h"
 #include "scene_road_fixture.h"
 
@@ -26,10 +30,12 @@
 
 namespace {
 
-constexpr int k_brisanne = 2;
-constexpr int k_brisanne_scene = 67;
-constexpr int k_view_leaderboards_row = 16;
+constexpr int k_boss_rush_row = 0;
 constexpr int k_pomrel_row = 1;
+constexpr int k_pomrel_scene = 69;
+constexpr int k_brisanne_row = 2;
+constexpr int k_view_leaderboards_row = 16;
+constexpr std::uint8_t k_boss1_class = 2;
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -142,6 +148,35 @@ protected:
         return -1;
     }
 
+    // In Brisanne's arena: the statue made, its opening played into the battle, then struck down
+    // by a blow on its first part; its defeat ends the battle and writes no story.
+    void fell_brisanne()
+    {
+        ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900));
+        GoBoss* boss = nullptr;
+        for (int frame = 0; frame < 300 && !boss; ++frame) {
+            run_frame(k_tick);
+            boss = boss_first_live_of(k_boss1_class);
+        }
+        ASSERT_NE(boss, nullptr) << "the stage's script makes the statue";
+        ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 600), 0) << "the battle begins after the opening";
+        GoXx* part = boss->Parts()[0].get();
+        ASSERT_NE(part, nullptr);
+        part->area<HitChain>().damage_taken = boss->status.hp + 1.0f;
+        ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0) << "its defeat ends the battle";
+        EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG], 0);
+    }
+    // Frames until the stage's end has asked for the scene.
+    int ticks_until_scene_asked(std::int32_t scene)
+    {
+        int ticks = 0;
+        while (g_fade.pending_scene != scene && ticks < 400) {
+            run_frame(k_tick);
+            ++ticks;
+        }
+        return ticks;
+    }
+
     std::uint8_t m_saved_clears = 0;
 };
 
@@ -191,45 +226,70 @@ void DemoTimeAttack::play(Hands& hands)
     ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
 
     // The fight: the arena's slimes fall, the battle ends, and 181 ticks later the stage does.
-    ASSERT_NO_FATAL_FAILURE(hands.choose(k_brisanne));
-    ASSERT_TRUE(run_until_scene(k_brisanne_scene, 600));
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_pomrel_row));
+    ASSERT_TRUE(run_until_scene(k_pomrel_scene, 600));
     ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
     play_stop_enemies();
     ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
-    int ticks = 0;
-    while (g_fade.pending_scene != DEMO_TITLE_SCENE && ticks < 400) {
-        run_frame(k_tick);
-        ++ticks;
-    }
-    EXPECT_EQ(ticks, 181);
+    EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     for (int frame = 0; frame < 120 && !arena_window(); ++frame)
         run_frame(k_tick);
 
     ASSERT_NE(arena_window(), nullptr) << "the arena list again, once the screen is uncovered";
-    EXPECT_EQ(arena_window()->cursor, k_brisanne);
-    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_brisanne)];
+    EXPECT_EQ(arena_window()->cursor, k_pomrel_row);
+    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_pomrel_row)];
     EXPECT_EQ(record.new_record, 1);
     EXPECT_GT(record.best_ms, 0u);
     EXPECT_TRUE(std::filesystem::exists(m_game.user().user_folder() / "record.ta"));
-    EXPECT_EQ(own_board_time("Time Attack - Normal - Brisanne"), static_cast<std::int32_t>(record.best_ms));
+    EXPECT_EQ(own_board_time("Time Attack - Normal - Pomrel 1"), static_cast<std::int32_t>(record.best_ms));
 }
 
-TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsBrisanne)
+TEST_F(DemoTimeAttack, TheKeyboardBrowsesTheRivalsAndFightsPomrel)
 {
     KeyHands hands(*this);
     play(hands);
 }
 
-TEST_F(DemoTimeAttack, TheMouseBrowsesTheRivalsAndFightsBrisanne)
+TEST_F(DemoTimeAttack, TheMouseBrowsesTheRivalsAndFightsPomrel)
 {
     MouseHands hands(*this);
     play(hands);
 }
 
-TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsBrisanne)
+TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsPomrel)
 {
     ASSERT_NO_FATAL_FAILURE(attach_pad());
     PadHands hands(*this);
     play(hands);
+}
+
+// Brisanne's own stage fights the statue and records its time; the boss rush, its first stage won,
+// goes on to the statue as its second.
+TEST_F(DemoTimeAttack, TheStatueIsFoughtInBrisannesStageAndInTheBossRush)
+{
+    KeyHands hands(*this);
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Time Attack"));
+    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Normal"));
+    settle();
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_brisanne_row));
+    ASSERT_NO_FATAL_FAILURE(fell_brisanne());
+    EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
+    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_brisanne_row)];
+    EXPECT_EQ(record.new_record, 1);
+    EXPECT_GT(record.best_ms, 0u);
+
+    for (int frame = 0; frame < 120 && !arena_window(); ++frame)
+        run_frame(k_tick);
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
+    ASSERT_TRUE(run_until_scene(k_pomrel_scene, 600));
+    ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
+    play_stop_enemies();
+    ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
+    ASSERT_NO_FATAL_FAILURE(fell_brisanne()) << "the rush goes on to the statue";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_brisanne_row);
 }

@@ -1,6 +1,7 @@
 #include "doubles/boss_world.h"
 
 #include "core/errors.h"
+#include "game/g_game_flags.h"
 #include "game/g_tick.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -113,19 +114,14 @@ void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant
     const std::vector<std::string> folders = boss_world_arena_folders();
     for (const std::string& folder : folders)
         records.push_back({.path = folder});
-    int seen = 0;
-    for (const BossArenaRow& row : boss_arena_rows()) {
-        if (row.class_code != class_code || seen++ != n) continue;
-        const auto at = std::find(folders.begin(), folders.end(), row.folder) - folders.begin();
-        set_scenes(records, static_cast<std::int32_t>(2 + at));
-        for (const BossArenaRow& earlier : boss_arena_rows()) {
-            if (&earlier == &row) break;
-            if (earlier.handover_flag >= 0 && std::string(earlier.folder) == row.folder)
-                g_play_state.game_flags[earlier.handover_flag] = 1;
-        }
+    const BossArenaRow* row = boss_arena_row_of(class_code, n);
+    if (!row) {
+        ADD_FAILURE() << "no arena " << n << " of class " << int(class_code);
         return;
     }
-    ADD_FAILURE() << "no arena " << n << " of class " << int(class_code);
+    const auto at = std::find(folders.begin(), folders.end(), row->folder) - folders.begin();
+    set_scenes(records, static_cast<std::int32_t>(2 + at));
+    boss_arena_hand_over_to(*row);
 }
 
 GoBoss* BossWorldTest::make_boss(const D3DXVECTOR3& at)
@@ -169,6 +165,33 @@ void BossWorldTest::command(std::initializer_list<BossWord> words)
 EexInfo& BossWorldTest::boss_world_eex(int type)
 {
     return g_eexinfo.at(static_cast<std::size_t>(type));
+}
+
+void BossWorldTest::expect_easy_cuts(std::span<const BossEasyCut> cases, const std::function<GoBoss&()>& make)
+{
+    for (const BossEasyCut& c : cases) {
+        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
+                     std::to_string(c.retries));
+        auto& flags = g_play_state.game_flags;
+        flags[GF_EASY] = c.easy;
+        flags[GF_TIME_ATTACK] = c.time_attack;
+        flags[GF_RETRY_COUNT] = c.retries;
+        GoBoss& boss = make();
+        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
+        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
+        EXPECT_EQ(boss.status.hp, boss.status.max_hp);
+        remove_boss(boss);
+    }
+}
+
+void BossWorldTest::expect_part(const GoXx& part, const BossPartMade& made)
+{
+    const HitChain& chain = part.area<HitChain>();
+    EXPECT_EQ(chain.owner_kind, made.owner_kind);
+    EXPECT_EQ(chain.node_count, made.nodes);
+    EXPECT_EQ(chain.notify, made.notify);
+    EXPECT_EQ(part.status.def, made.def_999 ? 999.0f : BOSS_WORLD_DEF);
+    EXPECT_EQ(part.status.max_hp, 10.0f * BOSS_WORLD_HP);
 }
 
 std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss, int row)

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -40,6 +41,24 @@ struct BossWord {
     BossWord(float value) : bits(std::bit_cast<ScriptWord>(value)) {}
 };
 
+// One case of a class's Easy cut: the flags before the boss is made and what comes off its ATK and
+// DEF.
+struct BossEasyCut {
+    std::uint8_t easy;
+    std::uint8_t time_attack;
+    std::uint8_t retries;
+    float cut;
+};
+
+// What the frame makes of a part row: its hit chain's owner, nodes and notify flag, DEF 999 where
+// the row asks it (else the bench's) and ten times the bench's HP.
+struct BossPartMade {
+    std::int32_t owner_kind;
+    std::uint32_t nodes;
+    std::int32_t notify;
+    bool def_999;
+};
+
 class BossWorldTest : public EnemyWorldTest {
 protected:
     // The bosses get their render textures ("RenderShadow" on, full size) unless a test says
@@ -62,6 +81,11 @@ protected:
     static void command(std::initializer_list<BossWord> words);
     // The bench's eex row of the type, to change before the boss is made.
     static EexInfo& boss_world_eex(int type);
+    // Each case's flags set, the boss made by `make`, its ATK and DEF cut by the case's amount
+    // from the bench's and its HP full, and the boss removed.
+    static void expect_easy_cuts(std::span<const BossEasyCut> cases, const std::function<GoBoss&()>& make);
+    // The part as the frame should have made it from its row.
+    static void expect_part(const GoXx& part, const BossPartMade& made);
 
     // The callback items of the boss in the row, which holds nothing but callbacks (queue_step).
     static std::vector<const RqCallbackItem*> boss_items(const GoBoss& boss, int row);

@@ -7,6 +7,7 @@
 #include "game/g_hit.h"
 #include "game/g_image_table.h"
 #include "game/g_region.h"
+#include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "gfx/ani_dat.h"
@@ -512,31 +513,47 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's arena at its id places the hero at its own arrival, and the
-// archive holds the Shade's models and its death burst.
-TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheShadesArenaItsArrivalModelsAndBurst)
+// whose arena the demo has; the Shade's and Brisanne's arenas at their ids place the hero at their
+// own arrivals, Brisanne's on its raised room, and the archive holds both bosses' models and the
+// death burst.
+TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
     const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
         std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 1);
+    EXPECT_EQ(open_gates, 2);
+    EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
     EXPECT_EQ(g_pool_mesh.count, 5 + static_cast<std::int32_t>(std::size(DEMO_BOSS_GATES)));
     EXPECT_EQ(g_region_entries.count, 1 + open_gates) << "the doorway back and the open gates";
 
-    obj_destroy_all();
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
-    ASSERT_NE(start_map(DEMO_BOSS8_ARENA_SCENE), nullptr);
-    EXPECT_STREQ(scn_data_scene(DEMO_BOSS8_ARENA_SCENE).path, DEMO_BOSS8_ARENA_PATH);
-    ASSERT_NE(g_player, nullptr);
-    EXPECT_NEAR(g_player->world._43, DEMO_BOSS8_ARENA_ARRIVAL[2], 1e-4f);
+    const struct {
+        int scene;
+        const char* path;
+        MapVec arrival;
+        float floor;
+    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS8_ARENA_ARRIVAL, 0.0f},
+                  {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, DEMO_BOSS1_ARENA_LIFT}};
+    for (const auto& arena : arenas) {
+        SCOPED_TRACE(arena.path);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        ASSERT_NE(start_map(arena.scene), nullptr);
+        EXPECT_STREQ(scn_data_scene(arena.scene).path, arena.path);
+        ASSERT_NE(g_player, nullptr);
+        EXPECT_NEAR(g_player->world._43, arena.arrival[2], 1e-4f);
+        const GoMesh* room = scene_find_mesh("room");
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->world._42, arena.floor) << "the room's floor where the boss's shadow lies";
+    }
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
     EXPECT_EQ(g_eexinfo.size(), 13u);
-    for (const DemoModelFile& file : demo_boss_model_files(8))
-        EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
+    for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{8}})
+        for (const DemoModelFile& file : demo_boss_model_files(class_code))
+            EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
     eft_load_list();
     const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
     ASSERT_NE(burst, nullptr);

@@ -137,9 +137,19 @@ DemoRoomStyle boss8_arena_style()
     return style;
 }
 
+DemoRoomStyle boss1_arena_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS1_ARENA_PATH);
+    style.arrival = DEMO_BOSS1_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS1_ARENA_COMPASS;
+    style.lift = DEMO_BOSS1_ARENA_LIFT;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
+    if (scene == DEMO_BOSS1_ARENA_SCENE) return boss1_arena_style();
     if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
     return boss8_arena_style();
 }
@@ -173,19 +183,50 @@ std::string wait_ticks(int ticks)
     return "call FUNCID_WAIT_TICKS " + std::to_string(ticks) + "\n";
 }
 
+std::string words_of(const MapVec& point)
+{
+    return std::to_string(point[0]) + " " + std::to_string(point[1]) + " " + std::to_string(point[2]);
+}
+
+std::string back_to_hall()
+{
+    return std::string("call FUNCID_SCENE_CHANGE \"") + DEMO_BOSS_HALL_PATH + "\"\n";
+}
+
+constexpr int k_time_attack_flag = 159;
+constexpr int k_battle_flag = 122;
+
+// Brisanne's fight: in the story, an arena already won sends the hero straight back; else the
+// statue is set down, turns to flesh, plays its opening and fights, and its defeat sends the hero
+// back. A time attack always fights, and the boss's defeat ends its stage.
+std::string boss1_fight()
+{
+    const std::string story = "flag:" + std::to_string(DEMO_BOSS1_STORY_FLAG);
+    const std::string battle = "flag:" + std::to_string(k_battle_flag);
+    const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
+    const std::string fight = boss("0 " + words_of(DEMO_BOSS1_START)) + boss("2 1") + boss("4 1.0 0.0") +
+                              wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
+                              boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
+                              "call FUNCID_FLAG_SETINT " + battle + " 1\n" + boss("2 0");
+    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + fight + in_story +
+           "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " + story +
+           " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
+           "won: call FUNCID_WAIT_FLAG " + story + " 1\ncall FUNCID_FLAG_SETINT " + battle + " 0\n" +
+           wait_ticks(90) + "back: " + back_to_hall() + "end: SCRIPT_OP_YIELD\n";
+}
+
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
 // fade-in's rate replaces it; the fade-in's rate is set back to 0 once it is done, as the frame keeps
 // pulling toward the target while a rate stands.
 std::string boss8_fight()
 {
-    const std::string start = std::to_string(DEMO_BOSS8_START[0]) + " " + std::to_string(DEMO_BOSS8_START[1]) +
-                              " " + std::to_string(DEMO_BOSS8_START[2]);
-    return "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_WAIT_FADE\n" + boss("0 " + start) + boss("2 1") + boss("4 1.0 0.0") +
-           wait_ticks(2) + boss("4 0.02 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
+    return "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_WAIT_FADE\n" +
+           boss("0 " + words_of(DEMO_BOSS8_START)) + boss("2 1") + boss("4 1.0 0.0") + wait_ticks(2) +
+           boss("4 0.02 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
            boss("5 0.05 0.0 0.0 0.0 0.1") + "call FUNCID_WAIT_BOSS_MOVE\n" + boss("4 0.0 1.0") +
            boss("6 90.0 0.05") + wait_ticks(60) + boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") +
-           wait_ticks(DEMO_BOSS8_THINK_TICKS) + boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") +
-           "call FUNCID_SCENE_CHANGE \"" + DEMO_BOSS_HALL_PATH + "\"\n";
+           wait_ticks(DEMO_BOSS8_THINK_TICKS) + boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) +
+           boss("1") + back_to_hall();
 }
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
@@ -256,6 +297,12 @@ std::vector<DemoBossScene> demo_boss_scenes()
               .start_script = demo_room_start_script(hall_style(), DEMO_BOSS_HALL_SCENE, ""),
               .title = "Boss Hall"},
              ""},
+            {DEMO_BOSS1_ARENA_SCENE,
+             {.path = DEMO_BOSS1_ARENA_PATH,
+              .music = DEMO_ROOM_MUSIC,
+              .start_script = demo_room_start_script(boss1_arena_style(), DEMO_BOSS1_ARENA_SCENE, boss1_fight()),
+              .title = "Brisanne"},
+             boss1_fight()},
             {DEMO_BOSS8_ARENA_SCENE,
              {.path = DEMO_BOSS8_ARENA_PATH,
               .music = DEMO_ROOM_MUSIC,
@@ -268,9 +315,11 @@ std::vector<ArchiveSource> demo_boss_files()
 {
     std::vector<ArchiveSource> files;
     map_set_archive_files(hall_map(), files);
-    map_set_archive_files(demo_room_map(boss8_arena_style()), files);
     demo_room_add_sky(hall_style(), files);
-    demo_room_add_sky(boss8_arena_style(), files);
+    for (const DemoRoomStyle& arena : {boss1_arena_style(), boss8_arena_style()}) {
+        map_set_archive_files(demo_room_map(arena), files);
+        demo_room_add_sky(arena, files);
+    }
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
     for (const std::uint8_t class_code : {k_boss1_class, k_boss8_class})

@@ -53,10 +53,12 @@ struct DemoBossGate {
     MapVec at;
     std::uint32_t colour;
 };
+inline constexpr int DEMO_BOSS1_ARENA_SCENE = 67;
+inline constexpr const char* DEMO_BOSS1_ARENA_PATH = "s_20\\s_2099\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
-    {0, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},  {0, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
+    {DEMO_BOSS1_ARENA_SCENE, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},  {0, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
     {0, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},  {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
     {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0}, {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
     {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},   {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
@@ -71,6 +73,20 @@ inline constexpr MapVec DEMO_BOSS8_ARENA_ARRIVAL{0.0f, 0.5f, -7.0f};
 inline constexpr std::int32_t DEMO_BOSS8_ARENA_COMPASS = 0;
 inline constexpr MapVec DEMO_BOSS8_START{0.0f, 0.0f, 4.0f};
 inline constexpr int DEMO_BOSS8_THINK_TICKS = 240;
+
+// GoBoss1's arena, also the time attack's "Brisanne": the room raised by DEMO_BOSS1_ARENA_LIFT, so
+// that its floor lies at the height of the boss's shadow. The hero arrives at its south end facing
+// the boss, who is set down at DEMO_BOSS1_START in stone and turns to flesh (the fade's rate stands
+// DEMO_BOSS1_FADE_TICKS, a little longer than the fade, so that it ends whole), plays its opening
+// and fights. In the story its defeat (game flag
+// DEMO_BOSS1_STORY_FLAG) sends the hero back to the hall, and an arena already won does so at once;
+// in a time attack the boss's defeat ends the stage.
+inline constexpr float DEMO_BOSS1_ARENA_LIFT = 2.0f;
+inline constexpr MapVec DEMO_BOSS1_ARENA_ARRIVAL{0.0f, 2.5f, -7.0f};
+inline constexpr std::int32_t DEMO_BOSS1_ARENA_COMPASS = 0;
+inline constexpr MapVec DEMO_BOSS1_START{0.0f, 2.0f, 5.0f};
+inline constexpr int DEMO_BOSS1_FADE_TICKS = 110;
+inline constexpr int DEMO_BOSS1_STORY_FLAG = 187;
 
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).

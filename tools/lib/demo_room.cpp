@@ -480,6 +480,25 @@ MapObjectDesc placed(const std::string& model, const MapVec& at, const std::stri
     return {.model_path = model, .position = at, .name = name};
 }
 
+// Every placement of the room raised by the style's lift: the props, the effects, the regions of
+// the fog, the cameras and the exits, and the enemies; the hero stands at the arrival as given.
+void lift_map(MapSet& map, float lift)
+{
+    const auto raise = [lift](MapVec& at) { at[1] += lift; };
+    for (MapObjectDesc& object : *map.objects)
+        raise(object.position);
+    for (MapEffectDesc& effect : *map.effects)
+        raise(effect.position);
+    for (MapFogDesc& fog : *map.fog)
+        raise(fog.centre);
+    for (MapCameraDesc& camera : *map.cameras)
+        raise(camera.centre);
+    for (MapExitDesc& exit : *map.exits)
+        raise(exit.centre);
+    for (std::size_t i = 1; i < map.cast->size(); ++i)
+        raise((*map.cast)[i].position);
+}
+
 } // namespace
 
 MapCastDesc demo_room_enemy(int kind, const MapVec& at, std::int32_t facing)
@@ -650,6 +669,7 @@ MapSet demo_room_map(const DemoRoomStyle& style)
         cast.push_back(std::move(enemy));
     map.cast = std::move(cast);
     map.sbe_records = 1;
+    if (style.lift != 0.0f) lift_map(map, style.lift);
     return map;
 }
 
@@ -669,8 +689,12 @@ std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
     std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
+    // An arena of a boss the demo has is the bosses' own (demo_bosses.h).
+    const std::vector<DemoBossScene> bosses = demo_boss_scenes();
     for (const DemoArenaScene& arena : demo_arena_scenes())
-        styles.push_back(demo_room_arena_style(arena.path));
+        if (std::none_of(bosses.begin(), bosses.end(),
+                         [&](const DemoBossScene& boss) { return boss.id == arena.id; }))
+            styles.push_back(demo_room_arena_style(arena.path));
     for (const DemoRoomStyle& style : styles) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);

@@ -150,6 +150,7 @@ struct DemoRoomStyle {
     bool ledge_gate = false;            // the room has the gate on its ledge, to the boss hall
     MapVec arrival = DEMO_ARRIVAL;      // where the hero is placed, and where a gate's exit leads
     std::int32_t arrival_compass = DEMO_ARRIVAL_COMPASS;
+    float lift = 0.0f; // every placement of the map files raised by it; the arrival is given as it stands
 };
 DemoRoomStyle demo_room_first_style();
 DemoRoomStyle demo_room_second_style();

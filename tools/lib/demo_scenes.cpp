@@ -384,23 +384,26 @@ std::string arena_tail()
 }
 
 // The list grows to the last arena: the arenas at their ids, placeholders between.
-// The bosses' scenes (demo_bosses.h) take their placeholders' places.
+// The bosses' scenes (demo_bosses.h) take their placeholders' and their arenas' places.
 void add_arenas(SceneSet& set)
 {
     const std::vector<DemoBossScene> bosses = demo_boss_scenes();
+    const auto add_boss_scene = [&] {
+        const auto boss = std::find_if(bosses.begin(), bosses.end(), [&](const DemoBossScene& scene) {
+            return static_cast<std::size_t>(scene.id) == set.scenes.size();
+        });
+        if (boss == bosses.end()) return false;
+        set.scenes.push_back(boss->scene);
+        return true;
+    };
     for (const DemoArenaScene& arena : k_arena_scenes) {
         while (static_cast<int>(set.scenes.size()) < arena.id) {
-            const auto boss = std::find_if(bosses.begin(), bosses.end(), [&](const DemoBossScene& scene) {
-                return static_cast<std::size_t>(scene.id) == set.scenes.size();
-            });
-            if (boss != bosses.end()) {
-                set.scenes.push_back(boss->scene);
-                continue;
-            }
+            if (add_boss_scene()) continue;
             char path[16];
             std::snprintf(path, sizeof path, "%s%03zu\\", DEMO_UNUSED_SCENE_FOLDER, set.scenes.size());
             set.scenes.push_back({.path = path, .title = "Unused"});
         }
+        if (add_boss_scene()) continue;
         set.scenes.push_back(
             {.path = arena.path,
              .music = DEMO_ROOM_MUSIC,

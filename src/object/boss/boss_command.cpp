@@ -7,6 +7,8 @@
 #include "object/boss/boss_local.h"
 #include "object/obj_pools.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr std::int32_t k_boss7_defeated_flag = 234; // GoBoss7's defeat in story mode
@@ -52,6 +54,22 @@ void start_move(const GoBoss& boss, BossControl& control, const BossWords& in)
 std::span<const BossArenaRow> boss_arena_rows()
 {
     return k_game_rows;
+}
+
+const BossArenaRow* boss_arena_row_of(std::uint8_t class_code, int n)
+{
+    for (const BossArenaRow& row : k_game_rows)
+        if (row.class_code == class_code && n-- == 0) return &row;
+    return nullptr;
+}
+
+void boss_arena_hand_over_to(const BossArenaRow& row)
+{
+    for (const BossArenaRow& earlier : k_game_rows) {
+        if (&earlier == &row) return;
+        if (earlier.handover_flag >= 0 && std::string_view(earlier.folder) == row.folder)
+            g_play_state.game_flags[earlier.handover_flag] = 1;
+    }
 }
 
 void boss_install_arena_rows(std::span<const BossArenaRow> rows)

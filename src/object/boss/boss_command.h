@@ -32,6 +32,11 @@ struct BossArenaRow {
 
 // The game's arena table.
 std::span<const BossArenaRow> boss_arena_rows();
+// The game table's n-th row (from 0) of the class; null when it has fewer.
+const BossArenaRow* boss_arena_row_of(std::uint8_t class_code, int n = 0);
+// The story as it stands when the row's boss is met: the hand-over flags of the game table's rows
+// before it in its folder set, so that its folder's commands reach its class.
+void boss_arena_hand_over_to(const BossArenaRow& row);
 // Puts rows in place of the table the boss command walks (tests hand it rows whose classes they
 // made); the rows must outlive their use. The game's table is in place from the start.
 void boss_install_arena_rows(std::span<const BossArenaRow> rows);

@@ -225,12 +225,8 @@ TEST_F(BossFrameTest, PartsFollowTheirShapesAndTheirDamageComesOffTheBoss)
     ASSERT_EQ(boss.Parts().size(), 1u) << "GoBoss8 has one slot: the second row finds none";
     GoXx* part = boss.Parts()[0].get();
     ASSERT_NE(part, nullptr);
+    expect_part(*part, {.owner_kind = 7, .nodes = 2, .notify = 1, .def_999 = true});
     const HitChain& chain = part->area<HitChain>();
-    EXPECT_EQ(chain.owner_kind, 7);
-    EXPECT_EQ(chain.notify, 1);
-    EXPECT_EQ(chain.node_count, 2u);
-    EXPECT_EQ(part->status.def, 999.0f);
-    EXPECT_EQ(part->status.max_hp, 10.0f * BOSS_WORLD_HP);
     EXPECT_EQ(part->status.resist[1], 0.25f);
     EXPECT_EQ(part->ref_count, 1u);
 

@@ -80,24 +80,14 @@ TEST_F(GoBoss1Test, InitTakesItsModelsShapesAndSixParts)
     EXPECT_EQ(boss.head_target, -k_pi / 2.0f);
     EXPECT_EQ(boss.body.shapes.count, DEMO_BOSS1_POINTS);
 
-    struct Case {
-        std::uint32_t nodes;
-        std::int32_t notify;
-        bool def_999;
-    };
-    const Case cases[] = {{1, 0, false}, {5, 0, false}, {14, 1, true},
-                          {14, 1, true}, {4, 0, false}, {4, 0, false}};
+    const BossPartMade cases[] = {{0, 1, 0, false}, {0, 5, 0, false}, {0, 14, 1, true},
+                                  {0, 14, 1, true}, {0, 4, 0, false}, {0, 4, 0, false}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         GoXx* part = boss.Parts()[i].get();
         ASSERT_NE(part, nullptr);
-        const HitChain& chain = part->area<HitChain>();
-        EXPECT_EQ(chain.owner_kind, 0);
-        EXPECT_EQ(chain.part_index, static_cast<std::int32_t>(i));
-        EXPECT_EQ(chain.node_count, cases[i].nodes);
-        EXPECT_EQ(chain.notify, cases[i].notify);
-        EXPECT_EQ(part->status.def, cases[i].def_999 ? 999.0f : BOSS_WORLD_DEF);
-        EXPECT_EQ(part->status.max_hp, BOSS_WORLD_HP * 10.0f);
+        expect_part(*part, cases[i]);
+        EXPECT_EQ(part->area<HitChain>().part_index, static_cast<std::int32_t>(i));
         for (float resist : part->status.resist)
             EXPECT_EQ(resist, 1.0f) << "every element whole until the battle";
     }
@@ -106,27 +96,9 @@ TEST_F(GoBoss1Test, InitTakesItsModelsShapesAndSixParts)
 // Easy takes 5 from ATK and DEF, and 5 or 10 more from 20 or 50 retries outside a time attack.
 TEST_F(GoBoss1Test, TheEasyCutFollowsTheRetries)
 {
-    struct Case {
-        std::uint8_t easy;
-        std::uint8_t time_attack;
-        std::uint8_t retries;
-        float cut;
-    };
-    const Case cases[] = {
+    const BossEasyCut cases[] = {
         {0, 0, 50, 0.0f}, {1, 0, 0, 5.0f}, {1, 0, 20, 10.0f}, {1, 0, 50, 15.0f}, {1, 1, 50, 5.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
-                     std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
-        GoBoss1& boss = make();
-        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
-        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
-        EXPECT_EQ(boss.status.hp, boss.status.max_hp);
-        remove_boss(boss);
-    }
+    expect_easy_cuts(cases, make);
 }
 
 TEST_F(GoBoss1Test, AMissingStoneModelIsFatalWithItsPlaceAndPath)

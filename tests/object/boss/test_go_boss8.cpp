@@ -65,27 +65,9 @@ TEST_F(GoBoss8Test, AModelWithFewerPointsGivesFewerShapes)
 // full.
 TEST_F(GoBoss8Test, TheEasyCutFollowsTheRetries)
 {
-    struct Case {
-        std::uint8_t easy;
-        std::uint8_t time_attack;
-        std::uint8_t retries;
-        float cut;
-    };
-    const Case cases[] = {{0, 0, 60, 0.0f}, {1, 0, 0, 0.0f},   {1, 0, 19, 0.0f}, {1, 0, 20, 5.0f},
-                          {1, 0, 49, 5.0f}, {1, 0, 50, 10.0f}, {1, 1, 50, 0.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
-                     std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
-        GoBoss8& boss = make();
-        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
-        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
-        EXPECT_EQ(boss.status.hp, boss.status.max_hp);
-        remove_boss(boss);
-    }
+    const BossEasyCut cases[] = {{0, 0, 60, 0.0f}, {1, 0, 0, 0.0f},   {1, 0, 19, 0.0f}, {1, 0, 20, 5.0f},
+                                 {1, 0, 49, 5.0f}, {1, 0, 50, 10.0f}, {1, 1, 50, 0.0f}};
+    expect_easy_cuts(cases, make);
 }
 
 // In think mode the range starts again at its end with a new attack id; in script mode it holds.

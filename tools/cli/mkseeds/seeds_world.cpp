@@ -429,9 +429,10 @@ void write_owned_script_seeds(SeedWriter& seeds)
 }
 
 // ---- Bosses --------------------------------------------------------------------------------------
-// Byte 0 picks the arena (the arena table's folders in its order: GoBoss8's is the eighth) and the
-// model variant (bits 3-4: 0 the demo's, 1 few points, 3 no named nodes); the rest is action 0's
-// code words.
+// Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss8's
+// the eighth) and the model variant (bits 3-4: 0 the demo's, 1 few points, 3 no named nodes); the
+// rest is action 0's code words.
+constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
@@ -452,13 +453,25 @@ void add_boss_code(SeedWriter& seeds, const std::string& name, std::uint8_t plac
 
 void write_boss_seeds(SeedWriter& seeds)
 {
-    // Each arena's demo fight, in its arena; GoBoss8's also on its two odd model variants.
-    for (const DemoBossScene& scene : demo_boss_scenes()) {
-        if (scene.scene.path != DEMO_BOSS8_ARENA_PATH) continue;
-        for (const std::uint8_t variant : {std::uint8_t{0}, k_few_points, k_no_nodes})
-            add_boss_code(seeds, "demo_" + seed_name(scene.scene.path) + "_" + std::to_string(variant >> 3),
-                          static_cast<std::uint8_t>(k_boss8_arena | variant), scene.fight);
-    }
+    // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
+    // story and in a time attack, whose script fights on another road.
+    const struct {
+        const char* path;
+        std::uint8_t arena;
+        const char* prefix;
+        const char* road;
+    } fights[] = {{DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "", ""},
+                  {DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
+    for (const DemoBossScene& scene : demo_boss_scenes())
+        for (const auto& fight : fights) {
+            if (scene.scene.path != fight.path) continue;
+            for (const std::uint8_t variant : {std::uint8_t{0}, k_few_points, k_no_nodes})
+                add_boss_code(seeds,
+                              "demo_" + seed_name(scene.scene.path) + fight.road + "_" +
+                                  std::to_string(variant >> 3),
+                              static_cast<std::uint8_t>(fight.arena | variant), fight.prefix + scene.fight);
+        }
     // Every code with every count from 0 to 6, on a boss made first, a tick between calls.
     for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 125, 126, 127, 200}) {
         std::string source = k_boss8_made;
