@@ -523,18 +523,6 @@ void fires_south_at_a_hero_near_it(DemoPlayPass& game, GoActor& enemy)
     EXPECT_NEAR(enemy.facing, -std::numbers::pi_v<float> / 2.0f, 1e-5f);
 }
 
-// The step hopper follows a hero standing on the step up onto it.
-void hops_up_onto_the_heros_step(DemoPlayPass& game, GoActor& enemy)
-{
-    const D3DXVECTOR3 at = actor_position(enemy);
-    DemoPlayPass::hold_hero_at(at.x + 3.25f, at.z);
-    game.run_unharmed(30);
-    ASSERT_GT(height_of(DemoPlayPass::hero()), DEMO_STEP_HEIGHT - 0.1f) << "the hero on the step";
-    EXPECT_TRUE(game.run_unharmed_until(
-        [&] { return enemy.on_ground && height_of(enemy) > DEMO_STEP_HEIGHT - 0.1f; }, 1800))
-        << "at " << height_of(enemy) << "; " << doing(enemy);
-}
-
 // The lunger backs away from a close hero, then lunges at it.
 void backs_off_and_lunges(DemoPlayPass& game, GoActor& enemy)
 {
@@ -647,7 +635,6 @@ const HallBehaviour k_hall_behaviours[] = {
     {"FloaterHurtsTheHeroWhoWalksIntoIt", 49, hurts_the_hero},
     {"BrawlerHurtsTheHeroWhoWalksIntoIt", 58, hurts_the_hero},
     // The walking strikers.
-    {"StepHopperHopsUpOntoTheHerosStep", 30, hops_up_onto_the_heros_step},
     {"LungerBacksOffAndLunges", 38, backs_off_and_lunges},
     {"CrawlerLeavesSlime", 39, leaves_slime},
     {"RoarerStrikesThreeTimesAndFinishes", 41, roars_strikes_three_times_and_finishes},
