@@ -43,23 +43,38 @@
 
 namespace {
 
-// The bodies of the shots those kinds fire: flames, mines, drops and dropped shots. Without
-// animation no mark is set, so only the flames and the mines fly.
-constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199};
+// The bodies of the shots those kinds fire: flames, mines, drops and dropped shots, the twin
+// shooter's and the cannon's bolts and the archer's arrows. Without animation no mark is set, so
+// only the flames and the mines fly.
+constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199, 168, 205};
 
 enum Road { ROAD_TEMPLATE, ROAD_PEOPLE };
+
+// The live multi-purpose objects that pass the test.
+double live_objects_where(bool (*passes)(const GoXx& object))
+{
+    int count = 0;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        const auto* object = static_cast<const GoXx*>(g_pool_xx.active[i]);
+        count += !(object->flags & GO_FLAG_DEAD) && passes(*object);
+    }
+    return count;
+}
 
 // The live shots the enemies fired.
 double enemy_shots()
 {
-    int count = 0;
-    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
-        const auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (object->flags & GO_FLAG_DEAD || object->role != GOXX_SHOT) continue;
-        const std::int32_t effect = object->area<ShotParams>().effect_id;
-        count += std::ranges::find(ENEMY_SHOT_EFFECTS, effect) != std::end(ENEMY_SHOT_EFFECTS);
-    }
-    return count;
+    return live_objects_where([](const GoXx& object) {
+        return object.role == GOXX_SHOT &&
+               std::ranges::find(ENEMY_SHOT_EFFECTS, object.area<ShotParams>().effect_id) !=
+                   std::end(ENEMY_SHOT_EFFECTS);
+    });
+}
+
+// The live pools on the floor: the crawler's slime among them.
+double floor_pools()
+{
+    return live_objects_where([](const GoXx& object) { return object.role == GOXX_GROUND_DECAL; });
 }
 
 // Whole ticks of the 80 enemies of the kinds in turn, on the road.
@@ -74,6 +89,7 @@ void time_ticks(benchmark::State& state, std::span<const std::int32_t> kinds, Ro
         benchmark::Counter(static_cast<double>(state.iterations()) * BENCH_ENEMIES,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["shots"] = enemy_shots();
+    state.counters["pools"] = floor_pools();
 }
 
 // Arguments: the road (0 the enemies' update, 1 the people's), the room (1 dense).
@@ -131,6 +147,7 @@ void BM_FullFrame(benchmark::State& state)
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     state.counters["shots"] = enemy_shots();
+    state.counters["pools"] = floor_pools();
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     g_tick_index = 0;

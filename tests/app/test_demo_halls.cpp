@@ -23,6 +23,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,10 +70,11 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     EXPECT_NEAR(g_player->world._43, DEMO_EAST_DOOR_ARRIVAL[2], 0.5f);
 }
 
-// The Nest Hall's east doorway is closed: walking into it leads nowhere.
+// The last hall's east doorway is closed: walking into it leads nowhere.
 TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
 {
-    ASSERT_NO_FATAL_FAILURE(enter(DEMO_NEST_HALL_SCENE));
+    const int last = demo_halls().back().scene_id;
+    ASSERT_NO_FATAL_FAILURE(enter(last));
     actor_set_position(D3DXVECTOR3(DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f), *g_player, k_east);
     run_frame(k_tick);
     const BYTE key = key_toward(k_east);
@@ -81,7 +83,7 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
         run_unharmed();
     }
     dinput_seam_queue_keys({});
-    EXPECT_EQ(g_play_state.scene_id, DEMO_NEST_HALL_SCENE);
+    EXPECT_EQ(g_play_state.scene_id, last);
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
     EXPECT_LT(g_player->world._41, DEMO_ROOM_HALF) << "held by the gate";
 }
@@ -459,6 +461,138 @@ void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
+// The live shots of the owner with the body effect.
+std::vector<const ShotParams*> shots_of(std::int32_t effect, const GoActor& owner)
+{
+    std::vector<const ShotParams*> shots;
+    for (GoXx* xx : live_objects(g_pool_xx)) {
+        const ShotParams& shot = xx->area<ShotParams>();
+        if (xx->role == GOXX_SHOT && shot.effect_id == effect && shot.owner.get() == &owner)
+            shots.push_back(&shot);
+    }
+    return shots;
+}
+
+// The twin shooter's left and right bolts fly, and it crouches while it reloads.
+void fires_two_bolts_and_crouches(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            return shots_of(DEMO_EFFECT_BOLT_BODY, enemy).size() == 2 &&
+                   (enemy.cast_flags & ACTOR_CAST_UNTARGETABLE) != 0;
+        },
+        1200))
+        << "bolts " << shots_of(DEMO_EFFECT_BOLT_BODY, enemy).size() << "; " << doing(enemy);
+}
+
+// The archer's arrows home on the hero, each trailing its sparkle every tick.
+void looses_homing_arrows_with_trails(DemoPlayPass& game, GoActor& enemy)
+{
+    ASSERT_TRUE(
+        game.run_unharmed_until([&] { return !shots_of(DEMO_EFFECT_ARROW_BODY, enemy).empty(); }, 1800))
+        << doing(enemy);
+    const ShotParams& arrow = *shots_of(DEMO_EFFECT_ARROW_BODY, enemy).front();
+    EXPECT_EQ(arrow.trail_effect_id, DEMO_EFFECT_ARROW_TRAIL);
+    EXPECT_EQ(arrow.trail_period, 1);
+    EXPECT_EQ(arrow.homing_period, 1);
+}
+
+// The timed turret bursts every 120 ticks, whether the hero comes near or not.
+void bursts_every_two_seconds(DemoPlayPass& game, GoActor& enemy)
+{
+    std::vector<int> starts;
+    bool was = plays(enemy, ACTOR_ACTION_ATTACK);
+    for (int frame = 0; frame < 400 && starts.size() < 3; ++frame) {
+        game.run_unharmed();
+        const bool now = plays(enemy, ACTOR_ACTION_ATTACK);
+        if (now && !was) starts.push_back(frame);
+        was = now;
+    }
+    ASSERT_EQ(starts.size(), 3u) << doing(enemy);
+    EXPECT_EQ(starts[1] - starts[0], 120);
+    EXPECT_EQ(starts[2] - starts[1], 120);
+}
+
+// The cannon looks south whatever comes near, and fires its bolt that way at a hero within 12.
+void fires_south_at_a_hero_near_it(DemoPlayPass& game, GoActor& enemy)
+{
+    ASSERT_TRUE(game.run_unharmed_until([&] { return !shots_of(DEMO_EFFECT_BOLT_BODY, enemy).empty(); }, 600))
+        << doing(enemy);
+    const ShotParams& bolt = *shots_of(DEMO_EFFECT_BOLT_BODY, enemy).front();
+    EXPECT_LT(bolt.dir.z, -0.99f) << "along -z";
+    EXPECT_NEAR(enemy.facing, -std::numbers::pi_v<float> / 2.0f, 1e-5f);
+}
+
+// The lunger backs away from a close hero, then lunges at it.
+void backs_off_and_lunges(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 held = actor_position(DemoPlayPass::hero());
+    const auto apart = [&] { return demo_flat_distance(actor_position(enemy), held); };
+    const float start = apart();
+    ASSERT_TRUE(game.run_unharmed_until([&] { return apart() > start + 1.0f; }, 600)) << doing(enemy);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_ATTACK); }, 1800))
+        << doing(enemy);
+}
+
+// The live pools on the floor.
+int floor_pools()
+{
+    int count = 0;
+    for (GoXx* xx : live_objects(g_pool_xx))
+        count += xx->role == GOXX_GROUND_DECAL;
+    return count;
+}
+
+// The crawler leaves slime on the floor wherever it goes.
+void leaves_slime(DemoPlayPass& game, GoActor& enemy)
+{
+    const int before = floor_pools();
+    EXPECT_TRUE(game.run_unharmed_until([&] { return floor_pools() >= before + 3; }, 300)) << doing(enemy);
+}
+
+// The roarer roars, strikes three times and finishes with its heavier blow.
+void roars_strikes_three_times_and_finishes(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_roar = 13;
+    bool roared = false;
+    int strikes = 0;
+    bool was = false;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            roared = roared || plays(enemy, k_roar);
+            const bool now = plays(enemy, ACTOR_ACTION_ATTACK);
+            strikes += roared && now && !was;
+            was = now;
+            return strikes >= 3 && plays(enemy, ACTOR_ACTION_ATTACK2);
+        },
+        3000))
+        << "roared " << roared << ", strikes " << strikes << "; " << doing(enemy);
+}
+
+// The leaper's second blow comes down from a leap.
+void leaps_in_its_second_blow(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_ATTACK2) && !enemy.on_ground; }, 3000))
+        << doing(enemy);
+}
+
+// The breather's cone of flame hurts the hero while it pours out.
+void breathes_flame_that_hurts_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] { return plays(enemy, ACTOR_ACTION_ATTACK) && enemy.script.mark == 1 && hero_hurt(); }, 3000))
+        << doing(enemy);
+}
+
+// The hopping walker hops off the floor on its way.
+void hops_as_it_walks(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return !enemy.on_ground && enemy.vertical_speed > 0.0f; }, 3000))
+        << doing(enemy);
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -492,6 +626,23 @@ const HallBehaviour k_hall_behaviours[] = {
     {"HangingDroppersShotsFallOnTheHeroBelow", 31, drops_shots_that_hurt_the_hero},
     {"DiverDivesOnHard", 33, dives_on_hard},
     {"PouncerSinksOntoTheHero", 55, hurts_the_hero},
+    // The turrets and the touch bodies.
+    {"TwinShooterFiresTwoBoltsAndCrouches", 28, fires_two_bolts_and_crouches},
+    {"ArcherLoosesHomingArrowsWithTrails", 40, looses_homing_arrows_with_trails},
+    {"TimedTurretBurstsEveryTwoSeconds", 53, bursts_every_two_seconds},
+    {"CannonFiresSouthAtAHeroNearIt", 57, fires_south_at_a_hero_near_it},
+    {"RolledArmourHurtsTheHeroItRollsInto", 29, hurts_the_hero},
+    {"FloaterHurtsTheHeroWhoWalksIntoIt", 49, hurts_the_hero},
+    {"BrawlerHurtsTheHeroWhoWalksIntoIt", 58, hurts_the_hero},
+    // The walking strikers.
+    {"LungerBacksOffAndLunges", 38, backs_off_and_lunges},
+    {"CrawlerLeavesSlime", 39, leaves_slime},
+    {"RoarerStrikesThreeTimesAndFinishes", 41, roars_strikes_three_times_and_finishes},
+    {"LeaperLeapsInItsSecondBlow", 45, leaps_in_its_second_blow},
+    {"BreathersFlameHurtsTheHero", 46, breathes_flame_that_hurts_the_hero},
+    {"StalkerHurtsTheHero", 47, hurts_the_hero},
+    {"HopWalkerHopsAsItWalks", 50, hops_as_it_walks},
+    {"DoggedStrikerHurtsTheHero", 52, hurts_the_hero},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -519,5 +670,36 @@ TEST_P(DemoHallKinds, BehavesInItsHall)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behaviours),
                          [](const ::testing::TestParamInfo<HallBehaviour>& info) { return info.param.what; });
+
+// The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
+// until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
+// blow that lands fells it.
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52};
+
+class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoHallDefeats, FallsToTheHerosBlowsAndEntersTheDataBrowser)
+{
+    const int kind = GetParam();
+    ASSERT_NO_FATAL_FAILURE(enter(hall_of(kind)));
+    GoActor* enemy = first_of_cast(demo_cast_of(kind));
+    ASSERT_NE(enemy, nullptr);
+    const std::int32_t cast = enemy->cast;
+    EXPECT_EQ(g_play_state.topics[cast].known, 0) << "not met yet";
+    for (int swing = 0; swing < 60 && g_play_state.topics[cast].known == 0; ++swing) {
+        enemy->status.hp = std::min(enemy->status.hp, 1.0f);
+        face_from(*enemy, 0.9f);
+        dinput_seam_queue_keys({DIK_Z});
+        run_unharmed();
+        dinput_seam_queue_keys({});
+        run_unharmed_until([&] { return g_play_state.topics[cast].known != 0; }, 29);
+    }
+    EXPECT_EQ(g_play_state.topics[cast].known, 1) << doing(*enemy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallDefeats, ::testing::ValuesIn(k_defeated_kinds),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Kind" + std::to_string(info.param);
+                         });
 
 } // namespace

@@ -447,7 +447,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
 {
     ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
-    EXPECT_EQ(demo_enemy_row_count(), 53) << "up to the pouncer, kind 55";
+    EXPECT_EQ(demo_enemy_row_count(), 56) << "up to the brawler, kind 58";
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         SCOPED_TRACE(kind.name);
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
@@ -461,6 +461,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         EXPECT_EQ(row.move_params[0], kind.move[0]);
         EXPECT_EQ(row.hover_params[0], kind.flight[0]);
         EXPECT_EQ(cast.hover_height, kind.hover);
+        EXPECT_EQ(cast.foot_height, kind.foot_height);
 
         const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
         std::vector<std::int32_t> actions = {0, 1, 2, 3, 4, 5, 7, 315};
@@ -473,12 +474,13 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     }
     EXPECT_EQ(scn_data_cast(DEMO_SLIME_CAST).behaviour_kind, 3) << "the slime keeps cast 14";
     EXPECT_EQ(scn_data_cast(38).behaviour_kind, 27) << "a burrower's released child is a keeper";
+    EXPECT_EQ(scn_data_cast(demo_cast_of(34)).foot_height, 1.2f) << "the shell walker stands tall over its feet";
     for (const int person : {DEMO_MERCHANT_CAST, DEMO_SMITH_CAST, DEMO_TURRET_CAST, DEMO_SPEAKER_CAST})
         EXPECT_EQ(scn_data_cast(person).spawn_type, ACTOR_SPAWN_NEUTRAL) << person;
 }
 
 // Each hall at its scene id: its start script loads the hall with its props, marks its entry with
-// its id and places the hero and its six enemies; its west doorway leads back and its east one on,
+// its id and places the hero and its enemies; its west doorway leads back and its east one on,
 // or the stone gate closes it; the canopy's underside hangs over the clinger.
 TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
 {
@@ -499,7 +501,8 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
             int found = 0;
             for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
                 found += static_cast<GoActor*>(g_pool_actor.active[i])->cast == demo_cast_of(placed.kind);
-            EXPECT_EQ(found, 1) << "kind " << placed.kind;
+            EXPECT_EQ(found, std::ranges::count(hall.placements, placed.kind, &DemoHallPlacement::kind))
+                << "kind " << placed.kind;
         }
         HitSegment east;
         hit_segment_query_init({DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, east);
@@ -723,11 +726,32 @@ TEST_F(DemoScenes, TheShootersAndHoverersEffectsAndSoundsAreThere)
         EXPECT_FALSE(g_effect_list[static_cast<std::size_t>(moved)].defs.empty()) << moved;
         EXPECT_GT(moved, 286) << "off the ids the kinds start";
     }
-    for (const std::int32_t left : {203, 204, 205})
-        EXPECT_TRUE(g_effect_list[static_cast<std::size_t>(left)].defs.empty()) << left;
+    EXPECT_TRUE(g_effect_list[203].defs.empty()) << "left to the kind that starts it";
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_SLAM_SOUND, DEMO_HATCH_SOUND, DEMO_FLUNG_CRY_SOUND}, true);
+}
+
+// The rows the turrets, the strikers and the fuse bomb start by number: the bolt's and the arrow's
+// bodies strike while their shots fly, the arrow's trail is a harmless sparkle, the breather's cone
+// strikes while it burns and the blast's flash strikes about 20 ticks and throws striking sparks;
+// the blast is a sound with its file.
+TEST_F(DemoScenes, TheTurretsStrikersAndBombsEffectsAndBlastAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_BOLT_BODY, true, 300, k_endless},  {DEMO_EFFECT_ARROW_BODY, true, 300, k_endless},
+        {DEMO_EFFECT_ARROW_TRAIL, false, 1, 30},        {DEMO_EFFECT_FLAME_CONE, true, 15, 60},
+        {DEMO_EFFECT_BLAST, true, 15, 30},
+    };
+    expect_effect_rows(effects);
+    const std::vector<EffectEmitterDef>& blast = g_effect_list[DEMO_EFFECT_BLAST].defs;
+    ASSERT_EQ(blast.size(), 2u);
+    EXPECT_NE(blast[1].attacking, 0) << "its sparks strike";
+    eft_free_list();
+    sound_load_effect_table();
+    expect_sound_files(std::array{DEMO_BLAST_SOUND}, true);
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

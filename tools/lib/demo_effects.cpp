@@ -448,6 +448,33 @@ EftEmitter striking_core(std::int32_t life, float scale, Rgb colour)
     return striking(steady_glow(life, scale, colour), scale);
 }
 
+// A tongue of flame thrown ahead of the breather, striking along its length while it burns.
+EftEmitter flame_cone()
+{
+    EftEmitter cone =
+        striking(fading_puff(k_texture_glow, 24, 1.2f, 0.9f, {1.0f, 0.8f, 0.3f}, {1.0f, 0.25f, 0.05f}), 1.0f);
+    cone.state.position = {0, 0.6f, -1.2f}; // an effect's local -z lies ahead of its starter
+    return cone;
+}
+
+// The fuse bomb's blast: a flash swelling for about 20 ticks, whose thrown sparks strike.
+EftEmitter blast_flash()
+{
+    EftEmitter flash =
+        striking(fading_puff(k_texture_glow, 20, 1.5f, 1.0f, {1.0f, 0.9f, 0.5f}, {1.0f, 0.35f, 0.1f}), 1.5f);
+    flash.state.position = {0, 0.5f, 0};
+    flash.def.children = {1};
+    return flash;
+}
+
+EftEmitter blast_spark()
+{
+    EftEmitter spark = bolt_spark();
+    spark.def.attack_radius = 0.8f;
+    set_colour(spark.def.curves, {1.0f, 0.9f, 0.5f}, {1.0f, 0.3f, 0.05f});
+    return spark;
+}
+
 // A shock ring spreading from where a body lands.
 EftEmitter landing_shock()
 {
@@ -558,6 +585,15 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_FEATHER_PUFF},
          "feather_puff.eft",
          started({fading_puff(k_texture_spark, 40, 0.6f, 0.9f, {1.0f, 1.0f, 0.95f}, {0.8f, 0.75f, 0.7f})})},
+        {{DEMO_EFFECT_BOLT_BODY},
+         "bolt_body.eft",
+         started({striking_core(320, 0.35f, {1.0f, 0.55f, 0.25f})})},
+        {{DEMO_EFFECT_ARROW_TRAIL},
+         "arrow_trail.eft",
+         started({fading_puff(k_texture_spark, 15, 0.25f, 0.9f, {1.0f, 1.0f, 0.8f}, {0.6f, 0.9f, 0.5f})})},
+        {{DEMO_EFFECT_ARROW_BODY}, "arrow_body.eft", started({striking_core(320, 0.3f, {0.6f, 1.0f, 0.5f})})},
+        {{DEMO_EFFECT_FLAME_CONE}, "flame_cone.eft", started({flame_cone()})},
+        {{DEMO_EFFECT_BLAST}, "blast.eft", started({blast_flash(), blast_spark()})},
     };
 }
 

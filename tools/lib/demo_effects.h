@@ -93,6 +93,14 @@ inline constexpr std::int32_t DEMO_EFFECT_DROPPED_SHOT = 199;
 inline constexpr std::int32_t DEMO_EFFECT_DIVE_AURA = 207;
 inline constexpr std::int32_t DEMO_EFFECT_FLIGHT_AURA = 208;
 inline constexpr std::int32_t DEMO_EFFECT_FEATHER_PUFF = 305;
+// The effects the turrets, the touch bodies and the strikers start by number: the twin shooter's
+// and the cannon's bolt body, the archer's arrow body and its sparkle trail, the fire breather's
+// cone of flame and the fuse bomb's blast. All but the trail strike.
+inline constexpr std::int32_t DEMO_EFFECT_BOLT_BODY = 168;
+inline constexpr std::int32_t DEMO_EFFECT_ARROW_TRAIL = 204;
+inline constexpr std::int32_t DEMO_EFFECT_ARROW_BODY = 205;
+inline constexpr std::int32_t DEMO_EFFECT_FLAME_CONE = 193;
+inline constexpr std::int32_t DEMO_EFFECT_BLAST = 136;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

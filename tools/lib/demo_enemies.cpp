@@ -311,6 +311,204 @@ call FUNCID_WAIT 16
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The twin shooter fires its left shot at mark 1 and its right at mark 2, then crouches (mark 4)
+// while it reloads and stands up at mark 3.
+constexpr const char* k_twin_shooter_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 20
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 10
+call FUNCID_MARK 2
+call FUNCID_WAIT 1
+call FUNCID_MARK 4
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 189
+call FUNCID_MARK 3
+call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The archer looses one arrow at each of its marks 1-5, eight ticks apart.
+constexpr const char* k_archer_actions = R"(action 7 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_WAIT 8
+call FUNCID_MARK 2
+call FUNCID_WAIT 8
+call FUNCID_MARK 3
+call FUNCID_WAIT 8
+call FUNCID_MARK 4
+call FUNCID_WAIT 8
+call FUNCID_MARK 5
+call FUNCID_WAIT 8
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The timed turret throws out the spit's striking sparks about it.
+constexpr const char* k_timed_turret_actions = R"(action 7 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_EFFECT 190 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The cannon fires one bolt along its facing, which its think holds on -z whatever turns its body.
+constexpr const char* k_cannon_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_SHOT 1 168 0.0 0.6 0.0 0.0 0.0 -1.0 0.25 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0 0.0 0.0 0.0
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// A touch body's run: the closed roll of the armour, or the float; its touch is armed by its think.
+constexpr const char* k_roll_actions = R"(action 1 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 6 0
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @loop
+)";
+
+// The brawler runs, and its strong touch holds mark 1 for 10 ticks of its attack.
+constexpr const char* k_brawler_actions = R"(action 1 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 5
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 5
+SCRIPT_OP_JUMP @loop
+action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 10
+call FUNCID_MARK 0
+call FUNCID_WAIT 15
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The triple striker roars (13, 48 ticks), strikes (7) and finishes with a heavier blow (8).
+constexpr const char* k_triple_striker_actions = R"(action 13 3
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 48
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.05
+call FUNCID_ATTACK 0 0.7 0.8 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 18
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 12
+call FUNCID_PUSH 0.08
+call FUNCID_ATTACK 0 0.9 0.9 0.0 0.4 0.0 8 20 0 2 0 0.0 1.5
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The leaping brawler's second attack: it turns to the hero at mark 1 (5 ticks) and leaps at mark
+// 2 (one tick), striking as it comes down.
+constexpr const char* k_leaper_actions = R"(action 8 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_WAIT 5
+call FUNCID_MARK 2
+call FUNCID_WAIT 1
+call FUNCID_MARK 0
+call FUNCID_ATTACK 0 0.8 0.7 0.0 0.2 0.0 40 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 50
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The fire breather's flame pours out while mark 1 holds, 40 ticks.
+constexpr const char* k_breather_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 40
+call FUNCID_MARK 0
+call FUNCID_WAIT 15
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The hopping walker's walk and run do the harm: each arms a small attack every 30 ticks.
+constexpr const char* k_hopping_walker_actions = R"(action 0 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 1 0
+call FUNCID_ATTACK 0 0.6 0.5 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_WAIT 15
+call FUNCID_SET_ANIM 1 1
+call FUNCID_WAIT 15
+SCRIPT_OP_JUMP @loop
+action 1 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_ATTACK 0 0.6 0.5 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_WAIT 15
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 15
+SCRIPT_OP_JUMP @loop
+)";
+
+// The fuse bomb, struck, goes on to shed its shell (8): mark 1 starts the shimmer, mark 2 ends it.
+constexpr const char* k_bomb_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 8
+action 8 4
+call FUNCID_SET_ANIM 6 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_MARK 2
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The shell walker, struck, turns into a diver (300, marks 1 and 2); it hardens while mark 1 of its
+// strike holds, 20 ticks; a walker just made from a bomb arrives in action 8 (40 ticks).
+constexpr const char* k_shell_walker_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 300
+action 300 4
+call FUNCID_SET_ANIM 6 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_MARK 2
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_ATTACK 0 0.7 0.7 0.0 0.4 0.0 20 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 20
+call FUNCID_MARK 0
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 6 0
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 2
+)";
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -324,7 +522,15 @@ constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic,
                                   const std::array<float, 8>& move = k_walker_move)
 {
     return {kind, name, topic, size, body, skin, mark, 0.0f, 2, 30.0f, 62.0f, 30.0f,
-            k_drops, move, {}, 30 + kind, 30 + kind, actions};
+            k_drops, move, {}, 30 + kind, 30 + kind, actions, 0.0f};
+}
+
+// A kind of the halls whose body stands tall over its feet, so that what it turns into one unit
+// lower still starts above the floor.
+constexpr DemoEnemyKind standing_tall(DemoEnemyKind row)
+{
+    row.foot_height = 1.2f;
+    return row;
 }
 
 // A flyer of the halls: as hall_kind, flying at its hover block's height from its set-up.
@@ -341,15 +547,15 @@ constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic
 // The five first met keep the script sets and images they always had, 20-24 and 7-11.
 constexpr DemoEnemyKind k_kinds[] = {
     {3, "CAST_SLIME", "A soft creature of the damp rooms.", 1.0f, 0xFF30A040, 0xFF88D888, FigureMark::horns,
-     0.0f, 1, 50.0f, 80.0f, 50.0f, k_drops, k_walker_move, {}, 20, 7, ""},
+     0.0f, 1, 50.0f, 80.0f, 50.0f, k_drops, k_walker_move, {}, 20, 7, "", 0.0f},
     {10, "CAST_BAT", "It sleeps by day under the eaves.", 1.0f, 0xFF6030A0, 0xFFA888C8, FigureMark::wings,
-     DEMO_BAT_HOVER, 1, 40.0f, 80.0f, 50.0f, k_drops, k_walker_move, k_bat_flight, 21, 8, ""},
+     DEMO_BAT_HOVER, 1, 40.0f, 80.0f, 50.0f, k_drops, k_walker_move, k_bat_flight, 21, 8, "", 0.0f},
     {5, "CAST_WOLF", "It hunts in pairs at dusk.", 1.5f, 0xFF687078, 0xFFA8B0B8, FigureMark::ears, 0.0f, 2,
-     20.0f, 62.0f, 30.0f, k_drops, k_walker_move, {}, 22, 9, ""},
+     20.0f, 62.0f, 30.0f, k_drops, k_walker_move, {}, 22, 9, "", 0.0f},
     {18, "CAST_GOLEM", "Old stone that learned to walk.", 2.0f, 0xFF806040, 0xFFB09878, FigureMark::horns,
-     0.0f, 3, 25.0f, 52.0f, 30.0f, k_drops, k_walker_move, {}, 23, 10, ""},
+     0.0f, 3, 25.0f, 52.0f, 30.0f, k_drops, k_walker_move, {}, 23, 10, "", 0.0f},
     {21, "CAST_TOAD", "It leaps over whatever sits in its way.", 1.25f, 0xFFA0A020, 0xFFD0D868,
-     FigureMark::ears, 0.0f, 2, 20.0f, 62.0f, 30.0f, {79, 31, 25}, k_toad_move, {}, 24, 11, ""},
+     FigureMark::ears, 0.0f, 2, 20.0f, 62.0f, 30.0f, {79, 31, 25}, k_toad_move, {}, 24, 11, "", 0.0f},
     hall_kind(7, "CAST_SPLITTER", "Strike it hard and there are two.", 1.1f, 0xFFE070A0, 0xFFF0B0C8,
               FigureMark::crest, k_splitter_actions),
     hall_kind(9, "CAST_JUMPER", "No gap or ledge holds it back.", 1.0f, 0xFFE08020, 0xFFF0C080,
@@ -400,6 +606,48 @@ constexpr DemoEnemyKind k_kinds[] = {
                FigureMark::wings, winged_flight(5.5f), k_diver_actions),
     hall_flyer(55, "CAST_POUNCER", "It floats above you and sinks onto you.", 1.2f, 0xFF703070, 0xFFD098D0,
                FigureMark::wings, winged_flight(2.5f), k_pouncer_actions),
+    // The turrets and shooters.
+    hall_kind(28, "CAST_TWINSHOT", "It fires from both hands, then crouches to reload.", 1.2f, 0xFF6A6A7A, 0xFFB8B8C8,
+              FigureMark::horns, k_twin_shooter_actions),
+    hall_kind(40, "CAST_ARCHER", "It hops out of reach and looses homing arrows.", 1.0f, 0xFF3A7A3A, 0xFFA8D8A0,
+              FigureMark::ears, k_archer_actions),
+    hall_kind(53, "CAST_TIMER", "Every two seconds it bursts, whoever is near.", 1.3f, 0xFF8A7A50, 0xFFD8C890,
+              FigureMark::crest, k_timed_turret_actions),
+    hall_kind(57, "CAST_CANNON", "It looks one way only, and fires at what comes near.", 1.4f, 0xFF404048,
+              0xFF8888A0, FigureMark::shell, k_cannon_actions),
+    // The touch bodies.
+    hall_kind(29, "CAST_ARMADILLO", "Rolled up, only a plunge cracks its armour.", 1.2f, 0xFF907060, 0xFFD0B0A0,
+              FigureMark::shell, k_roll_actions),
+    hall_kind(49, "CAST_FLOATER", "It drifts into whoever stands in its way.", 1.0f, 0xFFB060B0, 0xFFE8B8E8,
+              FigureMark::wings, k_roll_actions),
+    hall_kind(58, "CAST_BRAWLER", "It barges in with all its weight.", 1.5f, 0xFF805030, 0xFFC89870,
+              FigureMark::horns, k_brawler_actions),
+    // The walking strikers.
+    hall_kind(30, "CAST_STEPHOPPER", "It hops up to whatever level you stand on.", 1.0f, 0xFF50A070, 0xFFA0E0B8,
+              FigureMark::ears, ""),
+    hall_kind(38, "CAST_LUNGER", "It backs off, then lunges from afar.", 1.1f, 0xFFA05030, 0xFFE0A080,
+              FigureMark::tail, ""),
+    hall_kind(39, "CAST_CRAWLER", "It leaves slime wherever it crawls.", 1.0f, 0xFF40A040, 0xFFA8E0A0,
+              FigureMark::shell, ""),
+    hall_kind(41, "CAST_ROARER", "It roars, strikes three times and finishes hard.", 1.5f, 0xFF903030, 0xFFE08888,
+              FigureMark::horns, k_triple_striker_actions),
+    hall_kind(45, "CAST_LEAPER", "Its second blow comes down from a leap.", 1.3f, 0xFF706050, 0xFFC0B0A0,
+              FigureMark::ears, k_leaper_actions),
+    hall_kind(46, "CAST_BREATHER", "It breathes a cone of fire.", 1.4f, 0xFFC04010, 0xFFF0A060,
+              FigureMark::crest, k_breather_actions),
+    hall_kind(47, "CAST_STALKER", "It hunts your companions before you.", 1.1f, 0xFF505070, 0xFFA0A0C8,
+              FigureMark::tail, ""),
+    hall_kind(50, "CAST_HOPWALKER", "Its every hop can hurt.", 1.0f, 0xFF70A030, 0xFFC0E080, FigureMark::ears,
+              k_hopping_walker_actions),
+    hall_kind(52, "CAST_DOGGED", "In a locked fight it never gives up.", 1.2f, 0xFF605040, 0xFFB0A090,
+              FigureMark::horns, ""),
+    // The fuse bomb, the shell walker it sheds its shell into, and the wall bouncer.
+    hall_kind(32, "CAST_FUSEBOMB", "It lights its fuse beside you and runs in.", 0.9f, 0xFF303030, 0xFFE0A040,
+              FigureMark::crest, k_bomb_actions),
+    standing_tall(hall_kind(34, "CAST_CARAPACE", "It hardens as it strikes; struck, it takes wing.", 1.2f,
+                            0xFF6A5030, 0xFFC8A878, FigureMark::shell, k_shell_walker_actions)),
+    hall_kind(48, "CAST_BOUNCER", "It walks straight on and climbs what it meets.", 1.0f, 0xFF2080A0, 0xFF90D0E8,
+              FigureMark::shell, ""),
 };
 
 } // namespace

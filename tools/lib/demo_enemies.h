@@ -34,6 +34,7 @@ struct DemoEnemyKind {
     int images;
     // Its own actions, in place of the shared enemy actions of the same ids.
     const char* actions;
+    float foot_height; // of its cast: how far its body's sphere stands clear of the floor
 };
 
 // Every demo enemy kind, the five first met before the halls' kinds.

@@ -211,6 +211,7 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
     enemy.spawn_type = k_spawn_enemy;
     enemy.hit_points = 20; // the level stats of its enemy row replace it
     enemy.hover_height = kind.hover;
+    enemy.foot_height = kind.foot_height;
     enemy.script_set = kind.script_set;
     return enemy;
 }

@@ -16,10 +16,13 @@ constexpr const char* k_long_hall_path = "s_12\\s_1201\\";
 constexpr const char* k_canopy_hall_path = "s_12\\s_1202\\";
 constexpr const char* k_windy_hall_path = "s_12\\s_1203\\";
 constexpr const char* k_nest_hall_path = "s_12\\s_1204\\";
+constexpr const char* k_turret_hall_path = "s_12\\s_1205\\";
+constexpr const char* k_strikers_hall_path = "s_12\\s_1206\\";
+constexpr const char* k_powder_hall_path = "s_12\\s_1207\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
-// The stone step stands beside the jumper and beside the hopper; the canopy hangs over the clinger,
+// The stone step stands beside the jumper and beside the flame hopper; the canopy hangs over the clinger,
 // which stands near z = 6, where it clings about 1.6 below the slab.
 constexpr MapVec k_jumper_position{-6.0f, 0.0f, 9.0f};
 constexpr MapVec k_clinger_position{0.0f, 0.0f, 6.0f};
@@ -27,7 +30,14 @@ constexpr MapVec k_beside_jumper{k_jumper_position[0] - 2.5f, 0.0f, k_jumper_pos
 constexpr DemoHallProp k_long_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 constexpr DemoHallProp k_canopy_hall_props[] = {{DEMO_CANOPY_MODEL, "canopy", k_clinger_position}};
 constexpr DemoHallProp k_windy_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-constexpr DemoHallProp k_nest_hall_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+// The step hopper and the leaping brawler stand either side of a stone step; the bouncer walks
+// east, first toward the block in its way.
+constexpr MapVec k_hopper_position{-6.5f, 0.0f, 9.0f};
+constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
+constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
+constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
+constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}},
+                                                {DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
 
 // Each enemy stands 6 or more from the next and 9 or more from each arrival.
 constexpr DemoHallPlacement k_long_hall_enemies[] = {
@@ -49,6 +59,21 @@ constexpr DemoHallPlacement k_nest_hall_enemies[] = {
     {31, {0.0f, 0.0f, -9.0f}}, {33, {6.0f, 0.0f, -9.0f}}, {55, {0.0f, 0.0f, 9.0f}},
 };
 
+// The turrets and the touch bodies; the cannon stands by the north wall, looking south.
+constexpr DemoHallPlacement k_turret_hall_enemies[] = {
+    {28, {0.0f, 0.0f, -3.0f}}, {40, {6.0f, 0.0f, -9.0f}}, {53, {-6.0f, 0.0f, -9.0f}}, {57, {-3.0f, 0.0f, 10.5f}},
+    {29, {0.0f, 0.0f, -9.0f}}, {49, {0.0f, 0.0f, 3.0f}},  {58, {6.0f, 0.0f, 9.0f}},
+};
+constexpr DemoHallPlacement k_strikers_hall_enemies[] = {
+    {30, k_hopper_position},   {38, {0.0f, 0.0f, -3.0f}}, {39, {0.0f, 0.0f, -9.0f}},
+    {41, {6.0f, 0.0f, -9.0f}}, {45, k_brawler_position},  {46, {6.0f, 0.0f, 9.0f}},
+};
+// The two bombs stand close, so that one's blast sets off the other.
+constexpr DemoHallPlacement k_powder_hall_enemies[] = {
+    {47, {0.0f, 0.0f, -3.0f}}, {50, {6.0f, 0.0f, -9.0f}}, {52, {0.0f, 0.0f, -9.0f}}, {32, {0.0f, 0.0f, 3.0f}},
+    {32, {0.0f, 0.0f, 5.5f}},  {34, {-6.0f, 0.0f, -9.0f}}, {48, k_bouncer_position},
+};
+
 constexpr DemoHall k_halls[] = {
     {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path, DEMO_EAST_DOOR_ARRIVAL,
      DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS,
@@ -60,18 +85,31 @@ constexpr DemoHall k_halls[] = {
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_nest_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_windy_hall_props, k_windy_hall_enemies},
     {DEMO_NEST_HALL_SCENE, k_nest_hall_path, "s_1204", "Nest Hall", k_windy_hall_path, DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_nest_hall_props, k_nest_hall_enemies},
+     DEMO_HALL_EAST_COMPASS, k_turret_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS, {},
+     k_nest_hall_enemies},
+    {DEMO_TURRET_HALL_SCENE, k_turret_hall_path, "s_1205", "Turret Hall", k_nest_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_strikers_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, {}, k_turret_hall_enemies},
+    {DEMO_STRIKERS_HALL_SCENE, k_strikers_hall_path, "s_1206", "Strikers' Hall", k_turret_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_powder_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, k_strikers_hall_props, k_strikers_hall_enemies},
+    {DEMO_POWDER_HALL_SCENE, k_powder_hall_path, "s_1207", "Powder Hall", k_strikers_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_powder_hall_props,
+     k_powder_hall_enemies},
 };
 
 // The halls' look by scene id from the first: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 4> k_hall_looks = {{
+constexpr std::array<HallLook, 7> k_hall_looks = {{
     {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
     {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
     {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
     {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
+    {0xFF303848u, 0xFFA8B0C0u, 0x00889098u},
+    {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
+    {0xFF383030u, 0xFFC0A080u, 0x00907060u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 

@@ -1,7 +1,8 @@
 // The halls east of the second room, one row per hall: the Long Hall, through the second room's
 // east doorway, with six of the newer enemy kinds; beyond it the Canopy Hall with six others; then
-// the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers, whose east doorway
-// the stone gate closes. All stand in the hall model (demo_room.h): the hero arrives through a west
+// the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers; the Turret Hall of
+// turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers, whose east
+// doorway the stone gate closes. All stand in the hall model (demo_room.h): the hero arrives through a west
 // doorway facing east, or through an east one facing west.
 #pragma once
 
@@ -49,6 +50,9 @@ inline constexpr int DEMO_LONG_HALL_SCENE = 10;
 inline constexpr int DEMO_CANOPY_HALL_SCENE = 11;
 inline constexpr int DEMO_WINDY_HALL_SCENE = 12;
 inline constexpr int DEMO_NEST_HALL_SCENE = 13;
+inline constexpr int DEMO_TURRET_HALL_SCENE = 14;
+inline constexpr int DEMO_STRIKERS_HALL_SCENE = 15;
+inline constexpr int DEMO_POWDER_HALL_SCENE = 16;
 
 std::span<const DemoHall> demo_halls();
 // Each enemy of a hall faces away from the hall's west arrival.

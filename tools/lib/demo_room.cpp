@@ -27,6 +27,7 @@ constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
 constexpr const char* k_stonegate_folder = "data\\map\\mapobj\\stonegate_00\\";
 constexpr const char* k_canopy_folder = "data\\map\\mapobj\\canopy_00\\";
+constexpr const char* k_block_folder = "data\\map\\mapobj\\block_00\\";
 constexpr const char* k_second_room_folder = "data\\map\\s_10\\s_1010\\";
 constexpr const char* k_hall_folder = "data\\map\\s_12\\s_1200\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
@@ -235,6 +236,11 @@ std::vector<Face> platform_faces()
 std::vector<Face> step_faces()
 {
     return prop_faces(1.0f, DEMO_STEP_HEIGHT, 1.0f, 0xFF707070, 0xFFA0A098);
+}
+
+std::vector<Face> block_faces()
+{
+    return prop_faces(1.0f, DEMO_BLOCK_HEIGHT, 1.0f, 0xFF686460, 0xFF989490);
 }
 
 // The stone gate that closes a hall's east doorway: a slab of the wall's height across it.
@@ -719,6 +725,7 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_step_folder, DEMO_STEP_MODEL, step_faces()},
                  {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
                  {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
+                 {k_block_folder, DEMO_BLOCK_MODEL, block_faces()},
                  {DEMO_GATE_FOLDER, DEMO_LEDGE_GATE_MODEL, gate_faces(k_ledge_gate_colour)}};
     for (const auto& prop : props) {
         files.push_back(packed(prop.model, qmo_bytes(model_of(prop.faces, k_prop_collision))));

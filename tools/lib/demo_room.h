@@ -124,6 +124,9 @@ inline constexpr const char* DEMO_STONEGATE_MODEL = "data\\map\\mapobj\\stonegat
 inline constexpr const char* DEMO_CANOPY_MODEL = "data\\map\\mapobj\\canopy_00\\canopy_00.qmo";
 inline constexpr float DEMO_CANOPY_HALF = 4.0f;
 inline constexpr float DEMO_CANOPY_UNDERSIDE = 4.5f;
+// A stone block of 2 x DEMO_BLOCK_HEIGHT x 2 that a walker may climb.
+inline constexpr const char* DEMO_BLOCK_MODEL = "data\\map\\mapobj\\block_00\\block_00.qmo";
+inline constexpr float DEMO_BLOCK_HEIGHT = 1.0f;
 
 // The gate: an arch of two posts and a lintel, 2 wide and 2.4 high, whose opening holds an exit
 // region; the first room's stands on its ledge in stone and leads to the boss hall (demo_bosses.h),

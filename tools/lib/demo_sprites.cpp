@@ -575,8 +575,8 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
-// the shots share and GoBoss1's own; a fading enemy's shimmer, the dive bomber's slam, a hatch and a
-// flung fall's cry.
+// the shots share and GoBoss1's own; a fading enemy's shimmer, the dive bomber's slam, a hatch, a
+// flung fall's cry and a bomb's blast.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -594,6 +594,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     add_3d_tone(table, files, "fight", DEMO_SLAM_SOUND, 4410, 110.0);
     add_3d_tone(table, files, "fight", DEMO_HATCH_SOUND, 2205, 1320.0);
     add_3d_tone(table, files, "fight", DEMO_FLUNG_CRY_SOUND, 4410, 740.0);
+    add_3d_tone(table, files, "fight", DEMO_BLAST_SOUND, 4410, 80.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

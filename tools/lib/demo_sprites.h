@@ -53,6 +53,8 @@ inline constexpr int DEMO_VANISH_SOUND = 339;
 inline constexpr int DEMO_SLAM_SOUND = 333;
 inline constexpr int DEMO_HATCH_SOUND = 362;
 inline constexpr int DEMO_FLUNG_CRY_SOUND = 397;
+// The fuse bomb's blast.
+inline constexpr int DEMO_BLAST_SOUND = 291;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;
