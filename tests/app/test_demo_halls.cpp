@@ -643,6 +643,10 @@ const HallBehaviour k_hall_behaviours[] = {
     {"StalkerHurtsTheHero", 47, hurts_the_hero},
     {"HopWalkerHopsAsItWalks", 50, hops_as_it_walks},
     {"DoggedStrikerHurtsTheHero", 52, hurts_the_hero},
+    // The fuse bombs, the shell walker and the wall bouncer.
+    {"FuseBombBlastsTheHero", 32, hurts_the_hero},
+    {"ShellWalkerHurtsTheHero", 34, hurts_the_hero},
+    {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -674,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behavi
 // The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
 // until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
 // blow that lands fells it.
-constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52};
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52, 48};
 
 class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
 

@@ -611,9 +611,7 @@ std::string script_set_path(int set)
     return path;
 }
 
-} // namespace
-
-std::vector<ArchiveSource> demo_sprite_files()
+std::vector<ArchiveSource> build_sprite_files()
 {
     std::vector<ArchiveSource> files = {
         {script_set_path(DEMO_HERO_SCRIPT_SET), person_script_set(DEMO_HERO_IMAGES)},
@@ -632,6 +630,16 @@ std::vector<ArchiveSource> demo_sprite_files()
     }
     files.push_back(
         {script_set_path(DEMO_TURRET_SCRIPT_SET), packed_build(sasm_assemble_or_throw(turret_script()))});
+    return files;
+}
+
+} // namespace
+
+// The files are the same on every call; tests mount them many times in one process, so they are
+// packed once.
+std::vector<ArchiveSource> demo_sprite_files()
+{
+    static const std::vector<ArchiveSource> files = build_sprite_files();
     return files;
 }
 
