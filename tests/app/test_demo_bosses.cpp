@@ -9,12 +9,14 @@
 #include "object/actor/go_actor.h"
 #include "object/boss/go_boss.h"
 #include "object/xx/go_xx.h"
+#include "platform/dinput.h"
 
 #include "demo_play_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 
 namespace {
 
@@ -22,6 +24,9 @@ constexpr std::uint8_t k_boss1_class = 2;
 constexpr std::uint8_t k_boss8_class = 8;
 constexpr int k_prepass_row = 11;
 constexpr int k_boss1_topic = 7;
+constexpr float k_boss1_sword_stand = 1.3f; // south of her feet, the hero facing her
+constexpr float k_boss1_hp_left = 12.0f;
+constexpr float k_north = std::numbers::pi_v<float> / 2.0f;
 
 // The bench's view of a boss's draw items, read here on the running game.
 struct BossDraw : BossWorldTest {
@@ -152,12 +157,19 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     EXPECT_NEAR(g_player->world._43, DEMO_BOSS1_ARENA_ARRIVAL[2], 0.5f);
     EXPECT_NEAR(g_player->world._42, DEMO_BOSS1_ARENA_LIFT, 0.5f) << "on the raised floor";
 
-    // A blow on a leg that takes all it has left: the defeat plays out in the arena's own frames.
-    GoXx* leg = boss->Parts()[4].get();
-    ASSERT_NE(leg, nullptr);
-    leg->area<HitChain>().damage_taken = boss->status.hp + 1.0f;
-    run_unharmed(2);
-    ASSERT_LT(boss->status.hp, 1.0f) << "struck down";
+    // The hero's sword, swung from where a player stands before her, wears her down; her HP is
+    // first cut to a few blows' worth. The defeat then plays out in the arena's own frames.
+    const float whole = boss->status.hp;
+    boss->status.hp = k_boss1_hp_left;
+    for (int swing = 0; swing < 40 && boss->status.hp >= 1.0f; ++swing) {
+        actor_set_position(matrix_position(boss->world) + D3DXVECTOR3(0.0f, 0.5f, -k_boss1_sword_stand), hero(),
+                           k_north);
+        dinput_seam_queue_keys({DIK_Z});
+        run_unharmed();
+        dinput_seam_queue_keys({});
+        run_unharmed(11);
+    }
+    ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the sword from " << whole;
     ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG] != 0; }, 600))
         << "its defeat writes its story";
     EXPECT_EQ(g_play_state.topics[k_boss1_topic].known, 1);

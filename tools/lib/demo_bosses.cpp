@@ -77,13 +77,15 @@ std::vector<QmoRange> boss1_ranges()
     return held_ranges(k_starts);
 }
 
-// Points 0-5 the hips and chest, 6-19 and 20-33 down the left and right arms, 34-37 and 38-41 up
-// the legs, all but the last within 1.2 of the feet.
+// Points 0-3 and 5 the hips and chest, 6-19 and 20-33 down the left and right arms, 34-37 and 38-41
+// up the legs, all but the last within 1.2 of the feet. Point 4 carries the one part that the
+// hero's plain sword hurts (the others shrug its element off), so it sits low on her front,
+// between the legs, where a swing from the ground reaches it.
 std::vector<BossModelPoint> boss1_points()
 {
     std::vector<BossModelPoint> points = {{"", 0.6f, {0.0f, 2.0f, 0.0f}}, {"", 0.7f, {0.0f, 2.5f, 0.0f}},
                                           {"", 0.9f, {0.0f, 3.0f, 0.0f}}, {"", 0.8f, {0.0f, 3.5f, 0.0f}},
-                                          {"", 0.5f, {0.0f, 4.1f, 0.0f}}, {"", 0.6f, {0.0f, 3.0f, 0.4f}}};
+                                          {"", 0.5f, {0.0f, 1.1f, -0.35f}}, {"", 0.6f, {0.0f, 3.0f, 0.4f}}};
     for (const float side : {-k_boss1_arm_x, k_boss1_arm_x})
         for (std::uint32_t i = 0; i < k_boss1_arm_points; ++i)
             points.push_back({"", 0.4f, {side, 3.8f - 0.12f * static_cast<float>(i), 0.0f}});

@@ -35,7 +35,7 @@ constexpr std::uint32_t k_part3[] = {30, 20, 12, 22, 23, 24, 25, 26, 27, 28, 29,
 constexpr std::uint32_t k_part4[] = {36, 34, 35, 37};
 constexpr std::uint32_t k_part5[] = {40, 38, 39, 0};
 
-// The parts' resistances once the battle runs; until then they take every element whole.
+// The parts' resistances once the battle runs; until then no element hurts them (1.0 takes all).
 constexpr std::array<float, 4> k_battle_resist[] = {{1.0f, 0.5f, 1.0f, 0.0f},  {1.0f, 0.0f, 1.0f, 1.0f},
                                                     {1.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f},
                                                     {1.0f, 0.75f, 1.0f, 1.0f}, {1.0f, 0.75f, 1.0f, 1.0f}};
