@@ -1,6 +1,7 @@
-// The short soaks of every test run: 2,500 frames for each of a few seeds, each seed a test of its
-// own so that ctest runs them side by side, on SDL's dummy video driver (the device then works on
-// its state alone, without OpenGL). The long runs are bench/soak's.
+// The short soaks of every test run: 4,000 frames (two cycles of the story road and more) for each
+// of a few seeds, each seed a test of its own so that ctest runs them side by side, on SDL's dummy
+// video driver (the device then works on its state alone, without OpenGL). The long runs are
+// bench/soak's.
 #include "soak_run.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int k_frames = 2500;
+constexpr int k_frames = 4000;
 
 class SoakSeed : public Soak, public ::testing::WithParamInterface<std::uint32_t> {};
 

@@ -70,7 +70,7 @@ protected:
 
 // ---- Kind 35 ----------------------------------------------------------------------------------------
 
-class EnemyGuardTest : public EnemyDuelistTest {
+class EnemyGuardDuelistTest : public EnemyDuelistTest {
 protected:
     // A guard facing its target at the distance, the hero swinging at it.
     GoActor& guard(float distance = 3.0f)
@@ -98,7 +98,7 @@ protected:
 // It bursts out after the difficulty's count of absorbed blows (Easy 1, Normal 3 or 1 in a locked
 // fight, Hard 5; Nightmare only when the guard's time is up): action 300 for 5 ticks, cooldown 2.
 // Its counter cooldown (120 / 60 / 5) then keeps its guard down even against a swing.
-TEST_F(EnemyGuardTest, Kind35CountersAfterItsDifficultysShareOfBlows)
+TEST_F(EnemyGuardDuelistTest, Kind35CountersAfterItsDifficultysShareOfBlows)
 {
     const struct {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(EnemyGuardTest, Kind35CountersAfterItsDifficultysShareOfBlows)
 
 // A blow that hurts it (outside its held guard) sets the count back to 3 - d, then by 1, with one
 // burst and one cry; the bits are cleared, so the next think neither counts nor cries again.
-TEST_F(EnemyGuardTest, Kind35ADamagingBlowSetsItsCountBack)
+TEST_F(EnemyGuardDuelistTest, Kind35ADamagingBlowSetsItsCountBack)
 {
     GoActor& enemy = guard();
     think(enemy);
@@ -167,7 +167,7 @@ TEST_F(EnemyGuardTest, Kind35ADamagingBlowSetsItsCountBack)
 // It raises its guard against a swing within 5.0 and a cast within 9.5 while it faces the hero
 // within 90 degrees: action 6, a stand of 60 and cooldown 3. The guard holds (the guard byte) only
 // from the guard's mark 1.
-TEST_F(EnemyGuardTest, Kind35RaisesItsGuardAgainstBlowsInReach)
+TEST_F(EnemyGuardDuelistTest, Kind35RaisesItsGuardAgainstBlowsInReach)
 {
     const struct {
         const char* name;
@@ -206,7 +206,7 @@ TEST_F(EnemyGuardTest, Kind35RaisesItsGuardAgainstBlowsInReach)
 
 // In a locked fight it starts alert and always active, never gives up at 16.0, and an attack it
 // starts in the fight keeps its cooldown (the lock's alert is for states 0 and 1 only).
-TEST_F(EnemyGuardTest, Kind35HoldsALockedFight)
+TEST_F(EnemyGuardDuelistTest, Kind35HoldsALockedFight)
 {
     g_play_state.game_flags[GF_LOCKED_FIGHT] = 1;
     hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = ACTOR_ACTION_WALK});

@@ -474,7 +474,7 @@ TEST_F(EnemyToolkitTest, TheSnapTurnsThroughTheTurnDelayAndKeepsIt)
     EXPECT_EQ(enemy.ai.turn_delay, 5);
 }
 
-// At the floor's edge facing the far floor the gap can be cleared; beside the far floor it is too
+// At the floor's edge facing the far floor the gap can be cleared; past its side (and the post strips) it is too
 // wide; on the floor there is none.
 TEST_F(EnemyToolkitTest, TheGapAheadIsNoneClearableOrTooWide)
 {
@@ -484,7 +484,7 @@ TEST_F(EnemyToolkitTest, TheGapAheadIsNoneClearableOrTooWide)
         EnemyGap gap;
     } cases[] = {
         {"at the edge facing the far floor", {19.5f, 0.0f, 0.0f}, ENEMY_GAP_CLEARABLE},
-        {"at the edge beside the far floor", {19.5f, 0.0f, 8.0f}, ENEMY_GAP_TOO_WIDE},
+        {"at the edge past the far floor and the strips", {19.5f, 0.0f, 15.0f}, ENEMY_GAP_TOO_WIDE},
         {"on the floor", {10.0f, 0.0f, 8.0f}, ENEMY_GAP_NONE},
     };
     for (const auto& c : cases) {
