@@ -24,18 +24,29 @@ function(kro_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# The program's entry, tests/test_main.cpp, compiled for it alone: the build tree's paths it is
+# given stay out of the other sources, whose objects are then the same in every work tree and
+# shared through the compiler cache.
+function(kro_test_main name)
+  add_library(${name}_main OBJECT ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  target_link_libraries(${name}_main PRIVATE GTest::gtest GTest::gmock)
+  target_include_directories(${name}_main PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name}_main PRIVATE
+    KRO_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}"
+    KRO_LSAN_OPTIONS="${KRO_LSAN_OPTIONS}" ${ARGN})
+  target_link_libraries(${name} PRIVATE ${name}_main)
+endfunction()
+
 # One test program per module folder under tests/, registered with CTest. Each test program
 # starts in tests/test_main.cpp, which gives it a home, data home and runtime folder of its own
 # in the build tree and headless drivers.
 function(kro_module_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kro_tools GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-  target_compile_definitions(${name} PRIVATE
-    KRO_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}"
-    KRO_LSAN_OPTIONS="${KRO_LSAN_OPTIONS}")
+  kro_test_main(${name})
   # Listing the tests of a sanitised program takes seconds on a loaded machine.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
