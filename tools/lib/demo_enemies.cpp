@@ -509,6 +509,60 @@ call FUNCID_WAIT 40
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The duel leaper crouches, takes off at mark 1 for one tick and steers through the air until mark
+// 2; it hops back from a blow (300) and strikes with its claws (7).
+constexpr const char* k_duel_leaper_actions = R"(action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_MARK 0
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 1
+call FUNCID_MARK 0
+call FUNCID_WAIT 21
+call FUNCID_MARK 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 16
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 4
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 2
+call FUNCID_MARK 1
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The gap jumper crouches, takes off at mark 1 and lands at mark 2; it strikes with a kick (7).
+constexpr const char* k_gap_jumper_actions = R"(action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_MARK 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 14
+call FUNCID_MARK 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 2
+call FUNCID_MARK 1
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+)";
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -648,6 +702,11 @@ constexpr DemoEnemyKind k_kinds[] = {
                             0xFF6A5030, 0xFFC8A878, FigureMark::shell, k_shell_walker_actions)),
     hall_kind(48, "CAST_BOUNCER", "It walks straight on and climbs what it meets.", 1.0f, 0xFF2080A0, 0xFF90D0E8,
               FigureMark::shell, ""),
+    // The leapers; the gap jumper walks by the jumper's movement row, its own row holding its level.
+    hall_kind(36, "CAST_SPRINGER", "It leaps at you, then circles, waiting for an opening.", 1.1f, 0xFF30A0A0,
+              0xFF98E0E0, FigureMark::crest, k_duel_leaper_actions),
+    hall_kind(56, "CAST_GAPJUMPER", "It clears gaps and ledges, and jumps out of a spell's way.", 1.0f,
+              0xFFD0A020, 0xFFF0E090, FigureMark::ears, k_gap_jumper_actions),
 };
 
 } // namespace

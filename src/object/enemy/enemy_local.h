@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <span>
 
 class GoEffect;
 class GoXx;
@@ -198,12 +199,17 @@ bool enemy_hero_casting();
 bool enemy_hero_faces(const GoActor& actor, float limit);
 // enemy_turn_to_target at once, whatever the turn delay; the delay is left as it was.
 void enemy_snap_to_target(GoActor& actor, float factor);
+// (x, 0, z) of the vector at unit length; the zero vector for a zero length.
+D3DXVECTOR3 enemy_flat_unit(const D3DXVECTOR3& v);
 // The point `reach` ahead of the actor along its facing.
 D3DXVECTOR3 enemy_ahead(const GoActor& actor, float reach);
 // A cast met with a swing: outside its attack, on the ground, the hero casting face to face (both
 // facings within `limit`), the attack's action with the row's stop and cooldown, no cooldown
 // asked, and a snap toward the hero at `snap` x the turn rate. True when it swung.
 bool enemy_meet_cast(GoActor& actor, const EnemyMelee& melee, float limit, float snap);
+// A jumper may decide on a jump: outside the surprise and its jump, on the ground. In the air a
+// stop does not hold it: it runs on.
+bool enemy_jump_open(GoActor& actor);
 // What lies ahead of a jumper on the ground: ground, a gap with ground in reach beyond it (4.0
 // straight on, or 2.5 on and 2.2 up), or a gap too wide to jump.
 enum EnemyGap { ENEMY_GAP_NONE, ENEMY_GAP_CLEARABLE, ENEMY_GAP_TOO_WIDE };
@@ -323,6 +329,52 @@ void enemy_retreat_count(EnemyRetreatWords& words);
 // coin; the detour runs on, and the kept point becomes the position.
 void enemy_stuck_watch(GoActor& actor, const EnemyRetreat& row, EnemyRetreatWords& words);
 
+// ---- The duel (enemy_duel.cpp) -------------------------------------------------------------------
+// A duelist that turns to face the hero, leaps at it steering in the air, then circles it at a
+// middle range and answers what the hero does: one step machine, each kind its row of numbers, its
+// steering in the air and its answers.
+enum EnemyDuelPhase : std::int32_t {
+    ENEMY_DUEL_FACE = 0,
+    ENEMY_DUEL_LEAP = 1,
+    ENEMY_DUEL_CIRCLE = 2,
+    ENEMY_DUEL_PASS = 100, // a change asked for: the phase after the previous one follows
+};
+struct EnemyDuelWords {
+    std::int32_t phase;
+    std::int32_t previous_phase;
+    std::uint32_t phase_ticks; // from 0 at each change of phase
+    float saved_move_factor;   // the walk's, as the kind's row gave it
+};
+struct EnemyDuel {
+    float leap_push; // along the facing at the take-off
+    // The cooldown set as the leap begins: base + a draw % span.
+    std::int32_t pass_cooldown_base;
+    std::int32_t pass_cooldown_span;
+    std::span<const std::int32_t> range_gated_by; // actions during which the range is not kept
+    float range_factor;                           // on the nudge that keeps the range
+};
+// A kind's own step of the machine: its steering in the air, its answers while it circles.
+using EnemyDuelStep = void (*)(GoActor& actor);
+// AI state 0, after the copy: the move factor the duel walks with, taken once, since the circle
+// sets the move factor to 0 and an idle taken from there would keep it.
+void enemy_duel_start(GoActor& actor, EnemyDuelWords& words);
+// AI state 1: the idle, and the phase back to facing; a cast at it face to face alerts it, turned
+// on the hero at once.
+void enemy_duel_watch(GoActor& actor, EnemyDuelWords& words);
+// AI state 2, one step of the machine: facing until within pi/4; the leap (action 3, the take-off
+// at mark 1 on the ground, `steer` while the mark is below 2 in the air) for at least 11 ticks until
+// it stands outside the jump; the circle, standing at a move factor of 0 and, with the cooldown
+// run out, `answer`. A change asked for runs in the same think; the first leap waits on the row's
+// cooldown.
+void enemy_duel_pass(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& words, EnemyDuelStep steer,
+                     EnemyDuelStep answer);
+// The answers' first step, skipped while a gated action plays: nearer than 5.0 a nudge away from
+// the hero (and with a wall close behind, back to facing), beyond 6.0 a nudge toward it, walking
+// in place; the nudge goes to the bump velocity, which the motion step adds and lets decay.
+void enemy_duel_keep_range(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& words);
+// Back to facing the hero, the phase ticks from 0.
+void enemy_duel_restart(EnemyDuelWords& words);
+
 // ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
 void actor_kind05_think(GoActor& actor);
@@ -427,3 +479,7 @@ void actor_kind42_think(GoActor& actor);
 // The defeat with the sparks of its last blow.
 void actor_kind42_defeat(GoActor& actor);
 void actor_kind59_think(GoActor& actor);
+
+// ---- The leapers (enemy_leapers.cpp) ---------------------------------------------------------------
+void actor_kind36_think(GoActor& actor);
+void actor_kind56_think(GoActor& actor);

@@ -16,7 +16,6 @@
 #include "gfx/go_particle.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
-#include "scenegraph/renderer_camera.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,14 +46,6 @@ struct Kind44Words : RevivalWords {
     float visibility;
     ObjHandle<GoEffect> aura;
 };
-
-// (x, 0, z) of the vector at unit length; the zero vector for a zero length.
-D3DXVECTOR3 flat_unit(const D3DXVECTOR3& v)
-{
-    Vec3 unit;
-    vec3_normalize_xz(vec3_from_d3dx(v), unit);
-    return vec3_to_d3dx(unit);
-}
 
 // ---- Kind 44's aura ------------------------------------------------------------------------------------
 
@@ -229,8 +220,8 @@ void kind43_side_leap(GoActor& actor)
         return;
     enemy_set_move(actor, ACTOR_CMD_STOP_TURN, k_leap_ticks);
     ai.cooldown = k_leap_ticks;
-    const D3DXVECTOR3 aside =
-        enemy_turned(k_leap_push * flat_unit(-ai.target_vector), math_rand_range(-k_leap_turn, k_leap_turn));
+    const D3DXVECTOR3 aside = enemy_turned(k_leap_push * enemy_flat_unit(-ai.target_vector),
+                                           math_rand_range(-k_leap_turn, k_leap_turn));
     HitSegment record;
     if (enemy_segment_hit(actor_position(actor) + D3DXVECTOR3(0.0f, 1.0f, 0.0f), k_leap_room * aside, record))
         return;
@@ -252,7 +243,7 @@ void kind43_lunge(GoActor& actor)
     if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || actor.script.frame != k_lunge_frame ||
         actor.script.mark != 0 || enemy_flat_distance(actor) <= k_lunge_beyond)
         return;
-    actor.push_velocity += k_lunge_push * flat_unit(actor.ai.target_vector);
+    actor.push_velocity += k_lunge_push * enemy_flat_unit(actor.ai.target_vector);
     actor_jump(actor, k_lunge_rise);
     actor.script.mark = 1;
 }

@@ -155,15 +155,7 @@ bool kind09_wants_jump(const GoActor& actor)
 
 void kind09_jump_decision(GoActor& actor, Kind09Words& words)
 {
-    ActorAi& ai = actor.ai;
-    if (ai.state == ACTOR_AI_SURPRISED || enemy_action_playing(actor, ACTOR_ACTION_JUMP)) return;
-    if (!actor.on_ground) {
-        // A stop does not hold it in the air: it runs on.
-        if (ai.move_command == ACTOR_CMD_STOP_TURN || ai.move_command == ACTOR_CMD_STOP)
-            ai.move_command = ACTOR_CMD_RUN;
-        return;
-    }
-    if (!kind09_wants_jump(actor)) return;
+    if (!enemy_jump_open(actor) || !kind09_wants_jump(actor)) return;
     actor.script.RequestAction(ACTOR_ACTION_JUMP, false);
     words.kept_facing = actor.facing;
 }

@@ -91,6 +91,9 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {37, {.think = actor_kind37_think, .copies_hover = true, .after_steps = actor_kind37_after_steps}},
     {42, {.think = actor_kind42_think, .copies_hover = true, .defeat = actor_kind42_defeat}},
     {59, {.think = actor_kind59_think, .copies_hover = true}},
+    // The leapers.
+    {36, {.think = actor_kind36_think, .copies_hover = true}},
+    {56, {.think = actor_kind56_think, .copies_hover = false}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -15,6 +15,7 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
+#include "scenegraph/renderer_camera.h"
 
 #include <algorithm>
 #include <bit>
@@ -604,6 +605,13 @@ void enemy_snap_to_target(GoActor& actor, float factor)
     delay = kept;
 }
 
+D3DXVECTOR3 enemy_flat_unit(const D3DXVECTOR3& v)
+{
+    Vec3 unit;
+    vec3_normalize_xz(vec3_from_d3dx(v), unit);
+    return vec3_to_d3dx(unit);
+}
+
 D3DXVECTOR3 enemy_ahead(const GoActor& actor, float reach)
 {
     return actor_position(actor) + reach * D3DXVECTOR3(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
@@ -617,6 +625,17 @@ bool enemy_meet_cast(GoActor& actor, const EnemyMelee& melee, float limit, float
     enemy_start_attack(actor, melee.action, enemy_duration(melee.ticks, melee.ticks_span), melee.cooldown_span);
     enemy_snap_to_target(actor, snap);
     return true;
+}
+
+bool enemy_jump_open(GoActor& actor)
+{
+    ActorAi& ai = actor.ai;
+    if (ai.state == ACTOR_AI_SURPRISED || enemy_action_playing(actor, ACTOR_ACTION_JUMP)) return false;
+    if (actor.on_ground) return true;
+    // A stop does not hold it in the air: it runs on.
+    if (ai.move_command == ACTOR_CMD_STOP_TURN || ai.move_command == ACTOR_CMD_STOP)
+        ai.move_command = ACTOR_CMD_RUN;
+    return false;
 }
 
 EnemyGap enemy_gap_ahead(const GoActor& actor)
