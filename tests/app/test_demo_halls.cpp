@@ -58,18 +58,22 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     for (std::size_t next = 1; next < demo_halls().size(); ++next) {
         const DemoHall& hall = demo_halls()[next];
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_WEST_ARRIVAL).x, 0.5f) << "in by the west doorway";
+        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
+            << "in by the west doorway";
         for (const DemoHallPlacement& enemy : hall.placements)
             EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
     }
     for (std::size_t back = demo_halls().size() - 1; back-- > 0;) {
         const DemoHall& hall = demo_halls()[back];
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_EAST_ARRIVAL).x, 0.5f) << "in by the east doorway";
+        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
+            << "in by the east doorway";
     }
 
     ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
@@ -95,7 +99,8 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
     dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.scene_id, last);
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
-    EXPECT_LT(g_player->world._41, demo_hall_point(hall, {DEMO_ROOM_HALF, 0.0f, 0.0f})[0]) << "held by the gate";
+    EXPECT_LT(g_player->world._41, demo_hall_point(hall, {DEMO_ROOM_HALF, 0.0f, 0.0f})[0])
+        << "held by the gate";
 }
 
 // ---- Each kind in its hall ------------------------------------------------------------------------
@@ -665,7 +670,10 @@ void parries_a_bolt_from_afar_and_walks_in_when_near(DemoPlayPass& game, GoActor
     const D3DXVECTOR3 near = held + (1.0f - 6.0f / start) * D3DXVECTOR3(toward.x, 0.0f, toward.z);
     DemoPlayPass::hold_hero_at(near.x, near.z);
     EXPECT_TRUE(game.run_unharmed_until(
-        [&] { return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())) < 4.5f; }, 600))
+        [&] {
+            return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())) < 4.5f;
+        },
+        600))
         << doing(enemy);
 }
 
@@ -692,7 +700,9 @@ void strikes_back_with_its_sparks(DemoPlayPass& game, GoActor& enemy)
 // between them); the hero's homing bolt cast face to face from 4.0 meets a strike of its.
 void dashes_away_and_meets_a_cast_with_a_strike(DemoPlayPass& game, GoActor& enemy)
 {
-    const auto apart = [&] { return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())); };
+    const auto apart = [&] {
+        return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero()));
+    };
     const auto dashing = [&] {
         return enemy.ai.move_command == ACTOR_CMD_RUN && enemy.ai.target_mode == ACTOR_AIM_AWAY;
     };
@@ -756,7 +766,8 @@ void walk_to_their_posts_hold_them_and_strike(DemoPlayPass& game, GoActor& enemy
     ASSERT_EQ(guards.size(), std::size(k_guard_posts));
     const auto walking = [&]() -> GoActor* {
         for (GoActor* guard : guards)
-            if (std::ranges::none_of(k_guard_posts, [&](const float(&post)[2]) { return at_post(*guard, post); }))
+            if (std::ranges::none_of(k_guard_posts,
+                                     [&](const float(&post)[2]) { return at_post(*guard, post); }))
                 return guard;
         return nullptr;
     };
@@ -872,7 +883,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behavi
 // The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
 // until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
 // blow that lands fells it.
-constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52, 48, 35, 37, 42, 59, 51};
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45,
+                                    46, 47, 50, 52, 48, 35, 37, 42, 59, 51};
 
 class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
 
@@ -905,7 +917,8 @@ protected:
     bool strike_down(GoActor& enemy)
     {
         for (int swing = 0; swing < 60; ++swing)
-            if (swing_at(*this, enemy, std::min(enemy.status.hp, 1.0f), [&] { return enemy.status.hp < 1.0f; }))
+            if (swing_at(*this, enemy, std::min(enemy.status.hp, 1.0f),
+                         [&] { return enemy.status.hp < 1.0f; }))
                 return true;
         return false;
     }
@@ -933,7 +946,7 @@ TEST_P(DemoHallRevivers, RisesAgainUnlessTheHeroWearsTheWindRing)
     EXPECT_EQ(enemy->script.current_action, 10) << "rising";
 
     // The ring, dropped beside the west arrival, gathered and worn.
-    const MapVec ring = demo_hall_point(court, {DEMO_HALL_WEST_ARRIVAL[0], 0.5f, DEMO_HALL_WEST_ARRIVAL[2] + 1.5f});
+    const MapVec ring = demo_hall_point(court, DEMO_WIND_RING_DROP);
     hold_hero_at(ring[0], ring[2]);
     ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] != 0; }, 300))
         << "the Wind Ring gathered";

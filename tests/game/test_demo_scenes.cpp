@@ -506,7 +506,8 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         }
         HitSegment east;
         const MapVec inside = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f});
-        hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f}, east);
+        hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
+                               east);
         EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr) << "the gate closes a doorway leading nowhere";
         if (hall.scene_id != DEMO_CANOPY_HALL_SCENE) continue;
         HitSegment up;
@@ -541,7 +542,8 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
     EXPECT_NEAR(g_player->world._43, 0.0f, 1e-4f);
     const GoActor* first_guard = nullptr;
     for (std::int32_t i = 0; i < g_pool_actor.count && !first_guard; ++i)
-        if (const auto* actor = static_cast<const GoActor*>(g_pool_actor.active[i]); actor->cast == demo_cast_of(51))
+        if (const auto* actor = static_cast<const GoActor*>(g_pool_actor.active[i]);
+            actor->cast == demo_cast_of(51))
             first_guard = actor;
     ASSERT_NE(first_guard, nullptr);
     EXPECT_NEAR(first_guard->world._41, 4.0f, 1e-4f) << "placed at (-4, 4.5), twice as far from (12, 0)";

@@ -608,7 +608,9 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_BLAST}, "blast.eft", started({blast_flash(), blast_spark()})},
         {{DEMO_EFFECT_STRIKE_SPARKS}, "strike_sparks.eft", started({strike_sparks()})},
         {{DEMO_EFFECT_PALE_ORB}, "pale_orb.eft", started({striking_core(320, 0.35f, {0.85f, 0.9f, 1.0f})})},
-        {{DEMO_EFFECT_PALE_MIST}, "pale_mist.eft", started({steady_glow(k_lasting_life, 1.0f, {0.8f, 0.85f, 0.95f})})},
+        {{DEMO_EFFECT_PALE_MIST},
+         "pale_mist.eft",
+         started({steady_glow(k_lasting_life, 1.0f, {0.8f, 0.85f, 0.95f})})},
     };
 }
 

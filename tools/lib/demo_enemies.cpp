@@ -515,7 +515,8 @@ call FUNCID_GOTO_ACTION 2
 
 // Two kinds' actions written one after the other, as one text.
 template <std::size_t First, std::size_t Second>
-consteval std::array<char, First + Second - 1> joined(const char (&first)[First], const char (&second)[Second])
+consteval std::array<char, First + Second - 1> joined(const char (&first)[First],
+                                                      const char (&second)[Second])
 {
     std::array<char, First + Second - 1> text{};
     std::copy_n(first, First - 1, text.begin());

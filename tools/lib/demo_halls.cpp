@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -116,9 +116,10 @@ constexpr DemoHall k_halls[] = {
     {DEMO_POWDER_HALL_SCENE, k_powder_hall_path, "s_1207", "Powder Hall", k_strikers_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_duel_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_powder_hall_props, k_powder_hall_enemies},
-    {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path, DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS, k_guard_court_path, demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL),
-     DEMO_HALL_WEST_COMPASS, k_duel_hall_props, k_duel_hall_enemies},
+    {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_guard_court_path,
+     demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL), DEMO_HALL_WEST_COMPASS, k_duel_hall_props,
+     k_duel_hall_enemies},
     {DEMO_GUARD_COURT_SCENE, k_guard_court_path, "s_1209", "Guard Court", k_duel_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_guard_court_props,
      k_guard_court_enemies, k_guard_court_place, true},
@@ -204,10 +205,10 @@ MapCameraDesc placed_camera(const DemoHallPlace& place)
     return camera;
 }
 
-// Dropped once, on the first visit, beside the west arrival.
+// Dropped once, on the first visit.
 std::string wind_ring_drop(const DemoHall& hall)
 {
-    const MapVec at = demo_hall_point(hall, {DEMO_HALL_WEST_ARRIVAL[0], 0.5f, DEMO_HALL_WEST_ARRIVAL[2] + 1.5f});
+    const MapVec at = demo_hall_point(hall, DEMO_WIND_RING_DROP);
     char text[256];
     std::snprintf(text, sizeof text,
                   "call FUNCID_FLAG_EQINT flag:%d 1\n"
@@ -237,14 +238,15 @@ MapSet demo_hall_map(const DemoHall& hall)
     std::vector<MapExitDesc> exits = {placed_exit(
         place, demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing))};
     if (hall.east)
-        exits.push_back(placed_exit(
-            place, demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east, hall.east_arrival, hall.east_facing)));
+        exits.push_back(placed_exit(place, demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east,
+                                                                  hall.east_arrival, hall.east_facing)));
     map.exits = std::move(exits);
     std::vector<MapCastDesc> cast = {{.cast_name = DEMO_HERO_CAST_NAME,
                                       .facing = DEMO_HALL_WEST_COMPASS,
                                       .position = demo_place_point(place, DEMO_HALL_WEST_ARRIVAL)}};
     for (const DemoHallPlacement& enemy : hall.placements)
-        cast.push_back(demo_room_enemy(enemy.kind, demo_place_point(place, enemy.at), demo_hall_facing(enemy.at)));
+        cast.push_back(
+            demo_room_enemy(enemy.kind, demo_place_point(place, enemy.at), demo_hall_facing(enemy.at)));
     map.cast = std::move(cast);
     map.sbe_records = 1;
     return map;
@@ -254,8 +256,8 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
 {
     return {.path = hall.path,
             .music = DEMO_ROOM_MUSIC,
-            .start_script =
-                demo_room_start_script(hall_style(hall), hall.scene_id, hall.wind_ring ? wind_ring_drop(hall) : ""),
+            .start_script = demo_room_start_script(hall_style(hall), hall.scene_id,
+                                                   hall.wind_ring ? wind_ring_drop(hall) : ""),
             .title = hall.title};
 }
 

@@ -3,8 +3,8 @@
 // the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers; the Turret Hall of
 // turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers; the Duel
 // Hall of duelists and the Guard Court, twice a hall's size, of posted guards and enemies that rise
-// again, whose east doorway the stone gate closes. All stand in the hall model (demo_room.h): the hero arrives through a west
-// doorway facing east, or through an east one facing west.
+// again, whose east doorway the stone gate closes. All stand in the hall model (demo_room.h): the
+// hero arrives through a west doorway facing east, or through an east one facing west.
 #pragma once
 
 #include "lib/archive_writer.h"
@@ -66,13 +66,16 @@ inline constexpr int DEMO_STRIKERS_HALL_SCENE = 15;
 inline constexpr int DEMO_POWDER_HALL_SCENE = 16;
 inline constexpr int DEMO_DUEL_HALL_SCENE = 17;
 inline constexpr int DEMO_GUARD_COURT_SCENE = 18;
-// The Wind Ring, item 22, whose ring bit keeps the court's reviving enemies down.
+// The Wind Ring, item 22, whose ring bit keeps the court's reviving enemies down, and where the
+// court drops it, in the hall model's points: beside the west arrival.
 inline constexpr std::int32_t DEMO_WIND_RING_ITEM = 22;
+inline constexpr MapVec DEMO_WIND_RING_DROP{DEMO_HALL_WEST_ARRIVAL[0], 0.5f, DEMO_HALL_WEST_ARRIVAL[2] + 1.5f};
 
 // A point of the hall model where the place puts it.
 constexpr MapVec demo_place_point(const DemoHallPlace& place, const MapVec& at)
 {
-    return {place.origin[0] + place.scale * at[0], place.origin[1] + at[1], place.origin[2] + place.scale * at[2]};
+    return {place.origin[0] + place.scale * at[0], place.origin[1] + at[1],
+            place.origin[2] + place.scale * at[2]};
 }
 inline MapVec demo_hall_point(const DemoHall& hall, const MapVec& at)
 {
