@@ -179,6 +179,18 @@ void jumps_when_the_hero_casts_a_bolt(DemoPlayPass& game, GoActor& enemy)
         << "the hero cast " << cast << "; " << doing(enemy);
 }
 
+// The hero, put 4.0 before the enemy and facing it, casts its homing bolt at it.
+void cast_a_bolt_face_to_face(DemoPlayPass& game, const GoActor& enemy)
+{
+    const float facing = enemy.facing;
+    const D3DXVECTOR3 front =
+        actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
+    actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
+                       facing + std::numbers::pi_v<float>);
+    game.run_unharmed();
+    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+}
+
 // The counter-fighter backs away from a close hero; met face to face by the hero's homing bolt, it
 // answers with a swing that ends the bolt before it strikes.
 void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
@@ -190,13 +202,7 @@ void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
 
     bool swatted = false;
     for (int cast = 0; cast < 8 && !swatted; ++cast) {
-        const float facing = enemy.facing;
-        const D3DXVECTOR3 front =
-            actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
-        actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
-                           facing + std::numbers::pi_v<float>);
-        game.run_unharmed();
-        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        cast_a_bolt_face_to_face(game, enemy);
         const float hp = enemy.status.hp;
         int bolts = live_bolts();
         for (int frame = 0; frame < 60 && !swatted && enemy.status.hp == hp; ++frame) {
@@ -727,13 +733,7 @@ void dashes_away_and_meets_a_cast_with_a_strike(DemoPlayPass& game, GoActor& ene
     bool met = false;
     for (int cast = 0; cast < 8 && !met; ++cast) {
         game.run_unharmed_until([&] { return !plays(enemy, ACTOR_ACTION_ATTACK); }, 120);
-        const float facing = enemy.facing;
-        const D3DXVECTOR3 front =
-            actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
-        actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
-                           facing + std::numbers::pi_v<float>);
-        game.run_unharmed();
-        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        cast_a_bolt_face_to_face(game, enemy);
         met = game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_ATTACK); }, 10);
     }
     EXPECT_TRUE(met) << doing(enemy);
