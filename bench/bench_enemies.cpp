@@ -44,9 +44,9 @@
 namespace {
 
 // The bodies of the shots those kinds fire: flames, mines, drops and dropped shots, the twin
-// shooter's and the cannon's bolts and the archer's arrows. Without animation no mark is set, so
-// only the flames and the mines fly.
-constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199, 168, 205};
+// shooter's and the cannon's bolts, the archer's arrows and the wraith's orbs. Without animation no
+// mark is set, so only the flames and the mines fly.
+constexpr std::int32_t ENEMY_SHOT_EFFECTS[] = {170, 307, 319, 199, 168, 205, 192};
 
 enum Road { ROAD_TEMPLATE, ROAD_PEOPLE };
 

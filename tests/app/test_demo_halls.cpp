@@ -1,5 +1,6 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -47,21 +49,31 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
 
-    // On east through each hall, then back west through each.
-    for (const DemoHall& hall : demo_halls().subspan(1)) {
+    // On east through each hall, then back west through each; a placed hall's doorways stand where
+    // its place puts them.
+    const auto point = [](const DemoHall& hall, const MapVec& at) {
+        const MapVec placed = demo_hall_point(hall, at);
+        return D3DXVECTOR3(placed[0], placed[1], placed[2]);
+    };
+    for (std::size_t next = 1; next < demo_halls().size(); ++next) {
+        const DemoHall& hall = demo_halls()[next];
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, 0.0f}, k_east, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
+        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
+            << "in by the west doorway";
         for (const DemoHallPlacement& enemy : hall.placements)
             EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
     }
     for (std::size_t back = demo_halls().size() - 1; back-- > 0;) {
         const DemoHall& hall = demo_halls()[back];
         SCOPED_TRACE(hall.title);
-        ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, hall.scene_id));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_NEAR(g_player->world._41, DEMO_HALL_EAST_ARRIVAL[0], 0.5f) << "in by the east doorway";
+        EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
+            << "in by the east doorway";
     }
 
     ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
@@ -73,9 +85,11 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 // The last hall's east doorway is closed: walking into it leads nowhere.
 TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
 {
-    const int last = demo_halls().back().scene_id;
+    const DemoHall& hall = demo_halls().back();
+    const int last = hall.scene_id;
     ASSERT_NO_FATAL_FAILURE(enter(last));
-    actor_set_position(D3DXVECTOR3(DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f), *g_player, k_east);
+    const MapVec before = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f});
+    actor_set_position(D3DXVECTOR3(before[0], before[1], before[2]), *g_player, k_east);
     run_frame(k_tick);
     const BYTE key = key_toward(k_east);
     for (int frame = 0; frame < 90; ++frame) {
@@ -85,7 +99,8 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
     dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.scene_id, last);
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
-    EXPECT_LT(g_player->world._41, DEMO_ROOM_HALF) << "held by the gate";
+    EXPECT_LT(g_player->world._41, demo_hall_point(hall, {DEMO_ROOM_HALF, 0.0f, 0.0f})[0])
+        << "held by the gate";
 }
 
 // ---- Each kind in its hall ------------------------------------------------------------------------
@@ -164,6 +179,18 @@ void jumps_when_the_hero_casts_a_bolt(DemoPlayPass& game, GoActor& enemy)
         << "the hero cast " << cast << "; " << doing(enemy);
 }
 
+// The hero, put 4.0 before the enemy and facing it, casts its homing bolt at it.
+void cast_a_bolt_face_to_face(DemoPlayPass& game, const GoActor& enemy)
+{
+    const float facing = enemy.facing;
+    const D3DXVECTOR3 front =
+        actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
+    actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
+                       facing + std::numbers::pi_v<float>);
+    game.run_unharmed();
+    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+}
+
 // The counter-fighter backs away from a close hero; met face to face by the hero's homing bolt, it
 // answers with a swing that ends the bolt before it strikes.
 void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
@@ -175,13 +202,7 @@ void backs_away_and_swats_a_bolt(DemoPlayPass& game, GoActor& enemy)
 
     bool swatted = false;
     for (int cast = 0; cast < 8 && !swatted; ++cast) {
-        const float facing = enemy.facing;
-        const D3DXVECTOR3 front =
-            actor_position(enemy) + 4.0f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing));
-        actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
-                           facing + std::numbers::pi_v<float>);
-        game.run_unharmed();
-        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        cast_a_bolt_face_to_face(game, enemy);
         const float hp = enemy.status.hp;
         int bolts = live_bolts();
         for (int frame = 0; frame < 60 && !swatted && enemy.status.hp == hp; ++frame) {
@@ -593,6 +614,183 @@ void hops_as_it_walks(DemoPlayPass& game, GoActor& enemy)
         << doing(enemy);
 }
 
+// The hero swings at the enemy from `distance` before it (0.9: its blade reaches), its HP set to
+// `hp`, and the frames run until `done` holds or the swing's half-second is over; whether it came to
+// hold.
+bool swing_at(DemoPlayPass& game, GoActor& enemy, float hp, const std::function<bool()>& done,
+              float distance = 0.9f)
+{
+    enemy.status.hp = hp;
+    DemoPlayPass::face_from(enemy, distance);
+    dinput_seam_queue_keys({DIK_Z});
+    game.run_unharmed();
+    dinput_seam_queue_keys({});
+    return game.run_unharmed_until(done, 29);
+}
+
+// The guard raises its guard against a swing of the hero's from beyond its blade's reach; the blows
+// that then meet its raised guard leave its HP whole, and it bursts out of it in its counter (300).
+void guards_the_heros_swings_then_counters(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_guard = 6, k_counter = 300;
+    const float whole = enemy.status.max_hp;
+    const auto guarding = [&] { return plays(enemy, k_guard) && enemy.guard_byte != 0; };
+    int guarded_swings = 0;
+    bool countered = false;
+    for (int attempt = 0; attempt < 20 && !countered; ++attempt) {
+        if (!swing_at(game, enemy, whole, guarding, 3.0f)) continue;
+        for (int swing = 0; swing < 6 && !countered && guarding(); ++swing) {
+            countered = swing_at(game, enemy, whole, [&] { return plays(enemy, k_counter); });
+            guarded_swings += enemy.status.hp == whole;
+        }
+        countered = countered || game.run_unharmed_until([&] { return plays(enemy, k_counter); }, 90);
+    }
+    EXPECT_GT(guarded_swings, 0) << "no swing met its guard; " << doing(enemy);
+    EXPECT_TRUE(countered) << doing(enemy);
+}
+
+// The parrier stands off a hero beyond 6.5; the hero's homing bolt cast at it from there ends in its
+// parry (8). With the hero within 6.5 it walks in.
+void parries_a_bolt_from_afar_and_walks_in_when_near(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_parry = 8;
+    bool parried = false;
+    for (int cast = 0; cast < 8 && !parried; ++cast) {
+        DemoPlayPass::face_from(enemy, 7.0f);
+        game.run_unharmed(30);
+        DemoPlayPass::face_from(enemy, 7.0f);
+        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        int bolts = live_bolts();
+        for (int frame = 0; frame < 60 && !parried; ++frame) {
+            game.run_unharmed();
+            const int now = live_bolts();
+            parried = now < bolts && plays(enemy, k_parry);
+            bolts = now;
+        }
+    }
+    EXPECT_TRUE(parried) << "no bolt ended in its parry; " << doing(enemy);
+
+    const D3DXVECTOR3 held = actor_position(DemoPlayPass::hero());
+    const D3DXVECTOR3 toward = actor_position(enemy) - held;
+    const float start = demo_flat_distance(actor_position(enemy), held);
+    const D3DXVECTOR3 near = held + (1.0f - 6.0f / start) * D3DXVECTOR3(toward.x, 0.0f, toward.z);
+    DemoPlayPass::hold_hero_at(near.x, near.z);
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())) < 4.5f;
+        },
+        600))
+        << doing(enemy);
+}
+
+// A live effect of the id started by the actor's blow (of no owner the effect keeps).
+bool effect_live(std::uint16_t id)
+{
+    for (const GoEffect* effect : live_objects(g_pool_effect))
+        if (effect->effect_id == id) return true;
+    return false;
+}
+
+// The retaliator struck answers with a blow of its own, throwing its sparks.
+void strikes_back_with_its_sparks(DemoPlayPass& game, GoActor& enemy)
+{
+    bool answered = false;
+    for (int swing = 0; swing < 30 && !answered; ++swing)
+        answered = swing_at(game, enemy, enemy.status.max_hp, [&] {
+            return plays(enemy, ACTOR_ACTION_ATTACK) && effect_live(DEMO_EFFECT_STRIKE_SPARKS);
+        });
+    EXPECT_TRUE(answered) << doing(enemy);
+}
+
+// The swordsman dashes away from the close hero (a run aimed away from it that opens the distance
+// between them); the hero's homing bolt cast face to face from 4.0 meets a strike of its.
+void dashes_away_and_meets_a_cast_with_a_strike(DemoPlayPass& game, GoActor& enemy)
+{
+    const auto apart = [&] {
+        return demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero()));
+    };
+    const auto dashing = [&] {
+        return enemy.ai.move_command == ACTOR_CMD_RUN && enemy.ai.target_mode == ACTOR_AIM_AWAY;
+    };
+    // The hero steps up close behind it, so that away is the way it faces.
+    bool opened = false;
+    for (int dash = 0; dash < 6 && !opened; ++dash) {
+        game.run_unharmed_until([&] { return !dashing(); }, 120);
+        const D3DXVECTOR3 behind =
+            actor_position(enemy) - 2.0f * D3DXVECTOR3(std::cos(enemy.facing), 0.0f, std::sin(enemy.facing));
+        DemoPlayPass::hold_hero_at(behind.x, behind.z);
+        if (!game.run_unharmed_until(dashing, 120)) continue;
+        const float start = apart();
+        game.run_unharmed_until(
+            [&] {
+                opened = opened || apart() > start + 1.0f;
+                return !dashing();
+            },
+            120);
+    }
+    EXPECT_TRUE(opened) << doing(enemy);
+
+    bool met = false;
+    for (int cast = 0; cast < 8 && !met; ++cast) {
+        game.run_unharmed_until([&] { return !plays(enemy, ACTOR_ACTION_ATTACK); }, 120);
+        cast_a_bolt_face_to_face(game, enemy);
+        met = game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_ATTACK); }, 10);
+    }
+    EXPECT_TRUE(met) << doing(enemy);
+}
+
+// The world points the posted guards keep, in rank order.
+constexpr float k_guard_posts[][2] = {{14.0f, 7.2f}, {14.5f, -7.3f}, {23.1f, -9.5f},
+                                      {31.9f, -9.1f}, {33.2f, 7.8f}, {22.2f, 9.5f}};
+
+bool at_post(const GoActor& actor, const float (&post)[2])
+{
+    return std::hypot(actor.world._41 - post[0], actor.world._43 - post[1]) < 0.6f;
+}
+
+// The guards of the cast, in the pool's order.
+std::vector<GoActor*> guards_of(std::int32_t cast)
+{
+    std::vector<GoActor*> guards;
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if (actor->cast == cast) guards.push_back(actor);
+    return guards;
+}
+
+// The six guards walk to the six posts, one to a post, and hold them; a hero beside a post is
+// struck there. A guard on its way rests where the camera does not see it, so the hero keeps beside
+// one still walking.
+void walk_to_their_posts_hold_them_and_strike(DemoPlayPass& game, GoActor& enemy)
+{
+    const std::vector<GoActor*> guards = guards_of(enemy.cast);
+    ASSERT_EQ(guards.size(), std::size(k_guard_posts));
+    const auto walking = [&]() -> GoActor* {
+        for (GoActor* guard : guards)
+            if (std::ranges::none_of(k_guard_posts,
+                                     [&](const float(&post)[2]) { return at_post(*guard, post); }))
+                return guard;
+        return nullptr;
+    };
+    const auto every_post_held = [&] {
+        return std::ranges::all_of(k_guard_posts, [&](const float(&post)[2]) {
+            return std::ranges::any_of(guards, [&](const GoActor* guard) { return at_post(*guard, post); });
+        });
+    };
+    for (int frame = 0; frame < 3000 && walking(); frame += 20) {
+        const D3DXVECTOR3 at = actor_position(*walking());
+        DemoPlayPass::hold_hero_at(at.x - 2.0f, at.z);
+        game.run_unharmed(20);
+    }
+    ASSERT_EQ(walking(), nullptr) << "a guard short of its post at (" << walking()->world._41 << ", "
+                                  << walking()->world._43 << "); " << doing(*walking());
+    EXPECT_TRUE(every_post_held()) << "one to a post";
+    game.run_unharmed(60);
+    EXPECT_EQ(walking(), nullptr) << "held";
+    DemoPlayPass::hold_hero_at(k_guard_posts[0][0] - 2.0f, k_guard_posts[0][1]);
+    EXPECT_TRUE(game.run_unharmed_until(hero_hurt, 1200)) << "struck at the post";
+    EXPECT_EQ(walking(), nullptr) << "still at their posts";
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -647,6 +845,13 @@ const HallBehaviour k_hall_behaviours[] = {
     {"FuseBombBlastsTheHero", 32, hurts_the_hero},
     {"ShellWalkerHurtsTheHero", 34, hurts_the_hero},
     {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
+    // The duelists.
+    {"GuardGuardsTheHerosSwingsThenCounters", 35, guards_the_heros_swings_then_counters},
+    {"ParrierParriesABoltFromAfarAndWalksInWhenNear", 37, parries_a_bolt_from_afar_and_walks_in_when_near},
+    {"RetaliatorStrikesBackWithItsSparks", 42, strikes_back_with_its_sparks},
+    {"SwordsmanDashesAwayAndMeetsACastWithAStrike", 59, dashes_away_and_meets_a_cast_with_a_strike},
+    // The posted guards.
+    {"GuardsWalkToTheirPostsHoldThemAndStrike", 51, walk_to_their_posts_hold_them_and_strike},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -678,7 +883,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behavi
 // The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
 // until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
 // blow that lands fells it.
-constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52, 48};
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45,
+                                    46, 47, 50, 52, 48, 35, 37, 42, 59, 51, 36, 56};
 
 class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
 
@@ -690,18 +896,73 @@ TEST_P(DemoHallDefeats, FallsToTheHerosBlowsAndEntersTheDataBrowser)
     ASSERT_NE(enemy, nullptr);
     const std::int32_t cast = enemy->cast;
     EXPECT_EQ(g_play_state.topics[cast].known, 0) << "not met yet";
-    for (int swing = 0; swing < 60 && g_play_state.topics[cast].known == 0; ++swing) {
-        enemy->status.hp = std::min(enemy->status.hp, 1.0f);
-        face_from(*enemy, 0.9f);
-        dinput_seam_queue_keys({DIK_Z});
-        run_unharmed();
-        dinput_seam_queue_keys({});
-        run_unharmed_until([&] { return g_play_state.topics[cast].known != 0; }, 29);
-    }
+    for (int swing = 0; swing < 60 && g_play_state.topics[cast].known == 0; ++swing)
+        swing_at(*this, *enemy, std::min(enemy->status.hp, 1.0f),
+                 [&] { return g_play_state.topics[cast].known != 0; });
     EXPECT_EQ(g_play_state.topics[cast].known, 1) << doing(*enemy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallDefeats, ::testing::ValuesIn(k_defeated_kinds),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Kind" + std::to_string(info.param);
+                         });
+
+// The walker and the wraith of the Guard Court, struck down, lie as a corpse and rise 600 ticks
+// later with their HP whole. Once the hero has gathered the Wind Ring by the court's door and wears
+// it in its ring slot, one struck down stays down: it is removed, the live enemies fall by one and
+// it enters the data browser.
+class DemoHallRevivers : public DemoHalls, public ::testing::WithParamInterface<int> {
+protected:
+    // Swings at the enemy, its HP held at 1, until it is down; whether it went down.
+    bool strike_down(GoActor& enemy)
+    {
+        for (int swing = 0; swing < 60; ++swing)
+            if (swing_at(*this, enemy, std::min(enemy.status.hp, 1.0f),
+                         [&] { return enemy.status.hp < 1.0f; }))
+                return true;
+        return false;
+    }
+};
+
+TEST_P(DemoHallRevivers, RisesAgainUnlessTheHeroWearsTheWindRing)
+{
+    const int kind = GetParam();
+    const DemoHall& court = *std::ranges::find(demo_halls(), DEMO_GUARD_COURT_SCENE, &DemoHall::scene_id);
+    ASSERT_NO_FATAL_FAILURE(enter(court.scene_id));
+    GoActor* enemy = first_of_cast(demo_cast_of(kind));
+    ASSERT_NE(enemy, nullptr);
+    const std::int32_t cast = enemy->cast;
+    ASSERT_TRUE(strike_down(*enemy)) << doing(*enemy);
+    int ticks = 0;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            ++ticks;
+            return enemy->status.hp >= enemy->status.max_hp;
+        },
+        700))
+        << doing(*enemy);
+    EXPECT_NEAR(ticks, 600, 5) << "risen 600 ticks after its defeat";
+    EXPECT_EQ(enemy->ai.state, 4) << "risen";
+    EXPECT_EQ(enemy->script.current_action, 10) << "rising";
+
+    // The ring, dropped beside the west arrival, gathered and worn.
+    const MapVec ring = demo_hall_point(court, DEMO_WIND_RING_DROP);
+    hold_hero_at(ring[0], ring[2]);
+    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] != 0; }, 300))
+        << "the Wind Ring gathered";
+    g_play_state.ring_slots[0] = DEMO_WIND_RING_ITEM;
+    g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
+    run_unharmed();
+    ASSERT_NE(g_play_state.equip_bonus.accessory_bits & PLAYER_EQUIP_REWARDS_RING, 0u) << "worn";
+
+    const std::int32_t live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    ASSERT_TRUE(strike_down(*enemy)) << doing(*enemy);
+    EXPECT_TRUE(run_unharmed_until([&] { return count_of_cast(cast) == 0; }, 700)) << "removed";
+    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], live - 1);
+    EXPECT_EQ(g_play_state.topics[cast].known, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallRevivers, ::testing::Values(43, 44),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Kind" + std::to_string(info.param);
                          });

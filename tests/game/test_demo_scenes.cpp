@@ -447,7 +447,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
 {
     ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
-    EXPECT_EQ(demo_enemy_row_count(), 56) << "up to the brawler, kind 58";
+    EXPECT_EQ(demo_enemy_row_count(), 59) << "up to the wraith, kind 44";
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         SCOPED_TRACE(kind.name);
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
@@ -505,7 +505,9 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
                 << "kind " << placed.kind;
         }
         HitSegment east;
-        hit_segment_query_init({DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, east);
+        const MapVec inside = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f});
+        hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
+                               east);
         EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr) << "the gate closes a doorway leading nowhere";
         if (hall.scene_id != DEMO_CANOPY_HALL_SCENE) continue;
         HitSegment up;
@@ -513,6 +515,67 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
         EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
     }
+}
+
+// The Guard Court is the hall model at (12, 0, 0), twice its size along x and z: its model and the
+// gate on its east doorway, the hero's arrival, its enemies, its doorway's exit and its camera region
+// all stand where the place puts them. Its first visit drops the Wind Ring beside the arrival, a
+// second one nothing.
+TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
+{
+    const DemoHall& court = *std::ranges::find(demo_halls(), DEMO_GUARD_COURT_SCENE, &DemoHall::scene_id);
+    const auto drops = [] {
+        int count = 0;
+        goxx_for_each_live(GOXX_ITEM_DROP, [&](GoXx&) { ++count; });
+        return count;
+    };
+    ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
+    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and its gate";
+    const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+    const auto* gate = static_cast<const GoMesh*>(g_pool_mesh.active[1]);
+    EXPECT_EQ(hall->position, D3DXVECTOR3(12.0f, 0.0f, 0.0f));
+    EXPECT_EQ(hall->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f));
+    EXPECT_EQ(gate->position, D3DXVECTOR3(36.0f, 0.0f, 0.0f)) << "in the east doorway";
+    EXPECT_EQ(gate->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f)) << "as wide as the doorway";
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_NEAR(g_player->world._41, -6.0f, 1e-4f) << "the west arrival";
+    EXPECT_NEAR(g_player->world._43, 0.0f, 1e-4f);
+    const GoActor* first_guard = nullptr;
+    for (std::int32_t i = 0; i < g_pool_actor.count && !first_guard; ++i)
+        if (const auto* actor = static_cast<const GoActor*>(g_pool_actor.active[i]);
+            actor->cast == demo_cast_of(51))
+            first_guard = actor;
+    ASSERT_NE(first_guard, nullptr);
+    EXPECT_NEAR(first_guard->world._41, 4.0f, 1e-4f) << "placed at (-4, 4.5), twice as far from (12, 0)";
+    EXPECT_NEAR(first_guard->world._43, 9.0f, 1e-4f);
+
+    const struct {
+        MapVec at;
+        bool in_view, in_exit;
+    } points[] = {
+        {{-11.5f, 1.0f, -23.5f}, true, false}, {{35.5f, 1.0f, 23.5f}, true, false},
+        {{35.5f, 1.0f, -23.5f}, true, false},  {{-11.5f, 1.0f, 23.5f}, true, false},
+        {{12.0f, 1.0f, 0.0f}, true, false},    {{38.0f, 1.0f, 0.0f}, false, false},
+        {{-13.5f, 1.0f, 0.0f}, false, true},   {{-13.5f, 1.0f, 2.5f}, false, true},
+        {{-13.5f, 1.0f, 3.5f}, false, false},
+    };
+    ASSERT_EQ(g_region_entries.count, 1) << "the doorway back; the gate closes the east one";
+    for (const auto& point : points) {
+        SCOPED_TRACE(testing::Message() << point.at[0] << ", " << point.at[2]);
+        const D3DXVECTOR3 at(point.at[0], point.at[1], point.at[2]);
+        EXPECT_EQ(region_shape_contains(g_region_cameras.at(0)->shape, at), point.in_view);
+        EXPECT_EQ(region_shape_contains(g_region_entries.at(0)->shape, at), point.in_exit);
+    }
+
+    EXPECT_EQ(drops(), 1) << "the Wind Ring";
+    EXPECT_EQ(g_play_state.game_flags[DEMO_RING_DROP_FLAG], 1);
+    obj_destroy_all();
+    regions_free();
+    regions_alloc();
+    g_scene_change_busy = 0;
+    ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
+    EXPECT_EQ(drops(), 0) << "dropped once";
+    EXPECT_EQ(court.placements.size(), 8u);
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
@@ -752,6 +815,21 @@ TEST_F(DemoScenes, TheTurretsStrikersAndBombsEffectsAndBlastAreThere)
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_BLAST_SOUND}, true);
+}
+
+// The rows the duelists and the wraith start by number: the retaliator's sparks strike briefly, the
+// wraith's orb strikes while its shot flies and its mist, which it ends itself, lasts and does not.
+TEST_F(DemoScenes, TheDuelistsAndWraithsEffectsAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_STRIKE_SPARKS, true, 5, 30},
+        {DEMO_EFFECT_PALE_ORB, true, 300, k_endless},
+        {DEMO_EFFECT_PALE_MIST, false, 3600, k_endless},
+    };
+    expect_effect_rows(effects);
+    eft_free_list();
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

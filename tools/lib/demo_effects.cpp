@@ -45,6 +45,9 @@ constexpr const char* k_texture_names[] = {"spark.dds", "band.dds", "glow.dds", 
 constexpr std::int32_t k_texture_trail_burst = 5;
 constexpr const char* k_trail_burst_name = "burst.dds";
 
+// The life of an effect that its starter ends itself, longer than any fight lasts.
+constexpr std::int32_t k_lasting_life = 36000;
+
 constexpr std::uint8_t k_crystal_mesh = 0;
 constexpr const char* k_crystal_mesh_name = "crystal.qmo";
 constexpr float k_crystal_keys = 32.0f;
@@ -475,6 +478,15 @@ EftEmitter blast_spark()
     return spark;
 }
 
+// The retaliator's blow: a short fan of sparks thrown ahead of it, striking while they fly.
+EftEmitter strike_sparks()
+{
+    EftEmitter sparks =
+        striking(fading_puff(k_texture_spark, 14, 0.9f, 1.0f, {1.0f, 1.0f, 0.85f}, {1.0f, 0.6f, 0.2f}), 0.9f);
+    sparks.state.position = {0, 0.6f, -0.9f}; // an effect's local -z lies ahead of its starter
+    return sparks;
+}
+
 // A shock ring spreading from where a body lands.
 EftEmitter landing_shock()
 {
@@ -594,6 +606,11 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_ARROW_BODY}, "arrow_body.eft", started({striking_core(320, 0.3f, {0.6f, 1.0f, 0.5f})})},
         {{DEMO_EFFECT_FLAME_CONE}, "flame_cone.eft", started({flame_cone()})},
         {{DEMO_EFFECT_BLAST}, "blast.eft", started({blast_flash(), blast_spark()})},
+        {{DEMO_EFFECT_STRIKE_SPARKS}, "strike_sparks.eft", started({strike_sparks()})},
+        {{DEMO_EFFECT_PALE_ORB}, "pale_orb.eft", started({striking_core(320, 0.35f, {0.85f, 0.9f, 1.0f})})},
+        {{DEMO_EFFECT_PALE_MIST},
+         "pale_mist.eft",
+         started({steady_glow(k_lasting_life, 1.0f, {0.8f, 0.85f, 0.95f})})},
     };
 }
 

@@ -101,6 +101,11 @@ inline constexpr std::int32_t DEMO_EFFECT_ARROW_TRAIL = 204;
 inline constexpr std::int32_t DEMO_EFFECT_ARROW_BODY = 205;
 inline constexpr std::int32_t DEMO_EFFECT_FLAME_CONE = 193;
 inline constexpr std::int32_t DEMO_EFFECT_BLAST = 136;
+// The effects the duelists and the wraith start by number: the retaliator's short fan of striking
+// sparks, the wraith's pale orb that strikes as it flies and the pale mist about it, which does not.
+inline constexpr std::int32_t DEMO_EFFECT_STRIKE_SPARKS = 191;
+inline constexpr std::int32_t DEMO_EFFECT_PALE_ORB = 192;
+inline constexpr std::int32_t DEMO_EFFECT_PALE_MIST = 178;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -1,6 +1,8 @@
 #include "lib/demo_enemies.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,8 @@ constexpr std::array<float, 8> k_walker_move = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f,
 constexpr std::array<float, 8> k_toad_move = {0.12f, 0.045f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
 // The charger's charge slows as it runs: at a walker's pace it would end before the hero it aimed at.
 constexpr std::array<float, 8> k_charger_move = {0.12f, 0.09f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+// The posted guards march briskly: their posts lie across the width of a court twice a hall's size.
+constexpr std::array<float, 8> k_guard_move = {0.24f, 0.2f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr std::array<float, 6> k_bat_flight = {DEMO_BAT_HOVER, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
 constexpr std::array<std::int32_t, 3> k_drops = {78, 30, 24};
 
@@ -38,7 +42,7 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The counter-fighter's swing shows frames 0-7, its blade out over frames 3-6.
-constexpr const char* k_duelist_actions = R"(action 7 3
+constexpr char k_duelist_actions[] = R"(action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 3
 call FUNCID_SET_ANIM 4 1
@@ -563,6 +567,142 @@ call FUNCID_WAIT 16
 call FUNCID_GOTO_ACTION 2
 )";
 
+// Two kinds' actions written one after the other, as one text.
+template <std::size_t First, std::size_t Second>
+consteval std::array<char, First + Second - 1> joined(const char (&first)[First],
+                                                      const char (&second)[Second])
+{
+    std::array<char, First + Second - 1> text{};
+    std::copy_n(first, First - 1, text.begin());
+    std::copy_n(second, Second, text.begin() + First - 1);
+    return text;
+}
+
+// The guard raises its guard (6), which holds from its fourth tick (mark 1) for the rest of its 60
+// ticks, and bursts out of it in a counter (300).
+constexpr const char* k_guard_actions = R"(action 6 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 3
+call FUNCID_MARK 1
+call FUNCID_WAIT 57
+call FUNCID_GOTO_ACTION 2
+action 300 4
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 3
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.7 0.8 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 15
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The parrier's parry (8) sweeps through frames 0-12, three ticks each; its blade meets a bolt over
+// frames 5-10.
+constexpr const char* k_parrier_actions = R"(action 8 4
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 4
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 5
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 6
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 7
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 8
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 9
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 10
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 11
+call FUNCID_WAIT 3
+call FUNCID_SET_ANIM 4 12
+call FUNCID_WAIT 3
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The retaliator's blow throws its sparks at mark 1; felled, it throws two more at mark 1 of its own
+// defeat, which stays down as every defeat does.
+constexpr const char* k_retaliator_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.05
+call FUNCID_ATTACK 0 0.7 0.8 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 3
+call FUNCID_MARK 1
+call FUNCID_WAIT 18
+call FUNCID_GOTO_ACTION 2
+action 5 9
+call FUNCID_SET_ANIM 6 1
+call FUNCID_NO_HIT 1
+call FUNCID_WAIT 4
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+down: call FUNCID_WAIT 60
+SCRIPT_OP_JUMP @down
+)";
+
+// The swordsman's hurt shows frames 0-3; it may hop back at frame 1.
+constexpr char k_swordsman_hurt[] = R"(action 4 5
+call FUNCID_SET_ANIM 6 0
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 6 2
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 6 3
+call FUNCID_WAIT 8
+call FUNCID_GOTO_ACTION 2
+)";
+// It swings as the counter-fighter does.
+constexpr auto k_swordsman_actions = joined(k_duelist_actions, k_swordsman_hurt);
+
+// A reviver rises from its corpse (10) over 40 ticks, ranking with its defeat (priority 9).
+constexpr char k_rise_action[] = R"(action 10 9
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The walker's strike shows frames 0-4 from mark 0; at frame 2 it may lunge at a hero further off.
+constexpr char k_walker_strike[] = R"(action 7 3
+call FUNCID_MARK 0
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 4
+call FUNCID_ATTACK 0 0.7 0.8 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 4 4
+call FUNCID_WAIT 12
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr auto k_reviving_walker_actions = joined(k_walker_strike, k_rise_action);
+
+// The wraith raises its hands (8) and throws its fan of orbs at mark 1.
+constexpr char k_wraith_fan[] = R"(action 8 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 15
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr auto k_wraith_actions = joined(k_wraith_fan, k_rise_action);
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -707,6 +847,22 @@ constexpr DemoEnemyKind k_kinds[] = {
               0xFF98E0E0, FigureMark::crest, k_duel_leaper_actions),
     hall_kind(56, "CAST_GAPJUMPER", "It clears gaps and ledges, and jumps out of a spell's way.", 1.0f,
               0xFFD0A020, 0xFFF0E090, FigureMark::ears, k_gap_jumper_actions),
+    // The duelists of the Duel Hall.
+    hall_kind(35, "CAST_GUARDIAN", "It weathers your blows, then answers them.", 1.2f, 0xFF505A78, 0xFFA8B0D0,
+              FigureMark::shell, k_guard_actions),
+    hall_kind(37, "CAST_PARRIER", "It waits, walks in and turns spells aside.", 1.1f, 0xFF2F6A60, 0xFF90D0C0,
+              FigureMark::crest, k_parrier_actions),
+    hall_kind(42, "CAST_RETALIATOR", "Every blow it takes, it gives back.", 1.3f, 0xFF8A4020, 0xFFE0A070,
+              FigureMark::horns, k_retaliator_actions),
+    hall_kind(59, "CAST_SWORDSMAN", "It steps away, and meets a spell with its blade.", 1.1f, 0xFF303A6A,
+              0xFF98A8E0, FigureMark::tail, k_swordsman_actions.data()),
+    // The posted guards and the reviving walker and wraith of the Guard Court.
+    hall_kind(51, "CAST_SENTRY", "It keeps its post, whatever happens.", 1.2f, 0xFF6A6040, 0xFFC8C098,
+              FigureMark::horns, "", k_guard_move),
+    hall_kind(43, "CAST_REVENANT", "Struck down, it rises again.", 1.1f, 0xFF4A5A4A, 0xFFA0B8A0,
+              FigureMark::ears, k_reviving_walker_actions.data()),
+    hall_kind(44, "CAST_WRAITH", "A pale shade that fades at rest and will not stay down.", 1.1f, 0xFFD8E0E8,
+              0xFFF4F8FF, FigureMark::wings, k_wraith_actions.data()),
 };
 
 } // namespace

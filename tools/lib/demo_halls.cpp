@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -19,6 +20,8 @@ constexpr const char* k_nest_hall_path = "s_12\\s_1204\\";
 constexpr const char* k_turret_hall_path = "s_12\\s_1205\\";
 constexpr const char* k_strikers_hall_path = "s_12\\s_1206\\";
 constexpr const char* k_powder_hall_path = "s_12\\s_1207\\";
+constexpr const char* k_duel_hall_path = "s_12\\s_1208\\";
+constexpr const char* k_guard_court_path = "s_12\\s_1209\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
@@ -36,8 +39,12 @@ constexpr MapVec k_hopper_position{-6.5f, 0.0f, 9.0f};
 constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
 constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
 constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
-constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}},
-                                                {DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}}};
+constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
+constexpr DemoHallProp k_guard_court_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+// The Guard Court is the hall model twice its size, standing east of the origin so that the six
+// posts its guards keep lie inside it.
+constexpr DemoHallPlace k_guard_court_place{{12.0f, 0.0f, 0.0f}, 2.0f};
 
 // Each enemy stands 6 or more from the next and 9 or more from each arrival.
 constexpr DemoHallPlacement k_long_hall_enemies[] = {
@@ -74,6 +81,20 @@ constexpr DemoHallPlacement k_powder_hall_enemies[] = {
     {32, {0.0f, 0.0f, 5.5f}},  {34, {-6.0f, 0.0f, -9.0f}}, {48, k_bouncer_position},
 };
 
+// The duelists; the gap jumper's stone step is beside its place.
+constexpr DemoHallPlacement k_duel_hall_enemies[] = {
+    {35, {0.0f, 0.0f, -3.0f}}, {59, {0.0f, 0.0f, 3.0f}}, {37, {0.0f, 0.0f, -9.0f}}, {42, {6.0f, 0.0f, -9.0f}},
+    {36, {0.0f, 0.0f, 9.0f}},  {56, k_jumper_position},
+};
+// In the court's own points (a unit here is two in the world): the six guards in a line west of their
+// posts, in the order they rank, each placed so that its straight walk to its post passes clear of the
+// posts the others hold; the two reviving enemies beyond the posts' ring.
+constexpr DemoHallPlacement k_guard_court_enemies[] = {
+    {51, {-4.0f, 0.0f, 4.5f}},  {51, {-4.0f, 0.0f, -4.5f}}, {51, {-4.0f, 0.0f, -7.5f}},
+    {51, {-4.0f, 0.0f, -1.5f}}, {51, {-4.0f, 0.0f, 1.5f}},  {51, {-4.0f, 0.0f, 7.5f}},
+    {43, {2.0f, 0.0f, -8.0f}},  {44, {2.0f, 0.0f, 8.0f}},
+};
+
 constexpr DemoHall k_halls[] = {
     {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path, DEMO_EAST_DOOR_ARRIVAL,
      DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS,
@@ -94,15 +115,22 @@ constexpr DemoHall k_halls[] = {
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_powder_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_strikers_hall_props, k_strikers_hall_enemies},
     {DEMO_POWDER_HALL_SCENE, k_powder_hall_path, "s_1207", "Powder Hall", k_strikers_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_powder_hall_props,
-     k_powder_hall_enemies},
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_duel_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, k_powder_hall_props, k_powder_hall_enemies},
+    {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_guard_court_path,
+     demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL), DEMO_HALL_WEST_COMPASS, k_duel_hall_props,
+     k_duel_hall_enemies},
+    {DEMO_GUARD_COURT_SCENE, k_guard_court_path, "s_1209", "Guard Court", k_duel_hall_path,
+     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_guard_court_props,
+     k_guard_court_enemies, k_guard_court_place, true},
 };
 
 // The halls' look by scene id from the first: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 7> k_hall_looks = {{
+constexpr std::array<HallLook, 9> k_hall_looks = {{
     {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
     {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
     {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
@@ -110,6 +138,8 @@ constexpr std::array<HallLook, 7> k_hall_looks = {{
     {0xFF303848u, 0xFFA8B0C0u, 0x00889098u},
     {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
     {0xFF383030u, 0xFFC0A080u, 0x00907060u},
+    {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
+    {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 
@@ -133,27 +163,91 @@ std::int32_t demo_hall_facing(const MapVec& at)
     return (static_cast<std::int32_t>(std::lround(90.0f - degrees)) + 360) % 360;
 }
 
+namespace {
+
+// A box's extent about its centre as the place stretches it.
+MapVec placed_extent(const DemoHallPlace& place, const MapVec& extent)
+{
+    return {place.scale * extent[0], extent[1], place.scale * extent[2]};
+}
+
+MapObjectDesc placed_prop(const DemoHallPlace& place, const std::string& model, const MapVec& at,
+                          const std::string& name)
+{
+    MapObjectDesc prop = demo_room_prop(model, demo_place_point(place, at), name);
+    prop.scale = {place.scale, 1.0f, place.scale};
+    return prop;
+}
+
+MapExitDesc placed_exit(const DemoHallPlace& place, MapExitDesc exit)
+{
+    exit.centre = demo_place_point(place, exit.centre);
+    exit.corner1 = placed_extent(place, exit.corner1);
+    exit.corner2 = placed_extent(place, exit.corner2);
+    return exit;
+}
+
+void place_camera_point(const DemoHallPlace& place, MapCameraPoint& point)
+{
+    point.clamp_corner1 = placed_extent(place, point.clamp_corner1);
+    point.clamp_corner2 = placed_extent(place, point.clamp_corner2);
+    point.clamp_centre = demo_place_point(place, point.clamp_centre);
+    point.fixed_point = demo_place_point(place, point.fixed_point);
+}
+
+MapCameraDesc placed_camera(const DemoHallPlace& place)
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.centre = demo_place_point(place, camera.centre);
+    camera.corner1 = placed_extent(place, camera.corner1);
+    camera.corner2 = placed_extent(place, camera.corner2);
+    place_camera_point(place, camera.target);
+    place_camera_point(place, camera.eye);
+    return camera;
+}
+
+// Dropped once, on the first visit.
+std::string wind_ring_drop(const DemoHall& hall)
+{
+    const MapVec at = demo_hall_point(hall, DEMO_WIND_RING_DROP);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "call FUNCID_FLAG_EQINT flag:%d 1\n"
+                  "SCRIPT_OP_JNE @dropped\n"
+                  "call FUNCID_ITEM_DROP %d %.2f %.2f %.2f\n"
+                  "call FUNCID_FLAG_SETINT flag:%d 1\n"
+                  "dropped:\n",
+                  DEMO_RING_DROP_FLAG, DEMO_WIND_RING_ITEM, at[0], at[1], at[2], DEMO_RING_DROP_FLAG);
+    return text;
+}
+
+} // namespace
+
 MapSet demo_hall_map(const DemoHall& hall)
 {
     const DemoRoomStyle style = hall_style(hall);
+    const DemoHallPlace& place = hall.place;
     MapSet map{.scene_path = hall.path, .stem = hall.stem};
-    std::vector<MapObjectDesc> objects = {demo_room_prop(DEMO_HALL_MODEL, {0, 0, 0}, "hall"),
+    std::vector<MapObjectDesc> objects = {placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall"),
                                           demo_room_sky_object(style)};
     for (const DemoHallProp& prop : hall.props)
-        objects.push_back(demo_room_prop(prop.model, prop.at, prop.name));
+        objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
-    map.cameras = std::vector<MapCameraDesc>{demo_room_camera()};
-    std::vector<MapExitDesc> exits = {
-        demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing)};
+    map.cameras = std::vector<MapCameraDesc>{placed_camera(place)};
+    std::vector<MapExitDesc> exits = {placed_exit(
+        place, demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing))};
     if (hall.east)
-        exits.push_back(demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east, hall.east_arrival, hall.east_facing));
+        exits.push_back(placed_exit(place, demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east,
+                                                                  hall.east_arrival, hall.east_facing)));
     map.exits = std::move(exits);
-    std::vector<MapCastDesc> cast = {
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = DEMO_HALL_WEST_COMPASS, .position = DEMO_HALL_WEST_ARRIVAL}};
+    std::vector<MapCastDesc> cast = {{.cast_name = DEMO_HERO_CAST_NAME,
+                                      .facing = DEMO_HALL_WEST_COMPASS,
+                                      .position = demo_place_point(place, DEMO_HALL_WEST_ARRIVAL)}};
     for (const DemoHallPlacement& enemy : hall.placements)
-        cast.push_back(demo_room_enemy(enemy.kind, enemy.at, demo_hall_facing(enemy.at)));
+        cast.push_back(
+            demo_room_enemy(enemy.kind, demo_place_point(place, enemy.at), demo_hall_facing(enemy.at)));
     map.cast = std::move(cast);
     map.sbe_records = 1;
     return map;
@@ -163,7 +257,8 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
 {
     return {.path = hall.path,
             .music = DEMO_ROOM_MUSIC,
-            .start_script = demo_room_start_script(hall_style(hall), hall.scene_id, ""),
+            .start_script = demo_room_start_script(hall_style(hall), hall.scene_id,
+                                                   hall.wind_ring ? wind_ring_drop(hall) : ""),
             .title = hall.title};
 }
 

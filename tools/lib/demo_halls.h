@@ -1,9 +1,10 @@
 // The halls east of the second room, one row per hall: the Long Hall, through the second room's
 // east doorway, with six of the newer enemy kinds; beyond it the Canopy Hall with six others; then
 // the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers; the Turret Hall of
-// turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers, whose east
-// doorway the stone gate closes. All stand in the hall model (demo_room.h): the hero arrives through a west
-// doorway facing east, or through an east one facing west.
+// turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers; the Duel
+// Hall of duelists and the Guard Court, twice a hall's size, of posted guards and enemies that rise
+// again, whose east doorway the stone gate closes. All stand in the hall model (demo_room.h): the
+// hero arrives through a west doorway facing east, or through an east one facing west.
 #pragma once
 
 #include "lib/archive_writer.h"
@@ -29,6 +30,13 @@ struct DemoHallPlacement {
     MapVec at;
 };
 
+// Where a hall stands: its model moved to the origin and stretched along x and z by the scale (its
+// walls keep their height), and with it everything the row places.
+struct DemoHallPlace {
+    MapVec origin{};
+    float scale = 1.0f;
+};
+
 struct DemoHall {
     int scene_id;
     const char* path; // "s_12\s_1201\"
@@ -44,6 +52,9 @@ struct DemoHall {
     std::int32_t east_facing;
     std::span<const DemoHallProp> props;
     std::span<const DemoHallPlacement> placements;
+    // The row's points (arrivals, props, placements) are the hall model's own, before `place`.
+    DemoHallPlace place{};
+    bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival
 };
 
 inline constexpr int DEMO_LONG_HALL_SCENE = 10;
@@ -53,6 +64,23 @@ inline constexpr int DEMO_NEST_HALL_SCENE = 13;
 inline constexpr int DEMO_TURRET_HALL_SCENE = 14;
 inline constexpr int DEMO_STRIKERS_HALL_SCENE = 15;
 inline constexpr int DEMO_POWDER_HALL_SCENE = 16;
+inline constexpr int DEMO_DUEL_HALL_SCENE = 17;
+inline constexpr int DEMO_GUARD_COURT_SCENE = 18;
+// The Wind Ring, item 22, whose ring bit keeps the court's reviving enemies down, and where the
+// court drops it, in the hall model's points: beside the west arrival.
+inline constexpr std::int32_t DEMO_WIND_RING_ITEM = 22;
+inline constexpr MapVec DEMO_WIND_RING_DROP{DEMO_HALL_WEST_ARRIVAL[0], 0.5f, DEMO_HALL_WEST_ARRIVAL[2] + 1.5f};
+
+// A point of the hall model where the place puts it.
+constexpr MapVec demo_place_point(const DemoHallPlace& place, const MapVec& at)
+{
+    return {place.origin[0] + place.scale * at[0], place.origin[1] + at[1],
+            place.origin[2] + place.scale * at[2]};
+}
+inline MapVec demo_hall_point(const DemoHall& hall, const MapVec& at)
+{
+    return demo_place_point(hall.place, at);
+}
 
 std::span<const DemoHall> demo_halls();
 // Each enemy of a hall faces away from the hall's west arrival.

@@ -38,6 +38,8 @@ inline constexpr int DEMO_ELDER_GALLERY_PICTURE = 3;
 // is the first visit's own gifts to the hero.
 inline constexpr int DEMO_MERCHANT_VISITED_FLAG = 206;
 inline constexpr int DEMO_SMITH_VISITED_FLAG = 207;
+// The Guard Court's first visit drops the Wind Ring and sets this flag to 1, so that it is dropped once.
+inline constexpr int DEMO_RING_DROP_FLAG = 209;
 // The actor keys the first map gives the merchant and the smith.
 inline constexpr int DEMO_MERCHANT_KEY = 306;
 inline constexpr int DEMO_SMITH_KEY = 307;

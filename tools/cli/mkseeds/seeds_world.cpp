@@ -388,11 +388,25 @@ void add_owned_script(SeedWriter& seeds, const std::string& name, const std::str
     seeds.Add("aso_actor", name, sasm_assemble_or_throw("images 20\n" + actions));
 }
 
-// Each demo enemy kind's actions, the shared ones and its own, as its script set holds them.
+// The actions without the one of the id: from its line to the next action's.
+std::string without_action(const std::string& actions, int id)
+{
+    const std::size_t first = actions.find("action " + std::to_string(id) + " ");
+    if (first == std::string::npos) return actions;
+    const std::size_t next = actions.find("\naction ", first);
+    return actions.substr(0, first) + (next == std::string::npos ? "" : actions.substr(next + 1));
+}
+
+// Each demo enemy kind's actions, the shared ones and its own, as its script set holds them; and
+// the reviving walker's without its rise (10), so that a rise plays what stands in for it.
 void write_kind_script_seeds(SeedWriter& seeds)
 {
     for (const DemoEnemyKind& kind : demo_enemy_kinds())
         add_owned_script(seeds, "kind_" + kind_seed_name(kind), demo_enemy_actions(kind));
+    constexpr int k_reviving_walker = 43, k_rise = 10;
+    const DemoEnemyKind& reviver = demo_enemy_kind(k_reviving_walker);
+    add_owned_script(seeds, "kind_" + kind_seed_name(reviver) + "_no_rise",
+                     without_action(demo_enemy_actions(reviver), k_rise));
 }
 
 // The attack objects of FUNCID_SPAWN_XX: the kinds 0-4, the wave with endless, zero, huge and
