@@ -443,3 +443,8 @@ void actor_kind42_think(GoActor& actor);
 void actor_kind42_defeat(GoActor& actor);
 void actor_kind59_think(GoActor& actor);
 
+// ---- The companion follower (enemy_follower.cpp) ---------------------------------------------------
+// An ally cast stays a person while its follow flag is 0.
+bool actor_kind72_npc_gate(const GoActor& actor);
+void actor_kind72_think(GoActor& actor);
+

@@ -91,6 +91,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {37, {.think = actor_kind37_think, .copies_hover = true, .after_steps = actor_kind37_after_steps}},
     {42, {.think = actor_kind42_think, .copies_hover = true, .defeat = actor_kind42_defeat}},
     {59, {.think = actor_kind59_think, .copies_hover = true}},
+    // The companion follower.
+    {72, {.think = actor_kind72_think, .copies_hover = false, .npc_gate = actor_kind72_npc_gate}},
 };
 
 constexpr auto k_enemy_kinds = [] {
