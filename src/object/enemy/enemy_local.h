@@ -448,3 +448,6 @@ void actor_kind59_think(GoActor& actor);
 bool actor_kind72_npc_gate(const GoActor& actor);
 void actor_kind72_think(GoActor& actor);
 
+// ---- The standing strikers (enemy_standing_strikers.cpp) -------------------------------------------
+void actor_kind79_think(GoActor& actor);
+void actor_kind82_think(GoActor& actor);

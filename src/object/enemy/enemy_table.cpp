@@ -93,6 +93,9 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {59, {.think = actor_kind59_think, .copies_hover = true}},
     // The companion follower.
     {72, {.think = actor_kind72_think, .copies_hover = false, .npc_gate = actor_kind72_npc_gate}},
+    // The standing strikers.
+    {79, {.think = actor_kind79_think, .copies_hover = true}},
+    {82, {.think = actor_kind82_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
