@@ -20,6 +20,7 @@ constexpr int GF_WARP_POINT = 103;      // the return-table index
 constexpr int GF_BOOST_RUNNING = 107;
 constexpr int GF_EASY = 109;
 constexpr int GF_DIFFICULTY = 110;   // 0 Normal, 1 Hard, 2 Nightmare
+constexpr int GF_ALLY_ENGAGED = 111; // a companion follows the hero, not idling
 constexpr int GF_LOCKED_FIGHT = 113; // scripts hold a fight: its enemies stay alert
 constexpr int GF_EQUIP_SET = 116;    // the complete matching equipment set, also the hero's look
 constexpr int GF_WEAPON = 117;       // item id of the weapon worn, -1 none
@@ -60,6 +61,7 @@ constexpr int GF_STATUES_PLACED = 235; // statues 52, 53, ... placed in turn
 // with its HP gauge.
 constexpr int GF_CHASE_END = 262; // the scripted chase is over
 constexpr int GF_ALLY_FOLLOWS = 276;
+constexpr int GF_ENRAGED = 463; // the arena champion is enraged
 constexpr int GF_SHOWOFF_COUNT = 464;
 constexpr int GF_BOSS_DEATHS = 465; // the failure counter kept across a retry
 constexpr int GF_DAMAGE_TAKEN = 466;

@@ -1,5 +1,7 @@
 #include "doubles/enemy_world.h"
 
+#include "core/maths.h"
+#include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_tick.h"
@@ -11,6 +13,7 @@
 #include "object/actor/actor_local.h"
 #include "object/enemy/enemy_local.h"
 #include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,14 @@ std::vector<QcoTriangle> box(const D3DXVECTOR3& centre, float half_x, float half
     append(faces, qco_quad({x1, 0.0f, z1}, {x1, y, z1}, {x0, y, z1}, {x0, 0.0f, z1}));
     append(faces, qco_quad({x0, 0.0f, z0}, {x0, y, z0}, {x1, y, z0}, {x1, 0.0f, z0}));
     return faces;
+}
+
+std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s)
+{
+    std::vector<QcoTriangle> strip =
+        qco_quad({s.x0, 0.0f, s.z0}, {s.x0, 0.0f, s.z1}, {s.x1, 0.0f, s.z1}, {s.x1, 0.0f, s.z0});
+    qco_set_surface(strip, PHYSICS_FLOOR_SURFACE);
+    return strip;
 }
 
 std::vector<QcoTriangle> arena_triangles()
@@ -88,12 +99,12 @@ std::vector<QcoTriangle> arena_triangles()
     const float sz1 = ENEMY_ARENA_STEEP.z + ENEMY_ARENA_STEEP_HALF_Z;
     constexpr float sy = ENEMY_ARENA_STEEP_HEIGHT;
     append(arena, qco_quad({sx0, 0.0f, sz0}, {sx0, 0.0f, sz1}, {sx1, sy, sz1}, {sx1, sy, sz0}));
-    for (const EnemyArenaStrip& s : ENEMY_ARENA_POST_FLOORS) {
-        std::vector<QcoTriangle> strip = qco_quad({s.x0, 0.0f, s.z0}, {s.x0, 0.0f, s.z1}, {s.x1, 0.0f, s.z1},
-                                                  {s.x1, 0.0f, s.z0});
-        qco_set_surface(strip, PHYSICS_FLOOR_SURFACE);
-        append(arena, strip);
-    }
+    for (const EnemyArenaStrip& s : ENEMY_ARENA_POST_FLOORS)
+        append(arena, floor_strip(s));
+    append(arena, floor_strip(ENEMY_ARENA_EAST_FLOOR));
+    const EnemyArenaStrip& r = ENEMY_ARENA_ROOF_AREA;
+    constexpr float ry = ENEMY_ARENA_ROOF;
+    append(arena, qco_quad({r.x0, ry, r.z0}, {r.x1, ry, r.z0}, {r.x1, ry, r.z1}, {r.x0, ry, r.z1}));
     return arena;
 }
 
@@ -236,6 +247,7 @@ void EnemyWorldTest::SetUp()
         add_sound(id);
     g_effect_list.assign(EFFECT_ID_COUNT, {});
     region_entries_alloc();
+    hud_gauges_init();
     for (EnemyInfo& row : g_enemyinfo)
         std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
 
@@ -268,6 +280,7 @@ void EnemyWorldTest::SetUp()
 void EnemyWorldTest::TearDown()
 {
     obj_destroy_all();
+    hud_gauges_release();
     region_entries_free();
     eft_free_list();
     g_gameinfo = {};
@@ -303,17 +316,23 @@ EnemyInfo& EnemyWorldTest::enemy_row(std::int32_t kind)
     return g_enemyinfo.at(static_cast<std::size_t>(enemy_kind(kind).enemy_row));
 }
 
-GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
-                                   std::int32_t level)
+GoActor& EnemyWorldTest::add_actor(std::int32_t cast, std::int32_t kind, const D3DXVECTOR3& at,
+                                   std::int32_t compass, std::int32_t spawn_type, std::int32_t level)
 {
-    enemy_world_record(enemy_world_cast(kind), kind);
-    GoActor* actor = actor_spawn_by_cast(enemy_world_cast(kind), at, compass, level);
+    enemy_world_record(cast, kind, spawn_type);
+    GoActor* actor = actor_spawn_by_cast(cast, at, compass, level);
     EXPECT_NE(actor, nullptr);
     // Fixed, whatever the level curves give: the record's hit points and a fixed attack stand.
     actor->status.max_hp = actor->status.hp = ENEMY_WORLD_HP;
     actor->status.atk = ENEMY_WORLD_ATTACK;
     actor->key = k_first_enemy_key + g_pool_actor.count;
     return *actor;
+}
+
+GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
+                                   std::int32_t level)
+{
+    return add_actor(enemy_world_cast(kind), kind, at, compass, ACTOR_SPAWN_ENEMY, level);
 }
 
 GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass)
@@ -485,10 +504,37 @@ std::vector<GoEffect*> EnemyWorldTest::effects_of(std::int32_t id)
     return found;
 }
 
+float EnemyWorldTest::yaw_of(const GoEffect& effect)
+{
+    return math_atan2f(-effect.world._13, effect.world._11);
+}
+
+float EnemyWorldTest::scale_of(const GoEffect& effect)
+{
+    return std::hypot(effect.world._11, effect.world._13);
+}
+
 EnemyWorldShake EnemyWorldTest::shake()
 {
     const PlayState& ps = g_play_state;
     return {ps.shake_ticks, {ps.shake_amplitude[0], ps.shake_amplitude[1], ps.shake_amplitude[2]}};
+}
+
+EnemyWorldGauge EnemyWorldTest::gauge()
+{
+    const HudGauge& shown = g_hud_gauges[HUD_GAUGE_ENEMY];
+    return {shown.owner, shown.target, shown.max};
+}
+
+std::vector<EnemyWorldDrop> EnemyWorldTest::drops()
+{
+    std::vector<EnemyWorldDrop> found;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (!(object->flags & GO_FLAG_DEAD) && object->role == GOXX_ITEM_DROP)
+            found.push_back({object->area<ItemDrop>().params.item_id, matrix_position(object->world)});
+    }
+    return found;
 }
 
 std::int32_t EnemyWorldTest::decals()
@@ -503,12 +549,10 @@ std::int32_t EnemyWorldTest::decals()
 
 GoActor& EnemyWorldTest::add_companion(std::int32_t slot, const D3DXVECTOR3& at)
 {
-    const std::int32_t cast = ENEMY_WORLD_COMPANION_CASTS[slot];
-    enemy_world_record(cast, ACTOR_KIND_DEFAULT, ACTOR_SPAWN_FRIEND);
-    GoActor* companion = actor_spawn_by_cast(cast, at, 0, 1);
-    EXPECT_NE(companion, nullptr);
-    EXPECT_EQ(g_ally_actors[slot], companion);
-    return *companion;
+    GoActor& companion =
+        add_actor(ACTOR_ALLY_CASTS[slot], ACTOR_KIND_DEFAULT, at, 0, ACTOR_SPAWN_FRIEND);
+    EXPECT_EQ(g_ally_actors[slot], &companion);
+    return companion;
 }
 
 void EnemyWorldTest::fill_actors(std::int32_t count)

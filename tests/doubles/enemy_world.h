@@ -63,6 +63,13 @@ struct EnemyArenaStrip {
 };
 constexpr EnemyArenaStrip ENEMY_ARENA_POST_FLOORS[] = {{20.0f, 36.0f, 6.0f, 12.0f},
                                                        {20.0f, 36.0f, -12.0f, -6.0f}};
+// An east floor at y 0 over x 30..62, z -12..12, joining the far floor's east end, so that fights
+// set at their own coordinates stand on ground.
+constexpr EnemyArenaStrip ENEMY_ARENA_EAST_FLOOR = {30.0f, 62.0f, -12.0f, 12.0f};
+// A high roof: a slab facing down at y 12.0 over x -20..-8, z -20..-8, above every other probe the
+// kinds make.
+constexpr float ENEMY_ARENA_ROOF = 12.0f;
+constexpr EnemyArenaStrip ENEMY_ARENA_ROOF_AREA = {-20.0f, -8.0f, -20.0f, -8.0f};
 
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
@@ -78,9 +85,7 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 110, 291, 333, 339, 344, 362, 397};
-// The companions' casts, by their slot of g_ally_actors.
-constexpr std::int32_t ENEMY_WORLD_COMPANION_CASTS[] = {87, 86, 129};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 109, 110, 245, 279, 291, 333, 339, 344, 362, 377, 397};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
@@ -105,6 +110,19 @@ struct EnemyWorldShot {
 struct EnemyWorldShake {
     std::int32_t ticks;
     float amplitude[3];
+};
+
+// The HUD's enemy gauge: whose HP it shows, the value it moves to and its maximum.
+struct EnemyWorldGauge {
+    std::uint32_t owner;
+    float target;
+    float max;
+};
+
+// A live item drop: what it gives and where it is.
+struct EnemyWorldDrop {
+    std::int32_t item;
+    D3DXVECTOR3 position;
 };
 
 // What the scripted hero is at a step: where it stands and moves, and optionally its action, HP,
@@ -144,7 +162,12 @@ protected:
     void use_script(const std::string& extra);
     // The enemy-table row whose movement block the kind copies.
     static EnemyInfo& enemy_row(std::int32_t kind);
-    // An enemy of the kind's cast made at run time at the point, facing the compass angle.
+    // An actor of the cast and kind made at run time at the point, facing the compass angle, its
+    // record set up as enemy_world_record sets it up, its HP and attack the bench's.
+    static GoActor& add_actor(std::int32_t cast, std::int32_t kind, const D3DXVECTOR3& at,
+                              std::int32_t compass = 90, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY,
+                              std::int32_t level = 1);
+    // An enemy of the kind's cast made at run time (add_actor).
     static GoActor& add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90,
                               std::int32_t level = 1);
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).
@@ -168,7 +191,7 @@ protected:
     void hero_path(std::function<HeroPose(std::int32_t tick)> path);
     // The real hero update from now on.
     void hero_live();
-    // A companion of the slot's cast (ENEMY_WORLD_COMPANION_CASTS) made at run time at the point,
+    // A companion of the slot's cast (ACTOR_ALLY_CASTS) made at run time at the point,
     // so that it takes its slot of g_ally_actors.
     static GoActor& add_companion(std::int32_t slot, const D3DXVECTOR3& at);
     float hero_hp() const;
@@ -200,9 +223,15 @@ protected:
     static std::vector<EnemyWorldShot> shots();
     // The live effects of the id, oldest first.
     static std::vector<GoEffect*> effects_of(std::int32_t id);
+    // The heading of an effect's yaw and its uniform scale.
+    static float yaw_of(const GoEffect& effect);
+    static float scale_of(const GoEffect& effect);
     // The live eggs of the layers (effect 195), oldest first.
     static std::vector<GoEffect*> eggs() { return effects_of(195); }
     static EnemyWorldShake shake();
+    static EnemyWorldGauge gauge();
+    // The live item drops, oldest first.
+    static std::vector<EnemyWorldDrop> drops();
     // The live ground decals (blood and slime pools).
     static std::int32_t decals();
 

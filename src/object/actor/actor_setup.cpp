@@ -141,9 +141,6 @@ constexpr std::int32_t k_boss_actor_level = 60;
 constexpr float k_boss_actor_atk = 285.0f;
 constexpr float k_boss_actor_def = 210.0f;
 
-// The companions that g_ally_actors names, in its order.
-constexpr std::int32_t k_ally_casts[ACTOR_ALLY_COUNT] = {87, 86, 129};
-
 // ---- Preloads ---------------------------------------------------------------------------------------
 // Every enemy hits, is guarded against and is defeated.
 constexpr std::int32_t k_enemy_effects[] = {72, 73, 110};
@@ -418,7 +415,7 @@ void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32
     actor.hit_once_count = ACTOR_HIT_ONCE_ENTRIES;
     set_status(actor, record.hit_points);
     for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
-        if (cast == k_ally_casts[i]) g_ally_actors[i] = &actor;
+        if (cast == ACTOR_ALLY_CASTS[i]) g_ally_actors[i] = &actor;
     set_motion(actor, record);
     set_defaults(actor);
     actor.wading = actor.submerged = g_play_state.water_mode == k_water_everywhere;

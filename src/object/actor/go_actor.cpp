@@ -1,6 +1,7 @@
 #include "object/actor/actor_local.h"
 
 #include "game/g_play_state.h"
+#include "gfx/go_effect.h"
 
 #include <algorithm>
 
@@ -25,6 +26,8 @@ GoActor::~GoActor()
     if (g_camera_focus == this) g_camera_focus = nullptr;
     for (GoActor*& ally : g_ally_actors)
         if (ally == this) ally = nullptr;
+    // An effect still running on the actor (an aura, a fan) would read this slot's next tenant.
+    eft_release_matrix(&world);
 }
 
 void actor_camera_target(const GoActor& actor, D3DXVECTOR3& out)

@@ -392,8 +392,9 @@ protected:
 extern GoActor* g_player;
 extern GoActor* g_camera_focus;
 
-// The companions of casts 87, 86 and 129, in that order, or null.
+// The companions of ACTOR_ALLY_CASTS, in that order, or null.
 constexpr int ACTOR_ALLY_COUNT = 3;
+constexpr std::int32_t ACTOR_ALLY_CASTS[ACTOR_ALLY_COUNT] = {87, 86, 129};
 extern GoActor* g_ally_actors[ACTOR_ALLY_COUNT];
 
 // The spawn types of the cast records; any other value leaves the hit shape as constructed.

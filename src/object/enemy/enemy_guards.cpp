@@ -64,12 +64,7 @@ void stand_still(GoActor& actor)
         actor.control_input.move_flag = 0;
         ai.target_mode = ACTOR_AIM_TARGET;
     }
-    ai.turn_delay = 1;
-    ai.walk_mode = 0;
-    actor.walk_speed = 0.0f;
-    D3DXVECTOR3 velocity = go_velocity(actor);
-    velocity.x = velocity.z = 0.0f;
-    go_set_velocity(actor, velocity);
+    enemy_stand_still(actor);
 }
 
 // Straight at the post, facing it at once; arrived, it holds it.

@@ -5,6 +5,7 @@
 #include "object/enemy/enemy.h"
 
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -52,6 +53,20 @@ void enemy_hop(GoActor& actor, float speed);
 // Keeps the actor out of the exits' regions: inside one, it keeps its new x, else its new z, else
 // goes back to the kept point; then the kept point is the position.
 void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept);
+// Turn delay 1, walk mode 0, no walk speed and no horizontal velocity: it stands where it is.
+void enemy_stand_still(GoActor& actor);
+// The HUD's enemy gauge shows the actor's HP whenever it differs from the last shown.
+void enemy_show_gauge(GoActor& actor, float& last_shown);
+// A fight's walls; a side with no wall is infinite.
+struct EnemyArena {
+    float x_min = -std::numeric_limits<float>::infinity();
+    float x_max = std::numeric_limits<float>::infinity();
+    float z_min = -std::numeric_limits<float>::infinity();
+    float z_max = std::numeric_limits<float>::infinity();
+};
+// While a boss battle runs, the hero (when there is one) and then the actor are held inside the
+// walls, their hit shapes with them.
+void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena);
 
 // ---- Think conventions (enemy_update.cpp) --------------------------------------------------------
 constexpr float ENEMY_CLOSE_REACH = 0.75f;      // an attack within it needs no chance
@@ -189,7 +204,7 @@ void enemy_turn_to_target(GoActor& actor, float factor);
 // While scripts hold a locked fight the actor stays active and alert; only for the ends of AI
 // states 0 and 1, as the alert ends any attack it finds.
 void enemy_locked_fight(GoActor& actor);
-// The position's z held within [lo, hi].
+// The position's z held within [lo, hi], its hit shape with it.
 void enemy_clamp_z(GoActor& actor, float lo, float hi);
 
 // The hero casts one of its bolts at range (its actions 270 and 273); false without a hero.
@@ -483,3 +498,12 @@ void actor_kind59_think(GoActor& actor);
 // ---- The leapers (enemy_leapers.cpp) ---------------------------------------------------------------
 void actor_kind36_think(GoActor& actor);
 void actor_kind56_think(GoActor& actor);
+
+// ---- The companion follower (enemy_follower.cpp) ---------------------------------------------------
+// An ally cast stays a person while its follow flag is 0.
+bool actor_kind72_npc_gate(const GoActor& actor);
+void actor_kind72_think(GoActor& actor);
+
+// ---- The standing strikers (enemy_standing_strikers.cpp) -------------------------------------------
+void actor_kind79_think(GoActor& actor);
+void actor_kind82_think(GoActor& actor);

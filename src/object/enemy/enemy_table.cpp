@@ -94,6 +94,11 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The leapers.
     {36, {.think = actor_kind36_think, .copies_hover = true}},
     {56, {.think = actor_kind56_think, .copies_hover = false}},
+    // The companion follower.
+    {72, {.think = actor_kind72_think, .copies_hover = false, .npc_gate = actor_kind72_npc_gate}},
+    // The standing strikers.
+    {79, {.think = actor_kind79_think, .copies_hover = true}},
+    {82, {.think = actor_kind82_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -5,6 +5,7 @@
 #include "core/maths.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
+#include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
@@ -158,6 +159,13 @@ bool clear_way_back(const D3DXVECTOR3& from, const D3DXVECTOR3& back)
     return !enemy_segment_hit(from, back, record) && floor_below(from + back) && floor_below(from + 2.0f * back);
 }
 
+// The actor inside the box on x and z, as the hero is held in a scene's bounds.
+void hold_in_box(GoActor& actor, const EnemyArena& box)
+{
+    actor.world._41 = actor.hit_shape.centre.x = std::clamp(actor.world._41, box.x_min, box.x_max);
+    actor.world._43 = actor.hit_shape.centre.z = std::clamp(actor.world._43, box.z_min, box.z_max);
+}
+
 void leap_off(GoActor& actor, const D3DXVECTOR3& along, float push, float speed)
 {
     actor.push_velocity += push * along;
@@ -298,6 +306,30 @@ void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept)
         place_at(actor, outside_exits(keep_x) ? keep_x : outside_exits(keep_z) ? keep_z : kept);
     }
     kept = actor_position(actor);
+}
+
+void enemy_stand_still(GoActor& actor)
+{
+    actor.ai.turn_delay = 1;
+    actor.ai.walk_mode = 0;
+    actor.walk_speed = 0.0f;
+    D3DXVECTOR3 velocity = go_velocity(actor);
+    velocity.x = velocity.z = 0.0f;
+    go_set_velocity(actor, velocity);
+}
+
+void enemy_show_gauge(GoActor& actor, float& last_shown)
+{
+    if (actor.status.hp == last_shown) return;
+    last_shown = actor.status.hp;
+    hud_gauge_set(actor.object_id, HUD_GAUGE_ENEMY, actor.status.hp, actor.status.max_hp);
+}
+
+void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena)
+{
+    if (g_play_state.game_flags[GF_BATTLE] == 0) return;
+    if (g_player != nullptr) hold_in_box(*g_player, arena);
+    hold_in_box(actor, arena);
 }
 
 bool enemy_choose_walk(GoActor& actor, const EnemyWalk& walk)
@@ -579,7 +611,7 @@ void enemy_locked_fight(GoActor& actor)
 
 void enemy_clamp_z(GoActor& actor, float lo, float hi)
 {
-    actor.world._43 = std::clamp(actor.world._43, lo, hi);
+    hold_in_box(actor, {.z_min = lo, .z_max = hi});
 }
 
 bool enemy_hero_casting()

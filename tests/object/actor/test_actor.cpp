@@ -81,6 +81,24 @@ TEST_F(Actor, DeletingACompanionClearsItsEntryOnly)
     }
 }
 
+// An effect still following an actor as the actor is swept is asked to stop and lets go of its
+// matrix, so that it never reads the slot's next tenant; one following another actor is left be.
+TEST_F(Actor, ASweptActorLetsGoOfTheEffectsThatFollowIt)
+{
+    GoActor* swept = spawn(g_pool_actor);
+    GoActor* staying = spawn(g_pool_actor);
+    GoEffect* aura = spawn(g_pool_effect);
+    GoEffect* other = spawn(g_pool_effect);
+    eft_attach(nullptr, nullptr, *aura, &swept->world, nullptr, EFFECT_FOLLOW_PARENT);
+    eft_attach(nullptr, nullptr, *other, &staying->world, nullptr, EFFECT_FOLLOW_PARENT);
+    kill(*swept);
+    obj_sweep_dead();
+    EXPECT_EQ(aura->stop_request, 1);
+    EXPECT_EQ(aura->parent_matrix, nullptr);
+    EXPECT_EQ(other->stop_request, 0);
+    EXPECT_EQ(other->parent_matrix, &staying->world);
+}
+
 // The velocity shares the rotation matrix with the yaw: writing it leaves the turn and the position
 // alone, and reads back as written.
 TEST_F(Actor, VelocityIsTheRotationsTranslationRow)

@@ -63,9 +63,6 @@ protected:
         enemy.facing = own_off;
         hero_does(hero_action, k_pi + hero_off);
     }
-    // The heading of an effect's yaw and its uniform scale.
-    static float yaw_of(const GoEffect& effect) { return math_atan2f(-effect.world._13, effect.world._11); }
-    static float scale_of(const GoEffect& effect) { return std::hypot(effect.world._11, effect.world._13); }
 };
 
 // ---- Kind 35 ----------------------------------------------------------------------------------------

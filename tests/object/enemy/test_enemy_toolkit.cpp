@@ -4,6 +4,8 @@
 #include "doubles/enemy_world.h"
 
 #include "game/g_game_flags.h"
+#include "game/g_hit.h"
+#include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
@@ -17,6 +19,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -636,6 +639,105 @@ TEST_F(EnemyToolkitTest, TheHeightChoiceWaitsForItsTimer)
             EXPECT_EQ(high, c.coin);
             EXPECT_EQ(timer, 60 + timer_draw % 120);
         }
+    }
+}
+
+// ---- The boss gauge and the arena's walls --------------------------------------------------------------
+
+// The gauge is set only when the HP differs from the last shown: then with the actor's id, its HP
+// and its maximum, and the HP becomes the last shown.
+TEST_F(EnemyToolkitTest, TheGaugeShowsTheHpOnlyWhenItChanged)
+{
+    GoActor& enemy = standing();
+    float last_shown = ENEMY_WORLD_HP;
+    enemy_show_gauge(enemy, last_shown);
+    EXPECT_EQ(gauge().owner, 0u) << "unchanged: no call";
+
+    enemy.status.hp = 60.0f;
+    enemy_show_gauge(enemy, last_shown);
+    EXPECT_EQ(gauge().owner, enemy.object_id);
+    EXPECT_EQ(gauge().target, 60.0f);
+    EXPECT_EQ(gauge().max, ENEMY_WORLD_HP);
+    EXPECT_EQ(last_shown, 60.0f);
+
+    g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
+    enemy_show_gauge(enemy, last_shown);
+    EXPECT_EQ(gauge().owner, 0u) << "shown once";
+}
+
+// While a boss battle runs the hero and the actor are held inside the walls on x and z, their hit
+// shapes with them; without a battle nothing moves, and without a hero the actor alone is held.
+TEST_F(EnemyToolkitTest, TheArenaHoldsTheHeroAndTheActorDuringABattle)
+{
+    const EnemyArena arena{.x_min = -2.0f, .x_max = 3.0f, .z_min = -4.0f, .z_max = 5.0f};
+    const struct {
+        const char* name;
+        bool battle, hero;
+        D3DXVECTOR3 from; // of both
+        D3DXVECTOR3 held;
+    } cases[] = {
+        {"no battle", false, true, {-7.0f, 0.0f, 9.0f}, {-7.0f, 0.0f, 9.0f}},
+        {"west and north walls", true, true, {-7.0f, 0.0f, 9.0f}, {-2.0f, 0.0f, 5.0f}},
+        {"east and south walls", true, true, {8.0f, 0.0f, -9.0f}, {3.0f, 0.0f, -4.0f}},
+        {"inside", true, true, {1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}},
+        {"no hero", true, false, {8.0f, 0.0f, 9.0f}, {3.0f, 0.0f, 5.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoActor& enemy = standing();
+        g_play_state.game_flags[GF_BATTLE] = c.battle ? 1 : 0;
+        GoActor* const hero = g_player;
+        if (!c.hero) g_player = nullptr;
+        for (GoActor* held : {hero, &enemy}) {
+            held->world._41 = held->hit_shape.centre.x = c.from.x;
+            held->world._43 = held->hit_shape.centre.z = c.from.z;
+        }
+        enemy_hold_in_arena(enemy, arena);
+        g_player = hero;
+        for (GoActor* held : {&enemy, c.hero ? hero : nullptr}) {
+            if (held == nullptr) continue;
+            EXPECT_EQ(held->world._41, c.held.x);
+            EXPECT_EQ(held->world._43, c.held.z);
+            EXPECT_EQ(held->hit_shape.centre.x, c.held.x);
+            EXPECT_EQ(held->hit_shape.centre.z, c.held.z);
+        }
+        if (!c.hero) EXPECT_EQ(hero->world._41, c.from.x) << "the hero away is not held";
+        clear_actors();
+    }
+}
+
+// ---- The arena's far pieces -----------------------------------------------------------------------------
+
+// The east floor carries a fight at its own coordinates as far as x 62; the high roof stands over its
+// corner alone, 12 up with nothing under it, so a probe down from above meets it first.
+TEST_F(EnemyToolkitTest, TheEastFloorAndTheHighRoofStandWhereTheyAre)
+{
+    HitSegment record;
+    EXPECT_TRUE(enemy_segment_hit({47.0f, 2.0f, 0.0f}, {0.0f, -5.0f, 0.0f}, record));
+    EXPECT_NEAR(record.hit_point.y, 0.0f, 1e-4f);
+    EXPECT_TRUE(enemy_segment_hit_a({61.0f, 2.0f, -11.0f}, {0.0f, -5.0f, 0.0f}, record));
+    EXPECT_FALSE(enemy_segment_hit({63.0f, 2.0f, 0.0f}, {0.0f, -5.0f, 0.0f}, record));
+
+    const D3DXVECTOR3 down(0.0f, -16.0f, 0.0f);
+    EXPECT_TRUE(enemy_segment_hit({-14.0f, ENEMY_ARENA_ROOF + 3.0f, -14.0f}, down, record));
+    EXPECT_NEAR(record.hit_point.y, ENEMY_ARENA_ROOF, 1e-4f);
+    EXPECT_TRUE(enemy_segment_hit({-5.0f, ENEMY_ARENA_ROOF + 3.0f, -5.0f}, down, record));
+    EXPECT_NEAR(record.hit_point.y, 0.0f, 1e-4f) << "beside the roof the floor";
+    EXPECT_FALSE(enemy_segment_hit({-14.0f, 5.0f, -14.0f}, {0.0f, 6.0f, 0.0f}, record)) << "nothing lower";
+}
+
+// The drops' observer lists each live drop's item where it is.
+TEST_F(EnemyToolkitTest, TheDropsAreListedWithTheirItems)
+{
+    const std::int32_t items[] = {78};
+    const D3DXVECTOR3 at(2.0f, 1.0f, 3.0f);
+    goxx_spawn_item_drops(items, 2, at, DROP_PICKUP_THROW);
+    const std::vector<EnemyWorldDrop> found = drops();
+    ASSERT_EQ(found.size(), 2u);
+    for (const EnemyWorldDrop& drop : found) {
+        EXPECT_EQ(drop.item, 78);
+        EXPECT_NEAR(drop.position.x, at.x, 1e-4f);
+        EXPECT_NEAR(drop.position.z, at.z, 1e-4f);
     }
 }
 
