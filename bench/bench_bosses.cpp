@@ -10,6 +10,8 @@
 // walkers round the hero, 256 effects and 2,048 particles (topped up between frames, untimed), then
 // the sweep; its row without the boss gives the boss's share of the frame. A class that fires shots
 // keeps its number of them in flight (topped up with the effects): GoBoss1 eight of its homing orbs.
+// GoBoss2 stands with its bridge of 32 tiles, kept busy in both rows (untimed): a wave running over
+// it and four of its rocks in flight.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/timer.h"
@@ -23,6 +25,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
+#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, kept going by the bench
 #include "object/boss/go_boss.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -36,12 +39,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -49,6 +53,13 @@ struct BenchBossShots {
     std::int32_t effect_id;
 };
 constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{2, 8, 107}};
+// GoBoss2's rocks in flight, thrown from high over the bridge's middle toward its ends, and where its
+// wave starts.
+constexpr std::int64_t BENCH_BRIDGE_CLASS = 3;
+constexpr int BENCH_BRIDGE_ROCKS = 4;
+constexpr std::int32_t BENCH_BRIDGE_ROCK_EFFECT = 92;
+const D3DXVECTOR3 BENCH_BRIDGE_ROCK_START(60.0f, 12.0f, 0.0f);
+const D3DXVECTOR3 BENCH_BRIDGE_WAVE_ORIGIN(60.0f, 2.5f, 0.0f);
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -62,6 +73,8 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
     std::vector<ArchiveSource> files;
     for (const DemoModelFile& file : demo_boss_model_files(class_code))
         files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+    for (ArchiveSource& file : demo_boss_mesh_files(class_code))
+        files.push_back(std::move(file));
     if (const BossArenaRow* row = boss_arena_row_of(class_code)) {
         const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row->folder}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
@@ -165,6 +178,22 @@ void top_up_shots(GoBoss& boss, std::int64_t class_code)
                          .motion_c = 16.0f});
 }
 
+// GoBoss2's bridge kept busy: a wave running over its tiles and its rocks in flight, topped up to
+// their number; nothing for another class.
+void top_up_bridge(GoBoss& boss, std::int64_t class_code)
+{
+    if (class_code != BENCH_BRIDGE_CLASS) return;
+    auto& bridge = static_cast<GoBoss2&>(boss);
+    if (bridge.wave_front == 0.0f) boss2_start_wave(bridge, BENCH_BRIDGE_WAVE_ORIGIN, 1);
+    const auto flying = std::count_if(std::begin(bridge.projectiles), std::end(bridge.projectiles),
+                                      [](const Boss2Projectile& rock) { return rock.active && !rock.held; });
+    for (auto rock = flying; rock < BENCH_BRIDGE_ROCKS; ++rock) {
+        const float toward = rock % 2 == 0 ? -1.0f : 1.0f;
+        boss2_spawn_projectile(bridge, BENCH_BRIDGE_ROCK_EFFECT, BENCH_BRIDGE_ROCK_START,
+                               D3DXVECTOR3(toward, -0.1f, 0.0f), false);
+    }
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -190,8 +219,15 @@ void BM_BossTick(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    for (auto _ : state)
+    const bool busy_bridge = class_code == BENCH_BRIDGE_CLASS;
+    for (auto _ : state) {
+        if (busy_bridge) {
+            state.PauseTiming();
+            top_up_bridge(*boss, class_code);
+            state.ResumeTiming();
+        }
         boss_step(*boss);
+    }
     g_whole_tick = g_draw_frame = 0;
 }
 BENCHMARK(BM_BossTick)
@@ -216,7 +252,10 @@ void BM_BossFight(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         effects->fill();
-        if (boss) top_up_shots(*boss, class_code);
+        if (boss) {
+            top_up_shots(*boss, class_code);
+            top_up_bridge(*boss, class_code);
+        }
         state.ResumeTiming();
         bench_run_frame(false);
     }

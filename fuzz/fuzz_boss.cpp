@@ -4,11 +4,16 @@
 // chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
 // variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare and bits 6-7 are
 // kept free. The rest is action 0's code, as the event-script target takes it. A boss whose models
-// the arena has not (a class without demo models) is not made, as in the game.
+// the arena has not (a class without demo models) is not made, as in the game. The arena holds the
+// models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's the statue its
+// commands move.
 #include "doubles/boss_world.h"
 #include "fuzz_world.h"
 #include "game/g_scn_data.h"
+#include "lib/map_writer.h"
 #include "lib/packed_writer.h"
+
+#include <utility>
 
 namespace {
 
@@ -40,11 +45,20 @@ std::vector<ArchiveSource> arena_files(const std::string& folder, BossModelVaria
         if (folder != row.folder) continue;
         for (const DemoModelFile& file : boss_world_models(row.class_code, variant))
             files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+        for (ArchiveSource& file : demo_boss_mesh_files(row.class_code))
+            files.push_back(std::move(file));
     }
     return files;
 }
 
 class BossWorld : public FuzzWorld {
+    void place_statue()
+    {
+        const MapVec& at = DEMO_BOSS2_STATUE_POSITION;
+        place_meshes({{.model_path = DEMO_BOSS2_STATUE_MODEL, .position = at, .name = DEMO_BOSS2_STATUE}},
+                     map_object_model_files(DEMO_BOSS2_STATUE_MODEL, 0.5f));
+    }
+
 public:
     void Run(FuzzBytes bytes)
     {
@@ -53,6 +67,7 @@ public:
         const BossModelVariant variant = k_variants[(bytes[0] >> k_variant_shift) & k_variant_bits];
         const auto scene = static_cast<std::int32_t>(fuzz_world_scenes().size() + arena);
         Open(arena_files(folders[arena], variant, bytes.subspan(1)), arena_scenes(folders), scene);
+        if (folders[arena] == DEMO_BOSS2_ARENA_PATH) place_statue();
         EexInfo row{};
         row.max_hp = k_boss_hp;
         row.level = 1;

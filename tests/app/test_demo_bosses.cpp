@@ -3,11 +3,14 @@
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
+#include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/boss_local.h"
 #include "object/boss/go_boss.h"
+#include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 
@@ -16,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -27,9 +32,22 @@ constexpr int k_boss1_topic = 7;
 constexpr float k_boss1_sword_stand = 1.3f; // south of her feet, the hero facing her
 constexpr float k_boss1_hp_left = 12.0f;
 constexpr float k_north = std::numbers::pi_v<float> / 2.0f;
+constexpr std::uint8_t k_boss2_class = 3;
+constexpr int k_boss2_topic = 8;
+constexpr std::int32_t k_tiles = 32;
+constexpr float k_tile_rest = 2.75f; // their tops at the abutments' height
+constexpr float k_bridge_band = 1.325f;
+constexpr std::int32_t k_volley_state = 2;
+constexpr std::int32_t k_pick_up_state = 3;
+constexpr std::int32_t k_throw_state = 7;
+constexpr std::int32_t k_far_rock = 98, k_held_rock = 96, k_thrown_rock = 92;
+constexpr float k_boss2_hp_left = 12.0f;
+constexpr int k_blob_batch = 3;
+constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
 
 // The bench's view of a boss's draw items, read here on the running game.
 struct BossDraw : BossWorldTest {
+    using BossWorldTest::batch_vertices;
     using BossWorldTest::boss_items;
     using BossWorldTest::queue_step;
 };
@@ -56,6 +74,32 @@ protected:
         ASSERT_NO_FATAL_FAILURE(walk_into({gate.at[0] + (west ? 2.0f : -2.0f), 0.5f, gate.at[2]},
                                           west ? SCENE_ROAD_WEST : SCENE_ROAD_EAST, arena_scene));
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], arena_scene);
+    }
+    // Through the gate of an arena already won: no boss of the class is made, and the hero is sent
+    // back to the hall at once.
+    void expect_sent_back_from_a_won_arena(int arena_scene, std::uint8_t class_code)
+    {
+        ASSERT_NO_FATAL_FAILURE(walk_to_arena(arena_scene));
+        int frames = 0;
+        for (; g_play_state.scene_id == arena_scene && frames < 200; ++frames) {
+            run_unharmed();
+            ASSERT_EQ(boss_first_live_of(class_code), nullptr) << "no boss in an arena won";
+        }
+        EXPECT_LT(frames, 200) << "sent back at once";
+        ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 300));
+    }
+    // The key down for one poll, then ten frames.
+    void tap(BYTE key)
+    {
+        dinput_seam_queue_keys({key});
+        run_unharmed();
+        dinput_seam_queue_keys({});
+        run_unharmed(10);
+    }
+    // Frames with the hero kept whole until the boss enters the state; whether it did.
+    bool run_until_state(const GoBoss& boss, std::int32_t state, int frames)
+    {
+        return run_unharmed_until([&] { return boss.body.state == state; }, frames);
     }
     void expect_back_in_the_hall()
     {
@@ -177,14 +221,181 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
-    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS1_ARENA_SCENE));
-    int frames = 0;
-    for (; g_play_state.scene_id == DEMO_BOSS1_ARENA_SCENE && frames < 200; ++frames) {
-        run_unharmed();
-        ASSERT_EQ(boss_first_live_of(k_boss1_class), nullptr) << "no statue in an arena won";
+    ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS1_ARENA_SCENE, k_boss1_class));
+}
+
+// The tiles of Tormol's bridge that still have their meshes.
+std::vector<const GoMesh*> bridge_tiles(const GoBoss2& boss)
+{
+    std::vector<const GoMesh*> tiles;
+    for (std::int32_t i = 0; i < boss.tile_count; ++i)
+        if (const GoMesh* mesh = boss.tiles[i].mesh.get()) tiles.push_back(mesh);
+    return tiles;
+}
+
+bool a_tile_is_lifted(const GoBoss2& boss)
+{
+    const std::vector<const GoMesh*> tiles = bridge_tiles(boss);
+    return std::any_of(tiles.begin(), tiles.end(),
+                       [](const GoMesh* tile) { return tile->world._42 > k_tile_rest; });
+}
+
+bool a_tile_is_turned(const GoBoss2& boss)
+{
+    return std::any_of(std::begin(boss.tiles), std::begin(boss.tiles) + boss.tile_count,
+                       [](const Boss2Tile& tile) { return std::fabs(tile.angle) > 0.5f; });
+}
+
+bool effect_shows(std::int32_t id)
+{
+    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
+    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
+        return effect->effect_id == id && effect->live_particles > 0;
+    });
+}
+
+// Tormol's think steered: its facing phase ends on the next whole tick with the boss at the point,
+// where the phase table chooses its attack by the boss's place (the rock or the volley over the
+// bridge's middle far from it, else the throw from afar).
+void end_the_facing_at(GoBoss2& boss, const D3DXVECTOR3& at)
+{
+    matrix_set_position(boss.world, at);
+    boss.control.move_stop_radius = 0.0f;
+    boss.phase = 1;
+    boss.phase_timer = 0;
+}
+
+// GoBoss2's arena from the hall's second gate: the boss lays its bridge between the abutments,
+// flies its scripted think and fires its volley, then fights: the throw from afar lands a rock whose wave
+// bounces the tiles, the rock picked up over its mark is thrown and its wave flips them, and the hero is kept
+// on the bridge's band. Cut to a few blows, it falls to the hero's homing bolts on its body; it fades, its
+// bridge collapses, its story is written, the statue is set where it fell and sinks, and the hero is sent
+// back. Won, the arena sends the hero back at once.
+TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS2_ARENA_SCENE));
+    EXPECT_NEAR(g_player->world._41, DEMO_BOSS2_ARENA_ARRIVAL[0], 0.5f);
+    EXPECT_NEAR(g_player->world._43, DEMO_BOSS2_ARENA_ARRIVAL[2], 0.5f);
+    auto* boss = static_cast<GoBoss2*>(boss_first_live_of(k_boss2_class));
+    for (int frame = 0; frame < 120 && !boss; ++frame)
+        boss = static_cast<GoBoss2*>(boss_after_frame(k_boss2_class));
+    ASSERT_NE(boss, nullptr) << "the arena's script makes Tormol";
+    EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
+    ASSERT_EQ(bridge_tiles(*boss).size(), static_cast<std::size_t>(k_tiles)) << "its bridge laid";
+    EXPECT_NEAR(g_player->world._42, DEMO_BOSS2_ABUTMENT_TOP, 0.1f) << "the hero on the west abutment";
+
+    // The scripted think: the flight to its first point, where it was set down, and a volley along
+    // its head; then the battle and its own think. The tiles rest level with the abutments.
+    bool volley = false;
+    for (int frame = 0; boss->control.mode != 0 && frame < DEMO_BOSS2_SCRIPTED_TICKS + 200; ++frame) {
+        ASSERT_EQ(boss_after_frame(k_boss2_class), boss);
+        volley = volley || (boss->body.state == k_volley_state && g_goxx_live_count[GOXX_SHOT] > 0);
     }
-    EXPECT_LT(frames, 200) << "sent back at once";
-    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 300));
+    ASSERT_EQ(boss->control.mode, 0) << "think mode after its scripted flight";
+    EXPECT_EQ(boss->mode2, 1);
+    EXPECT_TRUE(volley) << "its shots flew";
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    for (const GoMesh* tile : bridge_tiles(*boss))
+        EXPECT_EQ(tile->world._42, k_tile_rest);
+
+    // The hero kept on the band while it thinks.
+    actor_set_position({52.0f, 3.5f, 1.9f}, hero(), k_north);
+    run_unharmed();
+    EXPECT_LE(std::fabs(g_player->world._43), k_bridge_band) << "kept on the bridge";
+
+    // Its shadow lies on the bridge's top under it: the decal at 0x60 in think mode and 0x80 in
+    // script mode, not scaled by its alpha; without its render target, the blob at 0xC0.
+    run_unharmed(30); // the camera follows the hero onto the bridge
+    matrix_set_position(boss->world, {g_player->world._41 + 2.0f, 6.0f, 0.5f});
+    boss->alpha = 0.5f;
+    const auto shadow_bytes = [&](int batch) {
+        BossDraw::queue_step(*boss);
+        std::set<std::uint32_t> bytes;
+        for (const BatchVertex& vertex : BossDraw::batch_vertices(batch))
+            if (std::fabs(vertex.y - DEMO_BOSS2_ABUTMENT_TOP) < 1e-3f) bytes.insert(vertex.diffuse & 0xFFu);
+        return bytes;
+    };
+    ASSERT_NE(boss->render_texture.surface, nullptr);
+    EXPECT_EQ(shadow_bytes(GFX_RENDER_TEXTURE_BATCH), std::set<std::uint32_t>{0x60});
+    boss->control.mode = 1;
+    EXPECT_EQ(shadow_bytes(GFX_RENDER_TEXTURE_BATCH), std::set<std::uint32_t>{0x80});
+    boss->control.mode = 0;
+    gfx_release_device_objects();
+    EXPECT_EQ(shadow_bytes(k_blob_batch), std::set<std::uint32_t>{0xC0});
+    gfx_restore_device_objects();
+    boss->alpha = 1.0f;
+
+    // Away from the bridge's middle it throws from afar: a rock toward the hero whose wave bounces
+    // the tiles.
+    end_the_facing_at(*boss, {50.0f, 7.0f, 6.0f});
+    ASSERT_TRUE(run_until_state(*boss, k_throw_state, 60)) << "the throw from afar";
+    EXPECT_EQ(boss->phase, 6);
+    ASSERT_TRUE(run_unharmed_until([] { return effect_shows(k_far_rock); }, 120)) << "its rock thrown";
+    ASSERT_TRUE(run_unharmed_until([&] { return a_tile_is_lifted(*boss); }, 120))
+        << "a wave bounces the tiles";
+    EXPECT_FALSE(a_tile_is_turned(*boss)) << "the far rock's wave flips none";
+
+    // Over the bridge's middle, far from it, it picks a rock up over its mark (or fires a volley,
+    // the phase ended again at once) and throws it; that wave flips the tiles.
+    const std::int32_t marks = g_goxx_live_count[GOXX_GROUND_DECAL];
+    for (int attempt = 0; attempt < 30 && boss->body.state != k_pick_up_state; ++attempt) {
+        end_the_facing_at(*boss, {60.0f, 7.0f, 10.0f});
+        run_unharmed(2);
+    }
+    ASSERT_EQ(boss->body.state, k_pick_up_state) << "the rock's phase chosen";
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->attack_step == 1; }, 120)) << "the rock picked up";
+    EXPECT_TRUE(effect_shows(k_held_rock));
+    EXPECT_GT(g_goxx_live_count[GOXX_GROUND_DECAL], marks) << "its mark by the hero";
+    EXPECT_EQ(boss->aim_locked, 1);
+    ASSERT_TRUE(run_until_state(*boss, k_throw_state, 120)) << "then thrown";
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->attack_step == 2; }, 120));
+    EXPECT_TRUE(effect_shows(k_thrown_rock));
+    EXPECT_TRUE(run_unharmed_until([] { return !effect_shows(k_held_rock); }, 20)) << "the held rock let go";
+    ASSERT_TRUE(run_unharmed_until([&] { return a_tile_is_turned(*boss); }, 240))
+        << "its wave flips the tiles";
+
+    // Cut to a few blows, it falls to the hero's homing bolts (the magic key tapped with the first
+    // bracelet), which find its body standing over the bridge.
+    tap(DIK_1);
+    ASSERT_EQ(g_play_state.selected_magic, k_first_bracelet);
+    boss->status.hp = k_boss2_hp_left;
+    for (int cast = 0; cast < 30 && boss->status.hp >= 1.0f; ++cast) {
+        end_the_facing_at(*boss, {62.0f, 5.0f, 0.0f});
+        boss->phase_timer = 1000;
+        actor_set_position({56.0f, 3.5f, 0.0f}, hero(), 0.0f);
+        g_play_state.status.mp = g_play_state.status.max_mp;
+        tap(DIK_C);
+        run_unharmed(30);
+    }
+    ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the bolts";
+
+    // The defeat: the fade, the bridge's collapse, the story, the statue set where it fell and sunk.
+    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS2_STORY_FLAG] != 0; }, 600))
+        << "its defeat writes its story";
+    EXPECT_EQ(g_play_state.topics[k_boss2_topic].known, 1);
+    const D3DXVECTOR3 fell = matrix_position(boss->world);
+    const GoMesh* statue = scene_find_mesh(DEMO_BOSS2_STATUE);
+    ASSERT_NE(statue, nullptr);
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            return std::fabs(statue->world._41 - fell.x) < 1e-3f &&
+                   std::fabs(statue->world._43 - fell.z) < 1e-3f;
+        },
+        60))
+        << "the statue set where it fell";
+    const float placed = statue->world._42;
+    float lowest = placed;
+    for (int frame = 0; frame < DEMO_BOSS2_SINK_TICKS - 20; ++frame) {
+        run_unharmed();
+        lowest = std::min(lowest, statue->world._42);
+    }
+    EXPECT_LT(lowest, placed - 1.0f) << "and sinks";
+    EXPECT_TRUE(bridge_tiles(*boss).empty()) << "the bridge collapsed";
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS2_SINK_TICKS + 300)) << "back to the hall";
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
+
+    ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS2_ARENA_SCENE, k_boss2_class));
 }
 
 } // namespace

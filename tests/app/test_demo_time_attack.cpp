@@ -1,7 +1,7 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
-// ends, records its time and returns to the arena list; and the statue of "Brisanne" fought in its
-// own stage and in the boss rush.
+// ends, records its time and returns to the arena list; and the statue of "Brisanne" and the winged
+// giant "Tormol" fought in their own stages and in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -34,8 +34,21 @@ constexpr int k_boss_rush_row = 0;
 constexpr int k_pomrel_row = 1;
 constexpr int k_pomrel_scene = 69;
 constexpr int k_brisanne_row = 2;
+constexpr int k_tormol_row = 5;
 constexpr int k_view_leaderboards_row = 16;
-constexpr std::uint8_t k_boss1_class = 2;
+// The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
+constexpr int k_oswinde_scene = 108;
+constexpr int k_fesker_scene = 128;
+
+// A stage the demo fights a boss in: its scene, the boss's class and the story flag its defeat would
+// write in the story.
+struct StageBoss {
+    int scene;
+    std::uint8_t class_code;
+    int story_flag;
+};
+constexpr StageBoss k_brisanne{DEMO_BOSS1_ARENA_SCENE, 2, DEMO_BOSS1_STORY_FLAG};
+constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, DEMO_BOSS2_STORY_FLAG};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -148,23 +161,39 @@ protected:
         return -1;
     }
 
-    // In Brisanne's arena: the statue made, its opening played into the battle, then struck down
-    // by a blow on its first part; its defeat ends the battle and writes no story.
-    void fell_brisanne()
+    // From the title, the time attack on Normal: its arena list.
+    void open_normal_time_attack(Hands& hands)
     {
-        ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900));
+        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+        ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Time Attack"));
+        ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Normal"));
+        settle();
+    }
+    // In a boss's stage: the boss made, its opening played into the battle, then struck down by a
+    // blow on its first part; its defeat ends the battle and writes no story.
+    void fell_stage_boss(const StageBoss& stage)
+    {
+        ASSERT_TRUE(run_until_scene(stage.scene, 900));
         GoBoss* boss = nullptr;
         for (int frame = 0; frame < 300 && !boss; ++frame) {
             run_frame(k_tick);
-            boss = boss_first_live_of(k_boss1_class);
+            boss = boss_first_live_of(stage.class_code);
         }
-        ASSERT_NE(boss, nullptr) << "the stage's script makes the statue";
+        ASSERT_NE(boss, nullptr) << "the stage's script makes the boss";
         ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 600), 0) << "the battle begins after the opening";
         GoXx* part = boss->Parts()[0].get();
         ASSERT_NE(part, nullptr);
         part->area<HitChain>().damage_taken = boss->status.hp + 1.0f;
         ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0) << "its defeat ends the battle";
-        EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG], 0);
+        EXPECT_EQ(g_play_state.game_flags[stage.story_flag], 0);
+    }
+    // In a stage of slimes: the battle begins, its enemies stopped end it.
+    void clear_slime_stage(int scene)
+    {
+        ASSERT_TRUE(run_until_scene(scene, 600));
+        ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
+        play_stop_enemies();
+        ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
     }
     // Frames until the stage's end has asked for the scene.
     int ticks_until_scene_asked(std::int32_t scene)
@@ -195,11 +224,8 @@ std::int32_t own_board_time(const char* board)
 
 void DemoTimeAttack::play(Hands& hands)
 {
-    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(g_leaderboards, nullptr) << "the store is open";
-    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Time Attack"));
-    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Normal"));
-    settle();
     ASSERT_NE(arena_window(), nullptr);
     EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
 
@@ -227,10 +253,7 @@ void DemoTimeAttack::play(Hands& hands)
 
     // The fight: the arena's slimes fall, the battle ends, and 181 ticks later the stage does.
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_pomrel_row));
-    ASSERT_TRUE(run_until_scene(k_pomrel_scene, 600));
-    ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
-    play_stop_enemies();
-    ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
     EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     for (int frame = 0; frame < 120 && !arena_window(); ++frame)
@@ -264,32 +287,43 @@ TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsPomrel)
     play(hands);
 }
 
-// Brisanne's own stage fights the statue and records its time; the boss rush, its first stage won,
-// goes on to the statue as its second.
-TEST_F(DemoTimeAttack, TheStatueIsFoughtInBrisannesStageAndInTheBossRush)
+// Brisanne's and Tormol's own stages fight their bosses, and each ends 181 ticks after the battle
+// with its time recorded.
+TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
 {
     KeyHands hands(*this);
-    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
-    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Time Attack"));
-    ASSERT_NO_FATAL_FAILURE(hands.choose_title_row("Normal"));
-    settle();
-    ASSERT_NE(arena_window(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(hands.choose(k_brisanne_row));
-    ASSERT_NO_FATAL_FAILURE(fell_brisanne());
-    EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
-    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
-    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_brisanne_row)];
-    EXPECT_EQ(record.new_record, 1);
-    EXPECT_GT(record.best_ms, 0u);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    const struct {
+        int row;
+        StageBoss boss;
+    } stages[] = {{k_brisanne_row, k_brisanne}, {k_tormol_row, k_tormol}};
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.row);
+        for (int frame = 0; frame < 120 && !arena_window(); ++frame)
+            run_frame(k_tick);
+        ASSERT_NE(arena_window(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(hands.choose(stage.row));
+        ASSERT_NO_FATAL_FAILURE(fell_stage_boss(stage.boss));
+        EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
+        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
+        const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, stage.row)];
+        EXPECT_EQ(record.new_record, 1);
+        EXPECT_GT(record.best_ms, 0u);
+    }
+}
 
-    for (int frame = 0; frame < 120 && !arena_window(); ++frame)
-        run_frame(k_tick);
+// The boss rush fights its way from its first stage through the statue to the bridge.
+TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueToTheBridge)
+{
+    KeyHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
-    ASSERT_TRUE(run_until_scene(k_pomrel_scene, 600));
-    ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
-    play_stop_enemies();
-    ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
-    ASSERT_NO_FATAL_FAILURE(fell_brisanne()) << "the rush goes on to the statue";
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_brisanne)) << "the rush goes on to the statue";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_brisanne_row);
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_oswinde_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_fesker_scene));
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_tormol)) << "and on to the bridge";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_tormol_row);
 }

@@ -579,15 +579,17 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's and Brisanne's arenas at their ids place the hero at their
-// own arrivals, Brisanne's on its raised room, and the archive holds both bosses' models and the
-// death burst.
+// whose arena the demo has; the Shade's, Brisanne's and Tormol's arenas at their ids place the hero at
+// their own arrivals, Brisanne's on its raised room and Tormol's on the west abutment of its open
+// ground, where its statue stands aside; the archive holds the bosses' models, the bridge's tiles
+// and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
     const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
         std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 2);
+    EXPECT_EQ(open_gates, 3);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
@@ -598,9 +600,12 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
         int scene;
         const char* path;
         MapVec arrival;
+        const char* floor_mesh;
         float floor;
-    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS8_ARENA_ARRIVAL, 0.0f},
-                  {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, DEMO_BOSS1_ARENA_LIFT}};
+    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS8_ARENA_ARRIVAL, "room", 0.0f},
+                  {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, "room",
+                   DEMO_BOSS1_ARENA_LIFT},
+                  {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.path);
         obj_destroy_all();
@@ -610,16 +615,34 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
         ASSERT_NE(start_map(arena.scene), nullptr);
         EXPECT_STREQ(scn_data_scene(arena.scene).path, arena.path);
         ASSERT_NE(g_player, nullptr);
+        EXPECT_NEAR(g_player->world._41, arena.arrival[0], 1e-4f);
         EXPECT_NEAR(g_player->world._43, arena.arrival[2], 1e-4f);
-        const GoMesh* room = scene_find_mesh("room");
-        ASSERT_NE(room, nullptr);
-        EXPECT_EQ(room->world._42, arena.floor) << "the room's floor where the boss's shadow lies";
+        const GoMesh* floor = scene_find_mesh(arena.floor_mesh);
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(floor->world._42, arena.floor) << "the floor where the boss's shadow lies, or the ground";
     }
+    // Still in Tormol's arena: the hero stands on the west abutment, the statue where it waits.
+    EXPECT_EQ(g_region_entries.count, 0) << "no way out but the fight's";
+    HitSegment down;
+    hit_segment_query_init(actor_position(*g_player), {0.0f, -2.0f, 0.0f}, down);
+    ASSERT_TRUE(hit_segment_meshes_a(down));
+    EXPECT_NEAR(down.hit_point.y, DEMO_BOSS2_ABUTMENT_TOP, 1e-4f);
+    const GoMesh* statue = scene_find_mesh(DEMO_BOSS2_STATUE);
+    ASSERT_NE(statue, nullptr);
+    EXPECT_EQ(matrix_position(statue->world),
+              D3DXVECTOR3(DEMO_BOSS2_STATUE_POSITION[0], DEMO_BOSS2_STATUE_POSITION[1],
+                          DEMO_BOSS2_STATUE_POSITION[2]));
+
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
+    EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
     EXPECT_EQ(g_eexinfo.size(), 13u);
-    for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{8}})
+    for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{8}}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
+        for (const ArchiveSource& file : demo_boss_mesh_files(class_code))
+            EXPECT_NE(vfs_find(file.path.c_str()), nullptr) << file.path;
+    }
+    EXPECT_EQ(demo_boss_mesh_files(3).size(), 4u) << "both tiles' models and collisions";
     eft_load_list();
     const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
     ASSERT_NE(burst, nullptr);
@@ -736,10 +759,11 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     expect_sound_files(std::array{DEMO_VANISH_SOUND}, true);
 }
 
-// The rows the enemies' and the bosses' shots start by number, and GoBoss1's own: each effect
-// listed with its emitters, the shock and the cores striking and living as long as their shots fly,
-// the trail's puff, the ribbons' marks and the defeat's burst harmless; each call a sound with its
-// WAV file.
+// The rows the enemies' and the bosses' shots start by number, and GoBoss1's and GoBoss2's own:
+// each effect listed with its emitters, the shock, the cores, the rocks and the rain striking, the
+// cores living as long as their shots fly and the rocks as long as they are held or fly, fading
+// once told to stop; the trail's puff, the ribbons' marks, the bursts, the impact, the glow and the
+// statue's flash harmless; each call a sound with its WAV file.
 TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 {
     mount_game_and_sounds();
@@ -751,12 +775,20 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
         {DEMO_EFFECT_SUB_SHOT_CORE, true, 1, k_endless}, {DEMO_EFFECT_BOSS1_ORB_A, true, 150, 150},
         {DEMO_EFFECT_BOSS1_ORB_B, true, 150, 150},       {DEMO_EFFECT_RIBBON_FLASH, false, 1, k_endless},
         {DEMO_EFFECT_RIBBON_MARK, false, 1, k_endless},  {DEMO_EFFECT_BOSS1_BURST, false, 1, k_endless},
+        {DEMO_EFFECT_FALLING_ROCKS, true, 30, 120},      {DEMO_EFFECT_ROCK_RAIN, true, 30, 120},
+        {DEMO_EFFECT_THROWN_ROCK, true, 300, k_endless}, {DEMO_EFFECT_FAR_ROCK, true, 300, k_endless},
+        {DEMO_EFFECT_ROCK_IMPACT, false, 1, 60},         {DEMO_EFFECT_EYE_GLOW, false, 1, 30},
+        {DEMO_EFFECT_STAMP_RING, true, 1, k_endless},    {DEMO_EFFECT_HELD_ROCK, false, 300, k_endless},
+        {DEMO_EFFECT_STATUE_FLASH, false, 1, 120},
     };
     expect_effect_rows(effects);
+    for (const std::int32_t rock : {DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK, DEMO_EFFECT_HELD_ROCK})
+        EXPECT_NE(eft_list_entry(rock)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << rock;
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(DEMO_SHARED_SHOT_SOUNDS, false);
     expect_sound_files(DEMO_BOSS1_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS2_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling

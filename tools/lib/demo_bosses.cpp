@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -148,10 +149,19 @@ DemoRoomStyle boss1_arena_style()
     return style;
 }
 
+DemoRoomStyle boss2_arena_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS2_ARENA_PATH);
+    style.arrival = DEMO_BOSS2_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS2_ARENA_COMPASS;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
     if (scene == DEMO_BOSS1_ARENA_SCENE) return boss1_arena_style();
+    if (scene == DEMO_BOSS2_ARENA_SCENE) return boss2_arena_style();
     if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
     return boss8_arena_style();
 }
@@ -198,23 +208,45 @@ std::string back_to_hall()
 constexpr int k_time_attack_flag = 159;
 constexpr int k_battle_flag = 122;
 
-// Brisanne's fight: in the story, an arena already won sends the hero straight back; else the
-// statue is set down, turns to flesh, plays its opening and fights, and its defeat sends the hero
-// back. A time attack always fights, and the boss's defeat ends its stage.
-std::string boss1_fight()
+std::string set_battle(int value)
 {
-    const std::string story = "flag:" + std::to_string(DEMO_BOSS1_STORY_FLAG);
-    const std::string battle = "flag:" + std::to_string(k_battle_flag);
+    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(k_battle_flag) + " " + std::to_string(value) +
+           "\n";
+}
+
+// A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
+// else the fight's steps run, and once the boss's defeat has written its story flag the steps
+// after the win and the road back to the hall. A time attack always fights, and the boss's defeat
+// ends its stage.
+std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
+{
+    const std::string story = "flag:" + std::to_string(story_flag);
     const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS1_START)) + boss("2 1") + boss("4 1.0 0.0") +
-                              wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
-                              boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
-                              "call FUNCID_FLAG_SETINT " + battle + " 1\n" + boss("2 0");
     return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + fight + in_story +
            "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " + story +
            " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
-           "won: call FUNCID_WAIT_FLAG " + story + " 1\ncall FUNCID_FLAG_SETINT " + battle + " 0\n" +
-           wait_ticks(90) + "back: " + back_to_hall() + "end: SCRIPT_OP_YIELD\n";
+           "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + after_win + "back: " + back_to_hall() +
+           "end: SCRIPT_OP_YIELD\n";
+}
+
+// Brisanne's fight: the statue is set down, turns to flesh, plays its opening and fights.
+std::string boss1_fight()
+{
+    const std::string fight = boss("0 " + words_of(DEMO_BOSS1_START)) + boss("2 1") + boss("4 1.0 0.0") +
+                              wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
+                              boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
+                              set_battle(1) + boss("2 0");
+    return arena_fight(DEMO_BOSS1_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
+}
+
+// Tormol's fight: set down over its bridge, it flies its scripted think before it fights. Won in
+// the story, the statue is set where it fell, with its flash, and sinks to the ground.
+std::string boss2_fight()
+{
+    const std::string fight = boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
+                              wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
+    const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
+    return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
 }
 
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
@@ -289,28 +321,87 @@ BossModelDesc boss2_desc(bool low)
     return desc;
 }
 
+// Tormol's arena: open ground, the two abutments the bridge spans and the statue aside, under an
+// arena's sky and fog, one camera over the whole arena, and no way out but the fight's.
+constexpr const char* k_bridge_ground_model = "data\\map\\s_36\\s_3699\\ground.qmo";
+constexpr const char* k_abutment_model = "data\\map\\mapobj\\abutment_00\\abutment_00.qmo";
+constexpr const char* k_tile_model = "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo";
+constexpr const char* k_edge_tile_model = "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo";
+constexpr MapVec k_bridge_centre{60.0f, 0.0f, 0.0f};
+constexpr float k_ground_half_x = 30.0f, k_ground_half_z = 40.0f;
+constexpr float k_abutment_half = 2.0f;
+constexpr float k_abutment_x[] = {42.0f, 78.0f};
+constexpr std::uint32_t k_bridge_stone = 0xFF8C8478, k_bridge_stone_top = 0xFFA49E90;
+constexpr std::uint32_t k_edge_stone = 0xFF5C5852, k_edge_stone_top = 0xFF706C64;
+
+std::vector<ArchiveSource> bridge_arena_prop_files()
+{
+    const DemoPropBox ground[] = {{.half_x = k_ground_half_x,
+                                   .height = 1.0f,
+                                   .half_z = k_ground_half_z,
+                                   .side = 0xFF5A6A48,
+                                   .top = 0xFF6E7E58,
+                                   .base = -1.0f,
+                                   .top_cells = 20}};
+    const DemoPropBox abutment[] = {
+        {k_abutment_half, DEMO_BOSS2_ABUTMENT_TOP, k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
+    // A standing figure: a body on its legs and a head.
+    const DemoPropBox statue[] = {{0.45f, 1.9f, 0.3f, 0xFF7C7C78, 0xFF8C8C88},
+                                  {0.25f, 0.5f, 0.25f, 0xFF7C7C78, 0xFF9C9C98, 1.9f}};
+    std::vector<ArchiveSource> files;
+    for (const auto& [model, boxes] :
+         {std::pair{k_bridge_ground_model, std::span<const DemoPropBox>(ground)},
+          std::pair{k_abutment_model, std::span<const DemoPropBox>(abutment)},
+          std::pair{DEMO_BOSS2_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
+        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
+            files.push_back(std::move(file));
+    return files;
+}
+
+MapSet demo_bridge_arena()
+{
+    const DemoRoomStyle style = boss2_arena_style();
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::vector<MapObjectDesc>{demo_room_prop(k_bridge_ground_model, k_bridge_centre, "ground"),
+                                             demo_room_sky_object(style)};
+    for (const float x : k_abutment_x)
+        map.objects->push_back(demo_room_prop(k_abutment_model, {x, 0.0f, 0.0f}, "abutment"));
+    map.objects->push_back(
+        demo_room_prop(DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE_POSITION, DEMO_BOSS2_STATUE));
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 40.0f, .fog_far = 160.0f, .colour = style.fog_colour}};
+    MapCameraDesc camera = demo_room_camera();
+    camera.centre = k_bridge_centre;
+    camera.corner1 = {-k_ground_half_x, -4.0f, -k_ground_half_z};
+    camera.corner2 = {k_ground_half_x, 20.0f, k_ground_half_z};
+    map.cameras = std::vector<MapCameraDesc>{camera};
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
+// A scene of the bosses at its id: the room of the style, its start script loading the room, then
+// the fight.
+DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
+{
+    return {id,
+            {.path = style.scene_path,
+             .music = DEMO_ROOM_MUSIC,
+             .start_script = demo_room_start_script(style, id, fight),
+             .title = title},
+            fight};
+}
+
 } // namespace
 
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {{DEMO_BOSS_HALL_SCENE,
-             {.path = DEMO_BOSS_HALL_PATH,
-              .music = DEMO_ROOM_MUSIC,
-              .start_script = demo_room_start_script(hall_style(), DEMO_BOSS_HALL_SCENE, ""),
-              .title = "Boss Hall"},
-             ""},
-            {DEMO_BOSS1_ARENA_SCENE,
-             {.path = DEMO_BOSS1_ARENA_PATH,
-              .music = DEMO_ROOM_MUSIC,
-              .start_script = demo_room_start_script(boss1_arena_style(), DEMO_BOSS1_ARENA_SCENE, boss1_fight()),
-              .title = "Brisanne"},
-             boss1_fight()},
-            {DEMO_BOSS8_ARENA_SCENE,
-             {.path = DEMO_BOSS8_ARENA_PATH,
-              .music = DEMO_ROOM_MUSIC,
-              .start_script = demo_room_start_script(boss8_arena_style(), DEMO_BOSS8_ARENA_SCENE, boss8_fight()),
-              .title = "The Shade"},
-             boss8_fight()}};
+    return {boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall"),
+            boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
+            boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
+            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss8_arena_style(), boss8_fight(), "The Shade")};
 }
 
 std::vector<ArchiveSource> demo_boss_files()
@@ -322,11 +413,30 @@ std::vector<ArchiveSource> demo_boss_files()
         map_set_archive_files(demo_room_map(arena), files);
         demo_room_add_sky(arena, files);
     }
+    map_set_archive_files(demo_bridge_arena(), files);
+    demo_room_add_sky(boss2_arena_style(), files);
+    for (ArchiveSource& file : bridge_arena_prop_files())
+        files.push_back(std::move(file));
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
-    for (const std::uint8_t class_code : {k_boss1_class, k_boss8_class})
+    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss8_class}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+        for (ArchiveSource& file : demo_boss_mesh_files(class_code))
+            files.push_back(std::move(file));
+    }
+    return files;
+}
+
+std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
+{
+    if (class_code != k_boss2_class) return {};
+    constexpr float half = 1.0f, thickness = 0.25f;
+    const DemoPropBox tile[] = {{half, thickness, half, k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox edge[] = {{half, thickness, half, k_edge_stone, k_edge_stone_top}};
+    std::vector<ArchiveSource> files = demo_room_prop_files(k_tile_model, tile);
+    for (ArchiveSource& file : demo_room_prop_files(k_edge_tile_model, edge))
+        files.push_back(std::move(file));
     return files;
 }
 

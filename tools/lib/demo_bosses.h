@@ -55,13 +55,19 @@ struct DemoBossGate {
 };
 inline constexpr int DEMO_BOSS1_ARENA_SCENE = 67;
 inline constexpr const char* DEMO_BOSS1_ARENA_PATH = "s_20\\s_2099\\";
+inline constexpr int DEMO_BOSS2_ARENA_SCENE = 130;
+inline constexpr const char* DEMO_BOSS2_ARENA_PATH = "s_36\\s_3699\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
-    {DEMO_BOSS1_ARENA_SCENE, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},  {0, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
-    {0, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},  {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
-    {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0}, {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
-    {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},   {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
+    {DEMO_BOSS1_ARENA_SCENE, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},
+    {DEMO_BOSS2_ARENA_SCENE, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
+    {0, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},
+    {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
+    {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
+    {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
+    {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},
+    {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
 };
 
 // GoBoss8's arena: the hero arrives at its south end facing north, where the Shade appears (set
@@ -88,6 +94,24 @@ inline constexpr MapVec DEMO_BOSS1_START{0.0f, 2.0f, 5.0f};
 inline constexpr int DEMO_BOSS1_FADE_TICKS = 110;
 inline constexpr int DEMO_BOSS1_STORY_FLAG = 187;
 
+// GoBoss2's arena, also the time attack's "Tormol": open ground with two stone abutments, between
+// which the boss lays its bridge of tiles when it is made, and the statue DEMO_BOSS2_STATUE standing
+// aside. The hero arrives on the west abutment facing the bridge. The boss is set down at
+// DEMO_BOSS2_START, flies its scripted think for DEMO_BOSS2_SCRIPTED_TICKS, then fights. In the story
+// its defeat (game flag DEMO_BOSS2_STORY_FLAG) has the statue set where the boss fell, with its
+// flash, and sunk to the ground over DEMO_BOSS2_SINK_TICKS before the hero is sent back, and an arena
+// already won sends the hero back at once; in a time attack the boss's defeat ends the stage.
+inline constexpr MapVec DEMO_BOSS2_ARENA_ARRIVAL{42.0f, 3.5f, 0.0f};
+inline constexpr std::int32_t DEMO_BOSS2_ARENA_COMPASS = 90;
+inline constexpr float DEMO_BOSS2_ABUTMENT_TOP = 3.0f; // and the bridge's, its tiles at rest
+inline constexpr MapVec DEMO_BOSS2_START{60.0f, 8.5f, 10.0f};
+inline constexpr int DEMO_BOSS2_SCRIPTED_TICKS = 300;
+inline constexpr int DEMO_BOSS2_SINK_TICKS = 150;
+inline constexpr int DEMO_BOSS2_STORY_FLAG = 197;
+inline constexpr const char* DEMO_BOSS2_STATUE = "zou01";
+inline constexpr const char* DEMO_BOSS2_STATUE_MODEL = "data\\map\\mapobj\\zou01\\zou01.qmo";
+inline constexpr MapVec DEMO_BOSS2_STATUE_POSITION{60.0f, 0.0f, -8.0f};
+
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).
 struct DemoBossScene {
@@ -96,6 +120,10 @@ struct DemoBossScene {
     std::string fight;
 };
 std::vector<DemoBossScene> demo_boss_scenes();
-// The hall's and the arenas' map files and skies, the gates' models and the bosses' models, as the
-// archive holds them.
+// The hall's and the arenas' map files and skies, their props, the gates' models and the bosses'
+// models, as the archive holds them.
 std::vector<ArchiveSource> demo_boss_files();
+// The models a boss class makes meshes of in its arena, with their collision, as the archive holds
+// them: GoBoss2's bridge tiles (slabs of 2 x 0.25 x 2 from their origin up, the edge columns' darker);
+// none for another class.
+std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code);

@@ -19,6 +19,7 @@ constexpr std::uint16_t k_camera_facing = 0x100;
 constexpr std::uint16_t k_mesh = 0x200;
 constexpr std::uint16_t k_culled_endless = 0x800;
 constexpr std::uint8_t k_collide_map = 0x1;
+constexpr std::uint8_t k_fade_on_stop = 0x2;
 constexpr std::uint8_t k_attack = 1;
 constexpr std::uint8_t k_trigger_every_period = 3;
 constexpr std::int32_t k_attack_while_alive = -1;
@@ -55,6 +56,9 @@ constexpr float k_crystal_keys = 32.0f;
 struct Rgb {
     float r, g, b;
 };
+
+// GoBoss2's rocks.
+constexpr Rgb k_rock_grey{0.55f, 0.52f, 0.46f};
 
 // Every curve at the value that changes nothing: speed and scale factors 1, no turn, no spin;
 // opaque white, and no second colour.
@@ -493,6 +497,31 @@ EftEmitter landing_shock()
     return striking(floor_wave(), 1.4f);
 }
 
+// A grey rock falling beside the bridge, striking as it falls.
+EftEmitter falling_rock()
+{
+    EftEmitter rock = striking_core(60, 0.6f, k_rock_grey);
+    rock.state.velocity = {0, -0.06f, 0};
+    return rock;
+}
+
+// A grey rock carried by its effect while it is held or flies, well past any hold or flight, and
+// fading out within 8 ticks once the effect is told to stop.
+EftEmitter carried_rock()
+{
+    EftEmitter rock = steady_glow(600, 0.6f, k_rock_grey);
+    rock.def.collision = k_fade_on_stop;
+    rock.state.fade_step = 32;
+    return rock;
+}
+
+// The rain's dusty sheet over the bridge, striking while it hangs there.
+EftEmitter rock_rain_sheet()
+{
+    return striking(fading_puff(k_texture_glow, 60, 2.2f, 0.8f, {0.75f, 0.7f, 0.6f}, {0.5f, 0.45f, 0.4f}),
+                    1.6f);
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -578,12 +607,30 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_BOSS1_BURST},
          "boss1_burst.eft",
          started({fading_puff(k_texture_glow, 30, 1.5f, 0.9f, {1.0f, 0.8f, 0.4f}, {0.8f, 0.3f, 0.1f})})},
+        {{DEMO_EFFECT_FALLING_ROCKS}, "falling_rocks.eft", started({falling_rock()})},
+        {{DEMO_EFFECT_ROCK_RAIN}, "rock_rain.eft", started({rock_rain_sheet()})},
+        {{DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK},
+         "thrown_rock.eft",
+         started({striking(carried_rock(), 0.6f)})},
+        {{DEMO_EFFECT_ROCK_IMPACT},
+         "rock_impact.eft",
+         started({fading_puff(k_texture_glow, 30, 1.6f, 0.9f, {0.8f, 0.75f, 0.65f}, {0.5f, 0.45f, 0.4f})})},
+        {{DEMO_EFFECT_EYE_GLOW},
+         "eye_glow.eft",
+         started({fading_puff(k_texture_glow, 20, 0.4f, 1.0f, {1.0f, 0.95f, 0.4f}, {1.0f, 0.6f, 0.1f})})},
+        {{DEMO_EFFECT_STAMP_RING}, "stamp_ring.eft", started({landing_shock()})},
+        {{DEMO_EFFECT_HELD_ROCK}, "held_rock.eft", started({carried_rock()})},
+        {{DEMO_EFFECT_STATUE_FLASH},
+         "statue_flash.eft",
+         started({fading_puff(k_texture_glow, 40, 3.0f, 1.0f, {1.0f, 1.0f, 0.95f}, {0.8f, 0.8f, 0.9f})})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",
          started({fading_puff(k_texture_glow, 30, 0.8f, 0.7f, {0.7f, 0.7f, 0.65f}, {0.4f, 0.4f, 0.4f})})},
         {{DEMO_EFFECT_MINE}, "mine.eft", started({striking_core(600, 0.4f, {0.9f, 0.25f, 0.2f})})},
-        {{DEMO_EFFECT_FALLING_DROP}, "falling_drop.eft", started({striking_core(240, 0.25f, {0.4f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_FALLING_DROP},
+         "falling_drop.eft",
+         started({striking_core(240, 0.25f, {0.4f, 0.7f, 1.0f})})},
         {{DEMO_EFFECT_EGG}, "egg.eft", started({steady_glow(200, 0.5f, {0.95f, 0.9f, 0.75f})})},
         {{DEMO_EFFECT_DROPPED_SHOT},
          "dropped_shot.eft",

@@ -79,6 +79,20 @@ inline constexpr std::int32_t DEMO_EFFECT_BOSS1_ORB_B = 108;
 inline constexpr std::int32_t DEMO_EFFECT_RIBBON_FLASH = 110;
 inline constexpr std::int32_t DEMO_EFFECT_RIBBON_MARK = 111;
 inline constexpr std::int32_t DEMO_EFFECT_BOSS1_BURST = 280;
+// GoBoss2's effects: the rocks falling beside the bridge and the rain's sheet over it, both
+// striking; its thrown rocks (the held rock thrown, and the far throw's), striking while they fly;
+// a rock's impact; its eyes' short glow; its stamp's shock ring, striking; the rock it holds; and
+// the flash of the statue set where it fell. A rock, held or thrown, lasts until its effect is told
+// to stop.
+inline constexpr std::int32_t DEMO_EFFECT_FALLING_ROCKS = 59;
+inline constexpr std::int32_t DEMO_EFFECT_ROCK_RAIN = 286;
+inline constexpr std::int32_t DEMO_EFFECT_THROWN_ROCK = 92;
+inline constexpr std::int32_t DEMO_EFFECT_FAR_ROCK = 98;
+inline constexpr std::int32_t DEMO_EFFECT_ROCK_IMPACT = 93;
+inline constexpr std::int32_t DEMO_EFFECT_EYE_GLOW = 94;
+inline constexpr std::int32_t DEMO_EFFECT_STAMP_RING = 95;
+inline constexpr std::int32_t DEMO_EFFECT_HELD_ROCK = 96;
+inline constexpr std::int32_t DEMO_EFFECT_STATUE_FLASH = 274;
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <utility>
 
 namespace {
@@ -379,6 +380,14 @@ ArchiveSource packed(std::string path, const std::vector<std::uint8_t>& bytes)
     return {path + ".z", packed_build(bytes)};
 }
 
+// A prop's model of the faces and their collision beside it, in the model's folder.
+void add_prop_files(const std::string& folder, const std::string& model, const std::vector<Face>& faces,
+                    std::vector<ArchiveSource>& files)
+{
+    files.push_back(packed(model, qmo_bytes(model_of(faces, k_prop_collision))));
+    files.push_back(packed(folder + k_prop_collision, qco_bytes(qco_image(collision_of(faces)))));
+}
+
 // The pool's surface drawn half see-through; its collision is water and the shadows' ground.
 QmoImage pool_model()
 {
@@ -631,6 +640,19 @@ MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const s
     return placed(model, at, name);
 }
 
+std::vector<ArchiveSource> demo_room_prop_files(const std::string& model, std::span<const DemoPropBox> boxes)
+{
+    std::vector<Face> faces;
+    for (const DemoPropBox& box : boxes) {
+        std::vector<Face> sides = prop_faces(box.half_x, box.height, box.half_z, box.side, box.top, box.base);
+        sides.front().cells = box.top_cells;
+        append(faces, sides);
+    }
+    std::vector<ArchiveSource> files;
+    add_prop_files(model.substr(0, model.find_last_of('\\') + 1), model, faces, files);
+    return files;
+}
+
 MapSet demo_room_map(const DemoRoomStyle& style)
 {
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
@@ -727,11 +749,8 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
                  {k_block_folder, DEMO_BLOCK_MODEL, block_faces()},
                  {DEMO_GATE_FOLDER, DEMO_LEDGE_GATE_MODEL, gate_faces(k_ledge_gate_colour)}};
-    for (const auto& prop : props) {
-        files.push_back(packed(prop.model, qmo_bytes(model_of(prop.faces, k_prop_collision))));
-        files.push_back(packed(std::string(prop.folder) + k_prop_collision,
-                               qco_bytes(qco_image(collision_of(prop.faces)))));
-    }
+    for (const auto& prop : props)
+        add_prop_files(prop.folder, prop.model, prop.faces, files);
     files.push_back(packed(DEMO_POOL_MODEL, qmo_bytes(pool_model())));
     files.push_back(packed(DEMO_FLOOR_SHADOW_MODEL, qmo_bytes(floor_shadow_model())));
     files.push_back(packed(std::string(k_pool_folder) + k_pool_collision,

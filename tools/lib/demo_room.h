@@ -15,6 +15,7 @@
 #include "lib/qmo_writer.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,6 +183,18 @@ MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string dest
                                 std::int32_t facing);
 // A prop placed at the point under the name.
 MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name);
+// One box of a prop: `half_x` by `half_z` across, from `base` to `base + height` over the prop's
+// origin, its sides and its top facing out, the top cut into `top_cells` squares a side so that
+// per-vertex lights show on a wide one; no bottom, as the props' boxes.
+struct DemoPropBox {
+    float half_x, height, half_z;
+    std::uint32_t side, top; // ARGB
+    float base = 0.0f;
+    int top_cells = 1;
+};
+// A prop's model of the boxes and its collision (sets A and C, "prop.qco" in the model's folder), as
+// the archive holds them.
+std::vector<ArchiveSource> demo_room_prop_files(const std::string& model, std::span<const DemoPropBox> boxes);
 
 // One vertex of the box layout (QMO_FVF_BOX): position, normal, diffuse, u, v.
 void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const MapVec& normal,

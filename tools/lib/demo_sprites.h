@@ -63,6 +63,9 @@ std::string demo_enemy_actions(const DemoEnemyKind& enemy);
 inline constexpr int DEMO_SHARED_SHOT_SOUNDS[] = {116, 125, 145, 221, 264};
 // GoBoss1's own: its defeat, its shots, its ribbons and its heavy shot's call.
 inline constexpr int DEMO_BOSS1_SOUNDS[] = {113, 114, 115, 117, 118, 119, 120, 292};
+// GoBoss2's own: its far throw, a rock's landing, a struck tile, its pick-up, its landings' quake,
+// its stamp's blow and hum and its throw.
+inline constexpr int DEMO_BOSS2_SOUNDS[] = {123, 124, 126, 127, 140, 193, 229, 239, 247};
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

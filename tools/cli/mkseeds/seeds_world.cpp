@@ -443,14 +443,17 @@ void write_owned_script_seeds(SeedWriter& seeds)
 }
 
 // ---- Bosses --------------------------------------------------------------------------------------
-// Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss8's
-// the eighth) and the model variant (bits 3-4: 0 the demo's, 1 few points, 3 no named nodes); the
-// rest is action 0's code words.
+// Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
+// the second, GoBoss8's the eighth) and the model variant (bits 3-4: 0 the demo's, 1 few points, 3
+// no named nodes); the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
+constexpr std::uint8_t k_boss2_arena = 1;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
 constexpr const char* k_boss8_made = "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
+// GoBoss2 made west of its bridge's middle, from where its think throws from afar.
+constexpr const char* k_boss2_made = "call FUNCID_BOSS 0 50.0 8.5 0.0\n";
 // A float word's bits as an integer operand: NaN, infinity.
 constexpr const char* k_odd_floats[] = {"2143289344", "2139095040", "1000000000000000000000000000000.0"};
 
@@ -465,6 +468,20 @@ void add_boss_code(SeedWriter& seeds, const std::string& name, std::uint8_t plac
     seeds.Add("boss", name, bytes);
 }
 
+// The code called with every count from 0 to `most`, its words 1.5, 2.5 ..., a tick between calls.
+std::string boss_code_calls(int code, int most)
+{
+    std::string source;
+    for (int count = 0; count <= most; ++count) {
+        source += "call FUNCID_BOSS";
+        if (count > 0) source += " " + std::to_string(code);
+        for (int word = 1; word < count; ++word)
+            source += " " + std::to_string(word) + ".5";
+        source += "\ncall FUNCID_WAIT_TICKS 1\n";
+    }
+    return source;
+}
+
 void write_boss_seeds(SeedWriter& seeds)
 {
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
@@ -476,6 +493,8 @@ void write_boss_seeds(SeedWriter& seeds)
         const char* road;
     } fights[] = {{DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "", ""},
                   {DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "", ""},
+                  {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
@@ -487,16 +506,26 @@ void write_boss_seeds(SeedWriter& seeds)
                               static_cast<std::uint8_t>(fight.arena | variant), fight.prefix + scene.fight);
         }
     // Every code with every count from 0 to 6, on a boss made first, a tick between calls.
-    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 125, 126, 127, 200}) {
-        std::string source = k_boss8_made;
-        for (int count = 0; count <= 6; ++count) {
-            source += "call FUNCID_BOSS";
-            if (count > 0) source += " " + std::to_string(code);
-            for (int word = 1; word < count; ++word)
-                source += " " + std::to_string(word) + ".5";
-            source += "\ncall FUNCID_WAIT_TICKS 1\n";
-        }
-        add_boss_code(seeds, "code_" + std::to_string(code), k_boss8_arena, source);
+    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 125, 126, 127, 200})
+        add_boss_code(seeds, "code_" + std::to_string(code), k_boss8_arena,
+                      k_boss8_made + boss_code_calls(code, 6));
+    // GoBoss2's own codes with every count from 0 to 4 over its bridge; its think in battle for the
+    // whole run, long enough for a thrown rock's wave.
+    for (const int code : {125, 126, 127})
+        add_boss_code(seeds, "bridge_code_" + std::to_string(code), k_boss2_arena,
+                      k_boss2_made + boss_code_calls(code, 4));
+    add_boss_code(seeds, "bridge_think", k_boss2_arena,
+                  std::string(k_boss2_made) +
+                      "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n");
+    // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them; GoBoss2's statue
+    // moved and placed by them.
+    for (const char* odd : k_odd_floats) {
+        const std::string v = odd;
+        add_boss_code(seeds, "bridge_statue_" + std::string(odd).substr(0, 10), k_boss2_arena,
+                      std::string(k_boss2_made) + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 126 " + v + " " +
+                          v + " " + v +
+                          "\ncall FUNCID_WAIT_TICKS 30\ncall FUNCID_BOSS 127\ncall FUNCID_BOSS 126 " + v +
+                          " 0.0 0.05\ncall FUNCID_WAIT_TICKS 60\n");
     }
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
     for (const char* odd : k_odd_floats) {
