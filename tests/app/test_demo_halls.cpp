@@ -23,6 +23,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -593,6 +594,42 @@ void hops_as_it_walks(DemoPlayPass& game, GoActor& enemy)
         << doing(enemy);
 }
 
+// The stone step of the hall the hero is in.
+MapVec step_of_this_hall()
+{
+    for (const DemoHall& hall : demo_halls())
+        for (const DemoHallProp& prop : hall.props)
+            if (hall.scene_id == g_play_state.scene_id && std::string_view(prop.name) == "step")
+                return prop.at;
+    ADD_FAILURE() << "no step in scene " << g_play_state.scene_id;
+    return {};
+}
+
+// The step hopper climbs after the hero onto the high step, whose top lies above its own level: it
+// keeps running and hops. Near the step's foot the edge hides a hero standing on it, so the hero
+// put there leaps once in the hopper's sight, as a hero that has just climbed up would; the hopper
+// runs to where it saw the hero last.
+void climbs_to_the_heros_step(DemoPlayPass& game, GoActor& enemy)
+{
+    ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_ALERT; }, 600))
+        << doing(enemy);
+    const MapVec step = step_of_this_hall();
+    const D3DXVECTOR3 from = actor_position(enemy);
+    actor_set_position(
+        D3DXVECTOR3(step[0] + (from.x < step[0] ? -0.7f : 0.7f), DEMO_HIGH_STEP_HEIGHT + 0.5f, step[2]),
+        DemoPlayPass::hero(), DemoPlayPass::hero().facing);
+    dinput_seam_queue_keys({DIK_X});
+    game.run_unharmed();
+    dinput_seam_queue_keys({});
+    const auto on_the_step = [&] {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        return std::fabs(at.x - step[0]) < 1.0f && std::fabs(at.z - step[2]) < 1.0f && enemy.on_ground &&
+               enemy.world._42 - enemy.foot_offset > DEMO_HIGH_STEP_HEIGHT - 0.05f;
+    };
+    EXPECT_TRUE(game.run_unharmed_until(on_the_step, 1200))
+        << "hero on ground " << DemoPlayPass::hero().ground_height << "; " << doing(enemy);
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -635,6 +672,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"FloaterHurtsTheHeroWhoWalksIntoIt", 49, hurts_the_hero},
     {"BrawlerHurtsTheHeroWhoWalksIntoIt", 58, hurts_the_hero},
     // The walking strikers.
+    {"StepHopperClimbsToTheHerosStep", 30, climbs_to_the_heros_step},
     {"LungerBacksOffAndLunges", 38, backs_off_and_lunges},
     {"CrawlerLeavesSlime", 39, leaves_slime},
     {"RoarerStrikesThreeTimesAndFinishes", 41, roars_strikes_three_times_and_finishes},
