@@ -30,9 +30,6 @@ inline constexpr const char* DEMO_HERO_CAST_NAME = "CAST_BRAM";
 
 inline constexpr float DEMO_ROOM_HALF = 12.0f;
 inline constexpr float DEMO_WALL_HEIGHT = 3.0f;
-// The halls' walls stand above the highest ledge a climber takes (the wall bouncer's, 5.0), so
-// that none of their enemies leaves over them.
-inline constexpr float DEMO_HALL_WALL_HEIGHT = 6.0f;
 inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 // Where the hero arrives in either room, facing the doorway: a little above the floor, which its
 // placement finds below it.
