@@ -1,13 +1,18 @@
-// What the running game shows: the live objects of a pool, and patches of the presented frame
-// read back around world points, compared with and without what a test draws there.
+// What the running game shows: the live objects of a pool, its effects and sounds, and patches of
+// the presented frame read back around world points, compared with and without what a test draws
+// there.
 #pragma once
 
 #include "app_fixture.h"
 #include "core/mempool.h"
+#include "game/g_sound.h"
+#include "gfx/go_effect.h"
 #include "lib/map_writer.h"
+#include "lowlv/audio/audio_sound.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_base.h"
+#include "object/obj_pools.h"
 #include "platform/impl/d3d8_gl.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +29,22 @@ template <typename T> inline std::vector<T*> live_objects(const MemPool<T>& pool
         if (!(object->flags & GO_FLAG_DEAD)) objects.push_back(object);
     }
     return objects;
+}
+
+// An effect of the id stands with particles of its own.
+inline bool effect_shows(std::int32_t id)
+{
+    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
+    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
+        return effect->effect_id == id && effect->live_particles > 0;
+    });
+}
+
+// Whether the sound has been asked to play: with effects on, its first play loads it, or marks it
+// as failed where the process has no sound device.
+inline bool sound_played(std::int32_t id)
+{
+    return (g_sound_table[id].flags & (SOUND_GROUP_LOADED | SOUND_GROUP_FAILED)) != 0;
 }
 
 // A patch of the presented frame around the screen point of a world position.

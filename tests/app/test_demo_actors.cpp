@@ -41,13 +41,6 @@ bool bumped(const GoActor& actor)
     return actor.bump_velocity.x != 0.0f || actor.bump_velocity.z != 0.0f;
 }
 
-// Whether the effect has been asked to play: with effects on, its first play loads it, or marks
-// it as failed where the process has no sound device.
-bool sound_played(std::int32_t id)
-{
-    return (g_sound_table[id].flags & (SOUND_GROUP_LOADED | SOUND_GROUP_FAILED)) != 0;
-}
-
 bool queued_as_sprite(const GoActor& actor)
 {
     const std::vector<const RqQuadItem*> items = queued_items<RqQuadItem>(k_sprite_row, RQ_TYPE_QUAD);

@@ -252,7 +252,7 @@ TEST_F(DemoEnemies, TheToadHopsAtTheHero)
         hopped = !toad->on_ground && toad->vertical_speed > 0.0f;
     }
     EXPECT_TRUE(hopped) << "the toad never hopped";
-    EXPECT_TRUE(g_sound_table[DEMO_HOP_SOUND].flags & (SOUND_GROUP_LOADED | SOUND_GROUP_FAILED));
+    EXPECT_TRUE(sound_played(DEMO_HOP_SOUND));
     g_play_effect = 0;
 }
 

@@ -2,6 +2,7 @@
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "game/g_scene.h"
+#include "game/g_settings.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
 #include "lib/demo_effects.h"
@@ -9,6 +10,7 @@
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
+#include "lib/demo_sprites.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
@@ -25,6 +27,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -791,6 +794,176 @@ void walk_to_their_posts_hold_them_and_strike(DemoPlayPass& game, GoActor& enemy
     EXPECT_EQ(walking(), nullptr) << "still at their posts";
 }
 
+// The prop of the name in the hall the hero is in.
+MapVec prop_of_this_hall(std::string_view name)
+{
+    for (const DemoHall& hall : demo_halls())
+        for (const DemoHallProp& prop : hall.props)
+            if (hall.scene_id == g_play_state.scene_id && prop.name == name) return prop.at;
+    ADD_FAILURE() << "no " << name << " in scene " << g_play_state.scene_id;
+    return {};
+}
+
+// Whether the actor stands on top of the prop of the half width and height.
+bool stands_on(const GoActor& actor, const MapVec& prop, float half, float height)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    return std::fabs(at.x - prop[0]) < half && std::fabs(at.z - prop[2]) < half && actor.on_ground &&
+           actor.world._42 - actor.foot_offset > height - 0.05f;
+}
+
+// The step hopper climbs after the hero onto the high step, whose top lies above its own level: it
+// keeps running and hops. Near the step's foot the edge hides a hero standing on it, so the hero
+// put there leaps once in the hopper's sight, as a hero that has just climbed up would; the hopper
+// runs to where it saw the hero last.
+void climbs_to_the_heros_step(DemoPlayPass& game, GoActor& enemy)
+{
+    ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_ALERT; }, 600))
+        << doing(enemy);
+    const MapVec step = prop_of_this_hall("step");
+    const D3DXVECTOR3 from = actor_position(enemy);
+    actor_set_position(
+        D3DXVECTOR3(step[0] + (from.x < step[0] ? -0.7f : 0.7f), DEMO_HIGH_STEP_HEIGHT + 0.5f, step[2]),
+        DemoPlayPass::hero(), DemoPlayPass::hero().facing);
+    dinput_seam_queue_keys({DIK_X});
+    game.run_unharmed();
+    dinput_seam_queue_keys({});
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return stands_on(enemy, step, 1.0f, DEMO_HIGH_STEP_HEIGHT); }, 1200))
+        << "hero on ground " << DemoPlayPass::hero().ground_height << "; " << doing(enemy);
+}
+
+// The hero's swings that land on the rolled armour leave it whole; the hero's plunge onto it hurts
+// it. Its think closes the armour when it sees the roll, so a swing counts once the armour has
+// rolled for the two ticks before the blow. The hero waits away from it, so that it rolls up to
+// the hero rather than walking.
+void only_a_plunge_hurts_the_rolled_armour(DemoPlayPass& game, GoActor& enemy)
+{
+    bool was = false, closed = false;
+    const auto watch = [&] {
+        const bool rolled = plays(enemy, ACTOR_ACTION_RUN);
+        closed = was && rolled;
+        was = rolled;
+        return closed;
+    };
+    int landed = 0;
+    for (int swing = 0; swing < 40 && landed < 3; ++swing) {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        const float toward_middle = std::atan2(-at.z, -at.x);
+        DemoPlayPass::hold_hero_at(at.x + 4.0f * std::cos(toward_middle),
+                                   at.z + 4.0f * std::sin(toward_middle));
+        ASSERT_TRUE(game.run_unharmed_until(watch, 600)) << doing(enemy);
+        DemoPlayPass::face_from(enemy, 0.9f);
+        const float hp = enemy.status.hp;
+        const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
+        dinput_seam_queue_keys({DIK_Z});
+        bool struck_closed = false;
+        for (int frame = 0; frame < 30 && closed; ++frame) {
+            const bool closed_before = closed;
+            game.run_unharmed();
+            dinput_seam_queue_keys({});
+            if (g_play_state.game_flags[GF_HITS_LANDED] != hits) {
+                struck_closed = closed_before;
+                break;
+            }
+            watch();
+        }
+        dinput_seam_queue_keys({});
+        if (!struck_closed) continue;
+        ++landed;
+        EXPECT_EQ(enemy.status.hp, hp) << "a swing hurt it rolled up";
+    }
+    ASSERT_GT(landed, 0) << "no swing landed on it rolled up; " << doing(enemy);
+
+    constexpr std::int32_t k_falling = 2; // the jump's phase past its top
+    const float hp = enemy.status.hp;
+    for (int plunge = 0; plunge < 20 && enemy.status.hp == hp; ++plunge) {
+        DemoPlayPass::face_from(enemy, 0.6f);
+        dinput_seam_queue_keys({DIK_X});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        game.run_unharmed_until([] { return DemoPlayPass::hero().jump_phase == k_falling; }, 60);
+        dinput_seam_queue_keys({DIK_Z});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        game.run_unharmed_until([&] { return enemy.status.hp < hp; }, 60);
+    }
+    EXPECT_LT(enemy.status.hp, hp) << "no plunge hurt it; " << doing(enemy);
+}
+
+// A bomb that lights its fuse beside the hero blasts, seen and heard, and hurts the hero; its
+// blast sets off the other bomb beside it, which follows within 30 ticks.
+void blasts_and_sets_off_its_neighbour(DemoPlayPass& game, GoActor& enemy)
+{
+    const std::int32_t cast = enemy.cast;
+    ASSERT_EQ(DemoPlayPass::count_of_cast(cast), 2);
+    // The in-process game runs with effects off; here the blast is heard.
+    g_play_effect = 1;
+    bool hurt = false;
+    const auto left = [&](int bombs) {
+        return [&, bombs] {
+            hurt = hurt || hero_hurt();
+            return DemoPlayPass::count_of_cast(cast) == bombs;
+        };
+    };
+    ASSERT_TRUE(game.run_unharmed_until(left(1), 3000)) << "no bomb blew up; " << doing(enemy);
+    EXPECT_TRUE(effect_shows(DEMO_EFFECT_BLAST));
+    EXPECT_TRUE(sound_played(DEMO_BLAST_SOUND));
+    EXPECT_TRUE(game.run_unharmed_until(left(0), 30)) << "the neighbour stayed";
+    EXPECT_TRUE(hurt || game.run_unharmed_until(hero_hurt, 60)) << "the hero hurt";
+    g_play_effect = 0;
+}
+
+// Struck by the hero's swings until it turns into an actor of the cast: the newcomer, or null.
+GoActor* struck_into(DemoPlayPass& game, GoActor& enemy, std::int32_t cast)
+{
+    std::vector<GoActor*> before;
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if (actor->cast == cast) before.push_back(actor);
+    const auto newcomer = [&]() -> GoActor* {
+        for (GoActor* actor : live_objects(g_pool_actor))
+            if (actor->cast == cast && std::ranges::find(before, actor) == before.end()) return actor;
+        return nullptr;
+    };
+    for (int swing = 0; swing < 30; ++swing) {
+        DemoPlayPass::face_from(enemy, 0.9f);
+        dinput_seam_queue_keys({DIK_Z});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        // Once struck it turns by its own action, and is gone before the newcomer stands.
+        if (game.run_unharmed_until([&] { return newcomer() != nullptr; }, 60)) return newcomer();
+    }
+    return nullptr;
+}
+
+// Struck, a bomb sheds its shell: a walker of cast 45 stands in its place, arriving by its action
+// 8. Struck, that walker takes wing: a diver of cast 44 waits out its own action 8 and then takes
+// up the fight.
+void sheds_its_shell_and_takes_wing(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 bomb = actor_position(enemy);
+    GoActor* walker = struck_into(game, enemy, demo_cast_of(34));
+    ASSERT_NE(walker, nullptr) << "no walker";
+    EXPECT_LT(demo_flat_distance(actor_position(*walker), bomb), 1.5f) << "in the bomb's place";
+    EXPECT_EQ(walker->ai.state, ACTOR_AI_CHILD);
+    EXPECT_TRUE(plays(*walker, ACTOR_ACTION_ATTACK2));
+    ASSERT_TRUE(game.run_unharmed_until([&] { return !plays(*walker, ACTOR_ACTION_ATTACK2); }, 120));
+
+    GoActor* diver = struck_into(game, *walker, demo_cast_of(33));
+    ASSERT_NE(diver, nullptr) << "no diver";
+    EXPECT_EQ(diver->ai.state, ACTOR_AI_CHILD);
+    EXPECT_TRUE(plays(*diver, ACTOR_ACTION_ATTACK2));
+    bool waited = true;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            waited = waited && (!plays(*diver, ACTOR_ACTION_ATTACK2) || diver->ai.state == ACTOR_AI_CHILD);
+            return diver->ai.state == ACTOR_AI_ALERT;
+        },
+        600))
+        << doing(*diver);
+    EXPECT_TRUE(waited) << "it left its arrival early";
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -832,7 +1005,9 @@ const HallBehaviour k_hall_behaviours[] = {
     {"RolledArmourHurtsTheHeroItRollsInto", 29, hurts_the_hero},
     {"FloaterHurtsTheHeroWhoWalksIntoIt", 49, hurts_the_hero},
     {"BrawlerHurtsTheHeroWhoWalksIntoIt", 58, hurts_the_hero},
+    {"RolledArmourShrugsOffSwingsButNotAPlunge", 29, only_a_plunge_hurts_the_rolled_armour},
     // The walking strikers.
+    {"StepHopperClimbsToTheHerosStep", 30, climbs_to_the_heros_step},
     {"LungerBacksOffAndLunges", 38, backs_off_and_lunges},
     {"CrawlerLeavesSlime", 39, leaves_slime},
     {"RoarerStrikesThreeTimesAndFinishes", 41, roars_strikes_three_times_and_finishes},
@@ -845,6 +1020,8 @@ const HallBehaviour k_hall_behaviours[] = {
     {"FuseBombBlastsTheHero", 32, hurts_the_hero},
     {"ShellWalkerHurtsTheHero", 34, hurts_the_hero},
     {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
+    {"FuseBombBlastsAndSetsOffItsNeighbour", 32, blasts_and_sets_off_its_neighbour},
+    {"StruckBombShedsItsShellAndTheWalkerTakesWing", 32, sheds_its_shell_and_takes_wing},
     // The duelists.
     {"GuardGuardsTheHerosSwingsThenCounters", 35, guards_the_heros_swings_then_counters},
     {"ParrierParriesABoltFromAfarAndWalksInWhenNear", 37, parries_a_bolt_from_afar_and_walks_in_when_near},

@@ -110,15 +110,6 @@ protected:
     }
 };
 
-// An effect of the id stands with particles of its own.
-bool effect_shows(std::int32_t id)
-{
-    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
-    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
-        return effect->effect_id == id && effect->live_particles > 0;
-    });
-}
-
 bool holds_in_order(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& wanted)
 {
     std::size_t next = 0;

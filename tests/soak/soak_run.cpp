@@ -144,6 +144,19 @@ bool on_the_story_road(std::int32_t scene)
                         [&](const DemoArenaScene& arena) { return arena.id == scene; });
 }
 
+// A cycle's places with the title: the rooms where the player saves and loads, then places of the
+// story drawn at random. A fixed length keeps the short soak's cycles within its frames however far
+// the story's road grows; the long runs reach every place over their many cycles.
+constexpr std::size_t k_places_per_cycle = 10;
+
+std::size_t cycle_places()
+{
+    std::size_t places = 0;
+    for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
+        places += on_the_story_road(id);
+    return std::min(places, k_places_per_cycle);
+}
+
 void keep_peak(std::size_t& peak, std::size_t value)
 {
     peak = std::max(peak, value);
@@ -412,7 +425,7 @@ bool Soak::world_settled() const
 }
 
 // After a while in a scene the player moves on: from the title by its "Normal" entry, elsewhere
-// to a place of the story not seen yet in this cycle, or back to the title once all were.
+// to a place of the story not seen yet in this cycle, or back to the title once the cycle's were.
 void Soak::plan_scene()
 {
     if (++m_frames_in_scene < m_scene_dwell || !world_settled()) return;
@@ -424,10 +437,14 @@ void Soak::plan_scene()
         return;
     }
     std::vector<std::int32_t> unseen;
-    for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-        if (id != scene && !m_visited.contains(id) && on_the_story_road(id)) unseen.push_back(id);
-    const std::int32_t next =
-        unseen.empty() ? DEMO_TITLE_SCENE : unseen[pick(0, static_cast<int>(unseen.size()) - 1)];
+    if (m_visited.size() < cycle_places())
+        for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
+            if (id != scene && !m_visited.contains(id) && on_the_story_road(id)) unseen.push_back(id);
+    std::int32_t next = DEMO_TITLE_SCENE;
+    if (std::ranges::find(unseen, DEMO_SECOND_MAP_SCENE) != unseen.end())
+        next = DEMO_SECOND_MAP_SCENE;
+    else if (!unseen.empty())
+        next = unseen[pick(0, static_cast<int>(unseen.size()) - 1)];
     EXPECT_EQ(scene_request_change(next, false), 0) << next;
     m_scene_dwell = INT_MAX;
 }
@@ -505,11 +522,7 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
         m_stats_stored = stored;
     }
 
-    // Every place of the story ("no scene", 0, is none).
-    std::size_t places = 0;
-    for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-        places += on_the_story_road(id);
-    const bool cycle_done = m_visited.size() >= places;
+    const bool cycle_done = m_visited.size() >= cycle_places();
     if (scene == DEMO_TITLE_SCENE && cycle_done) {
         figures.cycles.push_back(soak_usage());
         m_visited.clear();

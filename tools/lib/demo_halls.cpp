@@ -33,12 +33,13 @@ constexpr MapVec k_beside_jumper{k_jumper_position[0] - 2.5f, 0.0f, k_jumper_pos
 constexpr DemoHallProp k_long_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 constexpr DemoHallProp k_canopy_hall_props[] = {{DEMO_CANOPY_MODEL, "canopy", k_clinger_position}};
 constexpr DemoHallProp k_windy_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-// The step hopper and the leaping brawler stand either side of a stone step; the bouncer walks
-// east, first toward the block in its way.
+// The step hopper and the leaping brawler stand either side of a high stone step, whose top is
+// above the hopper's own level, so that a hero on it draws the hopper up; the bouncer walks east,
+// first toward the block in its way.
 constexpr MapVec k_hopper_position{-6.5f, 0.0f, 9.0f};
 constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
 constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
-constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
+constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_HIGH_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
 constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}}};
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 constexpr DemoHallProp k_guard_court_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};

@@ -26,6 +26,7 @@ constexpr const char* k_save_folder = "data\\map\\mapobj\\save_00\\";
 constexpr const char* k_pillar_folder = "data\\map\\mapobj\\pillar_00\\";
 constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
+constexpr const char* k_high_step_folder = "data\\map\\mapobj\\step_01\\";
 constexpr const char* k_stonegate_folder = "data\\map\\mapobj\\stonegate_00\\";
 constexpr const char* k_canopy_folder = "data\\map\\mapobj\\canopy_00\\";
 constexpr const char* k_block_folder = "data\\map\\mapobj\\block_00\\";
@@ -234,9 +235,9 @@ std::vector<Face> platform_faces()
     return prop_faces(1.0f, DEMO_PLATFORM_TOP, 1.0f, 0xFF505A70, 0xFF9098B0);
 }
 
-std::vector<Face> step_faces()
+std::vector<Face> step_faces(float height)
 {
-    return prop_faces(1.0f, DEMO_STEP_HEIGHT, 1.0f, 0xFF707070, 0xFFA0A098);
+    return prop_faces(1.0f, height, 1.0f, 0xFF707070, 0xFFA0A098);
 }
 
 std::vector<Face> block_faces()
@@ -744,7 +745,8 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_save_folder, MAP_SAVE_POINT_MODEL, save_point_faces()},
                  {k_pillar_folder, DEMO_PILLAR_MODEL, pillar_faces()},
                  {k_platform_folder, DEMO_PLATFORM_MODEL, platform_faces()},
-                 {k_step_folder, DEMO_STEP_MODEL, step_faces()},
+                 {k_step_folder, DEMO_STEP_MODEL, step_faces(DEMO_STEP_HEIGHT)},
+                 {k_high_step_folder, DEMO_HIGH_STEP_MODEL, step_faces(DEMO_HIGH_STEP_HEIGHT)},
                  {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
                  {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
                  {k_block_folder, DEMO_BLOCK_MODEL, block_faces()},

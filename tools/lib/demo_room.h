@@ -125,6 +125,10 @@ inline constexpr const char* DEMO_STONEGATE_MODEL = "data\\map\\mapobj\\stonegat
 inline constexpr const char* DEMO_CANOPY_MODEL = "data\\map\\mapobj\\canopy_00\\canopy_00.qmo";
 inline constexpr float DEMO_CANOPY_HALF = 4.0f;
 inline constexpr float DEMO_CANOPY_UNDERSIDE = 4.5f;
+// A stone step of 2 x DEMO_HIGH_STEP_HEIGHT x 2: a hero on it stands above an enemy's own level
+// (more than 1.0 over its floor), yet within a hop.
+inline constexpr const char* DEMO_HIGH_STEP_MODEL = "data\\map\\mapobj\\step_01\\step_01.qmo";
+inline constexpr float DEMO_HIGH_STEP_HEIGHT = 1.2f;
 // A stone block of 2 x DEMO_BLOCK_HEIGHT x 2 that a walker may climb.
 inline constexpr const char* DEMO_BLOCK_MODEL = "data\\map\\mapobj\\block_00\\block_00.qmo";
 inline constexpr float DEMO_BLOCK_HEIGHT = 1.0f;
