@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 class GoMesh;
 
@@ -502,6 +503,8 @@ void boss3_after_damage(GoBoss& boss);
 void boss3_queue_draw(GoBoss& boss);
 void boss3_draw_models(GoBoss& boss, std::uint32_t flags);
 void boss3_defeat_extras(GoBoss& boss);
+// One of the creature's nodes "f_0003"-"f_0009" drawn at random; none when its model lacks it.
+std::optional<D3DXVECTOR3> boss3_second_node(const GoBoss3& boss);
 // Body 0 walks toward its move target inside the arena box and the second body glides to its own;
 // both turn toward their headings.
 void boss3_move(GoBoss& boss);
@@ -521,8 +524,48 @@ struct Boss3Effect {
     std::uint8_t strength = 0;
 };
 GoEffect* boss3_effect(GoBoss3& boss, std::int32_t id, const D3DXVECTOR3& at, const Boss3Effect& with = {});
+// The difficulty's turn gain, speed and stop radius the states start from.
+struct Boss3Bases {
+    float turn;
+    float speed;
+    float stop;
+};
+Boss3Bases boss3_bases();
+// Body 0 turns toward the hero at its gain; without one nothing changes.
+void boss3_face_player(GoBoss3& boss);
+// Body 0 plays the range from its start.
+void boss3_play(GoBoss3& boss, std::int32_t range, bool blend);
+void boss3_play_unless_playing(GoBoss3& boss, std::int32_t range, bool blend);
+// Where a named node of the model stands and the flat way its third axis points; none without it.
+struct Boss3Node {
+    D3DXVECTOR3 at;
+    D3DXVECTOR3 forward;
+};
+std::optional<Boss3Node> boss3_node(Model* model, std::string_view name);
+// On whole ticks: the defeat, or body 0's state, the timers and the choice of the next state.
+void boss3_think(GoBoss& boss);
+
+// ---- GoBoss3's second body (go_boss3_second.cpp) ---------------------------------------------------
+// Its state's tick; true when the state finished.
+bool boss3_second_step(GoBoss3& boss);
+// What follows its ended range, then its next state when the state finished or timed out.
+void boss3_second_choose(GoBoss3& boss, bool done);
+// Script mode 2 on a whole tick: the creature bursts out of the floor under the hero.
+void boss3_scripted_jump(GoBoss3& boss);
+// The blow of its landing: the hero knocked down away from the colossus, its magic charged.
+void boss3_landing_blow(GoBoss3& boss);
 // The heading from one point toward another.
 float boss3_heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+// The squared flat distance from the point to the hero; without one the hero is far.
+float boss3_hero_distance_sq(const D3DXVECTOR3& from);
+// A draw of k in 100.
+bool boss3_chance(std::int32_t in_100);
+std::int32_t boss3_live_enemies();
+void boss3_sound_at(std::int32_t sound, const D3DXVECTOR3& at);
+// A state's first whole tick reads its timer below 1; its set-up leaves the timer about 1.01
+// after the tick's timer step.
+bool boss3_first_tick(float timer);
+void boss3_set_up_done(const GoBoss3& boss, float& timer);
 // Half HP reached in the first half: the creature leaves, the colossus wakes, the weak point opens.
 void boss3_phase_change(GoBoss3& boss);
 

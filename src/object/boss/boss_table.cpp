@@ -138,6 +138,7 @@ constexpr BossClass k_boss3 = {
               .script_command = boss3_script_command,
               .advance = boss3_advance,
               .before_think = boss3_before_think,
+              .think = boss3_think,
               .scripted = boss3_scripted,
               .move = boss3_move,
               .turn = boss3_turn,

@@ -153,25 +153,16 @@ void park_untargeted(const BossShapes& shapes)
         if (HitShape* shape = shapes.at(i); shape->target_mask == 0) shape->centre = k_parked;
 }
 
-std::optional<D3DXVECTOR3> splash_node(Model& model)
-{
-    char name[16];
-    std::snprintf(name, sizeof(name), "f_%04d", k_splash_node_first + math_rand_mod(k_splash_node_span));
-    const D3DXMATRIX* node = model_find_node_matrix(model, name);
-    if (!node) return std::nullopt;
-    return matrix_position(*node);
-}
-
-void second_wounds(GoBoss3& self, Model& model)
+void second_wounds(GoBoss3& self)
 {
     const std::int32_t bursts = 1 + math_rand_mod(k_splash_bursts);
     for (std::int32_t b = 0; b < bursts; ++b)
-        if (const auto at = splash_node(model))
+        if (const auto at = boss3_second_node(self))
             goxx_spawn_blood_pools(k_splash_count, k_splash_colour, k_splash_lifetime, k_splash_size_min,
                                    k_splash_size_max, *at, k_splash_radius, false, true);
     const std::int32_t spatters = math_rand_mod(k_spatter_most);
     for (std::int32_t e = 0; e < spatters; ++e) {
-        const auto at = splash_node(model);
+        const auto at = boss3_second_node(self);
         D3DXVECTOR3 jitter;
         jitter.x = static_cast<float>(math_rand_mod(200) - 100) / 100.0f;
         jitter.y = static_cast<float>(math_rand_mod(150)) / 100.0f;
@@ -223,6 +214,15 @@ const BossPartRow boss3_parts[6] = {
     {.body = 0, .shapes = k_part4, .def_999 = true, .resist = {0.0f, 0.2f, 0.4f, 0.0f}},
     {.body = 1, .shapes = k_part5, .resist = {0.0f, 0.0f, 0.0f, 0.0f}},
 };
+
+std::optional<D3DXVECTOR3> boss3_second_node(const GoBoss3& boss)
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "f_%04d", k_splash_node_first + math_rand_mod(k_splash_node_span));
+    const auto node = boss3_node(boss.models[1], name);
+    if (!node) return std::nullopt;
+    return node->at;
+}
 
 GoBoss3::~GoBoss3()
 {
@@ -343,6 +343,7 @@ void boss3_before_think(GoBoss& boss)
 void boss3_scripted(GoBoss& boss)
 {
     GoBoss3& self = boss3(boss);
+    if (g_whole_tick && self.control.mode == 2) boss3_scripted_jump(self);
     boss_play_scripted(self.body, self.control);
     boss_play_scripted(self.second, self.second_control);
 }
@@ -378,7 +379,7 @@ void boss3_part_step(GoBoss& boss, std::size_t index, GoXx&, float damage)
     if (std::find(std::begin(k_no_splash_elements), std::end(k_no_splash_elements), element) !=
         std::end(k_no_splash_elements))
         return;
-    second_wounds(self, *self.models[1]);
+    second_wounds(self);
 }
 
 void boss3_take_damage(GoBoss& boss, float total)

@@ -13,8 +13,13 @@
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 
+#include "game/g_hud.h"
+#include "game/g_region.h"
+#include "game/g_settings.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -55,6 +60,47 @@ protected:
         g_frame_step = 1.0f;
     }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
+    // The think on a whole tick of one step, the battle running.
+    static void think(GoBoss3& boss)
+    {
+        g_play_state.game_flags[GF_BATTLE] = 1;
+        boss.tick_step = 1.0f;
+        hook(hooks().think, boss);
+    }
+    // The hero stands at the offset from the boss's home.
+    void hero_at(const D3DXVECTOR3& offset)
+    {
+        hero_pose({.position = k_home + offset});
+        run_fraction(0.01f);
+    }
+    // A state that ended with the draws arranged: each draw's value modulo its span lies in
+    // [low, high).
+    struct Draw {
+        std::int32_t span, low, high;
+    };
+    static void arrange(std::vector<Draw> draws)
+    {
+        rand_arrange(
+            [draws](std::span<const std::int32_t> values) {
+                for (std::size_t i = 0; i < draws.size(); ++i) {
+                    const std::int32_t v = values[i] % draws[i].span;
+                    if (v < draws[i].low || v >= draws[i].high) return false;
+                }
+                return true;
+            },
+            static_cast<int>(draws.size()));
+    }
+    // The state ends on the next think (cut off), with the draws arranged; the state chosen.
+    static std::int32_t choice_after(GoBoss3& boss, std::int32_t ended, const std::vector<Draw>& draws)
+    {
+        boss.state_second = 9; // the creature does nothing and draws nothing
+        boss.timer_second = 0.0f;
+        boss.state = ended;
+        boss.timer = 301.0f;
+        arrange(draws);
+        think(boss);
+        return boss.state;
+    }
     void place_statue()
     {
         place_meshes({{.model_path = k_statue_model, .position = {39.0f, 0.0f, 18.0f}, .name = "zou02"}},
@@ -349,10 +395,10 @@ TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
         if (c.state == BOSS3_STATE_DEFEAT) {
             EXPECT_EQ(boss.state_second, 7) << "no phase change";
             EXPECT_EQ(boss.part_slots[3].get()->status.def, 999.0f);
-            boss.timer = 5.0f;
+            boss.speed_max = 3.0f;
             boss.part_slots[0].get()->area<HitChain>().damage_taken = 1.0f;
             run(1);
-            EXPECT_EQ(boss.timer, 5.0f) << "state 25 is entered once";
+            EXPECT_EQ(boss.speed_max, 3.0f) << "state 25 is entered once";
         }
         if (c.state == BOSS3_STATE_PHASE) {
             EXPECT_EQ(boss.state_second, 11);
@@ -756,6 +802,536 @@ TEST_F(GoBoss3Test, TheSecondBodyFacesTheHeroWithin75Degrees)
         boss.yaw_second = c.yaw;
         EXPECT_EQ(boss.SecondFacesPlayer(), c.faces);
     }
+}
+
+// ---- The think ----------------------------------------------------------------------------------------
+// The wait calls the seekers after 270 ticks while any enemy lives and six do, or the creature
+// hides among them.
+TEST_F(GoBoss3Test, TheWaitRuleCallsTheSeekersAmongManyEnemies)
+{
+    struct Case {
+        std::int32_t enemies;
+        std::int32_t state_second;
+        std::int32_t state;
+    };
+    const Case cases[] = {{0, 8, 0}, {1, 8, 13}, {5, 7, 0}, {6, 7, 13}, {1, 7, 0}};
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.enemies) + " " + std::to_string(c.state_second));
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 0;
+        boss.state_second = c.state_second;
+        boss.timer = 271.0f;
+        think(boss);
+        EXPECT_EQ(boss.state, c.state);
+    }
+}
+
+// The seekers leave the back's node with the call's effect and sound; the state then waits.
+TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
+{
+    lasting_effect(132);
+    add_sound(139);
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 20;
+    GoBoss3& boss = make();
+    take_sounds();
+    boss.state = 13;
+    boss.timer = 0.0f;
+    think(boss);
+    std::int32_t ribbons = 0;
+    goxx_for_each_live(GOXX_SEEKER_RIBBON, [&](GoXx& object) { ribbons += !(object.flags & GO_FLAG_DEAD); });
+    EXPECT_GE(ribbons, 1);
+    EXPECT_EQ(effects_of(132).size(), 1u);
+    const std::vector<std::int32_t> sounds = take_sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 139), sounds.end());
+    EXPECT_EQ(boss.state, 0);
+}
+
+// The phase change's timeline: the wide camera at 300, the rumble and 449 at 330, the burst with
+// 138 and 150 at 420, the descent after 450 with five auras; then the descent ends at once on the
+// floor and releases the camera, and the walk to a waypoint is followed by the facing turn.
+TEST_F(GoBoss3Test, ThePhaseChangeRunsItsTimelineAndTheDescentReleasesTheCamera)
+{
+    lasting_effect(138);
+    for (std::int32_t id : {449, 150})
+        add_sound(id);
+    GoBoss3& boss = make();
+    boss.status.hp = boss.status.max_hp * 0.4f;
+    boss3_phase_change(boss);
+    EXPECT_EQ(boss.status.hp, boss.status.max_hp / 2.0f);
+    boss.state_second = 12; // gone: its exit's spatter would fill the bench's effects
+    take_sounds();
+    std::vector<std::int32_t> heard;
+    int ticks = 0;
+    const auto run_to = [&](float timer) {
+        while (boss.timer < timer && boss.state == BOSS3_STATE_PHASE && ticks < 600) {
+            think(boss);
+            ++ticks;
+            for (std::int32_t id : take_sounds())
+                heard.push_back(id);
+        }
+    };
+    run_to(300.0f);
+    EXPECT_NE(g_region_camera.forced_index, 3);
+    run_to(301.0f);
+    EXPECT_EQ(g_region_camera.forced_index, 3);
+    EXPECT_TRUE(heard.empty());
+    run_to(331.0f);
+    EXPECT_EQ(heard, std::vector<std::int32_t>{449});
+    EXPECT_EQ(shake().ticks, 90);
+    run_to(421.0f);
+    EXPECT_EQ(heard, (std::vector<std::int32_t>{449, 150}));
+    EXPECT_EQ(effects_of(138).size(), 1u);
+    EXPECT_EQ(shake().ticks, 10);
+    run_to(1000.0f);
+    EXPECT_EQ(boss.state, 15);
+    EXPECT_EQ(effects_of(138).size(), 6u);
+    EXPECT_EQ(heard.size(), 2u);
+
+    think(boss);
+    EXPECT_EQ(boss.state, 16) << "on the floor already";
+    EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY);
+    EXPECT_EQ(boss.attack_count, 1);
+    think(boss);
+    EXPECT_EQ(boss.state, 26) << "a state without its row ends at once";
+}
+
+// The turn-in plays range 5 and resumes when it ends; the facing turn ends within 0.1 of the
+// hero's heading.
+TEST_F(GoBoss3Test, TheTurnInResumesAndTheFacingTurnEndsFacing)
+{
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -10.0f});
+    boss.state = 22;
+    boss.resume_state = 20;
+    boss.timer = 0.0f;
+    think(boss);
+    EXPECT_EQ(boss.body.state, 5);
+    EXPECT_EQ(boss.state, 22);
+    model_anim_set_time(boss.body.instance, boss.body.instance.stop_time);
+    boss.body.instance.state |= MODEL_STATE_ENDED;
+    think(boss);
+    EXPECT_EQ(boss.state, 20);
+    EXPECT_EQ(boss.resume_state, 0);
+
+    boss.state = 26;
+    boss.timer = 0.0f;
+    boss.yaw = 1.0f;
+    think(boss);
+    EXPECT_EQ(boss.state, 26);
+    EXPECT_NEAR(boss.control.yaw_target, 0.0f, 1e-5f);
+    boss.yaw = 0.05f;
+    think(boss);
+    EXPECT_NE(boss.state, 26);
+}
+
+// Each choice's ladder by the ended state, the hero's distance and arranged draws (r in 200
+// first, then p in 100 where a branch asks).
+TEST_F(GoBoss3Test, TheChoicesFollowTheirLaddersOverTheDraws)
+{
+    struct Case {
+        std::int32_t ended;
+        float hero_z; // from the boss: 3 near, 7 between, 8.5 past 64, 12 far
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {17, 3.0f, {{200, 0, 50}}, 20},
+        {17, 3.0f, {{200, 150, 200}}, 19},
+        {17, 12.0f, {{200, 0, 100}}, 19},
+        {17, 12.0f, {{200, 180, 200}}, 16},
+        {19, 12.0f, {{200, 0, 100}, {100, 0, 70}}, 20},
+        {21, 12.0f, {{200, 140, 200}, {100, 0, 70}}, 19},
+        {19, 3.0f, {{200, 0, 90}, {100, 0, 60}}, 20},
+        {19, 3.0f, {{200, 0, 50}, {100, 60, 100}}, 20},
+        {19, 7.0f, {{200, 150, 200}}, 19},
+        {20, 12.0f, {{200, 0, 60}, {100, 0, 70}}, 20},
+        {20, 3.0f, {{200, 180, 200}, {100, 0, 60}}, 19},
+        {20, 7.0f, {{200, 0, 80}}, 19},
+        {20, 7.0f, {{200, 160, 200}}, 20},
+        {26, 3.0f, {{200, 0, 40}}, 20},
+        {26, 8.5f, {{200, 0, 60}}, 19},
+        {26, 12.0f, {{200, 160, 200}}, 17},
+        {26, 12.0f, {{200, 0, 50}}, 19},
+        {26, 7.0f, {{200, 180, 200}}, 16},
+        {13, 7.0f, {}, 0},
+        {16, 7.0f, {}, 26},
+    };
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ended) + " at " + std::to_string(c.hero_z));
+        hero_at({0.0f, 0.0f, -c.hero_z});
+        boss.status.hp = boss.status.max_hp / 2.0f;
+        boss.attack_count = 0;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+    }
+}
+
+// Choices 4 and 5 hide the arm and draw only p: near with p below 40 (60) the charge, else the
+// orbs (after a charge only) and the tail of walks.
+TEST_F(GoBoss3Test, AfterTheChargeAndTheStormTheArmHidesAndPDecides)
+{
+    struct Case {
+        std::int32_t ended;
+        float hero_z;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {23, 3.0f, {{100, 0, 40}}, 23},
+        {23, 3.0f, {{100, 40, 100}, {100, 0, 30}}, 20},
+        {23, 12.0f, {{100, 30, 100}, {100, 0, 30}, {100, 75, 100}}, 19},
+        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 0, 30}}, 16},
+        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 30, 100}}, 17},
+        {24, 3.0f, {{100, 0, 60}}, 23},
+        {24, 12.0f, {{100, 0, 30}, {100, 75, 100}}, 19},
+    };
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ended) + " at " + std::to_string(c.hero_z));
+        hero_at({0.0f, 0.0f, -c.hero_z});
+        boss.status.hp = boss.status.max_hp * 0.2f; // below a quarter: a charge stands
+        boss.attack_count = 0;
+        boss.SetArmExposed(true);
+        boss.part_slots[4].get()->status.def = 1.0f;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+        EXPECT_EQ(boss.part_slots[4].get()->status.def, 999.0f);
+        EXPECT_EQ(boss.body.shapes.at(4)->class_bits, k_shut_class);
+    }
+}
+
+// Above a quarter HP a charge gives way to a walk or the orbs; below it a storm may, and a fan
+// walk turns into a sweep; the pressure of many attacks forces the storm.
+TEST_F(GoBoss3Test, TheWoundsRuleTheChosenState)
+{
+    struct Case {
+        const char* name;
+        std::int32_t ended;
+        std::int32_t resume;
+        float hp_share;
+        std::int32_t attack_count;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"a charge above a quarter", 17, 0, 0.5f, 0, {{200, 50, 150}, {3, 1, 2}}, 20},
+        {"a storm below a quarter", 22, 24, 0.2f, 0, {{100, 0, 50}, {4, 3, 4}}, 23},
+        {"a storm kept", 22, 24, 0.2f, 0, {{100, 50, 100}}, 24},
+        {"a fan walk kept", 17, 0, 0.2f, 0, {{200, 0, 100}, {100, 75, 100}}, 19},
+        {"the fan walk after a fan walk", 19, 0, 0.2f, 0, {{200, 150, 200}}, 21},
+        {"the fan walk by chance", 20, 0, 0.2f, 0, {{200, 150, 200}, {100, 0, 70}, {100, 0, 75}}, 21},
+        {"the fan walk not after a sweep", 21, 0, 0.2f, 0, {{200, 150, 200}}, 19},
+        {"pressure at half", 16, 0, 0.5f, 3, {{100, 0, 30}}, 24},
+        {"no pressure at half", 16, 0, 0.5f, 3, {{100, 30, 100}}, 26},
+    };
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -12.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.status.hp = boss.status.max_hp * c.hp_share;
+        boss.attack_count = c.attack_count;
+        boss.resume_state = c.resume;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+    }
+}
+
+// While walking or in the stance a charge, storm, watch or reposition first turns in.
+TEST_F(GoBoss3Test, AWalkingBodyTurnsInBeforeItsNextAttack)
+{
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -12.0f});
+    boss.status.hp = boss.status.max_hp / 2.0f;
+    boss_start_range(boss, boss.body, 4, false);
+    EXPECT_EQ(choice_after(boss, 17, {{200, 180, 200}}), 22);
+    EXPECT_EQ(boss.resume_state, 16);
+    boss.resume_state = 0;
+    boss_start_range(boss, boss.body, 14, false);
+    EXPECT_EQ(choice_after(boss, 17, {{200, 0, 100}}), 19) << "a walk goes on";
+}
+
+// A state that never ends is cut off after 300 ticks, except the phase change and the descent;
+// the gauge follows HP only in battle.
+TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
+{
+    GoBoss3& boss = make();
+    for (const auto& [state, cut] : {std::pair{26, true}, std::pair{14, false}, std::pair{15, false}}) {
+        SCOPED_TRACE(state);
+        boss.state = state;
+        boss.timer = 300.5f;
+        boss.stage = 3;
+        matrix_set_position(boss.world, k_home + D3DXVECTOR3(0.0f, 5.0f, 0.0f)); // the descent goes on
+        boss.control.move_stop_radius = 1.0f;
+        think(boss);
+        EXPECT_EQ(boss.timer < 300.0f, cut);
+    }
+    matrix_set_position(boss.world, k_home);
+    g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
+    boss.shown_hp = 0.0f;
+    boss.status.hp = 1234.0f;
+    g_play_state.game_flags[GF_BATTLE] = 0;
+    boss.tick_step = 1.0f;
+    hook(hooks().think, boss);
+    EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
+    think(boss);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
+    EXPECT_EQ(boss.shown_hp, 1234.0f);
+}
+
+// ---- The defeat ---------------------------------------------------------------------------------------
+// Rewards once, the enemies stopped each tick while the hero lives, the sparks between 120 and
+// 330 with one sound, the fade from 150 down to the gauge's release, and the story's flag and
+// topic once after 240.
+TEST_F(GoBoss3Test, TheDefeatRewardsSparksFadesAndWritesItsStoryOnce)
+{
+    lasting_effect(281);
+    add_sound(151);
+    GoBoss3& boss = make();
+    boss.status.gold = 100;
+    think(boss); // the gauge is the boss's
+    boss.status.hp = 0.0f;
+    boss.state = BOSS3_STATE_DEFEAT;
+    const std::int32_t gold = g_play_state.status.gold;
+    take_sounds();
+    std::vector<int> spark_ticks;
+    std::size_t sparks = 0;
+    int sounds = 0;
+    for (int tick = 1; tick <= 400; ++tick) {
+        if (tick == 100) {
+            GoActor& enemy = add_enemy(4, {30.0f, 0.0f, 0.0f});
+            think(boss);
+            EXPECT_LT(enemy.status.hp, 1.0f) << "the stop repeats";
+        } else {
+            think(boss);
+        }
+        if (effects_of(281).size() > sparks) spark_ticks.push_back(tick);
+        sparks = effects_of(281).size();
+        for (std::int32_t id : take_sounds())
+            sounds += id == 151;
+        if (tick == 150) EXPECT_EQ(boss.alpha, 1.0f);
+        if (tick == 152) EXPECT_LT(boss.alpha, 1.0f);
+        if (tick == 240) EXPECT_EQ(g_play_state.game_flags[201], 0);
+        if (tick == 241) EXPECT_EQ(g_play_state.game_flags[201], 1);
+    }
+    EXPECT_EQ(g_play_state.status.gold, gold + 100) << "rewarded once";
+    EXPECT_EQ(boss.body.state, 1);
+    ASSERT_FALSE(spark_ticks.empty());
+    EXPECT_GE(spark_ticks.front(), 121);
+    EXPECT_LE(spark_ticks.back(), 329);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(boss.alpha, 0.0f);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0u);
+    EXPECT_EQ(g_play_state.topics[9].known, 1);
+}
+
+// With the hero down the story waits; a time attack only ends the battle.
+TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
+{
+    for (const std::uint8_t time_attack : {0, 1}) {
+        SCOPED_TRACE(int(time_attack));
+        g_play_state.game_flags[GF_TIME_ATTACK] = time_attack;
+        g_play_state.game_flags[201] = 0;
+        GoBoss3& boss = make();
+        boss.status.hp = 0.0f;
+        boss.state = BOSS3_STATE_DEFEAT;
+        g_play_state.status.hp = 0.0f;
+        for (int tick = 0; tick < 260; ++tick)
+            think(boss);
+        EXPECT_EQ(g_play_state.game_flags[201], 0);
+        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], time_attack ? 0 : 1);
+        g_play_state.status.hp = 10.0f;
+        think(boss);
+        EXPECT_EQ(g_play_state.game_flags[201], time_attack ? 0 : 1);
+        remove_boss(boss);
+    }
+}
+
+// ---- The second body ----------------------------------------------------------------------------------
+// The creature's next state by the one that ended, the guards about, the hero's distance and the
+// draws; a summon becomes a stand once the hero is down.
+TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
+{
+    struct Case {
+        const char* name;
+        std::int32_t ended;
+        std::int32_t enemies;
+        float hero_z; // from the creature
+        std::int32_t prev;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"a strike, near, facing", 4, 2, 3.0f, 7, {{100, 0, 35}}, 4},
+        {"a strike, far: a summon", 4, 2, 12.0f, 7, {{100, 0, 35}, {100, 0, 10}}, 1},
+        {"a strike, the guards full, far: a stand", 5, 6, 12.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 3},
+        {"a strike, the guards full, near: a dive", 5, 6, 3.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 6},
+        {"a jump: a summon", 2, 2, 12.0f, 7, {{100, 0, 100}, {100, 0, 70}}, 1},
+        {"the first jump: a stand", 2, 2, 12.0f, 0, {{100, 0, 100}, {100, 0, 70}}, 3},
+        {"a dive: under", 6, 2, 12.0f, 7, {{100, 0, 10}}, 7},
+        {"a dive: a glide", 6, 2, 12.0f, 7, {{100, 10, 100}}, 10},
+        {"a dive among six: hiding", 6, 6, 12.0f, 7, {{100, 0, 100}}, 8},
+        {"a glide: a jump", 10, 2, 12.0f, 7, {}, 2},
+        {"after a dive: a glide", 9, 2, 12.0f, 6, {}, 10},
+        {"otherwise: a jump", 9, 2, 12.0f, 7, {}, 2},
+    };
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero_pose({.position = {20.0f, 0.0f, -c.hero_z}});
+        run_fraction(0.01f);
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 0;
+        boss.timer = 0.0f;
+        boss.yaw_second = 0.0f;
+        boss.state_second = c.ended;
+        boss.prev_state_second = c.prev;
+        boss.timer_second = 301.0f;
+        boss.count = 1;
+        arrange(c.draws);
+        think(boss);
+        EXPECT_EQ(boss.state_second, c.next);
+        EXPECT_EQ(boss.prev_state_second, c.ended);
+        matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    }
+    g_play_state.status.hp = 0.0f;
+    boss.state_second = 4;
+    boss.timer_second = 301.0f;
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 2;
+    arrange({{100, 35, 100}, {100, 0, 10}});
+    think(boss);
+    EXPECT_EQ(boss.state_second, 3) << "no summon for a fallen hero";
+}
+
+// The strike in front lands once at frame 189 ahead of the head, shaking the arena; the strike
+// behind sweeps once from frame 141, turned with the creature.
+TEST_F(GoBoss3Test, TheStrikesFireOnceOnTheirFrames)
+{
+    for (std::int32_t effect : {129, 130})
+        lasting_effect(effect);
+    for (std::int32_t id : {136, 137})
+        add_sound(id);
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    struct Case {
+        std::int32_t state, range, frame, effect;
+    };
+    for (const Case& c : {Case{4, 5, 189, 129}, Case{5, 4, 141, 130}}) {
+        SCOPED_TRACE(c.state);
+        boss.state_second = c.state;
+        boss.timer_second = 0.0f;
+        think(boss); // the set-up plays the range
+        EXPECT_EQ(boss.second.state, c.range);
+        take_sounds();
+        for (int tick = 0; tick < 2; ++tick) {
+            model_anim_set_time(boss.second.instance, static_cast<float>(c.frame));
+            think(boss);
+        }
+        EXPECT_EQ(effects_of(c.effect).size(), 1u);
+        if (c.effect == 129) {
+            const D3DXVECTOR3 at = matrix_position(effects_of(129)[0]->world);
+            EXPECT_EQ(at.y, 0.0f) << "on the floor";
+            EXPECT_EQ(shake().ticks, 15);
+            const std::vector<std::int32_t> sounds = take_sounds();
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 137), 1);
+        }
+    }
+}
+
+// The jump holds its timer at 18 while the creature is still below the floor.
+TEST_F(GoBoss3Test, TheJumpWaitsForTheCreatureToComeUp)
+{
+    GoBoss3& boss = make();
+    boss.state_second = 2;
+    boss.timer_second = 0.0f;
+    think(boss);
+    matrix_set_position(boss.world_second, {20.0f, -3.0f, 0.0f});
+    boss.timer_second = 19.0f;
+    think(boss);
+    EXPECT_FLOAT_EQ(boss.timer_second, 18.01f);
+    EXPECT_EQ(boss.state_second, 2);
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    boss.timer_second = 19.0f;
+    think(boss);
+    EXPECT_FLOAT_EQ(boss.timer_second, 20.0f);
+}
+
+// Leaving, the creature fells every guard by alpha 0.25 and is parked far off once gone.
+TEST_F(GoBoss3Test, TheExitFellsTheGuardsAndParksTheCreature)
+{
+    GoBoss3& boss = make();
+    GoActor& guard = add_enemy(4, {20.0f, 0.0f, 4.0f});
+    ASSERT_GE(guard.status.hp, 1.0f);
+    boss.state_second = 11;
+    boss.timer_second = 5.0f;
+    boss.alpha_second = 0.25f;
+    think(boss);
+    EXPECT_EQ(guard.status.hp, 0.0f);
+    boss.alpha_second = 0.001f;
+    boss.timer_second = 200.0f;
+    think(boss);
+    EXPECT_EQ(boss.state_second, 12);
+    think(boss);
+    EXPECT_EQ(matrix_position(boss.world_second).x, -20000.0f);
+    EXPECT_EQ(boss.second_on_floor, 0);
+}
+
+// A glow that ended by itself is not stopped again when the next jump starts its own.
+TEST_F(GoBoss3Test, AnEndedGlowIsLeftAlone)
+{
+    lasting_effect(134);
+    GoBoss3& boss = make();
+    boss.state_second = 2;
+    boss.timer_second = 0.0f;
+    think(boss);
+    GoEffect* glow = boss.second_effect.get();
+    ASSERT_NE(glow, nullptr);
+    go_kill(*glow);
+    obj_sweep_dead();
+    GoEffect* other = boss3_effect(boss, 134, k_home);
+    ASSERT_NE(other, nullptr);
+    boss.timer_second = 0.0f;
+    think(boss);
+    EXPECT_EQ(other->stop_request, 0);
+}
+
+// In script mode 2 the creature bursts out under the hero once, and its landing knocks him down
+// away from the colossus, once; without a hero nothing starts.
+TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
+{
+    add_sound(134);
+    GoBoss3& boss = make();
+    command({BOSS_CMD_SCRIPT_MODE, 2});
+    take_sounds();
+    int blows = 0;
+    bool was_landed = false;
+    for (int tick = 0; tick < 60; ++tick) {
+        run(1);
+        if (tick == 0) {
+            const D3DXVECTOR3 at = matrix_position(boss.world_second);
+            EXPECT_NEAR(at.x, 23.9f, 1e-4f);
+            EXPECT_NEAR(at.z, -8.5f, 1e-4f);
+        }
+        if (boss.landed && !was_landed) {
+            ++blows;
+            EXPECT_GT(hero_hurt_timer(), 100);
+        }
+        was_landed = boss.landed != 0;
+    }
+    EXPECT_EQ(blows, 1);
+    const std::vector<std::int32_t> sounds = take_sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 134), 1) << "its set-up once";
+    EXPECT_NE(boss.state_second, 7);
+}
+
+TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)
+{
+    GoBoss3& boss = make();
+    g_player = nullptr;
+    const D3DXVECTOR3 before = matrix_position(boss.world_second);
+    command({BOSS_CMD_SCRIPT_MODE, 2});
+    hook(hooks().scripted, boss);
+    EXPECT_EQ(matrix_position(boss.world_second), before);
+    EXPECT_EQ(boss.state_second, 7);
 }
 
 } // namespace
