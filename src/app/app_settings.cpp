@@ -93,9 +93,14 @@ const ByteSetting k_renderer_switches[] = {
     {"renderer", "FireBlur", &g_fire_blur, 0},
 };
 
+// Developers' switches; never written back.
+const ByteSetting k_debug_switches[] = {
+    {"debug", "BossKeys", &g_debug_boss_keys, 0},
+};
+
 const std::span<const ByteSetting> k_byte_settings[] = {
-    k_kernel_switches,     k_game_bytes,     k_device_switches,
-    k_game_input_switches, k_audio_switches, k_renderer_switches,
+    k_kernel_switches, k_game_bytes,        k_device_switches, k_game_input_switches,
+    k_audio_switches,  k_renderer_switches, k_debug_switches,
 };
 
 void read_byte_settings(IniFile& ini, std::span<const ByteSetting> settings)
@@ -393,6 +398,7 @@ void app_read_engine_settings(IniFile& ini, HWND window, EngineParams& params)
     read_input(ini, settings.input);
     std::uint8_t no_game_controller = 0;
     IniSectionReader(ini, "debug").Flag("NoInitializeGameCtrl", no_game_controller);
+    read_byte_settings(ini, k_debug_switches);
     if (no_game_controller) settings.input.devices &= ~INPUT_DEVICE_GAME_CONTROLLER;
     std::uint8_t archive_mapped = 1;
     IniSectionReader(ini, "kernel").Flag("AccessArchiveViaMemoryMappedFile", archive_mapped);

@@ -121,14 +121,19 @@ void play_state_init()
     ps.requested_scene_id = scene_id;
 }
 
-void play_stop_enemies()
+bool play_enemy_stoppable(const GoActor& actor)
 {
     constexpr float k_alive_hp = 1.0f;
+    const bool enemy = actor.hit_shape.class_bits & HIT_ENEMY;
+    const bool exempt = actor.status_bits & ACTOR_STATUS_EXEMPT;
+    return &actor != g_player && actor.status.hp >= k_alive_hp && !exempt && enemy;
+}
+
+void play_stop_enemies()
+{
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
-        const bool enemy = actor->hit_shape.class_bits & HIT_ENEMY;
-        const bool exempt = actor->status_bits & ACTOR_STATUS_EXEMPT;
-        if (actor == g_player || actor->status.hp < k_alive_hp || exempt || !enemy) continue;
+        if (!play_enemy_stoppable(*actor)) continue;
         actor->status.hp = 0.0f;
         if (actor->script.current_action != ACTOR_ACTION_DEFEAT)
             actor->script.RequestAction(ACTOR_ACTION_DEFEAT, false);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class GoActor;
+
 constexpr std::size_t PLAY_STATE_SIZE = 7208;
 constexpr int PLAY_TOPIC_COUNT = 177; // one a cast number
 constexpr int PLAY_GALLERY_COUNT = 12;
@@ -347,6 +349,8 @@ void play_state_init();
 // living enemy actor but the player and the exempt ones loses its hit points and, unless it plays
 // it already, starts its defeat action.
 void play_stop_enemies();
+// An actor such a stop ends: a living enemy, neither the player nor exempt.
+bool play_enemy_stoppable(const GoActor& actor);
 
 // The record as it is now becomes the retry snapshot.
 void play_store_retry_snapshot();

@@ -2,6 +2,7 @@
 
 std::uint8_t g_high_reso_text;
 std::uint8_t g_dp3_bump;
+std::uint8_t g_debug_boss_keys;
 std::uint8_t g_show_fps;
 std::uint8_t g_low_reso_shadow;
 std::uint8_t g_render_shadow;

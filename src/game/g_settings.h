@@ -28,6 +28,8 @@ extern std::uint8_t g_atk_btn_magic;  // "AtkBtnMagic"
 extern std::uint8_t g_always_dash_ok; // "AlwaysDashOK"
 extern std::uint8_t g_force_feedback; // "ForceFeedback"
 extern std::uint8_t g_game_pad;       // "GamePad"
+// [debug] "BossKeys": the W and Q keys steer the colossus's next attack; off unless the ini asks.
+extern std::uint8_t g_debug_boss_keys;
 
 // [game].
 extern std::uint8_t g_bloody_effect_level;

@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* k_root = "root";
 constexpr float k_degrees_to_radians = 0.017453292f;
+constexpr std::uint32_t k_additive_word = 1u << 7; // the material word's additive blend
 
 // The corners of every box in root space, and the triangles of each box's twelve.
 void add_box_geometry(const BossModelBox& box, std::vector<std::array<float, 3>>& corners,
@@ -23,12 +24,32 @@ void add_box_geometry(const BossModelBox& box, std::vector<std::array<float, 3>>
         indices.push_back(static_cast<std::uint16_t>(first + index));
 }
 
+// The boxes grouped by material, one subset each, so each group draws with its material.
+std::vector<QmoSubset> add_material_boxes(const BossModelDesc& desc,
+                                          std::vector<std::array<float, 3>>& corners,
+                                          std::vector<std::uint16_t>& indices)
+{
+    std::vector<QmoSubset> subsets;
+    for (std::size_t m = 0; m < desc.materials.size(); ++m) {
+        const auto first = static_cast<std::uint32_t>(indices.size() / 3);
+        for (const BossModelBox& box : desc.boxes)
+            if (box.material == m) add_box_geometry(box, corners, indices);
+        const auto triangles = static_cast<std::uint32_t>(indices.size() / 3) - first;
+        if (triangles > 0) subsets.push_back({static_cast<std::uint32_t>(m), first, triangles, 0, 0, {}});
+    }
+    return subsets;
+}
+
 QmoMesh body_mesh(const BossModelDesc& desc)
 {
     std::vector<std::array<float, 3>> corners;
     std::vector<std::uint16_t> indices;
-    for (const BossModelBox& box : desc.boxes)
-        add_box_geometry(box, corners, indices);
+    std::vector<QmoSubset> subsets;
+    if (desc.materials.empty())
+        for (const BossModelBox& box : desc.boxes)
+            add_box_geometry(box, corners, indices);
+    else
+        subsets = add_material_boxes(desc, corners, indices);
     QmoMesh mesh{.name = "body", .radius = 0.0f};
     if (corners.empty()) return mesh;
     std::array<float, 3> low = corners[0], high = corners[0];
@@ -46,8 +67,11 @@ QmoMesh body_mesh(const BossModelDesc& desc)
     mesh.radius = std::sqrt(squared);
     mesh.vertex_buffers.push_back(qmo_box_vertices(corners));
     mesh.index_buffers.push_back(qmo_index_buffer(indices));
-    const auto triangles = static_cast<std::uint32_t>(indices.size() / 3);
-    mesh.subsets.push_back({0, 0, triangles, 0, static_cast<std::uint32_t>(corners.size()), {}});
+    const auto vertices = static_cast<std::uint32_t>(corners.size());
+    if (subsets.empty()) subsets.push_back({0, 0, static_cast<std::uint32_t>(indices.size() / 3), 0, 0, {}});
+    for (QmoSubset& subset : subsets)
+        subset.vertex_count = vertices;
+    mesh.subsets = std::move(subsets);
     return mesh;
 }
 
@@ -79,9 +103,17 @@ void link_nodes(QmoImage& image)
     }
 }
 
-QmoNode offset_node(const std::string& name, const std::string& parent, const std::array<float, 3>& offset)
+QmoNode offset_node(const std::string& name, const std::string& parent, const std::array<float, 3>& offset,
+                    float degrees = 0.0f)
 {
     QmoNode node{.name = name, .parent = parent};
+    if (degrees != 0.0f) {
+        const float yaw = degrees * k_degrees_to_radians;
+        node.local[0] = node.local[10] = std::cos(yaw);
+        node.local[2] = -std::sin(yaw);
+        node.local[8] = std::sin(yaw);
+        node.rotation = {0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)};
+    }
     node.local[12] = offset[0];
     node.local[13] = offset[1];
     node.local[14] = offset[2];
@@ -146,7 +178,10 @@ void add_tracks(QmoImage& image, const BossModelDesc& desc)
 QmoImage boss_model_image(const BossModelDesc& desc)
 {
     QmoImage image;
-    image.materials.push_back({});
+    for (const BossModelMaterial& material : desc.materials)
+        image.materials.push_back(
+            {.color = material.colour, .word = material.additive ? k_additive_word : 0u});
+    if (image.materials.empty()) image.materials.push_back({});
     image.ranges = desc.ranges;
     image.nodes.push_back({.name = k_root, .mesh = "body"});
     image.meshes.push_back(body_mesh(desc));
@@ -155,9 +190,24 @@ QmoImage boss_model_image(const BossModelDesc& desc)
     for (const BossModelPoint& point : desc.points)
         if (!has_node(image, point.node))
             image.nodes.push_back(offset_node(point.node, k_root, point.offset));
+    for (const BossModelMarker& marker : desc.markers)
+        image.nodes.push_back(offset_node(marker.node, marker.parent, marker.offset, marker.degrees));
     link_nodes(image);
     for (const BossModelPoint& point : desc.points)
         image.points.push_back({.node = point.node, .radius = point.radius});
     add_tracks(image, desc);
     return image;
+}
+
+std::string boss_point_name(std::uint32_t i)
+{
+    return "p_" + std::to_string(i / 10) + std::to_string(i % 10);
+}
+
+std::vector<QmoRange> boss_held_ranges(std::span<const std::uint32_t> starts)
+{
+    std::vector<QmoRange> ranges;
+    for (std::size_t r = 0; r + 1 < starts.size(); ++r)
+        ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = -1});
+    return ranges;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,22 @@ struct BossModelBox {
     std::array<float, 3> offset{};
     std::array<float, 3> half{0.5f, 0.5f, 0.5f};
     std::uint32_t colour = 0xFFFFFFFF;
+    std::size_t material = 0; // of the desc's materials, when it has any
+};
+
+// A material of the boxes: its colour, and whether it adds its light to what lies behind.
+struct BossModelMaterial {
+    std::uint32_t colour = 0xFFFFFFFF;
+    bool additive = false;
+};
+
+// A named node without box or point: a place the game looks up, under its parent at its offset,
+// turned about y by `degrees`.
+struct BossModelMarker {
+    std::string node{};
+    std::string parent = "root";
+    std::array<float, 3> offset{};
+    float degrees = 0.0f;
 };
 
 // A hit point: the loader turns each into a body shape. `offset` places its own node when no box
@@ -35,8 +52,11 @@ struct BossModelMotion {
     float degrees = 0.0f;
 };
 
+// Without materials the boxes share one plain material.
 struct BossModelDesc {
     std::vector<BossModelBox> boxes{};
+    std::vector<BossModelMaterial> materials{};
+    std::vector<BossModelMarker> markers{};
     std::vector<BossModelPoint> points{};
     std::vector<QmoRange> ranges{};
     std::vector<BossModelMotion> motions{};
@@ -44,3 +64,9 @@ struct BossModelDesc {
 
 // The model's root node is "root"; the mesh's sphere bounds every box.
 QmoImage boss_model_image(const BossModelDesc& desc);
+
+// The node of hit point i: "p_00", "p_01" ...
+std::string boss_point_name(std::uint32_t i);
+// Ranges on one timeline, each from its start to the next one's and holding at its end: the
+// think starts the next. The last start closes the timeline.
+std::vector<QmoRange> boss_held_ranges(std::span<const std::uint32_t> starts);

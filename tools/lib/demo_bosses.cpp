@@ -1,6 +1,7 @@
 #include "lib/demo_bosses.h"
 
 #include "lib/boss_model_writer.h"
+#include "lib/demo_boss3.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
@@ -14,16 +15,11 @@ namespace {
 
 constexpr std::uint8_t k_boss1_class = 2;
 constexpr std::uint8_t k_boss2_class = 3;
+constexpr std::uint8_t k_boss3_class = 4;
 constexpr std::uint8_t k_boss8_class = 8;
 constexpr std::uint32_t k_violet = 0xFF402060;
 constexpr float k_point_step = 0.3f; // the points rise through the figure's height
 constexpr float k_point_foot = 0.3f;
-
-// The node of hit point i: "p_00", "p_01" ...
-std::string point_name(std::uint32_t i)
-{
-    return "p_" + std::to_string(i / 10) + std::to_string(i % 10);
-}
 
 std::vector<QmoRange> boss8_ranges()
 {
@@ -45,7 +41,7 @@ BossModelDesc boss8_desc(bool low)
         desc.boxes.push_back({"arm_r", {0.9f, 2.4f, 0.0f}, {0.25f, 0.7f, 0.25f}, k_violet});
         for (std::uint32_t i = 0; i < DEMO_BOSS8_POINTS; ++i) {
             desc.points.push_back(
-                {.node = point_name(i),
+                {.node = boss_point_name(i),
                  .radius = 0.5f,
                  .offset = {0.0f, k_point_foot + k_point_step * static_cast<float>(i), 0.0f}});
         }
@@ -62,20 +58,10 @@ constexpr std::uint32_t k_stone = 0xFF8C8C8C;
 constexpr std::uint32_t k_boss1_arm_points = 14;
 constexpr float k_boss1_arm_x = 1.2f;
 
-// Ranges on one timeline, each from its start to the next one's and holding at its end: the
-// think starts the next. The last start closes the timeline.
-std::vector<QmoRange> held_ranges(std::span<const std::uint32_t> starts)
-{
-    std::vector<QmoRange> ranges;
-    for (std::size_t r = 0; r + 1 < starts.size(); ++r)
-        ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = -1});
-    return ranges;
-}
-
 std::vector<QmoRange> boss1_ranges()
 {
     static constexpr std::uint32_t k_starts[] = {0, 20, 40, 70, 100, 130, 145, 155, 165, 185, 190, 215, 240};
-    return held_ranges(k_starts);
+    return boss_held_ranges(k_starts);
 }
 
 // Points 0-3 and 5 the hips and chest, 6-19 and 20-33 down the left and right arms, 34-37 and 38-41
@@ -95,7 +81,7 @@ std::vector<BossModelPoint> boss1_points()
             points.push_back({"", 0.45f, {side, height, 0.0f}});
     points.back().offset[1] = 1.6f;
     for (std::uint32_t i = 0; i < points.size(); ++i)
-        points[i].node = point_name(i);
+        points[i].node = boss_point_name(i);
     return points;
 }
 
@@ -272,7 +258,7 @@ std::vector<QmoRange> boss2_ranges()
 {
     static constexpr std::uint32_t k_starts[] = {0,   10,  30,  60,  90,  120, 150,
                                                  180, 205, 280, 295, 310, 370, 450};
-    return held_ranges(k_starts);
+    return boss_held_ranges(k_starts);
 }
 
 // Points 0-30 down the torso, the legs and the feet, 31-38 along the wings (the second hit part).
@@ -288,7 +274,7 @@ std::vector<BossModelPoint> boss2_points()
         for (std::uint32_t i = 0; i < 4; ++i)
             points.push_back({"", 0.6f, {side * (1.2f + 0.7f * static_cast<float>(i)), 0.5f, 0.3f}});
     for (std::uint32_t i = 0; i < points.size(); ++i)
-        points[i].node = point_name(i);
+        points[i].node = boss_point_name(i);
     return points;
 }
 
@@ -449,6 +435,7 @@ std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
     if (class_code == k_boss2_class)
         return {{"data\\enemy\\boss2\\boss2.qmo", boss_model_image(boss2_desc(false))},
                 {"data\\enemy\\boss2\\l\\boss2_l.qmo", boss_model_image(boss2_desc(true))}};
+    if (class_code == k_boss3_class) return demo_boss3_model_files();
     if (class_code != k_boss8_class) return {};
     return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
             {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};

@@ -9,6 +9,7 @@
 #include "game/g_decal.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
+#include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "game/g_sound.h"
@@ -18,6 +19,7 @@
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/boss_command.h"
 #include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/render_target.h"
@@ -63,12 +65,6 @@ const D3DXVECTOR3 k_up(0.0f, 1.0f, 0.0f);
 const BossClass& row_of(const GoBoss& boss)
 {
     return *boss_class(boss.class_code);
-}
-
-GoXx* live_part(const ObjHandle<GoXx>& slot)
-{
-    GoXx* part = slot.get();
-    return part && !(part->flags & GO_FLAG_DEAD) ? part : nullptr;
 }
 
 // ---- Init ---------------------------------------------------------------------------------------
@@ -168,7 +164,7 @@ void default_take_damage(GoBoss& boss, float total)
     boss.status.hp = 0.0f;
     if (!row_of(boss).zero_parts_at_death) return;
     for (const ObjHandle<GoXx>& slot : boss.Parts())
-        if (GoXx* part = live_part(slot)) part->status.hp = 0.0f;
+        if (GoXx* part = boss_live_part(slot)) part->status.hp = 0.0f;
 }
 
 void place_shape(HitShape& shape, const HitShape& from)
@@ -199,7 +195,7 @@ float step_parts(GoBoss& boss, const BossClass& row)
     const std::span<ObjHandle<GoXx>> slots = boss.Parts();
     const std::size_t count = std::min(row.parts.size(), slots.size());
     for (std::size_t i = 0; i < count; ++i) {
-        GoXx* part = live_part(slots[i]);
+        GoXx* part = boss_live_part(slots[i]);
         if (!part) continue;
         const BossPartRow& part_row = row.parts[i];
         if (part_row.body < boss.body_count) place_part(*part, part_row, boss.bodies[part_row.body]->shapes);
@@ -649,7 +645,7 @@ void boss_defeat_sequence(GoBoss& boss, std::int32_t defeat_range, std::span<con
     BossBody& body = boss.body;
     if (body.state != defeat_range) {
         for (const ObjHandle<GoXx>& slot : boss.Parts())
-            if (GoXx* part = live_part(slot)) part->area<HitChain>().attack_switch = 0;
+            if (GoXx* part = boss_live_part(slot)) part->area<HitChain>().attack_switch = 0;
         boss_start_range(boss, body, defeat_range, true);
         combat_grant_rewards(boss.status);
         return;
@@ -702,4 +698,41 @@ bool boss_strike_player(GoBoss& boss, const BossBlow& blow)
     boss.attack = saved_attack;
     boss.status.atk = saved_atk;
     return landed;
+}
+
+bool boss_statue_command(GoBoss& boss, const BossWords& in, const BossStatue& statue)
+{
+    const std::int32_t code = in.i(0);
+    if (code != BOSS_CMD_STATUE_MOVE && code != BOSS_CMD_STATUE_PLACE) return false;
+    GoMesh* mesh = scene_find_mesh(statue.mesh);
+    if (!mesh) return true;
+    D3DXVECTOR3 at = matrix_position(boss.world);
+    if (code == BOSS_CMD_STATUE_MOVE) {
+        mesh->SetMoveTarget(D3DXVECTOR3(at.x, in.f(1), at.z), in.f(2), in.f(3));
+        return true;
+    }
+    at.y += statue.lift;
+    matrix_set_position(mesh->world, at);
+    mesh->UpdateWorldMatrix();
+    eft_spawn(statue.flash, at, D3DXVECTOR3(), D3DXVECTOR3(1.0f, 1.0f, 1.0f), 0, COMBAT_SIDE_PLAYER,
+              &boss.status, 0.0f, 1.0f, statue.flash_strength, 0, ATTACK_ELEMENT_NONE);
+    return true;
+}
+
+GoXx* boss_live_part(const ObjHandle<GoXx>& slot)
+{
+    GoXx* part = slot.get();
+    return part && !(part->flags & GO_FLAG_DEAD) ? part : nullptr;
+}
+
+void boss_set_part_class(GoXx& part, std::uint32_t class_bits, std::uint32_t mask)
+{
+    part.hit_shape.class_bits = class_bits;
+    part.hit_shape.target_mask = mask;
+    const HitChain& chain = part.area<HitChain>();
+    if (!chain.nodes) return;
+    for (std::uint32_t n = 1; n < chain.node_count; ++n) {
+        chain.nodes[n - 1].class_bits = class_bits;
+        chain.nodes[n - 1].target_mask = mask;
+    }
 }

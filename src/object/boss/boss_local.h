@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 class GoMesh;
 
@@ -242,6 +243,23 @@ void boss_end_battle(GoBoss& boss);
 // The blow on the hero; false without one or when it did not land.
 bool boss_strike_player(GoBoss& boss, const BossBlow& blow);
 
+// The part in the slot, or null when the slot holds none or a dead one.
+GoXx* boss_live_part(const ObjHandle<GoXx>& slot);
+// Every shape of the part's chain gets the class bits and target mask.
+void boss_set_part_class(GoXx& part, std::uint32_t class_bits, std::uint32_t mask);
+
+// The arena statue that the statue commands move and place where the boss stands.
+struct BossStatue {
+    const char* mesh;
+    std::int32_t flash; // the effect where it is placed
+    float lift;         // above the boss's position
+    std::uint8_t flash_strength;
+};
+// BOSS_CMD_STATUE_MOVE: the statue sinks or rises at the boss's x and z (words 1-3 the height,
+// the arrival value and the speed); BOSS_CMD_STATUE_PLACE: it stands at the boss with its flash.
+// Nothing without the statue's mesh; false for another code.
+bool boss_statue_command(GoBoss& boss, const BossWords& in, const BossStatue& statue);
+
 // The class made in its pool as command 0 makes it, then set up by the frame; a failed set-up
 // gives the slot back before the error leaves.
 template <typename Boss, MemPool<Boss>& Pool> GoBoss* boss_make()
@@ -399,15 +417,157 @@ void boss2_update_floor(GoBoss2& boss);
 // The statue and second-behaviour commands; the others reach the control block.
 void boss2_script_command(GoBoss& boss, std::uint32_t count, std::span<const ScriptWord> words);
 
-// ---- GoBoss3 ---------------------------------------------------------------------------------------
+// ---- GoBoss3 (go_boss3.cpp, go_boss3_move.cpp) ----------------------------------------------------
+// The colossus and the creature: body 0 stands frozen at the back of the arena through the first
+// half while the second body fights; at half HP the second leaves and the colossus wakes.
 class GoBoss3 : public GoBoss {
 public:
-    GoBoss3() : GoBoss(GO_CLASS_BOSS3, part_slots) {}
+    GoBoss3() : GoBoss(GO_CLASS_BOSS3, part_slots)
+    {
+        bodies[1] = &second;
+        body_count = 2;
+    }
+    ~GoBoss3() override;
+    // Exposed: the trunk is open to the hero's blows and the arm's plates are not.
+    void SetArmExposed(bool exposed);
+    // The second body's heading lies within about 75 degrees of the way to the hero.
+    bool SecondFacesPlayer() const;
+
     BossControl second_control{}; // the second body's
     ObjHandle<GoXx> part_slots[6];
     // The seeker ribbons in flight toward actors; it only feeds their choice of target.
     std::int32_t seeker_tally = 0;
+    BossBody second;
+    HitShape second_head{}; // the second body's chain starts on it
+    float tick_step = 0.0f; // the steps gathered into the last whole tick
+    float step_accum = 0.0f;
+    float alpha_second = 0.0f;
+    float glow_main = 0.0f;
+    float glow_second = 0.0f;
+    float yaw_second = 0.0f;
+    std::int32_t anim_started_second = 0; // the range the second body's think started last
+    std::int32_t state = 0;               // body 0's think state
+    std::int32_t resume_state = 0;
+    float timer = 0.0f;
+    std::int32_t count = 0;
+    std::int32_t count2 = 0;
+    std::int32_t stage = 0;
+    // Body 0's movement.
+    float speed = 0.0f;
+    float turn_gain = 0.0f;
+    float turn_gain_step = 0.0f;
+    float turn_gain_max = 0.0f;
+    float turn_rate = 0.0f;
+    float brake = 0.0f; // braking only strictly between 0 and 1
+    std::int32_t brake_ticks = 0;
+    float speed_max = 0.0f;
+    float speed_step = 0.0f;
+    std::uint8_t frozen_once = 0; // body 0's one advance of the first half is done
+    D3DXVECTOR3 heading_main{};   // its smoothed direction
+    // The second body's think.
+    std::int32_t state_second = 0;
+    float timer_second = 0.0f;
+    std::int32_t landed = 0;
+    std::int32_t prev_state_second = 0;
+    std::int32_t mark = 0;
+    std::int32_t second_on_floor = 0;
+    // The second body's movement.
+    float lerp_second = 0.0f;
+    float speed_second = 0.0f;
+    float speed_max_second = 0.0f;
+    float speed_step_second = 0.0f;
+    float brake_second = 0.0f;
+    std::int32_t brake_ticks_second = 0;
+    D3DXMATRIX world_second{};
+    D3DXMATRIX rot_second{};
+    std::int32_t attack_count = 0;
+    float rage = 0.0f; // 1 in the first half, up to 2 as HP falls in the second
+    ObjHandle<GoEffect> charge_effect;
+    ObjHandle<GoEffect> second_effect;
 };
+
+extern const char* const boss3_model_paths[4];
+extern const BossPartRow boss3_parts[6];
+void boss3_adjust_status(GoBoss& boss);
+void boss3_init(GoBoss& boss);
+void boss3_script_command(GoBoss& boss, std::uint32_t count, std::span<const ScriptWord> words);
+void boss3_advance(GoBoss& boss);
+void boss3_before_think(GoBoss& boss);
+void boss3_scripted(GoBoss& boss);
+void boss3_after_motion(GoBoss& boss);
+void boss3_after_pose(GoBoss& boss);
+void boss3_follow_points(GoBoss& boss);
+void boss3_part_step(GoBoss& boss, std::size_t index, GoXx& part, float damage);
+void boss3_take_damage(GoBoss& boss, float total);
+void boss3_after_damage(GoBoss& boss);
+void boss3_queue_draw(GoBoss& boss);
+void boss3_draw_models(GoBoss& boss, std::uint32_t flags);
+void boss3_defeat_extras(GoBoss& boss);
+// One of the creature's nodes "f_0003"-"f_0009" drawn at random; none when its model lacks it.
+std::optional<D3DXVECTOR3> boss3_second_node(const GoBoss3& boss);
+// Body 0 walks toward its move target inside the arena box and the second body glides to its own;
+// both turn toward their headings.
+void boss3_move(GoBoss& boss);
+void boss3_turn(GoBoss& boss);
+
+// ---- GoBoss3's think (go_boss3_think.cpp) ----------------------------------------------------------
+constexpr std::int32_t BOSS3_STATE_PHASE = 14; // the phase change; the second half from here on
+constexpr std::int32_t BOSS3_STATE_DEFEAT = 25;
+// What an effect of the boss changes of the usual: its status, the enemy's side, no turn, unit
+// scale, no power, knockback 1, no strength.
+struct Boss3Effect {
+    D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};
+    D3DXVECTOR3 rotation{};
+    bool enemy_side = true;
+    float power = 0.0f;
+    float knockback = 1.0f;
+    std::uint8_t strength = 0;
+};
+GoEffect* boss3_effect(GoBoss3& boss, std::int32_t id, const D3DXVECTOR3& at, const Boss3Effect& with = {});
+// The difficulty's turn gain, speed and stop radius the states start from.
+struct Boss3Bases {
+    float turn;
+    float speed;
+    float stop;
+};
+Boss3Bases boss3_bases();
+// Body 0 turns toward the hero at its gain; without one nothing changes.
+void boss3_face_player(GoBoss3& boss);
+// Body 0 plays the range from its start.
+void boss3_play(GoBoss3& boss, std::int32_t range, bool blend);
+void boss3_play_unless_playing(GoBoss3& boss, std::int32_t range, bool blend);
+// Where a named node of the model stands and the flat way its third axis points; none without it.
+struct Boss3Node {
+    D3DXVECTOR3 at;
+    D3DXVECTOR3 forward;
+};
+std::optional<Boss3Node> boss3_node(Model* model, std::string_view name);
+// On whole ticks: the defeat, or body 0's state, the timers and the choice of the next state.
+void boss3_think(GoBoss& boss);
+
+// ---- GoBoss3's second body (go_boss3_second.cpp) ---------------------------------------------------
+// Its state's tick; true when the state finished.
+bool boss3_second_step(GoBoss3& boss);
+// What follows its ended range, then its next state when the state finished or timed out.
+void boss3_second_choose(GoBoss3& boss, bool done);
+// Script mode 2 on a whole tick: the creature bursts out of the floor under the hero.
+void boss3_scripted_jump(GoBoss3& boss);
+// The blow of its landing: the hero knocked down away from the colossus, its magic charged.
+void boss3_landing_blow(GoBoss3& boss);
+// The heading from one point toward another.
+float boss3_heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+// The squared flat distance from the point to the hero; without one the hero is far.
+float boss3_hero_distance_sq(const D3DXVECTOR3& from);
+// A draw of k in 100.
+bool boss3_chance(std::int32_t in_100);
+std::int32_t boss3_live_enemies();
+void boss3_sound_at(std::int32_t sound, const D3DXVECTOR3& at);
+// A state's first whole tick reads its timer below 1; its set-up leaves the timer about 1.01
+// after the tick's timer step.
+bool boss3_first_tick(float timer);
+void boss3_set_up_done(const GoBoss3& boss, float& timer);
+// Half HP reached in the first half: the creature leaves, the colossus wakes, the weak point opens.
+void boss3_phase_change(GoBoss3& boss);
 
 // ---- GoBoss4 ---------------------------------------------------------------------------------------
 class GoBoss4 : public GoBoss {

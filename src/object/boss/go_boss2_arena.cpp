@@ -82,9 +82,7 @@ constexpr float k_hit_timer_ready = 7.0f;
 constexpr float k_hit_reach = 1.4f;
 const BossBlow k_tile_blow{.strength = 2, .hold = 1};
 
-// The statue.
-constexpr const char* k_statue = "zou01";
-constexpr std::int32_t k_statue_flash = 274;
+constexpr BossStatue k_statue = {.mesh = "zou01", .flash = 274, .lift = 0.0f, .flash_strength = 0xFF};
 
 enum TileState : std::int32_t {
     TILE_IDLE = 0,
@@ -340,17 +338,6 @@ ObjHandle<GoMesh> make_tile(const char* path, const D3DXVECTOR3& at)
     return ObjHandle<GoMesh>(mesh);
 }
 
-// ---- The statue -----------------------------------------------------------------------------------
-
-void place_statue(GoBoss2& boss, GoMesh& statue)
-{
-    const D3DXVECTOR3 at = matrix_position(boss.world);
-    eft_spawn(k_statue_flash, at, D3DXVECTOR3(), k_unit, 0, COMBAT_SIDE_PLAYER, &boss.status, 0.0f, 1.0f,
-              0xFF, 0, ATTACK_ELEMENT_NONE);
-    matrix_set_position(statue.world, at);
-    statue.UpdateWorldMatrix();
-}
-
 } // namespace
 
 // ---- GoBoss2 arena pieces -------------------------------------------------------------------------
@@ -443,22 +430,9 @@ void boss2_update_floor(GoBoss2& boss)
 
 void boss2_script_command(GoBoss& boss, std::uint32_t count, std::span<const ScriptWord> words)
 {
-    auto& self = static_cast<GoBoss2&>(boss);
     const BossWords in{count, words};
-    switch (in.i(0)) {
-    case BOSS_CMD_MODE2:
-        self.mode2 = 1;
-        return;
-    case BOSS_CMD_STATUE_MOVE:
-        if (GoMesh* statue = scene_find_mesh(k_statue)) {
-            const D3DXVECTOR3 at = matrix_position(boss.world);
-            statue->SetMoveTarget(D3DXVECTOR3(at.x, in.f(1), at.z), in.f(2), in.f(3));
-        }
-        return;
-    case BOSS_CMD_STATUE_PLACE:
-        if (GoMesh* statue = scene_find_mesh(k_statue)) place_statue(self, *statue);
-        return;
-    default:
+    if (in.i(0) == BOSS_CMD_MODE2)
+        static_cast<GoBoss2&>(boss).mode2 = 1;
+    else if (!boss_statue_command(boss, in, k_statue))
         boss_control_command(boss, count, boss.control, words);
-    }
 }

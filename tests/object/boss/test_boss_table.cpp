@@ -95,9 +95,9 @@ TEST(BossTable, EachClassHasItsPublicRowAndItsOwnerKindFindsIt)
 TEST(BossTable, ATestsRowsStandInForTheGamesWhileTheScopeLives)
 {
     for (const BossClass& row : boss_game_classes())
-        EXPECT_EQ(row.make != nullptr, row.info.class_code == GO_CLASS_BOSS1 ||
-                                           row.info.class_code == GO_CLASS_BOSS2 ||
-                                           row.info.class_code == GO_CLASS_BOSS8)
+        EXPECT_EQ(row.make != nullptr,
+                  row.info.class_code == GO_CLASS_BOSS1 || row.info.class_code == GO_CLASS_BOSS2 ||
+                      row.info.class_code == GO_CLASS_BOSS3 || row.info.class_code == GO_CLASS_BOSS8)
             << int(row.info.class_code);
     std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
     rows.back().story_flag = 99;
@@ -148,7 +148,7 @@ TEST_F(BossTableTest, PartsAndBodiesArePointedByEachClass)
         std::size_t parts;
         std::uint8_t bodies;
     };
-    const Case cases[] = {{GO_CLASS_BOSS1, 6, 1}, {GO_CLASS_BOSS2, 2, 1}, {GO_CLASS_BOSS3, 6, 1},
+    const Case cases[] = {{GO_CLASS_BOSS1, 6, 1}, {GO_CLASS_BOSS2, 2, 1}, {GO_CLASS_BOSS3, 6, 2},
                           {GO_CLASS_BOSS4, 9, 1}, {GO_CLASS_BOSS5, 4, 1}, {GO_CLASS_BOSS7, 35, 3},
                           {GO_CLASS_BOSS8, 1, 1}};
     for (const Case& c : cases) {
@@ -164,6 +164,8 @@ TEST_F(BossTableTest, PartsAndBodiesArePointedByEachClass)
     auto& seven = static_cast<GoBoss7&>(*boss_first_live_of(GO_CLASS_BOSS7));
     EXPECT_EQ(seven.bodies[1], &seven.sides[0]);
     EXPECT_EQ(seven.bodies[2], &seven.sides[1]);
+    auto& three = static_cast<GoBoss3&>(*boss_first_live_of(GO_CLASS_BOSS3));
+    EXPECT_EQ(three.bodies[1], &three.second);
 }
 
 } // namespace

@@ -1,0 +1,1337 @@
+#include "core/errors.h"
+#include "core/maths.h"
+#include "doubles/boss_classes_scope.h"
+#include "doubles/boss_world.h"
+#include "game/g_game_flags.h"
+#include "game/g_tick.h"
+#include "gfx/g_gfx.h"
+#include "gfx/go_effect.h"
+#include "lib/demo_boss3.h"
+#include "lib/map_writer.h"
+#include "lowlv/d3d/renderer_frame.h"
+#include "object/go_mesh.h"
+#include "object/obj_manager.h"
+#include "object/xx/go_xx.h"
+
+#include "game/g_hud.h"
+#include "game/g_region.h"
+#include "game/g_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+const D3DXVECTOR3 k_home(23.9f, 0.0f, 16.0f);
+constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr std::int32_t k_statue_flash = 279;
+constexpr const char* k_statue_model = "data\\map\\mapobj\\zou02\\zou02.qmo";
+constexpr std::uint32_t k_shut_class = HIT_ENEMY | HIT_ACTIVE;
+
+class GoBoss3Test : public BossWorldTest {
+protected:
+    void SetUp() override
+    {
+        BossWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_arena(GO_CLASS_BOSS3);
+        for (std::int32_t effect : {90, k_statue_flash})
+            lasting_effect(effect);
+        hero_pose({.position = {23.9f, 0.0f, -10.0f}});
+    }
+
+    static GoBoss3& make() { return static_cast<GoBoss3&>(made_boss(k_home)); }
+    // One step of the frame of the length, a whole tick or not.
+    void step_of(float length, bool whole) { step(2, whole, length); }
+    // The class's hook alone on a step of the length.
+    static void hook(void (*run)(GoBoss&), GoBoss3& boss, float length = 1.0f, bool whole = true)
+    {
+        g_frame_step = length;
+        g_whole_tick = whole;
+        run(boss);
+        g_whole_tick = 0;
+        g_frame_step = 1.0f;
+    }
+    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
+    // The think on a whole tick of one step, the battle running.
+    static void think(GoBoss3& boss)
+    {
+        g_play_state.game_flags[GF_BATTLE] = 1;
+        boss.tick_step = 1.0f;
+        hook(hooks().think, boss);
+    }
+    // The hero stands at the offset from the boss's home.
+    void hero_at(const D3DXVECTOR3& offset)
+    {
+        hero_pose({.position = k_home + offset});
+        run_fraction(0.01f);
+    }
+    // A state that ended with the draws arranged: each draw's value modulo its span lies in
+    // [low, high).
+    struct Draw {
+        std::int32_t span, low, high;
+    };
+    static void arrange(std::vector<Draw> draws)
+    {
+        rand_arrange(
+            [draws](std::span<const std::int32_t> values) {
+                for (std::size_t i = 0; i < draws.size(); ++i) {
+                    const std::int32_t v = values[i] % draws[i].span;
+                    if (v < draws[i].low || v >= draws[i].high) return false;
+                }
+                return true;
+            },
+            static_cast<int>(draws.size()));
+    }
+    // The state ends on the next think (cut off), with the draws arranged; the state chosen.
+    static std::int32_t choice_after(GoBoss3& boss, std::int32_t ended, const std::vector<Draw>& draws)
+    {
+        boss.state_second = 9; // the creature does nothing and draws nothing
+        boss.timer_second = 0.0f;
+        boss.state = ended;
+        boss.timer = 301.0f;
+        arrange(draws);
+        think(boss);
+        return boss.state;
+    }
+    void place_statue()
+    {
+        place_meshes({{.model_path = k_statue_model, .position = {39.0f, 0.0f, 18.0f}, .name = "zou02"}},
+                     map_object_model_files(k_statue_model, 0.5f));
+    }
+};
+
+class GoBoss3FewPointsTest : public BossWorldTest {
+protected:
+    void SetUp() override
+    {
+        BossWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_arena(GO_CLASS_BOSS3, 0, BossModelVariant::few_points);
+    }
+};
+
+// ---- Init ---------------------------------------------------------------------------------------------
+TEST_F(GoBoss3Test, InitBindsBothBodiesAndChainsTheirShapesBehindTheHead)
+{
+    GoBoss3& boss = make();
+    for (Model* model : {boss.models[0], boss.models[1], boss.models[2], boss.models[3]})
+        EXPECT_NE(model, nullptr);
+    EXPECT_EQ(boss.body_count, 2);
+    EXPECT_EQ(boss.bodies[1], &boss.second);
+    EXPECT_EQ(boss.body.state, 0);
+    EXPECT_EQ(boss.second.state, 1);
+    EXPECT_EQ(boss.second.instance.range, 1u);
+    ASSERT_EQ(boss.body.shapes.count, DEMO_BOSS3_POINTS);
+    ASSERT_EQ(boss.second.shapes.count, DEMO_BOSS3_SECOND_POINTS);
+    EXPECT_EQ(boss.hit_shape.next, boss.body.shapes.first);
+    EXPECT_EQ(boss.body.shapes.at(DEMO_BOSS3_POINTS - 1)->next, boss.second.shapes.first);
+    EXPECT_EQ(boss.second.shapes.at(DEMO_BOSS3_SECOND_POINTS - 1)->next, nullptr);
+    for (const BossShapes* shapes : {&boss.body.shapes, &boss.second.shapes})
+        for (std::uint32_t i = 0; i < shapes->count; ++i) {
+            EXPECT_EQ(shapes->at(i)->class_bits, k_shut_class) << i;
+            EXPECT_EQ(shapes->at(i)->target_mask, HIT_PLAYER_BODY | HIT_PLAYER_ATTACK) << i;
+        }
+
+    EXPECT_EQ(matrix_position(boss.world_second), D3DXVECTOR3(23.935f, -5.5f, 5.0f));
+    D3DXMATRIX quarter;
+    D3DXMatrixRotationY(&quarter, 1.5708f);
+    EXPECT_EQ(boss.rot_second, quarter) << "turned while its heading reads 0";
+    EXPECT_EQ(boss.yaw_second, 0.0f);
+    EXPECT_EQ(boss.state_second, 7);
+    EXPECT_EQ(boss.rage, 1.0f);
+    EXPECT_EQ(boss.glow_main, 1.0f);
+    EXPECT_EQ(boss.alpha_second, 1.0f);
+    EXPECT_EQ(boss.alpha, 1.0f);
+}
+
+// The parts by difficulty: Easy softens the weak point, Hard and Nightmare harden every part.
+TEST_F(GoBoss3Test, SixPartsWithTheirFlagsDefenceAndResistancesByDifficulty)
+{
+    const BossPartMade made[] = {{2, 51, 1, true}, {2, 4, 1, true}, {2, 4, 1, true},
+                                 {2, 5, 0, true},  {2, 2, 0, true}, {2, 8, 0, false}};
+    const std::array<float, 4> normal[] = {{0.5f, 0.5f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+                                           {0.0f, 0.0f, 0.0f, 0.0f}, {0.75f, 0.8f, 0.8f, 0.75f},
+                                           {0.0f, 0.2f, 0.4f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    struct Case {
+        std::uint8_t difficulty;
+        std::uint8_t easy;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy));
+        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        g_play_state.game_flags[GF_EASY] = c.easy;
+        GoBoss3& boss = make();
+        for (std::size_t i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            GoXx* part = boss.part_slots[i].get();
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->area<HitChain>().owner_kind, made[i].owner_kind);
+            EXPECT_EQ(part->area<HitChain>().node_count, made[i].nodes);
+            EXPECT_EQ(part->area<HitChain>().notify, made[i].notify);
+            if (made[i].def_999) EXPECT_EQ(part->status.def, 999.0f);
+            for (std::size_t e = 0; e < 4; ++e) {
+                float wanted = normal[i][e];
+                if (c.easy && i == 3) wanted -= 2.5f;
+                if (c.difficulty > 0 && e < 3) wanted += 0.015f;
+                EXPECT_FLOAT_EQ(part->status.resist[e], wanted) << e;
+            }
+        }
+        EXPECT_EQ(boss.part_slots[5].get()->status.def, boss.status.def) << "the second body's is the boss's";
+        remove_boss(boss);
+    }
+}
+
+// Without Easy ATK + 1 and DEF + 3; with it - 8 and - 5, and on Normal outside a time attack from
+// ten retries on 0.75 ATK a retry and 1.25 DEF for each retry past three.
+TEST_F(GoBoss3Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
+{
+    struct Case {
+        std::uint8_t difficulty, easy, time_attack, retries;
+        float atk, def;
+    };
+    const Case cases[] = {{0, 1, 0, 9, -8.0f, -5.0f},     {0, 1, 0, 10, -15.5f, -13.75f},
+                          {0, 1, 0, 60, -53.0f, -76.25f}, {0, 1, 1, 60, -8.0f, -5.0f},
+                          {1, 1, 0, 60, -8.0f, -5.0f},    {0, 0, 0, 60, 1.0f, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
+                     std::to_string(c.time_attack) + " " + std::to_string(c.retries));
+        auto& flags = g_play_state.game_flags;
+        flags[GF_DIFFICULTY] = c.difficulty;
+        flags[GF_EASY] = c.easy;
+        flags[GF_TIME_ATTACK] = c.time_attack;
+        flags[GF_RETRY_COUNT] = c.retries;
+        GoBoss3& boss = make();
+        EXPECT_FLOAT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.atk);
+        EXPECT_FLOAT_EQ(boss.status.def, BOSS_WORLD_DEF + c.def);
+        remove_boss(boss);
+    }
+}
+
+TEST_F(GoBoss3Test, AMissingModelOfAnyOfTheFourIsFatalWithItsPlaceAndPath)
+{
+    for (std::size_t missing = 0; missing < 4; ++missing) {
+        SCOPED_TRACE(missing);
+        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+        std::array<const char*, 4> paths = {boss3_model_paths[0], boss3_model_paths[1], boss3_model_paths[2],
+                                            boss3_model_paths[3]};
+        paths[missing] = "data\\enemy\\boss3\\gone.qmo";
+        for (BossClass& row : rows)
+            if (row.info.class_code == GO_CLASS_BOSS3) row.model_paths = paths;
+        const BossClassesScope scope(rows);
+        try {
+            make_boss(k_home);
+            ADD_FAILURE() << "the boss was made";
+        } catch (const RuntimeError& error) {
+            const std::string text = error.text;
+            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
+            EXPECT_NE(text.find("go_boss3(164)"), std::string::npos) << text;
+        }
+        EXPECT_EQ(g_pool_boss3.count, 0);
+    }
+}
+
+// Model 0 with ten points: the parts on shapes past them stay where they were.
+TEST_F(GoBoss3FewPointsTest, PartsOnMissingShapesKeepTheirPlaces)
+{
+    auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+    ASSERT_EQ(boss.body.shapes.count, 10u);
+    const D3DXVECTOR3 arm_before = matrix_position(boss.part_slots[1].get()->world);
+    run(2);
+    EXPECT_EQ(matrix_position(boss.part_slots[1].get()->world), arm_before) << "shape 55 is past the chain";
+    EXPECT_EQ(matrix_position(boss.part_slots[3].get()->world), D3DXVECTOR3(boss.body.shapes.at(0)->centre));
+    EXPECT_EQ(matrix_position(boss.part_slots[5].get()->world),
+              D3DXVECTOR3(boss.second.shapes.at(4)->centre));
+}
+
+// ---- The frame ----------------------------------------------------------------------------------------
+// Body 0 advances once in the first half, every step from the phase change on, and never at or
+// below alpha 0.2.
+TEST_F(GoBoss3Test, BodyZeroAdvancesOnceBeforeThePhaseChangeAndNotWhenFaint)
+{
+    struct Case {
+        std::int32_t state;
+        float alpha;
+        std::uint8_t advanced_once;
+        float advance; // over two steps of 0.25
+    };
+    const Case cases[] = {{0, 1.0f, 0, 0.25f}, {0, 1.0f, 1, 0.0f},  {13, 1.0f, 0, 0.25f}, {14, 1.0f, 1, 0.5f},
+                          {26, 1.0f, 1, 0.5f}, {26, 0.2f, 1, 0.0f}, {0, 0.2f, 0, 0.0f}};
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.alpha));
+        boss.state = c.state;
+        boss.alpha = c.alpha;
+        boss.frozen_once = c.advanced_once;
+        boss_start_range(boss, boss.body, 0, false);
+        const float before = boss.body.instance.time;
+        hook(hooks().advance, boss, 0.25f, false);
+        hook(hooks().advance, boss, 0.25f, false);
+        EXPECT_FLOAT_EQ(boss.body.instance.time - before, c.advance);
+    }
+}
+
+// The stance quickens with the difficulty; the arm's ranges and the hold with the wounds of the
+// second half; the second body's underground ranges run at 1.5 and it stops once gone.
+TEST_F(GoBoss3Test, TheAdvanceScalesByRangeDifficultyAndWounds)
+{
+    struct Case {
+        std::int32_t range;
+        std::uint8_t difficulty;
+        float hp_share; // of max HP
+        float advance;  // of a step of 0.5
+    };
+    const Case cases[] = {{14, 0, 0.5f, 0.5f},    {14, 1, 0.5f, 0.625f},     {14, 2, 0.5f, 0.66665f},
+                          {7, 0, 0.25f, 0.625f},  {13, 2, 0.25f, 0.708333f}, {9, 1, 0.5f, 0.5f},
+                          {10, 2, 0.25f, 0.625f}, {0, 2, 0.25f, 0.5f}};
+    GoBoss3& boss = make();
+    boss.state = BOSS3_STATE_PHASE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.range) + " " + std::to_string(c.difficulty));
+        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        boss.status.hp = boss.status.max_hp * c.hp_share;
+        boss_start_range(boss, boss.body, c.range, false);
+        const float before = boss.body.instance.time;
+        hook(hooks().advance, boss, 0.5f, false);
+        EXPECT_NEAR(boss.body.instance.time - before, c.advance, 1e-4f);
+    }
+
+    struct Second {
+        std::int32_t state;
+        std::int32_t range;
+        float advance;
+    };
+    for (const Second& c : {Second{7, 1, 0.75f}, Second{3, 3, 0.75f}, Second{4, 4, 0.5f}, Second{3, 0, 0.5f},
+                            Second{12, 1, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.range));
+        boss.state_second = c.state;
+        boss_start_range(boss, boss.second, c.range, false);
+        const float before = boss.second.instance.time;
+        hook(hooks().advance, boss, 0.5f, false);
+        EXPECT_FLOAT_EQ(boss.second.instance.time - before, c.advance);
+    }
+}
+
+// The think's tick is the sum of the steps since the last whole tick.
+TEST_F(GoBoss3Test, TheTickStepGathersTheFractionalSteps)
+{
+    GoBoss3& boss = make();
+    step_of(0.25f, false);
+    step_of(0.5f, false);
+    EXPECT_EQ(boss.tick_step, 0.0f);
+    EXPECT_EQ(boss.step_accum, 0.75f);
+    step_of(0.5f, true);
+    EXPECT_EQ(boss.tick_step, 1.25f);
+    EXPECT_EQ(boss.step_accum, 0.0f);
+    step_of(1.0f, true);
+    EXPECT_EQ(boss.tick_step, 1.0f);
+}
+
+// In script mode each body plays its own block's range.
+TEST_F(GoBoss3Test, ScriptModePlaysEachBodysRangeFromItsBlock)
+{
+    GoBoss3& boss = make();
+    command({BOSS_CMD_SCRIPT_MODE, 1});
+    command({BOSS_CMD_ANIM, 4, 0});
+    boss.second_control.anim = 3;
+    run(1);
+    EXPECT_EQ(boss.body.state, 4);
+    EXPECT_EQ(boss.body.instance.range, 4u);
+    EXPECT_EQ(boss.second.state, 3);
+    EXPECT_EQ(boss.second.instance.range, 3u);
+}
+
+// A shape nothing may touch is parked far off, except while body 0 plays its defeat.
+TEST_F(GoBoss3Test, ShapesWithoutTargetsAreParkedExceptInTheDefeatRange)
+{
+    GoBoss3& boss = make();
+    for (const std::int32_t range : {0, 1}) {
+        SCOPED_TRACE(range);
+        boss_start_range(boss, boss.body, range, false);
+        boss.body.shapes.at(10)->target_mask = 0;
+        boss.second.shapes.at(2)->target_mask = 0;
+        hook(hooks().follow_points, boss);
+        const bool parked = range != 1;
+        EXPECT_EQ(D3DXVECTOR3(boss.body.shapes.at(10)->centre) == D3DXVECTOR3(-2000.0f, 0.0f, 0.0f), parked);
+        EXPECT_EQ(D3DXVECTOR3(boss.second.shapes.at(2)->centre) == D3DXVECTOR3(-2000.0f, 0.0f, 0.0f), parked);
+        EXPECT_NE(D3DXVECTOR3(boss.body.shapes.at(11)->centre), D3DXVECTOR3(-2000.0f, 0.0f, 0.0f));
+    }
+}
+
+// The parts' damage is summed before the tests: half HP starts the phase change and is held
+// there; a tick taking HP below 1 starts the defeat once, without the phase change.
+TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
+{
+    struct Case {
+        const char* name;
+        float hp_before; // share of max HP
+        float damage[2]; // on parts 0 and 5
+        std::int32_t state;
+        float hp_after; // share
+    };
+    const Case cases[] = {{"above half", 1.0f, {100.0f, 100.0f}, 0, -1.0f},
+                          {"to half", 0.52f, {0.02f, 0.02f}, BOSS3_STATE_PHASE, 0.5f},
+                          {"below half", 0.55f, {0.1f, 0.1f}, BOSS3_STATE_PHASE, 0.5f},
+                          {"below 1", 0.55f, {0.3f, 0.3f}, BOSS3_STATE_DEFEAT, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoBoss3& boss = make();
+        const float max = boss.status.max_hp;
+        boss.status.hp = max * c.hp_before;
+        boss.part_slots[0].get()->area<HitChain>().damage_taken =
+            c.damage[0] < 1.0f ? c.damage[0] * max : c.damage[0];
+        boss.part_slots[5].get()->area<HitChain>().damage_taken =
+            c.damage[1] < 1.0f ? c.damage[1] * max : c.damage[1];
+        run(1);
+        EXPECT_EQ(boss.state, c.state);
+        if (c.hp_after >= 0.0f) EXPECT_FLOAT_EQ(boss.status.hp, max * c.hp_after);
+        if (c.state == BOSS3_STATE_DEFEAT) {
+            EXPECT_EQ(boss.state_second, 7) << "no phase change";
+            EXPECT_EQ(boss.part_slots[3].get()->status.def, 999.0f);
+            boss.speed_max = 3.0f;
+            boss.part_slots[0].get()->area<HitChain>().damage_taken = 1.0f;
+            run(1);
+            EXPECT_EQ(boss.speed_max, 3.0f) << "state 25 is entered once";
+        }
+        if (c.state == BOSS3_STATE_PHASE) {
+            EXPECT_EQ(boss.state_second, 11);
+            EXPECT_EQ(boss.second.state, 6);
+            EXPECT_EQ(boss.anim_started_second, 6);
+            EXPECT_EQ(boss.part_slots[3].get()->status.def, boss.status.def) << "the weak point opens";
+            EXPECT_EQ(boss.part_slots[5].get()->hit_shape.class_bits, HIT_ENEMY);
+            EXPECT_EQ(boss.second.shapes.at(0)->class_bits, HIT_ENEMY);
+        }
+        remove_boss(boss);
+    }
+}
+
+// Wounds on the second body splash green pools unless the blow's element is 1 or 5.
+TEST_F(GoBoss3Test, TheSecondBodysWoundsSplashByTheElement)
+{
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {23.9f, 0.0f, -8.0f}); // standing on the floor
+    for (const std::uint8_t element : {0, 1, 2, 5}) {
+        SCOPED_TRACE(int(element));
+        clear_actors();
+        hero().attack.element = element;
+        const std::int32_t before = decals();
+        boss.status.hp = boss.status.max_hp;
+        boss.part_slots[5].get()->area<HitChain>().damage_taken = 1.0f;
+        run(1);
+        const bool splashes = element != 1 && element != 5;
+        EXPECT_EQ(decals() > before, splashes);
+    }
+}
+
+// After 240 ticks of waiting with two actors about, one tick in five calls the seekers.
+TEST_F(GoBoss3Test, TheWaitTurnsToTheSeekersByChance)
+{
+    struct Case {
+        float timer;
+        std::int32_t actors;
+        bool lucky;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {241.0f, 2, true, 13}, {241.0f, 2, false, 0}, {240.0f, 2, true, 0}, {241.0f, 1, true, 0}};
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.timer) + " " + std::to_string(c.actors) + " " +
+                     std::to_string(c.lucky));
+        clear_actors();
+        fill_actors(c.actors);
+        boss.state = 0;
+        boss.timer = c.timer;
+        rand_arrange(first_value(c.lucky ? +[](std::int32_t v) { return v % 100 < 20; }
+                                         : +[](std::int32_t v) { return v % 100 >= 20; }),
+                     1);
+        hook(hooks().after_damage, boss);
+        EXPECT_EQ(boss.state, c.state);
+        if (c.state == 13) EXPECT_EQ(boss.timer, 0.0f);
+    }
+}
+
+// ---- Movement -----------------------------------------------------------------------------------------
+struct MainMoveCase {
+    const char* name;
+    D3DXVECTOR3 at;
+    D3DXVECTOR3 heading;
+    D3DXVECTOR3 wanted;
+    D3DXVECTOR3 target;
+    float speed;
+    D3DXVECTOR3 after;
+    bool ended;
+};
+
+// A step outward at an edge of the box goes inward and turns the heading; a step that leaves the
+// target behind ends the move.
+TEST_F(GoBoss3Test, BodyZeroBouncesOffTheBoxAndEndsAMoveThatGoesAway)
+{
+    const MainMoveCase cases[] = {
+        {"far z edge",
+         {20.0f, 0.0f, 8.9f},
+         {0.0f, 0.0f, 1.0f},
+         {0.0f, 0.0f, 1.0f},
+         {20.0f, 0.0f, 30.0f},
+         0.5f,
+         {20.0f, 0.0f, 8.4f},
+         true},
+        {"far x edge",
+         {36.9f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {50.0f, 0.0f, 0.0f},
+         0.5f,
+         {36.4f, 0.0f, 0.0f},
+         true},
+        {"heading away",
+         {20.0f, 0.0f, 0.0f},
+         {-1.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {30.0f, 0.0f, 0.0f},
+         0.1f,
+         {19.9f, 0.0f, 0.0f},
+         true},
+        {"toward",
+         {20.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {30.0f, 0.0f, 0.0f},
+         0.1f,
+         {20.1f, 0.0f, 0.0f},
+         false},
+    };
+    GoBoss3& boss = make();
+    for (const MainMoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        matrix_set_position(boss.world, c.at);
+        boss.heading_main = c.heading;
+        boss.speed = c.speed;
+        boss.speed_max = c.speed;
+        boss.speed_step = 0.0f;
+        boss.brake = 0.0f;
+        boss.control.move_velocity = c.wanted;
+        boss.control.move_target = c.target;
+        boss.control.move_stop_radius = 0.1f;
+        hook(boss3_move, boss);
+        const D3DXVECTOR3 at = matrix_position(boss.world);
+        EXPECT_NEAR(at.x, c.after.x, 1e-5f);
+        EXPECT_NEAR(at.z, c.after.z, 1e-5f);
+        EXPECT_EQ(boss.control.move_stop_radius == 0.0f, c.ended);
+    }
+    matrix_set_position(boss.world, {20.0f, 0.0f, 8.9f});
+    boss.speed = 0.5f;
+    boss.heading_main = {0.0f, 0.0f, 1.0f};
+    boss.control.move_velocity = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+    boss.control.move_target = D3DXVECTOR3(20.0f, 0.0f, 30.0f);
+    boss.control.move_stop_radius = 0.1f;
+    hook(boss3_move, boss);
+    EXPECT_LT(boss.heading_main.z, 0.0f) << "the heading turned at the edge";
+}
+
+// Braking 0.975 near the target gives the move up after 81 whole ticks; rage 2 doubles the speed
+// and turn-gain limits and their growth.
+TEST_F(GoBoss3Test, BodyZeroBrakesGivesUpAndGrowsWithRage)
+{
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world, {20.0f, 0.0f, 8.0f});
+    boss.heading_main = {0.0f, 0.0f, -1.0f};
+    boss.control.move_velocity = D3DXVECTOR3(0.0f, 0.0f, -1.0f);
+    boss.control.move_target = D3DXVECTOR3(20.0f, 0.0f, -18.0f);
+    boss.control.move_stop_radius = 2.0f;
+    boss.speed = 0.01f;
+    boss.brake = 0.975f;
+    for (int tick = 1; tick <= 80; ++tick)
+        hook(boss3_move, boss);
+    EXPECT_EQ(boss.control.move_stop_radius, 2.0f);
+    EXPECT_EQ(boss.brake_ticks, 80);
+    hook(boss3_move, boss);
+    EXPECT_EQ(boss.control.move_stop_radius, 0.0f) << "given up on the 81st";
+    EXPECT_EQ(boss.brake, 0.0f);
+    EXPECT_EQ(boss.brake_ticks, 0);
+
+    for (const float rage : {1.0f, 2.0f}) {
+        SCOPED_TRACE(rage);
+        boss.rage = rage;
+        matrix_set_position(boss.world, {20.0f, 0.0f, 8.0f});
+        boss.control.move_stop_radius = 0.01f;
+        boss.control.move_target = D3DXVECTOR3(20.0f, 0.0f, -18.0f);
+        boss.speed = 0.0f;
+        boss.speed_max = 0.25f;
+        boss.speed_step = 0.125f;
+        boss.yaw = 0.0f;
+        boss.control.yaw_target = 2.0f;
+        boss.control.turn_speed = 0.0f;
+        boss.turn_gain = 0.0f;
+        boss.turn_gain_max = 0.25f;
+        boss.turn_gain_step = 0.125f;
+        for (int tick = 0; tick < 3; ++tick) {
+            hook(boss3_move, boss);
+            hook(boss3_turn, boss);
+        }
+        EXPECT_FLOAT_EQ(boss.speed, 0.25f * rage);
+        EXPECT_FLOAT_EQ(boss.turn_gain, 0.25f * rage * 0.9f) << "at its limit it falls back";
+    }
+}
+
+// Body 0's turn never passes two degrees a tick; the second body lands exactly on its target; a
+// NaN heading turns nothing into a hang.
+TEST_F(GoBoss3Test, TheTurnsKeepTheirLimitsAndSnapAndSurviveNaN)
+{
+    GoBoss3& boss = make();
+    boss.control.yaw_target = 3.0f;
+    boss.control.turn_speed = 1.0f;
+    float last = boss.yaw;
+    for (int tick = 0; tick < 30; ++tick) {
+        hook(boss3_turn, boss);
+        EXPECT_GT(boss.yaw, last) << tick;
+        EXPECT_LE(boss.yaw - last, 0.03491f + 1e-6f) << tick;
+        last = boss.yaw;
+    }
+    D3DXMATRIX turned;
+    D3DXMatrixRotationY(&turned, boss.yaw);
+    EXPECT_EQ(boss.rotation, turned);
+
+    boss.second_control.yaw_target = 0.5f;
+    boss.second_control.turn_speed = 1.0f;
+    hook(boss3_turn, boss);
+    EXPECT_EQ(boss.yaw_second, 0.5f);
+    D3DXMatrixRotationY(&turned, 0.5f);
+    EXPECT_EQ(boss.rot_second, turned);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    boss.control.yaw_target = nan;
+    boss.second_control.yaw_target = nan;
+    boss.second_control.move_target = D3DXVECTOR3(nan, 0.0f, nan);
+    boss.second_control.move_stop_radius = 1.0f;
+    boss.speed_max_second = 0.1f;
+    hook(boss3_turn, boss);
+    hook(boss3_move, boss);
+    SUCCEED() << "no hang";
+}
+
+// The second body eases toward its target, cut near it and braking there, and arrives.
+TEST_F(GoBoss3Test, TheSecondBodyGlidesToItsTargetAndArrives)
+{
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    boss.second_control.move_target = D3DXVECTOR3(24.0f, 0.0f, 0.0f);
+    boss.second_control.move_stop_radius = 0.05f;
+    boss.speed_max_second = 0.5f;
+    boss.speed_step_second = 0.1f;
+    boss.lerp_second = 0.0f;
+    hook(boss3_move, boss);
+    EXPECT_FLOAT_EQ(boss.lerp_second, 0.035f);
+    EXPECT_FLOAT_EQ(boss.speed_second, 0.1f);
+    EXPECT_NEAR(matrix_position(boss.world_second).x, 20.0f + 0.035f * 0.1f, 1e-5f) << "eased from rest";
+    const int ticks = [&] {
+        int n = 0;
+        while (boss.second_control.move_stop_radius != 0.0f && n < 600) {
+            hook(boss3_move, boss);
+            ++n;
+        }
+        return n;
+    }();
+    EXPECT_LT(ticks, 600);
+    EXPECT_NEAR(matrix_position(boss.world_second).x, 24.0f, 0.05f);
+    EXPECT_EQ(boss.brake_second, 0.0f);
+    const float speed = boss.speed_second;
+    hook(boss3_move, boss);
+    EXPECT_FLOAT_EQ(boss.speed_second, speed * 0.9f) << "stopped, it slows";
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------
+// One item, opaque only while wholly shown; body 0's shadow from state 15 on and the second's while
+// it stands on the floor; nothing at all out of view.
+TEST_F(GoBoss3Test, TheItemAndEachBodysShadowInTheirStates)
+{
+    GoBoss3& boss = make();
+    // The draws into the shadow target in the state, with the flag and alpha.
+    const auto shadow_draws = [&](std::int32_t state, std::int32_t on_floor, float alpha) {
+        boss.state = state;
+        boss.second_on_floor = on_floor;
+        boss.alpha = alpha;
+        queue_step(boss);
+        EXPECT_EQ(boss_items(boss, alpha == 1.0f ? 6 : RQ_ROW_MESHES).size(), 1u);
+        return draws_into(boss.render_texture.surface);
+    };
+    const std::size_t main = shadow_draws(15, 0, 0.5f);
+    const std::size_t second = shadow_draws(14, 1, 1.0f);
+    EXPECT_GT(main, 0u);
+    EXPECT_GT(second, 0u);
+    EXPECT_EQ(shadow_draws(15, 1, 1.0f), main + second);
+    EXPECT_EQ(shadow_draws(0, 0, 1.0f), 0u);
+    EXPECT_EQ(shadow_draws(26, 1, 0.005f), second) << "too faint for body 0's";
+    view_from(k_home + D3DXVECTOR3(0.0f, 0.0f, -3000.0f), k_home + D3DXVECTOR3(0.0f, 0.0f, -6000.0f));
+    queue_step(boss);
+    EXPECT_TRUE(boss_items(boss, 6).empty()) << "behind the camera";
+    EXPECT_TRUE(target_selections().empty());
+}
+
+// Without the render target the shadows are blobs.
+TEST_F(GoBoss3Test, WithoutARenderTargetTheShadowsAreBlobs)
+{
+    g_render_texture_options = RenderTextureOptions{false, false};
+    GoBoss3& boss = make();
+    boss.state = 15;
+    boss.second_on_floor = 1;
+    queue_step(boss);
+    EXPECT_FALSE(batch_vertices(3).empty());
+}
+
+// The models' bounds are the loaded ones whatever the bosses made before.
+TEST_F(GoBoss3Test, MakingTheBossLeavesTheCachedModelsBoundsAsLoaded)
+{
+    GoBoss3& first = make();
+    const float radius = model_bounds(*first.models[0]).radius;
+    remove_boss(first);
+    GoBoss3& second = make();
+    EXPECT_EQ(model_bounds(*second.models[0]).radius, radius);
+}
+
+// The glowing materials follow the glows; the light is the scene's again after the draw, and the
+// flash's constant is cleared.
+TEST_F(GoBoss3Test, TheDrawLightsAndGlowsTheBodiesAndRestoresTheLight)
+{
+    GoBoss3& boss = make();
+    boss.glow_main = 0.5f;
+    boss.glow_second = 0.4f;
+    boss.flash = 1.0f;
+    const D3DXVECTOR4 light(0.1f, -0.9f, 0.2f, 0.0f);
+    g_scene_lighting.light_direction = light;
+    boss_draw(nullptr, &boss);
+    const std::vector<ModelMaterial>& materials = boss.models[0]->materials;
+    ASSERT_GE(materials.size(), 10u);
+    EXPECT_FLOAT_EQ(materials[7].alpha, 0.375f);
+    EXPECT_FLOAT_EQ(materials[9].alpha, 0.4f);
+    EXPECT_FLOAT_EQ(materials[6].alpha, 0.27f);
+    EXPECT_EQ(g_scene_lighting.light_direction, light);
+}
+
+// ---- The statue ---------------------------------------------------------------------------------------
+// 127 stands the statue 3.5 over the boss in the flash of 279, the same each time; 126 sinks it at
+// the boss's x and z of the command's time.
+TEST_F(GoBoss3Test, TheStatueCommandsPlaceAndMoveTheStatue)
+{
+    place_statue();
+    GoBoss3& boss = make();
+    GoMesh* statue = scene_find_mesh("zou02");
+    ASSERT_NE(statue, nullptr);
+    const D3DXVECTOR3 over = k_home + D3DXVECTOR3(0.0f, 3.5f, 0.0f);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        command({BOSS_CMD_STATUE_PLACE});
+        EXPECT_EQ(matrix_position(statue->world), over);
+        EXPECT_EQ(matrix_position(statue->combined), over);
+    }
+    const std::vector<GoEffect*> flashes = effects_of(k_statue_flash);
+    ASSERT_EQ(flashes.size(), 2u);
+    EXPECT_EQ(matrix_position(flashes[0]->world), over);
+    EXPECT_EQ(flashes[0]->side, 0);
+    EXPECT_EQ(flashes[0]->render_row, EFFECT_ROW);
+
+    command({BOSS_CMD_STATUE_MOVE, 0.0f, 0.05f, 0.02f});
+    matrix_set_position(boss.world, {30.0f, 0.0f, 0.0f});
+    EXPECT_EQ(statue->move_target, D3DXVECTOR3(k_home.x, 0.0f, k_home.z));
+    EXPECT_EQ(statue->arrival_distance, 0.05f);
+    EXPECT_EQ(statue->move_speed, 0.02f);
+}
+
+// Without the statue its codes do nothing; 125 and the other codes reach body 0's block.
+TEST_F(GoBoss3Test, OtherCodesReachBodyZerosBlock)
+{
+    GoBoss3& boss = make();
+    command({BOSS_CMD_STATUE_PLACE});
+    command({BOSS_CMD_STATUE_MOVE, 1.0f, 0.0f, 0.05f});
+    EXPECT_TRUE(effects_of(k_statue_flash).empty());
+    command({BOSS_CMD_MODE2});
+    command({BOSS_CMD_SCRIPT_MODE, 2});
+    EXPECT_EQ(boss.control.mode, 2);
+    command({BOSS_CMD_ANIM, 5, 1});
+    EXPECT_EQ(boss.control.anim, 5);
+    EXPECT_EQ(boss.second_control.anim, 0);
+}
+
+// ---- The arm ------------------------------------------------------------------------------------------
+TEST_F(GoBoss3Test, TheArmsExposureOpensTheTrunkAndShutsThePlates)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        bool exposed;
+        std::uint32_t trunk_class, trunk_mask, plate_class, plate_mask;
+    };
+    for (const Case& c :
+         {Case{true, HIT_ENEMY, HIT_PLAYER_BODY, 0, 0}, Case{false, k_shut_class, 3, k_shut_class, 3}}) {
+        SCOPED_TRACE(c.exposed);
+        boss.SetArmExposed(c.exposed);
+        for (std::uint32_t i : {4u, 30u, 53u}) {
+            EXPECT_EQ(boss.body.shapes.at(i)->class_bits, c.trunk_class) << i;
+            EXPECT_EQ(boss.body.shapes.at(i)->target_mask, c.trunk_mask) << i;
+        }
+        for (std::uint32_t i : {54u, 59u}) {
+            EXPECT_EQ(boss.body.shapes.at(i)->class_bits, c.plate_class) << i;
+            EXPECT_EQ(boss.body.shapes.at(i)->target_mask, c.plate_mask) << i;
+        }
+        EXPECT_EQ(boss.body.shapes.at(3)->class_bits, k_shut_class) << "the hand keeps its class";
+        EXPECT_EQ(boss.part_slots[0].get()->hit_shape.class_bits, c.trunk_class);
+        EXPECT_EQ(boss.part_slots[0].get()->area<HitChain>().nodes[49].target_mask, c.trunk_mask);
+        EXPECT_EQ(boss.part_slots[2].get()->hit_shape.class_bits, c.plate_class);
+    }
+}
+
+TEST_F(GoBoss3Test, TheSecondBodyFacesTheHeroWithin75Degrees)
+{
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    hero_pose({.position = {20.0f, 0.0f, -10.0f}}); // along heading 0
+    run_fraction(0.01f);
+    struct Case {
+        float yaw;
+        bool faces;
+    };
+    for (const Case& c :
+         {Case{0.0f, true}, Case{1.3f, true}, Case{-1.3f, true}, Case{1.31f, false}, Case{k_pi, false}}) {
+        SCOPED_TRACE(c.yaw);
+        boss.yaw_second = c.yaw;
+        EXPECT_EQ(boss.SecondFacesPlayer(), c.faces);
+    }
+}
+
+// ---- The think ----------------------------------------------------------------------------------------
+// The wait calls the seekers after 270 ticks while any enemy lives and six do, or the creature
+// hides among them.
+TEST_F(GoBoss3Test, TheWaitRuleCallsTheSeekersAmongManyEnemies)
+{
+    struct Case {
+        std::int32_t enemies;
+        std::int32_t state_second;
+        std::int32_t state;
+    };
+    const Case cases[] = {{0, 8, 0}, {1, 8, 13}, {5, 7, 0}, {6, 7, 13}, {1, 7, 0}};
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.enemies) + " " + std::to_string(c.state_second));
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 0;
+        boss.state_second = c.state_second;
+        boss.timer = 271.0f;
+        think(boss);
+        EXPECT_EQ(boss.state, c.state);
+    }
+}
+
+// The seekers leave the back's node with the call's effect and sound; the state then waits.
+TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
+{
+    lasting_effect(132);
+    add_sound(139);
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 20;
+    GoBoss3& boss = make();
+    take_sounds();
+    boss.state = 13;
+    boss.timer = 0.0f;
+    think(boss);
+    std::int32_t ribbons = 0;
+    goxx_for_each_live(GOXX_SEEKER_RIBBON, [&](GoXx& object) { ribbons += !(object.flags & GO_FLAG_DEAD); });
+    EXPECT_GE(ribbons, 1);
+    EXPECT_EQ(effects_of(132).size(), 1u);
+    const std::vector<std::int32_t> sounds = take_sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 139), sounds.end());
+    EXPECT_EQ(boss.state, 0);
+}
+
+// The phase change's timeline: the wide camera at 300, the rumble and 449 at 330, the burst with
+// 138 and 150 at 420, the descent after 450 with five auras; then the descent ends at once on the
+// floor and releases the camera, and the walk to a waypoint is followed by the facing turn.
+TEST_F(GoBoss3Test, ThePhaseChangeRunsItsTimelineAndTheDescentReleasesTheCamera)
+{
+    lasting_effect(138);
+    for (std::int32_t id : {449, 150})
+        add_sound(id);
+    GoBoss3& boss = make();
+    boss.status.hp = boss.status.max_hp * 0.4f;
+    boss3_phase_change(boss);
+    EXPECT_EQ(boss.status.hp, boss.status.max_hp / 2.0f);
+    boss.state_second = 12; // gone: its exit's spatter would fill the bench's effects
+    take_sounds();
+    std::vector<std::int32_t> heard;
+    int ticks = 0;
+    const auto run_to = [&](float timer) {
+        while (boss.timer < timer && boss.state == BOSS3_STATE_PHASE && ticks < 600) {
+            think(boss);
+            ++ticks;
+            for (std::int32_t id : take_sounds())
+                heard.push_back(id);
+        }
+    };
+    run_to(300.0f);
+    EXPECT_NE(g_region_camera.forced_index, 3);
+    run_to(301.0f);
+    EXPECT_EQ(g_region_camera.forced_index, 3);
+    EXPECT_TRUE(heard.empty());
+    run_to(331.0f);
+    EXPECT_EQ(heard, std::vector<std::int32_t>{449});
+    EXPECT_EQ(shake().ticks, 90);
+    run_to(421.0f);
+    EXPECT_EQ(heard, (std::vector<std::int32_t>{449, 150}));
+    EXPECT_EQ(effects_of(138).size(), 1u);
+    EXPECT_EQ(shake().ticks, 10);
+    run_to(1000.0f);
+    EXPECT_EQ(boss.state, 15);
+    EXPECT_EQ(effects_of(138).size(), 6u);
+    EXPECT_EQ(heard.size(), 2u);
+
+    think(boss);
+    EXPECT_EQ(boss.state, 16) << "on the floor already";
+    EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY);
+    EXPECT_EQ(boss.attack_count, 1);
+    think(boss);
+    EXPECT_EQ(boss.state, 26) << "a state without its row ends at once";
+}
+
+// The turn-in plays range 5 and resumes when it ends; the facing turn ends within 0.1 of the
+// hero's heading.
+TEST_F(GoBoss3Test, TheTurnInResumesAndTheFacingTurnEndsFacing)
+{
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -10.0f});
+    boss.state = 22;
+    boss.resume_state = 20;
+    boss.timer = 0.0f;
+    think(boss);
+    EXPECT_EQ(boss.body.state, 5);
+    EXPECT_EQ(boss.state, 22);
+    model_anim_set_time(boss.body.instance, boss.body.instance.stop_time);
+    boss.body.instance.state |= MODEL_STATE_ENDED;
+    think(boss);
+    EXPECT_EQ(boss.state, 20);
+    EXPECT_EQ(boss.resume_state, 0);
+
+    boss.state = 26;
+    boss.timer = 0.0f;
+    boss.yaw = 1.0f;
+    think(boss);
+    EXPECT_EQ(boss.state, 26);
+    EXPECT_NEAR(boss.control.yaw_target, 0.0f, 1e-5f);
+    boss.yaw = 0.05f;
+    think(boss);
+    EXPECT_NE(boss.state, 26);
+}
+
+// Each choice's ladder by the ended state, the hero's distance and arranged draws (r in 200
+// first, then p in 100 where a branch asks).
+TEST_F(GoBoss3Test, TheChoicesFollowTheirLaddersOverTheDraws)
+{
+    struct Case {
+        std::int32_t ended;
+        float hero_z; // from the boss: 3 near, 7 between, 8.5 past 64, 12 far
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {17, 3.0f, {{200, 0, 50}}, 20},
+        {17, 3.0f, {{200, 150, 200}}, 19},
+        {17, 12.0f, {{200, 0, 100}}, 19},
+        {17, 12.0f, {{200, 180, 200}}, 16},
+        {19, 12.0f, {{200, 0, 100}, {100, 0, 70}}, 20},
+        {21, 12.0f, {{200, 140, 200}, {100, 0, 70}}, 19},
+        {19, 3.0f, {{200, 0, 90}, {100, 0, 60}}, 20},
+        {19, 3.0f, {{200, 0, 50}, {100, 60, 100}}, 20},
+        {19, 7.0f, {{200, 150, 200}}, 19},
+        {20, 12.0f, {{200, 0, 60}, {100, 0, 70}}, 20},
+        {20, 3.0f, {{200, 180, 200}, {100, 0, 60}}, 19},
+        {20, 7.0f, {{200, 0, 80}}, 19},
+        {20, 7.0f, {{200, 160, 200}}, 20},
+        {26, 3.0f, {{200, 0, 40}}, 20},
+        {26, 8.5f, {{200, 0, 60}}, 19},
+        {26, 12.0f, {{200, 160, 200}}, 17},
+        {26, 12.0f, {{200, 0, 50}}, 19},
+        {26, 7.0f, {{200, 180, 200}}, 16},
+        {13, 7.0f, {}, 0},
+        {16, 7.0f, {}, 26},
+    };
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ended) + " at " + std::to_string(c.hero_z));
+        hero_at({0.0f, 0.0f, -c.hero_z});
+        boss.status.hp = boss.status.max_hp / 2.0f;
+        boss.attack_count = 0;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+    }
+}
+
+// Choices 4 and 5 hide the arm and draw only p: near with p below 40 (60) the charge, else the
+// orbs (after a charge only) and the tail of walks.
+TEST_F(GoBoss3Test, AfterTheChargeAndTheStormTheArmHidesAndPDecides)
+{
+    struct Case {
+        std::int32_t ended;
+        float hero_z;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {23, 3.0f, {{100, 0, 40}}, 23},
+        {23, 3.0f, {{100, 40, 100}, {100, 0, 30}}, 20},
+        {23, 12.0f, {{100, 30, 100}, {100, 0, 30}, {100, 75, 100}}, 19},
+        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 0, 30}}, 16},
+        {23, 12.0f, {{100, 30, 100}, {100, 30, 100}, {100, 30, 100}}, 17},
+        {24, 3.0f, {{100, 0, 60}}, 23},
+        {24, 12.0f, {{100, 0, 30}, {100, 75, 100}}, 19},
+    };
+    GoBoss3& boss = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ended) + " at " + std::to_string(c.hero_z));
+        hero_at({0.0f, 0.0f, -c.hero_z});
+        boss.status.hp = boss.status.max_hp * 0.2f; // below a quarter: a charge stands
+        boss.attack_count = 0;
+        boss.SetArmExposed(true);
+        boss.part_slots[4].get()->status.def = 1.0f;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+        EXPECT_EQ(boss.part_slots[4].get()->status.def, 999.0f);
+        EXPECT_EQ(boss.body.shapes.at(4)->class_bits, k_shut_class);
+    }
+}
+
+// Above a quarter HP a charge gives way to a walk or the orbs; below it a storm may, and a fan
+// walk turns into a sweep; the pressure of many attacks forces the storm.
+TEST_F(GoBoss3Test, TheWoundsRuleTheChosenState)
+{
+    struct Case {
+        const char* name;
+        std::int32_t ended;
+        std::int32_t resume;
+        float hp_share;
+        std::int32_t attack_count;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"a charge above a quarter", 17, 0, 0.5f, 0, {{200, 50, 150}, {3, 1, 2}}, 20},
+        {"a storm below a quarter", 22, 24, 0.2f, 0, {{100, 0, 50}, {4, 3, 4}}, 23},
+        {"a storm kept", 22, 24, 0.2f, 0, {{100, 50, 100}}, 24},
+        {"a fan walk kept", 17, 0, 0.2f, 0, {{200, 0, 100}, {100, 75, 100}}, 19},
+        {"the fan walk after a fan walk", 19, 0, 0.2f, 0, {{200, 150, 200}}, 21},
+        {"the fan walk by chance", 20, 0, 0.2f, 0, {{200, 150, 200}, {100, 0, 70}, {100, 0, 75}}, 21},
+        {"the fan walk not after a sweep", 21, 0, 0.2f, 0, {{200, 150, 200}}, 19},
+        {"pressure at half", 16, 0, 0.5f, 3, {{100, 0, 30}}, 24},
+        {"no pressure at half", 16, 0, 0.5f, 3, {{100, 30, 100}}, 26},
+    };
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -12.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.status.hp = boss.status.max_hp * c.hp_share;
+        boss.attack_count = c.attack_count;
+        boss.resume_state = c.resume;
+        EXPECT_EQ(choice_after(boss, c.ended, c.draws), c.next);
+    }
+}
+
+// While walking or in the stance a charge, storm, watch or reposition first turns in.
+TEST_F(GoBoss3Test, AWalkingBodyTurnsInBeforeItsNextAttack)
+{
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -12.0f});
+    boss.status.hp = boss.status.max_hp / 2.0f;
+    boss_start_range(boss, boss.body, 4, false);
+    EXPECT_EQ(choice_after(boss, 17, {{200, 180, 200}}), 22);
+    EXPECT_EQ(boss.resume_state, 16);
+    boss.resume_state = 0;
+    boss_start_range(boss, boss.body, 14, false);
+    EXPECT_EQ(choice_after(boss, 17, {{200, 0, 100}}), 19) << "a walk goes on";
+}
+
+// A state that never ends is cut off after 300 ticks, except the phase change and the descent;
+// the gauge follows HP only in battle.
+TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
+{
+    GoBoss3& boss = make();
+    for (const auto& [state, cut] : {std::pair{26, true}, std::pair{14, false}, std::pair{15, false}}) {
+        SCOPED_TRACE(state);
+        boss.state = state;
+        boss.timer = 300.5f;
+        boss.stage = 3;
+        matrix_set_position(boss.world, k_home + D3DXVECTOR3(0.0f, 5.0f, 0.0f)); // the descent goes on
+        boss.control.move_stop_radius = 1.0f;
+        think(boss);
+        EXPECT_EQ(boss.timer < 300.0f, cut);
+    }
+    matrix_set_position(boss.world, k_home);
+    g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
+    boss.shown_hp = 0.0f;
+    boss.status.hp = 1234.0f;
+    g_play_state.game_flags[GF_BATTLE] = 0;
+    boss.tick_step = 1.0f;
+    hook(hooks().think, boss);
+    EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
+    think(boss);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
+    EXPECT_EQ(boss.shown_hp, 1234.0f);
+}
+
+// ---- The defeat ---------------------------------------------------------------------------------------
+// Rewards once, the enemies stopped each tick while the hero lives, the sparks between 120 and
+// 330 with one sound, the fade from 150 down to the gauge's release, and the story's flag and
+// topic once after 240.
+TEST_F(GoBoss3Test, TheDefeatRewardsSparksFadesAndWritesItsStoryOnce)
+{
+    lasting_effect(281);
+    add_sound(151);
+    GoBoss3& boss = make();
+    boss.status.gold = 100;
+    think(boss); // the gauge is the boss's
+    boss.status.hp = 0.0f;
+    boss.state = BOSS3_STATE_DEFEAT;
+    const std::int32_t gold = g_play_state.status.gold;
+    take_sounds();
+    std::vector<int> spark_ticks;
+    std::size_t sparks = 0;
+    int sounds = 0;
+    for (int tick = 1; tick <= 400; ++tick) {
+        if (tick == 100) {
+            GoActor& enemy = add_enemy(4, {30.0f, 0.0f, 0.0f});
+            think(boss);
+            EXPECT_LT(enemy.status.hp, 1.0f) << "the stop repeats";
+        } else {
+            think(boss);
+        }
+        if (effects_of(281).size() > sparks) spark_ticks.push_back(tick);
+        sparks = effects_of(281).size();
+        for (std::int32_t id : take_sounds())
+            sounds += id == 151;
+        if (tick == 150) EXPECT_EQ(boss.alpha, 1.0f);
+        if (tick == 152) EXPECT_LT(boss.alpha, 1.0f);
+        if (tick == 240) EXPECT_EQ(g_play_state.game_flags[201], 0);
+        if (tick == 241) EXPECT_EQ(g_play_state.game_flags[201], 1);
+    }
+    EXPECT_EQ(g_play_state.status.gold, gold + 100) << "rewarded once";
+    EXPECT_EQ(boss.body.state, 1);
+    ASSERT_FALSE(spark_ticks.empty());
+    EXPECT_GE(spark_ticks.front(), 121);
+    EXPECT_LE(spark_ticks.back(), 329);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(boss.alpha, 0.0f);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0u);
+    EXPECT_EQ(g_play_state.topics[9].known, 1);
+}
+
+// With the hero down the story waits; a time attack only ends the battle.
+TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
+{
+    for (const std::uint8_t time_attack : {0, 1}) {
+        SCOPED_TRACE(int(time_attack));
+        g_play_state.game_flags[GF_TIME_ATTACK] = time_attack;
+        g_play_state.game_flags[201] = 0;
+        GoBoss3& boss = make();
+        boss.status.hp = 0.0f;
+        boss.state = BOSS3_STATE_DEFEAT;
+        g_play_state.status.hp = 0.0f;
+        for (int tick = 0; tick < 260; ++tick)
+            think(boss);
+        EXPECT_EQ(g_play_state.game_flags[201], 0);
+        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], time_attack ? 0 : 1);
+        g_play_state.status.hp = 10.0f;
+        think(boss);
+        EXPECT_EQ(g_play_state.game_flags[201], time_attack ? 0 : 1);
+        remove_boss(boss);
+    }
+}
+
+// ---- The second body ----------------------------------------------------------------------------------
+// The creature's next state by the one that ended, the guards about, the hero's distance and the
+// draws; a summon becomes a stand once the hero is down.
+TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
+{
+    struct Case {
+        const char* name;
+        std::int32_t ended;
+        std::int32_t enemies;
+        float hero_z; // from the creature
+        std::int32_t prev;
+        std::vector<Draw> draws;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"a strike, near, facing", 4, 2, 3.0f, 7, {{100, 0, 35}}, 4},
+        {"a strike, far: a summon", 4, 2, 12.0f, 7, {{100, 0, 35}, {100, 0, 10}}, 1},
+        {"a strike, the guards full, far: a stand", 5, 6, 12.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 3},
+        {"a strike, the guards full, near: a dive", 5, 6, 3.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 6},
+        {"a jump: a summon", 2, 2, 12.0f, 7, {{100, 0, 100}, {100, 0, 70}}, 1},
+        {"the first jump: a stand", 2, 2, 12.0f, 0, {{100, 0, 100}, {100, 0, 70}}, 3},
+        {"a dive: under", 6, 2, 12.0f, 7, {{100, 0, 10}}, 7},
+        {"a dive: a glide", 6, 2, 12.0f, 7, {{100, 10, 100}}, 10},
+        {"a dive among six: hiding", 6, 6, 12.0f, 7, {{100, 0, 100}}, 8},
+        {"a glide: a jump", 10, 2, 12.0f, 7, {}, 2},
+        {"after a dive: a glide", 9, 2, 12.0f, 6, {}, 10},
+        {"otherwise: a jump", 9, 2, 12.0f, 7, {}, 2},
+    };
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero_pose({.position = {20.0f, 0.0f, -c.hero_z}});
+        run_fraction(0.01f);
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 0;
+        boss.timer = 0.0f;
+        boss.yaw_second = 0.0f;
+        boss.state_second = c.ended;
+        boss.prev_state_second = c.prev;
+        boss.timer_second = 301.0f;
+        boss.count = 1;
+        arrange(c.draws);
+        think(boss);
+        EXPECT_EQ(boss.state_second, c.next);
+        EXPECT_EQ(boss.prev_state_second, c.ended);
+        matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    }
+    g_play_state.status.hp = 0.0f;
+    boss.state_second = 4;
+    boss.timer_second = 301.0f;
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 2;
+    arrange({{100, 35, 100}, {100, 0, 10}});
+    think(boss);
+    EXPECT_EQ(boss.state_second, 3) << "no summon for a fallen hero";
+}
+
+// The strike in front lands once at frame 189 ahead of the head, shaking the arena; the strike
+// behind sweeps once from frame 141, turned with the creature.
+TEST_F(GoBoss3Test, TheStrikesFireOnceOnTheirFrames)
+{
+    for (std::int32_t effect : {129, 130})
+        lasting_effect(effect);
+    for (std::int32_t id : {136, 137})
+        add_sound(id);
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    struct Case {
+        std::int32_t state, range, frame, effect;
+    };
+    for (const Case& c : {Case{4, 5, 189, 129}, Case{5, 4, 141, 130}}) {
+        SCOPED_TRACE(c.state);
+        boss.state_second = c.state;
+        boss.timer_second = 0.0f;
+        think(boss); // the set-up plays the range
+        EXPECT_EQ(boss.second.state, c.range);
+        take_sounds();
+        for (int tick = 0; tick < 2; ++tick) {
+            model_anim_set_time(boss.second.instance, static_cast<float>(c.frame));
+            think(boss);
+        }
+        EXPECT_EQ(effects_of(c.effect).size(), 1u);
+        if (c.effect == 129) {
+            const D3DXVECTOR3 at = matrix_position(effects_of(129)[0]->world);
+            EXPECT_EQ(at.y, 0.0f) << "on the floor";
+            EXPECT_EQ(shake().ticks, 15);
+            const std::vector<std::int32_t> sounds = take_sounds();
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 137), 1);
+        }
+    }
+}
+
+// The jump holds its timer at 18 while the creature is still below the floor.
+TEST_F(GoBoss3Test, TheJumpWaitsForTheCreatureToComeUp)
+{
+    GoBoss3& boss = make();
+    boss.state_second = 2;
+    boss.timer_second = 0.0f;
+    think(boss);
+    matrix_set_position(boss.world_second, {20.0f, -3.0f, 0.0f});
+    boss.timer_second = 19.0f;
+    think(boss);
+    EXPECT_FLOAT_EQ(boss.timer_second, 18.01f);
+    EXPECT_EQ(boss.state_second, 2);
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    boss.timer_second = 19.0f;
+    think(boss);
+    EXPECT_FLOAT_EQ(boss.timer_second, 20.0f);
+}
+
+// Leaving, the creature fells every guard by alpha 0.25 and is parked far off once gone.
+TEST_F(GoBoss3Test, TheExitFellsTheGuardsAndParksTheCreature)
+{
+    GoBoss3& boss = make();
+    GoActor& guard = add_enemy(4, {20.0f, 0.0f, 4.0f});
+    ASSERT_GE(guard.status.hp, 1.0f);
+    boss.state_second = 11;
+    boss.timer_second = 5.0f;
+    boss.alpha_second = 0.25f;
+    think(boss);
+    EXPECT_EQ(guard.status.hp, 0.0f);
+    boss.alpha_second = 0.001f;
+    boss.timer_second = 200.0f;
+    think(boss);
+    EXPECT_EQ(boss.state_second, 12);
+    think(boss);
+    EXPECT_EQ(matrix_position(boss.world_second).x, -20000.0f);
+    EXPECT_EQ(boss.second_on_floor, 0);
+}
+
+// A glow that ended by itself is not stopped again when the next jump starts its own.
+TEST_F(GoBoss3Test, AnEndedGlowIsLeftAlone)
+{
+    lasting_effect(134);
+    GoBoss3& boss = make();
+    boss.state_second = 2;
+    boss.timer_second = 0.0f;
+    think(boss);
+    GoEffect* glow = boss.second_effect.get();
+    ASSERT_NE(glow, nullptr);
+    go_kill(*glow);
+    obj_sweep_dead();
+    GoEffect* other = boss3_effect(boss, 134, k_home);
+    ASSERT_NE(other, nullptr);
+    boss.timer_second = 0.0f;
+    think(boss);
+    EXPECT_EQ(other->stop_request, 0);
+}
+
+// In script mode 2 the creature bursts out under the hero once, and its landing knocks him down
+// away from the colossus, once; without a hero nothing starts.
+TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
+{
+    add_sound(134);
+    GoBoss3& boss = make();
+    command({BOSS_CMD_SCRIPT_MODE, 2});
+    take_sounds();
+    int blows = 0;
+    bool was_landed = false;
+    for (int tick = 0; tick < 60; ++tick) {
+        run(1);
+        if (tick == 0) {
+            const D3DXVECTOR3 at = matrix_position(boss.world_second);
+            EXPECT_NEAR(at.x, 23.9f, 1e-4f);
+            EXPECT_NEAR(at.z, -8.5f, 1e-4f);
+        }
+        if (boss.landed && !was_landed) {
+            ++blows;
+            EXPECT_GT(hero_hurt_timer(), 100);
+        }
+        was_landed = boss.landed != 0;
+    }
+    EXPECT_EQ(blows, 1);
+    const std::vector<std::int32_t> sounds = take_sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 134), 1) << "its set-up once";
+    EXPECT_NE(boss.state_second, 7);
+}
+
+TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)
+{
+    GoBoss3& boss = make();
+    g_player = nullptr;
+    const D3DXVECTOR3 before = matrix_position(boss.world_second);
+    command({BOSS_CMD_SCRIPT_MODE, 2});
+    hook(hooks().scripted, boss);
+    EXPECT_EQ(matrix_position(boss.world_second), before);
+    EXPECT_EQ(boss.state_second, 7);
+}
+
+} // namespace
