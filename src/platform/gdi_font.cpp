@@ -526,6 +526,12 @@ void seam_font_forget_added()
     if (g_fontconfig_ready) FcConfigAppFontClear(nullptr);
 }
 
+bool seam_font_untouched()
+{
+    std::lock_guard lock(g_font_lock);
+    return !g_use_synthetic && g_failing_bitmap == 0 && g_added_files.empty();
+}
+
 bool seam_font_describe(HFONT font, std::string& file, std::string& family)
 {
     std::lock_guard lock(g_font_lock);

@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "core/sys.h"
 #include "core/timer.h"
+#include "demo_files.h"
 #include "frame_start.h"
 #include "game/g_game.h"
 #include "game/g_pointer.h"
@@ -58,7 +59,7 @@ public:
     {
         std::filesystem::create_directories(m_folder.path() / "program");
         std::filesystem::copy_file(KRO_WIN_PATH, program());
-        EXPECT_TRUE(demo_write_data(data_folder(), shader_file_names()));
+        EXPECT_TRUE(cached_demo_write_data(data_folder()));
         write_text(m_folder.path() / "program" / "common.ini", demo_common_ini(data_folder()));
         EXPECT_TRUE(demo_write_movies(m_folder.path() / "program"));
     }

@@ -1,5 +1,6 @@
 #include "doubles/world_fixture.h"
 
+#include "demo_files.h"
 #include "lib/demo_writer.h"
 #include "lib/packed_writer.h"
 #include "lib/qco_writer.h"
@@ -30,19 +31,20 @@ std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> recor
     return files;
 }
 
-std::vector<ArchiveSource> world_archive_files(std::span<const ArchiveSource> test_files)
+std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files)
 {
-    // The shaders assemble once: every mount writes the same ones.
-    static const std::vector<ArchiveSource> shaders = demo_shader_files(shader_file_names());
-    std::vector<ArchiveSource> files = shaders;
-    std::vector<ArchiveSource> actor_files = actor_test_files();
+    // The shaders and the actors' files are made once: every mount writes the same ones.
+    static const std::vector<ArchiveSource> shaders = cached_demo_shader_files();
+    static const std::vector<ArchiveSource> actor_files = actor_test_files();
+    std::vector<const ArchiveSource*> files;
+    for (const ArchiveSource& shader : shaders)
+        files.push_back(&shader);
     // A test's own file of a path stands in for the actors' file of it.
-    std::erase_if(actor_files, [&](const ArchiveSource& actor_file) {
-        return std::ranges::any_of(test_files,
-                                   [&](const ArchiveSource& file) { return file.path == actor_file.path; });
-    });
-    files.insert(files.end(), actor_files.begin(), actor_files.end());
-    files.insert(files.end(), test_files.begin(), test_files.end());
+    for (const ArchiveSource& actor_file : actor_files)
+        if (std::ranges::none_of(test_files, [&](const ArchiveSource& file) { return file.path == actor_file.path; }))
+            files.push_back(&actor_file);
+    for (const ArchiveSource& file : test_files)
+        files.push_back(&file);
     return files;
 }
 

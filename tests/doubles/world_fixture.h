@@ -49,7 +49,7 @@ ArchiveSource world_model_file(const std::string& path, const QmoImage& image);
 std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> records);
 
 // Every file the world's archive holds: the shaders, the actors' files, then the test's.
-std::vector<ArchiveSource> world_archive_files(std::span<const ArchiveSource> test_files);
+std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files);
 // An actor of the cast set up with the actors' script set and placed; the player becomes
 // `g_player` and the camera's focus.
 GoActor& world_add_actor(const WorldActor& desc);
@@ -100,7 +100,7 @@ protected:
     void mount()
     {
         vfs_close_all();
-        ASSERT_TRUE(archive_write_set(m_data.path(), world_archive_files(m_files), {}));
+        ASSERT_TRUE(archive_write_refs(m_data.path(), world_archive_files(m_files)));
         vfs::Startup((m_data.windows() + "\\").c_str());
     }
     // Writes the scene list (record i is scene i), loads it as the game does and makes `current`

@@ -6,6 +6,7 @@
 #include "core/sys.h"
 #include "core/text.h"
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_region.h"
@@ -126,18 +127,18 @@ protected:
     void mount(const SceneSet& set, std::vector<ArchiveSource> extra = {},
                const std::vector<std::string>& left_out = {})
     {
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
-        for (ArchiveSource& file : demo_game_files())
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
+        for (ArchiveSource& file : cached_demo_game_files())
             if (sys_prefix_compare_nocase(file.path.c_str(), "data\\map\\") != 0 &&
                 std::ranges::find(left_out, file.path) == left_out.end())
                 files.push_back(std::move(file));
-        for (ArchiveSource& file : demo_sprite_files())
+        for (ArchiveSource& file : cached_demo_sprite_files())
             files.push_back(std::move(file));
         for (ArchiveSource& file : scene_set_archive_files(set))
             files.push_back(std::move(file));
         for (ArchiveSource& file : extra)
             files.push_back(std::move(file));
-        ASSERT_TRUE(scene_set_write_music(m_work.path(), set));
+        ASSERT_TRUE(cached_scene_set_write_music(m_work.path(), set));
         vfs_close_all();
         ASSERT_TRUE(archive_write_set(m_data.path(), files, {}));
         vfs::Startup((m_data.windows() + "\\").c_str());

@@ -1,4 +1,5 @@
 #include "core/sys.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
@@ -21,7 +22,7 @@ protected:
     {
         TickTest::SetUp();
         m_work_block.emplace(m_block);
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         for (ArchiveSource& file : demo_event_files())
             files.push_back(std::move(file));
         vfs_close_all();

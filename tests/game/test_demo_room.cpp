@@ -1,4 +1,5 @@
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_region.h"
@@ -212,8 +213,8 @@ protected:
     {
         TickTest::SetUp();
         m_work_block.emplace(m_block);
-        std::vector<ArchiveSource> files = demo_game_files();
-        for (ArchiveSource& shader : demo_shader_files(shader_file_names()))
+        std::vector<ArchiveSource> files = cached_demo_game_files();
+        for (ArchiveSource& shader : cached_demo_shader_files())
             files.push_back(std::move(shader));
         vfs_close_all();
         ASSERT_TRUE(archive_write_set(m_data.path(), files, {}));

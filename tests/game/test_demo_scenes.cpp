@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
@@ -114,7 +115,7 @@ protected:
     // The shaders the device needs and the archive files given.
     void mount(std::vector<ArchiveSource> files)
     {
-        for (ArchiveSource& shader : demo_shader_files(shader_file_names()))
+        for (ArchiveSource& shader : cached_demo_shader_files())
             files.push_back(std::move(shader));
         vfs_close_all();
         ASSERT_TRUE(archive_write_set(m_data.path(), files, {}));
@@ -222,9 +223,9 @@ protected:
     void SetUp() override
     {
         SceneSetFiles::SetUp();
-        mount(demo_game_files());
+        mount(cached_demo_game_files());
         scn_data_load_scene_list();
-        ASSERT_TRUE(scene_set_write_music(m_work.path(), demo_scene_set()));
+        ASSERT_TRUE(cached_scene_set_write_music(m_work.path(), demo_scene_set()));
         sound_load_bgm_table();
     }
 
@@ -236,8 +237,8 @@ protected:
 
     void mount_game_and_sounds()
     {
-        std::vector<ArchiveSource> files = demo_game_files();
-        for (ArchiveSource& file : demo_sound_files())
+        std::vector<ArchiveSource> files = cached_demo_game_files();
+        for (ArchiveSource& file : cached_demo_sound_files())
             files.push_back(std::move(file));
         mount(std::move(files));
     }
@@ -321,8 +322,8 @@ protected:
     void SetUp() override
     {
         DemoScenes::SetUp();
-        std::vector<ArchiveSource> files = demo_game_files();
-        for (ArchiveSource& file : demo_sprite_files())
+        std::vector<ArchiveSource> files = cached_demo_game_files();
+        for (ArchiveSource& file : cached_demo_sprite_files())
             files.push_back(std::move(file));
         mount(std::move(files));
         scn_data_load_tables();

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/timer.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_play_state.h"
@@ -41,8 +42,8 @@ using ::testing::HasSubstr;
 // icons, the sounds and the hero's sprites.
 std::vector<ArchiveSource> game_files()
 {
-    std::vector<ArchiveSource> files = demo_game_files();
-    for (auto&& more : {demo_sound_files(), demo_sprite_files()})
+    std::vector<ArchiveSource> files = cached_demo_game_files();
+    for (auto&& more : {cached_demo_sound_files(), cached_demo_sprite_files()})
         files.insert(files.end(), more.begin(), more.end());
     return files;
 }
@@ -108,7 +109,7 @@ protected:
 
     void mount(const std::vector<ArchiveSource>& game_archive)
     {
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         files.insert(files.end(), game_archive.begin(), game_archive.end());
         vfs_close_all();
         ASSERT_TRUE(archive_write_set(m_data.path(), files, {}));

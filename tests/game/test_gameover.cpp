@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/sys.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_game.h"
 #include "game/g_scn_data.h"
@@ -44,7 +45,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         const std::vector<SceneListRecord> scenes = {
             {"demo6\\", "Logo"}, {"title\\", "Title"}, {"s_11\\s_1112\\", "Map"}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});

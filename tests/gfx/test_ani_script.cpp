@@ -3,6 +3,7 @@
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_play_state.h"
 #include "gfx/script_ops_cases.h"
@@ -1275,7 +1276,7 @@ std::vector<std::uint32_t> texels(const AniFrameTexture& texture)
 // entry preloads decodes its first frame.
 TEST_F(AniScriptTest, TheDemoHeroRunsItsActionsAndItsArchivesDecode)
 {
-    mount(demo_sprite_files());
+    mount(cached_demo_sprite_files());
     ASSERT_EQ(m_script.Bind(DEMO_HERO_SCRIPT_SET), S_OK);
     EXPECT_EQ(m_script.current_action, 2) << "a bound set starts with its standing action";
     EXPECT_EQ(m_script.image_archive, DEMO_HERO_IMAGES);

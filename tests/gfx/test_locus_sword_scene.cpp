@@ -1,3 +1,4 @@
+#include "demo_files.h"
 #include "game/g_image_table.h"
 #include "gfx/ani_ops.h"
 #include "gfx/g_gfx.h"
@@ -50,7 +51,7 @@ int pixels_led_by(const std::vector<DWORD>& pixels, int shift)
 // The game's shaders and the demo's six curves as the archive, the curves loaded.
 void load_demo_curves(const TempFolder& data)
 {
-    std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+    std::vector<ArchiveSource> files = cached_demo_shader_files();
     for (ArchiveSource& file : demo_trail_files())
         files.push_back(std::move(file));
     ASSERT_TRUE(archive_write_set(data.path(), files, {}));

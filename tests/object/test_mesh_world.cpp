@@ -3,6 +3,7 @@
 #include "object/go_mesh.h"
 
 #include "core/errors.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_hit.h"
 #include "game/g_scn_data.h"
@@ -97,7 +98,7 @@ std::vector<QcoTriangle> level_quad(float y)
 
 std::vector<ArchiveSource> mesh_files()
 {
-    std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+    std::vector<ArchiveSource> files = cached_demo_shader_files();
     files.push_back(packed_model(k_floor, box_named("floor_a", "water", "floor_c")));
     files.push_back(packed_model(k_box, qmo_box()));
     files.push_back(packed_model(k_no_set_a, box_named("nothing")));

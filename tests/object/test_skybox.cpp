@@ -1,3 +1,4 @@
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_region.h"
 #include "game/g_scene_map.h"
@@ -99,7 +100,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         const DdsPixels face = dds_solid(8, 8, 0xFF4080C0);
         const std::array<std::string, SKYBOX_LAYERS> faces = face_names();
         std::vector<std::string> textures(faces.begin(), faces.end());

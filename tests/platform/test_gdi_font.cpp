@@ -334,6 +334,7 @@ TEST(GdiFont, FontResourceMakesItsFaceResolvableAndMayExistAlready)
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
     EXPECT_EQ(AddFontResourceA("release\\IM02.FOT"), 1);
     EXPECT_EQ(AddFontResourceA("Release\\im02.fot"), 1);
+    EXPECT_FALSE(seam_font_untouched()) << "an added font file may change the face a name finds";
 
     FontContext after(make_font(20, family.c_str()));
     std::string found_family;
@@ -348,4 +349,17 @@ TEST(GdiFont, FontResourceMakesItsFaceResolvableAndMayExistAlready)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Release" / "notes.fot"));
     EXPECT_EQ(AddFontResourceA("Release\\notes.dt"), 0);
     EXPECT_EQ(AddFontResourceA("Release\\missing.fot"), 0);
+}
+
+// Text drawn while a seam steers the fonts differs from the game's own.
+TEST(GdiFont, IsUntouchedOnlyWhileNoSeamChangesHowFontsAreMade)
+{
+    EXPECT_TRUE(seam_font_untouched());
+    seam_font_use_synthetic(true);
+    EXPECT_FALSE(seam_font_untouched());
+    seam_font_use_synthetic(false);
+    seam_font_fail_bitmap('A');
+    EXPECT_FALSE(seam_font_untouched());
+    seam_font_fail_bitmap(0);
+    EXPECT_TRUE(seam_font_untouched());
 }

@@ -6,6 +6,7 @@
 
 #include "core/vfs.h"
 #include "d3d8_machines.h"
+#include "demo_files.h"
 #include "gl_device_fixture.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
@@ -70,7 +71,7 @@ protected:
     static void mount_with_shaders(const std::vector<ArchiveSource>& files)
     {
         s_folder = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> all = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> all = cached_demo_shader_files();
         all.insert(all.end(), files.begin(), files.end());
         ASSERT_TRUE(archive_write_set(s_folder->path(), all, {}));
         vfs::Startup((s_folder->windows() + "\\").c_str());

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
 #include "lib/le_bytes.h"
@@ -204,7 +205,7 @@ protected:
     void SetUp() override
     {
         StateDeviceTest::SetUp();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         Sl2Image curve = numbered_curve(3, 4, {1, 0, 0.5f});
         curve.vertices[1].unscaled = 1;
         curve.vertices[2].u = 0.25f;

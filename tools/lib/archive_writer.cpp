@@ -57,26 +57,65 @@ void archive_scramble(std::span<std::uint8_t> bytes, std::uint32_t seed)
     }
 }
 
-ArchivePairImage archive_build(std::span<const ArchiveSource> files)
+namespace {
+
+std::vector<const ArchiveSource*> refs_of(std::span<const ArchiveSource> files)
 {
-    ArchivePairImage image;
+    std::vector<const ArchiveSource*> refs;
+    for (const ArchiveSource& file : files)
+        refs.push_back(&file);
+    return refs;
+}
+
+// The index of the files as they lie back to back in the data file.
+ArchiveIndexImage archive_layout(std::span<const ArchiveSource* const> files)
+{
+    ArchiveIndexImage index;
     std::set<std::string> seen;
-    for (const ArchiveSource& file : files) {
+    std::uint64_t data_size = 0;
+    for (const ArchiveSource* held : files) {
+        const ArchiveSource& file = *held;
         std::string name = archive_entry_name(file.path);
         if (!seen.insert(name).second) throw std::invalid_argument("archive name given twice: " + name);
-        if (image.data.size() + file.bytes.size() > k_max_data_size)
+        if (data_size + file.bytes.size() > k_max_data_size)
             throw std::invalid_argument("archive data beyond 1 GiB");
-        ArchiveIndexRecord record{archive_name_hash(name), static_cast<std::uint32_t>(file.bytes.size()),
-                                  static_cast<std::uint32_t>(image.data.size()),
-                                  static_cast<std::uint32_t>(image.index.names.size())};
-        image.index.entries.push_back(record);
-        image.index.names.insert(image.index.names.end(), name.begin(), name.end());
-        image.index.names.push_back(0);
-        image.data.insert(image.data.end(), file.bytes.begin(), file.bytes.end());
+        index.entries.push_back({archive_name_hash(name), static_cast<std::uint32_t>(file.bytes.size()),
+                                 static_cast<std::uint32_t>(data_size),
+                                 static_cast<std::uint32_t>(index.names.size())});
+        index.names.insert(index.names.end(), name.begin(), name.end());
+        index.names.push_back(0);
+        data_size += file.bytes.size();
     }
-    std::stable_sort(
-        image.index.entries.begin(), image.index.entries.end(),
-        [](const ArchiveIndexRecord& a, const ArchiveIndexRecord& b) { return a.hash < b.hash; });
+    std::stable_sort(index.entries.begin(), index.entries.end(),
+                     [](const ArchiveIndexRecord& a, const ArchiveIndexRecord& b) { return a.hash < b.hash; });
+    return index;
+}
+
+// Writes the pair of the files, the data file straight from their bytes: the demo's archive is
+// tens of megabytes, and tests write one for every mount.
+bool archive_write_files(const std::filesystem::path& folder, std::string_view pair,
+                         std::span<const ArchiveSource* const> files)
+{
+    const std::string base(pair);
+    if (!tools_write_file(folder / (base + ".ni"), archive_index_bytes(archive_layout(files)))) return false;
+    std::ofstream out(folder / (base + ".na"), std::ios::binary | std::ios::trunc);
+    for (const ArchiveSource* file : files)
+        out.write(reinterpret_cast<const char*>(file->bytes.data()), static_cast<std::streamsize>(file->bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+} // namespace
+
+ArchivePairImage archive_build(std::span<const ArchiveSource> files)
+{
+    ArchivePairImage image{.index = archive_layout(refs_of(files)), .data = {}};
+    std::size_t data_size = 0;
+    for (const ArchiveSource& file : files)
+        data_size += file.bytes.size();
+    image.data.reserve(data_size);
+    for (const ArchiveSource& file : files)
+        image.data.insert(image.data.end(), file.bytes.begin(), file.bytes.end());
     return image;
 }
 
@@ -113,8 +152,13 @@ bool archive_write_pair(const std::filesystem::path& folder, std::string_view pa
 bool archive_write_set(const std::filesystem::path& folder, std::span<const ArchiveSource> main_files,
                        std::span<const ArchiveSource> overlay_files)
 {
-    return archive_write_pair(folder, "data", archive_build(main_files)) &&
-           archive_write_pair(folder, "data_us", archive_build(overlay_files));
+    return archive_write_files(folder, "data", refs_of(main_files)) &&
+           archive_write_files(folder, "data_us", refs_of(overlay_files));
+}
+
+bool archive_write_refs(const std::filesystem::path& folder, std::span<const ArchiveSource* const> main_files)
+{
+    return archive_write_files(folder, "data", main_files) && archive_write_files(folder, "data_us", {});
 }
 
 bool tools_write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)

@@ -55,6 +55,9 @@ bool archive_write_pair(const std::filesystem::path& folder, std::string_view pa
 // The main pair "data" and the overlay pair "data_us".
 bool archive_write_set(const std::filesystem::path& folder, std::span<const ArchiveSource> main_files,
                        std::span<const ArchiveSource> overlay_files);
+// The same from files held in several places, in this order, with an empty overlay: a fixture that
+// writes its shared files again for every mount need not copy them.
+bool archive_write_refs(const std::filesystem::path& folder, std::span<const ArchiveSource* const> main_files);
 
 // Writes bytes to a host file; false on failure.
 bool tools_write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

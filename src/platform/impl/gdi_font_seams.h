@@ -22,6 +22,10 @@ void seam_font_fail_bitmap(UINT code);
 // Forgets every font file AddFontResourceA registered, so a file added again is read again.
 void seam_font_forget_added();
 
+// True while fonts are made as the game makes them: not synthetic, no failing bitmap and no font
+// file added, so text drawn now is drawn as in any other process.
+bool seam_font_untouched();
+
 // The host path of the font file behind a font and its family name; false for an unknown font
 // or the synthetic one.
 bool seam_font_describe(HFONT font, std::string& file, std::string& family);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_shaders.h"
 #include "lib/demo_writer.h"
@@ -21,7 +22,7 @@ namespace {
 // Every row's file (rows 1 and 72 share one), each the demo set's program.
 std::vector<ArchiveSource> shader_files()
 {
-    return demo_shader_files(shader_file_names());
+    return cached_demo_shader_files();
 }
 
 ArchiveSource* find_file(std::vector<ArchiveSource>& files, const std::string& name)

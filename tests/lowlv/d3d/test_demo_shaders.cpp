@@ -1,5 +1,6 @@
 #include "state_test_device.h"
 
+#include "demo_files.h"
 #include "gl_device_fixture.h"
 
 #include "core/errors.h"
@@ -82,7 +83,7 @@ protected:
 
     void load_demo_set()
     {
-        ASSERT_TRUE(archive_write_set(m_folder.path(), demo_shader_files(shader_file_names()), {}));
+        ASSERT_TRUE(archive_write_set(m_folder.path(), cached_demo_shader_files(), {}));
         vfs::Startup((m_folder.windows() + "\\").c_str());
         ASSERT_EQ(vfs_mount_overlay(FALSE), S_OK);
         shader_load_all();

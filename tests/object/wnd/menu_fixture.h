@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/userdir.h"
+#include "demo_files.h"
 #include "game/g_pointer.h"
 #include "game/g_rules.h"
 #include "game/g_save.h"
@@ -76,7 +77,7 @@ protected:
     // The demo's data with the test scenes and the menus' sounds, without the files named.
     void mount_menus(const std::vector<std::string>& left_out = {})
     {
-        std::vector<ArchiveSource> sounds = demo_sound_files();
+        std::vector<ArchiveSource> sounds = cached_demo_sound_files();
         const WavFormat mono{1, 22050, 16};
         sounds.push_back({"data\\wave\\effect\\demo.wav", wav_build_pcm(mono, wav_tone(mono, 2205, 440.0))});
         mount(menu_scene_set(), std::move(sounds), left_out);

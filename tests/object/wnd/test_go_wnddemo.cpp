@@ -1,6 +1,7 @@
 #include "object/wnd/go_wnddemo.h"
 
 #include "core/sys.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_game.h"
@@ -57,7 +58,7 @@ constexpr std::uint32_t k_scene_colour = 0x123456;
 // picture and one looping effect that is kept over scene changes.
 void write_archive(const std::filesystem::path& folder, const std::vector<SceneListRecord>& scenes)
 {
-    std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+    std::vector<ArchiveSource> files = cached_demo_shader_files();
     files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
     const DdsPixels picture = dds_solid(16, 16, 0xFF808080);
     files.push_back({k_title_picture, dds_build(DdsFormat::A4R4G4B4, std::span(&picture, 1))});

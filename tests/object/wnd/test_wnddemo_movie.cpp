@@ -2,6 +2,7 @@
 
 #include "core/sys.h"
 #include "core/vfs.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_fade.h"
 #include "game/g_scn_data.h"
@@ -63,7 +64,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_data = std::make_unique<TempFolder>();
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         const SceneListRecord scenes[] = {
             {"demo1\\", "Opening"}, {"demo6\\", "Logo"}, {"title\\", "Title"}, {"s_10\\s_1010\\", "Village"}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});

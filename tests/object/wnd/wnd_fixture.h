@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/timer.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_image_table.h"
 #include "game/g_pointer.h"
@@ -47,7 +48,7 @@ inline void wnd_mount_archive(std::unique_ptr<TempFolder>& folder, std::vector<A
                               std::initializer_list<std::uint32_t> more_sounds = {})
 {
     folder = std::make_unique<TempFolder>();
-    for (ArchiveSource& shader : demo_shader_files(shader_file_names()))
+    for (ArchiveSource& shader : cached_demo_shader_files())
         files.push_back(std::move(shader));
     const WavFormat mono{1, 22050, 16};
     SoundTableWriter table;

@@ -1,4 +1,5 @@
 #include "core/sys.h"
+#include "demo_files.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_decal.h"
 #include "game/g_image_table.h"
@@ -201,7 +202,7 @@ protected:
         std::snprintf(set_path, sizeof set_path, "data\\ani\\c_%03d.aso.z", k_sprite_set);
         const std::string script =
             "images " + std::to_string(k_sprite_images) + "\naction 2 1\n SCRIPT_OP_YIELD\n";
-        std::vector<ArchiveSource> files = demo_shader_files(shader_file_names());
+        std::vector<ArchiveSource> files = cached_demo_shader_files();
         files.push_back({set_path, packed_build(sasm_assemble_or_throw(script))});
         files.push_back({aia_archive_path(k_sprite_images), aia_packed(ink_frames())});
         vfs_close_all();
