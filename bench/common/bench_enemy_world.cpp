@@ -61,8 +61,10 @@ EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std:
     }
     for (int t = 0; t < WARM_UP_TICKS; ++t)
         tick();
+    // Only the idle are woken: a kind in a state of its own (the timed striker on its clock) would
+    // leave its machine for the alert state, which its think does not answer.
     for (GoActor* enemy : enemies)
-        if (enemy->ai.state != 2) actor_ai_set_alert(*enemy);
+        if (enemy->ai.state == ACTOR_AI_IDLE) actor_ai_set_alert(*enemy);
     m_ok = true;
 }
 

@@ -665,7 +665,9 @@ TEST_F(GoBoss2Test, TheThrowsFollowThePhaseTheRockAndTheLevel)
             EXPECT_TRUE(boss.pattern == 1 || boss.pattern == 2);
         else
             EXPECT_EQ(boss.pattern, 0);
-        if (c.sound == 239) EXPECT_EQ(boss.attack_step, 2);
+        if (c.sound == 239) {
+            EXPECT_EQ(boss.attack_step, 2);
+        }
     }
 }
 
@@ -753,7 +755,9 @@ TEST_F(GoBoss2Test, ThePhaseTableChoosesTheNextPhaseByPlaceDrawAndHits)
         EXPECT_EQ(boss.body.prev_state, 4);
         EXPECT_EQ(boss.phase, c.next);
         EXPECT_EQ(boss.phase_timer, c.timer);
-        if ((c.phase >= 3 && c.phase <= 9) || c.state == 3) EXPECT_EQ(boss.aim_locked, 0);
+        if ((c.phase >= 3 && c.phase <= 9) || c.state == 3) {
+            EXPECT_EQ(boss.aim_locked, 0);
+        }
         if (c.phase == 2) {
             EXPECT_EQ(boss.runs_left, c.next == 9 ? 5 : 1);
             EXPECT_EQ(boss.part_hits, c.next == 9 ? 0 : c.part_hits);
@@ -1006,7 +1010,9 @@ TEST_F(GoBoss2Test, TheScriptedThinkTakesItsOwnPaths)
         EXPECT_EQ(boss.body.state, c.state);
         EXPECT_EQ(boss.phase, c.next);
         EXPECT_EQ(boss.phase_timer, c.timer);
-        if (c.phase == 5) EXPECT_EQ(boss.body.prev_state, 9);
+        if (c.phase == 5) {
+            EXPECT_EQ(boss.body.prev_state, 9);
+        }
     }
 
     boss.phase = 5;

@@ -209,7 +209,9 @@ TEST_F(EnemyBouncerTest, AKnockOrAStandStillTurnsIt)
             if (words_of(bouncer).wander_heading != 1.0f) turned_at = think_count;
         }
         EXPECT_EQ(turned_at, c.thinks_to_turn);
-        if (turned_at != 0) EXPECT_EQ(words_of(bouncer).blocked, 0u);
+        if (turned_at != 0) {
+            EXPECT_EQ(words_of(bouncer).blocked, 0u);
+        }
     }
 }
 

@@ -243,7 +243,9 @@ TEST_F(EnemyDuelistTest, Kind37StandsWhileTheHeroIsFarAndWalksInOnceNear)
         target_ahead(enemy, c.distance);
         think(enemy);
         EXPECT_EQ(enemy.ai.move_command, c.command);
-        if (c.command == ACTOR_CMD_STOP) EXPECT_EQ(enemy.ai.command_timer, 60);
+        if (c.command == ACTOR_CMD_STOP) {
+            EXPECT_EQ(enemy.ai.command_timer, 60);
+        }
         go_kill(enemy);
     }
 }

@@ -411,8 +411,10 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
 
     press(INPUT_DECIDE);
     EXPECT_EQ(menu_gallery_shown(), 0);
+    // Held, so the address of the picture the change frees cannot come back for the next one.
     IDirect3DTexture8* first = menu_gallery_texture();
-    EXPECT_NE(first, nullptr);
+    ASSERT_NE(first, nullptr);
+    first->AddRef();
     sounds();
     press(INPUT_DECIDE);
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{}) << "the shown picture is not chosen again";
@@ -424,6 +426,7 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
     press(INPUT_DECIDE);
     EXPECT_EQ(menu_gallery_shown(), 5);
     EXPECT_NE(menu_gallery_texture(), first) << "loaded on the change";
+    first->Release();
 
     step_x(-2);
     press(INPUT_DECIDE);
