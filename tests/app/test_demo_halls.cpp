@@ -964,6 +964,21 @@ void sheds_its_shell_and_takes_wing(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(waited) << "it left its arrival early";
 }
 
+// The duel leaper squares up to the hero and leaps at it, turned toward it as it takes off, and
+// lands.
+void leaps_at_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    ASSERT_TRUE(game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground; },
+                                        1200))
+        << doing(enemy);
+    const D3DXVECTOR3 off = actor_position(DemoPlayPass::hero()) - actor_position(enemy);
+    EXPECT_LT(std::fabs(std::remainder(std::atan2(off.z, off.x) - enemy.facing, 2 * std::numbers::pi_v<float>)),
+              std::numbers::pi_v<float> / 4)
+        << "it leaps at the hero";
+    EXPECT_TRUE(game.run_unharmed_until([&] { return enemy.on_ground && !plays(enemy, ACTOR_ACTION_JUMP); }, 300))
+        << doing(enemy);
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -1029,6 +1044,9 @@ const HallBehaviour k_hall_behaviours[] = {
     {"SwordsmanDashesAwayAndMeetsACastWithAStrike", 59, dashes_away_and_meets_a_cast_with_a_strike},
     // The posted guards.
     {"GuardsWalkToTheirPostsHoldThemAndStrike", 51, walk_to_their_posts_hold_them_and_strike},
+    // The leapers.
+    {"DuelLeaperLeapsAtTheHero", 36, leaps_at_the_hero},
+    {"GapJumperLeapsFromTheHerosBolt", 56, jumps_when_the_hero_casts_a_bolt},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
