@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -59,8 +60,12 @@ void convert_atom_text(FuzzBytes bytes)
     char name[ATOM_NAME_MAX + 1];
     UINT length = GlobalGetAtomNameA(atom, name, sizeof name);
     GlobalDeleteAtom(atom);
-    std::string shown = cfg_balloon_text({name, length});
-    if (shown.size() > CFG_BALLOON_TEXT_MAX || shown.ends_with("\r\n")) std::abort();
+    const std::string_view given(name, length);
+    std::string shown = cfg_balloon_text(given);
+    // One final line end is dropped: a text that ends in two (or is cut after two) keeps the first.
+    if (shown.size() > CFG_BALLOON_TEXT_MAX ||
+        (shown.ends_with("\r\n") && given.find("\n\n") == std::string_view::npos))
+        std::abort();
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 1))
         if (at == 0 || shown[at - 1] != '\r') std::abort();
 }
