@@ -448,7 +448,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
 {
     ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
-    EXPECT_EQ(demo_enemy_row_count(), 59) << "up to the wraith, kind 44";
+    EXPECT_EQ(demo_enemy_row_count(), 57) << "up to the swordsman, kind 59";
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         SCOPED_TRACE(kind.name);
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
