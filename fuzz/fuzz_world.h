@@ -118,8 +118,7 @@ public:
         set_scenes(scenes, current);
         // The scripts' rows 88 and 89 open a real camp menu. Its images are the archive's largest
         // part: added after the scene list, only the meshes' mount below writes them.
-        for (ArchiveSource& image : menu_camp_image_files())
-            add_file(std::move(image));
+        add_shared_files(menu_camp_image_files());
         sound_effects_start(m_saved_effect_switch);
         // Sound 0, the windows' decide, takes the plain effect's record.
         g_sound_table[0] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];

@@ -31,7 +31,8 @@ std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> recor
     return files;
 }
 
-std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files)
+std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files,
+                                                      std::span<const ArchiveSource* const> shared_files)
 {
     // The shaders and the actors' files are made once: every mount writes the same ones.
     static const std::vector<ArchiveSource> shaders = cached_demo_shader_files();
@@ -39,10 +40,13 @@ std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSou
     std::vector<const ArchiveSource*> files;
     for (const ArchiveSource& shader : shaders)
         files.push_back(&shader);
-    // A test's own file of a path stands in for the actors' file of it.
+    const auto test_has = [&](const ArchiveSource& other) {
+        return std::ranges::any_of(test_files, [&](const ArchiveSource& file) { return file.path == other.path; });
+    };
     for (const ArchiveSource& actor_file : actor_files)
-        if (std::ranges::none_of(test_files, [&](const ArchiveSource& file) { return file.path == actor_file.path; }))
-            files.push_back(&actor_file);
+        if (!test_has(actor_file)) files.push_back(&actor_file);
+    for (const ArchiveSource* shared : shared_files)
+        if (!test_has(*shared)) files.push_back(shared);
     for (const ArchiveSource& file : test_files)
         files.push_back(&file);
     return files;

@@ -48,8 +48,10 @@ ArchiveSource world_model_file(const std::string& path, const QmoImage& image);
 // path takes WORLD_MESH_MODEL.
 std::vector<ArchiveSource> world_map_mesh_files(std::vector<MapObjectDesc> records);
 
-// Every file the world's archive holds: the shaders, the actors' files, then the test's.
-std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files);
+// Every file the world's archive holds: the shaders, the actors' files, the shared files, then the
+// test's; a test's file of a path stands in for any other of it.
+std::vector<const ArchiveSource*> world_archive_files(std::span<const ArchiveSource> test_files,
+                                                      std::span<const ArchiveSource* const> shared_files = {});
 // An actor of the cast set up with the actors' script set and placed; the player becomes
 // `g_player` and the camera's focus.
 GoActor& world_add_actor(const WorldActor& desc);
@@ -96,11 +98,18 @@ protected:
         std::erase_if(m_files, [&](const ArchiveSource& held) { return held.path == file.path; });
         m_files.push_back(std::move(file));
     }
+    // Files made once per process (the camp menu's images) for the archive, written without a copy;
+    // they must outlive the test.
+    void add_shared_files(const std::vector<ArchiveSource>& files)
+    {
+        for (const ArchiveSource& file : files)
+            m_shared_files.push_back(&file);
+    }
     // Writes the archive with every file added and opens it.
     void mount()
     {
         vfs_close_all();
-        ASSERT_TRUE(archive_write_refs(m_data.path(), world_archive_files(m_files)));
+        ASSERT_TRUE(archive_write_refs(m_data.path(), world_archive_files(m_files, m_shared_files)));
         vfs::Startup((m_data.windows() + "\\").c_str());
     }
     // Writes the scene list (record i is scene i), loads it as the game does and makes `current`
@@ -136,6 +145,7 @@ protected:
     std::vector<ArchiveSource> m_files;
 
 private:
+    std::vector<const ArchiveSource*> m_shared_files;
     std::vector<std::uint8_t> m_block = std::vector<std::uint8_t>(1 << 20);
     std::optional<WorkBlockScope> m_work_block;
     std::uint8_t m_saved_play_effect = 0;

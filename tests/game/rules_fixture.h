@@ -45,9 +45,7 @@ protected:
                                                       "\naction 0 1\nloop: call FUNCID_WAIT 9\n"
                                                       "SCRIPT_OP_JUMP @loop\naction 4 1\nSCRIPT_OP_YIELD\n"
                                                       "action 315 1\nSCRIPT_OP_YIELD\n"))});
-        for (ArchiveSource& image :
-             menu_camp_image_files()) // the camp menu and the shops open over this world
-            add_file(std::move(image));
+        add_shared_files(menu_camp_image_files()); // the camp menu and the shops open over this world
         for (ArchiveSource& image : menu_shop_image_files())
             add_file(std::move(image));
         for (ArchiveSource& image : menu_item_picture_files()) // the shop's help shows the wares

@@ -55,8 +55,7 @@ protected:
         game_font_start();
         if (HasFatalFailure()) return;
         add_file({"data\\wave\\effect\\other.wav", short_tone()});
-        for (ArchiveSource& image : menu_camp_image_files()) // rows 88 and 89 open the camp menu, 87 a shop
-            add_file(std::move(image));
+        add_shared_files(menu_camp_image_files()); // rows 88 and 89 open the camp menu, 87 a shop
         for (ArchiveSource& image : menu_shop_image_files())
             add_file(std::move(image));
         for (ArchiveSource& image : menu_item_picture_files()) // the shop's help shows the wares

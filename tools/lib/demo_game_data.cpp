@@ -470,8 +470,8 @@ std::vector<ArchiveSource> demo_game_files()
         files.push_back(std::move(file));
     for (ArchiveSource& file : hud_image_files())
         files.push_back(std::move(file));
-    for (ArchiveSource& file : menu_camp_image_files())
-        files.push_back(std::move(file));
+    const std::vector<ArchiveSource>& camp_images = menu_camp_image_files();
+    files.insert(files.end(), camp_images.begin(), camp_images.end());
     for (ArchiveSource& file : menu_item_picture_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : menu_topic_picture_files())

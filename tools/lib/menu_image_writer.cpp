@@ -571,7 +571,7 @@ std::vector<ArchiveSource> encode_camp_images()
 
 } // namespace
 
-std::vector<ArchiveSource> menu_camp_image_files()
+const std::vector<ArchiveSource>& menu_camp_image_files()
 {
     // Every test room and fuzz input that opens the camp menu asks for the same images, and
     // encoding them all is the larger part of such a room's set-up under the sanitizers.

@@ -24,7 +24,8 @@ DdsPixels menu_slot_window_image();
 // at (0, 120).
 DdsPixels menu_confirmation_image(std::uint32_t tint, std::string_view question);
 
-std::vector<ArchiveSource> menu_camp_image_files();
+// Made once per process: every room that opens the camp menu shares them.
+const std::vector<ArchiveSource>& menu_camp_image_files();
 
 // A shop confirmation (256 x 128): the box at (0, 0) with its question where the buttons leave
 // room, the accept ("Yes") and decline ("No") buttons side by side under it.
