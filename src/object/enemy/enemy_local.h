@@ -507,3 +507,7 @@ void actor_kind72_think(GoActor& actor);
 // ---- The standing strikers (enemy_standing_strikers.cpp) -------------------------------------------
 void actor_kind79_think(GoActor& actor);
 void actor_kind82_think(GoActor& actor);
+
+// ---- The blink leapers (enemy_blink_leapers.cpp) ---------------------------------------------------
+void actor_kind73_think(GoActor& actor);
+void actor_kind81_think(GoActor& actor);
