@@ -180,6 +180,31 @@ TEST_F(EnemyReaderTest, Kind74AnswersWhatTheHeroDoes)
     }
 }
 
+// While its cooldown runs after a strike, kind 74 holds its strike turning (command 1); the
+// champion stands through its strike and its lunge alike.
+TEST_F(EnemyReaderTest, HoldsItsStrikeWhileTheCooldownRuns)
+{
+    const struct {
+        std::int32_t kind, playing, command;
+    } cases[] = {{74, ACTOR_ACTION_ATTACK, ACTOR_CMD_STOP_TURN},
+                 {74, k_hop_back, ACTOR_CMD_STOP},
+                 {74, ACTOR_ACTION_STAND, ACTOR_CMD_STOP},
+                 {83, ACTOR_ACTION_ATTACK, ACTOR_CMD_STOP},
+                 {83, k_hop_back, ACTOR_CMD_STOP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", action " << c.playing);
+        GoActor& reader = reader_in(c.kind, ENEMY_DUEL_CIRCLE, 5.5f);
+        reader.status.hp = 5000.0f;
+        reader.ai.cooldown = 40;
+        reader.script.SetAction(c.playing);
+        reader.script.mark = 0;
+        think(reader);
+        EXPECT_EQ(reader.ai.move_command, c.command);
+        EXPECT_EQ(reader.ai.move_params.base_speed, 0.0f) << "circling";
+        clear_actors();
+    }
+}
+
 // Squaring up it passes straight on to the leap in one think, with the pass's cooldown; the leap
 // asks for its action on its first tick and takes off at mark 1 on the ground (0.35 up, 0.8 along
 // its facing, steered at once); after more than 10 ticks, on the ground with the leap over, it circles.
