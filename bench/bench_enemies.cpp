@@ -15,11 +15,17 @@
 // topped up as a busy scene keeps them. Rows leave out the enemies, the objects or the effects, so
 // that each one's share is the full frame less its row. The full frame also runs on the OpenGL
 // backend of an offscreen window, presented as the game presents it, for the driver's share.
+//
+// An arena's frame: the same full frame with one fight at its own coordinates, on a copy of the
+// room's collision placed there, the held hero in the middle of it and 20 enemies of those kinds
+// round it. The fight: the arena champion, enraged for good, landing from a leap every 60 ticks so
+// that its rings of 16 shots are in flight.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "common/bench_room.h"
 #include "core/timer.h"
+#include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
@@ -166,5 +172,93 @@ BENCHMARK(BM_FullFrame)
     ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// ---- An arena's frame --------------------------------------------------------------------------
+
+enum ArenaFight { ARENA_CHAMPION };
+
+constexpr int ARENA_ENEMIES = 20;
+constexpr std::int32_t CHAMPION_KIND = 83;
+constexpr std::int32_t CHAMPION_RING_SHOT = 11;
+constexpr int CHAMPION_LANDING_TICKS = 60;
+constexpr std::int32_t CHAMPION_RING_SIZE = 16; // enraged
+constexpr float CHAMPION_TOSS = 0.2f;
+constexpr float CHAMPION_LASTING_RAGE_HP = 999.0f; // below 1000 it stays enraged
+const BenchFight ARENA_FIGHTS[] = {{D3DXVECTOR3(47.095f, 0.0f, -0.3125f), 1.25f}};
+const D3DXVECTOR3 CHAMPION_OFFSET(3.0f, 0.0f, 0.0f); // from the fight's centre
+
+// The live shots of the champion's rings.
+double ring_shots()
+{
+    return live_objects_where([](const GoXx& object) {
+        return object.role == GOXX_SHOT && object.area<ShotParams>().effect_id == CHAMPION_RING_SHOT;
+    });
+}
+
+// Arguments: the fight, the room (1 dense).
+void BM_ArenaFrame(benchmark::State& state)
+{
+    const BenchFight& fight = ARENA_FIGHTS[state.range(0)];
+    FrameEngine engine(state, false);
+    if (!engine.ok()) return;
+    math_rand_seed();
+    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
+                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight);
+    std::optional<BenchEffects> effects(std::in_place);
+    if (!world->ok()) return;
+    effects->add_shot_body(CHAMPION_RING_SHOT);
+    GoActor* champion = world->add_enemy(CHAMPION_KIND, fight.centre + CHAMPION_OFFSET, 3.1415927f);
+    if (!champion) {
+        state.SkipWithError("the actor pool is full");
+        return;
+    }
+    renderer_set_camera(fight.centre + BENCH_VIEW_EYE, fight.centre + BENCH_ROOM_MIDDLE);
+    renderer_update_camera();
+    std::optional<BenchGoxxScene> scene(std::in_place);
+    if (!scene->ok()) state.SkipWithError(scene->error().c_str());
+    effects->populate();
+    // Its start opens the battle; then it is hurt below its lasting rage and woken.
+    world->tick();
+    champion->status.hp = CHAMPION_LASTING_RAGE_HP;
+    actor_ai_set_alert(*champion);
+    int frame = 0;
+    double most_ring_shots = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        most_ring_shots = std::max(most_ring_shots, ring_shots());
+        bench_goxx_fill(BENCH_GOXX_MIX);
+        // Without animation it never leaps by itself: it is tossed up in its leap's action, and
+        // while it is in the air the pools keep room for the ring its landing throws and the
+        // shots' bodies.
+        if (++frame % CHAMPION_LANDING_TICKS == 0) {
+            champion->script.current_action = ACTOR_ACTION_JUMP;
+            champion->on_ground = 0;
+            champion->vertical_speed = CHAMPION_TOSS;
+        }
+        if (champion->on_ground)
+            effects->fill();
+        else
+            bench_goxx_make_room(2 * CHAMPION_RING_SIZE); // with the other spawns of its frames
+        state.ResumeTiming();
+        bench_run_frame(false);
+    }
+    if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
+    if (g_play_state.game_flags[GF_ENRAGED] == 0) state.SkipWithError("the champion calmed down");
+    state.counters["actors"] = static_cast<double>(g_pool_actor.count);
+    state.counters["objects"] = static_cast<double>(g_pool_xx.count);
+    state.counters["ring_shots"] = most_ring_shots; // the most in flight at once
+    state.counters["effects"] = static_cast<double>(g_pool_effect.count);
+    state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
+    g_tick_index = 0;
+    g_whole_tick = g_draw_frame = g_tick_active = 0;
+    scene.reset();
+    effects.reset();
+    world.reset();
+}
+BENCHMARK(BM_ArenaFrame)
+    ->ArgNames({"fight", "dense"})
+    ->ArgsProduct({{ARENA_CHAMPION}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

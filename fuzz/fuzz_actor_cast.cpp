@@ -1,5 +1,7 @@
-// A cast record and an enemy row: the input's first 512 bytes are the record and the next 264 the
-// row, a short input zero-filled. The fuzz room's tables are written with the record in the slot
+// A cast record, an enemy row and a flags word: the input's first 512 bytes are the record, the
+// next 264 the row and the next 4 the word, a short input zero-filled. The word's bits 0-4 set the
+// game flags that open gated kinds' thinks: the sealed foes' fights, a boss battle and the three
+// companions' follow flags. The fuzz room's tables are written with the record in the slot
 // of the cast it names and the row in that cast's enemy row (row 0 for a cast without one), and
 // loaded as the game loads them. The room, which gains a pool of water, then places two actors of
 // the cast in it, touching, as a map's cast records place them, spawns one by cast and a child
@@ -8,6 +10,8 @@
 // set-up refuses ends its step with the tables' fatal error.
 #include "doubles/physics_world.h"
 #include "fuzz_world.h"
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
 #include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "lib/map_writer.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr std::size_t k_cast_size = sizeof(CastInfo);
 constexpr std::size_t k_row_size = sizeof(EnemyInfo);
+constexpr std::size_t k_flags_size = sizeof(std::uint32_t);
 constexpr const char* k_stem = "fuzz";
 constexpr int k_ticks = 120;
 constexpr std::int32_t k_level = 5;
@@ -61,6 +66,19 @@ std::size_t put_name(std::vector<std::uint8_t>& record)
     const std::size_t slot = static_cast<std::uint32_t>(cast.cast_number) % g_castinfo.size();
     std::memcpy(record.data() + offsetof(CastInfo, name), g_castinfo[slot].name, sizeof cast.name);
     return slot;
+}
+
+// The flags word's bits into the game flags, each 0 or 1.
+void set_gate_flags(FuzzBytes input)
+{
+    const std::vector<std::uint8_t> word = input_part(input, k_cast_size + k_row_size, k_flags_size);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, word.data(), sizeof bits);
+    const auto bit = [&](int i) { return static_cast<std::int32_t>((bits >> i) & 1u); };
+    g_play_state.game_flags[GF_SEALED_FOES_OPEN] = bit(0);
+    g_play_state.game_flags[GF_BATTLE] = bit(1);
+    for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
+        g_play_state.game_flags[GF_ALLY_FOLLOWS + i] = bit(2 + i);
 }
 
 // A step that may end in a data error, which ends the input; the error's text, or none when the
@@ -100,8 +118,10 @@ public:
                               .position = at});
         add_file(map_file(FUZZ_WORLD_SCENE_PATH, k_stem, MAP_EXT_CAST, map_cast_bytes(placed)));
         add_pool();
-        if (!run_step([] { scn_data_load_tables(); }))
+        if (!run_step([] { scn_data_load_tables(); })) {
+            set_gate_flags(bytes);
             Play(static_cast<std::int32_t>(slot), kind_refused(record));
+        }
         Close();
     }
 

@@ -39,9 +39,12 @@ std::vector<ArchiveSource> engine_files(std::span<const ArchiveSource> extra_fil
 
 } // namespace
 
-EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count)
-    : m_room(dense), m_hero(BENCH_ROOM_MIDDLE, true)
+EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count,
+                       const BenchFight* fight)
+    : m_centre(fight ? fight->centre + BENCH_ROOM_MIDDLE : BENCH_ROOM_MIDDLE), m_room(dense),
+      m_hero(m_centre, true)
 {
+    if (fight) m_room.add_room_copy(fight->centre, fight->scale);
     const bool with_enemies = !kinds.empty();
     g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
     EnemyInfo row{};
@@ -92,23 +95,30 @@ void EnemyWorld::take_the_peoples_road()
         enemy->kind = ACTOR_KIND_DEFAULT;
 }
 
+GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+{
+    const std::int32_t cast = enemy_cast_of(kind);
+    g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
+    GoActor* enemy = obj_create<GoActor>(g_pool_actor);
+    if (!enemy) return nullptr;
+    enemy->cast_flags = ACTOR_CAST_NO_ANIMATION;
+    actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY, 0,
+                cast);
+    actor_set_position(D3DXVECTOR3(at.x, SPAWN_HEIGHT, at.z), *enemy, facing);
+    enemy->status.max_hp = enemy->status.hp = 100.0f;
+    enemy->ai = ActorAi{};
+    enemies.push_back(enemy);
+    return enemy;
+}
+
 void EnemyWorld::make_enemies(std::span<const std::int32_t> kinds, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const std::int32_t kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
-        const std::int32_t cast = enemy_cast_of(kind);
-        g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
-        GoActor* enemy = obj_create<GoActor>(g_pool_actor);
-        if (!enemy) return;
-        enemy->cast_flags = ACTOR_CAST_NO_ANIMATION;
-        actor_setup(*enemy, FIRST_KEY + i, kind, ACTOR_SPAWN_ENEMY, 0, cast);
         const float angle = static_cast<float>(i) * 0.7f;
         const float distance = 2.0f + static_cast<float>(i % 11);
-        actor_set_position(D3DXVECTOR3(std::cos(angle) * distance, SPAWN_HEIGHT, std::sin(angle) * distance),
-                           *enemy, angle);
-        enemy->status.max_hp = enemy->status.hp = 100.0f;
-        enemy->ai = ActorAi{};
-        enemies.push_back(enemy);
+        const D3DXVECTOR3 at(m_centre.x + std::cos(angle) * distance, 0.0f,
+                             m_centre.z + std::sin(angle) * distance);
+        if (!add_enemy(kinds[static_cast<std::size_t>(i) % kinds.size()], at, angle)) return;
     }
 }
 

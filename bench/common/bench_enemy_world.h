@@ -25,20 +25,32 @@ inline constexpr int BENCH_ENEMIES = 80;
 // and the hoverers; the circling flyers and dive bombers; the turrets and shooters, the touch bodies,
 // the walking strikers, the transforming walker and the wall bouncer (the fuse bomb stays out: its
 // blast would thin the crowd within a few hundred ticks); the duelists, the posted guards (each
-// scanning the pool for its rank every think) and the reviving walker and wraith.
+// scanning the pool for its rank every think) and the reviving walker and wraith; the blink leapers
+// and the action reader (its arena champion is one of a kind in a scene and stays out).
+// clang-format off
 inline constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,  11, 14,
                                                      23, 24, 54, 13, 15, 19, 22, 25, 26, 27, 31, 33, 55, 6,
                                                      17, 28, 40, 53, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46,
-                                                     47, 50, 52, 34, 48, 35, 37, 42, 59, 51, 43, 44, 36, 56};
+                                                     47, 50, 52, 34, 48, 35, 37, 42, 59, 51, 43, 44, 36, 56,
+                                                     73, 81, 74};
+// clang-format on
 inline const D3DXVECTOR3 BENCH_ROOM_MIDDLE(0.0f, 0.5f, 0.0f);
 inline const D3DXVECTOR3 BENCH_VIEW_EYE(0.0f, 14.0f, -24.0f);
+
+// A fight set at its own coordinates: the room's collision copied to its centre at its scale, the
+// held hero at its centre and the enemies round it.
+struct BenchFight {
+    D3DXVECTOR3 centre;
+    float scale;
+};
 
 class EnemyWorld {
 public:
     // The enemies are of the kinds in turn; without kinds the world holds the hero alone. A world
-    // that cannot be set up skips the benchmark with the reason.
+    // that cannot be set up skips the benchmark with the reason. Without a fight the hero stands
+    // at the room's middle.
     EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds = BENCH_ENEMY_KINDS,
-               int count = BENCH_ENEMIES);
+               int count = BENCH_ENEMIES, const BenchFight* fight = nullptr);
     ~EnemyWorld();
     EnemyWorld(const EnemyWorld&) = delete;
     EnemyWorld& operator=(const EnemyWorld&) = delete;
@@ -48,12 +60,16 @@ public:
     void tick();
     // Every enemy on the people's road from now on.
     void take_the_peoples_road();
+    // One more enemy of the kind at its cast, dropped onto the point, facing the angle; null when
+    // the actor pool is full.
+    GoActor* add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing);
 
     std::vector<GoActor*> enemies;
 
 private:
     void make_enemies(std::span<const std::int32_t> kinds, int count);
 
+    D3DXVECTOR3 m_centre; // of the hero and the enemies round it
     BenchPools m_pools;
     BenchRoom m_room;
     BenchHero m_hero;

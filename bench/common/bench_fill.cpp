@@ -89,6 +89,14 @@ EftEmitter culled(std::uint16_t flags, std::int32_t life, float radius)
     return made;
 }
 
+EftEmitter shot_body()
+{
+    EftEmitter body = culled(EFFECT_DEF_CAMERA_FACING, 20, 0.5f);
+    body.def.count = 2;
+    body.def.offset_max = 0.1f;
+    return body;
+}
+
 void put_effects()
 {
     EftEmitter torch = culled(EFFECT_DEF_CAMERA_FACING, 40, 1.0f);
@@ -125,10 +133,7 @@ void put_effects()
     filler.def.count = k_fillers_per_effect;
     filler.state.velocity = {0.0f, 0.05f, 0.0f};
 
-    EftEmitter body = culled(EFFECT_DEF_CAMERA_FACING, 20, 0.5f);
-    body.def.count = 2;
-    body.def.offset_max = 0.1f;
-
+    const EftEmitter body = shot_body();
     const std::pair<int, EftFile> files[] = {
         {TORCH, {{{0, 0}}, {torch, spark}}}, {RING, {{{0, 0}}, {ring}}},     {MESH, {{{0, 0}}, {mesh}}},
         {DARK_SPOT, {{{0, 0}}, {dark}}},     {FILLER, {{{0, 0}}, {filler}}}, {SHOT_BODY, {{{0, 0}}, {body}}},
@@ -487,6 +492,11 @@ void BenchEffects::populate()
     spawn_population();
 }
 
+void BenchEffects::add_shot_body(std::int32_t id)
+{
+    eft_parse_ef2(g_effect_list[static_cast<std::size_t>(id)], eft_ef2_bytes({{{0, 0}}, {shot_body()}}));
+}
+
 void BenchEffects::fill()
 {
     while (eft_particle_pool_has_room() &&
@@ -636,6 +646,11 @@ void bench_goxx_fill(std::span<const BenchGoxxRow> rows)
         goxx_spawn_dust_ring(std::min(free_slots(), k_dust_ring), 0xFFC0B090, false, place(next++, 0.0f),
                              0.5f, 0.6f, 0.01f, 0.05f, false);
     }
+}
+
+void bench_goxx_make_room(std::int32_t slots)
+{
+    make_room(slots);
 }
 
 void bench_walk(const MemPoolDesc& pool)

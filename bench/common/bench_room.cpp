@@ -88,8 +88,7 @@ BenchRoom::BenchRoom(bool props, std::string_view sets) : m_sets(sets)
 {
     m_bounds.meshes.resize(1);
     m_bounds.meshes[0].radius = PROP_BOUND;
-    GoMesh* room = add_mesh(qco_bytes(qco_image(demo_room_collision())), D3DXVECTOR3(0, 0, 0), 0.0f, 1.0f);
-    if (room) room->model = nullptr; // never culled
+    add_room_copy(D3DXVECTOR3(0, 0, 0), 1.0f);
 
     std::mt19937 random(19);
     if (props) {
@@ -120,6 +119,13 @@ BenchRoom::~BenchRoom()
         GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
         if (mesh.model == &m_bounds) mesh.model = nullptr;
     }
+}
+
+GoMesh* BenchRoom::add_room_copy(const D3DXVECTOR3& at, float scale)
+{
+    GoMesh* room = add_mesh(qco_bytes(qco_image(demo_room_collision())), at, 0.0f, scale);
+    if (room) room->model = nullptr;
+    return room;
 }
 
 GoMesh* BenchRoom::add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,

@@ -47,6 +47,9 @@ public:
     // placement keeps the identity matrix (the geometry is in world space). Null when the pool is full.
     GoMesh* add_mesh(const std::vector<std::uint8_t>& collision, const D3DXVECTOR3& at, float yaw,
                      float scale);
+    // A copy of the room's collision (no props) with its middle moved to the point and scaled, never
+    // culled: a fight set at its own coordinates stands on it. Null when the pool is full.
+    GoMesh* add_room_copy(const D3DXVECTOR3& at, float scale);
     // A level square of water of half side `half` round the centre at its height, in set B alone so
     // that bodies walk into it, never culled. Null when the pool is full.
     GoMesh* add_pool(const D3DXVECTOR3& centre, float half);

@@ -18,6 +18,10 @@ constexpr std::uint32_t k_leap_least_ticks = 11;
 constexpr float k_range_near = 5.0f, k_range_far = 6.0f;
 constexpr float k_range_nudge = 0.03f;
 constexpr float k_wall_look = 60.0f; // x the nudge: how far behind a wall turns it back
+constexpr std::int32_t k_action_hop_back = 300;
+constexpr float k_hop_push = 0.6f, k_hop_turn = 0.5f, k_hop_speed = 0.17f;
+constexpr std::int32_t k_hero_at_rest = 266;
+constexpr float k_open_scale = 0.1f; // a hero's move scale below it stands open
 
 void face(GoActor& actor, EnemyDuelWords& words)
 {
@@ -123,4 +127,20 @@ void enemy_duel_restart(EnemyDuelWords& words)
 {
     words.phase = ENEMY_DUEL_FACE;
     words.phase_ticks = 0;
+}
+
+void enemy_duel_hop_back(GoActor& actor)
+{
+    const D3DXVECTOR3 away = k_hop_push * enemy_flat_unit(-actor.ai.target_vector);
+    actor.push_velocity += enemy_turned(away, math_rand_range(-k_hop_turn, k_hop_turn));
+    actor_jump(actor, k_hop_speed);
+    actor.script.RequestAction(k_action_hop_back, false);
+}
+
+bool enemy_duel_hero_open(std::int32_t hero_action)
+{
+    if (hero_action == k_hero_at_rest || hero_action == ACTOR_ACTION_WALK ||
+        hero_action == ACTOR_ACTION_RUN || hero_action == ACTOR_ACTION_STAND)
+        return true;
+    return g_player != nullptr && g_player->script.move_scale < k_open_scale;
 }

@@ -31,7 +31,6 @@ struct Kind36Words {
     D3DXVECTOR3 kept_point; // of the exit keep-out
 };
 
-constexpr std::int32_t k_action_hop_back = 300;
 // Its leap's steering: where the push carries it in 40 ticks, and within 6.0 of the hero there.
 constexpr float k_landing_ticks = 40.0f;
 constexpr float k_landing_near_sq = 36.0f;
@@ -45,10 +44,8 @@ constexpr float k_level = 2.0f;     // the height within which the hero's casts 
 constexpr float k_too_far = 9.0f;   // from the hero: back to squaring up
 constexpr float k_hop_reach = 6.0f; // the hero's swings within it are hopped from
 constexpr std::int32_t k_stay_chance = 300;
-constexpr float k_hop_push = 0.6f, k_hop_turn = 0.5f, k_hop_speed = 0.17f;
 constexpr std::int32_t k_hop_cooldown = 60, k_hop_cooldown_span = 30, k_hop_cooldown_step = 15;
 constexpr std::int32_t k_open_chance = 60;
-constexpr float k_open_scale = 0.1f; // a hero's move scale below it stands open
 constexpr std::int32_t k_strike_cooldown = 120, k_strike_cooldown_span = 50, k_strike_cooldown_step = 25;
 constexpr std::int32_t k_pass_cooldown = 90, k_pass_cooldown_span = 30, k_pass_cooldown_step = 30;
 
@@ -97,13 +94,6 @@ void kind36_steer(GoActor& actor)
     if (homed > k_home_most) push *= k_home_most / homed;
 }
 
-// The hero stands open: at rest, or in an action that hardly moves it.
-bool hero_open(std::int32_t hero_action)
-{
-    if (one_of(hero_action, {266, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN, ACTOR_ACTION_STAND})) return true;
-    return g_player != nullptr && g_player->script.move_scale < k_open_scale;
-}
-
 bool hero_swings(std::int32_t hero_action)
 {
     return (hero_action >= 256 && hero_action <= 264) || one_of(hero_action, {267, 269, 272, 274});
@@ -111,12 +101,9 @@ bool hero_swings(std::int32_t hero_action)
 
 void kind36_hop_back(GoActor& actor)
 {
-    const D3DXVECTOR3 away = k_hop_push * enemy_flat_unit(-actor.ai.target_vector);
-    actor.push_velocity += enemy_turned(away, math_rand_range(-k_hop_turn, k_hop_turn));
-    actor_jump(actor, k_hop_speed);
+    enemy_duel_hop_back(actor);
     actor.ai.cooldown =
         enemy_duration(k_hop_cooldown - k_hop_cooldown_step * difficulty(), k_hop_cooldown_span);
-    actor.script.RequestAction(k_action_hop_back, false);
 }
 
 void kind36_strike(GoActor& actor)
@@ -143,7 +130,8 @@ void kind36_answer(GoActor& actor)
             enemy_duel_restart(words);
         else
             kind36_hop_back(actor);
-    } else if ((enemy_per_mille(k_open_chance) && hero_open(hero_action)) || distance < ENEMY_CLOSE_REACH) {
+    } else if ((enemy_per_mille(k_open_chance) && enemy_duel_hero_open(hero_action)) ||
+               distance < ENEMY_CLOSE_REACH) {
         if (enemy_per_mille(k_stay_chance))
             enemy_duel_restart(words);
         else

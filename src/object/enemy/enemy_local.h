@@ -389,6 +389,11 @@ void enemy_duel_pass(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& word
 void enemy_duel_keep_range(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& words);
 // Back to facing the hero, the phase ticks from 0.
 void enemy_duel_restart(EnemyDuelWords& words);
+// A hop back from the hero's blow: 0.6 along the way away from it turned by up to half a radian
+// either way, the jump at 0.17 and the hop's action 300; the kind sets its cooldown.
+void enemy_duel_hop_back(GoActor& actor);
+// The hero stands open to a strike: at rest, or in an action that hardly moves it.
+bool enemy_duel_hero_open(std::int32_t hero_action);
 
 // ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
@@ -507,3 +512,14 @@ void actor_kind72_think(GoActor& actor);
 // ---- The standing strikers (enemy_standing_strikers.cpp) -------------------------------------------
 void actor_kind79_think(GoActor& actor);
 void actor_kind82_think(GoActor& actor);
+
+// ---- The blink leapers (enemy_blink_leapers.cpp) ---------------------------------------------------
+void actor_kind73_think(GoActor& actor);
+void actor_kind81_think(GoActor& actor);
+
+// ---- The action readers (enemy_readers.cpp) --------------------------------------------------------
+void actor_kind74_think(GoActor& actor);
+void actor_kind83_think(GoActor& actor);
+// The ring of shots as it lands from its leap, and the yard's walls round it and the hero, on
+// every step.
+void actor_kind83_after_steps(GoActor& actor);

@@ -99,6 +99,12 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The standing strikers.
     {79, {.think = actor_kind79_think, .copies_hover = true}},
     {82, {.think = actor_kind82_think, .copies_hover = true}},
+    // The blink leapers.
+    {73, {.think = actor_kind73_think, .copies_hover = true}},
+    {81, {.think = actor_kind81_think, .copies_hover = true}},
+    // The action readers.
+    {74, {.think = actor_kind74_think, .copies_hover = true}},
+    {83, {.think = actor_kind83_think, .copies_hover = true, .after_steps = actor_kind83_after_steps}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -274,14 +274,19 @@ void write_message_seeds(SeedWriter& seeds)
     }
 }
 
-// A cast record and an enemy row as the actor-cast target reads them: the record's bytes, then the
-// row's, each without its table's header.
-Bytes cast_seed(const CastRecord& cast, const EnemyRecord& row)
+// A cast record, an enemy row and the flags word as the actor-cast target reads them: the record's
+// bytes, then the row's, each without its table's header, then the word (bit 0 the sealed foes'
+// fights open, bit 1 a boss battle, bits 2-4 the companions' follow flags).
+Bytes cast_seed(const CastRecord& cast, const EnemyRecord& row, std::uint32_t flags = 0)
 {
     const Bytes casts = cast_table_build(std::span(&cast, 1));
     const Bytes rows = enemy_table_build(std::span(&row, 1));
-    return concat(Bytes(casts.begin() + TABLE_HEADER_SIZE, casts.end()),
-                  Bytes(rows.begin() + TABLE_HEADER_SIZE, rows.end()));
+    Bytes word(sizeof flags);
+    for (std::size_t i = 0; i < word.size(); ++i)
+        word[i] = static_cast<std::uint8_t>(flags >> (8 * i));
+    return concat(concat(Bytes(casts.begin() + TABLE_HEADER_SIZE, casts.end()),
+                         Bytes(rows.begin() + TABLE_HEADER_SIZE, rows.end())),
+                  word);
 }
 
 struct CastSeed {
@@ -326,8 +331,31 @@ EnemyRecord cast_seed_row(float row_hover)
 std::string kind_seed_name(const DemoEnemyKind& kind)
 {
     std::string name = std::string(kind.name).substr(5);
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(name, name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
+}
+
+// A cast's seeds: on its own row, then on movement and hover blocks no table should hold: infinite,
+// not a number, huge.
+void add_row_seeds(SeedWriter& seeds, const std::string& name, const CastRecord& cast, const EnemyRecord& own,
+                   std::uint32_t flags)
+{
+    constexpr float k_inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float value;
+    } hostile[] = {{"inf", k_inf},
+                   {"minus_inf", -k_inf},
+                   {"nan", std::numeric_limits<float>::quiet_NaN()},
+                   {"huge", 3.0e38f}};
+    seeds.Add("actor_cast", name, cast_seed(cast, own, flags));
+    for (const auto& h : hostile) {
+        EnemyRecord row;
+        row.move_params.fill(h.value);
+        row.hover_params.fill(h.value);
+        seeds.Add("actor_cast", name + "_" + h.name, cast_seed(cast, row, flags));
+    }
 }
 
 void write_actor_cast_seeds(SeedWriter& seeds)
@@ -348,14 +376,6 @@ void write_actor_cast_seeds(SeedWriter& seeds)
 
     // Every demo enemy kind at its cast by the kind rule, on its own row and on movement and hover
     // blocks no table should hold: infinite, not a number, huge.
-    constexpr float k_inf = std::numeric_limits<float>::infinity();
-    const struct {
-        const char* name;
-        float value;
-    } hostile[] = {{"inf", k_inf},
-                   {"minus_inf", -k_inf},
-                   {"nan", std::numeric_limits<float>::quiet_NaN()},
-                   {"huge", 3.0e38f}};
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         const std::string name = kind_seed_name(kind);
         const CastRecord cast = cast_seed_record(
@@ -363,13 +383,23 @@ void write_actor_cast_seeds(SeedWriter& seeds)
         EnemyRecord own;
         own.move_params = kind.move;
         own.hover_params = kind.flight;
-        seeds.Add("actor_cast", name, cast_seed(cast, own));
-        for (const auto& h : hostile) {
-            EnemyRecord row;
-            row.move_params.fill(h.value);
-            row.hover_params.fill(h.value);
-            seeds.Add("actor_cast", name + "_" + h.name, cast_seed(cast, row));
-        }
+        add_row_seeds(seeds, name, cast, own, 0);
+    }
+    // The companion follower at each ally cast with its follow flag set, and the later kinds at
+    // their casts by the kind rule, on a plain row and the hostile ones.
+    constexpr std::int32_t k_ally_casts[] = {87, 86, 129};
+    constexpr std::uint32_t k_first_follow_bit = 2;
+    for (std::uint32_t slot = 0; slot < std::size(k_ally_casts); ++slot) {
+        const std::int32_t cast = k_ally_casts[slot];
+        const std::string name = "ally_" + std::to_string(cast);
+        add_row_seeds(seeds, name, cast_seed_record({name.c_str(), cast, 72, 4, 60, 0.0f, 0, 0.0f}),
+                      cast_seed_row(0.0f), 1u << (k_first_follow_bit + slot));
+    }
+    for (const std::int32_t kind : {73, 74, 75, 76, 77, 79, 80, 81, 82, 83}) {
+        const std::string name = "kind_" + std::to_string(kind);
+        add_row_seeds(seeds, name,
+                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
+                      cast_seed_row(0.0f), 0);
     }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
@@ -531,9 +561,9 @@ void write_boss_seeds(SeedWriter& seeds)
     for (const char* odd : k_odd_floats) {
         const std::string v = odd;
         add_boss_code(seeds, "odd_" + std::string(odd).substr(0, 10), k_boss8_arena,
-                      std::string(k_boss8_made) + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 5 " + v + " " + v + " 0.0 " +
-                          v + " " + v + "\ncall FUNCID_BOSS 6 " + v + " " + v + "\ncall FUNCID_BOSS 4 " + v +
-                          " " + v + "\ncall FUNCID_WAIT_TICKS 60\n");
+                      std::string(k_boss8_made) + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 5 " + v + " " + v +
+                          " 0.0 " + v + " " + v + "\ncall FUNCID_BOSS 6 " + v + " " + v +
+                          "\ncall FUNCID_BOSS 4 " + v + " " + v + "\ncall FUNCID_WAIT_TICKS 60\n");
     }
 }
 
