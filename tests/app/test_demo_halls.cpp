@@ -964,6 +964,23 @@ void sheds_its_shell_and_takes_wing(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(waited) << "it left its arrival early";
 }
 
+// The bouncer, out of the hero's way, climbs onto the block it walks into, and later, near a wall,
+// turns off it back into the hall.
+void climbs_the_block_and_turns_off_the_wall(DemoPlayPass& game, GoActor& enemy)
+{
+    DemoPlayPass::hold_hero_at(-DEMO_ROOM_HALF + 2.0f, -DEMO_ROOM_HALF + 2.0f);
+    const MapVec block = prop_of_this_hall("block");
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return stands_on(enemy, block, 1.0f, DEMO_BLOCK_HEIGHT); }, 1200))
+        << doing(enemy);
+    const auto from_the_walls = [&] {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        return DEMO_ROOM_HALF - std::max(std::fabs(at.x), std::fabs(at.z));
+    };
+    ASSERT_TRUE(game.run_unharmed_until([&] { return from_the_walls() < 1.5f; }, 1800)) << doing(enemy);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return from_the_walls() > 3.0f; }, 1800)) << doing(enemy);
+}
+
 // The duel leaper squares up to the hero and leaps at it, turned toward it as it takes off, and
 // lands.
 void leaps_at_the_hero(DemoPlayPass& game, GoActor& enemy)
@@ -1037,6 +1054,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
     {"FuseBombBlastsAndSetsOffItsNeighbour", 32, blasts_and_sets_off_its_neighbour},
     {"StruckBombShedsItsShellAndTheWalkerTakesWing", 32, sheds_its_shell_and_takes_wing},
+    {"BouncerClimbsTheBlockAndTurnsOffTheWall", 48, climbs_the_block_and_turns_off_the_wall},
     // The duelists.
     {"GuardGuardsTheHerosSwingsThenCounters", 35, guards_the_heros_swings_then_counters},
     {"ParrierParriesABoltFromAfarAndWalksInWhenNear", 37, parries_a_bolt_from_afar_and_walks_in_when_near},

@@ -41,6 +41,9 @@ constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
 constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
 constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_HIGH_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
 constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}}};
+// The Powder Hall's walls stand above the highest ledge the wall bouncer climbs (5.0), which would
+// take it over a hall's walls and out.
+constexpr float k_powder_hall_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 constexpr DemoHallProp k_guard_court_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
 // The Guard Court is the hall model twice its size, standing east of the origin so that the six
@@ -117,7 +120,7 @@ constexpr DemoHall k_halls[] = {
      DEMO_HALL_WEST_COMPASS, k_strikers_hall_props, k_strikers_hall_enemies},
     {DEMO_POWDER_HALL_SCENE, k_powder_hall_path, "s_1207", "Powder Hall", k_strikers_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_duel_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_powder_hall_props, k_powder_hall_enemies},
+     DEMO_HALL_WEST_COMPASS, k_powder_hall_props, k_powder_hall_enemies, {}, false, k_powder_hall_wall_height},
     {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_guard_court_path,
      demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL), DEMO_HALL_WEST_COMPASS, k_duel_hall_props,
@@ -229,8 +232,9 @@ MapSet demo_hall_map(const DemoHall& hall)
     const DemoRoomStyle style = hall_style(hall);
     const DemoHallPlace& place = hall.place;
     MapSet map{.scene_path = hall.path, .stem = hall.stem};
-    std::vector<MapObjectDesc> objects = {placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall"),
-                                          demo_room_sky_object(style)};
+    MapObjectDesc model = placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall");
+    model.scale[1] = hall.wall_height / DEMO_WALL_HEIGHT;
+    std::vector<MapObjectDesc> objects = {model, demo_room_sky_object(style)};
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     map.objects = std::move(objects);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "lib/archive_writer.h"
+#include "lib/demo_room.h"
 #include "lib/map_writer.h"
 #include "lib/scene_set_writer.h"
 
@@ -55,6 +56,8 @@ struct DemoHall {
     // The row's points (arrivals, props, placements) are the hall model's own, before `place`.
     DemoHallPlace place{};
     bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival
+    // How high its walls stand: the hall model is stretched up to it, doorways with it.
+    float wall_height = DEMO_WALL_HEIGHT;
 };
 
 inline constexpr int DEMO_LONG_HALL_SCENE = 10;
