@@ -31,6 +31,20 @@ struct DemoHallPlacement {
     MapVec at;
 };
 
+// A person of the hall, made by its start script under its key and talking by the scene script of
+// the name (none: it does not talk).
+struct DemoHallPerson {
+    std::int32_t cast, key;
+    MapVec spot;
+    const char* talk;
+};
+
+// One of the hall's named scene scripts.
+struct DemoHallScript {
+    const char* name;
+    const char* text;
+};
+
 // Where a hall stands: its model moved to the origin and stretched along x and z by the scale (its
 // walls keep their height), and with it everything the row places.
 struct DemoHallPlace {
@@ -58,6 +72,9 @@ struct DemoHall {
     bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival
     // How high its walls stand: the hall model is stretched up to it, doorways with it.
     float wall_height = DEMO_WALL_HEIGHT;
+    std::span<const DemoHallPerson> people{};
+    std::span<const DemoHallScript> scripts{};
+    const char* start_tail = ""; // assembler text run last by its start script
 };
 
 inline constexpr int DEMO_LONG_HALL_SCENE = 10;
@@ -69,10 +86,23 @@ inline constexpr int DEMO_STRIKERS_HALL_SCENE = 15;
 inline constexpr int DEMO_POWDER_HALL_SCENE = 16;
 inline constexpr int DEMO_DUEL_HALL_SCENE = 17;
 inline constexpr int DEMO_GUARD_COURT_SCENE = 18;
+inline constexpr int DEMO_ECHO_HALL_SCENE = 20;
+inline constexpr int DEMO_BANDIT_HALL_SCENE = 21;
+inline constexpr int DEMO_DUEL_YARD_SCENE = 22;
+// The companion's key wherever it stands: waiting in the Echo Hall, or made beside the hero's arrival
+// in every hall while it follows.
+inline constexpr std::int32_t DEMO_COMPANION_KEY = 330;
+// The Duel Yard's herald, whose talk offers the champion's fight, the champion's key and where it
+// is made, and the challenge's flag: 0 until offered, 1 offered, 2 the champion defeated.
+inline constexpr std::int32_t DEMO_HERALD_KEY = 331;
+inline constexpr std::int32_t DEMO_CHAMPION_KEY = 332;
+inline constexpr MapVec DEMO_CHAMPION_SPOT{47.095f, 0.0f, 0.0f};
+inline constexpr int DEMO_CHAMPION_CHALLENGE_FLAG = 300;
 // The Wind Ring, item 22, whose ring bit keeps the court's reviving enemies down, and where the
 // court drops it, in the hall model's points: beside the west arrival.
 inline constexpr std::int32_t DEMO_WIND_RING_ITEM = 22;
-inline constexpr MapVec DEMO_WIND_RING_DROP{DEMO_HALL_WEST_ARRIVAL[0], 0.5f, DEMO_HALL_WEST_ARRIVAL[2] + 1.5f};
+inline constexpr MapVec DEMO_WIND_RING_DROP{DEMO_HALL_WEST_ARRIVAL[0], 0.5f,
+                                            DEMO_HALL_WEST_ARRIVAL[2] + 1.5f};
 
 // A point of the hall model where the place puts it.
 constexpr MapVec demo_place_point(const DemoHallPlace& place, const MapVec& at)
