@@ -1013,6 +1013,7 @@ template <int Tenths> void strikes_from_afar_without_stepping_in(DemoPlayPass& g
                                    from.z + reach * std::sin(toward_middle));
     };
     float nearest = reach;
+    hold_hero();
     EXPECT_TRUE(game.run_unharmed_until(
         [&] {
             nearest = std::min(

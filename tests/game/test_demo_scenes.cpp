@@ -523,7 +523,7 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
             const MapVec spot = demo_hall_point(hall, person.spot);
             EXPECT_NEAR(actor->world._41, spot[0], 1e-3f);
             EXPECT_NEAR(actor->world._43, spot[2], 1e-3f);
-            EXPECT_STREQ(actor->talk_script, person.talk ? person.talk : "");
+            EXPECT_STREQ(actor->talk_script, person.talk);
         }
         EXPECT_EQ(g_region_entries.count, hall.east ? 2 : 1);
         for (const DemoHallPlacement& placed : hall.placements) {

@@ -393,8 +393,7 @@ std::string people(const DemoHall& hall)
     std::string text;
     for (const DemoHallPerson& person : hall.people) {
         text += create_actor(hall, person.cast, person.key, person.spot, DEMO_HALL_WEST_COMPASS);
-        if (person.talk)
-            text += "call FUNCID_ACTOR_SET_TALK " + std::to_string(person.key) + " \"" + person.talk + "\"\n";
+        text += "call FUNCID_ACTOR_SET_TALK " + std::to_string(person.key) + " \"" + person.talk + "\"\n";
     }
     return text;
 }

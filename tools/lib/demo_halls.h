@@ -3,8 +3,10 @@
 // the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers; the Turret Hall of
 // turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers; the Duel
 // Hall of duelists and the Guard Court, twice a hall's size, of posted guards and enemies that rise
-// again, whose east doorway the stone gate closes. All stand in the hall model (demo_room.h): the
-// hero arrives through a west doorway facing east, or through an east one facing west.
+// again; the Echo Hall, where the companion waits to follow the hero, and the Bandit Hall; last the
+// Duel Yard, whose herald offers the champion's fight and whose east doorway the stone gate closes.
+// All stand in the hall model (demo_room.h): the hero arrives through a west doorway facing east,
+// or through an east one facing west.
 #pragma once
 
 #include "lib/archive_writer.h"
@@ -32,7 +34,7 @@ struct DemoHallPlacement {
 };
 
 // A person of the hall, made by its start script under its key and talking by the scene script of
-// the name (none: it does not talk).
+// the name.
 struct DemoHallPerson {
     std::int32_t cast, key;
     MapVec spot;
