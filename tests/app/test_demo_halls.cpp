@@ -1265,7 +1265,7 @@ bool comes_to_the_hero(DemoPlayPass& game, const GoActor& companion)
 // few of the patch's sampled pixels fall on it.
 void expect_hp_bar_above(DemoPlayPass& game, GoActor& companion)
 {
-    game.run_unharmed();
+    game.run_unharmed(60); // it settles beside the hero
     const D3DXVECTOR3 at = actor_position(companion);
     Patch with{"the companion's HP bar", {at.x, at.y + 2.0f, at.z}};
     ASSERT_NO_FATAL_FAILURE(read_patch(with));
