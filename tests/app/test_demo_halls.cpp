@@ -362,9 +362,9 @@ void answers_the_heros_jump(DemoPlayPass& game, GoActor& enemy)
     for (int jump = 0; jump < 60 && !answered; ++jump) {
         const D3DXVECTOR3 at = actor_position(enemy);
         const float toward_middle = std::atan2(-at.z, -at.x);
-        actor_set_position(D3DXVECTOR3(at.x + 5.0f * std::cos(toward_middle), 0.5f,
-                                       at.z + 5.0f * std::sin(toward_middle)),
-                           *g_player, toward_middle + std::numbers::pi_v<float>);
+        actor_set_position(
+            D3DXVECTOR3(at.x + 5.0f * std::cos(toward_middle), 0.5f, at.z + 5.0f * std::sin(toward_middle)),
+            *g_player, toward_middle + std::numbers::pi_v<float>);
         dinput_seam_queue_keys({DIK_X});
         game.run_unharmed();
         dinput_seam_queue_keys({});
@@ -422,7 +422,8 @@ bool fired(std::int32_t effect, const GoActor* owner)
 {
     for (GoXx* xx : live_objects(g_pool_xx)) {
         const ShotParams& shot = xx->area<ShotParams>();
-        if (xx->role == GOXX_SHOT && shot.effect_id == effect && (!owner || shot.owner.get() == owner)) return true;
+        if (xx->role == GOXX_SHOT && shot.effect_id == effect && (!owner || shot.owner.get() == owner))
+            return true;
     }
     return false;
 }
@@ -457,7 +458,8 @@ void hatches_a_young_one_that_fights(DemoPlayPass& game, GoActor&)
     const auto young = [](bool alert) {
         std::int32_t count = 0;
         for (GoActor* actor : live_objects(g_pool_actor))
-            count += (actor->cast == 37 || actor->cast == 42) && (!alert || actor->ai.state == ACTOR_AI_ALERT);
+            count +=
+                (actor->cast == 37 || actor->cast == 42) && (!alert || actor->ai.state == ACTOR_AI_ALERT);
         return count;
     };
     const std::int32_t before = young(false);
@@ -481,7 +483,8 @@ void cannot_be_hit_at_first_then_can(DemoPlayPass& game, GoActor& enemy)
 void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
 {
     g_play_state.game_flags[GF_DIFFICULTY] = 1;
-    EXPECT_TRUE(game.run_unharmed_until([&enemy] { return enemy.script.current_action == 300; }, 3000)) << "a dive";
+    EXPECT_TRUE(game.run_unharmed_until([&enemy] { return enemy.script.current_action == 300; }, 3000))
+        << "a dive";
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
@@ -743,8 +746,8 @@ void dashes_away_and_meets_a_cast_with_a_strike(DemoPlayPass& game, GoActor& ene
 }
 
 // The world points the posted guards keep, in rank order.
-constexpr float k_guard_posts[][2] = {{14.0f, 7.2f}, {14.5f, -7.3f}, {23.1f, -9.5f},
-                                      {31.9f, -9.1f}, {33.2f, 7.8f}, {22.2f, 9.5f}};
+constexpr float k_guard_posts[][2] = {{14.0f, 7.2f},  {14.5f, -7.3f}, {23.1f, -9.5f},
+                                      {31.9f, -9.1f}, {33.2f, 7.8f},  {22.2f, 9.5f}};
 
 bool at_post(const GoActor& actor, const float (&post)[2])
 {
@@ -964,19 +967,64 @@ void sheds_its_shell_and_takes_wing(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(waited) << "it left its arrival early";
 }
 
+// The bouncer, out of the hero's way, climbs onto the block it walks into, and later, near a wall,
+// turns off it back into the hall.
+void climbs_the_block_and_turns_off_the_wall(DemoPlayPass& game, GoActor& enemy)
+{
+    DemoPlayPass::hold_hero_at(-DEMO_ROOM_HALF + 2.0f, -DEMO_ROOM_HALF + 2.0f);
+    const MapVec block = prop_of_this_hall("block");
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return stands_on(enemy, block, 1.0f, DEMO_BLOCK_HEIGHT); }, 1200))
+        << doing(enemy);
+    const auto from_the_walls = [&] {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        return DEMO_ROOM_HALF - std::max(std::fabs(at.x), std::fabs(at.z));
+    };
+    ASSERT_TRUE(game.run_unharmed_until([&] { return from_the_walls() < 1.5f; }, 1800)) << doing(enemy);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return from_the_walls() > 3.0f; }, 1800)) << doing(enemy);
+}
+
 // The duel leaper squares up to the hero and leaps at it, turned toward it as it takes off, and
 // lands.
 void leaps_at_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
-    ASSERT_TRUE(game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground; },
-                                        1200))
+    ASSERT_TRUE(
+        game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground; }, 1200))
         << doing(enemy);
     const D3DXVECTOR3 off = actor_position(DemoPlayPass::hero()) - actor_position(enemy);
-    EXPECT_LT(std::fabs(std::remainder(std::atan2(off.z, off.x) - enemy.facing, 2 * std::numbers::pi_v<float>)),
-              std::numbers::pi_v<float> / 4)
+    EXPECT_LT(
+        std::fabs(std::remainder(std::atan2(off.z, off.x) - enemy.facing, 2 * std::numbers::pi_v<float>)),
+        std::numbers::pi_v<float> / 4)
         << "it leaps at the hero";
-    EXPECT_TRUE(game.run_unharmed_until([&] { return enemy.on_ground && !plays(enemy, ACTOR_ACTION_JUMP); }, 300))
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return enemy.on_ground && !plays(enemy, ACTOR_ACTION_JUMP); }, 300))
         << doing(enemy);
+}
+
+// A standing striker, the hero held `reach` off it toward the hall's middle, strikes from there and
+// never takes a step toward the hero.
+template <int Tenths> void strikes_from_afar_without_stepping_in(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr float reach = Tenths / 10.0f;
+    const D3DXVECTOR3 from = actor_position(enemy);
+    const float toward_middle = std::atan2(-from.z, -from.x);
+    const auto hold_hero = [&] {
+        DemoPlayPass::hold_hero_at(from.x + reach * std::cos(toward_middle),
+                                   from.z + reach * std::sin(toward_middle));
+    };
+    float nearest = reach;
+    hold_hero();
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            nearest = std::min(
+                nearest, demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())));
+            hold_hero();
+            return plays(enemy, ACTOR_ACTION_ATTACK);
+        },
+        1200))
+        << doing(enemy);
+    EXPECT_GT(nearest, reach - 0.1f) << "it stepped toward the hero";
+    EXPECT_LT(demo_flat_distance(actor_position(enemy), from), 0.1f) << "it left its place";
 }
 
 struct HallBehaviour {
@@ -1037,6 +1085,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
     {"FuseBombBlastsAndSetsOffItsNeighbour", 32, blasts_and_sets_off_its_neighbour},
     {"StruckBombShedsItsShellAndTheWalkerTakesWing", 32, sheds_its_shell_and_takes_wing},
+    {"BouncerClimbsTheBlockAndTurnsOffTheWall", 48, climbs_the_block_and_turns_off_the_wall},
     // The duelists.
     {"GuardGuardsTheHerosSwingsThenCounters", 35, guards_the_heros_swings_then_counters},
     {"ParrierParriesABoltFromAfarAndWalksInWhenNear", 37, parries_a_bolt_from_afar_and_walks_in_when_near},
@@ -1047,6 +1096,9 @@ const HallBehaviour k_hall_behaviours[] = {
     // The leapers.
     {"DuelLeaperLeapsAtTheHero", 36, leaps_at_the_hero},
     {"GapJumperLeapsFromTheHerosBolt", 56, jumps_when_the_hero_casts_a_bolt},
+    // The standing strikers: the spear-bearer reaches 5.5, the sorcerer 7.5.
+    {"SpearmanStrikesFromFiveWithoutSteppingIn", 79, strikes_from_afar_without_stepping_in<50>},
+    {"SorcererStrikesFromSevenWithoutSteppingIn", 82, strikes_from_afar_without_stepping_in<70>},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -1078,8 +1130,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behavi
 // The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
 // until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
 // blow that lands fells it.
-constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45,
-                                    46, 47, 50, 52, 48, 35, 37, 42, 59, 51, 36, 56};
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47,
+                                    50, 52, 48, 35, 37, 42, 59, 51, 36, 56, 79, 82};
 
 class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
 
@@ -1161,5 +1213,149 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallRevivers, ::testing::Values(43, 44),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Kind" + std::to_string(info.param);
                          });
+
+// ---- The companion and the Duel Yard ---------------------------------------------------------------
+
+const DemoHall& hall_of_scene(int scene_id)
+{
+    return *std::ranges::find(demo_halls(), scene_id, &DemoHall::scene_id);
+}
+
+D3DXVECTOR3 hall_point(int scene_id, const MapVec& at)
+{
+    const MapVec placed = demo_hall_point(hall_of_scene(scene_id), at);
+    return {placed[0], placed[1], placed[2]};
+}
+
+// The hero steps before the person of the key, facing it, and talks with the action key until
+// `done` holds.
+bool talk_to(DemoPlayPass& game, std::int32_t key, const std::function<bool()>& done)
+{
+    const GoActor* person = scene_find_actor(key);
+    if (person == nullptr) return false;
+    GoActor& hero = DemoPlayPass::hero();
+    const D3DXVECTOR3 at = actor_position(*person);
+    actor_set_position(D3DXVECTOR3(at.x + 1.0f, actor_position(hero).y, at.z), hero, k_west);
+    hero.attack_facing = k_west;
+    for (int frame = 0; frame < 600; ++frame) {
+        dinput_seam_queue_keys(frame % 8 == 7 ? std::vector<BYTE>{DIK_Z} : std::vector<BYTE>{});
+        game.run_unharmed();
+        if (done()) return true;
+    }
+    return false;
+}
+
+// The companion walks up to a hero standing 6 off it toward the middle of the hall.
+bool comes_to_the_hero(DemoPlayPass& game, const GoActor& companion)
+{
+    const D3DXVECTOR3 at = actor_position(companion);
+    const D3DXVECTOR3 middle = hall_point(g_play_state.scene_id, {0.0f, 0.0f, 0.0f});
+    const float toward_middle = std::atan2(middle.z - at.z, middle.x - at.x);
+    DemoPlayPass::hold_hero_at(at.x + 6.0f * std::cos(toward_middle), at.z + 6.0f * std::sin(toward_middle));
+    return game.run_unharmed_until(
+        [&] {
+            return demo_flat_distance(actor_position(companion), actor_position(DemoPlayPass::hero())) < 2.0f;
+        },
+        600);
+}
+
+// Its HP bar above it in the presented frame: the patch there with the bar, against the next frame
+// with its follow flag cleared, which keeps the bar away, and against a frame with it again, which
+// shows how much the patch changes from one frame to the next anyway. The bar is a thin strip, so
+// few of the patch's sampled pixels fall on it.
+void expect_hp_bar_above(DemoPlayPass& game, GoActor& companion)
+{
+    game.run_unharmed(60); // it settles beside the hero
+    const D3DXVECTOR3 at = actor_position(companion);
+    Patch with{"the companion's HP bar", {at.x, at.y + 2.0f, at.z}};
+    ASSERT_NO_FATAL_FAILURE(read_patch(with));
+    game.run_unharmed();
+    Patch again = with;
+    ASSERT_NO_FATAL_FAILURE(read_patch(again));
+    g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = 0;
+    game.run_unharmed();
+    Patch without = with;
+    ASSERT_NO_FATAL_FAILURE(read_patch(without));
+    g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = 1;
+    EXPECT_GE(change_between(again, without).changed, change_between(with, again).changed + 4)
+        << "the bar inks the frame above it";
+}
+
+// From the Guard Court into the Echo Hall, where the companion waits by the west doorway; asked, it
+// follows the hero through the Bandit Hall into the Duel Yard and back, made beside each arrival,
+// carrying the HP a blow in the Echo Hall left it and showing it on its bar.
+TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
+{
+    const float inside = DEMO_ROOM_HALF - 1.0f;
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_GUARD_COURT_SCENE));
+    ASSERT_NO_FATAL_FAILURE(
+        walk_through(hall_point(DEMO_GUARD_COURT_SCENE, {inside, 0.5f, 0.0f}), k_east, DEMO_ECHO_HALL_SCENE));
+    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_ECHO_HALL_SCENE);
+    GoActor* companion = scene_find_actor(DEMO_COMPANION_KEY);
+    ASSERT_NE(companion, nullptr) << "it waits by the west doorway";
+    EXPECT_EQ(companion->cast, DEMO_COMPANION_CAST);
+    EXPECT_EQ(g_ally_actors[1], companion) << "the second ally";
+    EXPECT_FALSE(comes_to_the_hero(*this, *companion)) << "it stays until asked";
+
+    ASSERT_TRUE(talk_to(*this, DEMO_COMPANION_KEY, [] {
+        return g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] == 1;
+    })) << "asked, it joins";
+    ASSERT_TRUE(comes_to_the_hero(*this, *companion)) << doing(*companion);
+    companion->status.hp = companion->status.max_hp - 7.0f; // a blow it took
+    run_unharmed();
+    const float hp = companion->status.hp;
+    EXPECT_EQ(g_play_state.companion_hp, hp);
+
+    for (const int next : {DEMO_BANDIT_HALL_SCENE, DEMO_DUEL_YARD_SCENE}) {
+        SCOPED_TRACE(hall_of_scene(next).title);
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(hall_point(g_play_state.scene_id, {inside, 0.5f, 0.0f}), k_east, next));
+        companion = scene_find_actor(DEMO_COMPANION_KEY);
+        ASSERT_NE(companion, nullptr) << "made beside the arrival";
+        EXPECT_LT(demo_flat_distance(actor_position(*companion), actor_position(hero())), 3.0f);
+        EXPECT_EQ(companion->status.hp, hp) << "its HP carried over";
+        EXPECT_TRUE(comes_to_the_hero(*this, *companion)) << doing(*companion);
+        if (next == DEMO_BANDIT_HALL_SCENE) ASSERT_NO_FATAL_FAILURE(expect_hp_bar_above(*this, *companion));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(walk_through(hall_point(DEMO_DUEL_YARD_SCENE, {-inside, 0.5f, 0.0f}), k_west,
+                                         DEMO_BANDIT_HALL_SCENE));
+    companion = scene_find_actor(DEMO_COMPANION_KEY);
+    ASSERT_NE(companion, nullptr);
+    const D3DXVECTOR3 east_arrival = hall_point(DEMO_BANDIT_HALL_SCENE, DEMO_HALL_EAST_ARRIVAL);
+    EXPECT_LT(demo_flat_distance(actor_position(*companion), east_arrival), 3.0f)
+        << "beside the east doorway";
+    EXPECT_EQ(companion->status.hp, hp);
+}
+
+// The herald's talk offers the fight: the champion stands in the yard, the battle holds the hero in
+// (its exits off); once the champion falls both are cleared, it enters the data browser and the west
+// doorway leads back again.
+TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
+    EXPECT_EQ(scene_find_actor(DEMO_CHAMPION_KEY), nullptr) << "no champion before the challenge";
+    ASSERT_TRUE(
+        talk_to(*this, DEMO_HERALD_KEY, [] { return scene_find_actor(DEMO_CHAMPION_KEY) != nullptr; }));
+    dinput_seam_queue_keys({});
+    GoActor& champion = *scene_find_actor(DEMO_CHAMPION_KEY);
+    EXPECT_EQ(champion.cast, demo_cast_of(83));
+    EXPECT_NEAR(champion.world._41, DEMO_CHAMPION_SPOT[0], 0.5f);
+    EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 1);
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
+
+    const std::int32_t cast = champion.cast;
+    for (int swing = 0; swing < 60 && g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] != 2; ++swing)
+        swing_at(*this, champion, std::min(champion.status.hp, 1.0f),
+                 [] { return g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] == 2; });
+    ASSERT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 2) << doing(champion);
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+    EXPECT_EQ(g_play_state.topics[cast].known, 1);
+    ASSERT_NO_FATAL_FAILURE(
+        walk_through(hall_point(DEMO_DUEL_YARD_SCENE, {-(DEMO_ROOM_HALF - 1.0f), 0.5f, 0.0f}), k_west,
+                     DEMO_BANDIT_HALL_SCENE));
+}
 
 } // namespace

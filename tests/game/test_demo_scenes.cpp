@@ -363,8 +363,9 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     const std::int32_t* flags = g_play_state.game_flags;
     ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 1);
-    EXPECT_EQ(g_pool_mesh.count, 6) << "the room, the bucket, the save point, the pillar, the platform and the "
-                                       "ledge's gate";
+    EXPECT_EQ(g_pool_mesh.count, 6)
+        << "the room, the bucket, the save point, the pillar, the platform and the "
+           "ledge's gate";
     EXPECT_EQ(g_pool_skybox.count, 1);
     EXPECT_EQ(g_pool_xx.count, 8 + static_cast<std::int32_t>(std::size(DEMO_PICKUP_ITEMS)))
         << "the save point and its light, the lens flare, two glows, the motes, the platform's shadow, the "
@@ -397,7 +398,8 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     g_scene_change_busy = 0;
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
-    EXPECT_EQ(g_pool_mesh.count, 8) << "the room's five without the gate, the pool, the mirror mesh and the stone step";
+    EXPECT_EQ(g_pool_mesh.count, 8)
+        << "the room's five without the gate, the pool, the mirror mesh and the stone step";
 }
 
 // The second map's pool is water on the floor (its set B makes the water mode 1), and the
@@ -448,7 +450,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
 {
     ASSERT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     ASSERT_EQ(g_enemyinfo.size(), std::size_t(demo_enemy_row_count()));
-    EXPECT_EQ(demo_enemy_row_count(), 57) << "up to the swordsman, kind 59";
+    EXPECT_EQ(demo_enemy_row_count(), 81) << "up to the champion, kind 83";
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
         SCOPED_TRACE(kind.name);
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
@@ -467,7 +469,8 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
         std::vector<std::int32_t> actions = {0, 1, 2, 3, 4, 5, 7, 315};
         const std::string own = kind.actions;
-        for (std::size_t at = own.find("action "); at != std::string::npos; at = own.find("\naction ", at + 1))
+        for (std::size_t at = own.find("action "); at != std::string::npos;
+             at = own.find("\naction ", at + 1))
             actions.push_back(std::stoi(own.substr(own.find(' ', at) + 1)));
         for (const std::int32_t id : actions)
             EXPECT_NE(ani_find_action(set, id), nullptr) << "action " << id;
@@ -475,9 +478,21 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     }
     EXPECT_EQ(scn_data_cast(DEMO_SLIME_CAST).behaviour_kind, 3) << "the slime keeps cast 14";
     EXPECT_EQ(scn_data_cast(38).behaviour_kind, 27) << "a burrower's released child is a keeper";
-    EXPECT_EQ(scn_data_cast(demo_cast_of(34)).foot_height, 1.2f) << "the shell walker stands tall over its feet";
+    EXPECT_EQ(scn_data_cast(demo_cast_of(34)).foot_height, 1.2f)
+        << "the shell walker stands tall over its feet";
     for (const int person : {DEMO_MERCHANT_CAST, DEMO_SMITH_CAST, DEMO_TURRET_CAST, DEMO_SPEAKER_CAST})
         EXPECT_EQ(scn_data_cast(person).spawn_type, ACTOR_SPAWN_NEUTRAL) << person;
+    // The companion is the follower's kind on its figure, a neutral the hero can talk to; the rare
+    // blink leaper's cast binds the set its set-up asks for; the other allies and the people beyond
+    // the halls' kinds stay people.
+    const CastInfo& companion = scn_data_cast(DEMO_COMPANION_CAST);
+    EXPECT_EQ(companion.behaviour_kind, 72);
+    EXPECT_EQ(companion.spawn_type, ACTOR_SPAWN_NEUTRAL);
+    EXPECT_EQ(companion.script_set, demo_enemy_kind(72).script_set);
+    EXPECT_EQ(demo_enemy_kind(72).script_set, 102);
+    EXPECT_EQ(scn_data_cast(demo_cast_of(81)).script_set, 173);
+    for (const int person : {87, 129, 171})
+        EXPECT_EQ(scn_data_cast(person).behaviour_kind, 1) << person;
 }
 
 // Each hall at its scene id: its start script loads the hall with its props, marks its entry with
@@ -496,7 +511,20 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         g_scene_change_busy = 0;
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size())) << "the hall and its props";
+        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size()))
+            << "the hall and its props";
+        EXPECT_EQ(static_cast<const GoMesh*>(g_pool_mesh.active[0])->scale.y,
+                  hall.wall_height / DEMO_WALL_HEIGHT)
+            << "its walls as high as its row says";
+        for (const DemoHallPerson& person : hall.people) {
+            const GoActor* actor = scene_find_actor(person.key);
+            ASSERT_NE(actor, nullptr) << "key " << person.key;
+            EXPECT_EQ(actor->cast, person.cast);
+            const MapVec spot = demo_hall_point(hall, person.spot);
+            EXPECT_NEAR(actor->world._41, spot[0], 1e-3f);
+            EXPECT_NEAR(actor->world._43, spot[2], 1e-3f);
+            EXPECT_STREQ(actor->talk_script, person.talk);
+        }
         EXPECT_EQ(g_region_entries.count, hall.east ? 2 : 1);
         for (const DemoHallPlacement& placed : hall.placements) {
             int found = 0;
@@ -509,7 +537,8 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         const MapVec inside = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f});
         hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
                                east);
-        EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr) << "the gate closes a doorway leading nowhere";
+        EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr)
+            << "the gate closes a doorway leading nowhere";
         if (hall.scene_id != DEMO_CANOPY_HALL_SCENE) continue;
         HitSegment up;
         hit_segment_query_init({0.0f, 0.5f, 6.0f}, {0.0f, 9.0f, 0.0f}, up);
@@ -518,8 +547,8 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
     }
 }
 
-// The Guard Court is the hall model at (12, 0, 0), twice its size along x and z: its model and the
-// gate on its east doorway, the hero's arrival, its enemies, its doorway's exit and its camera region
+// The Guard Court is the hall model at (12, 0, 0), twice its size along x and z: its model, the
+// hero's arrival, its enemies, its doorway's exit and its camera region
 // all stand where the place puts them. Its first visit drops the Wind Ring beside the arrival, a
 // second one nothing.
 TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
@@ -531,13 +560,10 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
         return count;
     };
     ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
-    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and its gate";
+    ASSERT_EQ(g_pool_mesh.count, 1) << "the hall, its east doorway open";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
-    const auto* gate = static_cast<const GoMesh*>(g_pool_mesh.active[1]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(12.0f, 0.0f, 0.0f));
     EXPECT_EQ(hall->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f));
-    EXPECT_EQ(gate->position, D3DXVECTOR3(36.0f, 0.0f, 0.0f)) << "in the east doorway";
-    EXPECT_EQ(gate->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f)) << "as wide as the doorway";
     ASSERT_NE(g_player, nullptr);
     EXPECT_NEAR(g_player->world._41, -6.0f, 1e-4f) << "the west arrival";
     EXPECT_NEAR(g_player->world._43, 0.0f, 1e-4f);
@@ -560,7 +586,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
         {{-13.5f, 1.0f, 0.0f}, false, true},   {{-13.5f, 1.0f, 2.5f}, false, true},
         {{-13.5f, 1.0f, 3.5f}, false, false},
     };
-    ASSERT_EQ(g_region_entries.count, 1) << "the doorway back; the gate closes the east one";
+    ASSERT_EQ(g_region_entries.count, 2) << "the doorway back, then the one on to the Echo Hall";
     for (const auto& point : points) {
         SCOPED_TRACE(testing::Message() << point.at[0] << ", " << point.at[2]);
         const D3DXVECTOR3 at(point.at[0], point.at[1], point.at[2]);
@@ -579,6 +605,67 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
     EXPECT_EQ(court.placements.size(), 8u);
 }
 
+// The Duel Yard is the hall model a quarter larger about (47.095, 0, -0.3125), the gate closing its
+// east doorway; its start script opens no challenge, and its "watch" waits for one.
+TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItWithItsGateAndWaitsForTheChallenge)
+{
+    g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] = 2;
+    ASSERT_NE(start_map(DEMO_DUEL_YARD_SCENE), nullptr);
+    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and its gate";
+    const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+    const auto* gate = static_cast<const GoMesh*>(g_pool_mesh.active[1]);
+    EXPECT_EQ(hall->position, D3DXVECTOR3(47.095f, 0.0f, -0.3125f));
+    EXPECT_EQ(hall->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f));
+    EXPECT_NEAR(gate->position.x, 62.095f, 1e-4f) << "in the east doorway";
+    EXPECT_EQ(gate->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f)) << "as wide as the doorway";
+    EXPECT_NEAR(g_player->world._41, 35.845f, 1e-3f) << "the west arrival";
+    EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 0) << "no challenge yet";
+    EXPECT_NE(script_find_running("watch"), nullptr);
+    EXPECT_EQ(scene_find_actor(DEMO_CHAMPION_KEY), nullptr);
+}
+
+// While the companion follows, every hall makes it beside the doorway the hero came in by; while it
+// does not, only the Echo Hall has it, waiting by the west doorway to be asked.
+TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollows)
+{
+    const auto beside = [](const DemoHall& hall, const MapVec& arrival) {
+        return demo_hall_point(hall, {arrival[0], 0.0f, arrival[2] - 1.5f});
+    };
+    for (const DemoHall& hall : demo_halls())
+        for (const bool follows : {false, true})
+            for (const bool from_east : {false, true}) {
+                if (from_east && hall.east == nullptr) continue;
+                SCOPED_TRACE(testing::Message() << hall.title << (follows ? ", following" : ", waiting")
+                                                << (from_east ? ", from the east" : ""));
+                obj_destroy_all();
+                regions_free();
+                regions_alloc();
+                g_scene_change_busy = 0;
+                g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = follows ? 1 : 0;
+                g_play_state.previous_scene_id = from_east ? scn_data_find_scene(hall.east)->number : 0;
+                ASSERT_NE(start_map(hall.scene_id), nullptr);
+                const GoActor* companion = scene_find_actor(DEMO_COMPANION_KEY);
+                const bool waits_here = std::ranges::any_of(hall.people, [](const DemoHallPerson& person) {
+                    return person.cast == DEMO_COMPANION_CAST;
+                });
+                if (!follows && !waits_here) {
+                    EXPECT_EQ(companion, nullptr);
+                    continue;
+                }
+                ASSERT_NE(companion, nullptr);
+                EXPECT_EQ(companion->cast, DEMO_COMPANION_CAST);
+                if (!follows) continue;
+                const MapVec at = beside(hall, from_east ? DEMO_HALL_EAST_ARRIVAL : DEMO_HALL_WEST_ARRIVAL);
+                EXPECT_NEAR(companion->world._41, at[0], 1e-3f);
+                EXPECT_NEAR(companion->world._43, at[2], 1e-3f);
+                int companions = 0;
+                for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
+                    companions +=
+                        static_cast<const GoActor*>(g_pool_actor.active[i])->cast == DEMO_COMPANION_CAST;
+                EXPECT_EQ(companions, 1);
+            }
+}
+
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
 // whose arena the demo has; the Shade's, Brisanne's and Tormol's arenas at their ids place the hero at
 // their own arrivals, Brisanne's on its raised room and Tormol's on the west abutment of its open
@@ -586,8 +673,9 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
 // and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
-    const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
-        std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
+    const std::int32_t open_gates =
+        static_cast<std::int32_t>(std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
+                                                [](const DemoBossGate& g) { return g.arena_scene; }));
     EXPECT_EQ(open_gates, 3);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
@@ -753,8 +841,9 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     ASSERT_GT(g_effect_list.size(), std::size_t(DEMO_EFFECT_VANISH));
     EXPECT_FALSE(g_effect_list[DEMO_EFFECT_VANISH].defs.empty());
     const std::vector<EffectEmitterDef>& spit = g_effect_list[DEMO_EFFECT_SPIT].defs;
-    EXPECT_TRUE(std::any_of(spit.begin(), spit.end(), [](const EffectEmitterDef& def) { return def.attacking != 0; }))
-        << "its sparks strike";
+    EXPECT_TRUE(std::any_of(spit.begin(), spit.end(), [](const EffectEmitterDef& def) {
+        return def.attacking != 0;
+    })) << "its sparks strike";
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_VANISH_SOUND}, true);
@@ -837,8 +926,10 @@ TEST_F(DemoScenes, TheTurretsStrikersAndBombsEffectsAndBlastAreThere)
     mount_game_and_sounds();
     eft_load_list();
     constexpr EffectRow effects[] = {
-        {DEMO_EFFECT_BOLT_BODY, true, 300, k_endless},  {DEMO_EFFECT_ARROW_BODY, true, 300, k_endless},
-        {DEMO_EFFECT_ARROW_TRAIL, false, 1, 30},        {DEMO_EFFECT_FLAME_CONE, true, 15, 60},
+        {DEMO_EFFECT_BOLT_BODY, true, 300, k_endless},
+        {DEMO_EFFECT_ARROW_BODY, true, 300, k_endless},
+        {DEMO_EFFECT_ARROW_TRAIL, false, 1, 30},
+        {DEMO_EFFECT_FLAME_CONE, true, 15, 60},
         {DEMO_EFFECT_BLAST, true, 15, 30},
     };
     expect_effect_rows(effects);
@@ -863,6 +954,25 @@ TEST_F(DemoScenes, TheDuelistsAndWraithsEffectsAreThere)
     };
     expect_effect_rows(effects);
     eft_free_list();
+}
+
+// The rows the later kinds start by number: the champion's ring shots strike and their trail does
+// not; the pouncer's dust and the caller's glow, which lasts its spell, do not; the falling fire,
+// the sorcerer's bursts, the swooper's flash and its fan's blades strike. Their three calls are 3-D.
+TEST_F(DemoScenes, TheLaterKindsEffectsAndCallsAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_RING_SHOT, true, 300, k_endless},    {DEMO_EFFECT_RING_TRAIL, false, 1, 30},
+        {DEMO_EFFECT_POUNCE_DUST, false, 1, 30},          {DEMO_EFFECT_SPELL_GLOW, false, 300, 300},
+        {DEMO_EFFECT_FALLING_FIRE, true, 200, k_endless}, {DEMO_EFFECT_SORCERER_BURST, true, 10, 60},
+        {DEMO_EFFECT_SWOOP_FLASH, true, 5, 30},           {DEMO_EFFECT_FAN_BLADE, true, 5, 30},
+    };
+    expect_effect_rows(effects);
+    eft_free_list();
+    sound_load_effect_table();
+    expect_sound_files(std::array{DEMO_RING_SOUND, DEMO_SPELL_SOUND, DEMO_BLINK_SOUND}, true);
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -435,7 +435,8 @@ EftEmitter spit_spark()
 // flies as long as it burns.
 EftEmitter flame_aura_core()
 {
-    EftEmitter flame = fading_puff(k_texture_glow, 60, 1.1f, 0.85f, {1.0f, 0.65f, 0.2f}, {1.0f, 0.25f, 0.05f});
+    EftEmitter flame =
+        fading_puff(k_texture_glow, 60, 1.1f, 0.85f, {1.0f, 0.65f, 0.2f}, {1.0f, 0.25f, 0.05f});
     flame.def.children = {1};
     return flame;
 }
@@ -658,6 +659,29 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_PALE_MIST},
          "pale_mist.eft",
          started({steady_glow(k_lasting_life, 1.0f, {0.8f, 0.85f, 0.95f})})},
+        {{DEMO_EFFECT_RING_SHOT}, "ring_shot.eft", started({striking_core(320, 0.4f, {1.0f, 0.75f, 0.2f})})},
+        {{DEMO_EFFECT_RING_TRAIL},
+         "ring_trail.eft",
+         started({fading_puff(k_texture_spark, 20, 0.3f, 0.9f, {1.0f, 0.85f, 0.4f}, {1.0f, 0.4f, 0.1f})})},
+        {{DEMO_EFFECT_POUNCE_DUST},
+         "pounce_dust.eft",
+         started({fading_puff(k_texture_glow, 24, 1.2f, 0.6f, {0.75f, 0.7f, 0.6f}, {0.5f, 0.45f, 0.4f})})},
+        {{DEMO_EFFECT_SPELL_GLOW}, "spell_glow.eft", started({steady_glow(300, 1.2f, {0.9f, 0.3f, 0.3f})})},
+        {{DEMO_EFFECT_FALLING_FIRE},
+         "falling_fire.eft",
+         started({striking_core(240, 0.45f, {1.0f, 0.45f, 0.15f})})},
+        {{DEMO_EFFECT_SORCERER_BURST},
+         "sorcerer_burst.eft",
+         started({striking(
+             fading_puff(k_texture_glow, 24, 1.0f, 1.0f, {0.8f, 0.6f, 1.0f}, {0.4f, 0.2f, 0.9f}), 1.0f)})},
+        {{DEMO_EFFECT_SWOOP_FLASH},
+         "swoop_flash.eft",
+         started({striking(
+             fading_puff(k_texture_spark, 12, 1.0f, 1.0f, {0.8f, 1.0f, 1.0f}, {0.3f, 0.8f, 0.9f}), 0.9f)})},
+        {{DEMO_EFFECT_FAN_BLADE},
+         "fan_blade.eft",
+         started({striking(
+             fading_puff(k_texture_band, 16, 0.8f, 0.9f, {0.7f, 1.0f, 1.0f}, {0.2f, 0.7f, 0.9f}), 0.7f)})},
     };
 }
 

@@ -120,6 +120,18 @@ inline constexpr std::int32_t DEMO_EFFECT_BLAST = 136;
 inline constexpr std::int32_t DEMO_EFFECT_STRIKE_SPARKS = 191;
 inline constexpr std::int32_t DEMO_EFFECT_PALE_ORB = 192;
 inline constexpr std::int32_t DEMO_EFFECT_PALE_MIST = 178;
+// The effects the later kinds start by number: the champion's ring shot, which strikes, and its
+// trail; the pouncer's dust under its fall; the caller's spell glow above it and the fire its spell
+// drops, which strikes; the sorcerer's striking bursts; the swooper's striking flash and the blades
+// of its fan, which strike.
+inline constexpr std::int32_t DEMO_EFFECT_RING_SHOT = 11;
+inline constexpr std::int32_t DEMO_EFFECT_RING_TRAIL = 38;
+inline constexpr std::int32_t DEMO_EFFECT_POUNCE_DUST = 87;
+inline constexpr std::int32_t DEMO_EFFECT_SPELL_GLOW = 162;
+inline constexpr std::int32_t DEMO_EFFECT_FALLING_FIRE = 247;
+inline constexpr std::int32_t DEMO_EFFECT_SORCERER_BURST = 312;
+inline constexpr std::int32_t DEMO_EFFECT_SWOOP_FLASH = 320;
+inline constexpr std::int32_t DEMO_EFFECT_FAN_BLADE = 321;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

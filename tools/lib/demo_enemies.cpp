@@ -515,7 +515,7 @@ call FUNCID_GOTO_ACTION 2
 
 // The duel leaper crouches, takes off at mark 1 for one tick and steers through the air until mark
 // 2; it hops back from a blow (300) and strikes with its claws (7).
-constexpr const char* k_duel_leaper_actions = R"(action 3 2
+constexpr char k_duel_leaper_actions[] = R"(action 3 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 8
@@ -703,6 +703,164 @@ call FUNCID_GOTO_ACTION 2
 )";
 constexpr auto k_wraith_actions = joined(k_wraith_fan, k_rise_action);
 
+// The action readers leap and strike as the duel leaper does, and throw (8) at a hero above them.
+constexpr char k_reader_throw[] = R"(action 8 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 8
+call FUNCID_ATTACK 0 0.7 0.9 0.0 1.2 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_WAIT 12
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr auto k_reader_actions = joined(k_duel_leaper_actions, k_reader_throw);
+
+// The swooper strikes on the ground (7: its flash at mark 1, its turn slowed until mark 3), sweeps
+// its fan from the air (8: mark 1 ten times, one blade each, then mark 3), hovers (300), takes off
+// (301, done at mark 1) and lands (302).
+constexpr const char* k_swooper_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 12
+call FUNCID_MARK 3
+call FUNCID_WAIT 6
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 3
+call FUNCID_MARK 3
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 300
+action 300 1
+loop: call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 10
+SCRIPT_OP_JUMP @loop
+action 301 3
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 16
+call FUNCID_MARK 1
+call FUNCID_GOTO_ACTION 300
+action 302 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The caller raises its arms (7): the spell starts at mark 1, and it holds the pose for 300 ticks.
+constexpr const char* k_caller_actions = R"(action 7 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_WAIT 290
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The pouncer's pounce is a jump (7): it crouches (mark 1), rises until mark 2, falls until mark 3
+// and lands; its think stops the action at each mark and times the jump itself.
+constexpr const char* k_pouncing_striker_actions = R"(action 7 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_ATTACK 0 0.7 0.5 0.0 0.0 0.0 40 20 0 1 0 0.0 1.0
+call FUNCID_WAIT 20
+call FUNCID_MARK 2
+call FUNCID_WAIT 20
+call FUNCID_MARK 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The standing strikers reach far (7): the spear-bearer's thrust strikes up to 5.5 ahead; the
+// sorcerer's strike throws its two bursts at mark 1, which do its harm.
+constexpr const char* k_spear_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_ATTACK 0 1.2 4.5 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 2
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr const char* k_sorcerer_actions = R"(action 7 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 12
+call FUNCID_MARK 1
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The thief strikes (7), grabs at mark 1 of its reach (8) and leaps (300: crouch to mark 1, in the
+// air until mark 2, landed at mark 3).
+constexpr const char* k_thief_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_ATTACK 0 0.6 0.75 0.0 0.4 0.0 6 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 2
+call FUNCID_MARK 1
+call FUNCID_WAIT 12
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 18
+call FUNCID_MARK 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 3
+call FUNCID_WAIT 4
+call FUNCID_GOTO_ACTION 2
+)";
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -711,12 +869,12 @@ constexpr std::array<float, 6> winged_flight(float hover)
 
 // A kind of the halls: level 2, the walkers' movement unless it moves its own way, its script set
 // and images at 30 + kind.
-constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size, std::uint32_t body,
-                                  std::uint32_t skin, FigureMark mark, const char* actions,
-                                  const std::array<float, 8>& move = k_walker_move)
+constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size,
+                                  std::uint32_t body, std::uint32_t skin, FigureMark mark,
+                                  const char* actions, const std::array<float, 8>& move = k_walker_move)
 {
-    return {kind, name, topic, size, body, skin, mark, 0.0f, 2, 30.0f, 62.0f, 30.0f,
-            k_drops, move, {}, 30 + kind, 30 + kind, actions, 0.0f};
+    return {kind,  name,  topic,   size, body, skin,      mark,      0.0f,    2,   30.0f,
+            62.0f, 30.0f, k_drops, move, {},   30 + kind, 30 + kind, actions, 0.0f};
 }
 
 // A kind of the halls whose body stands tall over its feet, so that what it turns into one unit
@@ -727,10 +885,17 @@ constexpr DemoEnemyKind standing_tall(DemoEnemyKind row)
     return row;
 }
 
+// A kind of the halls whose cast binds a script set other than its kind's.
+constexpr DemoEnemyKind with_script_set(DemoEnemyKind row, int script_set)
+{
+    row.script_set = script_set;
+    return row;
+}
+
 // A flyer of the halls: as hall_kind, flying at its hover block's height from its set-up.
-constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic, float size, std::uint32_t body,
-                                   std::uint32_t skin, FigureMark mark, const std::array<float, 6>& flight,
-                                   const char* actions)
+constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic, float size,
+                                   std::uint32_t body, std::uint32_t skin, FigureMark mark,
+                                   const std::array<float, 6>& flight, const char* actions)
 {
     DemoEnemyKind row = hall_kind(kind, name, topic, size, body, skin, mark, actions);
     row.hover = flight[0];
@@ -740,16 +905,84 @@ constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic
 
 // The five first met keep the script sets and images they always had, 20-24 and 7-11.
 constexpr DemoEnemyKind k_kinds[] = {
-    {3, "CAST_SLIME", "A soft creature of the damp rooms.", 1.0f, 0xFF30A040, 0xFF88D888, FigureMark::horns,
-     0.0f, 1, 50.0f, 80.0f, 50.0f, k_drops, k_walker_move, {}, 20, 7, "", 0.0f},
+    {3,
+     "CAST_SLIME",
+     "A soft creature of the damp rooms.",
+     1.0f,
+     0xFF30A040,
+     0xFF88D888,
+     FigureMark::horns,
+     0.0f,
+     1,
+     50.0f,
+     80.0f,
+     50.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     20,
+     7,
+     "",
+     0.0f},
     {10, "CAST_BAT", "It sleeps by day under the eaves.", 1.0f, 0xFF6030A0, 0xFFA888C8, FigureMark::wings,
      DEMO_BAT_HOVER, 1, 40.0f, 80.0f, 50.0f, k_drops, k_walker_move, k_bat_flight, 21, 8, "", 0.0f},
-    {5, "CAST_WOLF", "It hunts in pairs at dusk.", 1.5f, 0xFF687078, 0xFFA8B0B8, FigureMark::ears, 0.0f, 2,
-     20.0f, 62.0f, 30.0f, k_drops, k_walker_move, {}, 22, 9, "", 0.0f},
-    {18, "CAST_GOLEM", "Old stone that learned to walk.", 2.0f, 0xFF806040, 0xFFB09878, FigureMark::horns,
-     0.0f, 3, 25.0f, 52.0f, 30.0f, k_drops, k_walker_move, {}, 23, 10, "", 0.0f},
-    {21, "CAST_TOAD", "It leaps over whatever sits in its way.", 1.25f, 0xFFA0A020, 0xFFD0D868,
-     FigureMark::ears, 0.0f, 2, 20.0f, 62.0f, 30.0f, {79, 31, 25}, k_toad_move, {}, 24, 11, "", 0.0f},
+    {5,
+     "CAST_WOLF",
+     "It hunts in pairs at dusk.",
+     1.5f,
+     0xFF687078,
+     0xFFA8B0B8,
+     FigureMark::ears,
+     0.0f,
+     2,
+     20.0f,
+     62.0f,
+     30.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     22,
+     9,
+     "",
+     0.0f},
+    {18,
+     "CAST_GOLEM",
+     "Old stone that learned to walk.",
+     2.0f,
+     0xFF806040,
+     0xFFB09878,
+     FigureMark::horns,
+     0.0f,
+     3,
+     25.0f,
+     52.0f,
+     30.0f,
+     k_drops,
+     k_walker_move,
+     {},
+     23,
+     10,
+     "",
+     0.0f},
+    {21,
+     "CAST_TOAD",
+     "It leaps over whatever sits in its way.",
+     1.25f,
+     0xFFA0A020,
+     0xFFD0D868,
+     FigureMark::ears,
+     0.0f,
+     2,
+     20.0f,
+     62.0f,
+     30.0f,
+     {79, 31, 25},
+     k_toad_move,
+     {},
+     24,
+     11,
+     "",
+     0.0f},
     hall_kind(7, "CAST_SPLITTER", "Strike it hard and there are two.", 1.1f, 0xFFE070A0, 0xFFF0B0C8,
               FigureMark::crest, k_splitter_actions),
     hall_kind(9, "CAST_JUMPER", "No gap or ledge holds it back.", 1.0f, 0xFFE08020, 0xFFF0C080,
@@ -780,51 +1013,51 @@ constexpr DemoEnemyKind k_kinds[] = {
     hall_flyer(17, "CAST_BOMBER", "It climbs high and drops onto the floor.", 1.3f, 0xFF704828, 0xFFC8A070,
                FigureMark::wings, k_bomber_flight, k_bomber_actions),
     // The shooters, the layers and the hoverers.
-    hall_flyer(13, "CAST_EMBERWISP", "It drifts in flame and burns what it touches.", 1.0f, 0xFFE05010, 0xFFF8B060,
-               FigureMark::wings, winged_flight(1.5f), ""),
-    hall_kind(15, "CAST_FIREHOPPER", "It answers every leap with a burning one.", 1.0f, 0xFFC03018, 0xFFF09060,
-              FigureMark::tail, k_hopper_actions),
+    hall_flyer(13, "CAST_EMBERWISP", "It drifts in flame and burns what it touches.", 1.0f, 0xFFE05010,
+               0xFFF8B060, FigureMark::wings, winged_flight(1.5f), ""),
+    hall_kind(15, "CAST_FIREHOPPER", "It answers every leap with a burning one.", 1.0f, 0xFFC03018,
+              0xFFF09060, FigureMark::tail, k_hopper_actions),
     hall_flyer(19, "CAST_MINELAYER", "It roams about you sowing mines.", 1.2f, 0xFF485038, 0xFF98A080,
                FigureMark::wings, winged_flight(1.5f), ""),
-    hall_kind(22, "CAST_FOUNTAIN", "It never moves, but its spray falls all round.", 1.4f, 0xFF2060B0, 0xFF80B8F0,
-              FigureMark::crest, k_fountain_actions),
+    hall_kind(22, "CAST_FOUNTAIN", "It never moves, but its spray falls all round.", 1.4f, 0xFF2060B0,
+              0xFF80B8F0, FigureMark::crest, k_fountain_actions),
     hall_flyer(25, "CAST_NESTER", "Its eggs hatch where they land.", 1.4f, 0xFF907040, 0xFFE0D0A0,
                FigureMark::wings, winged_flight(3.0f), k_layer_actions),
     hall_flyer(26, "CAST_DROPPER", "It lets slow shots fall on those below.", 1.0f, 0xFF408060, 0xFFA0D0B0,
                FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
-    hall_flyer(27, "CAST_KEEPER", "It keeps its distance, untouchable at first.", 1.1f, 0xFF606090, 0xFFB0B0E0,
-               FigureMark::wings, winged_flight(2.0f), ""),
-    hall_flyer(31, "CAST_DRIPPER", "It hangs low and rises to strike from above.", 0.9f, 0xFF30A0A0, 0xFF98E0E0,
-               FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
+    hall_flyer(27, "CAST_KEEPER", "It keeps its distance, untouchable at first.", 1.1f, 0xFF606090,
+               0xFFB0B0E0, FigureMark::wings, winged_flight(2.0f), ""),
+    hall_flyer(31, "CAST_DRIPPER", "It hangs low and rises to strike from above.", 0.9f, 0xFF30A0A0,
+               0xFF98E0E0, FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
     hall_flyer(33, "CAST_DIVER", "It circles high and dives on the bold.", 1.2f, 0xFF905020, 0xFFE0B088,
                FigureMark::wings, winged_flight(5.5f), k_diver_actions),
     hall_flyer(55, "CAST_POUNCER", "It floats above you and sinks onto you.", 1.2f, 0xFF703070, 0xFFD098D0,
                FigureMark::wings, winged_flight(2.5f), k_pouncer_actions),
     // The turrets and shooters.
-    hall_kind(28, "CAST_TWINSHOT", "It fires from both hands, then crouches to reload.", 1.2f, 0xFF6A6A7A, 0xFFB8B8C8,
-              FigureMark::horns, k_twin_shooter_actions),
-    hall_kind(40, "CAST_ARCHER", "It hops out of reach and looses homing arrows.", 1.0f, 0xFF3A7A3A, 0xFFA8D8A0,
-              FigureMark::ears, k_archer_actions),
+    hall_kind(28, "CAST_TWINSHOT", "It fires from both hands, then crouches to reload.", 1.2f, 0xFF6A6A7A,
+              0xFFB8B8C8, FigureMark::horns, k_twin_shooter_actions),
+    hall_kind(40, "CAST_ARCHER", "It hops out of reach and looses homing arrows.", 1.0f, 0xFF3A7A3A,
+              0xFFA8D8A0, FigureMark::ears, k_archer_actions),
     hall_kind(53, "CAST_TIMER", "Every two seconds it bursts, whoever is near.", 1.3f, 0xFF8A7A50, 0xFFD8C890,
               FigureMark::crest, k_timed_turret_actions),
     hall_kind(57, "CAST_CANNON", "It looks one way only, and fires at what comes near.", 1.4f, 0xFF404048,
               0xFF8888A0, FigureMark::shell, k_cannon_actions),
     // The touch bodies.
-    hall_kind(29, "CAST_ARMADILLO", "Rolled up, only a plunge cracks its armour.", 1.2f, 0xFF907060, 0xFFD0B0A0,
-              FigureMark::shell, k_roll_actions),
+    hall_kind(29, "CAST_ARMADILLO", "Rolled up, only a plunge cracks its armour.", 1.2f, 0xFF907060,
+              0xFFD0B0A0, FigureMark::shell, k_roll_actions),
     hall_kind(49, "CAST_FLOATER", "It drifts into whoever stands in its way.", 1.0f, 0xFFB060B0, 0xFFE8B8E8,
               FigureMark::wings, k_roll_actions),
     hall_kind(58, "CAST_BRAWLER", "It barges in with all its weight.", 1.5f, 0xFF805030, 0xFFC89870,
               FigureMark::horns, k_brawler_actions),
     // The walking strikers.
-    hall_kind(30, "CAST_STEPHOPPER", "It hops up to whatever level you stand on.", 1.0f, 0xFF50A070, 0xFFA0E0B8,
-              FigureMark::ears, ""),
+    hall_kind(30, "CAST_STEPHOPPER", "It hops up to whatever level you stand on.", 1.0f, 0xFF50A070,
+              0xFFA0E0B8, FigureMark::ears, ""),
     hall_kind(38, "CAST_LUNGER", "It backs off, then lunges from afar.", 1.1f, 0xFFA05030, 0xFFE0A080,
               FigureMark::tail, ""),
     hall_kind(39, "CAST_CRAWLER", "It leaves slime wherever it crawls.", 1.0f, 0xFF40A040, 0xFFA8E0A0,
               FigureMark::shell, ""),
-    hall_kind(41, "CAST_ROARER", "It roars, strikes three times and finishes hard.", 1.5f, 0xFF903030, 0xFFE08888,
-              FigureMark::horns, k_triple_striker_actions),
+    hall_kind(41, "CAST_ROARER", "It roars, strikes three times and finishes hard.", 1.5f, 0xFF903030,
+              0xFFE08888, FigureMark::horns, k_triple_striker_actions),
     hall_kind(45, "CAST_LEAPER", "Its second blow comes down from a leap.", 1.3f, 0xFF706050, 0xFFC0B0A0,
               FigureMark::ears, k_leaper_actions),
     hall_kind(46, "CAST_BREATHER", "It breathes a cone of fire.", 1.4f, 0xFFC04010, 0xFFF0A060,
@@ -840,8 +1073,8 @@ constexpr DemoEnemyKind k_kinds[] = {
               FigureMark::crest, k_bomb_actions),
     standing_tall(hall_kind(34, "CAST_CARAPACE", "It hardens as it strikes; struck, it takes wing.", 1.2f,
                             0xFF6A5030, 0xFFC8A878, FigureMark::shell, k_shell_walker_actions)),
-    hall_kind(48, "CAST_BOUNCER", "It walks straight on and climbs what it meets.", 1.0f, 0xFF2080A0, 0xFF90D0E8,
-              FigureMark::shell, ""),
+    hall_kind(48, "CAST_BOUNCER", "It walks straight on and climbs what it meets.", 1.0f, 0xFF2080A0,
+              0xFF90D0E8, FigureMark::shell, ""),
     // The leapers; the gap jumper walks by the jumper's movement row, its own row holding its level.
     hall_kind(36, "CAST_SPRINGER", "It leaps at you, then circles, waiting for an opening.", 1.1f, 0xFF30A0A0,
               0xFF98E0E0, FigureMark::crest, k_duel_leaper_actions),
@@ -863,6 +1096,33 @@ constexpr DemoEnemyKind k_kinds[] = {
               FigureMark::ears, k_reviving_walker_actions.data()),
     hall_kind(44, "CAST_WRAITH", "A pale shade that fades at rest and will not stay down.", 1.1f, 0xFFD8E0E8,
               0xFFF4F8FF, FigureMark::wings, k_wraith_actions.data()),
+    // The companion's figure (its rule's cast, never placed; the companion itself is cast 86),
+    // the blink leapers, the action readers and their arena champion, the swooper, the caller, the
+    // pouncing striker, the standing strikers and the thief. The blink leapers loose a shot at each
+    // step of their marks, as the archer does; the rare blink leaper binds script set 173.
+    hall_kind(72, "CAST_FOLLOWER", "It walks beside the one it follows.", 1.0f, 0xFF3A6A3A, 0xFFE8C8A0,
+              FigureMark::ears, ""),
+    hall_kind(73, "CAST_SHIMMER", "It leaps away, fades, and comes back beside you.", 1.0f, 0xFF5A3A8A,
+              0xFFC0A8E8, FigureMark::ears, k_archer_actions),
+    with_script_set(hall_kind(81, "CAST_GLIMMER", "A rarer blink leaper whose shots never let go.", 1.0f,
+                              0xFF8A3A6A, 0xFFE8A8C8, FigureMark::ears, k_archer_actions),
+                    173),
+    hall_kind(74, "CAST_READER", "It reads your every move and answers it.", 1.2f, 0xFF2A4A6A, 0xFF98B8D8,
+              FigureMark::crest, k_reader_actions.data()),
+    hall_kind(83, "CAST_CHAMPION", "The yard's champion: it enrages and rings its landings with fire.", 1.5f,
+              0xFF8A6A20, 0xFFF0D070, FigureMark::crest, k_reader_actions.data()),
+    hall_flyer(75, "CAST_SWOOPER", "It strikes on foot, then sweeps you from the air.", 1.2f, 0xFF2A7A8A,
+               0xFFA0E0F0, FigureMark::wings, winged_flight(1.5f), k_swooper_actions),
+    hall_kind(76, "CAST_CALLER", "Its spell brings fire down from above, even after it falls.", 1.1f,
+              0xFF6A2A2A, 0xFFE09090, FigureMark::horns, k_caller_actions),
+    hall_kind(77, "CAST_LEAPSTRIKE", "It pounces when you jump.", 1.1f, 0xFF6A6A2A, 0xFFD8D890,
+              FigureMark::tail, k_pouncing_striker_actions),
+    hall_kind(79, "CAST_SPEARMAN", "It never steps closer: its spear reaches you.", 1.2f, 0xFF4A4A4A,
+              0xFFB0B0B0, FigureMark::horns, k_spear_actions),
+    hall_kind(82, "CAST_SORCERER", "It stands its ground and strikes from afar.", 1.2f, 0xFF3A2A6A,
+              0xFFB8A8F0, FigureMark::crest, k_sorcerer_actions),
+    hall_kind(80, "CAST_THIEF", "It knocks you down and runs off with your gold.", 1.0f, 0xFF4A3A2A,
+              0xFFC8B098, FigureMark::tail, k_thief_actions),
 };
 
 } // namespace
@@ -875,7 +1135,8 @@ std::span<const DemoEnemyKind> demo_enemy_kinds()
 const DemoEnemyKind& demo_enemy_kind(int kind)
 {
     const auto* row = std::ranges::find(k_kinds, kind, &DemoEnemyKind::kind);
-    if (row == std::end(k_kinds)) throw std::out_of_range("the demo has no enemy of kind " + std::to_string(kind));
+    if (row == std::end(k_kinds))
+        throw std::out_of_range("the demo has no enemy of kind " + std::to_string(kind));
     return *row;
 }
 

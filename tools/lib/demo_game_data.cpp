@@ -216,6 +216,18 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
     return enemy;
 }
 
+// The companion: the follower's figure and kind, a neutral the hero can talk to while it waits.
+CastRecord companion()
+{
+    CastRecord ally = enemy_cast(demo_enemy_kind(72));
+    ally.name = "CAST_COMPANION";
+    ally.display_name = ally.topic_name = "Companion";
+    ally.topic_text = "Asked, it walks with you from hall to hall, and its wounds go with it.";
+    ally.cast_number = DEMO_COMPANION_CAST;
+    ally.spawn_type = k_spawn_neutral;
+    return ally;
+}
+
 // A person of the first map who keeps a shop.
 CastRecord shopkeeper(int cast, const char* name, const char* topic)
 {
@@ -243,7 +255,8 @@ CastRecord boss2_cast()
 }
 
 // Casts 0-12 are people (7 and 8 GoBoss1's and GoBoss2's records), 13 the hero, the enemies at their kinds'
-// casts and people between them up to the elder; the merchant, the smith and the stone turret follow it.
+// casts and people between them up to the elder; the companion before it; the merchant, the smith and the
+// stone turret follow it, and people up to the later kinds' casts.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
@@ -256,6 +269,7 @@ std::vector<std::uint8_t> cast_table()
     casts[DEMO_MERCHANT_CAST] = shopkeeper(DEMO_MERCHANT_CAST, "Merchant", "Sells what the road wears out.");
     casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts[DEMO_TURRET_CAST] = turret();
+    casts[DEMO_COMPANION_CAST] = companion();
     casts[DEMO_BOSS1_CAST] = boss1_cast();
     casts[DEMO_BOSS2_CAST] = boss2_cast();
     return cast_table_build(casts);
@@ -305,7 +319,7 @@ std::vector<std::uint8_t> eex_table()
         const float scale = static_cast<float>(step);
         rows.push_back({500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * step});
     }
-    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8}; // GoBoss1
+    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};  // GoBoss1
     rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10}; // GoBoss2
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     return eex_table_build(rows);

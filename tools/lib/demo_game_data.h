@@ -32,7 +32,12 @@ inline constexpr int DEMO_TURRET_CAST = 91;
 inline constexpr int DEMO_BOSS1_CAST = 7;
 // GoBoss2's record, beside it.
 inline constexpr int DEMO_BOSS2_CAST = 8;
-inline constexpr int DEMO_CAST_COUNT = 92;
+// The companion, a person of the follower's figure until it is asked to follow the hero: the
+// second ally (its HP bar drawn above it while it follows), whose follow flag is ally flag 277.
+inline constexpr int DEMO_COMPANION_CAST = 86;
+inline constexpr int DEMO_COMPANION_FOLLOWS_FLAG = 277;
+// People up to the champion's cast, the last of the enemies' casts.
+inline constexpr int DEMO_CAST_COUNT = demo_cast_of(83) + 1;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
 inline constexpr int DEMO_SPEAKER_FACE_ARCHIVE = 156;

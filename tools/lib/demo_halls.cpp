@@ -1,8 +1,10 @@
 #include "lib/demo_halls.h"
 
+#include "lib/demo_game_data.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -22,6 +24,9 @@ constexpr const char* k_strikers_hall_path = "s_12\\s_1206\\";
 constexpr const char* k_powder_hall_path = "s_12\\s_1207\\";
 constexpr const char* k_duel_hall_path = "s_12\\s_1208\\";
 constexpr const char* k_guard_court_path = "s_12\\s_1209\\";
+constexpr const char* k_echo_hall_path = "s_12\\s_1211\\";
+constexpr const char* k_bandit_hall_path = "s_12\\s_1212\\";
+constexpr const char* k_duel_yard_path = "s_12\\s_1213\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
@@ -41,36 +46,43 @@ constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
 constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
 constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_HIGH_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
 constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}}};
+// The Powder Hall's walls stand above the highest ledge the wall bouncer climbs (5.0), which would
+// take it over a hall's walls and out.
+constexpr float k_powder_hall_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-constexpr DemoHallProp k_guard_court_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+constexpr DemoHallProp k_duel_yard_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
 // The Guard Court is the hall model twice its size, standing east of the origin so that the six
 // posts its guards keep lie inside it.
 constexpr DemoHallPlace k_guard_court_place{{12.0f, 0.0f, 0.0f}, 2.0f};
+// The Duel Yard is the hall model a quarter larger, standing where the champion's fight is held: its
+// walls at x 32.1 and 62.1 stand clear round the walls the champion keeps.
+constexpr DemoHallPlace k_duel_yard_place{{DEMO_CHAMPION_SPOT[0], 0.0f, -0.3125f}, 1.25f};
 
 // Each enemy stands 6 or more from the next and 9 or more from each arrival.
 constexpr DemoHallPlacement k_long_hall_enemies[] = {
-    {7, {0.0f, 0.0f, -3.0f}}, {9, k_jumper_position},  {16, {0.0f, 0.0f, 3.0f}},
+    {7, {0.0f, 0.0f, -3.0f}}, {9, k_jumper_position},    {16, {0.0f, 0.0f, 3.0f}},
     {8, {0.0f, 0.0f, -9.0f}}, {12, {6.0f, 0.0f, -9.0f}}, {20, {0.0f, 0.0f, 9.0f}},
 };
 constexpr DemoHallPlacement k_canopy_hall_enemies[] = {
-    {4, k_clinger_position},  {11, {6.0f, 0.0f, -6.0f}}, {14, {0.0f, 0.0f, -6.0f}},
+    {4, k_clinger_position},  {11, {6.0f, 0.0f, -6.0f}},  {14, {0.0f, 0.0f, -6.0f}},
     {23, {6.0f, 0.0f, 6.0f}}, {24, {-6.0f, 0.0f, -9.0f}}, {54, {0.0f, 0.0f, 0.0f}},
 };
 // The flyers and shooters; the hopper by the step.
 constexpr DemoHallPlacement k_windy_hall_enemies[] = {
-    {13, {0.0f, 0.0f, -3.0f}}, {15, k_jumper_position}, {19, {0.0f, 0.0f, 3.0f}}, {22, {0.0f, 0.0f, -9.0f}},
-    {6, {6.0f, 0.0f, -9.0f}},  {17, {0.0f, 0.0f, 9.0f}},
+    {13, {0.0f, 0.0f, -3.0f}}, {15, k_jumper_position},  {19, {0.0f, 0.0f, 3.0f}},
+    {22, {0.0f, 0.0f, -9.0f}}, {6, {6.0f, 0.0f, -9.0f}}, {17, {0.0f, 0.0f, 9.0f}},
 };
 // The layers and hoverers.
 constexpr DemoHallPlacement k_nest_hall_enemies[] = {
-    {25, {0.0f, 0.0f, -3.0f}}, {26, k_jumper_position},    {27, {0.0f, 0.0f, 3.0f}},
+    {25, {0.0f, 0.0f, -3.0f}}, {26, k_jumper_position},   {27, {0.0f, 0.0f, 3.0f}},
     {31, {0.0f, 0.0f, -9.0f}}, {33, {6.0f, 0.0f, -9.0f}}, {55, {0.0f, 0.0f, 9.0f}},
 };
 
 // The turrets and the touch bodies; the cannon stands by the north wall, looking south.
 constexpr DemoHallPlacement k_turret_hall_enemies[] = {
-    {28, {0.0f, 0.0f, -3.0f}}, {40, {6.0f, 0.0f, -9.0f}}, {53, {-6.0f, 0.0f, -9.0f}}, {57, {-3.0f, 0.0f, 10.5f}},
-    {29, {0.0f, 0.0f, -9.0f}}, {49, {0.0f, 0.0f, 3.0f}},  {58, {6.0f, 0.0f, 9.0f}},
+    {28, {0.0f, 0.0f, -3.0f}},  {40, {6.0f, 0.0f, -9.0f}}, {53, {-6.0f, 0.0f, -9.0f}},
+    {57, {-3.0f, 0.0f, 10.5f}}, {29, {0.0f, 0.0f, -9.0f}}, {49, {0.0f, 0.0f, 3.0f}},
+    {58, {6.0f, 0.0f, 9.0f}},
 };
 constexpr DemoHallPlacement k_strikers_hall_enemies[] = {
     {30, k_hopper_position},   {38, {0.0f, 0.0f, -3.0f}}, {39, {0.0f, 0.0f, -9.0f}},
@@ -78,14 +90,15 @@ constexpr DemoHallPlacement k_strikers_hall_enemies[] = {
 };
 // The two bombs stand close, so that one's blast sets off the other.
 constexpr DemoHallPlacement k_powder_hall_enemies[] = {
-    {47, {0.0f, 0.0f, -3.0f}}, {50, {6.0f, 0.0f, -9.0f}}, {52, {0.0f, 0.0f, -9.0f}}, {32, {0.0f, 0.0f, 3.0f}},
-    {32, {0.0f, 0.0f, 5.5f}},  {34, {-6.0f, 0.0f, -9.0f}}, {48, k_bouncer_position},
+    {47, {0.0f, 0.0f, -3.0f}}, {50, {6.0f, 0.0f, -9.0f}}, {52, {0.0f, 0.0f, -9.0f}},
+    {32, {0.0f, 0.0f, 3.0f}},  {32, {0.0f, 0.0f, 5.5f}},  {34, {-6.0f, 0.0f, -9.0f}},
+    {48, k_bouncer_position},
 };
 
 // The duelists; the gap jumper's stone step is beside its place.
 constexpr DemoHallPlacement k_duel_hall_enemies[] = {
-    {35, {0.0f, 0.0f, -3.0f}}, {59, {0.0f, 0.0f, 3.0f}}, {37, {0.0f, 0.0f, -9.0f}}, {42, {6.0f, 0.0f, -9.0f}},
-    {36, {0.0f, 0.0f, 9.0f}},  {56, k_jumper_position},
+    {35, {0.0f, 0.0f, -3.0f}}, {59, {0.0f, 0.0f, 3.0f}}, {37, {0.0f, 0.0f, -9.0f}},
+    {42, {6.0f, 0.0f, -9.0f}}, {36, {0.0f, 0.0f, 9.0f}}, {56, k_jumper_position},
 };
 // In the court's own points (a unit here is two in the world): the six guards in a line west of their
 // posts, in the order they rank, each placed so that its straight walk to its post passes clear of the
@@ -96,42 +109,179 @@ constexpr DemoHallPlacement k_guard_court_enemies[] = {
     {43, {2.0f, 0.0f, -8.0f}},  {44, {2.0f, 0.0f, 8.0f}},
 };
 
+// The blink leapers, the action reader and the pouncing striker; the companion waits by the west
+// doorway until the hero asks it along.
+constexpr DemoHallPlacement k_echo_hall_enemies[] = {
+    {73, {0.0f, 0.0f, -3.0f}},
+    {81, {6.0f, 0.0f, -9.0f}},
+    {74, {-6.0f, 0.0f, -9.0f}},
+    {77, {0.0f, 0.0f, 9.0f}},
+};
+constexpr MapVec k_beside_west_doorway{-8.0f, 0.0f, 3.0f};
+constexpr DemoHallPerson k_echo_hall_people[] = {
+    {DEMO_COMPANION_CAST, DEMO_COMPANION_KEY, k_beside_west_doorway, "join"},
+};
+// Asked, the companion answers and follows: its flag makes it the second ally.
+constexpr const char* k_join_script = R"(action 0
+call FUNCID_ACTOR_POPUP 330 0x00C0FFC0 "I will come with you."
+call FUNCID_FLAG_SETINT flag:277 1
+)";
+static_assert(DEMO_COMPANION_KEY == 330 && DEMO_COMPANION_FOLLOWS_FLAG == 277);
+constexpr DemoHallScript k_echo_hall_scripts[] = {{"join", k_join_script}};
+
+// The swooper, the caller, the two standing strikers and the thief.
+constexpr DemoHallPlacement k_bandit_hall_enemies[] = {
+    {75, {0.0f, 0.0f, -3.0f}}, {76, {6.0f, 0.0f, -9.0f}}, {79, {-6.0f, 0.0f, -9.0f}},
+    {82, {0.0f, 0.0f, 9.0f}},  {80, {6.0f, 0.0f, 9.0f}},
+};
+
+// The herald by the west doorway offers the champion's fight; "watch" makes the champion once it is
+// offered, holds the hero in the yard while it fights (the battle flag, 122, and the exits off, 95)
+// and, once no enemy lives (98), lets the hero go.
+constexpr std::int32_t k_herald_cast = 2;
+constexpr DemoHallPerson k_duel_yard_people[] = {
+    {k_herald_cast, DEMO_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr const char* k_challenge_script = R"(action 0
+call FUNCID_ACTOR_POPUP 331 0x00FFE080 "The champion waits for a worthy foe."
+call FUNCID_FLAG_EQINT flag:300 0
+SCRIPT_OP_JNE @offer
+SCRIPT_OP_JUMP @done
+offer: call FUNCID_FLAG_SETINT flag:300 1
+done: SCRIPT_OP_YIELD
+)";
+constexpr const char* k_watch_script = R"(action 0
+call FUNCID_WAIT_FLAG flag:300 1
+call FUNCID_FLAG_SETINT flag:122 1
+call FUNCID_FLAG_SETINT flag:95 1
+call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0
+call FUNCID_WAIT_FLAG flag:98 0
+call FUNCID_FLAG_SETINT flag:122 0
+call FUNCID_FLAG_SETINT flag:95 0
+call FUNCID_FLAG_SETINT flag:300 2
+)";
+static_assert(DEMO_HERALD_KEY == 331 && DEMO_CHAMPION_KEY == 332 && DEMO_CHAMPION_CHALLENGE_FLAG == 300);
+static_assert(demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
+constexpr DemoHallScript k_duel_yard_scripts[] = {{"challenge", k_challenge_script},
+                                                  {"watch", k_watch_script}};
+constexpr const char* k_duel_yard_start = "call FUNCID_FLAG_SETINT flag:300 0\n"
+                                          "call FUNCID_SCRIPT_START \"watch\"\n";
+
 constexpr DemoHall k_halls[] = {
-    {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path, DEMO_EAST_DOOR_ARRIVAL,
-     DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS,
-     k_long_hall_props, k_long_hall_enemies},
+    {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path,
+     DEMO_EAST_DOOR_ARRIVAL, DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS, k_long_hall_props, k_long_hall_enemies},
     {DEMO_CANOPY_HALL_SCENE, k_canopy_hall_path, "s_1202", "Canopy Hall", k_long_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_windy_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_canopy_hall_props, k_canopy_hall_enemies},
     {DEMO_WINDY_HALL_SCENE, k_windy_hall_path, "s_1203", "Windy Hall", k_canopy_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_nest_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_windy_hall_props, k_windy_hall_enemies},
-    {DEMO_NEST_HALL_SCENE, k_nest_hall_path, "s_1204", "Nest Hall", k_windy_hall_path, DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS, k_turret_hall_path, DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS, {},
+    {DEMO_NEST_HALL_SCENE,
+     k_nest_hall_path,
+     "s_1204",
+     "Nest Hall",
+     k_windy_hall_path,
+     DEMO_HALL_EAST_ARRIVAL,
+     DEMO_HALL_EAST_COMPASS,
+     k_turret_hall_path,
+     DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS,
+     {},
      k_nest_hall_enemies},
-    {DEMO_TURRET_HALL_SCENE, k_turret_hall_path, "s_1205", "Turret Hall", k_nest_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_strikers_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, {}, k_turret_hall_enemies},
+    {DEMO_TURRET_HALL_SCENE,
+     k_turret_hall_path,
+     "s_1205",
+     "Turret Hall",
+     k_nest_hall_path,
+     DEMO_HALL_EAST_ARRIVAL,
+     DEMO_HALL_EAST_COMPASS,
+     k_strikers_hall_path,
+     DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS,
+     {},
+     k_turret_hall_enemies},
     {DEMO_STRIKERS_HALL_SCENE, k_strikers_hall_path, "s_1206", "Strikers' Hall", k_turret_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_powder_hall_path, DEMO_HALL_WEST_ARRIVAL,
      DEMO_HALL_WEST_COMPASS, k_strikers_hall_props, k_strikers_hall_enemies},
-    {DEMO_POWDER_HALL_SCENE, k_powder_hall_path, "s_1207", "Powder Hall", k_strikers_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_duel_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_powder_hall_props, k_powder_hall_enemies},
+    {DEMO_POWDER_HALL_SCENE,
+     k_powder_hall_path,
+     "s_1207",
+     "Powder Hall",
+     k_strikers_hall_path,
+     DEMO_HALL_EAST_ARRIVAL,
+     DEMO_HALL_EAST_COMPASS,
+     k_duel_hall_path,
+     DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS,
+     k_powder_hall_props,
+     k_powder_hall_enemies,
+     {},
+     false,
+     k_powder_hall_wall_height},
     {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path,
      DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_guard_court_path,
      demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL), DEMO_HALL_WEST_COMPASS, k_duel_hall_props,
      k_duel_hall_enemies},
-    {DEMO_GUARD_COURT_SCENE, k_guard_court_path, "s_1209", "Guard Court", k_duel_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, nullptr, k_no_arrival, 0, k_guard_court_props,
-     k_guard_court_enemies, k_guard_court_place, true},
+    {DEMO_GUARD_COURT_SCENE,
+     k_guard_court_path,
+     "s_1209",
+     "Guard Court",
+     k_duel_hall_path,
+     DEMO_HALL_EAST_ARRIVAL,
+     DEMO_HALL_EAST_COMPASS,
+     k_echo_hall_path,
+     DEMO_HALL_WEST_ARRIVAL,
+     DEMO_HALL_WEST_COMPASS,
+     {},
+     k_guard_court_enemies,
+     k_guard_court_place,
+     true},
+    {.scene_id = DEMO_ECHO_HALL_SCENE,
+     .path = k_echo_hall_path,
+     .stem = "s_1211",
+     .title = "Echo Hall",
+     .west = k_guard_court_path,
+     .west_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_bandit_hall_path,
+     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_echo_hall_enemies,
+     .people = k_echo_hall_people,
+     .scripts = k_echo_hall_scripts},
+    {.scene_id = DEMO_BANDIT_HALL_SCENE,
+     .path = k_bandit_hall_path,
+     .stem = "s_1212",
+     .title = "Bandit Hall",
+     .west = k_echo_hall_path,
+     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_duel_yard_path,
+     .east_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_bandit_hall_enemies},
+    {.scene_id = DEMO_DUEL_YARD_SCENE,
+     .path = k_duel_yard_path,
+     .stem = "s_1213",
+     .title = "Duel Yard",
+     .west = k_bandit_hall_path,
+     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = nullptr,
+     .east_arrival = k_no_arrival,
+     .east_facing = 0,
+     .props = k_duel_yard_props,
+     .place = k_duel_yard_place,
+     .people = k_duel_yard_people,
+     .scripts = k_duel_yard_scripts,
+     .start_tail = k_duel_yard_start},
 };
 
-// The halls' look by scene id from the first: a sky (top, horizon) and a fog of each hall's own.
+// The halls' look in their order: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 9> k_hall_looks = {{
+constexpr std::array<HallLook, 12> k_hall_looks = {{
     {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
     {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
     {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
@@ -141,12 +291,16 @@ constexpr std::array<HallLook, 9> k_hall_looks = {{
     {0xFF383030u, 0xFFC0A080u, 0x00907060u},
     {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
     {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u},
+    {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
+    {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u},
+    {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 
 DemoRoomStyle hall_style(const DemoHall& hall)
 {
-    const HallLook& look = k_hall_looks.at(static_cast<std::size_t>(hall.scene_id - DEMO_LONG_HALL_SCENE));
+    const auto row = std::ranges::find(k_halls, hall.scene_id, &DemoHall::scene_id);
+    const HallLook& look = k_hall_looks.at(static_cast<std::size_t>(row - std::begin(k_halls)));
     return {hall.path, hall.stem, "", look.sky_top, look.sky_horizon, look.fog_colour};
 }
 
@@ -222,6 +376,47 @@ std::string wind_ring_drop(const DemoHall& hall)
     return text;
 }
 
+// An actor of the cast made under the key at a point of the hall, facing the compass.
+std::string create_actor(const DemoHall& hall, std::int32_t cast, std::int32_t key, const MapVec& spot,
+                         std::int32_t facing)
+{
+    const MapVec at = demo_hall_point(hall, spot);
+    char line[128];
+    std::snprintf(line, sizeof line, "call FUNCID_ACTOR_CREATE %d %d %.3f 0.0 %.3f %d.0\n", cast, key, at[0],
+                  at[2], facing);
+    return line;
+}
+
+// The hall's people, each with its talk.
+std::string people(const DemoHall& hall)
+{
+    std::string text;
+    for (const DemoHallPerson& person : hall.people) {
+        text += create_actor(hall, person.cast, person.key, person.spot, DEMO_HALL_WEST_COMPASS);
+        text += "call FUNCID_ACTOR_SET_TALK " + std::to_string(person.key) + " \"" + person.talk + "\"\n";
+    }
+    return text;
+}
+
+// While it follows, the companion stands up beside the doorway the hero came in by: the east one
+// when the hero comes from the scene it leads to. A hall where it waits has made it already under
+// its key; making it again moves that one.
+std::string companion(const DemoHall& hall)
+{
+    const auto beside = [](const MapVec& arrival) { return MapVec{arrival[0], 0.0f, arrival[2] - 1.5f}; };
+    std::string text = "call FUNCID_FLAG_EQINT flag:" + std::to_string(DEMO_COMPANION_FOLLOWS_FLAG) +
+                       " 0\nSCRIPT_OP_JNE @alone\n";
+    if (hall.east)
+        text += std::string("call FUNCID_REG_PREV_SCENE \"") + hall.east + "\"\nSCRIPT_OP_JNE @from_east\n";
+    text += create_actor(hall, DEMO_COMPANION_CAST, DEMO_COMPANION_KEY, beside(DEMO_HALL_WEST_ARRIVAL),
+                         DEMO_HALL_WEST_COMPASS);
+    if (hall.east)
+        text += "SCRIPT_OP_JUMP @alone\nfrom_east: " +
+                create_actor(hall, DEMO_COMPANION_CAST, DEMO_COMPANION_KEY, beside(DEMO_HALL_EAST_ARRIVAL),
+                             DEMO_HALL_EAST_COMPASS);
+    return text + "alone:\n";
+}
+
 } // namespace
 
 MapSet demo_hall_map(const DemoHall& hall)
@@ -229,8 +424,9 @@ MapSet demo_hall_map(const DemoHall& hall)
     const DemoRoomStyle style = hall_style(hall);
     const DemoHallPlace& place = hall.place;
     MapSet map{.scene_path = hall.path, .stem = hall.stem};
-    std::vector<MapObjectDesc> objects = {placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall"),
-                                          demo_room_sky_object(style)};
+    MapObjectDesc model = placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall");
+    model.scale[1] = hall.wall_height / DEMO_WALL_HEIGHT;
+    std::vector<MapObjectDesc> objects = {model, demo_room_sky_object(style)};
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     map.objects = std::move(objects);
@@ -256,11 +452,16 @@ MapSet demo_hall_map(const DemoHall& hall)
 
 SceneSetScene demo_hall_scene(const DemoHall& hall)
 {
+    std::vector<SceneSetScript> scripts;
+    for (const DemoHallScript& script : hall.scripts)
+        scripts.push_back({script.name, script.text});
     return {.path = hall.path,
             .music = DEMO_ROOM_MUSIC,
             .start_script = demo_room_start_script(hall_style(hall), hall.scene_id,
-                                                   hall.wind_ring ? wind_ring_drop(hall) : ""),
-            .title = hall.title};
+                                                   (hall.wind_ring ? wind_ring_drop(hall) : "") +
+                                                       people(hall) + companion(hall) + hall.start_tail),
+            .title = hall.title,
+            .scripts = std::move(scripts)};
 }
 
 std::vector<ArchiveSource> demo_hall_files()

@@ -138,7 +138,8 @@ call FUNCID_WAIT_WINDOW
 call FUNCID_PICTURE_SHOW "road" 256.0 200.0
 call FUNCID_PICTURE_MOVE "road" 256.0 120.0 30 0 0
 )";
-constexpr const char* k_talk_script_tail = R"(call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
+constexpr const char* k_talk_script_tail =
+    R"(call FUNCID_LIGHT_POINT 1 -2.0 1.5 7.0 0xFFC080 0xFFA060 0xFFC080 4.0 5.0 4.0 1.0 1.0 1.0 30 30 1
 call FUNCID_WAIT_TICKS 60
 call FUNCID_PICTURE_CLOSE "road"
 call FUNCID_MESSAGE 88 0 -1 "Take my blessing for the road."
@@ -151,8 +152,8 @@ call FUNCID_GALLERY_UNLOCK 3
 
 std::string talk_script()
 {
-    return std::string(k_talk_script_head) + "call FUNCID_EFFECT_ON_ACTOR " + std::to_string(DEMO_EFFECT_RING) +
-           " 88 0.0 0.0 1.0 1.0 2\n" + k_talk_script_tail;
+    return std::string(k_talk_script_head) + "call FUNCID_EFFECT_ON_ACTOR " +
+           std::to_string(DEMO_EFFECT_RING) + " 88 0.0 0.0 1.0 1.0 2\n" + k_talk_script_tail;
 }
 
 // The merchant and the smith greet the hero, give a gift on the first visit (flags 206 and 207)
@@ -383,6 +384,14 @@ std::string arena_tail()
                   "call FUNCID_FLAG_SETINT flag:122 0\n";
 }
 
+// A scene the demo does not have, at the next id.
+void add_placeholder(SceneSet& set)
+{
+    char path[16];
+    std::snprintf(path, sizeof path, "%s%03zu\\", DEMO_UNUSED_SCENE_FOLDER, set.scenes.size());
+    set.scenes.push_back({.path = path, .title = "Unused"});
+}
+
 // The list grows to the last arena: the arenas at their ids, placeholders between.
 // The bosses' scenes (demo_bosses.h) take their placeholders' and their arenas' places.
 void add_arenas(SceneSet& set)
@@ -399,9 +408,7 @@ void add_arenas(SceneSet& set)
     for (const DemoArenaScene& arena : k_arena_scenes) {
         while (static_cast<int>(set.scenes.size()) < arena.id) {
             if (add_boss_scene()) continue;
-            char path[16];
-            std::snprintf(path, sizeof path, "%s%03zu\\", DEMO_UNUSED_SCENE_FOLDER, set.scenes.size());
-            set.scenes.push_back({.path = path, .title = "Unused"});
+            add_placeholder(set);
         }
         if (add_boss_scene()) continue;
         set.scenes.push_back(
@@ -412,10 +419,12 @@ void add_arenas(SceneSet& set)
     }
 }
 
-// The halls follow the maps at their ids.
+// The halls follow the maps at their ids, placeholders between.
 void add_halls(SceneSet& set)
 {
     for (const DemoHall& hall : demo_halls()) {
+        while (set.scenes.size() < static_cast<std::size_t>(hall.scene_id))
+            add_placeholder(set);
         if (set.scenes.size() != static_cast<std::size_t>(hall.scene_id))
             throw std::logic_error("the hall " + std::string(hall.title) + " is not at its scene id");
         set.scenes.push_back(demo_hall_scene(hall));

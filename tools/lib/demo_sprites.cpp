@@ -576,7 +576,7 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
 // the shots share, GoBoss1's and GoBoss2's own; a fading enemy's shimmer, the dive bomber's slam, a
-// hatch, a flung fall's cry and a bomb's blast.
+// hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -595,6 +595,9 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     add_3d_tone(table, files, "fight", DEMO_HATCH_SOUND, 2205, 1320.0);
     add_3d_tone(table, files, "fight", DEMO_FLUNG_CRY_SOUND, 4410, 740.0);
     add_3d_tone(table, files, "fight", DEMO_BLAST_SOUND, 4410, 80.0);
+    add_3d_tone(table, files, "fight", DEMO_RING_SOUND, 4410, 140.0);
+    add_3d_tone(table, files, "fight", DEMO_SPELL_SOUND, 8820, 520.0);
+    add_3d_tone(table, files, "fight", DEMO_BLINK_SOUND, 4410, 1180.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.
@@ -623,7 +626,8 @@ std::vector<ArchiveSource> build_sprite_files()
     files.push_back({aia_archive_path(DEMO_SPEAKER_FACE_ARCHIVE), aia_packed(face_archive())});
     for (const DemoEnemyKind& enemy : demo_enemy_kinds()) {
         if (enemy.images > DEMO_LAST_PRELOADED_IMAGES)
-            files.push_back({aia_archive_path(enemy.images), aia_packed(figure_archive(enemy_figure(enemy)))});
+            files.push_back(
+                {aia_archive_path(enemy.images), aia_packed(figure_archive(enemy_figure(enemy)))});
         files.push_back({script_set_path(enemy.script_set),
                          packed_build(sasm_assemble_or_throw("images " + std::to_string(enemy.images) + "\n" +
                                                              demo_enemy_actions(enemy)))});

@@ -55,6 +55,10 @@ inline constexpr int DEMO_HATCH_SOUND = 362;
 inline constexpr int DEMO_FLUNG_CRY_SOUND = 397;
 // The fuse bomb's blast.
 inline constexpr int DEMO_BLAST_SOUND = 291;
+// The champion's landing ring, the caller's spell and a blink leaper's blink.
+inline constexpr int DEMO_RING_SOUND = 245;
+inline constexpr int DEMO_SPELL_SOUND = 279;
+inline constexpr int DEMO_BLINK_SOUND = 377;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;
