@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -80,7 +81,9 @@ std::int32_t scene_alloc_actor_key(std::int32_t wanted)
 
 const CastInfo* scene_find_cast(const char* name)
 {
+    // A name that fills its field carries no terminator: what follows it is the next field.
+    const std::string_view wanted(name);
     for (const CastInfo& cast : g_castinfo)
-        if (std::strcmp(cast.name, name) == 0) return &cast;
+        if (std::string_view(cast.name, strnlen(cast.name, sizeof cast.name)) == wanted) return &cast;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "core/archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
+#include "game/g_scene.h"
 #include "doubles/work_block_scope.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -431,6 +433,23 @@ TEST_F(SceneData, NamedFieldsReadBackWhatTheWriterWrote)
     const float eex_floats[] = {x.max_hp, x.attack, x.defence, x.fourth, x.gold, x.exp_scale};
     EXPECT_THAT(eex_floats, ::testing::ElementsAre(800, 40, 30, 5, 1000, 65));
     EXPECT_EQ(x.level, 25);
+}
+
+// A cast name may fill its 16 bytes with no terminator and is still found by that name alone,
+// not run together with the display name behind it; the writer refuses a name that does not fit.
+TEST_F(SceneData, ACastNameFillingItsFieldIsFoundByItselfAndALongerOneIsRefused)
+{
+    const CastRecord full{.name = "CAST_BLINKLEAPER", .display_name = "Leaper"};
+    FileImages images = good_tables();
+    images[SCN_CASTINFO_PATH] = cast_table_build(std::vector<CastRecord>{full});
+    mount_images(images);
+    scn_data_load_tables();
+    EXPECT_EQ(scene_find_cast("CAST_BLINKLEAPER"), &scn_data_cast(0));
+    EXPECT_EQ(scene_find_cast("CAST_BLINKLEAPERLeaper"), nullptr);
+    EXPECT_EQ(scene_find_cast("CAST_BLINKLEAPE"), nullptr);
+
+    const CastRecord longer{.name = "CAST_BLINKLEAPERS"};
+    EXPECT_THROW(cast_table_build(std::vector<CastRecord>{longer}), std::invalid_argument);
 }
 
 TEST_F(SceneData, SceneEntryFieldsRoundTrip)

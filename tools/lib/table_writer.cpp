@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 void put_field(std::vector<std::uint8_t>& out, std::size_t offset, std::size_t size, const std::string& text)
 {
-    std::copy_n(text.begin(), std::min(size, text.size()), out.begin() + offset);
+    // A text may fill its field; a longer one would be read back cut, and a cast name so cut names
+    // another cast.
+    if (text.size() > size)
+        throw std::invalid_argument("table text longer than its " + std::to_string(size) + "-byte field: " + text);
+    std::copy(text.begin(), text.end(), out.begin() + offset);
 }
 
 // Writes little-endian 32-bit values one after another from `offset`.
