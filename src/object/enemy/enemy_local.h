@@ -507,3 +507,6 @@ void actor_kind72_think(GoActor& actor);
 // ---- The standing strikers (enemy_standing_strikers.cpp) -------------------------------------------
 void actor_kind79_think(GoActor& actor);
 void actor_kind82_think(GoActor& actor);
+
+// ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
+void actor_kind80_think(GoActor& actor);

@@ -99,6 +99,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The standing strikers.
     {79, {.think = actor_kind79_think, .copies_hover = true}},
     {82, {.think = actor_kind82_think, .copies_hover = true}},
+    // The thief.
+    {80, {.think = actor_kind80_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
