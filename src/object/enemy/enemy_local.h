@@ -508,5 +508,10 @@ void actor_kind72_think(GoActor& actor);
 void actor_kind79_think(GoActor& actor);
 void actor_kind82_think(GoActor& actor);
 
+// ---- The hazard caller (enemy_caller.cpp) ----------------------------------------------------------
+void actor_kind76_think(GoActor& actor);
+// The spell's falling hazards on whole ticks, defeated or not; a defeat waits for the spell's end.
+void actor_kind76_after_steps(GoActor& actor);
+
 // ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
 void actor_kind80_think(GoActor& actor);
