@@ -508,6 +508,9 @@ void actor_kind72_think(GoActor& actor);
 void actor_kind79_think(GoActor& actor);
 void actor_kind82_think(GoActor& actor);
 
+// ---- The two-mode swooper (enemy_swooper.cpp) ------------------------------------------------------
+void actor_kind75_think(GoActor& actor);
+
 // ---- The hazard caller (enemy_caller.cpp) ----------------------------------------------------------
 void actor_kind76_think(GoActor& actor);
 // The spell's falling hazards on whole ticks, defeated or not; a defeat waits for the spell's end.

@@ -99,6 +99,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The standing strikers.
     {79, {.think = actor_kind79_think, .copies_hover = true}},
     {82, {.think = actor_kind82_think, .copies_hover = true}},
+    // The two-mode swooper.
+    {75, {.think = actor_kind75_think, .copies_hover = true}},
     // The hazard caller.
     {76, {.think = actor_kind76_think, .copies_hover = true, .after_steps = actor_kind76_after_steps}},
     // The thief.
