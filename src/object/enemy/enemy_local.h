@@ -516,5 +516,8 @@ void actor_kind76_think(GoActor& actor);
 // The spell's falling hazards on whole ticks, defeated or not; a defeat waits for the spell's end.
 void actor_kind76_after_steps(GoActor& actor);
 
+// ---- The pouncing striker (enemy_pouncer.cpp) -------------------------------------------------------
+void actor_kind77_think(GoActor& actor);
+
 // ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
 void actor_kind80_think(GoActor& actor);

@@ -103,6 +103,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {75, {.think = actor_kind75_think, .copies_hover = true}},
     // The hazard caller.
     {76, {.think = actor_kind76_think, .copies_hover = true, .after_steps = actor_kind76_after_steps}},
+    // The pouncing striker.
+    {77, {.think = actor_kind77_think, .copies_hover = false}},
     // The thief.
     {80, {.think = actor_kind80_think, .copies_hover = true}},
 };
