@@ -95,13 +95,6 @@ protected:
         }
         return seen;
     }
-    // The actors and the hazards of a case removed, so that the next case starts afresh.
-    void clear_case()
-    {
-        for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
-            go_kill(*static_cast<GoXx*>(g_pool_xx.active[i]));
-        clear_actors();
-    }
     static std::int32_t live_callers()
     {
         std::int32_t count = 0;
@@ -196,7 +189,7 @@ TEST_F(EnemyCallerTest, TheSpellDropsHazardsRoundTheCallerFor300Ticks)
             EXPECT_LE(flat_distance(drop.at, at), 9.0f + 1e-4f);
         }
         EXPECT_EQ(aimed, 1) << "one drop on the hero a spell";
-        clear_case();
+        clear_actors_and_objects();
     }
 }
 
@@ -260,7 +253,7 @@ TEST_F(EnemyCallerTest, AHazardFallsOnlyWhereNoRoofHangsLow)
         EXPECT_EQ(shot.accel, 0.0f);
         EXPECT_EQ(shot.effect_speed, 1.0f);
         EXPECT_EQ(shot.homing_period, 0);
-        clear_case();
+        clear_actors_and_objects();
     }
 }
 

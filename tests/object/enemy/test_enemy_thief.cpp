@@ -8,7 +8,6 @@
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "object/enemy/enemy_local.h"
-#include "object/obj_pools.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +72,6 @@ protected:
     }
     static std::int32_t gold() { return g_play_state.status.gold; }
     static std::int32_t dusca() { return g_play_state.game_flags[GF_DUSCA]; }
-    // The actors and the coins of a case removed, so that the next case starts afresh.
-    void clear_case()
-    {
-        for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
-            go_kill(*static_cast<GoXx*>(g_pool_xx.active[i]));
-        clear_actors();
-    }
     static std::vector<std::int32_t> coin_items()
     {
         std::vector<std::int32_t> items;
@@ -171,7 +163,7 @@ TEST_F(EnemyThiefTest, TheGrabTakesAShareOfThePurseAsCoins)
         if (!c.coins.empty()) EXPECT_EQ(coins, c.coins);
         for (const EnemyWorldDrop& drop : drops())
             EXPECT_LT(std::fabs(drop.position.x - position(hero()).x), 0.5f);
-        clear_case();
+        clear_actors_and_objects();
     }
 }
 
