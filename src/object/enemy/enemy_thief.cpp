@@ -116,16 +116,14 @@ std::int32_t share_taken(std::int32_t held, float share, std::int32_t most)
     return whole / 2 + math_rand_mod(whole - whole / 2);
 }
 
+// The sum split greedily, the largest coin first; the smaller coins are made first.
 void scatter(std::int32_t sum, std::span<const Coin> coins, const D3DXVECTOR3& at)
 {
-    std::int32_t counts[std::size(k_gold_coins)] = {};
-    for (std::size_t i = 0; i < coins.size(); ++i) {
-        counts[i] = sum / coins[i].value;
-        sum %= coins[i].value;
-    }
-    for (std::size_t i = coins.size(); i-- > 0;)
-        for (std::int32_t n = 0; n < counts[i]; ++n)
-            goxx_spawn_item_drops({&coins[i].item, 1}, 1, at, DROP_PICKUP_THROW);
+    if (coins.empty()) return;
+    const Coin& coin = coins.front();
+    scatter(sum % coin.value, coins.subspan(1), at);
+    for (std::int32_t n = sum / coin.value; n > 0; --n)
+        goxx_spawn_item_drops({&coin.item, 1}, 1, at, DROP_PICKUP_THROW);
 }
 
 // The hero thrown down away from the thief, its attack recorded so that the same swing does not
