@@ -574,6 +574,13 @@ void EnemyWorldTest::clear_actors()
     obj_sweep_dead();
 }
 
+void EnemyWorldTest::clear_actors_and_objects()
+{
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
+        go_kill(*static_cast<GoXx*>(g_pool_xx.active[i]));
+    clear_actors();
+}
+
 void EnemyWorldTest::lasting_effect(std::int32_t id)
 {
     EftEmitter lasting;

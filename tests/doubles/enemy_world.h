@@ -243,6 +243,8 @@ protected:
     static void fill_actors(std::int32_t count);
     // Every actor but the hero removed and swept, so that a table's next case starts afresh.
     void clear_actors();
+    // The same with every multi-purpose object (shots, item drops) removed too.
+    void clear_actors_and_objects();
     // An effect of one particle living 1000 ticks at the id, so that a shot whose body it is
     // flies on.
     static void lasting_effect(std::int32_t id);

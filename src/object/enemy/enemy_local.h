@@ -523,3 +523,17 @@ void actor_kind83_think(GoActor& actor);
 // The ring of shots as it lands from its leap, and the yard's walls round it and the hero, on
 // every step.
 void actor_kind83_after_steps(GoActor& actor);
+
+// ---- The two-mode swooper (enemy_swooper.cpp) ------------------------------------------------------
+void actor_kind75_think(GoActor& actor);
+
+// ---- The hazard caller (enemy_caller.cpp) ----------------------------------------------------------
+void actor_kind76_think(GoActor& actor);
+// The spell's falling hazards on whole ticks, defeated or not; a defeat waits for the spell's end.
+void actor_kind76_after_steps(GoActor& actor);
+
+// ---- The pouncing striker (enemy_pouncer.cpp) -------------------------------------------------------
+void actor_kind77_think(GoActor& actor);
+
+// ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
+void actor_kind80_think(GoActor& actor);

@@ -105,6 +105,14 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     // The action readers.
     {74, {.think = actor_kind74_think, .copies_hover = true}},
     {83, {.think = actor_kind83_think, .copies_hover = true, .after_steps = actor_kind83_after_steps}},
+    // The two-mode swooper.
+    {75, {.think = actor_kind75_think, .copies_hover = true}},
+    // The hazard caller.
+    {76, {.think = actor_kind76_think, .copies_hover = true, .after_steps = actor_kind76_after_steps}},
+    // The pouncing striker.
+    {77, {.think = actor_kind77_think, .copies_hover = false}},
+    // The thief.
+    {80, {.think = actor_kind80_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
