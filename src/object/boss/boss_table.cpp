@@ -148,6 +148,7 @@ constexpr BossClass k_boss3 = {
               .part_step = boss3_part_step,
               .take_damage = boss3_take_damage,
               .after_damage = boss3_after_damage,
+              .frame_events = boss3_frame_events,
               .queue_draw = boss3_queue_draw,
               .draw_models = boss3_draw_models,
               .defeat_extras = boss3_defeat_extras},

@@ -278,13 +278,7 @@ bool turn_in(GoBoss3& boss)
 
 bool face(GoBoss3& boss)
 {
-    if (boss3_first_tick(boss.timer)) {
-        boss3_play_unless_playing(boss, 0, true);
-        boss.turn_gain = 0.0f;
-        boss.turn_gain_max = boss3_bases().turn * k_face_gain;
-        boss.turn_gain_step = k_face_gain_step;
-        boss3_set_up_done(boss, boss.timer);
-    }
+    if (boss3_first_tick(boss.timer)) boss3_face_set_up(boss);
     boss3_face_player(boss);
     return std::fabs(boss.yaw - boss.control.yaw_target) < k_facing;
 }
@@ -298,6 +292,10 @@ constexpr Boss3StateRow k_boss3_states[] = {
     {k_seekers, call_seekers},
     {BOSS3_STATE_PHASE, phase_change_step},
     {k_descend, descend},
+    {k_reposition, boss3_reposition},
+    {k_watch, boss3_watch},
+    {k_fan_walk, boss3_fan_walk},
+    {k_sweep_walk, boss3_sweep_walk},
     {k_turn_in, turn_in},
     {k_face, face},
 };
@@ -568,6 +566,15 @@ void boss3_face_player(GoBoss3& boss)
     control.turn_speed = std::fabs(math_angle_diff(control.yaw_target, boss.yaw)) * boss.turn_gain;
 }
 
+void boss3_face_set_up(GoBoss3& boss)
+{
+    boss3_play_unless_playing(boss, k_stand_range, true);
+    boss.turn_gain = 0.0f;
+    boss.turn_gain_max = boss3_bases().turn * k_face_gain;
+    boss.turn_gain_step = k_face_gain_step;
+    boss3_set_up_done(boss, boss.timer);
+}
+
 void boss3_play(GoBoss3& boss, std::int32_t range, bool blend)
 {
     boss_start_range(boss, boss.body, range, blend);
@@ -602,6 +609,7 @@ void boss3_think(GoBoss& base)
         boss.timer_second += tick_step(boss);
         boss.timer += tick_step(boss);
         boss3_second_choose(boss, second_done);
+        boss3_follow_up(boss);
         const bool timed_out =
             boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != k_descend;
         if (done || timed_out) choose(boss);
