@@ -561,10 +561,15 @@ bool boss3_reposition(GoBoss3& boss);
 bool boss3_watch(GoBoss3& boss);
 bool boss3_fan_walk(GoBoss3& boss);
 bool boss3_sweep_walk(GoBoss3& boss);
+bool boss3_orbs(GoBoss3& boss);
+bool boss3_arm_charge(GoBoss3& boss);
+bool boss3_rock_storm(GoBoss3& boss);
 // What follows body 0's ended range: the next range and, for the arm's reach, the charge's glow.
 void boss3_follow_up(GoBoss3& boss);
 // On whole ticks: the shots bound to body 0's ranges.
 void boss3_frame_events(GoBoss& boss);
+// Every step: the orbs and the rocks in flight.
+void boss3_end_step(GoBoss& boss);
 
 // ---- GoBoss3's second body (go_boss3_second.cpp) ---------------------------------------------------
 // Its state's tick; true when the state finished.

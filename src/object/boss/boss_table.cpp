@@ -149,6 +149,7 @@ constexpr BossClass k_boss3 = {
               .take_damage = boss3_take_damage,
               .after_damage = boss3_after_damage,
               .frame_events = boss3_frame_events,
+              .end_step = boss3_end_step,
               .queue_draw = boss3_queue_draw,
               .draw_models = boss3_draw_models,
               .defeat_extras = boss3_defeat_extras},

@@ -49,8 +49,6 @@ constexpr std::int32_t k_turn_in = 22;
 constexpr std::int32_t k_arm_charge = 23;
 constexpr std::int32_t k_rock_storm = 24;
 constexpr std::int32_t k_face = 26;
-constexpr std::int32_t k_first_state = 13;
-constexpr std::int32_t k_last_state = 26;
 
 // The wait: many guards about, or the creature hiding among them, call the seekers.
 constexpr float k_wait_ticks = 270.0f;
@@ -283,7 +281,7 @@ bool face(GoBoss3& boss)
     return std::fabs(boss.yaw - boss.control.yaw_target) < k_facing;
 }
 
-// Body 0's states of this file; a state of the range without a row finishes at once.
+// Body 0's states.
 struct Boss3StateRow {
     std::int32_t state;
     bool (*step)(GoBoss3& boss); // true: the state finished this tick
@@ -295,20 +293,21 @@ constexpr Boss3StateRow k_boss3_states[] = {
     {k_reposition, boss3_reposition},
     {k_watch, boss3_watch},
     {k_fan_walk, boss3_fan_walk},
+    {k_orbs, boss3_orbs},
     {k_sweep_walk, boss3_sweep_walk},
     {k_turn_in, turn_in},
+    {k_arm_charge, boss3_arm_charge},
+    {k_rock_storm, boss3_rock_storm},
     {k_face, face},
 };
 
+// A state without its row (the wait, the defeat, any other) runs the wait rule.
 bool run_state(GoBoss3& boss)
 {
-    if (boss.state < k_first_state || boss.state > k_last_state || boss.state == BOSS3_STATE_DEFEAT) {
-        wait_rule(boss);
-        return false;
-    }
     for (const Boss3StateRow& row : k_boss3_states)
         if (row.state == boss.state) return row.step(boss);
-    return true;
+    wait_rule(boss);
+    return false;
 }
 
 // ---- The choice -------------------------------------------------------------------------------------

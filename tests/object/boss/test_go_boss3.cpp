@@ -102,13 +102,14 @@ protected:
         return boss.state;
     }
     // The ended state's last tick: the watch draws before the choice (its even chance near the
-    // hero, taken, or its draw in 600); a walk ends waiting for its range, drawing nothing.
+    // hero, taken, or its draw in 600); a walk or the storm ends waiting for its range, drawing
+    // nothing.
     static std::vector<Draw> last_tick(GoBoss3& boss, std::int32_t ended, std::vector<Draw> draws)
     {
         const bool near = boss3_hero_distance_sq(matrix_position(boss.world)) < 36.0f;
         if (ended == 17) draws.insert(draws.begin(), near ? Draw{100, 0, 50} : Draw{600, 0, 600});
-        if (ended == 19 || ended == 21) {
-            boss.stage = 1;
+        if (ended == 19 || ended == 21 || ended == 24) {
+            boss.stage = ended == 24 ? 9 : 1;
             boss.body.instance.state |= MODEL_STATE_ENDED;
         }
         return draws;
