@@ -484,6 +484,14 @@ public:
     float rage = 0.0f; // 1 in the first half, up to 2 as HP falls in the second
     ObjHandle<GoEffect> charge_effect;
     ObjHandle<GoEffect> second_effect;
+    // The homing orbs and the thrown rocks in flight; a slot is free while its timer lies in
+    // [-0.01, 0].
+    ObjHandle<GoEffect> orbs[10];
+    float orb_timer[10] = {};
+    D3DXVECTOR3 orb_velocity[10] = {};
+    D3DXVECTOR3 rock_pos[90] = {};
+    float rock_timer[90] = {};
+    D3DXVECTOR3 rock_velocity[90] = {};
 };
 
 extern const char* const boss3_model_paths[4];
@@ -533,6 +541,8 @@ struct Boss3Bases {
 Boss3Bases boss3_bases();
 // Body 0 turns toward the hero at its gain; without one nothing changes.
 void boss3_face_player(GoBoss3& boss);
+// The facing turn's and the watch's set-up: the stand range, the turn gain rising from 0.
+void boss3_face_set_up(GoBoss3& boss);
 // Body 0 plays the range from its start.
 void boss3_play(GoBoss3& boss, std::int32_t range, bool blend);
 void boss3_play_unless_playing(GoBoss3& boss, std::int32_t range, bool blend);
@@ -544,6 +554,22 @@ struct Boss3Node {
 std::optional<Boss3Node> boss3_node(Model* model, std::string_view name);
 // On whole ticks: the defeat, or body 0's state, the timers and the choice of the next state.
 void boss3_think(GoBoss& boss);
+
+// ---- GoBoss3's attacks (go_boss3_attacks.cpp) -------------------------------------------------------
+// Body 0's attack states' ticks; true when the state finished.
+bool boss3_reposition(GoBoss3& boss);
+bool boss3_watch(GoBoss3& boss);
+bool boss3_fan_walk(GoBoss3& boss);
+bool boss3_sweep_walk(GoBoss3& boss);
+bool boss3_orbs(GoBoss3& boss);
+bool boss3_arm_charge(GoBoss3& boss);
+bool boss3_rock_storm(GoBoss3& boss);
+// What follows body 0's ended range: the next range and, for the arm's reach, the charge's glow.
+void boss3_follow_up(GoBoss3& boss);
+// On whole ticks: the shots bound to body 0's ranges.
+void boss3_frame_events(GoBoss& boss);
+// Every step: the orbs and the rocks in flight.
+void boss3_end_step(GoBoss& boss);
 
 // ---- GoBoss3's second body (go_boss3_second.cpp) ---------------------------------------------------
 // Its state's tick; true when the state finished.

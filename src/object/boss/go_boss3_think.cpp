@@ -49,8 +49,6 @@ constexpr std::int32_t k_turn_in = 22;
 constexpr std::int32_t k_arm_charge = 23;
 constexpr std::int32_t k_rock_storm = 24;
 constexpr std::int32_t k_face = 26;
-constexpr std::int32_t k_first_state = 13;
-constexpr std::int32_t k_last_state = 26;
 
 // The wait: many guards about, or the creature hiding among them, call the seekers.
 constexpr float k_wait_ticks = 270.0f;
@@ -278,18 +276,12 @@ bool turn_in(GoBoss3& boss)
 
 bool face(GoBoss3& boss)
 {
-    if (boss3_first_tick(boss.timer)) {
-        boss3_play_unless_playing(boss, 0, true);
-        boss.turn_gain = 0.0f;
-        boss.turn_gain_max = boss3_bases().turn * k_face_gain;
-        boss.turn_gain_step = k_face_gain_step;
-        boss3_set_up_done(boss, boss.timer);
-    }
+    if (boss3_first_tick(boss.timer)) boss3_face_set_up(boss);
     boss3_face_player(boss);
     return std::fabs(boss.yaw - boss.control.yaw_target) < k_facing;
 }
 
-// Body 0's states of this file; a state of the range without a row finishes at once.
+// Body 0's states.
 struct Boss3StateRow {
     std::int32_t state;
     bool (*step)(GoBoss3& boss); // true: the state finished this tick
@@ -298,19 +290,24 @@ constexpr Boss3StateRow k_boss3_states[] = {
     {k_seekers, call_seekers},
     {BOSS3_STATE_PHASE, phase_change_step},
     {k_descend, descend},
+    {k_reposition, boss3_reposition},
+    {k_watch, boss3_watch},
+    {k_fan_walk, boss3_fan_walk},
+    {k_orbs, boss3_orbs},
+    {k_sweep_walk, boss3_sweep_walk},
     {k_turn_in, turn_in},
+    {k_arm_charge, boss3_arm_charge},
+    {k_rock_storm, boss3_rock_storm},
     {k_face, face},
 };
 
+// A state without its row (the wait, the defeat, any other) runs the wait rule.
 bool run_state(GoBoss3& boss)
 {
-    if (boss.state < k_first_state || boss.state > k_last_state || boss.state == BOSS3_STATE_DEFEAT) {
-        wait_rule(boss);
-        return false;
-    }
     for (const Boss3StateRow& row : k_boss3_states)
         if (row.state == boss.state) return row.step(boss);
-    return true;
+    wait_rule(boss);
+    return false;
 }
 
 // ---- The choice -------------------------------------------------------------------------------------
@@ -568,6 +565,15 @@ void boss3_face_player(GoBoss3& boss)
     control.turn_speed = std::fabs(math_angle_diff(control.yaw_target, boss.yaw)) * boss.turn_gain;
 }
 
+void boss3_face_set_up(GoBoss3& boss)
+{
+    boss3_play_unless_playing(boss, k_stand_range, true);
+    boss.turn_gain = 0.0f;
+    boss.turn_gain_max = boss3_bases().turn * k_face_gain;
+    boss.turn_gain_step = k_face_gain_step;
+    boss3_set_up_done(boss, boss.timer);
+}
+
 void boss3_play(GoBoss3& boss, std::int32_t range, bool blend)
 {
     boss_start_range(boss, boss.body, range, blend);
@@ -602,6 +608,7 @@ void boss3_think(GoBoss& base)
         boss.timer_second += tick_step(boss);
         boss.timer += tick_step(boss);
         boss3_second_choose(boss, second_done);
+        boss3_follow_up(boss);
         const bool timed_out =
             boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != k_descend;
         if (done || timed_out) choose(boss);

@@ -97,9 +97,22 @@ protected:
         boss.timer_second = 0.0f;
         boss.state = ended;
         boss.timer = 301.0f;
-        arrange(draws);
+        arrange(last_tick(boss, ended, draws));
         think(boss);
         return boss.state;
+    }
+    // The ended state's last tick: the watch draws before the choice (its even chance near the
+    // hero, taken, or its draw in 600); a walk or the storm ends waiting for its range, drawing
+    // nothing.
+    static std::vector<Draw> last_tick(GoBoss3& boss, std::int32_t ended, std::vector<Draw> draws)
+    {
+        const bool near = boss3_hero_distance_sq(matrix_position(boss.world)) < 36.0f;
+        if (ended == 17) draws.insert(draws.begin(), near ? Draw{100, 0, 50} : Draw{600, 0, 600});
+        if (ended == 19 || ended == 21 || ended == 24) {
+            boss.stage = ended == 24 ? 9 : 1;
+            boss.body.instance.state |= MODEL_STATE_ENDED;
+        }
+        return draws;
     }
     void place_statue()
     {
@@ -893,7 +906,8 @@ TEST_F(GoBoss3Test, ThePhaseChangeRunsItsTimelineAndTheDescentReleasesTheCamera)
     EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY);
     EXPECT_EQ(boss.attack_count, 1);
     think(boss);
-    EXPECT_EQ(boss.state, 26) << "a state without its row ends at once";
+    EXPECT_EQ(boss.state, 16) << "the reposition sets out";
+    EXPECT_EQ(boss.body.state, 6);
 }
 
 // The turn-in plays range 5 and resumes when it ends; the facing turn ends within 0.1 of the
