@@ -22,6 +22,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -336,6 +337,16 @@ void draw(GoMesh& mesh)
     cast_special_shadows(mesh);
 }
 
+// The list of `mesh_bodies`, made again once the pool's list changed or a body came on; it starts
+// as the list of a pool that never held a mesh.
+struct MeshBodies {
+    std::uint64_t pool_changes = 0;
+    std::uint64_t switched_on = 0;
+    std::vector<GoMesh*> meshes;
+};
+MeshBodies g_mesh_bodies;
+std::uint64_t g_bodies_switched_on = 0;
+
 } // namespace
 
 std::uint32_t mesh_special_bits(const char* path)
@@ -383,6 +394,7 @@ void GoMesh::Load(const char* path, const D3DXVECTOR3& at, const D3DXVECTOR3& ro
 
 void GoMesh::SetHitShape(const D3DXVECTOR3& offset, std::int32_t cylinder, float radius, float half_height)
 {
+    ++g_bodies_switched_on;
     hit_shape.class_bits = MESH_HIT_CLASS;
     hit_shape.target_mask = MESH_HIT_MASK;
     hit_shape.radius = radius;
@@ -431,6 +443,22 @@ void GoMesh::SetMoveTarget(const D3DXVECTOR3& point, float arrival, float speed)
     move_target = point;
     arrival_distance = std::max(arrival, speed);
     move_speed = speed;
+}
+
+// The span holds until the next call after a change, so a walk over it must not call it again.
+std::span<GoMesh* const> mesh_bodies()
+{
+    MeshBodies& bodies = g_mesh_bodies;
+    if (bodies.pool_changes == g_pool_mesh.changes && bodies.switched_on == g_bodies_switched_on)
+        return bodies.meshes;
+    bodies.pool_changes = g_pool_mesh.changes;
+    bodies.switched_on = g_bodies_switched_on;
+    bodies.meshes.clear();
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        auto* mesh = static_cast<GoMesh*>(g_pool_mesh.active[i]);
+        if (mesh->hit_shape.class_bits & HIT_ACTIVE) bodies.meshes.push_back(mesh);
+    }
+    return bodies.meshes;
 }
 
 float mesh_bounding_radius(const GoMesh& mesh)

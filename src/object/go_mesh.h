@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 // Sized for what the map files carry, so a valid path or name is never cut.
@@ -70,7 +71,8 @@ public:
     void Load(const char* path, const D3DXVECTOR3& at, const D3DXVECTOR3& rotation,
               const D3DXVECTOR3& scaling, std::uint32_t options, std::int32_t mesh_kind, std::int32_t mode,
               const char* object_name, const char* second, const char* third);
-    // The first hit shape, hittable, at the offset from the mesh.
+    // The first hit shape, hittable, at the offset from the mesh: the one way a mesh's body comes
+    // on, so that `mesh_bodies` can keep its list between changes.
     void SetHitShape(const D3DXVECTOR3& offset, std::int32_t cylinder, float radius, float half_height);
     // The probe's callback over the set-A triangles its sphere touches.
     void QueryCollision(HitProbe& probe);
@@ -135,6 +137,11 @@ public:
 protected:
     ~GoMesh() override;
 };
+
+// The meshes whose body came on (`SetHitShape`), in the pool's list order: what the walks over
+// the meshes' bodies read instead of every mesh. A body switched off since (a killed mesh) stays
+// listed until the pool's list changes, so a reader still tests the body's class.
+std::span<GoMesh* const> mesh_bodies();
 
 // The radius of the model's bounds (its first mesh's), 0 without a model: the culling tests' size.
 float mesh_bounding_radius(const GoMesh& mesh);

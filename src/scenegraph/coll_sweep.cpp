@@ -517,8 +517,10 @@ Vec3 resolve_contacts(Vec3& position, const Vec3& motion, const Mover& mover)
 }
 
 // What a pass starts from: a pass depends on nothing else, so once a body caught between faces
-// comes back to a state exactly, the passes go round and round, and the state after the last pass
-// is one of those already seen.
+// comes back to a state, the passes go round and round, and the state after the last pass is one
+// of those already seen. The centre must come back exactly; the move a slide hands back is
+// computed afresh each pass, and its rounding wanders by a few units in the last place while the
+// centres it leads to come back bit for bit.
 struct PassState {
     Vec3 centre;
     Vec3 move;
@@ -531,9 +533,24 @@ bool same_bits(const Vec3& a, const Vec3& b)
     return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
 }
 
+// Of the larger move's largest component.
+constexpr float REPEAT_ULPS = 4.0f;
+
+float largest_component(const Vec3& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+bool same_within_rounding(const Vec3& a, const Vec3& b)
+{
+    const float bound = REPEAT_ULPS * FLT_EPSILON * std::max(largest_component(a), largest_component(b));
+    return largest_component(sub(a, b)) <= bound;
+}
+
 bool same_state(const PassState& a, const PassState& b)
 {
-    return same_bits(a.centre, b.centre) && same_bits(a.move, b.move) && a.ignored_count == b.ignored_count &&
+    return same_bits(a.centre, b.centre) && same_within_rounding(a.move, b.move) &&
+           a.ignored_count == b.ignored_count &&
            std::equal(a.ignored.begin(), a.ignored.begin() + a.ignored_count, b.ignored.begin());
 }
 

@@ -182,10 +182,9 @@ bool hit_meshes(GoBase& attacker)
 {
     const std::uint32_t mask = attacker.attack.shape.target_mask;
     bool hit = false;
-    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
-        GoBase& target = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
-        const std::uint32_t body = target.hit_shape.class_bits;
-        if ((body & HIT_ACTIVE) && (body & mask)) hit |= combat_hit_object(target, attacker, false);
+    for (GoMesh* target : mesh_bodies()) {
+        const std::uint32_t body = target->hit_shape.class_bits;
+        if ((body & HIT_ACTIVE) && (body & mask)) hit |= combat_hit_object(*target, attacker, false);
     }
     return hit;
 }

@@ -114,7 +114,7 @@ void actor_resolve_body_collisions(GoActor& actor)
         float angle = 0.0f;
         if (&other != &actor && contact(actor, other.hit_shape, angle)) bump_actors(actor, other, angle);
     }
-    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i)
-        solid(actor, static_cast<GoMesh*>(g_pool_mesh.active[i])->hit_shape);
+    for (const GoMesh* mesh : mesh_bodies())
+        solid(actor, mesh->hit_shape);
     bosses(actor);
 }

@@ -193,6 +193,28 @@ TEST_F(ActorPushOutTest, SolidMeshesStopThePushAndBumpAway)
     }
 }
 
+// The push-out reads the meshes' bodies from a list kept between changes: a body that comes on
+// after an earlier push-out counts from then on, and a killed mesh's body no longer counts.
+TEST_F(ActorPushOutTest, AMeshBodyCountsFromWhenItComesOnUntilTheMeshIsKilled)
+{
+    GoActor& actor = body(0.0f, 0.0f);
+    actor.move_speed = 0.1f;
+    push_out(actor);
+    expect_bump(actor, 0.0f, 0.0f);
+
+    platform().SetHitShape(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0, 0.5f, 0.0f);
+    platform().hit_shape.centre = {0.0f, 0.6f, 0.5f};
+    push_out(actor);
+    const float m = 1.05f * 0.1f;
+    const int step = math_heading_index(std::atan2(0.5f, 0.0f));
+    expect_bump(actor, -m * math_table_cos(step), -m * math_table_sin(step));
+
+    go_kill(platform());
+    actor.bump_velocity = {};
+    push_out(actor);
+    expect_bump(actor, 0.0f, 0.0f);
+}
+
 // The bosses' bodies: GoBoss5's once for each occupied part slot (the gate lets one through),
 // GoBoss7's three bodies' chains and not its own shape, GoBoss8's only while it is solid.
 TEST_F(ActorPushOutTest, BossesPushByTheirParts)
