@@ -249,7 +249,7 @@ void write_table_seeds(SeedWriter& seeds)
     };
     const CastRecord casts[] = {
         {.name = "CAST_BRAM", .display_name = "Bram", .hit_radius = 0.5f, .hit_points = 30},
-        {.name = "CAST_ROOK_WITH_A_LONG_NAME"}};
+        {.name = "CAST_ROOK_FILLED"}}; // the name fills its field: no terminator
     add("casts", 0, cast_table_build(casts));
     // The data browser's texts filling their fields with no terminator, with the font's escape
     // and bytes above 0x7F.
