@@ -30,8 +30,9 @@ inline constexpr int DEMO_SMITH_CAST = 90;
 inline constexpr int DEMO_TURRET_CAST = 91;
 // GoBoss1's record: the data browser's boss category shows its topic.
 inline constexpr int DEMO_BOSS1_CAST = 7;
-// GoBoss2's record, beside it.
+// GoBoss2's and GoBoss3's records, beside it.
 inline constexpr int DEMO_BOSS2_CAST = 8;
+inline constexpr int DEMO_BOSS3_CAST = 9;
 inline constexpr int DEMO_CAST_COUNT = 92;
 // The elder of the first map's event: cast 88 speaks with face set 2 (image archive 156).
 inline constexpr int DEMO_SPEAKER_CAST = 88;
