@@ -12,6 +12,7 @@
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include "game/g_hud.h"
 #include "game/g_region.h"
@@ -1427,6 +1428,42 @@ TEST_F(GoBoss3Test, TheLandingBlowKnocksTheHeroAlongTheLineFromTheColossus)
     EXPECT_NEAR(hero().push_velocity.z - push.z, -1.2f, 1e-4f);
     EXPECT_EQ(hero_hurt_timer(), 120);
     EXPECT_TRUE(g_play_state.magic_charge > 0.0f || g_play_state.charge_level > 0) << "charged";
+}
+
+// Leaving, the creature drips green pools from its nodes, larger between 60 and 120 ticks.
+TEST_F(GoBoss3Test, TheExitDripsLargerPoolsInItsMiddleTicks)
+{
+    lasting_effect(215);
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 0;
+    const auto pools = [] {
+        std::vector<GoXx*> found;
+        for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+            auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+            if (!(object->flags & GO_FLAG_DEAD) && object->role == GOXX_GROUND_DECAL) found.push_back(object);
+        }
+        return found;
+    };
+    struct Case {
+        float timer, smallest, largest;
+    };
+    for (const Case& c : {Case{30.0f, 2.4f, 4.0f}, Case{90.0f, 4.8f, 8.0f}}) {
+        SCOPED_TRACE(c.timer);
+        for (GoXx* pool : pools())
+            go_kill(*pool);
+        obj_sweep_dead();
+        boss.state_second = 11;
+        for (int tick = 0; tick < 300 && pools().empty(); ++tick) {
+            boss.timer_second = c.timer;
+            think(boss);
+        }
+        ASSERT_FALSE(pools().empty()) << "it drips";
+        for (const GoXx* pool : pools()) {
+            EXPECT_GE(pool->area<GroundDecal>().params.size, c.smallest);
+            EXPECT_LE(pool->area<GroundDecal>().params.size, c.largest);
+        }
+    }
 }
 
 } // namespace
