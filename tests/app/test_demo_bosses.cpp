@@ -4,6 +4,7 @@
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_scene.h"
+#include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_room.h"
@@ -14,6 +15,7 @@
 #include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
+#include "platform/impl/window_seams.h"
 
 #include "demo_play_fixture.h"
 
@@ -49,6 +51,7 @@ constexpr std::uint8_t k_boss3_class = 4;
 constexpr int k_boss3_topic = 9;
 constexpr std::int32_t k_creature_jump = 2;
 constexpr std::int32_t k_creature_exit = 11, k_creature_gone = 12;
+constexpr std::int32_t k_colossus_sweep = 21;
 constexpr float k_boss3_hp_left = 12.0f;
 constexpr float k_statue_lift = 3.5f;
 constexpr float k_boss3_creature_margin = 10.0f; // HP above half that a few blows take
@@ -480,6 +483,28 @@ TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOn
     EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY) << "and released";
     ASSERT_TRUE(run_unharmed_until([&] { return boss->state_second == k_creature_gone; }, 300));
     EXPECT_EQ(boss->alpha_second, 0.0f);
+
+    // The debug keys steer its choice only with their switch on: W held, every choice is the sweep.
+    const auto host_w = [](bool down) {
+        seam_host_key(g_hwnd, 'W', down);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    };
+    const auto sweeps_with_w_held = [&](std::uint8_t keys_on) {
+        g_debug_boss_keys = keys_on;
+        host_w(true);
+        int sweeps = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            run_unharmed();
+            sweeps += boss->state == k_colossus_sweep ? 1 : 0;
+        }
+        host_w(false);
+        g_debug_boss_keys = 0;
+        return sweeps;
+    };
+    EXPECT_EQ(sweeps_with_w_held(1), 20) << "the switch on";
+    EXPECT_LT(sweeps_with_w_held(0), 20) << "the switch off";
 
     // Cut to a few blows, it falls to the sword struck at its shins from before it.
     boss->status.hp = k_boss3_hp_left;
