@@ -11,9 +11,13 @@
 // the sweep; its row without the boss gives the boss's share of the frame. A class that fires shots
 // keeps its number of them in flight (topped up with the effects): GoBoss1 eight of its homing orbs.
 // GoBoss2 stands with its bridge of 32 tiles, kept busy in both rows (untimed): a wave running over
-// it and four of its rocks in flight.
+// it and four of its rocks in flight. GoBoss3 is stepped in its first half, its creature kept
+// standing on the floor (both bodies drawn, the creature's shadow), and in its second half, the
+// colossus kept turning to face the hero (state 26, its own shadow); in its fight the creature
+// stands while four seeker ribbons fly.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
+#include "core/maths.h"
 #include "core/timer.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -25,7 +29,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, kept going by the bench
+#include "object/boss/boss_local.h" // GoBoss2's rocks and wave and GoBoss3's halves, kept by the bench
 #include "object/boss/go_boss.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -45,7 +49,7 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -60,6 +64,15 @@ constexpr int BENCH_BRIDGE_ROCKS = 4;
 constexpr std::int32_t BENCH_BRIDGE_ROCK_EFFECT = 92;
 const D3DXVECTOR3 BENCH_BRIDGE_ROCK_START(60.0f, 12.0f, 0.0f);
 const D3DXVECTOR3 BENCH_BRIDGE_WAVE_ORIGIN(60.0f, 2.5f, 0.0f);
+// GoBoss3's creature kept standing away from the hero, the colossus in its second half kept
+// turning toward the hero, and the seekers kept in flight in its fight.
+constexpr std::int64_t BENCH_COLOSSUS_CLASS = 4;
+constexpr std::int32_t BENCH_CREATURE_STAND = 3;
+constexpr std::int32_t BENCH_CREATURE_GONE = 12;
+constexpr std::int32_t BENCH_COLOSSUS_FACING = 26;
+constexpr float BENCH_COLOSSUS_TURN = 1.5f; // off its target heading each step
+constexpr int BENCH_COLOSSUS_SEEKERS = 4;
+const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -194,6 +207,45 @@ void top_up_bridge(GoBoss& boss, std::int64_t class_code)
     }
 }
 
+// GoBoss3 held where its row measures it: in the first half its creature standing on the floor
+// (its stand begun afresh), in the second the colossus facing the hero from a heading off target;
+// nothing for another class.
+void hold_colossus(GoBoss& boss, std::int64_t class_code, bool second_half)
+{
+    if (class_code != BENCH_COLOSSUS_CLASS) return;
+    auto& colossus = static_cast<GoBoss3&>(boss);
+    if (second_half) {
+        colossus.state = BENCH_COLOSSUS_FACING;
+        colossus.timer = 1.0f;
+        colossus.yaw = math_wrap_angle(colossus.control.yaw_target + BENCH_COLOSSUS_TURN);
+        return;
+    }
+    colossus.state_second = BENCH_CREATURE_STAND;
+    colossus.timer_second = 1.0f;
+    matrix_set_position(colossus.world_second, BENCH_CREATURE_PLACE);
+}
+
+// The colossus in its second half: its phase change over, the creature gone.
+void enter_second_half(GoBoss& boss)
+{
+    auto& colossus = static_cast<GoBoss3&>(boss);
+    colossus.status.hp = colossus.status.max_hp / 2.0f;
+    boss3_phase_change(colossus);
+    colossus.state_second = BENCH_CREATURE_GONE;
+    colossus.alpha_second = 0.0f;
+    colossus.second_on_floor = 0;
+}
+
+// GoBoss3's seekers kept in flight, topped up to their number from above the colossus.
+void top_up_seekers(GoBoss& boss, std::int64_t class_code)
+{
+    if (class_code != BENCH_COLOSSUS_CLASS) return;
+    const std::int32_t flying = g_goxx_live_count[GOXX_SEEKER_RIBBON];
+    if (flying < BENCH_COLOSSUS_SEEKERS)
+        goxx_spawn_seekers(BENCH_COLOSSUS_SEEKERS - flying, &boss,
+                           matrix_position(boss.world) + D3DXVECTOR3(0.0f, 8.0f, 0.0f));
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -208,10 +260,12 @@ void boss_step(GoBoss& boss)
     g_d3d_device->EndScene();
 }
 
-// Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor).
+// Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the half (GoBoss3's
+// second half at 1; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
+    const bool second_half = state.range(2) != 0;
     BossArena arena(state, class_code, state.range(1) != 0);
     if (!arena.ok()) return;
     GoBoss* boss = make_boss(class_code);
@@ -219,20 +273,30 @@ void BM_BossTick(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    const bool busy_bridge = class_code == BENCH_BRIDGE_CLASS;
+    if (second_half) enter_second_half(*boss);
+    const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS;
     for (auto _ : state) {
-        if (busy_bridge) {
+        if (held) {
             state.PauseTiming();
             top_up_bridge(*boss, class_code);
+            hold_colossus(*boss, class_code, second_half);
             state.ResumeTiming();
         }
         boss_step(*boss);
     }
     g_whole_tick = g_draw_frame = 0;
 }
+// Every class with the shadow on and off; GoBoss3 in both halves.
+void boss_tick_rows(benchmark::internal::Benchmark* bench)
+{
+    for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
+        for (const std::int64_t shadow : {1, 0})
+            for (std::int64_t half = 0; half <= (class_code == BENCH_COLOSSUS_CLASS ? 1 : 0); ++half)
+                bench->Args({class_code, shadow, half});
+}
 BENCHMARK(BM_BossTick)
-    ->ArgNames({"class", "shadow"})
-    ->ArgsProduct({{std::begin(BENCH_BOSS_CLASSES), std::end(BENCH_BOSS_CLASSES)}, {1, 0}})
+    ->ArgNames({"class", "shadow", "half"})
+    ->Apply(boss_tick_rows)
     ->Unit(benchmark::kMicrosecond);
 
 // Arguments: the class, the boss (1 in its fight, 0 the row without it).
@@ -255,6 +319,8 @@ void BM_BossFight(benchmark::State& state)
         if (boss) {
             top_up_shots(*boss, class_code);
             top_up_bridge(*boss, class_code);
+            hold_colossus(*boss, class_code, false);
+            top_up_seekers(*boss, class_code);
         }
         state.ResumeTiming();
         bench_run_frame(false);

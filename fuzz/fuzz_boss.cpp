@@ -2,17 +2,22 @@
 // runs in one of the boss arenas, where its boss commands make, move, turn, fade and kill the
 // arena's boss from the input's model variant, for 120 whole ticks, every fourth drawn. Byte 0
 // chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
-// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare and bits 6-7 are
-// kept free. The rest is action 0's code, as the event-script target takes it. A boss whose models
+// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare and bit 6 kept free.
+// With bit 7 set, byte 1 gives the boss a starting HP, byte 1 / 255 of its maximum, set once the
+// creation command has made it; below 1 its first live part also takes 1 damage, so that a class
+// whose defeat starts in its damage step takes that road. The rest (from byte 1, or byte 2 with
+// bit 7) is action 0's code, as the event-script target takes it. A boss whose models
 // the arena has not (a class without demo models) is not made, as in the game. The arena holds the
-// models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's the statue its
-// commands move.
+// models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's and GoBoss3's the
+// statue their commands move.
 #include "doubles/boss_world.h"
 #include "fuzz_world.h"
 #include "game/g_scn_data.h"
 #include "lib/map_writer.h"
 #include "lib/packed_writer.h"
+#include "object/boss/boss_local.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,6 +27,8 @@ constexpr int k_draw_every = 4;
 constexpr std::uint8_t k_arena_bits = 0x07;
 constexpr int k_variant_shift = 3;
 constexpr std::uint8_t k_variant_bits = 0x03;
+constexpr std::uint8_t k_start_hp_bit = 0x80;
+constexpr float k_start_hp_steps = 255.0f;
 constexpr std::size_t k_eex_rows = 13;
 constexpr float k_boss_hp = 5000.0f;
 constexpr BossModelVariant k_variants[] = {BossModelVariant::demo, BossModelVariant::few_points,
@@ -51,12 +58,43 @@ std::vector<ArchiveSource> arena_files(const std::string& folder, BossModelVaria
     return files;
 }
 
+// The live boss of the arena's classes; null while none is made.
+GoBoss* arena_boss(const std::string& folder)
+{
+    for (const BossArenaRow& row : boss_arena_rows())
+        if (folder == row.folder)
+            if (GoBoss* boss = boss_first_live_of(row.class_code)) return boss;
+    return nullptr;
+}
+
+// The boss's HP set to the fraction of its maximum; below 1 its first live part takes 1 damage.
+void set_start_hp(GoBoss& boss, float fraction)
+{
+    boss.status.hp = fraction * boss.status.max_hp;
+    if (boss.status.hp >= 1.0f) return;
+    for (const ObjHandle<GoXx>& slot : boss.Parts())
+        if (GoXx* part = boss_live_part(slot)) {
+            part->area<HitChain>().damage_taken = 1.0f;
+            return;
+        }
+}
+
 class BossWorld : public FuzzWorld {
-    void place_statue()
+    // The statue of the arena whose boss's commands move one.
+    void place_statue(const std::string& folder)
     {
-        const MapVec& at = DEMO_BOSS2_STATUE_POSITION;
-        place_meshes({{.model_path = DEMO_BOSS2_STATUE_MODEL, .position = at, .name = DEMO_BOSS2_STATUE}},
-                     map_object_model_files(DEMO_BOSS2_STATUE_MODEL, 0.5f));
+        const struct {
+            const char* folder;
+            const char* model;
+            const char* name;
+            MapVec at;
+        } statues[] = {
+            {DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE, DEMO_BOSS2_STATUE_POSITION},
+            {DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_STATUE_MODEL, DEMO_BOSS3_STATUE, DEMO_BOSS3_STATUE_POSITION}};
+        for (const auto& statue : statues)
+            if (folder == statue.folder)
+                place_meshes({{.model_path = statue.model, .position = statue.at, .name = statue.name}},
+                             map_object_model_files(statue.model, 0.5f));
     }
 
 public:
@@ -66,8 +104,12 @@ public:
         const std::size_t arena = (bytes[0] & k_arena_bits) % folders.size();
         const BossModelVariant variant = k_variants[(bytes[0] >> k_variant_shift) & k_variant_bits];
         const auto scene = static_cast<std::int32_t>(fuzz_world_scenes().size() + arena);
-        Open(arena_files(folders[arena], variant, bytes.subspan(1)), arena_scenes(folders), scene);
-        if (folders[arena] == DEMO_BOSS2_ARENA_PATH) place_statue();
+        std::optional<float> start_hp;
+        if ((bytes[0] & k_start_hp_bit) != 0 && bytes.size() > 1)
+            start_hp = static_cast<float>(bytes[1]) / k_start_hp_steps;
+        Open(arena_files(folders[arena], variant, bytes.subspan(start_hp ? 2 : 1)), arena_scenes(folders),
+             scene);
+        place_statue(folders[arena]);
         EexInfo row{};
         row.max_hp = k_boss_hp;
         row.level = 1;
@@ -76,7 +118,13 @@ public:
             GoScript* script = obj_create<GoScript>(g_pool_script);
             if (!script) std::abort();
             script->Load(HARNESS_SCRIPT_PATH, HARNESS_SCRIPT_NAME, {});
-            Ticks(k_ticks, k_draw_every);
+            Ticks(k_ticks, k_draw_every, [&] {
+                if (!start_hp) return;
+                if (GoBoss* boss = arena_boss(folders[arena])) {
+                    set_start_hp(*boss, *start_hp);
+                    start_hp.reset();
+                }
+            });
         });
         Close();
     }

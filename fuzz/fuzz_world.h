@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -143,8 +144,8 @@ public:
     }
 
     // Whole ticks of the world as the main loop runs them, the first of every `draw_every` drawn:
-    // the tick, then the queue drawn on a drawn one, and the dead swept.
-    void Ticks(int ticks, int draw_every = 1)
+    // the tick, then the queue drawn on a drawn one, the dead swept, and `after_tick` when given.
+    void Ticks(int ticks, int draw_every = 1, const std::function<void()>& after_tick = {})
     {
         for (int i = 0; i < ticks; ++i) {
             const bool drawn = i % draw_every == 0;
@@ -155,6 +156,7 @@ public:
             }
             obj_sweep_dead();
             if (drawn) g_d3d_device->EndScene();
+            if (after_tick) after_tick();
         }
     }
 

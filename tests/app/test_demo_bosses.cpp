@@ -2,7 +2,9 @@
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
+#include "game/g_region.h"
 #include "game/g_scene.h"
+#include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_room.h"
@@ -13,6 +15,7 @@
 #include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
+#include "platform/impl/window_seams.h"
 
 #include "demo_play_fixture.h"
 
@@ -44,6 +47,14 @@ constexpr std::int32_t k_far_rock = 98, k_held_rock = 96, k_thrown_rock = 92;
 constexpr float k_boss2_hp_left = 12.0f;
 constexpr int k_blob_batch = 3;
 constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
+constexpr std::uint8_t k_boss3_class = 4;
+constexpr int k_boss3_topic = 9;
+constexpr std::int32_t k_creature_jump = 2;
+constexpr std::int32_t k_creature_exit = 11, k_creature_gone = 12;
+constexpr std::int32_t k_colossus_sweep = 21;
+constexpr float k_boss3_hp_left = 12.0f;
+constexpr float k_statue_lift = 3.5f;
+constexpr float k_boss3_creature_margin = 10.0f; // HP above half that a few blows take
 
 // The bench's view of a boss's draw items, read here on the running game.
 struct BossDraw : BossWorldTest {
@@ -396,6 +407,142 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS2_ARENA_SCENE, k_boss2_class));
+}
+
+// The creature's place on the floor.
+D3DXVECTOR3 creature_at(const GoBoss3& boss)
+{
+    return {boss.world_second._41, boss.world_second._42, boss.world_second._43};
+}
+
+// GoBoss3's arena from the hall's third gate: the colossus is made at the back, where it waits frozen
+// while its creature bursts out of the floor under the hero, knocking the hero down, and fights. Cut
+// to a few blows above half, the creature falls to the hero's sword; the phase change sends it away
+// into the floor, turns the camera to the colossus and wakes it. The sword struck at its opened
+// shins brings it down: it fades, its story is written, the statue is set where it fell and sinks,
+// and the hero is sent back. Won, the arena sends the hero back at once.
+TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS3_ARENA_SCENE));
+    EXPECT_NEAR(g_player->world._41, DEMO_BOSS3_ARENA_ARRIVAL[0], 0.5f);
+    EXPECT_NEAR(g_player->world._43, DEMO_BOSS3_ARENA_ARRIVAL[2], 0.5f);
+    auto* boss = static_cast<GoBoss3*>(boss_first_live_of(k_boss3_class));
+    for (int frame = 0; frame < 120 && !boss; ++frame)
+        boss = static_cast<GoBoss3*>(boss_after_frame(k_boss3_class));
+    ASSERT_NE(boss, nullptr) << "the arena's script makes the colossus";
+    EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
+    EXPECT_NEAR(boss->world._41, DEMO_BOSS3_START[0], 1e-4f);
+    EXPECT_NEAR(boss->world._43, DEMO_BOSS3_START[2], 1e-4f);
+
+    // The scripted jump: the creature rises under the hero, whom its landing knocks down.
+    bool jumped = false, knocked = false;
+    for (int frame = 0; boss->control.mode != 0 && frame < DEMO_BOSS3_SCRIPTED_TICKS + 60; ++frame) {
+        run_frame(k_tick);
+        ASSERT_EQ(boss_first_live_of(k_boss3_class), boss);
+        jumped = jumped || boss->state_second == k_creature_jump;
+        knocked = knocked || hero().ai.words<PlayerControl>().hurt_timer > 0;
+        if (frame == 1)
+            EXPECT_LT(demo_flat_distance(creature_at(*boss), actor_position(hero())), 2.5f)
+                << "under the hero";
+    }
+    ASSERT_EQ(boss->control.mode, 0) << "think mode after the scripted jump";
+    EXPECT_TRUE(jumped);
+    EXPECT_TRUE(knocked) << "the landing blow";
+    EXPECT_GE(creature_at(*boss).y, -0.01f) << "on the floor";
+    run_unharmed(2);
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss->object_id) << "its gauge shows";
+    EXPECT_LT(boss->state, BOSS3_STATE_PHASE) << "the colossus waits";
+
+    // Cut to a few blows above half, the creature falls to the sword swung at it on the floor.
+    boss->status.hp = boss->status.max_hp / 2.0f + k_boss3_creature_margin;
+    for (int swing = 0; swing < 200 && boss->state < BOSS3_STATE_PHASE; ++swing) {
+        if (boss->second_on_floor == 0) {
+            run_unharmed(4);
+            continue;
+        }
+        actor_set_position(creature_at(*boss) + D3DXVECTOR3(0.0f, 0.5f, -k_boss1_sword_stand), hero(),
+                           k_north);
+        tap(DIK_Z);
+    }
+    ASSERT_EQ(boss->state, BOSS3_STATE_PHASE) << "the phase change after the creature's blows";
+    EXPECT_EQ(boss->status.hp, boss->status.max_hp / 2.0f);
+    EXPECT_EQ(boss->state_second, k_creature_exit) << "the creature leaves";
+
+    // The phase change: the creature fades into the floor and is gone, the camera turns to the
+    // colossus, then releases, and the colossus wakes.
+    bool forced = false;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            forced = forced || g_region_camera.forced_index == DEMO_BOSS3_WIDE_REGION;
+            return boss->state > BOSS3_STATE_PHASE + 1;
+        },
+        600))
+        << "the colossus wakes";
+    EXPECT_TRUE(forced) << "the wide view of the colossus";
+    EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY) << "and released";
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->state_second == k_creature_gone; }, 300));
+    EXPECT_EQ(boss->alpha_second, 0.0f);
+
+    // The debug keys steer its choice only with their switch on: W held, every choice is the sweep.
+    const auto host_w = [](bool down) {
+        seam_host_key(g_hwnd, 'W', down);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    };
+    const auto sweeps_with_w_held = [&](std::uint8_t keys_on) {
+        g_debug_boss_keys = keys_on;
+        host_w(true);
+        int sweeps = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            run_unharmed();
+            sweeps += boss->state == k_colossus_sweep ? 1 : 0;
+        }
+        host_w(false);
+        g_debug_boss_keys = 0;
+        return sweeps;
+    };
+    EXPECT_EQ(sweeps_with_w_held(1), 20) << "the switch on";
+    EXPECT_LT(sweeps_with_w_held(0), 20) << "the switch off";
+
+    // Cut to a few blows, it falls to the sword struck at its shins from before it.
+    boss->status.hp = k_boss3_hp_left;
+    for (int swing = 0; swing < 40 && boss->status.hp >= 1.0f; ++swing) {
+        const D3DXVECTOR3 feet = matrix_position(boss->world);
+        actor_set_position(feet + D3DXVECTOR3(1.2f, 0.5f, -1.9f), hero(), k_north);
+        tap(DIK_Z);
+    }
+    ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the sword";
+
+    // The defeat: the fade, the story, the statue set where it fell and sunk, the road back.
+    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS3_STORY_FLAG] != 0; }, 600))
+        << "its defeat writes its story";
+    EXPECT_EQ(g_play_state.topics[k_boss3_topic].known, 1);
+    EXPECT_EQ(boss->state, BOSS3_STATE_DEFEAT);
+    const D3DXVECTOR3 fell = matrix_position(boss->world);
+    const GoMesh* statue = scene_find_mesh(DEMO_BOSS3_STATUE);
+    ASSERT_NE(statue, nullptr);
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            return std::fabs(statue->world._41 - fell.x) < 1e-3f &&
+                   std::fabs(statue->world._43 - fell.z) < 1e-3f;
+        },
+        60))
+        << "the statue set where it fell";
+    const float placed = statue->world._42;
+    EXPECT_NEAR(placed, fell.y + k_statue_lift, 0.1f) << "above where it fell, and sinking";
+    float lowest = placed;
+    for (int frame = 0; frame < DEMO_BOSS3_SINK_TICKS - 20; ++frame) {
+        run_unharmed();
+        lowest = std::min(lowest, statue->world._42);
+    }
+    EXPECT_LT(lowest, placed - 1.0f) << "and sinks";
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS3_SINK_TICKS + 300)) << "back to the hall";
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
+
+    ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS3_ARENA_SCENE, k_boss3_class));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
-// ends, records its time and returns to the arena list; and the statue of "Brisanne" and the winged
-// giant "Tormol" fought in their own stages and in the boss rush.
+// ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
+// giant "Tormol" and the colossus "Quenhallo" fought in their own stages and in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -35,6 +35,7 @@ constexpr int k_pomrel_row = 1;
 constexpr int k_pomrel_scene = 69;
 constexpr int k_brisanne_row = 2;
 constexpr int k_tormol_row = 5;
+constexpr int k_quenhallo_row = 6;
 constexpr int k_view_leaderboards_row = 16;
 // The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
 constexpr int k_oswinde_scene = 108;
@@ -49,6 +50,7 @@ struct StageBoss {
 };
 constexpr StageBoss k_brisanne{DEMO_BOSS1_ARENA_SCENE, 2, DEMO_BOSS1_STORY_FLAG};
 constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, DEMO_BOSS2_STORY_FLAG};
+constexpr StageBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, DEMO_BOSS3_STORY_FLAG};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -287,8 +289,8 @@ TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsPomrel)
     play(hands);
 }
 
-// Brisanne's and Tormol's own stages fight their bosses, and each ends 181 ticks after the battle
-// with its time recorded.
+// Brisanne's, Tormol's and Quenhallo's own stages fight their bosses, and each ends 181 ticks after the
+// battle with its time recorded.
 TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
 {
     KeyHands hands(*this);
@@ -296,7 +298,7 @@ TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
     const struct {
         int row;
         StageBoss boss;
-    } stages[] = {{k_brisanne_row, k_brisanne}, {k_tormol_row, k_tormol}};
+    } stages[] = {{k_brisanne_row, k_brisanne}, {k_tormol_row, k_tormol}, {k_quenhallo_row, k_quenhallo}};
     for (const auto& stage : stages) {
         SCOPED_TRACE(stage.row);
         for (int frame = 0; frame < 120 && !arena_window(); ++frame)
@@ -312,8 +314,9 @@ TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
     }
 }
 
-// The boss rush fights its way from its first stage through the statue to the bridge.
-TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueToTheBridge)
+// The boss rush fights its way from its first stage through the statue and the bridge to the
+// colossus.
+TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueAndTheBridgeToTheColossus)
 {
     KeyHands hands(*this);
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
@@ -326,4 +329,6 @@ TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueToTheBridge)
     ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_fesker_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_tormol)) << "and on to the bridge";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_tormol_row);
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_quenhallo)) << "and on to the colossus";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_quenhallo_row);
 }

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 TEST(GameStart, LoadsTheTablesAndMakesTheGameFontOnItsOwnFace)
@@ -28,7 +30,7 @@ TEST(GameStart, LoadsTheTablesAndMakesTheGameFontOnItsOwnFace)
     ASSERT_EQ(game.start(), S_OK) << g_error_text;
     EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     // The marked effect is loaded at start; the others wait for their first play.
-    EXPECT_EQ(g_sound_count, DEMO_FLUNG_CRY_SOUND + 1) << "up to the flung fall's cry";
+    EXPECT_EQ(g_sound_count, std::end(DEMO_BOSS3_SOUNDS)[-1] + 1) << "up to the colossus's quake";
     EXPECT_TRUE(g_sound_table[0].flags & SOUND_GROUP_LOADED);
     EXPECT_FALSE(g_sound_table[5].flags & SOUND_GROUP_LOADED);
     EXPECT_EQ(g_scene_list.size(), std::size_t(DEMO_SCENE_COUNT)) << "up to the last arena";

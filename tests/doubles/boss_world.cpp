@@ -170,15 +170,16 @@ EexInfo& BossWorldTest::boss_world_eex(int type)
 void BossWorldTest::expect_easy_cuts(std::span<const BossEasyCut> cases, const std::function<GoBoss&()>& make)
 {
     for (const BossEasyCut& c : cases) {
-        SCOPED_TRACE(std::to_string(c.easy) + " " + std::to_string(c.time_attack) + " " +
-                     std::to_string(c.retries));
+        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
+                     std::to_string(c.time_attack) + " " + std::to_string(c.retries));
         auto& flags = g_play_state.game_flags;
+        flags[GF_DIFFICULTY] = c.difficulty;
         flags[GF_EASY] = c.easy;
         flags[GF_TIME_ATTACK] = c.time_attack;
         flags[GF_RETRY_COUNT] = c.retries;
         GoBoss& boss = make();
-        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK - c.cut);
-        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF - c.cut);
+        EXPECT_FLOAT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.atk);
+        EXPECT_FLOAT_EQ(boss.status.def, BOSS_WORLD_DEF + c.def);
         EXPECT_EQ(boss.status.hp, boss.status.max_hp);
         remove_boss(boss);
     }

@@ -41,13 +41,14 @@ struct BossWord {
     BossWord(float value) : bits(std::bit_cast<ScriptWord>(value)) {}
 };
 
-// One case of a class's Easy cut: the flags before the boss is made and what comes off its ATK and
-// DEF.
+// One case of a class's Easy table: the flags before the boss is made and what its ATK and DEF
+// change by from the bench's (negative: a cut).
 struct BossEasyCut {
+    std::uint8_t difficulty;
     std::uint8_t easy;
     std::uint8_t time_attack;
     std::uint8_t retries;
-    float cut;
+    float atk, def;
 };
 
 // What the frame makes of a part row: its hit chain's owner, nodes and notify flag, DEF 999 where

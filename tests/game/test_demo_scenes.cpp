@@ -667,18 +667,18 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's, Brisanne's and Tormol's arenas at their ids place the hero at
-// their own arrivals, Brisanne's on its raised room and Tormol's on the west abutment of its open
-// ground, where its statue stands aside; the archive holds the bosses' models, the bridge's tiles
-// and the death burst.
+// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's and Tormol's arenas at their ids
+// place the hero at their own arrivals, Brisanne's on its raised room, Quenhallo's on its stone
+// floor and Tormol's on the west abutment of its open ground, where its statue stands aside; the
+// archive holds the bosses' models, the bridge's tiles and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
-    const std::int32_t open_gates =
-        static_cast<std::int32_t>(std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
-                                                [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 3);
+    const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
+        std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
+    EXPECT_EQ(open_gates, 4);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[2].arena_scene, DEMO_BOSS3_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
@@ -694,6 +694,7 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS8_ARENA_ARRIVAL, "room", 0.0f},
                   {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, "room",
                    DEMO_BOSS1_ARENA_LIFT},
+                  {DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_ARENA_ARRIVAL, "floor", 0.0f},
                   {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.path);
@@ -724,8 +725,11 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
     EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
+    EXPECT_EQ(g_eexinfo.at(2).max_hp, 3000.0f) << "Quenhallo's row";
+    EXPECT_EQ(g_eexinfo.at(2).level, 12);
     EXPECT_EQ(g_eexinfo.size(), 13u);
-    for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{8}}) {
+    for (const std::uint8_t class_code :
+         {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{8}}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
         for (const ArchiveSource& file : demo_boss_mesh_files(class_code))
@@ -849,11 +853,12 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     expect_sound_files(std::array{DEMO_VANISH_SOUND}, true);
 }
 
-// The rows the enemies' and the bosses' shots start by number, and GoBoss1's and GoBoss2's own:
-// each effect listed with its emitters, the shock, the cores, the rocks and the rain striking, the
-// cores living as long as their shots fly and the rocks as long as they are held or fly, fading
-// once told to stop; the trail's puff, the ribbons' marks, the bursts, the impact, the glow and the
-// statue's flash harmless; each call a sound with its WAV file.
+// The rows the enemies' and the bosses' shots start by number, and GoBoss1's to GoBoss3's own:
+// each effect listed with its emitters, the shock, the cores, the rocks, the rain, the creature's
+// strikes and the exit's sparks striking, the cores living as long as their shots fly and the rocks
+// as long as they are held or fly, fading once told to stop; the trail's puff, the ribbons' marks,
+// the bursts, the impact, the glows, the splashes, the sparks and the statues' flash harmless;
+// each call a sound with its WAV file.
 TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 {
     mount_game_and_sounds();
@@ -869,7 +874,13 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
         {DEMO_EFFECT_THROWN_ROCK, true, 300, k_endless}, {DEMO_EFFECT_FAR_ROCK, true, 300, k_endless},
         {DEMO_EFFECT_ROCK_IMPACT, false, 1, 60},         {DEMO_EFFECT_EYE_GLOW, false, 1, 30},
         {DEMO_EFFECT_STAMP_RING, true, 1, k_endless},    {DEMO_EFFECT_HELD_ROCK, false, 300, k_endless},
-        {DEMO_EFFECT_STATUE_FLASH, false, 1, 120},
+        {DEMO_EFFECT_STATUE_FLASH, false, 1, 120},       {DEMO_EFFECT_BOSS3_STATUE_FLASH, false, 1, 120},
+        {DEMO_EFFECT_GREEN_SPATTER, false, 1, 60},       {DEMO_EFFECT_SHOCK_AHEAD, true, 1, 60},
+        {DEMO_EFFECT_SWEEP_BEHIND, true, 1, 60},         {DEMO_EFFECT_SEEKER_CALL, false, 1, 60},
+        {DEMO_EFFECT_CREATURE_GLOW, false, 60, 240},     {DEMO_EFFECT_DIVE_SPLASH, false, 1, 60},
+        {DEMO_EFFECT_SURFACING_SPLASH, false, 1, 60},    {DEMO_EFFECT_SURFACING_DIRT, false, 1, 60},
+        {DEMO_EFFECT_EXIT_SPARKS, true, 1, 60},          {DEMO_EFFECT_DEFEAT_SPARK, false, 1, 60},
+        {DEMO_EFFECT_SEEKER_STRIKE, false, 1, 60},
     };
     expect_effect_rows(effects);
     for (const std::int32_t rock : {DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK, DEMO_EFFECT_HELD_ROCK})
@@ -879,6 +890,7 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
     expect_sound_files(DEMO_SHARED_SHOT_SOUNDS, false);
     expect_sound_files(DEMO_BOSS1_SOUNDS, false);
     expect_sound_files(DEMO_BOSS2_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS3_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling

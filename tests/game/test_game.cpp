@@ -31,6 +31,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -136,7 +137,7 @@ TEST_F(GameInit, LoadsTheTablesFindsTheScenesAndLoadsTheNamedImages)
     EXPECT_EQ(g_castinfo.size(), std::size_t(DEMO_CAST_COUNT));
     EXPECT_STREQ(scn_data_cast(DEMO_HERO_CAST).name, "CAST_BRAM");
     EXPECT_EQ(g_bgm_count, 5) << "the map's, the title's, the room's, the game over's and the shops' tunes";
-    EXPECT_EQ(g_sound_count, DEMO_FLUNG_CRY_SOUND + 1) << "up to the flung fall's cry";
+    EXPECT_EQ(g_sound_count, std::end(DEMO_BOSS3_SOUNDS)[-1] + 1) << "up to the colossus's quake";
     EXPECT_EQ(g_title_scene, 1);
     EXPECT_EQ(g_first_scene, 7);
     EXPECT_STREQ(scn_data_scene(g_first_scene).path, "demo6\\");

@@ -143,11 +143,24 @@ DemoRoomStyle boss2_arena_style()
     return style;
 }
 
+// Quenhallo's arena under a violet dusk.
+DemoRoomStyle boss3_arena_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS3_ARENA_PATH);
+    style.sky_top = 0xFF281840;
+    style.sky_horizon = 0xFF8060A8;
+    style.fog_colour = 0x00483860;
+    style.arrival = DEMO_BOSS3_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS3_ARENA_COMPASS;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
     if (scene == DEMO_BOSS1_ARENA_SCENE) return boss1_arena_style();
     if (scene == DEMO_BOSS2_ARENA_SCENE) return boss2_arena_style();
+    if (scene == DEMO_BOSS3_ARENA_SCENE) return boss3_arena_style();
     if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
     return boss8_arena_style();
 }
@@ -233,6 +246,17 @@ std::string boss2_fight()
                               wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
     const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
     return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
+}
+
+// Quenhallo's fight: the colossus is made at the back, its creature bursts out of the floor under
+// the hero, then the fight. Won in the story, the statue is set where the colossus fell and sinks to
+// the floor.
+std::string boss3_fight()
+{
+    const std::string fight = boss("0 " + words_of(DEMO_BOSS3_START)) + boss("2 2") +
+                              wait_ticks(DEMO_BOSS3_SCRIPTED_TICKS) + boss("2 0") + set_battle(1);
+    const std::string statue = boss("127") + boss("126 0.0 0.05 0.05") + wait_ticks(DEMO_BOSS3_SINK_TICKS);
+    return arena_fight(DEMO_BOSS3_STORY_FLAG, fight, statue + set_battle(0));
 }
 
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
@@ -368,6 +392,120 @@ MapSet demo_bridge_arena()
     return map;
 }
 
+// Quenhallo's arena: the stone floor walled round, the cliff behind its north wall and the kneeling
+// statue, each a prop of its own model in a folder of its own (each folder holds its collision).
+constexpr const char* k_boss3_floor_model = "data\\map\\s_25\\s_2599\\floor.qmo";
+constexpr const char* k_boss3_long_wall_model = "data\\map\\mapobj\\wall_25a\\wall_25a.qmo";
+constexpr const char* k_boss3_short_wall_model = "data\\map\\mapobj\\wall_25b\\wall_25b.qmo";
+constexpr const char* k_boss3_cliff_model = "data\\map\\mapobj\\cliff_25\\cliff_25.qmo";
+constexpr float k_boss3_wall_height = 2.0f, k_boss3_wall_half = 0.5f;
+constexpr float k_boss3_cliff_height = 12.0f, k_boss3_cliff_half = 2.0f;
+constexpr std::uint32_t k_dusk_stone = 0xFF5C5068, k_dusk_stone_top = 0xFF746884;
+
+float boss3_floor_half_x()
+{
+    return (DEMO_BOSS3_FLOOR_X[1] - DEMO_BOSS3_FLOOR_X[0]) / 2.0f;
+}
+float boss3_floor_half_z()
+{
+    return (DEMO_BOSS3_FLOOR_Z[1] - DEMO_BOSS3_FLOOR_Z[0]) / 2.0f;
+}
+MapVec boss3_floor_centre()
+{
+    return {DEMO_BOSS3_FLOOR_X[0] + boss3_floor_half_x(), 0.0f, DEMO_BOSS3_FLOOR_Z[0] + boss3_floor_half_z()};
+}
+
+std::vector<ArchiveSource> boss3_arena_prop_files()
+{
+    const float half_x = boss3_floor_half_x() + 2.0f * k_boss3_wall_half;
+    const float half_z = boss3_floor_half_z();
+    const DemoPropBox floor[] = {{.half_x = boss3_floor_half_x(),
+                                  .height = 1.0f,
+                                  .half_z = half_z,
+                                  .side = k_dusk_stone,
+                                  .top = k_dusk_stone_top,
+                                  .base = -1.0f,
+                                  .top_cells = 20}};
+    const DemoPropBox long_wall[] = {
+        {half_x, k_boss3_wall_height, k_boss3_wall_half, k_dusk_stone, k_dusk_stone_top}};
+    const DemoPropBox short_wall[] = {
+        {k_boss3_wall_half, k_boss3_wall_height, half_z, k_dusk_stone, k_dusk_stone_top}};
+    const DemoPropBox cliff[] = {{half_x, k_boss3_cliff_height, k_boss3_cliff_half, 0xFF403850, 0xFF504860}};
+    // A kneeling figure: its folded legs, its body and its head.
+    const DemoPropBox statue[] = {
+        {0.6f, 1.0f, 0.8f, 0xFF7C7C78, 0xFF8C8C88},
+        {0.45f, 1.4f, 0.3f, 0xFF7C7C78, 0xFF8C8C88, 1.0f},
+        {0.3f, DEMO_BOSS3_STATUE_HEIGHT - 2.4f, 0.3f, 0xFF7C7C78, 0xFF9C9C98, 2.4f}};
+    std::vector<ArchiveSource> files;
+    for (const auto& [model, boxes] :
+         {std::pair{k_boss3_floor_model, std::span<const DemoPropBox>(floor)},
+          std::pair{k_boss3_long_wall_model, std::span<const DemoPropBox>(long_wall)},
+          std::pair{k_boss3_short_wall_model, std::span<const DemoPropBox>(short_wall)},
+          std::pair{k_boss3_cliff_model, std::span<const DemoPropBox>(cliff)},
+          std::pair{DEMO_BOSS3_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
+        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// Three regions following the hero over the floor, south to north, and the fixed wide view of the
+// colossus in a box below the floor.
+std::vector<MapCameraDesc> boss3_arena_cameras()
+{
+    std::vector<MapCameraDesc> cameras;
+    const float third = boss3_floor_half_z() * 2.0f / 3.0f;
+    for (int band = 0; band < 3; ++band) {
+        MapCameraDesc camera = demo_room_camera();
+        camera.centre = {boss3_floor_centre()[0], 0.0f,
+                         DEMO_BOSS3_FLOOR_Z[0] + third * (static_cast<float>(band) + 0.5f)};
+        camera.corner1 = {-boss3_floor_half_x(), -4.0f, -third / 2.0f};
+        camera.corner2 = {boss3_floor_half_x(), 16.0f, third / 2.0f};
+        cameras.push_back(camera);
+    }
+    MapCameraDesc wide = demo_room_camera();
+    wide.eye = {.mode = 0, .fixed_point = DEMO_BOSS3_WIDE_EYE};
+    wide.target = {.mode = 0, .fixed_point = DEMO_BOSS3_WIDE_TARGET};
+    wide.centre = {boss3_floor_centre()[0], -50.0f, boss3_floor_centre()[2]};
+    wide.corner1 = {-1.0f, -1.0f, -1.0f};
+    wide.corner2 = {1.0f, 1.0f, 1.0f};
+    cameras.push_back(wide);
+    return cameras;
+}
+
+MapSet demo_boss3_arena()
+{
+    const DemoRoomStyle style = boss3_arena_style();
+    const MapVec centre = boss3_floor_centre();
+    const float wall_x = boss3_floor_half_x() + k_boss3_wall_half;
+    const float wall_z = boss3_floor_half_z() + k_boss3_wall_half;
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::vector<MapObjectDesc>{
+        demo_room_prop(k_boss3_floor_model, centre, "floor"),
+        demo_room_sky_object(style),
+        demo_room_prop(k_boss3_long_wall_model, {centre[0], 0.0f, centre[2] - wall_z}, "wall"),
+        demo_room_prop(k_boss3_long_wall_model, {centre[0], 0.0f, centre[2] + wall_z}, "wall"),
+        demo_room_prop(k_boss3_short_wall_model, {centre[0] - wall_x, 0.0f, centre[2]}, "wall"),
+        demo_room_prop(k_boss3_short_wall_model, {centre[0] + wall_x, 0.0f, centre[2]}, "wall"),
+        demo_room_prop(k_boss3_cliff_model,
+                       {centre[0], 0.0f, centre[2] + wall_z + k_boss3_wall_half + k_boss3_cliff_half},
+                       "cliff"),
+        demo_room_prop(DEMO_BOSS3_STATUE_MODEL, DEMO_BOSS3_STATUE_POSITION, DEMO_BOSS3_STATUE)};
+    map.effects = std::vector<MapEffectDesc>{};
+    const MapVec reach{boss3_floor_half_x() + 4.0f, 20.0f, boss3_floor_half_z() + 6.0f};
+    map.fog = std::vector<MapFogDesc>{{.centre = centre,
+                                       .corner1 = {-reach[0], -reach[1], -reach[2]},
+                                       .corner2 = reach,
+                                       .fog_near = 30.0f,
+                                       .fog_far = 120.0f,
+                                       .colour = style.fog_colour}};
+    map.cameras = boss3_arena_cameras();
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
 // the fight.
 DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
@@ -386,6 +524,7 @@ std::vector<DemoBossScene> demo_boss_scenes()
 {
     return {boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall"),
             boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
+            boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
             boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
             boss_scene(DEMO_BOSS8_ARENA_SCENE, boss8_arena_style(), boss8_fight(), "The Shade")};
 }
@@ -403,9 +542,13 @@ std::vector<ArchiveSource> demo_boss_files()
     demo_room_add_sky(boss2_arena_style(), files);
     for (ArchiveSource& file : bridge_arena_prop_files())
         files.push_back(std::move(file));
+    map_set_archive_files(demo_boss3_arena(), files);
+    demo_room_add_sky(boss3_arena_style(), files);
+    for (ArchiveSource& file : boss3_arena_prop_files())
+        files.push_back(std::move(file));
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
-    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss8_class}) {
+    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss3_class, k_boss8_class}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
         for (ArchiveSource& file : demo_boss_mesh_files(class_code))

@@ -57,12 +57,14 @@ inline constexpr int DEMO_BOSS1_ARENA_SCENE = 67;
 inline constexpr const char* DEMO_BOSS1_ARENA_PATH = "s_20\\s_2099\\";
 inline constexpr int DEMO_BOSS2_ARENA_SCENE = 130;
 inline constexpr const char* DEMO_BOSS2_ARENA_PATH = "s_36\\s_3699\\";
+inline constexpr int DEMO_BOSS3_ARENA_SCENE = 83;
+inline constexpr const char* DEMO_BOSS3_ARENA_PATH = "s_25\\s_2599\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
     {DEMO_BOSS1_ARENA_SCENE, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},
     {DEMO_BOSS2_ARENA_SCENE, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
-    {0, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},
+    {DEMO_BOSS3_ARENA_SCENE, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},
     {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
     {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
     {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
@@ -111,6 +113,32 @@ inline constexpr int DEMO_BOSS2_STORY_FLAG = 197;
 inline constexpr const char* DEMO_BOSS2_STATUE = "zou01";
 inline constexpr const char* DEMO_BOSS2_STATUE_MODEL = "data\\map\\mapobj\\zou01\\zou01.qmo";
 inline constexpr MapVec DEMO_BOSS2_STATUE_POSITION{60.0f, 0.0f, -8.0f};
+
+// GoBoss3's arena, also the time attack's "Quenhallo": a stone floor at y 0 walled round, a cliff
+// behind its north wall, and the kneeling statue DEMO_BOSS3_STATUE in its north-east corner, under a
+// violet dusk. The hero arrives at its south end facing north, toward the colossus, which is made at
+// DEMO_BOSS3_START, where it waits frozen; its creature bursts out of the floor under the hero in
+// the scripted jump (DEMO_BOSS3_SCRIPTED_TICKS), then the fight begins. Camera regions 0-2 follow the
+// hero over the floor; region 3, in a box no one enters, is the fixed wide view of the colossus the
+// phase change turns to. In the story its defeat (game flag DEMO_BOSS3_STORY_FLAG) has the statue
+// set where it fell and sunk to the floor over DEMO_BOSS3_SINK_TICKS before the hero is sent back,
+// and an arena already won sends the hero back at once; in a time attack the defeat ends the stage.
+inline constexpr MapVec DEMO_BOSS3_ARENA_ARRIVAL{23.9f, 0.5f, -16.0f};
+inline constexpr std::int32_t DEMO_BOSS3_ARENA_COMPASS = 0;
+inline constexpr MapVec DEMO_BOSS3_START{23.9f, 0.0f, 16.0f};
+inline constexpr int DEMO_BOSS3_SCRIPTED_TICKS = 90;
+inline constexpr int DEMO_BOSS3_SINK_TICKS = 150;
+inline constexpr int DEMO_BOSS3_STORY_FLAG = 201;
+inline constexpr const char* DEMO_BOSS3_STATUE = "zou02";
+inline constexpr const char* DEMO_BOSS3_STATUE_MODEL = "data\\map\\mapobj\\zou02\\zou02.qmo";
+inline constexpr MapVec DEMO_BOSS3_STATUE_POSITION{39.0f, 0.0f, 18.0f};
+inline constexpr float DEMO_BOSS3_STATUE_HEIGHT = 3.0f;
+// The floor's extent, and the wide view's eye and target (region 3).
+inline constexpr float DEMO_BOSS3_FLOOR_X[] = {5.0f, 42.0f};
+inline constexpr float DEMO_BOSS3_FLOOR_Z[] = {-24.0f, 22.0f};
+inline constexpr MapVec DEMO_BOSS3_WIDE_EYE{23.9f, 4.0f, -4.0f};
+inline constexpr MapVec DEMO_BOSS3_WIDE_TARGET{23.9f, 6.0f, 16.0f};
+inline constexpr int DEMO_BOSS3_WIDE_REGION = 3;
 
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).

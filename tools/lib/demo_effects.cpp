@@ -59,6 +59,10 @@ struct Rgb {
 
 // GoBoss2's rocks.
 constexpr Rgb k_rock_grey{0.55f, 0.52f, 0.46f};
+// GoBoss3's creature and its earth.
+constexpr Rgb k_creature_green{0.3f, 0.8f, 0.35f};
+constexpr Rgb k_deep_green{0.1f, 0.4f, 0.15f};
+constexpr Rgb k_earth{0.45f, 0.38f, 0.3f};
 
 // Every curve at the value that changes nothing: speed and scale factors 1, no turn, no spin;
 // opaque white, and no second colour.
@@ -621,9 +625,35 @@ std::vector<DemoEffect> demo_effects()
          started({fading_puff(k_texture_glow, 20, 0.4f, 1.0f, {1.0f, 0.95f, 0.4f}, {1.0f, 0.6f, 0.1f})})},
         {{DEMO_EFFECT_STAMP_RING}, "stamp_ring.eft", started({landing_shock()})},
         {{DEMO_EFFECT_HELD_ROCK}, "held_rock.eft", started({carried_rock()})},
-        {{DEMO_EFFECT_STATUE_FLASH},
+        {{DEMO_EFFECT_STATUE_FLASH, DEMO_EFFECT_BOSS3_STATUE_FLASH},
          "statue_flash.eft",
          started({fading_puff(k_texture_glow, 40, 3.0f, 1.0f, {1.0f, 1.0f, 0.95f}, {0.8f, 0.8f, 0.9f})})},
+        {{DEMO_EFFECT_GREEN_SPATTER},
+         "green_spatter.eft",
+         started({fading_puff(k_texture_glow, 24, 0.5f, 0.9f, k_creature_green, k_deep_green)})},
+        {{DEMO_EFFECT_SHOCK_AHEAD, DEMO_EFFECT_SWEEP_BEHIND},
+         "creature_strike.eft",
+         started(
+             {striking(fading_puff(k_texture_glow, 30, 1.8f, 0.9f, k_creature_green, k_deep_green), 2.0f)})},
+        {{DEMO_EFFECT_SEEKER_CALL},
+         "seeker_call.eft",
+         started({fading_puff(k_texture_glow, 40, 1.5f, 1.0f, {0.8f, 0.6f, 1.0f}, {0.4f, 0.2f, 0.7f})})},
+        {{DEMO_EFFECT_CREATURE_GLOW},
+         "creature_glow.eft",
+         started({steady_glow(120, 1.2f, k_creature_green)})},
+        {{DEMO_EFFECT_DIVE_SPLASH, DEMO_EFFECT_SURFACING_SPLASH},
+         "earth_splash.eft",
+         started({fading_puff(k_texture_glow, 30, 1.6f, 0.9f, k_earth, k_deep_green)})},
+        {{DEMO_EFFECT_SURFACING_DIRT},
+         "surfacing_dirt.eft",
+         started({fading_puff(k_texture_glow, 40, 2.2f, 0.8f, k_earth, k_earth)})},
+        {{DEMO_EFFECT_EXIT_SPARKS},
+         "exit_sparks.eft",
+         started({striking(fading_puff(k_texture_glow, 30, 1.2f, 1.0f, {0.9f, 1.0f, 0.5f}, k_creature_green),
+                           1.5f)})},
+        {{DEMO_EFFECT_DEFEAT_SPARK, DEMO_EFFECT_SEEKER_STRIKE},
+         "small_spark.eft",
+         started({fading_puff(k_texture_glow, 20, 0.6f, 1.0f, {1.0f, 0.9f, 0.6f}, {0.8f, 0.4f, 0.9f})})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",

@@ -93,6 +93,23 @@ inline constexpr std::int32_t DEMO_EFFECT_EYE_GLOW = 94;
 inline constexpr std::int32_t DEMO_EFFECT_STAMP_RING = 95;
 inline constexpr std::int32_t DEMO_EFFECT_HELD_ROCK = 96;
 inline constexpr std::int32_t DEMO_EFFECT_STATUE_FLASH = 274;
+// GoBoss3's effects: the creature's green spatter, its shock ahead and its sweep behind (both
+// striking), the colossus's call of its seekers, the creature's glow, its dive splash, the surfacing
+// splash and dirt, the exit's sparks (striking, started for the hero's side, so they fell the
+// guards), the statue's flash (the winged giant's), a defeat spark and the seekers' strike on an
+// actor.
+inline constexpr std::int32_t DEMO_EFFECT_GREEN_SPATTER = 90;
+inline constexpr std::int32_t DEMO_EFFECT_SHOCK_AHEAD = 129;
+inline constexpr std::int32_t DEMO_EFFECT_SWEEP_BEHIND = 130;
+inline constexpr std::int32_t DEMO_EFFECT_SEEKER_CALL = 132;
+inline constexpr std::int32_t DEMO_EFFECT_CREATURE_GLOW = 134;
+inline constexpr std::int32_t DEMO_EFFECT_DIVE_SPLASH = 135;
+inline constexpr std::int32_t DEMO_EFFECT_SURFACING_SPLASH = 210;
+inline constexpr std::int32_t DEMO_EFFECT_SURFACING_DIRT = 214;
+inline constexpr std::int32_t DEMO_EFFECT_EXIT_SPARKS = 215;
+inline constexpr std::int32_t DEMO_EFFECT_BOSS3_STATUE_FLASH = 279;
+inline constexpr std::int32_t DEMO_EFFECT_DEFEAT_SPARK = 281;
+inline constexpr std::int32_t DEMO_EFFECT_SEEKER_STRIKE = 209;
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras

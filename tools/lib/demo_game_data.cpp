@@ -237,24 +237,16 @@ CastRecord shopkeeper(int cast, const char* name, const char* topic)
     return keeper;
 }
 
-CastRecord boss1_cast()
+// A boss's record: the data browser's boss category shows its topic.
+CastRecord boss_cast(int cast, const char* name, const char* text)
 {
-    CastRecord boss = person(DEMO_BOSS1_CAST);
-    boss.display_name = boss.topic_name = "Brisanne";
-    boss.topic_text = "A bronze giant who sleeps as stone. Her head turns after whoever wakes her.";
+    CastRecord boss = person(cast);
+    boss.display_name = boss.topic_name = name;
+    boss.topic_text = text;
     return boss;
 }
 
-CastRecord boss2_cast()
-{
-    CastRecord boss = person(DEMO_BOSS2_CAST);
-    boss.display_name = boss.topic_name = "Tormol";
-    boss.topic_text =
-        "A winged giant of grey-green stone. It hurls rocks that set a bridge's stones leaping.";
-    return boss;
-}
-
-// Casts 0-12 are people (7 and 8 GoBoss1's and GoBoss2's records), 13 the hero, the enemies at their kinds'
+// Casts 0-12 are people (7-9 GoBoss1's to GoBoss3's records), 13 the hero, the enemies at their kinds'
 // casts and people between them up to the elder; the companion before it; the merchant, the smith and the
 // stone turret follow it, and people up to the later kinds' casts.
 std::vector<std::uint8_t> cast_table()
@@ -270,8 +262,16 @@ std::vector<std::uint8_t> cast_table()
     casts[DEMO_SMITH_CAST] = shopkeeper(DEMO_SMITH_CAST, "Smith", "Raises a blade for gold and dusca.");
     casts[DEMO_TURRET_CAST] = turret();
     casts[DEMO_COMPANION_CAST] = companion();
-    casts[DEMO_BOSS1_CAST] = boss1_cast();
-    casts[DEMO_BOSS2_CAST] = boss2_cast();
+    casts[DEMO_BOSS1_CAST] =
+        boss_cast(DEMO_BOSS1_CAST, "Brisanne",
+                  "A bronze giant who sleeps as stone. Her head turns after whoever wakes her.");
+    casts[DEMO_BOSS2_CAST] =
+        boss_cast(DEMO_BOSS2_CAST, "Tormol",
+                  "A winged giant of grey-green stone. It hurls rocks that set a bridge's stones leaping.");
+    casts[DEMO_BOSS3_CAST] =
+        boss_cast(DEMO_BOSS3_CAST, "Quenhallo",
+                  "A stone colossus that waits while its green creature hunts below the floor. Its shins "
+                  "open to the blade once the creature is gone.");
     return cast_table_build(casts);
 }
 
@@ -308,8 +308,8 @@ std::vector<std::uint8_t> enemy_table()
 }
 
 // One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
-// take their status from (8-12). GoBoss1's, GoBoss2's and GoBoss8's are their own; rows 2-3 keep the demo's
-// rising strengths, and the others are a plain first step until their boss or effect comes.
+// take their status from (8-12). GoBoss1's to GoBoss3's and GoBoss8's are their own; row 3 keeps the demo's
+// rising strength, and the others are a plain first step until their boss or effect comes.
 std::vector<std::uint8_t> eex_table()
 {
     constexpr std::size_t rows_count = 13, rising = 4, boss8 = 7;
@@ -321,6 +321,7 @@ std::vector<std::uint8_t> eex_table()
     }
     rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};  // GoBoss1
     rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10}; // GoBoss2
+    rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12}; // GoBoss3
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     return eex_table_build(rows);
 }

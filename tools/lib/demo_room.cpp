@@ -710,7 +710,8 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
           "FUNCID_MAP_EXITS", "FUNCID_MAP_CAST", "FUNCID_MAP_SBE"})
         script += std::string("call ") + command + " \"" + style.stem + "\"\n";
     script += "call FUNCID_SKY_LAYERS 1 6 0 0.0 0.0 0.0 0.0 0.0 0.0\n";
-    script += "call FUNCID_FLAG_SETINT flag:201 " + std::to_string(map_number) + "\n";
+    script += "call FUNCID_FLAG_SETINT flag:" + std::to_string(DEMO_MAP_ENTERED_FLAG) + " " +
+              std::to_string(map_number) + "\n";
     return script + std::string(tail);
 }
 

@@ -26,8 +26,8 @@ inline constexpr std::uint32_t DEMO_GAMEOVER_MUSIC = 14;
 inline constexpr std::uint32_t DEMO_SHOP_MUSIC = 5; // the shops' and the blacksmith's
 
 // A map's start script sets this game flag to the map's number, 1 or 2; a hall's (demo_halls.h)
-// to its scene id.
-inline constexpr int DEMO_MAP_ENTERED_FLAG = 201;
+// to its scene id. Flag 201 is a boss's story flag, so the maps keep clear of it.
+inline constexpr int DEMO_MAP_ENTERED_FLAG = 205;
 // The first map goes on to the second once this game flag is 1.
 inline constexpr int DEMO_NEXT_MAP_FLAG = 202;
 // The elder's choice in the first map: 1 listened, 2 went on.

@@ -70,6 +70,11 @@ inline constexpr int DEMO_BOSS1_SOUNDS[] = {113, 114, 115, 117, 118, 119, 120, 2
 // GoBoss2's own: its far throw, a rock's landing, a struck tile, its pick-up, its landings' quake,
 // its stamp's blow and hum and its throw.
 inline constexpr int DEMO_BOSS2_SOUNDS[] = {123, 124, 126, 127, 140, 193, 229, 239, 247};
+// GoBoss3's own, but for 140 and 145, which its row shares with the winged giant and the shots:
+// among them the creature's summon (138), the seekers' call (139), the quake and wake (449, 150) and
+// the colossus's defeat sparks (151).
+inline constexpr int DEMO_BOSS3_SOUNDS[] = {86,  128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138,
+                                            139, 141, 142, 143, 144, 146, 147, 148, 150, 151, 152, 449};
 
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();

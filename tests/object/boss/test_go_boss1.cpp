@@ -96,8 +96,11 @@ TEST_F(GoBoss1Test, InitTakesItsModelsShapesAndSixParts)
 // Easy takes 5 from ATK and DEF, and 5 or 10 more from 20 or 50 retries outside a time attack.
 TEST_F(GoBoss1Test, TheEasyCutFollowsTheRetries)
 {
-    const BossEasyCut cases[] = {
-        {0, 0, 50, 0.0f}, {1, 0, 0, 5.0f}, {1, 0, 20, 10.0f}, {1, 0, 50, 15.0f}, {1, 1, 50, 5.0f}};
+    const BossEasyCut cases[] = {{0, 0, 0, 50, 0.0f, 0.0f},
+                                 {0, 1, 0, 0, -5.0f, -5.0f},
+                                 {0, 1, 0, 20, -10.0f, -10.0f},
+                                 {0, 1, 0, 50, -15.0f, -15.0f},
+                                 {0, 1, 1, 50, -5.0f, -5.0f}};
     expect_easy_cuts(cases, make);
 }
 

@@ -174,29 +174,11 @@ TEST_F(GoBoss2Test, InitTakesItsRowShapesPartsAndNodes)
 // by at most 50, and never in a time attack.
 TEST_F(GoBoss2Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
 {
-    struct Case {
-        std::uint8_t difficulty;
-        std::uint8_t easy;
-        std::uint8_t time_attack;
-        std::uint8_t retries;
-        float change;
-    };
-    const Case cases[] = {{0, 1, 0, 9, 0.0f},  {0, 1, 0, 10, -5.0f}, {0, 1, 0, 60, -50.0f},
-                          {0, 1, 1, 60, 0.0f}, {1, 1, 0, 60, 0.0f},  {0, 0, 0, 0, 5.0f},
-                          {2, 0, 0, 60, 5.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
-                     std::to_string(c.time_attack) + " " + std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = c.difficulty;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
-        GoBoss2& boss = make();
-        EXPECT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.change);
-        EXPECT_EQ(boss.status.def, BOSS_WORLD_DEF + c.change);
-        remove(boss);
-    }
+    const BossEasyCut cases[] = {{0, 1, 0, 9, 0.0f, 0.0f},      {0, 1, 0, 10, -5.0f, -5.0f},
+                                 {0, 1, 0, 60, -50.0f, -50.0f}, {0, 1, 1, 60, 0.0f, 0.0f},
+                                 {1, 1, 0, 60, 0.0f, 0.0f},     {0, 0, 0, 0, 5.0f, 5.0f},
+                                 {2, 0, 0, 60, 5.0f, 5.0f}};
+    expect_easy_cuts(cases, make);
 }
 
 // ---- Its steps on the frame ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 
 #include "game/g_hud.h"
 #include "game/g_region.h"
@@ -206,26 +207,10 @@ TEST_F(GoBoss3Test, SixPartsWithTheirFlagsDefenceAndResistancesByDifficulty)
 // ten retries on 0.75 ATK a retry and 1.25 DEF for each retry past three.
 TEST_F(GoBoss3Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
 {
-    struct Case {
-        std::uint8_t difficulty, easy, time_attack, retries;
-        float atk, def;
-    };
-    const Case cases[] = {{0, 1, 0, 9, -8.0f, -5.0f},     {0, 1, 0, 10, -15.5f, -13.75f},
-                          {0, 1, 0, 60, -53.0f, -76.25f}, {0, 1, 1, 60, -8.0f, -5.0f},
-                          {1, 1, 0, 60, -8.0f, -5.0f},    {0, 0, 0, 60, 1.0f, 3.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
-                     std::to_string(c.time_attack) + " " + std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = c.difficulty;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
-        GoBoss3& boss = make();
-        EXPECT_FLOAT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.atk);
-        EXPECT_FLOAT_EQ(boss.status.def, BOSS_WORLD_DEF + c.def);
-        remove_boss(boss);
-    }
+    const BossEasyCut cases[] = {{0, 1, 0, 9, -8.0f, -5.0f},     {0, 1, 0, 10, -15.5f, -13.75f},
+                                 {0, 1, 0, 60, -53.0f, -76.25f}, {0, 1, 1, 60, -8.0f, -5.0f},
+                                 {1, 1, 0, 60, -8.0f, -5.0f},    {0, 0, 0, 60, 1.0f, 3.0f}};
+    expect_easy_cuts(cases, make);
 }
 
 TEST_F(GoBoss3Test, AMissingModelOfAnyOfTheFourIsFatalWithItsPlaceAndPath)
@@ -1346,6 +1331,153 @@ TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)
     hook(hooks().scripted, boss);
     EXPECT_EQ(matrix_position(boss.world_second), before);
     EXPECT_EQ(boss.state_second, 7);
+}
+
+// The summon at frame 122 sets its guards (cast 62) down at level difficulty + 17: one, or two by
+// 1 in 3, and on Hard one more by d squared x 5 in 100, never past six about; with six about none
+// comes, though its call still sounds.
+TEST_F(GoBoss3Test, TheSummonSetsItsGuardsDownByTheDrawsAndTheCount)
+{
+    constexpr std::int32_t guard_cast = 62;
+    add_sound(138);
+    enemy_world_record(guard_cast, 51);
+    GoBoss3& boss = make();
+    struct Case {
+        const char* name;
+        std::uint8_t difficulty;
+        std::int32_t about;
+        std::vector<Draw> draws;
+        int guards;
+    };
+    const Case cases[] = {
+        {"one", 0, 0, {{3, 1, 3}}, 1},
+        {"two", 0, 0, {{3, 0, 1}}, 2},
+        {"two, cut by five about", 0, 5, {{3, 0, 1}}, 1},
+        {"six about: none", 0, 6, {{3, 0, 1}}, 0},
+        {"Hard: one more", 2, 0, {{3, 1, 3}, {100, 0, 20}}, 2},
+        {"Hard: none more", 2, 0, {{3, 1, 3}, {100, 20, 100}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.about;
+        boss.state_second = 1;
+        boss.timer_second = 0.0f;
+        think(boss); // the set-up plays the summon's range
+        model_anim_set_time(boss.second.instance, 122.0f);
+        boss.count = 0;
+        take_sounds();
+        arrange(c.draws);
+        think(boss);
+        std::vector<GoActor*> guards;
+        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+            auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+            if (actor->cast == guard_cast && !(actor->flags & GO_FLAG_DEAD)) guards.push_back(actor);
+        }
+        EXPECT_EQ(guards.size(), static_cast<std::size_t>(c.guards));
+        for (const GoActor* guard : guards)
+            EXPECT_EQ(guard->status.level, c.difficulty + 17);
+        const std::vector<std::int32_t> sounds = take_sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 138), 1);
+        for (GoActor* guard : guards)
+            go_kill(*guard);
+        obj_sweep_dead();
+    }
+}
+
+// Deep under the floor (y -7) while its guards are many; with fewer than three it leaves by 5 in
+// 1000 a tick, rising to just under the floor, and its next state is chosen. None about leaves no
+// surer: the later ways out are never reached.
+TEST_F(GoBoss3Test, HidingWaitsDeepUntilTheGuardsAreFew)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        const char* name;
+        std::int32_t about;
+        std::vector<Draw> draws;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"six", 6, {}, false},
+        {"three", 3, {}, false},
+        {"two, the draw missed", 2, {{1000, 5, 1000}}, false},
+        {"none, the draw missed", 0, {{1000, 5, 1000}}, false},
+        {"two, the draw hit", 2, {{1000, 0, 5}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.about;
+        boss.state_second = 8;
+        boss.timer_second = 0.0f;
+        arrange(c.draws);
+        think(boss);
+        if (c.leaves) {
+            EXPECT_NE(boss.state_second, 8);
+            EXPECT_FLOAT_EQ(boss.world_second._42, -0.4f);
+        } else {
+            EXPECT_EQ(boss.state_second, 8);
+            EXPECT_FLOAT_EQ(boss.world_second._42, -7.0f);
+        }
+    }
+}
+
+// The landing blow is reckoned from the colossus, not the creature: the hero, due south of it, is
+// knocked down facing along that line, pushed 1.2 along it, hurt for 120 ticks and charged.
+TEST_F(GoBoss3Test, TheLandingBlowKnocksTheHeroAlongTheLineFromTheColossus)
+{
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -26.0f});
+    matrix_set_position(boss.world_second, {30.0f, 0.0f, -9.0f}); // aside: its own line would differ
+    g_play_state.game_flags[GF_ITEM_COUNT + 72] = 1;
+    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1;
+    g_play_state.selected_magic = 72;
+    g_play_state.magic_charge = 0.0f;
+    g_play_state.charge_level = 0;
+    const D3DXVECTOR3 push = hero().push_velocity;
+    boss3_landing_blow(boss);
+    EXPECT_NEAR(hero().facing, -k_pi / 2.0f, 1e-4f);
+    EXPECT_NEAR(hero().attack_facing, -k_pi / 2.0f, 1e-4f);
+    EXPECT_NEAR(hero().push_velocity.x - push.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero().push_velocity.z - push.z, -1.2f, 1e-4f);
+    EXPECT_EQ(hero_hurt_timer(), 120);
+    EXPECT_TRUE(g_play_state.magic_charge > 0.0f || g_play_state.charge_level > 0) << "charged";
+}
+
+// Leaving, the creature drips green pools from its nodes, larger between 60 and 120 ticks.
+TEST_F(GoBoss3Test, TheExitDripsLargerPoolsInItsMiddleTicks)
+{
+    lasting_effect(215);
+    GoBoss3& boss = make();
+    matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
+    g_play_state.game_flags[GF_LIVE_ENEMIES] = 0;
+    const auto pools = [] {
+        std::vector<GoXx*> found;
+        for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+            auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+            if (!(object->flags & GO_FLAG_DEAD) && object->role == GOXX_GROUND_DECAL) found.push_back(object);
+        }
+        return found;
+    };
+    struct Case {
+        float timer, smallest, largest;
+    };
+    for (const Case& c : {Case{30.0f, 2.4f, 4.0f}, Case{90.0f, 4.8f, 8.0f}}) {
+        SCOPED_TRACE(c.timer);
+        for (GoXx* pool : pools())
+            go_kill(*pool);
+        obj_sweep_dead();
+        boss.state_second = 11;
+        for (int tick = 0; tick < 300 && pools().empty(); ++tick) {
+            boss.timer_second = c.timer;
+            think(boss);
+        }
+        ASSERT_FALSE(pools().empty()) << "it drips";
+        for (const GoXx* pool : pools()) {
+            EXPECT_GE(pool->area<GroundDecal>().params.size, c.smallest);
+            EXPECT_LE(pool->area<GroundDecal>().params.size, c.largest);
+        }
+    }
 }
 
 } // namespace

@@ -65,8 +65,10 @@ TEST_F(GoBoss8Test, AModelWithFewerPointsGivesFewerShapes)
 // full.
 TEST_F(GoBoss8Test, TheEasyCutFollowsTheRetries)
 {
-    const BossEasyCut cases[] = {{0, 0, 60, 0.0f}, {1, 0, 0, 0.0f},   {1, 0, 19, 0.0f}, {1, 0, 20, 5.0f},
-                                 {1, 0, 49, 5.0f}, {1, 0, 50, 10.0f}, {1, 1, 50, 0.0f}};
+    const BossEasyCut cases[] = {{0, 0, 0, 60, 0.0f, 0.0f},   {0, 1, 0, 0, 0.0f, 0.0f},
+                                 {0, 1, 0, 19, 0.0f, 0.0f},   {0, 1, 0, 20, -5.0f, -5.0f},
+                                 {0, 1, 0, 49, -5.0f, -5.0f}, {0, 1, 0, 50, -10.0f, -10.0f},
+                                 {0, 1, 1, 50, 0.0f, 0.0f}};
     expect_easy_cuts(cases, make);
 }
 

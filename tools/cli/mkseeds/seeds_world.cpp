@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -474,24 +475,36 @@ void write_owned_script_seeds(SeedWriter& seeds)
 
 // ---- Bosses --------------------------------------------------------------------------------------
 // Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
-// the second, GoBoss8's the eighth) and the model variant (bits 3-4: 0 the demo's, 1 few points, 3
-// no named nodes); the rest is action 0's code words.
+// the second, GoBoss3's the third, GoBoss8's the eighth) and the model variant (bits 3-4: 0 the
+// demo's, 1 few points, 3 no named nodes); with bit 7 byte 1 is the boss's starting HP in 255ths
+// of its maximum; the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
+constexpr std::uint8_t k_boss3_arena = 2;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
+constexpr std::uint8_t k_start_hp = 1 << 7;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
 constexpr const char* k_boss8_made = "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
 // GoBoss2 made west of its bridge's middle, from where its think throws from afar.
 constexpr const char* k_boss2_made = "call FUNCID_BOSS 0 50.0 8.5 0.0\n";
+// GoBoss3 made at the back of its arena; then its battle, its think running for the rest of the run.
+constexpr const char* k_boss3_made = "call FUNCID_BOSS 0 23.9 0.0 16.0\n";
+constexpr const char* k_boss3_battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
 // A float word's bits as an integer operand: NaN, infinity.
 constexpr const char* k_odd_floats[] = {"2143289344", "2139095040", "1000000000000000000000000000000.0"};
 
-void add_boss_code(SeedWriter& seeds, const std::string& name, std::uint8_t place, const std::string& source)
+// With a starting HP, `place` has bit 7 set and the HP byte follows it.
+void add_boss_code(SeedWriter& seeds, const std::string& name, std::uint8_t place, const std::string& source,
+                   std::optional<std::uint8_t> start_hp = std::nullopt)
 {
     const ScriptAssembly assembly = sasm_assemble("action 0\n" + source);
     if (!assembly.ok()) throw std::logic_error(assembly.error);
     Bytes bytes{place};
+    if (start_hp) {
+        bytes[0] |= k_start_hp;
+        bytes.push_back(*start_hp);
+    }
     for (std::uint32_t word : assembly.set.actions.front().words())
         for (int shift = 0; shift < 32; shift += 8)
             bytes.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -512,6 +525,42 @@ std::string boss_code_calls(int code, int most)
     return source;
 }
 
+// GoBoss3's: its statue's codes with every count from 0 to 4 and by odd floats; the scripted jump
+// with and without a hero; turns by NaN and a move, then its think; its models' odd variants in
+// battle; and its starting HP at half (the phase change on its first whole tick) and at 0 (its
+// defeat at once).
+void write_boss3_seeds(SeedWriter& seeds)
+{
+    for (const int code : {126, 127})
+        add_boss_code(seeds, "colossus_code_" + std::to_string(code), k_boss3_arena,
+                      k_boss3_made + boss_code_calls(code, 4));
+    for (const char* odd : k_odd_floats) {
+        const std::string v = odd;
+        add_boss_code(seeds, "colossus_statue_" + std::string(odd).substr(0, 10), k_boss3_arena,
+                      std::string(k_boss3_made) + "call FUNCID_BOSS 127\ncall FUNCID_BOSS 126 " + v + " " +
+                          v + " " + v + "\ncall FUNCID_WAIT_TICKS 30\ncall FUNCID_BOSS 126 0.0 " + v + " " +
+                          v + "\ncall FUNCID_WAIT_TICKS 30\n");
+    }
+    const std::string jump = "call FUNCID_BOSS 2 2\ncall FUNCID_WAIT_TICKS 90\ncall FUNCID_BOSS 2 0\n";
+    add_boss_code(seeds, "colossus_jump", k_boss3_arena, k_boss3_made + jump + k_boss3_battle);
+    add_boss_code(seeds, "colossus_jump_no_hero", k_boss3_arena,
+                  std::string("call FUNCID_ACTOR_KILL 13\ncall FUNCID_WAIT_TICKS 2\n") + k_boss3_made + jump +
+                      k_boss3_battle);
+    add_boss_code(
+        seeds, "colossus_turns", k_boss3_arena,
+        std::string(k_boss3_made) + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 6 2143289344 2143289344\n" +
+            "call FUNCID_BOSS 5 0.05 2143289344 0.0 2143289344 0.1\ncall FUNCID_WAIT_TICKS 30\n" +
+            "call FUNCID_BOSS 5 0.05 30.0 0.0 0.0 0.1\ncall FUNCID_WAIT_TICKS 30\ncall FUNCID_BOSS 2 0\n" +
+            k_boss3_battle);
+    for (const std::uint8_t variant : {k_few_points, k_no_nodes})
+        add_boss_code(seeds, "colossus_battle_" + std::to_string(variant >> 3),
+                      static_cast<std::uint8_t>(k_boss3_arena | variant),
+                      k_boss3_made + jump + k_boss3_battle);
+    for (const std::uint8_t hp : {std::uint8_t{127}, std::uint8_t{0}})
+        add_boss_code(seeds, "colossus_hp_" + std::to_string(hp), k_boss3_arena,
+                      std::string(k_boss3_made) + k_boss3_battle, hp);
+}
+
 void write_boss_seeds(SeedWriter& seeds)
 {
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
@@ -525,6 +574,8 @@ void write_boss_seeds(SeedWriter& seeds)
                   {DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "", ""},
                   {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "", ""},
+                  {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
@@ -557,6 +608,7 @@ void write_boss_seeds(SeedWriter& seeds)
                           "\ncall FUNCID_WAIT_TICKS 30\ncall FUNCID_BOSS 127\ncall FUNCID_BOSS 126 " + v +
                           " 0.0 0.05\ncall FUNCID_WAIT_TICKS 60\n");
     }
+    write_boss3_seeds(seeds);
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
     for (const char* odd : k_odd_floats) {
         const std::string v = odd;
