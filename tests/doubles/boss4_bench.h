@@ -15,6 +15,11 @@
 
 inline const D3DXVECTOR3 BOSS4_HOME(35.0f, 10.0f, 34.0f);
 
+// A draw arranged for a case: its value modulo the span lies in [low, high).
+struct Boss4Draw {
+    std::int32_t span, low, high;
+};
+
 class GoBoss4Test : public BossWorldTest {
 protected:
     void SetUp() override
@@ -55,10 +60,8 @@ protected:
         return slots;
     }
     static GoMesh& leg_mesh(GoBoss4& boss, std::size_t slot) { return *boss.legs[slot].mesh.get(); }
-    // The next draws arranged: each draw's value modulo its span lies in [low, high).
-    struct Draw {
-        std::int32_t span, low, high;
-    };
+    // The next draws arranged.
+    using Draw = Boss4Draw;
     static void arrange(const std::vector<Draw>& draws)
     {
         if (draws.empty()) return;

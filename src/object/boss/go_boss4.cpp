@@ -401,6 +401,7 @@ void boss4_after_motion(GoBoss& boss)
 {
     GoBoss4& self = boss4(boss);
     emerge(self);
+    boss4_carry_hero(self);
     count_boss_tick(self);
     whiten_and_fade(self);
     turn_neck_and_head(self);

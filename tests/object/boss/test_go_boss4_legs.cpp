@@ -156,6 +156,7 @@ TEST_F(GoBoss4Test, ASweptLegSlidesTipsStrikesOnceAndLeavesTheArena)
 {
     GoBoss4& boss = make();
     run(1);
+    boss.StartState(0); // the blow is keyed on the state's attack
     const std::size_t slot = raise(boss, 35.0f, 20.0f);
     Boss4Leg& leg = boss.legs[slot];
     GoMesh& mesh = leg_mesh(boss, slot);
@@ -172,7 +173,8 @@ TEST_F(GoBoss4Test, ASweptLegSlidesTipsStrikesOnceAndLeavesTheArena)
     EXPECT_EQ(mesh.position, matrix_position(leg.base));
     EXPECT_TRUE(near(mesh.combined, mesh.rotation * mesh.world));
 
-    // The hero beside the leg, behind it from the boss.
+    // The hero beside the leg, behind it from the boss, placed while the boss is scripted.
+    boss.control.mode = 1;
     hero_pose({.position = matrix_position(leg.base) + D3DXVECTOR3(0.0f, 0.0f, -1.0f), .hp = 500.0f});
     run_fraction(0.01f);
     hero().invulnerability_ticks = 0;
