@@ -51,7 +51,7 @@ std::vector<BossModelPoint> beast_points()
     add_row(points, 7, 0.6f, {-3.0f, 7.0f, -0.5f}, {-0.1f, -0.6f, -0.5f});
     add_row(points, 3, 0.8f, {3.6f, 1.2f, -4.0f}, {0.2f, 0.0f, 0.0f}); // 24-26 the right fist
     add_row(points, 3, 0.8f, {-3.6f, 1.2f, -4.0f}, {-0.2f, 0.0f, 0.0f});
-    add_row(points, 10, 1.5f, {0.0f, 1.5f, 0.5f}, {0.0f, 0.8f, 0.0f}); // 30-39 the trunk
+    add_row(points, 10, 1.5f, {0.0f, 1.5f, 0.5f}, {0.0f, 0.8f, 0.0f});   // 30-39 the trunk
     add_row(points, 4, 0.7f, {0.0f, 8.5f, -1.5f}, {0.0f, -1.2f, -0.8f}); // 40-43 the neck
     add_sac(points, 2.4f);
     add_sac(points, -2.4f);
@@ -74,15 +74,12 @@ BossModelDesc beast(bool low)
         desc.boxes.push_back({"sac_l", {-2.4f, 1.7f, 0.0f}, {0.4f, 1.2f, 1.0f}, 0xFFFFFFFF, k_sac_material});
     }
     desc.points = beast_points();
-    desc.markers = {{.node = "f_0004", .offset = {0.0f, 0.5f, 0.0f}},
-                    {.node = "f_0008", .offset = {0.0f, 8.5f, -1.5f}},
-                    {.node = "f_0012", .offset = {0.0f, 3.5f, -4.5f}},
-                    {.node = "f_0015", .offset = {0.0f, 2.5f, -5.5f}},
-                    {.node = "f_0017", .offset = {0.0f, 2.0f, -6.5f}},
-                    {.node = "f_0037", .offset = {-3.0f, 0.7f, -5.0f}},
-                    {.node = "f_0120", .offset = {4.2f, 0.5f, -5.0f}},
-                    {.node = "f_0133", .offset = {-3.8f, 0.6f, -4.5f}},
-                    {.node = "f_0148", .offset = {3.8f, 0.6f, -4.5f}}};
+    desc.markers = {
+        {.node = "f_0004", .offset = {0.0f, 0.5f, 0.0f}},  {.node = "f_0008", .offset = {0.0f, 8.5f, -1.5f}},
+        {.node = "f_0012", .offset = {0.0f, 3.5f, -4.5f}}, {.node = "f_0015", .offset = {0.0f, 2.5f, -5.5f}},
+        {.node = "f_0017", .offset = {0.0f, 2.0f, -6.5f}}, {.node = "f_0037", .offset = {-3.0f, 0.7f, -5.0f}},
+        {.node = "f_0120", .offset = {4.2f, 0.5f, -5.0f}}, {.node = "f_0133", .offset = {-3.8f, 0.6f, -4.5f}},
+        {.node = "f_0148", .offset = {3.8f, 0.6f, -4.5f}}};
     desc.ranges = beast_ranges();
     return desc;
 }

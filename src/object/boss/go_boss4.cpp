@@ -18,7 +18,8 @@
 #include <cmath>
 #include <numbers>
 
-const char* const boss4_model_paths[2] = {"data\\enemy\\boss4\\boss4.qmo", "data\\enemy\\boss4\\l\\boss4_l.qmo"};
+const char* const boss4_model_paths[2] = {"data\\enemy\\boss4\\boss4.qmo",
+                                          "data\\enemy\\boss4\\l\\boss4_l.qmo"};
 
 namespace {
 
@@ -143,8 +144,8 @@ void burst(GoBoss4& self)
         const float radius = k_burst_radius + static_cast<float>(math_rand_mod(k_burst_radius_spread));
         const float jz = static_cast<float>(math_rand_mod(k_burst_jitter)) / 10.0f;
         const float jx = static_cast<float>(math_rand_mod(k_burst_jitter)) / 10.0f;
-        self.SpawnMapObject(0, at.x + std::cos(a) * radius + jx, k_leg_floor, at.z + std::sin(a) * radius + jz,
-                            k_burst_leg_size, 0);
+        self.SpawnMapObject(0, at.x + std::cos(a) * radius + jx, k_leg_floor,
+                            at.z + std::sin(a) * radius + jz, k_burst_leg_size, 0);
     }
     self.burst_effect = ObjHandle<GoEffect>(boss4_effect(self, k_burst_glow, at, 3.0f));
     self.burst_pending = 0;
@@ -231,7 +232,8 @@ void turn_neck_and_head(GoBoss4& self)
         }
         self.neck_angle = math_turn_toward(k_neck_turn * g_frame_step, self.neck_angle, self.neck_target);
         D3DXQUATERNION turn;
-        D3DXQuaternionRotationYawPitchRoll(&turn, 0.0f, 0.0f, math_wrap_angle(k_pi - self.neck_angle + k_pi / 2.0f));
+        D3DXQuaternionRotationYawPitchRoll(&turn, 0.0f, 0.0f,
+                                           math_wrap_angle(k_pi - self.neck_angle + k_pi / 2.0f));
         override_node(self, k_neck_node, turn);
     }
     if (const auto head = boss4_node(self, k_head_node)) {
@@ -246,9 +248,8 @@ void turn_neck_and_head(GoBoss4& self)
         }
         self.head_angle = math_turn_toward(k_head_turn * g_frame_step, self.head_angle, self.head_target);
         D3DXQUATERNION turn;
-        D3DXQuaternionRotationYawPitchRoll(&turn, 0.0f,
-                                           math_wrap_angle(k_pi - self.head_angle + k_pi / 2.0f - k_head_tilt),
-                                           0.0f);
+        D3DXQuaternionRotationYawPitchRoll(
+            &turn, 0.0f, math_wrap_angle(k_pi - self.head_angle + k_pi / 2.0f - k_head_tilt), 0.0f);
         override_node(self, k_head_node, turn);
     }
 }
@@ -298,7 +299,8 @@ GoEffect* boss4_effect(GoBoss4& boss, std::int32_t id, const D3DXVECTOR3& at, fl
                      ATTACK_ELEMENT_NONE);
 }
 
-GoEffect* boss4_effect_on(GoBoss4& boss, std::int32_t id, const D3DXMATRIX& parent, float knockback, float scale)
+GoEffect* boss4_effect_on(GoBoss4& boss, std::int32_t id, const D3DXMATRIX& parent, float knockback,
+                          float scale)
 {
     GoEffect* effect = boss4_effect(boss, id, D3DXVECTOR3(), knockback);
     if (!effect) return nullptr;
@@ -365,7 +367,8 @@ void boss4_advance(GoBoss& boss)
     GoBoss4& self = boss4(boss);
     if (!self.body.instance.model) return;
     const bool shown = self.alpha > k_advance_alpha || self.defeat_timer != 0;
-    const bool moving = self.control.mode == k_mode_think || self.rise > k_advance_rise || self.body.state != 0;
+    const bool moving =
+        self.control.mode == k_mode_think || self.rise > k_advance_rise || self.body.state != 0;
     if (shown && moving) model_anim_advance(self.body.instance, g_frame_step);
 }
 

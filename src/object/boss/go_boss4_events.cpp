@@ -150,7 +150,8 @@ void fist(GoBoss4& boss, const Fist& row, std::int32_t f)
     for (std::size_t i = 0; i < lines; ++i) {
         const float rz = jitter(5);
         const float rx = jitter(5);
-        leg(boss, p.x + d * std::sin(headings[i]) + rx, p.z - d * std::cos(headings[i]) + rz, 1.0f, i == 3 ? 1 : 0);
+        leg(boss, p.x + d * std::sin(headings[i]) + rx, p.z - d * std::cos(headings[i]) + rz, 1.0f,
+            i == 3 ? 1 : 0);
     }
     ++boss.event_count;
 }
@@ -197,12 +198,14 @@ struct Strike {
     std::int32_t frame, ring_frame;
     float qx, qz;
 };
-constexpr Strike k_strikes[] = {{8, 228, 248, 28.7f, 25.7f}, {9, 279, 299, 34.7f, 22.7f}, {10, 330, 350, 41.8f, 25.9f}};
+constexpr Strike k_strikes[] = {
+    {8, 228, 248, 28.7f, 25.7f}, {9, 279, 299, 34.7f, 22.7f}, {10, 330, 350, 41.8f, 25.9f}};
 
 void strike(GoBoss4& boss, const Strike& row, std::int32_t f)
 {
     if (f == row.frame && boss.event_count == 0) {
-        const D3DXMATRIX* snout = boss.models[0] ? model_find_node_matrix(*boss.models[0], "f_0017") : nullptr;
+        const D3DXMATRIX* snout =
+            boss.models[0] ? model_find_node_matrix(*boss.models[0], "f_0017") : nullptr;
         if (!snout) return;
         boss4_effect_on(boss, 226, *snout, 1.0f);
         boss4_sound_at(154, matrix_position(*snout));
@@ -226,7 +229,8 @@ void strike(GoBoss4& boss, const Strike& row, std::int32_t f)
 struct Centre {
     float x, z;
 };
-constexpr Centre k_breath_centres[] = {{43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
+constexpr Centre k_breath_centres[] = {
+    {43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
 constexpr std::int32_t k_breath_frame = 420;
 constexpr std::int32_t k_breath_end = 480;
 constexpr std::int32_t k_sweep_end = 470;
@@ -286,7 +290,8 @@ struct FixedCluster {
     std::int32_t difficulty; // the least
     Centre at;
 };
-constexpr FixedCluster k_eruption_fixed[] = {{6, 2, {35.0f, 41.0f}}, {5, 1, {36.0f, 40.0f}}, {3, 1, {34.0f, 40.0f}}};
+constexpr FixedCluster k_eruption_fixed[] = {
+    {6, 2, {35.0f, 41.0f}}, {5, 1, {36.0f, 40.0f}}, {3, 1, {34.0f, 40.0f}}};
 constexpr std::int32_t k_eruption_frame = 585;
 
 void eruption(GoBoss4& boss, std::int32_t f)
@@ -295,9 +300,10 @@ void eruption(GoBoss4& boss, std::int32_t f)
     if (f < k_eruption_frame || boss.event_count != f - k_eruption_frame ||
         boss.event_count >= static_cast<std::int32_t>(BOSS4_CLUSTER_ANCHORS))
         return;
-    const auto fixed = std::find_if(std::begin(k_eruption_fixed), std::end(k_eruption_fixed), [&](const FixedCluster& c) {
-        return c.k == boss.event_count && boss.difficulty >= c.difficulty;
-    });
+    const auto fixed =
+        std::find_if(std::begin(k_eruption_fixed), std::end(k_eruption_fixed), [&](const FixedCluster& c) {
+            return c.k == boss.event_count && boss.difficulty >= c.difficulty;
+        });
     if (fixed != std::end(k_eruption_fixed)) {
         sounded_cluster(boss, fixed->at.x, fixed->at.z, 1);
     } else {
@@ -319,16 +325,11 @@ void swing(GoBoss4& boss, std::int32_t f)
 } // namespace
 
 const BossFrameEvent boss4_events[11] = {
-    {.state = 2, .frame = 34, .action = step_left},
-    {.state = 2, .frame = 49, .action = step_right},
-    {.state = 11, .frame = 388, .action = reach},
-    {.state = 12, .frame = 420, .sound = 328},
-    {.state = 12, .frame = 434, .sound = 328},
-    {.state = 12, .frame = 449, .sound = 328},
-    {.state = 12, .frame = 464, .sound = 328},
-    {.state = 13, .frame = 503, .sound = 134},
-    {.state = 20, .frame = 736, .sound = 134},
-    {.state = 16, .frame = 564, .action = erupted},
+    {.state = 2, .frame = 34, .action = step_left},   {.state = 2, .frame = 49, .action = step_right},
+    {.state = 11, .frame = 388, .action = reach},     {.state = 12, .frame = 420, .sound = 328},
+    {.state = 12, .frame = 434, .sound = 328},        {.state = 12, .frame = 449, .sound = 328},
+    {.state = 12, .frame = 464, .sound = 328},        {.state = 13, .frame = 503, .sound = 134},
+    {.state = 20, .frame = 736, .sound = 134},        {.state = 16, .frame = 564, .action = erupted},
     {.state = 17, .frame = 610, .action = recovered},
 };
 

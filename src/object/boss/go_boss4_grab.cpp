@@ -201,9 +201,11 @@ void strike_from(GoBoss4& boss, Boss4Platform& platform, GoEffect& slab)
     const bool on_side = platform.side % 2 == 0 ? hero.x < k_west_side_below : hero.x > k_east_side_above;
     if (!(hero.y > platform.top - k_platform_depth && hero.y < platform.top) || !on_side) return;
     boss_strike_player(boss, {});
-    const D3DXVECTOR3 at(35.0f, k_level_top - k_level_step * static_cast<float>(platform.level), k_platform_z);
+    const D3DXVECTOR3 at(35.0f, k_level_top - k_level_step * static_cast<float>(platform.level),
+                         k_platform_z);
     const D3DXVECTOR3 rotation(0.0f, static_cast<float>(platform.side % 2) * k_pi, 0.0f);
-    boss4_effect(boss, k_slab_burst, at, 3.0f, {k_platform_scale, k_platform_scale, k_platform_scale}, rotation);
+    boss4_effect(boss, k_slab_burst, at, 3.0f, {k_platform_scale, k_platform_scale, k_platform_scale},
+                 rotation);
     boss4_sound_at(164, at);
     slab.world._42 = k_spent_y;
     slab.stop_request = 1;

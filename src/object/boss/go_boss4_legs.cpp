@@ -177,12 +177,12 @@ void update_leg(GoBoss4& boss, Boss4Leg& leg, GoMesh& mesh, std::size_t slot)
 
 bool GoBoss4::IsOnArenaFloor(float x, float z)
 {
-    return std::any_of(std::begin(k_floor), std::end(k_floor), [&](const FloorRect& r) {
-        return x > r.x0 && x < r.x1 && z > r.z0 && z < r.z1;
-    });
+    return std::any_of(std::begin(k_floor), std::end(k_floor),
+                       [&](const FloorRect& r) { return x > r.x0 && x < r.x1 && z > r.z0 && z < r.z1; });
 }
 
-std::int32_t GoBoss4::SpawnMapObject(std::int32_t delay, float x, float y, float z, float size, std::uint8_t fixed)
+std::int32_t GoBoss4::SpawnMapObject(std::int32_t delay, float x, float y, float z, float size,
+                                     std::uint8_t fixed)
 {
     if (delay > 0) {
         regrow[regrow_next] = {x, y, z, size, boss_tick + static_cast<std::uint32_t>(delay)};

@@ -57,8 +57,8 @@ struct Window {
     std::int32_t state;
     std::int32_t before; // the frame it must not have reached; 0: any
 };
-constexpr Window k_flinch_windows[] = {{k_idle, 0},    {k_breath, 385}, {k_fist_right, 93},
-                                       {k_fist_left, 124}, {k_claw, 180},  {k_claw_wide, 226}};
+constexpr Window k_flinch_windows[] = {{k_idle, 0},        {k_breath, 385}, {k_fist_right, 93},
+                                       {k_fist_left, 124}, {k_claw, 180},   {k_claw_wide, 226}};
 
 // The slams turn the body toward the hero through their wind-ups.
 struct AimWindow {
@@ -129,7 +129,8 @@ void interrupt(GoBoss4& boss, std::int32_t range)
 {
     if (boss.models[0]) model_save_prev_pose(*boss.models[0]);
     if (boss.body.instance.model && !boss.models[0]->ranges.empty())
-        model_anim_play(boss.body.instance, static_cast<std::uint32_t>(range), true, 0, MODEL_END_OFFSET_NONE);
+        model_anim_play(boss.body.instance, static_cast<std::uint32_t>(range), true, 0,
+                        MODEL_END_OFFSET_NONE);
     boss.body.state = range;
     boss.event_count = 0;
 }
@@ -139,8 +140,8 @@ void staggers(GoBoss4& boss)
     for (const Stagger& stagger : k_staggers) {
         if (boss.stagger_request != stagger.request) continue;
         const std::int32_t state = boss.body.state;
-        if ((state >= k_breath && state <= k_eruption) || (state >= k_left_stagger && state <= k_left_stagger_last) ||
-            boss.stagger_cooldown != 0)
+        if ((state >= k_breath && state <= k_eruption) ||
+            (state >= k_left_stagger && state <= k_left_stagger_last) || boss.stagger_cooldown != 0)
             continue;
         ++boss.stagger_count;
         const std::size_t level = static_cast<std::size_t>(std::clamp(boss.difficulty, 0, 2));
@@ -178,9 +179,10 @@ void aim(GoBoss4& boss)
     const std::int32_t state = boss.body.state;
     if (state == k_grab) return;
     const std::int32_t frame = boss_frame_of(boss.body);
-    const bool winding_up = std::any_of(std::begin(k_aim_windows), std::end(k_aim_windows), [&](const AimWindow& w) {
-        return w.state == state && frame >= w.first && frame <= w.last;
-    });
+    const bool winding_up =
+        std::any_of(std::begin(k_aim_windows), std::end(k_aim_windows), [&](const AimWindow& w) {
+            return w.state == state && frame >= w.first && frame <= w.last;
+        });
     BossControl& control = boss.control;
     control.yaw_target = 0.0f;
     if (const auto hero = hero_position(); winding_up && hero) {
@@ -274,7 +276,8 @@ std::int32_t by_region(GoBoss4& boss, std::int32_t legs)
 // breath; below it, the eruption with rage draw B.
 std::int32_t after_stagger(GoBoss4& boss, float share)
 {
-    if (boss.status.hp >= share * boss.status.max_hp) return settled(boss, chance(50) ? k_fist_right : k_breath);
+    if (boss.status.hp >= share * boss.status.max_hp)
+        return settled(boss, chance(50) ? k_fist_right : k_breath);
     rage_draw_b(boss);
     return k_eruption;
 }

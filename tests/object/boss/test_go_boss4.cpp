@@ -1,6 +1,6 @@
-#include "doubles/boss4_bench.h"
 #include "core/errors.h"
 #include "core/maths.h"
+#include "doubles/boss4_bench.h"
 #include "doubles/boss_classes_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
@@ -39,9 +39,9 @@ TEST_F(GoBoss4Test, TheStatusFollowsTheDifficultyEasyAndTheRetries)
         std::uint8_t difficulty, easy, time_attack, retries;
         float atk, def;
     };
-    const Case cases[] = {{0, 0, 0, 60, 0.0f, -5.0f},      {0, 1, 0, 9, -20.0f, -10.0f},
-                          {0, 1, 0, 10, -25.0f, -15.0f},   {0, 1, 0, 60, -70.0f, -60.0f},
-                          {0, 1, 1, 60, -20.0f, -10.0f},   {1, 1, 0, 60, -20.0f, -10.0f},
+    const Case cases[] = {{0, 0, 0, 60, 0.0f, -5.0f},    {0, 1, 0, 9, -20.0f, -10.0f},
+                          {0, 1, 0, 10, -25.0f, -15.0f}, {0, 1, 0, 60, -70.0f, -60.0f},
+                          {0, 1, 1, 60, -20.0f, -10.0f}, {1, 1, 0, 60, -20.0f, -10.0f},
                           {2, 0, 0, 0, 5.0f, -5.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
@@ -61,13 +61,13 @@ TEST_F(GoBoss4Test, TheStatusFollowsTheDifficultyEasyAndTheRetries)
 
 TEST_F(GoBoss4Test, InitMakesNinePartsOnItsShapesAndWaitsForItsBurstUnderTheFloor)
 {
-    const BossPartMade made[] = {{3, 2, 1, true}, {3, 8, 0, false}, {3, 7, 1, true}, {3, 7, 1, true},
-                                 {3, 3, 1, true}, {3, 3, 1, true},  {3, 14, 1, true}, {3, 9, 0, false},
-                                 {3, 9, 0, false}};
+    const BossPartMade made[] = {{3, 2, 1, true},  {3, 8, 0, false}, {3, 7, 1, true},
+                                 {3, 7, 1, true},  {3, 3, 1, true},  {3, 3, 1, true},
+                                 {3, 14, 1, true}, {3, 9, 0, false}, {3, 9, 0, false}};
     const std::array<float, 4> armour = {99.0f, 999.0f, 0.0f, 0.0f};
-    const std::array<float, 4> resist[] = {{99.1f, 999.0f, 0.0f, 0.0f}, {0.9f, 999.0f, 0.0f, 0.0f},
-                                           armour, armour, armour, armour, armour,
-                                           {999.0f, 999.0f, 0.9f, 999.0f}, {999.0f, 999.0f, 0.9f, 999.0f}};
+    const std::array<float, 4> resist[] = {
+        {99.1f, 999.0f, 0.0f, 0.0f},    {0.9f, 999.0f, 0.0f, 0.0f},    armour, armour, armour, armour, armour,
+        {999.0f, 999.0f, 0.9f, 999.0f}, {999.0f, 999.0f, 0.9f, 999.0f}};
     for (const std::uint8_t easy : {0, 1}) {
         SCOPED_TRACE(easy);
         g_play_state.game_flags[GF_EASY] = easy;
@@ -136,8 +136,9 @@ TEST_F(GoBoss4Test, TheAdvanceWaitsForTheAlphaAndTheRise)
         std::int32_t state;
         bool advances;
     };
-    const Case cases[] = {{0.71f, 0, 0, 0.0f, 0, true},  {0.7f, 0, 0, 1.0f, 0, false}, {0.7f, 3, 0, 1.0f, 0, true},
-                          {1.0f, 0, 1, 0.9f, 0, false}, {1.0f, 0, 1, 0.91f, 0, true}, {1.0f, 0, 1, 0.0f, 2, true}};
+    const Case cases[] = {{0.71f, 0, 0, 0.0f, 0, true}, {0.7f, 0, 0, 1.0f, 0, false},
+                          {0.7f, 3, 0, 1.0f, 0, true},  {1.0f, 0, 1, 0.9f, 0, false},
+                          {1.0f, 0, 1, 0.91f, 0, true}, {1.0f, 0, 1, 0.0f, 2, true}};
     GoBoss4& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.mode) + " " + std::to_string(c.rise));
@@ -295,7 +296,7 @@ TEST_F(GoBoss4Test, TheNeckAndHeadFollowTheHeroInIdleAndTheReach)
         std::int32_t mode;
         bool tracked;
     };
-    const Case cases[] = {{0, 0, 1.0f, 0, true},     {0, 0, 1.0f, 1, false},     {11, 396, 0.5f, 0, true},
+    const Case cases[] = {{0, 0, 1.0f, 0, true},     {0, 0, 1.0f, 1, false},    {11, 396, 0.5f, 0, true},
                           {11, 397, 0.5f, 0, false}, {11, 397, 0.76f, 0, true}, {2, 40, 1.0f, 0, false}};
     const D3DXVECTOR3 hero_feet(40.0f, 16.0f, 20.0f);
     for (const Case& c : cases) {
@@ -315,7 +316,8 @@ TEST_F(GoBoss4Test, TheNeckAndHeadFollowTheHeroInIdleAndTheReach)
         EXPECT_NEAR(boss.neck_target, neck_wanted, 1e-3f);
         EXPECT_NEAR(boss.neck_angle, neck_wanted > 0.0f ? 0.04f : -0.04f, 1e-5f);
         const float ty = c.state == 11 ? 1.0f - head.y : std::min(hero.y, head.y + 3.0f) - head.y;
-        const float head_wanted = c.tracked ? std::atan2(ty, std::min(hero.z, head.z - 1.0f) - head.z) : -2.1991148f;
+        const float head_wanted =
+            c.tracked ? std::atan2(ty, std::min(hero.z, head.z - 1.0f) - head.z) : -2.1991148f;
         EXPECT_NEAR(boss.head_target, head_wanted, 1e-3f);
         EXPECT_NEAR(std::fabs(boss.head_angle), 0.08f, 1e-5f);
         for (Model* m : {boss.models[0], boss.models[1]}) {
@@ -357,7 +359,7 @@ TEST_F(GoBoss4Test, TheSacsAskStaggersTheHeadAFlinchAndTheWaitAndSwingTakeNoHarm
         std::int32_t request_before;
         std::int32_t request_after;
     };
-    const Case cases[] = {{7, 5.0f, 0, 0, 1},  {8, 5.0f, 0, 0, 2},   {7, 0.0f, 0, 0, 0}, {8, 5.0f, 0, 1, 1},
+    const Case cases[] = {{7, 5.0f, 0, 0, 1},   {8, 5.0f, 0, 0, 2},  {7, 0.0f, 0, 0, 0},  {8, 5.0f, 0, 1, 1},
                           {7, 5.0f, 0, -1, -1}, {7, 5.0f, 19, 0, 0}, {8, 5.0f, 23, 0, 0}, {2, 5.0f, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.part) + " " + std::to_string(c.state));
@@ -406,7 +408,8 @@ TEST_F(GoBoss4Test, TheBodyCrushesLooseLegsInThinkModeOnly)
     };
     for (const Case c : {Case{0, 0, false, true}, Case{1, 0, false, false}, Case{0, 1, false, false},
                          Case{0, 0, true, true}}) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.fixed) + " " + std::to_string(c.empty_slot));
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.fixed) + " " +
+                     std::to_string(c.empty_slot));
         boss.KillLegs();
         obj_sweep_dead();
         ObjHandle<GoXx> kept = boss.part_slots[7];
@@ -455,10 +458,12 @@ TEST_F(GoBoss4Test, TheNodesPuffOnMatchingBossTicks)
         EXPECT_LT(puffs.size(), 80u);
         for (const GoEffect* puff : puffs) {
             const D3DXVECTOR3 at = matrix_position(puff->world);
-            EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const D3DXVECTOR3& n) {
-                const D3DXVECTOR3 d = n - at;
-                return D3DXVec3Length(&d) < 1e-3f;
-            })) << at.x << " " << at.y << " " << at.z;
+            EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(),
+                                    [&](const D3DXVECTOR3& n) {
+                                        const D3DXVECTOR3 d = n - at;
+                                        return D3DXVec3Length(&d) < 1e-3f;
+                                    }))
+                << at.x << " " << at.y << " " << at.z;
         }
     }
 }
@@ -475,10 +480,11 @@ TEST_F(GoBoss4Test, TheFallenBeastBurstsOnItsGatedTicksAndSoundsAtSixAndNine)
         std::int32_t timer;
         bool bursts;
     };
-    const Case cases[] = {{1, 5, 2, true},  {0, 5, 2, false},  {1, 6, 2, false},
+    const Case cases[] = {{1, 5, 2, true},  {0, 5, 2, false},   {1, 6, 2, false},
                           {1, 5, 1, false}, {1, 5, 110, false}, {1, 10, 109, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.tick_now) + " " + std::to_string(c.boss_tick) + " " + std::to_string(c.timer));
+        SCOPED_TRACE(std::to_string(c.tick_now) + " " + std::to_string(c.boss_tick) + " " +
+                     std::to_string(c.timer));
         std::fill(std::begin(boss.exploded), std::end(boss.exploded), 0);
         boss.tick_now = c.tick_now;
         boss.boss_tick = c.boss_tick;
@@ -491,7 +497,9 @@ TEST_F(GoBoss4Test, TheFallenBeastBurstsOnItsGatedTicksAndSoundsAtSixAndNine)
         } else {
             EXPECT_EQ(burst, 0);
         }
-        EXPECT_EQ(std::count_if(std::begin(boss.exploded), std::end(boss.exploded), [](std::uint8_t n) { return n > 1; }), 0);
+        EXPECT_EQ(std::count_if(std::begin(boss.exploded), std::end(boss.exploded),
+                                [](std::uint8_t n) { return n > 1; }),
+                  0);
     }
     boss.tick_now = 0;
     take_sounds();

@@ -1,5 +1,5 @@
-#include "doubles/boss4_bench.h"
 #include "core/maths.h"
+#include "doubles/boss4_bench.h"
 #include "game/g_game_flags.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace {
-
 
 std::size_t count(const std::vector<std::int32_t>& sounds, std::int32_t id)
 {
@@ -190,9 +189,11 @@ TEST_F(GoBoss4EventsTest, TheBreathRaisesClustersSweepsAndPushes)
         for (const std::size_t slot : live_legs(boss))
             fixed += boss.legs[slot].fixed;
         EXPECT_LE(fixed, 15u);
-        const float centres[5][2] = {{43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
+        const float centres[5][2] = {
+            {43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
+        const std::vector<std::size_t> slots = live_legs(boss);
         for (const auto& centre : centres) {
-            const bool raised = std::any_of(live_legs(boss).begin(), live_legs(boss).end(), [&](std::size_t slot) {
+            const bool raised = std::any_of(slots.begin(), slots.end(), [&](std::size_t slot) {
                 const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
                 return boss.legs[slot].fixed && at.x >= centre[0] && at.x < centre[0] + 1.0f &&
                        at.z >= centre[1] - 10.0f && at.z < centre[1] + 1.0f;
@@ -214,8 +215,10 @@ TEST_F(GoBoss4EventsTest, TheBreathPushesTheHeroBackByItsDistanceAndRamp)
         float hero_z;
         float push;
     };
-    const Case cases[] = {{421, 34.0f, 1.2f * 0.0245f * 0.1f}, {440, 34.0f, 1.2f * 0.0245f},
-                          {440, 10.0f, 0.7f * 0.0245f},        {475, 34.0f, 1.2f * 0.0245f * 0.5f},
+    const Case cases[] = {{421, 34.0f, 1.2f * 0.0245f * 0.1f},
+                          {440, 34.0f, 1.2f * 0.0245f},
+                          {440, 10.0f, 0.7f * 0.0245f},
+                          {475, 34.0f, 1.2f * 0.0245f * 0.5f},
                           {481, 34.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);

@@ -1,5 +1,5 @@
-#include "doubles/boss4_bench.h"
 #include "core/maths.h"
+#include "doubles/boss4_bench.h"
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_status.h"
@@ -60,7 +60,8 @@ protected:
     static D3DXVECTOR3 hand(const GoBoss4& boss)
     {
         const float side = boss.grab_count % 2 != 0 ? 1.0f : -1.0f;
-        return matrix_position(model_find_node(*boss.models[0], "f_0037")->pose.world) + D3DXVECTOR3(side, 0.5f, 0.0f);
+        return matrix_position(model_find_node(*boss.models[0], "f_0037")->pose.world) +
+               D3DXVECTOR3(side, 0.5f, 0.0f);
     }
     static D3DXVECTOR3 hero_position() { return matrix_position(g_player->world); }
     // Where a hero placed at the point stands: its position lies the foot height above it.
@@ -188,12 +189,13 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
         std::int32_t state;
         float hero_y_after;
     };
-    const Case cases[] = {{3, 50, 90.0f, 3, 19, 500.0f},  {3, 100, 220.0f, 3, 19, 220.0f},
+    const Case cases[] = {{3, 50, 90.0f, 3, 19, 500.0f},   {3, 100, 220.0f, 3, 19, 220.0f},
                           {3, 101, 220.0f, 4, 19, 220.0f}, {3, 101, 260.0f, 3, 19, 260.0f},
-                          {4, 101, 149.0f, 0, 17, 30.0f}, {4, 101, 60.0f, 0, 17, 30.0f},
+                          {4, 101, 149.0f, 0, 17, 30.0f},  {4, 101, 60.0f, 0, 17, 30.0f},
                           {4, 100, 149.0f, 4, 19, 149.0f}, {4, 101, 151.0f, 4, 19, 151.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.phase) + " " + std::to_string(c.waited) + " " + std::to_string(c.hero_y));
+        SCOPED_TRACE(std::to_string(c.phase) + " " + std::to_string(c.waited) + " " +
+                     std::to_string(c.hero_y));
         boss.grab_phase = 0;
         hero_at({35.0f, c.hero_y, 28.0f});
         boss.grab_phase = c.phase;

@@ -1,5 +1,5 @@
-#include "doubles/boss4_bench.h"
 #include "core/maths.h"
+#include "doubles/boss4_bench.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
@@ -31,9 +31,10 @@ TEST_F(GoBoss4Test, TheArenaFloorIsFourOpenRectangles)
         float x, z;
         bool on;
     };
-    const Case cases[] = {{30.0f, 16.1f, false}, {30.0f, 16.2f, true},  {35.0f, 42.1f, false}, {35.0f, 42.09f, true},
-                          {51.0f, 25.0f, false}, {50.9f, 25.0f, true},  {45.0f, 38.5f, false}, {45.0f, 38.4f, true},
-                          {25.9f, 17.0f, false}, {26.0f, 17.0f, true},  {19.2f, 25.0f, false}, {19.3f, 25.0f, true},
+    const Case cases[] = {{30.0f, 16.1f, false}, {30.0f, 16.2f, true},  {35.0f, 42.1f, false},
+                          {35.0f, 42.09f, true}, {51.0f, 25.0f, false}, {50.9f, 25.0f, true},
+                          {45.0f, 38.5f, false}, {45.0f, 38.4f, true},  {25.9f, 17.0f, false},
+                          {26.0f, 17.0f, true},  {19.2f, 25.0f, false}, {19.3f, 25.0f, true},
                           {35.0f, 50.0f, false}, {10.0f, 25.0f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(GoBoss4::IsOnArenaFloor(c.x, c.z), c.on) << c.x << " " << c.z;

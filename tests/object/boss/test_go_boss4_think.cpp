@@ -1,5 +1,5 @@
-#include "doubles/boss4_bench.h"
 #include "core/maths.h"
+#include "doubles/boss4_bench.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "lowlv/d3d/renderer_frame.h"
@@ -73,13 +73,12 @@ TEST_F(GoBoss4ThinkTest, TheFirstPhaseIdlesReachesBreathesAndEndsItsStaggersInId
         std::int32_t next;
         std::int32_t request; // after, from -1
     };
-    const Case cases[] = {
-        {0, 31.1f, {k_win20}, 12, -1},           {0, 31.1f, {k_lose20, k_win40}, 11, -1},
-        {0, 31.0f, {k_win40}, 11, -1},           {0, 31.0f, {k_lose40}, 0, -1},
-        {11, 20.0f, {k_lose40}, 0, -1},          {13, 20.0f, {}, 14, -1},
-        {14, 20.0f, {}, 15, -1},                 {15, 20.0f, {}, 0, 0},
-        {20, 20.0f, {}, 21, -1},                 {21, 20.0f, {}, 22, -1},
-        {22, 20.0f, {}, 0, 0}};
+    const Case cases[] = {{0, 31.1f, {k_win20}, 12, -1},  {0, 31.1f, {k_lose20, k_win40}, 11, -1},
+                          {0, 31.0f, {k_win40}, 11, -1},  {0, 31.0f, {k_lose40}, 0, -1},
+                          {11, 20.0f, {k_lose40}, 0, -1}, {13, 20.0f, {}, 14, -1},
+                          {14, 20.0f, {}, 15, -1},        {15, 20.0f, {}, 0, 0},
+                          {20, 20.0f, {}, 21, -1},        {21, 20.0f, {}, 22, -1},
+                          {22, 20.0f, {}, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hero_z) + " " + std::to_string(c.next));
         hero_at({20.0f, 10.0f, c.hero_z});
@@ -105,12 +104,13 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         std::int32_t next;
         std::int32_t rage_after;
     };
-    const Case cases[] = {{12, 0.24f, 0, 100.0f, {k_win50}, 16, 1},   {12, 0.24f, 0, 100.0f, {k_lose50}, 16, 0},
-                          {12, 0.3f, 0, 100.0f, {k_win50}, 16, 0},    {12, 0.3f, 0, 100.0f, {k_lose50}, 5, 0},
-                          {12, 0.34f, 0, 100.0f, {}, 4, 0},           {16, 0.5f, 0, 100.0f, {}, 17, 0},
-                          {16, 0.5f, 1, 0.0f, {}, 17, 1},             {16, 0.5f, 1, 100.0f, {}, 23, 0}};
+    const Case cases[] = {{12, 0.24f, 0, 100.0f, {k_win50}, 16, 1}, {12, 0.24f, 0, 100.0f, {k_lose50}, 16, 0},
+                          {12, 0.3f, 0, 100.0f, {k_win50}, 16, 0},  {12, 0.3f, 0, 100.0f, {k_lose50}, 5, 0},
+                          {12, 0.34f, 0, 100.0f, {}, 4, 0},         {16, 0.5f, 0, 100.0f, {}, 17, 0},
+                          {16, 0.5f, 1, 0.0f, {}, 17, 1},           {16, 0.5f, 1, 100.0f, {}, 23, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " + std::to_string(c.rage));
+        SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " +
+                     std::to_string(c.rage));
         boss.status.hp = c.hp_share * boss.status.max_hp;
         boss.rage = c.rage;
         boss.grab_count = 5;
@@ -154,7 +154,8 @@ TEST_F(GoBoss4ThinkTest, ManyLegsBringTheBreathOrOnHardTheEruption)
                           {39, 1, 0, {k_win10, k_lose50}, 12},
                           {101, 0, 14, {}, 15}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.legs) + " " + std::to_string(c.difficulty) + " " + std::to_string(c.ended));
+        SCOPED_TRACE(std::to_string(c.legs) + " " + std::to_string(c.difficulty) + " " +
+                     std::to_string(c.ended));
         legs(boss, c.legs);
         boss.difficulty = c.difficulty;
         EXPECT_EQ(choice(boss, c.ended, c.draws), c.next);
@@ -172,8 +173,8 @@ TEST_F(GoBoss4ThinkTest, AHeroByTheHeadMeetsTheFistOnItsSide)
         std::vector<Draw> draws;
         std::int32_t next;
     };
-    const Case cases[] = {{10.0f, 5.9f, {}, 6},   {10.1f, 5.9f, {}, 5},  {33.9f, 5.9f, {}, 5},
-                          {34.0f, 5.9f, {}, 4},   {52.0f, 5.9f, {}, 6},  {34.0f, 6.0f, {k_lose50}, 5}};
+    const Case cases[] = {{10.0f, 5.9f, {}, 6}, {10.1f, 5.9f, {}, 5}, {33.9f, 5.9f, {}, 5},
+                          {34.0f, 5.9f, {}, 4}, {52.0f, 5.9f, {}, 6}, {34.0f, 6.0f, {k_lose50}, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.d));
         matrix_set_position(boss.world, D3DXVECTOR3(c.x, 10.0f, 34.0f));
@@ -245,7 +246,8 @@ TEST_F(GoBoss4ThinkTest, AStaggerChainsEndLeadsOnByHpAndRageDrawBAlternates)
                           {15, 0.55f, 0, 0, {k_win50}, 4, 0}, {15, 0.2f, 0, 3, {}, 16, 1},
                           {13, 0.2f, 0, 0, {}, 14, 0},        {21, 0.2f, 0, 0, {}, 22, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " + std::to_string(c.toggle));
+        SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " +
+                     std::to_string(c.toggle));
         legs(boss, 0);
         boss.status.hp = c.hp_share * boss.status.max_hp;
         boss.difficulty = c.difficulty;
@@ -325,10 +327,10 @@ TEST_F(GoBoss4ThinkTest, TheHeadFlinchesWithinReachInItsWindows)
         float d;
         bool flinches;
     };
-    const Case cases[] = {{0, 5, 5.9f, true},     {0, 5, 6.0f, false},    {12, 384, 5.9f, true},
-                          {12, 385, 5.9f, false}, {4, 92, 5.9f, true},    {4, 93, 5.9f, false},
-                          {5, 123, 5.9f, true},   {5, 124, 5.9f, false},  {6, 179, 5.9f, true},
-                          {6, 180, 5.9f, false},  {7, 225, 5.9f, true},   {7, 226, 5.9f, false},
+    const Case cases[] = {{0, 5, 5.9f, true},     {0, 5, 6.0f, false},   {12, 384, 5.9f, true},
+                          {12, 385, 5.9f, false}, {4, 92, 5.9f, true},   {4, 93, 5.9f, false},
+                          {5, 123, 5.9f, true},   {5, 124, 5.9f, false}, {6, 179, 5.9f, true},
+                          {6, 180, 5.9f, false},  {7, 225, 5.9f, true},  {7, 226, 5.9f, false},
                           {8, 230, 5.9f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " + std::to_string(c.d));
@@ -368,7 +370,8 @@ TEST_F(GoBoss4ThinkTest, TheSlamsAimAtTheHeroWithinAQuarterTurn)
                           {7, 190, {25.0f, 10.0f, 24.0f}, 0.0f},
                           {0, 10, {25.0f, 10.0f, 24.0f}, 0.0f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " + std::to_string(c.hero.x));
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.frame) + " " +
+                     std::to_string(c.hero.x));
         hero_at(c.hero);
         boss.StartState(c.state);
         model_anim_set_time(boss.body.instance, static_cast<float>(c.frame));
