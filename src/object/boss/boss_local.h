@@ -576,7 +576,7 @@ constexpr std::size_t BOSS4_CLUSTER_ANCHORS = 64;
 constexpr std::size_t BOSS4_REGROW_SLOTS = 64;
 constexpr std::size_t BOSS4_PLATFORMS = 12;
 constexpr std::int32_t BOSS4_LEG_STANDING = 0;
-constexpr std::int32_t BOSS4_LEG_SWEPT = 1;    // sliding off the arena, tipping over
+constexpr std::int32_t BOSS4_LEG_SWEPT = 1;     // sliding off the arena, tipping over
 constexpr std::int32_t BOSS4_LEG_BREAKING = 10; // fading out where it stood
 constexpr const char* BOSS4_LEG_MODEL = "data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo";
 
@@ -618,7 +618,8 @@ public:
     static bool IsOnArenaFloor(float x, float z);
     // A leg raised at the point; with a delay, a regrow record too, kept even when the leg is
     // refused. 1 when a leg was raised.
-    std::int32_t SpawnMapObject(std::int32_t delay, float x, float y, float z, float size, std::uint8_t fixed);
+    std::int32_t SpawnMapObject(std::int32_t delay, float x, float y, float z, float size,
+                                std::uint8_t fixed);
     // Every unpaused update: the regrowing legs, the swept legs' slide, the puffs, the breaking.
     void UpdateLegs();
     // Some standing legs start to slide.
