@@ -198,6 +198,14 @@ void fade_set_colors(std::uint32_t color, std::uint32_t second_color)
     g_fade.second_color = second_color & k_rgb_mask;
 }
 
+void fade_flash(std::uint32_t color, std::optional<float> from, float to, float rate)
+{
+    fade_set_colors(color, 0);
+    if (from) g_fade.value = *from;
+    g_fade.target = to;
+    g_fade.rate = rate;
+}
+
 void fade_to_title()
 {
     fade_set_colors(0, 0);

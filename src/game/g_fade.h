@@ -8,6 +8,7 @@
 #include "scenegraph/renderer_queue.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Pre-transformed, coloured: x, y, z, rhw, diffuse, specular.
@@ -41,6 +42,10 @@ void fade_reset();
 // The quad over the device's back buffer; again after every device reset.
 void fade_init_geometry();
 void fade_set_colors(std::uint32_t color, std::uint32_t second_color);
+// A flash or fade of one colour over black: from `from` (where the fade stands when empty) toward
+// `to` at `rate` a step.
+void fade_flash(std::uint32_t color, std::optional<float> from, float to, float rate);
+constexpr std::uint32_t FADE_WHITE = 0xFFFFFF;
 // The fade covers the screen in black from where it stands, then the title scene is entered with
 // an empty arrival record.
 void fade_to_title();

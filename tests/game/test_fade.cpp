@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,31 @@ TEST_F(FadeTest, ColorsKeepTheirLow24Bits)
     fade_set_colors(0xFF123456, 0x80ABCDEF);
     EXPECT_EQ(g_fade.color, 0x123456u);
     EXPECT_EQ(g_fade.second_color, 0xABCDEFu);
+}
+
+// A flash sets its colour over black, its target and rate, and its start value unless it starts
+// from where the fade stands.
+TEST_F(FadeTest, AFlashStartsFromItsValueOrWhereTheFadeStands)
+{
+    struct Case {
+        std::uint32_t color;
+        std::optional<float> from;
+        float to, rate;
+        float value; // from 0.4
+    };
+    const Case cases[] = {{FADE_WHITE, std::nullopt, 1.0f, 0.03f, 0.4f},
+                          {FADE_WHITE, 1.0f, 0.0f, 0.006f, 1.0f},
+                          {0x000000, 0.0f, 1.0f, 0.01f, 0.0f}};
+    for (const Case& c : cases) {
+        g_fade.value = 0.4f;
+        g_fade.second_color = 0x123456;
+        fade_flash(c.color, c.from, c.to, c.rate);
+        EXPECT_EQ(g_fade.value, c.value);
+        EXPECT_EQ(g_fade.target, c.to);
+        EXPECT_EQ(g_fade.rate, c.rate);
+        EXPECT_EQ(g_fade.color, c.color);
+        EXPECT_EQ(g_fade.second_color, 0u);
+    }
 }
 
 // ---- The step -----------------------------------------------------------------------------------

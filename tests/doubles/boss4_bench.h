@@ -1,0 +1,97 @@
+// GoBoss4's fixture on the boss bench: its arena, the effects it starts kept alive, its hooks
+// run alone on steps of a chosen length, and its legs observed.
+#pragma once
+
+#include "doubles/boss_world.h"
+#include "game/g_tick.h"
+#include "gfx/go_effect.h"
+#include "object/go_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+inline const D3DXVECTOR3 BOSS4_HOME(35.0f, 10.0f, 34.0f);
+
+// A draw arranged for a case: its value modulo the span lies in [low, high).
+struct Boss4Draw {
+    std::int32_t span, low, high;
+};
+
+class GoBoss4Test : public BossWorldTest {
+protected:
+    void SetUp() override
+    {
+        BossWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_arena(GO_CLASS_BOSS4, 0, variant());
+        for (std::int32_t effect : {66, 68, 69, 70, 71, 72, 84, 85, 224, 225, 226, 229, 283, 284, 285})
+            lasting_effect(effect);
+        hero_pose({.position = {35.0f, 10.0f, 12.0f}});
+    }
+    virtual BossModelVariant variant() const { return BossModelVariant::demo; }
+
+    static GoBoss4& make() { return static_cast<GoBoss4&>(made_boss(BOSS4_HOME)); }
+    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS4)->hooks; }
+    // The class's hook alone on a step of the length.
+    static void hook(void (*run)(GoBoss&), GoBoss4& boss, float length = 1.0f, bool whole = true)
+    {
+        g_frame_step = length;
+        g_whole_tick = whole;
+        run(boss);
+        g_whole_tick = 0;
+        g_frame_step = 1.0f;
+    }
+    // The legs' update alone on a step of the length.
+    static void update_legs(GoBoss4& boss, float length = 1.0f)
+    {
+        g_frame_step = length;
+        boss.UpdateLegs();
+        g_frame_step = 1.0f;
+    }
+    // The live legs' slots, lowest first.
+    static std::vector<std::size_t> live_legs(const GoBoss4& boss)
+    {
+        std::vector<std::size_t> slots;
+        for (std::size_t i = 0; i < BOSS4_LEG_SLOTS; ++i)
+            if (boss.legs[i].mesh.get()) slots.push_back(i);
+        return slots;
+    }
+    static GoMesh& leg_mesh(GoBoss4& boss, std::size_t slot) { return *boss.legs[slot].mesh.get(); }
+    // The next draws arranged.
+    using Draw = Boss4Draw;
+    static void arrange(const std::vector<Draw>& draws)
+    {
+        if (draws.empty()) return;
+        rand_arrange(
+            [draws](std::span<const std::int32_t> values) {
+                for (std::size_t i = 0; i < draws.size(); ++i) {
+                    const std::int32_t v = values[i] % draws[i].span;
+                    if (v < draws[i].low || v >= draws[i].high) return false;
+                }
+                return true;
+            },
+            static_cast<int>(draws.size()));
+    }
+    // The boss's pose taken at its place, as the frame's update takes it.
+    static void pose(GoBoss4& boss) { model_instance_update(boss.body.instance, boss.world, boss.rotation); }
+    // The think on one whole tick of step 1.
+    static void think(GoBoss4& boss) { hook(hooks().think, boss); }
+    // The state's range started and ended, so that the next think chooses.
+    static void ended(GoBoss4& boss, std::int32_t state)
+    {
+        boss.StartState(state);
+        boss.body.instance.state |= MODEL_STATE_ENDED;
+    }
+    // A leg raised at the point on the floor, its slot.
+    static std::size_t raise(GoBoss4& boss, float x, float z, std::uint8_t fixed = 0)
+    {
+        std::size_t slot = 0;
+        while (slot < BOSS4_LEG_SLOTS && boss.legs[slot].mesh.get())
+            ++slot;
+        EXPECT_EQ(boss.SpawnMapObject(0, x, 10.0f, z, 1.0f, fixed), 1) << x << " " << z;
+        return slot;
+    }
+};
