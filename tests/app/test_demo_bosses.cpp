@@ -19,12 +19,14 @@
 
 #include "demo_play_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -491,20 +493,22 @@ TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOn
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&message);
     };
-    const auto sweeps_with_w_held = [&](std::uint8_t keys_on) {
+    // The states it enters next while W is held, each after the one before has run its course.
+    const auto entered_with_w_held = [&](std::uint8_t keys_on, int choices) {
         g_debug_boss_keys = keys_on;
         host_w(true);
-        int sweeps = 0;
-        for (int frame = 0; frame < 20; ++frame) {
+        std::vector<std::int32_t> entered;
+        for (int frame = 0; frame < 6000 && static_cast<int>(entered.size()) < choices; ++frame) {
+            const std::int32_t before = boss->state;
             run_unharmed();
-            sweeps += boss->state == k_colossus_sweep ? 1 : 0;
+            if (boss->state != before) entered.push_back(boss->state);
         }
         host_w(false);
         g_debug_boss_keys = 0;
-        return sweeps;
+        return entered;
     };
-    EXPECT_EQ(sweeps_with_w_held(1), 20) << "the switch on";
-    EXPECT_LT(sweeps_with_w_held(0), 20) << "the switch off";
+    EXPECT_THAT(entered_with_w_held(0, 1), ::testing::ElementsAre(::testing::Ne(k_colossus_sweep))) << "the switch off";
+    EXPECT_THAT(entered_with_w_held(1, 1), ::testing::ElementsAre(k_colossus_sweep)) << "the switch on";
 
     // Cut to a few blows, it falls to the sword struck at its shins from before it.
     boss->status.hp = k_boss3_hp_left;

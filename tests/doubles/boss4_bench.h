@@ -15,11 +15,6 @@
 
 inline const D3DXVECTOR3 BOSS4_HOME(35.0f, 10.0f, 34.0f);
 
-// A draw arranged for a case: its value modulo the span lies in [low, high).
-struct Boss4Draw {
-    std::int32_t span, low, high;
-};
-
 class GoBoss4Test : public BossWorldTest {
 protected:
     void SetUp() override
@@ -61,20 +56,7 @@ protected:
     }
     static GoMesh& leg_mesh(GoBoss4& boss, std::size_t slot) { return *boss.legs[slot].mesh.get(); }
     // The next draws arranged.
-    using Draw = Boss4Draw;
-    static void arrange(const std::vector<Draw>& draws)
-    {
-        if (draws.empty()) return;
-        rand_arrange(
-            [draws](std::span<const std::int32_t> values) {
-                for (std::size_t i = 0; i < draws.size(); ++i) {
-                    const std::int32_t v = values[i] % draws[i].span;
-                    if (v < draws[i].low || v >= draws[i].high) return false;
-                }
-                return true;
-            },
-            static_cast<int>(draws.size()));
-    }
+    using Draw = EnemyWorldDraw;
     // The boss's pose taken at its place, as the frame's update takes it.
     static void pose(GoBoss4& boss) { model_instance_update(boss.body.instance, boss.world, boss.rotation); }
     // The think on one whole tick of step 1.

@@ -436,6 +436,19 @@ void EnemyWorldTest::rand_arrange(const std::function<bool(std::span<const std::
     ADD_FAILURE() << "no arrangement of the draws within 1024 skips";
 }
 
+void EnemyWorldTest::arrange_draws(const std::vector<EnemyWorldDraw>& draws)
+{
+    rand_arrange(
+        [draws](std::span<const std::int32_t> values) {
+            for (std::size_t i = 0; i < draws.size(); ++i) {
+                const std::int32_t v = values[i] % draws[i].span;
+                if (v < draws[i].low || v >= draws[i].high) return false;
+            }
+            return true;
+        },
+        static_cast<int>(draws.size()));
+}
+
 std::function<bool(std::span<const std::int32_t>)> EnemyWorldTest::first_value(bool (*test)(std::int32_t))
 {
     return [test](std::span<const std::int32_t> values) { return test(values[0]); };

@@ -100,6 +100,11 @@ std::int32_t enemy_world_unbuilt_kind();
 // time (a child, a hatchling, a transformed actor) lives and thinks on the bench.
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY);
 
+// A draw arranged for a case: its value modulo the span lies in [low, high).
+struct EnemyWorldDraw {
+    std::int32_t span, low, high;
+};
+
 // A live shot and its record.
 struct EnemyWorldShot {
     GoXx* object;
@@ -204,6 +209,8 @@ protected:
     // Re-seeds the generator and skips the first k draws for the first k in 0-1023 whose next
     // `count` values (draw >> 17) satisfy `wanted`; fails the test when no k does.
     static void rand_arrange(const std::function<bool(std::span<const std::int32_t>)>& wanted, int count);
+    // rand_arrange for the next draws, in order.
+    static void arrange_draws(const std::vector<EnemyWorldDraw>& draws);
     static void view_from(const D3DXVECTOR3& eye, const D3DXVECTOR3& target);
     // Whole ticks as the frame runs them, each drawn.
     void run(int ticks = 1);

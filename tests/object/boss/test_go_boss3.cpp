@@ -76,21 +76,7 @@ protected:
     }
     // A state that ended with the draws arranged: each draw's value modulo its span lies in
     // [low, high).
-    struct Draw {
-        std::int32_t span, low, high;
-    };
-    static void arrange(std::vector<Draw> draws)
-    {
-        rand_arrange(
-            [draws](std::span<const std::int32_t> values) {
-                for (std::size_t i = 0; i < draws.size(); ++i) {
-                    const std::int32_t v = values[i] % draws[i].span;
-                    if (v < draws[i].low || v >= draws[i].high) return false;
-                }
-                return true;
-            },
-            static_cast<int>(draws.size()));
-    }
+    using Draw = EnemyWorldDraw;
     // The state ends on the next think (cut off), with the draws arranged; the state chosen.
     static std::int32_t choice_after(GoBoss3& boss, std::int32_t ended, const std::vector<Draw>& draws)
     {
@@ -98,7 +84,7 @@ protected:
         boss.timer_second = 0.0f;
         boss.state = ended;
         boss.timer = 301.0f;
-        arrange(last_tick(boss, ended, draws));
+        arrange_draws(last_tick(boss, ended, draws));
         think(boss);
         return boss.state;
     }
@@ -1186,7 +1172,7 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         boss.prev_state_second = c.prev;
         boss.timer_second = 301.0f;
         boss.count = 1;
-        arrange(c.draws);
+        arrange_draws(c.draws);
         think(boss);
         EXPECT_EQ(boss.state_second, c.next);
         EXPECT_EQ(boss.prev_state_second, c.ended);
@@ -1196,7 +1182,7 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
     boss.state_second = 4;
     boss.timer_second = 301.0f;
     g_play_state.game_flags[GF_LIVE_ENEMIES] = 2;
-    arrange({{100, 35, 100}, {100, 0, 10}});
+    arrange_draws({{100, 35, 100}, {100, 0, 10}});
     think(boss);
     EXPECT_EQ(boss.state_second, 3) << "no summon for a fallen hero";
 }
@@ -1367,7 +1353,7 @@ TEST_F(GoBoss3Test, TheSummonSetsItsGuardsDownByTheDrawsAndTheCount)
         model_anim_set_time(boss.second.instance, 122.0f);
         boss.count = 0;
         take_sounds();
-        arrange(c.draws);
+        arrange_draws(c.draws);
         think(boss);
         std::vector<GoActor*> guards;
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
@@ -1410,7 +1396,7 @@ TEST_F(GoBoss3Test, HidingWaitsDeepUntilTheGuardsAreFew)
         g_play_state.game_flags[GF_LIVE_ENEMIES] = c.about;
         boss.state_second = 8;
         boss.timer_second = 0.0f;
-        arrange(c.draws);
+        arrange_draws(c.draws);
         think(boss);
         if (c.leaves) {
             EXPECT_NE(boss.state_second, 8);

@@ -110,21 +110,7 @@ protected:
         return (boss.body.instance.state & MODEL_STATE_BLENDING) != 0;
     }
     // Each draw's value modulo its span lies in [low, high).
-    struct Draw {
-        std::int32_t span, low, high;
-    };
-    static void arrange(std::vector<Draw> draws)
-    {
-        rand_arrange(
-            [draws](std::span<const std::int32_t> values) {
-                for (std::size_t i = 0; i < draws.size(); ++i) {
-                    const std::int32_t v = values[i] % draws[i].span;
-                    if (v < draws[i].low || v >= draws[i].high) return false;
-                }
-                return true;
-            },
-            static_cast<int>(draws.size()));
-    }
+    using Draw = EnemyWorldDraw;
     static D3DXVECTOR3 node_at(GoBoss3& boss, const char* name)
     {
         return boss3_node(boss.models[0], name)->at;
@@ -214,7 +200,7 @@ TEST_F(GoBoss3AttacksTest, TheRepositionPicksAFarWaypointOrRetriesNextTick)
 {
     GoBoss3& boss = fighter();
     boss.control.move_target = D3DXVECTOR3(30.7f, 0.1f, -1.5f);
-    arrange({{6, 0, 1}, {6, 3, 4}}); // the old target itself, then (14.1, 0.1, -0.5)
+    arrange_draws({{6, 0, 1}, {6, 3, 4}}); // the old target itself, then (14.1, 0.1, -0.5)
     enter(boss, 16);
     EXPECT_EQ(D3DXVECTOR3(boss.control.move_target), D3DXVECTOR3(14.1f, 0.1f, -0.5f));
     EXPECT_FLOAT_EQ(boss.control.move_stop_radius, 0.2f);
@@ -311,7 +297,7 @@ TEST_F(GoBoss3AttacksTest, TheWatchEndsNearTheHeroByChanceOrAsTimePasses)
         hero_at(k_home + D3DXVECTOR3(c.hero_distance, 0.0f, 0.0f));
         boss.state = 17;
         boss.timer = 250.0f;
-        arrange(c.draws);
+        arrange_draws(c.draws);
         think(boss);
         EXPECT_EQ(boss.timer == 0.0f, c.ends) << "the next state chosen";
         EXPECT_NEAR(boss.control.yaw_target, -k_pi / 2.0f, 1e-4f) << "facing the hero";
@@ -342,7 +328,7 @@ TEST_F(GoBoss3AttacksTest, TheGlideDropsPodsFromBothVentsAtOneIn32)
         SCOPED_TRACE(c.difficulty);
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
         const std::size_t flashes = effects_of(90).size();
-        arrange(c.draws);
+        arrange_draws(c.draws);
         frame_events(boss);
         const auto pods = shots();
         ASSERT_EQ(pods.size(), c.vents.size());
@@ -377,7 +363,7 @@ TEST_F(GoBoss3AttacksTest, TheGlideDropsPodsFromBothVentsAtOneIn32)
             go_kill(*shot.object);
     }
     play(boss, 0);
-    arrange({{32, 0, 1}, {32, 0, 1}});
+    arrange_draws({{32, 0, 1}, {32, 0, 1}});
     frame_events(boss);
     EXPECT_TRUE(shots().empty()) << "only in the glide";
 }
@@ -410,7 +396,7 @@ TEST_F(GoBoss3AttacksTest, TheNightmareReachAddsPodsOverItsFrames)
         model_anim_set_time(boss.body.instance, c.frame);
         boss.count2 = c.count2;
         const std::size_t flashes = effects_of(90).size();
-        arrange(c.draws);
+        arrange_draws(c.draws);
         frame_events(boss);
         const auto pods = shots();
         EXPECT_EQ(pods.size(), c.pods);
@@ -451,7 +437,7 @@ TEST_F(GoBoss3AttacksTest, TheFanWalkPicksAWaypointAwayFromTheBodyAndTheHero)
         place(boss, c.body);
         boss.control.move_stop_radius = 0.0f;
         play(boss, 4);
-        arrange(c.draws);
+        arrange_draws(c.draws);
         enter(boss, 19);
         EXPECT_EQ(boss.mark, c.mark);
         if (c.mark < 0) {
@@ -713,7 +699,7 @@ TEST_F(GoBoss3AttacksTest, TheWalksChangeStageByTimeAndChanceAndEndWithTheRange)
         boss.yaw = c.yaw;
         boss.turn_gain = 0.0f;
         boss.control.move_stop_radius = 0.0f;
-        arrange(c.draws);
+        arrange_draws(c.draws);
         think(boss);
         if (c.stage_after < 0) {
             EXPECT_EQ(boss.timer, 0.0f) << "the next state chosen";

@@ -35,28 +35,15 @@ protected:
 // least -50) on both; Easy - 20 ATK and - 5 DEF; Nightmare + 5 ATK.
 TEST_F(GoBoss4Test, TheStatusFollowsTheDifficultyEasyAndTheRetries)
 {
-    struct Case {
-        std::uint8_t difficulty, easy, time_attack, retries;
-        float atk, def;
-    };
-    const Case cases[] = {{0, 0, 0, 60, 0.0f, -5.0f},    {0, 1, 0, 9, -20.0f, -10.0f},
-                          {0, 1, 0, 10, -25.0f, -15.0f}, {0, 1, 0, 60, -70.0f, -60.0f},
-                          {0, 1, 1, 60, -20.0f, -10.0f}, {1, 1, 0, 60, -20.0f, -10.0f},
-                          {2, 0, 0, 0, 5.0f, -5.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
-                     std::to_string(c.time_attack) + " " + std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = c.difficulty;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
+    const BossEasyCut cases[] = {{0, 0, 0, 60, 0.0f, -5.0f},    {0, 1, 0, 9, -20.0f, -10.0f},
+                                 {0, 1, 0, 10, -25.0f, -15.0f}, {0, 1, 0, 60, -70.0f, -60.0f},
+                                 {0, 1, 1, 60, -20.0f, -10.0f}, {1, 1, 0, 60, -20.0f, -10.0f},
+                                 {2, 0, 0, 0, 5.0f, -5.0f}};
+    expect_easy_cuts(cases, []() -> GoBoss& {
         GoBoss4& boss = make();
-        EXPECT_FLOAT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.atk);
-        EXPECT_FLOAT_EQ(boss.status.def, BOSS_WORLD_DEF + c.def);
-        EXPECT_EQ(boss.difficulty, c.difficulty);
-        remove_boss(boss);
-    }
+        EXPECT_EQ(boss.difficulty, g_play_state.game_flags[GF_DIFFICULTY]);
+        return boss;
+    });
 }
 
 TEST_F(GoBoss4Test, InitMakesNinePartsOnItsShapesAndWaitsForItsBurstUnderTheFloor)

@@ -44,22 +44,22 @@ protected:
     static std::int32_t choice(GoBoss4& boss, std::int32_t from, const std::vector<Draw>& draws)
     {
         ended(boss, from);
-        arrange(draws);
+        arrange_draws(draws);
         think(boss);
         return boss.body.state;
     }
 };
 
-const Boss4Draw k_win20{100, 0, 20};
-const Boss4Draw k_lose20{100, 20, 100};
-const Boss4Draw k_win10{100, 0, 10};
-const Boss4Draw k_lose10{100, 10, 100};
-const Boss4Draw k_win40{100, 0, 40};
-const Boss4Draw k_lose40{100, 40, 100};
-const Boss4Draw k_win50{100, 0, 50};
-const Boss4Draw k_lose50{100, 50, 100};
-const Boss4Draw k_win60{100, 0, 60};
-const Boss4Draw k_lose60{100, 60, 100};
+const EnemyWorldDraw k_win20{100, 0, 20};
+const EnemyWorldDraw k_lose20{100, 20, 100};
+const EnemyWorldDraw k_win10{100, 0, 10};
+const EnemyWorldDraw k_lose10{100, 10, 100};
+const EnemyWorldDraw k_win40{100, 0, 40};
+const EnemyWorldDraw k_lose40{100, 40, 100};
+const EnemyWorldDraw k_win50{100, 0, 50};
+const EnemyWorldDraw k_lose50{100, 50, 100};
+const EnemyWorldDraw k_win60{100, 0, 60};
+const EnemyWorldDraw k_lose60{100, 60, 100};
 
 // Above three quarters of its HP the beast only idles, reaches and breathes, and runs its stagger
 // chains back to idle.

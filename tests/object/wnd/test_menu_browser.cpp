@@ -18,7 +18,7 @@ namespace {
 
 // Demo casts the monster list holds: the slime (a known enemy with a table row) at position 2 of
 // category 0, the bat at 3, the demo's cast 18 (its enemy row cut off by the test) at 23 and 175 (past the
-// demo's cast table) at 22; the last boss, cast 12, at position 14 of category 2.
+// cast table the test cuts short) at 22; the last boss, cast 12, at position 14 of category 2.
 constexpr std::int32_t k_slime = 14, k_bat = 15, k_rowless = 18, k_past_table = 175, k_last_boss = 12;
 
 class BrowserTest : public MenuTest {
@@ -313,7 +313,9 @@ TEST_F(ViewerTest, APairShowsTheKnownEntrysTextsAndValuesAndTheUnknownOnesMarks)
 TEST_F(ViewerTest, EntriesWithoutAnEnemyRowOrACastRecordShowNoData)
 {
     const std::vector<EnemyInfo> table = g_enemyinfo;
+    const std::vector<CastInfo> casts = g_castinfo;
     g_enemyinfo.resize(k_rowless - ACTOR_CAST_ENEMY_FIRST); // the table ends before cast 18's row
+    g_castinfo.resize(k_past_table);
     g_play_state.topics[k_rowless].known = 1;
     g_play_state.topics[k_past_table].known = 1;
     view(0, "RRDDDDDD"); // 22 and 23
@@ -327,6 +329,7 @@ TEST_F(ViewerTest, EntriesWithoutAnEnemyRowOrACastRecordShowNoData)
     for (const auto& value : rowless.values)
         EXPECT_STREQ(value, "---");
     g_enemyinfo = table;
+    g_castinfo = casts;
 }
 
 TEST_F(ViewerTest, TheButtonsStepAcrossCategories)
