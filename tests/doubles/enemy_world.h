@@ -100,6 +100,13 @@ std::int32_t enemy_world_unbuilt_kind();
 // time (a child, a hatchling, a transformed actor) lives and thinks on the bench.
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY);
 
+// The duellists' actions: the leap (crouched, the take-off mark for two ticks, then the landing
+// mark) and the hop back.
+inline constexpr const char* ENEMY_WORLD_DUEL_SCRIPT =
+    "action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
+    "call FUNCID_MARK 2\ncall FUNCID_WAIT 30\n"
+    "action 300 3\ncall FUNCID_WAIT 20\n";
+
 // A draw arranged for a case: its value modulo the span lies in [low, high).
 struct EnemyWorldDraw {
     std::int32_t span, low, high;

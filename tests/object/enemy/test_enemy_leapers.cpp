@@ -27,12 +27,6 @@ constexpr std::int32_t k_cast_charged_bolt = 273;
 constexpr std::int32_t k_hero_busy = ACTOR_ACTION_HEAVY_HURT; // neither an attack, a cast nor open
 constexpr std::int32_t k_action_hop_back = 300;
 
-// The leap: crouched, the take-off mark for two ticks, then the landing mark; the hop back.
-constexpr const char* k_leaper_script =
-    "action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
-    "call FUNCID_MARK 2\ncall FUNCID_WAIT 30\n"
-    "action 300 3\ncall FUNCID_WAIT 20\n";
-
 using Draws = std::function<bool(std::span<const std::int32_t>)>;
 
 bool per_mille_below(std::int32_t value, std::int32_t n)
@@ -55,7 +49,7 @@ protected:
     void SetUp() override
     {
         EnemyWorldTest::SetUp();
-        if (!HasFatalFailure()) use_script(k_leaper_script);
+        if (!HasFatalFailure()) use_script(ENEMY_WORLD_DUEL_SCRIPT);
     }
     // The hero as the thinks read it; no step runs in between.
     void hero_does(std::int32_t hero_action, float move_scale = 1.0f)

@@ -28,12 +28,6 @@ constexpr std::int32_t k_hero_busy = ACTOR_ACTION_HEAVY_HURT; // neither a swing
 constexpr std::int32_t k_hop_back = 300;
 constexpr std::int32_t k_rage_aura = 267;
 
-// The leap: crouched, the take-off mark for two ticks, then the landing mark; the hop back.
-constexpr const char* k_reader_script =
-    "action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
-    "call FUNCID_MARK 2\ncall FUNCID_WAIT 30\n"
-    "action 300 3\ncall FUNCID_WAIT 20\n";
-
 using Draws = std::function<bool(std::span<const std::int32_t>)>;
 
 bool below(std::int32_t value, std::int32_t n)
@@ -47,7 +41,7 @@ protected:
     {
         EnemyWorldTest::SetUp();
         if (HasFatalFailure()) return;
-        use_script(k_reader_script);
+        use_script(ENEMY_WORLD_DUEL_SCRIPT);
         for (std::int32_t id : {11, 38, k_rage_aura})
             lasting_effect(id);
     }
