@@ -86,12 +86,6 @@ protected:
         if (!boss) throw std::runtime_error("no GoBoss8 was made");
         return static_cast<GoBoss8&>(*boss);
     }
-    static void remove(GoBoss& boss)
-    {
-        go_kill(boss);
-        obj_sweep_dead();
-    }
-
     std::vector<BossClass> m_rows;
     std::optional<BossClassesScope> m_scope;
 };
@@ -153,7 +147,7 @@ TEST_F(BossFrameTest, TheStepsRunInTheFramesOrderInEachSituation)
             break;
         }
         EXPECT_EQ(g_steps, c.expected);
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
@@ -250,7 +244,7 @@ TEST_F(BossFrameTest, PartsFollowTheirShapesAndTheirDamageComesOffTheBoss)
     EXPECT_EQ(boss.status.hp, 0.0f) << "0.5 left is none";
     EXPECT_EQ(part->status.hp, 0.0f);
 
-    remove(boss);
+    remove_boss(boss);
     EXPECT_NE(part->flags & GO_FLAG_DEAD, 0) << "the boss gives its part back";
     EXPECT_EQ(part->ref_count, 0u);
 }
@@ -367,7 +361,7 @@ TEST_F(BossFrameTest, TheBumpColourIsSetOnlyWithDp3Bump)
         GoBoss8& boss = make();
         EXPECT_EQ(g_scene_lighting.ambient, bump ? D3DXVECTOR4(1.0f, 0.7843137f, 0.7529412f, 1.0f)
                                                  : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
-        remove(boss);
+        remove_boss(boss);
     }
     g_dp3_bump = 0;
 }
@@ -383,7 +377,7 @@ TEST_F(BossFrameTest, TheRowsSoundsArePreloadedOnlyWithPlayEffect)
         const SoundGroup* group = audio_group(static_cast<std::uint32_t>(k_sounds[0]));
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->voices != nullptr, play_effect != 0);
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
@@ -419,7 +413,7 @@ TEST_F(BossFrameTest, AHeadRowKeepsTheObjectsShapeOutOfTheBodysChain)
             EXPECT_EQ(boss.hit_shape.next, nullptr) << "the class links the chains";
             EXPECT_EQ(D3DXVECTOR3(boss.hit_shape.centre), head_centre) << "on no point";
         }
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
@@ -559,7 +553,7 @@ TEST_F(BossFrameTest, TheShadowDecalsStrengthFollowsTheModeTheAlphaAndTheRow)
         EXPECT_EQ(grey_bytes(batch_vertices(GFX_RENDER_TEXTURE_BATCH), 0.0f),
                   std::set<std::uint32_t>{c.grey});
         EXPECT_TRUE(batch_vertices(3).empty()) << "no blob beside the decal";
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
@@ -635,7 +629,7 @@ TEST_F(BossFrameTest, WithoutARenderTargetTheBlobFallsAsTheRowSays)
                 EXPECT_EQ(vertices.size(), 6u) << "two triangles";
             }
         }
-        remove(boss);
+        remove_boss(boss);
     }
 }
 
@@ -660,7 +654,7 @@ TEST_F(BossFrameTest, TheRenderTargetFollowsTheOptionsAndComesBackAfterAReset)
             ASSERT_NE(target.surface, nullptr);
             EXPECT_EQ(d3d8_surface_desc(*target.surface).Width, c.size);
         }
-        remove(boss);
+        remove_boss(boss);
     }
 
     g_render_texture_options = {true, false};

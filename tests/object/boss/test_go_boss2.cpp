@@ -47,11 +47,6 @@ protected:
         if (!boss) throw std::runtime_error("no GoBoss2 was made");
         return static_cast<GoBoss2&>(*boss);
     }
-    static void remove(GoBoss& boss)
-    {
-        go_kill(boss);
-        obj_sweep_dead();
-    }
     // The boss plays the range from its start in script mode.
     static void play(GoBoss2& boss, std::int32_t range)
     {
