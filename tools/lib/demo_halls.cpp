@@ -168,7 +168,7 @@ constexpr DemoHallFight k_champion_fight{
 static_assert(DEMO_CHAMPION_KEY == 332 && demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
 constexpr DemoHallFight k_trio_fight{
     DEMO_TRIO_CHALLENGE_FLAG, DEMO_SKY_HERALD_KEY, "Three wings rule this sky. Will you face them?",
-    "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 180.0\n"
+    "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
     "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
     "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
     "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\ncall FUNCID_EVENT_TASK 9\n"};
@@ -188,6 +188,7 @@ constexpr DemoHallFight k_mirror_fight{DEMO_MIRROR_CHALLENGE_FLAG, DEMO_MIRROR_H
 
 // The two brutes, 9 apart, each 10 from the west arrival.
 constexpr DemoHallPlacement k_brute_hall_enemies[] = {{78, {0.0f, 0.0f, -4.5f}}, {78, {0.0f, 0.0f, 4.5f}}};
+// Facing west, as the hero does arriving by an east doorway.
 constexpr std::int32_t k_facing_west = DEMO_HALL_EAST_COMPASS;
 constexpr DemoHallPlacement k_sealed_court_enemies[] = {{63, DEMO_WARDEN_SPOT, k_facing_west}};
 constexpr DemoHallPlacement k_mirror_ring_enemies[] = {{71, {0.0f, 0.0f, 0.0f}}};
