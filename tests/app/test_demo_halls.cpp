@@ -1,7 +1,9 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
+#include "game/g_region.h"
 #include "game/g_scene.h"
+#include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "gfx/go_effect.h"
 #include "gfx/go_particle.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -36,7 +39,21 @@ constexpr std::int32_t k_hero_bolt_cast = 270;
 constexpr std::uint16_t k_bolt_effect = 20, k_charged_bolt_effect = 21;
 
 // The halls on the running game: the hero walks through their doorways, and meets their enemies.
-class DemoHalls : public DemoPlayPass {};
+class DemoHalls : public DemoPlayPass {
+protected:
+    // The hero, stood a unit before a doorway, walks toward it for 90 frames.
+    void walk_at(const MapVec& before, float facing)
+    {
+        actor_set_position(D3DXVECTOR3(before[0], before[1], before[2]), hero(), facing);
+        run_unharmed();
+        const BYTE key = key_toward(facing);
+        for (int frame = 0; frame < 90; ++frame) {
+            dinput_seam_queue_keys({key});
+            run_unharmed();
+        }
+        dinput_seam_queue_keys({});
+    }
+};
 
 constexpr float k_east = SCENE_ROAD_EAST;
 constexpr float k_west = SCENE_ROAD_WEST;
@@ -91,15 +108,7 @@ TEST_F(DemoHalls, TheStoneGateClosesTheLastHallsEastDoorway)
     const DemoHall& hall = demo_halls().back();
     const int last = hall.scene_id;
     ASSERT_NO_FATAL_FAILURE(enter(last));
-    const MapVec before = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f});
-    actor_set_position(D3DXVECTOR3(before[0], before[1], before[2]), *g_player, k_east);
-    run_frame(k_tick);
-    const BYTE key = key_toward(k_east);
-    for (int frame = 0; frame < 90; ++frame) {
-        dinput_seam_queue_keys({key});
-        run_unharmed();
-    }
-    dinput_seam_queue_keys({});
+    walk_at(demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 0.5f, 0.0f}), k_east);
     EXPECT_EQ(g_play_state.scene_id, last);
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
     EXPECT_LT(g_player->world._41, demo_hall_point(hall, {DEMO_ROOM_HALF, 0.0f, 0.0f})[0])
@@ -1357,5 +1366,118 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
         walk_through(hall_point(DEMO_DUEL_YARD_SCENE, {-(DEMO_ROOM_HALF - 1.0f), 0.5f, 0.0f}), k_west,
                      DEMO_BANDIT_HALL_SCENE));
 }
+
+// ---- The Brute Hall and the arenas ----------------------------------------------------------------
+
+// From the Duel Yard, its east gate open, through the Brute Hall into each arena and back: in by each
+// west doorway and back by each east one, each hall's one camera region over the hero on arrival
+// with the view its row gives. The Sky Arena's far eye keeps a point 15 above the arena's centre,
+// where the trio climb, on the screen while the hero stands at any of their gathering points.
+TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAndBack)
+{
+    const float inside = DEMO_ROOM_HALF - 1.0f;
+    const auto expect_its_region = [](const DemoHall& hall) {
+        ASSERT_EQ(g_region_cameras.count, 1);
+        const RegionCamera& region = *g_region_cameras.at(0);
+        EXPECT_TRUE(region_shape_contains(region.shape, actor_position(DemoPlayPass::hero())));
+        EXPECT_EQ(g_region_camera.current, 0);
+        const float view = hall.cameras.empty() ? demo_room_camera().view_angle : hall.cameras[0].view_angle;
+        EXPECT_FLOAT_EQ(region.block.view_angle, view);
+    };
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
+    for (const int next :
+         {DEMO_BRUTE_HALL_SCENE, DEMO_SKY_ARENA_SCENE, DEMO_SEALED_COURT_SCENE, DEMO_MIRROR_RING_SCENE}) {
+        SCOPED_TRACE(hall_of_scene(next).title);
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(hall_point(g_play_state.scene_id, {inside, 0.5f, 0.0f}), k_east, next));
+        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], next);
+        EXPECT_NEAR(hero().world._41, hall_point(next, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
+            << "in by the west doorway";
+        ASSERT_NO_FATAL_FAILURE(expect_its_region(hall_of_scene(next)));
+        if (next != DEMO_SKY_ARENA_SCENE) continue;
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(g_hwnd, &client));
+        for (const MapVec& gathering : DEMO_TRIO_GATHERING) {
+            hold_hero_at(gathering[0], gathering[2]);
+            run_unharmed(90); // the camera follows
+            const D3DXVECTOR3 above(DEMO_SKY_ARENA_CENTRE[0], 15.0f, DEMO_SKY_ARENA_CENTRE[2]);
+            D3DXVECTOR3 screen;
+            D3DXVec3TransformCoord(&screen, &above, &g_camera_state.screen);
+            EXPECT_TRUE(screen.x >= 0.0f && screen.x < static_cast<float>(client.right) && screen.y >= 0.0f &&
+                        screen.y < static_cast<float>(client.bottom) && screen.z < 1.0f)
+                << "from (" << gathering[0] << ", " << gathering[2] << ") at " << screen.x << ", "
+                << screen.y;
+        }
+    }
+    for (const int back :
+         {DEMO_SEALED_COURT_SCENE, DEMO_SKY_ARENA_SCENE, DEMO_BRUTE_HALL_SCENE, DEMO_DUEL_YARD_SCENE}) {
+        SCOPED_TRACE(hall_of_scene(back).title);
+        ASSERT_NO_FATAL_FAILURE(
+            walk_through(hall_point(g_play_state.scene_id, {-inside, 0.5f, 0.0f}), k_west, back));
+        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], back);
+        EXPECT_NEAR(hero().world._41, hall_point(back, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
+            << "in by the east doorway";
+        ASSERT_NO_FATAL_FAILURE(expect_its_region(hall_of_scene(back)));
+    }
+}
+
+struct ArenaChallenge {
+    const char* what;
+    int scene;
+    std::int32_t herald, flag;
+};
+
+constexpr ArenaChallenge k_arena_challenges[] = {
+    {"SkyArena", DEMO_SKY_ARENA_SCENE, DEMO_SKY_HERALD_KEY, DEMO_TRIO_CHALLENGE_FLAG},
+    {"SealedCourt", DEMO_SEALED_COURT_SCENE, DEMO_COURT_HERALD_KEY, DEMO_COURT_CHALLENGE_FLAG},
+    {"MirrorRing", DEMO_MIRROR_RING_SCENE, DEMO_MIRROR_HERALD_KEY, DEMO_MIRROR_CHALLENGE_FLAG},
+};
+
+class DemoArenaChallenges : public DemoHalls, public ::testing::WithParamInterface<ArenaChallenge> {};
+
+// The herald's talk offers the arena's fight, and the battle holds the hero in, the exits off: its
+// west doorway leads nowhere. The Sky Arena's trio are made at their gathering points under their
+// keys, always active in the battle; the sealed foes' fights are opened. A sealed foe's defeat ends
+// the battle (its defeat clears the battle's flag, here set by the run): the exits come back, the
+// challenge is won and the west doorway leads back again.
+TEST_P(DemoArenaChallenges, TheHeraldsChallengeHoldsTheHeroInWhileTheFightLasts)
+{
+    const ArenaChallenge& arena = GetParam();
+    const DemoHall& hall = hall_of_scene(arena.scene);
+    ASSERT_NO_FATAL_FAILURE(enter(arena.scene));
+    EXPECT_EQ(g_play_state.game_flags[arena.flag], 0);
+    ASSERT_TRUE(talk_to(*this, arena.herald, [] { return g_play_state.game_flags[GF_BATTLE] == 1; }));
+    dinput_seam_queue_keys({});
+    EXPECT_EQ(g_play_state.game_flags[arena.flag], 1);
+    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
+    const bool trio = arena.scene == DEMO_SKY_ARENA_SCENE;
+    EXPECT_EQ(g_play_state.game_flags[GF_SEALED_FOES_OPEN], trio ? 0 : 1);
+    for (std::size_t member = 0; trio && member < std::size(DEMO_TRIO_KEYS); ++member) {
+        const GoActor* actor = scene_find_actor(DEMO_TRIO_KEYS[member]);
+        ASSERT_NE(actor, nullptr) << "member " << member;
+        EXPECT_EQ(actor->cast, demo_cast_of(60 + static_cast<int>(member)));
+        EXPECT_LT(demo_flat_distance(actor_position(*actor), D3DXVECTOR3(DEMO_TRIO_GATHERING[member][0], 0.0f,
+                                                                         DEMO_TRIO_GATHERING[member][2])),
+                  1.0f);
+        EXPECT_NE(actor->cast_flags & ACTOR_CAST_ALWAYS_ACTIVE, 0u);
+    }
+
+    const MapVec before_west = demo_hall_point(hall, {-(DEMO_ROOM_HALF - 1.0f), 0.5f, 0.0f});
+    walk_at(before_west, k_west);
+    EXPECT_EQ(g_play_state.scene_id, arena.scene) << "held in";
+    EXPECT_EQ(g_play_state.requested_scene_id, 0);
+    if (trio) return; // the trio's defeat is their fight's
+
+    g_play_state.game_flags[GF_BATTLE] = 0;
+    EXPECT_TRUE(run_unharmed_until([&] { return g_play_state.game_flags[arena.flag] == 2; }, 10));
+    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+    ASSERT_NO_FATAL_FAILURE(walk_through({before_west[0], before_west[1], before_west[2]}, k_west,
+                                         scn_data_find_scene(hall.west)->number));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, DemoArenaChallenges, ::testing::ValuesIn(k_arena_challenges),
+                         [](const ::testing::TestParamInfo<ArenaChallenge>& info) {
+                             return info.param.what;
+                         });
 
 } // namespace

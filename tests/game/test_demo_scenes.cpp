@@ -8,6 +8,7 @@
 #include "game/g_hit.h"
 #include "game/g_image_table.h"
 #include "game/g_region.h"
+#include "game/g_rules.h"
 #include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -483,16 +484,19 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     for (const int person : {DEMO_MERCHANT_CAST, DEMO_SMITH_CAST, DEMO_TURRET_CAST, DEMO_SPEAKER_CAST})
         EXPECT_EQ(scn_data_cast(person).spawn_type, ACTOR_SPAWN_NEUTRAL) << person;
     // The companion is the follower's kind on its figure, a neutral the hero can talk to; the rare
-    // blink leaper's cast binds the set its set-up asks for; the other allies and the people beyond
-    // the halls' kinds stay people.
+    // blink leaper's cast binds the set its set-up asks for; the other allies stay people. The sky
+    // trio fly about 3 up; the brute takes cast 171, the last of the people beyond the halls' kinds.
     const CastInfo& companion = scn_data_cast(DEMO_COMPANION_CAST);
     EXPECT_EQ(companion.behaviour_kind, 72);
     EXPECT_EQ(companion.spawn_type, ACTOR_SPAWN_NEUTRAL);
     EXPECT_EQ(companion.script_set, demo_enemy_kind(72).script_set);
     EXPECT_EQ(demo_enemy_kind(72).script_set, 102);
     EXPECT_EQ(scn_data_cast(demo_cast_of(81)).script_set, 173);
-    for (const int person : {87, 129, 171})
+    for (const int person : {87, 129})
         EXPECT_EQ(scn_data_cast(person).behaviour_kind, 1) << person;
+    for (const int kind : {60, 61, 62})
+        EXPECT_NEAR(scn_data_cast(demo_cast_of(kind)).hover_height, 3.0f, 0.5f) << kind;
+    EXPECT_EQ(scn_data_cast(171).behaviour_kind, 78);
 }
 
 // Each hall at its scene id: its start script loads the hall with its props, marks its entry with
@@ -605,23 +609,114 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
     EXPECT_EQ(court.placements.size(), 8u);
 }
 
-// The Duel Yard is the hall model a quarter larger about (47.095, 0, -0.3125), the gate closing its
-// east doorway; its start script opens no challenge, and its "watch" waits for one.
-TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItWithItsGateAndWaitsForTheChallenge)
+// The Duel Yard is the hall model a quarter larger about (47.095, 0, -0.3125), its east doorway
+// open onto the Brute Hall; its start script opens no challenge, and its "watch" waits for one.
+TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
 {
     g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] = 2;
     ASSERT_NE(start_map(DEMO_DUEL_YARD_SCENE), nullptr);
-    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and its gate";
+    ASSERT_EQ(g_pool_mesh.count, 1) << "the hall, its east doorway open";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
-    const auto* gate = static_cast<const GoMesh*>(g_pool_mesh.active[1]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(47.095f, 0.0f, -0.3125f));
     EXPECT_EQ(hall->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f));
-    EXPECT_NEAR(gate->position.x, 62.095f, 1e-4f) << "in the east doorway";
-    EXPECT_EQ(gate->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f)) << "as wide as the doorway";
+    ASSERT_EQ(g_region_entries.count, 2);
+    EXPECT_TRUE(region_shape_contains(g_region_entries.at(1)->shape, D3DXVECTOR3(62.5f, 1.0f, -0.3125f)))
+        << "the doorway on to the Brute Hall, where the gate stood";
     EXPECT_NEAR(g_player->world._41, 35.845f, 1e-3f) << "the west arrival";
     EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 0) << "no challenge yet";
     EXPECT_NE(script_find_running("watch"), nullptr);
     EXPECT_EQ(scene_find_actor(DEMO_CHAMPION_KEY), nullptr);
+}
+
+// The three arenas beyond the Brute Hall, each where its place puts it with its one camera region
+// over it all: the Sky Arena, half as large again about the trio's centre, its eye far off and
+// high; the Sealed Court with its warden facing west; the Mirror Ring about the mirror mage's ring,
+// its east doorway closed. Each start script opens no challenge and its "watch" waits for one; no
+// foe of a fight offered by its herald stands before it.
+TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitForTheirChallenges)
+{
+    struct Eye {
+        float view_angle, distance, pitch;
+    };
+    // A foe the map places, sealed until its fight opens; kind 0 none.
+    struct Foe {
+        int kind;
+        MapVec at;
+        std::int32_t compass;
+    };
+    const struct {
+        int scene, flag;
+        MapVec centre;
+        float scale;
+        Eye eye;
+        Foe foe;
+    } arenas[] = {
+        {DEMO_SKY_ARENA_SCENE,
+         DEMO_TRIO_CHALLENGE_FLAG,
+         DEMO_SKY_ARENA_CENTRE,
+         1.5f,
+         {0.8f, 44.0f, 0.55f},
+         {}},
+        {DEMO_SEALED_COURT_SCENE,
+         DEMO_COURT_CHALLENGE_FLAG,
+         {},
+         1.0f,
+         {0.9f, 9.0f, 0.3f},
+         {63, DEMO_WARDEN_SPOT, 270}},
+        {DEMO_MIRROR_RING_SCENE,
+         DEMO_MIRROR_CHALLENGE_FLAG,
+         DEMO_MIRROR_RING_CENTRE,
+         1.0f,
+         {0.9f, 9.0f, 0.3f},
+         {71, DEMO_MIRROR_RING_CENTRE, 90}},
+    };
+    for (const auto& arena : arenas) {
+        SCOPED_TRACE(arena.scene);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        g_play_state.game_flags[arena.flag] = 2;
+        ASSERT_NE(start_map(arena.scene), nullptr);
+        const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+        EXPECT_EQ(hall->position, D3DXVECTOR3(arena.centre[0], 0.0f, arena.centre[2]));
+        EXPECT_EQ(hall->scale, D3DXVECTOR3(arena.scale, 1.0f, arena.scale));
+        EXPECT_EQ(g_play_state.game_flags[arena.flag], 0) << "no challenge yet";
+        EXPECT_NE(script_find_running("watch"), nullptr);
+        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+
+        ASSERT_EQ(g_region_cameras.count, 1);
+        const CameraBlock& block = g_region_cameras.at(0)->block;
+        EXPECT_FLOAT_EQ(block.view_angle, arena.eye.view_angle);
+        EXPECT_FLOAT_EQ(block.eye.orbit_distance, arena.eye.distance);
+        EXPECT_FLOAT_EQ(block.eye.orbit_pitch, arena.eye.pitch);
+        const float inside = (DEMO_ROOM_HALF - 0.5f) * arena.scale,
+                    outside = (DEMO_ROOM_HALF + 1.5f) * arena.scale;
+        for (const float x : {-inside, inside})
+            for (const float z : {-inside, inside})
+                EXPECT_TRUE(
+                    region_shape_contains(g_region_cameras.at(0)->shape,
+                                          D3DXVECTOR3(arena.centre[0] + x, 1.0f, arena.centre[2] + z)))
+                    << x << ", " << z;
+        EXPECT_FALSE(region_shape_contains(g_region_cameras.at(0)->shape,
+                                           D3DXVECTOR3(arena.centre[0] + outside, 1.0f, arena.centre[2])));
+
+        for (const int kind : {60, 61, 62, 63, 71}) {
+            int found = 0;
+            const GoActor* foe = nullptr;
+            for (std::int32_t i = 0; i < g_pool_actor.count; ++i)
+                if (const auto* actor = static_cast<const GoActor*>(g_pool_actor.active[i]);
+                    actor->cast == demo_cast_of(kind)) {
+                    ++found;
+                    foe = actor;
+                }
+            EXPECT_EQ(found, kind == arena.foe.kind ? 1 : 0) << "kind " << kind;
+            if (kind != arena.foe.kind || foe == nullptr) continue;
+            EXPECT_NEAR(foe->world._41, arena.foe.at[0], 1e-3f);
+            EXPECT_NEAR(foe->world._43, arena.foe.at[2], 1e-3f);
+            EXPECT_NEAR(foe->facing, scene_angle_from_compass(arena.foe.compass), 1e-4f);
+        }
+    }
 }
 
 // While the companion follows, every hall makes it beside the doorway the hero came in by; while it
@@ -985,6 +1080,33 @@ TEST_F(DemoScenes, TheLaterKindsEffectsAndCallsAreThere)
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_RING_SOUND, DEMO_SPELL_SOUND, DEMO_BLINK_SOUND}, true);
+}
+
+// The rows of the sky trio, the sealed foes and the brute: the mid-boss's aura strikes as long as
+// any fight lasts, its vanish burst does not; the trio's blast, ring shots, homing shots, dive impact
+// and solo volley strike, the homing shots' trail does not; the brute's landing dust does not; the
+// mirror mage's ring shots strike, its mark on the hero does not. Their three calls are 3-D.
+TEST_F(DemoScenes, TheTrioSealedFoesAndBrutesEffectsAndCallsAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_MIDBOSS_AURA, true, 36000, k_endless},
+        {DEMO_EFFECT_VANISH_BURST, false, 10, 60},
+        {DEMO_EFFECT_CENTRE_BLAST, true, 30, 120},
+        {DEMO_EFFECT_TRIO_RING_SHOT, true, 300, k_endless},
+        {DEMO_EFFECT_HOMING_SHOT, true, 300, k_endless},
+        {DEMO_EFFECT_HOMING_TRAIL, false, 1, 30},
+        {DEMO_EFFECT_DIVE_IMPACT, true, 10, 60},
+        {DEMO_EFFECT_SOLO_VOLLEY, true, 300, k_endless},
+        {DEMO_EFFECT_BRUTE_LANDING, false, 10, 60},
+        {DEMO_EFFECT_MIRROR_RING_SHOT, true, 300, k_endless},
+        {DEMO_EFFECT_MIRROR_MARK, false, 10, 60},
+    };
+    expect_effect_rows(effects);
+    eft_free_list();
+    sound_load_effect_table();
+    expect_sound_files(std::array{DEMO_VANISH_BURST_SOUND, DEMO_AURA_SOUND, DEMO_BRUTE_LANDING_SOUND}, true);
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -460,6 +460,16 @@ EftEmitter striking_core(std::int32_t life, float scale, Rgb colour)
     return striking(steady_glow(life, scale, colour), scale);
 }
 
+// The mid-boss's aura: a burning glow about it that strikes while it lasts, as long as any fight,
+// and fades within 8 ticks once its fight's cycle tells it to stop.
+EftEmitter midboss_aura()
+{
+    EftEmitter aura = striking_core(k_lasting_life, 1.25f, {1.0f, 0.5f, 0.2f});
+    aura.def.collision = k_fade_on_stop;
+    aura.state.fade_step = 32;
+    return aura;
+}
+
 // A tongue of flame thrown ahead of the breather, striking along its length while it burns.
 EftEmitter flame_cone()
 {
@@ -712,6 +722,39 @@ std::vector<DemoEffect> demo_effects()
          "fan_blade.eft",
          started({striking(
              fading_puff(k_texture_band, 16, 0.8f, 0.9f, {0.7f, 1.0f, 1.0f}, {0.2f, 0.7f, 0.9f}), 0.7f)})},
+        {{DEMO_EFFECT_MIDBOSS_AURA}, "midboss_aura.eft", started({midboss_aura()})},
+        {{DEMO_EFFECT_VANISH_BURST},
+         "vanish_burst.eft",
+         started({fading_puff(k_texture_glow, 30, 2.0f, 1.0f, {0.9f, 0.9f, 1.0f}, {0.5f, 0.4f, 0.9f})})},
+        {{DEMO_EFFECT_CENTRE_BLAST},
+         "centre_blast.eft",
+         started({striking(
+             fading_puff(k_texture_glow, 60, 4.0f, 1.0f, {1.0f, 1.0f, 0.8f}, {0.6f, 0.7f, 1.0f}), 4.0f)})},
+        {{DEMO_EFFECT_TRIO_RING_SHOT},
+         "trio_ring_shot.eft",
+         started({striking_core(320, 0.4f, {0.6f, 0.8f, 1.0f})})},
+        {{DEMO_EFFECT_HOMING_SHOT},
+         "homing_shot.eft",
+         started({striking_core(320, 0.35f, {0.5f, 1.0f, 1.0f})})},
+        {{DEMO_EFFECT_HOMING_TRAIL},
+         "homing_trail.eft",
+         started({fading_puff(k_texture_spark, 18, 0.25f, 0.9f, {0.8f, 1.0f, 1.0f}, {0.3f, 0.7f, 0.9f})})},
+        {{DEMO_EFFECT_DIVE_IMPACT},
+         "dive_impact.eft",
+         started({striking(
+             fading_puff(k_texture_glow, 30, 2.0f, 0.9f, {1.0f, 0.9f, 0.7f}, {0.6f, 0.5f, 0.4f}), 2.0f)})},
+        {{DEMO_EFFECT_SOLO_VOLLEY},
+         "solo_volley.eft",
+         started({striking_core(320, 0.45f, {1.0f, 0.6f, 0.5f})})},
+        {{DEMO_EFFECT_BRUTE_LANDING},
+         "brute_landing.eft",
+         started({fading_puff(k_texture_glow, 36, 2.4f, 0.8f, {0.7f, 0.65f, 0.55f}, {0.45f, 0.4f, 0.35f})})},
+        {{DEMO_EFFECT_MIRROR_RING_SHOT},
+         "mirror_ring_shot.eft",
+         started({striking_core(320, 0.4f, {0.8f, 0.5f, 1.0f})})},
+        {{DEMO_EFFECT_MIRROR_MARK},
+         "mirror_mark.eft",
+         started({fading_puff(k_texture_rune, 40, 1.2f, 0.9f, {0.8f, 0.6f, 1.0f}, {0.4f, 0.2f, 0.8f})})},
     };
 }
 

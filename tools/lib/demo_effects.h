@@ -149,6 +149,22 @@ inline constexpr std::int32_t DEMO_EFFECT_FALLING_FIRE = 247;
 inline constexpr std::int32_t DEMO_EFFECT_SORCERER_BURST = 312;
 inline constexpr std::int32_t DEMO_EFFECT_SWOOP_FLASH = 320;
 inline constexpr std::int32_t DEMO_EFFECT_FAN_BLADE = 321;
+// The effects of the sky trio, the sealed foes and the brute: the mid-boss's aura, which strikes
+// while it lasts, and its vanish burst; the trio's blast over the arena's centre, their ring shots,
+// the second's homing shots with their trail, the dive's impact and the solo's volley, all striking
+// but the trail; the brute's landing dust; the mirror mage's ring shots, which strike, and the mark
+// it leaves on the hero.
+inline constexpr std::int32_t DEMO_EFFECT_MIDBOSS_AURA = 104;
+inline constexpr std::int32_t DEMO_EFFECT_VANISH_BURST = 300;
+inline constexpr std::int32_t DEMO_EFFECT_CENTRE_BLAST = 188;
+inline constexpr std::int32_t DEMO_EFFECT_TRIO_RING_SHOT = 253;
+inline constexpr std::int32_t DEMO_EFFECT_HOMING_SHOT = 171;
+inline constexpr std::int32_t DEMO_EFFECT_HOMING_TRAIL = 40;
+inline constexpr std::int32_t DEMO_EFFECT_DIVE_IMPACT = 391;
+inline constexpr std::int32_t DEMO_EFFECT_SOLO_VOLLEY = 189;
+inline constexpr std::int32_t DEMO_EFFECT_BRUTE_LANDING = 249;
+inline constexpr std::int32_t DEMO_EFFECT_MIRROR_RING_SHOT = 183;
+inline constexpr std::int32_t DEMO_EFFECT_MIRROR_MARK = 182;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

@@ -567,14 +567,13 @@ call FUNCID_WAIT 16
 call FUNCID_GOTO_ACTION 2
 )";
 
-// Two kinds' actions written one after the other, as one text.
-template <std::size_t First, std::size_t Second>
-consteval std::array<char, First + Second - 1> joined(const char (&first)[First],
-                                                      const char (&second)[Second])
+// Texts of actions written one after the other, as one text.
+template <std::size_t... Sizes>
+consteval std::array<char, (Sizes + ...) - sizeof...(Sizes) + 1> joined(const char (&... texts)[Sizes])
 {
-    std::array<char, First + Second - 1> text{};
-    std::copy_n(first, First - 1, text.begin());
-    std::copy_n(second, Second, text.begin() + First - 1);
+    std::array<char, (Sizes + ...) - sizeof...(Sizes) + 1> text{};
+    auto at = text.begin();
+    ((at = std::copy_n(texts, Sizes - 1, at)), ...);
     return text;
 }
 
@@ -861,6 +860,193 @@ call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The sky trio. Each takes off (301: off at mark 1, rising from mark 2, aloft at mark 3),
+// dives (303: hanging at mark 1, falling from mark 2, landed at mark 3), rings the floor with shots
+// at mark 1 of its cast (302), throws its volley at mark 10 of its solo (304) and gathers for the
+// blast (305). The first rises and falls in its own turn (300, marks 1-4 about 20 ticks apart) and
+// strikes (7); the second flies its turn throwing its fan (308), the third only strikes (8).
+constexpr char k_trio_rise_and_dive[] = R"(action 301 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 2
+call FUNCID_MARK 2
+call FUNCID_WAIT 31
+call FUNCID_MARK 3
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+action 302 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 12
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 303 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_WAIT 10
+call FUNCID_MARK 2
+call FUNCID_ATTACK 0 0.9 0.0 0.0 -0.6 0.0 40 20 0 1 0 0.0 1.0
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 40
+call FUNCID_MARK 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 304 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 16
+call FUNCID_MARK 10
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 305 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 480
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr char k_trio_turn_marks[] = R"(call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 20
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_MARK 2
+call FUNCID_WAIT 20
+call FUNCID_MARK 3
+call FUNCID_WAIT 20
+call FUNCID_MARK 4
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr char k_trio_strike[] = R"(call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.8 0.8 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr auto k_trio_first_actions =
+    joined("action 300 3\n", k_trio_turn_marks, "action 7 3\n", k_trio_strike, k_trio_rise_and_dive);
+constexpr auto k_trio_second_actions =
+    joined("action 308 3\n", k_trio_turn_marks, "action 7 3\n", k_trio_strike, k_trio_rise_and_dive);
+constexpr auto k_trio_third_actions = joined("action 8 3\n", k_trio_strike, k_trio_rise_and_dive);
+
+// The sealed foes' strikes: the court's warden strikes (7), sweeps (8) and lunges (300, 301, 302),
+// each striking at its mark 1; the mirror mage strikes (7, 8, 300-302) and casts (303), its images
+// striking with its own actions.
+constexpr char k_sealed_strikes[] = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_PUSH 0.05
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 14
+call FUNCID_ATTACK 0 1.2 0.6 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 12
+call FUNCID_PUSH 0.1
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 12 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 301 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 16
+call FUNCID_ATTACK 0 1.4 0.0 0.0 0.4 0.0 10 20 0 1 0 0.0 1.5
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 302 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.0
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr char k_mirror_cast[] = R"(action 303 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 20
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+constexpr auto k_mirror_actions = joined(k_sealed_strikes, k_mirror_cast);
+
+// The brute sleeps through the first 90 ticks of its run (1) before it wakes at mark 1 and runs; it
+// crouches and leaps (3: off at mark 1, landing at mark 3), strikes on the run (7: the blow at mark
+// 1, mark 2 where it may strike again), throws (301) and strikes at close range (302).
+constexpr const char* k_brute_actions = R"(action 1 1
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 45
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 45
+call FUNCID_MARK 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 6
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 6
+SCRIPT_OP_JUMP @loop
+action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 30
+call FUNCID_MARK 3
+call FUNCID_ATTACK 0 1.2 0.0 0.0 0.0 0.0 6 20 0 2 0 0.0 1.5
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 16
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_MOVE_SCALE 1.0
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_ATTACK 0 0.9 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 12
+call FUNCID_MARK 2
+call FUNCID_WAIT 4
+call FUNCID_GOTO_ACTION 2
+action 301 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 14
+call FUNCID_ATTACK 0 0.9 1.0 0.0 0.8 0.0 8 20 0 2 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+action 302 3
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 20
+call FUNCID_ATTACK 0 1.1 0.9 0.0 0.4 0.0 10 20 0 2 0 0.0 1.5
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 2
+)";
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -1123,6 +1309,20 @@ constexpr DemoEnemyKind k_kinds[] = {
               0xFFB8A8F0, FigureMark::crest, k_sorcerer_actions),
     hall_kind(80, "CAST_THIEF", "It knocks you down and runs off with your gold.", 1.0f, 0xFF4A3A2A,
               0xFFC8B098, FigureMark::tail, k_thief_actions),
+    // The sky trio, three of one figure in three colours, flying about 3 up; the court's warden and
+    // the mirror mage, sealed until their fights open; the waking brute.
+    hall_flyer(60, "CAST_STORMWING", "The trio's first: it rises and falls in turn with the others.", 1.3f,
+               0xFF3A5A9A, 0xFFB0C8F0, FigureMark::wings, winged_flight(3.0f), k_trio_first_actions.data()),
+    hall_flyer(61, "CAST_FROSTWING", "The trio's second: its fans of shots seek you out.", 1.3f, 0xFF3A8A8A,
+               0xFFB0F0F0, FigureMark::wings, winged_flight(3.0f), k_trio_second_actions.data()),
+    hall_flyer(62, "CAST_EMBERWING", "The trio's third: alone, it climbs and dives onto the arena.", 1.3f,
+               0xFF9A4A3A, 0xFFF0C0B0, FigureMark::wings, winged_flight(3.0f), k_trio_third_actions.data()),
+    hall_kind(63, "CAST_WARDEN", "It guards every blow while its aura burns, then opens or vanishes.", 1.5f,
+              0xFF5A5A2A, 0xFFE0E0A0, FigureMark::horns, k_sealed_strikes),
+    hall_kind(71, "CAST_MIRRORMAGE", "It vanishes and comes back on its ring among images of itself.", 1.2f,
+              0xFF5A2A7A, 0xFFD8B0F0, FigureMark::crest, k_mirror_actions.data()),
+    hall_kind(78, "CAST_BRUTE", "Slow to wake; then it charges, strikes again and again, and leaps.", 1.8f,
+              0xFF6A4A3A, 0xFFC8A890, FigureMark::horns, k_brute_actions),
 };
 
 } // namespace

@@ -27,6 +27,10 @@ constexpr const char* k_guard_court_path = "s_12\\s_1209\\";
 constexpr const char* k_echo_hall_path = "s_12\\s_1211\\";
 constexpr const char* k_bandit_hall_path = "s_12\\s_1212\\";
 constexpr const char* k_duel_yard_path = "s_12\\s_1213\\";
+constexpr const char* k_brute_hall_path = "s_12\\s_1214\\";
+constexpr const char* k_sky_arena_path = "s_12\\s_1215\\";
+constexpr const char* k_sealed_court_path = "s_12\\s_1216\\";
+constexpr const char* k_mirror_ring_path = "s_12\\s_1217\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
@@ -50,13 +54,19 @@ constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0
 // take it over a hall's walls and out.
 constexpr float k_powder_hall_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-constexpr DemoHallProp k_duel_yard_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+// The stone gate closing the east doorway of the last hall.
+constexpr DemoHallProp k_closed_east_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
 // The Guard Court is the hall model twice its size, standing east of the origin so that the six
 // posts its guards keep lie inside it.
 constexpr DemoHallPlace k_guard_court_place{{12.0f, 0.0f, 0.0f}, 2.0f};
 // The Duel Yard is the hall model a quarter larger, standing where the champion's fight is held: its
 // walls at x 32.1 and 62.1 stand clear round the walls the champion keeps.
 constexpr DemoHallPlace k_duel_yard_place{{DEMO_CHAMPION_SPOT[0], 0.0f, -0.3125f}, 1.25f};
+// The Sky Arena is the hall model half as large again about the arena's centre, whose walls stand
+// clear round the x range the trio keeps (24.5 to 53.0); the Mirror Ring is the hall model about
+// the centre of the mirror mage's ring.
+constexpr DemoHallPlace k_sky_arena_place{DEMO_SKY_ARENA_CENTRE, 1.5f};
+constexpr DemoHallPlace k_mirror_ring_place{DEMO_MIRROR_RING_CENTRE, 1.0f};
 
 // Each enemy stands 6 or more from the next and 9 or more from each arrival.
 constexpr DemoHallPlacement k_long_hall_enemies[] = {
@@ -135,36 +145,64 @@ constexpr DemoHallPlacement k_bandit_hall_enemies[] = {
     {82, {0.0f, 0.0f, 9.0f}},  {80, {6.0f, 0.0f, 9.0f}},
 };
 
-// The herald by the west doorway offers the champion's fight; "watch" makes the champion once it is
-// offered, holds the hero in the yard while it fights (the battle flag, 122, and the exits off, 95)
-// and, once no enemy lives (98), lets the hero go.
+// Each arena's herald stands by its west doorway and offers its fight (its talk, "challenge").
 constexpr std::int32_t k_herald_cast = 2;
 constexpr DemoHallPerson k_duel_yard_people[] = {
     {k_herald_cast, DEMO_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr const char* k_challenge_script = R"(action 0
-call FUNCID_ACTOR_POPUP 331 0x00FFE080 "The champion waits for a worthy foe."
-call FUNCID_FLAG_EQINT flag:300 0
-SCRIPT_OP_JNE @offer
-SCRIPT_OP_JUMP @done
-offer: call FUNCID_FLAG_SETINT flag:300 1
-done: SCRIPT_OP_YIELD
-)";
-constexpr const char* k_watch_script = R"(action 0
-call FUNCID_WAIT_FLAG flag:300 1
-call FUNCID_FLAG_SETINT flag:122 1
-call FUNCID_FLAG_SETINT flag:95 1
-call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0
-call FUNCID_WAIT_FLAG flag:98 0
-call FUNCID_FLAG_SETINT flag:122 0
-call FUNCID_FLAG_SETINT flag:95 0
-call FUNCID_FLAG_SETINT flag:300 2
-)";
-static_assert(DEMO_HERALD_KEY == 331 && DEMO_CHAMPION_KEY == 332 && DEMO_CHAMPION_CHALLENGE_FLAG == 300);
-static_assert(demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
-constexpr DemoHallScript k_duel_yard_scripts[] = {{"challenge", k_challenge_script},
-                                                  {"watch", k_watch_script}};
-constexpr const char* k_duel_yard_start = "call FUNCID_FLAG_SETINT flag:300 0\n"
-                                          "call FUNCID_SCRIPT_START \"watch\"\n";
+constexpr DemoHallPerson k_sky_arena_people[] = {
+    {k_herald_cast, DEMO_SKY_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_sealed_court_people[] = {
+    {k_herald_cast, DEMO_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_mirror_ring_people[] = {
+    {k_herald_cast, DEMO_MIRROR_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+
+// The fights, in the game's flags: the battle (122) and the exits off (95) hold the hero in; a
+// fight of made foes ends when no enemy lives (98), a sealed foe's when its defeat clears the
+// battle, the fight opened by the sealed foes' flag (96). The champion is made where it fights; the
+// trio at their gathering points, facing the arena's centre, and their shared gauge, which no
+// defeat of theirs takes down, is taken off the HUD (event task 9).
+constexpr DemoHallFight k_champion_fight{
+    DEMO_CHAMPION_CHALLENGE_FLAG, DEMO_HERALD_KEY, "The champion waits for a worthy foe.",
+    "call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0\n",
+    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\n"};
+static_assert(DEMO_CHAMPION_KEY == 332 && demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
+constexpr DemoHallFight k_trio_fight{
+    DEMO_TRIO_CHALLENGE_FLAG, DEMO_SKY_HERALD_KEY, "Three wings rule this sky. Will you face them?",
+    "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
+    "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
+    "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
+    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\ncall FUNCID_EVENT_TASK 9\n"};
+static_assert(demo_cast_of(60) == 71 && demo_cast_of(61) == 72 && demo_cast_of(62) == 73);
+static_assert(DEMO_TRIO_KEYS[0] == 336 && DEMO_TRIO_KEYS[1] == 337 && DEMO_TRIO_KEYS[2] == 338);
+static_assert(DEMO_TRIO_GATHERING[0][0] == 38.892f && DEMO_TRIO_GATHERING[0][2] == 5.319f &&
+              DEMO_TRIO_GATHERING[1][0] == 32.123f && DEMO_TRIO_GATHERING[1][2] == -5.208f &&
+              DEMO_TRIO_GATHERING[2][0] == 45.183f && DEMO_TRIO_GATHERING[2][2] == -5.208f);
+constexpr const char* k_sealed_opening = "call FUNCID_FLAG_SETINT flag:96 1\n";
+constexpr const char* k_sealed_ending = "call FUNCID_WAIT_FLAG flag:122 0\n";
+constexpr DemoHallFight k_court_fight{DEMO_COURT_CHALLENGE_FLAG, DEMO_COURT_HERALD_KEY,
+                                      "The warden of this court stands sealed. Shall I break the seal?",
+                                      k_sealed_opening, k_sealed_ending};
+constexpr DemoHallFight k_mirror_fight{DEMO_MIRROR_CHALLENGE_FLAG, DEMO_MIRROR_HERALD_KEY,
+                                       "The mage of mirrors waits on its ring. Shall it wake?",
+                                       k_sealed_opening, k_sealed_ending};
+
+// The two brutes, 9 apart, each 10 from the west arrival.
+constexpr DemoHallPlacement k_brute_hall_enemies[] = {{78, {0.0f, 0.0f, -4.5f}}, {78, {0.0f, 0.0f, 4.5f}}};
+// Facing west, as the hero does arriving by an east doorway.
+constexpr std::int32_t k_facing_west = DEMO_HALL_EAST_COMPASS;
+constexpr DemoHallPlacement k_sealed_court_enemies[] = {{63, DEMO_WARDEN_SPOT, k_facing_west}};
+constexpr DemoHallPlacement k_mirror_ring_enemies[] = {{71, {0.0f, 0.0f, 0.0f}}};
+
+// The Sky Arena's one region over the whole arena, its eye far off.
+constexpr MapCameraDesc sky_arena_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.eye = {
+        .mode = 3, .orbit_pitch = DEMO_SKY_ARENA_EYE_PITCH, .orbit_distance = DEMO_SKY_ARENA_EYE_DISTANCE};
+    camera.view_angle = DEMO_SKY_ARENA_VIEW_ANGLE;
+    return camera;
+}
+constexpr MapCameraDesc k_sky_arena_cameras[] = {sky_arena_camera()};
 
 constexpr DemoHall k_halls[] = {
     {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path,
@@ -267,21 +305,72 @@ constexpr DemoHall k_halls[] = {
      .west = k_bandit_hall_path,
      .west_arrival = DEMO_HALL_EAST_ARRIVAL,
      .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_brute_hall_path,
+     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .place = k_duel_yard_place,
+     .people = k_duel_yard_people,
+     .fight = &k_champion_fight},
+    {.scene_id = DEMO_BRUTE_HALL_SCENE,
+     .path = k_brute_hall_path,
+     .stem = "s_1214",
+     .title = "Brute Hall",
+     .west = k_duel_yard_path,
+     .west_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_sky_arena_path,
+     .east_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_brute_hall_enemies},
+    {.scene_id = DEMO_SKY_ARENA_SCENE,
+     .path = k_sky_arena_path,
+     .stem = "s_1215",
+     .title = "Sky Arena",
+     .west = k_brute_hall_path,
+     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_sealed_court_path,
+     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .place = k_sky_arena_place,
+     .people = k_sky_arena_people,
+     .cameras = k_sky_arena_cameras,
+     .fight = &k_trio_fight},
+    {.scene_id = DEMO_SEALED_COURT_SCENE,
+     .path = k_sealed_court_path,
+     .stem = "s_1216",
+     .title = "Sealed Court",
+     .west = k_sky_arena_path,
+     .west_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_mirror_ring_path,
+     .east_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_sealed_court_enemies,
+     .people = k_sealed_court_people,
+     .fight = &k_court_fight},
+    {.scene_id = DEMO_MIRROR_RING_SCENE,
+     .path = k_mirror_ring_path,
+     .stem = "s_1217",
+     .title = "Mirror Ring",
+     .west = k_sealed_court_path,
+     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
+     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = nullptr,
      .east_arrival = k_no_arrival,
      .east_facing = 0,
-     .props = k_duel_yard_props,
-     .place = k_duel_yard_place,
-     .people = k_duel_yard_people,
-     .scripts = k_duel_yard_scripts,
-     .start_tail = k_duel_yard_start},
+     .props = k_closed_east_props,
+     .placements = k_mirror_ring_enemies,
+     .place = k_mirror_ring_place,
+     .people = k_mirror_ring_people,
+     .fight = &k_mirror_fight},
 };
 
 // The halls' look in their order: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 12> k_hall_looks = {{
+constexpr std::array<HallLook, 16> k_hall_looks = {{
     {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
     {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
     {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
@@ -294,6 +383,10 @@ constexpr std::array<HallLook, 12> k_hall_looks = {{
     {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
     {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u},
     {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
+    {0xFF382820u, 0xFFC8A888u, 0x00907868u},
+    {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
+    {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u},
+    {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 
@@ -350,9 +443,8 @@ void place_camera_point(const DemoHallPlace& place, MapCameraPoint& point)
     point.fixed_point = demo_place_point(place, point.fixed_point);
 }
 
-MapCameraDesc placed_camera(const DemoHallPlace& place)
+MapCameraDesc placed_camera(const DemoHallPlace& place, MapCameraDesc camera)
 {
-    MapCameraDesc camera = demo_room_camera();
     camera.centre = demo_place_point(place, camera.centre);
     camera.corner1 = placed_extent(place, camera.corner1);
     camera.corner2 = placed_extent(place, camera.corner2);
@@ -417,6 +509,33 @@ std::string companion(const DemoHall& hall)
     return text + "alone:\n";
 }
 
+// The herald speaks its line, and offers the fight while none was offered.
+std::string challenge_script(const DemoHallFight& fight)
+{
+    const std::string flag = "flag:" + std::to_string(fight.flag);
+    return "action 0\ncall FUNCID_ACTOR_POPUP " + std::to_string(fight.herald_key) + " 0x00FFE080 \"" +
+           fight.line + "\"\ncall FUNCID_FLAG_EQINT " + flag +
+           " 0\nSCRIPT_OP_JNE @offer\nSCRIPT_OP_JUMP @done\noffer: call FUNCID_FLAG_SETINT " + flag +
+           " 1\ndone: SCRIPT_OP_YIELD\n";
+}
+
+// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95).
+std::string watch_script(const DemoHallFight& fight)
+{
+    const std::string flag = "flag:" + std::to_string(fight.flag);
+    return "action 0\ncall FUNCID_WAIT_FLAG " + flag +
+           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" + fight.opening +
+           fight.ending + "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
+}
+
+// Each visit starts with no fight offered and the watch waiting for one.
+std::string fight_start(const DemoHall& hall)
+{
+    if (hall.fight == nullptr) return "";
+    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(hall.fight->flag) +
+           " 0\ncall FUNCID_SCRIPT_START \"watch\"\n";
+}
+
 } // namespace
 
 MapSet demo_hall_map(const DemoHall& hall)
@@ -432,7 +551,11 @@ MapSet demo_hall_map(const DemoHall& hall)
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
-    map.cameras = std::vector<MapCameraDesc>{placed_camera(place)};
+    std::vector<MapCameraDesc> cameras;
+    for (const MapCameraDesc& camera : hall.cameras)
+        cameras.push_back(placed_camera(place, camera));
+    if (cameras.empty()) cameras.push_back(placed_camera(place, demo_room_camera()));
+    map.cameras = std::move(cameras);
     std::vector<MapExitDesc> exits = {placed_exit(
         place, demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing))};
     if (hall.east)
@@ -443,8 +566,8 @@ MapSet demo_hall_map(const DemoHall& hall)
                                       .facing = DEMO_HALL_WEST_COMPASS,
                                       .position = demo_place_point(place, DEMO_HALL_WEST_ARRIVAL)}};
     for (const DemoHallPlacement& enemy : hall.placements)
-        cast.push_back(
-            demo_room_enemy(enemy.kind, demo_place_point(place, enemy.at), demo_hall_facing(enemy.at)));
+        cast.push_back(demo_room_enemy(enemy.kind, demo_place_point(place, enemy.at),
+                                       enemy.facing < 0 ? demo_hall_facing(enemy.at) : enemy.facing));
     map.cast = std::move(cast);
     map.sbe_records = 1;
     return map;
@@ -455,11 +578,15 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
     std::vector<SceneSetScript> scripts;
     for (const DemoHallScript& script : hall.scripts)
         scripts.push_back({script.name, script.text});
+    if (hall.fight) {
+        scripts.push_back({"challenge", challenge_script(*hall.fight)});
+        scripts.push_back({"watch", watch_script(*hall.fight)});
+    }
     return {.path = hall.path,
             .music = DEMO_ROOM_MUSIC,
             .start_script = demo_room_start_script(hall_style(hall), hall.scene_id,
                                                    (hall.wind_ring ? wind_ring_drop(hall) : "") +
-                                                       people(hall) + companion(hall) + hall.start_tail),
+                                                       people(hall) + companion(hall) + fight_start(hall)),
             .title = hall.title,
             .scripts = std::move(scripts)};
 }

@@ -3,8 +3,10 @@
 // the Windy Hall of flyers and shooters and the Nest Hall of layers and hoverers; the Turret Hall of
 // turrets and touch bodies, the Strikers' Hall and the Powder Hall of bombs and walkers; the Duel
 // Hall of duelists and the Guard Court, twice a hall's size, of posted guards and enemies that rise
-// again; the Echo Hall, where the companion waits to follow the hero, and the Bandit Hall; last the
-// Duel Yard, whose herald offers the champion's fight and whose east doorway the stone gate closes.
+// again; the Echo Hall, where the companion waits to follow the hero, and the Bandit Hall; the Duel
+// Yard, whose herald offers the champion's fight; the Brute Hall of the waking brutes; then three
+// arenas whose heralds offer their fights: the Sky Arena, the Sealed Court and last the Mirror Ring,
+// whose east doorway the stone gate closes.
 // All stand in the hall model (demo_room.h): the hero arrives through a west doorway facing east,
 // or through an east one facing west.
 #pragma once
@@ -28,9 +30,12 @@ struct DemoHallProp {
     MapVec at;
 };
 
+// An enemy of the hall: its kind where it stands, facing away from the hall's west arrival unless
+// the row gives its compass.
 struct DemoHallPlacement {
     int kind;
     MapVec at;
+    std::int32_t facing = -1;
 };
 
 // A person of the hall, made by its start script under its key and talking by the scene script of
@@ -45,6 +50,18 @@ struct DemoHallPerson {
 struct DemoHallScript {
     const char* name;
     const char* text;
+};
+
+// A fight a herald of the hall offers. Its start script sets the flag to 0 and starts "watch";
+// the herald's talk ("challenge") speaks its line and sets the flag to 1 while it is 0. "watch"
+// waits for it, holds the hero in (the battle and the exits off), opens the fight, waits for its
+// end, then lets the hero go and sets the flag to 2 (a later talk only speaks).
+struct DemoHallFight {
+    std::int32_t flag;
+    std::int32_t herald_key;
+    const char* line;    // what the herald says
+    const char* opening; // assembler text that opens the fight
+    const char* ending;  // assembler text that waits for the fight to end
 };
 
 // Where a hall stands: its model moved to the origin and stretched along x and z by the scale (its
@@ -76,7 +93,9 @@ struct DemoHall {
     float wall_height = DEMO_WALL_HEIGHT;
     std::span<const DemoHallPerson> people{};
     std::span<const DemoHallScript> scripts{};
-    const char* start_tail = ""; // assembler text run last by its start script
+    // Its camera regions in the hall model's points, placed with it; none: the hall's one region.
+    std::span<const MapCameraDesc> cameras{};
+    const DemoHallFight* fight = nullptr;
 };
 
 inline constexpr int DEMO_LONG_HALL_SCENE = 10;
@@ -91,6 +110,10 @@ inline constexpr int DEMO_GUARD_COURT_SCENE = 18;
 inline constexpr int DEMO_ECHO_HALL_SCENE = 20;
 inline constexpr int DEMO_BANDIT_HALL_SCENE = 21;
 inline constexpr int DEMO_DUEL_YARD_SCENE = 22;
+inline constexpr int DEMO_BRUTE_HALL_SCENE = 23;
+inline constexpr int DEMO_SKY_ARENA_SCENE = 24;
+inline constexpr int DEMO_SEALED_COURT_SCENE = 25;
+inline constexpr int DEMO_MIRROR_RING_SCENE = 26;
 // The companion's key wherever it stands: waiting in the Echo Hall, or made beside the hero's arrival
 // in every hall while it follows.
 inline constexpr std::int32_t DEMO_COMPANION_KEY = 330;
@@ -100,6 +123,28 @@ inline constexpr std::int32_t DEMO_HERALD_KEY = 331;
 inline constexpr std::int32_t DEMO_CHAMPION_KEY = 332;
 inline constexpr MapVec DEMO_CHAMPION_SPOT{47.095f, 0.0f, 0.0f};
 inline constexpr int DEMO_CHAMPION_CHALLENGE_FLAG = 300;
+// The arenas' heralds and their challenges' flags, as the Duel Yard's: the Sky Arena's, whose
+// challenge makes the three of the sky trio under their keys at their gathering points round the
+// arena's centre; the Sealed Court's, whose challenge opens its warden's fight; the Mirror Ring's,
+// whose challenge opens the mirror mage's, on the ring about its centre.
+inline constexpr std::int32_t DEMO_SKY_HERALD_KEY = 333;
+inline constexpr std::int32_t DEMO_COURT_HERALD_KEY = 334;
+inline constexpr std::int32_t DEMO_MIRROR_HERALD_KEY = 335;
+inline constexpr int DEMO_TRIO_CHALLENGE_FLAG = 301;
+inline constexpr int DEMO_COURT_CHALLENGE_FLAG = 302;
+inline constexpr int DEMO_MIRROR_CHALLENGE_FLAG = 303;
+inline constexpr std::int32_t DEMO_TRIO_KEYS[] = {336, 337, 338};
+inline constexpr MapVec DEMO_TRIO_GATHERING[] = {
+    {38.892f, 0.0f, 5.319f}, {32.123f, 0.0f, -5.208f}, {45.183f, 0.0f, -5.208f}};
+inline constexpr MapVec DEMO_SKY_ARENA_CENTRE{38.663f, 0.0f, -1.755f};
+inline constexpr MapVec DEMO_MIRROR_RING_CENTRE{0.0f, 0.0f, 68.0f};
+// The warden stands in the Sealed Court's own points, facing west.
+inline constexpr MapVec DEMO_WARDEN_SPOT{0.0f, 0.0f, 4.0f};
+// The Sky Arena's region: the eye far off and high, so that a member of the trio 15 above the
+// arena's centre stays on the screen while the hero stands at a gathering point.
+inline constexpr float DEMO_SKY_ARENA_VIEW_ANGLE = 0.8f;
+inline constexpr float DEMO_SKY_ARENA_EYE_DISTANCE = 44.0f;
+inline constexpr float DEMO_SKY_ARENA_EYE_PITCH = 0.55f;
 // The Wind Ring, item 22, whose ring bit keeps the court's reviving enemies down, and where the
 // court drops it, in the hall model's points: beside the west arrival.
 inline constexpr std::int32_t DEMO_WIND_RING_ITEM = 22;

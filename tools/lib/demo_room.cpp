@@ -459,21 +459,10 @@ std::vector<std::uint8_t> room_collision_bytes()
     return qco_bytes(qco_image(collision_of(room_faces(false))));
 }
 
-MapCameraDesc orbit_camera()
-{
-    MapCameraDesc camera;
-    camera.eye = {.mode = 3, .orbit_pitch = 0.3f, .orbit_distance = 9.0f};
-    camera.view_angle = 0.9f;
-    camera.blend_rate = 0.05f;
-    camera.corner1 = {-k_half, -4.0f, -k_half};
-    camera.corner2 = {k_half, 8.0f, k_half};
-    return camera;
-}
-
 // Over the ramp and the ledge, the eye higher and turned toward the east wall.
 MapCameraDesc ramp_camera()
 {
-    MapCameraDesc camera = orbit_camera();
+    MapCameraDesc camera = demo_room_camera();
     camera.eye = {.mode = 3, .orbit_yaw = 0.5f, .orbit_pitch = 0.9f, .orbit_distance = 11.0f};
     camera.centre = DEMO_RAMP_REGION_CENTRE;
     camera.corner1 = {-5.5f, -2.5f, -4.5f};
@@ -595,11 +584,6 @@ MapExitDesc demo_room_doorway_exit(DemoWall wall, float along, std::string desti
     return exit;
 }
 
-MapCameraDesc demo_room_camera()
-{
-    return orbit_camera();
-}
-
 void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files)
 {
     add_sky(style, files);
@@ -681,7 +665,7 @@ MapSet demo_room_map(const DemoRoomStyle& style)
          .fog_far = 20.0f,
          .colour = 0x00E0E0E0},
     };
-    map.cameras = std::vector<MapCameraDesc>{orbit_camera(), ramp_camera()};
+    map.cameras = std::vector<MapCameraDesc>{demo_room_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
     if (!style.destination.empty())
         map.exits->push_back(

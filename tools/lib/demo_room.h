@@ -173,7 +173,16 @@ enum class DemoWall : std::uint8_t { north, east, west };
 MapExitDesc demo_room_doorway_exit(DemoWall wall, float along, std::string destination, const MapVec& arrival,
                                    std::int32_t facing);
 // The rooms' orbiting camera over the whole floor.
-MapCameraDesc demo_room_camera();
+constexpr MapCameraDesc demo_room_camera()
+{
+    MapCameraDesc camera;
+    camera.eye = {.mode = 3, .orbit_pitch = 0.3f, .orbit_distance = 9.0f};
+    camera.view_angle = 0.9f;
+    camera.blend_rate = 0.05f;
+    camera.corner1 = {-DEMO_ROOM_HALF, -4.0f, -DEMO_ROOM_HALF};
+    camera.corner2 = {DEMO_ROOM_HALF, 8.0f, DEMO_ROOM_HALF};
+    return camera;
+}
 // A style's sky box: its object record, and its faces and file as the archive holds them.
 MapObjectDesc demo_room_sky_object(const DemoRoomStyle& style);
 void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& files);

@@ -576,7 +576,8 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
 // the shots share, GoBoss1's to GoBoss3's own; a fading enemy's shimmer, the dive bomber's slam, a
-// hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink.
+// hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink;
+// the mid-boss's vanish and aura and the brute's landing.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -599,6 +600,9 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     add_3d_tone(table, files, "fight", DEMO_RING_SOUND, 4410, 140.0);
     add_3d_tone(table, files, "fight", DEMO_SPELL_SOUND, 8820, 520.0);
     add_3d_tone(table, files, "fight", DEMO_BLINK_SOUND, 4410, 1180.0);
+    add_3d_tone(table, files, "fight", DEMO_VANISH_BURST_SOUND, 4410, 960.0);
+    add_3d_tone(table, files, "fight", DEMO_AURA_SOUND, 8820, 220.0);
+    add_3d_tone(table, files, "fight", DEMO_BRUTE_LANDING_SOUND, 4410, 60.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

@@ -59,6 +59,10 @@ inline constexpr int DEMO_BLAST_SOUND = 291;
 inline constexpr int DEMO_RING_SOUND = 245;
 inline constexpr int DEMO_SPELL_SOUND = 279;
 inline constexpr int DEMO_BLINK_SOUND = 377;
+// The mid-boss's vanish and its aura, and the brute's landing.
+inline constexpr int DEMO_VANISH_BURST_SOUND = 231;
+inline constexpr int DEMO_AURA_SOUND = 232;
+inline constexpr int DEMO_BRUTE_LANDING_SOUND = 277;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;
