@@ -395,6 +395,9 @@ void enemy_duel_hop_back(GoActor& actor);
 // The hero stands open to a strike: at rest, or in an action that hardly moves it.
 bool enemy_duel_hero_open(std::int32_t hero_action);
 
+// ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
+void actor_kind78_think(GoActor& actor);
+
 // ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
 void actor_kind05_think(GoActor& actor);

@@ -113,6 +113,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {77, {.think = actor_kind77_think, .copies_hover = false}},
     // The thief.
     {80, {.think = actor_kind80_think, .copies_hover = true}},
+    // The waking brute.
+    {78, {.think = actor_kind78_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {
