@@ -241,9 +241,15 @@ TEST_F(EnemyBruteTest, ItsChargeRepeatsWhileADrawExceeds300TimesTheRepeats)
         }
         const std::int32_t threshold = 300 * repeats;
         at_mark_2();
-        // A draw of 0 is too rare to arrange: the first repeat's lower edge goes untested.
+        // The draw at the threshold itself (exactly 300 is not among the arrangeable draws: one just
+        // below it; a fifth repeat: the highest draws); a draw of 0 is too rare to arrange, so the
+        // first repeat's lower edge goes untested.
         if (threshold > 0) {
-            arrange({{1000, std::min(threshold, 999) - 9, std::min(threshold, 999) + 1}});
+            const EnemyWorldDraw at_threshold = threshold >= 999 ? EnemyWorldDraw{1000, 990, 1000}
+                                                : threshold == 300
+                                                    ? EnemyWorldDraw{1000, 291, 301}
+                                                    : EnemyWorldDraw{1000, threshold, threshold + 1};
+            arrange({at_threshold});
             think(made);
             EXPECT_EQ(made.script.mark, 2) << "no repeat at or below the threshold";
             EXPECT_EQ(made.ai.command_timer, 7);
