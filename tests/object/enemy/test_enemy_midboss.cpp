@@ -363,9 +363,8 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
     }
 }
 
-// Kind 63's split: a jump 7.5 from where it stands at 30 + 60 k degrees; a jump past the walls is
-// put back inside on the next step while the battle runs, and the hero with it.
-TEST_F(EnemyMidbossTest, TheCourtJumpsAwayAndItsWallsHoldIt)
+// Kind 63's split: a jump 7.5 from where it stands at 30 + 60 k degrees, whatever the walls.
+TEST_F(EnemyMidbossTest, TheCourtJumpsAwayInOneOfSixDirections)
 {
     g_play_state.game_flags[GF_BATTLE] = 1;
     for (std::int32_t k = 0; k < 6; ++k) {
@@ -382,13 +381,37 @@ TEST_F(EnemyMidbossTest, TheCourtJumpsAwayAndItsWallsHoldIt)
         EXPECT_NEAR(position(made).z, from.z + 7.5f * std::sin(angle), 1e-4f);
         clear_actors_and_objects();
     }
-    GoActor& made = midboss(k_rows[0]);
-    enemy_midboss_place(made, 14.0f, -6.0f);
-    hero_pose({.position = {12.0f, 0.0f, -5.0f}});
-    run();
-    EXPECT_FLOAT_EQ(position(made).x, 9.325f);
-    EXPECT_FLOAT_EQ(position(made).z, -3.825f);
-    EXPECT_LE(position(hero()).x, 9.325f);
+}
+
+// While the battle runs, each step puts the mid-boss back inside its row's walls (the court: x at
+// most 9.325, z at least -3.825; the ring: z within 56.925..79.3), and the hero with it; outside a
+// battle nothing holds them.
+TEST_F(EnemyMidbossTest, ItsWallsHoldItAndTheHeroWhileTheBattleRuns)
+{
+    const struct {
+        std::size_t row;
+        D3DXVECTOR3 out, held;
+        bool battle;
+    } cases[] = {
+        {0, {14.0f, 0.0f, -6.0f}, {9.325f, 0.0f, -3.825f}, true},
+        {0, {14.0f, 0.0f, -6.0f}, {14.0f, 0.0f, -6.0f}, false},
+        {1, {2.0f, 0.0f, 50.0f}, {2.0f, 0.0f, 56.925f}, true},
+        {1, {-2.0f, 0.0f, 81.0f}, {-2.0f, 0.0f, 79.3f}, true},
+    };
+    for (const auto& c : cases) {
+        const Row& row = k_rows[c.row];
+        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(c.battle);
+        g_play_state.game_flags[GF_BATTLE] = c.battle ? 1 : 0;
+        GoActor& made = midboss(row);
+        enemy_midboss_place(made, c.out.x, c.out.z);
+        hero_pose({.position = c.out + D3DXVECTOR3(0.5f, 0.0f, 0.0f)});
+        run_fraction(0.5f);
+        EXPECT_FLOAT_EQ(position(made).x, c.held.x);
+        EXPECT_FLOAT_EQ(position(made).z, c.held.z);
+        EXPECT_FLOAT_EQ(position(hero()).z, c.held.z);
+        clear_actors_and_objects();
+    }
 }
 
 // ---- The mirror sorcerer's own ----------------------------------------------------------------------
