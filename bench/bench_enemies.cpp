@@ -1,10 +1,10 @@
 // The enemies' share of a tick: 80 enemies, taken in turn from every kind that thinks, alert
-// round a hero held in the middle of the room 2 to 12 units away, after 120 warm-up ticks. A row runs every enemy's whole update on whole ticks, not drawn: the think, the
-// awareness step, the walk mode and motion, physics, push-out, the attack application and the
-// environment step. Its floor in the same run: the same 80 on the people's road (passive update,
-// physics, push-out, environment). In the demo room and in the dense room. The enemies are set up
-// from a plain cast record without animation, so their attacks are asked for but never armed, and
-// the hero is kept out of reach of hits by its invulnerability.
+// round a hero held in the middle of the room 2 to 12 units away, after 120 warm-up ticks. A row runs every
+// enemy's whole update on whole ticks, not drawn: the think, the awareness step, the walk mode and motion,
+// physics, push-out, the attack application and the environment step. Its floor in the same run: the same 80
+// on the people's road (passive update, physics, push-out, environment). In the demo room and in the dense
+// room. The enemies are set up from a plain cast record without animation, so their attacks are asked for but
+// never armed, and the hero is kept out of reach of hits by its invulnerability.
 //
 // One kind's share: the same 80 all of one kind, so that a think that is dear (one that probes
 // the map every tick, or scans the particles) shows by itself against the people's road.
@@ -18,8 +18,10 @@
 //
 // An arena's frame: the same full frame with one fight at its own coordinates, on a copy of the
 // room's collision placed there, the held hero in the middle of it and 20 enemies of those kinds
-// round it. The fight: the arena champion, enraged for good, landing from a leap every 60 ticks so
-// that its rings of 16 shots are in flight.
+// round it. The fights: the arena champion, enraged for good, landing from a leap every 60 ticks so
+// that its rings of 16 shots are in flight; the court's mid-boss in its fight, its aura burning and
+// its touch armed every tick; the mirror sorcerer below half its HP, striking on its ring with its
+// five images.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -31,6 +33,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
+#include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -116,7 +119,9 @@ void BM_EnemyKindTick(benchmark::State& state)
 }
 BENCHMARK(BM_EnemyKindTick)
     ->ArgNames({"kind", "people", "dense"})
-    ->ArgsProduct({{std::begin(BENCH_ENEMY_KINDS), std::end(BENCH_ENEMY_KINDS)}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->ArgsProduct({{std::begin(BENCH_ENEMY_KINDS), std::end(BENCH_ENEMY_KINDS)},
+                   {ROAD_TEMPLATE, ROAD_PEOPLE},
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The batch's full frame ---------------------------------------------------------------------
@@ -175,17 +180,22 @@ BENCHMARK(BM_FullFrame)
 
 // ---- An arena's frame --------------------------------------------------------------------------
 
-enum ArenaFight { ARENA_CHAMPION };
+enum ArenaFight { ARENA_CHAMPION, ARENA_COURT, ARENA_MIRROR };
 
 constexpr int ARENA_ENEMIES = 20;
-constexpr std::int32_t CHAMPION_KIND = 83;
 constexpr std::int32_t CHAMPION_RING_SHOT = 11;
 constexpr int CHAMPION_LANDING_TICKS = 60;
 constexpr std::int32_t CHAMPION_RING_SIZE = 16; // enraged
 constexpr float CHAMPION_TOSS = 0.2f;
 constexpr float CHAMPION_LASTING_RAGE_HP = 999.0f; // below 1000 it stays enraged
-const BenchFight ARENA_FIGHTS[] = {{D3DXVECTOR3(47.095f, 0.0f, -0.3125f), 1.25f}};
-const D3DXVECTOR3 CHAMPION_OFFSET(3.0f, 0.0f, 0.0f); // from the fight's centre
+constexpr float MIDBOSS_HP = 1000.0f;
+constexpr float MIRROR_HP = 450.0f; // below half: five images a split
+constexpr std::uint32_t MIRROR_IMAGES = 5;
+constexpr std::int32_t MIDBOSS_SPLIT_STEP = 4, MIDBOSS_STRIKE_STEP = 6, IMAGE_STRIKE_STEP = 2;
+constexpr std::int32_t MIDBOSS_FADE_ENDS = 43;      // the split's fade out at its end
+constexpr std::uint32_t STRIKE_RENEWED_AFTER = 150; // strike ticks: the strike is started over
+constexpr std::uint32_t STRIKE_RENEWED_AT = 11;     // past its action's request
+constexpr std::int32_t MIDBOSS_AURA = 104, MIDBOSS_BURST = 300;
 
 // The live shots of the champion's rings.
 double ring_shots()
@@ -195,10 +205,161 @@ double ring_shots()
     });
 }
 
+// The live images round the sorcerer.
+std::vector<GoActor*> images_of(const GoActor& sorcerer)
+{
+    std::vector<GoActor*> found;
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+        if (!(actor->flags & GO_FLAG_DEAD) && actor->ai.parent.get() == &sorcerer) found.push_back(actor);
+    }
+    return found;
+}
+
+// A strike near its end started over, so that the fight stays in it.
+void renew_strike(MidbossWords& words, std::int32_t strike_step)
+{
+    if (words.step == strike_step && words.strike_counter > STRIKE_RENEWED_AFTER)
+        words.strike_counter = STRIKE_RENEWED_AT;
+}
+
+// The champion, enraged for good: it is hurt below its lasting rage and woken after its start
+// opened the battle. Without animation it never leaps by itself: it is tossed up in its leap's
+// action every 60 ticks, and while it is in the air the pools keep room for the ring its landing
+// throws and the shots' bodies.
+void champion_start(GoActor& champion)
+{
+    champion.status.hp = CHAMPION_LASTING_RAGE_HP;
+    actor_ai_set_alert(champion);
+}
+
+void champion_between(GoActor& champion, int frame, BenchEffects& effects)
+{
+    if (frame % CHAMPION_LANDING_TICKS == 0) {
+        champion.script.current_action = ACTOR_ACTION_JUMP;
+        champion.on_ground = 0;
+        champion.vertical_speed = CHAMPION_TOSS;
+    }
+    if (champion.on_ground)
+        effects.fill();
+    else
+        bench_goxx_make_room(2 * CHAMPION_RING_SIZE); // with the other spawns of its frames
+}
+
+const char* champion_fault(GoActor&)
+{
+    return g_play_state.game_flags[GF_ENRAGED] == 0 ? "the champion calmed down" : nullptr;
+}
+
+// The court's mid-boss, whole, kept in its fight: its cycle's attack count held below its end,
+// so its aura burns on and it touches every tick.
+void court_start(GoActor& court)
+{
+    court.status.max_hp = court.status.hp = MIDBOSS_HP;
+    court.alpha = 1.0f;
+}
+
+void court_between(GoActor& court, int, BenchEffects& effects)
+{
+    court.ai.words<MidbossWords>().attack_count = 0;
+    effects.fill();
+}
+
+const char* court_fault(GoActor& court)
+{
+    const MidbossWords& words = court.ai.words<MidbossWords>();
+    return words.step != 0 || words.aura.get() == nullptr ? "the court's mid-boss left its fight" : nullptr;
+}
+
+// The sorcerer below half its HP, split at once onto its ring with five images (made from its
+// record, which takes the sprites' set to bind, and left without HP by the bench's flat level
+// stats: they get the mid-boss's); it and its images strike on, each strike started over before
+// its end.
+void mirror_start(GoActor& sorcerer)
+{
+    g_castinfo[static_cast<std::size_t>(sorcerer.cast)].script_set = BENCH_SPRITE_SCRIPT_SET;
+    sorcerer.status.max_hp = MIDBOSS_HP;
+    sorcerer.status.hp = MIRROR_HP;
+    MidbossWords& words = sorcerer.ai.words<MidbossWords>();
+    words.step = MIDBOSS_SPLIT_STEP;
+    words.fade_counter = MIDBOSS_FADE_ENDS;
+    actor_kind71_think(sorcerer);
+    for (GoActor* image : images_of(sorcerer))
+        image->status.max_hp = image->status.hp = MIDBOSS_HP;
+}
+
+void mirror_between(GoActor& sorcerer, int, BenchEffects& effects)
+{
+    renew_strike(sorcerer.ai.words<MidbossWords>(), MIDBOSS_STRIKE_STEP);
+    for (GoActor* image : images_of(sorcerer))
+        renew_strike(image->ai.words<MidbossWords>(), IMAGE_STRIKE_STEP);
+    effects.fill();
+}
+
+const char* mirror_fault(GoActor& sorcerer)
+{
+    return images_of(sorcerer).size() != MIRROR_IMAGES ? "the sorcerer has not five images" : nullptr;
+}
+
+// A fight: where it stands, its one-of-a-kind enemy and the flags that open its fight, what the
+// bench does to it after its first tick and between frames, and what would make the row time
+// something else.
+struct ArenaRow {
+    BenchFight fight;
+    std::int32_t kind;
+    D3DXVECTOR3 offset; // from the fight's centre
+    float facing;
+    std::span<const int> flags; // set to 1 for the fight
+    std::span<const std::int32_t> bodies;
+    void (*start)(GoActor& boss);
+    void (*between)(GoActor& boss, int frame, BenchEffects& effects);
+    const char* (*fault)(GoActor& boss);
+};
+constexpr std::span<const int> CHAMPION_FLAGS{}; // its start opens the battle
+constexpr int SEALED_FLAGS[] = {GF_SEALED_FOES_OPEN, GF_BATTLE};
+constexpr std::int32_t CHAMPION_BODIES[] = {CHAMPION_RING_SHOT};
+constexpr std::int32_t MIDBOSS_BODIES[] = {MIDBOSS_AURA, MIDBOSS_BURST};
+const ArenaRow ARENA_FIGHTS[] = {
+    {{D3DXVECTOR3(47.095f, 0.0f, -0.3125f), 1.25f},
+     83,
+     D3DXVECTOR3(3.0f, 0.0f, 0.0f),
+     3.1415927f,
+     CHAMPION_FLAGS,
+     CHAMPION_BODIES,
+     champion_start,
+     champion_between,
+     champion_fault},
+    {{D3DXVECTOR3(2.0f, 0.0f, 3.0f), 1.0f},
+     63,
+     D3DXVECTOR3(2.0f, 0.0f, 1.0f),
+     3.1415927f,
+     SEALED_FLAGS,
+     MIDBOSS_BODIES,
+     court_start,
+     court_between,
+     court_fault},
+    {{D3DXVECTOR3(0.0f, 0.0f, 68.0f), 1.25f},
+     71,
+     D3DXVECTOR3(3.0f, 0.0f, 0.0f),
+     3.1415927f,
+     SEALED_FLAGS,
+     MIDBOSS_BODIES,
+     mirror_start,
+     mirror_between,
+     mirror_fault},
+};
+
+void set_flags(std::span<const int> flags, std::int32_t value)
+{
+    for (const int flag : flags)
+        g_play_state.game_flags[flag] = value;
+}
+
 // Arguments: the fight, the room (1 dense).
 void BM_ArenaFrame(benchmark::State& state)
 {
-    const BenchFight& fight = ARENA_FIGHTS[state.range(0)];
+    const ArenaRow& row = ARENA_FIGHTS[state.range(0)];
+    const BenchFight& fight = row.fight;
     FrameEngine engine(state, false);
     if (!engine.ok()) return;
     math_rand_seed();
@@ -206,9 +367,11 @@ void BM_ArenaFrame(benchmark::State& state)
                                     std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
-    effects->add_shot_body(CHAMPION_RING_SHOT);
-    GoActor* champion = world->add_enemy(CHAMPION_KIND, fight.centre + CHAMPION_OFFSET, 3.1415927f);
-    if (!champion) {
+    for (const std::int32_t body : row.bodies)
+        effects->add_shot_body(body);
+    set_flags(row.flags, 1);
+    GoActor* boss = world->add_enemy(row.kind, fight.centre + row.offset, row.facing);
+    if (!boss) {
         state.SkipWithError("the actor pool is full");
         return;
     }
@@ -217,38 +380,26 @@ void BM_ArenaFrame(benchmark::State& state)
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     effects->populate();
-    // Its start opens the battle; then it is hurt below its lasting rage and woken.
     world->tick();
-    champion->status.hp = CHAMPION_LASTING_RAGE_HP;
-    actor_ai_set_alert(*champion);
+    row.start(*boss);
     int frame = 0;
     double most_ring_shots = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         most_ring_shots = std::max(most_ring_shots, ring_shots());
         bench_goxx_fill(BENCH_GOXX_MIX);
-        // Without animation it never leaps by itself: it is tossed up in its leap's action, and
-        // while it is in the air the pools keep room for the ring its landing throws and the
-        // shots' bodies.
-        if (++frame % CHAMPION_LANDING_TICKS == 0) {
-            champion->script.current_action = ACTOR_ACTION_JUMP;
-            champion->on_ground = 0;
-            champion->vertical_speed = CHAMPION_TOSS;
-        }
-        if (champion->on_ground)
-            effects->fill();
-        else
-            bench_goxx_make_room(2 * CHAMPION_RING_SIZE); // with the other spawns of its frames
+        row.between(*boss, ++frame, *effects);
         state.ResumeTiming();
         bench_run_frame(false);
     }
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
-    if (g_play_state.game_flags[GF_ENRAGED] == 0) state.SkipWithError("the champion calmed down");
+    if (const char* fault = row.fault(*boss)) state.SkipWithError(fault);
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     state.counters["ring_shots"] = most_ring_shots; // the most in flight at once
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
@@ -258,7 +409,7 @@ void BM_ArenaFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
-    ->ArgsProduct({{ARENA_CHAMPION}, {0, 1}})
+    ->ArgsProduct({{ARENA_CHAMPION, ARENA_COURT, ARENA_MIRROR}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -27,13 +27,14 @@ inline constexpr int BENCH_ENEMIES = 80;
 // blast would thin the crowd within a few hundred ticks); the duelists, the posted guards (each
 // scanning the pool for its rank every think) and the reviving walker and wraith; the blink leapers
 // and the action reader (its arena champion is one of a kind in a scene and stays out); the
-// two-mode swooper, the hazard caller, the pouncer, the standing strikers and the thief.
+// two-mode swooper, the hazard caller, the pouncer, the standing strikers, the thief and the waking
+// brute.
 // clang-format off
 inline constexpr std::int32_t BENCH_ENEMY_KINDS[] = {3,  5,  10, 18, 21, 7,  9,  16, 8,  12, 20, 4,  11, 14,
                                                      23, 24, 54, 13, 15, 19, 22, 25, 26, 27, 31, 33, 55, 6,
                                                      17, 28, 40, 53, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46,
                                                      47, 50, 52, 34, 48, 35, 37, 42, 59, 51, 43, 44, 36, 56,
-                                                     73, 81, 74, 75, 76, 77, 79, 80, 82};
+                                                     73, 81, 74, 75, 76, 77, 79, 80, 82, 78};
 // clang-format on
 inline const D3DXVECTOR3 BENCH_ROOM_MIDDLE(0.0f, 0.5f, 0.0f);
 inline const D3DXVECTOR3 BENCH_VIEW_EYE(0.0f, 14.0f, -24.0f);

@@ -211,7 +211,6 @@ constexpr std::int32_t k_shot_motions[] = {3, 6, 7, 2, 21, 4, 13, 22};
 constexpr std::int32_t k_homing_motion = 2;
 constexpr std::int32_t k_floor_wave_motion = 6;
 constexpr std::int32_t k_standing_actors = 4;
-constexpr std::int32_t k_sprite_script_set = 12;
 constexpr std::int32_t k_sprite_images = 20;
 constexpr std::uint16_t k_sprite_canvas = 8;
 constexpr const char* k_sprite_actions = "action 0 1\nstand: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @stand\n";
@@ -238,7 +237,7 @@ AnimSpriteParams sprite_at(const D3DXVECTOR3& at)
 {
     AnimSpriteParams sprite{};
     sprite.position = at;
-    sprite.script_set = k_sprite_script_set;
+    sprite.script_set = BENCH_SPRITE_SCRIPT_SET;
     sprite.image_archive = k_sprite_images;
     sprite.foot_drop = 0.5f;
     sprite.shadow_radius = 0.5f;
@@ -562,7 +561,7 @@ std::vector<ArchiveSource> bench_goxx_files()
     add(map_object_model_files(k_ice_pillar_model, 0.5f));
     add(map_object_model_files(k_ice_floor_model, 3.0f));
     add(map_object_model_files(FLOOR_SHADOW_MODEL, 1.25f));
-    add(bench_script_set_files(k_sprite_script_set, k_sprite_images, k_sprite_canvas, k_sprite_actions));
+    add(bench_script_set_files(BENCH_SPRITE_SCRIPT_SET, k_sprite_images, k_sprite_canvas, k_sprite_actions));
     return files;
 }
 

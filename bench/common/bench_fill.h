@@ -42,6 +42,9 @@ private:
 // pillar's models, the floor shadow's, the map meshes the node sprites, the floor shadows and the
 // mirror floor look for by name, and the sprites' script set with its image archive.
 std::vector<ArchiveSource> bench_goxx_files();
+// The sprites' script set among those files: one standing action, so that an actor made at run
+// time from a record of that set binds and animates.
+inline constexpr std::int32_t BENCH_SPRITE_SCRIPT_SET = 12;
 
 // What the mix's loading objects need while a scene lives, made on the mounted files of
 // `bench_goxx_files` and a started device: a work block for the packed files, the resource manager

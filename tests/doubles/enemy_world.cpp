@@ -102,6 +102,7 @@ std::vector<QcoTriangle> arena_triangles()
     for (const EnemyArenaStrip& s : ENEMY_ARENA_POST_FLOORS)
         append(arena, floor_strip(s));
     append(arena, floor_strip(ENEMY_ARENA_EAST_FLOOR));
+    append(arena, floor_strip(ENEMY_ARENA_NORTH_FLOOR));
     const EnemyArenaStrip& r = ENEMY_ARENA_ROOF_AREA;
     constexpr float ry = ENEMY_ARENA_ROOF;
     append(arena, qco_quad({r.x0, ry, r.z0}, {r.x1, ry, r.z0}, {r.x1, ry, r.z1}, {r.x0, ry, r.z1}));

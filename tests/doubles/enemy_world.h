@@ -66,6 +66,9 @@ constexpr EnemyArenaStrip ENEMY_ARENA_POST_FLOORS[] = {{20.0f, 36.0f, 6.0f, 12.0
 // An east floor at y 0 over x 30..62, z -12..12, joining the far floor's east end, so that fights
 // set at their own coordinates stand on ground.
 constexpr EnemyArenaStrip ENEMY_ARENA_EAST_FLOOR = {30.0f, 62.0f, -12.0f, 12.0f};
+// A north floor at y 0 over x -12..12, z 54..82, beyond the floor's edge: the mirror sorcerer's ring
+// round (0, 0, 68) stands on it.
+constexpr EnemyArenaStrip ENEMY_ARENA_NORTH_FLOOR = {-12.0f, 12.0f, 54.0f, 82.0f};
 // A high roof: a slab facing down at y 12.0 over x -20..-8, z -20..-8, above every other probe the
 // kinds make.
 constexpr float ENEMY_ARENA_ROOF = 12.0f;
@@ -85,7 +88,8 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72, 109, 110, 245, 279, 291, 333, 339, 344, 362, 377, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 277, 279,
+                                               291, 333, 339, 344, 362, 377, 397};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.

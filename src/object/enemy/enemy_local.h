@@ -395,6 +395,69 @@ void enemy_duel_hop_back(GoActor& actor);
 // The hero stands open to a strike: at rest, or in an action that hardly moves it.
 bool enemy_duel_hero_open(std::int32_t hero_action);
 
+// ---- The mid-boss machine (enemy_midboss.cpp) -----------------------------------------------------
+// A mid-boss that guards every blow and hurts by touch while it attacks; after every third attack
+// it either stands open to blows for a while or fades out, splits away and strikes, then fades out
+// and comes back in at its home. One step machine, each kind a row of its differences.
+struct MidbossWords {
+    std::int32_t step;          // of AI state 2: 0 fight, 1 open pause, 2-5 the fades, 6 strike
+    std::uint32_t attack_count; // of the running cycle
+    std::uint32_t pause_countdown;
+    std::int32_t fade_counter;
+    std::uint32_t strike_counter;
+    std::uint32_t hits; // damaging ticks in the open pause or the strike
+    float last_shown_hp;
+    ObjHandle<GoEffect> aura;
+    std::uint8_t final_phase; // the final cast was made
+};
+struct MidbossRow {
+    std::int32_t stats_type;         // of its level stats at the row's own level
+    std::optional<D3DXVECTOR3> home; // set at the start; none: where it was placed
+    bool footsteps_off;
+    float fixed_order_above;       // a fraction of its HP above which attacks come in order
+    float pause_above;             // above it a cycle ends in the open pause, else in the split
+    std::int32_t timer_factor;     // an attack's command timer: factor x (1 at full HP, else 0) + 50
+    std::uint32_t hits_to_end;     // of the open pause and the strike
+    void (*split)(GoActor& actor); // where it goes as it fades out after a cycle
+    bool strike_by_coin;           // the strike's action: 302 or 7 by a coin, else 7
+    std::int32_t strike_ticks[3];  // by difficulty: the strike ends beyond them
+    bool strike_burst;             // the strike's end shows the vanish burst
+    // At or below this fraction a split cycle ends once with the final cast; later attacks take
+    // the final timer and, on Nightmare, start the final effect at the hero. No final: a null cast.
+    float final_at;
+    void (*final_cast)(GoActor& actor);
+    std::int32_t final_timer_factor, final_timer_base;
+    std::int32_t final_effect;
+    EnemyArena arena;
+};
+// The whole think of a mid-boss over its row: its start, its idle, its steps, its gauge.
+void enemy_midboss_think(GoActor& actor, const MidbossRow& row);
+// The aura: sound 232 and effect 104 on the actor's matrix, kept in the words' aura (null when the
+// effect pool is full).
+void actor_midboss_effect104(GoActor& actor);
+// The vanish burst: sound 231 and effect 300 on the actor's matrix, not kept.
+void actor_midboss_effect300(GoActor& actor);
+// The position moved to the point on x and z, its previous position and hit shape with it; the
+// home point stays.
+void enemy_midboss_place(GoActor& actor, float x, float z);
+
+// ---- The arena mid-boss (enemy_midboss.cpp) --------------------------------------------------------
+// A person until the story opens the sealed fights.
+bool actor_kind63_npc_gate(const GoActor& actor);
+void actor_kind63_think(GoActor& actor);
+// Its walls round the hero and itself while the battle runs, on every step.
+void actor_kind63_after_steps(GoActor& actor);
+
+// ---- The mirror sorcerer (enemy_sorcerer.cpp) ------------------------------------------------------
+// A person until the story opens the sealed fights; its images never are.
+bool actor_kind71_npc_gate(const GoActor& actor);
+void actor_kind71_think(GoActor& actor);
+// Its ring's walls round the hero and itself while the battle runs, on every step.
+void actor_kind71_after_steps(GoActor& actor);
+
+// ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
+void actor_kind78_think(GoActor& actor);
+
 // ---- The melee walkers (enemy_walkers.cpp) -------------------------------------------------------
 void actor_kind03_think(GoActor& actor);
 void actor_kind05_think(GoActor& actor);

@@ -113,6 +113,20 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {77, {.think = actor_kind77_think, .copies_hover = false}},
     // The thief.
     {80, {.think = actor_kind80_think, .copies_hover = true}},
+    // The arena mid-boss.
+    {63,
+     {.think = actor_kind63_think,
+      .copies_hover = true,
+      .npc_gate = actor_kind63_npc_gate,
+      .after_steps = actor_kind63_after_steps}},
+    // The mirror sorcerer.
+    {71,
+     {.think = actor_kind71_think,
+      .copies_hover = true,
+      .npc_gate = actor_kind71_npc_gate,
+      .after_steps = actor_kind71_after_steps}},
+    // The waking brute.
+    {78, {.think = actor_kind78_think, .copies_hover = true}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -402,6 +402,16 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                       cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
                       cast_seed_row(0.0f), 0);
     }
+    // The waking brute; the mid-bosses with their sealed fights open in a boss battle.
+    add_row_seeds(seeds, "kind_78", cast_seed_record({"kind_78", demo_cast_of(78), 78, 16, 60, 0.0f, 0, 0.0f}),
+                  cast_seed_row(0.0f), 0);
+    constexpr std::uint32_t k_sealed_fight = 0x1 | 0x2;
+    for (const std::int32_t kind : {63, 71}) {
+        const std::string name = "kind_" + std::to_string(kind);
+        add_row_seeds(seeds, name,
+                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
+                      cast_seed_row(0.0f), k_sealed_fight);
+    }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
 
