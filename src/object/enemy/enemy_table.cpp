@@ -113,6 +113,25 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {77, {.think = actor_kind77_think, .copies_hover = false}},
     // The thief.
     {80, {.think = actor_kind80_think, .copies_hover = true}},
+    // The three-member group.
+    {60,
+     {.think = actor_kind60_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
+    {61,
+     {.think = actor_kind61_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
+    {62,
+     {.think = actor_kind62_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
 };
 
 constexpr auto k_enemy_kinds = [] {
