@@ -402,6 +402,14 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                       cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
                       cast_seed_row(0.0f), 0);
     }
+    // The three-member group at its casts, flying, in the boss battle its fight runs in.
+    constexpr std::uint32_t k_battle_bit = 1u << 1;
+    for (const std::int32_t kind : {60, 61, 62}) {
+        const std::string name = "group_" + std::to_string(kind);
+        add_row_seeds(seeds, name,
+                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 3.0f, 0, 3.0f}),
+                      cast_seed_row(3.0f), k_battle_bit);
+    }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
 
