@@ -600,3 +600,50 @@ void actor_kind77_think(GoActor& actor);
 
 // ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
 void actor_kind80_think(GoActor& actor);
+
+// ---- The three-member group (enemy_trio.cpp) ---------------------------------------------------------
+// The group's whole state in the decimal digits of GF_TRIO_COUNTER: pattern (value % 100), count
+// (/ 100 % 1000), phase (/ 100000 % 10), choices (/ 1000000 % 10) and the higher digits, kept.
+struct TrioCounter {
+    std::int32_t pattern; // 0: the lead chooses the next; 1-10 the running one
+    std::int32_t count;   // joint attacks or dives left, or ticks left of the ring phase
+    std::int32_t phase;   // 1: the ring phase runs; 2 and 3: set by the joint attacks and the dives
+    std::int32_t choices; // patterns chosen since the last gathering, dives or solo; at most 9
+    std::int32_t high;
+};
+// A value that is negative or names no pattern reads as 0, the fight not begun, so a damaged
+// flag cannot hold the group still for ever.
+TrioCounter trio_counter();
+// Writes every field; a field out of its digits' range is brought into it.
+void trio_counter_store(const TrioCounter& counter);
+// The flag's value of the fields; high digits that would carry it past the flag's range are dropped.
+std::int32_t trio_value(const TrioCounter& counter);
+// A member's words; members read each other's through their links.
+struct TrioWords {
+    ObjHandle<GoActor> links[3]; // A, B, C; each member's include itself
+    std::int32_t turn;           // turn number, sub-state or window by pattern
+    std::int32_t second;         // the turns' coin, or a tick count or timer
+    float saved_turn_rate, saved_hover_height, saved_sink_speed;
+    float group_total; // the members' summed max HP, once counted
+    float last_hp;     // at the last gauge update
+    std::uint32_t heat;
+    std::int32_t rise_start; // A: the tick its turn action's climb or fall began
+    std::uint32_t spacing;   // B: it backs off on its next spacing
+    ObjHandle<GoEffect> aura;
+};
+void actor_kind60_think(GoActor& actor);
+void actor_kind61_think(GoActor& actor);
+void actor_kind62_think(GoActor& actor);
+// The group logic on whole ticks after AI state 0, before the defeat test.
+void actor_trio_before_steps(GoActor& actor);
+// The first defeated tick hands the fight on to the others, then the usual defeat.
+void actor_trio_defeat(GoActor& actor);
+// The arena's x range on every step.
+void actor_trio_after_steps(GoActor& actor);
+// The lead, while living, chooses the next pattern when none runs and drives the ring phase.
+// `member` is 0 for A (kind 60), 1 for B, 2 for C.
+void actor_trio_update_group(GoActor& actor, std::int32_t member);
+// One think of the joint attacks, the alternating dives and the solo.
+void actor_trio_sync_turn(GoActor& actor, std::int32_t member);
+void actor_trio_member_step(GoActor& actor, std::int32_t member);
+void actor_trio_member_attack(GoActor& actor, std::int32_t member);

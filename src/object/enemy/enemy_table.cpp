@@ -127,6 +127,25 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .after_steps = actor_kind71_after_steps}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
+    // The three-member group.
+    {60,
+     {.think = actor_kind60_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
+    {61,
+     {.think = actor_kind61_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
+    {62,
+     {.think = actor_kind62_think,
+      .copies_hover = true,
+      .before_steps = actor_trio_before_steps,
+      .defeat = actor_trio_defeat,
+      .after_steps = actor_trio_after_steps}},
 };
 
 constexpr auto k_enemy_kinds = [] {

@@ -387,7 +387,9 @@ void write_actor_cast_seeds(SeedWriter& seeds)
         add_row_seeds(seeds, name, cast, own, 0);
     }
     // The companion follower at each ally cast with its follow flag set, and the later kinds at
-    // their casts by the kind rule, on a plain row and the hostile ones.
+    // their casts by the kind rule, on a plain row and the hostile ones. The flags word's bits: the
+    // sealed foes open, the battle, then the follow flags.
+    constexpr std::uint32_t k_sealed_open_bit = 1u << 0, k_battle_bit = 1u << 1;
     constexpr std::int32_t k_ally_casts[] = {87, 86, 129};
     constexpr std::uint32_t k_first_follow_bit = 2;
     for (std::uint32_t slot = 0; slot < std::size(k_ally_casts); ++slot) {
@@ -405,12 +407,18 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     // The waking brute; the mid-bosses with their sealed fights open in a boss battle.
     add_row_seeds(seeds, "kind_78", cast_seed_record({"kind_78", demo_cast_of(78), 78, 16, 60, 0.0f, 0, 0.0f}),
                   cast_seed_row(0.0f), 0);
-    constexpr std::uint32_t k_sealed_fight = 0x1 | 0x2;
     for (const std::int32_t kind : {63, 71}) {
         const std::string name = "kind_" + std::to_string(kind);
         add_row_seeds(seeds, name,
                       cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
-                      cast_seed_row(0.0f), k_sealed_fight);
+                      cast_seed_row(0.0f), k_sealed_open_bit | k_battle_bit);
+    }
+    // The three-member group at its casts, flying, in the boss battle its fight runs in.
+    for (const std::int32_t kind : {60, 61, 62}) {
+        const std::string name = "group_" + std::to_string(kind);
+        add_row_seeds(seeds, name,
+                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 3.0f, 0, 3.0f}),
+                      cast_seed_row(3.0f), k_battle_bit);
     }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
 }
