@@ -1172,8 +1172,8 @@ void strikes_takes_off_sweeps_its_fan_and_lands(DemoPlayPass& game, GoActor& ene
     EXPECT_TRUE(held_until(game, far, playing(k_land), 1200)) << doing(enemy);
 }
 
-// The caller, the hero within its reach, opens its spell; felled while it lasts, it lets hazards
-// fall until the spell is over, and only then is it removed.
+// The caller, the hero within its reach, opens its spell; felled while the spell lasts, it still
+// lets hazards fall, and in the end it is removed.
 void keeps_its_hazards_falling_after_its_defeat(DemoPlayPass& game, GoActor& enemy)
 {
     const std::int32_t cast = enemy.cast;
