@@ -5,7 +5,7 @@
 // lives on among the room's hero and actors. Beside it stands one enemy of each kind whose think
 // reads what its script plays (its marks, frames or actions), animating with the same set, so that
 // what the data says reaches those thinks. A set the enemy's set-up refuses ends the input with
-// its error.
+// its error, as does an action that a think runs on to a mark it lacks (the script's loop error).
 #include "fuzz_world.h"
 #include "lib/packed_writer.h"
 #include "object/enemy/enemy_local.h"
@@ -23,7 +23,7 @@ constexpr int k_ticks = 20;
 // The kinds that think on what the script plays, each placed once per input a step along x.
 constexpr std::int32_t k_reading_kinds[] = {4,  7,  8,  9,  12, 14, 16, 17, 19, 20, 22, 23, 24, 25, 26, 28,
                                             31, 32, 34, 35, 36, 37, 40, 42, 43, 44, 45, 46, 54, 56, 58, 59,
-                                            60, 61, 62, 78};
+                                            60, 61, 62, 73, 74, 75, 76, 77, 78, 80, 82};
 constexpr float k_reading_step = 1.5f;
 
 class AsoActorWorld : public FuzzWorld {

@@ -1,4 +1,5 @@
 #include "game/g_game_flags.h"
+#include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
 #include "game/g_region.h"
@@ -18,6 +19,7 @@
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
+#include "object/xx/xx_local.h"
 #include "platform/dinput.h"
 
 #include "demo_play_fixture.h"
@@ -1036,6 +1038,285 @@ template <int Tenths> void strikes_from_afar_without_stepping_in(DemoPlayPass& g
     EXPECT_LT(demo_flat_distance(actor_position(enemy), from), 0.1f) << "it left its place";
 }
 
+// What newly stands in a list of live objects from one look to the next.
+template <typename T> class Newcomers {
+public:
+    explicit Newcomers(std::function<std::vector<T*>()> list) : m_list(std::move(list)), m_seen(m_list()) {}
+    int count()
+    {
+        const std::vector<T*> now = m_list();
+        const auto fresh = std::ranges::count_if(
+            now, [&](T* item) { return std::ranges::find(m_seen, item) == m_seen.end(); });
+        m_seen = now;
+        return static_cast<int>(fresh);
+    }
+
+private:
+    std::function<std::vector<T*>()> m_list;
+    std::vector<T*> m_seen;
+};
+
+// The live effects of the id.
+std::vector<GoEffect*> effects_of(std::int32_t id)
+{
+    std::vector<GoEffect*> found = live_objects(g_pool_effect);
+    std::erase_if(found, [id](const GoEffect* effect) { return effect->effect_id != id; });
+    return found;
+}
+
+// The point `distance` off the actor toward the middle of its hall (one standing where the hall
+// model does), on the floor.
+D3DXVECTOR3 toward_middle_of_hall(const GoActor& actor, float distance)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    const float heading = std::atan2(-at.z, -at.x);
+    return {at.x + distance * std::cos(heading), 0.0f, at.z + distance * std::sin(heading)};
+}
+
+// The hero put at the point, facing the actor.
+void hero_facing(const D3DXVECTOR3& point, const GoActor& actor)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    actor_set_position(point + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
+                       std::atan2(at.z - point.z, at.x - point.x));
+}
+
+// Frames with the hero held at the point on the floor until `done` holds after one, at most
+// `frames`; whether it came to hold.
+bool held_until(DemoPlayPass& game, const D3DXVECTOR3& point, const std::function<bool()>& done, int frames)
+{
+    return game.run_unharmed_until(
+        [&] {
+            DemoPlayPass::hold_hero_at(point.x, point.z);
+            return done();
+        },
+        frames);
+}
+
+// The blink leaper, its back to the hall's south wall and the hero held 4 before it, has no room to
+// leap back: it leaps at the hero and fades out at the top of the leap; it comes back into sight
+// within 12 of the hero. Its homing shots fly meanwhile.
+void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game, GoActor& enemy)
+{
+    const float by_the_wall = -DEMO_ROOM_HALF + 1.5f;
+    const D3DXVECTOR3 at = actor_position(enemy);
+    actor_set_position(D3DXVECTOR3(at.x, at.y, by_the_wall), enemy, SCENE_ROAD_NORTH);
+    const D3DXVECTOR3 held(at.x, 0.0f, by_the_wall + 4.0f);
+    const auto shot = [&] { return !shots_of(DEMO_EFFECT_ARROW_BODY, enemy).empty(); };
+    bool shots = false, faded = false, aloft = false;
+    for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
+        DemoPlayPass::hold_hero_at(held.x, held.z);
+        game.run_unharmed();
+        shots = shots || shot();
+        if (!faded && enemy.alpha < 1.0f) {
+            faded = true;
+            aloft = !enemy.on_ground;
+        }
+    }
+    ASSERT_TRUE(faded && enemy.alpha == 1.0f)
+        << "faded " << faded << ", alpha " << enemy.alpha << "; " << doing(enemy);
+    EXPECT_TRUE(aloft) << "it faded out on the ground";
+    EXPECT_LE(demo_flat_distance(actor_position(enemy), held), 12.0f) << "it came back far from the hero";
+    EXPECT_TRUE(shots || game.run_unharmed_until(shot, 600)) << "no shot; " << doing(enemy);
+}
+
+// The reader, idle with its back to the hero 9 off it, pays the hero no heed; the hero's homing bolt
+// cast at it turns it on the hero at once, and it leaps in.
+void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
+{
+    const D3DXVECTOR3 start = actor_position(enemy);
+    DemoPlayPass::hold_hero_at(-start.x - 6.0f, -start.z); // beyond 15, across the hall
+    ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_IDLE; }, 600))
+        << doing(enemy);
+    const D3DXVECTOR3 behind = toward_middle_of_hall(enemy, 9.0f);
+    const D3DXVECTOR3 at = actor_position(enemy);
+    enemy.facing = std::atan2(at.z - behind.z, at.x - behind.x);
+    hero_facing(behind, enemy);
+    game.run_unharmed(40);
+    ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE) << "it noticed the hero behind it; " << doing(enemy);
+
+    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+    ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_ALERT; }, 3))
+        << "hero action " << DemoPlayPass::hero().script.current_action << "; " << doing(enemy);
+    const D3DXVECTOR3 off = actor_position(DemoPlayPass::hero()) - actor_position(enemy);
+    EXPECT_LT(
+        std::fabs(std::remainder(std::atan2(off.z, off.x) - enemy.facing, 2 * std::numbers::pi_v<float>)),
+        0.1f)
+        << "it faces the hero";
+    ASSERT_TRUE(
+        game.run_unharmed_until([&] { return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground; }, 120))
+        << doing(enemy);
+    const float apart = demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero()));
+    game.run_unharmed_until([&] { return enemy.on_ground != 0; }, 120);
+    EXPECT_LT(demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero())), apart - 1.0f)
+        << "it leapt in";
+}
+
+// The swooper strikes the hero beside it; the hero 10 off, it takes off; met again, it sweeps the
+// hero with its fan of ten blades from the air; the hero far across the hall, it lands.
+void strikes_takes_off_sweeps_its_fan_and_lands(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr std::int32_t k_take_off = 301, k_land = 302;
+    const auto playing = [&](std::int32_t action) {
+        return [&enemy, action] { return plays(enemy, action); };
+    };
+    const auto off_it = [&](float distance) { return toward_middle_of_hall(enemy, distance); };
+    ASSERT_TRUE(held_until(game, off_it(4.0f), playing(ACTOR_ACTION_ATTACK), 1800)) << doing(enemy);
+    ASSERT_TRUE(held_until(game, off_it(10.0f), playing(k_take_off), 600)) << doing(enemy);
+
+    Newcomers<GoEffect> blades([] { return effects_of(DEMO_EFFECT_FAN_BLADE); });
+    ASSERT_TRUE(held_until(game, off_it(3.0f), playing(ACTOR_ACTION_ATTACK2), 1800)) << doing(enemy);
+    int swept = blades.count();
+    game.run_unharmed_until(
+        [&] {
+            swept += blades.count();
+            return !plays(enemy, ACTOR_ACTION_ATTACK2);
+        },
+        300);
+    EXPECT_GE(swept, 10) << "blades of its fan";
+
+    const D3DXVECTOR3 at = actor_position(enemy);
+    const float corner = DEMO_ROOM_HALF - 1.5f;
+    const D3DXVECTOR3 far(at.x > 0.0f ? -corner : corner, 0.0f, at.z > 0.0f ? -corner : corner);
+    EXPECT_TRUE(held_until(game, far, playing(k_land), 1200)) << doing(enemy);
+}
+
+// The caller, the hero within its reach, opens its spell; felled while the spell lasts, it still
+// lets hazards fall, and in the end it is removed.
+void keeps_its_hazards_falling_after_its_defeat(DemoPlayPass& game, GoActor& enemy)
+{
+    const std::int32_t cast = enemy.cast;
+    ASSERT_TRUE(game.run_unharmed_until([] { return effect_live(DEMO_EFFECT_SPELL_GLOW); }, 1800))
+        << doing(enemy);
+    for (int swing = 0; swing < 20 && enemy.status.hp >= 1.0f; ++swing)
+        swing_at(game, enemy, std::min(enemy.status.hp, 1.0f), [&] { return enemy.status.hp < 1.0f; });
+    ASSERT_LT(enemy.status.hp, 1.0f) << doing(enemy);
+    Newcomers<const ShotParams> hazards([&] { return shots_of(DEMO_EFFECT_FALLING_FIRE, enemy); });
+    int fell = 0;
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            if (DemoPlayPass::count_of_cast(cast) == 0) return true;
+            fell += hazards.count();
+            return false;
+        },
+        600))
+        << "never removed; " << doing(enemy);
+    EXPECT_GT(fell, 0) << "no hazard fell after its defeat";
+}
+
+// The pouncer, the hero 7 off it (beyond its near pounce), pounces at the hero only while the hero
+// jumps, and leaves the floor.
+void pounces_at_the_heros_jump(DemoPlayPass& game, GoActor& enemy)
+{
+    constexpr float k_off = 7.0f, k_near_pounce = 5.15f;
+    bool answered = false;
+    bool was = plays(enemy, ACTOR_ACTION_ATTACK);
+    const auto watch = [&] {
+        const bool now = plays(enemy, ACTOR_ACTION_ATTACK);
+        const bool started = now && !was;
+        was = now;
+        if (!started) return false;
+        const float apart = demo_flat_distance(actor_position(enemy), actor_position(DemoPlayPass::hero()));
+        const bool jumping = plays(DemoPlayPass::hero(), ACTOR_ACTION_JUMP);
+        EXPECT_TRUE(jumping || apart < k_near_pounce + 0.1f)
+            << "a pounce from " << apart << " at a hero standing";
+        return jumping && apart > k_near_pounce;
+    };
+    for (int jump = 0; jump < 60 && !answered; ++jump) {
+        game.run_unharmed_until([&] { return !plays(enemy, ACTOR_ACTION_ATTACK); }, 300);
+        hero_facing(toward_middle_of_hall(enemy, k_off), enemy);
+        game.run_unharmed_until(watch, 20);
+        dinput_seam_queue_keys({DIK_X});
+        game.run_unharmed();
+        dinput_seam_queue_keys({});
+        answered = watch() || game.run_unharmed_until(watch, 40);
+    }
+    ASSERT_TRUE(answered) << doing(enemy);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return !enemy.on_ground; }, 40)) << "it stayed on the floor";
+}
+
+// The coins lying about: each live item drop's item and place.
+struct Coin {
+    std::int32_t item;
+    D3DXVECTOR3 at;
+};
+std::vector<Coin> coins_lying()
+{
+    std::vector<Coin> coins;
+    for (GoXx* xx : live_objects(g_pool_xx))
+        if (xx->role == GOXX_ITEM_DROP)
+            coins.push_back({xx->area<ItemDrop>().params.item_id, matrix_position(xx->world)});
+    return coins;
+}
+
+// The gold the coins are worth (items 78-83: 1, 5, 10, 50, 100 and 500).
+std::int32_t gold_in(const std::vector<Coin>& coins)
+{
+    constexpr std::int32_t k_first_gold_coin = 78;
+    constexpr std::int32_t k_worth[] = {1, 5, 10, 50, 100, 500};
+    std::int32_t gold = 0;
+    for (const Coin& coin : coins) {
+        const std::int32_t at = coin.item - k_first_gold_coin;
+        if (at >= 0 && at < static_cast<std::int32_t>(std::size(k_worth))) gold += k_worth[at];
+    }
+    return gold;
+}
+
+// The thief grabs the hero standing before it: the hero is knocked down and its gold falls; the
+// coins knocked out of its purse lie about, worth what it lost, and gathered give it back. After
+// two thefts the thief runs from the hero.
+void steals_gold_scatters_coins_and_runs(DemoPlayPass& game, GoActor& enemy)
+{
+    g_play_state.status.gold = 400;
+    for (int theft = 1; theft <= 2; ++theft) {
+        SCOPED_TRACE(theft);
+        const std::int32_t gold = g_play_state.status.gold;
+        const std::int32_t lying = gold_in(coins_lying());
+        bool down = false;
+        ASSERT_TRUE(game.run_unharmed_until(
+            [&] {
+                const float facing = enemy.facing;
+                hero_facing(actor_position(enemy) +
+                                0.8f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing)),
+                            enemy);
+                return g_play_state.status.gold < gold;
+            },
+            3000))
+            << doing(enemy);
+        game.run_unharmed_until([&] { return down = plays(DemoPlayPass::hero(), ACTOR_ACTION_DOWN); }, 10);
+        EXPECT_TRUE(down) << "knocked down";
+        const std::int32_t lost = gold - g_play_state.status.gold;
+        EXPECT_EQ(gold_in(coins_lying()) - lying, lost) << "its coins";
+
+        // Gathered, nearest first, while they lie.
+        for (int frame = 0; frame < 600 && gold_in(coins_lying()) > 0; ++frame) {
+            const std::vector<Coin> coins = coins_lying();
+            const D3DXVECTOR3 hero = actor_position(DemoPlayPass::hero());
+            const Coin& nearest = *std::ranges::min_element(
+                coins, {}, [&](const Coin& coin) { return demo_flat_distance(coin.at, hero); });
+            DemoPlayPass::hold_hero_at(nearest.at.x, nearest.at.z);
+            game.run_unharmed();
+        }
+        EXPECT_EQ(g_play_state.status.gold, gold) << "gathered again";
+    }
+
+    // The hero on its far side from the hall's middle, so that its way away from the hero is open.
+    const D3DXVECTOR3 beyond = toward_middle_of_hall(enemy, -2.0f);
+    const float inside = DEMO_ROOM_HALF - 1.0f;
+    const D3DXVECTOR3 held(std::clamp(beyond.x, -inside, inside), 0.0f,
+                           std::clamp(beyond.z, -inside, inside));
+    const float start = demo_flat_distance(actor_position(enemy), held);
+    EXPECT_TRUE(held_until(
+        game, held,
+        [&] {
+            return enemy.ai.target_mode == ACTOR_AIM_AWAY &&
+                   demo_flat_distance(actor_position(enemy), held) > start + 4.0f;
+        },
+        600))
+        << "it ran from " << start << " to " << demo_flat_distance(actor_position(enemy), held) << "; "
+        << doing(enemy);
+}
+
 struct HallBehaviour {
     const char* what;
     int kind;
@@ -1108,6 +1389,16 @@ const HallBehaviour k_hall_behaviours[] = {
     // The standing strikers: the spear-bearer reaches 5.5, the sorcerer 7.5.
     {"SpearmanStrikesFromFiveWithoutSteppingIn", 79, strikes_from_afar_without_stepping_in<50>},
     {"SorcererStrikesFromSevenWithoutSteppingIn", 82, strikes_from_afar_without_stepping_in<70>},
+    // The kinds of the Echo Hall and the Bandit Hall.
+    {"ShimmerBlinksAtTheTopOfALeapAndReappearsNearTheHero", 73,
+     blinks_at_the_top_of_a_leap_and_reappears_near_the_hero},
+    {"GlimmerBlinksAtTheTopOfALeapAndReappearsNearTheHero", 81,
+     blinks_at_the_top_of_a_leap_and_reappears_near_the_hero},
+    {"ReaderTurnsOnACasterAndLeapsIn", 74, turns_on_a_caster_and_leaps_in},
+    {"PouncerPouncesAtTheHerosJump", 77, pounces_at_the_heros_jump},
+    {"SwooperStrikesTakesOffSweepsItsFanAndLands", 75, strikes_takes_off_sweeps_its_fan_and_lands},
+    {"CallersHazardsKeepFallingAfterItsDefeat", 76, keeps_its_hazards_falling_after_its_defeat},
+    {"ThiefStealsGoldScattersCoinsAndRuns", 80, steals_gold_scatters_coins_and_runs},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -1139,8 +1430,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallKinds, ::testing::ValuesIn(k_hall_behavi
 // The kinds the hero can fight down in their halls (the timed turret is set up unhittable): struck
 // until it falls, each enters the data browser. Its HP is held at 1 before each swing, so that one
 // blow that lands fells it.
-constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47,
-                                    50, 52, 48, 35, 37, 42, 59, 51, 36, 56, 79, 82};
+constexpr int k_defeated_kinds[] = {28, 40, 57, 29, 49, 58, 30, 38, 39, 41, 45, 46, 47, 50, 52, 48,
+                                    35, 37, 42, 59, 51, 36, 56, 79, 82, 73, 81, 74, 77, 75, 76, 80};
 
 class DemoHallDefeats : public DemoHalls, public ::testing::WithParamInterface<int> {};
 
@@ -1254,6 +1545,32 @@ bool talk_to(DemoPlayPass& game, std::int32_t key, const std::function<bool()>& 
     return false;
 }
 
+// The herald asked until the champion stands in the yard: the champion, or null.
+GoActor* challenged_champion(DemoPlayPass& game)
+{
+    if (!talk_to(game, DEMO_HERALD_KEY, [] { return scene_find_actor(DEMO_CHAMPION_KEY) != nullptr; }))
+        return nullptr;
+    dinput_seam_queue_keys({});
+    return scene_find_actor(DEMO_CHAMPION_KEY);
+}
+
+// The shots of a ring the champion throws as it lands from its leap, the hero held 5 off it: the
+// most that came in one frame, once one has come.
+int next_ring(DemoPlayPass& game, const GoActor& champion)
+{
+    Newcomers<const ShotParams> shots([&] { return shots_of(DEMO_EFFECT_RING_SHOT, champion); });
+    int ring = 0;
+    game.run_unharmed_until(
+        [&] {
+            const D3DXVECTOR3 at = actor_position(champion);
+            DemoPlayPass::hold_hero_at(at.x - 5.0f, at.z);
+            ring = shots.count();
+            return ring > 0;
+        },
+        3000);
+    return ring;
+}
+
 // The companion walks up to a hero standing 6 off it toward the middle of the hall.
 bool comes_to_the_hero(DemoPlayPass& game, const GoActor& companion)
 {
@@ -1344,10 +1661,9 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
 {
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
     EXPECT_EQ(scene_find_actor(DEMO_CHAMPION_KEY), nullptr) << "no champion before the challenge";
-    ASSERT_TRUE(
-        talk_to(*this, DEMO_HERALD_KEY, [] { return scene_find_actor(DEMO_CHAMPION_KEY) != nullptr; }));
-    dinput_seam_queue_keys({});
-    GoActor& champion = *scene_find_actor(DEMO_CHAMPION_KEY);
+    GoActor* found = challenged_champion(*this);
+    ASSERT_NE(found, nullptr);
+    GoActor& champion = *found;
     EXPECT_EQ(champion.cast, demo_cast_of(83));
     EXPECT_NEAR(champion.world._41, DEMO_CHAMPION_SPOT[0], 0.5f);
     EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 1);
@@ -1479,5 +1795,38 @@ INSTANTIATE_TEST_SUITE_P(Arenas, DemoArenaChallenges, ::testing::ValuesIn(k_aren
                          [](const ::testing::TestParamInfo<ArenaChallenge>& info) {
                              return info.param.what;
                          });
+
+
+// The champion shows its 9999 HP on the enemy gauge, holds the hero and itself inside the yard's
+// walls, and throws a ring of 10 shots round each landing from its leap; with its HP put below 1000
+// it enrages, and its rings are of 16.
+TEST_F(DemoHalls, TheChampionFillsTheGaugeHoldsTheYardAndRingsItsLandings)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
+    GoActor* found = challenged_champion(*this);
+    ASSERT_NE(found, nullptr);
+    GoActor& champion = *found;
+    run_unharmed();
+    const HudGauge& gauge = g_hud_gauges[HUD_GAUGE_ENEMY];
+    EXPECT_EQ(gauge.owner, champion.object_id);
+    EXPECT_EQ(gauge.target, 9999.0f);
+    EXPECT_EQ(gauge.max, 9999.0f);
+
+    // Inside the hall's walls, beyond the yard's: put back on them.
+    constexpr float k_west_wall = 34.093f, k_east_wall = 60.097f, k_south_wall = -5.7f, k_north_wall = 5.075f;
+    actor_set_position(D3DXVECTOR3(k_west_wall - 1.5f, 0.5f, k_north_wall + 3.0f), hero(), k_west);
+    actor_set_position(D3DXVECTOR3(k_east_wall + 1.5f, 0.5f, k_south_wall - 3.0f), champion, k_east);
+    run_unharmed();
+    EXPECT_NEAR(hero().world._41, k_west_wall, 1e-3f);
+    EXPECT_NEAR(hero().world._43, k_north_wall, 1e-3f);
+    EXPECT_NEAR(champion.world._41, k_east_wall, 1e-3f);
+    EXPECT_NEAR(champion.world._43, k_south_wall, 1e-3f);
+
+    EXPECT_EQ(next_ring(*this, champion), 10) << doing(champion);
+    champion.status.hp = 900.0f;
+    run_unharmed();
+    EXPECT_EQ(g_play_state.game_flags[GF_ENRAGED], 1);
+    EXPECT_EQ(next_ring(*this, champion), 16) << doing(champion);
+}
 
 } // namespace

@@ -514,8 +514,8 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The duel leaper crouches, takes off at mark 1 for one tick and steers through the air until mark
-// 2; it hops back from a blow (300) and strikes with its claws (7).
-constexpr char k_duel_leaper_actions[] = R"(action 3 2
+// 2.
+constexpr char k_duel_leap[] = R"(action 3 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_MARK 0
 call FUNCID_WAIT 8
@@ -528,7 +528,9 @@ call FUNCID_MARK 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 6
 call FUNCID_GOTO_ACTION 2
-action 300 3
+)";
+// The duellists hop back from a blow (300) and strike with their claws (7).
+constexpr char k_duel_blows[] = R"(action 300 3
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 16
 call FUNCID_SET_ANIM 3 0
@@ -576,6 +578,8 @@ consteval std::array<char, (Sizes + ...) - sizeof...(Sizes) + 1> joined(const ch
     ((at = std::copy_n(texts, Sizes - 1, at)), ...);
     return text;
 }
+
+constexpr auto k_duel_leaper_actions = joined(k_duel_leap, k_duel_blows);
 
 // The guard raises its guard (6), which holds from its fourth tick (mark 1) for the rest of its 60
 // ticks, and bursts out of it in a counter (300).
@@ -702,7 +706,26 @@ call FUNCID_GOTO_ACTION 2
 )";
 constexpr auto k_wraith_actions = joined(k_wraith_fan, k_rise_action);
 
-// The action readers leap and strike as the duel leaper does, and throw (8) at a hero above them.
+// The action readers take off at mark 1 and steer until mark 2 as the duel leaper does, but their
+// leap waits in the air for its landing, which runs it on to mark 3: the champion rings its landing
+// while the leap plays. They strike and hop back as the duel leaper does, and throw (8) at
+// a hero above them.
+constexpr char k_reader_leap[] = R"(action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_MARK 0
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 1
+call FUNCID_MARK 0
+call FUNCID_WAIT 34
+call FUNCID_MARK 2
+call FUNCID_WAIT 60
+call FUNCID_MARK 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_GOTO_ACTION 2
+)";
 constexpr char k_reader_throw[] = R"(action 8 3
 call FUNCID_SET_ANIM 5 1
 call FUNCID_WAIT 8
@@ -711,7 +734,7 @@ call FUNCID_MARK 1
 call FUNCID_WAIT 12
 call FUNCID_GOTO_ACTION 2
 )";
-constexpr auto k_reader_actions = joined(k_duel_leaper_actions, k_reader_throw);
+constexpr auto k_reader_actions = joined(k_reader_leap, k_duel_blows, k_reader_throw);
 
 // The swooper strikes on the ground (7: its flash at mark 1, its turn slowed until mark 3), sweeps
 // its fan from the air (8: mark 1 ten times, one blade each, then mark 3), hovers (300), takes off
@@ -794,12 +817,14 @@ call FUNCID_WAIT 290
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The pouncer's pounce is a jump (7): it crouches (mark 1), rises until mark 2, falls until mark 3
-// and lands; its think stops the action at each mark and times the jump itself.
+// The pouncer's pounce is a jump (7): it crouches, springs at mark 1, rises until mark 2, falls until
+// mark 3 and lands; its think stops the action at each mark and times the jump itself.
 constexpr const char* k_pouncing_striker_actions = R"(action 7 3
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 6
 call FUNCID_MARK 1
+call FUNCID_JUMP 0.3
+call FUNCID_PUSH 0.1
 call FUNCID_SET_ANIM 3 1
 call FUNCID_ATTACK 0 0.7 0.5 0.0 0.0 0.0 40 20 0 1 0 0.0 1.0
 call FUNCID_WAIT 20
@@ -1263,7 +1288,7 @@ constexpr DemoEnemyKind k_kinds[] = {
               0xFF90D0E8, FigureMark::shell, ""),
     // The leapers; the gap jumper walks by the jumper's movement row, its own row holding its level.
     hall_kind(36, "CAST_SPRINGER", "It leaps at you, then circles, waiting for an opening.", 1.1f, 0xFF30A0A0,
-              0xFF98E0E0, FigureMark::crest, k_duel_leaper_actions),
+              0xFF98E0E0, FigureMark::crest, k_duel_leaper_actions.data()),
     hall_kind(56, "CAST_GAPJUMPER", "It clears gaps and ledges, and jumps out of a spell's way.", 1.0f,
               0xFFD0A020, 0xFFF0E090, FigureMark::ears, k_gap_jumper_actions),
     // The duelists of the Duel Hall.

@@ -79,6 +79,18 @@ constexpr NamedItem k_named_items[] = {
     {63, "Life Fruit", "Raises your maximum HP for good."},
 };
 
+// The coins a thief knocks out of the purse, worth what they are named for, so that gathered they
+// give back what it took: gold 78-83, dusca 30-33.
+struct Coin {
+    int id;
+    const char* name;
+    std::int32_t worth;
+};
+constexpr Coin k_coins[] = {{78, "Gold Coin", 1},   {79, "Five Gold", 5},      {80, "Ten Gold", 10},
+                            {81, "Fifty Gold", 50}, {82, "Hundred Gold", 100}, {83, "Gold Bar", 500},
+                            {30, "Dusca Chip", 1},  {31, "Five Dusca", 5},     {32, "Ten Dusca", 10},
+                            {33, "Dusca Crown", 25}};
+
 std::string icon_name(int item)
 {
     char name[16];
@@ -109,6 +121,9 @@ ItemRecord item(int id)
                named != std::end(k_named_items)) {
         record.name = named->name;
         record.description = named->description;
+    } else if (const Coin* coin = std::ranges::find(k_coins, id, &Coin::id); coin != std::end(k_coins)) {
+        record.name = coin->name;
+        record.value = coin->worth;
     } else {
         char name[32];
         std::snprintf(name, sizeof name, "Herb %02d", id);

@@ -157,7 +157,10 @@ void grab(GoActor& actor, Kind80Words& words)
     const std::int32_t dusca = share_taken(g_play_state.game_flags[GF_DUSCA], k_dusca_share, k_dusca_most);
     player_add_gold(-gold);
     player_add_dusca(-dusca);
-    const D3DXVECTOR3 feet = actor_position(hero) - D3DXVECTOR3(0.0f, k_coins_below, 0.0f);
+    // Half a unit below the hero, but never under its feet: a coin started below the floor falls
+    // through it and the stolen money is lost.
+    const float below = std::min(k_coins_below, hero.foot_offset);
+    const D3DXVECTOR3 feet = actor_position(hero) - D3DXVECTOR3(0.0f, below, 0.0f);
     scatter(gold, k_gold_coins, feet);
     scatter(dusca, k_dusca_coins, feet);
     knock_down(actor, hero);

@@ -345,19 +345,29 @@ TEST_F(EnemyThiefTest, TheLeapRunsToItsMarksAsItFallsAndLands)
     EXPECT_EQ(made.script.stop_mark, -1);
 }
 
-// The coins are ordinary pick-ups: the hero standing among them collects the stolen gold again.
+// The coins are ordinary pick-ups: the hero standing among them collects the stolen gold again,
+// also a hero whose position stands less than half a unit above its feet: its coins start at its
+// feet, not under the floor.
 TEST_F(EnemyThiefTest, TheHeroCollectsTheStolenGoldAgain)
 {
-    GoActor& made = thief_with_hero_at({0.5f, 0.0f, 0.0f});
-    purse(1000, 0);
-    grab_mark(made);
-    think(made);
-    ASSERT_LT(gold(), 1000);
-    ASSERT_FALSE(drops().empty());
-    made.script.SetAction(ACTOR_ACTION_STAND);
-    run_while([&] { return !drops().empty(); }, 600);
-    EXPECT_TRUE(drops().empty());
-    EXPECT_EQ(gold(), 1000);
+    for (const float feet : {hero().foot_offset, 0.075f}) {
+        SCOPED_TRACE(feet);
+        hero().foot_offset = feet;
+        GoActor& made = thief_with_hero_at({0.5f, 0.0f, 0.0f});
+        purse(1000, 0);
+        grab_mark(made);
+        think(made);
+        ASSERT_LT(gold(), 1000);
+        ASSERT_FALSE(drops().empty());
+        const float floor = hero().world._42 - feet;
+        for (const EnemyWorldDrop& drop : drops())
+            EXPECT_GE(drop.position.y, floor - 1e-4f) << "under the floor";
+        made.script.SetAction(ACTOR_ACTION_STAND);
+        run_while([&] { return !drops().empty(); }, 600);
+        EXPECT_TRUE(drops().empty());
+        EXPECT_EQ(gold(), 1000);
+        clear_actors_and_objects();
+    }
 }
 
 } // namespace
