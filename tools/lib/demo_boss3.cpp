@@ -138,7 +138,7 @@ BossModelDesc colossus(bool low)
 
 BossModelDesc creature(bool low)
 {
-    BossModelDesc desc;
+    BossModelDesc desc{.figure = "figure"};
     desc.boxes = {{"body", {0.0f, 1.3f, 0.0f}, {0.5f, 0.6f, 0.9f}, k_green},
                   {"head", {0.0f, 2.2f, -0.7f}, {0.35f, 0.35f, 0.35f}, k_green}};
     if (!low) {
@@ -160,6 +160,11 @@ BossModelDesc creature(bool low)
     desc.ranges = {range(0, 29, true, 0),     range(30, 79, true, 1),    range(80, 109, false, 2),
                    range(110, 128, false, 3), range(130, 165, false, 4), range(170, 209, false, 5),
                    range(210, 539, false, 6)};
+    // Underground the creature lies 2.5 below its place; its jump rises from there and its exit
+    // sinks it 3.
+    desc.motions = {{.range = 1, .node = desc.figure, .from = {0.0f, -2.5f, 0.0f}, .to = {0.0f, -2.5f, 0.0f}},
+                    {.range = 2, .node = desc.figure, .from = {0.0f, -2.5f, 0.0f}},
+                    {.range = 6, .node = desc.figure, .to = {0.0f, -3.0f, 0.0f}}};
     return desc;
 }
 
