@@ -7,6 +7,7 @@
 #include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "object/actor/go_actor.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -53,7 +55,7 @@ constexpr std::uint8_t k_boss3_class = 4;
 constexpr int k_boss3_topic = 9;
 constexpr std::int32_t k_creature_jump = 2;
 constexpr std::int32_t k_creature_exit = 11, k_creature_gone = 12;
-constexpr std::int32_t k_colossus_sweep = 21;
+constexpr std::int32_t k_colossus_glide = 16, k_colossus_sweep = 21;
 constexpr float k_boss3_hp_left = 12.0f;
 constexpr float k_statue_lift = 3.5f;
 constexpr float k_boss3_creature_margin = 10.0f; // HP above half that a few blows take
@@ -472,17 +474,41 @@ TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOn
     EXPECT_EQ(boss->state_second, k_creature_exit) << "the creature leaves";
 
     // The phase change: the creature fades into the floor and is gone, the camera turns to the
-    // colossus, then releases, and the colossus wakes.
+    // colossus's fixed wide view, then releases, and the colossus wakes.
     bool forced = false;
+    std::optional<CameraValues> wide;
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             forced = forced || g_region_camera.forced_index == DEMO_BOSS3_WIDE_REGION;
+            if (g_region_camera.current == DEMO_BOSS3_WIDE_REGION && g_region_camera.t >= 1.0f)
+                wide = g_region_camera.values;
             return boss->state > BOSS3_STATE_PHASE + 1;
         },
         600))
         << "the colossus wakes";
     EXPECT_TRUE(forced) << "the wide view of the colossus";
+    ASSERT_TRUE(wide.has_value()) << "its blend ran its course";
+    const auto apart = [](const D3DXVECTOR3& at, const MapVec& want) {
+        const D3DXVECTOR3 off = at - D3DXVECTOR3(want[0], want[1], want[2]);
+        return D3DXVec3Length(&off);
+    };
+    EXPECT_LT(apart(wide->eye, DEMO_BOSS3_WIDE_EYE), 1e-3f) << "its fixed eye";
+    EXPECT_LT(apart(wide->target, DEMO_BOSS3_WIDE_TARGET), 1e-3f) << "and target";
     EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY) << "and released";
+
+    // Awake, it glides forward from the back of the arena, dropping pods from its vents.
+    ASSERT_EQ(boss->state, k_colossus_glide);
+    const float woke_z = boss->world._43;
+    bool pods = false;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            pods = pods || effect_shows(DEMO_EFFECT_STRIKING_POD);
+            return boss->state != k_colossus_glide;
+        },
+        900))
+        << "the glide ends";
+    EXPECT_LT(boss->world._43, woke_z - 4.0f) << "forward from the back";
+    EXPECT_TRUE(pods) << "dropping pods";
     ASSERT_TRUE(run_unharmed_until([&] { return boss->state_second == k_creature_gone; }, 300));
     EXPECT_EQ(boss->alpha_second, 0.0f);
 

@@ -1290,6 +1290,30 @@ TEST_F(GoBoss3Test, TheCreaturesRangesLowerAndRaiseItsWholeFigure)
     }
 }
 
+// A looping range shows its end once it has run through and goes on looping: the states that wait
+// out a held arm, a walk or the creature's hiding read that end.
+TEST_F(GoBoss3Test, LoopingRangesShowTheirEndAndGoOn)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        bool creature;
+        std::int32_t range;
+    };
+    for (const Case& c : {Case{false, 0}, Case{false, 4}, Case{false, 6}, Case{false, 8}, Case{false, 10},
+                          Case{false, 14}, Case{true, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(testing::Message() << (c.creature ? "creature" : "colossus") << " range " << c.range);
+        BossBody& body = c.creature ? boss.second : boss.body;
+        boss_start_range(boss, body, c.range, false);
+        const float length = body.instance.range_end - body.instance.range_start;
+        model_anim_advance(body.instance, length * 0.5f);
+        EXPECT_FALSE(boss_range_ended(body));
+        model_anim_advance(body.instance, length);
+        EXPECT_TRUE(boss_range_ended(body));
+        EXPECT_EQ(body.instance.range, static_cast<std::uint32_t>(c.range));
+        EXPECT_LT(body.instance.time, body.instance.range_start + length * 0.5f + 1.0f) << "round again";
+    }
+}
+
 // The jump holds its timer at 18 while the creature is still below the floor.
 TEST_F(GoBoss3Test, TheJumpWaitsForTheCreatureToComeUp)
 {
