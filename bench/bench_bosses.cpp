@@ -12,9 +12,10 @@
 // keeps its number of them in flight (topped up with the effects): GoBoss1 eight of its homing orbs.
 // GoBoss2 stands with its bridge of 32 tiles, kept busy in both rows (untimed): a wave running over
 // it and four of its rocks in flight. GoBoss3 is stepped in its first half, its creature kept
-// standing on the floor (both bodies drawn, the creature's shadow), and in its second half, the
-// colossus kept turning to face the hero (state 26, its own shadow); in its fight the creature
-// stands while four seeker ribbons fly.
+// standing on the floor (both bodies drawn, the creature's shadow), in its second half, the
+// colossus kept turning to face the hero (state 26, its own shadow), and in its storm (state 24 at
+// stage 5, its arm held out) with 36 rocks, 10 orbs and 12 fan shots kept in flight; in its fight
+// the creature stands while four seeker ribbons fly, and the storm rages as in its step.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -72,6 +73,21 @@ constexpr std::int32_t BENCH_CREATURE_GONE = 12;
 constexpr std::int32_t BENCH_COLOSSUS_FACING = 26;
 constexpr float BENCH_COLOSSUS_TURN = 1.5f; // off its target heading each step
 constexpr int BENCH_COLOSSUS_SEEKERS = 4;
+// Where GoBoss3 is measured: its first half, its second facing the hero, its storm.
+constexpr std::int64_t BENCH_COLOSSUS_FIRST_HALF = 0;
+constexpr std::int64_t BENCH_COLOSSUS_SECOND_HALF = 1;
+constexpr std::int64_t BENCH_COLOSSUS_STORM = 2;
+constexpr std::int32_t BENCH_STORM_STATE = 24;
+constexpr std::int32_t BENCH_STORM_STAGE = 5;
+constexpr float BENCH_STORM_TIMER = 100.0f; // short of the stage's own volley
+constexpr std::int32_t BENCH_STORM_ARM_HELD = 10;
+constexpr int BENCH_STORM_ROCKS = 36;
+constexpr float BENCH_STORM_REACH = 12.0f;
+constexpr int BENCH_STORM_ORBS = 10;
+constexpr int BENCH_STORM_FAN_SHOTS = 12;
+constexpr std::int32_t BENCH_FAN_SHOT_EFFECT = 211;
+// The storm's bodies in the fight's effect list: the fan bolt, the orb, the orb's burst bolt, the rock.
+constexpr std::int32_t BENCH_STORM_BODIES[] = {BENCH_FAN_SHOT_EFFECT, 212, 213, 216};
 const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
@@ -110,8 +126,9 @@ GoBoss* make_boss(std::uint8_t class_code)
     row.max_hp = BOSS_HP;
     row.level = 1;
     g_eexinfo.assign(BOSS_EEX_ROWS, row);
-    const ScriptWord words[] = {static_cast<ScriptWord>(BOSS_CMD_CREATE), std::bit_cast<ScriptWord>(BOSS_PLACE.x),
-                                std::bit_cast<ScriptWord>(BOSS_PLACE.y), std::bit_cast<ScriptWord>(BOSS_PLACE.z)};
+    const ScriptWord words[] = {
+        static_cast<ScriptWord>(BOSS_CMD_CREATE), std::bit_cast<ScriptWord>(BOSS_PLACE.x),
+        std::bit_cast<ScriptWord>(BOSS_PLACE.y), std::bit_cast<ScriptWord>(BOSS_PLACE.z)};
     boss_script_command(static_cast<std::uint32_t>(std::size(words)), words);
     GoBoss* boss = boss_first_live_of(class_code);
     if (boss) g_play_state.game_flags[GF_BATTLE] = 1;
@@ -207,24 +224,6 @@ void top_up_bridge(GoBoss& boss, std::int64_t class_code)
     }
 }
 
-// GoBoss3 held where its row measures it: in the first half its creature standing on the floor
-// (its stand begun afresh), in the second the colossus facing the hero from a heading off target;
-// nothing for another class.
-void hold_colossus(GoBoss& boss, std::int64_t class_code, bool second_half)
-{
-    if (class_code != BENCH_COLOSSUS_CLASS) return;
-    auto& colossus = static_cast<GoBoss3&>(boss);
-    if (second_half) {
-        colossus.state = BENCH_COLOSSUS_FACING;
-        colossus.timer = 1.0f;
-        colossus.yaw = math_wrap_angle(colossus.control.yaw_target + BENCH_COLOSSUS_TURN);
-        return;
-    }
-    colossus.state_second = BENCH_CREATURE_STAND;
-    colossus.timer_second = 1.0f;
-    matrix_set_position(colossus.world_second, BENCH_CREATURE_PLACE);
-}
-
 // The colossus in its second half: its phase change over, the creature gone.
 void enter_second_half(GoBoss& boss)
 {
@@ -234,6 +233,73 @@ void enter_second_half(GoBoss& boss)
     colossus.state_second = BENCH_CREATURE_GONE;
     colossus.alpha_second = 0.0f;
     colossus.second_on_floor = 0;
+}
+
+// The colossus's live fan shots.
+int fan_shots_of(const GoBoss& boss)
+{
+    int live = 0;
+    goxx_for_each_live(GOXX_SHOT, [&](GoXx& shot) {
+        const ShotParams& params = shot.area<ShotParams>();
+        live += !(shot.flags & GO_FLAG_DEAD) && params.owner.get() == &boss &&
+                        params.effect_id == BENCH_FAN_SHOT_EFFECT
+                    ? 1
+                    : 0;
+    });
+    return live;
+}
+
+std::int32_t busy_slots(std::span<const float> timers)
+{
+    return static_cast<std::int32_t>(
+        std::count_if(timers.begin(), timers.end(), [](float timer) { return timer > 0.0f; }));
+}
+
+// The storm's rocks, orbs and fan shots topped up to their numbers, each thrown as the colossus
+// throws it; its arm held out at the stage short of the stage's own volley.
+void hold_storm(GoBoss3& colossus)
+{
+    colossus.state = BENCH_STORM_STATE;
+    colossus.stage = BENCH_STORM_STAGE;
+    colossus.timer = BENCH_STORM_TIMER;
+    if (colossus.body.state != BENCH_STORM_ARM_HELD)
+        boss_start_range(colossus, colossus.body, BENCH_STORM_ARM_HELD, false);
+    boss3_throw_rocks(colossus, BENCH_STORM_ROCKS - busy_slots(colossus.rock_timer), BENCH_STORM_REACH);
+    for (int volley = 0; volley < BENCH_STORM_ORBS / 2 && busy_slots(colossus.orb_timer) < BENCH_STORM_ORBS;
+         ++volley)
+        boss3_orb_volley(colossus);
+    for (int fan = 0; fan < BENCH_STORM_FAN_SHOTS / 4 && fan_shots_of(colossus) < BENCH_STORM_FAN_SHOTS;
+         ++fan)
+        boss3_fire_fans(colossus);
+}
+
+// What the storm had in flight after the last step.
+void count_storm(benchmark::State& state, const GoBoss& boss)
+{
+    const auto& colossus = static_cast<const GoBoss3&>(boss);
+    state.counters["rocks"] = busy_slots(colossus.rock_timer);
+    state.counters["orbs"] = busy_slots(colossus.orb_timer);
+    state.counters["fan_shots"] = fan_shots_of(colossus);
+}
+
+// GoBoss3 held where its row measures it: in the first half its creature standing on the floor
+// (its stand begun afresh), in the second the colossus facing the hero from a heading off target,
+// or raging in its storm; nothing for another class.
+void hold_colossus(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
+{
+    if (class_code != BENCH_COLOSSUS_CLASS) return;
+    auto& colossus = static_cast<GoBoss3&>(boss);
+    if (phase == BENCH_COLOSSUS_STORM) {
+        hold_storm(colossus);
+    } else if (phase == BENCH_COLOSSUS_SECOND_HALF) {
+        colossus.state = BENCH_COLOSSUS_FACING;
+        colossus.timer = 1.0f;
+        colossus.yaw = math_wrap_angle(colossus.control.yaw_target + BENCH_COLOSSUS_TURN);
+    } else {
+        colossus.state_second = BENCH_CREATURE_STAND;
+        colossus.timer_second = 1.0f;
+        matrix_set_position(colossus.world_second, BENCH_CREATURE_PLACE);
+    }
 }
 
 // GoBoss3's seekers kept in flight, topped up to their number from above the colossus.
@@ -260,12 +326,12 @@ void boss_step(GoBoss& boss)
     g_d3d_device->EndScene();
 }
 
-// Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the half (GoBoss3's
-// second half at 1; 0 for the others).
+// Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the phase (GoBoss3's
+// first half 0, second half 1, storm 2; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
-    const bool second_half = state.range(2) != 0;
+    const std::int64_t phase = state.range(2);
     BossArena arena(state, class_code, state.range(1) != 0);
     if (!arena.ok()) return;
     GoBoss* boss = make_boss(class_code);
@@ -273,36 +339,44 @@ void BM_BossTick(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    if (second_half) enter_second_half(*boss);
+    if (phase != BENCH_COLOSSUS_FIRST_HALF) enter_second_half(*boss);
     const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS;
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
             top_up_bridge(*boss, class_code);
-            hold_colossus(*boss, class_code, second_half);
+            hold_colossus(*boss, class_code, phase);
             state.ResumeTiming();
         }
         boss_step(*boss);
     }
+    if (class_code == BENCH_COLOSSUS_CLASS && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
     g_whole_tick = g_draw_frame = 0;
 }
-// Every class with the shadow on and off; GoBoss3 in both halves.
+// The phases a class is measured in: GoBoss3's three, one for the others.
+std::int64_t last_phase(std::int64_t class_code)
+{
+    return class_code == BENCH_COLOSSUS_CLASS ? BENCH_COLOSSUS_STORM : BENCH_COLOSSUS_FIRST_HALF;
+}
+// Every class with the shadow on and off; GoBoss3 in each phase.
 void boss_tick_rows(benchmark::internal::Benchmark* bench)
 {
     for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
         for (const std::int64_t shadow : {1, 0})
-            for (std::int64_t half = 0; half <= (class_code == BENCH_COLOSSUS_CLASS ? 1 : 0); ++half)
-                bench->Args({class_code, shadow, half});
+            for (std::int64_t phase = 0; phase <= last_phase(class_code); ++phase)
+                bench->Args({class_code, shadow, phase});
 }
 BENCHMARK(BM_BossTick)
-    ->ArgNames({"class", "shadow", "half"})
+    ->ArgNames({"class", "shadow", "phase"})
     ->Apply(boss_tick_rows)
     ->Unit(benchmark::kMicrosecond);
 
-// Arguments: the class, the boss (1 in its fight, 0 the row without it).
+// Arguments: the class, the boss (1 in its fight, 0 the row without it), the phase (GoBoss3's
+// first half 0, its storm 2; 0 for the others).
 void BM_BossFight(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
+    const std::int64_t phase = state.range(2);
     math_rand_seed();
     BossArena arena(state, class_code, true, FIGHT_WALKERS, FIGHT_ENEMIES);
     if (!arena.ok()) return;
@@ -311,16 +385,20 @@ void BM_BossFight(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
+    if (boss && phase == BENCH_COLOSSUS_STORM) enter_second_half(*boss);
     std::optional<BenchEffects> effects(std::in_place);
     effects->populate();
+    if (boss && phase == BENCH_COLOSSUS_STORM)
+        for (const std::int32_t body : BENCH_STORM_BODIES)
+            effects->add_shot_body(body);
     for (auto _ : state) {
         state.PauseTiming();
+        if (boss) hold_colossus(*boss, class_code, phase); // the storm's effects before the filler's
         effects->fill();
         if (boss) {
             top_up_shots(*boss, class_code);
             top_up_bridge(*boss, class_code);
-            hold_colossus(*boss, class_code, false);
-            top_up_seekers(*boss, class_code);
+            if (phase == BENCH_COLOSSUS_FIRST_HALF) top_up_seekers(*boss, class_code);
         }
         state.ResumeTiming();
         bench_run_frame(false);
@@ -328,13 +406,24 @@ void BM_BossFight(benchmark::State& state)
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    if (boss && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     effects.reset();
 }
+// Every class with and without its boss; GoBoss3 also in its storm.
+void boss_fight_rows(benchmark::internal::Benchmark* bench)
+{
+    for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
+        for (const std::int64_t with_boss : {1, 0}) {
+            bench->Args({class_code, with_boss, BENCH_COLOSSUS_FIRST_HALF});
+            if (with_boss != 0 && class_code == BENCH_COLOSSUS_CLASS)
+                bench->Args({class_code, with_boss, BENCH_COLOSSUS_STORM});
+        }
+}
 BENCHMARK(BM_BossFight)
-    ->ArgNames({"class", "boss"})
-    ->ArgsProduct({{std::begin(BENCH_BOSS_CLASSES), std::end(BENCH_BOSS_CLASSES)}, {1, 0}})
+    ->ArgNames({"class", "boss", "phase"})
+    ->Apply(boss_fight_rows)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,14 +2,15 @@
 // runs in one of the boss arenas, where its boss commands make, move, turn, fade and kill the
 // arena's boss from the input's model variant, for 120 whole ticks, every fourth drawn. Byte 0
 // chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
-// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare and bit 6 kept free.
-// With bit 7 set, byte 1 gives the boss a starting HP, byte 1 / 255 of its maximum, set once the
-// creation command has made it; below 1 its first live part also takes 1 damage, so that a class
-// whose defeat starts in its damage step takes that road. The rest (from byte 1, or byte 2 with
-// bit 7) is action 0's code, as the event-script target takes it. A boss whose models
-// the arena has not (a class without demo models) is not made, as in the game. The arena holds the
-// models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's and GoBoss3's the
-// statue their commands move.
+// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare. With bit 6 set the
+// run lasts 900 whole ticks, long enough for GoBoss3's phase change (450 ticks) and its first
+// attacks after it. With bit 7 set, byte 1 gives the boss a starting HP, byte 1 / 255 of its
+// maximum, set once the creation command has made it; below 1 its first live part also takes 1
+// damage, so that a class whose defeat starts in its damage step takes that road. The rest (from
+// byte 1, or byte 2 with bit 7) is action 0's code, as the event-script target takes it. A boss
+// whose models the arena has not (a class without demo models) is not made, as in the game. The
+// arena holds the models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's and
+// GoBoss3's the statue their commands move.
 #include "doubles/boss_world.h"
 #include "fuzz_world.h"
 #include "game/g_scn_data.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr int k_ticks = 120;
+constexpr int k_long_ticks = 900;
+constexpr std::uint8_t k_long_run_bit = 0x40;
 constexpr int k_draw_every = 4;
 constexpr std::uint8_t k_arena_bits = 0x07;
 constexpr int k_variant_shift = 3;
@@ -118,7 +121,7 @@ public:
             GoScript* script = obj_create<GoScript>(g_pool_script);
             if (!script) std::abort();
             script->Load(HARNESS_SCRIPT_PATH, HARNESS_SCRIPT_NAME, {});
-            Ticks(k_ticks, k_draw_every, [&] {
+            Ticks((bytes[0] & k_long_run_bit) != 0 ? k_long_ticks : k_ticks, k_draw_every, [&] {
                 if (!start_hp) return;
                 if (GoBoss* boss = arena_boss(folders[arena])) {
                     set_start_hp(*boss, *start_hp);

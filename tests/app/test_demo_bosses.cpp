@@ -7,6 +7,7 @@
 #include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_effects.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "object/actor/go_actor.h"
@@ -25,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,7 +56,8 @@ constexpr std::uint8_t k_boss3_class = 4;
 constexpr int k_boss3_topic = 9;
 constexpr std::int32_t k_creature_jump = 2;
 constexpr std::int32_t k_creature_exit = 11, k_creature_gone = 12;
-constexpr std::int32_t k_colossus_sweep = 21;
+constexpr std::int32_t k_colossus_glide = 16, k_colossus_sweep = 21;
+constexpr std::int32_t k_colossus_charge = 8; // the range of its reaching fist's charge
 constexpr float k_boss3_hp_left = 12.0f;
 constexpr float k_statue_lift = 3.5f;
 constexpr float k_boss3_creature_margin = 10.0f; // HP above half that a few blows take
@@ -219,8 +223,8 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     const float whole = boss->status.hp;
     boss->status.hp = k_boss1_hp_left;
     for (int swing = 0; swing < 40 && boss->status.hp >= 1.0f; ++swing) {
-        actor_set_position(matrix_position(boss->world) + D3DXVECTOR3(0.0f, 0.5f, -k_boss1_sword_stand), hero(),
-                           k_north);
+        actor_set_position(matrix_position(boss->world) + D3DXVECTOR3(0.0f, 0.5f, -k_boss1_sword_stand),
+                           hero(), k_north);
         dinput_seam_queue_keys({DIK_Z});
         run_unharmed();
         dinput_seam_queue_keys({});
@@ -472,17 +476,41 @@ TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOn
     EXPECT_EQ(boss->state_second, k_creature_exit) << "the creature leaves";
 
     // The phase change: the creature fades into the floor and is gone, the camera turns to the
-    // colossus, then releases, and the colossus wakes.
+    // colossus's fixed wide view, then releases, and the colossus wakes.
     bool forced = false;
+    std::optional<CameraValues> wide;
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             forced = forced || g_region_camera.forced_index == DEMO_BOSS3_WIDE_REGION;
+            if (g_region_camera.current == DEMO_BOSS3_WIDE_REGION && g_region_camera.t >= 1.0f)
+                wide = g_region_camera.values;
             return boss->state > BOSS3_STATE_PHASE + 1;
         },
         600))
         << "the colossus wakes";
     EXPECT_TRUE(forced) << "the wide view of the colossus";
+    ASSERT_TRUE(wide.has_value()) << "its blend ran its course";
+    const auto apart = [](const D3DXVECTOR3& at, const MapVec& want) {
+        const D3DXVECTOR3 off = at - D3DXVECTOR3(want[0], want[1], want[2]);
+        return D3DXVec3Length(&off);
+    };
+    EXPECT_LT(apart(wide->eye, DEMO_BOSS3_WIDE_EYE), 1e-3f) << "its fixed eye";
+    EXPECT_LT(apart(wide->target, DEMO_BOSS3_WIDE_TARGET), 1e-3f) << "and target";
     EXPECT_EQ(g_region_camera.forced_index, CAMERA_FORCE_RATE_ONLY) << "and released";
+
+    // Awake, it glides forward from the back of the arena, dropping pods from its vents.
+    ASSERT_EQ(boss->state, k_colossus_glide);
+    const float woke_z = boss->world._43;
+    bool pods = false;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            pods = pods || effect_shows(DEMO_EFFECT_STRIKING_POD);
+            return boss->state != k_colossus_glide;
+        },
+        900))
+        << "the glide ends";
+    EXPECT_LT(boss->world._43, woke_z - 4.0f) << "forward from the back";
+    EXPECT_TRUE(pods) << "dropping pods";
     ASSERT_TRUE(run_unharmed_until([&] { return boss->state_second == k_creature_gone; }, 300));
     EXPECT_EQ(boss->alpha_second, 0.0f);
 
@@ -507,8 +535,38 @@ TEST_F(DemoBosses, QuenhallosCreatureAndColossusFallToTheSwordAndTheArenaIsWonOn
         g_debug_boss_keys = 0;
         return entered;
     };
-    EXPECT_THAT(entered_with_w_held(0, 1), ::testing::ElementsAre(::testing::Ne(k_colossus_sweep))) << "the switch off";
+    EXPECT_THAT(entered_with_w_held(0, 1), ::testing::ElementsAre(::testing::Ne(k_colossus_sweep)))
+        << "the switch off";
     EXPECT_THAT(entered_with_w_held(1, 1), ::testing::ElementsAre(k_colossus_sweep)) << "the switch on";
+
+    // Below a quarter of its HP, with the hero kept close before it, each of its attacks comes.
+    boss->status.hp = boss->status.max_hp / 4.0f - 1.0f;
+    std::set<std::string> seen;
+    const std::set<std::string> attacks = {"fan shots",   "sweep shots", "orbs",        "orb bursts",
+                                           "charge glow", "charge blow", "storm rocks", "rock dust"};
+    for (int frame = 0; frame < 12000 && seen != attacks; ++frame) {
+        if (frame % 30 == 0) {
+            const D3DXVECTOR3 ahead(-std::sin(boss->yaw), 0.0f, -std::cos(boss->yaw));
+            actor_set_position(matrix_position(boss->world) + ahead * 3.5f + D3DXVECTOR3(0.0f, 0.5f, 0.0f),
+                               hero(), k_north);
+        }
+        run_unharmed();
+        const bool bolts = effect_shows(DEMO_EFFECT_VIOLET_BOLT);
+        const std::pair<bool, const char*> shown[] = {
+            {bolts && boss->state != k_colossus_sweep, "fan shots"},
+            {bolts && boss->state == k_colossus_sweep, "sweep shots"},
+            {effect_shows(DEMO_EFFECT_HOMING_ORB), "orbs"},
+            {effect_shows(DEMO_EFFECT_BURST_BOLT), "orb bursts"},
+            {effect_shows(DEMO_EFFECT_CHARGE_GLOW), "charge glow"},
+            {boss->body.state == k_colossus_charge && hero().ai.words<PlayerControl>().hurt_timer > 0,
+             "charge blow"},
+            {effect_shows(DEMO_EFFECT_STORM_ROCK), "storm rocks"},
+            {effect_shows(DEMO_EFFECT_ROCK_DUST), "rock dust"}};
+        for (const auto& [shows, name] : shown)
+            if (shows) seen.insert(name);
+    }
+    for (const std::string& attack : attacks)
+        EXPECT_TRUE(seen.count(attack)) << attack << " never seen";
 
     // Cut to a few blows, it falls to the sword struck at its shins from before it.
     boss->status.hp = k_boss3_hp_left;

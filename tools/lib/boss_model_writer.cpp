@@ -6,6 +6,7 @@
 namespace {
 
 constexpr const char* k_root = "root";
+constexpr const char* k_mesh = "body";
 constexpr float k_degrees_to_radians = 0.017453292f;
 constexpr std::uint32_t k_additive_word = 1u << 7; // the material word's additive blend
 
@@ -50,7 +51,7 @@ QmoMesh body_mesh(const BossModelDesc& desc)
             add_box_geometry(box, corners, indices);
     else
         subsets = add_material_boxes(desc, corners, indices);
-    QmoMesh mesh{.name = "body", .radius = 0.0f};
+    QmoMesh mesh{.name = k_mesh, .radius = 0.0f};
     if (corners.empty()) return mesh;
     std::array<float, 3> low = corners[0], high = corners[0];
     for (const auto& c : corners)
@@ -130,8 +131,15 @@ std::uint32_t last_key(const BossModelDesc& desc)
     return last;
 }
 
-// The node's turn at the key: 0 outside its motions, growing over each motion's range.
-float yaw_at(const BossModelDesc& desc, const std::string& node, std::uint32_t key)
+// A node's turn and shift at one key.
+struct KeyedPose {
+    float yaw = 0.0f;
+    std::array<float, 3> shift{};
+};
+
+// The node's pose at the key: still outside its motions, turning and shifting over each motion's
+// range.
+KeyedPose pose_at(const BossModelDesc& desc, const std::string& node, std::uint32_t key)
 {
     for (const BossModelMotion& motion : desc.motions) {
         if (motion.node != node || motion.range >= desc.ranges.size()) continue;
@@ -140,18 +148,22 @@ float yaw_at(const BossModelDesc& desc, const std::string& node, std::uint32_t k
         if (key < range.start || key >= range.start + length) continue;
         const float along =
             length > 1 ? static_cast<float>(key - range.start) / static_cast<float>(length - 1) : 1.0f;
-        return along * motion.degrees * k_degrees_to_radians;
+        KeyedPose pose{.yaw = along * motion.degrees * k_degrees_to_radians};
+        for (int a = 0; a < 3; ++a)
+            pose.shift[a] = motion.from[a] + along * (motion.to[a] - motion.from[a]);
+        return pose;
     }
-    return 0.0f;
+    return {};
 }
 
-// Whether the node may be turned: the root and the boxes, by a motion or a class's override. A
-// point's own node holds still, so it needs no track; tracks for them all would outgrow the work
-// block a large figure is unpacked into.
+// Whether the node may be moved: the root, the figure and the boxes, by a motion or a class's
+// override. A point's own node holds still, so it needs no track; tracks for them all would
+// outgrow the work block a large figure is unpacked into.
 bool animated(const BossModelDesc& desc, const std::string& node)
 {
-    return node == k_root || std::any_of(desc.boxes.begin(), desc.boxes.end(),
-                                         [&](const BossModelBox& box) { return box.node == node; });
+    return node == k_root || (!desc.figure.empty() && node == desc.figure) ||
+           std::any_of(desc.boxes.begin(), desc.boxes.end(),
+                       [&](const BossModelBox& box) { return box.node == node; });
 }
 
 // The animation's frames are the tracks' keys: one key per frame for every animated node.
@@ -163,11 +175,13 @@ void add_tracks(QmoImage& image, const BossModelDesc& desc)
         if (!animated(desc, node.name)) continue;
         QmoTrack track{.node = node.name};
         for (std::uint32_t key = 0; key < keys; ++key) {
-            const float half = 0.5f * yaw_at(desc, node.name, key);
-            track.srt.push_back({static_cast<float>(key),
-                                 {1, 1, 1},
-                                 {0, std::sin(half), 0, std::cos(half)},
-                                 node.translation});
+            const KeyedPose pose = pose_at(desc, node.name, key);
+            const float half = 0.5f * pose.yaw;
+            std::array<float, 3> place = node.translation;
+            for (int a = 0; a < 3; ++a)
+                place[a] += pose.shift[a];
+            track.srt.push_back(
+                {static_cast<float>(key), {1, 1, 1}, {0, std::sin(half), 0, std::cos(half)}, place});
         }
         image.tracks.push_back(track);
     }
@@ -183,15 +197,20 @@ QmoImage boss_model_image(const BossModelDesc& desc)
             {.color = material.colour, .word = material.additive ? k_additive_word : 0u});
     if (image.materials.empty()) image.materials.push_back({});
     image.ranges = desc.ranges;
-    image.nodes.push_back({.name = k_root, .mesh = "body"});
+    const std::string hang = desc.figure.empty() ? k_root : desc.figure;
+    image.nodes.push_back({.name = k_root, .mesh = desc.figure.empty() ? k_mesh : ""});
+    if (!desc.figure.empty()) {
+        image.nodes.push_back(offset_node(desc.figure, k_root, {}));
+        image.nodes.back().mesh = k_mesh;
+    }
     image.meshes.push_back(body_mesh(desc));
     for (const BossModelBox& box : desc.boxes)
-        image.nodes.push_back(offset_node(box.node, k_root, box.offset));
+        image.nodes.push_back(offset_node(box.node, hang, box.offset));
     for (const BossModelPoint& point : desc.points)
-        if (!has_node(image, point.node))
-            image.nodes.push_back(offset_node(point.node, k_root, point.offset));
+        if (!has_node(image, point.node)) image.nodes.push_back(offset_node(point.node, hang, point.offset));
     for (const BossModelMarker& marker : desc.markers)
-        image.nodes.push_back(offset_node(marker.node, marker.parent, marker.offset, marker.degrees));
+        image.nodes.push_back(offset_node(marker.node, marker.parent == k_root ? hang : marker.parent,
+                                          marker.offset, marker.degrees));
     link_nodes(image);
     for (const BossModelPoint& point : desc.points)
         image.points.push_back({.node = point.node, .radius = point.radius});

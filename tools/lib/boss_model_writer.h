@@ -1,8 +1,8 @@
 // Boss models built from boxes: one mesh "body" on the root holding every box, a rigid node per
 // box at its offset, each hit point on a node (a box's, or a node of its own where no box
-// carries it), animation ranges and, per range, node turns keyed over the range. The root and the
-// boxes have tracks spanning the whole timeline, so every range lies within the keys the model
-// loader checks; a point's own node holds still without one.
+// carries it), animation ranges and, per range, node turns and shifts keyed over the range. The
+// root and the boxes have tracks spanning the whole timeline, so every range lies within the keys
+// the model loader checks; a point's own node holds still without one.
 #pragma once
 
 #include "lib/qmo_writer.h"
@@ -45,15 +45,21 @@ struct BossModelPoint {
     std::array<float, 3> offset{};
 };
 
-// A node turned about y by `degrees` at the range's last key, from 0 at its first.
+// A node turned about y by `degrees` at the range's last key, from 0 at its first, and shifted
+// from its place by `from` at the first key to `to` at the last.
 struct BossModelMotion {
     std::size_t range = 0;
     std::string node{};
     float degrees = 0.0f;
+    std::array<float, 3> from{};
+    std::array<float, 3> to{};
 };
 
-// Without materials the boxes share one plain material.
+// Without materials the boxes share one plain material. The instance's matrix replaces the root's
+// pose, so a model whose whole figure moves by its keys names a `figure` node: it hangs under the
+// root at its place and carries the mesh and every box, point and marker the root would.
 struct BossModelDesc {
+    std::string figure{};
     std::vector<BossModelBox> boxes{};
     std::vector<BossModelMaterial> materials{};
     std::vector<BossModelMarker> markers{};

@@ -27,10 +27,11 @@ std::string node_name(int n)
     return name;
 }
 
-// A range that loops, or holds at its end; `last` is its last key.
-QmoRange range(std::uint32_t first, std::uint32_t last, bool loop, std::int32_t index)
+// A range that loops, or holds at its end; `last` is its last key. A loop keeps its ended flag
+// after its first pass, which the states that wait out a looping range read.
+QmoRange range(std::uint32_t first, std::uint32_t last, bool loop)
 {
-    return {.start = first, .length = last - first + 1, .next = loop ? index : -1};
+    return {.start = first, .length = last - first + 1, .next = loop ? QMO_RANGE_LOOP : QMO_RANGE_HOLD};
 }
 
 std::vector<QmoRange> colossus_ranges()
@@ -45,7 +46,7 @@ std::vector<QmoRange> colossus_ranges()
         {310, 325, true},  {356, 379, false}, {326, 355, false}, {380, 419, false}, {420, 449, true}};
     std::vector<QmoRange> ranges;
     for (const Span& span : k_spans)
-        ranges.push_back(range(span.first, span.last, span.loop, static_cast<std::int32_t>(ranges.size())));
+        ranges.push_back(range(span.first, span.last, span.loop));
     return ranges;
 }
 
@@ -138,7 +139,7 @@ BossModelDesc colossus(bool low)
 
 BossModelDesc creature(bool low)
 {
-    BossModelDesc desc;
+    BossModelDesc desc{.figure = "figure"};
     desc.boxes = {{"body", {0.0f, 1.3f, 0.0f}, {0.5f, 0.6f, 0.9f}, k_green},
                   {"head", {0.0f, 2.2f, -0.7f}, {0.35f, 0.35f, 0.35f}, k_green}};
     if (!low) {
@@ -157,9 +158,14 @@ BossModelDesc creature(bool low)
             {.node = node_name(n),
              .offset = {0.3f * static_cast<float>(n - 6), 1.2f + 0.1f * static_cast<float>(n), 0.0f}});
     desc.markers.push_back({.node = node_name(9), .offset = {0.0f, 2.6f, -1.0f}});
-    desc.ranges = {range(0, 29, true, 0),     range(30, 79, true, 1),    range(80, 109, false, 2),
-                   range(110, 128, false, 3), range(130, 165, false, 4), range(170, 209, false, 5),
-                   range(210, 539, false, 6)};
+    desc.ranges = {range(0, 29, true),     range(30, 79, true),    range(80, 109, false),
+                   range(110, 128, false), range(130, 165, false), range(170, 209, false),
+                   range(210, 539, false)};
+    // Underground the creature lies 2.5 below its place; its jump rises from there and its exit
+    // sinks it 3.
+    desc.motions = {{.range = 1, .node = desc.figure, .from = {0.0f, -2.5f, 0.0f}, .to = {0.0f, -2.5f, 0.0f}},
+                    {.range = 2, .node = desc.figure, .from = {0.0f, -2.5f, 0.0f}},
+                    {.range = 6, .node = desc.figure, .to = {0.0f, -3.0f, 0.0f}}};
     return desc;
 }
 

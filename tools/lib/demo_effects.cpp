@@ -63,6 +63,10 @@ constexpr Rgb k_rock_grey{0.55f, 0.52f, 0.46f};
 constexpr Rgb k_creature_green{0.3f, 0.8f, 0.35f};
 constexpr Rgb k_deep_green{0.1f, 0.4f, 0.15f};
 constexpr Rgb k_earth{0.45f, 0.38f, 0.3f};
+// GoBoss3's colossus: its violet bolts and orbs, and the amber of its arm.
+constexpr Rgb k_violet{0.7f, 0.35f, 1.0f};
+constexpr Rgb k_deep_violet{0.35f, 0.1f, 0.6f};
+constexpr Rgb k_amber{1.0f, 0.65f, 0.15f};
 
 // Every curve at the value that changes nothing: speed and scale factors 1, no turn, no spin;
 // opaque white, and no second colour.
@@ -520,14 +524,19 @@ EftEmitter falling_rock()
     return rock;
 }
 
+// The emitter fading out within 8 ticks once its effect is told to stop.
+EftEmitter fading_on_stop(EftEmitter emitter)
+{
+    emitter.def.collision = k_fade_on_stop;
+    emitter.state.fade_step = 32;
+    return emitter;
+}
+
 // A grey rock carried by its effect while it is held or flies, well past any hold or flight, and
-// fading out within 8 ticks once the effect is told to stop.
+// fading out once the effect is told to stop.
 EftEmitter carried_rock()
 {
-    EftEmitter rock = steady_glow(600, 0.6f, k_rock_grey);
-    rock.def.collision = k_fade_on_stop;
-    rock.state.fade_step = 32;
-    return rock;
+    return fading_on_stop(steady_glow(600, 0.6f, k_rock_grey));
 }
 
 // The rain's dusty sheet over the bridge, striking while it hangs there.
@@ -664,6 +673,25 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_DEFEAT_SPARK, DEMO_EFFECT_SEEKER_STRIKE},
          "small_spark.eft",
          started({fading_puff(k_texture_glow, 20, 0.6f, 1.0f, {1.0f, 0.9f, 0.6f}, {0.8f, 0.4f, 0.9f})})},
+        {{DEMO_EFFECT_CHARGE_GLOW},
+         "charge_glow.eft",
+         started({striking(fading_on_stop(steady_glow(k_lasting_life, 1.4f, k_amber)), 1.4f)})},
+        {{DEMO_EFFECT_ARM_GLOW},
+         "arm_glow.eft",
+         started({fading_on_stop(steady_glow(k_lasting_life, 1.0f, k_amber))})},
+        {ids(DEMO_EFFECT_WIND_UP_FLARES), "wind_up_flare.eft",
+         started({fading_puff(k_texture_glow, 40, 2.0f, 1.0f, {1.0f, 0.9f, 0.5f}, k_amber)})},
+        {{DEMO_EFFECT_VENT_FLASH},
+         "vent_flash.eft",
+         started({fading_puff(k_texture_glow, 12, 0.9f, 1.0f, {1.0f, 0.85f, 1.0f}, k_violet)})},
+        {{DEMO_EFFECT_VIOLET_BOLT, DEMO_EFFECT_BURST_BOLT},
+         "violet_bolt.eft",
+         started({striking_core(240, 0.45f, k_violet)})},
+        {{DEMO_EFFECT_HOMING_ORB}, "homing_orb.eft", started({striking_core(120, 0.8f, k_deep_violet)})},
+        {{DEMO_EFFECT_STORM_ROCK}, "storm_rock.eft", started({striking_core(60, 0.6f, k_rock_grey)})},
+        {{DEMO_EFFECT_ROCK_DUST},
+         "rock_dust.eft",
+         started({fading_puff(k_texture_glow, 30, 1.4f, 0.8f, {0.75f, 0.7f, 0.6f}, {0.5f, 0.45f, 0.4f})})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",

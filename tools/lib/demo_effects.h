@@ -110,6 +110,19 @@ inline constexpr std::int32_t DEMO_EFFECT_EXIT_SPARKS = 215;
 inline constexpr std::int32_t DEMO_EFFECT_BOSS3_STATUE_FLASH = 279;
 inline constexpr std::int32_t DEMO_EFFECT_DEFEAT_SPARK = 281;
 inline constexpr std::int32_t DEMO_EFFECT_SEEKER_STRIKE = 209;
+// GoBoss3's colossus's attacks: the glow riding its reaching fist in the charge (striking) and the
+// held arm's glow, both lasting until told to stop; the wind-up flares; a vent's muzzle flash; the
+// violet bolt of its fans and sweeps and the orb's burst bolt, both of 240 ticks; the homing orb of
+// 120 ticks; a storm's rock of 60 ticks (bolts, orb and rock striking); and the rocks' impact dust.
+inline constexpr std::int32_t DEMO_EFFECT_CHARGE_GLOW = 86;
+inline constexpr std::int32_t DEMO_EFFECT_ARM_GLOW = 217;
+inline constexpr std::int32_t DEMO_EFFECT_WIND_UP_FLARES[] = {127, 128};
+inline constexpr std::int32_t DEMO_EFFECT_VENT_FLASH = 131;
+inline constexpr std::int32_t DEMO_EFFECT_VIOLET_BOLT = 211;
+inline constexpr std::int32_t DEMO_EFFECT_BURST_BOLT = 213;
+inline constexpr std::int32_t DEMO_EFFECT_HOMING_ORB = 212;
+inline constexpr std::int32_t DEMO_EFFECT_STORM_ROCK = 216;
+inline constexpr std::int32_t DEMO_EFFECT_ROCK_DUST = 218;
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras

@@ -16,10 +16,16 @@
 using QmoMatrix = std::array<float, 16>;
 inline constexpr QmoMatrix QMO_IDENTITY = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// What follows a range's end, where `next` names no range: it holds its last key, or starts again
+// with its ended flag kept, so that one waiting for its end sees it. A range whose next is itself
+// is played afresh instead, which clears the flag.
+inline constexpr std::int32_t QMO_RANGE_HOLD = -1;
+inline constexpr std::int32_t QMO_RANGE_LOOP = -2;
+
 struct QmoRange {
     std::uint32_t start = 0;
     std::uint32_t length = 1;
-    std::int32_t next = -1;
+    std::int32_t next = QMO_RANGE_HOLD;
     float speed = 1.0f;
     float blend_rate = 0.0f;
 };

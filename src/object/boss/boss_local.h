@@ -566,6 +566,13 @@ bool boss3_arm_charge(GoBoss3& boss);
 bool boss3_rock_storm(GoBoss3& boss);
 // What follows body 0's ended range: the next range and, for the arm's reach, the charge's glow.
 void boss3_follow_up(GoBoss3& boss);
+// A fan from each vent: two shots turned toward the hero, the vents' flashes and the fan's sound.
+void boss3_fire_fans(GoBoss3& boss);
+// An orb from each vent into the first free slots, with the vents' flashes and the volley's sound.
+void boss3_orb_volley(GoBoss3& boss);
+// Rocks thrown from the ring on the back, spread round it from a drawn start, each toward the
+// floor about `reach` from the body, while rock slots are free.
+void boss3_throw_rocks(GoBoss3& boss, std::int32_t rocks, float reach);
 // On whole ticks: the shots bound to body 0's ranges.
 void boss3_frame_events(GoBoss& boss);
 // Every step: the orbs and the rocks in flight.

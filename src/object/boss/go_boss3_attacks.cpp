@@ -509,32 +509,12 @@ float fan_sway(std::int32_t count)
            sway.amplitude;
 }
 
-void fire_fans(GoBoss3& boss)
-{
-    const float sway = fan_sway(boss.count);
-    Boss3Shot shot = k_fan_shot;
-    if (easy()) shot.power = k_fan_easy_power;
-    boss3_sound_at(k_fan_sound, body_position(boss));
-    if (!g_player) return;
-    const D3DXVECTOR3 hero = matrix_position(g_player->world);
-    for (const Boss3Vent& vent : k_vents) {
-        const auto node = node_of(boss, vent.node);
-        if (!node) continue;
-        vent_flash(boss, *node);
-        const D3DXVECTOR3 first =
-            unit(turned(node->forward, boss3_heading_to(node->at, hero) - boss.yaw + sway));
-        const D3DXVECTOR3 second = unit(turned(first, sway + vent.side * k_fan_spread));
-        fire(boss, shot, node->at, first);
-        fire(boss, shot, node->at, second);
-    }
-}
-
 // The stance's fans on their counts; `count` counts the ticks in the stance.
 void fans(GoBoss3& boss)
 {
     if (boss.state != k_fan_walk || boss.body.state != k_stance_range) return;
     if (fan_due(boss.count) && stands_or_brakes(boss) && boss.control.turn_speed < k_slow_turn)
-        fire_fans(boss);
+        boss3_fire_fans(boss);
     ++boss.count;
 }
 
@@ -670,21 +650,13 @@ void throw_orb(GoBoss3& boss, const Boss3Node& vent, const D3DXVECTOR3& forward)
     boss.orb_velocity[*slot] = D3DXVECTOR3(forward.x, 0.0f, forward.z) * k_orb_speed;
 }
 
-// The left vent's orb keeps its forward's length, the right vent's is made a unit first.
-void orb_volley(GoBoss3& boss)
-{
-    if (const auto left = node_of(boss, k_vents[0].node)) throw_orb(boss, *left, left->forward);
-    if (const auto right = node_of(boss, k_vents[1].node)) throw_orb(boss, *right, unit(right->forward));
-    boss3_sound_at(k_orb_sound, body_position(boss));
-}
-
 void orb_steps(GoBoss3& boss)
 {
     if (boss.stage < 0 || boss.stage >= static_cast<std::int32_t>(std::size(k_orb_steps))) return;
     const Boss3OrbStep& step = k_orb_steps[boss.stage];
     if (boss.timer <= step.after) return;
     const bool wounded = step.below_share == 0.0f || boss.status.hp < boss.status.max_hp * step.below_share;
-    if (step.volley && wounded) orb_volley(boss);
+    if (step.volley && wounded) boss3_orb_volley(boss);
     ++boss.stage;
 }
 
@@ -974,16 +946,7 @@ void throw_rock(GoBoss3& boss, const Boss3Node& node, float reach)
 
 void rock_volley(GoBoss3& boss, const Boss3Volley& volley)
 {
-    std::int32_t k = math_rand_mod(k_rock_nodes);
-    const auto gap =
-        static_cast<std::int32_t>(static_cast<float>(k_rock_nodes) / static_cast<float>(volley.rocks) + 0.5f);
-    for (std::int32_t i = 0; i < volley.rocks; ++i) {
-        k += 1 + math_rand_mod(gap);
-        if (k >= k_rock_nodes) k -= k_rock_nodes;
-        char name[16];
-        std::snprintf(name, sizeof(name), "f_%04d", k + k_rock_first_node);
-        if (const auto node = node_of(boss, name)) throw_rock(boss, *node, volley.reach);
-    }
+    boss3_throw_rocks(boss, volley.rocks, volley.reach);
     ++boss.stage;
     boss3_sound_at(k_volley_sound, body_position(boss));
 }
@@ -1020,6 +983,49 @@ void fly_rock(GoBoss3& boss, std::size_t i, float step)
 }
 
 } // namespace
+
+void boss3_fire_fans(GoBoss3& boss)
+{
+    const float sway = fan_sway(boss.count);
+    Boss3Shot shot = k_fan_shot;
+    if (easy()) shot.power = k_fan_easy_power;
+    boss3_sound_at(k_fan_sound, body_position(boss));
+    if (!g_player) return;
+    const D3DXVECTOR3 hero = matrix_position(g_player->world);
+    for (const Boss3Vent& vent : k_vents) {
+        const auto node = node_of(boss, vent.node);
+        if (!node) continue;
+        vent_flash(boss, *node);
+        const D3DXVECTOR3 first =
+            unit(turned(node->forward, boss3_heading_to(node->at, hero) - boss.yaw + sway));
+        const D3DXVECTOR3 second = unit(turned(first, sway + vent.side * k_fan_spread));
+        fire(boss, shot, node->at, first);
+        fire(boss, shot, node->at, second);
+    }
+}
+
+// The left vent's orb keeps its forward's length, the right vent's is made a unit first.
+void boss3_orb_volley(GoBoss3& boss)
+{
+    if (const auto left = node_of(boss, k_vents[0].node)) throw_orb(boss, *left, left->forward);
+    if (const auto right = node_of(boss, k_vents[1].node)) throw_orb(boss, *right, unit(right->forward));
+    boss3_sound_at(k_orb_sound, body_position(boss));
+}
+
+void boss3_throw_rocks(GoBoss3& boss, std::int32_t rocks, float reach)
+{
+    if (rocks <= 0) return;
+    std::int32_t k = math_rand_mod(k_rock_nodes);
+    const auto gap =
+        static_cast<std::int32_t>(static_cast<float>(k_rock_nodes) / static_cast<float>(rocks) + 0.5f);
+    for (std::int32_t i = 0; i < rocks; ++i) {
+        k += 1 + math_rand_mod(gap);
+        if (k >= k_rock_nodes) k -= k_rock_nodes;
+        char name[16];
+        std::snprintf(name, sizeof(name), "f_%04d", k + k_rock_first_node);
+        if (const auto node = node_of(boss, name)) throw_rock(boss, *node, reach);
+    }
+}
 
 void boss3_follow_up(GoBoss3& boss)
 {

@@ -13,6 +13,8 @@
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
+#include "platform/impl/win_window_sdl.h"
+#include "platform/impl/window_seams.h"
 
 #include "game/g_hud.h"
 #include "game/g_region.h"
@@ -401,6 +403,7 @@ TEST_F(GoBoss3Test, TheSecondBodysWoundsSplashByTheElement)
 {
     GoBoss3& boss = make();
     matrix_set_position(boss.world_second, {23.9f, 0.0f, -8.0f}); // standing on the floor
+    boss_start_range(boss, boss.second, 0, false);
     for (const std::uint8_t element : {0, 1, 2, 5}) {
         SCOPED_TRACE(int(element));
         clear_actors();
@@ -1034,6 +1037,39 @@ TEST_F(GoBoss3Test, AWalkingBodyTurnsInBeforeItsNextAttack)
     EXPECT_EQ(choice_after(boss, 17, {{200, 0, 100}}), 19) << "a walk goes on";
 }
 
+// The debug keys, read from the host's keyboard, steer the choice only with their switch on: W to the
+// sweep, Q to the reposition, Q over W when both are held.
+TEST_F(GoBoss3Test, TheDebugKeysSteerTheChoiceOnlyWithTheirSwitch)
+{
+    if (!video_start()) GTEST_SKIP() << "no host keyboard without the video layer";
+    const auto host_key = [](BYTE key, bool down) {
+        seam_host_key(nullptr, key, down);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    };
+    struct Case {
+        std::uint8_t switch_on;
+        bool w, q;
+        std::int32_t next;
+    };
+    GoBoss3& boss = make();
+    hero_at({0.0f, 0.0f, -7.0f});
+    for (const Case& c : {Case{0, true, true, 26}, Case{1, false, false, 26}, Case{1, true, false, 21},
+                          Case{1, false, true, 16}, Case{1, true, true, 16}}) {
+        SCOPED_TRACE(testing::Message() << "switch " << int{c.switch_on} << " W " << c.w << " Q " << c.q);
+        g_debug_boss_keys = c.switch_on;
+        host_key('W', c.w);
+        host_key('Q', c.q);
+        boss.status.hp = boss.status.max_hp / 2.0f;
+        boss.attack_count = 0;
+        EXPECT_EQ(choice_after(boss, 16, {}), c.next);
+    }
+    host_key('W', false);
+    host_key('Q', false);
+    g_debug_boss_keys = 0;
+}
+
 // A state that never ends is cut off after 300 ticks, except the phase change and the descent;
 // the gauge follows HP only in battle.
 TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
@@ -1219,6 +1255,62 @@ TEST_F(GoBoss3Test, TheStrikesFireOnceOnTheirFrames)
             const std::vector<std::int32_t> sounds = take_sounds();
             EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 137), 1);
         }
+    }
+}
+
+// The creature's own ranges carry it under the floor and back: underground it lies 2.5 below its
+// place, the jump raises it from there, the exit sinks it 3; its head's tip and its hit points go
+// with it, whatever the instance's matrix.
+TEST_F(GoBoss3Test, TheCreaturesRangesLowerAndRaiseItsWholeFigure)
+{
+    GoBoss3& boss = make();
+    constexpr float tip = 2.6f;
+    constexpr std::uint32_t head_point = 4;
+    constexpr float head = 2.2f;
+    matrix_set_position(boss.world_second, {20.0f, -1.0f, 0.0f});
+    struct Case {
+        std::int32_t range;
+        float along; // of the range's keys
+        float lift;
+    };
+    for (const Case& c :
+         {Case{0, 0.5f, 0.0f}, Case{1, 0.0f, -2.5f}, Case{1, 0.8f, -2.5f}, Case{2, 0.0f, -2.5f},
+          Case{2, 0.5f, -1.25f}, Case{2, 1.0f, 0.0f}, Case{6, 0.0f, 0.0f}, Case{6, 1.0f, -3.0f}}) {
+        SCOPED_TRACE(testing::Message() << "range " << c.range << " at " << c.along);
+        boss_start_range(boss, boss.second, c.range, false);
+        const ModelInstance& instance = boss.second.instance;
+        model_anim_set_time(boss.second.instance,
+                            instance.range_start + c.along * (instance.range_end - instance.range_start));
+        hook(hooks().after_pose, boss);
+        const std::optional<Boss3Node> node = boss3_node(boss.models[1], "f_0009");
+        ASSERT_TRUE(node.has_value());
+        EXPECT_NEAR(node->at.y, -1.0f + tip + c.lift, 1e-4f);
+        model_update_points(*boss.models[1]);
+        EXPECT_NEAR(boss.models[1]->points[head_point].position.y, -1.0f + head + c.lift, 1e-4f);
+    }
+}
+
+// A looping range shows its end once it has run through and goes on looping: the states that wait
+// out a held arm, a walk or the creature's hiding read that end.
+TEST_F(GoBoss3Test, LoopingRangesShowTheirEndAndGoOn)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        bool creature;
+        std::int32_t range;
+    };
+    for (const Case& c : {Case{false, 0}, Case{false, 4}, Case{false, 6}, Case{false, 8}, Case{false, 10},
+                          Case{false, 14}, Case{true, 0}, Case{true, 1}}) {
+        SCOPED_TRACE(testing::Message() << (c.creature ? "creature" : "colossus") << " range " << c.range);
+        BossBody& body = c.creature ? boss.second : boss.body;
+        boss_start_range(boss, body, c.range, false);
+        const float length = body.instance.range_end - body.instance.range_start;
+        model_anim_advance(body.instance, length * 0.5f);
+        EXPECT_FALSE(boss_range_ended(body));
+        model_anim_advance(body.instance, length);
+        EXPECT_TRUE(boss_range_ended(body));
+        EXPECT_EQ(body.instance.range, static_cast<std::uint32_t>(c.range));
+        EXPECT_LT(body.instance.time, body.instance.range_start + length * 0.5f + 1.0f) << "round again";
     }
 }
 

@@ -494,13 +494,14 @@ void write_owned_script_seeds(SeedWriter& seeds)
 // ---- Bosses --------------------------------------------------------------------------------------
 // Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
 // the second, GoBoss3's the third, GoBoss8's the eighth) and the model variant (bits 3-4: 0 the
-// demo's, 1 few points, 3 no named nodes); with bit 7 byte 1 is the boss's starting HP in 255ths
-// of its maximum; the rest is action 0's code words.
+// demo's, 1 few points, 3 no named nodes); bit 6 makes the run 900 ticks long; with bit 7 byte 1 is
+// the boss's starting HP in 255ths of its maximum; the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
 constexpr std::uint8_t k_boss3_arena = 2;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
+constexpr std::uint8_t k_long_run = 1 << 6;
 constexpr std::uint8_t k_start_hp = 1 << 7;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
 constexpr const char* k_boss8_made = "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
@@ -545,8 +546,9 @@ std::string boss_code_calls(int code, int most)
 
 // GoBoss3's: its statue's codes with every count from 0 to 4 and by odd floats; the scripted jump
 // with and without a hero; turns by NaN and a move, then its think; its models' odd variants in
-// battle; and its starting HP at half (the phase change on its first whole tick) and at 0 (its
-// defeat at once).
+// battle; its starting HP at half (the phase change on its first whole tick) and at 0 (its
+// defeat at once); and at half on the long run, on the demo's and the odd models, past the phase
+// change into the colossus's attacks.
 void write_boss3_seeds(SeedWriter& seeds)
 {
     for (const int code : {126, 127})
@@ -577,6 +579,10 @@ void write_boss3_seeds(SeedWriter& seeds)
     for (const std::uint8_t hp : {std::uint8_t{127}, std::uint8_t{0}})
         add_boss_code(seeds, "colossus_hp_" + std::to_string(hp), k_boss3_arena,
                       std::string(k_boss3_made) + k_boss3_battle, hp);
+    for (const std::uint8_t variant : {std::uint8_t{0}, k_few_points, k_no_nodes})
+        add_boss_code(seeds, "colossus_long_" + std::to_string(variant >> 3),
+                      static_cast<std::uint8_t>(k_boss3_arena | variant | k_long_run),
+                      std::string(k_boss3_made) + k_boss3_battle, std::uint8_t{127});
 }
 
 void write_boss_seeds(SeedWriter& seeds)
