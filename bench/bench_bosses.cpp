@@ -170,6 +170,7 @@ public:
     BossArena& operator=(const BossArena&) = delete;
 
     bool ok() const { return m_ok; }
+    void keep_hero_unharmed() { m_world->keep_hero_unharmed(); }
 
 private:
     FrameEngine m_engine;
@@ -393,6 +394,7 @@ void BM_BossFight(benchmark::State& state)
             effects->add_shot_body(body);
     for (auto _ : state) {
         state.PauseTiming();
+        arena.keep_hero_unharmed();
         if (boss) hold_colossus(*boss, class_code, phase); // the storm's effects before the filler's
         effects->fill();
         if (boss) {

@@ -39,7 +39,7 @@ std::vector<ArchiveSource> bench_script_set_files(std::int32_t script_set, std::
             {aia_archive_path(image_archive), aia_packed(images)}};
 }
 
-BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable)
+BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable) : m_invulnerable(invulnerable)
 {
     actor_set_position(at, *this, 0.0f);
     on_ground = 1;
@@ -51,6 +51,13 @@ BenchHero::BenchHero(const D3DXVECTOR3& at, bool invulnerable)
     cast = ACTOR_CAST_HERO;
     if (invulnerable) invulnerability_ticks = INT_MAX;
     g_player = this;
+}
+
+void BenchHero::keep_unharmed()
+{
+    if (!m_invulnerable) return;
+    invulnerability_ticks = INT_MAX;
+    status.hp = status.max_hp;
 }
 
 BenchHero::~BenchHero()

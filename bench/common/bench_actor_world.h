@@ -27,4 +27,11 @@ public:
     ~BenchHero() override;
     BenchHero(const BenchHero&) = delete;
     BenchHero& operator=(const BenchHero&) = delete;
+
+    // A knock-down gives the hero the game's short invulnerability in place of the bench's lasting
+    // one; a long run re-arms it between frames, or the hero would be worn down and die mid-run.
+    void keep_unharmed();
+
+private:
+    bool m_invulnerable;
 };

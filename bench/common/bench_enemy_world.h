@@ -60,6 +60,7 @@ public:
     bool ok() const { return m_ok; }
     // One whole tick of every enemy's update, not drawn.
     void tick();
+    void keep_hero_unharmed() { m_hero.keep_unharmed(); }
     // Every enemy on the people's road from now on.
     void take_the_peoples_road();
     // One more enemy of the kind at its cast, dropped onto the point, facing the angle; null when

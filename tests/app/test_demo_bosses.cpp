@@ -263,14 +263,6 @@ bool a_tile_is_turned(const GoBoss2& boss)
                        [](const Boss2Tile& tile) { return std::fabs(tile.angle) > 0.5f; });
 }
 
-bool effect_shows(std::int32_t id)
-{
-    const std::vector<GoEffect*> effects = live_objects(g_pool_effect);
-    return std::any_of(effects.begin(), effects.end(), [id](const GoEffect* effect) {
-        return effect->effect_id == id && effect->live_particles > 0;
-    });
-}
-
 // Tormol's think steered: its facing phase ends on the next whole tick with the boss at the point,
 // where the phase table chooses its attack by the boss's place (the rock or the volley over the
 // bridge's middle far from it, else the throw from afar).
