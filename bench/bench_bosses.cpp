@@ -85,7 +85,8 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
 {
     std::vector<ArchiveSource> files;
     for (const DemoModelFile& file : demo_boss_model_files(class_code))
-        files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+        for (ArchiveSource& packed : demo_model_archive_files(file))
+            files.push_back(std::move(packed));
     for (ArchiveSource& file : demo_boss_mesh_files(class_code))
         files.push_back(std::move(file));
     if (const BossArenaRow* row = boss_arena_row_of(class_code)) {

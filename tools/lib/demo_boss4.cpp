@@ -81,6 +81,26 @@ BossModelDesc beast(bool low)
         {.node = "f_0120", .offset = {4.2f, 0.5f, -5.0f}}, {.node = "f_0133", .offset = {-3.8f, 0.6f, -4.5f}},
         {.node = "f_0148", .offset = {3.8f, 0.6f, -4.5f}}};
     desc.ranges = beast_ranges();
+    // The fists swing in across the body; the head turns aside to reach, and the roar, which
+    // begins with the reach's frames, turns it back over its own.
+    desc.motions = {{.range = 4, .node = "trunk", .degrees = 15.0f},
+                    {.range = 5, .node = "trunk", .degrees = -15.0f},
+                    {.range = 11, .node = "head", .degrees = 20.0f},
+                    {.range = 12, .node = "head", .degrees = -20.0f, .frames = std::array<std::uint32_t, 2>{415, 499}}};
+    return desc;
+}
+
+constexpr const char* k_leg_model = "data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo";
+constexpr float k_leg_foot_half = 0.1f;
+
+// Three stacked boxes narrowing upward.
+BossModelDesc leg()
+{
+    BossModelDesc desc;
+    desc.materials = {{.colour = k_dark_violet}};
+    desc.boxes = {{"foot", {0.0f, 0.2f, 0.0f}, {0.15f, 0.2f, 0.15f}, k_dark_violet},
+                  {"shank", {0.0f, 0.6f, 0.0f}, {0.11f, 0.2f, 0.11f}, k_dark_violet},
+                  {"tip", {0.0f, 0.95f, 0.0f}, {0.06f, DEMO_BOSS4_LEG_HEIGHT - 0.95f, 0.06f}, k_dark_violet}};
     return desc;
 }
 
@@ -89,5 +109,15 @@ BossModelDesc beast(bool low)
 std::vector<DemoModelFile> demo_boss4_model_files()
 {
     return {{"data\\enemy\\boss4\\boss4.qmo", boss_model_image(beast(false))},
-            {"data\\enemy\\boss4\\l\\boss4_l.qmo", boss_model_image(beast(true))}};
+            {"data\\enemy\\boss4\\l\\boss4_l.qmo", boss_model_image(beast(true))},
+            demo_boss4_leg_model_file()};
+}
+
+DemoModelFile demo_boss4_leg_model_file()
+{
+    DemoModelFile file{k_leg_model, boss_model_image(leg())};
+    qmo_set_collision_names(file.image, "orm_ashi_a");
+    const float h = k_leg_foot_half;
+    file.collision_a = qco_quad({-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h});
+    return file;
 }

@@ -552,7 +552,8 @@ std::vector<ArchiveSource> demo_boss_files()
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
     for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss3_class, k_boss8_class}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
-            files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+            for (ArchiveSource& packed : demo_model_archive_files(file))
+                files.push_back(std::move(packed));
         for (ArchiveSource& file : demo_boss_mesh_files(class_code))
             files.push_back(std::move(file));
     }
@@ -568,6 +569,15 @@ std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
     std::vector<ArchiveSource> files = demo_room_prop_files(k_tile_model, tile);
     for (ArchiveSource& file : demo_room_prop_files(k_edge_tile_model, edge))
         files.push_back(std::move(file));
+    return files;
+}
+
+std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file)
+{
+    std::vector<ArchiveSource> files = {{file.path + ".z", packed_build(qmo_bytes(file.image))}};
+    if (file.collision_a.empty()) return files;
+    const std::string folder = file.path.substr(0, file.path.find_last_of('\\') + 1);
+    files.push_back({folder + file.image.collision_names[0] + ".z", packed_build(qco_bytes(qco_image(file.collision_a)))});
     return files;
 }
 

@@ -5,6 +5,7 @@
 
 #include "lib/archive_writer.h"
 #include "lib/map_writer.h"
+#include "lib/qco_writer.h"
 #include "lib/qmo_writer.h"
 #include "lib/scene_set_writer.h"
 
@@ -15,7 +16,11 @@
 struct DemoModelFile {
     std::string path; // as the game names it, without the archive's ".z"
     QmoImage image;
+    // A map object's collision set A, in the model's folder under the name its header gives.
+    std::vector<QcoTriangle> collision_a{};
 };
+// The model packed at its path, with its collision set A beside it where it has one.
+std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file);
 
 // GoBoss8, "the Shade": a dark violet figure 4 units tall with 12 hit points; ranges 0 (keys
 // 0-39, holding: its think replays it), 1 (40-79) and 2 (80-119).
@@ -35,7 +40,8 @@ constexpr std::uint32_t DEMO_BOSS1_POINTS = 42;
 // one timeline, each holding at its end; the defeat (12) runs 370-449.
 constexpr std::uint32_t DEMO_BOSS2_POINTS = 39;
 
-// The models of a boss class code, model 0 first; none for a class the demo has no boss of.
+// The models of a boss class code, model 0 first, then the map objects its boss makes meshes of
+// (GoBoss4's legs); none for a class the demo has no boss of.
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);
 
 // The boss hall: the room under an arena's sky, its north doorway back to the first room, and a gate

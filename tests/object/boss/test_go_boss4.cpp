@@ -151,8 +151,8 @@ TEST_F(GoBoss4Test, TheBurstAndTheEmergenceEndInTheRoar)
     const std::int32_t raised = boss.CountLegs();
     EXPECT_GT(raised, 10) << "the ring's far side lies off the floor";
     EXPECT_LT(raised, 30);
-    for (const std::size_t slot : live_legs(boss)) {
-        const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
+    for (const LegSeen& leg : live_legs(boss)) {
+        const D3DXVECTOR3 at = leg.at;
         EXPECT_EQ(at.y, 10.0f);
         const float r = std::hypot(at.x - BOSS4_HOME.x, at.z - BOSS4_HOME.z);
         EXPECT_GT(r, 5.0f - 2.0f);

@@ -42,8 +42,8 @@ protected:
     static std::vector<D3DXVECTOR3> leg_points(const GoBoss4& boss)
     {
         std::vector<D3DXVECTOR3> points;
-        for (const std::size_t slot : live_legs(boss))
-            points.push_back(matrix_position(boss.legs[slot].base));
+        for (const LegSeen& leg : live_legs(boss))
+            points.push_back(leg.at);
         return points;
     }
     static void clear_legs(GoBoss4& boss)
@@ -117,8 +117,8 @@ TEST_F(GoBoss4EventsTest, AFistSlamSendsLinesOfLegs)
             EXPECT_LT(d, 3.0f * 1.9f + 1.0f);
         }
         std::size_t fixed = 0;
-        for (const std::size_t slot : live_legs(boss))
-            fixed += boss.legs[slot].fixed;
+        for (const LegSeen& leg : live_legs(boss))
+            fixed += leg.fixed;
         EXPECT_EQ(fixed > 0, difficulty == 1);
         remove_boss(boss);
     }
@@ -136,10 +136,10 @@ TEST_F(GoBoss4EventsTest, AClawSlamRingsThePointWithTwoRings)
     run(1);
     const D3DXVECTOR3 p = boss.slam_point;
     std::size_t outer = 0, inner = 0;
-    for (const std::size_t slot : live_legs(boss)) {
-        const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
+    for (const LegSeen& leg : live_legs(boss)) {
+        const D3DXVECTOR3 at = leg.at;
         const float r = std::hypot(at.x - p.x, at.z - p.z);
-        const bool full_size = boss.legs[slot].base._22 >= 3.5f;
+        const bool full_size = boss.legs[leg.slot].base._22 >= 3.5f;
         (full_size ? outer : inner) += 1;
         EXPECT_GT(r, (full_size ? 7.0f : 6.3f) - 1.3f);
         EXPECT_LT(r, (full_size ? 7.0f : 6.3f) + 1.3f);
@@ -186,16 +186,16 @@ TEST_F(GoBoss4EventsTest, TheBreathRaisesClustersSweepsAndPushes)
         // Each fixed centre holds a fixed leg within its jitter, or slid from there toward -z; a
         // cluster's legs may stand too near each other to all be raised.
         std::size_t fixed = 0;
-        for (const std::size_t slot : live_legs(boss))
-            fixed += boss.legs[slot].fixed;
+        for (const LegSeen& leg : live_legs(boss))
+            fixed += leg.fixed;
         EXPECT_LE(fixed, 15u);
         const float centres[5][2] = {
             {43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
-        const std::vector<std::size_t> slots = live_legs(boss);
+        const std::vector<LegSeen> legs = live_legs(boss);
         for (const auto& centre : centres) {
-            const bool raised = std::any_of(slots.begin(), slots.end(), [&](std::size_t slot) {
-                const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
-                return boss.legs[slot].fixed && at.x >= centre[0] && at.x < centre[0] + 1.0f &&
+            const bool raised = std::any_of(legs.begin(), legs.end(), [&](const LegSeen& leg) {
+                const D3DXVECTOR3& at = leg.at;
+                return leg.fixed && at.x >= centre[0] && at.x < centre[0] + 1.0f &&
                        at.z >= centre[1] - 10.0f && at.z < centre[1] + 1.0f;
             });
             EXPECT_TRUE(raised) << centre[0] << " " << centre[1];

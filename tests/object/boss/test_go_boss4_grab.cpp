@@ -69,7 +69,6 @@ protected:
     {
         return at + D3DXVECTOR3(0.0f, g_player->foot_offset, 0.0f);
     }
-    static CameraBlock& region1() { return g_region_cameras.at(1)->block; }
 };
 
 // In the swing the body follows the hero; a hero within the reach of the palm (squared 2.5) with HP
@@ -104,7 +103,7 @@ TEST_F(GoBoss4GrabTest, TheSwingCatchesAHeroWithinThePalmsReach)
             EXPECT_EQ(action(*g_player), 0);
             EXPECT_EQ(hero_position(), placed(h)) << "held in the hand";
             EXPECT_EQ(g_player->last_safe_position, placed(h));
-            EXPECT_EQ(region1().target.mode, CAMERA_POINT_FIXED);
+            EXPECT_EQ(region_seen(1).target_mode, CAMERA_POINT_FIXED);
             EXPECT_EQ(g_fade.value, 0.25f);
             EXPECT_EQ(g_fade.target, 1.0f);
             EXPECT_EQ(g_fade.rate, 0.03f);
@@ -136,10 +135,10 @@ TEST_F(GoBoss4GrabTest, TheCarryLiftsTheHeroAboveTheArena)
     EXPECT_EQ(g_play_state.status.mp, 3000.0f) << "capped";
     EXPECT_EQ(g_play_state.magic_charge, 0.0f);
     EXPECT_EQ(g_play_state.charge_level, 0);
-    EXPECT_EQ(region1().target.mode, CAMERA_POINT_FOLLOW);
-    EXPECT_EQ(region1().offset.y, -6.9f);
-    EXPECT_EQ(region1().eye.orbit_distance, 22.0f);
-    EXPECT_EQ(region1().target.clamp_box.max.y, 700.0f);
+    EXPECT_EQ(region_seen(1).target_mode, CAMERA_POINT_FOLLOW);
+    EXPECT_EQ(region_seen(1).offset_y, -6.9f);
+    EXPECT_EQ(region_seen(1).eye_distance, 22.0f);
+    EXPECT_EQ(region_seen(1).clamp_top, 700.0f);
     EXPECT_EQ(g_fade.value, 1.0f);
     EXPECT_EQ(g_fade.target, 0.0f);
     EXPECT_EQ(g_fade.rate, 0.006f);
@@ -214,8 +213,8 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
             EXPECT_EQ(g_fade.value, 1.0f);
             EXPECT_EQ(g_fade.target, 0.0f);
             EXPECT_EQ(g_fade.rate, 0.005f);
-            EXPECT_EQ(region1().offset.y, 1.5f);
-            EXPECT_EQ(region1().eye.orbit_distance, 18.0f);
+            EXPECT_EQ(region_seen(1).offset_y, 1.5f);
+            EXPECT_EQ(region_seen(1).eye_distance, 18.0f);
             EXPECT_EQ(matrix_position(boss.world), D3DXVECTOR3(35.0f, 10.0f, 34.0f));
         }
     }

@@ -48,7 +48,9 @@ TEST_F(GoBoss4Test, ALegIsAScaledSpunMeshFadingIn)
     GoBoss4& boss = make();
     boss.boss_tick = 7;
     EXPECT_EQ(boss.SpawnMapObject(0, 35.0f, 10.0f, 20.0f, 0.5f, 1), 1);
-    ASSERT_EQ(live_legs(boss), std::vector<std::size_t>{0});
+    ASSERT_EQ(live_legs(boss).size(), 1u);
+    EXPECT_EQ(live_legs(boss)[0].slot, 0u);
+    EXPECT_EQ(live_legs(boss)[0].fixed, 1);
     const Boss4Leg& leg = boss.legs[0];
     GoMesh& mesh = leg_mesh(boss, 0);
     EXPECT_STREQ(mesh.name, "LABEL");
