@@ -14,7 +14,10 @@
 // it and four of its rocks in flight. GoBoss3 is stepped in its first half, its creature kept
 // standing on the floor (both bodies drawn, the creature's shadow), and in its second half, the
 // colossus kept turning to face the hero (state 26, its own shadow); in its fight the creature
-// stands while four seeker ribbons fly.
+// stands while four seeker ribbons fly. GoBoss4 is stepped in its idle among 60 standing legs and in
+// its breath's sweep with 60 legs sliding; its fight is held in its breath (past the sweep, in the
+// push) with no legs, with 100 standing legs and with the same 100 of which 60 slide, a leg that
+// slid off the floor raised again where it started.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -29,7 +32,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h" // GoBoss2's rocks and wave and GoBoss3's halves, kept by the bench
+#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, GoBoss3's halves and GoBoss4's legs, kept by the bench
 #include "object/boss/go_boss.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -49,7 +52,7 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -73,6 +76,14 @@ constexpr std::int32_t BENCH_COLOSSUS_FACING = 26;
 constexpr float BENCH_COLOSSUS_TURN = 1.5f; // off its target heading each step
 constexpr int BENCH_COLOSSUS_SEEKERS = 4;
 const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
+// GoBoss4 held in its idle or its breath (the frame kept in its sweep, or past it in its push) with
+// its field of legs: a grid over the floor's middle, the lowest slots sliding.
+constexpr std::int64_t BENCH_BEAST_CLASS = 5;
+constexpr std::int32_t BENCH_BEAST_IDLE = 0, BENCH_BEAST_BREATH = 12;
+constexpr float BENCH_BEAST_IDLE_FRAME = 10.0f;
+constexpr float BENCH_BEAST_SWEEP_FRAME = 440.0f, BENCH_BEAST_PUSH_FRAME = 475.0f;
+constexpr int BENCH_BEAST_TICK_LEGS = 60, BENCH_BEAST_FIGHT_LEGS = 100, BENCH_BEAST_SLIDING = 60;
+constexpr int BENCH_BEAST_GRID = 10;
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -247,6 +258,53 @@ void top_up_seekers(GoBoss& boss, std::int64_t class_code)
                            matrix_position(boss.world) + D3DXVECTOR3(0.0f, 8.0f, 0.0f));
 }
 
+// Where GoBoss4's leg k stands: a grid of 10 by 10 over the floor's middle.
+D3DXVECTOR3 beast_leg_start(int k)
+{
+    return {28.6f + 1.4f * static_cast<float>(k % BENCH_BEAST_GRID), 10.0f,
+            17.0f + 2.5f * static_cast<float>(k / BENCH_BEAST_GRID)};
+}
+
+// GoBoss4 held in its state at the frame, its legs topped up to their number in the lowest slots
+// (raised in slot order, so a leg that slid off the floor comes back where it started), the first
+// `sliding` of them swept; nothing for another class.
+struct BeastHold {
+    std::int32_t state;
+    float frame;
+    int legs, sliding;
+};
+void hold_beast(GoBoss& boss, std::int64_t class_code, const BeastHold& hold)
+{
+    if (class_code != BENCH_BEAST_CLASS) return;
+    auto& beast = static_cast<GoBoss4&>(boss);
+    if (beast.body.state != hold.state) {
+        beast.StartState(hold.state);
+        beast.control.anim = hold.state;
+    }
+    model_anim_set_time(beast.body.instance, hold.frame);
+    for (int k = 0; k < hold.legs; ++k) {
+        Boss4Leg& leg = beast.legs[k];
+        if (leg.mesh.get()) continue;
+        const D3DXVECTOR3 at = beast_leg_start(k);
+        if (beast.SpawnMapObject(0, at.x, at.y, at.z, 1.0f, 0) && k < hold.sliding) leg.state = 1;
+    }
+}
+
+// The hold of a tick row: the idle among standing legs, or the breath's sweep with them sliding.
+BeastHold beast_tick_hold(bool breath)
+{
+    if (breath)
+        return {BENCH_BEAST_BREATH, BENCH_BEAST_SWEEP_FRAME, BENCH_BEAST_TICK_LEGS, BENCH_BEAST_TICK_LEGS};
+    return {BENCH_BEAST_IDLE, BENCH_BEAST_IDLE_FRAME, BENCH_BEAST_TICK_LEGS, 0};
+}
+
+// The hold of a fight row by its legs: 0 none, 1 all standing, 2 some sliding.
+BeastHold beast_fight_hold(std::int64_t legs)
+{
+    const int count = legs == 0 ? 0 : BENCH_BEAST_FIGHT_LEGS;
+    return {BENCH_BEAST_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -262,7 +320,7 @@ void boss_step(GoBoss& boss)
 }
 
 // Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the half (GoBoss3's
-// second half at 1; 0 for the others).
+// second half at 1, GoBoss4's breath at 1; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -275,24 +333,28 @@ void BM_BossTick(benchmark::State& state)
         return;
     }
     if (second_half) enter_second_half(*boss);
-    const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS;
+    const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS ||
+                      class_code == BENCH_BEAST_CLASS;
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
             top_up_bridge(*boss, class_code);
             hold_colossus(*boss, class_code, second_half);
+            hold_beast(*boss, class_code, beast_tick_hold(second_half));
             state.ResumeTiming();
         }
         boss_step(*boss);
     }
     g_whole_tick = g_draw_frame = 0;
 }
-// Every class with the shadow on and off; GoBoss3 in both halves.
+// Every class with the shadow on and off; GoBoss3 in both halves, GoBoss4 idle and in its breath.
 void boss_tick_rows(benchmark::internal::Benchmark* bench)
 {
     for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
         for (const std::int64_t shadow : {1, 0})
-            for (std::int64_t half = 0; half <= (class_code == BENCH_COLOSSUS_CLASS ? 1 : 0); ++half)
+            for (std::int64_t half = 0;
+                 half <= (class_code == BENCH_COLOSSUS_CLASS || class_code == BENCH_BEAST_CLASS ? 1 : 0);
+                 ++half)
                 bench->Args({class_code, shadow, half});
 }
 BENCHMARK(BM_BossTick)
@@ -300,7 +362,8 @@ BENCHMARK(BM_BossTick)
     ->Apply(boss_tick_rows)
     ->Unit(benchmark::kMicrosecond);
 
-// Arguments: the class, the boss (1 in its fight, 0 the row without it).
+// Arguments: the class, the boss (1 in its fight, 0 the row without it), GoBoss4's legs (0 none,
+// 1 100 standing, 2 100 of which 60 slide; 0 for the others).
 void BM_BossFight(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -322,6 +385,7 @@ void BM_BossFight(benchmark::State& state)
             top_up_bridge(*boss, class_code);
             hold_colossus(*boss, class_code, false);
             top_up_seekers(*boss, class_code);
+            hold_beast(*boss, class_code, beast_fight_hold(state.range(2)));
         }
         state.ResumeTiming();
         bench_run_frame(false);
@@ -333,9 +397,17 @@ void BM_BossFight(benchmark::State& state)
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     effects.reset();
 }
+// Every class in its fight and without it; GoBoss4 in its fight also with its two fields of legs.
+void boss_fight_rows(benchmark::internal::Benchmark* bench)
+{
+    for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
+        for (const std::int64_t boss : {1, 0})
+            for (std::int64_t legs = 0; legs <= (class_code == BENCH_BEAST_CLASS && boss ? 2 : 0); ++legs)
+                bench->Args({class_code, boss, legs});
+}
 BENCHMARK(BM_BossFight)
-    ->ArgNames({"class", "boss"})
-    ->ArgsProduct({{std::begin(BENCH_BOSS_CLASSES), std::end(BENCH_BOSS_CLASSES)}, {1, 0}})
+    ->ArgNames({"class", "boss", "legs"})
+    ->Apply(boss_fight_rows)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -168,7 +168,8 @@ float yaw_at(const BossModelDesc& desc, const std::string& node, std::uint32_t k
         const std::optional<KeySpan> span = motion_keys(desc, motion);
         if (motion.node != node || !span || key < span->first || key > span->last) continue;
         const std::uint32_t steps = span->last - span->first;
-        const float along = steps > 0 ? static_cast<float>(key - span->first) / static_cast<float>(steps) : 1.0f;
+        const float along =
+            steps > 0 ? static_cast<float>(key - span->first) / static_cast<float>(steps) : 1.0f;
         return along * motion.degrees * k_degrees_to_radians;
     }
     return 0.0f;

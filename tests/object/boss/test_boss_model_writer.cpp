@@ -43,8 +43,9 @@ bool parses(const QmoImage& image)
 TEST(BossModelWriter, AMotionKeysAFrameSpanWithinOverlappingRanges)
 {
     BossModelDesc desc = overlapping();
-    desc.motions = {{.range = 0, .node = "arm", .degrees = 45.0f},
-                    {.range = 1, .node = "arm", .degrees = -90.0f, .frames = std::array<std::uint32_t, 2>{10, 19}}};
+    desc.motions = {
+        {.range = 0, .node = "arm", .degrees = 45.0f},
+        {.range = 1, .node = "arm", .degrees = -90.0f, .frames = std::array<std::uint32_t, 2>{10, 19}}};
     const QmoImage image = boss_model_image(desc);
     EXPECT_TRUE(parses(image));
     EXPECT_NEAR(degrees_at(image, "arm", 0), 0.0f, 1e-3f);
@@ -66,7 +67,9 @@ TEST(BossModelWriter, TwoMotionsKeyingOneFrameOfOneNodeAreRefused)
     } cases[] = {
         {"the whole overlapping range", {.range = 1, .node = "arm", .degrees = 10.0f}, true},
         {"its last frame", {.range = 1, .node = "arm", .degrees = 10.0f, .frames = Frames{9, 19}}, true},
-        {"the frames after it", {.range = 1, .node = "arm", .degrees = 10.0f, .frames = Frames{10, 19}}, false},
+        {"the frames after it",
+         {.range = 1, .node = "arm", .degrees = 10.0f, .frames = Frames{10, 19}},
+         false},
         {"another node", {.range = 1, .node = "head", .degrees = 10.0f}, false},
         {"a span ending before it starts", {.range = 1, .node = "head", .frames = Frames{12, 11}}, true},
     };
@@ -87,7 +90,8 @@ TEST(BossModelWriter, ARangesMotionIsTheSpanOfItsFrames)
 {
     BossModelDesc by_range = overlapping();
     by_range.ranges.push_back({.start = 20, .length = 1, .next = -1});
-    by_range.motions = {{.range = 1, .node = "arm", .degrees = 30.0f}, {.range = 2, .node = "head", .degrees = 5.0f}};
+    by_range.motions = {{.range = 1, .node = "arm", .degrees = 30.0f},
+                        {.range = 2, .node = "head", .degrees = 5.0f}};
     BossModelDesc by_span = by_range;
     by_span.motions[0].frames = std::array<std::uint32_t, 2>{0, 19};
     by_span.motions[1].frames = std::array<std::uint32_t, 2>{20, 20};

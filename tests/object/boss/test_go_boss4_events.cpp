@@ -261,6 +261,46 @@ TEST_F(GoBoss4EventsTest, TheEruptionRaisesClustersUnlessEnragedOnNormal)
     }
 }
 
+// Range 2, played by a script, puffs once at the left knuckles on frame 34 and once at the right on 49.
+TEST_F(GoBoss4EventsTest, TheScriptedStepsPuffAtTheKnuckles)
+{
+    GoBoss4& boss = scripted();
+    const auto puffs_at = [&](const char* node) {
+        const D3DXVECTOR3 at = matrix_position(model_find_node(*boss.models[0], node)->pose.world);
+        const std::vector<GoEffect*> puffs = effects_of(229);
+        return std::count_if(puffs.begin(), puffs.end(),
+                             [&](const GoEffect* puff) { return matrix_position(puff->world) == at; });
+    };
+    play(boss, 2, 34, 48);
+    EXPECT_EQ(puffs_at("f_0133"), 1);
+    EXPECT_EQ(puffs_at("f_0148"), 0) << "not before 49";
+    play(boss, 2, 49, 55);
+    EXPECT_EQ(puffs_at("f_0148"), 1);
+}
+
+// On Nightmare the grab's swing raises a random cluster on each of frames 787-793, each with its
+// two sounds; on Hard none.
+TEST_F(GoBoss4EventsTest, OnNightmareTheSwingRaisesClusters)
+{
+    for (const std::int32_t difficulty : {2, 1}) {
+        SCOPED_TRACE(difficulty);
+        GoBoss4& boss = scripted();
+        boss.difficulty = difficulty;
+        const std::vector<std::int32_t> sounds = play(boss, 23, 787, 793);
+        const std::size_t clusters = difficulty == 2 ? 7 : 0;
+        EXPECT_EQ(effects_of(69).size(), clusters);
+        EXPECT_EQ(count(sounds, 349), clusters);
+        EXPECT_EQ(count(sounds, 167), clusters);
+        EXPECT_EQ(boss.event_count, static_cast<std::int32_t>(clusters));
+        for (std::size_t k = 0; k < clusters; ++k)
+            EXPECT_TRUE(GoBoss4::IsOnArenaFloor(boss.cluster_anchor[k]._41, boss.cluster_anchor[k]._43)) << k;
+        remove_boss(boss);
+        for (GoEffect* effect : effects_of(69))
+            go_kill(*effect);
+        obj_sweep_dead();
+    }
+}
+
 // A cluster whose burst cannot start raises nothing and sounds nothing, and still counts.
 TEST_F(GoBoss4EventsTest, AClusterWithoutItsBurstRaisesNothingButCounts)
 {

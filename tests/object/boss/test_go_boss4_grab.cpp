@@ -71,6 +71,24 @@ protected:
     }
 };
 
+// The swing sweeps the palm along the floor from one side of the beast to the other, through its
+// place at the swing's middle, where a hero it follows is caught.
+TEST_F(GoBoss4GrabTest, TheSwingSweepsThePalmThroughTheBeastsPlace)
+{
+    GoBoss4& boss = fighting();
+    boss.StartState(23);
+    const auto palm_at = [&](float frame) {
+        model_anim_set_time(boss.body.instance, frame);
+        pose(boss);
+        return matrix_position(model_find_node(*boss.models[0], "f_0037")->pose.world) -
+               matrix_position(boss.world);
+    };
+    const D3DXVECTOR3 first = palm_at(786.0f), middle = palm_at(808.0f), last = palm_at(830.0f);
+    EXPECT_LT(std::hypot(middle.x, middle.z), 0.3f);
+    EXPECT_NEAR(middle.y, 0.2f, 1e-3f) << "along the floor";
+    EXPECT_LT(first.x * last.x, 0.0f) << "from one side to the other";
+}
+
 // In the swing the body follows the hero; a hero within the reach of the palm (squared 2.5) with HP
 // is caught: held in the hand, its jumps cut, the camera fixed, the screen whitening, 163.
 TEST_F(GoBoss4GrabTest, TheSwingCatchesAHeroWithinThePalmsReach)
