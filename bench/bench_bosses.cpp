@@ -237,9 +237,11 @@ void hold_colossus(GoBoss& boss, std::int64_t class_code, bool second_half)
     matrix_set_position(colossus.world_second, BENCH_CREATURE_PLACE);
 }
 
-// The colossus in its second half: its phase change over, the creature gone.
-void enter_second_half(GoBoss& boss)
+// The colossus in its second half: its phase change over, the creature gone; nothing for another
+// class.
+void enter_second_half(GoBoss& boss, std::int64_t class_code)
 {
+    if (class_code != BENCH_COLOSSUS_CLASS) return;
     auto& colossus = static_cast<GoBoss3&>(boss);
     colossus.status.hp = colossus.status.max_hp / 2.0f;
     boss3_phase_change(colossus);
@@ -332,7 +334,7 @@ void BM_BossTick(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    if (second_half) enter_second_half(*boss);
+    if (second_half) enter_second_half(*boss, class_code);
     const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS ||
                       class_code == BENCH_BEAST_CLASS;
     for (auto _ : state) {
