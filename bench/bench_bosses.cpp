@@ -15,7 +15,10 @@
 // standing on the floor (both bodies drawn, the creature's shadow), in its second half, the
 // colossus kept turning to face the hero (state 26, its own shadow), and in its storm (state 24 at
 // stage 5, its arm held out) with 36 rocks, 10 orbs and 12 fan shots kept in flight; in its fight
-// the creature stands while four seeker ribbons fly, and the storm rages as in its step.
+// the creature stands while four seeker ribbons fly, and the storm rages as in its step. GoBoss4 is
+// stepped in its idle among 60 standing legs and in its breath's sweep with 60 legs sliding; its
+// fight is held in its breath (past the sweep, in the push) with no legs, with 100 standing legs and
+// with the same 100 of which 60 slide, a leg that slid off the floor raised again where it started.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -30,7 +33,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h" // GoBoss2's rocks and wave and GoBoss3's halves, kept by the bench
+#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, GoBoss3's halves and GoBoss4's legs, kept by the bench
 #include "object/boss/go_boss.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -50,7 +53,7 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -89,6 +92,14 @@ constexpr std::int32_t BENCH_FAN_SHOT_EFFECT = 211;
 // The storm's bodies in the fight's effect list: the fan bolt, the orb, the orb's burst bolt, the rock.
 constexpr std::int32_t BENCH_STORM_BODIES[] = {BENCH_FAN_SHOT_EFFECT, 212, 213, 216};
 const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
+// GoBoss4 held in its idle or its breath (the frame kept in its sweep, or past it in its push) with
+// its field of legs: a grid over the floor's middle, the lowest slots sliding.
+constexpr std::int64_t BENCH_BEAST_CLASS = 5;
+constexpr std::int32_t BENCH_BEAST_IDLE = 0, BENCH_BEAST_BREATH = 12;
+constexpr float BENCH_BEAST_IDLE_FRAME = 10.0f;
+constexpr float BENCH_BEAST_SWEEP_FRAME = 440.0f, BENCH_BEAST_PUSH_FRAME = 475.0f;
+constexpr int BENCH_BEAST_TICK_LEGS = 60, BENCH_BEAST_FIGHT_LEGS = 100, BENCH_BEAST_SLIDING = 60;
+constexpr int BENCH_BEAST_GRID = 10;
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -101,7 +112,8 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
 {
     std::vector<ArchiveSource> files;
     for (const DemoModelFile& file : demo_boss_model_files(class_code))
-        files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+        for (ArchiveSource& packed : demo_model_archive_files(file))
+            files.push_back(std::move(packed));
     for (ArchiveSource& file : demo_boss_mesh_files(class_code))
         files.push_back(std::move(file));
     if (const BossArenaRow* row = boss_arena_row_of(class_code)) {
@@ -225,9 +237,11 @@ void top_up_bridge(GoBoss& boss, std::int64_t class_code)
     }
 }
 
-// The colossus in its second half: its phase change over, the creature gone.
-void enter_second_half(GoBoss& boss)
+// The colossus in its second half: its phase change over, the creature gone; nothing for another
+// class.
+void enter_second_half(GoBoss& boss, std::int64_t class_code)
 {
+    if (class_code != BENCH_COLOSSUS_CLASS) return;
     auto& colossus = static_cast<GoBoss3&>(boss);
     colossus.status.hp = colossus.status.max_hp / 2.0f;
     boss3_phase_change(colossus);
@@ -313,6 +327,53 @@ void top_up_seekers(GoBoss& boss, std::int64_t class_code)
                            matrix_position(boss.world) + D3DXVECTOR3(0.0f, 8.0f, 0.0f));
 }
 
+// Where GoBoss4's leg k stands: a grid of 10 by 10 over the floor's middle.
+D3DXVECTOR3 beast_leg_start(int k)
+{
+    return {28.6f + 1.4f * static_cast<float>(k % BENCH_BEAST_GRID), 10.0f,
+            17.0f + 2.5f * static_cast<float>(k / BENCH_BEAST_GRID)};
+}
+
+// GoBoss4 held in its state at the frame, its legs topped up to their number in the lowest slots
+// (raised in slot order, so a leg that slid off the floor comes back where it started), the first
+// `sliding` of them swept; nothing for another class.
+struct BeastHold {
+    std::int32_t state;
+    float frame;
+    int legs, sliding;
+};
+void hold_beast(GoBoss& boss, std::int64_t class_code, const BeastHold& hold)
+{
+    if (class_code != BENCH_BEAST_CLASS) return;
+    auto& beast = static_cast<GoBoss4&>(boss);
+    if (beast.body.state != hold.state) {
+        beast.StartState(hold.state);
+        beast.control.anim = hold.state;
+    }
+    model_anim_set_time(beast.body.instance, hold.frame);
+    for (int k = 0; k < hold.legs; ++k) {
+        Boss4Leg& leg = beast.legs[k];
+        if (leg.mesh.get()) continue;
+        const D3DXVECTOR3 at = beast_leg_start(k);
+        if (beast.SpawnMapObject(0, at.x, at.y, at.z, 1.0f, 0) && k < hold.sliding) leg.state = 1;
+    }
+}
+
+// The hold of a tick row: the idle among standing legs, or the breath's sweep with them sliding.
+BeastHold beast_tick_hold(bool breath)
+{
+    if (breath)
+        return {BENCH_BEAST_BREATH, BENCH_BEAST_SWEEP_FRAME, BENCH_BEAST_TICK_LEGS, BENCH_BEAST_TICK_LEGS};
+    return {BENCH_BEAST_IDLE, BENCH_BEAST_IDLE_FRAME, BENCH_BEAST_TICK_LEGS, 0};
+}
+
+// The hold of a fight row by its legs: 0 none, 1 all standing, 2 some sliding.
+BeastHold beast_fight_hold(std::int64_t legs)
+{
+    const int count = legs == 0 ? 0 : BENCH_BEAST_FIGHT_LEGS;
+    return {BENCH_BEAST_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -328,7 +389,7 @@ void boss_step(GoBoss& boss)
 }
 
 // Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the phase (GoBoss3's
-// first half 0, second half 1, storm 2; 0 for the others).
+// first half 0, second half 1, storm 2; GoBoss4 idle 0, in its breath 1; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -340,13 +401,15 @@ void BM_BossTick(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    if (phase != BENCH_COLOSSUS_FIRST_HALF) enter_second_half(*boss);
-    const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS;
+    if (phase != BENCH_COLOSSUS_FIRST_HALF) enter_second_half(*boss, class_code);
+    const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS ||
+                      class_code == BENCH_BEAST_CLASS;
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
             top_up_bridge(*boss, class_code);
             hold_colossus(*boss, class_code, phase);
+            hold_beast(*boss, class_code, beast_tick_hold(phase != 0));
             state.ResumeTiming();
         }
         boss_step(*boss);
@@ -354,12 +417,13 @@ void BM_BossTick(benchmark::State& state)
     if (class_code == BENCH_COLOSSUS_CLASS && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
     g_whole_tick = g_draw_frame = 0;
 }
-// The phases a class is measured in: GoBoss3's three, one for the others.
+// The phases a class is measured in: GoBoss3's three, GoBoss4's two, one for the others.
 std::int64_t last_phase(std::int64_t class_code)
 {
-    return class_code == BENCH_COLOSSUS_CLASS ? BENCH_COLOSSUS_STORM : BENCH_COLOSSUS_FIRST_HALF;
+    if (class_code == BENCH_COLOSSUS_CLASS) return BENCH_COLOSSUS_STORM;
+    return class_code == BENCH_BEAST_CLASS ? 1 : 0;
 }
-// Every class with the shadow on and off; GoBoss3 in each phase.
+// Every class with the shadow on and off, in each of its phases.
 void boss_tick_rows(benchmark::internal::Benchmark* bench)
 {
     for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
@@ -372,12 +436,14 @@ BENCHMARK(BM_BossTick)
     ->Apply(boss_tick_rows)
     ->Unit(benchmark::kMicrosecond);
 
-// Arguments: the class, the boss (1 in its fight, 0 the row without it), the phase (GoBoss3's
-// first half 0, its storm 2; 0 for the others).
+// Arguments: the class, the boss (1 in its fight, 0 the row without it), what it is held in
+// (GoBoss3's first half 0, its storm 2; GoBoss4's legs: 0 none, 1 100 standing, 2 100 of which 60
+// slide; 0 for the others).
 void BM_BossFight(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
-    const std::int64_t phase = state.range(2);
+    const std::int64_t held = state.range(2);
+    const bool storm = class_code == BENCH_COLOSSUS_CLASS && held == BENCH_COLOSSUS_STORM;
     math_rand_seed();
     BossArena arena(state, class_code, true, FIGHT_WALKERS, FIGHT_ENEMIES);
     if (!arena.ok()) return;
@@ -386,21 +452,22 @@ void BM_BossFight(benchmark::State& state)
         state.SkipWithError("the boss was not made");
         return;
     }
-    if (boss && phase == BENCH_COLOSSUS_STORM) enter_second_half(*boss);
+    if (boss && storm) enter_second_half(*boss, class_code);
     std::optional<BenchEffects> effects(std::in_place);
     effects->populate();
-    if (boss && phase == BENCH_COLOSSUS_STORM)
+    if (boss && storm)
         for (const std::int32_t body : BENCH_STORM_BODIES)
             effects->add_shot_body(body);
     for (auto _ : state) {
         state.PauseTiming();
         arena.keep_hero_unharmed();
-        if (boss) hold_colossus(*boss, class_code, phase); // the storm's effects before the filler's
+        if (boss) hold_colossus(*boss, class_code, held); // the storm's effects before the filler's
         effects->fill();
         if (boss) {
             top_up_shots(*boss, class_code);
             top_up_bridge(*boss, class_code);
-            if (phase == BENCH_COLOSSUS_FIRST_HALF) top_up_seekers(*boss, class_code);
+            if (held == BENCH_COLOSSUS_FIRST_HALF) top_up_seekers(*boss, class_code);
+            hold_beast(*boss, class_code, beast_fight_hold(held));
         }
         state.ResumeTiming();
         bench_run_frame(false);
@@ -408,23 +475,27 @@ void BM_BossFight(benchmark::State& state)
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
-    if (boss && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
+    if (boss && storm) count_storm(state, *boss);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     effects.reset();
 }
-// Every class with and without its boss; GoBoss3 also in its storm.
+// Every class with and without its boss; GoBoss3 also in its storm, GoBoss4 also with its two
+// fields of legs.
 void boss_fight_rows(benchmark::internal::Benchmark* bench)
 {
     for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
         for (const std::int64_t with_boss : {1, 0}) {
-            bench->Args({class_code, with_boss, BENCH_COLOSSUS_FIRST_HALF});
-            if (with_boss != 0 && class_code == BENCH_COLOSSUS_CLASS)
-                bench->Args({class_code, with_boss, BENCH_COLOSSUS_STORM});
+            bench->Args({class_code, with_boss, 0});
+            if (with_boss == 0) continue;
+            if (class_code == BENCH_COLOSSUS_CLASS) bench->Args({class_code, with_boss, BENCH_COLOSSUS_STORM});
+            if (class_code == BENCH_BEAST_CLASS)
+                for (const std::int64_t legs : {1, 2})
+                    bench->Args({class_code, with_boss, legs});
         }
 }
 BENCHMARK(BM_BossFight)
-    ->ArgNames({"class", "boss", "phase"})
+    ->ArgNames({"class", "boss", "held"})
     ->Apply(boss_fight_rows)
     ->Unit(benchmark::kMicrosecond);
 

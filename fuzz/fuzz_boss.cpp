@@ -54,7 +54,8 @@ std::vector<ArchiveSource> arena_files(const std::string& folder, BossModelVaria
     for (const BossArenaRow& row : boss_arena_rows()) {
         if (folder != row.folder) continue;
         for (const DemoModelFile& file : boss_world_models(row.class_code, variant))
-            files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+            for (ArchiveSource& packed : demo_model_archive_files(file))
+                files.push_back(std::move(packed));
         for (ArchiveSource& file : demo_boss_mesh_files(row.class_code))
             files.push_back(std::move(file));
     }

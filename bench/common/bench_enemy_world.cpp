@@ -16,6 +16,7 @@
 #include "scenegraph/renderer.h"
 #include "scenegraph/renderer_camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,9 +31,15 @@ constexpr ActorMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.0
 constexpr float BODY_RADIUS = 0.45f;
 constexpr std::size_t PLAIN_EEX_ROWS = 10;
 
+// The fill's files and the caller's, a caller's file taking the place of the fill's one of its path
+// (GoBoss4's leg is the model the ice pillar is made of).
 std::vector<ArchiveSource> engine_files(std::span<const ArchiveSource> extra_files)
 {
     std::vector<ArchiveSource> files = bench_goxx_files();
+    std::erase_if(files, [&](const ArchiveSource& file) {
+        return std::ranges::any_of(extra_files,
+                                   [&](const ArchiveSource& extra) { return extra.path == file.path; });
+    });
     files.insert(files.end(), extra_files.begin(), extra_files.end());
     return files;
 }

@@ -1,7 +1,8 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
 // ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
-// giant "Tormol" and the colossus "Quenhallo" fought in their own stages and in the boss rush.
+// giant "Tormol", the colossus "Quenhallo" and the sea-beast "Ormundy" fought in their own stages and
+// in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -36,10 +37,12 @@ constexpr int k_pomrel_scene = 69;
 constexpr int k_brisanne_row = 2;
 constexpr int k_tormol_row = 5;
 constexpr int k_quenhallo_row = 6;
+constexpr int k_ormundy_row = 8;
 constexpr int k_view_leaderboards_row = 16;
 // The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
 constexpr int k_oswinde_scene = 108;
 constexpr int k_fesker_scene = 128;
+constexpr int k_bexwan_scene = 142;
 
 // A stage the demo fights a boss in: its scene, the boss's class and the story flag its defeat would
 // write in the story.
@@ -51,6 +54,7 @@ struct StageBoss {
 constexpr StageBoss k_brisanne{DEMO_BOSS1_ARENA_SCENE, 2, DEMO_BOSS1_STORY_FLAG};
 constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, DEMO_BOSS2_STORY_FLAG};
 constexpr StageBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, DEMO_BOSS3_STORY_FLAG};
+constexpr StageBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, DEMO_BOSS4_STORY_FLAG};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -289,8 +293,8 @@ TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsPomrel)
     play(hands);
 }
 
-// Brisanne's, Tormol's and Quenhallo's own stages fight their bosses, and each ends 181 ticks after the
-// battle with its time recorded.
+// Brisanne's, Tormol's, Quenhallo's and Ormundy's own stages fight their bosses, and each ends 181
+// ticks after the battle with its time recorded.
 TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
 {
     KeyHands hands(*this);
@@ -298,7 +302,10 @@ TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
     const struct {
         int row;
         StageBoss boss;
-    } stages[] = {{k_brisanne_row, k_brisanne}, {k_tormol_row, k_tormol}, {k_quenhallo_row, k_quenhallo}};
+    } stages[] = {{k_brisanne_row, k_brisanne},
+                  {k_tormol_row, k_tormol},
+                  {k_quenhallo_row, k_quenhallo},
+                  {k_ormundy_row, k_ormundy}};
     for (const auto& stage : stages) {
         SCOPED_TRACE(stage.row);
         for (int frame = 0; frame < 120 && !arena_window(); ++frame)
@@ -314,9 +321,9 @@ TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
     }
 }
 
-// The boss rush fights its way from its first stage through the statue and the bridge to the
-// colossus.
-TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueAndTheBridgeToTheColossus)
+// The boss rush fights its way from its first stage through the statue, the bridge and the colossus
+// to the sea-beast.
+TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueTheBridgeAndTheColossusToTheSeaBeast)
 {
     KeyHands hands(*this);
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
@@ -331,4 +338,7 @@ TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueAndTheBridgeToTheColossu
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_tormol_row);
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_quenhallo)) << "and on to the colossus";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_quenhallo_row);
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_bexwan_scene));
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_ormundy)) << "and on to the sea-beast";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_ormundy_row);
 }

@@ -46,13 +46,24 @@ protected:
         boss.UpdateLegs();
         g_frame_step = 1.0f;
     }
-    // The live legs' slots, lowest first.
-    static std::vector<std::size_t> live_legs(const GoBoss4& boss)
+    // A live leg: its slot, its mesh, its state and fixed flag, and its base point.
+    struct LegSeen {
+        std::size_t slot;
+        const GoMesh* mesh;
+        std::int32_t state;
+        std::uint8_t fixed;
+        D3DXVECTOR3 at;
+    };
+    // The live legs, lowest slot first.
+    static std::vector<LegSeen> live_legs(const GoBoss4& boss)
     {
-        std::vector<std::size_t> slots;
-        for (std::size_t i = 0; i < BOSS4_LEG_SLOTS; ++i)
-            if (boss.legs[i].mesh.get()) slots.push_back(i);
-        return slots;
+        std::vector<LegSeen> legs;
+        for (std::size_t i = 0; i < BOSS4_LEG_SLOTS; ++i) {
+            const Boss4Leg& leg = boss.legs[i];
+            if (const GoMesh* mesh = leg.mesh.get())
+                legs.push_back({i, mesh, leg.state, leg.fixed, matrix_position(leg.base)});
+        }
+        return legs;
     }
     static GoMesh& leg_mesh(GoBoss4& boss, std::size_t slot) { return *boss.legs[slot].mesh.get(); }
     // The next draws arranged.

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "game/g_game_flags.h"
+#include "game/g_region.h"
 #include "game/g_tick.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -19,14 +20,14 @@ namespace {
 
 constexpr std::uint32_t k_few_points = 10;
 
-// The meshes a boss makes of its own models in its arena: GoBoss2's bridge tiles, GoBoss4's legs.
+// The meshes a boss makes of its own models in its arena where its models do not hold them:
+// GoBoss2's bridge tiles.
 struct BossWorldMesh {
     std::uint8_t class_code;
     const char* path;
 };
 constexpr BossWorldMesh k_boss_meshes[] = {{GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo"},
-                                           {GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo"},
-                                           {GO_CLASS_BOSS4, BOSS4_LEG_MODEL}};
+                                           {GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo"}};
 constexpr float k_boss_mesh_half = 1.0f;
 
 // Each node named by its index, and every name of a node (links, tracks, points) following it.
@@ -106,7 +107,8 @@ void BossWorldTest::TearDown()
 void BossWorldTest::enter_arena(std::uint8_t class_code, int n, BossModelVariant variant)
 {
     for (const DemoModelFile& file : boss_world_models(class_code, variant))
-        add_file(world_model_file(file.path, file.image));
+        for (ArchiveSource& packed : demo_model_archive_files(file))
+            add_file(std::move(packed));
     for (const BossWorldMesh& mesh : k_boss_meshes)
         if (mesh.class_code == class_code)
             for (ArchiveSource& file : map_object_model_files(mesh.path, k_boss_mesh_half))
@@ -254,4 +256,15 @@ std::size_t BossWorldTest::draws_into(const IDirect3DSurface8* target)
     return static_cast<std::size_t>(
         std::count_if(draws.begin(), draws.end(),
                       [target](const D3D8DrawRecord& draw) { return draw.state.render_target == target; }));
+}
+
+BossWorldTest::RegionSeen BossWorldTest::region_seen(std::size_t region)
+{
+    const CameraBlock& block = g_region_cameras.at(region)->block;
+    const Vec3& point = block.target.fixed_point;
+    return {.target_mode = block.target.mode,
+            .fixed_point = {point.x, point.y, point.z},
+            .offset_y = block.offset.y,
+            .eye_distance = block.eye.orbit_distance,
+            .clamp_top = block.target.clamp_box.max.y};
 }

@@ -105,6 +105,15 @@ protected:
     // How many logged draws went into the target.
     static std::size_t draws_into(const IDirect3DSurface8* target);
 
+    // Camera region n's record where a boss writes it: its target's mode and fixed point, the
+    // offset's height, the eye's distance and the top of the target's clamp box.
+    struct RegionSeen {
+        std::int32_t target_mode;
+        D3DXVECTOR3 fixed_point;
+        float offset_y, eye_distance, clamp_top;
+    };
+    static RegionSeen region_seen(std::size_t region);
+
 private:
     RenderTextureOptions m_saved_options{};
 };

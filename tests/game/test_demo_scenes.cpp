@@ -15,6 +15,7 @@
 #include "gfx/ani_dat.h"
 #include "gfx/ani_script.h"
 #include "gfx/eft_new.h"
+#include "lib/demo_boss4.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_effects.h"
 #include "lib/demo_enemies.h"
@@ -762,18 +763,20 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's and Tormol's arenas at their ids
-// place the hero at their own arrivals, Brisanne's on its raised room, Quenhallo's on its stone
-// floor and Tormol's on the west abutment of its open ground, where its statue stands aside; the
-// archive holds the bosses' models, the bridge's tiles and the death burst.
+// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's, Ormundy's and Tormol's arenas at
+// their ids place the hero at their own arrivals, Brisanne's on its raised room, Quenhallo's on its
+// stone floor, Ormundy's on its floor raised to 10 and Tormol's on the west abutment of its open
+// ground, where its statue stands aside; the archive holds the bosses' models, the beast's legs with
+// their collision, the bridge's tiles and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
     const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
         std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 4);
+    EXPECT_EQ(open_gates, 5);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[2].arena_scene, DEMO_BOSS3_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[3].arena_scene, DEMO_BOSS4_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
@@ -790,6 +793,8 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
                   {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, "room",
                    DEMO_BOSS1_ARENA_LIFT},
                   {DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_ARENA_ARRIVAL, "floor", 0.0f},
+                  {DEMO_BOSS4_ARENA_SCENE, DEMO_BOSS4_ARENA_PATH, DEMO_BOSS4_ARENA_ARRIVAL, "floor",
+                   DEMO_BOSS4_FLOOR_Y},
                   {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.path);
@@ -822,15 +827,20 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
     EXPECT_EQ(g_eexinfo.at(2).max_hp, 3000.0f) << "Quenhallo's row";
     EXPECT_EQ(g_eexinfo.at(2).level, 12);
+    EXPECT_EQ(g_eexinfo.at(3).max_hp, 3600.0f) << "Ormundy's row";
+    EXPECT_EQ(g_eexinfo.at(3).level, 14);
     EXPECT_EQ(g_eexinfo.size(), 13u);
     for (const std::uint8_t class_code :
-         {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{8}}) {
+         {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5}, std::uint8_t{8}}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
-            EXPECT_NE(vfs_find((file.path + ".z").c_str()), nullptr) << file.path;
+            for (const ArchiveSource& packed : demo_model_archive_files(file))
+                EXPECT_NE(vfs_find(packed.path.c_str()), nullptr) << packed.path;
         for (const ArchiveSource& file : demo_boss_mesh_files(class_code))
             EXPECT_NE(vfs_find(file.path.c_str()), nullptr) << file.path;
     }
     EXPECT_EQ(demo_boss_mesh_files(3).size(), 4u) << "both tiles' models and collisions";
+    EXPECT_EQ(demo_model_archive_files(demo_boss4_leg_model_file()).size(), 2u)
+        << "the leg and its collision";
     eft_load_list();
     const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
     ASSERT_NE(burst, nullptr);
@@ -948,12 +958,14 @@ TEST_F(DemoScenes, TheEnemiesShimmerSpitAndShimmerSoundAreThere)
     expect_sound_files(std::array{DEMO_VANISH_SOUND}, true);
 }
 
-// The rows the enemies' and the bosses' shots start by number, and GoBoss1's to GoBoss3's own:
+// The rows the enemies' and the bosses' shots start by number, and GoBoss1's to GoBoss4's own:
 // each effect listed with its emitters, the shock, the cores, the rocks, the rain, the creature's
-// strikes and the exit's sparks striking, the cores living as long as their shots fly and the rocks
-// as long as they are held or fly, fading once told to stop; the trail's puff, the ribbons' marks,
-// the bursts, the impact, the glows, the splashes, the sparks and the statues' flash harmless;
-// each call a sound with its WAV file.
+// strikes, the exit's sparks, the breath's mist, the palm's glow and the beast's shock rings
+// striking, the cores living as long as their shots fly and the rocks as long as they are held or
+// fly, the burst's glow and the shaft's slabs their 600 ticks, each fading once told to stop, the
+// rimmed slab lying on its -x side; the trail's puff, the ribbons' marks, the bursts, the impact,
+// the glows, the splashes, the sparks and the statues' flash harmless; each call a sound with its
+// WAV file.
 TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
 {
     mount_game_and_sounds();
@@ -975,17 +987,27 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
         {DEMO_EFFECT_CREATURE_GLOW, false, 60, 240},     {DEMO_EFFECT_DIVE_SPLASH, false, 1, 60},
         {DEMO_EFFECT_SURFACING_SPLASH, false, 1, 60},    {DEMO_EFFECT_SURFACING_DIRT, false, 1, 60},
         {DEMO_EFFECT_EXIT_SPARKS, true, 1, 60},          {DEMO_EFFECT_DEFEAT_SPARK, false, 1, 60},
-        {DEMO_EFFECT_SEEKER_STRIKE, false, 1, 60},
+        {DEMO_EFFECT_SEEKER_STRIKE, false, 1, 60},       {DEMO_EFFECT_BOSS4_BURST, false, 1, 60},
+        {DEMO_EFFECT_BREATH_MIST, true, 120, 120},       {DEMO_EFFECT_CLUSTER_DIRT, false, 40, 40},
+        {DEMO_EFFECT_LEG_CRUMBLE, false, 30, 30},        {DEMO_EFFECT_DUST_RING, false, 60, 60},
+        {DEMO_EFFECT_PALM_GLOW, true, 40, 40},           {DEMO_EFFECT_BURST_GLOW, false, 600, 600},
+        {DEMO_EFFECT_EMERGENCE_SPRAY, false, 60, 60},    {DEMO_EFFECT_CLAW_RING, true, 30, 40},
+        {DEMO_EFFECT_FIST_RING, true, 30, 40},           {DEMO_EFFECT_SNOUT_RING, true, 30, 40},
+        {DEMO_EFFECT_VIOLET_PUFF, false, 30, 30},        {DEMO_EFFECT_STONE_SLAB, false, 600, 600},
+        {DEMO_EFFECT_RIMMED_SLAB, false, 600, 600},      {DEMO_EFFECT_STONE_BURST, false, 40, 40},
     };
     expect_effect_rows(effects);
-    for (const std::int32_t rock : {DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK, DEMO_EFFECT_HELD_ROCK})
-        EXPECT_NE(eft_list_entry(rock)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << rock;
+    for (const std::int32_t held : {DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK, DEMO_EFFECT_HELD_ROCK,
+                                    DEMO_EFFECT_BURST_GLOW, DEMO_EFFECT_STONE_SLAB, DEMO_EFFECT_RIMMED_SLAB})
+        EXPECT_NE(eft_list_entry(held)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << held;
+    EXPECT_LT(eft_list_entry(DEMO_EFFECT_RIMMED_SLAB)->states.front().position.x, 0.0f) << "on its -x side";
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(DEMO_SHARED_SHOT_SOUNDS, false);
     expect_sound_files(DEMO_BOSS1_SOUNDS, false);
     expect_sound_files(DEMO_BOSS2_SOUNDS, false);
     expect_sound_files(DEMO_BOSS3_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS4_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -131,6 +132,36 @@ std::uint32_t last_key(const BossModelDesc& desc)
     return last;
 }
 
+struct KeySpan {
+    std::uint32_t first, last;
+};
+
+// The keys a motion turns its node over; none for a range the desc lacks.
+std::optional<KeySpan> motion_keys(const BossModelDesc& desc, const BossModelMotion& motion)
+{
+    if (motion.frames) return KeySpan{(*motion.frames)[0], (*motion.frames)[1]};
+    if (motion.range >= desc.ranges.size()) return std::nullopt;
+    const QmoRange& range = desc.ranges[motion.range];
+    return KeySpan{range.start, range.start + std::max(range.length, 1u) - 1};
+}
+
+// A frame of a node belongs to one motion at most: overlapping ranges may share frames, and a
+// second motion there would be silently lost.
+void check_motions(const BossModelDesc& desc)
+{
+    for (std::size_t a = 0; a < desc.motions.size(); ++a) {
+        const std::optional<KeySpan> one = motion_keys(desc, desc.motions[a]);
+        if (one && one->last < one->first)
+            throw std::invalid_argument("a motion of " + desc.motions[a].node + " ends before it starts");
+        for (std::size_t b = a + 1; b < desc.motions.size() && one; ++b) {
+            const std::optional<KeySpan> other = motion_keys(desc, desc.motions[b]);
+            if (desc.motions[b].node == desc.motions[a].node && other && other->first <= one->last &&
+                one->first <= other->last)
+                throw std::invalid_argument("two motions key one frame of " + desc.motions[a].node);
+        }
+    }
+}
+
 // A node's turn and shift at one key.
 struct KeyedPose {
     float yaw = 0.0f;
@@ -138,16 +169,15 @@ struct KeyedPose {
 };
 
 // The node's pose at the key: still outside its motions, turning and shifting over each motion's
-// range.
+// span.
 KeyedPose pose_at(const BossModelDesc& desc, const std::string& node, std::uint32_t key)
 {
     for (const BossModelMotion& motion : desc.motions) {
-        if (motion.node != node || motion.range >= desc.ranges.size()) continue;
-        const QmoRange& range = desc.ranges[motion.range];
-        const std::uint32_t length = std::max(range.length, 1u);
-        if (key < range.start || key >= range.start + length) continue;
+        const std::optional<KeySpan> span = motion_keys(desc, motion);
+        if (motion.node != node || !span || key < span->first || key > span->last) continue;
+        const std::uint32_t steps = span->last - span->first;
         const float along =
-            length > 1 ? static_cast<float>(key - range.start) / static_cast<float>(length - 1) : 1.0f;
+            steps > 0 ? static_cast<float>(key - span->first) / static_cast<float>(steps) : 1.0f;
         KeyedPose pose{.yaw = along * motion.degrees * k_degrees_to_radians};
         for (int a = 0; a < 3; ++a)
             pose.shift[a] = motion.from[a] + along * (motion.to[a] - motion.from[a]);
@@ -191,6 +221,7 @@ void add_tracks(QmoImage& image, const BossModelDesc& desc)
 
 QmoImage boss_model_image(const BossModelDesc& desc)
 {
+    check_motions(desc);
     QmoImage image;
     for (const BossModelMaterial& material : desc.materials)
         image.materials.push_back(

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,14 +46,16 @@ struct BossModelPoint {
     std::array<float, 3> offset{};
 };
 
-// A node turned about y by `degrees` at the range's last key, from 0 at its first, and shifted
-// from its place by `from` at the first key to `to` at the last.
+// A node turned about y by `degrees` at its span's last key, from 0 at its first, and shifted from
+// its place by `from` at the first key to `to` at the last. The span is the range's keys, or
+// `frames` (first and last key) where ranges overlap and a motion keys only part of one.
 struct BossModelMotion {
     std::size_t range = 0;
     std::string node{};
     float degrees = 0.0f;
     std::array<float, 3> from{};
     std::array<float, 3> to{};
+    std::optional<std::array<std::uint32_t, 2>> frames{};
 };
 
 // Without materials the boxes share one plain material. The instance's matrix replaces the root's
@@ -68,7 +71,8 @@ struct BossModelDesc {
     std::vector<BossModelMotion> motions{};
 };
 
-// The model's root node is "root"; the mesh's sphere bounds every box.
+// The model's root node is "root"; the mesh's sphere bounds every box. Two motions keying one frame
+// of one node are refused (std::invalid_argument).
 QmoImage boss_model_image(const BossModelDesc& desc);
 
 // The node of hit point i: "p_00", "p_01" ...

@@ -14,5 +14,12 @@
 // with range 11's frames.
 constexpr std::uint32_t DEMO_BOSS4_POINTS = 62;
 
-// Model 0 and 1 as the class loads them.
+// Model 0 and 1 as the class loads them, then its leg.
 std::vector<DemoModelFile> demo_boss4_model_files();
+
+// The leg the beast raises out of its arena's floor ("data\map\mapobj\orm_ashi\orm_ashi.qmo"): a
+// dark-violet column tapering from 0.3 wide at its foot, at the origin, to its top DEMO_BOSS4_LEG_HEIGHT
+// above, of one material, with collision set A a level square of half 0.1 at its foot (the leg
+// blocks by its hit cylinder).
+constexpr float DEMO_BOSS4_LEG_HEIGHT = 1.1f;
+DemoModelFile demo_boss4_leg_model_file();

@@ -157,12 +157,25 @@ DemoRoomStyle boss3_arena_style()
     return style;
 }
 
+// Ormundy's arena under a violet night.
+DemoRoomStyle boss4_arena_style()
+{
+    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS4_ARENA_PATH);
+    style.sky_top = 0xFF100820;
+    style.sky_horizon = 0xFF3C2060;
+    style.fog_colour = 0x00201430;
+    style.arrival = DEMO_BOSS4_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS4_ARENA_COMPASS;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
     if (scene == DEMO_BOSS1_ARENA_SCENE) return boss1_arena_style();
     if (scene == DEMO_BOSS2_ARENA_SCENE) return boss2_arena_style();
     if (scene == DEMO_BOSS3_ARENA_SCENE) return boss3_arena_style();
+    if (scene == DEMO_BOSS4_ARENA_SCENE) return boss4_arena_style();
     if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
     return boss8_arena_style();
 }
@@ -259,6 +272,16 @@ std::string boss3_fight()
                               wait_ticks(DEMO_BOSS3_SCRIPTED_TICKS) + boss("2 0") + set_battle(1);
     const std::string statue = boss("127") + boss("126 0.0 0.05 0.05") + wait_ticks(DEMO_BOSS3_SINK_TICKS);
     return arena_fight(DEMO_BOSS3_STORY_FLAG, fight, statue + set_battle(0));
+}
+
+// Ormundy's fight: the beast is made under the floor, raises its burst of legs, emerges and roars;
+// then the battle.
+std::string boss4_fight()
+{
+    const std::string fight = boss("0 " + words_of(DEMO_BOSS4_START)) + boss("2 101") +
+                              wait_ticks(DEMO_BOSS4_BURST_TICKS) + boss("2 100") +
+                              "call FUNCID_WAIT_BOSS_ANIM\n" + boss("2 0") + set_battle(1);
+    return arena_fight(DEMO_BOSS4_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
 }
 
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
@@ -508,6 +531,101 @@ MapSet demo_boss3_arena()
     return map;
 }
 
+// Ormundy's arena: the dark floor raised to DEMO_BOSS4_FLOOR_Y, its walls on three sides and the
+// cliff on the fourth, each a prop of its own model in a folder of its own.
+constexpr const char* k_boss4_floor_model = "data\\map\\s_45\\s_4599\\floor.qmo";
+constexpr const char* k_boss4_long_wall_model = "data\\map\\mapobj\\wall_45a\\wall_45a.qmo";
+constexpr const char* k_boss4_short_wall_model = "data\\map\\mapobj\\wall_45b\\wall_45b.qmo";
+constexpr const char* k_boss4_cliff_model = "data\\map\\mapobj\\cliff_45\\cliff_45.qmo";
+constexpr float k_boss4_wall_height = 3.0f, k_boss4_wall_half = 0.5f;
+constexpr float k_boss4_cliff_height = 20.0f, k_boss4_cliff_half = 2.0f;
+constexpr float k_boss4_shaft_top = 620.0f;
+constexpr std::uint32_t k_night_stone = 0xFF2C2438, k_night_stone_top = 0xFF3C3248;
+
+float boss4_floor_half_x()
+{
+    return (DEMO_BOSS4_FLOOR_X[1] - DEMO_BOSS4_FLOOR_X[0]) / 2.0f;
+}
+float boss4_floor_half_z()
+{
+    return (DEMO_BOSS4_FLOOR_Z[1] - DEMO_BOSS4_FLOOR_Z[0]) / 2.0f;
+}
+MapVec boss4_floor_centre()
+{
+    return {DEMO_BOSS4_FLOOR_X[0] + boss4_floor_half_x(), DEMO_BOSS4_FLOOR_Y,
+            DEMO_BOSS4_FLOOR_Z[0] + boss4_floor_half_z()};
+}
+
+std::vector<ArchiveSource> boss4_arena_prop_files()
+{
+    const float half_x = boss4_floor_half_x() + 2.0f * k_boss4_wall_half;
+    const float half_z = boss4_floor_half_z();
+    const DemoPropBox floor[] = {{.half_x = boss4_floor_half_x(),
+                                  .height = 1.0f,
+                                  .half_z = half_z,
+                                  .side = k_night_stone,
+                                  .top = k_night_stone_top,
+                                  .base = -1.0f,
+                                  .top_cells = 20}};
+    const DemoPropBox long_wall[] = {
+        {half_x, k_boss4_wall_height, k_boss4_wall_half, k_night_stone, k_night_stone_top}};
+    const DemoPropBox short_wall[] = {
+        {k_boss4_wall_half, k_boss4_wall_height, half_z, k_night_stone, k_night_stone_top}};
+    const DemoPropBox cliff[] = {{half_x, k_boss4_cliff_height, k_boss4_cliff_half, 0xFF201828, 0xFF302838}};
+    std::vector<ArchiveSource> files;
+    for (const auto& [model, boxes] :
+         {std::pair{k_boss4_floor_model, std::span<const DemoPropBox>(floor)},
+          std::pair{k_boss4_long_wall_model, std::span<const DemoPropBox>(long_wall)},
+          std::pair{k_boss4_short_wall_model, std::span<const DemoPropBox>(short_wall)},
+          std::pair{k_boss4_cliff_model, std::span<const DemoPropBox>(cliff)}})
+        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// Region 0 the rooms' follow; the shaft's region over the whole floor and far above it, its
+// target following the hero unclamped and its eye behind and above it.
+std::vector<MapCameraDesc> boss4_arena_cameras()
+{
+    MapCameraDesc follow = demo_room_camera();
+    follow.centre = boss4_floor_centre();
+    MapCameraDesc shaft = demo_room_camera();
+    shaft.target = {.mode = 1};
+    shaft.eye.orbit_distance = 18.0f;
+    shaft.offset = {0.0f, 1.5f, 0.0f};
+    const MapVec half{30.0f, k_boss4_shaft_top / 2.0f, 27.5f};
+    shaft.centre = {35.0f, half[1], half[2]};
+    shaft.corner1 = {-half[0], -half[1], -half[2]};
+    shaft.corner2 = half;
+    return {follow, shaft};
+}
+
+MapSet demo_boss4_arena()
+{
+    const DemoRoomStyle style = boss4_arena_style();
+    const MapVec centre = boss4_floor_centre();
+    const float wall_x = boss4_floor_half_x() + k_boss4_wall_half;
+    const float wall_z = boss4_floor_half_z() + k_boss4_wall_half;
+    const float y = DEMO_BOSS4_FLOOR_Y;
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::vector<MapObjectDesc>{
+        demo_room_prop(k_boss4_floor_model, centre, "floor"),
+        demo_room_sky_object(style),
+        demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
+        demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
+        demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
+        demo_room_prop(k_boss4_cliff_model,
+                       {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")};
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
+    map.cameras = boss4_arena_cameras();
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
 // the fight.
 DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
@@ -528,6 +646,7 @@ std::vector<DemoBossScene> demo_boss_scenes()
             boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
             boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
             boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
+            boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
             boss_scene(DEMO_BOSS8_ARENA_SCENE, boss8_arena_style(), boss8_fight(), "The Shade")};
 }
 
@@ -548,11 +667,17 @@ std::vector<ArchiveSource> demo_boss_files()
     demo_room_add_sky(boss3_arena_style(), files);
     for (ArchiveSource& file : boss3_arena_prop_files())
         files.push_back(std::move(file));
+    map_set_archive_files(demo_boss4_arena(), files);
+    demo_room_add_sky(boss4_arena_style(), files);
+    for (ArchiveSource& file : boss4_arena_prop_files())
+        files.push_back(std::move(file));
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
-    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss3_class, k_boss8_class}) {
+    for (const std::uint8_t class_code :
+         {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class, k_boss8_class}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
-            files.push_back({file.path + ".z", packed_build(qmo_bytes(file.image))});
+            for (ArchiveSource& packed : demo_model_archive_files(file))
+                files.push_back(std::move(packed));
         for (ArchiveSource& file : demo_boss_mesh_files(class_code))
             files.push_back(std::move(file));
     }
@@ -568,6 +693,16 @@ std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
     std::vector<ArchiveSource> files = demo_room_prop_files(k_tile_model, tile);
     for (ArchiveSource& file : demo_room_prop_files(k_edge_tile_model, edge))
         files.push_back(std::move(file));
+    return files;
+}
+
+std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file)
+{
+    std::vector<ArchiveSource> files = {{file.path + ".z", packed_build(qmo_bytes(file.image))}};
+    if (file.collision_a.empty()) return files;
+    const std::string folder = file.path.substr(0, file.path.find_last_of('\\') + 1);
+    files.push_back({folder + file.image.collision_names[0] + ".z",
+                     packed_build(qco_bytes(qco_image(file.collision_a)))});
     return files;
 }
 

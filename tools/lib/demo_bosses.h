@@ -5,6 +5,7 @@
 
 #include "lib/archive_writer.h"
 #include "lib/map_writer.h"
+#include "lib/qco_writer.h"
 #include "lib/qmo_writer.h"
 #include "lib/scene_set_writer.h"
 
@@ -15,7 +16,11 @@
 struct DemoModelFile {
     std::string path; // as the game names it, without the archive's ".z"
     QmoImage image;
+    // A map object's collision set A, in the model's folder under the name its header gives.
+    std::vector<QcoTriangle> collision_a{};
 };
+// The model packed at its path, with its collision set A beside it where it has one.
+std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file);
 
 // GoBoss8, "the Shade": a dark violet figure 4 units tall with 12 hit points; ranges 0 (keys
 // 0-39, holding: its think replays it), 1 (40-79) and 2 (80-119).
@@ -35,7 +40,8 @@ constexpr std::uint32_t DEMO_BOSS1_POINTS = 42;
 // one timeline, each holding at its end; the defeat (12) runs 370-449.
 constexpr std::uint32_t DEMO_BOSS2_POINTS = 39;
 
-// The models of a boss class code, model 0 first; none for a class the demo has no boss of.
+// The models of a boss class code, model 0 first, then the map objects its boss makes meshes of
+// (GoBoss4's legs); none for a class the demo has no boss of.
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);
 
 // The boss hall: the room under an arena's sky, its north doorway back to the first room, and a gate
@@ -59,13 +65,15 @@ inline constexpr int DEMO_BOSS2_ARENA_SCENE = 130;
 inline constexpr const char* DEMO_BOSS2_ARENA_PATH = "s_36\\s_3699\\";
 inline constexpr int DEMO_BOSS3_ARENA_SCENE = 83;
 inline constexpr const char* DEMO_BOSS3_ARENA_PATH = "s_25\\s_2599\\";
+inline constexpr int DEMO_BOSS4_ARENA_SCENE = 159;
+inline constexpr const char* DEMO_BOSS4_ARENA_PATH = "s_45\\s_4599\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
     {DEMO_BOSS1_ARENA_SCENE, {-11.0f, 0.0f, 8.0f}, 0xFFB04030},
     {DEMO_BOSS2_ARENA_SCENE, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
     {DEMO_BOSS3_ARENA_SCENE, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},
-    {0, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
+    {DEMO_BOSS4_ARENA_SCENE, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
     {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
     {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
     {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},
@@ -139,6 +147,25 @@ inline constexpr float DEMO_BOSS3_FLOOR_Z[] = {-24.0f, 22.0f};
 inline constexpr MapVec DEMO_BOSS3_WIDE_EYE{23.9f, 4.0f, -4.0f};
 inline constexpr MapVec DEMO_BOSS3_WIDE_TARGET{23.9f, 6.0f, 16.0f};
 inline constexpr int DEMO_BOSS3_WIDE_REGION = 3;
+
+// GoBoss4's arena, also the time attack's "Ormundy": a dark stone floor at DEMO_BOSS4_FLOOR_Y over
+// DEMO_BOSS4_FLOOR_X by DEMO_BOSS4_FLOOR_Z, walled on the west, south and east, a cliff behind its
+// north edge, under a violet night sky with far fog. Camera region 0 is the default follow; region
+// DEMO_BOSS4_SHAFT_REGION, a box over the floor from y 0 to 620 (the sky fall's shaft), follows the
+// hero unclamped with its eye behind and above it, looking north. The hero arrives at its south end
+// facing north. The script makes the beast at DEMO_BOSS4_START, raises its burst of legs, waits
+// DEMO_BOSS4_BURST_TICKS, has it emerge, waits for its roar to end, then fights. In the story its
+// defeat (game flag DEMO_BOSS4_STORY_FLAG) sends the hero back to the hall 90 ticks later, and an
+// arena already won does so at once; in a time attack the defeat ends the stage.
+inline constexpr float DEMO_BOSS4_FLOOR_Y = 10.0f;
+inline constexpr float DEMO_BOSS4_FLOOR_X[] = {12.0f, 58.0f};
+inline constexpr float DEMO_BOSS4_FLOOR_Z[] = {6.0f, 48.0f};
+inline constexpr int DEMO_BOSS4_SHAFT_REGION = 1;
+inline constexpr MapVec DEMO_BOSS4_ARENA_ARRIVAL{35.0f, 10.5f, 16.0f};
+inline constexpr std::int32_t DEMO_BOSS4_ARENA_COMPASS = 0;
+inline constexpr MapVec DEMO_BOSS4_START{35.0f, 10.0f, 34.0f};
+inline constexpr int DEMO_BOSS4_BURST_TICKS = 90;
+inline constexpr int DEMO_BOSS4_STORY_FLAG = 208;
 
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).

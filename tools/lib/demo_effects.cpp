@@ -59,6 +59,10 @@ struct Rgb {
 
 // GoBoss2's rocks.
 constexpr Rgb k_rock_grey{0.55f, 0.52f, 0.46f};
+// GoBoss4's violet and its arena's stone.
+constexpr Rgb k_beast_violet{0.6f, 0.35f, 0.9f};
+constexpr Rgb k_deep_violet{0.3f, 0.15f, 0.5f};
+constexpr Rgb k_slab_grey{0.5f, 0.48f, 0.52f};
 // GoBoss3's creature and its earth.
 constexpr Rgb k_creature_green{0.3f, 0.8f, 0.35f};
 constexpr Rgb k_deep_green{0.1f, 0.4f, 0.15f};
@@ -532,11 +536,16 @@ EftEmitter fading_on_stop(EftEmitter emitter)
     return emitter;
 }
 
-// A grey rock carried by its effect while it is held or flies, well past any hold or flight, and
-// fading out once the effect is told to stop.
+// A glow held for its 600 ticks, fading out once the effect is told to stop.
+EftEmitter held_glow(float scale, Rgb colour)
+{
+    return fading_on_stop(steady_glow(600, scale, colour));
+}
+
+// A grey rock carried by its effect while it is held or flies, well past any hold or flight.
 EftEmitter carried_rock()
 {
-    return fading_on_stop(steady_glow(600, 0.6f, k_rock_grey));
+    return held_glow(0.6f, k_rock_grey);
 }
 
 // The rain's dusty sheet over the bridge, striking while it hangs there.
@@ -544,6 +553,14 @@ EftEmitter rock_rain_sheet()
 {
     return striking(fading_puff(k_texture_glow, 60, 2.2f, 0.8f, {0.75f, 0.7f, 0.6f}, {0.5f, 0.45f, 0.4f}),
                     1.6f);
+}
+
+// The shaft's slab with a red rim, lying on the -x side of its origin.
+EftEmitter rimmed_slab()
+{
+    EftEmitter slab = held_glow(1.0f, {0.7f, 0.3f, 0.25f});
+    slab.state.position = {-1.0f, 0, 0};
+    return slab;
 }
 
 // An effect whose first emitter starts at once; the others are its children.
@@ -692,6 +709,41 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_ROCK_DUST},
          "rock_dust.eft",
          started({fading_puff(k_texture_glow, 30, 1.4f, 0.8f, {0.75f, 0.7f, 0.6f}, {0.5f, 0.45f, 0.4f})})},
+        {{DEMO_EFFECT_BOSS4_BURST},
+         "beast_burst.eft",
+         started({fading_puff(k_texture_glow, 30, 2.0f, 1.0f, {1.0f, 0.9f, 1.0f}, k_beast_violet)})},
+        {{DEMO_EFFECT_BREATH_MIST},
+         "breath_mist.eft",
+         started(
+             {striking(fading_puff(k_texture_glow, 120, 3.0f, 0.7f, k_beast_violet, k_deep_violet), 2.5f)})},
+        {{DEMO_EFFECT_CLUSTER_DIRT},
+         "cluster_dirt.eft",
+         started({fading_puff(k_texture_glow, 40, 1.6f, 0.8f, k_earth, k_deep_violet)})},
+        {{DEMO_EFFECT_LEG_CRUMBLE},
+         "leg_crumble.eft",
+         started({fading_puff(k_texture_glow, 30, 0.8f, 0.9f, k_deep_violet, k_earth)})},
+        {{DEMO_EFFECT_DUST_RING},
+         "dust_ring.eft",
+         started({fading_puff(k_texture_glow, 60, 3.0f, 0.7f, k_earth, k_earth)})},
+        {{DEMO_EFFECT_PALM_GLOW},
+         "palm_glow.eft",
+         started({striking(fading_puff(k_texture_glow, 40, 1.2f, 0.9f, {1.0f, 0.8f, 1.0f}, k_beast_violet),
+                           1.2f)})},
+        {{DEMO_EFFECT_BURST_GLOW}, "burst_glow.eft", started({held_glow(2.0f, k_beast_violet)})},
+        {{DEMO_EFFECT_EMERGENCE_SPRAY},
+         "emergence_spray.eft",
+         started({fading_puff(k_texture_glow, 60, 4.0f, 0.8f, {0.8f, 0.7f, 1.0f}, k_deep_violet)})},
+        {{DEMO_EFFECT_CLAW_RING, DEMO_EFFECT_FIST_RING, DEMO_EFFECT_SNOUT_RING},
+         "beast_shock.eft",
+         started({striking(fading_puff(k_texture_glow, 36, 2.0f, 0.9f, k_beast_violet, k_earth), 2.0f)})},
+        {{DEMO_EFFECT_VIOLET_PUFF},
+         "violet_puff.eft",
+         started({fading_puff(k_texture_glow, 30, 0.7f, 0.8f, k_beast_violet, k_deep_violet)})},
+        {{DEMO_EFFECT_STONE_SLAB}, "stone_slab.eft", started({held_glow(1.0f, k_slab_grey)})},
+        {{DEMO_EFFECT_RIMMED_SLAB}, "rimmed_slab.eft", started({rimmed_slab()})},
+        {{DEMO_EFFECT_STONE_BURST},
+         "stone_burst.eft",
+         started({fading_puff(k_texture_glow, 40, 1.5f, 0.9f, k_slab_grey, k_earth)})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",

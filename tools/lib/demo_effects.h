@@ -123,6 +123,28 @@ inline constexpr std::int32_t DEMO_EFFECT_BURST_BOLT = 213;
 inline constexpr std::int32_t DEMO_EFFECT_HOMING_ORB = 212;
 inline constexpr std::int32_t DEMO_EFFECT_STORM_ROCK = 216;
 inline constexpr std::int32_t DEMO_EFFECT_ROCK_DUST = 218;
+// GoBoss4's effects: its defeat's explosion burst; the breath's violet mist (120 ticks, striking); a
+// cluster's dirt burst; a leg's crumble; the recovery's dust ring; the reach's palm glow (striking);
+// the burst's glow, lasting until the emergence's end tells it to stop; the emergence's spray; the
+// claw's, the fist's and the snout's shock rings (striking); a small violet puff; the shaft's grey
+// stone slab (scenery) and its red-rimmed slab, whose particles lie on the -x side of its origin, so
+// that a half-turned one lies on +x (both lasting 600 ticks, fading once told to stop); and a stone
+// burst where a slab strikes.
+inline constexpr std::int32_t DEMO_EFFECT_BOSS4_BURST = 66;
+inline constexpr std::int32_t DEMO_EFFECT_BREATH_MIST = 68;
+inline constexpr std::int32_t DEMO_EFFECT_CLUSTER_DIRT = 69;
+inline constexpr std::int32_t DEMO_EFFECT_LEG_CRUMBLE = 70;
+inline constexpr std::int32_t DEMO_EFFECT_DUST_RING = 71;
+inline constexpr std::int32_t DEMO_EFFECT_PALM_GLOW = 72;
+inline constexpr std::int32_t DEMO_EFFECT_BURST_GLOW = 84;
+inline constexpr std::int32_t DEMO_EFFECT_EMERGENCE_SPRAY = 85;
+inline constexpr std::int32_t DEMO_EFFECT_CLAW_RING = 224;
+inline constexpr std::int32_t DEMO_EFFECT_FIST_RING = 225;
+inline constexpr std::int32_t DEMO_EFFECT_SNOUT_RING = 226;
+inline constexpr std::int32_t DEMO_EFFECT_VIOLET_PUFF = 229;
+inline constexpr std::int32_t DEMO_EFFECT_STONE_SLAB = 283;
+inline constexpr std::int32_t DEMO_EFFECT_RIMMED_SLAB = 284;
+inline constexpr std::int32_t DEMO_EFFECT_STONE_BURST = 285;
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras

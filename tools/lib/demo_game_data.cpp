@@ -261,7 +261,7 @@ CastRecord boss_cast(int cast, const char* name, const char* text)
     return boss;
 }
 
-// Casts 0-12 are people (7-9 GoBoss1's to GoBoss3's records), 13 the hero, the enemies at their kinds'
+// Casts 0-12 are people (7-10 GoBoss1's to GoBoss4's records), 13 the hero, the enemies at their kinds'
 // casts and people between them up to the elder; the companion before it; the merchant, the smith and the
 // stone turret follow it, and people up to the later kinds' casts.
 std::vector<std::uint8_t> cast_table()
@@ -287,6 +287,9 @@ std::vector<std::uint8_t> cast_table()
         boss_cast(DEMO_BOSS3_CAST, "Quenhallo",
                   "A stone colossus that waits while its green creature hunts below the floor. Its shins "
                   "open to the blade once the creature is gone.");
+    casts[DEMO_BOSS4_CAST] =
+        boss_cast(DEMO_BOSS4_CAST, "Ormundy",
+                  "A violet sea-beast that rises among a field of legs. Fire on its flank sacs staggers it.");
     return cast_table_build(casts);
 }
 
@@ -323,8 +326,8 @@ std::vector<std::uint8_t> enemy_table()
 }
 
 // One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
-// take their status from (8-12). GoBoss1's to GoBoss3's and GoBoss8's are their own; row 3 keeps the demo's
-// rising strength, and the others are a plain first step until their boss or effect comes.
+// take their status from (8-12). GoBoss1's to GoBoss4's and GoBoss8's are their own, and the others are a
+// plain first step until their boss or effect comes.
 std::vector<std::uint8_t> eex_table()
 {
     constexpr std::size_t rows_count = 13, rising = 4, boss8 = 7;
@@ -337,6 +340,7 @@ std::vector<std::uint8_t> eex_table()
     rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};  // GoBoss1
     rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10}; // GoBoss2
     rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12}; // GoBoss3
+    rows[3] = {3600.0f, 55.0f, 16.0f, 1.0f, 1000.0f, 1.0f, 14}; // GoBoss4
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     return eex_table_build(rows);
 }

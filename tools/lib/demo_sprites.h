@@ -80,6 +80,13 @@ inline constexpr int DEMO_BOSS2_SOUNDS[] = {123, 124, 126, 127, 140, 193, 229, 2
 inline constexpr int DEMO_BOSS3_SOUNDS[] = {86,  128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138,
                                             139, 141, 142, 143, 144, 146, 147, 148, 150, 151, 152, 449};
 
+// GoBoss4's own, but for 125, 134, 292 and 113, which its row shares: the snout's strike (154), the
+// roar (156), a fist's and a claw's landing (157, 167), the reach (158), a crumbling leg (159), a
+// swept leg (160), the emergence and its end (161, 162), the catch (163), a platform's blow (164),
+// the recovery (166), the roar's beats (328) and an eruption (349).
+inline constexpr int DEMO_BOSS4_SOUNDS[] = {154, 156, 157, 158, 159, 160, 161,
+                                            162, 163, 164, 166, 167, 328, 349};
+
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();
 std::vector<ArchiveSource> demo_sound_files();

@@ -4,7 +4,9 @@
 #include "doubles/boss_classes_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
+#include "game/g_settings.h"
 #include "lib/demo_boss4.h"
+#include "lowlv/audio/audio_mgr.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
@@ -88,6 +90,26 @@ TEST_F(GoBoss4Test, InitMakesNinePartsOnItsShapesAndWaitsForItsBurstUnderTheFloo
     }
 }
 
+// Its sixteen sounds (the row names 134 twice) are loaded as it is made, only with "PlayEffect".
+TEST_F(GoBoss4Test, ItsSixteenSoundsAreLoadedOnlyWithPlayEffect)
+{
+    static constexpr std::int32_t k_sounds[] = {167, 154, 156, 157, 158, 159, 160, 161,
+                                                162, 163, 164, 166, 134, 328, 125, 349};
+    const std::uint8_t saved = g_play_effect;
+    for (const std::uint8_t play_effect : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(play_effect));
+        g_play_effect = play_effect;
+        GoBoss4& boss = make();
+        for (const std::int32_t id : k_sounds) {
+            const SoundGroup* group = audio_group(static_cast<std::uint32_t>(id));
+            ASSERT_NE(group, nullptr) << id;
+            EXPECT_EQ(group->voices != nullptr, play_effect != 0) << id;
+        }
+        remove_boss(boss);
+    }
+    g_play_effect = saved;
+}
+
 TEST_F(GoBoss4Test, AMissingModelIsFatalWithItsPlaceAndPath)
 {
     for (std::size_t missing = 0; missing < 2; ++missing) {
@@ -151,8 +173,8 @@ TEST_F(GoBoss4Test, TheBurstAndTheEmergenceEndInTheRoar)
     const std::int32_t raised = boss.CountLegs();
     EXPECT_GT(raised, 10) << "the ring's far side lies off the floor";
     EXPECT_LT(raised, 30);
-    for (const std::size_t slot : live_legs(boss)) {
-        const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
+    for (const LegSeen& leg : live_legs(boss)) {
+        const D3DXVECTOR3 at = leg.at;
         EXPECT_EQ(at.y, 10.0f);
         const float r = std::hypot(at.x - BOSS4_HOME.x, at.z - BOSS4_HOME.z);
         EXPECT_GT(r, 5.0f - 2.0f);

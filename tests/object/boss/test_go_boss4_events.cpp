@@ -42,8 +42,8 @@ protected:
     static std::vector<D3DXVECTOR3> leg_points(const GoBoss4& boss)
     {
         std::vector<D3DXVECTOR3> points;
-        for (const std::size_t slot : live_legs(boss))
-            points.push_back(matrix_position(boss.legs[slot].base));
+        for (const LegSeen& leg : live_legs(boss))
+            points.push_back(leg.at);
         return points;
     }
     static void clear_legs(GoBoss4& boss)
@@ -117,8 +117,8 @@ TEST_F(GoBoss4EventsTest, AFistSlamSendsLinesOfLegs)
             EXPECT_LT(d, 3.0f * 1.9f + 1.0f);
         }
         std::size_t fixed = 0;
-        for (const std::size_t slot : live_legs(boss))
-            fixed += boss.legs[slot].fixed;
+        for (const LegSeen& leg : live_legs(boss))
+            fixed += leg.fixed;
         EXPECT_EQ(fixed > 0, difficulty == 1);
         remove_boss(boss);
     }
@@ -136,10 +136,10 @@ TEST_F(GoBoss4EventsTest, AClawSlamRingsThePointWithTwoRings)
     run(1);
     const D3DXVECTOR3 p = boss.slam_point;
     std::size_t outer = 0, inner = 0;
-    for (const std::size_t slot : live_legs(boss)) {
-        const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
+    for (const LegSeen& leg : live_legs(boss)) {
+        const D3DXVECTOR3 at = leg.at;
         const float r = std::hypot(at.x - p.x, at.z - p.z);
-        const bool full_size = boss.legs[slot].base._22 >= 3.5f;
+        const bool full_size = boss.legs[leg.slot].base._22 >= 3.5f;
         (full_size ? outer : inner) += 1;
         EXPECT_GT(r, (full_size ? 7.0f : 6.3f) - 1.3f);
         EXPECT_LT(r, (full_size ? 7.0f : 6.3f) + 1.3f);
@@ -186,16 +186,16 @@ TEST_F(GoBoss4EventsTest, TheBreathRaisesClustersSweepsAndPushes)
         // Each fixed centre holds a fixed leg within its jitter, or slid from there toward -z; a
         // cluster's legs may stand too near each other to all be raised.
         std::size_t fixed = 0;
-        for (const std::size_t slot : live_legs(boss))
-            fixed += boss.legs[slot].fixed;
+        for (const LegSeen& leg : live_legs(boss))
+            fixed += leg.fixed;
         EXPECT_LE(fixed, 15u);
         const float centres[5][2] = {
             {43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
-        const std::vector<std::size_t> slots = live_legs(boss);
+        const std::vector<LegSeen> legs = live_legs(boss);
         for (const auto& centre : centres) {
-            const bool raised = std::any_of(slots.begin(), slots.end(), [&](std::size_t slot) {
-                const D3DXVECTOR3 at = matrix_position(boss.legs[slot].base);
-                return boss.legs[slot].fixed && at.x >= centre[0] && at.x < centre[0] + 1.0f &&
+            const bool raised = std::any_of(legs.begin(), legs.end(), [&](const LegSeen& leg) {
+                const D3DXVECTOR3& at = leg.at;
+                return leg.fixed && at.x >= centre[0] && at.x < centre[0] + 1.0f &&
                        at.z >= centre[1] - 10.0f && at.z < centre[1] + 1.0f;
             });
             EXPECT_TRUE(raised) << centre[0] << " " << centre[1];
@@ -254,6 +254,46 @@ TEST_F(GoBoss4EventsTest, TheEruptionRaisesClustersUnlessEnragedOnNormal)
         EXPECT_EQ(count(sounds, 349), c.clusters);
         const bool fixed_at_3 = c.difficulty >= 1 && c.clusters > 0;
         if (fixed_at_3) EXPECT_EQ(matrix_position(boss.cluster_anchor[3]), D3DXVECTOR3(34.0f, 10.0f, 40.0f));
+        remove_boss(boss);
+        for (GoEffect* effect : effects_of(69))
+            go_kill(*effect);
+        obj_sweep_dead();
+    }
+}
+
+// Range 2, played by a script, puffs once at the left knuckles on frame 34 and once at the right on 49.
+TEST_F(GoBoss4EventsTest, TheScriptedStepsPuffAtTheKnuckles)
+{
+    GoBoss4& boss = scripted();
+    const auto puffs_at = [&](const char* node) {
+        const D3DXVECTOR3 at = matrix_position(model_find_node(*boss.models[0], node)->pose.world);
+        const std::vector<GoEffect*> puffs = effects_of(229);
+        return std::count_if(puffs.begin(), puffs.end(),
+                             [&](const GoEffect* puff) { return matrix_position(puff->world) == at; });
+    };
+    play(boss, 2, 34, 48);
+    EXPECT_EQ(puffs_at("f_0133"), 1);
+    EXPECT_EQ(puffs_at("f_0148"), 0) << "not before 49";
+    play(boss, 2, 49, 55);
+    EXPECT_EQ(puffs_at("f_0148"), 1);
+}
+
+// On Nightmare the grab's swing raises a random cluster on each of frames 787-793, each with its
+// two sounds; on Hard none.
+TEST_F(GoBoss4EventsTest, OnNightmareTheSwingRaisesClusters)
+{
+    for (const std::int32_t difficulty : {2, 1}) {
+        SCOPED_TRACE(difficulty);
+        GoBoss4& boss = scripted();
+        boss.difficulty = difficulty;
+        const std::vector<std::int32_t> sounds = play(boss, 23, 787, 793);
+        const std::size_t clusters = difficulty == 2 ? 7 : 0;
+        EXPECT_EQ(effects_of(69).size(), clusters);
+        EXPECT_EQ(count(sounds, 349), clusters);
+        EXPECT_EQ(count(sounds, 167), clusters);
+        EXPECT_EQ(boss.event_count, static_cast<std::int32_t>(clusters));
+        for (std::size_t k = 0; k < clusters; ++k)
+            EXPECT_TRUE(GoBoss4::IsOnArenaFloor(boss.cluster_anchor[k]._41, boss.cluster_anchor[k]._43)) << k;
         remove_boss(boss);
         for (GoEffect* effect : effects_of(69))
             go_kill(*effect);

@@ -69,8 +69,25 @@ protected:
     {
         return at + D3DXVECTOR3(0.0f, g_player->foot_offset, 0.0f);
     }
-    static CameraBlock& region1() { return g_region_cameras.at(1)->block; }
 };
+
+// The swing sweeps the palm along the floor from one side of the beast to the other, through its
+// place at the swing's middle, where a hero it follows is caught.
+TEST_F(GoBoss4GrabTest, TheSwingSweepsThePalmThroughTheBeastsPlace)
+{
+    GoBoss4& boss = fighting();
+    boss.StartState(23);
+    const auto palm_at = [&](float frame) {
+        model_anim_set_time(boss.body.instance, frame);
+        pose(boss);
+        return matrix_position(model_find_node(*boss.models[0], "f_0037")->pose.world) -
+               matrix_position(boss.world);
+    };
+    const D3DXVECTOR3 first = palm_at(786.0f), middle = palm_at(808.0f), last = palm_at(830.0f);
+    EXPECT_LT(std::hypot(middle.x, middle.z), 0.3f);
+    EXPECT_NEAR(middle.y, 0.2f, 1e-3f) << "along the floor";
+    EXPECT_LT(first.x * last.x, 0.0f) << "from one side to the other";
+}
 
 // In the swing the body follows the hero; a hero within the reach of the palm (squared 2.5) with HP
 // is caught: held in the hand, its jumps cut, the camera fixed, the screen whitening, 163.
@@ -104,7 +121,7 @@ TEST_F(GoBoss4GrabTest, TheSwingCatchesAHeroWithinThePalmsReach)
             EXPECT_EQ(action(*g_player), 0);
             EXPECT_EQ(hero_position(), placed(h)) << "held in the hand";
             EXPECT_EQ(g_player->last_safe_position, placed(h));
-            EXPECT_EQ(region1().target.mode, CAMERA_POINT_FIXED);
+            EXPECT_EQ(region_seen(1).target_mode, CAMERA_POINT_FIXED);
             EXPECT_EQ(g_fade.value, 0.25f);
             EXPECT_EQ(g_fade.target, 1.0f);
             EXPECT_EQ(g_fade.rate, 0.03f);
@@ -136,10 +153,10 @@ TEST_F(GoBoss4GrabTest, TheCarryLiftsTheHeroAboveTheArena)
     EXPECT_EQ(g_play_state.status.mp, 3000.0f) << "capped";
     EXPECT_EQ(g_play_state.magic_charge, 0.0f);
     EXPECT_EQ(g_play_state.charge_level, 0);
-    EXPECT_EQ(region1().target.mode, CAMERA_POINT_FOLLOW);
-    EXPECT_EQ(region1().offset.y, -6.9f);
-    EXPECT_EQ(region1().eye.orbit_distance, 22.0f);
-    EXPECT_EQ(region1().target.clamp_box.max.y, 700.0f);
+    EXPECT_EQ(region_seen(1).target_mode, CAMERA_POINT_FOLLOW);
+    EXPECT_EQ(region_seen(1).offset_y, -6.9f);
+    EXPECT_EQ(region_seen(1).eye_distance, 22.0f);
+    EXPECT_EQ(region_seen(1).clamp_top, 700.0f);
     EXPECT_EQ(g_fade.value, 1.0f);
     EXPECT_EQ(g_fade.target, 0.0f);
     EXPECT_EQ(g_fade.rate, 0.006f);
@@ -214,8 +231,8 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
             EXPECT_EQ(g_fade.value, 1.0f);
             EXPECT_EQ(g_fade.target, 0.0f);
             EXPECT_EQ(g_fade.rate, 0.005f);
-            EXPECT_EQ(region1().offset.y, 1.5f);
-            EXPECT_EQ(region1().eye.orbit_distance, 18.0f);
+            EXPECT_EQ(region_seen(1).offset_y, 1.5f);
+            EXPECT_EQ(region_seen(1).eye_distance, 18.0f);
             EXPECT_EQ(matrix_position(boss.world), D3DXVECTOR3(35.0f, 10.0f, 34.0f));
         }
     }

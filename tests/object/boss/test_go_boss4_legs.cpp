@@ -48,7 +48,9 @@ TEST_F(GoBoss4Test, ALegIsAScaledSpunMeshFadingIn)
     GoBoss4& boss = make();
     boss.boss_tick = 7;
     EXPECT_EQ(boss.SpawnMapObject(0, 35.0f, 10.0f, 20.0f, 0.5f, 1), 1);
-    ASSERT_EQ(live_legs(boss), std::vector<std::size_t>{0});
+    ASSERT_EQ(live_legs(boss).size(), 1u);
+    EXPECT_EQ(live_legs(boss)[0].slot, 0u);
+    EXPECT_EQ(live_legs(boss)[0].fixed, 1);
     const Boss4Leg& leg = boss.legs[0];
     GoMesh& mesh = leg_mesh(boss, 0);
     EXPECT_STREQ(mesh.name, "LABEL");
@@ -201,14 +203,31 @@ TEST_F(GoBoss4Test, ASweptLegSlidesTipsStrikesOnceAndLeavesTheArena)
     EXPECT_LT(steps, 30);
 }
 
-TEST_F(GoBoss4Test, ASweptLegTipsNoFurtherThan1Point6)
+// A swept leg tips no further than 1.6; standing or tipped, the scaled and spun leg lies inside
+// the cull sphere its mesh tests (round the model's unscaled centre).
+TEST_F(GoBoss4Test, ASweptLegTipsNoFurtherThan1Point6InsideItsCullSphere)
 {
     GoBoss4& boss = make();
     const std::size_t slot = raise(boss, 35.0f, 42.0f);
+    const auto inside_cull_sphere = [&] {
+        const GoMesh& mesh = leg_mesh(boss, slot);
+        const ModelBounds bounds = model_bounds(*mesh.model);
+        D3DXVECTOR3 drawn_centre;
+        D3DXVec3TransformCoord(&drawn_centre, &bounds.centre, &mesh.world);
+        float largest = 0.0f;
+        for (int row = 0; row < 3; ++row)
+            largest = std::max(largest,
+                               std::hypot(mesh.world.m[row][0], mesh.world.m[row][1], mesh.world.m[row][2]));
+        const D3DXVECTOR3 cull_centre = matrix_position(mesh.world) + bounds.centre;
+        const D3DXVECTOR3 apart = drawn_centre - cull_centre;
+        return D3DXVec3Length(&apart) + largest * bounds.radius <= bounds.radius + mesh.cull_radius + 1e-3f;
+    };
+    EXPECT_TRUE(inside_cull_sphere()) << "standing";
     boss.legs[slot].state = BOSS4_LEG_SWEPT;
     for (int i = 0; i < 40; ++i)
         update_legs(boss);
     EXPECT_FLOAT_EQ(boss.legs[slot].tilt, -1.6f);
+    EXPECT_TRUE(inside_cull_sphere()) << "tipped";
 }
 
 // A standing leg losing its HP crumbles (effect 70 on its base at 0.7, sound 159) and fades; a

@@ -398,14 +398,21 @@ TEST_F(GoBoss4ThinkTest, TheSlamsAimAtTheHeroWithinAQuarterTurn)
 }
 
 // The defeat: on its first tick the shake, the afterimage, the rewards and range 18; at timer 70
-// the battle ends once.
+// the battle ends once: a time attack's whether the hero is down or not, the story's only with the
+// hero standing.
 TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
 {
-    for (const std::uint8_t time_attack : {0, 1}) {
-        SCOPED_TRACE(time_attack);
+    struct Case {
+        std::uint8_t time_attack;
+        float hero_hp;
+    };
+    for (const Case c : {Case{0, 100.0f}, Case{1, 100.0f}, Case{0, 0.0f}, Case{1, 0.0f}}) {
+        const std::uint8_t time_attack = c.time_attack;
+        SCOPED_TRACE(std::to_string(time_attack) + " " + std::to_string(c.hero_hp));
         g_play_state.game_flags[GF_TIME_ATTACK] = time_attack;
         g_play_state.game_flags[GF_BATTLE] = 1;
         g_play_state.game_flags[208] = 0;
+        g_play_state.topics[10].known = 0;
         GoBoss4& boss = fighting();
         boss.status.hp = 0.0f;
         const std::uint32_t attack = boss.attack_id;
@@ -430,15 +437,16 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
             ++updates;
         }
         EXPECT_EQ(boss.boss_tick - first_tick, 66u) << "6 to 7 and 9 to 10 skip two";
-        g_play_state.status.hp = 100.0f;
+        g_play_state.status.hp = c.hero_hp;
         think(boss);
         if (time_attack) {
             EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
             EXPECT_EQ(g_play_state.game_flags[208], 0);
         } else {
-            EXPECT_EQ(g_play_state.game_flags[208], 1);
-            EXPECT_EQ(g_play_state.topics[10].known, 1);
-            EXPECT_EQ(boss.defeat_done, 1);
+            const bool won = c.hero_hp >= 1.0f;
+            EXPECT_EQ(g_play_state.game_flags[208], won ? 1 : 0);
+            EXPECT_EQ(g_play_state.topics[10].known, won ? 1 : 0);
+            EXPECT_EQ(boss.defeat_done, won ? 1 : 0);
         }
         remove_boss(boss);
     }

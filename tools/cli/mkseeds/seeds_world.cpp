@@ -499,8 +499,9 @@ void write_owned_script_seeds(SeedWriter& seeds)
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
 constexpr std::uint8_t k_boss3_arena = 2;
+constexpr std::uint8_t k_boss4_arena = 3;
 constexpr std::uint8_t k_boss8_arena = 7;
-constexpr std::uint8_t k_few_points = 1 << 3, k_no_nodes = 3 << 3;
+constexpr std::uint8_t k_few_points = 1 << 3, k_no_ranges = 2 << 3, k_no_nodes = 3 << 3;
 constexpr std::uint8_t k_long_run = 1 << 6;
 constexpr std::uint8_t k_start_hp = 1 << 7;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
@@ -585,6 +586,44 @@ void write_boss3_seeds(SeedWriter& seeds)
                       std::string(k_boss3_made) + k_boss3_battle, std::uint8_t{127});
 }
 
+// GoBoss4's: its script modes in the demo's order, twice over, and alone; its ranges played by
+// command, one past the last; its fade, move and turn by odd floats; and its starting HP at high,
+// half, low and none, each on the long run (bit 6), on the demo's models and the poor variants (its
+// leg model stays in each).
+void write_boss4_seeds(SeedWriter& seeds)
+{
+    const std::string made = "call FUNCID_BOSS 0 35.0 10.0 34.0\n";
+    const auto mode = [](int m, int ticks) {
+        return "call FUNCID_BOSS 2 " + std::to_string(m) + "\ncall FUNCID_WAIT_TICKS " +
+               std::to_string(ticks) + "\n";
+    };
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    const std::string modes = mode(101, 90) + mode(100, 150) + mode(0, 1) + battle;
+    add_boss_code(seeds, "beast_modes", k_boss4_arena, made + modes);
+    add_boss_code(seeds, "beast_burst_twice", k_boss4_arena,
+                  made + mode(101, 2) + mode(101, 30) + mode(0, 1));
+    add_boss_code(seeds, "beast_emerges_alone", k_boss4_arena, made + mode(100, 200));
+    add_boss_code(seeds, "beast_thinks_alone", k_boss4_arena, made + mode(0, 1) + battle);
+    for (const int range : {2, 12, 16, 23, 40})
+        add_boss_code(seeds, "beast_range_" + std::to_string(range), k_boss4_arena,
+                      made + mode(1, 1) + "call FUNCID_BOSS 3 " + std::to_string(range) +
+                          " 1\ncall FUNCID_WAIT_TICKS 120\n" + mode(0, 1) + battle);
+    for (const char* odd : k_odd_floats) {
+        const std::string v = odd;
+        add_boss_code(seeds, "beast_odd_" + std::string(odd).substr(0, 10), k_boss4_arena,
+                      made + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 4 " + v + " " + v +
+                          "\ncall FUNCID_BOSS 5 " + v + " " + v + " 0.0 " + v + " " + v +
+                          "\ncall FUNCID_BOSS 6 " + v + " " + v + "\ncall FUNCID_WAIT_TICKS 60\n" +
+                          mode(0, 1) + battle);
+    }
+    for (const std::uint8_t hp : {std::uint8_t{200}, std::uint8_t{127}, std::uint8_t{30}, std::uint8_t{0}})
+        add_boss_code(seeds, "beast_hp_" + std::to_string(hp),
+                      static_cast<std::uint8_t>(k_boss4_arena | k_long_run), made + mode(0, 1) + battle, hp);
+    for (const std::uint8_t variant : {k_few_points, k_no_ranges, k_no_nodes})
+        add_boss_code(seeds, "beast_variant_" + std::to_string(variant >> 3),
+                      static_cast<std::uint8_t>(k_boss4_arena | variant), made + modes);
+}
+
 void write_boss_seeds(SeedWriter& seeds)
 {
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
@@ -600,6 +639,8 @@ void write_boss_seeds(SeedWriter& seeds)
                   {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "", ""},
                   {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "", ""},
+                  {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
@@ -633,6 +674,7 @@ void write_boss_seeds(SeedWriter& seeds)
                           " 0.0 0.05\ncall FUNCID_WAIT_TICKS 60\n");
     }
     write_boss3_seeds(seeds);
+    write_boss4_seeds(seeds);
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
     for (const char* odd : k_odd_floats) {
         const std::string v = odd;
