@@ -488,7 +488,8 @@ void boss_fight_rows(benchmark::internal::Benchmark* bench)
         for (const std::int64_t with_boss : {1, 0}) {
             bench->Args({class_code, with_boss, 0});
             if (with_boss == 0) continue;
-            if (class_code == BENCH_COLOSSUS_CLASS) bench->Args({class_code, with_boss, BENCH_COLOSSUS_STORM});
+            if (class_code == BENCH_COLOSSUS_CLASS)
+                bench->Args({class_code, with_boss, BENCH_COLOSSUS_STORM});
             if (class_code == BENCH_BEAST_CLASS)
                 for (const std::int64_t legs : {1, 2})
                     bench->Args({class_code, with_boss, legs});
