@@ -19,14 +19,16 @@ namespace {
 
 constexpr std::uint32_t k_few_points = 10;
 
-// The meshes a boss makes of its own models in its arena: GoBoss2's bridge tiles, GoBoss4's legs.
+// The meshes a boss makes of its own models in its arena: GoBoss2's bridge tiles, GoBoss4's and
+// GoBoss5's legs.
 struct BossWorldMesh {
     std::uint8_t class_code;
     const char* path;
 };
 constexpr BossWorldMesh k_boss_meshes[] = {{GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo"},
                                            {GO_CLASS_BOSS2, "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo"},
-                                           {GO_CLASS_BOSS4, BOSS4_LEG_MODEL}};
+                                           {GO_CLASS_BOSS4, BOSS4_LEG_MODEL},
+                                           {GO_CLASS_BOSS5, BOSS4_LEG_MODEL}};
 constexpr float k_boss_mesh_half = 1.0f;
 
 // Each node named by its index, and every name of a node (links, tracks, points) following it.

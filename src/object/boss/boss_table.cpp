@@ -201,6 +201,43 @@ constexpr BossClass k_boss4 = {
               .defeat_extras = boss4_defeat_extras},
 };
 
+constexpr std::int32_t k_boss5_sounds[] = {170, 171, 172, 173, 174, 176, 177, 178, 194, 180, 185,
+                                           186, 187, 188, 189, 177, 191, 192, 193, 194, 195, 196};
+
+constexpr BossClass k_boss5 = {
+    .info = {GO_CLASS_BOSS5, 4, 4, 0xFF2C0038, 0.5f, 0},
+    .pool = obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5),
+    .make = &boss_make<GoBoss5, g_pool_boss5>,
+    .eex_type = 4,
+    .source = "go_boss5",
+    .line = 292,
+    .model_paths = boss5_model_paths,
+    .shadow_model = 1,
+    .first_range = 0,
+    .parts = boss5_parts,
+    .story_flag = 228,
+    .topic = 11,
+    .sounds = k_boss5_sounds,
+    .bump_colour = k_warm_bump,
+    .draw_flags_bump = 0x300,
+    .draw_flags_plain = 0x100,
+    .shadow = {.view_distance = 18.0f,
+               .size = 8.0f,
+               .height = 0.0f,
+               .alpha_think = 144,
+               .alpha_script = 144,
+               .place_y = 0.0f,
+               .blob_size = 2.1f},
+    .hooks = {.adjust_status = boss5_adjust_status,
+              .init = boss5_init,
+              .every_call = boss5_every_call,
+              .advance = boss5_advance,
+              .move = boss5_move,
+              .part_step = boss5_part_step,
+              .after_damage = boss5_after_damage,
+              .queue_draw = boss5_queue_draw},
+};
+
 constexpr BossClass k_boss8 = {
     .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
@@ -235,7 +272,7 @@ constexpr BossClass k_boss_classes[] = {
     k_boss2,
     k_boss3,
     k_boss4,
-    {{GO_CLASS_BOSS5, 4, 4, 0xFF2C0038, 0.5f, 0}, obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5)},
+    k_boss5,
     {{GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, k_boss7_part_hit},
      obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7)},
     k_boss8,
