@@ -232,9 +232,11 @@ constexpr BossClass k_boss5 = {
               .init = boss5_init,
               .every_call = boss5_every_call,
               .advance = boss5_advance,
+              .think = boss5_think,
               .move = boss5_move,
               .part_step = boss5_part_step,
               .after_damage = boss5_after_damage,
+              .frame_events = boss5_frame_events,
               .queue_draw = boss5_queue_draw},
 };
 
