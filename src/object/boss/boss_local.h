@@ -826,6 +826,14 @@ GoEffect* boss5_spawn(GoBoss5& boss, std::int32_t id, const D3DXVECTOR3& at, flo
 // Where a named node of model 0 stands; none without the model or the node.
 std::optional<D3DXVECTOR3> boss5_node(const GoBoss5& boss, std::string_view name);
 D3DXVECTOR3 boss5_position(const GoBoss5& boss);
+// Where the hero stands; none without one.
+std::optional<D3DXVECTOR3> boss5_hero();
+// Power a of the boss's heaviest effects: 25 against the Star Blade, else 250.
+float boss5_heavy_power();
+// The effect made at the named node of model 0 and following it, turned about y by what `turn`
+// gives once it is made; nothing without the node.
+GoEffect* boss5_effect_on_node(GoBoss5& boss, std::int32_t id, std::string_view node, float power_a,
+                               float power_b, float (*turn)());
 // The screen flash at the strength, running out by 0.01 a tick.
 void boss5_flash(float strength);
 // The boss placed at the point.
@@ -842,9 +850,12 @@ void boss5_choose(GoBoss5& boss, std::int32_t r, float d);
 void boss5_frame_events(GoBoss& boss);
 void boss5_state_events(GoBoss5& boss);
 // The patterns (go_boss5_attacks.cpp): the held hero set down and freed, the boss on its floor;
-// the end of a whole tick in think mode.
+// the end of a whole tick in think mode: the pattern, the counters, the periodic shot, the storm.
 void boss5_release_hero(GoBoss5& boss);
 void boss5_end_of_tick(GoBoss5& boss);
+// A world point packed for a homing shot's last value: x, y and z + 128, each cut toward zero and
+// kept to 8 bits, x in bits 16-23, y 8-15, z 0-7.
+std::uint32_t boss5_pack_target(const D3DXVECTOR3& point);
 
 // ---- GoBoss7 (go_boss7.cpp) ------------------------------------------------------------------------
 // Three bodies: body 0 in the middle and the two sides, which share one alpha, heading and

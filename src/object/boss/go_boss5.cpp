@@ -121,12 +121,6 @@ GoBoss5& boss5(GoBoss& boss)
     return static_cast<GoBoss5&>(boss);
 }
 
-std::optional<D3DXVECTOR3> hero_position()
-{
-    if (!g_player) return std::nullopt;
-    return matrix_position(g_player->world);
-}
-
 // The flat unit vector from the point toward the hero; zero on the point.
 D3DXVECTOR3 flat_unit_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
 {
@@ -233,7 +227,7 @@ void battle_camera(GoBoss5& self, const D3DXVECTOR3& hero)
 void request_camera(GoBoss5& self)
 {
     if (g_play_state.game_flags[k_story_flag] == 1) return;
-    if (const auto hero = hero_position()) {
+    if (const auto hero = boss5_hero()) {
         if (self.pattern == k_hold_pattern)
             hold_camera(self);
         else
@@ -355,7 +349,7 @@ void break_legs(GoBoss5& self)
     boss5_spawn(self, k_shatter, at, 0.0f, 1.0f);
     sound_play(k_sound_shatter, k_sound_volume);
     boss5_flash(1.0f);
-    const auto hero = hero_position();
+    const auto hero = boss5_hero();
     if (!hero) return;
     leg_blast(self, *hero);
     self.push = flat_unit_to(at, *hero) * k_break_push;
@@ -384,7 +378,7 @@ void step_legs(GoBoss5& self)
     if (struck(boss5_object(self, BOSS5_LEG_3), self)) {
         if (self.leg_cooldown == 0) {
             self.leg_cooldown = k_leg_answer_ticks;
-            if (const auto hero = hero_position()) leg_blast(self, *hero);
+            if (const auto hero = boss5_hero()) leg_blast(self, *hero);
         }
         set_legs_hp(self, 1.0f);
     }
@@ -393,7 +387,7 @@ void step_legs(GoBoss5& self)
 
 void step_push(GoBoss5& self)
 {
-    const auto hero = hero_position();
+    const auto hero = boss5_hero();
     if (!hero) return;
     const D3DXVECTOR3 at = boss5_position(self);
     const D3DXVECTOR3 unit = flat_unit_to(at, *hero);
@@ -419,7 +413,7 @@ void step_push(GoBoss5& self)
 
 void apply_push(GoBoss5& self)
 {
-    const auto hero = hero_position();
+    const auto hero = boss5_hero();
     if (self.small_arena || !hero || g_play_state.status.hp < 1.0f) return;
     self.push *= D3DXVec3Length(&*hero) < k_arena_reach ? k_push_keep_near : k_push_keep_far;
     if (D3DXVec3Length(&self.push) > k_push_least) matrix_set_position(g_player->world, *hero + self.push);
@@ -488,7 +482,7 @@ void GoBoss5::KillMapObjects()
 
 void GoBoss5::FacePlayer(float factor)
 {
-    const auto hero = hero_position();
+    const auto hero = boss5_hero();
     if (!hero) return;
     const D3DXVECTOR3 at = boss5_position(*this);
     control.yaw_target = -k_pi / 2.0f - math_atan2f(hero->z - at.z, hero->x - at.x);
@@ -531,6 +525,30 @@ std::optional<D3DXVECTOR3> boss5_node(const GoBoss5& boss, std::string_view name
     const D3DXMATRIX* node = model_find_node_matrix(*boss.models[0], name);
     if (!node) return std::nullopt;
     return matrix_position(*node);
+}
+
+std::optional<D3DXVECTOR3> boss5_hero()
+{
+    if (!g_player) return std::nullopt;
+    return matrix_position(g_player->world);
+}
+
+float boss5_heavy_power()
+{
+    return g_play_state.game_flags[GF_WEAPON] == k_star_blade ? 25.0f : 250.0f;
+}
+
+GoEffect* boss5_effect_on_node(GoBoss5& boss, std::int32_t id, std::string_view node, float power_a,
+                               float power_b, float (*turn)())
+{
+    if (!boss.models[0]) return nullptr;
+    const D3DXMATRIX* matrix = model_find_node_matrix(*boss.models[0], node);
+    if (!matrix) return nullptr;
+    GoEffect* effect = boss5_spawn(boss, id, matrix_position(*matrix), power_a, power_b);
+    if (!effect) return nullptr;
+    const D3DXVECTOR3 offset, rotation(0.0f, turn(), 0.0f);
+    eft_attach(&offset, &rotation, *effect, matrix, nullptr, EFFECT_FOLLOW_PARENT);
+    return effect;
 }
 
 D3DXVECTOR3 boss5_position(const GoBoss5& boss)

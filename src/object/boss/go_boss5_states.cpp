@@ -19,7 +19,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_volume = 1024;
-constexpr std::int32_t k_star_blade = 5;
 constexpr std::int32_t k_idle_pattern = 6;
 constexpr float k_small_arena_floor = 2.0f;
 
@@ -47,12 +46,6 @@ constexpr float k_ring_speed = 0.3f;
 constexpr std::uint32_t k_rewards_tick = 120;
 constexpr std::uint32_t k_end_tick = 150;
 
-// Power a of the boss's strongest effects: the Star Blade's wielder takes less.
-float heavy_power()
-{
-    return g_play_state.game_flags[GF_WEAPON] == k_star_blade ? 25.0f : 250.0f;
-}
-
 // The event at the frame for the stage: true once, the stage moved on.
 bool event_at(GoBoss5& boss, std::int32_t frame, std::int32_t at, std::uint32_t stage)
 {
@@ -75,24 +68,6 @@ std::optional<D3DXVECTOR3> toward_hero(const GoBoss5& boss, bool flat)
     if (flat) to.y = 0.0f;
     D3DXVec3Normalize(&to, &to);
     return to;
-}
-
-const D3DXMATRIX* node_matrix(const GoBoss5& boss, std::string_view node)
-{
-    return boss.models[0] ? model_find_node_matrix(*boss.models[0], node) : nullptr;
-}
-
-// The effect made at the node and following it; nothing without the node.
-GoEffect* effect_on_node(GoBoss5& boss, std::int32_t id, std::string_view node, float power_a,
-                         float (*turn)(), float power_b = 1.0f)
-{
-    const D3DXMATRIX* matrix = node_matrix(boss, node);
-    if (!matrix) return nullptr;
-    GoEffect* effect = boss5_spawn(boss, id, matrix_position(*matrix), power_a, power_b);
-    if (!effect) return nullptr;
-    const D3DXVECTOR3 offset, rotation(0.0f, turn(), 0.0f);
-    eft_attach(&offset, &rotation, *effect, matrix, nullptr, EFFECT_FOLLOW_PARENT);
-    return effect;
 }
 
 float no_turn()
@@ -180,7 +155,7 @@ void wind_up(GoBoss5& boss, std::int32_t f)
 {
     if (event_at(boss, f, 185, 0)) {
         sound_play(190, k_volume);
-        if (GoEffect* sweep = effect_on_node(boss, 231, "f_0000", 5.0f, sweep_turn))
+        if (GoEffect* sweep = boss5_effect_on_node(boss, 231, "f_0000", 5.0f, 1.0f, sweep_turn))
             boss.effects[BOSS5_SWEEP] = ObjHandle<GoEffect>(sweep);
     }
     boss.FacePlayer(1.0f);
@@ -206,22 +181,22 @@ void charge_start(GoBoss5& boss, std::int32_t f)
     }
     boss.speed_factor = 0.0f;
     sound_play(171, k_volume);
-    effect_on_node(boss, 238, "f_0008", 5.0f, half_turn);
+    boss5_effect_on_node(boss, 238, "f_0008", 5.0f, 1.0f, half_turn);
     boss.anim_frozen = 1;
 }
 
 void leap(GoBoss5& boss, std::int32_t f)
 {
     if (f < 400) boss.FacePlayer(6.0f);
-    if (event_at(boss, f, 336, 0)) effect_on_node(boss, 237, "f_0000", 0.0f, no_turn);
+    if (event_at(boss, f, 336, 0)) boss5_effect_on_node(boss, 237, "f_0000", 0.0f, 1.0f, no_turn);
 }
 
 void stagger(GoBoss5& boss, std::int32_t f)
 {
     if (event_at(boss, f, 382, 0)) boss5_flash(0.3f);
     if (f < 417 && boss.state_tick % 40 == 5) sound_play(k_defeat_sound, k_volume);
-    if (event_at(boss, f, 383, 1)) boss5_spawn(boss, 271, boss_at(boss, 0.0f), heavy_power(), 3.0f);
-    if (event_at(boss, f, 397, 2)) boss5_spawn(boss, 271, boss_at(boss, -1.0f), heavy_power(), 3.0f);
+    if (event_at(boss, f, 383, 1)) boss5_spawn(boss, 271, boss_at(boss, 0.0f), boss5_heavy_power(), 3.0f);
+    if (event_at(boss, f, 397, 2)) boss5_spawn(boss, 271, boss_at(boss, -1.0f), boss5_heavy_power(), 3.0f);
     // Only a script's range 14 freezes, then collapses on its own clock.
     if (boss.next_state == k_collapse) return;
     if (event_at(boss, f, 433, 3)) boss.anim_frozen = 1;
@@ -249,7 +224,7 @@ void collapse(GoBoss5& boss, std::int32_t f)
 {
     if (boss.state_tick == 10) sound_play(195, k_volume);
     if (f < 660 && boss.state_tick % 30 == 0) {
-        boss5_spawn(boss, 272, boss_at(boss, 0.1f), heavy_power(), 3.0f, {},
+        boss5_spawn(boss, 272, boss_at(boss, 0.1f), boss5_heavy_power(), 3.0f, {},
                     {1.0f, static_cast<float>(boss.state_tick) / 50.0f, 1.0f});
         camera_set_shake(20, 0.2f, 0.0f, 0.2f);
         boss5_flash(0.3f);
@@ -293,7 +268,7 @@ void lying(GoBoss5& boss, std::int32_t)
     boss.next_state = k_lying;
     switch (boss.state_tick) {
     case 20:
-        boss5_spawn(boss, 273, boss_at(boss, 0.0f), heavy_power(), 3.0f);
+        boss5_spawn(boss, 273, boss_at(boss, 0.0f), boss5_heavy_power(), 3.0f);
         boss5_flash(0.5f);
         break;
     case 50:
@@ -341,7 +316,7 @@ void slam_blow(GoBoss5& boss, const Slam& slam)
 {
     sound_play(178, k_volume);
     if (slam.state == k_last_slam) sound_play(192, k_volume);
-    boss5_spawn(boss, 82, {0.0f, 1000.0f, 0.0f}, heavy_power(), 3.0f, {0.0f, slam.yaw, 0.0f});
+    boss5_spawn(boss, 82, {0.0f, 1000.0f, 0.0f}, boss5_heavy_power(), 3.0f, {0.0f, slam.yaw, 0.0f});
     if (g_player) {
         if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(11);
         boss_strike_player(boss, {.factor = 20.0f, .strength = 1});
