@@ -89,17 +89,6 @@ template <typename Vertex> void draw_quad(DynamicBuffer& buffer, const Vertex (&
     d3d_draw_primitive(D3DPT_TRIANGLESTRIP, start, 2);
 }
 
-void draw_fade_quad(FadeState& fade, D3DCOLOR diffuse, D3DCOLOR specular)
-{
-    for (FadeVertex& vertex : fade.quad) {
-        vertex.diffuse = diffuse;
-        vertex.specular = specular;
-    }
-    if (k_fade_material != g_current_material) renderer_set_material_state(k_fade_material);
-    d3d_set_texture_cached(0, nullptr);
-    draw_quad(renderer_use_vb_rhw_color(), fade.quad);
-}
-
 void build_grey_quad(GreyVertex (&quad)[4])
 {
     const ScreenVertex(&copy)[4] = g_screen_quads[SCREEN_QUAD_COPY];
@@ -192,6 +181,17 @@ void fade_init_geometry()
     }
 }
 
+void fade_draw_flat(std::uint32_t diffuse, std::uint32_t specular)
+{
+    for (FadeVertex& vertex : g_fade.quad) {
+        vertex.diffuse = diffuse;
+        vertex.specular = specular;
+    }
+    if (k_fade_material != g_current_material) renderer_set_material_state(k_fade_material);
+    d3d_set_texture_cached(0, nullptr);
+    draw_quad(renderer_use_vb_rhw_color(), g_fade.quad);
+}
+
 void fade_set_colors(std::uint32_t color, std::uint32_t second_color)
 {
     g_fade.color = color & k_rgb_mask;
@@ -231,14 +231,14 @@ void fade_draw_cb(RenderQueueItem*, void* user)
 {
     FadeState& fade = *static_cast<FadeState*>(user);
     const std::uint32_t alpha = renderer_alpha_factor(fade.value) & k_alpha_mask;
-    draw_fade_quad(fade, fade.color | alpha, fade.second_color | alpha);
+    fade_draw_flat(fade.color | alpha, fade.second_color | alpha);
 }
 
 // The picture goes grey, then the play state's tint word covers it.
-void fade_draw_overlay_cb(RenderQueueItem*, void* user)
+void fade_draw_overlay_cb(RenderQueueItem*, void*)
 {
     draw_grey_pass();
-    draw_fade_quad(*static_cast<FadeState*>(user), g_play_state.screen_tint, 0);
+    fade_draw_flat(g_play_state.screen_tint, 0);
 }
 
 bool script_fade_done()

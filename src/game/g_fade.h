@@ -42,6 +42,9 @@ void fade_reset();
 // The quad over the device's back buffer; again after every device reset.
 void fade_init_geometry();
 void fade_set_colors(std::uint32_t color, std::uint32_t second_color);
+// The fade's quad over the whole screen in the colours (alpha in the top byte), alpha blended:
+// the fade's own draw, and any flat colour drawn over the world.
+void fade_draw_flat(std::uint32_t diffuse, std::uint32_t specular);
 // A flash or fade of one colour over black: from `from` (where the fade stands when empty) toward
 // `to` at `rate` a step.
 void fade_flash(std::uint32_t color, std::optional<float> from, float to, float rate);

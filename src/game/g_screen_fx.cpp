@@ -2,6 +2,7 @@
 
 #include "core/maths.h"
 #include "core/timer.h"
+#include "game/g_fade.h"
 #include "game/g_overlay.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
@@ -33,6 +34,9 @@ constexpr std::int32_t k_grid_y_phase_step = 6;
 constexpr float k_wind_phase_rate = 0.011f;
 constexpr float k_wind_table_steps = 40.743664f;   // 256 table steps a turn
 constexpr float k_wind_to_renderer = 0.024543693f; // pi / 128
+
+constexpr std::uint32_t k_white = 0x00FFFFFF;
+constexpr std::uint32_t k_alpha_mask = 0xFF000000;
 
 constexpr int k_lamp_light = 3;
 constexpr float k_lamp_phase_rate = 0.055f;
@@ -113,6 +117,13 @@ void step_fire_blur(PlayState& ps)
     }
 }
 
+// The flash's third value has no reader: it is kept with the play state as the script wrote it.
+void step_flash(PlayState& ps)
+{
+    if (!advance_strength(ps.flash_strength, ps.flash_rate)) return;
+    ps.flash_strength = std::clamp(ps.flash_strength, 0.0f, 1.0f);
+}
+
 void step_shake_and_countdown(PlayState& ps)
 {
     if (!g_whole_tick) return;
@@ -163,11 +174,23 @@ void game_step_screen_effects()
     step_afterimage(ps);
     step_zoom_blur(ps);
     step_fire_blur(ps);
+    step_flash(ps);
     step_shake_and_countdown(ps);
     ps.screen_texture = ps.screen_texture_request;
     if (ps.screen_texture) g_frame_effects.screen_texture_mode = true;
     ps.effect_time += g_frame_step;
     g_model_scene.effect_time = ps.effect_time;
+}
+
+void game_queue_screen_flash()
+{
+    if (g_play_state.flash_strength > 0.0f) hud_queue_layer(RQ_LAYER_FLASH, game_draw_screen_flash_cb, nullptr);
+}
+
+void game_draw_screen_flash_cb(RenderQueueItem*, void*)
+{
+    const std::uint32_t alpha = renderer_alpha_factor(g_play_state.flash_strength) & k_alpha_mask;
+    fade_draw_flat(k_white | alpha, 0);
 }
 
 void camera_set_shake(std::int32_t ticks, float amplitude_x, float amplitude_y, float amplitude_z)

@@ -308,7 +308,9 @@ void game_tick()
     g_ai_paused = ai_paused;
     walk_small_visuals();
     g_draw_frame = draw_frame;
-    if (g_draw_frame) hud_queue_overlays();
+    if (!g_draw_frame) return;
+    game_queue_screen_flash();
+    hud_queue_overlays();
 }
 
 void game_step_mesh_move(GoMesh& mesh)

@@ -33,6 +33,7 @@ constexpr std::uint32_t RQ_SERIAL_START = 273;
 constexpr std::uint32_t RQ_LAYER_FPS = 0x01000000;
 constexpr std::uint32_t RQ_LAYER_POINTER = 0x02000000;
 constexpr std::uint32_t RQ_LAYER_HUD = 0x07000001;
+constexpr std::uint32_t RQ_LAYER_FLASH = 0x0B000000; // the screen flash, over the world's layers
 constexpr std::uint32_t RQ_LAYER_DARKNESS = 0x0E000000;
 
 enum RqSortMode : std::uint32_t {

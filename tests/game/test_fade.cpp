@@ -8,6 +8,7 @@
 #include "game/g_overlay.h"
 #include "game/g_play_status.h"
 #include "game/g_scn_data.h"
+#include "game/g_screen_fx.h"
 #include "game/sound_fixture.h"
 #include "lib/wav_writer.h"
 
@@ -780,3 +781,56 @@ TEST_F(LevelUpSoundTest, WithEffectsOffAnUnloadedSoundStaysSilent)
 }
 
 } // namespace
+
+// ---- The screen flash --------------------------------------------------------------------------------
+// On drawn frames, paused too, the flash is queued while it shows, over the world's layers and
+// under the script pictures, the fade and the HUD.
+TEST_F(FadeTest, TheTickQueuesTheFlashWhileItShowsPausedToo)
+{
+    const QueuedLayer flash{RQ_LAYER_FLASH, &game_draw_screen_flash_cb, nullptr};
+    EXPECT_LT(RQ_LAYER_FLASH, RQ_LAYER_DARKNESS);
+    EXPECT_GT(RQ_LAYER_FLASH, 0x0A000000u) << "under the script pictures";
+    EXPECT_GT(RQ_LAYER_FLASH, FADE_LAYER_BEHIND_HUD);
+    EXPECT_GT(RQ_LAYER_FLASH, RQ_LAYER_HUD);
+    const struct {
+        const char* name;
+        float strength;
+        std::uint8_t menu;
+        std::uint32_t tick_index;
+        bool queued;
+    } cases[] = {{"showing", 0.5f, 0, 1, true},
+                 {"paused", 0.5f, MENU_OPEN_CAMP, 1, true},
+                 {"clear", 0.0f, 0, 1, false},
+                 {"not drawn", 0.5f, 0, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rq_clear_rows();
+        g_play_state.flash_strength = c.strength;
+        g_play_state.flash_rate = 0.0f;
+        g_menu_open = c.menu;
+        step(c.tick_index);
+        const std::vector<QueuedLayer> layers = row13_layers();
+        EXPECT_EQ(std::count(layers.begin(), layers.end(), flash), c.queued ? 1 : 0);
+    }
+    g_menu_open = 0;
+}
+
+// White over the fade's quad at the strength's alpha byte.
+TEST_F(FadeTest, TheFlashDrawsWhiteAtItsStrength)
+{
+    ASSERT_EQ(g_d3d_device->BeginScene(), D3D_OK);
+    fade_reset();
+    fade_set_colors(0x123456, 0x654321);
+    for (const auto& [strength, alpha] : {std::pair{0.5f, 0x80u}, std::pair{1.0f, 0xFFu}}) {
+        SCOPED_TRACE(strength);
+        g_play_state.flash_strength = strength;
+        const std::vector<D3D8DrawRecord> draws = draws_of([] { game_draw_screen_flash_cb(nullptr, nullptr); });
+        ASSERT_EQ(draws.size(), 1u);
+        expect_fade_quad_draw(draws[0]);
+        for (const FadeVertex& vertex : drawn_vertices<FadeVertex>(draws[0])) {
+            EXPECT_EQ(vertex.diffuse, alpha << 24 | 0xFFFFFF);
+            EXPECT_EQ(vertex.specular, 0u);
+        }
+    }
+    EXPECT_EQ(g_fade.color, 0x123456u) << "the fade's own colours stay";
+}

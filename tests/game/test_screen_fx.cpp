@@ -1,6 +1,7 @@
 #include "tick_fixture.h"
 
 #include "core/maths.h"
+#include "game/g_rules.h"
 #include "game/g_screen_fx.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,36 @@ TEST_F(ScreenEffects, AfterimageMovesByItsRateWithinZeroAndOne)
         EXPECT_FLOAT_EQ(g_play_state.afterimage_alpha, c.expected);
         EXPECT_FLOAT_EQ(g_frame_effects.afterimage_alpha, c.renderer);
     }
+}
+
+// The screen flash changes by its rate a step, held to 0..1: a full flash running out at 0.01
+// ends after 100 ticks; its third value is kept as it was. A paused tick does not step it.
+TEST_F(ScreenEffects, TheScreenFlashRunsOutByItsRate)
+{
+    const struct {
+        const char* name;
+        float strength, rate;
+        int ticks;
+        float expected;
+    } cases[] = {{"runs out", 1.0f, -0.01f, 99, 0.01f}, {"ended", 1.0f, -0.01f, 100, 0.0f},
+                 {"held at one", 0.9f, 0.3f, 1, 1.0f},   {"off", 0.0f, 0.3f, 1, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_play_state.flash_strength = c.strength;
+        g_play_state.flash_rate = c.rate;
+        g_play_state.flash_param = 7.0f;
+        g_frame_step = 1.0f;
+        for (int i = 0; i < c.ticks; ++i)
+            game_step_screen_effects();
+        EXPECT_NEAR(g_play_state.flash_strength, c.expected, 1e-5f);
+        EXPECT_EQ(g_play_state.flash_param, 7.0f);
+    }
+    g_play_state.flash_strength = 0.5f;
+    g_play_state.flash_rate = -0.01f;
+    g_menu_open = MENU_OPEN_CAMP;
+    step(1);
+    g_menu_open = 0;
+    EXPECT_EQ(g_play_state.flash_strength, 0.5f) << "paused";
 }
 
 // A running zoom blur draws four layers 0.02 apart from the screen texture; at its end the

@@ -61,12 +61,17 @@ requires std::is_base_of_v<GoBoss, Base>
 class LoggedUpdate<Base> : public Base {
 };
 
-// The game's boss rows whose first step notes the update as a logged object's.
+// The game's boss rows whose first step notes the update as a logged object's, then runs the
+// class's own first step.
 inline std::vector<BossClass> logged_boss_classes()
 {
     std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
     for (BossClass& row : rows)
-        row.hooks.every_call = [](GoBoss& boss) { obj_log_update(boss); };
+        row.hooks.every_call = [](GoBoss& boss) {
+            obj_log_update(boss);
+            for (const BossClass& game : boss_game_classes())
+                if (game.info.class_code == boss.class_code && game.hooks.every_call) game.hooks.every_call(boss);
+        };
     return rows;
 }
 

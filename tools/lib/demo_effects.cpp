@@ -67,9 +67,9 @@ constexpr Rgb k_slab_grey{0.5f, 0.48f, 0.52f};
 constexpr Rgb k_creature_green{0.3f, 0.8f, 0.35f};
 constexpr Rgb k_deep_green{0.1f, 0.4f, 0.15f};
 constexpr Rgb k_earth{0.45f, 0.38f, 0.3f};
-// GoBoss3's colossus: its violet bolts and orbs, and the amber of its arm.
+// GoBoss3's colossus: its violet bolts, its orbs' deeper violet, and the amber of its arm.
 constexpr Rgb k_violet{0.7f, 0.35f, 1.0f};
-constexpr Rgb k_deep_violet{0.35f, 0.1f, 0.6f};
+constexpr Rgb k_orb_violet{0.35f, 0.1f, 0.6f};
 constexpr Rgb k_amber{1.0f, 0.65f, 0.15f};
 
 // Every curve at the value that changes nothing: speed and scale factors 1, no turn, no spin;
@@ -704,7 +704,7 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_VIOLET_BOLT, DEMO_EFFECT_BURST_BOLT},
          "violet_bolt.eft",
          started({striking_core(240, 0.45f, k_violet)})},
-        {{DEMO_EFFECT_HOMING_ORB}, "homing_orb.eft", started({striking_core(120, 0.8f, k_deep_violet)})},
+        {{DEMO_EFFECT_HOMING_ORB}, "homing_orb.eft", started({striking_core(120, 0.8f, k_orb_violet)})},
         {{DEMO_EFFECT_STORM_ROCK}, "storm_rock.eft", started({striking_core(60, 0.6f, k_rock_grey)})},
         {{DEMO_EFFECT_ROCK_DUST},
          "rock_dust.eft",

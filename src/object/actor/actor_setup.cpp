@@ -461,6 +461,14 @@ void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facin
     find_water(placed, actor);
 }
 
+void player_set_held(GoActor& actor, bool held)
+{
+    if (held)
+        actor.cast_flags |= ACTOR_CAST_NO_COLLISION;
+    else
+        actor.cast_flags &= ~ACTOR_CAST_NO_COLLISION;
+}
+
 void actor_set_waypoints(std::int32_t count, const D3DXVECTOR3* points, GoActor& actor,
                          const D3DXVECTOR3* start)
 {

@@ -414,6 +414,9 @@ void actor_make_player(GoActor& actor);
 // Puts the actor at the point with every facing set: position, previous position, hit-shape
 // centre and home point, and the camera height of its ground.
 void actor_set_position(const D3DXVECTOR3& position, GoActor& actor, float facing);
+// The actor held (a boss carries it, a mover rides it) or let go: held, the physics step moves it
+// freely through the world.
+void player_set_held(GoActor& actor, bool held);
 // Up to 8 patrol waypoints (a larger count becomes 8); the start point, when given, is appended
 // while fewer than 7 are given.
 void actor_set_waypoints(std::int32_t count, const D3DXVECTOR3* points, GoActor& actor,

@@ -55,7 +55,8 @@ Stick read_stick(const Mover& mover)
 void release_rider(Mover& mover, GoActor& player)
 {
     mover.progress = 0.0f;
-    player.cast_flags &= ~(k_cast_walks | ACTOR_CAST_NO_COLLISION);
+    player.cast_flags &= ~k_cast_walks;
+    player_set_held(player, false);
 }
 
 // The hero on the path at the progress; below the blend the path's start is pulled toward where
@@ -69,7 +70,7 @@ void place_rider(const Mover& mover, GoActor& player)
     const D3DXVECTOR3 at = base + (mover.params.end - base) * mover.progress;
     player.ground_height = at.y;
     matrix_set_position(player.world, {at.x, at.y + player.foot_offset, at.z});
-    player.cast_flags |= ACTOR_CAST_NO_COLLISION;
+    player_set_held(player, true);
     player.on_ground = 1;
     player.facing = player.attack_facing = mover.params.facing;
     player.move_speed_x = player.vertical_speed = player.move_speed_z = 0.0f;

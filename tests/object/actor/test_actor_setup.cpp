@@ -435,3 +435,25 @@ TEST_F(ActorSetupTest, PlacingSetsEveryPositionFacingAndTheCameraHeight)
     actor_camera_target(actor, target);
     EXPECT_EQ(target, D3DXVECTOR3(4.0f, 3.0f, -3.0f));
 }
+
+// Held, the actor moves freely through the world; let go it collides again. Its other cast flags
+// stay as they are.
+TEST_F(ActorSetupTest, HoldingAnActorSwitchesItsCollisionOnly)
+{
+    GoActor& actor = set_up(k_plain_cast, ACTOR_SPAWN_NEUTRAL);
+    const struct {
+        std::uint32_t before;
+        bool held;
+        std::uint32_t after;
+    } cases[] = {{0x0, true, ACTOR_CAST_NO_COLLISION},
+                 {0x21, true, 0x21 | ACTOR_CAST_NO_COLLISION},
+                 {0x21 | ACTOR_CAST_NO_COLLISION, false, 0x21},
+                 {0x21, false, 0x21},
+                 {ACTOR_CAST_NO_COLLISION, true, ACTOR_CAST_NO_COLLISION}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.before << " " << c.held);
+        actor.cast_flags = c.before;
+        player_set_held(actor, c.held);
+        EXPECT_EQ(actor.cast_flags, c.after);
+    }
+}
