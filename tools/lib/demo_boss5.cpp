@@ -1,7 +1,7 @@
 #include "lib/demo_boss5.h"
 
-#include "lib/demo_boss4.h"
 #include "lib/boss_model_writer.h"
+#include "lib/demo_boss4.h"
 
 #include <array>
 #include <cmath>
