@@ -165,6 +165,9 @@ public:
         }
         g_render_texture_options.render_shadow = shadow;
         enter_arena(class_code);
+        // A blow that slips past the hero's invulnerability in a long fight stands it up at 1 HP,
+        // as the game's no-death flag does, instead of ending the run on its defeat.
+        g_play_state.game_flags[GF_NO_DEATH] = 1;
         m_class = class_code;
         m_ok = true;
     }
@@ -172,7 +175,7 @@ public:
     {
         if (GoBoss* boss = boss_first_live_of(m_class)) go_kill(*boss);
         obj_sweep_dead();
-        g_play_state.game_flags[GF_BATTLE] = 0;
+        g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_NO_DEATH] = 0;
         g_render_texture_options = m_saved_options;
         m_scene.reset();
         m_world.reset();

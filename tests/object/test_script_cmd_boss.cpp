@@ -16,7 +16,7 @@ namespace {
 constexpr const char* k_boss1_arena = "s_20\\s_2099\\";
 constexpr const char* k_last_arena = "s_62\\s_6298\\";
 // The arena of a class whose fight is not built yet: the game's rows make nothing there.
-constexpr const char* k_unbuilt_arena = "s_55\\s_5699\\";
+constexpr const char* k_unbuilt_arena = "s_62\\s_6299\\";
 constexpr std::int32_t k_boss7_defeated = 234;
 // A move target the standing stand-ins never reach: their frame would end a move at their feet.
 constexpr D3DVECTOR k_far = {100.0f, 0.0f, 0.0f};

@@ -152,10 +152,11 @@ TEST_F(ScriptCmdScreenTest, RowsWriteThePlayStateFields)
              expect_at<float>(356, 0.75f);
              expect_at<std::int32_t>(372, 9);
          }},
-        {"flash keeps its three values", script_call(285, "0.5 -0.25 3.0"),
+        // A full flash rising stays full while the tick steps it, so the strength read is the one written.
+        {"flash keeps its three values", script_call(285, "1.0 0.25 3.0"),
          [] {
-             expect_at<float>(340, 0.5f);
-             expect_at<float>(344, -0.25f);
+             expect_at<float>(340, 1.0f);
+             expect_at<float>(344, 0.25f);
              expect_at<float>(388, 3.0f);
          }},
         {"tint on sets the colour", script_call(225, "7 0x00FF8040"),

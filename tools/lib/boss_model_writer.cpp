@@ -254,10 +254,19 @@ std::string boss_point_name(std::uint32_t i)
     return "p_" + std::to_string(i / 10) + std::to_string(i % 10);
 }
 
+void boss_point_row(std::vector<BossModelPoint>& points, int count, float radius, std::array<float, 3> from,
+                    std::array<float, 3> step)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto f = static_cast<float>(i);
+        points.push_back({"", radius, {from[0] + f * step[0], from[1] + f * step[1], from[2] + f * step[2]}});
+    }
+}
+
 std::vector<QmoRange> boss_held_ranges(std::span<const std::uint32_t> starts)
 {
     std::vector<QmoRange> ranges;
     for (std::size_t r = 0; r + 1 < starts.size(); ++r)
-        ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = -1});
+        ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = QMO_RANGE_HOLD});
     return ranges;
 }

@@ -77,6 +77,10 @@ QmoImage boss_model_image(const BossModelDesc& desc);
 
 // The node of hit point i: "p_00", "p_01" ...
 std::string boss_point_name(std::uint32_t i);
+// Adds a row of points of the radius on their own nodes: the first at `from`, each next one a
+// `step` further.
+void boss_point_row(std::vector<BossModelPoint>& points, int count, float radius, std::array<float, 3> from,
+                    std::array<float, 3> step);
 // Ranges on one timeline, each from its start to the next one's and holding at its end: the
 // think starts the next. The last start closes the timeline.
 std::vector<QmoRange> boss_held_ranges(std::span<const std::uint32_t> starts);

@@ -36,33 +36,25 @@ std::vector<QmoRange> beast_ranges()
     return ranges;
 }
 
-void add_row(std::vector<BossModelPoint>& points, int count, float radius, std::array<float, 3> from,
-             std::array<float, 3> step)
-{
-    for (int i = 0; i < count; ++i) {
-        const auto f = static_cast<float>(i);
-        points.push_back({"", radius, {from[0] + f * step[0], from[1] + f * step[1], from[2] + f * step[2]}});
-    }
-}
-
 // A sac: nine points in a 3 x 3 patch on the flank, 0.5 to 2.9 above the floor.
 void add_sac(std::vector<BossModelPoint>& points, float x)
 {
     for (int row = 0; row < 3; ++row)
-        add_row(points, 3, 0.5f, {x, 0.5f + 1.2f * static_cast<float>(row), -0.8f}, {0.0f, 0.0f, 0.8f});
+        boss_point_row(points, 3, 0.5f, {x, 0.5f + 1.2f * static_cast<float>(row), -0.8f},
+                       {0.0f, 0.0f, 0.8f});
 }
 
 std::vector<BossModelPoint> beast_points()
 {
     std::vector<BossModelPoint> points = {{"", 1.8f, {0.0f, 3.5f, 2.5f}}, {"", 1.5f, {0.0f, 0.5f, 0.0f}}};
-    add_row(points, 8, 0.6f, {-0.7f, 1.7f, -4.6f},
-            {0.2f, 0.0f, -0.2f}); // 2-9 the head, within a sword's reach
-    add_row(points, 7, 0.6f, {3.0f, 7.0f, -0.5f}, {0.1f, -0.6f, -0.5f}); // 10-16 the right arm
-    add_row(points, 7, 0.6f, {-3.0f, 7.0f, -0.5f}, {-0.1f, -0.6f, -0.5f});
-    add_row(points, 3, 0.8f, {3.6f, 1.2f, -4.0f}, {0.2f, 0.0f, 0.0f}); // 24-26 the right fist
-    add_row(points, 3, 0.8f, {-3.6f, 1.2f, -4.0f}, {-0.2f, 0.0f, 0.0f});
-    add_row(points, 10, 1.5f, {0.0f, 1.5f, 0.5f}, {0.0f, 0.8f, 0.0f});   // 30-39 the trunk
-    add_row(points, 4, 0.7f, {0.0f, 8.5f, -1.5f}, {0.0f, -1.2f, -0.8f}); // 40-43 the neck
+    boss_point_row(points, 8, 0.6f, {-0.7f, 1.7f, -4.6f},
+                   {0.2f, 0.0f, -0.2f}); // 2-9 the head, within a sword's reach
+    boss_point_row(points, 7, 0.6f, {3.0f, 7.0f, -0.5f}, {0.1f, -0.6f, -0.5f}); // 10-16 the right arm
+    boss_point_row(points, 7, 0.6f, {-3.0f, 7.0f, -0.5f}, {-0.1f, -0.6f, -0.5f});
+    boss_point_row(points, 3, 0.8f, {3.6f, 1.2f, -4.0f}, {0.2f, 0.0f, 0.0f}); // 24-26 the right fist
+    boss_point_row(points, 3, 0.8f, {-3.6f, 1.2f, -4.0f}, {-0.2f, 0.0f, 0.0f});
+    boss_point_row(points, 10, 1.5f, {0.0f, 1.5f, 0.5f}, {0.0f, 0.8f, 0.0f});   // 30-39 the trunk
+    boss_point_row(points, 4, 0.7f, {0.0f, 8.5f, -1.5f}, {0.0f, -1.2f, -0.8f}); // 40-43 the neck
     add_sac(points, 2.4f);
     add_sac(points, -2.4f);
     for (std::uint32_t i = 0; i < points.size(); ++i)

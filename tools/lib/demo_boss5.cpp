@@ -36,26 +36,17 @@ std::vector<QmoRange> titan_ranges()
     return ranges;
 }
 
-void add_row(std::vector<BossModelPoint>& points, int count, float radius, std::array<float, 3> from,
-             std::array<float, 3> step)
-{
-    for (int i = 0; i < count; ++i) {
-        const auto f = static_cast<float>(i);
-        points.push_back({"", radius, {from[0] + f * step[0], from[1] + f * step[1], from[2] + f * step[2]}});
-    }
-}
-
 // 0-68 over the body, 69-79 the core: its centre first after 69, the rest round it within 1.2.
 std::vector<BossModelPoint> titan_points()
 {
     std::vector<BossModelPoint> points;
-    add_row(points, 10, 1.2f, {-1.6f, 0.4f, 0.0f}, {0.0f, 0.45f, 0.0f}); // 0-9 the left leg
-    add_row(points, 10, 1.2f, {1.6f, 0.4f, 0.0f}, {0.0f, 0.45f, 0.0f});  // 10-19 the right leg
-    add_row(points, 6, 2.0f, {-2.0f, 4.6f, 0.3f}, {0.8f, 0.0f, 0.0f});   // 20-25 the hips
-    add_row(points, 14, 1.8f, {0.0f, 4.6f, 0.5f}, {0.0f, 0.2f, 0.0f});   // 26-39 the torso
-    add_row(points, 10, 0.9f, {-3.0f, 7.0f, 0.0f}, {-0.1f, -0.4f, -0.15f}); // 40-49 the left arm
-    add_row(points, 10, 0.9f, {3.0f, 7.0f, 0.0f}, {0.1f, -0.4f, -0.15f});   // 50-59 the right arm
-    add_row(points, 9, 0.8f, {0.0f, 7.8f, -0.4f}, {0.0f, 0.15f, -0.05f});   // 60-68 the head
+    boss_point_row(points, 10, 1.2f, {-1.6f, 0.4f, 0.0f}, {0.0f, 0.45f, 0.0f});    // 0-9 the left leg
+    boss_point_row(points, 10, 1.2f, {1.6f, 0.4f, 0.0f}, {0.0f, 0.45f, 0.0f});     // 10-19 the right leg
+    boss_point_row(points, 6, 2.0f, {-2.0f, 4.6f, 0.3f}, {0.8f, 0.0f, 0.0f});      // 20-25 the hips
+    boss_point_row(points, 14, 1.8f, {0.0f, 4.6f, 0.5f}, {0.0f, 0.2f, 0.0f});      // 26-39 the torso
+    boss_point_row(points, 10, 0.9f, {-3.0f, 7.0f, 0.0f}, {-0.1f, -0.4f, -0.15f}); // 40-49 the left arm
+    boss_point_row(points, 10, 0.9f, {3.0f, 7.0f, 0.0f}, {0.1f, -0.4f, -0.15f});   // 50-59 the right arm
+    boss_point_row(points, 9, 0.8f, {0.0f, 7.8f, -0.4f}, {0.0f, 0.15f, -0.05f});   // 60-68 the head
     points.push_back({"", 0.6f, {0.0f, 2.2f, -1.0f}});
     points.push_back({"", 1.0f, {DEMO_BOSS5_CORE[0], DEMO_BOSS5_CORE[1], DEMO_BOSS5_CORE[2]}});
     for (int i = 0; i < 9; ++i) {
