@@ -53,6 +53,17 @@ std::vector<QcoTriangle> box(const D3DXVECTOR3& centre, float half_x, float half
     return faces;
 }
 
+// The live multi-purpose objects of the subtype in pool order.
+std::vector<GoXx*> live_xx(GoXxSubtype subtype)
+{
+    std::vector<GoXx*> found;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (!(object->flags & GO_FLAG_DEAD) && object->role == subtype) found.push_back(object);
+    }
+    return found;
+}
+
 std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s)
 {
     std::vector<QcoTriangle> strip =
@@ -248,6 +259,7 @@ void EnemyWorldTest::SetUp()
         add_sound(id);
     g_effect_list.assign(EFFECT_ID_COUNT, {});
     region_entries_alloc();
+    region_camera_reset_all(); // nothing forced
     hud_gauges_init();
     for (EnemyInfo& row : g_enemyinfo)
         std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
@@ -508,6 +520,34 @@ std::vector<EnemyWorldShot> EnemyWorldTest::shots()
     return found;
 }
 
+std::vector<EnemyWorldTask> EnemyWorldTest::tasks(std::int32_t sub_kind)
+{
+    std::vector<EnemyWorldTask> found;
+    for (GoXx* object : live_xx(GOXX_EVENT_TASK)) {
+        const EventTask& task = object->area<EventTask>();
+        if (task.sub_kind == sub_kind) found.push_back({object, task.parameters});
+    }
+    return found;
+}
+
+std::vector<EnemyWorldLight> EnemyWorldTest::lights()
+{
+    std::vector<EnemyWorldLight> found;
+    for (GoXx* object : live_xx(GOXX_POINT_LIGHT))
+        found.push_back({object, matrix_position(object->world), object->area<PointLightState>().params});
+    return found;
+}
+
+std::vector<GoActor*> EnemyWorldTest::actors_of_cast(std::int32_t cast)
+{
+    std::vector<GoActor*> found;
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+        if (!(actor->flags & GO_FLAG_DEAD) && actor->cast == cast) found.push_back(actor);
+    }
+    return found;
+}
+
 std::vector<GoEffect*> EnemyWorldTest::effects_of(std::int32_t id)
 {
     std::vector<GoEffect*> found;
@@ -538,6 +578,16 @@ EnemyWorldGauge EnemyWorldTest::gauge()
 {
     const HudGauge& shown = g_hud_gauges[HUD_GAUGE_ENEMY];
     return {shown.owner, shown.target, shown.max};
+}
+
+EnemyWorldForcedCamera EnemyWorldTest::forced_camera()
+{
+    return {g_region_camera.forced_index, g_region_camera.forced_rate};
+}
+
+EnemyWorldZoomBlur EnemyWorldTest::zoom_blur()
+{
+    return {g_play_state.zoom_blur_alpha, g_play_state.zoom_blur_rate};
 }
 
 std::vector<EnemyWorldDrop> EnemyWorldTest::drops()

@@ -88,8 +88,8 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 277, 279,
-                                               291, 333, 339, 344, 362, 377, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 248, 249, 264, 267, 277,
+                                               279, 282, 291, 333, 337, 339, 344, 362, 377, 397};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
@@ -133,6 +133,31 @@ struct EnemyWorldGauge {
     std::uint32_t owner;
     float target;
     float max;
+};
+
+// The script-forced camera region (CAMERA_FORCE_NONE when none) and its blend rate.
+struct EnemyWorldForcedCamera {
+    std::int32_t index;
+    float rate;
+};
+
+// The play state's zoom blur: its strength and the rate it changes by each tick.
+struct EnemyWorldZoomBlur {
+    float alpha;
+    float rate;
+};
+
+// A live event task and the point it was given.
+struct EnemyWorldTask {
+    GoXx* object;
+    D3DXVECTOR3 point;
+};
+
+// A live point light, where it stands and its record.
+struct EnemyWorldLight {
+    GoXx* object;
+    D3DXVECTOR3 position;
+    LightParams params;
 };
 
 // A live item drop: what it gives and where it is.
@@ -248,6 +273,14 @@ protected:
     static std::vector<GoEffect*> eggs() { return effects_of(195); }
     static EnemyWorldShake shake();
     static EnemyWorldGauge gauge();
+    static EnemyWorldForcedCamera forced_camera();
+    static EnemyWorldZoomBlur zoom_blur();
+    // The live event tasks of the sub-kind, oldest first.
+    static std::vector<EnemyWorldTask> tasks(std::int32_t sub_kind);
+    // The live point lights, oldest first.
+    static std::vector<EnemyWorldLight> lights();
+    // The live actors of the cast in pool order.
+    static std::vector<GoActor*> actors_of_cast(std::int32_t cast);
     // The live item drops, oldest first.
     static std::vector<EnemyWorldDrop> drops();
     // The live ground decals (blood and slime pools).

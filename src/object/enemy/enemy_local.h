@@ -21,9 +21,11 @@ bool actor_is_in_view(const D3DXVECTOR3& position, float radius);
 // The defeat of a whole tick: the defeat sequence, then the animation script's step.
 void enemy_defeat_step(GoActor& actor);
 
-// AI state 0 of every think: the AI block reset, then the kind's row's movement block (and, when
-// the row copies hover, its hover block) copied into it; a value that is not finite becomes 0.
+// AI state 0 of every think: the AI block reset, then enemy_copy_blocks.
 void enemy_ai_start(GoActor& actor);
+// The kind's row's movement block (and, when the row copies hover, its hover block) copied into
+// the AI block, a value that is not finite as 0; the AI state and the kind's words stay.
+void enemy_copy_blocks(GoActor& actor);
 
 // The hover block alone copied again from the kind's row, as the start copies it.
 void enemy_copy_hover(GoActor& actor);
@@ -57,6 +59,8 @@ void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept);
 void enemy_stand_still(GoActor& actor);
 // The HUD's enemy gauge shows the actor's HP whenever it differs from the last shown.
 void enemy_show_gauge(GoActor& actor, float& last_shown);
+// The same for a value and maximum of the caller's (a body of several actors), under the actor's id.
+void enemy_show_gauge(GoActor& actor, float& last_shown, float value, float max);
 // A fight's walls; a side with no wall is infinite.
 struct EnemyArena {
     float x_min = -std::numeric_limits<float>::infinity();
@@ -112,6 +116,7 @@ struct EnemyMelee {
     std::int32_t second_ticks = 0;
     std::int32_t second_below = 0; // per mille; 0: no second swing
     bool facing_first = false;
+    std::int32_t command = ACTOR_CMD_STOP_TURN; // the stop's move command for its ticks
 };
 enum EnemyMeleeResult {
     ENEMY_MELEE_NONE,    // beyond the reach, or a swing already playing
@@ -201,6 +206,9 @@ void enemy_back_hop(GoActor& actor, float within);
 std::int32_t enemy_hero_action();
 // Turns toward the target vector at the factor times the turn rate.
 void enemy_turn_to_target(GoActor& actor, float factor);
+// At once: the move vector toward the hero, the facing and attack facing its heading. False
+// without a hero.
+bool enemy_face_hero(GoActor& actor);
 // While scripts hold a locked fight the actor stays active and alert; only for the ends of AI
 // states 0 and 1, as the alert ends any attack it finds.
 void enemy_locked_fight(GoActor& actor);
