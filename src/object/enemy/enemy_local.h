@@ -463,6 +463,9 @@ void actor_kind71_think(GoActor& actor);
 // Its ring's walls round the hero and itself while the battle runs, on every step.
 void actor_kind71_after_steps(GoActor& actor);
 
+// ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
+void actor_kind68_think(GoActor& actor);
+
 // ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
 void actor_kind78_think(GoActor& actor);
 
