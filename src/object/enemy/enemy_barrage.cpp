@@ -401,18 +401,15 @@ void cone(GoActor& actor)
     if (playing_at(actor, k_action_cone, k_cone_at)) ember_burst(actor, k_cone_burst);
 }
 
-// The loss since the last pass, whole points, before the gauge takes the HP as its last shown. A
-// last HP of 0 is the reset's, not a fight's: its first pass records no loss.
+// The loss since the last pass in whole points, held within the word's range.
 void take_damage(GoActor& actor, Kind68Words& words)
 {
-    const float hp = actor.status.hp;
-    if (hp != words.last_hp && words.last_hp != 0.0f) {
-        const double sum = static_cast<double>(words.damage_taken) + std::trunc(words.last_hp - hp);
-        words.damage_taken = static_cast<std::int32_t>(
-            std::clamp(sum, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                       static_cast<double>(std::numeric_limits<std::int32_t>::max())));
-    }
-    enemy_show_gauge(actor, words.last_hp);
+    const double sum =
+        static_cast<double>(words.damage_taken) + std::trunc(enemy_gauge_loss(actor, words.last_hp));
+    if (std::isnan(sum)) return;
+    words.damage_taken = static_cast<std::int32_t>(
+        std::clamp(sum, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 } // namespace

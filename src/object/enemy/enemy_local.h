@@ -61,6 +61,9 @@ void enemy_stand_still(GoActor& actor);
 void enemy_show_gauge(GoActor& actor, float& last_shown);
 // The same for a value and maximum of the caller's (a body of several actors), under the actor's id.
 void enemy_show_gauge(GoActor& actor, float& last_shown, float value, float max);
+// The HP lost since the last shown, then the gauge shown. A last shown of 0 is the AI reset's, not
+// a fight's: a fresh enemy's first pass counts no loss.
+float enemy_gauge_loss(GoActor& actor, float& last_shown);
 // A fight's walls; a side with no wall is infinite.
 struct EnemyArena {
     float x_min = -std::numeric_limits<float>::infinity();
@@ -462,6 +465,11 @@ bool actor_kind71_npc_gate(const GoActor& actor);
 void actor_kind71_think(GoActor& actor);
 // Its ring's walls round the hero and itself while the battle runs, on every step.
 void actor_kind71_after_steps(GoActor& actor);
+
+// ---- The element-shifting brute (enemy_shifter.cpp) ---------------------------------------------
+void actor_kind67_think(GoActor& actor);
+// It keeps to z -17 and beyond, on every step.
+void actor_kind67_after_steps(GoActor& actor);
 
 // ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
 void actor_kind68_think(GoActor& actor);

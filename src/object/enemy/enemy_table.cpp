@@ -125,6 +125,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .copies_hover = true,
       .npc_gate = actor_kind71_npc_gate,
       .after_steps = actor_kind71_after_steps}},
+    // The element-shifting brute.
+    {67, {.think = actor_kind67_think, .copies_hover = true, .after_steps = actor_kind67_after_steps}},
     // The barrage guardian.
     {68, {.think = actor_kind68_think, .copies_hover = true}},
     // The waking brute.

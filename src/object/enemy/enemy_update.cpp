@@ -335,6 +335,13 @@ void enemy_show_gauge(GoActor& actor, float& last_shown, float value, float max)
     hud_gauge_set(actor.object_id, HUD_GAUGE_ENEMY, value, max);
 }
 
+float enemy_gauge_loss(GoActor& actor, float& last_shown)
+{
+    const float loss = last_shown != 0.0f ? last_shown - actor.status.hp : 0.0f;
+    enemy_show_gauge(actor, last_shown);
+    return loss;
+}
+
 void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena)
 {
     if (g_play_state.game_flags[GF_BATTLE] == 0) return;
