@@ -592,6 +592,24 @@ TEST_F(EnemySegmentedTest, ItsShotsAndTheSegmentsTouch)
     EXPECT_EQ(trail.dir.y, 0.0f);
 }
 
+// A head removed from outside (a script's kill, swept) while raging leaves its segments cold, and
+// nothing is read from it.
+TEST_F(EnemySegmentedTest, SegmentsOfAGoneHeadBurnNoMore)
+{
+    GoActor& made = roaming(20.0f);
+    GoActor& segment = *chain()[0];
+    words(made).rage_timer = 100;
+    segment.ai.tick_counter = 1;
+    think(segment);
+    ASSERT_NE(segment.attack.active_ticks, 0);
+    segment.attack.active_ticks = 0;
+    actor_kill(made);
+    obj_sweep_dead();
+    think(segment);
+    EXPECT_EQ(segment.attack.active_ticks, 0);
+    EXPECT_EQ(g_burrower_head.get(), nullptr);
+}
+
 // The wall probe: a wall within 1.0 ahead on an AI tick not divisible by 10 aims it at its target.
 TEST_F(EnemySegmentedTest, AWallAheadTurnsItAtItsTarget)
 {
