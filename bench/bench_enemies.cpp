@@ -124,6 +124,13 @@ BENCHMARK(BM_EnemyKindTick)
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The mid-bosses, one of a kind in a scene and so out of the mix, each 80 of its kind: the
+// burrower's heads find the actor pool full and make no segments.
+BENCHMARK(BM_EnemyKindTick)
+    ->ArgNames({"kind", "people", "dense"})
+    ->ArgsProduct({{64}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // ---- The batch's full frame ---------------------------------------------------------------------
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };

@@ -30,6 +30,7 @@ constexpr int GF_RING_SLOTS = 120;   // ring slots in use
 constexpr int GF_ITEM_SLOTS = 121;   // entries of the item list in use
 constexpr int GF_BATTLE = 122;       // a boss battle is running
 constexpr int GF_ARENA_SETUP = 123;  // chooses the values of the type-66 enemy
+constexpr int GF_BURROW_PHASE = 124; // the segmented burrower's phase, which its scripts show
 constexpr int GF_TRIO_COUNTER = 125; // the three-member group's pattern and counts, in decimal digits
 constexpr int GF_ENTRY_VALUE = 126;  // the arrival record's entry value at scene entry
 constexpr int GF_POWERLESS = 127;    // the hero fights without its powers and looks it
@@ -62,6 +63,8 @@ constexpr int GF_STATUES_PLACED = 235; // statues 52, 53, ... placed in turn
 // with its HP gauge.
 constexpr int GF_CHASE_END = 262; // the scripted chase is over
 constexpr int GF_ALLY_FOLLOWS = 276;
+// Defeated enemies leave no item drops.
+constexpr int GF_NO_DROPS = 462;
 constexpr int GF_ENRAGED = 463; // the arena champion is enraged
 constexpr int GF_SHOWOFF_COUNT = 464;
 constexpr int GF_BOSS_DEATHS = 465; // the failure counter kept across a retry

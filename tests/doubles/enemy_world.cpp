@@ -53,10 +53,21 @@ std::vector<QcoTriangle> box(const D3DXVECTOR3& centre, float half_x, float half
     return faces;
 }
 
-std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s)
+// The live multi-purpose objects of the subtype in pool order.
+std::vector<GoXx*> live_xx(GoXxSubtype subtype)
+{
+    std::vector<GoXx*> found;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        auto* object = static_cast<GoXx*>(g_pool_xx.active[i]);
+        if (!(object->flags & GO_FLAG_DEAD) && object->role == subtype) found.push_back(object);
+    }
+    return found;
+}
+
+std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s, float y = 0.0f)
 {
     std::vector<QcoTriangle> strip =
-        qco_quad({s.x0, 0.0f, s.z0}, {s.x0, 0.0f, s.z1}, {s.x1, 0.0f, s.z1}, {s.x1, 0.0f, s.z0});
+        qco_quad({s.x0, y, s.z0}, {s.x0, y, s.z1}, {s.x1, y, s.z1}, {s.x1, y, s.z0});
     qco_set_surface(strip, PHYSICS_FLOOR_SURFACE);
     return strip;
 }
@@ -106,6 +117,7 @@ std::vector<QcoTriangle> arena_triangles()
     const EnemyArenaStrip& r = ENEMY_ARENA_ROOF_AREA;
     constexpr float ry = ENEMY_ARENA_ROOF;
     append(arena, qco_quad({r.x0, ry, r.z0}, {r.x1, ry, r.z0}, {r.x1, ry, r.z1}, {r.x0, ry, r.z1}));
+    append(arena, floor_strip(ENEMY_ARENA_PIT, ENEMY_ARENA_PIT_FLOOR));
     return arena;
 }
 
@@ -240,7 +252,9 @@ void EnemyWorldTest::SetUp()
               packed_build(sasm_assemble_or_throw(hero_script()))});
     add_file({k_sound_file, wav_build_pcm(mono, wav_tone(mono, 220, 440.0))});
     std::vector<ArchiveSource> models;
-    const PhysicsMesh arena{"arena", arena_triangles()};
+    const PhysicsMesh arena{.name = "arena",
+                            .triangles = arena_triangles(),
+                            .set_b = floor_strip(ENEMY_ARENA_PIT, ENEMY_ARENA_PIT_BREACH)};
     std::vector<MapObjectDesc> records = {physics_mesh_record(arena, models)};
     place_meshes(std::move(records), std::move(models));
     sound_effects_start(m_saved_play_effect);
@@ -248,9 +262,12 @@ void EnemyWorldTest::SetUp()
         add_sound(id);
     g_effect_list.assign(EFFECT_ID_COUNT, {});
     region_entries_alloc();
+    region_camera_reset_all(); // nothing forced
     hud_gauges_init();
     for (EnemyInfo& row : g_enemyinfo)
         std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
+    for (std::int32_t kind = 64; kind <= 66; ++kind)
+        enemy_row(kind).hover_params[0] = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
 
     // Level curves, so that an actor whose level sets its stats (made at run time by another)
     // lives, and stronger at a higher level.
@@ -508,6 +525,34 @@ std::vector<EnemyWorldShot> EnemyWorldTest::shots()
     return found;
 }
 
+std::vector<EnemyWorldTask> EnemyWorldTest::tasks(std::int32_t sub_kind)
+{
+    std::vector<EnemyWorldTask> found;
+    for (GoXx* object : live_xx(GOXX_EVENT_TASK)) {
+        const EventTask& task = object->area<EventTask>();
+        if (task.sub_kind == sub_kind) found.push_back({object, task.parameters});
+    }
+    return found;
+}
+
+std::vector<EnemyWorldLight> EnemyWorldTest::lights()
+{
+    std::vector<EnemyWorldLight> found;
+    for (GoXx* object : live_xx(GOXX_POINT_LIGHT))
+        found.push_back({object, matrix_position(object->world), object->area<PointLightState>().params});
+    return found;
+}
+
+std::vector<GoActor*> EnemyWorldTest::actors_of_cast(std::int32_t cast)
+{
+    std::vector<GoActor*> found;
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+        if (!(actor->flags & GO_FLAG_DEAD) && actor->cast == cast) found.push_back(actor);
+    }
+    return found;
+}
+
 std::vector<GoEffect*> EnemyWorldTest::effects_of(std::int32_t id)
 {
     std::vector<GoEffect*> found;
@@ -538,6 +583,16 @@ EnemyWorldGauge EnemyWorldTest::gauge()
 {
     const HudGauge& shown = g_hud_gauges[HUD_GAUGE_ENEMY];
     return {shown.owner, shown.target, shown.max};
+}
+
+EnemyWorldForcedCamera EnemyWorldTest::forced_camera()
+{
+    return {g_region_camera.forced_index, g_region_camera.forced_rate};
+}
+
+EnemyWorldZoomBlur EnemyWorldTest::zoom_blur()
+{
+    return {g_play_state.zoom_blur_alpha, g_play_state.zoom_blur_rate};
 }
 
 std::vector<EnemyWorldDrop> EnemyWorldTest::drops()

@@ -74,6 +74,16 @@ constexpr EnemyArenaStrip ENEMY_ARENA_NORTH_FLOOR = {-12.0f, 12.0f, 54.0f, 82.0f
 constexpr float ENEMY_ARENA_ROOF = 12.0f;
 constexpr EnemyArenaStrip ENEMY_ARENA_ROOF_AREA = {-20.0f, -8.0f, -20.0f, -8.0f};
 
+// The burrower's pit: a floor at y -3.6 over x -48..-24, z -32..-8 (sets A and C), clear of every
+// other floor, with the breach plane (set B) 0.5 below it over the same square, deeper than a body
+// standing on the floor wades.
+constexpr EnemyArenaStrip ENEMY_ARENA_PIT = {-48.0f, -24.0f, -32.0f, -8.0f};
+constexpr float ENEMY_ARENA_PIT_FLOOR = -3.6f;
+constexpr float ENEMY_ARENA_PIT_BREACH = ENEMY_ARENA_PIT_FLOOR - 0.5f;
+// The hover heights of the burrower's rows (kinds 64, 65 and 66), so that all three are set up
+// flying.
+constexpr float ENEMY_WORLD_BURROWER_HOVER[] = {4.0f, 1.0f, 1.0f};
+
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
 // 1, 24 ticks), the surprise 315 (4); priorities in brackets.
@@ -88,8 +98,8 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 277, 279,
-                                               291, 333, 339, 344, 362, 377, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 248, 249, 264, 267, 277,
+                                               279, 282, 291, 333, 337, 339, 344, 362, 377, 397};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
@@ -133,6 +143,31 @@ struct EnemyWorldGauge {
     std::uint32_t owner;
     float target;
     float max;
+};
+
+// The script-forced camera region (CAMERA_FORCE_NONE when none) and its blend rate.
+struct EnemyWorldForcedCamera {
+    std::int32_t index;
+    float rate;
+};
+
+// The play state's zoom blur: its strength and the rate it changes by each tick.
+struct EnemyWorldZoomBlur {
+    float alpha;
+    float rate;
+};
+
+// A live event task and the point it was given.
+struct EnemyWorldTask {
+    GoXx* object;
+    D3DXVECTOR3 point;
+};
+
+// A live point light, where it stands and its record.
+struct EnemyWorldLight {
+    GoXx* object;
+    D3DXVECTOR3 position;
+    LightParams params;
 };
 
 // A live item drop: what it gives and where it is.
@@ -248,6 +283,14 @@ protected:
     static std::vector<GoEffect*> eggs() { return effects_of(195); }
     static EnemyWorldShake shake();
     static EnemyWorldGauge gauge();
+    static EnemyWorldForcedCamera forced_camera();
+    static EnemyWorldZoomBlur zoom_blur();
+    // The live event tasks of the sub-kind, oldest first.
+    static std::vector<EnemyWorldTask> tasks(std::int32_t sub_kind);
+    // The live point lights, oldest first.
+    static std::vector<EnemyWorldLight> lights();
+    // The live actors of the cast in pool order.
+    static std::vector<GoActor*> actors_of_cast(std::int32_t cast);
     // The live item drops, oldest first.
     static std::vector<EnemyWorldDrop> drops();
     // The live ground decals (blood and slime pools).

@@ -4,6 +4,8 @@
 
 #include "object/enemy/enemy.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -21,9 +23,11 @@ bool actor_is_in_view(const D3DXVECTOR3& position, float radius);
 // The defeat of a whole tick: the defeat sequence, then the animation script's step.
 void enemy_defeat_step(GoActor& actor);
 
-// AI state 0 of every think: the AI block reset, then the kind's row's movement block (and, when
-// the row copies hover, its hover block) copied into it; a value that is not finite becomes 0.
+// AI state 0 of every think: the AI block reset, then enemy_copy_blocks.
 void enemy_ai_start(GoActor& actor);
+// The kind's row's movement block (and, when the row copies hover, its hover block) copied into
+// the AI block, a value that is not finite as 0; the AI state and the kind's words stay.
+void enemy_copy_blocks(GoActor& actor);
 
 // The hover block alone copied again from the kind's row, as the start copies it.
 void enemy_copy_hover(GoActor& actor);
@@ -57,6 +61,8 @@ void enemy_keep_out(GoActor& actor, D3DXVECTOR3& kept);
 void enemy_stand_still(GoActor& actor);
 // The HUD's enemy gauge shows the actor's HP whenever it differs from the last shown.
 void enemy_show_gauge(GoActor& actor, float& last_shown);
+// The same for a value and maximum of the caller's (a body of several actors), under the actor's id.
+void enemy_show_gauge(GoActor& actor, float& last_shown, float value, float max);
 // A fight's walls; a side with no wall is infinite.
 struct EnemyArena {
     float x_min = -std::numeric_limits<float>::infinity();
@@ -112,6 +118,7 @@ struct EnemyMelee {
     std::int32_t second_ticks = 0;
     std::int32_t second_below = 0; // per mille; 0: no second swing
     bool facing_first = false;
+    std::int32_t command = ACTOR_CMD_STOP_TURN; // the stop's move command for its ticks
 };
 enum EnemyMeleeResult {
     ENEMY_MELEE_NONE,    // beyond the reach, or a swing already playing
@@ -201,6 +208,9 @@ void enemy_back_hop(GoActor& actor, float within);
 std::int32_t enemy_hero_action();
 // Turns toward the target vector at the factor times the turn rate.
 void enemy_turn_to_target(GoActor& actor, float factor);
+// At once: the move vector toward the hero, the facing and attack facing its heading. False
+// without a hero.
+bool enemy_face_hero(GoActor& actor);
 // While scripts hold a locked fight the actor stays active and alert; only for the ends of AI
 // states 0 and 1, as the alert ends any attack it finds.
 void enemy_locked_fight(GoActor& actor);
@@ -647,3 +657,34 @@ void actor_trio_update_group(GoActor& actor, std::int32_t member);
 void actor_trio_sync_turn(GoActor& actor, std::int32_t member);
 void actor_trio_member_step(GoActor& actor, std::int32_t member);
 void actor_trio_member_attack(GoActor& actor, std::int32_t member);
+
+// ---- The segmented burrower (enemy_segmented.cpp) ----------------------------------------------------
+// The head's words.
+struct Kind64Words {
+    std::int32_t step;          // 0 roam, 1 dive, 2 burrow, 3 surface, 4 charge, 5 choose a point, 6 travel
+    std::uint32_t attack_count; // since the last dive
+    std::uint32_t step_ticks;   // in the current step
+    std::int32_t breach;        // 1 once through the floor going down, 2 coming up
+    std::uint32_t rage_timer;   // 0: calm
+    float vertical_speed;       // of the dive or the rise
+    float follow_factor;        // of the gap each segment closes a tick
+    float saved_def;            // its own DEF, kept while it is shielded
+    std::uint32_t stuck_count;  // of the travel to its point
+    float extra_reach;
+    D3DXVECTOR3 emergence_point; // where it last went down
+    float last_shown_hp;
+};
+// A segment's words.
+struct SegmentWords {
+    std::int32_t vulnerable; // it carries the saved DEF
+    std::int32_t step;       // 0 before its first think
+};
+constexpr std::size_t BURROWER_SEGMENTS = 9;
+// The chain of the head that owns it (its reset took it last), slot 0 nearest the head; the first
+// `g_burrower_count` slots are taken, and a taken slot whose actor is gone closes up.
+extern std::array<ObjHandle<GoActor>, BURROWER_SEGMENTS> g_burrower_segments;
+extern std::int32_t g_burrower_count;
+extern ObjHandle<GoActor> g_burrower_head;
+void actor_kind64_think(GoActor& actor);
+void actor_kind65_think(GoActor& actor);
+void actor_kind66_think(GoActor& actor);

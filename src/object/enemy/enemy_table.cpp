@@ -127,6 +127,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .after_steps = actor_kind71_after_steps}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
+    // The segmented burrower.
+    {64, {.think = actor_kind64_think, .copies_hover = true}},
+    {65, {.think = actor_kind65_think, .copies_hover = true}},
+    {66, {.think = actor_kind66_think, .copies_hover = true}},
     // The three-member group.
     {60,
      {.think = actor_kind60_think,

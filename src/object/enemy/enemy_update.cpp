@@ -228,6 +228,11 @@ bool actor_is_in_view(const D3DXVECTOR3& position, float radius)
 void enemy_ai_start(GoActor& actor)
 {
     actor_ai_reset(actor);
+    enemy_copy_blocks(actor);
+}
+
+void enemy_copy_blocks(GoActor& actor)
+{
     const EnemyKind& row = enemy_kind(actor.kind);
     const EnemyInfo& info = scn_data_enemy(row.enemy_row);
     copy_finite(&actor.ai.move_params.turn_rate, info.move_params, std::size(info.move_params));
@@ -320,9 +325,14 @@ void enemy_stand_still(GoActor& actor)
 
 void enemy_show_gauge(GoActor& actor, float& last_shown)
 {
-    if (actor.status.hp == last_shown) return;
-    last_shown = actor.status.hp;
-    hud_gauge_set(actor.object_id, HUD_GAUGE_ENEMY, actor.status.hp, actor.status.max_hp);
+    enemy_show_gauge(actor, last_shown, actor.status.hp, actor.status.max_hp);
+}
+
+void enemy_show_gauge(GoActor& actor, float& last_shown, float value, float max)
+{
+    if (value == last_shown) return;
+    last_shown = value;
+    hud_gauge_set(actor.object_id, HUD_GAUGE_ENEMY, value, max);
 }
 
 void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena)
@@ -360,6 +370,7 @@ EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee, flo
     const bool second = melee.second_below != 0 && enemy_per_mille(melee.second_below);
     const std::int32_t ticks = second ? melee.second_ticks : enemy_duration(melee.ticks, melee.ticks_span);
     enemy_start_attack(actor, second ? melee.second_action : melee.action, ticks, melee.cooldown_span);
+    actor.ai.move_command = melee.command;
     actor.ai.cooldown += melee.cooldown_extra;
     return ENEMY_MELEE_STARTED;
 }
@@ -600,6 +611,15 @@ std::int32_t enemy_hero_action()
 void enemy_turn_to_target(GoActor& actor, float factor)
 {
     actor_turn_toward(actor.ai.target_vector, actor, factor * actor.ai.move_params.turn_rate);
+}
+
+bool enemy_face_hero(GoActor& actor)
+{
+    if (g_player == nullptr) return false;
+    const D3DXVECTOR3 hero = actor_position(*g_player);
+    actor.ai.move_vector = hero - actor_position(actor);
+    actor.facing = actor.attack_facing = enemy_heading_to(actor, hero);
+    return true;
 }
 
 void enemy_locked_fight(GoActor& actor)

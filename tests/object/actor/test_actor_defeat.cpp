@@ -156,13 +156,13 @@ TEST_F(ActorDefeatTest, TheDropListPaysOnceUnlessWithheld)
     struct Case {
         const char* name;
         std::int32_t cast;
-        bool flag_462;
+        bool no_drops_flag;
         std::uint32_t extra_flags;
         std::size_t drops;
     };
     const Case cases[] = {
         {"plain", k_enemy_cast, false, 0, 1},
-        {"game flag 462", k_enemy_cast, true, 0, 0},
+        {"the no-drops game flag", k_enemy_cast, true, 0, 0},
         {"the no-drop extra flag", k_enemy_cast, false, 1, 0},
         {"cast 54 without the ring", 54, false, 0, 0},
         {"cast 72 of the group", 72, false, 0, 0},
@@ -171,7 +171,7 @@ TEST_F(ActorDefeatTest, TheDropListPaysOnceUnlessWithheld)
         SCOPED_TRACE(c.name);
         remove_actors();
         g_play_state.game_flags[GF_BATTLE] = 1; // no rare extras
-        g_play_state.game_flags[462] = c.flag_462 ? 1 : 0;
+        g_play_state.game_flags[GF_NO_DROPS] = c.no_drops_flag ? 1 : 0;
         if (c.cast != k_enemy_cast) g_enemyinfo[c.cast - 14] = row;
         GoActor& actor = fallen(c.cast);
         actor.extra_flags = c.extra_flags;

@@ -7,6 +7,7 @@
 #include "game/g_hit.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
+#include "game/g_region.h"
 #include "gfx/go_effect.h"
 #include "object/enemy/enemy_local.h"
 #include "object/obj_pools.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -180,13 +182,15 @@ TEST_F(EnemyToolkitTest, TheSwatEndsOnlyLiveHomingBoltsWithinItsRadius)
 }
 
 // Kind 16's stop is itself drawn and kind 21's cooldown runs past its stop: the stop draw comes
-// first, then the cooldown's.
+// first, then the cooldown's. A row that names no move command stops turning for its ticks, as
+// the walkers' rows always have; one that names a plain stop holds that.
 TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
 {
     const struct {
         const char* what;
         EnemyMelee melee;
         std::int32_t low, high; // of the cooldown
+        std::int32_t command = ACTOR_CMD_STOP_TURN;
     } cases[] = {
         {"a drawn stop",
          {.reach = 5.5f, .chance = 80, .ticks = 45, .ticks_span = 30, .cooldown_span = 30},
@@ -196,6 +200,11 @@ TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
          {.reach = 3.5f, .chance = 90, .ticks = 75, .cooldown_extra = 30, .cooldown_span = 30},
          105,
          134},
+        {"a plain stop named",
+         {.reach = 4.0f, .chance = 50, .ticks = 60, .cooldown_span = 10, .command = ACTOR_CMD_STOP},
+         60,
+         69,
+         ACTOR_CMD_STOP},
     };
     float z = 4.0f;
     for (const auto& c : cases) {
@@ -213,7 +222,7 @@ TEST_F(EnemyToolkitTest, AMeleeStopDrawnAndACooldownExtraReadBack)
         math_rand_seed();
         EXPECT_EQ(enemy_melee_attack(enemy, c.melee), ENEMY_MELEE_STARTED);
         EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK);
-        EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP_TURN);
+        EXPECT_EQ(enemy.ai.move_command, c.command);
         EXPECT_EQ(enemy.ai.command_timer, ticks);
         EXPECT_EQ(enemy.ai.cooldown, cooldown);
         EXPECT_GE(cooldown, c.low);
@@ -557,6 +566,61 @@ TEST_F(EnemyToolkitTest, TheHoverCopyTakesTheRowsHoverBlockAlone)
     EXPECT_EQ(enemy.ai.move_params.run_factor, 7.0f);
 }
 
+// The copy alone takes both blocks from the row as the start does, but leaves the AI state, its
+// counters and the kind's words as they were: a body placed by another copies without a reset.
+TEST_F(EnemyToolkitTest, TheBlockCopyLeavesTheStateAndWords)
+{
+    GoActor& enemy = standing();
+    std::array<EnemyKind, ACTOR_KIND_COUNT> kinds{};
+    std::ranges::copy(enemy_kinds(), kinds.begin());
+    kinds[3].copies_hover = true;
+    const EnemyKindsScope scope(kinds);
+    EnemyInfo& row = enemy_row(3);
+    row.move_params[0] = 0.3f;
+    row.move_params[1] = std::numeric_limits<float>::infinity();
+    row.hover_params[0] = 2.5f;
+    enemy.ai.state = ACTOR_AI_ALERT;
+    enemy.ai.cooldown = 17;
+    enemy.ai.words<std::int32_t>() = 1234;
+    enemy_copy_blocks(enemy);
+    EXPECT_EQ(enemy.ai.move_params.turn_rate, 0.3f);
+    EXPECT_EQ(enemy.ai.move_params.base_speed, 0.0f) << "not finite: 0";
+    EXPECT_EQ(enemy.ai.hover_params.height, 2.5f);
+    EXPECT_EQ(enemy.ai.state, ACTOR_AI_ALERT);
+    EXPECT_EQ(enemy.ai.cooldown, 17);
+    EXPECT_EQ(enemy.ai.words<std::int32_t>(), 1234);
+
+    enemy_ai_start(enemy);
+    EXPECT_NE(enemy.ai.state, ACTOR_AI_ALERT) << "the start resets first";
+    EXPECT_EQ(enemy.ai.words<std::int32_t>(), 0);
+    EXPECT_EQ(enemy.ai.move_params.turn_rate, 0.3f);
+}
+
+// Facing the hero is at once: the move vector to it, the facing and attack facing its heading;
+// without a hero nothing changes.
+TEST_F(EnemyToolkitTest, FacingTheHeroTurnsAtOnceOrNotAtAllWithoutOne)
+{
+    GoActor& enemy = standing({0.0f, 0.0f, 4.0f});
+    hero_pose({.position = {-3.0f, 0.0f, 4.0f}});
+    run();
+    enemy.facing = enemy.attack_facing = 0.0f;
+    ASSERT_TRUE(enemy_face_hero(enemy));
+    EXPECT_NEAR(enemy.ai.move_vector.x, -3.0f, 1e-4f);
+    EXPECT_NEAR(enemy.ai.move_vector.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(enemy.facing), k_pi, 1e-4f);
+    EXPECT_EQ(enemy.attack_facing, enemy.facing);
+
+    GoActor* const hero = g_player;
+    g_player = nullptr;
+    enemy.facing = enemy.attack_facing = 0.5f;
+    enemy.ai.move_vector = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(enemy_face_hero(enemy));
+    g_player = hero;
+    EXPECT_EQ(enemy.facing, 0.5f);
+    EXPECT_EQ(enemy.attack_facing, 0.5f);
+    EXPECT_EQ(enemy.ai.move_vector.x, 1.0f);
+}
+
 // The dropped shot leaves toward the target but never flatter than y -0.1 before normalising; the
 // target counts as below from a normalised y of -0.1 down.
 TEST_F(EnemyToolkitTest, TheDroppedShotFallsTowardTheTarget)
@@ -665,6 +729,24 @@ TEST_F(EnemyToolkitTest, TheGaugeShowsTheHpOnlyWhenItChanged)
     EXPECT_EQ(gauge().owner, 0u) << "shown once";
 }
 
+// A body of several actors shows the value and maximum it is given under the actor's id, again
+// only when the value changed.
+TEST_F(EnemyToolkitTest, TheGaugeOfABodyShowsItsOwnValueOverItsOwnMaximum)
+{
+    GoActor& enemy = standing();
+    float last_shown = 0.0f;
+    enemy_show_gauge(enemy, last_shown, 250.0f, 400.0f);
+    EXPECT_EQ(gauge().owner, enemy.object_id);
+    EXPECT_EQ(gauge().target, 250.0f);
+    EXPECT_EQ(gauge().max, 400.0f);
+    EXPECT_EQ(last_shown, 250.0f);
+
+    g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
+    enemy.status.hp = 10.0f;
+    enemy_show_gauge(enemy, last_shown, 250.0f, 400.0f);
+    EXPECT_EQ(gauge().owner, 0u) << "the actor's own HP changing is not the value";
+}
+
 // While a boss battle runs the hero and the actor are held inside the walls on x and z, their hit
 // shapes with them; without a battle nothing moves, and without a hero the actor alone is held.
 TEST_F(EnemyToolkitTest, TheArenaHoldsTheHeroAndTheActorDuringABattle)
@@ -739,6 +821,43 @@ TEST_F(EnemyToolkitTest, TheDropsAreListedWithTheirItems)
         EXPECT_NEAR(drop.position.x, at.x, 1e-4f);
         EXPECT_NEAR(drop.position.z, at.z, 1e-4f);
     }
+}
+
+// The observers of the fights' set pieces: the forced camera and the zoom blur as the game left
+// them, event tasks by sub-kind with their points, point lights with their records, actors by cast.
+TEST_F(EnemyToolkitTest, TheSetPieceObserversListWhatLives)
+{
+    EXPECT_EQ(forced_camera().index, CAMERA_FORCE_NONE);
+    region_camera_force(3, 0.01f);
+    EXPECT_EQ(forced_camera().index, 3);
+    EXPECT_EQ(forced_camera().rate, 0.01f);
+    g_play_state.zoom_blur_alpha = 0.5f;
+    g_play_state.zoom_blur_rate = -0.01f;
+    EXPECT_EQ(zoom_blur().alpha, 0.5f);
+    EXPECT_EQ(zoom_blur().rate, -0.01f);
+
+    for (const std::int32_t sub_kind : {11, 6, 11}) {
+        GoXx* task = obj_create<GoXx>(g_pool_xx);
+        ASSERT_NE(task, nullptr);
+        goxx_init_event_task(*task, sub_kind, {static_cast<float>(sub_kind), 1.0f, 2.0f});
+    }
+    const std::vector<EnemyWorldTask> found = tasks(11);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].point.x, 11.0f);
+    go_kill(*found[0].object);
+    EXPECT_EQ(tasks(11).size(), 1u) << "a killed task is gone before the sweep";
+
+    const LightParams record{.range = {4.0f, 12.0f, 0.0f}, .phase_ticks = {60, 60}, .slot = 1};
+    ASSERT_NE(goxx_spawn_point_light({1.0f, 2.0f, 3.0f}, record), nullptr);
+    ASSERT_EQ(lights().size(), 1u);
+    EXPECT_EQ(lights()[0].position.z, 3.0f);
+    EXPECT_EQ(lights()[0].params.range[1], 12.0f);
+    EXPECT_EQ(lights()[0].params.slot, 1);
+
+    GoActor& first = add_enemy(3, {0.0f, 0.0f, 4.0f});
+    add_enemy(5, {2.0f, 0.0f, 4.0f});
+    GoActor& second = add_enemy(3, {4.0f, 0.0f, 4.0f});
+    EXPECT_EQ(actors_of_cast(enemy_world_cast(3)), (std::vector<GoActor*>{&first, &second}));
 }
 
 // ---- The level curves ------------------------------------------------------------------------------------
