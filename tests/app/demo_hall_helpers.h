@@ -2,6 +2,7 @@
 // the enemies' shots and effects, and a failure's account of what an enemy was doing.
 #pragma once
 
+#include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "lib/demo_halls.h"
@@ -20,6 +21,12 @@
 inline bool plays(const GoActor& actor, std::int32_t action)
 {
     return actor.script.current_action == action;
+}
+
+// The hero, kept whole before each frame, is hurt during one.
+inline bool hero_hurt()
+{
+    return g_player->status.hp < g_play_state.status.max_hp;
 }
 
 // What an enemy was doing, for a failure's message.

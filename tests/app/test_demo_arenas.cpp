@@ -36,11 +36,6 @@ namespace {
 constexpr std::int32_t k_nightmare = 2;
 constexpr std::int32_t k_combo_swing = 1; // the hero's action class of its swings
 
-bool hero_hurt()
-{
-    return g_player->status.hp < g_play_state.status.max_hp;
-}
-
 const HudGauge& enemy_gauge()
 {
     return g_hud_gauges[HUD_GAUGE_ENEMY];
@@ -70,7 +65,7 @@ protected:
         return false;
     }
 
-    // The enemy struck down and removed, entered in the data browser.
+    // The enemy, not met before, struck down and entered in the data browser.
     void expect_felled_and_known(GoActor& enemy)
     {
         const std::int32_t cast = enemy.cast;
@@ -162,8 +157,10 @@ Trio challenged_trio(DemoArenas& game)
     Trio trio{};
     for (std::size_t member = 0; member < trio.size(); ++member)
         trio[member] = scene_find_actor(DEMO_TRIO_KEYS[member]);
-    EXPECT_TRUE(std::ranges::none_of(trio, [](GoActor* member) { return member == nullptr; }));
-    if (std::ranges::any_of(trio, [](GoActor* member) { return member == nullptr; })) return {};
+    if (std::ranges::any_of(trio, [](GoActor* member) { return member == nullptr; })) {
+        ADD_FAILURE() << "a member was not made";
+        return {};
+    }
     EXPECT_TRUE(game.run_unharmed_until([] { return trio_counter().pattern != 0; }, 120))
         << "the lead never chose";
     return trio;
@@ -233,8 +230,8 @@ TEST_F(DemoArenas, TheSkyTriosGaugeSumsTheirHpAndTheyTakeTurns)
     EXPECT_GE(order[2] - order[1], 40) << "one after another";
 }
 
-// The shots of the ring of the owner that came in one frame: the sizes of the rings it threw while
-// `going` holds, at most `frames`.
+// The rings of shots the owner throws while `going` holds, at most `frames`: the shots that came in
+// each frame that brought any.
 std::vector<int> rings_while(DemoPlayPass& game, const GoActor& owner, const std::function<bool()>& going,
                              int frames)
 {
@@ -282,9 +279,9 @@ TEST_F(DemoArenas, TheForcedGatheringBlastsTheCentreAndRingsTheArenaFiveTimes)
 
 // Struck down, two members leave the last to fight alone: wrapped in its aura it climbs high, dives
 // from over the arena's centre with the screen shaking and its impact where it lands, and throws its
-// rings of 90 shots. Struck down in its turn, it ends the fight: the battle and the held exits are over, the
-// herald's watch takes the gauge off the HUD, each member is in the data browser and the west
-// doorway leads back.
+// rings of 90 shots. Struck down in its turn, it ends the fight: the battle and the held exits are
+// over, the herald's watch takes the gauge off the HUD, each member is in the data browser and the
+// west doorway leads back.
 TEST_F(DemoArenas, TheLastMemberFightsAloneAndItsFallEndsTheFight)
 {
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_SKY_ARENA_SCENE));

@@ -127,12 +127,6 @@ float height_of(const GoActor& actor)
     return actor.world._42;
 }
 
-// The hero, kept whole before each frame, is hurt during one.
-bool hero_hurt()
-{
-    return g_player->status.hp < g_play_state.status.max_hp;
-}
-
 // The hero's homing bolts in flight.
 int live_bolts()
 {
