@@ -19,9 +19,10 @@
 // An arena's frame: the same full frame with one fight at its own coordinates, on a copy of the
 // room's collision placed there, the held hero in the middle of it and 20 enemies of those kinds
 // round it. The fights: the arena champion, enraged for good, landing from a leap every 60 ticks so
-// that its rings of 16 shots are in flight; the court's mid-boss in its fight, its aura burning and
-// its touch armed every tick; the mirror sorcerer below half its HP, striking on its ring with its
-// five images.
+// that its rings of 16 shots are in flight; the three-member group in its ring phase, a ring of 45
+// shots from above the arena's centre every 60 ticks, with the second member's fans of eight homing
+// shots thrown every 30; the court's mid-boss in its fight, its aura burning and its touch armed
+// every tick; the mirror sorcerer below half its HP, striking on its ring with its five images.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -45,9 +46,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -124,6 +127,13 @@ BENCHMARK(BM_EnemyKindTick)
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The mid-bosses, one of a kind in a scene and so out of the mix, each 80 of its kind: the
+// burrower's heads find the actor pool full and make no segments.
+BENCHMARK(BM_EnemyKindTick)
+    ->ArgNames({"kind", "people", "dense"})
+    ->ArgsProduct({{64}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // ---- The batch's full frame ---------------------------------------------------------------------
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
@@ -180,7 +190,7 @@ BENCHMARK(BM_FullFrame)
 
 // ---- An arena's frame --------------------------------------------------------------------------
 
-enum ArenaFight { ARENA_CHAMPION, ARENA_COURT, ARENA_MIRROR };
+enum ArenaFight { ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR };
 
 constexpr int ARENA_ENEMIES = 20;
 constexpr std::int32_t CHAMPION_RING_SHOT = 11;
@@ -196,13 +206,26 @@ constexpr std::int32_t MIDBOSS_FADE_ENDS = 43;      // the split's fade out at i
 constexpr std::uint32_t STRIKE_RENEWED_AFTER = 150; // strike ticks: the strike is started over
 constexpr std::uint32_t STRIKE_RENEWED_AT = 11;     // past its action's request
 constexpr std::int32_t MIDBOSS_AURA = 104, MIDBOSS_BURST = 300;
+constexpr std::int32_t GROUP_RING_SHOT = 253, GROUP_FAN_SHOT = 171, GROUP_FAN_TRAIL = 40;
+constexpr std::int32_t GROUP_RING_SIZE = 45, GROUP_FAN_SIZE = 8;
+constexpr std::int32_t GROUP_TURNS = 1, GROUP_RING_PHASE = 1; // the counter's pattern and phase
+constexpr std::int32_t GROUP_RING_TICKS = 300;                // the ring phase's count
+constexpr std::int32_t GROUP_FIRST_RING = 61;                 // a ring in the first frame
+constexpr std::int32_t GROUP_TURN_TAKEN = 5;                  // past every member's slot
+constexpr std::int32_t GROUP_HELD_COOLDOWN = 1000;            // no turn is handed on
+constexpr std::int32_t GROUP_FAN_ACTION = 308, GROUP_FAN_AT = 170, GROUP_FAN_TICKS = 30;
+constexpr std::int32_t GROUP_READY_TICKS = 30;
 
-// The live shots of the champion's rings.
-double ring_shots()
+// The live shots of the body.
+int live_shots(std::int32_t body)
 {
-    return live_objects_where([](const GoXx& object) {
-        return object.role == GOXX_SHOT && object.area<ShotParams>().effect_id == CHAMPION_RING_SHOT;
-    });
+    int count = 0;
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {
+        const auto* object = static_cast<const GoXx*>(g_pool_xx.active[i]);
+        count += !(object->flags & GO_FLAG_DEAD) && object->role == GOXX_SHOT &&
+                 object->area<ShotParams>().effect_id == body;
+    }
+    return count;
 }
 
 // The live images round the sorcerer.
@@ -249,6 +272,68 @@ void champion_between(GoActor& champion, int frame, BenchEffects& effects)
 const char* champion_fault(GoActor&)
 {
     return g_play_state.game_flags[GF_ENRAGED] == 0 ? "the champion calmed down" : nullptr;
+}
+
+// The group's members, A (the row's own), B and C, read from A's links.
+std::array<GoActor*, 3> group_of(GoActor& lead)
+{
+    const TrioWords& words = lead.ai.words<TrioWords>();
+    return {words.links[0].get(), words.links[1].get(), words.links[2].get()};
+}
+
+// The members linked to each other as the lead's choice links them, ready, in a turns pattern that
+// has handed every turn on, and the ring phase started.
+void group_start(GoActor& lead)
+{
+    std::array<GoActor*, 3> members{};
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
+        const std::int32_t member = actor->cast - lead.cast; // the members' casts follow A's
+        if (member >= 0 && member < 3) members[static_cast<std::size_t>(member)] = actor;
+    }
+    for (GoActor* member : members) {
+        if (member == nullptr) return;
+        std::ranges::transform(members, member->ai.words<TrioWords>().links,
+                               [](GoActor* other) { return ObjHandle<GoActor>(other); });
+        member->ai.tick_counter = GROUP_READY_TICKS;
+    }
+    trio_counter_store({.pattern = GROUP_TURNS, .count = GROUP_FIRST_RING, .phase = GROUP_RING_PHASE});
+}
+
+// The turns held where they are and the ring phase kept running; every 30 ticks from the first B
+// is set at the point of its turn action where it throws its fan. The object pool keeps room for a
+// ring and a fan; the effect pool is not topped up, as the shots' bodies and the fans' trails keep
+// it busy.
+void group_between(GoActor& lead, int frame, BenchEffects&)
+{
+    const std::array<GoActor*, 3> members = group_of(lead);
+    for (GoActor* member : members) {
+        if (member == nullptr) continue;
+        member->ai.words<TrioWords>().turn = GROUP_TURN_TAKEN;
+        member->ai.cooldown = GROUP_HELD_COOLDOWN;
+    }
+    TrioCounter counter = trio_counter();
+    counter.pattern = GROUP_TURNS;
+    counter.phase = GROUP_RING_PHASE;
+    if (counter.count < 2) counter.count = GROUP_RING_TICKS;
+    trio_counter_store(counter);
+    if (GoActor* second = members[1]; second != nullptr && frame % GROUP_FAN_TICKS == 1) {
+        second->script.current_action = GROUP_FAN_ACTION;
+        second->ai.move_command = ACTOR_CMD_STOP;
+        second->ai.command_timer = GROUP_FAN_AT;
+    }
+    bench_goxx_make_room(2 * (GROUP_RING_SIZE + GROUP_FAN_SIZE));
+}
+
+const char* group_fault(GoActor& lead)
+{
+    const std::array<GoActor*, 3> members = group_of(lead);
+    if (std::ranges::any_of(members, [](const GoActor* member) { return member == nullptr; }))
+        return "the group is not whole";
+    if (trio_counter().pattern != GROUP_TURNS) return "the group left its turns";
+    return live_shots(GROUP_RING_SHOT) == 0 || live_shots(GROUP_FAN_SHOT) == 0
+               ? "the group's shots are not in flight"
+               : nullptr;
 }
 
 // The court's mid-boss, whole, kept in its fight: its cycle's attack count held below its end,
@@ -301,49 +386,72 @@ const char* mirror_fault(GoActor& sorcerer)
     return images_of(sorcerer).size() != MIRROR_IMAGES ? "the sorcerer has not five images" : nullptr;
 }
 
-// A fight: where it stands, its one-of-a-kind enemy and the flags that open its fight, what the
+// One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
+struct ArenaPlace {
+    std::int32_t kind;
+    D3DXVECTOR3 offset;
+    float facing;
+};
+
+// A fight: where it stands, its own enemies (the first is the one the hooks are given) and the
+// flags that open its fight, the bodies it loads and the shots of them that must fly, what the
 // bench does to it after its first tick and between frames, and what would make the row time
 // something else.
 struct ArenaRow {
     BenchFight fight;
-    std::int32_t kind;
-    D3DXVECTOR3 offset; // from the fight's centre
-    float facing;
+    std::span<const ArenaPlace> actors;
     std::span<const int> flags; // set to 1 for the fight
     std::span<const std::int32_t> bodies;
+    std::span<const std::int32_t> shots; // the most of each in flight at once is reported
     void (*start)(GoActor& boss);
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
 };
+constexpr float ARENA_FACING_WEST = 3.1415927f;
+const ArenaPlace CHAMPION_PLACE[] = {{83, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
+// At their gathering points round the arena's centre.
+const ArenaPlace GROUP_PLACES[] = {{60, D3DXVECTOR3(0.229f, 0.0f, 7.074f), ARENA_FACING_WEST},
+                                   {61, D3DXVECTOR3(-6.54f, 0.0f, -3.453f), ARENA_FACING_WEST},
+                                   {62, D3DXVECTOR3(6.52f, 0.0f, -3.453f), ARENA_FACING_WEST}};
+const ArenaPlace COURT_PLACE[] = {{63, D3DXVECTOR3(2.0f, 0.0f, 1.0f), ARENA_FACING_WEST}};
+const ArenaPlace MIRROR_PLACE[] = {{71, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
 constexpr std::span<const int> CHAMPION_FLAGS{}; // its start opens the battle
+constexpr int GROUP_FLAGS[] = {GF_BATTLE};
 constexpr int SEALED_FLAGS[] = {GF_SEALED_FOES_OPEN, GF_BATTLE};
 constexpr std::int32_t CHAMPION_BODIES[] = {CHAMPION_RING_SHOT};
+constexpr std::int32_t GROUP_BODIES[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT, GROUP_FAN_TRAIL};
+constexpr std::int32_t GROUP_SHOTS[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT};
 constexpr std::int32_t MIDBOSS_BODIES[] = {MIDBOSS_AURA, MIDBOSS_BURST};
 const ArenaRow ARENA_FIGHTS[] = {
     {{D3DXVECTOR3(47.095f, 0.0f, -0.3125f), 1.25f},
-     83,
-     D3DXVECTOR3(3.0f, 0.0f, 0.0f),
-     3.1415927f,
+     CHAMPION_PLACE,
      CHAMPION_FLAGS,
+     CHAMPION_BODIES,
      CHAMPION_BODIES,
      champion_start,
      champion_between,
      champion_fault},
+    {{D3DXVECTOR3(38.663f, 0.0f, -1.755f), 1.25f},
+     GROUP_PLACES,
+     GROUP_FLAGS,
+     GROUP_BODIES,
+     GROUP_SHOTS,
+     group_start,
+     group_between,
+     group_fault},
     {{D3DXVECTOR3(2.0f, 0.0f, 3.0f), 1.0f},
-     63,
-     D3DXVECTOR3(2.0f, 0.0f, 1.0f),
-     3.1415927f,
+     COURT_PLACE,
      SEALED_FLAGS,
      MIDBOSS_BODIES,
+     {},
      court_start,
      court_between,
      court_fault},
     {{D3DXVECTOR3(0.0f, 0.0f, 68.0f), 1.25f},
-     71,
-     D3DXVECTOR3(3.0f, 0.0f, 0.0f),
-     3.1415927f,
+     MIRROR_PLACE,
      SEALED_FLAGS,
      MIDBOSS_BODIES,
+     {},
      mirror_start,
      mirror_between,
      mirror_fault},
@@ -370,10 +478,14 @@ void BM_ArenaFrame(benchmark::State& state)
     for (const std::int32_t body : row.bodies)
         effects->add_shot_body(body);
     set_flags(row.flags, 1);
-    GoActor* boss = world->add_enemy(row.kind, fight.centre + row.offset, row.facing);
-    if (!boss) {
-        state.SkipWithError("the actor pool is full");
-        return;
+    GoActor* boss = nullptr;
+    for (const ArenaPlace& place : row.actors) {
+        GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing);
+        if (!made) {
+            state.SkipWithError("the actor pool is full");
+            return;
+        }
+        if (!boss) boss = made;
     }
     renderer_set_camera(fight.centre + BENCH_VIEW_EYE, fight.centre + BENCH_ROOM_MIDDLE);
     renderer_update_camera();
@@ -383,24 +495,29 @@ void BM_ArenaFrame(benchmark::State& state)
     world->tick();
     row.start(*boss);
     int frame = 0;
-    double most_ring_shots = 0.0;
+    std::vector<int> most_shots(row.shots.size(), 0);
     for (auto _ : state) {
         state.PauseTiming();
-        most_ring_shots = std::max(most_ring_shots, ring_shots());
+        for (std::size_t i = 0; i < row.shots.size(); ++i)
+            most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
         bench_goxx_fill(BENCH_GOXX_MIX);
         row.between(*boss, ++frame, *effects);
         state.ResumeTiming();
         bench_run_frame(false);
     }
+    for (std::size_t i = 0; i < row.shots.size(); ++i)
+        most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
     if (const char* fault = row.fault(*boss)) state.SkipWithError(fault);
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
-    state.counters["ring_shots"] = most_ring_shots; // the most in flight at once
+    for (std::size_t i = 0; i < row.shots.size(); ++i) // the most in flight at once
+        state.counters["shots_" + std::to_string(row.shots[i])] = most_shots[i];
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
+    g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     scene.reset();
@@ -409,7 +526,7 @@ void BM_ArenaFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
-    ->ArgsProduct({{ARENA_CHAMPION, ARENA_COURT, ARENA_MIRROR}, {0, 1}})
+    ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

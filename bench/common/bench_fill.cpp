@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <utility>
 
 namespace {
@@ -350,15 +351,21 @@ std::int32_t top_up(std::span<const BenchGoxxRow> rows, std::int32_t& next)
     return lacking;
 }
 
-// Up to `count` slots taken from the filling sprite particles.
+// Up to `count` slots taken from the objects of the roles, in their order.
 constexpr std::int32_t k_spawn_slack = 16; // what spawners make beside their own: strands, lights
-void make_room(std::int32_t count)
+constexpr GoXxSubtype k_filling[] = {GOXX_SPRITE_PARTICLE};
+// Beyond the filling sprite particles, the bursts' particles and the sparks, which die young and
+// which the next fill renews.
+constexpr GoXxSubtype k_expendable[] = {GOXX_SPRITE_PARTICLE, GOXX_BURST_PARTICLE, GOXX_STREAK_SPARK};
+void make_room(std::int32_t count, std::span<const GoXxSubtype> roles = k_filling)
 {
-    for (std::int32_t i = 0; i < g_pool_xx.count && count > 0; ++i) {
-        auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
-        if (object.role != GOXX_SPRITE_PARTICLE || (object.flags & GO_FLAG_DEAD)) continue;
-        go_kill(object);
-        --count;
+    for (const GoXxSubtype role : roles) {
+        for (std::int32_t i = 0; i < g_pool_xx.count && count > 0; ++i) {
+            auto& object = *static_cast<GoXx*>(g_pool_xx.active[i]);
+            if (object.role != role || (object.flags & GO_FLAG_DEAD)) continue;
+            go_kill(object);
+            --count;
+        }
     }
     obj_sweep_dead();
 }
@@ -649,7 +656,7 @@ void bench_goxx_fill(std::span<const BenchGoxxRow> rows)
 
 void bench_goxx_make_room(std::int32_t slots)
 {
-    make_room(slots);
+    make_room(slots, k_expendable);
 }
 
 void bench_walk(const MemPoolDesc& pool)

@@ -94,8 +94,8 @@ struct BenchGoxxRow {
 // actors in the pool; seeker ribbons flying at the hero (without one, at those actors); free and node-riding
 // animated sprites; ice pillars and floors rising (these load their files: a `BenchGoxxScene` must stand).
 void bench_goxx_fill(std::span<const BenchGoxxRow> rows);
-// Frees the slots of the pool by killing filling particles, so that what the next frame spawns (a
-// ring of shots) finds room in a full pool.
+// Frees the slots of the pool by killing filling particles, and then the bursts' particles and the
+// sparks, so that what the next frame spawns (a ring of shots) finds room in a full pool.
 void bench_goxx_make_room(std::int32_t slots);
 
 // The frame benchmarks' mix of a busy scene: every subtype's share of a full pool of 512, sprite

@@ -22,6 +22,7 @@
 #include "object/xx/xx_local.h"
 #include "platform/dinput.h"
 
+#include "demo_hall_helpers.h"
 #include "demo_play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -126,17 +127,6 @@ float height_of(const GoActor& actor)
     return actor.world._42;
 }
 
-// The hero, kept whole before each frame, is hurt during one.
-bool hero_hurt()
-{
-    return g_player->status.hp < g_play_state.status.max_hp;
-}
-
-bool plays(const GoActor& actor, std::int32_t action)
-{
-    return actor.script.current_action == action;
-}
-
 // The hero's homing bolts in flight.
 int live_bolts()
 {
@@ -147,15 +137,6 @@ int live_bolts()
                  (effect->effect_id == k_bolt_effect || effect->effect_id == k_charged_bolt_effect);
     }
     return count;
-}
-
-// What an enemy was doing, for a failure's message.
-std::string doing(const GoActor& enemy)
-{
-    return "state " + std::to_string(enemy.ai.state) + ", command " + std::to_string(enemy.ai.move_command) +
-           ", cooldown " + std::to_string(enemy.ai.cooldown) + ", action " +
-           std::to_string(enemy.script.current_action) + ", distance " +
-           std::to_string(enemy.ai.target_distance);
 }
 
 // The splitter struck again and again by the hero's swings splits: two of its cast stand in the
@@ -499,18 +480,6 @@ void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
-// The live shots of the owner with the body effect.
-std::vector<const ShotParams*> shots_of(std::int32_t effect, const GoActor& owner)
-{
-    std::vector<const ShotParams*> shots;
-    for (GoXx* xx : live_objects(g_pool_xx)) {
-        const ShotParams& shot = xx->area<ShotParams>();
-        if (xx->role == GOXX_SHOT && shot.effect_id == effect && shot.owner.get() == &owner)
-            shots.push_back(&shot);
-    }
-    return shots;
-}
-
 // The twin shooter's left and right bolts fly, and it crouches while it reloads.
 void fires_two_bolts_and_crouches(DemoPlayPass& game, GoActor& enemy)
 {
@@ -629,20 +598,6 @@ void hops_as_it_walks(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(
         game.run_unharmed_until([&] { return !enemy.on_ground && enemy.vertical_speed > 0.0f; }, 3000))
         << doing(enemy);
-}
-
-// The hero swings at the enemy from `distance` before it (0.9: its blade reaches), its HP set to
-// `hp`, and the frames run until `done` holds or the swing's half-second is over; whether it came to
-// hold.
-bool swing_at(DemoPlayPass& game, GoActor& enemy, float hp, const std::function<bool()>& done,
-              float distance = 0.9f)
-{
-    enemy.status.hp = hp;
-    DemoPlayPass::face_from(enemy, distance);
-    dinput_seam_queue_keys({DIK_Z});
-    game.run_unharmed();
-    dinput_seam_queue_keys({});
-    return game.run_unharmed_until(done, 29);
 }
 
 // The guard raises its guard against a swing of the hero's from beyond its blade's reach; the blows
@@ -1036,32 +991,6 @@ template <int Tenths> void strikes_from_afar_without_stepping_in(DemoPlayPass& g
         << doing(enemy);
     EXPECT_GT(nearest, reach - 0.1f) << "it stepped toward the hero";
     EXPECT_LT(demo_flat_distance(actor_position(enemy), from), 0.1f) << "it left its place";
-}
-
-// What newly stands in a list of live objects from one look to the next.
-template <typename T> class Newcomers {
-public:
-    explicit Newcomers(std::function<std::vector<T*>()> list) : m_list(std::move(list)), m_seen(m_list()) {}
-    int count()
-    {
-        const std::vector<T*> now = m_list();
-        const auto fresh = std::ranges::count_if(
-            now, [&](T* item) { return std::ranges::find(m_seen, item) == m_seen.end(); });
-        m_seen = now;
-        return static_cast<int>(fresh);
-    }
-
-private:
-    std::function<std::vector<T*>()> m_list;
-    std::vector<T*> m_seen;
-};
-
-// The live effects of the id.
-std::vector<GoEffect*> effects_of(std::int32_t id)
-{
-    std::vector<GoEffect*> found = live_objects(g_pool_effect);
-    std::erase_if(found, [id](const GoEffect* effect) { return effect->effect_id != id; });
-    return found;
 }
 
 // The point `distance` off the actor toward the middle of its hall (one standing where the hall
@@ -1516,35 +1445,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DemoHallRevivers, ::testing::Values(43, 44),
 
 // ---- The companion and the Duel Yard ---------------------------------------------------------------
 
-const DemoHall& hall_of_scene(int scene_id)
-{
-    return *std::ranges::find(demo_halls(), scene_id, &DemoHall::scene_id);
-}
-
-D3DXVECTOR3 hall_point(int scene_id, const MapVec& at)
-{
-    const MapVec placed = demo_hall_point(hall_of_scene(scene_id), at);
-    return {placed[0], placed[1], placed[2]};
-}
-
-// The hero steps before the person of the key, facing it, and talks with the action key until
-// `done` holds.
-bool talk_to(DemoPlayPass& game, std::int32_t key, const std::function<bool()>& done)
-{
-    const GoActor* person = scene_find_actor(key);
-    if (person == nullptr) return false;
-    GoActor& hero = DemoPlayPass::hero();
-    const D3DXVECTOR3 at = actor_position(*person);
-    actor_set_position(D3DXVECTOR3(at.x + 1.0f, actor_position(hero).y, at.z), hero, k_west);
-    hero.attack_facing = k_west;
-    for (int frame = 0; frame < 600; ++frame) {
-        dinput_seam_queue_keys(frame % 8 == 7 ? std::vector<BYTE>{DIK_Z} : std::vector<BYTE>{});
-        game.run_unharmed();
-        if (done()) return true;
-    }
-    return false;
-}
-
 // The herald asked until the champion stands in the yard: the champion, or null.
 GoActor* challenged_champion(DemoPlayPass& game)
 {
@@ -1795,7 +1695,6 @@ INSTANTIATE_TEST_SUITE_P(Arenas, DemoArenaChallenges, ::testing::ValuesIn(k_aren
                          [](const ::testing::TestParamInfo<ArenaChallenge>& info) {
                              return info.param.what;
                          });
-
 
 // The champion shows its 9999 HP on the enemy gauge, holds the hero and itself inside the yard's
 // walls, and throws a ring of 10 shots round each landing from its leap; with its HP put below 1000

@@ -64,10 +64,10 @@ std::vector<GoXx*> live_xx(GoXxSubtype subtype)
     return found;
 }
 
-std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s)
+std::vector<QcoTriangle> floor_strip(const EnemyArenaStrip& s, float y = 0.0f)
 {
     std::vector<QcoTriangle> strip =
-        qco_quad({s.x0, 0.0f, s.z0}, {s.x0, 0.0f, s.z1}, {s.x1, 0.0f, s.z1}, {s.x1, 0.0f, s.z0});
+        qco_quad({s.x0, y, s.z0}, {s.x0, y, s.z1}, {s.x1, y, s.z1}, {s.x1, y, s.z0});
     qco_set_surface(strip, PHYSICS_FLOOR_SURFACE);
     return strip;
 }
@@ -117,6 +117,7 @@ std::vector<QcoTriangle> arena_triangles()
     const EnemyArenaStrip& r = ENEMY_ARENA_ROOF_AREA;
     constexpr float ry = ENEMY_ARENA_ROOF;
     append(arena, qco_quad({r.x0, ry, r.z0}, {r.x1, ry, r.z0}, {r.x1, ry, r.z1}, {r.x0, ry, r.z1}));
+    append(arena, floor_strip(ENEMY_ARENA_PIT, ENEMY_ARENA_PIT_FLOOR));
     return arena;
 }
 
@@ -251,7 +252,9 @@ void EnemyWorldTest::SetUp()
               packed_build(sasm_assemble_or_throw(hero_script()))});
     add_file({k_sound_file, wav_build_pcm(mono, wav_tone(mono, 220, 440.0))});
     std::vector<ArchiveSource> models;
-    const PhysicsMesh arena{"arena", arena_triangles()};
+    const PhysicsMesh arena{.name = "arena",
+                            .triangles = arena_triangles(),
+                            .set_b = floor_strip(ENEMY_ARENA_PIT, ENEMY_ARENA_PIT_BREACH)};
     std::vector<MapObjectDesc> records = {physics_mesh_record(arena, models)};
     place_meshes(std::move(records), std::move(models));
     sound_effects_start(m_saved_play_effect);
@@ -263,6 +266,8 @@ void EnemyWorldTest::SetUp()
     hud_gauges_init();
     for (EnemyInfo& row : g_enemyinfo)
         std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
+    for (std::int32_t kind = 64; kind <= 66; ++kind)
+        enemy_row(kind).hover_params[0] = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
 
     // Level curves, so that an actor whose level sets its stats (made at run time by another)
     // lives, and stronger at a higher level.

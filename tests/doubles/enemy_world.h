@@ -74,6 +74,16 @@ constexpr EnemyArenaStrip ENEMY_ARENA_NORTH_FLOOR = {-12.0f, 12.0f, 54.0f, 82.0f
 constexpr float ENEMY_ARENA_ROOF = 12.0f;
 constexpr EnemyArenaStrip ENEMY_ARENA_ROOF_AREA = {-20.0f, -8.0f, -20.0f, -8.0f};
 
+// The burrower's pit: a floor at y -3.6 over x -48..-24, z -32..-8 (sets A and C), clear of every
+// other floor, with the breach plane (set B) 0.5 below it over the same square, deeper than a body
+// standing on the floor wades.
+constexpr EnemyArenaStrip ENEMY_ARENA_PIT = {-48.0f, -24.0f, -32.0f, -8.0f};
+constexpr float ENEMY_ARENA_PIT_FLOOR = -3.6f;
+constexpr float ENEMY_ARENA_PIT_BREACH = ENEMY_ARENA_PIT_FLOOR - 0.5f;
+// The hover heights of the burrower's rows (kinds 64, 65 and 66), so that all three are set up
+// flying.
+constexpr float ENEMY_WORLD_BURROWER_HOVER[] = {4.0f, 1.0f, 1.0f};
+
 // The bench's script set: walk and run (1), stand (0; all three of move scale 1.0), jump (2, marks 2 and 3),
 // hurt (5), defeat (9), attacks 7 and 8 (3: a wind-up of 6 ticks, a push of 0.05 and the bench's attack, mark
 // 1, 24 ticks), the surprise 315 (4); priorities in brackets.

@@ -885,11 +885,12 @@ call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The sky trio. Each takes off (301: off at mark 1, rising from mark 2, aloft at mark 3),
-// dives (303: hanging at mark 1, falling from mark 2, landed at mark 3), rings the floor with shots
-// at mark 1 of its cast (302), throws its volley at mark 10 of its solo (304) and gathers for the
-// blast (305). The first rises and falls in its own turn (300, marks 1-4 about 20 ticks apart) and
-// strikes (7); the second flies its turn throwing its fan (308), the third only strikes (8).
+// The sky trio. Each takes off (301: off at mark 1, rising from mark 2 for the 62 ticks a climb
+// takes to its top, aloft at mark 3), dives (303: hanging at mark 1, falling from mark 2, landed at
+// mark 3), rings the floor with shots at mark 1 of its cast (302), throws its volley at mark 10 of
+// its solo (304) and gathers for the blast (305). The first rises and falls in its own turn (300,
+// marks 1-4 about 20 ticks apart) and strikes (7); the second flies its turn throwing its fan (308),
+// the third only strikes (8).
 constexpr char k_trio_rise_and_dive[] = R"(action 301 3
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 6
@@ -897,7 +898,7 @@ call FUNCID_MARK 1
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 2
 call FUNCID_MARK 2
-call FUNCID_WAIT 31
+call FUNCID_WAIT 62
 call FUNCID_MARK 3
 call FUNCID_WAIT 10
 call FUNCID_GOTO_ACTION 2

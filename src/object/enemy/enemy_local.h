@@ -4,6 +4,8 @@
 
 #include "object/enemy/enemy.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -666,3 +668,34 @@ void actor_trio_update_group(GoActor& actor, std::int32_t member);
 void actor_trio_sync_turn(GoActor& actor, std::int32_t member);
 void actor_trio_member_step(GoActor& actor, std::int32_t member);
 void actor_trio_member_attack(GoActor& actor, std::int32_t member);
+
+// ---- The segmented burrower (enemy_segmented.cpp) ----------------------------------------------------
+// The head's words.
+struct Kind64Words {
+    std::int32_t step;          // 0 roam, 1 dive, 2 burrow, 3 surface, 4 charge, 5 choose a point, 6 travel
+    std::uint32_t attack_count; // since the last dive
+    std::uint32_t step_ticks;   // in the current step
+    std::int32_t breach;        // 1 once through the floor going down, 2 coming up
+    std::uint32_t rage_timer;   // 0: calm
+    float vertical_speed;       // of the dive or the rise
+    float follow_factor;        // of the gap each segment closes a tick
+    float saved_def;            // its own DEF, kept while it is shielded
+    std::uint32_t stuck_count;  // of the travel to its point
+    float extra_reach;
+    D3DXVECTOR3 emergence_point; // where it last went down
+    float last_shown_hp;
+};
+// A segment's words.
+struct SegmentWords {
+    std::int32_t vulnerable; // it carries the saved DEF
+    std::int32_t step;       // 0 before its first think
+};
+constexpr std::size_t BURROWER_SEGMENTS = 9;
+// The chain of the head that owns it (its reset took it last), slot 0 nearest the head; the first
+// `g_burrower_count` slots are taken, and a taken slot whose actor is gone closes up.
+extern std::array<ObjHandle<GoActor>, BURROWER_SEGMENTS> g_burrower_segments;
+extern std::int32_t g_burrower_count;
+extern ObjHandle<GoActor> g_burrower_head;
+void actor_kind64_think(GoActor& actor);
+void actor_kind65_think(GoActor& actor);
+void actor_kind66_think(GoActor& actor);

@@ -131,6 +131,10 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {68, {.think = actor_kind68_think, .copies_hover = true}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
+    // The segmented burrower.
+    {64, {.think = actor_kind64_think, .copies_hover = true}},
+    {65, {.think = actor_kind65_think, .copies_hover = true}},
+    {66, {.think = actor_kind66_think, .copies_hover = true}},
     // The three-member group.
     {60,
      {.think = actor_kind60_think,

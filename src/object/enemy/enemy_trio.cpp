@@ -82,6 +82,10 @@ constexpr std::uint32_t k_heat_throw = 150;
 constexpr std::int32_t k_ready_ticks = 30;
 constexpr std::uint32_t k_backing_off = 0x800; // B's spacing flag
 constexpr std::int32_t k_solo_end = 8;         // the solo's last sub-state
+// Straight at the target, without the sight test: from the top of the solo's climb the target lies
+// further below than a member sees, and a member that lost it would stand idle in the air, never
+// sinking into its dive.
+constexpr std::int32_t k_aim_from_above = ACTOR_AIM_AT_TARGET;
 
 // ---- The members' words and rows --------------------------------------------------------------------
 
@@ -1173,13 +1177,13 @@ void actor_trio_member_attack(GoActor& actor, std::int32_t member)
         words.turn = 2;
         script.SetAction(k_action_dive);
         set_x_z(actor, k_centre_x, k_centre_z);
-        ai.target_mode = ACTOR_AIM_TARGET;
+        ai.target_mode = k_aim_from_above;
         ai.move_command = ACTOR_CMD_STOP;
         break;
     case 2:
         actor.on_ground = 0;
         actor.push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-        ai.target_mode = ACTOR_AIM_TARGET;
+        ai.target_mode = k_aim_from_above;
         enemy_set_move(actor, ACTOR_CMD_RUN, 1);
         if (script.mark == 0) {
             ai.hover_params.height = 7.0f;

@@ -14,6 +14,7 @@
 #include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,15 @@ protected:
     }
     static void set_counter(const TrioCounter& counter) { trio_counter_store(counter); }
     static std::int32_t pattern() { return trio_counter().pattern; }
+    // A and B made, B's defeat handing A the solo: A, or null when the solo did not start.
+    static GoActor* left_alone()
+    {
+        const Group group = members({0, 1});
+        set_counter({.pattern = 6, .choices = 5});
+        group[1]->status.hp = 0.5f;
+        actor_trio_defeat(*group[1]);
+        return pattern() == 10 ? group[0] : nullptr;
+    }
     // Every present member's move command cleared and its target straight ahead at the distance.
     static void facing_targets(const Group& group, float distance)
     {
@@ -786,12 +796,9 @@ TEST_F(EnemyTrioTest, DivesAlternateBetweenTheTwoLeft)
 // rings, A's three volleys of three, then the aura put out and the pattern over 150 ticks later.
 TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
 {
-    const Group group = members({0, 1});
-    set_counter({.pattern = 6, .choices = 5});
-    group[1]->status.hp = 0.5f;
-    actor_trio_defeat(*group[1]);
-    ASSERT_EQ(pattern(), 10);
-    GoActor& a = *group[0];
+    GoActor* alone = left_alone();
+    ASSERT_NE(alone, nullptr);
+    GoActor& a = *alone;
     a.ai.move_command = ACTOR_CMD_NONE;
     a.ai.command_timer = 0;
     float highest = 0.0f;
@@ -847,6 +854,34 @@ TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
     EXPECT_TRUE(dived);
     EXPECT_EQ(volleys, (std::vector<std::size_t>{90, 90, 90, 3, 3, 3}));
     EXPECT_EQ(ended - entered_end, 150);
+}
+
+// A climb held to its top takes the last member 15 above a hero on the floor, further below it than
+// a member sees: it dives all the same, comes down to land with its shake and impact, and goes on to
+// its rings.
+TEST_F(EnemyTrioTest, SoloDivesFromTheTopOfAFullClimb)
+{
+    std::string full_climb = k_trio_script;
+    const std::string climb = "action 301 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 40\n";
+    full_climb.replace(full_climb.find(climb), climb.size(),
+                       "action 301 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 90\n");
+    use_script(full_climb);
+    hero_pose({.position = {38.663f, 0.0f, 6.0f}});
+    GoActor* alone = left_alone();
+    ASSERT_NE(alone, nullptr);
+    GoActor& a = *alone;
+    float highest = 0.0f;
+    const int ticks = run_while(
+        [&] {
+            highest = std::max(highest, position(a).y);
+            return effects_of(83).empty();
+        },
+        600);
+    EXPECT_GT(highest, 14.5f) << "the climb's top";
+    ASSERT_LT(ticks, 600) << "it never landed; sub-state " << words(a).turn << ", AI state " << a.ai.state;
+    EXPECT_LT(position(a).y, 1.0f) << "its impact came in the air";
+    EXPECT_FLOAT_EQ(shake().amplitude[0], 0.4f);
+    EXPECT_TRUE(run_while([&] { return words(a).turn == 3; }, 120) < 120) << "on to its rings";
 }
 
 // The last volleys at mark 10 of action 304: A three shots at -20, 0 and +20 degrees off its facing,
@@ -1075,6 +1110,32 @@ TEST_F(EnemyTrioTest, GaugeSumsTheLivingMembers)
     EXPECT_EQ(gauge().owner, group[1]->object_id) << "not ready";
     EXPECT_EQ(words(*group[0]).heat, 0u);
     EXPECT_NE(group[0]->event_bits & ACTOR_EVENT_HIT_BURST, 0u);
+}
+
+// The herald's watch ends the group's fight once no enemy lives: no defeat of the group takes their
+// shared gauge down, so it still shows the last member's 0 of the total until the watch's event task
+// 9 takes it off the HUD.
+TEST_F(EnemyTrioTest, LastDefeatLeavesTheGaugeForTheWatchToTakeOff)
+{
+    const Group group = members();
+    set_counter({.pattern = 6, .choices = 1});
+    run();
+    const std::uint32_t last = group[2]->object_id;
+    for (GoActor* member : group) {
+        member->status.hp = 0.0f; // as a killing blow leaves it
+        run(5);
+    }
+    run_while([] { return g_play_state.game_flags[GF_LIVE_ENEMIES] > 0; }, 600);
+    ASSERT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the watch waits for this";
+    EXPECT_EQ(gauge().owner, last);
+    EXPECT_FLOAT_EQ(gauge().target, 0.0f);
+    EXPECT_FLOAT_EQ(gauge().max, 300.0f);
+
+    GoXx* task = obj_create<GoXx>(g_pool_xx);
+    ASSERT_NE(task, nullptr);
+    goxx_init_event_task(*task, 9, {});
+    run();
+    EXPECT_EQ(gauge().owner, 0u) << "off the HUD";
 }
 
 // The hit heat: 30 a damaging tick, with one burst and one sound 72 each; above 150 the member is
