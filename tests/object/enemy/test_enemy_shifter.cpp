@@ -427,7 +427,8 @@ TEST_F(EnemyShifterTest, EachStampMovesTheWeaknessToTheNextElement)
 
 // The lines after a stamp: every sixth tick a step further out (1, or 3 on Easy), four ways at
 // right angles from the stamp's facing, tasks at the points where a floor lies below; they end at 91.
-// Facing aslant, the lines run diagonally and leave the floor where |x| passes its edge at 20.
+// Facing aslant (145 degrees, clear of the bench's other floors), the lines leave the floor where
+// their points pass its edges at 20.
 TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
 {
     for (const bool is_easy : {false, true}) {
@@ -435,7 +436,8 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
         g_play_state.game_flags[GF_EASY] = is_easy ? 1 : 0;
         GoActor& made = brute({0.0f, 0.0f, 0.0f});
         made.ai.state = ACTOR_AI_IDLE;
-        made.facing = k_pi / 4.0f;
+        const float facing = 145.0f * k_pi / 180.0f;
+        made.facing = facing;
         words(made).pressure = 4.0f;
         play(made, ACTOR_ACTION_STAND, 0);
         think(made);
@@ -451,7 +453,12 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
                 continue;
             }
             const float radius = step * static_cast<float>(tick / 6);
-            const std::size_t expected = radius / std::numbers::sqrt2_v<float> < ENEMY_ARENA_HALF ? 4u : 0u;
+            std::size_t expected = 0;
+            for (int quarter = 1; quarter <= 4; ++quarter) {
+                const float way = facing + static_cast<float>(quarter) * k_pi / 2.0f;
+                expected += std::fabs(position(made).x + radius * std::cos(way)) < ENEMY_ARENA_HALF &&
+                            std::fabs(position(made).z + radius * std::sin(way)) < ENEMY_ARENA_HALF;
+            }
             ASSERT_EQ(made_tasks.size() - seen, expected) << tick;
             for (std::size_t i = seen; i < made_tasks.size(); ++i) {
                 const D3DXVECTOR3& p = made_tasks[i].point;
@@ -461,7 +468,7 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
             seen = made_tasks.size();
             ASSERT_LE(tick, 91u);
         }
-        EXPECT_EQ(seen, is_easy ? 4u * 9u : 4u * 15u);
+        EXPECT_EQ(seen, is_easy ? 4u * 8u : 4u * 15u);
         EXPECT_EQ(words(made).eruption_radius, 0.0f);
         clear_actors_and_objects();
     }
