@@ -131,7 +131,7 @@ BENCHMARK(BM_EnemyKindTick)
 // burrower's heads find the actor pool full and make no segments.
 BENCHMARK(BM_EnemyKindTick)
     ->ArgNames({"kind", "people", "dense"})
-    ->ArgsProduct({{64}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->ArgsProduct({{64, 67, 68}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The batch's full frame ---------------------------------------------------------------------
