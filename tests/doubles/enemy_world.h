@@ -69,6 +69,15 @@ constexpr EnemyArenaStrip ENEMY_ARENA_EAST_FLOOR = {30.0f, 62.0f, -12.0f, 12.0f}
 // A north floor at y 0 over x -12..12, z 54..82, beyond the floor's edge: the mirror sorcerer's ring
 // round (0, 0, 68) stands on it.
 constexpr EnemyArenaStrip ENEMY_ARENA_NORTH_FLOOR = {-12.0f, 12.0f, 54.0f, 82.0f};
+// The east floor carried on to z 14, past the first duel arena's wall at z 13.062.
+constexpr EnemyArenaStrip ENEMY_ARENA_EAST_STRIP = {30.0f, 62.0f, 12.0f, 14.0f};
+// A court floor at y 0 over x -20..20, z 20..36, joining the floor's north edge: the second duel
+// arena, whose walls stand at z 16.225 and 33.775.
+constexpr EnemyArenaStrip ENEMY_ARENA_COURT_FLOOR = {-20.0f, 20.0f, 20.0f, 36.0f};
+// The lane: two wings at y 0 beyond the floor's east and west edges, z -16..-6, which with the
+// floor run from x -24 to 24 (the champion's runners start at 23.5, its flight turns at 22.5).
+constexpr EnemyArenaStrip ENEMY_ARENA_LANE[] = {{20.0f, 24.0f, -16.0f, -6.0f},
+                                                {-24.0f, -20.0f, -16.0f, -6.0f}};
 // A high roof: a slab facing down at y 12.0 over x -20..-8, z -20..-8, above every other probe the
 // kinds make.
 constexpr float ENEMY_ARENA_ROOF = 12.0f;
@@ -88,8 +97,9 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 248, 249, 264, 267, 277,
-                                               279, 282, 291, 333, 337, 339, 344, 362, 377, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 116, 125, 145, 221, 231, 232, 245,
+                                               248, 249, 264, 267, 277, 279, 282, 288, 291, 333,
+                                               337, 339, 344, 362, 377, 396, 397, 402};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
@@ -208,7 +218,8 @@ protected:
     static GoActor& add_actor(std::int32_t cast, std::int32_t kind, const D3DXVECTOR3& at,
                               std::int32_t compass = 90, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY,
                               std::int32_t level = 1);
-    // An enemy of the kind's cast made at run time (add_actor).
+    // An enemy of the kind's cast made at run time (add_actor); a cast of the people's range (the
+    // sentinel's) with spawn type 0, as the game's record has it.
     static GoActor& add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90,
                               std::int32_t level = 1);
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).

@@ -13,6 +13,7 @@
 class GoEffect;
 class GoXx;
 struct HitSegment;
+struct ShotSpawn;
 
 // ---- The shared helpers (enemy_update.cpp) ------------------------------------------------------
 // The view test of the idle enemies: within the radius of the camera's eye, or inside its cone
@@ -301,6 +302,11 @@ struct EnemyEffect {
 // The effect on the enemies' side with the actor's status; null, and nothing set, when none was
 // made.
 GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how = {});
+// A shot's values begun: the actor as owner, the motion and body effect, from its position; the
+// caller sets the rest.
+ShotSpawn enemy_shot(GoActor& actor, std::int32_t motion, std::int32_t body);
+// The sound at the actor's position.
+void enemy_sound_at(const GoActor& actor, std::int32_t id);
 
 // ---- The vanish (enemy_vanish.cpp) ---------------------------------------------------------------
 // A fighter that fades out after its attacks, travels unseen to a point on a ring round the hero
@@ -608,6 +614,9 @@ void actor_kind77_think(GoActor& actor);
 
 // ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
 void actor_kind80_think(GoActor& actor);
+
+// ---- The guarded sentinel (enemy_sentinel.cpp) ---------------------------------------------------
+void actor_kind84_think(GoActor& actor);
 
 // ---- The three-member group (enemy_trio.cpp) ---------------------------------------------------------
 // The group's whole state in the decimal digits of GF_TRIO_COUNTER: pattern (value % 100), count

@@ -127,6 +127,8 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .after_steps = actor_kind71_after_steps}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
+    // The guarded sentinel.
+    {84, {.think = actor_kind84_think, .copies_hover = true}},
     // The three-member group.
     {60,
      {.think = actor_kind60_think,

@@ -190,12 +190,11 @@ TEST_F(EnemyUpdateTest, AGateSayingYesAndARowWithoutAThinkRunThePeoplesUpdate)
     run();
     EXPECT_EQ(g_steps, (Steps{"gate", "before", "think", "after"}));
 
-    for (const std::int32_t kind : {enemy_world_unbuilt_kind(), 84}) {
-        GoActor& person_like = add_enemy(kind, {2.0f, 0.0f, 2.0f});
-        run(5);
-        EXPECT_EQ(person_like.ai.state, 0) << kind;
-        EXPECT_EQ(person_like.tick_counter, 5) << kind;
-    }
+    const std::int32_t kind = enemy_world_unbuilt_kind();
+    GoActor& person_like = add_enemy(kind, {2.0f, 0.0f, 2.0f});
+    run(5);
+    EXPECT_EQ(person_like.ai.state, 0) << kind;
+    EXPECT_EQ(person_like.tick_counter, 5) << kind;
 }
 
 // ---- Culling ------------------------------------------------------------------------------------------
