@@ -469,6 +469,15 @@ void actor_kind71_think(GoActor& actor);
 // Its ring's walls round the hero and itself while the battle runs, on every step.
 void actor_kind71_after_steps(GoActor& actor);
 
+// ---- The arena duellist (enemy_arena_duellist.cpp) --------------------------------------------------
+// A person until the story opens the sealed fights.
+bool actor_kind69_npc_gate(const GoActor& actor);
+void actor_kind69_think(GoActor& actor);
+// The fan of homing shots at the hero that opens a vanish; none without a hero.
+void actor_kind69_fire_fan(GoActor& actor);
+// Its arena's walls round the hero and itself while the battle runs, on every step.
+void actor_kind69_after_steps(GoActor& actor);
+
 // ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
 void actor_kind78_think(GoActor& actor);
 

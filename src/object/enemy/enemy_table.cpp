@@ -125,6 +125,12 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .copies_hover = true,
       .npc_gate = actor_kind71_npc_gate,
       .after_steps = actor_kind71_after_steps}},
+    // The arena duellist.
+    {69,
+     {.think = actor_kind69_think,
+      .copies_hover = false,
+      .npc_gate = actor_kind69_npc_gate,
+      .after_steps = actor_kind69_after_steps}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
     // The guarded sentinel.
