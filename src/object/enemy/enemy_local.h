@@ -478,6 +478,14 @@ void actor_kind69_fire_fan(GoActor& actor);
 // Its arena's walls round the hero and itself while the battle runs, on every step.
 void actor_kind69_after_steps(GoActor& actor);
 
+// ---- The lane champion (enemy_champion.cpp) --------------------------------------------------------
+// The champion, and in AI state 4 the runners it summons.
+void actor_kind70_think(GoActor& actor);
+// The first defeated tick removes every live runner, then the usual defeat.
+void actor_kind70_defeat(GoActor& actor);
+// Its lane's z, -8 at most, on every step.
+void actor_kind70_after_steps(GoActor& actor);
+
 // ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
 void actor_kind78_think(GoActor& actor);
 

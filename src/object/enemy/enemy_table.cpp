@@ -131,6 +131,12 @@ constexpr ThinkingKind k_thinking_kinds[] = {
       .copies_hover = false,
       .npc_gate = actor_kind69_npc_gate,
       .after_steps = actor_kind69_after_steps}},
+    // The lane champion.
+    {70,
+     {.think = actor_kind70_think,
+      .copies_hover = true,
+      .defeat = actor_kind70_defeat,
+      .after_steps = actor_kind70_after_steps}},
     // The waking brute.
     {78, {.think = actor_kind78_think, .copies_hover = true}},
     // The guarded sentinel.
