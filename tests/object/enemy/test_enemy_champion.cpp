@@ -77,6 +77,20 @@ protected:
         hero().on_ground = 1;
         hero().vertical_speed = 0.0f;
     }
+    // A champion at the top of its jump attack: the attack chosen, action 3 played, falling into
+    // action 300 at its mark 1.
+    GoActor& at_jump_top()
+    {
+        GoActor& champion = choosing(3.0f);
+        arrange_draws({{950, 0, 250}});
+        think(champion);
+        think(champion);
+        champion.on_ground = 0;
+        champion.vertical_speed = -0.05f;
+        think(champion);
+        champion.script.mark = 1;
+        return champion;
+    }
     // Back to its idle: the think after it faces the hero's side afresh.
     static void restart(GoActor& champion)
     {
@@ -493,4 +507,90 @@ TEST_F(EnemyLaneChampionTest, ItsDefeatRemovesTheRunners)
     EXPECT_TRUE(actors_of_cast(k_runner_casts[0]).empty());
     EXPECT_TRUE(actors_of_cast(k_runner_casts[1]).empty());
     EXPECT_TRUE(effects_of(304).empty());
+}
+
+// The dive, thinks by themselves: at its mark with its rise spent it drops (0.2 down); below y 2.0
+// its touch attack is armed every think; landing, it plays 303 with a shake of 20 ticks at (0.2,
+// 0.2, 0), sound 396 and effect 378. On the ground after a plain dive it waits to rise (command
+// 45 - 15d + a draw % 30); after a flight it lies dazed instead: AI state 3, action 315, the daze's
+// effect 37, open to surprise.
+TEST_F(EnemyLaneChampionTest, LandsFromItsDiveAndLiesDazedAfterAFlight)
+{
+    for (const bool flew : {false, true}) {
+        SCOPED_TRACE(flew);
+        GoActor& champion = at_jump_top();
+        if (flew) {
+            champion.status.hp = 0.4f * champion.status.max_hp;
+            arrange_draws({{1000, 0, 250}});
+            think(champion);
+            ASSERT_EQ(action(champion), 304);
+            champion.ai.command_timer = 2;
+        } else {
+            arrange_draws({{1000, 0, 750}});
+        }
+        think(champion);
+        ASSERT_EQ(action(champion), 302);
+
+        champion.world._42 = 5.0f;
+        champion.vertical_speed = 0.0f;
+        champion.on_ground = 0;
+        champion.script.mark = 1;
+        think(champion);
+        EXPECT_FLOAT_EQ(champion.vertical_speed, -0.2f);
+        EXPECT_EQ(champion.attack.active_ticks, 0) << "not armed above y 2.0";
+        EXPECT_EQ(champion.ai.move_command, flew ? ACTOR_CMD_STOP_TURN : ACTOR_CMD_RUN);
+
+        champion.world._42 = 1.5f;
+        think(champion);
+        EXPECT_GT(champion.attack.active_ticks, 0);
+
+        take_sounds();
+        const std::size_t bursts = effects_of(378).size();
+        champion.on_ground = 1;
+        think(champion);
+        EXPECT_EQ(action(champion), 303);
+        EXPECT_EQ(shake().ticks, 20);
+        EXPECT_FLOAT_EQ(shake().amplitude[0], 0.2f);
+        EXPECT_FLOAT_EQ(shake().amplitude[1], 0.2f);
+        EXPECT_FLOAT_EQ(shake().amplitude[2], 0.0f);
+        EXPECT_TRUE(has(take_sounds(), 396));
+        EXPECT_EQ(effects_of(378).size(), bursts + 1);
+
+        const std::size_t stars = effects_of(37).size();
+        arrange_draws({{30, 10, 11}, {30, 20, 21}});
+        think(champion);
+        if (flew) {
+            EXPECT_EQ(champion.ai.state, ACTOR_AI_SURPRISED);
+            EXPECT_EQ(action(champion), ACTOR_ACTION_SURPRISE);
+            EXPECT_EQ(champion.ai.command_timer, 75 + 10);
+            EXPECT_EQ(champion.ai.cooldown, 75 + 10 + 75 + 20);
+            EXPECT_EQ(champion.cast_flags & ACTOR_CAST_UNTARGETABLE, 0u);
+            EXPECT_EQ(effects_of(37).size(), stars + 1);
+        } else {
+            EXPECT_EQ(champion.ai.state, ACTOR_AI_ALERT);
+            EXPECT_EQ(champion.ai.command_timer, 45 + 10);
+            EXPECT_EQ(champion.ai.cooldown, 45 + 20);
+        }
+        clear_actors_and_objects();
+    }
+}
+
+// The leap (action 301): at mark 2 it takes off at 0.25 and, in the air, eases its vertical speed
+// toward the one remembered and sets the z of its carry 0.5 toward a hero more than 0.75 off its z.
+TEST_F(EnemyLaneChampionTest, LeapsTowardTheHerosZ)
+{
+    GoActor& champion = choosing(4.5f, 3.0f); // 5.4 away: a chance of 350, then the far pick
+    arrange_draws({{1000, 0, 350}, {300, 200, 300}});
+    think(champion);
+    think(champion);
+    ASSERT_EQ(action(champion), 301);
+    champion.script.mark = 2;
+    think(champion);
+    EXPECT_EQ(champion.script.mark, 3);
+    EXPECT_FLOAT_EQ(champion.vertical_speed, 0.25f);
+    champion.on_ground = 0;
+    champion.vertical_speed = 0.05f;
+    think(champion);
+    EXPECT_FLOAT_EQ(champion.vertical_speed, 0.05f + (0.25f - 0.05f) * 0.25f);
+    EXPECT_FLOAT_EQ(champion.carry_velocity.z, 0.5f);
 }
