@@ -327,17 +327,9 @@ TEST_F(EnemyLaneChampionTest, DivesOrFliesFromTheTopOfItsJump)
         flag(GF_DIFFICULTY) = d;
         for (const auto& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << ", d " << d);
-            GoActor& champion = choosing(3.0f);
-            arrange_draws({{950, 0, 250}});
-            think(champion); // the jump attack chosen
-            think(champion); // action 3 plays
-            ASSERT_EQ(action(champion), ACTOR_ACTION_JUMP);
-            champion.on_ground = 0;
-            champion.vertical_speed = -0.05f;
-            think(champion); // falling: action 300
+            GoActor& champion = at_jump_top();
             ASSERT_EQ(action(champion), 300);
             EXPECT_EQ(champion.script.stop_mark, 2);
-            champion.script.mark = 1;
             if (c.below_half) champion.status.hp = 0.4f * champion.status.max_hp;
             const float y = position(champion).y;
             arrange_draws(c.draws);
@@ -355,16 +347,9 @@ TEST_F(EnemyLaneChampionTest, DivesOrFliesFromTheTopOfItsJump)
 // with five times its x velocity pushed.
 TEST_F(EnemyLaneChampionTest, FliesBouncingThenDives)
 {
-    GoActor& champion = choosing(3.0f);
+    GoActor& champion = at_jump_top();
     champion.ai.move_params.run_factor = 2.0f;
     champion.ai.move_params.base_speed = 0.1f;
-    arrange_draws({{950, 0, 250}});
-    think(champion);
-    think(champion);
-    champion.on_ground = 0;
-    champion.vertical_speed = -0.05f;
-    think(champion);
-    champion.script.mark = 1;
     champion.status.hp = 0.4f * champion.status.max_hp;
     arrange_draws({{1000, 0, 250}});
     think(champion);
