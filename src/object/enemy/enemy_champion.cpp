@@ -792,7 +792,7 @@ void summon_sound(GoActor& actor, Kind70Words& words)
     std::uint32_t& counter = words.summon_sound_counter;
     if (counter == 0) return;
     if (counter < 401) ++counter;
-    if (counter > 61 && counter < 399 && actor.ai.tick_counter % 3 == 0 && (enemy_value() & 1) != 0)
+    if (counter >= 61 && counter <= 399 && actor.ai.tick_counter % 3 == 0 && (enemy_value() & 1) != 0)
         enemy_sound_at(actor, k_summon_sound);
 }
 

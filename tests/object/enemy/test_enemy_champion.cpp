@@ -579,3 +579,50 @@ TEST_F(EnemyLaneChampionTest, LeapsTowardTheHerosZ)
     EXPECT_FLOAT_EQ(champion.vertical_speed, 0.05f + (0.25f - 0.05f) * 0.25f);
     EXPECT_FLOAT_EQ(champion.carry_velocity.z, 0.5f);
 }
+
+// A runner, thinks by itself: it fades in by 0.05 a think from alpha 0 and then runs the lane; on
+// Hard and Nightmare, on the ground and short of the lane's end, at 30 in 1000 it hops (0.2, and on
+// Nightmare on an odd draw 0.3); on Normal it never does.
+TEST_F(EnemyLaneChampionTest, ARunnerHopsOnTheHarderSettings)
+{
+    const struct {
+        std::int32_t d;
+        std::vector<EnemyWorldDraw> draws;
+        float hop; // 0: none
+    } cases[] = {{0, {{1000, 0, 30}}, 0.0f},
+                 {1, {{1000, 0, 30}}, 0.2f},
+                 {1, {{1000, 30, 1000}}, 0.0f},
+                 {2, {{1000, 0, 30}, {2, 1, 2}}, 0.3f},
+                 {2, {{1000, 0, 30}, {2, 0, 1}}, 0.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "d " << c.d << ", hop " << c.hop);
+        flag(GF_DIFFICULTY) = c.d;
+        GoActor& champion = choosing(4.5f);
+        champion.status.hp = 0.4f * champion.status.max_hp;
+        arrange_draws({{1200, 700, 1200}, {375, 300, 375}});
+        think(champion);
+        std::vector<GoActor*> runners;
+        for (int i = 0; i < 80 && runners.empty(); ++i) {
+            think(champion);
+            for (const std::int32_t cast : k_runner_casts)
+                for (GoActor* runner : actors_of_cast(cast))
+                    runners.push_back(runner);
+        }
+        ASSERT_EQ(runners.size(), 1u);
+        GoActor& runner = *runners[0];
+        EXPECT_EQ(runner.alpha, 0.0f);
+        for (int i = 0; i < 20; ++i)
+            think(runner);
+        EXPECT_EQ(runner.alpha, 1.0f);
+        runner.on_ground = 1;
+        runner.vertical_speed = 0.0f;
+        arrange_draws(c.draws);
+        think(runner);
+        if (c.hop == 0.0f) {
+            EXPECT_EQ(runner.vertical_speed, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(runner.vertical_speed, c.hop);
+        }
+        clear_actors_and_objects();
+    }
+}
