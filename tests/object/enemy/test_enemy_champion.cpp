@@ -626,3 +626,64 @@ TEST_F(EnemyLaneChampionTest, ARunnerHopsOnTheHarderSettings)
         clear_actors_and_objects();
     }
 }
+
+// The strike's end (its command timer at 2): a leap after it on a draw % 3 of 0 with the hero
+// within 45 degrees of its facing, else back to facing the hero. The run along the lane: on toward
+// a hero ahead, back to facing at a wall within 3 along x or with the hero behind beyond 7.
+TEST_F(EnemyLaneChampionTest, FollowsItsStrikeAndEndsItsRun)
+{
+    enum Then { LEAP, FACE, RUNS };
+    const struct {
+        const char* name;
+        bool run; // else the strike
+        D3DXVECTOR3 at;
+        float hero_dx;       // for the second think
+        float target_offset; // of the target vector from the facing
+        std::vector<EnemyWorldDraw> draws;
+        Then then;
+    } cases[] = {
+        {"the strike, a draw of 0", false, k_place, 3.0f, 0.0f, {{3, 0, 1}}, LEAP},
+        {"the strike, a draw of 1", false, k_place, 3.0f, 0.0f, {{3, 1, 2}}, FACE},
+        {"the strike, the hero aside", false, k_place, 3.0f, 1.0f, {}, FACE},
+        {"the run, the hero ahead", true, k_place, 2.0f, 0.0f, {}, RUNS},
+        {"the run, a wall ahead", true, {9.5f, 0.0f, -12.0f}, 2.0f, 0.0f, {}, FACE},
+        {"the run, the hero far behind", true, k_place, -8.0f, 0.0f, {}, FACE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoActor& champion = choosing(c.run ? 2.0f : 3.0f, c.run ? 3.0f : 0.0f, c.at);
+        if (c.run) {
+            hero().on_ground = 0;
+            hero().vertical_speed = 0.1f;
+            arrange_draws({{950, 450, 950}});
+        } else {
+            arrange_draws({{950, 450, 950}, {2, 1, 2}});
+        }
+        think(champion); // chooses
+        think(champion); // the strike starts, or the run's first think
+        if (!c.run) {
+            ASSERT_EQ(action(champion), ACTOR_ACTION_ATTACK);
+            champion.ai.command_timer = 2;
+            target_ahead(champion, 3.0f, c.target_offset);
+        } else {
+            ASSERT_EQ(champion.ai.move_command, ACTOR_CMD_RUN);
+            hero_near(position(champion), c.hero_dx, 0.0f);
+        }
+        if (!c.draws.empty()) arrange_draws(c.draws);
+        think(champion);
+        think(champion); // what follows shows
+        switch (c.then) {
+        case LEAP:
+            EXPECT_EQ(action(champion), 301);
+            break;
+        case FACE:
+            EXPECT_EQ(champion.ai.move_command, ACTOR_CMD_STOP_TURN);
+            EXPECT_NE(action(champion), 301);
+            break;
+        case RUNS:
+            EXPECT_EQ(champion.ai.move_command, ACTOR_CMD_RUN);
+            break;
+        }
+        clear_actors();
+    }
+}
