@@ -621,7 +621,8 @@ std::int32_t EnemyWorldTest::decals()
 
 GoActor& EnemyWorldTest::add_companion(std::int32_t slot, const D3DXVECTOR3& at)
 {
-    GoActor& companion = add_actor(ACTOR_ALLY_CASTS[slot], ACTOR_KIND_DEFAULT, at, 0, ACTOR_SPAWN_FRIEND);
+    GoActor& companion =
+        add_actor(ACTOR_ALLY_CASTS[slot], ACTOR_KIND_DEFAULT, at, 0, ACTOR_SPAWN_FRIEND);
     EXPECT_EQ(g_ally_actors[slot], &companion);
     return companion;
 }
