@@ -114,24 +114,29 @@ BENCHMARK(BM_EnemyTick)
     ->ArgsProduct({{ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The one-of-a-kind fighters, out of the mix, each 80 of its kind in a row of its own: the
+// mid-bosses (the burrower's heads find the actor pool full and make no segments), the duellist (its
+// sealed fight open, no arena's walls), the lane champion and the sentinel (it waits for the field
+// to clear).
+constexpr std::int64_t SOLO_KINDS[] = {64, 67, 68, 69, 70, 84};
+
 // Arguments: the kind of all 80, the road (0 the enemies' update, 1 the people's), the room (1 dense).
+// The sealed fights are open, which only the sealed kinds read; the battle and the no-drops flag a
+// sentinel sets are cleared after the row.
 void BM_EnemyKindTick(benchmark::State& state)
 {
     const std::int32_t kind[] = {static_cast<std::int32_t>(state.range(0))};
+    auto& flags = g_play_state.game_flags;
+    flags[GF_SEALED_FOES_OPEN] = 1;
     time_ticks(state, kind, static_cast<Road>(state.range(1)), state.range(2) != 0);
+    flags[GF_SEALED_FOES_OPEN] = flags[GF_BATTLE] = flags[GF_NO_DROPS] = 0;
 }
 BENCHMARK(BM_EnemyKindTick)
     ->ArgNames({"kind", "people", "dense"})
     ->ArgsProduct({{std::begin(BENCH_ENEMY_KINDS), std::end(BENCH_ENEMY_KINDS)},
                    {ROAD_TEMPLATE, ROAD_PEOPLE},
                    {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-
-// The mid-bosses, one of a kind in a scene and so out of the mix, each 80 of its kind: the
-// burrower's heads find the actor pool full and make no segments.
-BENCHMARK(BM_EnemyKindTick)
-    ->ArgNames({"kind", "people", "dense"})
-    ->ArgsProduct({{64, 67, 68}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
+    ->ArgsProduct({{std::begin(SOLO_KINDS), std::end(SOLO_KINDS)}, {ROAD_TEMPLATE, ROAD_PEOPLE}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // ---- The batch's full frame ---------------------------------------------------------------------

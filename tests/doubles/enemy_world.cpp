@@ -114,6 +114,10 @@ std::vector<QcoTriangle> arena_triangles()
         append(arena, floor_strip(s));
     append(arena, floor_strip(ENEMY_ARENA_EAST_FLOOR));
     append(arena, floor_strip(ENEMY_ARENA_NORTH_FLOOR));
+    append(arena, floor_strip(ENEMY_ARENA_EAST_STRIP));
+    append(arena, floor_strip(ENEMY_ARENA_COURT_FLOOR));
+    for (const EnemyArenaStrip& s : ENEMY_ARENA_LANE)
+        append(arena, floor_strip(s));
     const EnemyArenaStrip& r = ENEMY_ARENA_ROOF_AREA;
     constexpr float ry = ENEMY_ARENA_ROOF;
     append(arena, qco_quad({r.x0, ry, r.z0}, {r.x1, ry, r.z0}, {r.x1, ry, r.z1}, {r.x0, ry, r.z1}));
@@ -183,13 +187,11 @@ std::int32_t enemy_world_cast(std::int32_t kind)
     return enemy_cast_of(kind);
 }
 
-std::int32_t enemy_world_unbuilt_kind()
+std::array<EnemyKind, ACTOR_KIND_COUNT> enemy_world_game_rows()
 {
-    std::int32_t kind = ACTOR_KIND_ENEMY_FIRST;
-    while (kind < ACTOR_KIND_COUNT && enemy_kind(kind).think != nullptr)
-        ++kind;
-    EXPECT_LT(kind, ACTOR_KIND_COUNT) << "every enemy kind thinks";
-    return kind;
+    std::array<EnemyKind, ACTOR_KIND_COUNT> rows{};
+    std::ranges::copy(enemy_kinds(), rows.begin());
+    return rows;
 }
 
 void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn_type)
@@ -350,7 +352,11 @@ GoActor& EnemyWorldTest::add_actor(std::int32_t cast, std::int32_t kind, const D
 GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
                                    std::int32_t level)
 {
-    return add_actor(enemy_world_cast(kind), kind, at, compass, ACTOR_SPAWN_ENEMY, level);
+    // A cast of the people's range (the sentinel's) is an enemy by its set-up row alone, which
+    // counts it once in GF_LIVE_ENEMIES; the enemies' spawn type would count it twice.
+    const std::int32_t cast = enemy_world_cast(kind);
+    const bool people = cast >= ACTOR_CAST_ALLY_FIRST && cast <= ACTOR_CAST_ALLY_LAST;
+    return add_actor(cast, kind, at, compass, people ? 0 : ACTOR_SPAWN_ENEMY, level);
 }
 
 GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass)
@@ -618,8 +624,7 @@ std::int32_t EnemyWorldTest::decals()
 
 GoActor& EnemyWorldTest::add_companion(std::int32_t slot, const D3DXVECTOR3& at)
 {
-    GoActor& companion =
-        add_actor(ACTOR_ALLY_CASTS[slot], ACTOR_KIND_DEFAULT, at, 0, ACTOR_SPAWN_FRIEND);
+    GoActor& companion = add_actor(ACTOR_ALLY_CASTS[slot], ACTOR_KIND_DEFAULT, at, 0, ACTOR_SPAWN_FRIEND);
     EXPECT_EQ(g_ally_actors[slot], &companion);
     return companion;
 }

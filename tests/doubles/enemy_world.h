@@ -10,6 +10,7 @@
 #include "object/enemy/enemy.h"
 #include "object/xx/go_xx.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -69,6 +70,15 @@ constexpr EnemyArenaStrip ENEMY_ARENA_EAST_FLOOR = {30.0f, 62.0f, -12.0f, 12.0f}
 // A north floor at y 0 over x -12..12, z 54..82, beyond the floor's edge: the mirror sorcerer's ring
 // round (0, 0, 68) stands on it.
 constexpr EnemyArenaStrip ENEMY_ARENA_NORTH_FLOOR = {-12.0f, 12.0f, 54.0f, 82.0f};
+// The east floor carried on to z 14, past the first duel arena's wall at z 13.062.
+constexpr EnemyArenaStrip ENEMY_ARENA_EAST_STRIP = {30.0f, 62.0f, 12.0f, 14.0f};
+// A court floor at y 0 over x -20..20, z 20..36, joining the floor's north edge: the second duel
+// arena, whose walls stand at z 16.225 and 33.775.
+constexpr EnemyArenaStrip ENEMY_ARENA_COURT_FLOOR = {-20.0f, 20.0f, 20.0f, 36.0f};
+// The lane: two wings at y 0 beyond the floor's east and west edges, z -16..-6, which with the
+// floor run from x -24 to 24 (the champion's runners start at 23.5, its flight turns at 22.5).
+constexpr EnemyArenaStrip ENEMY_ARENA_LANE[] = {{20.0f, 24.0f, -16.0f, -6.0f},
+                                                {-24.0f, -20.0f, -16.0f, -6.0f}};
 // A high roof: a slab facing down at y 12.0 over x -20..-8, z -20..-8, above every other probe the
 // kinds make.
 constexpr float ENEMY_ARENA_ROOF = 12.0f;
@@ -98,17 +108,20 @@ constexpr float ENEMY_WORLD_HERO_HP = 500.0f;
 // The level curve of the enemies' hit points, at level 1 and at the last level.
 constexpr float ENEMY_WORLD_CURVE_HP[2] = {100.0f, 2000.0f};
 // The sounds the kinds play.
-constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 231, 232, 245, 248, 249, 264, 267, 277,
-                                               279, 282, 291, 333, 337, 339, 344, 362, 377, 397};
+constexpr std::int32_t ENEMY_WORLD_SOUNDS[] = {72,  109, 110, 116, 125, 145, 221, 231, 232, 245,
+                                               248, 249, 264, 267, 277, 279, 282, 288, 291, 333,
+                                               337, 339, 344, 362, 377, 396, 397, 402};
 
 // The script set's text with a later kind's actions appended (assembler text); a base action the
 // extra text defines (an `action N` line) is left out, so a kind may redefine it.
 std::string enemy_world_script(const std::string& extra = {});
 // The cast of a kind: kind + 11 for 3-72, kind + 93 for 73-83, 123 for 84.
 std::int32_t enemy_world_cast(std::int32_t kind);
-// The lowest enemy kind whose installed row has no think yet, so its actors run the people's
-// update; a test that needs such a kind asks here, as the kinds get their thinks one by one.
-std::int32_t enemy_world_unbuilt_kind();
+// The game's kind rows, for a test to change and lend the update through EnemyKindsScope.
+std::array<EnemyKind, ACTOR_KIND_COUNT> enemy_world_game_rows();
+// The kind whose think a test takes away from its lent rows, for an enemy without one (the people's
+// road).
+inline constexpr std::int32_t ENEMY_WORLD_THINKLESS_KIND = 4;
 // Sets the cast's record up as add_enemy sets up its own (behaviour kind, spawn type, the bench's
 // script set, hit points) without making an actor, so that an actor of another cast made at run
 // time (a child, a hatchling, a transformed actor) lives and thinks on the bench.
@@ -218,7 +231,8 @@ protected:
     static GoActor& add_actor(std::int32_t cast, std::int32_t kind, const D3DXVECTOR3& at,
                               std::int32_t compass = 90, std::int32_t spawn_type = ACTOR_SPAWN_ENEMY,
                               std::int32_t level = 1);
-    // An enemy of the kind's cast made at run time (add_actor).
+    // An enemy of the kind's cast made at run time (add_actor); a cast of the people's range (the
+    // sentinel's) with spawn type 0, as the game's record has it.
     static GoActor& add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass = 90,
                               std::int32_t level = 1);
     // The enemy made and started: its first think ran (state 1), then the hero seen (state 2).

@@ -15,6 +15,7 @@
 class GoEffect;
 class GoXx;
 struct HitSegment;
+struct ShotSpawn;
 
 // ---- The shared helpers (enemy_update.cpp) ------------------------------------------------------
 // The view test of the idle enemies: within the radius of the camera's eye, or inside its cone
@@ -306,6 +307,11 @@ struct EnemyEffect {
 // The effect on the enemies' side with the actor's status; null, and nothing set, when none was
 // made.
 GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect& how = {});
+// A shot's values begun: the actor as owner, the motion and body effect, from its position; the
+// caller sets the rest.
+ShotSpawn enemy_shot(GoActor& actor, std::int32_t motion, std::int32_t body);
+// The sound at the actor's position.
+void enemy_sound_at(const GoActor& actor, std::int32_t id);
 
 // ---- The vanish (enemy_vanish.cpp) ---------------------------------------------------------------
 // A fighter that fades out after its attacks, travels unseen to a point on a ring round the hero
@@ -475,6 +481,22 @@ void actor_kind67_after_steps(GoActor& actor);
 
 // ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
 void actor_kind68_think(GoActor& actor);
+// ---- The arena duellist (enemy_arena_duellist.cpp) --------------------------------------------------
+// A person until the story opens the sealed fights.
+bool actor_kind69_npc_gate(const GoActor& actor);
+void actor_kind69_think(GoActor& actor);
+// The fan of homing shots at the hero that opens a vanish; none without a hero.
+void actor_kind69_fire_fan(GoActor& actor);
+// Its arena's walls round the hero and itself while the battle runs, on every step.
+void actor_kind69_after_steps(GoActor& actor);
+
+// ---- The lane champion (enemy_champion.cpp) --------------------------------------------------------
+// The champion, and in AI state 4 the runners it summons.
+void actor_kind70_think(GoActor& actor);
+// The first defeated tick removes every live runner, then the usual defeat.
+void actor_kind70_defeat(GoActor& actor);
+// Its lane's z, -8 at most, on every step.
+void actor_kind70_after_steps(GoActor& actor);
 
 // ---- The waking brute (enemy_brute.cpp) -------------------------------------------------------------
 void actor_kind78_think(GoActor& actor);
@@ -621,6 +643,9 @@ void actor_kind77_think(GoActor& actor);
 
 // ---- The thief (enemy_thief.cpp) -------------------------------------------------------------------
 void actor_kind80_think(GoActor& actor);
+
+// ---- The guarded sentinel (enemy_sentinel.cpp) ---------------------------------------------------
+void actor_kind84_think(GoActor& actor);
 
 // ---- The three-member group (enemy_trio.cpp) ---------------------------------------------------------
 // The group's whole state in the decimal digits of GF_TRIO_COUNTER: pattern (value % 100), count

@@ -135,6 +135,20 @@ constexpr ThinkingKind k_thinking_kinds[] = {
     {64, {.think = actor_kind64_think, .copies_hover = true}},
     {65, {.think = actor_kind65_think, .copies_hover = true}},
     {66, {.think = actor_kind66_think, .copies_hover = true}},
+    // The arena duellist.
+    {69,
+     {.think = actor_kind69_think,
+      .copies_hover = false,
+      .npc_gate = actor_kind69_npc_gate,
+      .after_steps = actor_kind69_after_steps}},
+    // The lane champion.
+    {70,
+     {.think = actor_kind70_think,
+      .copies_hover = true,
+      .defeat = actor_kind70_defeat,
+      .after_steps = actor_kind70_after_steps}},
+    // The guarded sentinel.
+    {84, {.think = actor_kind84_think, .copies_hover = true}},
     // The three-member group.
     {60,
      {.think = actor_kind60_think,

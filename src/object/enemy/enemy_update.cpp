@@ -9,6 +9,7 @@
 #include "game/g_play_state.h"
 #include "game/g_region.h"
 #include "game/g_scn_data.h"
+#include "game/g_sound.h"
 #include "game/g_tick.h"
 #include "gfx/ani_ops.h"
 #include "gfx/go_effect.h"
@@ -804,4 +805,20 @@ GoEffect* enemy_start_effect(GoActor& actor, std::int32_t id, const EnemyEffect&
                EFFECT_FOLLOW_PARENT);
     if (how.marks) actor.ai.surprise_mark = 1;
     return effect;
+}
+
+ShotSpawn enemy_shot(GoActor& actor, std::int32_t motion, std::int32_t body)
+{
+    ShotSpawn shot{};
+    shot.owner = ObjHandle<GoBase>(&actor);
+    shot.motion = motion;
+    shot.effect_id = body;
+    shot.pos = actor_position(actor);
+    return shot;
+}
+
+void enemy_sound_at(const GoActor& actor, std::int32_t id)
+{
+    const D3DXVECTOR3 at = actor_position(actor);
+    sound_play_at(id, at.x, at.y, at.z);
 }

@@ -425,10 +425,29 @@ TEST_F(EnemyShifterTest, EachStampMovesTheWeaknessToTheNextElement)
     }
 }
 
+// Whether one of the bench's floors beyond the main floor's edge lies below the point.
+bool over_an_outer_floor(float x, float z)
+{
+    const EnemyArenaStrip floors[] = {ENEMY_ARENA_POST_FLOORS[0],
+                                      ENEMY_ARENA_POST_FLOORS[1],
+                                      ENEMY_ARENA_EAST_FLOOR,
+                                      ENEMY_ARENA_EAST_STRIP,
+                                      ENEMY_ARENA_NORTH_FLOOR,
+                                      ENEMY_ARENA_COURT_FLOOR,
+                                      ENEMY_ARENA_LANE[0],
+                                      ENEMY_ARENA_LANE[1],
+                                      ENEMY_ARENA_PIT,
+                                      {ENEMY_ARENA_FAR_FLOOR, ENEMY_ARENA_FAR_FLOOR_END,
+                                       -ENEMY_ARENA_FAR_FLOOR_HALF_Z, ENEMY_ARENA_FAR_FLOOR_HALF_Z}};
+    return std::ranges::any_of(floors, [&](const EnemyArenaStrip& floor) {
+        return x > floor.x0 && x < floor.x1 && z > floor.z0 && z < floor.z1;
+    });
+}
+
 // The lines after a stamp: every sixth tick a step further out (1, or 3 on Easy), four ways at
 // right angles from the stamp's facing, tasks at the points where a floor lies below; they end at 91.
-// Facing aslant (145 degrees, clear of the bench's other floors), the lines leave the floor where
-// their points pass its edges at 20.
+// Facing aslant (145 degrees), the lines leave the floor where their points pass its edges at 20,
+// and meet the bench's other floors beyond it.
 TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
 {
     for (const bool is_easy : {false, true}) {
@@ -444,6 +463,7 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
         ASSERT_EQ(words(made).quake_timer, 2u);
         const float step = is_easy ? 3.0f : 1.0f;
         std::size_t seen = 0;
+        int steps = 0;
         while (words(made).quake_timer != 0) {
             const std::uint32_t tick = words(made).quake_timer;
             think(made);
@@ -452,12 +472,15 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
                 EXPECT_EQ(made_tasks.size(), seen) << tick;
                 continue;
             }
+            ++steps;
             const float radius = step * static_cast<float>(tick / 6);
             std::size_t expected = 0;
             for (int quarter = 1; quarter <= 4; ++quarter) {
                 const float way = facing + static_cast<float>(quarter) * k_pi / 2.0f;
-                expected += std::fabs(position(made).x + radius * std::cos(way)) < ENEMY_ARENA_HALF &&
-                            std::fabs(position(made).z + radius * std::sin(way)) < ENEMY_ARENA_HALF;
+                const float x = position(made).x + radius * std::cos(way);
+                const float z = position(made).z + radius * std::sin(way);
+                expected += (std::fabs(x) < ENEMY_ARENA_HALF && std::fabs(z) < ENEMY_ARENA_HALF) ||
+                            over_an_outer_floor(x, z);
             }
             ASSERT_EQ(made_tasks.size() - seen, expected) << tick;
             for (std::size_t i = seen; i < made_tasks.size(); ++i) {
@@ -468,7 +491,7 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
             seen = made_tasks.size();
             ASSERT_LE(tick, 91u);
         }
-        EXPECT_EQ(seen, is_easy ? 4u * 8u : 4u * 15u);
+        EXPECT_EQ(steps, 15) << "a step at each sixth tick of 91";
         EXPECT_EQ(words(made).eruption_radius, 0.0f);
         clear_actors_and_objects();
     }

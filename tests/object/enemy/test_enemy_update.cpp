@@ -48,13 +48,6 @@ bool log_gate(const GoActor&)
     return g_gate_says;
 }
 
-std::array<EnemyKind, ACTOR_KIND_COUNT> game_rows()
-{
-    std::array<EnemyKind, ACTOR_KIND_COUNT> rows{};
-    std::ranges::copy(enemy_kinds(), rows.begin());
-    return rows;
-}
-
 using Steps = std::vector<std::string>;
 
 class EnemyUpdateTest : public EnemyWorldTest {
@@ -64,7 +57,7 @@ protected:
         EnemyWorldTest::SetUp();
         g_steps.clear();
         g_gate_says = false;
-        m_rows = game_rows();
+        m_rows = enemy_world_game_rows();
     }
 
     // Kind 3's row made a logging one: think and hooks note their calls.
@@ -190,12 +183,11 @@ TEST_F(EnemyUpdateTest, AGateSayingYesAndARowWithoutAThinkRunThePeoplesUpdate)
     run();
     EXPECT_EQ(g_steps, (Steps{"gate", "before", "think", "after"}));
 
-    for (const std::int32_t kind : {enemy_world_unbuilt_kind(), 84}) {
-        GoActor& person_like = add_enemy(kind, {2.0f, 0.0f, 2.0f});
-        run(5);
-        EXPECT_EQ(person_like.ai.state, 0) << kind;
-        EXPECT_EQ(person_like.tick_counter, 5) << kind;
-    }
+    m_rows[ENEMY_WORLD_THINKLESS_KIND].think = nullptr;
+    GoActor& person_like = add_enemy(ENEMY_WORLD_THINKLESS_KIND, {2.0f, 0.0f, 2.0f});
+    run(5);
+    EXPECT_EQ(person_like.ai.state, 0);
+    EXPECT_EQ(person_like.tick_counter, 5);
 }
 
 // ---- Culling ------------------------------------------------------------------------------------------

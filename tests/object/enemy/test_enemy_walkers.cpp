@@ -526,7 +526,10 @@ TEST_F(EnemyWalkerTest, Kind21StrikesWithAStopOf75AndACooldownPastIt)
 TEST_F(EnemyWalkerTest, APosedHeroHoldsItsPoseAndIsHitAgainOnlyAfterTheHold)
 {
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
-    GoActor& enemy = add_enemy(enemy_world_unbuilt_kind(), {0.75f, 0.0f, 0.0f}, 270);
+    auto rows = enemy_world_game_rows();
+    rows[ENEMY_WORLD_THINKLESS_KIND].think = nullptr;
+    const EnemyKindsScope thinkless(rows);
+    GoActor& enemy = add_enemy(ENEMY_WORLD_THINKLESS_KIND, {0.75f, 0.0f, 0.0f}, 270);
     run();
     enemy.facing = enemy.attack_facing = k_pi;
     combat_init_attack(enemy, -1, COMBAT_SIDE_ENEMY, ENEMY_WORLD_ATTACK_HOLD, 0.0f, 1.0f, 0.6f,
