@@ -19,6 +19,11 @@
 // stepped in its idle among 60 standing legs and in its breath's sweep with 60 legs sliding; its
 // fight is held in its breath (past the sweep, in the push) with no legs, with 100 standing legs and
 // with the same 100 of which 60 slide, a leg that slid off the floor raised again where it started.
+// GoBoss5 stands in its wide arena, where its push reaches: stepped in its first phase, its legs in
+// play, enraged below its limit (its aura renewed) and the hero kept before it; and in its second,
+// gliding over its vortex at full scale; its fight is its second phase on Hard, its own course run,
+// with eight of its homing fireballs kept in flight and its storm striking. Its lasting effects and
+// its shots' bodies are listed as the fight's shot body, so that they are made.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -27,11 +32,13 @@
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "gfx/go_effect.h"
 #include "lib/demo_bosses.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
 #include "object/boss/boss_local.h" // GoBoss2's rocks and wave, GoBoss3's halves and GoBoss4's legs, kept by the bench
 #include "object/boss/go_boss.h"
@@ -53,14 +60,14 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 6, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
     int count;
     std::int32_t effect_id;
 };
-constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{2, 8, 107}};
+constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{2, 8, 107}, {6, 8, 275}};
 // GoBoss2's rocks in flight, thrown from high over the bridge's middle toward its ends, and where its
 // wave starts.
 constexpr std::int64_t BENCH_BRIDGE_CLASS = 3;
@@ -100,6 +107,19 @@ constexpr float BENCH_BEAST_IDLE_FRAME = 10.0f;
 constexpr float BENCH_BEAST_SWEEP_FRAME = 440.0f, BENCH_BEAST_PUSH_FRAME = 475.0f;
 constexpr int BENCH_BEAST_TICK_LEGS = 60, BENCH_BEAST_FIGHT_LEGS = 100, BENCH_BEAST_SLIDING = 60;
 constexpr int BENCH_BEAST_GRID = 10;
+// GoBoss5 in its wide arena (its second), held in its first phase with the hero before it, or in its
+// second gliding; its effects: the aura, the ring at its feet, the vortex, the storm's mark and bolt,
+// the fireball.
+constexpr std::int64_t BENCH_TITAN_CLASS = 6;
+constexpr int BENCH_TITAN_ARENA = 1;
+constexpr std::uint32_t BENCH_TITAN_RAGE = 300;
+constexpr std::int32_t BENCH_TITAN_GLIDE = 13;
+constexpr std::uint32_t BENCH_TITAN_GLIDE_TICK = 20;
+constexpr float BENCH_TITAN_VORTEX_SCALE = 7.0f;
+constexpr std::int32_t BENCH_TITAN_VORTEX = 282;
+constexpr std::int32_t BENCH_TITAN_EFFECTS[] = {79, 276, BENCH_TITAN_VORTEX, 76, 74, 275};
+constexpr std::int32_t BENCH_HARD = 1;
+const D3DXVECTOR3 BENCH_TITAN_HERO(0.0f, 0.5f, -6.0f);
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -107,7 +127,13 @@ constexpr std::size_t BOSS_EEX_ROWS = 13;
 constexpr float BOSS_HP = 5000.0f; // never beaten in a run
 const D3DXVECTOR3 BOSS_PLACE(0.0f, 0.0f, 4.0f);
 
-// The class's models and a scene list whose scene 1 is the class's first arena.
+// The arena a class is measured in: GoBoss5's wide one, every other class's first.
+const BossArenaRow* bench_arena_row(std::uint8_t class_code)
+{
+    return boss_arena_row_of(class_code, class_code == BENCH_TITAN_CLASS ? BENCH_TITAN_ARENA : 0);
+}
+
+// The class's models and a scene list whose scene 1 is the class's arena.
 std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
 {
     std::vector<ArchiveSource> files;
@@ -116,19 +142,19 @@ std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
             files.push_back(std::move(packed));
     for (ArchiveSource& file : demo_boss_mesh_files(class_code))
         files.push_back(std::move(file));
-    if (const BossArenaRow* row = boss_arena_row_of(class_code)) {
+    if (const BossArenaRow* row = bench_arena_row(class_code)) {
         const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row->folder}};
         files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
     }
     return files;
 }
 
-// In the class's first arena, as the story has handed it over by then.
+// In the class's arena, as the story has handed it over by then.
 void enter_arena(std::uint8_t class_code)
 {
     scn_data_load_scene_list();
     g_play_state.scene_id = 1;
-    if (const BossArenaRow* row = boss_arena_row_of(class_code)) boss_arena_hand_over_to(*row);
+    if (const BossArenaRow* row = bench_arena_row(class_code)) boss_arena_hand_over_to(*row);
 }
 
 // The boss, made by the boss command's create at its place; null when it could not be made.
@@ -377,6 +403,61 @@ BeastHold beast_fight_hold(std::int64_t legs)
     return {BENCH_BEAST_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
 }
 
+// GoBoss5's effects listed for its run; nothing for another class.
+void list_titan_effects(BenchEffects& effects, std::int64_t class_code)
+{
+    if (class_code != BENCH_TITAN_CLASS) return;
+    for (const std::int32_t id : BENCH_TITAN_EFFECTS)
+        effects.add_shot_body(id);
+}
+
+// GoBoss5 begun in its phase: its first with the legs in play, or its second, which its next whole
+// tick enters from the first below half its HP; nothing for another class.
+void begin_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
+{
+    if (class_code != BENCH_TITAN_CLASS) return;
+    auto& titan = static_cast<GoBoss5&>(boss);
+    titan.phase = 1;
+    if (phase != 0) titan.status.hp = titan.status.max_hp / 2.0f - 1.0f;
+}
+
+// GoBoss5 held where its tick row measures it: in its first phase enraged below its limit with the
+// hero before it, inside the push; in its second gliding early in its pattern over its vortex at
+// full scale, set back at its place; nothing for another class.
+void hold_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
+{
+    if (class_code != BENCH_TITAN_CLASS) return;
+    auto& titan = static_cast<GoBoss5&>(boss);
+    if (g_player) actor_set_position(BENCH_TITAN_HERO, *g_player, g_player->facing);
+    if (phase == 0) {
+        titan.rage = BENCH_TITAN_RAGE;
+        return;
+    }
+    titan.pattern = BENCH_TITAN_GLIDE;
+    titan.state_tick = BENCH_TITAN_GLIDE_TICK;
+    titan.effect_scale = BENCH_TITAN_VORTEX_SCALE;
+    boss5_place(titan, BOSS_PLACE);
+    if (!boss5_effect(titan, BOSS5_VORTEX, BENCH_TITAN_VORTEX))
+        titan.effects[BOSS5_VORTEX] =
+            ObjHandle<GoEffect>(boss5_spawn(titan, BENCH_TITAN_VORTEX, {}, 0.0f, 1.0f));
+}
+
+// Where GoBoss5 stood after the last step: its phase, its legs in play, its vortex made, its live
+// shots; nothing for another class.
+void count_titan(benchmark::State& state, const GoBoss& boss, std::int64_t class_code)
+{
+    if (class_code != BENCH_TITAN_CLASS) return;
+    const auto& titan = static_cast<const GoBoss5&>(boss);
+    state.counters["phase"] = titan.phase;
+    state.counters["legs"] = titan.legs_active;
+    state.counters["vortex"] = boss5_effect(titan, BOSS5_VORTEX, BENCH_TITAN_VORTEX) ? 1 : 0;
+    int shots = 0;
+    goxx_for_each_live(GOXX_SHOT, [&](GoXx& shot) {
+        shots += !(shot.flags & GO_FLAG_DEAD) && shot.area<ShotParams>().owner.get() == &boss ? 1 : 0;
+    });
+    state.counters["shots"] = shots;
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -392,7 +473,8 @@ void boss_step(GoBoss& boss)
 }
 
 // Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the phase (GoBoss3's
-// first half 0, second half 1, storm 2; GoBoss4 idle 0, in its breath 1; 0 for the others).
+// first half 0, second half 1, storm 2; GoBoss4 idle 0, in its breath 1; GoBoss5 its first phase 0,
+// its second 1; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -405,26 +487,32 @@ void BM_BossTick(benchmark::State& state)
         return;
     }
     if (phase != BENCH_COLOSSUS_FIRST_HALF) enter_second_half(*boss, class_code);
+    std::optional<BenchEffects> effects;
+    if (class_code == BENCH_TITAN_CLASS) list_titan_effects(effects.emplace(), class_code);
+    begin_titan(*boss, class_code, phase);
     const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS ||
-                      class_code == BENCH_BEAST_CLASS;
+                      class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS;
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
             top_up_bridge(*boss, class_code);
             hold_colossus(*boss, class_code, phase);
             hold_beast(*boss, class_code, beast_tick_hold(phase != 0));
+            hold_titan(*boss, class_code, phase);
             state.ResumeTiming();
         }
         boss_step(*boss);
     }
     if (class_code == BENCH_COLOSSUS_CLASS && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
+    count_titan(state, *boss, class_code);
     g_whole_tick = g_draw_frame = 0;
 }
-// The phases a class is measured in: GoBoss3's three, GoBoss4's two, one for the others.
+// The phases a class is measured in: GoBoss3's three, GoBoss4's and GoBoss5's two, one for the
+// others.
 std::int64_t last_phase(std::int64_t class_code)
 {
     if (class_code == BENCH_COLOSSUS_CLASS) return BENCH_COLOSSUS_STORM;
-    return class_code == BENCH_BEAST_CLASS ? 1 : 0;
+    return class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS ? 1 : 0;
 }
 // Every class with the shadow on and off, in each of its phases.
 void boss_tick_rows(benchmark::internal::Benchmark* bench)
@@ -441,7 +529,7 @@ BENCHMARK(BM_BossTick)
 
 // Arguments: the class, the boss (1 in its fight, 0 the row without it), what it is held in
 // (GoBoss3's first half 0, its storm 2; GoBoss4's legs: 0 none, 1 100 standing, 2 100 of which 60
-// slide; 0 for the others).
+// slide; 0 for the others, GoBoss5's its second phase on Hard).
 void BM_BossFight(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -456,18 +544,22 @@ void BM_BossFight(benchmark::State& state)
         return;
     }
     if (boss && storm) enter_second_half(*boss, class_code);
+    if (class_code == BENCH_TITAN_CLASS) g_play_state.game_flags[GF_DIFFICULTY] = BENCH_HARD;
+    if (boss) begin_titan(*boss, class_code, 1);
     std::optional<BenchEffects> effects(std::in_place);
     effects->populate();
     if (boss && storm)
         for (const std::int32_t body : BENCH_STORM_BODIES)
             effects->add_shot_body(body);
+    list_titan_effects(*effects, class_code);
     for (auto _ : state) {
         state.PauseTiming();
         arena.keep_hero_unharmed();
         if (boss) hold_colossus(*boss, class_code, held); // the storm's effects before the filler's
+        // The shots' bodies before the filler's too: a full particle pool would let no body start.
+        if (boss) top_up_shots(*boss, class_code);
         effects->fill();
         if (boss) {
-            top_up_shots(*boss, class_code);
             top_up_bridge(*boss, class_code);
             if (held == BENCH_COLOSSUS_FIRST_HALF) top_up_seekers(*boss, class_code);
             hold_beast(*boss, class_code, beast_fight_hold(held));
@@ -479,8 +571,10 @@ void BM_BossFight(benchmark::State& state)
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     if (boss && storm) count_storm(state, *boss);
+    if (boss) count_titan(state, *boss, class_code);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
+    g_play_state.game_flags[GF_DIFFICULTY] = 0;
     effects.reset();
 }
 // Every class with and without its boss; GoBoss3 also in its storm, GoBoss4 also with its two

@@ -1,8 +1,8 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
 // ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
-// giant "Tormol", the colossus "Quenhallo" and the sea-beast "Ormundy" fought in their own stages and
-// in the boss rush.
+// giant "Tormol", the colossus "Quenhallo", the sea-beast "Ormundy" and the titan "Vestrel" fought in
+// their own stages and in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -38,6 +38,7 @@ constexpr int k_brisanne_row = 2;
 constexpr int k_tormol_row = 5;
 constexpr int k_quenhallo_row = 6;
 constexpr int k_ormundy_row = 8;
+constexpr int k_vestrel_row = 14;
 constexpr int k_view_leaderboards_row = 16;
 // The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
 constexpr int k_oswinde_scene = 108;
@@ -55,6 +56,7 @@ constexpr StageBoss k_brisanne{DEMO_BOSS1_ARENA_SCENE, 2, DEMO_BOSS1_STORY_FLAG}
 constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, DEMO_BOSS2_STORY_FLAG};
 constexpr StageBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, DEMO_BOSS3_STORY_FLAG};
 constexpr StageBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, DEMO_BOSS4_STORY_FLAG};
+constexpr StageBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, DEMO_BOSS5_STORY_FLAG};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -158,10 +160,13 @@ protected:
         return false;
     }
     // Frames until the flag holds the value; the frames run, or -1 when it did not within `frames`.
+    // The hero is kept whole: a defeat's last blows (the titan's shock ring) would fell the demo's
+    // young hero, and a hero felled there leaves the battle running.
     int frames_until_flag(int flag, std::int32_t value, int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
             if (g_play_state.game_flags[flag] == value) return frame;
+            keep_hero_whole();
             run_frame(k_tick);
         }
         return -1;
@@ -293,8 +298,8 @@ TEST_F(DemoTimeAttack, APadBrowsesTheRivalsAndFightsPomrel)
     play(hands);
 }
 
-// Brisanne's, Tormol's, Quenhallo's and Ormundy's own stages fight their bosses, and each ends 181
-// ticks after the battle with its time recorded.
+// Brisanne's, Tormol's, Quenhallo's, Ormundy's and Vestrel's own stages fight their bosses, and each
+// ends 181 ticks after the battle with its time recorded.
 TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
 {
     KeyHands hands(*this);
@@ -305,7 +310,8 @@ TEST_F(DemoTimeAttack, EachBossIsFoughtInItsOwnStage)
     } stages[] = {{k_brisanne_row, k_brisanne},
                   {k_tormol_row, k_tormol},
                   {k_quenhallo_row, k_quenhallo},
-                  {k_ormundy_row, k_ormundy}};
+                  {k_ormundy_row, k_ormundy},
+                  {k_vestrel_row, k_vestrel}};
     for (const auto& stage : stages) {
         SCOPED_TRACE(stage.row);
         for (int frame = 0; frame < 120 && !arena_window(); ++frame)
@@ -341,4 +347,18 @@ TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueTheBridgeAndTheColossusT
     ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_bexwan_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_ormundy)) << "and on to the sea-beast";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_ormundy_row);
+}
+
+// The boss rush's fourteenth stage fights the titan: the rush is put at its thirteenth while its
+// first stage ends, rather than fought through the stages between.
+TEST_F(DemoTimeAttack, TheBossRushsFourteenthStageFightsTheTitan)
+{
+    KeyHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    g_play_state.game_flags[GF_TA_STAGE] = k_vestrel_row - 1;
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_vestrel)) << "the rush goes on to the titan";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_vestrel_row);
 }

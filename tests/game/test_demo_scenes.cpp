@@ -763,20 +763,23 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's, Ormundy's and Tormol's arenas at
-// their ids place the hero at their own arrivals, Brisanne's on its raised room, Quenhallo's on its
-// stone floor, Ormundy's on its floor raised to 10 and Tormol's on the west abutment of its open
+// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's, Ormundy's, Vestrel's two and
+// Tormol's arenas at their ids place the hero at their own arrivals, Brisanne's on its raised room,
+// Quenhallo's on its stone floor, Ormundy's on its floor raised to 10, Vestrel's small arena on its
+// round floor raised to 2 and Tormol's on the west abutment of its open
 // ground, where its statue stands aside; the archive holds the bosses' models, the beast's legs with
 // their collision, the bridge's tiles and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
     const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
         std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 5);
+    EXPECT_EQ(open_gates, 7);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[2].arena_scene, DEMO_BOSS3_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[3].arena_scene, DEMO_BOSS4_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[4].arena_scene, DEMO_BOSS5_SMALL_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[5].arena_scene, DEMO_BOSS5_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
@@ -795,6 +798,9 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
                   {DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_ARENA_ARRIVAL, "floor", 0.0f},
                   {DEMO_BOSS4_ARENA_SCENE, DEMO_BOSS4_ARENA_PATH, DEMO_BOSS4_ARENA_ARRIVAL, "floor",
                    DEMO_BOSS4_FLOOR_Y},
+                  {DEMO_BOSS5_ARENA_SCENE, DEMO_BOSS5_ARENA_PATH, DEMO_BOSS5_ARENA_ARRIVAL, "floor", 0.0f},
+                  {DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS5_SMALL_ARENA_PATH, DEMO_BOSS5_SMALL_ARRIVAL,
+                   "floor", DEMO_BOSS5_SMALL_FLOOR_Y},
                   {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.path);
@@ -829,9 +835,11 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(2).level, 12);
     EXPECT_EQ(g_eexinfo.at(3).max_hp, 3600.0f) << "Ormundy's row";
     EXPECT_EQ(g_eexinfo.at(3).level, 14);
+    EXPECT_EQ(g_eexinfo.at(4).max_hp, 4000.0f) << "Vestrel's row";
+    EXPECT_EQ(g_eexinfo.at(4).level, 20);
     EXPECT_EQ(g_eexinfo.size(), 13u);
-    for (const std::uint8_t class_code :
-         {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5}, std::uint8_t{8}}) {
+    for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5},
+                                          std::uint8_t{6}, std::uint8_t{8}}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             for (const ArchiveSource& packed : demo_model_archive_files(file))
                 EXPECT_NE(vfs_find(packed.path.c_str()), nullptr) << packed.path;
@@ -997,6 +1005,28 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
         {DEMO_EFFECT_RIMMED_SLAB, false, 600, 600},      {DEMO_EFFECT_STONE_BURST, false, 40, 40},
     };
     expect_effect_rows(effects);
+    // GoBoss5's: its shots' bodies living as long as they fly, those it holds in a slot until told
+    // to stop, then fading; the vortex rising 20 from its origin.
+    const EffectRow titan[] = {
+        {DEMO_EFFECT_SPARK_TRAIL, false, 20, 20},       {DEMO_EFFECT_SLOWING_BOLT, true, 150, 150},
+        {DEMO_EFFECT_RED_BURST, false, 30, 30},         {DEMO_EFFECT_STORM_MARK, false, 40, 40},
+        {DEMO_EFFECT_STOMP_RING, true, 30, 30},         {DEMO_EFFECT_GATHERING_GLOW, false, 40, 40},
+        {DEMO_EFFECT_RED_AURA, false, 60, 60},          {DEMO_EFFECT_PULLING_SWIRL, false, 30, 30},
+        {DEMO_EFFECT_SKY_VORTEX, false, 36000, 36000},  {DEMO_EFFECT_SLAM_BURST, true, 30, 30},
+        {DEMO_EFFECT_SWEEP_ARC, true, 50, 50},          {DEMO_EFFECT_LIGHTNING_STRIKE, true, 30, 30},
+        {DEMO_EFFECT_SKY_FLARE, false, 30, 30},         {DEMO_EFFECT_ROAR_BURST, false, 40, 40},
+        {DEMO_EFFECT_FLOATING_ORB, true, 300, 300},     {DEMO_EFFECT_LEAP_TRAIL, false, 40, 40},
+        {DEMO_EFFECT_HORN_GLOW, true, 90, 90},          {DEMO_EFFECT_DEFEAT_BURST, true, 40, 40},
+        {DEMO_EFFECT_RISING_PILLAR, true, 40, 40},      {DEMO_EFFECT_FINAL_BURST, true, 40, 40},
+        {DEMO_EFFECT_HOMING_FIREBALL, true, 240, 240},  {DEMO_EFFECT_FEET_RING, false, 250, 250},
+        {DEMO_EFFECT_BLAST_CONE, true, 30, 30},         {DEMO_EFFECT_LEGS_SHATTER, false, 40, 40},
+        {DEMO_EFFECT_DARK_VORTEX, false, 36000, 36000},
+    };
+    expect_effect_rows(titan);
+    for (const std::int32_t held : {DEMO_EFFECT_SKY_VORTEX, DEMO_EFFECT_FEET_RING, DEMO_EFFECT_DARK_VORTEX})
+        EXPECT_NE(eft_list_entry(held)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << held;
+    EXPECT_EQ(eft_list_entry(DEMO_EFFECT_DARK_VORTEX)->defs.front().ring_height, 20.0f);
+
     for (const std::int32_t held : {DEMO_EFFECT_THROWN_ROCK, DEMO_EFFECT_FAR_ROCK, DEMO_EFFECT_HELD_ROCK,
                                     DEMO_EFFECT_BURST_GLOW, DEMO_EFFECT_STONE_SLAB, DEMO_EFFECT_RIMMED_SLAB})
         EXPECT_NE(eft_list_entry(held)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << held;
@@ -1008,6 +1038,7 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
     expect_sound_files(DEMO_BOSS2_SOUNDS, false);
     expect_sound_files(DEMO_BOSS3_SOUNDS, false);
     expect_sound_files(DEMO_BOSS4_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS5_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling

@@ -8,6 +8,8 @@
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
 
+#include <numbers>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -171,6 +173,18 @@ DemoRoomStyle boss4_arena_style()
     return style;
 }
 
+// Vestrel's arenas: the wide one under a storm-grey sky, the small one raised under a dusk-red one.
+DemoRoomStyle boss5_arena_style(bool small)
+{
+    DemoRoomStyle style = demo_room_arena_style(small ? DEMO_BOSS5_SMALL_ARENA_PATH : DEMO_BOSS5_ARENA_PATH);
+    style.sky_top = small ? 0xFF300C10 : 0xFF2C3034;
+    style.sky_horizon = small ? 0xFFA84030 : 0xFF6C7278;
+    style.fog_colour = small ? 0x00602418 : 0x00505860;
+    style.arrival = small ? DEMO_BOSS5_SMALL_ARRIVAL : DEMO_BOSS5_ARENA_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS5_ARENA_COMPASS;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
@@ -178,6 +192,8 @@ DemoRoomStyle arena_style(int scene)
     if (scene == DEMO_BOSS2_ARENA_SCENE) return boss2_arena_style();
     if (scene == DEMO_BOSS3_ARENA_SCENE) return boss3_arena_style();
     if (scene == DEMO_BOSS4_ARENA_SCENE) return boss4_arena_style();
+    if (scene == DEMO_BOSS5_SMALL_ARENA_SCENE || scene == DEMO_BOSS5_ARENA_SCENE)
+        return boss5_arena_style(scene == DEMO_BOSS5_SMALL_ARENA_SCENE);
     if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
     return boss8_arena_style();
 }
@@ -284,6 +300,19 @@ std::string boss4_fight()
                               wait_ticks(DEMO_BOSS4_BURST_TICKS) + boss("2 100") +
                               "call FUNCID_WAIT_BOSS_ANIM\n" + boss("2 0") + set_battle(1);
     return arena_fight(DEMO_BOSS4_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
+}
+
+// Vestrel's fight: the titan made in the middle of its floor, held unthinking while it fades in from
+// nothing (the alpha set to 0 stands two ticks, as the Shade's), then the battle, which its think
+// opens with the roar. The Star Blade is given first in either mode: no other sword breaks its legs.
+std::string boss5_fight(bool small)
+{
+    const float floor = small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f;
+    const std::string fight = boss("0 " + words_of({0.0f, floor, 0.0f})) + boss("2 1") + boss("4 1.0 0.0") +
+                              wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS5_FADE_IN_TICKS) +
+                              set_battle(1) + boss("2 0");
+    return demo_star_blade_lines() +
+           arena_fight(DEMO_BOSS5_STORY_FLAG, fight, wait_ticks(60) + set_battle(0));
 }
 
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
@@ -628,6 +657,57 @@ MapSet demo_boss4_arena()
     return map;
 }
 
+// Vestrel's arenas, of one make: the round floor and its rim a prop of the scene's own folder.
+std::string boss5_floor_model(bool small)
+{
+    return std::string("data\\map\\") + (small ? DEMO_BOSS5_SMALL_ARENA_PATH : DEMO_BOSS5_ARENA_PATH) +
+           "floor.qmo";
+}
+
+std::vector<ArchiveSource> boss5_arena_prop_files(bool small)
+{
+    constexpr int k_sides = 32;
+    const DemoPropDisc disc =
+        small ? DemoPropDisc{DEMO_BOSS5_SMALL_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides, 0xFF6A5450, 0xFF58403C}
+              : DemoPropDisc{DEMO_BOSS5_ARENA_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides, 0xFF5C6064, 0xFF484C50};
+    return demo_room_disc_prop_files(boss5_floor_model(small), disc);
+}
+
+// Region 0 over the whole floor: its target a fixed point over the middle, its eye behind the hero
+// on the line from it.
+MapCameraDesc boss5_arena_camera(bool small)
+{
+    const float floor = small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f;
+    const float reach = (small ? DEMO_BOSS5_SMALL_RADIUS : DEMO_BOSS5_ARENA_RADIUS) + 2.0f;
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = {.mode = 0, .fixed_point = {0.0f, floor + 4.0f, 0.0f}};
+    camera.eye = {
+        .mode = 3, .orbit_pitch = 0.35f, .orbit_distance = 27.0f, .orbit_flags = MAP_CAMERA_ORBIT_KEEP_LINE};
+    camera.view_angle = 35.0f * std::numbers::pi_v<float> / 180.0f;
+    camera.centre = {0.0f, floor, 0.0f};
+    camera.corner1 = {-reach, -4.0f, -reach};
+    camera.corner2 = {reach, 30.0f, reach};
+    return camera;
+}
+
+MapSet demo_boss5_arena(bool small)
+{
+    const DemoRoomStyle style = boss5_arena_style(small);
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::vector<MapObjectDesc>{
+        demo_room_prop(boss5_floor_model(small), {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f},
+                       "floor"),
+        demo_room_sky_object(style)};
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
+    map.cameras = std::vector<MapCameraDesc>{boss5_arena_camera(small)};
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
 // the fight.
 DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
@@ -649,6 +729,8 @@ std::vector<DemoBossScene> demo_boss_scenes()
             boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
             boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
             boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
+            boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel"),
+            boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel"),
             boss_scene(DEMO_BOSS8_ARENA_SCENE, boss8_arena_style(), boss8_fight(), "The Shade")};
 }
 
@@ -673,17 +755,33 @@ std::vector<ArchiveSource> demo_boss_files()
     demo_room_add_sky(boss4_arena_style(), files);
     for (ArchiveSource& file : boss4_arena_prop_files())
         files.push_back(std::move(file));
+    for (const bool small : {true, false}) {
+        map_set_archive_files(demo_boss5_arena(small), files);
+        demo_room_add_sky(boss5_arena_style(small), files);
+        for (ArchiveSource& file : boss5_arena_prop_files(small))
+            files.push_back(std::move(file));
+    }
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
+    // A model two classes share (GoBoss4's leg, GoBoss5's unseen legs) is packed once.
+    std::set<std::string> models;
     for (const std::uint8_t class_code :
-         {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class, k_boss8_class}) {
-        for (const DemoModelFile& file : demo_boss_model_files(class_code))
+         {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class, k_boss5_class, k_boss8_class}) {
+        for (const DemoModelFile& file : demo_boss_model_files(class_code)) {
+            if (!models.insert(file.path).second) continue;
             for (ArchiveSource& packed : demo_model_archive_files(file))
                 files.push_back(std::move(packed));
+        }
         for (ArchiveSource& file : demo_boss_mesh_files(class_code))
             files.push_back(std::move(file));
     }
     return files;
+}
+
+std::string demo_star_blade_lines()
+{
+    return std::string("call FUNCID_FLAG_SETINT flag:5 1\n") + "call FUNCID_FLAG_SETINT flag:117 5\n" +
+           "call FUNCID_EQUIP_LEVEL 5 0\n";
 }
 
 std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)

@@ -67,6 +67,10 @@ inline constexpr int DEMO_BOSS3_ARENA_SCENE = 83;
 inline constexpr const char* DEMO_BOSS3_ARENA_PATH = "s_25\\s_2599\\";
 inline constexpr int DEMO_BOSS4_ARENA_SCENE = 159;
 inline constexpr const char* DEMO_BOSS4_ARENA_PATH = "s_45\\s_4599\\";
+inline constexpr int DEMO_BOSS5_SMALL_ARENA_SCENE = 207;
+inline constexpr const char* DEMO_BOSS5_SMALL_ARENA_PATH = "s_55\\s_5699\\";
+inline constexpr int DEMO_BOSS5_ARENA_SCENE = 226;
+inline constexpr const char* DEMO_BOSS5_ARENA_PATH = "s_61\\s_6199\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
@@ -74,8 +78,8 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
     {DEMO_BOSS2_ARENA_SCENE, {-11.0f, 0.0f, 5.0f}, 0xFF4060B0},
     {DEMO_BOSS3_ARENA_SCENE, {-11.0f, 0.0f, 2.0f}, 0xFF40A050},
     {DEMO_BOSS4_ARENA_SCENE, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
-    {0, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
-    {0, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
+    {DEMO_BOSS5_SMALL_ARENA_SCENE, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
+    {DEMO_BOSS5_ARENA_SCENE, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
     {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},
     {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
 };
@@ -166,6 +170,31 @@ inline constexpr std::int32_t DEMO_BOSS4_ARENA_COMPASS = 0;
 inline constexpr MapVec DEMO_BOSS4_START{35.0f, 10.0f, 34.0f};
 inline constexpr int DEMO_BOSS4_BURST_TICKS = 90;
 inline constexpr int DEMO_BOSS4_STORY_FLAG = 208;
+
+// GoBoss5's two round arenas, of one make: a stone floor of 32 sides walled round its rim 3 high,
+// camera region 0 over the whole of it, its target a fixed point over the middle and its eye
+// orbiting behind the hero on the line from the target (in a battle the boss's look-at point,
+// distance, pitch and view angle take their places). "s_61\s_6199\", also the time attack's
+// "Vestrel", has a floor of radius DEMO_BOSS5_ARENA_RADIUS at y 0 under a storm-grey sky; the small
+// arena "s_55\s_5699\" one of DEMO_BOSS5_SMALL_RADIUS raised to DEMO_BOSS5_SMALL_FLOOR_Y under a
+// dusk-red sky. The hero arrives south of the middle facing north. The script first gives the hero
+// the Star Blade and wears it (demo_star_blade_lines); then the titan is made in the middle, its
+// feet on the floor, held in script mode, faded in over DEMO_BOSS5_FADE_IN_TICKS, and the battle
+// begins as its think opens with the roar. In the story its defeat (game flag
+// DEMO_BOSS5_STORY_FLAG) sends the hero back to the hall 60 ticks later, and an arena already won
+// does so at once; in a time attack the defeat ends the stage.
+inline constexpr float DEMO_BOSS5_ARENA_RADIUS = 40.0f;
+inline constexpr float DEMO_BOSS5_SMALL_RADIUS = 28.0f;
+inline constexpr float DEMO_BOSS5_SMALL_FLOOR_Y = 2.0f;
+inline constexpr float DEMO_BOSS5_RIM_HEIGHT = 3.0f;
+inline constexpr MapVec DEMO_BOSS5_ARENA_ARRIVAL{0.0f, 0.5f, -18.0f};
+inline constexpr MapVec DEMO_BOSS5_SMALL_ARRIVAL{0.0f, 2.5f, -14.0f};
+inline constexpr std::int32_t DEMO_BOSS5_ARENA_COMPASS = 0;
+inline constexpr int DEMO_BOSS5_FADE_IN_TICKS = 60;
+inline constexpr int DEMO_BOSS5_STORY_FLAG = 228;
+// The script lines that give the hero the Star Blade (item 5) and wear it, the status recomputed:
+// the one sword that breaks the titans' guards.
+std::string demo_star_blade_lines();
 
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).

@@ -71,6 +71,10 @@ constexpr Rgb k_earth{0.45f, 0.38f, 0.3f};
 constexpr Rgb k_violet{0.7f, 0.35f, 1.0f};
 constexpr Rgb k_orb_violet{0.35f, 0.1f, 0.6f};
 constexpr Rgb k_amber{1.0f, 0.65f, 0.15f};
+// GoBoss5's red core and aura, its storm's blue-white and its grey-violet.
+constexpr Rgb k_titan_red{1.0f, 0.2f, 0.1f};
+constexpr Rgb k_storm_white{0.85f, 0.9f, 1.0f};
+constexpr Rgb k_titan_violet{0.5f, 0.42f, 0.6f};
 
 // Every curve at the value that changes nothing: speed and scale factors 1, no turn, no spin;
 // opaque white, and no second colour.
@@ -563,6 +567,30 @@ EftEmitter rimmed_slab()
     return slab;
 }
 
+// A ring of the band's segments about the origin, `height` tall, in the colour, for its life or
+// until it is told to stop.
+EftEmitter held_ring(std::int32_t life, float radius, float height, Rgb colour)
+{
+    EftEmitter ring = fading_on_stop(ring_band());
+    ring.def.flags &= ~k_culled_endless;
+    ring.state.life = life;
+    ring.state.position = {0, 0, 0};
+    ring.def.ring_lower_radius = radius;
+    ring.def.ring_upper_radius = radius;
+    ring.def.ring_height = height;
+    set_colour(ring.def.curves, colour, colour);
+    return ring;
+}
+
+// The legs' blast, thrown ahead of its starter along its local -z.
+EftEmitter blast_cone()
+{
+    EftEmitter cone =
+        striking(fading_puff(k_texture_glow, 30, 3.0f, 0.9f, {1.0f, 0.9f, 0.8f}, k_titan_red), 3.0f);
+    cone.state.position = {0, 1.0f, -4.0f};
+    return cone;
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -744,6 +772,71 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_STONE_BURST},
          "stone_burst.eft",
          started({fading_puff(k_texture_glow, 40, 1.5f, 0.9f, k_slab_grey, k_earth)})},
+        {{DEMO_EFFECT_SPARK_TRAIL},
+         "spark_trail.eft",
+         started({fading_puff(k_texture_spark, 20, 0.4f, 1.0f, {1.0f, 0.8f, 0.4f}, k_titan_red)})},
+        {{DEMO_EFFECT_SLOWING_BOLT},
+         "slowing_bolt.eft",
+         started({striking_core(150, 0.5f, {0.5f, 0.6f, 1.0f})})},
+        {{DEMO_EFFECT_RED_BURST},
+         "red_burst.eft",
+         started({fading_puff(k_texture_glow, 30, 2.5f, 1.0f, {1.0f, 0.6f, 0.5f}, k_titan_red)})},
+        {{DEMO_EFFECT_STORM_MARK},
+         "storm_mark.eft",
+         started({fading_puff(k_texture_glow, 40, 1.5f, 0.9f, k_storm_white, {0.4f, 0.5f, 0.9f})})},
+        {{DEMO_EFFECT_STOMP_RING}, "stomp_ring.eft", started({landing_shock()})},
+        {{DEMO_EFFECT_GATHERING_GLOW},
+         "gathering_glow.eft",
+         started({fading_puff(k_texture_glow, 40, 1.8f, 1.0f, {1.0f, 0.9f, 0.8f}, k_titan_red)})},
+        {{DEMO_EFFECT_RED_AURA},
+         "red_aura.eft",
+         started({fading_puff(k_texture_glow, 60, 3.0f, 0.8f, k_titan_red, {0.5f, 0.05f, 0.05f})})},
+        {{DEMO_EFFECT_PULLING_SWIRL},
+         "pulling_swirl.eft",
+         started({fading_puff(k_texture_glow, 30, 3.0f, 0.7f, k_titan_violet, {0.2f, 0.1f, 0.3f})})},
+        {{DEMO_EFFECT_SKY_VORTEX},
+         "sky_vortex.eft",
+         started({held_ring(k_lasting_life, 4.0f, 0.3f, k_titan_violet)})},
+        {{DEMO_EFFECT_SLAM_BURST},
+         "slam_burst.eft",
+         started(
+             {striking(fading_puff(k_texture_glow, 30, 2.0f, 1.0f, {1.0f, 1.0f, 0.9f}, k_titan_red), 2.0f)})},
+        {{DEMO_EFFECT_SWEEP_ARC},
+         "sweep_arc.eft",
+         started(
+             {striking(fading_puff(k_texture_band, 50, 3.0f, 0.9f, {1.0f, 0.8f, 0.7f}, k_titan_red), 3.0f)})},
+        {{DEMO_EFFECT_LIGHTNING_STRIKE},
+         "lightning_strike.eft",
+         started({striking(fading_puff(k_texture_spark, 30, 1.5f, 1.0f, k_storm_white, {0.5f, 0.6f, 1.0f}),
+                           1.5f)})},
+        {{DEMO_EFFECT_SKY_FLARE},
+         "sky_flare.eft",
+         started({fading_puff(k_texture_glow, 30, 1.2f, 1.0f, k_storm_white, {0.6f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_ROAR_BURST},
+         "roar_burst.eft",
+         started({fading_puff(k_texture_glow, 40, 5.0f, 0.8f, {1.0f, 0.9f, 0.9f}, k_titan_violet)})},
+        {{DEMO_EFFECT_FLOATING_ORB},
+         "floating_orb.eft",
+         started({striking_core(300, 0.6f, {0.9f, 0.5f, 1.0f})})},
+        {{DEMO_EFFECT_LEAP_TRAIL},
+         "leap_trail.eft",
+         started({fading_puff(k_texture_glow, 40, 1.5f, 0.8f, k_titan_violet, {0.2f, 0.15f, 0.3f})})},
+        {{DEMO_EFFECT_HORN_GLOW}, "horn_glow.eft", started({striking_core(90, 1.0f, {1.0f, 0.95f, 0.7f})})},
+        {{DEMO_EFFECT_DEFEAT_BURST, DEMO_EFFECT_RISING_PILLAR, DEMO_EFFECT_FINAL_BURST},
+         "titan_burst.eft",
+         started(
+             {striking(fading_puff(k_texture_glow, 40, 3.0f, 1.0f, {1.0f, 1.0f, 0.9f}, k_titan_red), 3.0f)})},
+        {{DEMO_EFFECT_HOMING_FIREBALL},
+         "homing_fireball.eft",
+         started({striking_core(240, 0.7f, {1.0f, 0.45f, 0.15f})})},
+        {{DEMO_EFFECT_FEET_RING}, "feet_ring.eft", started({held_ring(250, 6.0f, 0.2f, k_titan_red)})},
+        {{DEMO_EFFECT_BLAST_CONE}, "blast_cone.eft", started({blast_cone()})},
+        {{DEMO_EFFECT_LEGS_SHATTER},
+         "legs_shatter.eft",
+         started({fading_puff(k_texture_spark, 40, 3.0f, 1.0f, {0.9f, 0.85f, 0.8f}, k_titan_violet)})},
+        {{DEMO_EFFECT_DARK_VORTEX},
+         "dark_vortex.eft",
+         started({held_ring(k_lasting_life, 4.0f, 20.0f, {0.15f, 0.08f, 0.2f})})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",

@@ -145,6 +145,41 @@ inline constexpr std::int32_t DEMO_EFFECT_VIOLET_PUFF = 229;
 inline constexpr std::int32_t DEMO_EFFECT_STONE_SLAB = 283;
 inline constexpr std::int32_t DEMO_EFFECT_RIMMED_SLAB = 284;
 inline constexpr std::int32_t DEMO_EFFECT_STONE_BURST = 285;
+// GoBoss5's effects: the fireballs' spark trail; the spreads' and the storm's slowing bolt
+// (striking); the rage's red burst; a storm strike's mark; the charge's stomp ring (striking); the
+// rage's gathering glow; its red aura, also the catch's burst at the hero; the grab's pulling swirl
+// on the floor; the hold's flat vortex in the sky; a slam's burst (striking); the sweep's arc
+// (striking); a lightning strike (striking); the sky call's flares; the roar's burst; the fan's
+// floating orb (striking); the leap's trail; the charge's horn glow (striking); the defeat's burst,
+// its rising pillar and its final burst (striking); the homing fireball (striking); the ring round
+// its feet; the legs' blast cone toward -z (striking) and their shattering; and the wide dark
+// vortex of the second phase, rising 20 from its origin, which its boss holds at scale 7 from 15
+// below the floor. Those its boss holds in a slot last until they are told to stop, then fade.
+inline constexpr std::int32_t DEMO_EFFECT_SPARK_TRAIL = 73;
+inline constexpr std::int32_t DEMO_EFFECT_SLOWING_BOLT = 74;
+inline constexpr std::int32_t DEMO_EFFECT_RED_BURST = 75;
+inline constexpr std::int32_t DEMO_EFFECT_STORM_MARK = 76;
+inline constexpr std::int32_t DEMO_EFFECT_STOMP_RING = 77;
+inline constexpr std::int32_t DEMO_EFFECT_GATHERING_GLOW = 78;
+inline constexpr std::int32_t DEMO_EFFECT_RED_AURA = 79;
+inline constexpr std::int32_t DEMO_EFFECT_PULLING_SWIRL = 80;
+inline constexpr std::int32_t DEMO_EFFECT_SKY_VORTEX = 81;
+inline constexpr std::int32_t DEMO_EFFECT_SLAM_BURST = 82;
+inline constexpr std::int32_t DEMO_EFFECT_SWEEP_ARC = 231;
+inline constexpr std::int32_t DEMO_EFFECT_LIGHTNING_STRIKE = 232;
+inline constexpr std::int32_t DEMO_EFFECT_SKY_FLARE = 233;
+inline constexpr std::int32_t DEMO_EFFECT_ROAR_BURST = 234;
+inline constexpr std::int32_t DEMO_EFFECT_FLOATING_ORB = 236;
+inline constexpr std::int32_t DEMO_EFFECT_LEAP_TRAIL = 237;
+inline constexpr std::int32_t DEMO_EFFECT_HORN_GLOW = 238;
+inline constexpr std::int32_t DEMO_EFFECT_DEFEAT_BURST = 271;
+inline constexpr std::int32_t DEMO_EFFECT_RISING_PILLAR = 272;
+inline constexpr std::int32_t DEMO_EFFECT_FINAL_BURST = 273;
+inline constexpr std::int32_t DEMO_EFFECT_HOMING_FIREBALL = 275;
+inline constexpr std::int32_t DEMO_EFFECT_FEET_RING = 276;
+inline constexpr std::int32_t DEMO_EFFECT_BLAST_CONE = 277;
+inline constexpr std::int32_t DEMO_EFFECT_LEGS_SHATTER = 278;
+inline constexpr std::int32_t DEMO_EFFECT_DARK_VORTEX = 282;
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras

@@ -261,7 +261,7 @@ CastRecord boss_cast(int cast, const char* name, const char* text)
     return boss;
 }
 
-// Casts 0-12 are people (7-10 GoBoss1's to GoBoss4's records), 13 the hero, the enemies at their kinds'
+// Casts 0-12 are people (7-11 GoBoss1's to GoBoss5's records), 13 the hero, the enemies at their kinds'
 // casts and people between them up to the elder; the companion before it; the merchant, the smith and the
 // stone turret follow it, and people up to the later kinds' casts.
 std::vector<std::uint8_t> cast_table()
@@ -290,6 +290,10 @@ std::vector<std::uint8_t> cast_table()
     casts[DEMO_BOSS4_CAST] =
         boss_cast(DEMO_BOSS4_CAST, "Ormundy",
                   "A violet sea-beast that rises among a field of legs. Fire on its flank sacs staggers it.");
+    casts[DEMO_BOSS5_CAST] = boss_cast(
+        DEMO_BOSS5_CAST, "Vestrel",
+        "A horned titan of the round arenas whose unseen legs shield the core under its chest. Only "
+        "the Star Blade breaks them.");
     return cast_table_build(casts);
 }
 
@@ -326,7 +330,7 @@ std::vector<std::uint8_t> enemy_table()
 }
 
 // One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
-// take their status from (8-12). GoBoss1's to GoBoss4's and GoBoss8's are their own, and the others are a
+// take their status from (8-12). GoBoss1's to GoBoss5's and GoBoss8's are their own, and the others are a
 // plain first step until their boss or effect comes.
 std::vector<std::uint8_t> eex_table()
 {
@@ -341,6 +345,7 @@ std::vector<std::uint8_t> eex_table()
     rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10}; // GoBoss2
     rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12}; // GoBoss3
     rows[3] = {3600.0f, 55.0f, 16.0f, 1.0f, 1000.0f, 1.0f, 14}; // GoBoss4
+    rows[4] = {4000.0f, 60.0f, 18.0f, 1.0f, 1500.0f, 1.0f, 20}; // GoBoss5
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     return eex_table_build(rows);
 }

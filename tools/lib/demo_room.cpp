@@ -389,6 +389,14 @@ void add_prop_files(const std::string& folder, const std::string& model, const s
     files.push_back(packed(folder + k_prop_collision, qco_bytes(qco_image(collision_of(faces)))));
 }
 
+// A prop's files in its model's own folder.
+std::vector<ArchiveSource> prop_files_in_folder(const std::string& model, const std::vector<Face>& faces)
+{
+    std::vector<ArchiveSource> files;
+    add_prop_files(model.substr(0, model.find_last_of('\\') + 1), model, faces, files);
+    return files;
+}
+
 // The pool's surface drawn half see-through; its collision is water and the shadows' ground.
 QmoImage pool_model()
 {
@@ -633,9 +641,25 @@ std::vector<ArchiveSource> demo_room_prop_files(const std::string& model, std::s
         sides.front().cells = box.top_cells;
         append(faces, sides);
     }
-    std::vector<ArchiveSource> files;
-    add_prop_files(model.substr(0, model.find_last_of('\\') + 1), model, faces, files);
-    return files;
+    return prop_files_in_folder(model, faces);
+}
+
+std::vector<ArchiveSource> demo_room_disc_prop_files(const std::string& model, const DemoPropDisc& disc)
+{
+    std::vector<Face> faces;
+    const auto rim = [&](int i) {
+        const float a =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(disc.sides);
+        return std::array<float, 2>{disc.radius * std::cos(a), disc.radius * std::sin(a)};
+    };
+    for (int i = 0; i < disc.sides; ++i) {
+        const auto [px, pz] = rim(i);
+        const auto [qx, qz] = rim(i + 1);
+        faces.push_back(floor_face({{{0.0f, 0.0f, 0.0f}, {qx, 0.0f, qz}, {px, 0.0f, pz}}, disc.floor}));
+        // Walked clockwise, the wall's face lies inward.
+        faces.push_back(upright(qx, qz, px, pz, 0.0f, disc.rim_height, disc.rim));
+    }
+    return prop_files_in_folder(model, faces);
 }
 
 MapSet demo_room_map(const DemoRoomStyle& style)

@@ -208,6 +208,15 @@ struct DemoPropBox {
 // A prop's model of the boxes and its collision (sets A and C, "prop.qco" in the model's folder), as
 // the archive holds them.
 std::vector<ArchiveSource> demo_room_prop_files(const std::string& model, std::span<const DemoPropBox> boxes);
+// A round prop: a floor of `sides` sides and the radius, its top at the prop's origin, and a wall
+// round its rim from the floor up `rim_height`, facing in.
+struct DemoPropDisc {
+    float radius, rim_height;
+    int sides;
+    std::uint32_t floor, rim; // ARGB
+};
+// The round prop's model and its collision (sets A and C, as a box prop's), as the archive holds them.
+std::vector<ArchiveSource> demo_room_disc_prop_files(const std::string& model, const DemoPropDisc& disc);
 
 // One vertex of the box layout (QMO_FVF_BOX): position, normal, diffuse, u, v.
 void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const MapVec& normal,

@@ -87,6 +87,15 @@ inline constexpr int DEMO_BOSS3_SOUNDS[] = {86,  128, 129, 130, 131, 132, 133, 1
 inline constexpr int DEMO_BOSS4_SOUNDS[] = {154, 156, 157, 158, 159, 160, 161,
                                             162, 163, 164, 166, 167, 328, 349};
 
+// GoBoss5's own, but for 193, which its defeat shares with the winged giant: the spreads' call
+// (170), the charge's (171), the sky call's (172), the lightning's beat (173), the homing fireballs'
+// (174), the leap's landing (176), the charge's end and the leap's rise (177), the slams (178), the
+// fan (180), the legs breaking (185), the roar (186), the grab's pull (187), a storm's and a
+// spread's bolt (188), a lightning strike (189), the sweep (190), the rage's gathering (191), the
+// stomp and the last slam (192), the final burst (194), the collapse (195) and the hold (196).
+inline constexpr int DEMO_BOSS5_SOUNDS[] = {170, 171, 172, 173, 174, 175, 176, 177, 178, 180, 185,
+                                            186, 187, 188, 189, 190, 191, 192, 194, 195, 196};
+
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();
 std::vector<ArchiveSource> demo_sound_files();

@@ -88,7 +88,9 @@ struct MapFogDesc {
 };
 
 // One of a camera block's two point descriptors. Modes: 0 fixed point, 1 follow the focus,
-// 2 keep, 3 orbit.
+// 2 keep, 3 orbit. An orbit with flags turns with the line from the reference to the focus, and
+// with MAP_CAMERA_ORBIT_KEEP_LINE it keeps that line's direction rather than reversing it.
+inline constexpr std::int32_t MAP_CAMERA_ORBIT_KEEP_LINE = 0x1;
 struct MapCameraPoint {
     MapVec clamp_corner1{};
     MapVec clamp_corner2{};

@@ -355,3 +355,162 @@ TEST_F(GoBoss5AttacksTest, TheGlideAimsShortOfTheHeroOrAside)
     const D3DXVECTOR3 goal(boss.control.move_target);
     EXPECT_NEAR(std::hypot(goal.x, goal.z), 20.0f, 1e-3f) << "replaced by a point 20 from the boss";
 }
+
+// The lightning: after t 150, every 30 ticks, a strike within 16 of the hero with its call, nine in
+// all; after t 200 at t % 30 == 5 its beat, also once the strikes are done.
+TEST_F(GoBoss5AttacksTest, TheLightningStrikesNineTimesRoundTheHeroThenBeats)
+{
+    GoBoss5& boss = make();
+    hero_to({0.0f, 0.0f, -15.0f});
+    take_sounds();
+    std::vector<std::uint32_t> calls, beats;
+    for (std::uint32_t t = 0; t <= 480; ++t) {
+        at_tick(boss, 0, t);
+        for (const std::int32_t sound : take_sounds()) {
+            if (sound == 189) calls.push_back(t);
+            if (sound == 173) beats.push_back(t);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::uint32_t>{180, 210, 240, 270, 300, 330, 360, 390, 420}));
+    const std::vector<GoEffect*> strikes = effects_of(232);
+    ASSERT_EQ(strikes.size(), 9u);
+    for (const GoEffect* strike : strikes) {
+        const D3DXVECTOR3 at = matrix_position(strike->world);
+        EXPECT_LE(std::hypot(at.x, at.z + 15.0f), 16.0f + 1e-3f);
+        EXPECT_EQ(at.y, 0.0f);
+    }
+    ASSERT_FALSE(beats.empty());
+    EXPECT_EQ(beats.front(), 215u);
+    EXPECT_EQ(beats.back(), 455u);
+    EXPECT_EQ(beats.size(), 9u) << "every 30 ticks, on past the ninth strike";
+}
+
+// The dash aims 3 short of the hero and fades out, back at t 50 from nothing; its speed rises toward
+// a fifth of the hero's distance and 0.2, and falls by a tenth within 5 of its goal or 3 of the hero.
+TEST_F(GoBoss5AttacksTest, TheDashAimsThreeShortAndBrakesNearItsGoalOrTheHero)
+{
+    GoBoss5& boss = make();
+    hero_to({0.0f, 0.0f, -15.0f});
+    at_tick(boss, 14, 0);
+    expect_near(D3DXVECTOR3(boss.control.move_target), {0.0f, 0.0f, -12.0f});
+    EXPECT_EQ(boss.control.alpha_target, 0.0f);
+    EXPECT_FLOAT_EQ(boss.speed_factor, 0.028f) << "0.02, then its first rise";
+
+    const struct {
+        const char* name;
+        D3DXVECTOR3 boss, goal;
+        float speed, after;
+    } cases[] = {{"far from both", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -12.0f}, 0.1f, 0.108f},
+                 {"at its top speed", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -12.0f}, 3.2f, 3.2f},
+                 {"within 5 of its goal", {0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, -12.0f}, 0.5f, 0.45f},
+                 {"within 3 of the hero", {0.0f, 0.0f, -13.0f}, {0.0f, 0.0f, 20.0f}, 0.5f, 0.45f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss5_place(boss, c.boss);
+        boss.control.move_target = c.goal;
+        boss.speed_factor = c.speed;
+        at_tick(boss, 14, 1);
+        EXPECT_FLOAT_EQ(boss.speed_factor, c.after);
+    }
+    boss.alpha = 0.5f;
+    at_tick(boss, 14, 50);
+    EXPECT_EQ(boss.alpha, 0.0f);
+    EXPECT_EQ(boss.control.alpha_target, 1.0f);
+}
+
+// The approach steps toward 5 short of the hero, at 0.007 times the length from the boss to the
+// unit step (0.6 at most) until t 80; then its call and four homing slowing shots from 10 round it,
+// a quarter turn apart.
+TEST_F(GoBoss5AttacksTest, TheApproachClosesInThenFansFourHomingShots)
+{
+    GoBoss5& boss = make();
+    hero_to({0.0f, 0.0f, -15.0f});
+    at_tick(boss, 16, 10);
+    EXPECT_FLOAT_EQ(boss.speed_factor, 0.007f);
+    expect_near(D3DXVECTOR3(boss.control.move_velocity), {0.0f, 0.0f, -1.0f});
+    boss5_place(boss, {200.0f, 0.0f, 0.0f});
+    at_tick(boss, 16, 11);
+    EXPECT_FLOAT_EQ(boss.speed_factor, 0.6f) << "held to its most far from the middle";
+
+    boss5_place(boss, {});
+    take_sounds();
+    for (std::uint32_t t = 12; t <= 120; ++t)
+        at_tick(boss, 16, t);
+    const std::vector<std::int32_t> sounds = take_sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 170), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 188), 4);
+    const std::vector<EnemyWorldShot> shots = boss_shots(boss);
+    ASSERT_EQ(shots.size(), 4u);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ShotParams& p = *shots[i].params;
+        const float a = static_cast<float>(i) * k_pi / 4.0f - k_pi - boss.yaw;
+        EXPECT_EQ(p.effect_id, 74);
+        EXPECT_FLOAT_EQ(p.speed, 0.4f);
+        EXPECT_FLOAT_EQ(p.accel, -0.01f);
+        EXPECT_EQ(p.effect_time, 5.0f);
+        EXPECT_EQ(p.effect_speed, 3.0f);
+        EXPECT_EQ(p.homing_period, 1);
+        EXPECT_FLOAT_EQ(p.turn_rate, 0.0349f);
+        EXPECT_EQ(p.motion_a, 1.0f);
+        EXPECT_NEAR(p.pos.x, 10.0f * std::cos(a), 1e-4f);
+        EXPECT_NEAR(p.pos.z, 10.0f * std::sin(a), 1e-4f);
+    }
+}
+
+// The running charge stamps a ring every 10 ticks within 25 of the middle, and shakes and flashes
+// the screen while the hero is within a squared 150 and no shake runs; slower, it does neither.
+TEST_F(GoBoss5AttacksTest, TheRunningChargeStampsAndShakesNearTheHero)
+{
+    lasting_effect(77);
+    const struct {
+        const char* name;
+        D3DXVECTOR3 hero;
+        float speed;
+        std::int32_t shaking;
+        std::uint32_t t;
+        bool shakes, stamps;
+    } cases[] = {{"near, on the tenth tick", {0.0f, 0.0f, -10.0f}, 0.65f, 0, 100, true, true},
+                 {"far", {0.0f, 0.0f, -20.0f}, 0.65f, 0, 100, false, true},
+                 {"near, a shake running", {0.0f, 0.0f, -10.0f}, 0.65f, 5, 101, false, false},
+                 {"not yet running fast", {0.0f, 0.0f, -10.0f}, 0.5f, 0, 100, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GoBoss5& boss = make();
+        boss5_start(boss, 12, false);
+        model_anim_set_time(boss.body.instance, 310.0f);
+        hero_to(c.hero);
+        boss.speed_factor = c.speed;
+        g_play_state.shake_ticks = c.shaking;
+        g_play_state.flash_strength = 0.0f;
+        take_sounds();
+        at_tick(boss, 11, c.t);
+        EXPECT_EQ(shake().ticks, c.shakes ? 20 : c.shaking);
+        EXPECT_EQ(g_play_state.flash_strength, c.shakes ? 0.5f : 0.0f);
+        const std::vector<std::int32_t> sounds = take_sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 192), c.stamps ? 1 : 0);
+        const std::vector<GoEffect*> rings = effects_of(77);
+        ASSERT_EQ(rings.size(), c.stamps ? 1u : 0u);
+        if (c.stamps) {
+            EXPECT_EQ(matrix_position(rings[0]->world).y, 1.1f);
+            EXPECT_FLOAT_EQ(scale_of(*rings[0]), 3.0f);
+        }
+        next_case(boss);
+    }
+}
+
+// The leap's landing strikes a hero standing below 1, never one above it.
+TEST_F(GoBoss5AttacksTest, TheLeapsLandingStrikesOnlyAHeroBelowOne)
+{
+    for (const float height : {0.0f, 2.0f}) {
+        SCOPED_TRACE(height);
+        GoBoss5& boss = make();
+        hero_to({0.0f, height, -3.0f});
+        g_play_state.status.hp = g_player->status.hp = 100.0f;
+        const std::int32_t before = action(*g_player);
+        at_tick(boss, 12, 104);
+        const bool struck = hero_hp() < 100.0f || action(*g_player) != before;
+        EXPECT_EQ(struck, height < 1.0f);
+        next_case(boss);
+    }
+}

@@ -266,3 +266,24 @@ TEST_F(GoBoss5StatesTest, TheRingsVictimGetsNothingAndATimeAttackOnlyEndsTheBatt
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
     EXPECT_EQ(g_play_state.game_flags[228], 0);
 }
+
+// The stagger's beat: sound 193 while its frame is below 417, whenever its tick is 5 past a
+// multiple of 40.
+TEST_F(GoBoss5StatesTest, TheStaggerBeatsEvery40TicksUntilFrame417)
+{
+    const struct {
+        std::uint32_t tick;
+        float frame;
+        bool beats;
+    } cases[] = {
+        {5, 380.0f, true}, {45, 400.0f, true}, {6, 380.0f, false}, {44, 400.0f, false}, {85, 417.0f, false}};
+    GoBoss5& boss = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tick) + " at " + std::to_string(c.frame));
+        boss.state_tick = c.tick;
+        take_sounds();
+        at_frame(boss, 14, c.frame, 5);
+        const std::vector<std::int32_t> sounds = take_sounds();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 193), c.beats ? 1 : 0);
+    }
+}

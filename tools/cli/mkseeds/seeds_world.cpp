@@ -493,13 +493,16 @@ void write_owned_script_seeds(SeedWriter& seeds)
 
 // ---- Bosses --------------------------------------------------------------------------------------
 // Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
-// the second, GoBoss3's the third, GoBoss8's the eighth) and the model variant (bits 3-4: 0 the
+// the second, GoBoss3's the third, GoBoss4's the fourth, GoBoss5's the fifth and sixth, GoBoss8's the
+// eighth) and the model variant (bits 3-4: 0 the
 // demo's, 1 few points, 3 no named nodes); bit 6 makes the run 900 ticks long; with bit 7 byte 1 is
 // the boss's starting HP in 255ths of its maximum; the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
 constexpr std::uint8_t k_boss3_arena = 2;
 constexpr std::uint8_t k_boss4_arena = 3;
+constexpr std::uint8_t k_boss5_small_arena = 4;
+constexpr std::uint8_t k_boss5_arena = 5;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_ranges = 2 << 3, k_no_nodes = 3 << 3;
 constexpr std::uint8_t k_long_run = 1 << 6;
@@ -624,6 +627,42 @@ void write_boss4_seeds(SeedWriter& seeds)
                       static_cast<std::uint8_t>(k_boss4_arena | variant), made + modes);
 }
 
+// GoBoss5's, in each of its two arenas: made on its floor with the Star Blade worn on Nightmare, its
+// think from the first tick; at starting HP half (the second phase on its second tick) and none (the
+// defeat at once); on the long run, through both phases' patterns and the hold; in script mode
+// playing the stagger (its freeze) and the first slam with nobody held; its move, turn and fade by
+// odd floats; and on the poor model variants.
+void write_boss5_seeds(SeedWriter& seeds)
+{
+    const std::string armed = "call FUNCID_FLAG_SETINT flag:117 5\ncall FUNCID_FLAG_SETINT flag:110 2\n";
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    for (const std::uint8_t arena : {k_boss5_small_arena, k_boss5_arena}) {
+        const std::string name = arena == k_boss5_arena ? "titan_" : "titan_small_";
+        const std::string made = armed + (arena == k_boss5_arena ? "call FUNCID_BOSS 0 0.0 0.0 0.0\n"
+                                                                 : "call FUNCID_BOSS 0 0.0 2.0 0.0\n");
+        add_boss_code(seeds, name + "thinks", arena, made + battle);
+        for (const std::uint8_t hp : {std::uint8_t{127}, std::uint8_t{0}})
+            add_boss_code(seeds, name + "hp_" + std::to_string(hp), arena, made + battle, hp);
+        add_boss_code(seeds, name + "long", static_cast<std::uint8_t>(arena | k_long_run), made + battle);
+        add_boss_code(seeds, name + "long_half", static_cast<std::uint8_t>(arena | k_long_run), made + battle,
+                      std::uint8_t{127});
+        for (const int range : {14, 15})
+            add_boss_code(seeds, name + "range_" + std::to_string(range), arena,
+                          made + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 3 " + std::to_string(range) +
+                              " 1\ncall FUNCID_WAIT_TICKS 120\n");
+        for (const char* odd : k_odd_floats) {
+            const std::string v = odd;
+            add_boss_code(seeds, name + "odd_" + std::string(odd).substr(0, 10), arena,
+                          made + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 5 " + v + " " + v + " 0.0 " + v +
+                              " " + v + "\ncall FUNCID_BOSS 6 " + v + " " + v + "\ncall FUNCID_BOSS 4 " + v +
+                              " " + v + "\ncall FUNCID_WAIT_TICKS 60\ncall FUNCID_BOSS 2 0\n" + battle);
+        }
+        for (const std::uint8_t variant : {k_few_points, k_no_nodes})
+            add_boss_code(seeds, name + "variant_" + std::to_string(variant >> 3),
+                          static_cast<std::uint8_t>(arena | variant), made + battle);
+    }
+}
+
 void write_boss_seeds(SeedWriter& seeds)
 {
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
@@ -641,6 +680,9 @@ void write_boss_seeds(SeedWriter& seeds)
                   {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "", ""},
                   {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS5_SMALL_ARENA_PATH, k_boss5_small_arena, "", ""},
+                  {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "", ""},
+                  {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
                   {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
@@ -675,6 +717,7 @@ void write_boss_seeds(SeedWriter& seeds)
     }
     write_boss3_seeds(seeds);
     write_boss4_seeds(seeds);
+    write_boss5_seeds(seeds);
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
     for (const char* odd : k_odd_floats) {
         const std::string v = odd;
