@@ -725,6 +725,12 @@ GoXx* boss_live_part(const ObjHandle<GoXx>& slot)
     return part && !(part->flags & GO_FLAG_DEAD) ? part : nullptr;
 }
 
+void boss_stop_effect(ObjHandle<GoEffect>& handle)
+{
+    if (GoEffect* effect = handle.get()) effect->stop_request = 1;
+    handle = {};
+}
+
 void boss_set_part_class(GoXx& part, std::uint32_t class_bits, std::uint32_t mask)
 {
     part.hit_shape.class_bits = class_bits;

@@ -13,7 +13,6 @@ MemPool<GoBoss8> g_pool_boss8;
 
 namespace {
 
-constexpr std::uint32_t k_boss7_part_hit = 0x2;
 constexpr std::array<float, 4> k_warm_bump = {1.0f, 0.7843137f, 0.7529412f, 1.0f};
 
 constexpr BossChainStep k_boss1_chain[] = {{1, 2}, {5, 6}, {6, 7, 264}, {7, 8}};
@@ -275,7 +274,7 @@ constexpr BossClass k_boss_classes[] = {
     k_boss3,
     k_boss4,
     k_boss5,
-    {{GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, k_boss7_part_hit},
+    {{GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
      obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7)},
     k_boss8,
 };
