@@ -16,6 +16,7 @@
 #include <string_view>
 
 class GoMesh;
+struct ShotSpawn;
 
 // ---- The class rows (boss_table.cpp) --------------------------------------------------------------
 // A hit part: a GoXx chain of hit shapes that follows some of a body's shapes.
@@ -882,6 +883,22 @@ constexpr std::uint32_t BOSS7_FLAMES_STARTING = 1;
 constexpr std::uint32_t BOSS7_FLAMES_RUNNING = 2;
 constexpr std::uint32_t BOSS7_FLAMES_RETURNING = 3;
 
+// What the difficulty changes in its think (Normal, Hard, Nightmare).
+struct Boss7Difficulty {
+    float damage;                // that phase 1's attack takes before the hands fold
+    std::uint32_t slam_extra;    // ticks added to the slam's window
+    std::uint32_t trap_interval; // added to the final phase's waits between traps and throwers
+    std::int32_t trap_chance;    // added to their chances, in per cent
+    std::int32_t pull_start;     // added to the trap's pull window's start ...
+    std::int32_t pull_end;       // ... and its end
+    float pull_factor;           // of the pull's difficulty share
+};
+inline constexpr Boss7Difficulty k_boss7_difficulty[3] = {
+    {300.0f, 40, 90, -2, 12, -6, 0.35f},
+    {450.0f, 20, 60, -1, 6, -3, 0.7f},
+    {600.0f, 0, 0, 0, 0, 0, 1.0f},
+};
+
 // A straight move toward the target, speeding up by `accel` a tick up to `max_speed`; it runs
 // while `stop_radius` is non-zero and ends once it started a step within that radius.
 struct BossMover {
@@ -1065,6 +1082,14 @@ void boss7_recall_flames(GoBoss7& boss);
 void boss7_final_phase(GoBoss7& boss);
 void boss7_defeat(GoBoss7& boss);
 void boss7_defeat_extras(GoBoss& boss);
+// What the events share with the final phase (go_boss7_events.cpp): the unit vector from one point
+// toward another (zero when they meet); a shot of the boss's; a wisp from the hero toward the
+// model's node shifted at random by up to 2.5 on each axis (x, y, z drawn in turn), motion 35 and
+// effect 347 homing every tick, the shot's other values the caller's; none without the node or the
+// hero.
+D3DXVECTOR3 boss7_unit_toward(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+GoXx* boss7_shot(GoBoss7& boss, ShotSpawn shot);
+GoXx* boss7_drain_shot(GoBoss7& boss, const Model* model, std::string_view node, ShotSpawn shot);
 
 // ---- GoBoss8 (go_boss8.cpp) ------------------------------------------------------------------------
 // The scripted last figure: it loops its range, shows its gauge and bursts when it falls.
