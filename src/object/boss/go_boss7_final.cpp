@@ -24,11 +24,6 @@ constexpr std::int32_t k_sides_sink = 18;
 
 // ---- Small pieces ------------------------------------------------------------------------------------
 
-void force_region(std::int32_t region, float rate)
-{
-    region_camera_force(region, rate);
-}
-
 // The region forced unless it is forced already, so a running blend is not restarted.
 void hold_region(std::int32_t region, float rate)
 {
@@ -45,8 +40,8 @@ bool ball_out(const GoBoss7& boss)
     return static_cast<bool>(boss.shared.effect_slots[BOSS7_BALL_SLOT]);
 }
 
-// A ball in flight is called off: its body stops, and the shot, finding its slot empty, ends.
-// Whether it was ever struck back and which attacks follow stay as they are.
+// A ball in flight is called off: its body effect asked to stop (the shot halts and ends with it),
+// the slot and the timer cleared. Whether it was ever struck back and which attacks follow stay.
 void ball_called_off(GoBoss7& boss)
 {
     if (!ball_out(boss)) return;
@@ -162,7 +157,7 @@ void grab(GoBoss7& boss)
     fade_flash(FADE_WHITE, 1.0f, 0.0f, 1.0f / 30.0f);
     boss.shared.effect_slots[BOSS7_TRAP_SLOT] = {};
     boss.grab_position = actor_position(*g_player);
-    force_region(4, 0.05f);
+    region_camera_force(4, 0.05f);
     boss.sub_state = 2;
     boss.drain = boss.second_timer = 0;
     ball_called_off(boss);
@@ -227,7 +222,7 @@ void dark_pulse(GoBoss7& boss, GoActor& hero)
 
 void lifted(GoBoss7& boss)
 {
-    force_region(9, 100.0f);
+    region_camera_force(9, 100.0f);
     boss.grab_position.y = 100.0f;
     const D3DXVECTOR3 at = boss.grab_position;
     if (g_player) {
@@ -242,7 +237,7 @@ void lifted(GoBoss7& boss)
 void released(GoBoss7& boss)
 {
     fade_flash(FADE_WHITE, 0.0f, 1.0f, 1.0f);
-    force_region(1, 0.1f);
+    region_camera_force(1, 0.1f);
     region_camera_restart();
     if (g_player) player_set_held(*g_player, false);
     boss.grab_position.y = 0.0f;
@@ -268,7 +263,7 @@ void held_in_the_dark(GoBoss7& boss)
     if (boss.second_timer != 0) ++boss.second_timer;
     const std::uint32_t t = boss.second_timer;
     if (t == 10) lifted(boss);
-    if (t == 180) force_region(5, 0.006f);
+    if (t == 180) region_camera_force(5, 0.006f);
     if (t == 480) {
         sound_play(223, k_flat_volume);
         boss.rise_speed = 0.0075f;
