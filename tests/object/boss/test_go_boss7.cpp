@@ -269,6 +269,36 @@ TEST_F(GoBoss7Test, TheGiantsAlphaFreezesAllThreeBodies)
     }
 }
 
+namespace {
+
+// The think runs after body 0's advance and before the hands': what it sees of each body's time.
+float g_seen_times[3];
+void seeing_think(GoBoss& boss)
+{
+    for (std::int32_t b = 0; b < 3; ++b)
+        g_seen_times[b] = boss.bodies[b]->instance.time;
+    boss7_think(boss);
+}
+
+} // namespace
+
+TEST_F(GoBoss7Test, TheThinkSeesBodyZeroAdvancedAndTheHandsNotYet)
+{
+    std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+    for (BossClass& row : rows)
+        if (row.info.class_code == GO_CLASS_BOSS7) row.hooks.think = seeing_think;
+    const BossClassesScope scope(rows);
+    GoBoss7& boss = make();
+    for (std::int32_t b = 0; b < 3; ++b)
+        model_anim_set_time(boss.bodies[b]->instance, 10.0f);
+    run();
+    EXPECT_GT(g_seen_times[0], 10.0f);
+    EXPECT_FLOAT_EQ(g_seen_times[1], 10.0f);
+    EXPECT_FLOAT_EQ(g_seen_times[2], 10.0f);
+    EXPECT_GT(boss.sides[0].instance.time, 10.0f);
+    EXPECT_GT(boss.sides[1].instance.time, 10.0f);
+}
+
 // The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode.
 TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
 {
