@@ -117,6 +117,49 @@ TEST_F(GoBoss7ThinkTest, TheAimsTurnByTheGapTheDifficultyAndTheFactor)
     }
 }
 
+// Without a hero, an aim at it leaves the block's words; the aim at -z still turns.
+TEST_F(GoBoss7ThinkTest, WithoutAHeroTheAimKeepsItsBlock)
+{
+    GoBoss7& boss = make();
+    boss.yaw = 1.0f;
+    boss.control.yaw_target = 0.25f;
+    boss.control.turn_speed = 3.0f;
+    const NoHero gone;
+    boss.AimMainBody(0, 10.0f);
+    EXPECT_FLOAT_EQ(boss.control.yaw_target, 0.25f);
+    EXPECT_FLOAT_EQ(boss.control.turn_speed, 3.0f);
+    boss.AimMainBody(1, 10.0f);
+    EXPECT_FLOAT_EQ(boss.control.yaw_target, 0.0f);
+    think(boss);
+}
+
+// In battle, on every step whole or not, the hero is held in the arena's box and its last safe
+// place follows; out of battle it goes where it will.
+TEST_F(GoBoss7ThinkTest, TheHeroIsHeldInTheArenaWhileTheBattleRuns)
+{
+    const struct {
+        bool battle, whole;
+        D3DXVECTOR3 from, to;
+    } cases[] = {{true, true, {20.0f, 0.5f, 20.0f}, {8.325f, 0.5f, 11.325f}},
+                 {true, false, {-20.0f, 0.5f, -5.0f}, {-8.325f, 0.5f, -1.325f}},
+                 {true, true, {3.0f, 0.5f, 4.0f}, {3.0f, 0.5f, 4.0f}},
+                 {false, true, {20.0f, 0.5f, 20.0f}, {20.0f, 0.5f, 20.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.battle) + " " + std::to_string(c.whole));
+        GoBoss7& boss = make(c.battle);
+        hero_to(c.from);
+        g_player->last_safe_position = D3DXVECTOR3(0.0f, 7.0f, 0.0f);
+        hook(hooks().think, boss, c.whole, c.whole ? 1.0f : 0.5f);
+        expect_near(matrix_position(g_player->world), c.to);
+        if (c.battle) {
+            EXPECT_FLOAT_EQ(g_player->last_safe_position.x, c.to.x);
+            EXPECT_FLOAT_EQ(g_player->last_safe_position.z, c.to.z);
+            EXPECT_FLOAT_EQ(g_player->last_safe_position.y, 7.0f);
+        }
+        remove_boss(boss);
+    }
+}
+
 // The points from home: 0 home, 1 and 2 the far sides, 3 withdrawn, 4 above, 5 below; index 6 is 0.
 // Each forces its camera region at 0.01 but 5.
 TEST_F(GoBoss7ThinkTest, TheMainMoverGoesToItsPointAndForcesItsRegion)
