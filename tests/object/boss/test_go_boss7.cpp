@@ -4,9 +4,11 @@
 #include "doubles/boss_classes_scope.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_boss7.h"
+#include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
 #include "object/xx/go_xx.h"
+#include "platform/impl/d3d8_seams.h"
 
 #include <algorithm>
 #include <array>
@@ -466,6 +468,24 @@ TEST_F(GoBoss7Test, EachTargetReceivesItsBodiesShadows)
     EXPECT_GT(draws_into(boss.side_target.surface), draws_into(boss.render_texture.surface));
     EXPECT_FALSE(batch_vertices(GFX_RENDER_TEXTURE_BATCH).empty());
     EXPECT_FALSE(batch_vertices(GFX_SECOND_RENDER_TEXTURE_BATCH).empty());
+}
+
+// The hands' item draws both hands; in the last arena nothing, while the giant is drawn in both.
+TEST_F(GoBoss7Test, TheHandsAreDrawnOnlyInTheFirstArena)
+{
+    GoBoss7& boss = make();
+    d3d8_seam_log_draws(true);
+    g_d3d_device->BeginScene();
+    const std::size_t before = d3d8_seam_draws().size();
+    boss7_draw_sides(nullptr, &boss);
+    EXPECT_GE(d3d8_seam_draws().size(), before + 2);
+    boss.second_arena = 1;
+    const std::size_t hands_hidden = d3d8_seam_draws().size();
+    boss7_draw_sides(nullptr, &boss);
+    EXPECT_EQ(d3d8_seam_draws().size(), hands_hidden);
+    boss_draw(nullptr, &boss);
+    EXPECT_GT(d3d8_seam_draws().size(), hands_hidden);
+    g_d3d_device->EndScene();
 }
 
 TEST_F(GoBoss7Test, NothingIsQueuedOutOfView)
