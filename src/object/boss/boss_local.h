@@ -16,6 +16,7 @@
 #include <string_view>
 
 class GoMesh;
+struct ShotSpawn;
 
 // ---- The class rows (boss_table.cpp) --------------------------------------------------------------
 // A hit part: a GoXx chain of hit shapes that follows some of a body's shapes.
@@ -176,6 +177,9 @@ void boss_bind_body(BossBody& body, Model& model, std::int32_t first_range);
 // One sphere per point of the model, radius x factor, copying the first shape's class bits and
 // mask; the first is `first`, the others in the chain's own buffer, linked in order.
 void boss_build_shapes(BossShapes& shapes, HitShape& first, const Model& model, float radius_factor);
+// The same chain wholly in its own buffer, linked to no other shape, each copying the class bits
+// and mask of `like`.
+void boss_build_own_shapes(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor);
 // The body plays the range from its start, cross-faded with `blend`; a new attack id keys the
 // boss's blows on the new state, and the range's frame events may fire again.
 void boss_start_range(GoBoss& boss, BossBody& body, std::int32_t range, bool blend);
@@ -245,6 +249,9 @@ bool boss_strike_player(GoBoss& boss, const BossBlow& blow);
 
 // The part in the slot, or null when the slot holds none or a dead one.
 GoXx* boss_live_part(const ObjHandle<GoXx>& slot);
+// The handle's live effect asked to stop and the handle emptied; an ended effect is gone from its
+// handle already, so nothing is stopped twice.
+void boss_stop_effect(ObjHandle<GoEffect>& handle);
 // Every shape of the part's chain gets the class bits and target mask.
 void boss_set_part_class(GoXx& part, std::uint32_t class_bits, std::uint32_t mask);
 
@@ -864,10 +871,89 @@ void boss5_end_of_tick(GoBoss5& boss);
 // kept to 8 bits, x in bits 16-23, y 8-15, z 0-7.
 std::uint32_t boss5_pack_target(const D3DXVECTOR3& point);
 
-// ---- GoBoss7 (go_boss7.cpp) ------------------------------------------------------------------------
-// Three bodies: body 0 in the middle and the two sides, which share one alpha, heading and
-// control block. Two render targets: the first is drawn by GFX_RENDER_TEXTURE_BATCH like every
-// boss's, the second by GFX_SECOND_RENDER_TEXTURE_BATCH.
+// ---- GoBoss7 (go_boss7.cpp, _think, _events, _final) ----------------------------------------------
+// Three bodies: body 0, the floating giant, and its two hands (bodies 1 and 2) on a frame of their
+// own with one alpha, heading and mover. Two render targets: the first is drawn by
+// GFX_RENDER_TEXTURE_BATCH like every boss's, the second, the hands', by
+// GFX_SECOND_RENDER_TEXTURE_BATCH.
+constexpr std::size_t BOSS7_CREST_SLOT = 1; // the "f_0031" glow
+constexpr std::size_t BOSS7_TRAP_SLOT = 3;
+constexpr std::size_t BOSS7_FLAMES = 6;
+constexpr std::size_t BOSS7_FLAME_FRAMES = 16;
+// The flame sequence's states.
+constexpr std::uint32_t BOSS7_FLAMES_OFF = 0;
+constexpr std::uint32_t BOSS7_FLAMES_STARTING = 1;
+constexpr std::uint32_t BOSS7_FLAMES_RUNNING = 2;
+constexpr std::uint32_t BOSS7_FLAMES_RETURNING = 3;
+
+// What the difficulty changes in its think (Normal, Hard, Nightmare).
+struct Boss7Difficulty {
+    float damage;                // that phase 1's attack takes before the hands fold
+    std::uint32_t slam_extra;    // ticks added to the slam's window
+    std::uint32_t trap_interval; // added to the final phase's waits between traps and throwers
+    std::int32_t trap_chance;    // added to their chances, in per cent
+    std::int32_t pull_start;     // added to the trap's pull window's start ...
+    std::int32_t pull_end;       // ... and its end
+    float pull_factor;           // of the pull's difficulty share
+};
+inline constexpr Boss7Difficulty k_boss7_difficulty[3] = {
+    {300.0f, 40, 90, -2, 12, -6, 0.35f},
+    {450.0f, 20, 60, -1, 6, -3, 0.7f},
+    {600.0f, 0, 0, 0, 0, 0, 1.0f},
+};
+
+// A straight move toward the target, speeding up by `accel` a tick up to `max_speed`; it runs
+// while `stop_radius` is non-zero and ends once it started a step within that radius.
+struct BossMover {
+    D3DXVECTOR3 target{};
+    float stop_radius = 0.0f;
+    float base_speed = 0.0f;
+    float max_speed = 0.0f;
+    float accel = 0.0f;
+    float extra_speed = 0.0f;
+};
+
+// The six flame points that tear loose from the arms' vents and sweep the arena.
+struct Boss7Flames {
+    ObjHandle<GoEffect> glows[BOSS7_FLAMES];  // the vents' glows of body 0's range 10
+    ObjHandle<GoEffect> flames[BOSS7_FLAMES]; // the pass's flames
+    std::uint32_t state = BOSS7_FLAMES_OFF;
+    std::uint32_t variant = 0;           // 0-2, the next pattern
+    std::uint32_t tick = 0;              // whole ticks since the pass began
+    D3DXVECTOR3 saved[BOSS7_FLAMES]{};   // where the nodes' animation puts them
+    D3DXVECTOR3 current[BOSS7_FLAMES]{}; // where the nodes are drawn
+    D3DXVECTOR3 target[BOSS7_FLAMES]{};
+    float radius[BOSS7_FLAMES]{}; // a point moves while non-zero and stops within it of its target
+    float speed = 0.0f;
+    std::uint8_t keep = 0;   // a repeated pass starts from the current points
+    std::uint8_t repeat = 0; // the think asks for another pass
+};
+
+// A hit part's run of its body's points: `first` to `last` but `skip`, the head point first.
+struct Boss7PartRun {
+    std::uint8_t body;
+    std::uint8_t first;
+    std::uint8_t last;
+    std::uint8_t head;
+    std::int32_t notify;
+    std::int16_t skip = -1;
+};
+inline constexpr Boss7PartRun k_boss7_parts[35] = {
+    {0, 0, 0, 0, 1},    {0, 1, 6, 6, 1},    {0, 7, 12, 12, 1},  {0, 13, 23, 23, 1, 22}, {0, 22, 22, 22, 0},
+    {0, 24, 26, 25, 1}, {0, 27, 29, 28, 1}, {0, 30, 32, 31, 1}, {0, 33, 34, 33, 1},     {0, 35, 36, 35, 1},
+    {0, 37, 38, 37, 1}, {0, 39, 42, 39, 1}, {0, 43, 44, 43, 1}, {0, 45, 46, 45, 1},     {0, 47, 48, 47, 1},
+    {0, 49, 51, 50, 1}, {0, 52, 54, 53, 1}, {0, 55, 57, 56, 1}, {0, 58, 61, 58, 1},     {0, 62, 65, 62, 1},
+    {0, 66, 69, 66, 1}, {0, 70, 73, 70, 1}, {0, 74, 77, 74, 1}, {0, 78, 80, 78, 1},     {0, 81, 83, 81, 1},
+    {0, 84, 84, 84, 1}, {0, 85, 87, 85, 1}, {0, 88, 90, 88, 1}, {0, 91, 91, 91, 0},     {1, 0, 9, 0, 0},
+    {1, 10, 15, 10, 0}, {1, 16, 16, 16, 0}, {2, 0, 9, 0, 0},    {2, 10, 15, 10, 0},     {2, 16, 16, 16, 0},
+};
+constexpr std::size_t BOSS7_CORE_PART = 28;
+constexpr std::size_t BOSS7_GEM_PART = 4;
+constexpr std::size_t BOSS7_FIRST_HAND_PART = 29;
+constexpr std::size_t BOSS7_LAST_HAND_PART = 34;
+// A part hit this tick sets it in `hit_flags`.
+constexpr std::uint32_t BOSS7_PART_HIT = 0x2;
+
 class GoBoss7 : public GoBoss {
 public:
     GoBoss7();
@@ -882,12 +968,131 @@ public:
     // a model changes only its words.
     void SetPartAnimation(std::int32_t range, std::int32_t blend, std::int32_t body);
 
+    // The think (go_boss7_think.cpp): every unpaused step in think mode.
+    void Think();
+    // Body 0's (block 0's) or the hands' (block 1's) heading toward the hero (mode 0) or toward
+    // -z (mode 1), turning faster by the difficulty and the factor.
+    void AimMainBody(std::int32_t mode, float factor);
+    void AimSideFrame(std::int32_t mode, float factor);
+    // The movers toward one of the points taken from `home` at the first call; body 0's also forces
+    // the point's camera region.
+    void MoveMainBodyTo(std::uint32_t index, float factor);
+    void MoveSideFrameTo(std::uint32_t index);
+    void EnterFinalPhase();
+    // The hands fold (range 13) or rest (range 0), each unless it plays it already.
+    void FoldSideBodies();
+    void ResetSideBodies();
+    // The aimed strike by the hero's offset along x from body 0; 10 without a hero.
+    std::int32_t PickAimAnimation() const;
+    // What each body plays once its range has ended.
+    void ChainAnimations();
+    // Body 1 then body 2 start the range, blended.
+    void StartSides(std::int32_t range);
+    // One of its parts was hit this tick.
+    bool PartHit() const { return (hit_flags & BOSS7_PART_HIT) != 0; }
+    // The hero's magic drained while the drain counter runs high (phases 1 and 2).
+    void DrainMagic();
+
     BossBody sides[2];                 // bodies 1 and 2
-    BossControl body_controls[2] = {}; // its other bodies'
+    BossControl body_controls[2] = {}; // its other bodies'; block 0 turns the hands
     RenderTexture side_target{};
     Boss7Shared shared;
     ObjHandle<GoXx> part_slots[35];
+
+    // Placement and motion.
+    D3DXVECTOR3 home{};
+    D3DXVECTOR3 side_position{};
+    D3DXMATRIX side_world{};
+    D3DXMATRIX side_rotation{};
+    float side_alpha = 0.0f;
+    float side_yaw = 0.0f;
+    BossMover main_mover;
+    BossMover side_mover;
+    D3DXVECTOR3 main_points[6]{};
+    D3DXVECTOR3 side_points[4]{};
+    std::uint8_t points_set = 0;
+    std::uint8_t hp_floor = 0;       // HP below 1,000 is raised to it while the phase is below 3
+    std::uint8_t damage_ignored = 0; // the parts' damage does not reach HP
+    std::uint8_t second_arena = 0;   // the last arena: only body 0 is drawn and hit
+    std::uint32_t defeat_ticks = 0;
+
+    // The think's.
+    std::uint32_t phase = 0; // 3 or more: the think only chains
+    std::uint32_t sub_state = 0;
+    std::uint32_t side_attacks = 0;
+    std::uint32_t repeats[2] = {}; // the hands' aimed strikes still to make
+    std::uint32_t holds[2] = {};   // the hands' aims ended in a row
+    std::uint32_t extra_hold = 0;  // 0-19, shared by both hands
+    std::uint32_t volleys[2] = {};
+    std::uint32_t main_mover_index = 0;
+    std::uint32_t side_mover_index = 0;
+    std::uint32_t loops6 = 0; // body 0's repeats of range 6
+    std::uint32_t state_timer = 0;
+    std::uint32_t second_timer = 0;
+    std::uint32_t drain = 0; // above 109 it drains the hero's magic
+    float damage_since = 0.0f;
+    D3DXVECTOR3 grab_position{};
+    float rise_speed = 0.0f;
+    std::uint32_t trap_timer = 0;
+
+    Boss7Flames flame;
 };
+
+// The hooks of its row (go_boss7.cpp).
+void boss7_adjust_status(GoBoss& boss);
+void boss7_init(GoBoss& boss);
+void boss7_placed(GoBoss& boss);
+void boss7_advance(GoBoss& boss);
+void boss7_think(GoBoss& boss);
+void boss7_after_think(GoBoss& boss);
+void boss7_after_motion(GoBoss& boss);
+void boss7_after_pose(GoBoss& boss);
+void boss7_follow_points(GoBoss& boss);
+void boss7_take_damage(GoBoss& boss, float total);
+void boss7_after_damage(GoBoss& boss);
+void boss7_death(GoBoss& boss);
+void boss7_end_step(GoBoss& boss);
+void boss7_queue_draw(GoBoss& boss);
+void boss7_draw_models(GoBoss& boss, std::uint32_t flags);
+// The hands' render-queue callback (the boss is the user).
+void boss7_draw_sides(RenderQueueItem* item, void* user);
+extern const char* const boss7_model_paths[6];
+extern const std::array<BossPartRow, 35> boss7_parts;
+// One step of the mover on the point.
+void boss7_mover_step(BossMover& mover, D3DXVECTOR3& point, float step);
+// The four resistances of the live parts first to last.
+void boss7_set_resist(GoBoss7& boss, std::size_t first, std::size_t last, const std::array<float, 4>& resist);
+// An effect of the boss at the point: the enemies' side, its status, the power bonus and strength
+// class, knockback 1.0; null when a pool is full.
+GoEffect* boss7_effect(GoBoss7& boss, std::int32_t id, const D3DXVECTOR3& at, float bonus,
+                       std::uint8_t strength);
+// The effect made at the origin and following the named node of the model (its full matrix, or
+// only its position); null without the model, the node or room.
+GoEffect* boss7_effect_on_node(GoBoss7& boss, const Model* model, std::string_view node, std::int32_t id,
+                               float bonus, std::uint8_t strength, bool full_matrix);
+// Where a named node of the model stands; none without the model or the node.
+std::optional<D3DXVECTOR3> boss7_node_of(const Model* model, std::string_view name);
+D3DXVECTOR3 boss7_position(const GoBoss7& boss);
+
+// The flames and the frame events (go_boss7_events.cpp): the `frame_events` hook (the flame
+// timeline, then the three bodies' rows), the flame points' motion on every unpaused step, and
+// the recall of a running pass.
+void boss7_frame_events(GoBoss& boss);
+void boss7_move_flames(GoBoss7& boss);
+void boss7_recall_flames(GoBoss7& boss);
+// The final phase and the defeat (go_boss7_final.cpp): phase 2's drain and sub-states on a whole
+// tick; the defeat on every whole tick with HP below 1; the story defeat's extras.
+void boss7_final_phase(GoBoss7& boss);
+void boss7_defeat(GoBoss7& boss);
+void boss7_defeat_extras(GoBoss& boss);
+// What the events share with the final phase (go_boss7_events.cpp): the unit vector from one point
+// toward another (zero when they meet); a shot of the boss's; a wisp from the hero toward the
+// model's node shifted at random by up to 2.5 on each axis (x, y, z drawn in turn), motion 35 and
+// effect 347 homing every tick, the shot's other values the caller's; none without the node or the
+// hero.
+D3DXVECTOR3 boss7_unit_toward(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+GoXx* boss7_shot(GoBoss7& boss, ShotSpawn shot);
+GoXx* boss7_drain_shot(GoBoss7& boss, const Model* model, std::string_view node, ShotSpawn shot);
 
 // ---- GoBoss8 (go_boss8.cpp) ------------------------------------------------------------------------
 // The scripted last figure: it loops its range, shows its gauge and bursts when it falls.

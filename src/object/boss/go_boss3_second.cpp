@@ -194,13 +194,6 @@ void face_hero(GoBoss3& boss)
         boss.second_control.yaw_target = boss3_heading_to(place(boss), matrix_position(g_player->world));
 }
 
-// An ended effect is gone from its handle already: nothing is stopped twice.
-void stop_effect(ObjHandle<GoEffect>& handle)
-{
-    if (GoEffect* effect = handle.get()) effect->stop_request = 1;
-    handle = {};
-}
-
 std::optional<D3DXVECTOR3> head_tip(const GoBoss3& boss)
 {
     const auto node = boss3_node(boss.models[1], k_head_tip);
@@ -293,7 +286,7 @@ void jump_set_up(GoBoss3& boss, bool glow)
     boss3_effect(boss, k_splash, at);
     boss3_effect(boss, k_dirt, at);
     if (glow) {
-        stop_effect(boss.second_effect);
+        boss_stop_effect(boss.second_effect);
         boss.second_effect = ObjHandle<GoEffect>(boss3_effect(boss, k_glow, at));
     }
     boss3_set_up_done(boss, boss.timer_second);
@@ -440,7 +433,7 @@ bool dive(GoBoss3& boss)
         boss3_effect(boss, k_splash, at);
         boss3_effect(boss, k_dirt, at);
         boss.count = 1;
-        stop_effect(boss.second_effect);
+        boss_stop_effect(boss.second_effect);
         boss3_effect(boss, k_dive_effect, at);
         boss3_sound_at(k_dive_sound, place(boss));
     }
@@ -558,7 +551,7 @@ bool exit_arena(GoBoss3& boss)
         if (boss.timer_second > k_exit_fell_from && boss3_live_enemies() != 0 && boss3_chance(10))
             fell_one(boss);
     } else {
-        stop_effect(boss.second_effect);
+        boss_stop_effect(boss.second_effect);
         fell_all(boss);
     }
     if (boss.alpha_second <= 0.0f) {
