@@ -16,7 +16,6 @@ namespace {
 constexpr const char* k_boss1_arena = "s_20\\s_2099\\";
 constexpr const char* k_last_arena = "s_62\\s_6298\\";
 // The arena of a class whose fight is not built yet: the game's rows make nothing there.
-constexpr const char* k_unbuilt_arena = "s_62\\s_6299\\";
 constexpr std::int32_t k_boss7_defeated = 234;
 // A move target the standing stand-ins never reach: their frame would end a move at their feet.
 constexpr D3DVECTOR k_far = {100.0f, 0.0f, 0.0f};
@@ -110,25 +109,11 @@ TEST_F(BossRowsTest, WithoutABossBothWaitsPassAndEveryCommandDoesNothing)
          {"1", "2 1", "3 7 1", "4 0.5 1.0", "5 1.0 3.0 0.0 4.0 0.5", "6 90.0 0.1", "7 3", "8", "9 2.5"})
         commands += boss_call(words);
     const std::string waits = script_call(108) + script_call(109);
-    struct Case {
-        const char* name;
-        bool game_rows;
-        std::string body;
-    };
-    const Case cases[] = {
-        {"the game's rows make no boss of an unbuilt class", true,
-         boss_call("0 1.0 2.0 3.0") + commands + waits},
-        {"commands before a creation find none", false, commands + waits},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boss_install_classes(c.game_rows ? boss_game_classes() : std::span<const BossClass>(m_rows));
-        enter(c.game_rows ? k_unbuilt_arena : k_boss1_arena);
-        const ScriptState state = run_script(c.body);
-        EXPECT_TRUE(state.ended) << "neither wait held the script";
-        EXPECT_TRUE(classes_with_a_boss().empty());
-        EXPECT_TRUE(g_boss_log.empty());
-    }
+    enter(k_boss1_arena);
+    const ScriptState state = run_script(commands + waits);
+    EXPECT_TRUE(state.ended) << "neither wait held the script";
+    EXPECT_TRUE(classes_with_a_boss().empty());
+    EXPECT_TRUE(g_boss_log.empty());
 }
 
 // ---- Creation ---------------------------------------------------------------------------------------

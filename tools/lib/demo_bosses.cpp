@@ -4,6 +4,7 @@
 #include "lib/demo_boss3.h"
 #include "lib/demo_boss4.h"
 #include "lib/demo_boss5.h"
+#include "lib/demo_boss7.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
@@ -20,6 +21,7 @@ constexpr std::uint8_t k_boss2_class = 3;
 constexpr std::uint8_t k_boss3_class = 4;
 constexpr std::uint8_t k_boss4_class = 5;
 constexpr std::uint8_t k_boss5_class = 6;
+constexpr std::uint8_t k_boss7_class = 7;
 constexpr std::uint8_t k_boss8_class = 8;
 constexpr std::uint32_t k_violet = 0xFF402060;
 constexpr float k_point_step = 0.3f; // the points rise through the figure's height
@@ -720,6 +722,7 @@ std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
     if (class_code == k_boss3_class) return demo_boss3_model_files();
     if (class_code == k_boss4_class) return demo_boss4_model_files();
     if (class_code == k_boss5_class) return demo_boss5_model_files();
+    if (class_code == k_boss7_class) return demo_boss7_model_files();
     if (class_code != k_boss8_class) return {};
     return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
             {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};

@@ -134,17 +134,6 @@ void place_chain(BossShapes& shapes, const HitShape& like, const Model& model, f
     }
 }
 
-// Body 0's chain behind a head: wholly in its own buffer, each shape copying the head's class bits
-// and mask; the class links the chains behind the head.
-void build_own_shapes(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor)
-{
-    const std::size_t count = model.points.size();
-    shapes.further.reset(count > 0 ? new HitShape[count]{} : nullptr);
-    shapes.first = shapes.further.get();
-    shapes.count = static_cast<std::uint32_t>(count);
-    place_chain(shapes, like, model, radius_factor);
-}
-
 // ---- Update -------------------------------------------------------------------------------------
 
 void run(void (*hook)(GoBoss&), GoBoss& boss)
@@ -345,7 +334,7 @@ void boss_frame_init(GoBoss& boss)
     boss.hit_shape.class_bits = k_body_class;
     boss.hit_shape.target_mask = k_body_targets;
     if (boss.models[0] && row.shape_head)
-        build_own_shapes(boss.body.shapes, boss.hit_shape, *boss.models[0], row.shape_radius_factor);
+        boss_build_own_shapes(boss.body.shapes, boss.hit_shape, *boss.models[0], row.shape_radius_factor);
     else if (boss.models[0])
         boss_build_shapes(boss.body.shapes, boss.hit_shape, *boss.models[0], row.shape_radius_factor);
     make_parts(boss, row);
@@ -408,6 +397,15 @@ void boss_build_shapes(BossShapes& shapes, HitShape& first, const Model& model, 
     shapes.further.reset(count > 1 ? new HitShape[count - 1]{} : nullptr);
     first.next = nullptr;
     place_chain(shapes, first, model, radius_factor);
+}
+
+void boss_build_own_shapes(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor)
+{
+    const std::size_t count = model.points.size();
+    shapes.further.reset(count > 0 ? new HitShape[count]{} : nullptr);
+    shapes.first = shapes.further.get();
+    shapes.count = static_cast<std::uint32_t>(count);
+    place_chain(shapes, like, model, radius_factor);
 }
 
 void boss_start_range(GoBoss& boss, BossBody& body, std::int32_t range, bool blend)

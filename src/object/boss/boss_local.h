@@ -177,6 +177,9 @@ void boss_bind_body(BossBody& body, Model& model, std::int32_t first_range);
 // One sphere per point of the model, radius x factor, copying the first shape's class bits and
 // mask; the first is `first`, the others in the chain's own buffer, linked in order.
 void boss_build_shapes(BossShapes& shapes, HitShape& first, const Model& model, float radius_factor);
+// The same chain wholly in its own buffer, linked to no other shape, each copying the class bits
+// and mask of `like`.
+void boss_build_own_shapes(BossShapes& shapes, const HitShape& like, const Model& model, float radius_factor);
 // The body plays the range from its start, cross-faded with `blend`; a new attack id keys the
 // boss's blows on the new state, and the range's frame events may fire again.
 void boss_start_range(GoBoss& boss, BossBody& body, std::int32_t range, bool blend);
@@ -1054,7 +1057,7 @@ void boss7_draw_models(GoBoss& boss, std::uint32_t flags);
 // The hands' render-queue callback (the boss is the user).
 void boss7_draw_sides(RenderQueueItem* item, void* user);
 extern const char* const boss7_model_paths[6];
-extern const BossPartRow boss7_parts[35];
+extern const std::array<BossPartRow, 35> boss7_parts;
 // One step of the mover on the point.
 void boss7_mover_step(BossMover& mover, D3DXVECTOR3& point, float step);
 // The four resistances of the live parts first to last.

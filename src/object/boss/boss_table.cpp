@@ -239,6 +239,55 @@ constexpr BossClass k_boss5 = {
               .queue_draw = boss5_queue_draw},
 };
 
+constexpr std::int32_t k_boss7_sounds[] = {200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
+                                           212, 213, 214, 215, 218, 219, 220, 221, 222, 223,
+                                           224, 210, 211, 216, 217, 225, 226, 227};
+
+// Body 0's chain is its own, so the object's shape heads none of the three.
+constexpr BossClass k_boss7 = {
+    .info = {GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
+    .pool = obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7),
+    .make = &boss_make<GoBoss7, g_pool_boss7>,
+    .eex_type = 6,
+    .source = "go_boss7",
+    .line = 314,
+    .model_paths = boss7_model_paths,
+    .shadow_model = 3,
+    .first_range = 0,
+    .shape_head = true,
+    .parts = boss7_parts,
+    .story_flag = 234,
+    .topic = 12,
+    .sounds = k_boss7_sounds,
+    .bump_colour = k_warm_bump,
+    .draw_flags_bump = 0x300,
+    .draw_flags_plain = 0x100,
+    .shadow = {.view_distance = 30.0f,
+               .size = 18.0f,
+               .height = 0.0f,
+               .alpha_think = 88,
+               .alpha_script = 88,
+               .place_y = 0.0f},
+    .explosions = {.effect = 280},
+    .hooks = {.adjust_status = boss7_adjust_status,
+              .init = boss7_init,
+              .placed = boss7_placed,
+              .advance = boss7_advance,
+              .think = boss7_think,
+              .after_think = boss7_after_think,
+              .after_motion = boss7_after_motion,
+              .after_pose = boss7_after_pose,
+              .follow_points = boss7_follow_points,
+              .take_damage = boss7_take_damage,
+              .after_damage = boss7_after_damage,
+              .frame_events = boss7_frame_events,
+              .death = boss7_death,
+              .end_step = boss7_end_step,
+              .queue_draw = boss7_queue_draw,
+              .draw_models = boss7_draw_models,
+              .defeat_extras = boss7_defeat_extras},
+};
+
 constexpr BossClass k_boss8 = {
     .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
@@ -266,17 +315,9 @@ constexpr BossClass k_boss8 = {
               .death = boss8_death},
 };
 
-// In the class order every walk over the bosses keeps. A class whose fight is not built yet has
-// its public columns and its pool, and no maker.
+// In the class order every walk over the bosses keeps.
 constexpr BossClass k_boss_classes[] = {
-    k_boss1,
-    k_boss2,
-    k_boss3,
-    k_boss4,
-    k_boss5,
-    {{GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
-     obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7)},
-    k_boss8,
+    k_boss1, k_boss2, k_boss3, k_boss4, k_boss5, k_boss7, k_boss8,
 };
 constexpr std::size_t k_class_count = std::size(k_boss_classes);
 

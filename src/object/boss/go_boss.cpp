@@ -94,10 +94,7 @@ std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name)
     const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
     if (!boss || model < 0 || model >= static_cast<std::int32_t>(std::size(boss->models)))
         return std::nullopt;
-    Model* found = boss->models[model];
-    const D3DXMATRIX* matrix = found ? model_find_node_matrix(*found, name) : nullptr;
-    if (!matrix) return std::nullopt;
-    return matrix_position(*matrix);
+    return boss7_node_of(boss->models[model], name);
 }
 
 std::int32_t* boss3_seeker_tally()

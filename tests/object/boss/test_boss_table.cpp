@@ -95,11 +95,7 @@ TEST(BossTable, EachClassHasItsPublicRowAndItsOwnerKindFindsIt)
 TEST(BossTable, ATestsRowsStandInForTheGamesWhileTheScopeLives)
 {
     for (const BossClass& row : boss_game_classes())
-        EXPECT_EQ(row.make != nullptr,
-                  row.info.class_code == GO_CLASS_BOSS1 || row.info.class_code == GO_CLASS_BOSS2 ||
-                      row.info.class_code == GO_CLASS_BOSS3 || row.info.class_code == GO_CLASS_BOSS4 ||
-                      row.info.class_code == GO_CLASS_BOSS5 || row.info.class_code == GO_CLASS_BOSS8)
-            << int(row.info.class_code);
+        EXPECT_NE(row.make, nullptr) << int(row.info.class_code);
     std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
     rows.back().story_flag = 99;
     {

@@ -1,0 +1,466 @@
+#include "core/errors.h"
+#include "core/maths.h"
+#include "doubles/boss7_bench.h"
+#include "doubles/boss_classes_scope.h"
+#include "gfx/g_gfx.h"
+#include "lib/demo_boss7.h"
+#include "object/actor/go_actor.h"
+#include "object/boss/boss_command.h"
+#include "object/xx/go_xx.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t k_star_blade = 5;
+
+void expect_near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+GoXx& part(GoBoss7& boss, std::size_t i)
+{
+    GoXx* found = boss_live_part(boss.part_slots[i]);
+    EXPECT_NE(found, nullptr) << "part " << i;
+    return *found;
+}
+
+} // namespace
+
+// ---- The rows ---------------------------------------------------------------------------------------
+// Body 0's runs cover its points 0-91 and each hand's runs its points 0-16, each exactly once, every
+// run led by its head point and the rest ascending.
+TEST(GoBoss7Parts, TheRunsCoverEveryPointOfEachBodyOnceHeadFirst)
+{
+    const std::size_t points[3] = {DEMO_BOSS7_POINTS, DEMO_BOSS7_HAND_POINTS, DEMO_BOSS7_HAND_POINTS};
+    std::vector<std::uint32_t> seen[3];
+    for (std::size_t i = 0; i < boss7_parts.size(); ++i) {
+        SCOPED_TRACE("part " + std::to_string(i));
+        const BossPartRow& row = boss7_parts[i];
+        ASSERT_FALSE(row.shapes.empty());
+        EXPECT_EQ(row.body, k_boss7_parts[i].body);
+        EXPECT_EQ(row.shapes[0], k_boss7_parts[i].head);
+        EXPECT_TRUE(std::is_sorted(row.shapes.begin() + 1, row.shapes.end()));
+        seen[row.body].insert(seen[row.body].end(), row.shapes.begin(), row.shapes.end());
+    }
+    for (std::size_t b = 0; b < 3; ++b) {
+        std::sort(seen[b].begin(), seen[b].end());
+        std::vector<std::uint32_t> all(points[b]);
+        for (std::uint32_t p = 0; p < all.size(); ++p)
+            all[p] = p;
+        EXPECT_EQ(seen[b], all) << "body " << b;
+    }
+    EXPECT_EQ(boss7_parts[3].shapes.size(), 10u); // 13-21 and 23, not the gem's 22
+    EXPECT_EQ(boss7_parts[4].resist, (std::array<float, 4>{1.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(boss7_parts[28].resist, (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.5f}));
+}
+
+// ---- Init ---------------------------------------------------------------------------------------------
+// Easy: ATK and DEF - 10 and the retries' cut on top; the cut x 100 off max HP, not below 1.
+TEST_F(GoBoss7Test, EasyCutsTheStatusAndTheRetriesCutMaxHp)
+{
+    const BossEasyCut cases[] = {{0, 0, 0, 50, 0.0f, 0.0f},
+                                 {0, 1, 0, 0, -10.0f, -10.0f},
+                                 {0, 1, 0, 20, -15.0f, -15.0f},
+                                 {0, 1, 0, 50, -20.0f, -20.0f},
+                                 {0, 1, 1, 50, -10.0f, -10.0f}};
+    expect_easy_cuts(cases, []() -> GoBoss& { return make(); });
+    const struct {
+        float eex_hp;
+        std::uint8_t retries;
+        float max_hp;
+    } hp_cases[] = {
+        {5000.0f, 0, 5000.0f}, {5000.0f, 20, 4500.0f}, {5000.0f, 50, 4000.0f}, {600.0f, 50, 1.0f}};
+    auto& flags = g_play_state.game_flags;
+    flags[GF_EASY] = 1;
+    flags[GF_TIME_ATTACK] = 0;
+    for (const auto& c : hp_cases) {
+        SCOPED_TRACE(c.retries);
+        boss_world_eex(6).max_hp = c.eex_hp;
+        flags[GF_RETRY_COUNT] = c.retries;
+        GoBoss7& boss = make();
+        EXPECT_FLOAT_EQ(boss.status.max_hp, c.max_hp);
+        EXPECT_FLOAT_EQ(boss.status.hp, c.max_hp);
+        remove_boss(boss);
+    }
+}
+
+TEST_F(GoBoss7Test, InitBindsThreeBodiesWithTheirOwnChains)
+{
+    GoBoss7& boss = make();
+    EXPECT_EQ(boss.second_arena, 0);
+    EXPECT_FLOAT_EQ(boss.side_alpha, 1.0f);
+    const std::uint32_t counts[3] = {DEMO_BOSS7_POINTS, DEMO_BOSS7_HAND_POINTS, DEMO_BOSS7_HAND_POINTS};
+    for (std::int32_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        const BossBody& body = *boss.bodies[b];
+        EXPECT_EQ(body.instance.model, boss.models[b]);
+        EXPECT_EQ(body.state, 0);
+        EXPECT_EQ(body.prev_state, 0);
+        ASSERT_EQ(body.shapes.count, counts[b]);
+        // The chains start in their own buffers: the object's own shape heads none of them.
+        EXPECT_NE(body.shapes.first, &boss.hit_shape);
+        EXPECT_EQ(body.shapes.at(counts[b] - 1)->next, nullptr);
+        EXPECT_EQ(body.shapes.first->class_bits, 0x88u);
+        EXPECT_EQ(body.shapes.first->target_mask, 3u);
+    }
+    EXPECT_EQ(boss.hit_shape.next, nullptr);
+    for (const BossControl& control : boss.body_controls)
+        EXPECT_EQ(control.mode, 0);
+}
+
+// The folder decides the form, whatever the case of its letters.
+TEST_F(GoBoss7LastArenaTest, TheLastArenaIsTheSecondArenaForm)
+{
+    GoBoss7& boss = make();
+    EXPECT_EQ(boss.second_arena, 1);
+}
+
+// Only the Star Blade, or a time attack, lets blows through: then the gem is 100 and the hands 30
+// harder.
+TEST_F(GoBoss7Test, TheSwordRuleArmoursEveryPartWithoutTheStarBlade)
+{
+    const struct {
+        std::uint8_t time_attack;
+        std::int32_t weapon;
+        float def_plain, def_gem, def_hand;
+    } cases[] = {{0, 0, 999.0f, 999.0f, 999.0f},
+                 {0, k_star_blade, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f},
+                 {1, 0, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.time_attack) + " " + std::to_string(c.weapon));
+        g_play_state.game_flags[GF_TIME_ATTACK] = c.time_attack;
+        g_play_state.game_flags[GF_WEAPON] = static_cast<std::uint8_t>(c.weapon);
+        GoBoss7& boss = make();
+        for (std::size_t i = 0; i < std::size(boss.part_slots); ++i) {
+            const float want = i == BOSS7_GEM_PART                                       ? c.def_gem
+                               : i >= BOSS7_FIRST_HAND_PART && i <= BOSS7_LAST_HAND_PART ? c.def_hand
+                                                                                         : c.def_plain;
+            EXPECT_FLOAT_EQ(part(boss, i).status.def, want) << "part " << i;
+        }
+        EXPECT_FLOAT_EQ(part(boss, BOSS7_CORE_PART).status.resist[3], 0.5f);
+        EXPECT_FLOAT_EQ(part(boss, BOSS7_GEM_PART).status.resist[1], 0.0f);
+        remove_boss(boss);
+    }
+}
+
+// With the Star Blade the sword (element 3) hurts only the core, by half, and magic (element 1)
+// the gem in full; a blow that does nothing sets no hit flag.
+TEST_F(GoBoss7Test, AfterInitTheSwordHurtsOnlyTheCoreAndMagicTheGem)
+{
+    const struct {
+        std::size_t part;
+        std::uint8_t element;
+        float share;
+    } cases[] = {{BOSS7_GEM_PART, 1, 1.0f},
+                 {3, 3, 0.0f},
+                 {29, 3, 0.0f},
+                 {BOSS7_CORE_PART, 3, 0.5f},
+                 {BOSS7_CORE_PART, 1, 0.0f}};
+    g_play_state.game_flags[GF_WEAPON] = k_star_blade;
+    GoBoss7& boss = make();
+    std::uint32_t attack_id = 0x01000000;
+    float full = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.part) + " " + std::to_string(c.element));
+        GoXx& struck = part(boss, c.part);
+        struck.status.def = 0.0f;
+        const float hp = struck.status.hp;
+        boss.hit_flags = 0;
+        g_player->status.atk = 200.0f;
+        combat_init_attack(*g_player, 1, COMBAT_SIDE_PLAYER, 30, 0.0f, 1.0f, 0.5f, ++attack_id, 0, 0,
+                           c.element);
+        combat_hit_object(struck, *g_player, true);
+        const float taken = hp - struck.status.hp;
+        if (full == 0.0f) full = taken; // the first case is the unresisted blow
+        ASSERT_GT(full, 10.0f);
+        EXPECT_NEAR(taken, full * c.share, 1.0f);
+        EXPECT_EQ(boss.hit_flags, c.share > 0.0f ? BOSS7_PART_HIT : 0u);
+    }
+}
+
+TEST_F(GoBoss7Test, BothRenderTargetsArePublishedAndNoneWithoutShadows)
+{
+    GoBoss7& boss = make();
+    ASSERT_NE(boss.render_texture.texture, nullptr);
+    ASSERT_NE(boss.side_target.texture, nullptr);
+    EXPECT_EQ(g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture, boss.render_texture.texture);
+    EXPECT_EQ(g_tri_batches[GFX_SECOND_RENDER_TEXTURE_BATCH].texture, boss.side_target.texture);
+    // A device reset makes both again and publishes them again.
+    boss.ReleaseDeviceObjects();
+    EXPECT_EQ(boss.side_target.texture, nullptr);
+    boss.RestoreDeviceObjects();
+    ASSERT_NE(boss.side_target.texture, nullptr);
+    EXPECT_EQ(g_tri_batches[GFX_SECOND_RENDER_TEXTURE_BATCH].texture, boss.side_target.texture);
+    EXPECT_EQ(g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture, boss.render_texture.texture);
+    remove_boss(boss);
+    g_render_texture_options.render_shadow = false;
+    GoBoss7& plain = make();
+    EXPECT_EQ(plain.render_texture.texture, nullptr);
+    EXPECT_EQ(plain.side_target.texture, nullptr);
+}
+
+// The bench holds no flame frames: every slot stays empty and nothing fails.
+TEST_F(GoBoss7Test, MissingFlameFramesLeaveTheirSlotsEmpty)
+{
+    GoBoss7& boss = make();
+    for (IDirect3DTexture8* frame : boss.shared.emitter_frames)
+        EXPECT_EQ(frame, nullptr);
+}
+
+// Every create command places the boss, and with it its home and the hands' frame.
+TEST_F(GoBoss7Test, EveryCreateCommandSetsHomeAndTheHandsPosition)
+{
+    GoBoss7& boss = make();
+    expect_near(boss.home, BOSS7_BENCH_HOME);
+    expect_near(boss.side_position, BOSS7_BENCH_HOME);
+    command({BOSS_CMD_CREATE, 1.0f, 2.0f, 3.0f});
+    expect_near(boss.home, {1.0f, 2.0f, 3.0f});
+    expect_near(boss.side_position, {1.0f, 2.0f, 3.0f});
+}
+
+TEST_F(GoBoss7Test, AMissingModelOfAnyOfTheSixIsFatalWithItsPlaceAndPath)
+{
+    for (std::size_t missing = 0; missing < 6; ++missing) {
+        SCOPED_TRACE(missing);
+        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+        std::array<const char*, 6> paths{};
+        std::copy(std::begin(boss7_model_paths), std::end(boss7_model_paths), paths.begin());
+        paths[missing] = "data\\enemy\\boss7\\gone.qmo";
+        for (BossClass& row : rows)
+            if (row.info.class_code == GO_CLASS_BOSS7) row.model_paths = paths;
+        const BossClassesScope scope(rows);
+        try {
+            make_boss(BOSS7_BENCH_HOME);
+            ADD_FAILURE() << "the boss was made";
+        } catch (const RuntimeError& error) {
+            const std::string text = error.text;
+            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
+            EXPECT_NE(text.find("go_boss7(314)"), std::string::npos) << text;
+        }
+        EXPECT_EQ(g_pool_boss7.count, 0);
+    }
+}
+
+// ---- The update -------------------------------------------------------------------------------------
+// At 0.8 or less the giant's alpha freezes all three bodies, the hands at full alpha too.
+TEST_F(GoBoss7Test, TheGiantsAlphaFreezesAllThreeBodies)
+{
+    const struct {
+        float alpha;
+        bool moves;
+    } cases[] = {{0.8f, false}, {0.81f, true}};
+    GoBoss7& boss = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        boss.alpha = c.alpha;
+        boss.control.alpha_rate = 0.0f;
+        for (std::int32_t b = 0; b < 3; ++b)
+            model_anim_set_time(boss.bodies[b]->instance, 10.0f);
+        run();
+        for (std::int32_t b = 0; b < 3; ++b)
+            EXPECT_EQ(boss.bodies[b]->instance.time != 10.0f, c.moves) << "body " << b;
+    }
+}
+
+// The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode.
+TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
+{
+    GoBoss7& boss = make();
+    boss.control.mode = 1;
+    boss.body_controls[0] = {
+        .anim = 3, .alpha_rate = 1.0f, .alpha_target = 0.25f, .yaw_target = 0.5f, .turn_speed = 0.1f};
+    boss.body_controls[1].anim = 4;
+    run();
+    EXPECT_FLOAT_EQ(boss.side_alpha, 0.25f);
+    EXPECT_NEAR(boss.side_yaw, 0.1f, 1e-5f);
+    EXPECT_EQ(boss.sides[0].state, 3);
+    EXPECT_EQ(boss.sides[1].state, 4);
+    EXPECT_FLOAT_EQ(boss.alpha, 1.0f); // block 0's rate is 0
+}
+
+// The mover speeds up by its acceleration to its maximum and stops once a step began within its
+// radius; on its target it does not move.
+TEST(GoBoss7Mover, SpeedsUpAndStopsWhenAStepBeginsWithinItsRadius)
+{
+    const struct {
+        const char* name;
+        D3DXVECTOR3 from;
+        BossMover mover;
+        D3DXVECTOR3 to;
+        float extra;
+        bool stopped;
+    } cases[] = {
+        {"accelerates", {0, 0, 0}, {{10, 0, 0}, 1.0f, 0.1f, 0.5f, 0.05f, 0.0f}, {0.15f, 0, 0}, 0.05f, false},
+        {"at its maximum", {0, 0, 0}, {{10, 0, 0}, 1.0f, 0.1f, 0.5f, 0.05f, 0.4f}, {0.5f, 0, 0}, 0.4f, false},
+        {"within: the last step",
+         {0.5f, 0, 0},
+         {{1, 0, 0}, 1.0f, 0.2f, 0.5f, 0.0f, 0.0f},
+         {0.7f, 0, 0},
+         0,
+         true},
+        {"steps past without stopping",
+         {0, 0, 0},
+         {{1.2f, 0, 0}, 1.0f, 0.5f, 0.5f, 0.0f, 0.0f},
+         {0.5f, 0, 0},
+         0,
+         false},
+        {"on its target", {1, 2, 3}, {{1, 2, 3}, 0.5f, 0.2f, 0.5f, 0.0f, 0.0f}, {1, 2, 3}, 0, true},
+        {"stopped", {0, 0, 0}, {{5, 0, 0}, 0.0f, 0.2f, 0.5f, 0.0f, 0.0f}, {0, 0, 0}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BossMover mover = c.mover;
+        D3DXVECTOR3 at = c.from;
+        boss7_mover_step(mover, at, 1.0f);
+        expect_near(at, c.to);
+        EXPECT_FLOAT_EQ(mover.extra_speed, c.extra);
+        EXPECT_EQ(mover.stop_radius == 0.0f, c.stopped);
+    }
+}
+
+// The parts' damage reaches HP as one sum unless ignored; the floor raises HP below 1,000 back to
+// it while the phase is below 3.
+TEST_F(GoBoss7Test, DamageAndTheHpFloor)
+{
+    const struct {
+        const char* name;
+        std::uint32_t phase;
+        std::uint8_t floor, ignored;
+        float hp, damage, want_hp, want_since;
+    } cases[] = {
+        {"floor off: to 0", 0, 0, 0, 1200.0f, 1500.0f, 0.0f, 1500.0f},
+        {"below 1 is 0", 0, 0, 0, 100.0f, 99.5f, 0.0f, 99.5f},
+        {"floor: held at 1,000", 1, 1, 0, 1200.0f, 700.0f, 1000.0f, 700.0f},
+        {"floor: 0 raised", 1, 1, 0, 0.0f, 0.0f, 1000.0f, 0.0f},
+        {"floor: 500 raised", 2, 1, 0, 500.0f, 0.0f, 1000.0f, 0.0f},
+        {"floor: phase 3 not", 3, 1, 0, 500.0f, 0.0f, 500.0f, 0.0f},
+        {"ignored", 1, 0, 1, 1200.0f, 700.0f, 1200.0f, 0.0f},
+    };
+    GoBoss7& boss = make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.phase = c.phase;
+        boss.hp_floor = c.floor;
+        boss.damage_ignored = c.ignored;
+        boss.status.hp = c.hp;
+        boss.damage_since = 0.0f;
+        hooks().take_damage(boss, c.damage);
+        hook(hooks().after_damage, boss);
+        EXPECT_FLOAT_EQ(boss.status.hp, c.want_hp);
+        EXPECT_FLOAT_EQ(boss.damage_since, c.want_since);
+    }
+}
+
+// A hit on a part during a tick reaches HP at the next whole tick; the hit flag lasts the tick.
+TEST_F(GoBoss7Test, PartDamageLandsOnTheWholeTickAndTheHitFlagEndsWithIt)
+{
+    GoBoss7& boss = make();
+    const float hp = boss.status.hp;
+    part(boss, BOSS7_CORE_PART).area<HitChain>().damage_taken = 40.0f;
+    boss.hit_flags = BOSS7_PART_HIT;
+    run_fraction(0.5f);
+    EXPECT_FLOAT_EQ(boss.status.hp, hp);
+    EXPECT_EQ(boss.hit_flags, BOSS7_PART_HIT);
+    const std::uint32_t ticks = boss.tick_count;
+    run();
+    EXPECT_FLOAT_EQ(boss.status.hp, hp - 40.0f);
+    EXPECT_FLOAT_EQ(boss.damage_since, 40.0f);
+    EXPECT_EQ(boss.hit_flags, 0u);
+    EXPECT_EQ(boss.tick_count, ticks + 1);
+}
+
+// In the last arena the hands' spheres, and so their parts, lie far out of reach.
+TEST_F(GoBoss7LastArenaTest, TheHandsArePutOutOfReach)
+{
+    GoBoss7& boss = make();
+    run();
+    for (const BossBody& side : boss.sides)
+        for (std::uint32_t i = 0; i < side.shapes.count; ++i)
+            expect_near(side.shapes.at(i)->centre, {99999.0f, 99999.0f, 99999.0f});
+    for (std::size_t i = BOSS7_FIRST_HAND_PART; i <= BOSS7_LAST_HAND_PART; ++i)
+        EXPECT_FLOAT_EQ(matrix_position(part(boss, i).world).x, 99999.0f) << "part " << i;
+    EXPECT_LT(matrix_position(part(boss, 0).world).x, 100.0f);
+}
+
+// The bursts run over the three chains with one flag per index: an index bursts on one body only.
+TEST_F(GoBoss7Test, TheBurstsShareTheirFlagsOverTheThreeChains)
+{
+    GoBoss7& boss = make();
+    boss.status.hp = 0.0f;
+    boss.defeat_fading = 1;
+    std::fill(std::begin(boss.exploded), std::end(boss.exploded), std::uint8_t{0});
+    for (int i = 0; i < 400; ++i)
+        hook(hooks().death, boss);
+    for (std::size_t i = 0; i < std::size(boss.exploded); ++i)
+        EXPECT_LE(boss.exploded[i], i < 36 ? 1 : 0) << "index " << i;
+    EXPECT_GT(std::count(std::begin(boss.exploded), std::end(boss.exploded), 1), 30);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------
+// Each item by its own alpha: opaque in row 6, faded in row 11; none while its alpha is 0.
+TEST_F(GoBoss7Test, TheGiantAndTheHandsQueueByTheirOwnAlphas)
+{
+    const struct {
+        float alpha, side_alpha;
+        std::size_t opaque, faded;
+    } cases[] = {{1.0f, 1.0f, 2, 0}, {1.0f, 0.5f, 1, 1}, {0.5f, 0.0f, 0, 1}, {0.0f, 1.0f, 1, 0}};
+    GoBoss7& boss = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.side_alpha));
+        boss.alpha = c.alpha;
+        boss.side_alpha = c.side_alpha;
+        queue_step(boss);
+        EXPECT_EQ(boss_items(boss, 6).size(), c.opaque);
+        EXPECT_EQ(boss_items(boss, 11).size(), c.faded);
+    }
+}
+
+// The giant's shadow model goes into the first target, the hands' two into the second.
+TEST_F(GoBoss7Test, EachTargetReceivesItsBodiesShadows)
+{
+    GoBoss7& boss = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    queue_step(boss);
+    const auto targets = target_selections();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), boss.render_texture.surface), targets.end());
+    EXPECT_NE(std::find(targets.begin(), targets.end(), boss.side_target.surface), targets.end());
+    EXPECT_GT(draws_into(boss.render_texture.surface), 0u);
+    EXPECT_GT(draws_into(boss.side_target.surface), draws_into(boss.render_texture.surface));
+    EXPECT_FALSE(batch_vertices(GFX_RENDER_TEXTURE_BATCH).empty());
+    EXPECT_FALSE(batch_vertices(GFX_SECOND_RENDER_TEXTURE_BATCH).empty());
+}
+
+TEST_F(GoBoss7Test, NothingIsQueuedOutOfView)
+{
+    GoBoss7& boss = make();
+    view_from({0.0f, 5.0f, 40.0f}, {0.0f, 5.0f, 80.0f});
+    queue_step(boss);
+    EXPECT_TRUE(boss_items(boss, 6).empty());
+    EXPECT_TRUE(boss_items(boss, 11).empty());
+    EXPECT_TRUE(batch_vertices(GFX_SECOND_RENDER_TEXTURE_BATCH).empty());
+}
+
+// The kill and the sweeps leave no part of the boss behind: the boss's end kills its parts, the
+// next sweep frees them.
+TEST_F(GoBoss7Test, TheKillLeavesNoPartBehind)
+{
+    GoBoss7& boss = make();
+    std::vector<GoXx*> parts;
+    for (const ObjHandle<GoXx>& slot : boss.part_slots)
+        parts.push_back(slot.get());
+    command({BOSS_CMD_KILL});
+    obj_sweep_dead();
+    obj_sweep_dead();
+    EXPECT_EQ(g_pool_boss7.count, 0);
+    for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
+        EXPECT_EQ(std::find(parts.begin(), parts.end(), static_cast<GoXx*>(g_pool_xx.active[i])),
+                  parts.end());
+}
