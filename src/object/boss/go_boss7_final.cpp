@@ -291,7 +291,11 @@ void held_in_the_dark(GoBoss7& boss)
 
 void boss7_final_phase(GoBoss7& boss)
 {
+    // The drain's step of the state timer belongs to phase 1's onslaught: here the timer paces
+    // the traps and the grab alone.
+    const std::uint32_t timer = boss.state_timer;
     boss.DrainMagic();
+    boss.state_timer = timer;
     switch (boss.sub_state) {
     case 0:
         return_home(boss);

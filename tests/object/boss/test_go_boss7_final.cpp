@@ -90,6 +90,20 @@ TEST_F(GoBoss7FinalTest, TheReturnHomeTakesSixtyTicks)
     EXPECT_EQ(boss.side_mover.target, boss.side_points[3]);
 }
 
+// The final phase's drain takes the hero's magic without counting the state timer, which paces
+// the traps alone.
+TEST_F(GoBoss7FinalTest, TheDrainLeavesTheTrapsPace)
+{
+    GoBoss7& boss = attacking(1);
+    boss.second_timer = 1000;
+    boss.drain = 110;
+    boss.state_timer = 10;
+    g_play_state.status.mp = 100.0f;
+    final_tick(boss);
+    EXPECT_EQ(boss.state_timer, 11u);
+    EXPECT_LT(g_play_state.status.mp, 100.0f);
+}
+
 // Nothing happens while a mover runs; once both rest the floor lets go and the core's glow is lit
 // once, and never while the core is struck.
 TEST_F(GoBoss7FinalTest, TheAttacksWaitForTheMoversThenLightTheCoreOnce)
