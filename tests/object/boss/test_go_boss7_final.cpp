@@ -384,6 +384,24 @@ TEST_F(GoBoss7FinalTest, TheGrabRunsItsTimeline)
     EXPECT_EQ(boss.grab_position.y, 0.0f);
 }
 
+// The think runs the final phase while the battle lasts and the defeat once HP is gone.
+TEST_F(GoBoss7FinalTest, TheThinkRunsTheFinalPhaseThenTheDefeat)
+{
+    GoBoss7& boss = attacking();
+    clear_world(boss);
+    boss.sub_state = 0;
+    boss.state_timer = 0;
+    boss.hp_floor = 0;
+    g_play_state.game_flags[GF_BATTLE] = 1;
+    run(1);
+    EXPECT_EQ(boss.state_timer, 1u);
+    boss.status.hp = 0.0f;
+    run(1);
+    EXPECT_EQ(boss.body.state, 11);
+    EXPECT_EQ(effects_of(390).size(), 1u);
+    EXPECT_EQ(boss.defeat_ticks, 1u);
+}
+
 // ---- The defeat ------------------------------------------------------------------------------------------
 
 struct DefeatCase {
