@@ -253,6 +253,15 @@ void grab_over(GoBoss7& boss)
     boss.damage_ignored = 0;
 }
 
+// The held hero kept at the point as it stands, without a placement's ground snap, so that its
+// fall guard stays where the lift put it.
+void pin_hero(GoActor& hero, const D3DXVECTOR3& at)
+{
+    matrix_set_position(hero.world, at);
+    hero.previous_position = at;
+    hero.hit_shape.centre = at;
+}
+
 void held_in_the_dark(GoBoss7& boss)
 {
     if (boss.state_timer == 150) {
@@ -275,14 +284,18 @@ void held_in_the_dark(GoBoss7& boss)
     if (t >= 480 && t <= 650 && g_player) dark_pulse(boss, *g_player);
     if (t == 650) released(boss);
     if (t == 670) grab_over(boss);
-    if (t != 650 && g_player) actor_set_position(boss.grab_position, *g_player, g_player->facing);
+    if (t != 650 && g_player) pin_hero(*g_player, boss.grab_position);
 }
 
 } // namespace
 
 void boss7_final_phase(GoBoss7& boss)
 {
+    // The drain's step of the state timer belongs to phase 1's onslaught: here the timer paces
+    // the traps and the grab alone.
+    const std::uint32_t timer = boss.state_timer;
     boss.DrainMagic();
+    boss.state_timer = timer;
     switch (boss.sub_state) {
     case 0:
         return_home(boss);
