@@ -472,6 +472,16 @@ void boss_step(GoBoss& boss)
     g_d3d_device->EndScene();
 }
 
+// The boss's step alone runs no effect, so the effects it starts (its orbs, rocks and dust) would
+// never end and would soon fill the pool, leaving none for its next throws: between steps they and
+// their particles run as the game's tick runs them, and those that ended are swept.
+void run_effects()
+{
+    bench_walk(g_pool_effect);
+    bench_walk(g_pool_particle);
+    obj_sweep_dead();
+}
+
 // Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the phase (GoBoss3's
 // first half 0, second half 1, storm 2; GoBoss4 idle 0, in its breath 1; GoBoss5 its first phase 0,
 // its second 1; 0 for the others).
@@ -495,6 +505,7 @@ void BM_BossTick(benchmark::State& state)
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
+            run_effects();
             top_up_bridge(*boss, class_code);
             hold_colossus(*boss, class_code, phase);
             hold_beast(*boss, class_code, beast_tick_hold(phase != 0));
