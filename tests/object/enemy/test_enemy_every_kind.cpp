@@ -31,7 +31,7 @@ constexpr float k_fallen_hp = 0.5f;
 constexpr int k_least_fighting_ticks = 600; // of the first 1,800
 
 // The hero's round: a circle of radius 4 about the enemy's place, a lap every 600 ticks; off the
-// ground for 30 ticks every 300, and swinging (action 270) for 20 ticks every 400.
+// ground in a jump for 30 ticks every 300, and swinging (action 270) for 20 ticks every 400.
 constexpr float k_round_radius = 4.0f;
 constexpr int k_lap_ticks = 600;
 constexpr int k_leap_every = 300, k_leap_ticks = 30;
@@ -242,10 +242,10 @@ constexpr const char* k_unseen =
     "its attack has not been seen on the hero's round yet (it may attack through effects the run does not "
     "observe, or keep its distance from the round)";
 constexpr PendingSign k_pending_signs[] = {
-    {8, k_unseen},           {15, k_unseen},          {19, k_unseen},          {20, k_unseen},
-    {23, k_unseen},          {26, k_unseen},          {32, k_unseen},          {33, k_unseen},
-    {40, k_unseen},          {56, k_unseen},          {81, k_unseen},          {67, k_no_demo_actions},
-    {68, k_no_demo_actions}, {69, k_no_demo_actions}, {70, k_no_demo_actions}, {84, k_no_demo_actions},
+    {8, k_unseen},           {19, k_unseen},          {20, k_unseen},          {23, k_unseen},
+    {26, k_unseen},          {32, k_unseen},          {33, k_unseen},          {40, k_unseen},
+    {56, k_unseen},          {81, k_unseen},          {67, k_no_demo_actions}, {68, k_no_demo_actions},
+    {69, k_no_demo_actions}, {70, k_no_demo_actions}, {84, k_no_demo_actions},
 };
 
 const char* pending_sign(std::int32_t kind)
@@ -367,6 +367,7 @@ protected:
         if (const int air = tick % k_leap_every; air < k_leap_ticks) {
             const float t = static_cast<float>(air) / k_leap_ticks;
             pose.on_ground = false;
+            pose.action = ACTOR_ACTION_JUMP;
             pose.position.y += k_leap_height * std::sin(k_pi * t);
             pose.vertical_speed = k_leap_height * k_pi / k_leap_ticks * std::cos(k_pi * t);
         }
