@@ -157,18 +157,12 @@ void guardian_returned(const SoakLog& log)
     EXPECT_TRUE(stood_after(log.last_action, 302, k_hurt_at));
 }
 
-void duellist_vanished(const SoakLog& log)
+// The fan's body: 34 in the first arena, 11 in the second.
+template <std::int32_t FanBody> void duellist_vanished(const SoakLog& log)
 {
     fought(log);
     EXPECT_TRUE(log.faded_late);
-    EXPECT_TRUE(flew_before(log, 34, k_ticks));
-}
-
-void duellist_vanished_in_court(const SoakLog& log)
-{
-    fought(log);
-    EXPECT_TRUE(log.faded_late);
-    EXPECT_TRUE(flew_before(log, 11, k_ticks));
+    EXPECT_TRUE(flew_before(log, FanBody, k_ticks));
 }
 
 void champion_flew_or_summoned(const SoakLog& log)
@@ -221,8 +215,8 @@ const SoakRow k_placed_rows[] = {
     {66, {0.0f, 0.0f, 4.0f}, k_sealed_open, stands_by_design, ""},
     {67, {0.0f, 0.0f, 4.0f}, k_sealed_open, brute_stamped, ""},
     {68, {0.0f, 0.0f, 4.0f}, k_sealed_open, guardian_returned, ""},
-    {69, {40.0f, 0.0f, 0.0f}, k_first_duel, duellist_vanished, ""},
-    {69, {0.0f, 0.0f, 26.0f}, k_second_duel, duellist_vanished_in_court, "Court"},
+    {69, {40.0f, 0.0f, 0.0f}, k_first_duel, duellist_vanished<34>, ""},
+    {69, {0.0f, 0.0f, 26.0f}, k_second_duel, duellist_vanished<11>, "Court"},
     {70, {0.0f, 0.0f, -12.0f}, k_sealed_open, champion_flew_or_summoned, ""}, // in the lane
     {71, {0.0f, 0.0f, 68.0f}, k_sealed_battle, sorcerer_imaged, ""},
     {72, {0.0f, 0.0f, 4.0f}, k_sealed_open, followed_the_hero, ""},
