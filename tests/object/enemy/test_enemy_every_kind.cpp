@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -249,6 +250,16 @@ const char* pending_sign(std::int32_t kind)
     return nullptr;
 }
 
+std::string soak_name(const SoakRow& row)
+{
+    return "Kind" + std::to_string(row.kind) + row.name;
+}
+
+void PrintTo(const SoakRow& row, std::ostream* out)
+{
+    *out << soak_name(row);
+}
+
 std::vector<SoakRow> soak_rows()
 {
     std::vector<SoakRow> rows;
@@ -468,9 +479,6 @@ TEST_P(EnemyKindSoak, FightsAMinuteAndFallsSoundly)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, EnemyKindSoak, testing::ValuesIn(soak_rows()),
-                         [](const testing::TestParamInfo<SoakRow>& info) {
-                             const SoakRow& row = info.param;
-                             return "Kind" + std::to_string(row.kind) + row.name;
-                         });
+                         [](const testing::TestParamInfo<SoakRow>& info) { return soak_name(info.param); });
 
 } // namespace
