@@ -161,13 +161,15 @@ TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
 }
 
-// GoBoss8's arena from its gate: the Shade fades in, plays its opening, stands its ground with its
-// gauge shown and its items in the pre-pass row, fades out and is killed, and the hero is sent back.
+// The last arena from its gate once Morthane is won: the Shade fades in, plays its opening, stands
+// its ground with its gauge shown and its items in the pre-pass row, fades out and is killed, and
+// the hero is sent back.
 TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
 {
+    g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] = 1;
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
-    EXPECT_NEAR(g_player->world._41, DEMO_BOSS8_ARENA_ARRIVAL[0], 0.5f);
-    EXPECT_NEAR(g_player->world._43, DEMO_BOSS8_ARENA_ARRIVAL[2], 0.5f);
+    EXPECT_NEAR(g_player->world._41, DEMO_BOSS7_ARRIVAL[0], 0.5f);
+    EXPECT_NEAR(g_player->world._43, DEMO_BOSS7_ARRIVAL[2], 0.5f);
 
     GoBoss* boss = nullptr;
     for (int frame = 0; frame < 120 && !boss; ++frame)
