@@ -518,6 +518,23 @@ std::vector<ArchiveSource> walled_floor_prop_files(const WalledFloor& walled)
     return files;
 }
 
+// An arena of the style with its objects and camera regions: no effects, a wide fog in the style's
+// colour, no way out, the hero at the style's arrival.
+MapSet arena_map(const DemoRoomStyle& style, std::vector<MapObjectDesc> objects,
+                 std::vector<MapCameraDesc> cameras)
+{
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::move(objects);
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
+    map.cameras = std::move(cameras);
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
 // Quenhallo's arena: the stone floor walled round, the cliff behind its north wall and the kneeling
 // statue, each a prop of its own model in a folder of its own (each folder holds its collision).
 constexpr const char* k_boss3_floor_model = "data\\map\\s_25\\s_2599\\floor.qmo";
@@ -680,23 +697,15 @@ MapSet demo_boss4_arena()
     const float wall_x = boss4_floor_half_x() + k_boss4_wall_half;
     const float wall_z = boss4_floor_half_z() + k_boss4_wall_half;
     const float y = DEMO_BOSS4_FLOOR_Y;
-    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(k_boss4_floor_model, centre, "floor"),
-        demo_room_sky_object(style),
-        demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_cliff_model,
-                       {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")};
-    map.effects = std::vector<MapEffectDesc>{};
-    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
-    map.cameras = boss4_arena_cameras();
-    map.exits = std::vector<MapExitDesc>{};
-    map.cast = std::vector<MapCastDesc>{
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
-    map.sbe_records = 1;
-    return map;
+    return arena_map(
+        style,
+        {demo_room_prop(k_boss4_floor_model, centre, "floor"), demo_room_sky_object(style),
+         demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
+         demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
+         demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
+         demo_room_prop(k_boss4_cliff_model,
+                        {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")},
+        boss4_arena_cameras());
 }
 
 // Vestrel's arenas, of one make: the round floor and its rim a prop of the scene's own folder.
@@ -735,19 +744,11 @@ MapCameraDesc boss5_arena_camera(bool small)
 MapSet demo_boss5_arena(bool small)
 {
     const DemoRoomStyle style = boss5_arena_style(small);
-    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(boss5_floor_model(small), {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f},
-                       "floor"),
-        demo_room_sky_object(style)};
-    map.effects = std::vector<MapEffectDesc>{};
-    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
-    map.cameras = std::vector<MapCameraDesc>{boss5_arena_camera(small)};
-    map.exits = std::vector<MapExitDesc>{};
-    map.cast = std::vector<MapCastDesc>{
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
-    map.sbe_records = 1;
-    return map;
+    return arena_map(style,
+                     {demo_room_prop(boss5_floor_model(small),
+                                     {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f}, "floor"),
+                      demo_room_sky_object(style)},
+                     {boss5_arena_camera(small)});
 }
 
 // Morthane's arenas, of one make: the floor and its walls props of a folder the two share.
@@ -839,22 +840,13 @@ MapSet demo_boss7_arena(bool last)
     const MapVec centre = boss7_floor_centre();
     const float wall_x = walled.half_x + walled.wall_half;
     const float wall_z = walled.half_z + walled.wall_half;
-    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(walled.floor_model, centre, "floor"),
-        demo_room_sky_object(style),
-        demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] - wall_z}, "wall"),
-        demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] + wall_z}, "wall"),
-        demo_room_prop(walled.short_wall_model, {centre[0] - wall_x, 0.0f, centre[2]}, "wall"),
-        demo_room_prop(walled.short_wall_model, {centre[0] + wall_x, 0.0f, centre[2]}, "wall")};
-    map.effects = std::vector<MapEffectDesc>{};
-    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
-    map.cameras = boss7_arena_cameras();
-    map.exits = std::vector<MapExitDesc>{};
-    map.cast = std::vector<MapCastDesc>{
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
-    map.sbe_records = 1;
-    return map;
+    return arena_map(style,
+                     {demo_room_prop(walled.floor_model, centre, "floor"), demo_room_sky_object(style),
+                      demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] - wall_z}, "wall"),
+                      demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] + wall_z}, "wall"),
+                      demo_room_prop(walled.short_wall_model, {centre[0] - wall_x, 0.0f, centre[2]}, "wall"),
+                      demo_room_prop(walled.short_wall_model, {centre[0] + wall_x, 0.0f, centre[2]}, "wall")},
+                     boss7_arena_cameras());
 }
 
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
