@@ -9,6 +9,7 @@
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
 
+#include <array>
 #include <numbers>
 #include <set>
 #include <span>
@@ -450,59 +451,112 @@ MapSet demo_bridge_arena()
     return map;
 }
 
-// Quenhallo's arena: the stone floor walled round, the cliff behind its north wall and the kneeling
-// statue, each a prop of its own model in a folder of its own (each folder holds its collision).
-constexpr const char* k_boss3_floor_model = "data\\map\\s_25\\s_2599\\floor.qmo";
-constexpr const char* k_boss3_long_wall_model = "data\\map\\mapobj\\wall_25a\\wall_25a.qmo";
-constexpr const char* k_boss3_short_wall_model = "data\\map\\mapobj\\wall_25b\\wall_25b.qmo";
-constexpr const char* k_boss3_cliff_model = "data\\map\\mapobj\\cliff_25\\cliff_25.qmo";
-constexpr float k_boss3_wall_height = 2.0f, k_boss3_wall_half = 0.5f;
-constexpr float k_boss3_cliff_height = 12.0f, k_boss3_cliff_half = 2.0f;
-constexpr std::uint32_t k_dusk_stone = 0xFF5C5068, k_dusk_stone_top = 0xFF746884;
+// A stone floor walled on its west, south and east sides (and the north, where the arena asks it)
+// with a cliff behind its north side, each a prop of its own model in a folder of its own (each
+// folder holds its collision).
+struct WalledArena {
+    const char* floor_model;
+    const char* long_wall_model;
+    const char* short_wall_model;
+    const char* cliff_model;
+    std::array<float, 2> floor_x, floor_z;
+    float floor_y;
+    float wall_height, wall_half;
+    float cliff_height, cliff_half;
+    std::uint32_t stone, stone_top, cliff_side, cliff_top; // ARGB
+    bool north_wall;
+};
 
-float boss3_floor_half_x()
+float floor_half_x(const WalledArena& arena)
 {
-    return (DEMO_BOSS3_FLOOR_X[1] - DEMO_BOSS3_FLOOR_X[0]) / 2.0f;
+    return (arena.floor_x[1] - arena.floor_x[0]) / 2.0f;
 }
-float boss3_floor_half_z()
+float floor_half_z(const WalledArena& arena)
 {
-    return (DEMO_BOSS3_FLOOR_Z[1] - DEMO_BOSS3_FLOOR_Z[0]) / 2.0f;
+    return (arena.floor_z[1] - arena.floor_z[0]) / 2.0f;
 }
-MapVec boss3_floor_centre()
+MapVec floor_centre(const WalledArena& arena)
 {
-    return {DEMO_BOSS3_FLOOR_X[0] + boss3_floor_half_x(), 0.0f, DEMO_BOSS3_FLOOR_Z[0] + boss3_floor_half_z()};
+    return {arena.floor_x[0] + floor_half_x(arena), arena.floor_y, arena.floor_z[0] + floor_half_z(arena)};
 }
 
-std::vector<ArchiveSource> boss3_arena_prop_files()
+std::vector<ArchiveSource> walled_arena_prop_files(const WalledArena& arena)
 {
-    const float half_x = boss3_floor_half_x() + 2.0f * k_boss3_wall_half;
-    const float half_z = boss3_floor_half_z();
-    const DemoPropBox floor[] = {{.half_x = boss3_floor_half_x(),
+    const float half_x = floor_half_x(arena) + 2.0f * arena.wall_half;
+    const float half_z = floor_half_z(arena);
+    const DemoPropBox floor[] = {{.half_x = floor_half_x(arena),
                                   .height = 1.0f,
                                   .half_z = half_z,
-                                  .side = k_dusk_stone,
-                                  .top = k_dusk_stone_top,
+                                  .side = arena.stone,
+                                  .top = arena.stone_top,
                                   .base = -1.0f,
                                   .top_cells = 20}};
     const DemoPropBox long_wall[] = {
-        {half_x, k_boss3_wall_height, k_boss3_wall_half, k_dusk_stone, k_dusk_stone_top}};
+        {half_x, arena.wall_height, arena.wall_half, arena.stone, arena.stone_top}};
     const DemoPropBox short_wall[] = {
-        {k_boss3_wall_half, k_boss3_wall_height, half_z, k_dusk_stone, k_dusk_stone_top}};
-    const DemoPropBox cliff[] = {{half_x, k_boss3_cliff_height, k_boss3_cliff_half, 0xFF403850, 0xFF504860}};
+        {arena.wall_half, arena.wall_height, half_z, arena.stone, arena.stone_top}};
+    const DemoPropBox cliff[] = {
+        {half_x, arena.cliff_height, arena.cliff_half, arena.cliff_side, arena.cliff_top}};
+    std::vector<ArchiveSource> files;
+    for (const auto& [model, boxes] :
+         {std::pair{arena.floor_model, std::span<const DemoPropBox>(floor)},
+          std::pair{arena.long_wall_model, std::span<const DemoPropBox>(long_wall)},
+          std::pair{arena.short_wall_model, std::span<const DemoPropBox>(short_wall)},
+          std::pair{arena.cliff_model, std::span<const DemoPropBox>(cliff)}})
+        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// The floor, the sky, the walls south, north, west and east, and the cliff, in that order.
+std::vector<MapObjectDesc> walled_arena_objects(const WalledArena& arena, const DemoRoomStyle& style)
+{
+    const MapVec centre = floor_centre(arena);
+    const float wall_x = floor_half_x(arena) + arena.wall_half;
+    const float wall_z = floor_half_z(arena) + arena.wall_half;
+    const float y = arena.floor_y;
+    std::vector<MapObjectDesc> objects{
+        demo_room_prop(arena.floor_model, centre, "floor"), demo_room_sky_object(style),
+        demo_room_prop(arena.long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall")};
+    if (arena.north_wall)
+        objects.push_back(demo_room_prop(arena.long_wall_model, {centre[0], y, centre[2] + wall_z}, "wall"));
+    objects.push_back(demo_room_prop(arena.short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"));
+    objects.push_back(demo_room_prop(arena.short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"));
+    const float cliff_z = arena.north_wall ? centre[2] + wall_z + arena.wall_half + arena.cliff_half
+                                           : centre[2] + floor_half_z(arena) + arena.cliff_half;
+    objects.push_back(demo_room_prop(arena.cliff_model, {centre[0], y, cliff_z}, "cliff"));
+    return objects;
+}
+
+// Quenhallo's arena: the stone floor walled round, the cliff behind its north wall and the kneeling
+// statue.
+constexpr WalledArena k_boss3_arena{.floor_model = "data\\map\\s_25\\s_2599\\floor.qmo",
+                                    .long_wall_model = "data\\map\\mapobj\\wall_25a\\wall_25a.qmo",
+                                    .short_wall_model = "data\\map\\mapobj\\wall_25b\\wall_25b.qmo",
+                                    .cliff_model = "data\\map\\mapobj\\cliff_25\\cliff_25.qmo",
+                                    .floor_x = {DEMO_BOSS3_FLOOR_X[0], DEMO_BOSS3_FLOOR_X[1]},
+                                    .floor_z = {DEMO_BOSS3_FLOOR_Z[0], DEMO_BOSS3_FLOOR_Z[1]},
+                                    .floor_y = 0.0f,
+                                    .wall_height = 2.0f,
+                                    .wall_half = 0.5f,
+                                    .cliff_height = 12.0f,
+                                    .cliff_half = 2.0f,
+                                    .stone = 0xFF5C5068,
+                                    .stone_top = 0xFF746884,
+                                    .cliff_side = 0xFF403850,
+                                    .cliff_top = 0xFF504860,
+                                    .north_wall = true};
+
+std::vector<ArchiveSource> boss3_arena_prop_files()
+{
+    std::vector<ArchiveSource> files = walled_arena_prop_files(k_boss3_arena);
     // A kneeling figure: its folded legs, its body and its head.
     const DemoPropBox statue[] = {
         {0.6f, 1.0f, 0.8f, 0xFF7C7C78, 0xFF8C8C88},
         {0.45f, 1.4f, 0.3f, 0xFF7C7C78, 0xFF8C8C88, 1.0f},
         {0.3f, DEMO_BOSS3_STATUE_HEIGHT - 2.4f, 0.3f, 0xFF7C7C78, 0xFF9C9C98, 2.4f}};
-    std::vector<ArchiveSource> files;
-    for (const auto& [model, boxes] :
-         {std::pair{k_boss3_floor_model, std::span<const DemoPropBox>(floor)},
-          std::pair{k_boss3_long_wall_model, std::span<const DemoPropBox>(long_wall)},
-          std::pair{k_boss3_short_wall_model, std::span<const DemoPropBox>(short_wall)},
-          std::pair{k_boss3_cliff_model, std::span<const DemoPropBox>(cliff)},
-          std::pair{DEMO_BOSS3_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
-        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
-            files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_room_prop_files(DEMO_BOSS3_STATUE_MODEL, statue))
+        files.push_back(std::move(file));
     return files;
 }
 
@@ -511,19 +565,19 @@ std::vector<ArchiveSource> boss3_arena_prop_files()
 std::vector<MapCameraDesc> boss3_arena_cameras()
 {
     std::vector<MapCameraDesc> cameras;
-    const float third = boss3_floor_half_z() * 2.0f / 3.0f;
+    const float third = floor_half_z(k_boss3_arena) * 2.0f / 3.0f;
     for (int band = 0; band < 3; ++band) {
         MapCameraDesc camera = demo_room_camera();
-        camera.centre = {boss3_floor_centre()[0], 0.0f,
+        camera.centre = {floor_centre(k_boss3_arena)[0], 0.0f,
                          DEMO_BOSS3_FLOOR_Z[0] + third * (static_cast<float>(band) + 0.5f)};
-        camera.corner1 = {-boss3_floor_half_x(), -4.0f, -third / 2.0f};
-        camera.corner2 = {boss3_floor_half_x(), 16.0f, third / 2.0f};
+        camera.corner1 = {-floor_half_x(k_boss3_arena), -4.0f, -third / 2.0f};
+        camera.corner2 = {floor_half_x(k_boss3_arena), 16.0f, third / 2.0f};
         cameras.push_back(camera);
     }
     MapCameraDesc wide = demo_room_camera();
     wide.eye = {.mode = 0, .fixed_point = DEMO_BOSS3_WIDE_EYE};
     wide.target = {.mode = 0, .fixed_point = DEMO_BOSS3_WIDE_TARGET};
-    wide.centre = {boss3_floor_centre()[0], -50.0f, boss3_floor_centre()[2]};
+    wide.centre = {floor_centre(k_boss3_arena)[0], -50.0f, floor_centre(k_boss3_arena)[2]};
     wide.corner1 = {-1.0f, -1.0f, -1.0f};
     wide.corner2 = {1.0f, 1.0f, 1.0f};
     cameras.push_back(wide);
@@ -533,23 +587,13 @@ std::vector<MapCameraDesc> boss3_arena_cameras()
 MapSet demo_boss3_arena()
 {
     const DemoRoomStyle style = boss3_arena_style();
-    const MapVec centre = boss3_floor_centre();
-    const float wall_x = boss3_floor_half_x() + k_boss3_wall_half;
-    const float wall_z = boss3_floor_half_z() + k_boss3_wall_half;
+    const MapVec centre = floor_centre(k_boss3_arena);
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(k_boss3_floor_model, centre, "floor"),
-        demo_room_sky_object(style),
-        demo_room_prop(k_boss3_long_wall_model, {centre[0], 0.0f, centre[2] - wall_z}, "wall"),
-        demo_room_prop(k_boss3_long_wall_model, {centre[0], 0.0f, centre[2] + wall_z}, "wall"),
-        demo_room_prop(k_boss3_short_wall_model, {centre[0] - wall_x, 0.0f, centre[2]}, "wall"),
-        demo_room_prop(k_boss3_short_wall_model, {centre[0] + wall_x, 0.0f, centre[2]}, "wall"),
-        demo_room_prop(k_boss3_cliff_model,
-                       {centre[0], 0.0f, centre[2] + wall_z + k_boss3_wall_half + k_boss3_cliff_half},
-                       "cliff"),
-        demo_room_prop(DEMO_BOSS3_STATUE_MODEL, DEMO_BOSS3_STATUE_POSITION, DEMO_BOSS3_STATUE)};
+    map.objects = walled_arena_objects(k_boss3_arena, style);
+    map.objects->push_back(
+        demo_room_prop(DEMO_BOSS3_STATUE_MODEL, DEMO_BOSS3_STATUE_POSITION, DEMO_BOSS3_STATUE));
     map.effects = std::vector<MapEffectDesc>{};
-    const MapVec reach{boss3_floor_half_x() + 4.0f, 20.0f, boss3_floor_half_z() + 6.0f};
+    const MapVec reach{floor_half_x(k_boss3_arena) + 4.0f, 20.0f, floor_half_z(k_boss3_arena) + 6.0f};
     map.fog = std::vector<MapFogDesc>{{.centre = centre,
                                        .corner1 = {-reach[0], -reach[1], -reach[2]},
                                        .corner2 = reach,
@@ -565,63 +609,31 @@ MapSet demo_boss3_arena()
 }
 
 // Ormundy's arena: the dark floor raised to DEMO_BOSS4_FLOOR_Y, its walls on three sides and the
-// cliff on the fourth, each a prop of its own model in a folder of its own.
-constexpr const char* k_boss4_floor_model = "data\\map\\s_45\\s_4599\\floor.qmo";
-constexpr const char* k_boss4_long_wall_model = "data\\map\\mapobj\\wall_45a\\wall_45a.qmo";
-constexpr const char* k_boss4_short_wall_model = "data\\map\\mapobj\\wall_45b\\wall_45b.qmo";
-constexpr const char* k_boss4_cliff_model = "data\\map\\mapobj\\cliff_45\\cliff_45.qmo";
-constexpr float k_boss4_wall_height = 3.0f, k_boss4_wall_half = 0.5f;
-constexpr float k_boss4_cliff_height = 20.0f, k_boss4_cliff_half = 2.0f;
+// cliff on the fourth.
+constexpr WalledArena k_boss4_arena{.floor_model = "data\\map\\s_45\\s_4599\\floor.qmo",
+                                    .long_wall_model = "data\\map\\mapobj\\wall_45a\\wall_45a.qmo",
+                                    .short_wall_model = "data\\map\\mapobj\\wall_45b\\wall_45b.qmo",
+                                    .cliff_model = "data\\map\\mapobj\\cliff_45\\cliff_45.qmo",
+                                    .floor_x = {DEMO_BOSS4_FLOOR_X[0], DEMO_BOSS4_FLOOR_X[1]},
+                                    .floor_z = {DEMO_BOSS4_FLOOR_Z[0], DEMO_BOSS4_FLOOR_Z[1]},
+                                    .floor_y = DEMO_BOSS4_FLOOR_Y,
+                                    .wall_height = 3.0f,
+                                    .wall_half = 0.5f,
+                                    .cliff_height = 20.0f,
+                                    .cliff_half = 2.0f,
+                                    .stone = 0xFF2C2438,
+                                    .stone_top = 0xFF3C3248,
+                                    .cliff_side = 0xFF201828,
+                                    .cliff_top = 0xFF302838,
+                                    .north_wall = false};
 constexpr float k_boss4_shaft_top = 620.0f;
-constexpr std::uint32_t k_night_stone = 0xFF2C2438, k_night_stone_top = 0xFF3C3248;
-
-float boss4_floor_half_x()
-{
-    return (DEMO_BOSS4_FLOOR_X[1] - DEMO_BOSS4_FLOOR_X[0]) / 2.0f;
-}
-float boss4_floor_half_z()
-{
-    return (DEMO_BOSS4_FLOOR_Z[1] - DEMO_BOSS4_FLOOR_Z[0]) / 2.0f;
-}
-MapVec boss4_floor_centre()
-{
-    return {DEMO_BOSS4_FLOOR_X[0] + boss4_floor_half_x(), DEMO_BOSS4_FLOOR_Y,
-            DEMO_BOSS4_FLOOR_Z[0] + boss4_floor_half_z()};
-}
-
-std::vector<ArchiveSource> boss4_arena_prop_files()
-{
-    const float half_x = boss4_floor_half_x() + 2.0f * k_boss4_wall_half;
-    const float half_z = boss4_floor_half_z();
-    const DemoPropBox floor[] = {{.half_x = boss4_floor_half_x(),
-                                  .height = 1.0f,
-                                  .half_z = half_z,
-                                  .side = k_night_stone,
-                                  .top = k_night_stone_top,
-                                  .base = -1.0f,
-                                  .top_cells = 20}};
-    const DemoPropBox long_wall[] = {
-        {half_x, k_boss4_wall_height, k_boss4_wall_half, k_night_stone, k_night_stone_top}};
-    const DemoPropBox short_wall[] = {
-        {k_boss4_wall_half, k_boss4_wall_height, half_z, k_night_stone, k_night_stone_top}};
-    const DemoPropBox cliff[] = {{half_x, k_boss4_cliff_height, k_boss4_cliff_half, 0xFF201828, 0xFF302838}};
-    std::vector<ArchiveSource> files;
-    for (const auto& [model, boxes] :
-         {std::pair{k_boss4_floor_model, std::span<const DemoPropBox>(floor)},
-          std::pair{k_boss4_long_wall_model, std::span<const DemoPropBox>(long_wall)},
-          std::pair{k_boss4_short_wall_model, std::span<const DemoPropBox>(short_wall)},
-          std::pair{k_boss4_cliff_model, std::span<const DemoPropBox>(cliff)}})
-        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
-            files.push_back(std::move(file));
-    return files;
-}
 
 // Region 0 the rooms' follow; the shaft's region over the whole floor and far above it, its
 // target following the hero unclamped and its eye behind and above it.
 std::vector<MapCameraDesc> boss4_arena_cameras()
 {
     MapCameraDesc follow = demo_room_camera();
-    follow.centre = boss4_floor_centre();
+    follow.centre = floor_centre(k_boss4_arena);
     MapCameraDesc shaft = demo_room_camera();
     shaft.target = {.mode = 1};
     shaft.eye.orbit_distance = 18.0f;
@@ -636,19 +648,8 @@ std::vector<MapCameraDesc> boss4_arena_cameras()
 MapSet demo_boss4_arena()
 {
     const DemoRoomStyle style = boss4_arena_style();
-    const MapVec centre = boss4_floor_centre();
-    const float wall_x = boss4_floor_half_x() + k_boss4_wall_half;
-    const float wall_z = boss4_floor_half_z() + k_boss4_wall_half;
-    const float y = DEMO_BOSS4_FLOOR_Y;
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(k_boss4_floor_model, centre, "floor"),
-        demo_room_sky_object(style),
-        demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_cliff_model,
-                       {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")};
+    map.objects = walled_arena_objects(k_boss4_arena, style);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
     map.cameras = boss4_arena_cameras();
@@ -755,7 +756,7 @@ std::vector<ArchiveSource> demo_boss_files()
         files.push_back(std::move(file));
     map_set_archive_files(demo_boss4_arena(), files);
     demo_room_add_sky(boss4_arena_style(), files);
-    for (ArchiveSource& file : boss4_arena_prop_files())
+    for (ArchiveSource& file : walled_arena_prop_files(k_boss4_arena))
         files.push_back(std::move(file));
     for (const bool small : {true, false}) {
         map_set_archive_files(demo_boss5_arena(small), files);
