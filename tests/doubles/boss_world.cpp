@@ -48,6 +48,19 @@ void rename_nodes(QmoImage& model)
         rename(point.node);
 }
 
+// Each range BOSS_WORLD_LONGER frames longer, as far as the longest track's keys reach (a range
+// may not play past them).
+void lengthen_ranges(QmoImage& model)
+{
+    std::size_t keys = 0;
+    for (const QmoTrack& track : model.tracks)
+        keys = std::max({keys, track.srt.size(), track.scale.size(), track.rotation.size(),
+                         track.translation.size(), track.matrix.size()});
+    for (QmoRange& range : model.ranges)
+        range.length =
+            std::min(range.length + BOSS_WORLD_LONGER, static_cast<std::uint32_t>(keys) - range.start);
+}
+
 } // namespace
 
 std::vector<std::string> boss_world_arena_folders()
@@ -77,6 +90,9 @@ std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelV
     case BossModelVariant::no_nodes:
         for (DemoModelFile& file : files)
             rename_nodes(file.image);
+        break;
+    case BossModelVariant::long_ranges:
+        lengthen_ranges(model);
         break;
     }
     return files;

@@ -24,11 +24,15 @@ constexpr float BOSS_WORLD_DEF = 30.0f;
 constexpr std::size_t BOSS_WORLD_EEX_ROWS = 13;
 
 enum class BossModelVariant {
-    demo,       // the demo's models
-    few_points, // model 0 with 10 points
-    no_ranges,  // model 0 without animation ranges
-    no_nodes,   // every model's nodes renamed "n_<index>": none of the names a class looks for
+    demo,        // the demo's models
+    few_points,  // model 0 with 10 points
+    no_ranges,   // model 0 without animation ranges
+    no_nodes,    // every model's nodes renamed "n_<index>": none of the names a class looks for
+    long_ranges, // model 0's ranges each BOSS_WORLD_LONGER frames longer, as far as its keys reach
 };
+// How much longer the long_ranges variant plays each range: enough for a series counted a frame a
+// tick to run past a cap of 64.
+constexpr std::uint32_t BOSS_WORLD_LONGER = 80;
 // The class's models in the variant.
 std::vector<DemoModelFile> boss_world_models(std::uint8_t class_code, BossModelVariant variant);
 // The folders of the arena table, in its order, each once.

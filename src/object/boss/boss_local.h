@@ -615,6 +615,7 @@ constexpr std::size_t BOSS4_LEG_SLOTS = 512;
 constexpr std::size_t BOSS4_CLUSTER_ANCHORS = 64;
 constexpr std::size_t BOSS4_REGROW_SLOTS = 64;
 constexpr std::size_t BOSS4_PLATFORMS = 12;
+constexpr std::int32_t BOSS4_CENTRE_DRAWS = 100; // a random cluster centre's draws of a point
 constexpr std::int32_t BOSS4_LEG_STANDING = 0;
 constexpr std::int32_t BOSS4_LEG_SWEPT = 1;     // sliding off the arena, tipping over
 constexpr std::int32_t BOSS4_LEG_BREAKING = 10; // fading out where it stood
@@ -656,6 +657,9 @@ public:
 
     // The arena's floor, where legs may stand.
     static bool IsOnArenaFloor(float x, float z);
+    // A cluster's centre on the floor's height, drawn over the arena's box until `on_floor` holds
+    // for it; after BOSS4_CENTRE_DRAWS points off it the last is kept.
+    static D3DXVECTOR3 RandomCentre(bool (*on_floor)(float x, float z) = IsOnArenaFloor);
     // A leg raised at the point; with a delay, a regrow record too, kept even when the leg is
     // refused. 1 when a leg was raised.
     std::int32_t SpawnMapObject(std::int32_t delay, float x, float y, float z, float size,

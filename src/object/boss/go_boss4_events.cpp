@@ -107,18 +107,6 @@ void sounded_cluster(GoBoss4& boss, float cx, float cz, std::uint8_t fixed)
     boss4_sound_at(349, at);
 }
 
-// A centre drawn over the arena's box until it lies on the floor, the 100th kept.
-D3DXVECTOR3 random_centre()
-{
-    D3DXVECTOR3 at;
-    for (int draw = 0; draw < 100; ++draw) {
-        at.x = 15.0f + static_cast<float>(math_rand_mod(40));
-        at.z = 15.0f + static_cast<float>(math_rand_mod(40));
-        if (GoBoss4::IsOnArenaFloor(at.x, at.z)) break;
-    }
-    return at;
-}
-
 // The fists: the slam's point and heading at F, then a fan of leg lines growing a step a tick.
 struct Fist {
     std::int32_t state;
@@ -275,7 +263,7 @@ void breath(GoBoss4& boss, std::int32_t f)
         if (k < std::size(k_breath_centres)) {
             cluster(boss, k_breath_centres[k].x, k_breath_centres[k].z, 1);
         } else {
-            const D3DXVECTOR3 at = random_centre();
+            const D3DXVECTOR3 at = GoBoss4::RandomCentre();
             cluster(boss, at.x, at.z, 0);
         }
         ++boss.event_count;
@@ -307,7 +295,7 @@ void eruption(GoBoss4& boss, std::int32_t f)
     if (fixed != std::end(k_eruption_fixed)) {
         sounded_cluster(boss, fixed->at.x, fixed->at.z, 1);
     } else {
-        const D3DXVECTOR3 at = random_centre();
+        const D3DXVECTOR3 at = GoBoss4::RandomCentre();
         sounded_cluster(boss, at.x, at.z, 0);
     }
     ++boss.event_count;
@@ -317,7 +305,7 @@ void eruption(GoBoss4& boss, std::int32_t f)
 void swing(GoBoss4& boss, std::int32_t f)
 {
     if (boss.difficulty != 2 || f < 787 || f > 793 || boss.event_count != f - 787) return;
-    const D3DXVECTOR3 at = random_centre();
+    const D3DXVECTOR3 at = GoBoss4::RandomCentre();
     sounded_cluster(boss, at.x, at.z, 0);
     ++boss.event_count;
 }
@@ -332,6 +320,17 @@ const BossFrameEvent boss4_events[11] = {
     {.state = 20, .frame = 736, .sound = 134},        {.state = 16, .frame = 564, .action = erupted},
     {.state = 17, .frame = 610, .action = recovered},
 };
+
+D3DXVECTOR3 GoBoss4::RandomCentre(bool (*on_floor)(float x, float z))
+{
+    D3DXVECTOR3 at(0.0f, k_leg_floor, 0.0f);
+    for (std::int32_t draw = 0; draw < BOSS4_CENTRE_DRAWS; ++draw) {
+        at.x = 15.0f + static_cast<float>(math_rand_mod(40));
+        at.z = 15.0f + static_cast<float>(math_rand_mod(40));
+        if (on_floor(at.x, at.z)) break;
+    }
+    return at;
+}
 
 void boss4_frame_events(GoBoss& boss)
 {

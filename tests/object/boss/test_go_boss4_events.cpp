@@ -58,6 +58,11 @@ protected:
     BossModelVariant variant() const override { return BossModelVariant::no_nodes; }
 };
 
+class GoBoss4EventsLongTest : public GoBoss4EventsTest {
+protected:
+    BossModelVariant variant() const override { return BossModelVariant::long_ranges; }
+};
+
 // The one-shot rows: once per range start, flat or at their place.
 TEST_F(GoBoss4EventsTest, TheRowsFireOnceEachAtTheirFrames)
 {
@@ -261,6 +266,18 @@ TEST_F(GoBoss4EventsTest, TheEruptionRaisesClustersUnlessEnragedOnNormal)
     }
 }
 
+// An eruption that lasts past its 64th cluster raises no more: the clusters' anchors end there.
+TEST_F(GoBoss4EventsLongTest, TheEruptionStopsAtItsSixtyFourthCluster)
+{
+    GoBoss4& boss = scripted();
+    const std::int32_t last = 585 + static_cast<std::int32_t>(BOSS4_CLUSTER_ANCHORS) + 8;
+    ASSERT_GE(boss.body.instance.ranges[16].start + boss.body.instance.ranges[16].length, last + 1u);
+    play(boss, 16, 585, last);
+    EXPECT_EQ(effects_of(69).size(), BOSS4_CLUSTER_ANCHORS);
+    EXPECT_EQ(boss.event_count, static_cast<std::int32_t>(BOSS4_CLUSTER_ANCHORS));
+    EXPECT_EQ(boss_frame_of(boss.body), last);
+}
+
 // Range 2, played by a script, puffs once at the left knuckles on frame 34 and once at the right on 49.
 TEST_F(GoBoss4EventsTest, TheScriptedStepsPuffAtTheKnuckles)
 {
@@ -298,6 +315,49 @@ TEST_F(GoBoss4EventsTest, OnNightmareTheSwingRaisesClusters)
         for (GoEffect* effect : effects_of(69))
             go_kill(*effect);
         obj_sweep_dead();
+    }
+}
+
+// A random centre is drawn a point at a time until one lies on the floor; after the last of its
+// draws off the floor that point is kept, and no draw is taken after it.
+TEST_F(GoBoss4EventsTest, ARandomCentreIsRedrawnUntilOnTheFloorAndKeepsItsLastDraw)
+{
+    constexpr std::size_t k_most = BOSS4_CENTRE_DRAWS;
+    // The first point off the floor, so that the floor's case redraws.
+    const auto arranged = [] {
+        rand_arrange(
+            [](std::span<const std::int32_t> v) {
+                return !GoBoss4::IsOnArenaFloor(15.0f + static_cast<float>(v[0] % 40),
+                                                15.0f + static_cast<float>(v[1] % 40));
+            },
+            2);
+    };
+    arranged();
+    std::vector<std::uint32_t> draws(2 * k_most + 1);
+    for (std::uint32_t& draw : draws)
+        draw = math_rand_u32();
+    const auto centre = [&](std::size_t point) {
+        return D3DXVECTOR3(15.0f + static_cast<float>((draws[2 * point] >> 17) % 40), 10.0f,
+                           15.0f + static_cast<float>((draws[2 * point + 1] >> 17) % 40));
+    };
+    std::size_t on_floor = 0;
+    while (on_floor < k_most && !GoBoss4::IsOnArenaFloor(centre(on_floor).x, centre(on_floor).z))
+        ++on_floor;
+    ASSERT_GT(on_floor, 0u);
+    ASSERT_LT(on_floor, k_most);
+    struct Case {
+        const char* name;
+        bool (*floor)(float, float);
+        std::size_t point; // the point kept, counted in draws of two
+    };
+    const Case cases[] = {{"the arena's floor", GoBoss4::IsOnArenaFloor, on_floor},
+                          {"no floor", [](float, float) { return false; }, k_most - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arranged();
+        const D3DXVECTOR3 at = GoBoss4::RandomCentre(c.floor);
+        EXPECT_EQ(at, centre(c.point));
+        EXPECT_EQ(math_rand_u32(), draws[2 * c.point + 2]) << "the draw after the centre's";
     }
 }
 
