@@ -632,8 +632,8 @@ TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
 // The three arenas beyond the Brute Hall, each where its place puts it with its one camera region
 // over it all: the Sky Arena, half as large again about the trio's centre, its eye far off and
 // high; the Sealed Court with its warden facing west; the Mirror Ring about the mirror mage's ring,
-// its east doorway closed. Each start script opens no challenge and its "watch" waits for one; no
-// foe of a fight offered by its herald stands before it.
+// its east doorway open onto the Burrow Pit. Each start script opens no challenge and its "watch"
+// waits for one; no foe of a fight offered by its herald stands before it.
 TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitForTheirChallenges)
 {
     struct Eye {
