@@ -1073,6 +1073,10 @@ call FUNCID_WAIT 40
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The brute and the guardian stand with their bodies' middles 0.5 over the floor, so that the
+// brute's eruptions, a quarter below its middle, start above the floor they look for.
+constexpr float k_midboss_foot_height = 0.425f;
+
 // The burrower's head and segments show their pose by the burrow phase (game flag 124): sunk at 1,
 // 4 and 5, rising at 3 and 2, else at rest. The head bites on its charge (7) and breathes its bolt (8).
 constexpr char k_coil_pose[] = R"(action 0 1
@@ -1192,10 +1196,10 @@ constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic,
 }
 
 // A kind of the halls whose body stands tall over its feet, so that what it turns into one unit
-// lower still starts above the floor.
-constexpr DemoEnemyKind standing_tall(DemoEnemyKind row)
+// lower still starts above the floor; by default 1.2 high.
+constexpr DemoEnemyKind standing_tall(DemoEnemyKind row, float foot_height = 1.2f)
 {
-    row.foot_height = 1.2f;
+    row.foot_height = foot_height;
     return row;
 }
 
@@ -1460,10 +1464,13 @@ constexpr DemoEnemyKind k_kinds[] = {
                0xFFA88848, 0xFFC8B078, FigureMark::shell, winged_flight(1.0f), k_coil_pose),
     hall_flyer(66, "CAST_COILTAIL", "The coil's tapering tail.", 1.1f, 0xFFA88848, 0xFFC8B078,
                FigureMark::tail, winged_flight(1.0f), k_coil_pose),
-    hall_kind(67, "CAST_SHIFTSTONE", "A squat stone with a gem: each stamp moves its weakness on.", 1.8f,
-              0xFF6A6A60, 0xFF40C0A0, FigureMark::crest, k_shiftstone_actions),
-    hall_kind(68, "CAST_BASTION", "It stands behind its shield and answers with barrages.", 1.8f, 0xFF46607A,
-              0xFFA8C0D8, FigureMark::shell, k_bastion_actions),
+    standing_tall(hall_kind(67, "CAST_SHIFTSTONE",
+                            "A squat stone with a gem: each stamp moves its weakness on.", 1.8f, 0xFF6A6A60,
+                            0xFF40C0A0, FigureMark::crest, k_shiftstone_actions),
+                  k_midboss_foot_height),
+    standing_tall(hall_kind(68, "CAST_BASTION", "It stands behind its shield and answers with barrages.",
+                            1.8f, 0xFF46607A, 0xFFA8C0D8, FigureMark::shell, k_bastion_actions),
+                  k_midboss_foot_height),
 };
 
 } // namespace
