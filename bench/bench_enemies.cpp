@@ -550,10 +550,11 @@ constexpr std::int32_t GROUP_BODIES[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT, GROUP_
 constexpr std::int32_t GROUP_SHOTS[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT};
 constexpr std::int32_t MIDBOSS_BODIES[] = {MIDBOSS_AURA, MIDBOSS_BURST};
 // The mid-bosses at their halls' points: the burrower at its pit's middle (it goes to its emergence
-// point), the brute and the guardian where their heralds make them.
+// point), the brute and the guardian where their heralds make them, the guardian's fight held
+// between it and its hall's middle.
 const ArenaPlace PIT_PLACE[] = {{BURROWER_HEAD, D3DXVECTOR3(0.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
 const ArenaPlace STAMP_PLACE[] = {{67, D3DXVECTOR3(0.0f, 0.0f, -7.0f), ARENA_FACING_WEST}};
-const ArenaPlace BULWARK_PLACE[] = {{68, D3DXVECTOR3(0.0f, 0.0f, -6.0f), ARENA_FACING_WEST}};
+const ArenaPlace BULWARK_PLACE[] = {{68, D3DXVECTOR3(0.0f, 0.0f, -3.0f), ARENA_FACING_WEST}};
 constexpr int BATTLE_FLAGS[] = {GF_BATTLE};
 constexpr std::int32_t PIT_BODIES[] = {BURROWER_SPARKS, BURROWER_SAND, BURROWER_PUFF, BURROWER_BOLT,
                                        BURROWER_HEAVY_BOLT};
@@ -614,7 +615,7 @@ const ArenaRow ARENA_FIGHTS[] = {
      brute_start,
      brute_between,
      brute_fault},
-    {{D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f},
+    {{D3DXVECTOR3(0.0f, 0.0f, -3.0f), 1.0f},
      BULWARK_PLACE,
      BATTLE_FLAGS,
      BULWARK_BODIES,
