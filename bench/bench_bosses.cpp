@@ -24,6 +24,10 @@
 // gliding over its vortex at full scale; its fight is its second phase on Hard, its own course run,
 // with eight of its homing fireballs kept in flight and its storm striking. Its lasting effects and
 // its shots' bodies are listed as the fight's shot body, so that they are made.
+// GoBoss7 floats in its first arena: stepped in its first phase (three bodies, 35 parts, both
+// shadow passes) and in its second's attack (phase 1, sub-state 2) with a flame pass kept running;
+// its fight is its first phase with a side volley of 21 emitters and four ice bolts kept in flight.
+// Its flames, glows and ice bolts are listed as the titan's are.
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -60,7 +64,7 @@
 namespace {
 
 // The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 6, 8};
+constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 6, 7, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -120,6 +124,22 @@ constexpr std::int32_t BENCH_TITAN_VORTEX = 282;
 constexpr std::int32_t BENCH_TITAN_EFFECTS[] = {79, 276, BENCH_TITAN_VORTEX, 76, 74, 275};
 constexpr std::int32_t BENCH_HARD = 1;
 const D3DXVECTOR3 BENCH_TITAN_HERO(0.0f, 0.5f, -6.0f);
+// GoBoss7 in its first arena, held in its first phase or in its second's attack with a flame pass
+// running; its fight's volley of emitters and ice bolts; its effects: the flames, the vents' and
+// the crest's glows, the ice bolt and its trail.
+constexpr std::int64_t BENCH_GIANT_CLASS = 7;
+constexpr std::uint32_t BENCH_GIANT_ATTACK = 2;
+constexpr int BENCH_GIANT_EMITTERS = 21;
+constexpr int BENCH_GIANT_ICE_BOLTS = 4;
+constexpr std::int32_t BENCH_GIANT_ICE_BOLT = 336;
+constexpr std::int32_t BENCH_GIANT_EFFECTS[] = {239, 339, 345, BENCH_GIANT_ICE_BOLT, 343};
+// The effects a class's run lists as shot bodies, so that they are made.
+struct BenchClassEffects {
+    std::int64_t class_code;
+    std::span<const std::int32_t> ids;
+};
+constexpr BenchClassEffects BENCH_CLASS_EFFECTS[] = {{BENCH_TITAN_CLASS, BENCH_TITAN_EFFECTS},
+                                                     {BENCH_GIANT_CLASS, BENCH_GIANT_EFFECTS}};
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
@@ -403,12 +423,20 @@ BeastHold beast_fight_hold(std::int64_t legs)
     return {BENCH_BEAST_BREATH, BENCH_BEAST_PUSH_FRAME, count, legs == 2 ? BENCH_BEAST_SLIDING : 0};
 }
 
-// GoBoss5's effects listed for its run; nothing for another class.
-void list_titan_effects(BenchEffects& effects, std::int64_t class_code)
+// The class's effects listed for its run; none for a class without a row.
+const BenchClassEffects* class_effects(std::int64_t class_code)
 {
-    if (class_code != BENCH_TITAN_CLASS) return;
-    for (const std::int32_t id : BENCH_TITAN_EFFECTS)
-        effects.add_shot_body(id);
+    const auto row =
+        std::find_if(std::begin(BENCH_CLASS_EFFECTS), std::end(BENCH_CLASS_EFFECTS),
+                     [&](const BenchClassEffects& listed) { return listed.class_code == class_code; });
+    return row == std::end(BENCH_CLASS_EFFECTS) ? nullptr : row;
+}
+
+void list_class_effects(BenchEffects& effects, std::int64_t class_code)
+{
+    if (const BenchClassEffects* row = class_effects(class_code))
+        for (const std::int32_t id : row->ids)
+            effects.add_shot_body(id);
 }
 
 // GoBoss5 begun in its phase: its first with the legs in play, or its second, which its next whole
@@ -458,6 +486,88 @@ void count_titan(benchmark::State& state, const GoBoss& boss, std::int64_t class
     state.counters["shots"] = shots;
 }
 
+// GoBoss7 held where its tick row measures it: in phase 1's attack (sub-state 2, undamaged) with a
+// flame pass running, a new one started once the last has ended; nothing in its first phase or for
+// another class.
+void hold_giant(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
+{
+    if (class_code != BENCH_GIANT_CLASS || phase == 0) return;
+    auto& giant = static_cast<GoBoss7&>(boss);
+    giant.phase = 1;
+    giant.sub_state = BENCH_GIANT_ATTACK;
+    giant.damage_since = 0.0f;
+    if (giant.flame.state == BOSS7_FLAMES_OFF) giant.flame.state = BOSS7_FLAMES_STARTING;
+}
+
+// The live emitters, and the live shots of the boss.
+std::pair<int, int> giant_volley(const GoBoss& boss)
+{
+    int emitters = 0, bolts = 0;
+    goxx_for_each_live(GOXX_EMITTER,
+                       [&](GoXx& emitter) { emitters += !(emitter.flags & GO_FLAG_DEAD) ? 1 : 0; });
+    goxx_for_each_live(GOXX_SHOT, [&](GoXx& shot) {
+        bolts += !(shot.flags & GO_FLAG_DEAD) && shot.area<ShotParams>().owner.get() == &boss ? 1 : 0;
+    });
+    return {emitters, bolts};
+}
+
+// GoBoss7's side volley and ice bolts kept in flight: emitters spinning out from the right hand's
+// rest toward -z and bolts from its fingertips at the hero, topped up to their numbers; nothing for
+// another class.
+void top_up_giant(GoBoss& boss, std::int64_t class_code)
+{
+    if (class_code != BENCH_GIANT_CLASS) return;
+    auto [emitters, bolts] = giant_volley(boss);
+    const D3DXVECTOR3 hand = matrix_position(boss.world) + D3DXVECTOR3(-5.0f, 3.0f, -3.0f);
+    for (; emitters < BENCH_GIANT_EMITTERS; ++emitters) {
+        GoXx* emitter = obj_create<GoXx>(g_pool_xx);
+        if (!emitter) break;
+        goxx_init_emitter({.position = hand,
+                           .heading = -1.2f + 0.1f * static_cast<float>(emitters),
+                           .speed = 0.3f,
+                           .vertical_speed = -0.06f,
+                           .spin = 0.3f * static_cast<float>(emitters),
+                           .spin_rate = emitters % 2 == 0 ? 0.03f : -0.03f,
+                           .radius = 1.25f,
+                           .attack_id = boss.attack_id},
+                          *emitter);
+    }
+    const D3DXVECTOR3 aim = g_player ? actor_position(*g_player) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    for (; bolts < BENCH_GIANT_ICE_BOLTS; ++bolts) {
+        D3DXVECTOR3 dir = aim - hand;
+        D3DXVec3Normalize(&dir, &dir);
+        goxx_spawn_shot({.owner = ObjHandle<GoBase>(&boss),
+                         .motion = 34,
+                         .effect_id = BENCH_GIANT_ICE_BOLT,
+                         .pos = hand,
+                         .dir = dir,
+                         .speed = 0.5f,
+                         .accel = 0.05f,
+                         .effect_time = 5.0f,
+                         .effect_speed = 1.5f,
+                         .trail_effect_id = 343,
+                         .trail_period = 3,
+                         .homing_period = 6,
+                         .turn_rate = 0.01745329f,
+                         .motion_b = 3.0f,
+                         .motion_c = 6.0f});
+    }
+}
+
+// Where GoBoss7 stood after the last step: its phase and sub-state, its flame pass's state, the live
+// emitters and its live shots; nothing for another class.
+void count_giant(benchmark::State& state, const GoBoss& boss, std::int64_t class_code)
+{
+    if (class_code != BENCH_GIANT_CLASS) return;
+    const auto& giant = static_cast<const GoBoss7&>(boss);
+    state.counters["phase"] = giant.phase;
+    state.counters["sub_state"] = giant.sub_state;
+    state.counters["flames"] = giant.flame.state;
+    const auto [emitters, bolts] = giant_volley(boss);
+    state.counters["emitters"] = emitters;
+    state.counters["shots"] = bolts;
+}
+
 // One drawn whole step of the boss alone in a frame begun as the tick begins it, its queue drawn.
 void boss_step(GoBoss& boss)
 {
@@ -484,7 +594,7 @@ void run_effects()
 
 // Arguments: the class, the shadow (1 "RenderShadow" on, 0 off: the floor), the phase (GoBoss3's
 // first half 0, second half 1, storm 2; GoBoss4 idle 0, in its breath 1; GoBoss5 its first phase 0,
-// its second 1; 0 for the others).
+// its second 1; GoBoss7 its first phase 0, phase 1's attack with a flame pass 1; 0 for the others).
 void BM_BossTick(benchmark::State& state)
 {
     const auto class_code = static_cast<std::uint8_t>(state.range(0));
@@ -498,10 +608,11 @@ void BM_BossTick(benchmark::State& state)
     }
     if (phase != BENCH_COLOSSUS_FIRST_HALF) enter_second_half(*boss, class_code);
     std::optional<BenchEffects> effects;
-    if (class_code == BENCH_TITAN_CLASS) list_titan_effects(effects.emplace(), class_code);
+    if (class_effects(class_code)) list_class_effects(effects.emplace(), class_code);
     begin_titan(*boss, class_code, phase);
     const bool held = class_code == BENCH_BRIDGE_CLASS || class_code == BENCH_COLOSSUS_CLASS ||
-                      class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS;
+                      class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS ||
+                      class_code == BENCH_GIANT_CLASS;
     for (auto _ : state) {
         if (held) {
             state.PauseTiming();
@@ -510,20 +621,25 @@ void BM_BossTick(benchmark::State& state)
             hold_colossus(*boss, class_code, phase);
             hold_beast(*boss, class_code, beast_tick_hold(phase != 0));
             hold_titan(*boss, class_code, phase);
+            hold_giant(*boss, class_code, phase);
             state.ResumeTiming();
         }
         boss_step(*boss);
     }
     if (class_code == BENCH_COLOSSUS_CLASS && phase == BENCH_COLOSSUS_STORM) count_storm(state, *boss);
     count_titan(state, *boss, class_code);
+    count_giant(state, *boss, class_code);
     g_whole_tick = g_draw_frame = 0;
 }
-// The phases a class is measured in: GoBoss3's three, GoBoss4's and GoBoss5's two, one for the
-// others.
+// The phases a class is measured in: GoBoss3's three, GoBoss4's, GoBoss5's and GoBoss7's two, one
+// for the others.
 std::int64_t last_phase(std::int64_t class_code)
 {
     if (class_code == BENCH_COLOSSUS_CLASS) return BENCH_COLOSSUS_STORM;
-    return class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS ? 1 : 0;
+    return class_code == BENCH_BEAST_CLASS || class_code == BENCH_TITAN_CLASS ||
+                   class_code == BENCH_GIANT_CLASS
+               ? 1
+               : 0;
 }
 // Every class with the shadow on and off, in each of its phases.
 void boss_tick_rows(benchmark::internal::Benchmark* bench)
@@ -562,13 +678,14 @@ void BM_BossFight(benchmark::State& state)
     if (boss && storm)
         for (const std::int32_t body : BENCH_STORM_BODIES)
             effects->add_shot_body(body);
-    list_titan_effects(*effects, class_code);
+    list_class_effects(*effects, class_code);
     for (auto _ : state) {
         state.PauseTiming();
         arena.keep_hero_unharmed();
         if (boss) hold_colossus(*boss, class_code, held); // the storm's effects before the filler's
         // The shots' bodies before the filler's too: a full particle pool would let no body start.
         if (boss) top_up_shots(*boss, class_code);
+        if (boss) top_up_giant(*boss, class_code);
         effects->fill();
         if (boss) {
             top_up_bridge(*boss, class_code);
@@ -583,6 +700,7 @@ void BM_BossFight(benchmark::State& state)
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     if (boss && storm) count_storm(state, *boss);
     if (boss) count_titan(state, *boss, class_code);
+    if (boss) count_giant(state, *boss, class_code);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     g_play_state.game_flags[GF_DIFFICULTY] = 0;

@@ -16,6 +16,12 @@
 // that each one's share is the full frame less its row. The full frame also runs on the OpenGL
 // backend of an offscreen window, presented as the game presents it, for the driver's share.
 //
+// The batch's final mix, every kind once: the same full frame with 80 enemies, one of each kind
+// 3-84 but the burrower's segments, so that every family, the one-of-a-kind mid-bosses and the
+// companion stand in it; plain, or each animated with its kind's demo script set, so that its
+// script-timed attacks, marks and shots run as in a fight. Its floor is the batch's row without
+// enemies in the same invocation.
+//
 // An arena's frame: the same full frame with one fight at its own coordinates, on a copy of the
 // room's collision placed there, the held hero in the middle of it and 20 enemies of those kinds
 // round it. The fights: the arena champion, enraged for good, landing from a leap every 60 ticks so
@@ -149,19 +155,104 @@ BENCHMARK(BM_EnemyKindTick)
 
 enum FrameRow { FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS };
 
-// Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL).
+// The enemies of a frame: the batch's mix of the kinds in turn, or every kind once, plain or each
+// animated with its kind's demo script set.
+enum FrameMix { MIX_BATCH, MIX_EVERY_KIND, MIX_EVERY_KIND_ANIMATED };
+
+// One of each kind 3-84 but the burrower's segments, which its head makes (with the pool full of
+// the 80 it makes none, as in a full scene): every family, the one-of-a-kind mid-bosses and the
+// companion among them.
+constexpr auto EVERY_KIND_ONCE = [] {
+    std::array<std::int32_t, BENCH_ENEMIES> kinds{};
+    std::size_t next = 0;
+    for (std::int32_t kind = ACTOR_KIND_ENEMY_FIRST; kind < ACTOR_KIND_COUNT; ++kind)
+        if (kind != 65 && kind != 66) kinds[next++] = kind;
+    return kinds;
+}();
+static_assert(ACTOR_KIND_COUNT - ACTOR_KIND_ENEMY_FIRST - 2 == BENCH_ENEMIES);
+
+// One enemy of the every-kind mix: the pointer the world holds, and where it was made, so that it
+// is made again there once it left the pool.
+struct MixedEnemy {
+    GoActor* held;
+    ObjHandle<GoActor> actor;
+    std::int32_t kind;
+    D3DXVECTOR3 place;
+    float facing;
+};
+
+// The every-kind mix held as a full scene between frames: the sealed fights open and no duellist's
+// walls; the battle a sentinel opens in the warm-up cleared, so the battle-gated clamps stay off;
+// an enemy that left the pool (the fuse bomb's blast) made again; the hero, which the arena kinds
+// hold and armed frames wear down, put back at the room's middle, whole.
+class KindMixKeeper {
+public:
+    explicit KindMixKeeper(EnemyWorld& world) : m_world(world)
+    {
+        g_play_state.game_flags[GF_BATTLE] = 0;
+        for (GoActor* enemy : world.enemies)
+            m_enemies.push_back(
+                {enemy, ObjHandle<GoActor>(enemy), enemy->kind, actor_position(*enemy), enemy->facing});
+    }
+    KindMixKeeper(const KindMixKeeper&) = delete;
+    KindMixKeeper& operator=(const KindMixKeeper&) = delete;
+    // The world is left holding only live enemies, which it removes itself.
+    ~KindMixKeeper()
+    {
+        for (const MixedEnemy& mixed : m_enemies)
+            if (!mixed.actor) std::erase(m_world.enemies, mixed.held);
+        auto& flags = g_play_state.game_flags;
+        flags[GF_SEALED_FOES_OPEN] = flags[GF_BATTLE] = flags[GF_NO_DROPS] = 0;
+    }
+
+    static void open_fights()
+    {
+        g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1;
+        g_play_state.game_flags[GF_ARENA_SETUP] = 0;
+    }
+
+    void restore()
+    {
+        // Every gone one's pointer first: a slot it left may hold one made again.
+        for (const MixedEnemy& mixed : m_enemies)
+            if (!mixed.actor) std::erase(m_world.enemies, mixed.held);
+        for (MixedEnemy& mixed : m_enemies) {
+            if (mixed.actor) continue;
+            mixed.held = m_world.add_enemy(mixed.kind, mixed.place, mixed.facing);
+            mixed.actor = ObjHandle<GoActor>(mixed.held);
+        }
+        actor_set_position(BENCH_ROOM_MIDDLE, *g_player, 0.0f);
+        m_world.keep_hero_unharmed();
+    }
+
+private:
+    EnemyWorld& m_world;
+    std::vector<MixedEnemy> m_enemies;
+};
+
+// Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL), the enemies.
 void BM_FullFrame(benchmark::State& state)
 {
     const auto row = static_cast<FrameRow>(state.range(0));
     const bool gl = state.range(2) != 0;
-    FrameEngine engine(state, gl);
+    const auto mix = static_cast<FrameMix>(state.range(3));
+    const bool animated = mix == MIX_EVERY_KIND_ANIMATED;
+    const std::vector<ArchiveSource> sets =
+        animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
+    FrameEngine engine(state, gl, sets);
     if (!engine.ok()) return;
     math_rand_seed();
-    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
-                                    row != FRAME_NO_ENEMIES ? std::span<const std::int32_t>(BENCH_ENEMY_KINDS)
-                                                            : std::span<const std::int32_t>());
+    if (mix != MIX_BATCH) KindMixKeeper::open_fights();
+    const std::span<const std::int32_t> kinds = row == FRAME_NO_ENEMIES ? std::span<const std::int32_t>()
+                                                : mix == MIX_BATCH
+                                                    ? std::span<const std::int32_t>(BENCH_ENEMY_KINDS)
+                                                    : std::span<const std::int32_t>(EVERY_KIND_ONCE);
+    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, kinds, BENCH_ENEMIES, nullptr,
+                                    animated);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
+    std::optional<KindMixKeeper> keeper;
+    if (mix != MIX_BATCH) keeper.emplace(*world);
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     if (row != FRAME_NO_EFFECTS) effects->populate();
@@ -169,16 +260,20 @@ void BM_FullFrame(benchmark::State& state)
     if (gl && scene->ok()) bench_run_frame(true);
     for (auto _ : state) {
         state.PauseTiming();
+        if (keeper) keeper->restore();
         if (row != FRAME_NO_OBJECTS) bench_goxx_fill(BENCH_GOXX_MIX);
         if (row != FRAME_NO_EFFECTS) effects->fill();
         state.ResumeTiming();
         bench_run_frame(gl);
     }
-    // The held hero is never hit: a frame that hurt it would time the road of its defeat.
-    if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
+    // The batch's held hero is never hit: a frame that hurt it would time the road of its defeat.
+    if (!keeper && g_player && g_player->status.hp != g_player->status.max_hp)
+        state.SkipWithError("the hero was hit");
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     state.counters["shots"] = enemy_shots();
+    state.counters["all_shots"] =
+        live_objects_where([](const GoXx& object) { return object.role == GOXX_SHOT; });
     state.counters["pools"] = floor_pools();
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
@@ -186,16 +281,23 @@ void BM_FullFrame(benchmark::State& state)
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     scene.reset();
     effects.reset();
+    keeper.reset();
     world.reset();
 }
 BENCHMARK(BM_FullFrame)
-    ->ArgNames({"without", "dense", "gl"})
-    ->ArgsProduct({{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}, {0}})
+    ->ArgNames({"without", "dense", "gl", "mix"})
+    ->ArgsProduct(
+        {{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}, {0}, {MIX_BATCH}})
+    // The every-kind mix's floor without enemies is the batch's row of the same invocation.
+    ->ArgsProduct({{FRAME_FULL, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS},
+                   {0, 1},
+                   {0},
+                   {MIX_EVERY_KIND, MIX_EVERY_KIND_ANIMATED}})
     ->Unit(benchmark::kMicrosecond);
 // The driver draws on threads of its own: the frame is timed by the clock.
 BENCHMARK(BM_FullFrame)
-    ->ArgNames({"without", "dense", "gl"})
-    ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}})
+    ->ArgNames({"without", "dense", "gl", "mix"})
+    ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}, {MIX_BATCH}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

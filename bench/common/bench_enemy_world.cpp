@@ -3,10 +3,13 @@
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
 #include "core/errors.h"
+#include "core/sys.h"
 #include "core/timer.h"
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
+#include "lib/demo_enemies.h"
+#include "lib/demo_sprites.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
@@ -44,12 +47,54 @@ std::vector<ArchiveSource> engine_files(std::span<const ArchiveSource> extra_fil
     return files;
 }
 
+constexpr std::uint16_t DEMO_IMAGE_CANVAS = 8;
+constexpr std::size_t WORK_BLOCK_SIZE = std::size_t{1} << 20;
+
+// The demo's script set of the kind; 0 for a kind the demo writes none of.
+std::int32_t demo_script_set(std::int32_t kind)
+{
+    const auto& kinds = demo_enemy_kinds();
+    const auto row = std::ranges::find(kinds, kind, &DemoEnemyKind::kind);
+    return row == kinds.end() ? 0 : row->script_set;
+}
+
+// A work block of its own while it lives (none for size 0), the one before it given back after.
+class LentWorkBlock {
+public:
+    explicit LentWorkBlock(std::size_t size) : m_saved(g_work_block), m_block(size)
+    {
+        if (size != 0) g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(size), nullptr, 0};
+    }
+    ~LentWorkBlock() { g_work_block = m_saved; }
+    LentWorkBlock(const LentWorkBlock&) = delete;
+    LentWorkBlock& operator=(const LentWorkBlock&) = delete;
+
+private:
+    WorkBlock m_saved;
+    std::vector<std::uint8_t> m_block;
+};
+
 } // namespace
 
+std::vector<ArchiveSource> bench_demo_enemy_files()
+{
+    std::vector<ArchiveSource> files;
+    std::vector<std::int32_t> written;
+    for (const DemoEnemyKind& row : demo_enemy_kinds()) {
+        // Kinds that share a set share its actions; the archive holds each path once.
+        if (std::ranges::find(written, row.script_set) != written.end()) continue;
+        written.push_back(row.script_set);
+        for (ArchiveSource& file :
+             bench_script_set_files(row.script_set, row.images, DEMO_IMAGE_CANVAS, demo_enemy_actions(row)))
+            files.push_back(std::move(file));
+    }
+    return files;
+}
+
 EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count,
-                       const BenchFight* fight)
-    : m_centre(fight ? fight->centre + BENCH_ROOM_MIDDLE : BENCH_ROOM_MIDDLE), m_room(dense),
-      m_hero(m_centre, true)
+                       const BenchFight* fight, bool animated)
+    : m_centre(fight ? fight->centre + BENCH_ROOM_MIDDLE : BENCH_ROOM_MIDDLE), m_animated(animated),
+      m_room(dense), m_hero(m_centre, true)
 {
     if (fight) m_room.add_room_copy(fight->centre, fight->scale);
     const bool with_enemies = !kinds.empty();
@@ -59,6 +104,9 @@ EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std:
     g_enemyinfo.assign(ENEMY_ROWS, row);
     g_paused = g_ai_paused = 0;
     g_frame_step = 1.0f;
+    // Animated enemies bind packed script sets, which unpack in the work block: one is lent for
+    // the making and the warm-up, as a scene's load lends it.
+    const LentWorkBlock lent(animated ? WORK_BLOCK_SIZE : 0);
     try {
         if (with_enemies) make_enemies(kinds, count);
     } catch (const RuntimeError& error) {
@@ -108,9 +156,10 @@ GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float f
     g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
-    enemy->cast_flags = ACTOR_CAST_NO_ANIMATION;
-    actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY, 0,
-                cast);
+    const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    enemy->cast_flags = script_set != 0 ? 0 : ACTOR_CAST_NO_ANIMATION;
+    actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY,
+                script_set, cast);
     actor_set_position(D3DXVECTOR3(at.x, SPAWN_HEIGHT, at.z), *enemy, facing);
     enemy->status.max_hp = enemy->status.hp = 100.0f;
     enemy->ai = ActorAi{};

@@ -50,9 +50,10 @@ class EnemyWorld {
 public:
     // The enemies are of the kinds in turn; without kinds the world holds the hero alone. A world
     // that cannot be set up skips the benchmark with the reason. Without a fight the hero stands
-    // at the room's middle.
+    // at the room's middle. Animated, each enemy of a kind the demo writes is bound to that kind's
+    // demo script set (the engine's files hold them: bench_demo_enemy_files).
     EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds = BENCH_ENEMY_KINDS,
-               int count = BENCH_ENEMIES, const BenchFight* fight = nullptr);
+               int count = BENCH_ENEMIES, const BenchFight* fight = nullptr, bool animated = false);
     ~EnemyWorld();
     EnemyWorld(const EnemyWorld&) = delete;
     EnemyWorld& operator=(const EnemyWorld&) = delete;
@@ -73,11 +74,16 @@ private:
     void make_enemies(std::span<const std::int32_t> kinds, int count);
 
     D3DXVECTOR3 m_centre; // of the hero and the enemies round it
+    bool m_animated = false;
     BenchPools m_pools;
     BenchRoom m_room;
     BenchHero m_hero;
     bool m_ok = false;
 };
+
+// The script sets of the demo's enemy kinds, each the demo's actions of its kind over a plain image
+// archive of its own, for the engine's files.
+std::vector<ArchiveSource> bench_demo_enemy_files();
 
 // The device on the OpenGL backend, or without one (a window handle no window layer knows), where
 // the stand-in's memory clears, which the game's device does on the GPU and which would be most of

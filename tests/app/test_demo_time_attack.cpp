@@ -1,8 +1,8 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
 // list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
 // ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
-// giant "Tormol", the colossus "Quenhallo", the sea-beast "Ormundy" and the titan "Vestrel" fought in
-// their own stages and in the boss rush.
+// giant "Tormol", the colossus "Quenhallo", the sea-beast "Ormundy", the titan "Vestrel" and the
+// masked giant "Morthane" fought in their own stages and in the boss rush.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_leaderboards.h"
@@ -39,6 +39,7 @@ constexpr int k_tormol_row = 5;
 constexpr int k_quenhallo_row = 6;
 constexpr int k_ormundy_row = 8;
 constexpr int k_vestrel_row = 14;
+constexpr int k_morthane_row = 15;
 constexpr int k_view_leaderboards_row = 16;
 // The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
 constexpr int k_oswinde_scene = 108;
@@ -57,6 +58,7 @@ constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, DEMO_BOSS2_STORY_FLAG};
 constexpr StageBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, DEMO_BOSS3_STORY_FLAG};
 constexpr StageBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, DEMO_BOSS4_STORY_FLAG};
 constexpr StageBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, DEMO_BOSS5_STORY_FLAG};
+constexpr StageBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, DEMO_BOSS7_STORY_FLAG};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.
 class DemoTimeAttack : public SceneRoadPass {
@@ -361,4 +363,41 @@ TEST_F(DemoTimeAttack, TheBossRushsFourteenthStageFightsTheTitan)
     g_play_state.game_flags[GF_TA_STAGE] = k_vestrel_row - 1;
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_vestrel)) << "the rush goes on to the titan";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_vestrel_row);
+}
+
+// "Morthane"'s own stage fights the masked giant and ends 181 ticks after the battle with its time
+// recorded on its row.
+TEST_F(DemoTimeAttack, MorthanesOwnStageFightsTheMaskedGiant)
+{
+    KeyHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_morthane_row));
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_morthane));
+    EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
+    const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_morthane_row)];
+    EXPECT_EQ(record.new_record, 1);
+    EXPECT_GT(record.best_ms, 0u);
+}
+
+// The boss rush's last stage fights the masked giant, and its fall records the rush: the rush is put
+// at its fourteenth stage while its first ends, rather than fought through the stages between.
+TEST_F(DemoTimeAttack, TheBossRushsLastStageFightsTheMaskedGiantAndRecordsTheRush)
+{
+    KeyHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    g_play_state.game_flags[GF_TA_STAGE] = k_morthane_row - 1;
+    ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_morthane)) << "the rush goes on to the masked giant";
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_morthane_row);
+    const TimeAttackEntry& rush = g_ta_records.entries[ta_index(0, k_boss_rush_row)];
+    int frames = 0;
+    for (; rush.new_record == 0 && frames < 400; ++frames)
+        run_frame(k_tick);
+    EXPECT_EQ(rush.new_record, 1) << "the rush recorded as it ends";
+    EXPECT_GT(rush.best_ms, 0u);
+    EXPECT_EQ(g_ta_records.entries[ta_index(0, k_morthane_row)].new_record, 1) << "and the stage's own time";
 }

@@ -8,6 +8,7 @@
 #include "game/sound_fixture.h"
 #include "gfx/effect_fixture.h"
 #include "gfx/eft_new.h"
+#include "lib/demo_enemies.h"
 #include "lib/wav_writer.h"
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/actor_local.h"
@@ -151,6 +152,23 @@ std::string hero_script()
     return text;
 }
 
+// The script set each kind's cast records bind: the bench's unless a test took the demo's.
+std::array<std::int32_t, ACTOR_KIND_COUNT> g_kind_script_sets = [] {
+    std::array<std::int32_t, ACTOR_KIND_COUNT> sets{};
+    sets.fill(ENEMY_WORLD_SCRIPT_SET);
+    return sets;
+}();
+// The demo binds one kind to the bench hero's set number; that kind's set is mounted here instead.
+constexpr std::int32_t k_free_script_set = 26;
+
+// A cast of the people's range (the sentinel's) is an enemy by its set-up row alone, which counts
+// it once in GF_LIVE_ENEMIES; the enemies' spawn type would count it twice.
+std::int32_t spawn_type_of(std::int32_t cast)
+{
+    const bool people = cast >= ACTOR_CAST_ALLY_FIRST && cast <= ACTOR_CAST_ALLY_LAST;
+    return people ? 0 : ACTOR_SPAWN_ENEMY;
+}
+
 // What the scripted hero follows: one hero at a time.
 struct HeroScript {
     std::function<HeroPose(std::int32_t tick)> path; // null: the pose stands
@@ -200,7 +218,7 @@ void enemy_world_record(std::int32_t cast, std::int32_t kind, std::int32_t spawn
     record.cast_number = cast; // the set-up's per-cast rules read it
     record.behaviour_kind = kind;
     record.spawn_type = spawn_type;
-    record.script_set = ENEMY_WORLD_SCRIPT_SET;
+    record.script_set = g_kind_script_sets.at(static_cast<std::size_t>(kind));
     record.hit_points = static_cast<std::int32_t>(ENEMY_WORLD_HP);
 }
 
@@ -305,6 +323,7 @@ void EnemyWorldTest::TearDown()
     eft_free_list();
     g_gameinfo = {};
     g_hero_script = {};
+    g_kind_script_sets.fill(ENEMY_WORLD_SCRIPT_SET);
     sound_effects_stop(m_saved_play_effect);
     ScriptWorldTest::TearDown();
 }
@@ -331,6 +350,22 @@ void EnemyWorldTest::use_script(const std::string& extra)
     mount();
 }
 
+void EnemyWorldTest::use_demo_scripts()
+{
+    for (const DemoEnemyKind& row : demo_enemy_kinds()) {
+        const std::int32_t set =
+            row.script_set == ENEMY_WORLD_HERO_SCRIPT_SET ? k_free_script_set : row.script_set;
+        add_file({actor_test_set_path(set),
+                  packed_build(sasm_assemble_or_throw(enemy_world_script(row.actions)))});
+        g_kind_script_sets.at(static_cast<std::size_t>(row.kind)) = set;
+    }
+    mount();
+    for (std::int32_t kind = ACTOR_KIND_ENEMY_FIRST; kind < ACTOR_KIND_COUNT; ++kind) {
+        const std::int32_t cast = enemy_world_cast(kind);
+        enemy_world_record(cast, kind, spawn_type_of(cast));
+    }
+}
+
 EnemyInfo& EnemyWorldTest::enemy_row(std::int32_t kind)
 {
     return g_enemyinfo.at(static_cast<std::size_t>(enemy_kind(kind).enemy_row));
@@ -352,11 +387,8 @@ GoActor& EnemyWorldTest::add_actor(std::int32_t cast, std::int32_t kind, const D
 GoActor& EnemyWorldTest::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass,
                                    std::int32_t level)
 {
-    // A cast of the people's range (the sentinel's) is an enemy by its set-up row alone, which
-    // counts it once in GF_LIVE_ENEMIES; the enemies' spawn type would count it twice.
     const std::int32_t cast = enemy_world_cast(kind);
-    const bool people = cast >= ACTOR_CAST_ALLY_FIRST && cast <= ACTOR_CAST_ALLY_LAST;
-    return add_actor(cast, kind, at, compass, people ? 0 : ACTOR_SPAWN_ENEMY, level);
+    return add_actor(cast, kind, at, compass, spawn_type_of(cast), level);
 }
 
 GoActor& EnemyWorldTest::alert_enemy(std::int32_t kind, const D3DXVECTOR3& at, std::int32_t compass)

@@ -224,6 +224,12 @@ protected:
     // The enemies' script set with the extra actions (enemy_world_script) in place of the bench's;
     // before the first enemy is made.
     void use_script(const std::string& extra);
+    // Every kind's own actions as the demo writes them (enemy_world_script over the bench's
+    // images), mounted at the kind's demo set number, and every kind's cast record set up by
+    // enemy_world_record with that set, so that each think meets the marks, frames and action
+    // lengths it is written for, and so do the casts it makes at run time; a kind the demo has no
+    // row for keeps the bench's set. Before the first enemy is made.
+    void use_demo_scripts();
     // The enemy-table row whose movement block the kind copies.
     static EnemyInfo& enemy_row(std::int32_t kind);
     // An actor of the cast and kind made at run time at the point, facing the compass angle, its

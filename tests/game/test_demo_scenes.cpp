@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -836,8 +837,8 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 }
 
 // The boss hall at its id: the room, its eight gates, its doorway back and an exit in each gate
-// whose arena the demo has; the Shade's, Brisanne's, Quenhallo's, Ormundy's, Vestrel's two and
-// Tormol's arenas at their ids place the hero at their own arrivals, Brisanne's on its raised room,
+// whose arena the demo has; the last arena, Morthane's, Brisanne's, Quenhallo's, Ormundy's, Vestrel's
+// two and Tormol's arenas at their ids place the hero at their own arrivals, Brisanne's on its raised room,
 // Quenhallo's on its stone floor, Ormundy's on its floor raised to 10, Vestrel's small arena on its
 // round floor raised to 2 and Tormol's on the west abutment of its open
 // ground, where its statue stands aside; the archive holds the bosses' models, the beast's legs with
@@ -846,13 +847,15 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
     const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
         std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
-    EXPECT_EQ(open_gates, 7);
+    EXPECT_EQ(open_gates, 8);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[2].arena_scene, DEMO_BOSS3_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[3].arena_scene, DEMO_BOSS4_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[4].arena_scene, DEMO_BOSS5_SMALL_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[5].arena_scene, DEMO_BOSS5_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[6].arena_scene, DEMO_BOSS7_ARENA_SCENE);
+    EXPECT_EQ(DEMO_BOSS_GATES[7].arena_scene, DEMO_BOSS8_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
@@ -865,7 +868,8 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
         MapVec arrival;
         const char* floor_mesh;
         float floor;
-    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS8_ARENA_ARRIVAL, "room", 0.0f},
+    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS7_ARRIVAL, "floor", 0.0f},
+                  {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS7_ARENA_PATH, DEMO_BOSS7_ARRIVAL, "floor", 0.0f},
                   {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, "room",
                    DEMO_BOSS1_ARENA_LIFT},
                   {DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_ARENA_ARRIVAL, "floor", 0.0f},
@@ -910,9 +914,14 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(3).level, 14);
     EXPECT_EQ(g_eexinfo.at(4).max_hp, 4000.0f) << "Vestrel's row";
     EXPECT_EQ(g_eexinfo.at(4).level, 20);
+    EXPECT_EQ(g_eexinfo.at(6).max_hp, 3000.0f) << "Morthane's row";
+    EXPECT_EQ(g_eexinfo.at(6).attack, 55.0f);
+    EXPECT_EQ(g_eexinfo.at(6).defence, 16.0f);
+    EXPECT_EQ(g_eexinfo.at(6).gold, 0.0f);
+    EXPECT_EQ(g_eexinfo.at(6).level, 20);
     EXPECT_EQ(g_eexinfo.size(), 13u);
     for (const std::uint8_t class_code : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5},
-                                          std::uint8_t{6}, std::uint8_t{8}}) {
+                                          std::uint8_t{6}, std::uint8_t{7}, std::uint8_t{8}}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code))
             for (const ArchiveSource& packed : demo_model_archive_files(file))
                 EXPECT_NE(vfs_find(packed.path.c_str()), nullptr) << packed.path;
@@ -927,6 +936,61 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     ASSERT_NE(burst, nullptr);
     EXPECT_FALSE(burst->starts.empty());
     eft_free_list();
+}
+
+// Morthane's two arenas, of one make: the floor at 0 from wall to wall and walled all round; region
+// 1 alone over the floor, where the hero arrives, and the ten views the giant forces in boxes no one
+// on the floor stands in; the ice floor's model and the flame frames in the archive.
+TEST_F(DemoMaps, MorthanesArenasAreOneWalledFloorUnderRegionOneWithTenForcedViews)
+{
+    const float inset = 0.5f;
+    const D3DXVECTOR3 corners[] = {{DEMO_BOSS7_FLOOR_X[0] + inset, 1.0f, DEMO_BOSS7_FLOOR_Z[0] + inset},
+                                   {DEMO_BOSS7_FLOOR_X[1] - inset, 1.0f, DEMO_BOSS7_FLOOR_Z[0] + inset},
+                                   {DEMO_BOSS7_FLOOR_X[0] + inset, 1.0f, DEMO_BOSS7_FLOOR_Z[1] - inset},
+                                   {DEMO_BOSS7_FLOOR_X[1] - inset, 1.0f, DEMO_BOSS7_FLOOR_Z[1] - inset},
+                                   {DEMO_BOSS7_HOME[0], 1.0f, DEMO_BOSS7_HOME[2]}};
+    for (const int scene : {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS8_ARENA_SCENE}) {
+        SCOPED_TRACE(scene);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        ASSERT_NE(start_map(scene), nullptr);
+        EXPECT_EQ(g_region_entries.count, 0) << "no way out but the fight's";
+        ASSERT_EQ(g_region_cameras.count, DEMO_BOSS7_CAMERA_REGIONS);
+        const D3DXVECTOR3 arrival(DEMO_BOSS7_ARRIVAL[0], DEMO_BOSS7_ARRIVAL[1], DEMO_BOSS7_ARRIVAL[2]);
+        for (std::int32_t region = 0; region < DEMO_BOSS7_CAMERA_REGIONS; ++region) {
+            SCOPED_TRACE(region);
+            const bool follow = region == 1;
+            EXPECT_EQ(region_shape_contains(g_region_cameras.at(region)->shape, arrival), follow);
+            for (const D3DXVECTOR3& at : corners)
+                EXPECT_EQ(region_shape_contains(g_region_cameras.at(region)->shape, at), follow)
+                    << at.x << ", " << at.z;
+        }
+        for (const D3DXVECTOR3& at : corners) {
+            HitSegment down;
+            hit_segment_query_init(at, {0.0f, -2.0f, 0.0f}, down);
+            ASSERT_TRUE(hit_segment_meshes_a(down)) << at.x << ", " << at.z;
+            EXPECT_NEAR(down.hit_point.y, 0.0f, 1e-4f);
+        }
+        // Out across each wall, a little above the floor.
+        const D3DXVECTOR3 walls[][2] = {{{0.0f, 1.0f, DEMO_BOSS7_FLOOR_Z[0] + 1.0f}, {0.0f, 0.0f, -3.0f}},
+                                        {{0.0f, 1.0f, DEMO_BOSS7_FLOOR_Z[1] - 1.0f}, {0.0f, 0.0f, 3.0f}},
+                                        {{DEMO_BOSS7_FLOOR_X[0] + 1.0f, 1.0f, 20.0f}, {-3.0f, 0.0f, 0.0f}},
+                                        {{DEMO_BOSS7_FLOOR_X[1] - 1.0f, 1.0f, 20.0f}, {3.0f, 0.0f, 0.0f}}};
+        for (const auto& [from, way] : walls) {
+            HitSegment out;
+            hit_segment_query_init(from, way, out);
+            EXPECT_TRUE(hit_segment_meshes_c(out)) << from.x << ", " << from.z;
+        }
+    }
+    for (const ArchiveSource& file : map_object_model_files(DEMO_ICE_FLOOR_MODEL, DEMO_ICE_FLOOR_HALF))
+        EXPECT_NE(vfs_find(file.path.c_str()), nullptr) << file.path;
+    for (int frame = 0; frame < DEMO_FLAME_FRAMES; ++frame) {
+        char path[48];
+        std::snprintf(path, sizeof path, "data\\image\\flame\\flame%03d.dds", frame);
+        EXPECT_NE(vfs_find(path), nullptr) << path;
+    }
 }
 
 // The second room's own model opens its east wall at z = 4 onto the first hall; the first room
@@ -1104,6 +1168,26 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
                                     DEMO_EFFECT_BURST_GLOW, DEMO_EFFECT_STONE_SLAB, DEMO_EFFECT_RIMMED_SLAB})
         EXPECT_NE(eft_list_entry(held)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << held;
     EXPECT_LT(eft_list_entry(DEMO_EFFECT_RIMMED_SLAB)->states.front().position.x, 0.0f) << "on its -x side";
+    // GoBoss7's: the flames lasting their 340 ticks, the trap its 160 and the ball its 260; the glows
+    // it holds fading once told to stop; the draining wisp harmless.
+    const EffectRow giant[] = {
+        {DEMO_EFFECT_ICE_MELT, false, 60, 60},      {DEMO_EFFECT_SHOCK_RING, true, 30, 30},
+        {DEMO_EFFECT_ARM_FLAME, true, 340, 340},    {DEMO_EFFECT_KNUCKLE_SPARKS, true, 14, 14},
+        {DEMO_EFFECT_KNUCKLE_TRAIL, true, 14, 14},  {DEMO_EFFECT_HEAVY_BOLT, true, 200, 200},
+        {DEMO_EFFECT_GROUND_STRIKE, true, 30, 30},  {DEMO_EFFECT_FINGER_GLOW, false, 40, 40},
+        {DEMO_EFFECT_WRIST_CHARGE, false, 40, 40},  {DEMO_EFFECT_ICE_BOLT, true, 200, 200},
+        {DEMO_EFFECT_ICE_TRAIL, false, 20, 20},     {DEMO_EFFECT_VENT_GLOW, false, 36000, 36000},
+        {DEMO_EFFECT_TRAP_VORTEX, false, 160, 160}, {DEMO_EFFECT_CREST_GLOW, false, 36000, 36000},
+        {DEMO_EFFECT_CORE_BURST, true, 30, 30},     {DEMO_EFFECT_VIOLET_WISP, false, 200, 200},
+        {DEMO_EFFECT_GRAB_BURST, false, 40, 40},    {DEMO_EFFECT_STRUCK_BALL, true, 260, 260},
+        {DEMO_EFFECT_GROUND_BURST, true, 30, 30},   {DEMO_EFFECT_GIANT_DEFEAT, false, 40, 40},
+    };
+    expect_effect_rows(giant);
+    for (const std::int32_t puff : DEMO_EFFECT_GIANT_SHOT_PUFFS)
+        EXPECT_NE(eft_list_entry(puff), nullptr) << puff;
+    for (const std::int32_t held :
+         {DEMO_EFFECT_ARM_FLAME, DEMO_EFFECT_VENT_GLOW, DEMO_EFFECT_CREST_GLOW, DEMO_EFFECT_TRAP_VORTEX})
+        EXPECT_NE(eft_list_entry(held)->defs.front().collision & EFFECT_FADE_ON_STOP, 0) << held;
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(DEMO_SHARED_SHOT_SOUNDS, false);
@@ -1112,6 +1196,7 @@ TEST_F(DemoScenes, TheShotsSharedEffectsAndCallsAreThere)
     expect_sound_files(DEMO_BOSS3_SOUNDS, false);
     expect_sound_files(DEMO_BOSS4_SOUNDS, false);
     expect_sound_files(DEMO_BOSS5_SOUNDS, false);
+    expect_sound_files(DEMO_BOSS7_SOUNDS, false);
 }
 
 // The rows the shooters and the hoverers start by number: the flame aura, the mine, the falling
@@ -1144,7 +1229,6 @@ TEST_F(DemoScenes, TheShootersAndHoverersEffectsAndSoundsAreThere)
         EXPECT_FALSE(g_effect_list[static_cast<std::size_t>(moved)].defs.empty()) << moved;
         EXPECT_GT(moved, 286) << "off the ids the kinds start";
     }
-    EXPECT_TRUE(g_effect_list[203].defs.empty()) << "left to the kind that starts it";
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_SLAM_SOUND, DEMO_HATCH_SOUND, DEMO_FLUNG_CRY_SOUND}, true);
@@ -1244,7 +1328,7 @@ TEST_F(DemoScenes, TheMidBossesEffectsAndCallsAreThere)
     eft_load_list();
     constexpr EffectRow effects[] = {
         {DEMO_EFFECT_SPARK_STREAM, true, 10, 60},      {DEMO_EFFECT_SAND_RING, false, 10, 60},
-        {DEMO_EFFECT_COIL_BOLT, true, 300, k_endless}, {DEMO_EFFECT_HEAVY_BOLT, true, 300, k_endless},
+        {DEMO_EFFECT_COIL_BOLT, true, 300, k_endless}, {DEMO_EFFECT_COIL_HEAVY_BOLT, true, 300, k_endless},
         {DEMO_EFFECT_FAN_CORE, true, 300, k_endless},  {DEMO_EFFECT_ERUPTION, true, 10, 60},
         {DEMO_EFFECT_ERUPTION_FLASH, true, 5, 30},     {DEMO_EFFECT_BOUNCING_EMBER, true, 300, k_endless},
         {DEMO_EFFECT_METEOR, true, 300, k_endless},    {DEMO_EFFECT_ERUPTION_PILLAR, true, 10, 60},

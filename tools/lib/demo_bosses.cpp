@@ -126,14 +126,6 @@ DemoRoomStyle hall_style()
     return style;
 }
 
-DemoRoomStyle boss8_arena_style()
-{
-    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS8_ARENA_PATH);
-    style.arrival = DEMO_BOSS8_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS8_ARENA_COMPASS;
-    return style;
-}
-
 DemoRoomStyle boss1_arena_style()
 {
     DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS1_ARENA_PATH);
@@ -187,6 +179,18 @@ DemoRoomStyle boss5_arena_style(bool small)
     return style;
 }
 
+// Morthane's arenas: its own under a violet sky, the last one (GoBoss8's after it) under a red one.
+DemoRoomStyle boss7_arena_style(bool last)
+{
+    DemoRoomStyle style = demo_room_arena_style(last ? DEMO_BOSS8_ARENA_PATH : DEMO_BOSS7_ARENA_PATH);
+    style.sky_top = last ? 0xFF300808 : 0xFF1C0C34;
+    style.sky_horizon = last ? 0xFFB03020 : 0xFF7040B0;
+    style.fog_colour = last ? 0x00501810 : 0x00342050;
+    style.arrival = DEMO_BOSS7_ARRIVAL;
+    style.arrival_compass = DEMO_BOSS7_ARENA_COMPASS;
+    return style;
+}
+
 // The look of the arena a gate leads to.
 DemoRoomStyle arena_style(int scene)
 {
@@ -196,8 +200,9 @@ DemoRoomStyle arena_style(int scene)
     if (scene == DEMO_BOSS4_ARENA_SCENE) return boss4_arena_style();
     if (scene == DEMO_BOSS5_SMALL_ARENA_SCENE || scene == DEMO_BOSS5_ARENA_SCENE)
         return boss5_arena_style(scene == DEMO_BOSS5_SMALL_ARENA_SCENE);
-    if (scene != DEMO_BOSS8_ARENA_SCENE) throw std::logic_error("no boss arena at scene " + std::to_string(scene));
-    return boss8_arena_style();
+    if (scene != DEMO_BOSS7_ARENA_SCENE && scene != DEMO_BOSS8_ARENA_SCENE)
+        throw std::logic_error("no boss arena at scene " + std::to_string(scene));
+    return boss7_arena_style(scene == DEMO_BOSS8_ARENA_SCENE);
 }
 
 std::string gate_model(std::size_t slot)
@@ -317,18 +322,47 @@ std::string boss5_fight(bool small)
            arena_fight(DEMO_BOSS5_STORY_FLAG, fight, wait_ticks(60) + set_battle(0));
 }
 
+// Morthane's fight: the Star Blade given and worn before the giant is made (its sword rule reads the
+// weapon then), the giant made at its home, held unthinking while it fades in from nothing (the
+// alpha set to 0 stands two ticks, as the Shade's), the fade's rate set back to 0, then its think
+// and the battle.
+std::string boss7_fight()
+{
+    return demo_star_blade_lines() + boss("0 " + words_of(DEMO_BOSS7_HOME)) + boss("2 1") +
+           boss("4 1.0 0.0") + wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS7_FADE_IN_TICKS) +
+           boss("4 0.0 1.0") + boss("2 0") + set_battle(1);
+}
+
+std::string boss7_won()
+{
+    return wait_ticks(DEMO_BOSS7_WON_TICKS) + set_battle(0);
+}
+
+// The Shade walks from its start to the middle at this speed, stopping within 0.1.
+constexpr float k_boss8_walk_speed = 0.05f;
+constexpr int k_boss8_walk_ticks = static_cast<int>(DEMO_BOSS8_START[2] / k_boss8_walk_speed) + 5;
+
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
 // fade-in's rate replaces it; the fade-in's rate is set back to 0 once it is done, as the frame keeps
-// pulling toward the target while a rate stands.
-std::string boss8_fight()
+// pulling toward the target while a rate stands. Its opening range and its walk are waited by their
+// ticks: a defeated GoBoss7 before it in the boss list would answer the boss waits.
+std::string boss8_scene()
 {
-    return "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_WAIT_FADE\n" +
-           boss("0 " + words_of(DEMO_BOSS8_START)) + boss("2 1") + boss("4 1.0 0.0") + wait_ticks(2) +
-           boss("4 0.02 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
-           boss("5 0.05 0.0 0.0 0.0 0.1") + "call FUNCID_WAIT_BOSS_MOVE\n" + boss("4 0.0 1.0") +
-           boss("6 90.0 0.05") + wait_ticks(60) + boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") +
-           wait_ticks(DEMO_BOSS8_THINK_TICKS) + boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) +
-           boss("1") + back_to_hall();
+    return boss("0 " + words_of(DEMO_BOSS8_START)) + boss("2 1") + boss("4 1.0 0.0") + wait_ticks(2) +
+           boss("4 0.02 1.0") + boss("3 1 1") + wait_ticks(static_cast<int>(DEMO_BOSS8_RANGE_LENGTH) + 5) +
+           boss("5 " + std::to_string(k_boss8_walk_speed) + " 0.0 0.0 0.0 0.1") +
+           wait_ticks(k_boss8_walk_ticks) + boss("4 0.0 1.0") + boss("6 90.0 0.05") + wait_ticks(60) +
+           boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") + wait_ticks(DEMO_BOSS8_THINK_TICKS) +
+           boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") + back_to_hall();
+}
+
+// The last arena: Morthane fought first in its second-arena form, then, and at once when it was won
+// before, the Shade's scene.
+std::string last_arena_fight()
+{
+    const std::string won = "flag:" + std::to_string(DEMO_BOSS7_STORY_FLAG);
+    return "call FUNCID_WAIT_FADE\ncall FUNCID_FLAG_EQINT " + won + " 1\nSCRIPT_OP_JNE @shade\n" +
+           boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() + "shade: " + boss8_scene();
 }
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
@@ -450,6 +484,57 @@ MapSet demo_bridge_arena()
     return map;
 }
 
+// An arena's floor box and its two walls' boxes, of one stone: the long walls span the floor's
+// width and the short walls' thickness, the short walls its depth.
+struct WalledFloor {
+    const char* floor_model;
+    const char* long_wall_model;
+    const char* short_wall_model;
+    float half_x, half_z, wall_height, wall_half;
+    std::uint32_t stone, stone_top;
+};
+
+std::vector<ArchiveSource> walled_floor_prop_files(const WalledFloor& walled)
+{
+    const float long_half = walled.half_x + 2.0f * walled.wall_half;
+    const DemoPropBox floor[] = {{.half_x = walled.half_x,
+                                  .height = 1.0f,
+                                  .half_z = walled.half_z,
+                                  .side = walled.stone,
+                                  .top = walled.stone_top,
+                                  .base = -1.0f,
+                                  .top_cells = 20}};
+    const DemoPropBox long_wall[] = {
+        {long_half, walled.wall_height, walled.wall_half, walled.stone, walled.stone_top}};
+    const DemoPropBox short_wall[] = {
+        {walled.wall_half, walled.wall_height, walled.half_z, walled.stone, walled.stone_top}};
+    std::vector<ArchiveSource> files;
+    for (const auto& [model, boxes] :
+         {std::pair{walled.floor_model, std::span<const DemoPropBox>(floor)},
+          std::pair{walled.long_wall_model, std::span<const DemoPropBox>(long_wall)},
+          std::pair{walled.short_wall_model, std::span<const DemoPropBox>(short_wall)}})
+        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// An arena of the style with its objects and camera regions: no effects, a wide fog in the style's
+// colour, no way out, the hero at the style's arrival.
+MapSet arena_map(const DemoRoomStyle& style, std::vector<MapObjectDesc> objects,
+                 std::vector<MapCameraDesc> cameras)
+{
+    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
+    map.objects = std::move(objects);
+    map.effects = std::vector<MapEffectDesc>{};
+    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
+    map.cameras = std::move(cameras);
+    map.exits = std::vector<MapExitDesc>{};
+    map.cast = std::vector<MapCastDesc>{
+        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
+    map.sbe_records = 1;
+    return map;
+}
+
 // Quenhallo's arena: the stone floor walled round, the cliff behind its north wall and the kneeling
 // statue, each a prop of its own model in a folder of its own (each folder holds its collision).
 constexpr const char* k_boss3_floor_model = "data\\map\\s_25\\s_2599\\floor.qmo";
@@ -476,30 +561,17 @@ MapVec boss3_floor_centre()
 std::vector<ArchiveSource> boss3_arena_prop_files()
 {
     const float half_x = boss3_floor_half_x() + 2.0f * k_boss3_wall_half;
-    const float half_z = boss3_floor_half_z();
-    const DemoPropBox floor[] = {{.half_x = boss3_floor_half_x(),
-                                  .height = 1.0f,
-                                  .half_z = half_z,
-                                  .side = k_dusk_stone,
-                                  .top = k_dusk_stone_top,
-                                  .base = -1.0f,
-                                  .top_cells = 20}};
-    const DemoPropBox long_wall[] = {
-        {half_x, k_boss3_wall_height, k_boss3_wall_half, k_dusk_stone, k_dusk_stone_top}};
-    const DemoPropBox short_wall[] = {
-        {k_boss3_wall_half, k_boss3_wall_height, half_z, k_dusk_stone, k_dusk_stone_top}};
+    std::vector<ArchiveSource> files = walled_floor_prop_files(
+        {k_boss3_floor_model, k_boss3_long_wall_model, k_boss3_short_wall_model, boss3_floor_half_x(),
+         boss3_floor_half_z(), k_boss3_wall_height, k_boss3_wall_half, k_dusk_stone, k_dusk_stone_top});
     const DemoPropBox cliff[] = {{half_x, k_boss3_cliff_height, k_boss3_cliff_half, 0xFF403850, 0xFF504860}};
     // A kneeling figure: its folded legs, its body and its head.
     const DemoPropBox statue[] = {
         {0.6f, 1.0f, 0.8f, 0xFF7C7C78, 0xFF8C8C88},
         {0.45f, 1.4f, 0.3f, 0xFF7C7C78, 0xFF8C8C88, 1.0f},
         {0.3f, DEMO_BOSS3_STATUE_HEIGHT - 2.4f, 0.3f, 0xFF7C7C78, 0xFF9C9C98, 2.4f}};
-    std::vector<ArchiveSource> files;
     for (const auto& [model, boxes] :
-         {std::pair{k_boss3_floor_model, std::span<const DemoPropBox>(floor)},
-          std::pair{k_boss3_long_wall_model, std::span<const DemoPropBox>(long_wall)},
-          std::pair{k_boss3_short_wall_model, std::span<const DemoPropBox>(short_wall)},
-          std::pair{k_boss3_cliff_model, std::span<const DemoPropBox>(cliff)},
+         {std::pair{k_boss3_cliff_model, std::span<const DemoPropBox>(cliff)},
           std::pair{DEMO_BOSS3_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
         for (ArchiveSource& file : demo_room_prop_files(model, boxes))
             files.push_back(std::move(file));
@@ -592,27 +664,12 @@ MapVec boss4_floor_centre()
 std::vector<ArchiveSource> boss4_arena_prop_files()
 {
     const float half_x = boss4_floor_half_x() + 2.0f * k_boss4_wall_half;
-    const float half_z = boss4_floor_half_z();
-    const DemoPropBox floor[] = {{.half_x = boss4_floor_half_x(),
-                                  .height = 1.0f,
-                                  .half_z = half_z,
-                                  .side = k_night_stone,
-                                  .top = k_night_stone_top,
-                                  .base = -1.0f,
-                                  .top_cells = 20}};
-    const DemoPropBox long_wall[] = {
-        {half_x, k_boss4_wall_height, k_boss4_wall_half, k_night_stone, k_night_stone_top}};
-    const DemoPropBox short_wall[] = {
-        {k_boss4_wall_half, k_boss4_wall_height, half_z, k_night_stone, k_night_stone_top}};
+    std::vector<ArchiveSource> files = walled_floor_prop_files(
+        {k_boss4_floor_model, k_boss4_long_wall_model, k_boss4_short_wall_model, boss4_floor_half_x(),
+         boss4_floor_half_z(), k_boss4_wall_height, k_boss4_wall_half, k_night_stone, k_night_stone_top});
     const DemoPropBox cliff[] = {{half_x, k_boss4_cliff_height, k_boss4_cliff_half, 0xFF201828, 0xFF302838}};
-    std::vector<ArchiveSource> files;
-    for (const auto& [model, boxes] :
-         {std::pair{k_boss4_floor_model, std::span<const DemoPropBox>(floor)},
-          std::pair{k_boss4_long_wall_model, std::span<const DemoPropBox>(long_wall)},
-          std::pair{k_boss4_short_wall_model, std::span<const DemoPropBox>(short_wall)},
-          std::pair{k_boss4_cliff_model, std::span<const DemoPropBox>(cliff)}})
-        for (ArchiveSource& file : demo_room_prop_files(model, boxes))
-            files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_room_prop_files(k_boss4_cliff_model, cliff))
+        files.push_back(std::move(file));
     return files;
 }
 
@@ -640,23 +697,15 @@ MapSet demo_boss4_arena()
     const float wall_x = boss4_floor_half_x() + k_boss4_wall_half;
     const float wall_z = boss4_floor_half_z() + k_boss4_wall_half;
     const float y = DEMO_BOSS4_FLOOR_Y;
-    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(k_boss4_floor_model, centre, "floor"),
-        demo_room_sky_object(style),
-        demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
-        demo_room_prop(k_boss4_cliff_model,
-                       {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")};
-    map.effects = std::vector<MapEffectDesc>{};
-    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
-    map.cameras = boss4_arena_cameras();
-    map.exits = std::vector<MapExitDesc>{};
-    map.cast = std::vector<MapCastDesc>{
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
-    map.sbe_records = 1;
-    return map;
+    return arena_map(
+        style,
+        {demo_room_prop(k_boss4_floor_model, centre, "floor"), demo_room_sky_object(style),
+         demo_room_prop(k_boss4_long_wall_model, {centre[0], y, centre[2] - wall_z}, "wall"),
+         demo_room_prop(k_boss4_short_wall_model, {centre[0] - wall_x, y, centre[2]}, "wall"),
+         demo_room_prop(k_boss4_short_wall_model, {centre[0] + wall_x, y, centre[2]}, "wall"),
+         demo_room_prop(k_boss4_cliff_model,
+                        {centre[0], y, centre[2] + boss4_floor_half_z() + k_boss4_cliff_half}, "cliff")},
+        boss4_arena_cameras());
 }
 
 // Vestrel's arenas, of one make: the round floor and its rim a prop of the scene's own folder.
@@ -695,19 +744,109 @@ MapCameraDesc boss5_arena_camera(bool small)
 MapSet demo_boss5_arena(bool small)
 {
     const DemoRoomStyle style = boss5_arena_style(small);
-    MapSet map{.scene_path = style.scene_path, .stem = style.stem};
-    map.objects = std::vector<MapObjectDesc>{
-        demo_room_prop(boss5_floor_model(small), {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f},
-                       "floor"),
-        demo_room_sky_object(style)};
-    map.effects = std::vector<MapEffectDesc>{};
-    map.fog = std::vector<MapFogDesc>{{.fog_near = 60.0f, .fog_far = 200.0f, .colour = style.fog_colour}};
-    map.cameras = std::vector<MapCameraDesc>{boss5_arena_camera(small)};
-    map.exits = std::vector<MapExitDesc>{};
-    map.cast = std::vector<MapCastDesc>{
-        {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
-    map.sbe_records = 1;
-    return map;
+    return arena_map(style,
+                     {demo_room_prop(boss5_floor_model(small),
+                                     {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f}, "floor"),
+                      demo_room_sky_object(style)},
+                     {boss5_arena_camera(small)});
+}
+
+// Morthane's arenas, of one make: the floor and its walls props of a folder the two share.
+constexpr const char* k_boss7_floor_model = "data\\map\\mapobj\\floor_62\\floor_62.qmo";
+constexpr const char* k_boss7_long_wall_model = "data\\map\\mapobj\\wall_62a\\wall_62a.qmo";
+constexpr const char* k_boss7_short_wall_model = "data\\map\\mapobj\\wall_62b\\wall_62b.qmo";
+constexpr float k_boss7_wall_half = 0.5f;
+constexpr std::uint32_t k_iron_stone = 0xFF2E2A36, k_iron_stone_top = 0xFF403A4C;
+
+WalledFloor boss7_walled_floor()
+{
+    return {k_boss7_floor_model,
+            k_boss7_long_wall_model,
+            k_boss7_short_wall_model,
+            (DEMO_BOSS7_FLOOR_X[1] - DEMO_BOSS7_FLOOR_X[0]) / 2.0f,
+            (DEMO_BOSS7_FLOOR_Z[1] - DEMO_BOSS7_FLOOR_Z[0]) / 2.0f,
+            DEMO_BOSS7_WALL_HEIGHT,
+            k_boss7_wall_half,
+            k_iron_stone,
+            k_iron_stone_top};
+}
+
+MapVec boss7_floor_centre()
+{
+    const WalledFloor walled = boss7_walled_floor();
+    return {DEMO_BOSS7_FLOOR_X[0] + walled.half_x, 0.0f, DEMO_BOSS7_FLOOR_Z[0] + walled.half_z};
+}
+
+// A region the boss forces: a unit box of its own far below the floor, which no one enters.
+MapCameraDesc boss7_forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = target;
+    camera.eye = eye;
+    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
+    camera.corner1 = {-1.0f, -1.0f, -1.0f};
+    camera.corner2 = {1.0f, 1.0f, 1.0f};
+    return camera;
+}
+
+MapCameraPoint boss7_fixed(const MapVec& at)
+{
+    return {.mode = 0, .fixed_point = at};
+}
+
+MapCameraPoint boss7_orbit(float pitch, float distance)
+{
+    return {.mode = 3, .orbit_pitch = pitch, .orbit_distance = distance};
+}
+
+// Region 1 follows the hero over the whole floor; the others are the views the giant forces: the
+// withdrawn giant from behind the hero (0), from the right and the left (2, 3), the hero closer (4)
+// and from higher (5), the follow again (6), low and wide on the hands (7), up at the rising giant
+// (8), the hero at its own height when it is lifted (9) and the arena from above (10).
+std::vector<MapCameraDesc> boss7_arena_cameras()
+{
+    const MapVec home = DEMO_BOSS7_HOME;
+    const MapCameraPoint hero{.mode = 1};
+    MapCameraDesc follow = demo_room_camera();
+    follow.eye = boss7_orbit(0.35f, 14.0f);
+    follow.centre = boss7_floor_centre();
+    const WalledFloor walled = boss7_walled_floor();
+    follow.corner1 = {-walled.half_x, -4.0f, -walled.half_z};
+    follow.corner2 = {walled.half_x, 20.0f, walled.half_z};
+    std::vector<MapCameraDesc> cameras = {
+        boss7_forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
+        follow,
+        boss7_forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}),
+                            boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
+        boss7_forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}),
+                            boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
+        boss7_forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
+        boss7_forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
+        boss7_forced_camera(6, hero, follow.eye),
+        boss7_forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}),
+                            boss7_fixed({0.0f, 1.5f, -6.0f})),
+        boss7_forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
+        boss7_forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
+        boss7_forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
+                            boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
+    cameras[7].view_angle = 1.2f;
+    return cameras;
+}
+
+MapSet demo_boss7_arena(bool last)
+{
+    const DemoRoomStyle style = boss7_arena_style(last);
+    const WalledFloor walled = boss7_walled_floor();
+    const MapVec centre = boss7_floor_centre();
+    const float wall_x = walled.half_x + walled.wall_half;
+    const float wall_z = walled.half_z + walled.wall_half;
+    return arena_map(style,
+                     {demo_room_prop(walled.floor_model, centre, "floor"), demo_room_sky_object(style),
+                      demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] - wall_z}, "wall"),
+                      demo_room_prop(walled.long_wall_model, {centre[0], 0.0f, centre[2] + wall_z}, "wall"),
+                      demo_room_prop(walled.short_wall_model, {centre[0] - wall_x, 0.0f, centre[2]}, "wall"),
+                      demo_room_prop(walled.short_wall_model, {centre[0] + wall_x, 0.0f, centre[2]}, "wall")},
+                     boss7_arena_cameras());
 }
 
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
@@ -733,7 +872,9 @@ std::vector<DemoBossScene> demo_boss_scenes()
             boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
             boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel"),
             boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel"),
-            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss8_arena_style(), boss8_fight(), "The Shade")};
+            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade"),
+            boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
+                       arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane")};
 }
 
 std::vector<ArchiveSource> demo_boss_files()
@@ -741,10 +882,8 @@ std::vector<ArchiveSource> demo_boss_files()
     std::vector<ArchiveSource> files;
     map_set_archive_files(hall_map(), files);
     demo_room_add_sky(hall_style(), files);
-    for (const DemoRoomStyle& arena : {boss1_arena_style(), boss8_arena_style()}) {
-        map_set_archive_files(demo_room_map(arena), files);
-        demo_room_add_sky(arena, files);
-    }
+    map_set_archive_files(demo_room_map(boss1_arena_style()), files);
+    demo_room_add_sky(boss1_arena_style(), files);
     map_set_archive_files(demo_bridge_arena(), files);
     demo_room_add_sky(boss2_arena_style(), files);
     for (ArchiveSource& file : bridge_arena_prop_files())
@@ -763,12 +902,20 @@ std::vector<ArchiveSource> demo_boss_files()
         for (ArchiveSource& file : boss5_arena_prop_files(small))
             files.push_back(std::move(file));
     }
+    for (const bool last : {false, true}) {
+        map_set_archive_files(demo_boss7_arena(last), files);
+        demo_room_add_sky(boss7_arena_style(last), files);
+    }
+    for (ArchiveSource& file : walled_floor_prop_files(boss7_walled_floor()))
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : map_object_model_files(DEMO_ICE_FLOOR_MODEL, DEMO_ICE_FLOOR_HALF))
+        files.push_back(std::move(file));
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot)
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
     // A model two classes share (GoBoss4's leg, GoBoss5's unseen legs) is packed once.
     std::set<std::string> models;
-    for (const std::uint8_t class_code :
-         {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class, k_boss5_class, k_boss8_class}) {
+    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class,
+                                          k_boss5_class, k_boss7_class, k_boss8_class}) {
         for (const DemoModelFile& file : demo_boss_model_files(class_code)) {
             if (!models.insert(file.path).second) continue;
             for (ArchiveSource& packed : demo_model_archive_files(file))

@@ -71,6 +71,8 @@ inline constexpr int DEMO_BOSS5_SMALL_ARENA_SCENE = 207;
 inline constexpr const char* DEMO_BOSS5_SMALL_ARENA_PATH = "s_55\\s_5699\\";
 inline constexpr int DEMO_BOSS5_ARENA_SCENE = 226;
 inline constexpr const char* DEMO_BOSS5_ARENA_PATH = "s_61\\s_6199\\";
+inline constexpr int DEMO_BOSS7_ARENA_SCENE = 229;
+inline constexpr const char* DEMO_BOSS7_ARENA_PATH = "s_62\\s_6299\\";
 inline constexpr int DEMO_BOSS8_ARENA_SCENE = 228;
 inline constexpr const char* DEMO_BOSS8_ARENA_PATH = "s_62\\s_6298\\";
 inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
@@ -80,17 +82,43 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
     {DEMO_BOSS4_ARENA_SCENE, {-11.0f, 0.0f, -1.0f}, 0xFFC0A030},
     {DEMO_BOSS5_SMALL_ARENA_SCENE, {-11.0f, 0.0f, -4.0f}, 0xFF30A0A0},
     {DEMO_BOSS5_ARENA_SCENE, {-11.0f, 0.0f, -7.0f}, 0xFFA050B0},
-    {0, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},
+    {DEMO_BOSS7_ARENA_SCENE, {11.0f, 0.0f, 8.0f}, 0xFFD0D0D0},
     {DEMO_BOSS8_ARENA_SCENE, {11.0f, 0.0f, 5.0f}, 0xFF603080},
 };
 
-// GoBoss8's arena: the hero arrives at its south end facing north, where the Shade appears (set
-// down at DEMO_BOSS8_START, fading in), plays range 1, walks to the middle, looks east and back,
-// stands its ground for DEMO_BOSS8_THINK_TICKS (its range looping, its gauge shown), fades out, is
-// killed, and the hero is sent back to the hall. The script first sets the game flag that GoBoss7's
-// defeat sets, so that the arena's commands reach GoBoss8.
-inline constexpr MapVec DEMO_BOSS8_ARENA_ARRIVAL{0.0f, 0.5f, -7.0f};
-inline constexpr std::int32_t DEMO_BOSS8_ARENA_COMPASS = 0;
+// GoBoss7's two arenas, of one make (DEMO_BOSS7_ARENA_PATH, also the time attack's "Morthane",
+// under a violet sky; the last arena DEMO_BOSS8_ARENA_PATH under a red one): a floor at y 0 over
+// DEMO_BOSS7_FLOOR_X by DEMO_BOSS7_FLOOR_Z walled DEMO_BOSS7_WALL_HEIGHT high, and camera regions
+// 0-10 (DEMO_BOSS7_CAMERA_REGIONS): region 1 follows the hero over the floor; 4, 5 and 9 follow it
+// closer, higher and, when it is lifted, at its height; the others are fixed views (0 the withdrawn
+// boss from behind the hero, 2 and 3 from the right and left, 6 as 1, 7 low and wide on the hands,
+// 8 up at the rising boss, 10 from above), each in a box below the floor that no one enters, so
+// that only the boss's forcing shows them. The hero arrives at DEMO_BOSS7_ARRIVAL facing the boss.
+// The script first gives the hero the Star Blade and wears it (demo_star_blade_lines: the giant's
+// sword rule reads the weapon as it is made); then the giant is made at DEMO_BOSS7_HOME, held in
+// script mode while it fades in over DEMO_BOSS7_FADE_IN_TICKS, and the battle begins. In the story
+// its defeat (game flag DEMO_BOSS7_STORY_FLAG) sends the hero back to the hall 240 ticks later, and
+// an arena already won does so after 60; in a time attack the defeat ends the stage.
+inline constexpr float DEMO_BOSS7_FLOOR_X[2] = {-24.0f, 24.0f};
+inline constexpr float DEMO_BOSS7_FLOOR_Z[2] = {-8.0f, 50.0f};
+inline constexpr float DEMO_BOSS7_WALL_HEIGHT = 3.0f;
+inline constexpr int DEMO_BOSS7_CAMERA_REGIONS = 11;
+inline constexpr MapVec DEMO_BOSS7_ARRIVAL{0.0f, 0.5f, 0.0f};
+inline constexpr std::int32_t DEMO_BOSS7_ARENA_COMPASS = 0;
+inline constexpr MapVec DEMO_BOSS7_HOME{0.0f, 0.0f, 14.0f};
+inline constexpr int DEMO_BOSS7_FADE_IN_TICKS = 60;
+inline constexpr int DEMO_BOSS7_STORY_FLAG = 234;
+inline constexpr int DEMO_BOSS7_WON_TICKS = 240;
+// The ice floor its ice bolts raise, a map object of half size DEMO_ICE_FLOOR_HALF.
+inline constexpr const char* DEMO_ICE_FLOOR_MODEL = "data\\map\\mapobj\\ice_floor\\ice_floor.qmo";
+inline constexpr float DEMO_ICE_FLOOR_HALF = 3.0f;
+
+// GoBoss8 in the last arena (GoBoss7's second), which GoBoss7's defeat (DEMO_BOSS7_STORY_FLAG) hands
+// to it: once the giant is won, or at once when the arena is entered after, the Shade appears (set down at
+// DEMO_BOSS8_START, fading in), plays range 1, walks to the middle, looks east and back, stands its
+// ground for DEMO_BOSS8_THINK_TICKS (its range looping, its gauge shown), fades out, is killed, and
+// the hero is sent back to the hall. The script waits the ticks its range and its walk take rather
+// than on the boss, since the defeated giant stays in its pool before it.
 inline constexpr MapVec DEMO_BOSS8_START{0.0f, 0.0f, 4.0f};
 inline constexpr int DEMO_BOSS8_THINK_TICKS = 240;
 

@@ -71,6 +71,10 @@ constexpr Rgb k_earth{0.45f, 0.38f, 0.3f};
 constexpr Rgb k_violet{0.7f, 0.35f, 1.0f};
 constexpr Rgb k_orb_violet{0.35f, 0.1f, 0.6f};
 constexpr Rgb k_amber{1.0f, 0.65f, 0.15f};
+// GoBoss7's violet glow, its ice's pale blue and its flames' orange.
+constexpr Rgb k_giant_violet{0.6f, 0.3f, 1.0f};
+constexpr Rgb k_ice_blue{0.7f, 0.9f, 1.0f};
+constexpr Rgb k_flame_orange{1.0f, 0.55f, 0.15f};
 // GoBoss5's red core and aura, its storm's blue-white and its grey-violet.
 constexpr Rgb k_titan_red{1.0f, 0.2f, 0.1f};
 constexpr Rgb k_storm_white{0.85f, 0.9f, 1.0f};
@@ -837,6 +841,45 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_DARK_VORTEX},
          "dark_vortex.eft",
          started({held_ring(k_lasting_life, 4.0f, 20.0f, {0.15f, 0.08f, 0.2f})})},
+        {{DEMO_EFFECT_ICE_MELT},
+         "ice_melt.eft",
+         started({fading_puff(k_texture_glow, 60, 2.0f, 0.8f, k_ice_blue, {0.4f, 0.6f, 0.9f})})},
+        {{DEMO_EFFECT_SHOCK_RING}, "shock_ring.eft", started({landing_shock()})},
+        {{DEMO_EFFECT_ARM_FLAME},
+         "arm_flame.eft",
+         started({fading_on_stop(striking_core(340, 1.0f, k_flame_orange))})},
+        {{DEMO_EFFECT_KNUCKLE_SPARKS, DEMO_EFFECT_KNUCKLE_TRAIL},
+         "knuckle_sparks.eft",
+         started({strike_sparks()})},
+        {{DEMO_EFFECT_HEAVY_BOLT}, "heavy_bolt.eft", started({striking_core(200, 0.9f, k_giant_violet)})},
+        {{DEMO_EFFECT_GROUND_STRIKE, DEMO_EFFECT_GROUND_BURST},
+         "ground_strike.eft",
+         started({striking(fading_puff(k_texture_glow, 30, 2.0f, 1.0f, {1.0f, 0.9f, 1.0f}, k_giant_violet),
+                           2.0f)})},
+        {{DEMO_EFFECT_FINGER_GLOW, DEMO_EFFECT_WRIST_CHARGE},
+         "hand_glow.eft",
+         started({fading_puff(k_texture_glow, 40, 0.8f, 1.0f, {1.0f, 0.9f, 1.0f}, k_giant_violet)})},
+        {{DEMO_EFFECT_ICE_BOLT}, "ice_bolt.eft", started({striking_core(200, 0.6f, k_ice_blue)})},
+        {{DEMO_EFFECT_ICE_TRAIL},
+         "ice_trail.eft",
+         started({fading_puff(k_texture_spark, 20, 0.5f, 0.9f, k_ice_blue, {0.5f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_VENT_GLOW, DEMO_EFFECT_CREST_GLOW},
+         "giant_glow.eft",
+         started({fading_on_stop(steady_glow(k_lasting_life, 1.2f, k_giant_violet))})},
+        {{DEMO_EFFECT_TRAP_VORTEX}, "trap_vortex.eft", started({held_ring(160, 3.0f, 0.5f, k_giant_violet)})},
+        {{DEMO_EFFECT_CORE_BURST},
+         "core_burst.eft",
+         started({striking(fading_puff(k_texture_glow, 30, 2.5f, 1.0f, {1.0f, 1.0f, 1.0f}, k_giant_violet),
+                           2.5f)})},
+        {{DEMO_EFFECT_VIOLET_WISP}, "violet_wisp.eft", started({steady_glow(200, 0.5f, k_giant_violet)})},
+        {{DEMO_EFFECT_GRAB_BURST, DEMO_EFFECT_GIANT_DEFEAT},
+         "giant_burst.eft",
+         started({fading_puff(k_texture_glow, 40, 4.0f, 1.0f, {1.0f, 0.95f, 1.0f}, k_giant_violet)})},
+        {{DEMO_EFFECT_STRUCK_BALL},
+         "struck_ball.eft",
+         started({striking_core(260, 0.8f, {0.9f, 0.6f, 1.0f})})},
+        {ids(DEMO_EFFECT_GIANT_SHOT_PUFFS), "giant_shot_puff.eft",
+         started({fading_puff(k_texture_glow, 30, 1.2f, 0.9f, {1.0f, 0.9f, 1.0f}, k_giant_violet)})},
         {{DEMO_EFFECT_FLAME_AURA}, "flame_aura.eft", started({flame_aura_core(), flame_spark()})},
         {{DEMO_EFFECT_MINE_PUFF},
          "mine_puff.eft",
@@ -936,7 +979,9 @@ std::vector<DemoEffect> demo_effects()
          "sand_ring.eft",
          started({fading_puff(k_texture_glow, 40, 3.0f, 0.8f, {0.9f, 0.8f, 0.55f}, {0.6f, 0.5f, 0.3f})})},
         {{DEMO_EFFECT_COIL_BOLT}, "coil_bolt.eft", started({striking_core(320, 0.45f, {1.0f, 0.8f, 0.3f})})},
-        {{DEMO_EFFECT_HEAVY_BOLT}, "heavy_bolt.eft", started({striking_core(320, 0.7f, {1.0f, 0.5f, 0.2f})})},
+        {{DEMO_EFFECT_COIL_HEAVY_BOLT},
+         "coil_heavy_bolt.eft",
+         started({striking_core(320, 0.7f, {1.0f, 0.5f, 0.2f})})},
         {{DEMO_EFFECT_FAN_CORE}, "fan_core.eft", started({striking_core(320, 0.4f, {0.4f, 1.0f, 0.8f})})},
         {{DEMO_EFFECT_ERUPTION},
          "eruption.eft",

@@ -180,6 +180,34 @@ inline constexpr std::int32_t DEMO_EFFECT_FEET_RING = 276;
 inline constexpr std::int32_t DEMO_EFFECT_BLAST_CONE = 277;
 inline constexpr std::int32_t DEMO_EFFECT_LEGS_SHATTER = 278;
 inline constexpr std::int32_t DEMO_EFFECT_DARK_VORTEX = 282;
+// GoBoss7's effects: the ice floor's melt; the hands' shock ring about the origin (striking); a
+// flame torn from its arms (striking, 340 ticks); the knuckles' sparks and trails (striking); the
+// heavy bolt (striking); a ground strike (striking); the fingertip glow and the wrist's charge; the
+// ice bolt (striking) and its trail; the vents' glow, held; the trap's vortex (160 ticks); the crest's
+// glow, held; the core's burst (striking); the draining wisp, which does not strike; the grab's
+// burst; the ball (striking, 260 ticks); a ground burst (striking); the defeat's burst; and the puffs
+// its shots' motions start. Those it holds until told to stop fade out then.
+inline constexpr std::int32_t DEMO_EFFECT_ICE_MELT = 203;
+inline constexpr std::int32_t DEMO_EFFECT_SHOCK_RING = 230;
+inline constexpr std::int32_t DEMO_EFFECT_ARM_FLAME = 239;
+inline constexpr std::int32_t DEMO_EFFECT_KNUCKLE_SPARKS = 245;
+inline constexpr std::int32_t DEMO_EFFECT_KNUCKLE_TRAIL = 397;
+inline constexpr std::int32_t DEMO_EFFECT_HEAVY_BOLT = 325;
+inline constexpr std::int32_t DEMO_EFFECT_GROUND_STRIKE = 326;
+inline constexpr std::int32_t DEMO_EFFECT_FINGER_GLOW = 330;
+inline constexpr std::int32_t DEMO_EFFECT_WRIST_CHARGE = 331;
+inline constexpr std::int32_t DEMO_EFFECT_ICE_BOLT = 336;
+inline constexpr std::int32_t DEMO_EFFECT_VENT_GLOW = 339;
+inline constexpr std::int32_t DEMO_EFFECT_ICE_TRAIL = 343;
+inline constexpr std::int32_t DEMO_EFFECT_TRAP_VORTEX = 344;
+inline constexpr std::int32_t DEMO_EFFECT_CREST_GLOW = 345;
+inline constexpr std::int32_t DEMO_EFFECT_CORE_BURST = 346;
+inline constexpr std::int32_t DEMO_EFFECT_VIOLET_WISP = 347;
+inline constexpr std::int32_t DEMO_EFFECT_GRAB_BURST = 348;
+inline constexpr std::int32_t DEMO_EFFECT_STRUCK_BALL = 349;
+inline constexpr std::int32_t DEMO_EFFECT_GROUND_BURST = 350;
+inline constexpr std::int32_t DEMO_EFFECT_GIANT_DEFEAT = 390;
+inline constexpr std::int32_t DEMO_EFFECT_GIANT_SHOT_PUFFS[] = {243, 329, 335, 340, 342};
 // The effects the shooters and the hoverers start by number: the flame aura, also the flame shots'
 // body, whose sparks strike for the enemies' side; the mine layer's puff and its mine; the fountain's
 // falling drop; the layer's egg, living past its hatch; the droppers' slow shot; the diver's auras
@@ -243,7 +271,7 @@ inline constexpr std::int32_t DEMO_EFFECT_MIRROR_MARK = 182;
 inline constexpr std::int32_t DEMO_EFFECT_SPARK_STREAM = 142;
 inline constexpr std::int32_t DEMO_EFFECT_SAND_RING = 141;
 inline constexpr std::int32_t DEMO_EFFECT_COIL_BOLT = 367;
-inline constexpr std::int32_t DEMO_EFFECT_HEAVY_BOLT = 251;
+inline constexpr std::int32_t DEMO_EFFECT_COIL_HEAVY_BOLT = 251;
 inline constexpr std::int32_t DEMO_EFFECT_FAN_CORE = 54;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION = 120;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_FLASH = 122;

@@ -261,9 +261,9 @@ CastRecord boss_cast(int cast, const char* name, const char* text)
     return boss;
 }
 
-// Casts 0-12 are people (7-11 GoBoss1's to GoBoss5's records), 13 the hero, the enemies at their kinds'
-// casts and people between them up to the elder; the companion before it; the merchant, the smith and the
-// stone turret follow it, and people up to the later kinds' casts.
+// Casts 0-12 are people (7-11 GoBoss1's to GoBoss5's records, 12 GoBoss7's), 13 the hero, the enemies at
+// their kinds' casts and people between them up to the elder; the companion before it; the merchant, the
+// smith and the stone turret follow it, and people up to the later kinds' casts.
 std::vector<std::uint8_t> cast_table()
 {
     std::vector<CastRecord> casts;
@@ -294,6 +294,10 @@ std::vector<std::uint8_t> cast_table()
         DEMO_BOSS5_CAST, "Vestrel",
         "A horned titan of the round arenas whose unseen legs shield the core under its chest. Only "
         "the Star Blade breaks them.");
+    casts[DEMO_BOSS7_CAST] =
+        boss_cast(DEMO_BOSS7_CAST, "Morthane",
+                  "A masked giant floating over the last arenas, its great hands fighting for it. Strike its "
+                  "ball back into its core.");
     return cast_table_build(casts);
 }
 
@@ -330,11 +334,12 @@ std::vector<std::uint8_t> enemy_table()
 }
 
 // One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
-// take their status from (8-12). GoBoss1's to GoBoss5's and GoBoss8's are their own, and the others are a
-// plain first step until their boss or effect comes; the eruption tasks' (9) is their own, a mild strike.
+// take their status from (8-12). GoBoss1's to GoBoss5's, GoBoss7's and GoBoss8's are their own, and the
+// others are a plain first step until their boss or effect comes; the eruption tasks' (9) is their own,
+// a mild strike.
 std::vector<std::uint8_t> eex_table()
 {
-    constexpr std::size_t rows_count = 13, rising = 4, boss8 = 7, eruption = 9;
+    constexpr std::size_t rows_count = 13, rising = 4, boss7 = 6, boss8 = 7, eruption = 9;
     std::vector<EexRecord> rows;
     for (std::size_t i = 0; i < rows_count; ++i) {
         const int step = i < rising ? static_cast<int>(i) + 1 : 1;
@@ -346,6 +351,7 @@ std::vector<std::uint8_t> eex_table()
     rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12}; // GoBoss3
     rows[3] = {3600.0f, 55.0f, 16.0f, 1.0f, 1000.0f, 1.0f, 14}; // GoBoss4
     rows[4] = {4000.0f, 60.0f, 18.0f, 1.0f, 1500.0f, 1.0f, 20}; // GoBoss5
+    rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);
@@ -507,6 +513,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_footprint_images())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_decal_images())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_flame_images())
         files.push_back(std::move(file));
     for (ArchiveSource& file : hud_image_files())
         files.push_back(std::move(file));

@@ -30,11 +30,12 @@ inline constexpr int DEMO_SMITH_CAST = 90;
 inline constexpr int DEMO_TURRET_CAST = 91;
 // GoBoss1's record: the data browser's boss category shows its topic.
 inline constexpr int DEMO_BOSS1_CAST = 7;
-// GoBoss2's to GoBoss5's records, beside it.
+// GoBoss2's to GoBoss5's and GoBoss7's records, beside it.
 inline constexpr int DEMO_BOSS2_CAST = 8;
 inline constexpr int DEMO_BOSS3_CAST = 9;
 inline constexpr int DEMO_BOSS4_CAST = 10;
 inline constexpr int DEMO_BOSS5_CAST = 11;
+inline constexpr int DEMO_BOSS7_CAST = 12;
 // The companion, a person of the follower's figure until it is asked to follow the hero: the
 // second ally (its HP bar drawn above it while it follows), whose follow flag is ally flag 277.
 inline constexpr int DEMO_COMPANION_CAST = 86;

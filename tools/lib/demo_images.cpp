@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -259,7 +260,38 @@ DdsPixels smoke_wisp()
     });
 }
 
+// A tongue of flame rising from the bottom middle, its height by `grow` and its alpha by `fade`
+// (each 0-1), white-yellow at its core and red at its rim.
+DdsPixels flame_frame(float grow, float fade)
+{
+    return dds_pattern(64, 64, [grow, fade](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float height = 8.0f + 52.0f * grow;
+        const float up = 63.0f - static_cast<float>(y);
+        const float half_width = 14.0f * (1.0f - up / height);
+        const float off = std::fabs(static_cast<float>(x) - 31.5f);
+        if (up > height || off > half_width) return 0;
+        const float core = 1.0f - off / half_width;
+        const auto alpha = static_cast<std::uint32_t>(255.0f * fade * (0.4f + 0.6f * core));
+        return alpha << 24 | (core > 0.5f ? 0xFFE080u : 0xE04010u);
+    });
+}
+
 } // namespace
+
+std::vector<ArchiveSource> demo_flame_images()
+{
+    std::vector<ArchiveSource> files;
+    constexpr float half = DEMO_FLAME_FRAMES / 2.0f;
+    for (int i = 0; i < DEMO_FLAME_FRAMES; ++i) {
+        const auto at = static_cast<float>(i);
+        const float grow = std::min(1.0f, (at + 1.0f) / half);
+        const float fade = at < half ? 1.0f : (static_cast<float>(DEMO_FLAME_FRAMES) - at) / half;
+        char name[32];
+        std::snprintf(name, sizeof name, "flame\\flame%03d.dds", i);
+        files.push_back(image_file(name, DdsFormat::A4R4G4B4, flame_frame(grow, fade)));
+    }
+    return files;
+}
 
 std::vector<ArchiveSource> demo_window_images()
 {

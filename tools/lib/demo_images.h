@@ -49,3 +49,8 @@ inline constexpr const char* DEMO_RAIN_IMAGE = "rain.dds";
 inline constexpr const char* DEMO_RIBBON_IMAGE = "lightning.dds";
 inline constexpr const char* DEMO_SMOKE_IMAGE = "fog_smoke.dds";
 std::vector<ArchiveSource> demo_decal_images();
+
+// GoBoss7's flame frames, "data\image\flame\flame000.dds" to "flame015.dds" (64 x 64 A4R4G4B4): a
+// flame growing over the first half of the frames and fading over the second.
+inline constexpr int DEMO_FLAME_FRAMES = 16;
+std::vector<ArchiveSource> demo_flame_images();

@@ -575,8 +575,8 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // The fights' and pick-ups' sounds, short tones of rising pitch: power-ups, the full boost gauge,
 // restoratives and treasure, a defeat, a guarded blow, a ribbon's hit, the ailments and the revive,
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
-// the shots share, GoBoss1's to GoBoss5's own; a fading enemy's shimmer, the dive bomber's slam, a
-// hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink;
+// the shots share, GoBoss1's to GoBoss5's and GoBoss7's own; a fading enemy's shimmer, the dive bomber's
+// slam, a hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink;
 // the mid-boss's vanish and aura and the brute's landing; the mid-bosses' calls.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
@@ -588,7 +588,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
          {std::span<const int>(ids), std::span<const int>(DEMO_SHARED_SHOT_SOUNDS),
           std::span<const int>(DEMO_BOSS1_SOUNDS), std::span<const int>(DEMO_BOSS2_SOUNDS),
           std::span<const int>(DEMO_BOSS3_SOUNDS), std::span<const int>(DEMO_BOSS4_SOUNDS),
-          std::span<const int>(DEMO_BOSS5_SOUNDS)})
+          std::span<const int>(DEMO_BOSS5_SOUNDS), std::span<const int>(DEMO_BOSS7_SOUNDS)})
         for (const int id : list) {
             add_3d_tone(table, files, "fight", id, 2205, hz);
             hz += 30.0;

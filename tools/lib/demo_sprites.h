@@ -103,6 +103,13 @@ inline constexpr int DEMO_BOSS4_SOUNDS[] = {154, 156, 157, 158, 159, 160, 161,
 inline constexpr int DEMO_BOSS5_SOUNDS[] = {170, 171, 172, 173, 174, 175, 176, 177, 178, 180, 185,
                                             186, 187, 188, 189, 190, 191, 192, 194, 195, 196};
 
+// GoBoss7's own, the 28 of its row but for 221, which the ring throwers share: its hands' and its
+// body's calls, among them the opening (210), the onslaught (216), the grab (222, 223) and the
+// defeat (224).
+inline constexpr int DEMO_BOSS7_SOUNDS[] = {200, 201, 202, 203, 204, 205, 206, 207, 208,
+                                            209, 210, 211, 212, 213, 214, 215, 216, 217,
+                                            218, 219, 220, 222, 223, 224, 225, 226, 227};
+
 // The script set, the image archives, the effect table and its WAV files, as the archive holds them.
 std::vector<ArchiveSource> demo_sprite_files();
 std::vector<ArchiveSource> demo_sound_files();

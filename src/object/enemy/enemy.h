@@ -9,7 +9,7 @@
 // One kind's row: its think, the copy its think makes in AI state 0 and the places where a kind
 // adds steps of its own to the shared update (null: the plain update).
 struct EnemyKind {
-    ActorUpdateFn think;    // null: not built yet, the kind runs the people's update
+    ActorUpdateFn think;    // null (only in rows a test installs): the people's update
     std::int16_t enemy_row; // the enemy-table row whose blocks the think copies; -1 none
     bool copies_hover;      // the copy takes the hover block too
     // First: while it holds, the actor runs the people's update and nothing else.

@@ -1,6 +1,7 @@
 // The registry of the enemy kinds: one row per kind, indexed by kind.
 #include "object/enemy/enemy_local.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -181,6 +182,11 @@ constexpr auto k_enemy_kinds = [] {
         kinds[static_cast<std::size_t>(shared.kind)].enemy_row = shared.row;
     return kinds;
 }();
+
+// Every kind the enemies own thinks: only rows a test installs may lack a think.
+static_assert(std::ranges::all_of(std::span(k_enemy_kinds).subspan(ACTOR_KIND_ENEMY_FIRST),
+                                  [](const EnemyKind& row) { return row.think != nullptr; }),
+              "an enemy kind without a think");
 
 } // namespace
 

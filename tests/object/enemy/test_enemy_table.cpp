@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -29,6 +31,49 @@ TEST(EnemyTable, EachKindNamesTheRowItsThinkCopies)
     EXPECT_EQ(&enemy_kind(ACTOR_KIND_COUNT), &enemy_kinds()[0])
         << "a kind past the table reads the empty row";
     EXPECT_EQ(&enemy_kind(-1), &enemy_kinds()[0]);
+}
+
+// The game's own rows (never rows a test installed) against the kinds' designs: every kind 3-84
+// thinks, copies its row (kind - 3 unless it shares one), takes the hover block unless it copies
+// the movement block only, and carries exactly the update steps of its own. A step a kind needs
+// that no row carries, or a hook on the wrong kind, fails here.
+TEST(EnemyTable, GameRowsMatchEveryKindsDesign)
+{
+    using Kinds = std::initializer_list<std::int32_t>;
+    const auto among = [](Kinds kinds, std::int32_t kind) {
+        return std::ranges::find(kinds, kind) != kinds.end();
+    };
+    const Kinds move_block_only = {4, 5, 9, 11, 12, 15, 45, 53, 56, 69, 72, 77};
+    const Kinds npc_gates = {63, 69, 71, 72};
+    const Kinds before_steps = {5, 60, 61, 62};
+    const Kinds defeats = {13, 24, 27, 42, 43, 44, 60, 61, 62, 70};
+    const Kinds after_steps = {25, 37, 46, 60, 61, 62, 63, 67, 69, 70, 71, 76, 83};
+    const struct {
+        std::int32_t kind;
+        std::int16_t row;
+    } shared_rows[] = {{45, 2}, {56, 6}, {84, 75}};
+
+    const std::span<const EnemyKind, ACTOR_KIND_COUNT> rows = enemy_kinds();
+    for (std::int32_t kind = 0; kind < ACTOR_KIND_COUNT; ++kind) {
+        const EnemyKind& row = rows[static_cast<std::size_t>(kind)];
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        if (kind < ACTOR_KIND_ENEMY_FIRST) {
+            EXPECT_EQ(row.think, nullptr);
+            EXPECT_EQ(row.enemy_row, -1);
+            EXPECT_FALSE(row.npc_gate || row.before_steps || row.defeat || row.after_steps);
+            continue;
+        }
+        std::int16_t copied = static_cast<std::int16_t>(kind - ACTOR_KIND_ENEMY_FIRST);
+        for (const auto& shared : shared_rows)
+            if (shared.kind == kind) copied = shared.row;
+        EXPECT_NE(row.think, nullptr);
+        EXPECT_EQ(row.enemy_row, copied);
+        EXPECT_EQ(row.copies_hover, !among(move_block_only, kind));
+        EXPECT_EQ(row.npc_gate != nullptr, among(npc_gates, kind));
+        EXPECT_EQ(row.before_steps != nullptr, among(before_steps, kind));
+        EXPECT_EQ(row.defeat != nullptr, among(defeats, kind));
+        EXPECT_EQ(row.after_steps != nullptr, among(after_steps, kind));
+    }
 }
 
 // A kind's words live in the AI block, zero with the block, and stay apart from the block's own

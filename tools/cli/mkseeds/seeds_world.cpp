@@ -493,16 +493,17 @@ void write_owned_script_seeds(SeedWriter& seeds)
 
 // ---- Bosses --------------------------------------------------------------------------------------
 // Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
-// the second, GoBoss3's the third, GoBoss4's the fourth, GoBoss5's the fifth and sixth, GoBoss8's the
-// eighth) and the model variant (bits 3-4: 0 the
-// demo's, 1 few points, 3 no named nodes); bit 6 makes the run 900 ticks long; with bit 7 byte 1 is
-// the boss's starting HP in 255ths of its maximum; the rest is action 0's code words.
+// the second, GoBoss3's the third, GoBoss4's the fourth, GoBoss5's the fifth and sixth, GoBoss7's the
+// seventh and, until game flag 234, the eighth, GoBoss8's the eighth after it) and the model variant (bits
+// 3-4: 0 the demo's, 1 few points, 3 no named nodes); bit 6 makes the run 900 ticks long; with bit 7 byte 1
+// is the boss's starting HP in 255ths of its maximum; the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
 constexpr std::uint8_t k_boss3_arena = 2;
 constexpr std::uint8_t k_boss4_arena = 3;
 constexpr std::uint8_t k_boss5_small_arena = 4;
 constexpr std::uint8_t k_boss5_arena = 5;
+constexpr std::uint8_t k_boss7_arena = 6;
 constexpr std::uint8_t k_boss8_arena = 7;
 constexpr std::uint8_t k_few_points = 1 << 3, k_no_ranges = 2 << 3, k_no_nodes = 3 << 3;
 constexpr std::uint8_t k_long_run = 1 << 6;
@@ -663,6 +664,36 @@ void write_boss5_seeds(SeedWriter& seeds)
     }
 }
 
+// GoBoss7's, in its own arena and in the last one before its flag (its second-arena form): made at
+// its home with the Star Blade worn, its think in battle from the first tick; at starting HP 169
+// (its first think withdraws it), 60 (withdrawn under its floor, raised to 1,000, so that its final
+// phase follows) and none (the defeat at once); on the long run from both, through a flame pass and
+// to the ball; in script mode with its body's range and alpha set on the boss's own block (the hands
+// keep theirs); and on the poor model variants.
+void write_boss7_seeds(SeedWriter& seeds)
+{
+    const std::string made = "call FUNCID_FLAG_SETINT flag:117 5\ncall FUNCID_BOSS 0 0.0 0.0 14.0\n";
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    for (const std::uint8_t arena : {k_boss7_arena, k_boss8_arena}) {
+        const std::string name = arena == k_boss7_arena ? "giant_" : "giant_last_";
+        add_boss_code(seeds, name + "thinks", arena, made + battle);
+        for (const std::uint8_t hp : {std::uint8_t{169}, std::uint8_t{60}, std::uint8_t{0}})
+            add_boss_code(seeds, name + "hp_" + std::to_string(hp), arena, made + battle, hp);
+        for (const std::uint8_t hp : {std::uint8_t{169}, std::uint8_t{60}})
+            add_boss_code(seeds, name + "long_" + std::to_string(hp),
+                          static_cast<std::uint8_t>(arena | k_long_run), made + battle, hp);
+        for (const int range : {5, 11, 13})
+            add_boss_code(seeds, name + "range_" + std::to_string(range), arena,
+                          made + "call FUNCID_BOSS 2 1\ncall FUNCID_BOSS 3 " + std::to_string(range) +
+                              " 1\ncall FUNCID_BOSS 4 0.05 0.2\ncall FUNCID_WAIT_TICKS 120\n"
+                              "call FUNCID_BOSS 4 0.0 1.0\ncall FUNCID_BOSS 2 0\n" +
+                              battle);
+        for (const std::uint8_t variant : {k_few_points, k_no_nodes, k_no_ranges})
+            add_boss_code(seeds, name + "variant_" + std::to_string(variant >> 3),
+                          static_cast<std::uint8_t>(arena | variant), made + battle);
+    }
+}
+
 void write_boss_seeds(SeedWriter& seeds)
 {
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
@@ -683,7 +714,10 @@ void write_boss_seeds(SeedWriter& seeds)
                   {DEMO_BOSS5_SMALL_ARENA_PATH, k_boss5_small_arena, "", ""},
                   {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "", ""},
                   {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""}};
+                  {DEMO_BOSS7_ARENA_PATH, k_boss7_arena, "", ""},
+                  {DEMO_BOSS7_ARENA_PATH, k_boss7_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""},
+                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "call FUNCID_FLAG_SETINT flag:234 1\n", "_won"}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
             if (scene.scene.path != fight.path) continue;
@@ -718,6 +752,7 @@ void write_boss_seeds(SeedWriter& seeds)
     write_boss3_seeds(seeds);
     write_boss4_seeds(seeds);
     write_boss5_seeds(seeds);
+    write_boss7_seeds(seeds);
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them.
     for (const char* odd : k_odd_floats) {
         const std::string v = odd;
