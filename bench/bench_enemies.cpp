@@ -28,7 +28,13 @@
 // that its rings of 16 shots are in flight; the three-member group in its ring phase, a ring of 45
 // shots from above the arena's centre every 60 ticks, with the second member's fans of eight homing
 // shots thrown every 30; the court's mid-boss in its fight, its aura burning and its touch armed
-// every tick; the mirror sorcerer below half its HP, striking on its ring with its five images.
+// every tick; the mirror sorcerer below half its HP, striking on its ring with its five images; the
+// segmented burrower in its pit, raging out of the sand with its nine segments in tow, so that its
+// and their touch attacks and sparks run; the element-shifting brute in its hall, stamping after
+// every fourth attack (its light, its rings and lines of eruption tasks) and throwing its fan every
+// 300 ticks; the barrage guardian at its home, its script's three burst signals raised in turn
+// beside its own barrages and the sweep's lines. The shots, effects and tasks of each fight's frame
+// are reported beside its figure.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -297,7 +303,15 @@ BENCHMARK(BM_FullFrame)
 
 // ---- An arena's frame --------------------------------------------------------------------------
 
-enum ArenaFight { ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR };
+enum ArenaFight {
+    ARENA_CHAMPION,
+    ARENA_GROUP,
+    ARENA_COURT,
+    ARENA_MIRROR,
+    ARENA_PIT,
+    ARENA_STAMP,
+    ARENA_BULWARK
+};
 
 constexpr int ARENA_ENEMIES = 20;
 constexpr std::int32_t CHAMPION_RING_SHOT = 11;
@@ -332,6 +346,14 @@ int live_shots(std::int32_t body)
         count += !(object->flags & GO_FLAG_DEAD) && object->role == GOXX_SHOT &&
                  object->area<ShotParams>().effect_id == body;
     }
+    return count;
+}
+
+// The live event tasks.
+int live_tasks()
+{
+    int count = 0;
+    goxx_for_each_live(GOXX_EVENT_TASK, [&](GoXx&) { ++count; });
     return count;
 }
 
@@ -493,6 +515,105 @@ const char* mirror_fault(GoActor& sorcerer)
     return images_of(sorcerer).size() != MIRROR_IMAGES ? "the sorcerer has not five images" : nullptr;
 }
 
+// ---- The mid-bosses' fights
+
+constexpr std::int32_t BURROWER_HEAD = 64, BURROWER_BODY = 65, BURROWER_TAIL = 66;
+constexpr std::uint32_t BURROWER_SURFACING_TICK = 180;       // the burrow's tick at which it bursts out
+constexpr std::uint32_t BURROWER_LASTING_RAGE = 300;         // kept above this, the rage never ends
+constexpr float BURROWER_HOVER = 4.0f, SEGMENT_HOVER = 1.0f; // the demo rows' heights
+constexpr float SEGMENT_HP_SCALE = 100.0f;
+constexpr std::int32_t BURROWER_SPARKS = 142, BURROWER_SAND = 141, BURROWER_PUFF = 140;
+constexpr std::int32_t BURROWER_BOLT = 367, BURROWER_HEAVY_BOLT = 251;
+constexpr std::int32_t BRUTE_FAN_SHOT = 54, BRUTE_TRAIL = 39, BRUTE_ERUPTION = 120;
+constexpr std::int32_t GUARDIAN_EMBER = 370, GUARDIAN_METEOR = 44, GUARDIAN_PILLAR = 35,
+                       GUARDIAN_SIDE_SHOT = 46;
+constexpr int GUARDIAN_SIGNAL_TICKS = 90;        // one of its three signals raised this often
+constexpr std::size_t GUARDIAN_FIRST_SIGNAL = 8; // script locals 8, 9 and 10
+constexpr std::size_t GUARDIAN_SIGNALS = 3;
+
+// The burrower's rows hover as the demo's do, so that the head keeps its own heights.
+void hover_rows()
+{
+    g_enemyinfo[static_cast<std::size_t>(BURROWER_HEAD - 3)].hover_params[0] = BURROWER_HOVER;
+    for (const std::int32_t kind : {BURROWER_BODY, BURROWER_TAIL})
+        g_enemyinfo[static_cast<std::size_t>(kind - 3)].hover_params[0] = SEGMENT_HOVER;
+}
+
+// Before the head's first think: its segments' casts are theirs, made from their records (which
+// take the sprites' set to bind), as the world sets a cast's kind only as it adds an enemy of it;
+// their rows and the enemies' HP curve give them HP, without which they would fall as they are made.
+void pit_prepare()
+{
+    for (const std::int32_t kind : {BURROWER_BODY, BURROWER_TAIL}) {
+        CastInfo& record = g_castinfo[static_cast<std::size_t>(enemy_cast_of(kind))];
+        record.behaviour_kind = kind;
+        record.script_set = BENCH_SPRITE_SCRIPT_SET;
+        g_enemyinfo[static_cast<std::size_t>(kind - 3)].hp_scale = SEGMENT_HP_SCALE;
+    }
+    g_gameinfo.enemy_hp = {MIDBOSS_HP, MIDBOSS_HP};
+    hover_rows();
+}
+
+// Buried by its first think, it bursts out raging in the bench's first frame.
+void pit_start(GoActor& head)
+{
+    head.status.max_hp = head.status.hp = MIDBOSS_HP;
+    head.ai.words<Kind64Words>().step_ticks = BURROWER_SURFACING_TICK;
+}
+
+// The segments kept whole, the rage kept up once the head is out.
+void pit_between(GoActor& head, int, BenchEffects& effects)
+{
+    Kind64Words& words = head.ai.words<Kind64Words>();
+    if (words.rage_timer != 0) words.rage_timer = std::max(words.rage_timer, BURROWER_LASTING_RAGE);
+    for (std::int32_t slot = 0; slot < g_burrower_count; ++slot)
+        if (GoActor* segment = g_burrower_segments[static_cast<std::size_t>(slot)].get())
+            segment->status.max_hp = segment->status.hp = MIDBOSS_HP;
+    effects.fill();
+}
+
+const char* pit_fault(GoActor& head)
+{
+    if (g_burrower_head.get() != &head || g_burrower_count != static_cast<std::int32_t>(BURROWER_SEGMENTS))
+        return "the burrower has not its nine segments";
+    return head.ai.words<Kind64Words>().rage_timer == 0 ? "the burrower is not raging" : nullptr;
+}
+
+void brute_start(GoActor& brute)
+{
+    brute.status.max_hp = brute.status.hp = MIDBOSS_HP;
+}
+
+void brute_between(GoActor&, int, BenchEffects& effects)
+{
+    effects.fill();
+}
+
+const char* brute_fault(GoActor& brute)
+{
+    return brute.status.hp < MIDBOSS_HP ? "the brute was hurt" : nullptr;
+}
+
+void guardian_start(GoActor& guardian)
+{
+    guardian.status.max_hp = guardian.status.hp = MIDBOSS_HP;
+}
+
+// Its script's signals raised in turn, as its actions raise them.
+void guardian_between(GoActor& guardian, int frame, BenchEffects& effects)
+{
+    if (frame % GUARDIAN_SIGNAL_TICKS == 0)
+        guardian.script.locals[GUARDIAN_FIRST_SIGNAL +
+                               static_cast<std::size_t>(frame / GUARDIAN_SIGNAL_TICKS) % GUARDIAN_SIGNALS] =
+            1;
+    effects.fill();
+}
+
+const char* guardian_fault(GoActor& guardian)
+{
+    return guardian.status.hp < MIDBOSS_HP ? "the guardian was hurt" : nullptr;
+}
+
 // One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
 struct ArenaPlace {
     std::int32_t kind;
@@ -502,8 +623,8 @@ struct ArenaPlace {
 
 // A fight: where it stands, its own enemies (the first is the one the hooks are given) and the
 // flags that open its fight, the bodies it loads and the shots of them that must fly, what the
-// bench does to it after its first tick and between frames, and what would make the row time
-// something else.
+// bench does to it after its first tick and between frames, what would make the row time
+// something else, and what it sets up before the first tick.
 struct ArenaRow {
     BenchFight fight;
     std::span<const ArenaPlace> actors;
@@ -513,6 +634,7 @@ struct ArenaRow {
     void (*start)(GoActor& boss);
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
+    void (*prepare)() = nullptr; // before the fight's first tick
 };
 constexpr float ARENA_FACING_WEST = 3.1415927f;
 const ArenaPlace CHAMPION_PLACE[] = {{83, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
@@ -529,6 +651,22 @@ constexpr std::int32_t CHAMPION_BODIES[] = {CHAMPION_RING_SHOT};
 constexpr std::int32_t GROUP_BODIES[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT, GROUP_FAN_TRAIL};
 constexpr std::int32_t GROUP_SHOTS[] = {GROUP_RING_SHOT, GROUP_FAN_SHOT};
 constexpr std::int32_t MIDBOSS_BODIES[] = {MIDBOSS_AURA, MIDBOSS_BURST};
+// The mid-bosses at their halls' points: the burrower at its pit's middle (it goes to its emergence
+// point), the brute and the guardian where their heralds make them, the guardian's fight held
+// between it and its hall's middle.
+const ArenaPlace PIT_PLACE[] = {{BURROWER_HEAD, D3DXVECTOR3(0.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
+const ArenaPlace STAMP_PLACE[] = {{67, D3DXVECTOR3(0.0f, 0.0f, -7.0f), ARENA_FACING_WEST}};
+const ArenaPlace BULWARK_PLACE[] = {{68, D3DXVECTOR3(0.0f, 0.0f, -3.0f), ARENA_FACING_WEST}};
+constexpr int BATTLE_FLAGS[] = {GF_BATTLE};
+constexpr std::int32_t PIT_BODIES[] = {BURROWER_SPARKS, BURROWER_SAND, BURROWER_PUFF, BURROWER_BOLT,
+                                       BURROWER_HEAVY_BOLT};
+constexpr std::int32_t PIT_SHOTS[] = {BURROWER_SPARKS, BURROWER_BOLT, BURROWER_HEAVY_BOLT};
+constexpr std::int32_t STAMP_BODIES[] = {BRUTE_FAN_SHOT, BRUTE_TRAIL, BRUTE_ERUPTION};
+constexpr std::int32_t STAMP_SHOTS[] = {BRUTE_FAN_SHOT};
+constexpr std::int32_t BULWARK_BODIES[] = {GUARDIAN_EMBER, GUARDIAN_METEOR, GUARDIAN_PILLAR,
+                                           GUARDIAN_SIDE_SHOT};
+constexpr std::int32_t BULWARK_SHOTS[] = {GUARDIAN_EMBER, GUARDIAN_METEOR, GUARDIAN_PILLAR,
+                                          GUARDIAN_SIDE_SHOT};
 const ArenaRow ARENA_FIGHTS[] = {
     {{D3DXVECTOR3(47.095f, 0.0f, -0.3125f), 1.25f},
      CHAMPION_PLACE,
@@ -562,6 +700,31 @@ const ArenaRow ARENA_FIGHTS[] = {
      mirror_start,
      mirror_between,
      mirror_fault},
+    {{D3DXVECTOR3(-36.0f, -3.6f, -20.0f), 1.0f},
+     PIT_PLACE,
+     BATTLE_FLAGS,
+     PIT_BODIES,
+     PIT_SHOTS,
+     pit_start,
+     pit_between,
+     pit_fault,
+     pit_prepare},
+    {{D3DXVECTOR3(0.0f, 0.0f, -7.0f), 1.0f},
+     STAMP_PLACE,
+     BATTLE_FLAGS,
+     STAMP_BODIES,
+     STAMP_SHOTS,
+     brute_start,
+     brute_between,
+     brute_fault},
+    {{D3DXVECTOR3(0.0f, 0.0f, -3.0f), 1.0f},
+     BULWARK_PLACE,
+     BATTLE_FLAGS,
+     BULWARK_BODIES,
+     BULWARK_SHOTS,
+     guardian_start,
+     guardian_between,
+     guardian_fault},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -599,6 +762,7 @@ void BM_ArenaFrame(benchmark::State& state)
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     effects->populate();
+    if (row.prepare) row.prepare();
     world->tick();
     row.start(*boss);
     int frame = 0;
@@ -622,9 +786,11 @@ void BM_ArenaFrame(benchmark::State& state)
         state.counters["shots_" + std::to_string(row.shots[i])] = most_shots[i];
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
+    state.counters["tasks"] = live_tasks();
     set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
     g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
+    g_gameinfo.enemy_hp = {};
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     scene.reset();
@@ -633,7 +799,9 @@ void BM_ArenaFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
-    ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR}, {0, 1}})
+    ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR, ARENA_PIT, ARENA_STAMP,
+                    ARENA_BULWARK},
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,8 +4,9 @@
 // companions' follow flags. The fuzz room's tables are written with the record in the slot
 // of the cast it names and the row in that cast's enemy row (row 0 for a cast without one), and
 // loaded as the game loads them. The room, which gains a pool of water, then places two actors of
-// the cast in it, touching, as a map's cast records place them, spawns one by cast and a child
-// beside it, and runs 120 drawn ticks: water, push-out, drawing and the rest of the actors' steps.
+// the cast in it, touching, as a map's cast records place them (two burrowers' heads meet over one
+// segment table, whose segments' casts are set up as theirs), spawns one by cast and a child beside
+// it, and runs 120 drawn ticks: water, push-out, drawing and the rest of the actors' steps.
 // Then the hero turns to the first placed actor and looks for someone to talk to. A record the
 // set-up refuses ends its step with the tables' fatal error.
 #include "doubles/physics_world.h"
@@ -40,6 +41,12 @@ const D3DXVECTOR3 k_child_offset(0.5f, 0.0f, 0.5f);
 constexpr float k_pool_half = 2.5f;
 constexpr float k_pool_depth = 0.45f;
 const MapVec k_placed[] = {{0.0f, 0.0f, 1.0f}, {0.3f, 0.0f, 1.2f}};
+// The casts a burrower's head makes its segments of, set up as the segment kinds, so that a placed
+// head's segments think, and the second head placed takes their table over.
+constexpr struct {
+    std::size_t cast;
+    std::int32_t kind;
+} k_segment_casts[] = {{76, 65}, {77, 66}};
 
 template <typename Record> std::vector<std::uint8_t> record_bytes(const Record& record)
 {
@@ -164,6 +171,12 @@ private:
         std::vector<std::vector<std::uint8_t>> casts;
         for (const CastInfo& info : g_castinfo)
             casts.push_back(record_bytes(info));
+        for (const auto& segment : k_segment_casts) {
+            CastInfo info = g_castinfo.at(segment.cast);
+            info.behaviour_kind = segment.kind;
+            info.spawn_type = ACTOR_SPAWN_ENEMY;
+            casts[segment.cast] = record_bytes(info);
+        }
         casts[cast] = record;
         std::vector<std::vector<std::uint8_t>> rows;
         for (const EnemyInfo& info : g_enemyinfo)

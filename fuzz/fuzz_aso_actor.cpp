@@ -21,9 +21,9 @@ const D3DXVECTOR3 k_placed(0.0f, 0.0f, 1.0f);
 constexpr std::uint32_t k_actions_run = 8;
 constexpr int k_ticks = 20;
 // The kinds that think on what the script plays, each placed once per input a step along x.
-constexpr std::int32_t k_reading_kinds[] = {4,  7,  8,  9,  12, 14, 16, 17, 19, 20, 22, 23, 24, 25, 26, 28,
-                                            31, 32, 34, 35, 36, 37, 40, 42, 43, 44, 45, 46, 54, 56, 58, 59,
-                                            60, 61, 62, 73, 74, 75, 76, 77, 78, 80, 82};
+constexpr std::int32_t k_reading_kinds[] = {4,  7,  8,  9,  12, 14, 16, 17, 19, 20, 22, 23, 24, 25, 26,
+                                            28, 31, 32, 34, 35, 36, 37, 40, 42, 43, 44, 45, 46, 54, 56,
+                                            58, 59, 60, 61, 62, 67, 68, 73, 74, 75, 76, 77, 78, 80, 82};
 constexpr float k_reading_step = 1.5f;
 
 class AsoActorWorld : public FuzzWorld {

@@ -633,8 +633,8 @@ TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
 // The three arenas beyond the Brute Hall, each where its place puts it with its one camera region
 // over it all: the Sky Arena, half as large again about the trio's centre, its eye far off and
 // high; the Sealed Court with its warden facing west; the Mirror Ring about the mirror mage's ring,
-// its east doorway closed. Each start script opens no challenge and its "watch" waits for one; no
-// foe of a fight offered by its herald stands before it.
+// its east doorway open onto the Burrow Pit. Each start script opens no challenge and its "watch"
+// waits for one; no foe of a fight offered by its herald stands before it.
 TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitForTheirChallenges)
 {
     struct Eye {
@@ -719,6 +719,79 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
             EXPECT_NEAR(foe->facing, scene_angle_from_compass(arena.foe.compass), 1e-4f);
         }
     }
+}
+
+// The mid-bosses' halls beyond the Mirror Ring, whose east doorway now leads on: the Burrow Pit sunk
+// 3.6 about (-36, -20), its floor in sets A and C and the breach sheet 0.5 under it in set B alone,
+// with its four regions, the last a fixed view high over the pit's middle; the Stamp Hall about
+// (0, -7), whose south wall stands 2 beyond the brute's -17; the Bulwark Hall. Each start script
+// opens no challenge and its "watch" waits for one; no mid-boss stands before it, and the
+// eruption tasks' status row is their own mild one.
+TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChallenges)
+{
+    const struct {
+        int scene, flag;
+        MapVec origin;
+        std::int32_t regions;
+    } halls[] = {
+        {DEMO_BURROW_PIT_SCENE, DEMO_PIT_CHALLENGE_FLAG, DEMO_BURROW_PIT_ORIGIN, DEMO_PIT_RAGE_REGION + 1},
+        {DEMO_STAMP_HALL_SCENE, DEMO_STAMP_CHALLENGE_FLAG, DEMO_STAMP_HALL_ORIGIN, 1},
+        {DEMO_BULWARK_HALL_SCENE, DEMO_BULWARK_CHALLENGE_FLAG, {}, 1},
+    };
+    const DemoHall& mirror = *std::ranges::find(demo_halls(), DEMO_MIRROR_RING_SCENE, &DemoHall::scene_id);
+    ASSERT_NE(mirror.east, nullptr);
+    EXPECT_EQ(scn_data_find_scene(mirror.east)->number, DEMO_BURROW_PIT_SCENE);
+    for (const auto& hall : halls) {
+        SCOPED_TRACE(hall.scene);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        g_play_state.game_flags[hall.flag] = 2;
+        ASSERT_NE(start_map(hall.scene), nullptr);
+        const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+        EXPECT_EQ(model->position, D3DXVECTOR3(hall.origin[0], hall.origin[1], hall.origin[2]));
+        EXPECT_EQ(g_play_state.game_flags[hall.flag], 0) << "no challenge yet";
+        EXPECT_NE(script_find_running("watch"), nullptr);
+        EXPECT_EQ(g_region_cameras.count, hall.regions);
+        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+            const std::int32_t cast = static_cast<const GoActor*>(g_pool_actor.active[i])->cast;
+            EXPECT_TRUE(cast < demo_cast_of(64) || cast > demo_cast_of(68)) << "cast " << cast;
+        }
+    }
+    EXPECT_EQ(g_eexinfo.at(9).max_hp, 300.0f) << "the eruption tasks' row";
+    EXPECT_EQ(g_eexinfo.at(9).attack, 12.0f);
+
+    obj_destroy_all();
+    regions_free();
+    regions_alloc();
+    g_scene_change_busy = 0;
+    ASSERT_NE(start_map(DEMO_BURROW_PIT_SCENE), nullptr);
+    const D3DXVECTOR3 middle(DEMO_BURROW_PIT_ORIGIN[0], DEMO_BURROW_PIT_ORIGIN[1], DEMO_BURROW_PIT_ORIGIN[2]);
+    HitSegment floor;
+    hit_segment_query_init(middle + D3DXVECTOR3(0.0f, 1.0f, 0.0f), {0.0f, -3.0f, 0.0f}, floor);
+    ASSERT_TRUE(hit_segment_meshes_c(floor));
+    EXPECT_NEAR(floor.hit_point.y, -3.6f, 1e-4f);
+    HitSegment sheet;
+    hit_segment_query_init(middle + D3DXVECTOR3(0.0f, -0.2f, 0.0f), {0.0f, -1.0f, 0.0f}, sheet);
+    ASSERT_TRUE(hit_segment_meshes_b(sheet)) << "the breach sheet";
+    EXPECT_NEAR(sheet.hit_point.y, -4.1f, 1e-4f);
+    EXPECT_GT(sheet.triangle.normal.y, 0.0f) << "facing up, met by a dive";
+    EXPECT_FALSE(hit_segment_meshes_a(sheet)) << "set B alone";
+    const CameraBlock& rage = g_region_cameras.at(DEMO_PIT_RAGE_REGION)->block;
+    EXPECT_EQ(rage.eye.mode, 0);
+    EXPECT_NEAR(rage.eye.fixed_point.y, DEMO_BURROW_PIT_ORIGIN[1] + DEMO_PIT_RAGE_EYE_HEIGHT, 1e-4f);
+    EXPECT_NEAR(rage.target.fixed_point.x, DEMO_BURROW_PIT_ORIGIN[0], 1e-4f);
+
+    obj_destroy_all();
+    regions_free();
+    regions_alloc();
+    g_scene_change_busy = 0;
+    ASSERT_NE(start_map(DEMO_STAMP_HALL_SCENE), nullptr);
+    HitSegment south;
+    hit_segment_query_init({0.0f, 1.0f, -17.0f}, {0.0f, 0.0f, -3.0f}, south);
+    ASSERT_TRUE(hit_segment_meshes_c(south));
+    EXPECT_NEAR(south.hit_point.z, -19.0f, 1e-3f) << "2 beyond the brute's -17";
 }
 
 // While the companion follows, every hall makes it beside the doorway the hero came in by; while it
@@ -1244,6 +1317,29 @@ TEST_F(DemoScenes, TheTrioSealedFoesAndBrutesEffectsAndCallsAreThere)
     eft_free_list();
     sound_load_effect_table();
     expect_sound_files(std::array{DEMO_VANISH_BURST_SOUND, DEMO_AURA_SOUND, DEMO_BRUTE_LANDING_SOUND}, true);
+}
+
+// The rows of the three mid-bosses: the burrower's spark stream, bolts and heavy bolt strike and its
+// ring of sand does not; the brute's fan core, eruptions and their flashes strike; the guardian's
+// embers, meteors, sweep pillars and side shots strike. Their five calls are 3-D.
+TEST_F(DemoScenes, TheMidBossesEffectsAndCallsAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_SPARK_STREAM, true, 10, 60},      {DEMO_EFFECT_SAND_RING, false, 10, 60},
+        {DEMO_EFFECT_COIL_BOLT, true, 300, k_endless}, {DEMO_EFFECT_COIL_HEAVY_BOLT, true, 300, k_endless},
+        {DEMO_EFFECT_FAN_CORE, true, 300, k_endless},  {DEMO_EFFECT_ERUPTION, true, 10, 60},
+        {DEMO_EFFECT_ERUPTION_FLASH, true, 5, 30},     {DEMO_EFFECT_BOUNCING_EMBER, true, 300, k_endless},
+        {DEMO_EFFECT_METEOR, true, 300, k_endless},    {DEMO_EFFECT_ERUPTION_PILLAR, true, 10, 60},
+        {DEMO_EFFECT_SIDE_SHOT, true, 300, k_endless},
+    };
+    expect_effect_rows(effects);
+    eft_free_list();
+    sound_load_effect_table();
+    expect_sound_files(std::array{DEMO_SURFACING_SOUND, DEMO_BURROW_SOUND, DEMO_RAGE_SOUND,
+                                  DEMO_ERUPTION_SOUND, DEMO_BARRAGE_SOUND},
+                       true);
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

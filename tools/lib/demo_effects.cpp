@@ -971,6 +971,35 @@ std::vector<DemoEffect> demo_effects()
         {{DEMO_EFFECT_MIRROR_MARK},
          "mirror_mark.eft",
          started({fading_puff(k_texture_rune, 40, 1.2f, 0.9f, {0.8f, 0.6f, 1.0f}, {0.4f, 0.2f, 0.8f})})},
+        {{DEMO_EFFECT_SPARK_STREAM},
+         "spark_stream.eft",
+         started({striking(
+             fading_puff(k_texture_spark, 30, 0.6f, 1.0f, {1.0f, 0.9f, 0.5f}, {1.0f, 0.5f, 0.1f}), 0.6f)})},
+        {{DEMO_EFFECT_SAND_RING},
+         "sand_ring.eft",
+         started({fading_puff(k_texture_glow, 40, 3.0f, 0.8f, {0.9f, 0.8f, 0.55f}, {0.6f, 0.5f, 0.3f})})},
+        {{DEMO_EFFECT_COIL_BOLT}, "coil_bolt.eft", started({striking_core(320, 0.45f, {1.0f, 0.8f, 0.3f})})},
+        {{DEMO_EFFECT_COIL_HEAVY_BOLT},
+         "coil_heavy_bolt.eft",
+         started({striking_core(320, 0.7f, {1.0f, 0.5f, 0.2f})})},
+        {{DEMO_EFFECT_FAN_CORE}, "fan_core.eft", started({striking_core(320, 0.4f, {0.4f, 1.0f, 0.8f})})},
+        {{DEMO_EFFECT_ERUPTION},
+         "eruption.eft",
+         started({striking(
+             fading_puff(k_texture_glow, 30, 1.4f, 1.0f, {1.0f, 0.7f, 0.3f}, {0.7f, 0.2f, 0.1f}), 1.2f)})},
+        {{DEMO_EFFECT_ERUPTION_FLASH},
+         "eruption_flash.eft",
+         started({striking(
+             fading_puff(k_texture_spark, 16, 0.9f, 1.0f, {1.0f, 0.95f, 0.7f}, {1.0f, 0.5f, 0.2f}), 0.8f)})},
+        {{DEMO_EFFECT_BOUNCING_EMBER},
+         "bouncing_ember.eft",
+         started({striking_core(320, 0.35f, {1.0f, 0.45f, 0.2f})})},
+        {{DEMO_EFFECT_METEOR}, "meteor.eft", started({striking_core(320, 0.6f, {1.0f, 0.4f, 0.15f})})},
+        {{DEMO_EFFECT_ERUPTION_PILLAR},
+         "eruption_pillar.eft",
+         started({striking(
+             fading_puff(k_texture_glow, 40, 1.6f, 1.0f, {0.6f, 0.8f, 1.0f}, {0.2f, 0.4f, 0.9f}), 1.2f)})},
+        {{DEMO_EFFECT_SIDE_SHOT}, "side_shot.eft", started({striking_core(320, 0.4f, {0.5f, 0.7f, 1.0f})})},
     };
 }
 

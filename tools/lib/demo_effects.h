@@ -263,6 +263,22 @@ inline constexpr std::int32_t DEMO_EFFECT_SOLO_VOLLEY = 189;
 inline constexpr std::int32_t DEMO_EFFECT_BRUTE_LANDING = 249;
 inline constexpr std::int32_t DEMO_EFFECT_MIRROR_RING_SHOT = 183;
 inline constexpr std::int32_t DEMO_EFFECT_MIRROR_MARK = 182;
+// The effects of the three mid-bosses: the burrower's spark stream, striking for the enemies'
+// side, the ring of sand its breach throws up, and its bolt's and heavy bolt's striking cores; the
+// brute's fan core, striking, and the eruption of its rings and lines with the flash beside it, both
+// striking; the guardian's bouncing ember, its meteor, the pillar of its sweep and its side shot's
+// core, all striking.
+inline constexpr std::int32_t DEMO_EFFECT_SPARK_STREAM = 142;
+inline constexpr std::int32_t DEMO_EFFECT_SAND_RING = 141;
+inline constexpr std::int32_t DEMO_EFFECT_COIL_BOLT = 367;
+inline constexpr std::int32_t DEMO_EFFECT_COIL_HEAVY_BOLT = 251;
+inline constexpr std::int32_t DEMO_EFFECT_FAN_CORE = 54;
+inline constexpr std::int32_t DEMO_EFFECT_ERUPTION = 120;
+inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_FLASH = 122;
+inline constexpr std::int32_t DEMO_EFFECT_BOUNCING_EMBER = 370;
+inline constexpr std::int32_t DEMO_EFFECT_METEOR = 44;
+inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_PILLAR = 35;
+inline constexpr std::int32_t DEMO_EFFECT_SIDE_SHOT = 46;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

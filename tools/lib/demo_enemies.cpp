@@ -1073,6 +1073,112 @@ call FUNCID_WAIT 40
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The brute and the guardian stand with their bodies' middles 0.5 over the floor, so that the
+// brute's eruptions, a quarter below its middle, start above the floor they look for.
+constexpr float k_midboss_foot_height = 0.425f;
+
+// The burrower's head and segments show their pose by the burrow phase (game flag 124): sunk at 1,
+// 4 and 5, rising at 3 and 2, else at rest. The head bites on its charge (7) and breathes its bolt (8).
+constexpr char k_coil_pose[] = R"(action 0 1
+pose: call FUNCID_FLAG_EQINT flag:124 0
+SCRIPT_OP_JNE @rest
+call FUNCID_FLAG_EQINT flag:124 3
+SCRIPT_OP_JNE @rising
+call FUNCID_FLAG_EQINT flag:124 2
+SCRIPT_OP_JNE @rising
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @pose
+rising: call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @pose
+rest: call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @pose
+)";
+constexpr char k_coil_blows[] = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_ATTACK 0 1.2 1.0 0.0 0.4 0.0 60 20 0 1 0 0.0 1.2
+call FUNCID_WAIT 60
+call FUNCID_GOTO_ACTION 0
+action 8 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 0
+)";
+constexpr auto k_coil_head_actions = joined(k_coil_pose, k_coil_blows);
+
+// The brute strikes (7, 60 ticks), slams (8, 200), stamps (300, 110), winds up its fan (301, 170) and
+// leaps (302, 220, off the floor at its tenth tick).
+constexpr const char* k_shiftstone_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 20
+call FUNCID_ATTACK 0 0.9 1.0 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 60
+call FUNCID_ATTACK 0 1.4 0.5 0.0 0.4 0.0 12 20 0 2 0 0.0 1.5
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 140
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 110
+call FUNCID_GOTO_ACTION 2
+action 301 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 170
+call FUNCID_GOTO_ACTION 2
+action 302 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_JUMP 0.3
+call FUNCID_SET_ANIM 3 1
+call FUNCID_ATTACK 0 1.0 0.0 0.0 0.0 0.0 40 20 0 1 0 0.0 1.2
+call FUNCID_WAIT 210
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The guardian's blows signal its bursts through script locals: its strike (7, 136 ticks) local 8 at
+// its 60th tick, its counter (302, 132) local 9 at its 40th and local 10 at its 90th; it calls its
+// meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
+constexpr const char* k_bastion_actions = R"(action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 60
+call FUNCID_LOCAL_SETINT 8 1
+call FUNCID_ATTACK 0 1.0 1.0 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 76
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 110
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 270
+call FUNCID_GOTO_ACTION 2
+action 301 3
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 146
+call FUNCID_GOTO_ACTION 2
+action 302 4
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 40
+call FUNCID_LOCAL_SETINT 9 1
+call FUNCID_WAIT 50
+call FUNCID_LOCAL_SETINT 10 1
+call FUNCID_WAIT 42
+call FUNCID_GOTO_ACTION 2
+action 304 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 132
+call FUNCID_GOTO_ACTION 2
+)";
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -1090,10 +1196,10 @@ constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic,
 }
 
 // A kind of the halls whose body stands tall over its feet, so that what it turns into one unit
-// lower still starts above the floor.
-constexpr DemoEnemyKind standing_tall(DemoEnemyKind row)
+// lower still starts above the floor; by default 1.2 high.
+constexpr DemoEnemyKind standing_tall(DemoEnemyKind row, float foot_height = 1.2f)
 {
-    row.foot_height = 1.2f;
+    row.foot_height = foot_height;
     return row;
 }
 
@@ -1349,6 +1455,22 @@ constexpr DemoEnemyKind k_kinds[] = {
               0xFF5A2A7A, 0xFFD8B0F0, FigureMark::crest, k_mirror_actions.data()),
     hall_kind(78, "CAST_BRUTE", "Slow to wake; then it charges, strikes again and again, and leaps.", 1.8f,
               0xFF6A4A3A, 0xFFC8A890, FigureMark::horns, k_brute_actions),
+    // The three mid-bosses of the Burrow Pit, the Stamp Hall and the Bulwark Hall: the burrower's head,
+    // flying 4 up over its floor, and its segments and tail 1 up; the element-shifting brute; the
+    // barrage guardian behind its shield.
+    hall_flyer(64, "CAST_DUNECOIL", "A horned coil of the sands: only its weakest plate can be hurt.", 2.2f,
+               0xFFC8A860, 0xFFE8D098, FigureMark::horns, winged_flight(4.0f), k_coil_head_actions.data()),
+    hall_flyer(65, "CAST_COILPLATE", "A plate of the coil's body; it burns while the coil rages.", 1.6f,
+               0xFFA88848, 0xFFC8B078, FigureMark::shell, winged_flight(1.0f), k_coil_pose),
+    hall_flyer(66, "CAST_COILTAIL", "The coil's tapering tail.", 1.1f, 0xFFA88848, 0xFFC8B078,
+               FigureMark::tail, winged_flight(1.0f), k_coil_pose),
+    standing_tall(hall_kind(67, "CAST_SHIFTSTONE",
+                            "A squat stone with a gem: each stamp moves its weakness on.", 1.8f, 0xFF6A6A60,
+                            0xFF40C0A0, FigureMark::crest, k_shiftstone_actions),
+                  k_midboss_foot_height),
+    standing_tall(hall_kind(68, "CAST_BASTION", "It stands behind its shield and answers with barrages.",
+                            1.8f, 0xFF46607A, 0xFFA8C0D8, FigureMark::shell, k_bastion_actions),
+                  k_midboss_foot_height),
 };
 
 } // namespace

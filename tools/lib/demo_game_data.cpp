@@ -335,10 +335,11 @@ std::vector<std::uint8_t> enemy_table()
 
 // One row per type: the bosses' (0-7: GoBoss1-5, a spare, GoBoss7, GoBoss8) and those the effects
 // take their status from (8-12). GoBoss1's to GoBoss5's, GoBoss7's and GoBoss8's are their own, and the
-// others are a plain first step until their boss or effect comes.
+// others are a plain first step until their boss or effect comes; the eruption tasks' (9) is their own,
+// a mild strike.
 std::vector<std::uint8_t> eex_table()
 {
-    constexpr std::size_t rows_count = 13, rising = 4, boss7 = 6, boss8 = 7;
+    constexpr std::size_t rows_count = 13, rising = 4, boss7 = 6, boss8 = 7, eruption = 9;
     std::vector<EexRecord> rows;
     for (std::size_t i = 0; i < rows_count; ++i) {
         const int step = i < rising ? static_cast<int>(i) + 1 : 1;
@@ -352,6 +353,7 @@ std::vector<std::uint8_t> eex_table()
     rows[4] = {4000.0f, 60.0f, 18.0f, 1.0f, 1500.0f, 1.0f, 20}; // GoBoss5
     rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
+    rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);
 }
 

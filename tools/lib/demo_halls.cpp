@@ -31,6 +31,9 @@ constexpr const char* k_brute_hall_path = "s_12\\s_1214\\";
 constexpr const char* k_sky_arena_path = "s_12\\s_1215\\";
 constexpr const char* k_sealed_court_path = "s_12\\s_1216\\";
 constexpr const char* k_mirror_ring_path = "s_12\\s_1217\\";
+constexpr const char* k_burrow_pit_path = "s_12\\s_1218\\";
+constexpr const char* k_stamp_hall_path = "s_12\\s_1219\\";
+constexpr const char* k_bulwark_hall_path = "s_12\\s_1220\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
@@ -185,6 +188,48 @@ constexpr DemoHallFight k_court_fight{DEMO_COURT_CHALLENGE_FLAG, DEMO_COURT_HERA
 constexpr DemoHallFight k_mirror_fight{DEMO_MIRROR_CHALLENGE_FLAG, DEMO_MIRROR_HERALD_KEY,
                                        "The mage of mirrors waits on its ring. Shall it wake?",
                                        k_sealed_opening, k_sealed_ending};
+
+// The mid-bosses' fights: each is made 9 or more from the west arrival, facing away from it, on the
+// herald's challenge; its defeat ends the battle. A head felled while it rages leaves the camera held
+// on the pit, so the Burrow Pit's watch gives the hall's own view back once the fight is over.
+constexpr DemoHallPerson k_burrow_pit_people[] = {
+    {k_herald_cast, DEMO_PIT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_stamp_hall_people[] = {
+    {k_herald_cast, DEMO_STAMP_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_bulwark_hall_people[] = {
+    {k_herald_cast, DEMO_BULWARK_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallFight k_pit_fight{
+    DEMO_PIT_CHALLENGE_FLAG, DEMO_PIT_HERALD_KEY, "Something vast coils under this sand. Shall I wake it?",
+    "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
+    "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
+static_assert(demo_cast_of(64) == 75 && DEMO_COIL_KEY == 340 && DEMO_BURROW_PIT_ORIGIN[0] == -36.0f &&
+              DEMO_BURROW_PIT_ORIGIN[1] == -3.6f && DEMO_BURROW_PIT_ORIGIN[2] == -20.0f);
+constexpr DemoHallFight k_stamp_fight{DEMO_STAMP_CHALLENGE_FLAG, DEMO_STAMP_HERALD_KEY,
+                                      "The shifting stone shakes this floor. Will you face it?",
+                                      "call FUNCID_ACTOR_CREATE 78 342 0.000 0.000 -14.000 128.0\n",
+                                      k_sealed_ending};
+static_assert(demo_cast_of(67) == 78 && DEMO_SHIFTSTONE_KEY == 342 && DEMO_SHIFTSTONE_SPOT[2] == -14.0f);
+constexpr DemoHallFight k_bulwark_fight{DEMO_BULWARK_CHALLENGE_FLAG, DEMO_BULWARK_HERALD_KEY,
+                                        "The bastion holds this hall behind its shield. Will you break it?",
+                                        "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
+                                        k_sealed_ending};
+static_assert(demo_cast_of(68) == 79 && DEMO_BASTION_KEY == 344 && DEMO_BASTION_SPOT[2] == -6.0f);
+constexpr DemoHallPlace k_burrow_pit_place{DEMO_BURROW_PIT_ORIGIN, 1.0f};
+constexpr DemoHallPlace k_stamp_hall_place{DEMO_STAMP_HALL_ORIGIN, 1.0f};
+// The breach sheet lies 0.5 under the pit's floor.
+constexpr DemoHallProp k_burrow_pit_props[] = {{DEMO_BREACH_SHEET_MODEL, "breach", {0.0f, -0.5f, 0.0f}}};
+
+// The raging burrower's view: fixed, high over the pit's middle and a little south of it.
+constexpr MapCameraDesc pit_rage_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = {.mode = 0, .fixed_point = {0.0f, 0.0f, 0.0f}};
+    camera.eye = {.mode = 0, .fixed_point = {0.0f, DEMO_PIT_RAGE_EYE_HEIGHT, 10.0f}};
+    return camera;
+}
+constexpr MapCameraDesc k_burrow_pit_cameras[] = {demo_room_camera(), demo_room_camera(), demo_room_camera(),
+                                                  pit_rage_camera()};
+static_assert(std::size(k_burrow_pit_cameras) == DEMO_PIT_RAGE_REGION + 1);
 
 // The two brutes, 9 apart, each 10 from the west arrival.
 constexpr DemoHallPlacement k_brute_hall_enemies[] = {{78, {0.0f, 0.0f, -4.5f}}, {78, {0.0f, 0.0f, 4.5f}}};
@@ -356,37 +401,71 @@ constexpr DemoHall k_halls[] = {
      .west = k_sealed_court_path,
      .west_arrival = DEMO_HALL_EAST_ARRIVAL,
      .west_facing = DEMO_HALL_EAST_COMPASS,
-     .east = nullptr,
-     .east_arrival = k_no_arrival,
-     .east_facing = 0,
-     .props = k_closed_east_props,
+     .east = k_burrow_pit_path,
+     .east_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_mirror_ring_enemies,
      .place = k_mirror_ring_place,
      .people = k_mirror_ring_people,
      .fight = &k_mirror_fight},
+    {.scene_id = DEMO_BURROW_PIT_SCENE,
+     .path = k_burrow_pit_path,
+     .stem = "s_1218",
+     .title = "Burrow Pit",
+     .west = k_mirror_ring_path,
+     .west_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_stamp_hall_path,
+     .east_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .props = k_burrow_pit_props,
+     .place = k_burrow_pit_place,
+     .people = k_burrow_pit_people,
+     .cameras = k_burrow_pit_cameras,
+     .fight = &k_pit_fight},
+    {.scene_id = DEMO_STAMP_HALL_SCENE,
+     .path = k_stamp_hall_path,
+     .stem = "s_1219",
+     .title = "Stamp Hall",
+     .west = k_burrow_pit_path,
+     .west_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_bulwark_hall_path,
+     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .place = k_stamp_hall_place,
+     .people = k_stamp_hall_people,
+     .fight = &k_stamp_fight},
+    {.scene_id = DEMO_BULWARK_HALL_SCENE,
+     .path = k_bulwark_hall_path,
+     .stem = "s_1220",
+     .title = "Bulwark Hall",
+     .west = k_stamp_hall_path,
+     .west_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = nullptr,
+     .east_arrival = k_no_arrival,
+     .east_facing = 0,
+     .props = k_closed_east_props,
+     .people = k_bulwark_hall_people,
+     .fight = &k_bulwark_fight},
 };
 
 // The halls' look in their order: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 16> k_hall_looks = {{
-    {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
-    {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
-    {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
-    {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
-    {0xFF303848u, 0xFFA8B0C0u, 0x00889098u},
-    {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
-    {0xFF383030u, 0xFFC0A080u, 0x00907060u},
-    {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
-    {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u},
-    {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
-    {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u},
-    {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
-    {0xFF382820u, 0xFFC8A888u, 0x00907868u},
-    {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
-    {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u},
-    {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
+constexpr std::array<HallLook, 19> k_hall_looks = {{
+    {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u}, {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
+    {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u}, {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
+    {0xFF303848u, 0xFFA8B0C0u, 0x00889098u}, {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
+    {0xFF383030u, 0xFFC0A080u, 0x00907060u}, {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
+    {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u}, {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
+    {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u}, {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
+    {0xFF382820u, 0xFFC8A888u, 0x00907868u}, {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
+    {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u}, {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
+    {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u}, {0xFF303830u, 0xFFB8C8B8u, 0x00889888u},
+    {0xFF283850u, 0xFFA8B8D0u, 0x00788898u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 

@@ -5,8 +5,10 @@
 // Hall of duelists and the Guard Court, twice a hall's size, of posted guards and enemies that rise
 // again; the Echo Hall, where the companion waits to follow the hero, and the Bandit Hall; the Duel
 // Yard, whose herald offers the champion's fight; the Brute Hall of the waking brutes; then three
-// arenas whose heralds offer their fights: the Sky Arena, the Sealed Court and last the Mirror Ring,
-// whose east doorway the stone gate closes.
+// arenas whose heralds offer their fights: the Sky Arena, the Sealed Court and the Mirror Ring; then
+// the mid-bosses' halls, each fight offered by its herald: the Burrow Pit, sunk below the others
+// over a sheet the burrower breaks through, the Stamp Hall and last the Bulwark Hall, whose east
+// doorway the stone gate closes.
 // All stand in the hall model (demo_room.h): the hero arrives through a west doorway facing east,
 // or through an east one facing west.
 #pragma once
@@ -114,6 +116,9 @@ inline constexpr int DEMO_BRUTE_HALL_SCENE = 23;
 inline constexpr int DEMO_SKY_ARENA_SCENE = 24;
 inline constexpr int DEMO_SEALED_COURT_SCENE = 25;
 inline constexpr int DEMO_MIRROR_RING_SCENE = 26;
+inline constexpr int DEMO_BURROW_PIT_SCENE = 27;
+inline constexpr int DEMO_STAMP_HALL_SCENE = 28;
+inline constexpr int DEMO_BULWARK_HALL_SCENE = 29;
 // The companion's key wherever it stands: waiting in the Echo Hall, or made beside the hero's arrival
 // in every hall while it follows.
 inline constexpr std::int32_t DEMO_COMPANION_KEY = 330;
@@ -138,6 +143,28 @@ inline constexpr MapVec DEMO_TRIO_GATHERING[] = {
     {38.892f, 0.0f, 5.319f}, {32.123f, 0.0f, -5.208f}, {45.183f, 0.0f, -5.208f}};
 inline constexpr MapVec DEMO_SKY_ARENA_CENTRE{38.663f, 0.0f, -1.755f};
 inline constexpr MapVec DEMO_MIRROR_RING_CENTRE{0.0f, 0.0f, 68.0f};
+// The mid-bosses' halls, each with its herald, the key its challenge makes its mid-boss under and
+// its challenge's flag, as the arenas': the burrower's head (kind 64) in the Burrow Pit, the
+// element-shifting brute (67) in the Stamp Hall and the barrage guardian (68) in the Bulwark Hall.
+// Where each is made, in the world's points: the head at the pit's middle (it goes to its
+// emergence point at its first think), the brute and the guardian (at its home).
+inline constexpr std::int32_t DEMO_PIT_HERALD_KEY = 339;
+inline constexpr std::int32_t DEMO_COIL_KEY = 340;
+inline constexpr std::int32_t DEMO_STAMP_HERALD_KEY = 341;
+inline constexpr std::int32_t DEMO_SHIFTSTONE_KEY = 342;
+inline constexpr std::int32_t DEMO_BULWARK_HERALD_KEY = 343;
+inline constexpr std::int32_t DEMO_BASTION_KEY = 344;
+inline constexpr int DEMO_PIT_CHALLENGE_FLAG = 304;
+inline constexpr int DEMO_STAMP_CHALLENGE_FLAG = 305;
+inline constexpr int DEMO_BULWARK_CHALLENGE_FLAG = 306;
+inline constexpr MapVec DEMO_BURROW_PIT_ORIGIN{-36.0f, -3.6f, -20.0f};
+inline constexpr MapVec DEMO_STAMP_HALL_ORIGIN{0.0f, 0.0f, -7.0f};
+inline constexpr MapVec DEMO_SHIFTSTONE_SPOT{0.0f, 0.0f, -14.0f};
+inline constexpr MapVec DEMO_BASTION_SPOT{0.0f, 0.0f, -6.0f};
+// The Burrow Pit's regions: 0 the hall's usual view, 1 and 2 copies of it, and the fixed high view
+// over the pit's middle that the raging burrower forces.
+inline constexpr int DEMO_PIT_RAGE_REGION = 3;
+inline constexpr float DEMO_PIT_RAGE_EYE_HEIGHT = 16.0f;
 // The warden stands in the Sealed Court's own points, facing west.
 inline constexpr MapVec DEMO_WARDEN_SPOT{0.0f, 0.0f, 4.0f};
 // The Sky Arena's region: the eye far off and high, so that a member of the trio 15 above the

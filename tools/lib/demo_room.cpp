@@ -36,6 +36,8 @@ constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
 constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
 constexpr const char* k_pool_collision = "pool.qco"; // sets A and B: the water is walked through
+constexpr const char* k_sheet_folder = "data\\map\\mapobj\\sheet_00\\";
+constexpr const char* k_sheet_collision = "sheet.qco"; // set B alone
 
 constexpr float k_half = DEMO_ROOM_HALF;
 constexpr float k_door_half_width = 1.5f;
@@ -406,6 +408,20 @@ QmoImage pool_model()
     return image;
 }
 
+std::vector<Face> breach_sheet_faces()
+{
+    return {ground(-k_half, -k_half, k_half, k_half, 0.0f, 0.0f, 0xFF000000, 1)};
+}
+
+// The breach sheet: see-through, its collision in set B alone.
+QmoImage breach_sheet_model()
+{
+    QmoImage image = model_of(breach_sheet_faces(), "");
+    image.materials[0].alpha = 0.0f;
+    qmo_set_collision_names(image, "", k_sheet_collision);
+    return image;
+}
+
 // The platform's shadow on the floor under its place: dark, half see-through, a little wider than
 // the platform, without collision.
 QmoImage floor_shadow_model()
@@ -764,6 +780,9 @@ std::vector<ArchiveSource> demo_room_files()
         add_prop_files(prop.folder, prop.model, prop.faces, files);
     files.push_back(packed(DEMO_POOL_MODEL, qmo_bytes(pool_model())));
     files.push_back(packed(DEMO_FLOOR_SHADOW_MODEL, qmo_bytes(floor_shadow_model())));
+    files.push_back(packed(DEMO_BREACH_SHEET_MODEL, qmo_bytes(breach_sheet_model())));
+    files.push_back(packed(std::string(k_sheet_folder) + k_sheet_collision,
+                           qco_bytes(qco_image(collision_of(breach_sheet_faces())))));
     files.push_back(packed(std::string(k_pool_folder) + k_pool_collision,
                            qco_bytes(qco_image(collision_of(pool_water_faces())))));
     const DdsPixels shadow = shadow_image();

@@ -132,6 +132,9 @@ inline constexpr float DEMO_HIGH_STEP_HEIGHT = 1.2f;
 // A stone block of 2 x DEMO_BLOCK_HEIGHT x 2 that a walker may climb.
 inline constexpr const char* DEMO_BLOCK_MODEL = "data\\map\\mapobj\\block_00\\block_00.qmo";
 inline constexpr float DEMO_BLOCK_HEIGHT = 1.0f;
+// A sheet of collision set B alone, never seen, 2 x DEMO_ROOM_HALF square at its placement's height:
+// laid under a hall's floor, the plane a burrowing enemy breaks through.
+inline constexpr const char* DEMO_BREACH_SHEET_MODEL = "data\\map\\mapobj\\sheet_00\\sheet_00.qmo";
 
 // The gate: an arch of two posts and a lintel, 2 wide and 2.4 high, whose opening holds an exit
 // region; the first room's stands on its ledge in stone and leads to the boss hall (demo_bosses.h),

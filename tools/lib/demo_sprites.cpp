@@ -577,7 +577,7 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
 // the shots share, GoBoss1's to GoBoss5's and GoBoss7's own; a fading enemy's shimmer, the dive bomber's
 // slam, a hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink;
-// the mid-boss's vanish and aura and the brute's landing.
+// the mid-boss's vanish and aura and the brute's landing; the mid-bosses' calls.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -604,6 +604,11 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     add_3d_tone(table, files, "fight", DEMO_VANISH_BURST_SOUND, 4410, 960.0);
     add_3d_tone(table, files, "fight", DEMO_AURA_SOUND, 8820, 220.0);
     add_3d_tone(table, files, "fight", DEMO_BRUTE_LANDING_SOUND, 4410, 60.0);
+    add_3d_tone(table, files, "fight", DEMO_SURFACING_SOUND, 8820, 90.0);
+    add_3d_tone(table, files, "fight", DEMO_BURROW_SOUND, 4410, 70.0);
+    add_3d_tone(table, files, "fight", DEMO_RAGE_SOUND, 2205, 330.0);
+    add_3d_tone(table, files, "fight", DEMO_ERUPTION_SOUND, 4410, 110.0);
+    add_3d_tone(table, files, "fight", DEMO_BARRAGE_SOUND, 4410, 640.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

@@ -63,6 +63,13 @@ inline constexpr int DEMO_BLINK_SOUND = 377;
 inline constexpr int DEMO_VANISH_BURST_SOUND = 231;
 inline constexpr int DEMO_AURA_SOUND = 232;
 inline constexpr int DEMO_BRUTE_LANDING_SOUND = 277;
+// The mid-bosses' calls: the burrower's surfacing, its burrow and its rage, the brute's eruptions
+// and the guardian's barrage.
+inline constexpr int DEMO_SURFACING_SOUND = 248;
+inline constexpr int DEMO_BURROW_SOUND = 249;
+inline constexpr int DEMO_RAGE_SOUND = 337;
+inline constexpr int DEMO_ERUPTION_SOUND = 267;
+inline constexpr int DEMO_BARRAGE_SOUND = 282;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;
