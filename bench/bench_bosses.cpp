@@ -536,21 +536,7 @@ void top_up_giant(GoBoss& boss, std::int64_t class_code)
     for (; bolts < BENCH_GIANT_ICE_BOLTS; ++bolts) {
         D3DXVECTOR3 dir = aim - hand;
         D3DXVec3Normalize(&dir, &dir);
-        goxx_spawn_shot({.owner = ObjHandle<GoBase>(&boss),
-                         .motion = 34,
-                         .effect_id = BENCH_GIANT_ICE_BOLT,
-                         .pos = hand,
-                         .dir = dir,
-                         .speed = 0.5f,
-                         .accel = 0.05f,
-                         .effect_time = 5.0f,
-                         .effect_speed = 1.5f,
-                         .trail_effect_id = 343,
-                         .trail_period = 3,
-                         .homing_period = 6,
-                         .turn_rate = 0.01745329f,
-                         .motion_b = 3.0f,
-                         .motion_c = 6.0f});
+        boss7_shot(static_cast<GoBoss7&>(boss), boss7_ice_bolt(hand, dir));
     }
 }
 

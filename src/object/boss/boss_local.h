@@ -1096,6 +1096,8 @@ void boss7_defeat_extras(GoBoss& boss);
 // hero.
 D3DXVECTOR3 boss7_unit_toward(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
 GoXx* boss7_shot(GoBoss7& boss, ShotSpawn shot);
+// A hand's ice bolt from the point along the direction: it bursts into the ice floor.
+ShotSpawn boss7_ice_bolt(const D3DXVECTOR3& from, const D3DXVECTOR3& dir);
 GoXx* boss7_drain_shot(GoBoss7& boss, const Model* model, std::string_view node, ShotSpawn shot);
 
 // ---- GoBoss8 (go_boss8.cpp) ------------------------------------------------------------------------

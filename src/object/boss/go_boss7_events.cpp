@@ -348,20 +348,7 @@ void ice_bolts(GoBoss& boss, BossBody& body)
         const auto from = boss7_node_of(body.instance.model, tip.node);
         if (!from || (at_hero && !g_player)) continue;
         const D3DXVECTOR3 aim = at_hero ? actor_position(*g_player) : tip.spot;
-        boss7_shot(boss7(boss), {.motion = 34,
-                                 .effect_id = 336,
-                                 .pos = *from,
-                                 .dir = boss7_unit_toward(*from, aim),
-                                 .speed = 0.5f,
-                                 .accel = 0.05f,
-                                 .effect_time = 5.0f,
-                                 .effect_speed = 1.5f,
-                                 .trail_effect_id = 343,
-                                 .trail_period = 3,
-                                 .homing_period = 6,
-                                 .turn_rate = 0.01745329f,
-                                 .motion_b = 3.0f,
-                                 .motion_c = 6.0f});
+        boss7_shot(boss7(boss), boss7_ice_bolt(*from, boss7_unit_toward(*from, aim)));
     }
     sound_at_node(203, body, "f_0006");
 }
@@ -538,6 +525,24 @@ D3DXVECTOR3 boss7_unit_toward(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     D3DXVECTOR3 unit;
     D3DXVec3Normalize(&unit, &d);
     return unit;
+}
+
+ShotSpawn boss7_ice_bolt(const D3DXVECTOR3& from, const D3DXVECTOR3& dir)
+{
+    return {.motion = 34,
+            .effect_id = 336,
+            .pos = from,
+            .dir = dir,
+            .speed = 0.5f,
+            .accel = 0.05f,
+            .effect_time = 5.0f,
+            .effect_speed = 1.5f,
+            .trail_effect_id = 343,
+            .trail_period = 3,
+            .homing_period = 6,
+            .turn_rate = 0.01745329f,
+            .motion_b = 3.0f,
+            .motion_c = 6.0f};
 }
 
 GoXx* boss7_shot(GoBoss7& boss, ShotSpawn shot)
