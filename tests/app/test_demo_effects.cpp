@@ -65,7 +65,8 @@ bool for_the_game(std::int32_t id)
           std::span<const std::int32_t>(DEMO_SPARK_EFFECTS),
           std::span<const std::int32_t>(DEMO_HERO_AURA_EFFECTS),
           std::span<const std::int32_t>(DEMO_BOLT_EFFECTS), std::span<const std::int32_t>(DEMO_BURST_EFFECTS),
-          std::span<const std::int32_t>(DEMO_SHARED_SHOT_EFFECTS)})
+          std::span<const std::int32_t>(DEMO_SHARED_SHOT_EFFECTS),
+          std::span<const std::int32_t>(DEMO_ERUPTION_EFFECTS)})
         if (std::find(list.begin(), list.end(), id) != list.end()) return true;
     // The bridge's rain sheet is the id the chase starts as its hazard.
     return id == DEMO_EFFECT_ROCK_RAIN;

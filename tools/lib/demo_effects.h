@@ -275,6 +275,8 @@ inline constexpr std::int32_t DEMO_EFFECT_COIL_HEAVY_BOLT = 251;
 inline constexpr std::int32_t DEMO_EFFECT_FAN_CORE = 54;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION = 120;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_FLASH = 122;
+// The eruption and its flash are ids the game's own eruption task starts.
+inline constexpr std::int32_t DEMO_ERUPTION_EFFECTS[] = {DEMO_EFFECT_ERUPTION, DEMO_EFFECT_ERUPTION_FLASH};
 inline constexpr std::int32_t DEMO_EFFECT_BOUNCING_EMBER = 370;
 inline constexpr std::int32_t DEMO_EFFECT_METEOR = 44;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_PILLAR = 35;

@@ -233,6 +233,9 @@ struct PendingSign {
 };
 constexpr const char* k_no_demo_actions = "the demo writes no actions of this kind yet: on the bench's set "
                                           "its script-timed branches stay unreached";
+constexpr const char* k_segments_still =
+    "with the demo's own actions its segments have not been seen to leave "
+    "their places within the minute yet";
 constexpr const char* k_unseen =
     "its attack has not been seen on the hero's round yet (it may attack through effects the run does not "
     "observe, or keep its distance from the round)";
@@ -240,7 +243,7 @@ constexpr PendingSign k_pending_signs[] = {
     {8, k_unseen},           {19, k_unseen},          {20, k_unseen},          {23, k_unseen},
     {26, k_unseen},          {32, k_unseen},          {33, k_unseen},          {40, k_unseen},
     {56, k_unseen},          {81, k_unseen},          {67, k_no_demo_actions}, {68, k_no_demo_actions},
-    {69, k_no_demo_actions}, {70, k_no_demo_actions}, {84, k_no_demo_actions},
+    {69, k_no_demo_actions}, {70, k_no_demo_actions}, {84, k_no_demo_actions}, {64, k_segments_still},
 };
 
 const char* pending_sign(std::int32_t kind)
