@@ -257,6 +257,14 @@ std::span<const BatchVertex> BossWorldTest::batch_vertices(int batch)
     return {held.vertices.get(), static_cast<std::size_t>(held.count) * 3};
 }
 
+std::set<std::uint32_t> BossWorldTest::grey_bytes(std::span<const BatchVertex> vertices, float at_y)
+{
+    std::set<std::uint32_t> bytes;
+    for (const BatchVertex& vertex : vertices)
+        if (vertex.y == at_y) bytes.insert(vertex.diffuse & 0xFFu);
+    return bytes;
+}
+
 std::vector<const IDirect3DSurface8*> BossWorldTest::target_selections()
 {
     std::vector<const IDirect3DSurface8*> targets;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ protected:
     static std::vector<EnemyWorldShot> boss_shots(const GoBoss& boss);
     // The triangles a batch holds (3 vertices each): 3 the blobs, 4 and 10 the shadow decals.
     static std::span<const BatchVertex> batch_vertices(int batch);
+    // The grey bytes of a batch's vertices at the height, each once: a decal under the boss on the
+    // floor has its own strength there (a step's top nearby fades otherwise).
+    static std::set<std::uint32_t> grey_bytes(std::span<const BatchVertex> vertices, float at_y);
     // The render targets the logged draws went into, in order, a run of draws into one target
     // once: a shadow pass shows as its target between two back-buffer runs.
     static std::vector<const IDirect3DSurface8*> target_selections();

@@ -8,11 +8,13 @@
 #include "gfx/go_effect.h"
 #include "lib/demo_boss3.h"
 #include "lib/map_writer.h"
+#include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
+#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/win_window_sdl.h"
 #include "platform/impl/window_seams.h"
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -702,6 +705,92 @@ TEST_F(GoBoss3Test, TheDrawLightsAndGlowsTheBodiesAndRestoresTheLight)
     EXPECT_EQ(g_scene_lighting.light_direction, light);
 }
 
+// Each body's decal is as strong as its own alpha of the mode's strength: 96 in the think, 128 under
+// the script.
+TEST_F(GoBoss3Test, EachBodysShadowDecalTakesTheModesStrengthByItsAlpha)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        bool second; // the creature's shadow alone, else the colossus's
+        std::uint32_t grey;
+    };
+    const Case cases[] = {{"colossus, think", 0, false, 48},
+                          {"colossus, script", 1, false, 64},
+                          {"creature, think", 0, true, 72},
+                          {"creature, script", 1, true, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.control.mode = c.mode;
+        boss.state = c.second ? 14 : 15;
+        boss.second_on_floor = c.second ? 1 : 0;
+        boss.alpha = 0.5f;
+        boss.alpha_second = 0.75f;
+        queue_step(boss);
+        EXPECT_EQ(grey_bytes(batch_vertices(GFX_RENDER_TEXTURE_BATCH), 0.0f),
+                  std::set<std::uint32_t>{c.grey});
+    }
+}
+
+// Each body draws under its own light, and the flash colours only the first body drawn; a faint
+// colossus leaves the flash to the creature, and a creature parked far off is not drawn.
+TEST_F(GoBoss3Test, EachBodyDrawsUnderItsOwnLightAndOnlyTheFirstFlashes)
+{
+    const auto light = [](float angle, float height) {
+        D3DXVECTOR3 direction(std::cos(angle), height, std::sin(angle));
+        D3DXVec3Normalize(&direction, &direction);
+        return direction;
+    };
+    const D3DXVECTOR3 colossus_light = light(-k_pi / 2.0f, 0.75f);
+    const D3DXVECTOR3 creature_light = light(0.0785398f, 1.25f);
+    const auto apart = [](D3DXVECTOR3 a, const D3DXVECTOR3& b) {
+        a -= b;
+        return D3DXVec3Length(&a);
+    };
+    GoBoss3& boss = make();
+    D3DXMatrixIdentity(&boss.rot_second); // unturned, each body reads its light as the world does
+    run(1);
+    struct Case {
+        const char* name;
+        float alpha;               // the colossus's
+        float creature_x;          // its place
+        std::vector<bool> flashed; // per body drawn: the colossus's draws, then the creature's
+        std::vector<bool> creature;
+    };
+    const Case cases[] = {{"both", 1.0f, 20.0f, {true, false}, {false, true}},
+                          {"a faint colossus", 0.005f, 20.0f, {true}, {true}},
+                          {"the creature parked", 1.0f, -20000.0f, {true}, {false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.alpha = c.alpha;
+        matrix_set_position(boss.world_second, {c.creature_x, 0.0f, 5.0f});
+        boss.flash = 1.0f;
+        d3d8_seam_log_draws(true);
+        g_d3d_device->BeginScene();
+        boss_draw(nullptr, &boss);
+        g_d3d_device->EndScene();
+        // Each run of draws under one light, with whether it flashed.
+        std::vector<bool> flashed, creature;
+        for (const D3D8DrawRecord& draw : d3d8_seam_draws()) {
+            const float* seen = draw.state.vs_constants[VSC_LIGHT_DIRECTION];
+            const D3DXVECTOR3 direction(seen[0], seen[1], seen[2]);
+            const bool by_creature = apart(direction, creature_light) < 1e-4f;
+            ASSERT_TRUE(by_creature || apart(direction, colossus_light) < 1e-4f)
+                << direction.x << " " << direction.y << " " << direction.z;
+            const bool flash = draw.state.vs_constants[VSC_GLOW][3] != 0.0f;
+            if (creature.empty() || creature.back() != by_creature) {
+                creature.push_back(by_creature);
+                flashed.push_back(flash);
+            }
+            EXPECT_EQ(flash, flashed.back()) << "one body, one flash";
+        }
+        EXPECT_EQ(creature, c.creature);
+        EXPECT_EQ(flashed, c.flashed);
+    }
+    d3d8_seam_log_draws(false);
+}
+
 // ---- The statue ---------------------------------------------------------------------------------------
 // 127 stands the statue 3.5 over the boss in the flash of 279, the same each time; 126 sinks it at
 // the boss's x and z of the command's time.
@@ -1055,8 +1144,9 @@ TEST_F(GoBoss3Test, TheDebugKeysSteerTheChoiceOnlyWithTheirSwitch)
     };
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -7.0f});
-    for (const Case& c : {Case{0, true, true, 26}, Case{1, false, false, 26}, Case{1, true, false, 21},
-                          Case{1, false, true, 16}, Case{1, true, true, 16}}) {
+    for (const Case& c : {Case{0, true, false, 26}, Case{0, false, true, 26}, Case{0, true, true, 26},
+                          Case{1, false, false, 26}, Case{1, true, false, 21}, Case{1, false, true, 16},
+                          Case{1, true, true, 16}}) {
         SCOPED_TRACE(testing::Message() << "switch " << int{c.switch_on} << " W " << c.w << " Q " << c.q);
         g_debug_boss_keys = c.switch_on;
         host_key('W', c.w);
