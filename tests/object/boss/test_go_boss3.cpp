@@ -1258,7 +1258,8 @@ TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
 
 // ---- The second body ----------------------------------------------------------------------------------
 // The creature's next state by the one that ended, the guards about, the hero's distance and the
-// draws; a summon becomes a stand once the hero is down.
+// draws (a stand and the wait under draw their own first); a summon becomes a stand once the hero is
+// down.
 TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
 {
     struct Case {
@@ -1277,6 +1278,18 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         {"a strike, the guards full, near: a dive", 5, 6, 3.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 6},
         {"a jump: a summon", 2, 2, 12.0f, 7, {{100, 0, 100}, {100, 0, 70}}, 1},
         {"the first jump: a stand", 2, 2, 12.0f, 0, {{100, 0, 100}, {100, 0, 70}}, 3},
+        {"a stand, near, facing", 3, 2, 3.0f, 7, {{100, 35, 100}, {100, 0, 40}}, 4},
+        {"a stand, near, the hero behind", 3, 2, -3.0f, 7, {{100, 35, 100}, {100, 0, 40}}, 5},
+        {"a stand: a summon", 3, 2, 12.0f, 7, {{100, 35, 100}, {100, 0, 100}, {100, 0, 50}}, 1},
+        {"a stand, the guards full: a dive",
+         3,
+         6,
+         12.0f,
+         7,
+         {{100, 35, 100}, {100, 0, 100}, {100, 0, 50}},
+         6},
+        {"the first wait under: a jump", 7, 2, 12.0f, 0, {{301, 61, 301}}, 2},
+        {"under after a dive: a glide", 7, 2, 12.0f, 6, {{301, 61, 301}}, 10},
         {"a dive: under", 6, 2, 12.0f, 7, {{100, 0, 10}}, 7},
         {"a dive: a glide", 6, 2, 12.0f, 7, {{100, 10, 100}}, 10},
         {"a dive among six: hiding", 6, 6, 12.0f, 7, {{100, 0, 100}}, 8},
