@@ -792,8 +792,8 @@ TEST_F(GoBoss3Test, EachBodyDrawsUnderItsOwnLightAndOnlyTheFirstFlashes)
 }
 
 // ---- The statue ---------------------------------------------------------------------------------------
-// 127 stands the statue 3.5 over the boss in the flash of 279, the same each time; 126 sinks it at
-// the boss's x and z of the command's time.
+// 127 stands the statue 3.5 over the boss in the flash of 279, the same each time, and without the
+// flash when the effects are full; 126 sinks it at the boss's x and z of the command's time.
 TEST_F(GoBoss3Test, TheStatueCommandsPlaceAndMoveTheStatue)
 {
     place_statue();
@@ -812,6 +812,11 @@ TEST_F(GoBoss3Test, TheStatueCommandsPlaceAndMoveTheStatue)
     EXPECT_EQ(matrix_position(flashes[0]->world), over);
     EXPECT_EQ(flashes[0]->side, 0);
     EXPECT_EQ(flashes[0]->render_row, EFFECT_ROW);
+    while (g_pool_effect.count < g_pool_effect.capacity)
+        ASSERT_NE(obj_create<GoEffect>(g_pool_effect), nullptr);
+    command({BOSS_CMD_STATUE_PLACE});
+    EXPECT_EQ(matrix_position(statue->world), over) << "placed without room for its flash";
+    EXPECT_EQ(effects_of(k_statue_flash).size(), 2u);
 
     command({BOSS_CMD_STATUE_MOVE, 0.0f, 0.05f, 0.02f});
     matrix_set_position(boss.world, {30.0f, 0.0f, 0.0f});
