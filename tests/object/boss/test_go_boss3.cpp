@@ -928,6 +928,35 @@ TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
     EXPECT_EQ(boss.state, 0);
 }
 
+// The call sends one seeker for every six enemies about on Normal, five on Hard and four on
+// Nightmare, and one more: with enough guards near, each flies.
+TEST_F(GoBoss3Test, TheSeekersCountFollowsTheEnemiesByDifficulty)
+{
+    GoBoss3& boss = make();
+    for (int i = 0; i < 8; ++i)
+        add_enemy(4, k_home + D3DXVECTOR3(-4.0f + static_cast<float>(i), 0.0f, -6.0f));
+    struct Case {
+        std::uint8_t difficulty;
+        std::int32_t enemies;
+        std::int32_t seekers;
+    };
+    for (const Case& c : {Case{0, 5, 1}, Case{0, 20, 4}, Case{1, 20, 5}, Case{2, 20, 6}, Case{2, 3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.enemies));
+        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 13;
+        boss.timer = 0.0f;
+        think(boss);
+        std::int32_t ribbons = 0;
+        goxx_for_each_live(GOXX_SEEKER_RIBBON, [&](GoXx& object) {
+            ribbons += !(object.flags & GO_FLAG_DEAD);
+            go_kill(object);
+        });
+        obj_sweep_dead();
+        EXPECT_EQ(ribbons, c.seekers);
+    }
+}
+
 // The phase change's timeline: the wide camera at 300, the rumble and 449 at 330, the burst with
 // 138 and 150 at 420, the descent after 450 with five auras; then the descent ends at once on the
 // floor and releases the camera, and the walk to a waypoint is followed by the facing turn.
