@@ -1508,8 +1508,9 @@ TEST_F(GoBoss3Test, AnEndedGlowIsLeftAlone)
     EXPECT_EQ(other->stop_request, 0);
 }
 
-// In script mode 2 the creature bursts out under the hero once, and its landing knocks him down
-// away from the colossus, once; without a hero nothing starts.
+// In script mode 2 the creature bursts out under the hero once, its count held at 18 until it is
+// out of the floor and stopped at 40, and its landing knocks him down away from the colossus, once;
+// without a hero nothing starts.
 TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
 {
     add_sound(134);
@@ -1517,11 +1518,11 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
     command({BOSS_CMD_SCRIPT_MODE, 2});
     take_sounds();
     int blows = 0;
-    bool was_landed = false;
-    for (int tick = 0; tick < 60; ++tick) {
+    bool was_landed = false, held = false;
+    for (int tick = 0; tick < 120; ++tick) {
         run(1);
+        const D3DXVECTOR3 at = matrix_position(boss.world_second);
         if (tick == 0) {
-            const D3DXVECTOR3 at = matrix_position(boss.world_second);
             EXPECT_NEAR(at.x, 23.9f, 1e-4f);
             EXPECT_NEAR(at.z, -8.5f, 1e-4f);
         }
@@ -1530,11 +1531,17 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
             EXPECT_GT(hero_hurt_timer(), 100);
         }
         was_landed = boss.landed != 0;
+        // Its own tick count: held at 18 while the creature is still under the floor, 40 at the end.
+        if (at.y < -0.2f) EXPECT_LT(boss.timer_second, 19.0f) << tick;
+        held = held || (at.y < -0.2f && std::fabs(boss.timer_second - 18.01f) < 1e-3f);
+        EXPECT_LE(boss.timer_second, 41.0f) << tick;
     }
     EXPECT_EQ(blows, 1);
+    EXPECT_TRUE(held) << "the creature rose slower than its count";
+    EXPECT_FLOAT_EQ(boss.timer_second, 41.0f) << "its end reached";
+    EXPECT_EQ(boss.state_second, 2);
     const std::vector<std::int32_t> sounds = take_sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 134), 1) << "its set-up once";
-    EXPECT_NE(boss.state_second, 7);
 }
 
 TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)
