@@ -2,6 +2,7 @@
 // every boss's headless runs share.
 #pragma once
 
+#include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "lib/demo_bosses.h"
@@ -19,6 +20,14 @@
 #include <cstdint>
 #include <iterator>
 #include <numbers>
+
+// The bench's view of a boss's draw items, read here on the running game.
+struct BossDraw : BossWorldTest {
+    using BossWorldTest::batch_vertices;
+    using BossWorldTest::boss_items;
+    using BossWorldTest::grey_bytes;
+    using BossWorldTest::queue_step;
+};
 
 // The boss hall and the bosses' arenas on the running game: the hero walks in through the gates and
 // watches the fights the arenas' scripts play.

@@ -5,12 +5,14 @@
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
+#include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_local.h"
 #include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
+#include "platform/impl/d3d8_seams.h"
 
 #include "demo_bosses_fixture.h"
 
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
+#include <span>
 #include <string>
 
 namespace {
@@ -174,10 +178,16 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
     hold_titan_idle(*boss);
     ASSERT_TRUE(strike_core_below(*boss, boss->status.max_hp / 2.0f, 0.0f, 40))
         << "below half: " << titan_guard(*boss);
-    ASSERT_TRUE(
-        run_unharmed_until([&] { return boss5_effect(*boss, BOSS5_VORTEX, k_dark_vortex) != nullptr; }, 120))
+    bool roared = boss->body.state == k_titan_roar;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            roared = roared || boss->body.state == k_titan_roar;
+            return boss5_effect(*boss, BOSS5_VORTEX, k_dark_vortex) != nullptr;
+        },
+        120))
         << "its vortex";
     EXPECT_EQ(boss->phase, 2);
+    EXPECT_TRUE(roared || run_until_state(*boss, k_titan_roar, 30)) << "its roar again";
 
     boss->status.hp = std::max(1.0f, blow / 2.0f);
     hold_titan_idle(*boss);
@@ -218,6 +228,16 @@ TEST_F(DemoTitan, TheSmallArenasTitanStandsOnItsRaisedFloorAndItsCoreTakesTheSwo
     run_unharmed(30);
     EXPECT_LT(demo_flat_distance(matrix_position(g_player->world), arrived), 0.1f)
         << "no push at the arrival";
+    // Its shadow lies on the raised floor under it, at the row's 144 by its full alpha.
+    ASSERT_NE(boss->render_texture.surface, nullptr);
+    BossDraw::queue_step(*boss);
+    d3d8_seam_log_draws(false);
+    const std::span<const BatchVertex> shadow = BossDraw::batch_vertices(GFX_RENDER_TEXTURE_BATCH);
+    EXPECT_FALSE(shadow.empty()) << "its shadow on the floor";
+    EXPECT_EQ(BossDraw::grey_bytes(shadow, DEMO_BOSS5_SMALL_FLOOR_Y), std::set<std::uint32_t>{144});
+    EXPECT_TRUE(std::all_of(shadow.begin(), shadow.end(), [](const BatchVertex& vertex) {
+        return vertex.y == DEMO_BOSS5_SMALL_FLOOR_Y;
+    })) << "at the floor's height 2";
     ASSERT_TRUE(
         run_unharmed_until([&] { return boss->phase == 1 && boss->body.state != k_titan_roar; }, 400));
 

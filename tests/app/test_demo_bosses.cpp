@@ -71,13 +71,6 @@ constexpr std::int32_t k_giant_defeat = 11, k_giant_defeat_burst = 390;
 constexpr float k_giant_sword_line = 11.3f; // the hero's farthest z, where the giant holds it
 constexpr float k_giant_hp_left = 1.0f;
 
-// The bench's view of a boss's draw items, read here on the running game.
-struct BossDraw : BossWorldTest {
-    using BossWorldTest::batch_vertices;
-    using BossWorldTest::boss_items;
-    using BossWorldTest::queue_step;
-};
-
 TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 {
     const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
