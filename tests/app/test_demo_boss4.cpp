@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,15 @@ constexpr float k_beast_hp_left = 12.0f;
 constexpr float k_beast_sword_stand = 1.3f; // south of its head, the hero facing it
 constexpr std::int32_t k_beast_eruption = 16, k_beast_wait = 19, k_beast_swing = 23, k_beast_recovery = 17;
 constexpr std::int32_t k_stone_slab = 283, k_rimmed_slab = 284, k_slab_burst = 285, k_recovery_ring = 71;
+constexpr std::int32_t k_fire_wave = 268;  // the hero's cast along the floor
+constexpr std::int32_t k_leg_crumble = 70; // a breaking leg's
+constexpr std::int32_t k_leg_breaking = 10;
+constexpr std::int32_t k_right_stagger = 13, k_right_stagger_last = 15;
+constexpr std::int32_t k_beast_left_fist = 5;
+constexpr std::int32_t k_left_fist_lines_grown = 130; // of its range, six frames past the slam
+constexpr std::uint32_t k_right_sac_shape = 45;
+constexpr float k_wave_stand = 2.5f; // the hero's distance behind what its wave is cast at
+
 // The beast's live legs.
 std::vector<const Boss4Leg*> beast_legs(const GoBoss4& boss)
 {
@@ -222,6 +232,111 @@ TEST_F(DemoBosses, OrmundysGrabCarriesTheHeroUpTheShaftAndItsFallBringsItBack)
     EXPECT_NEAR(g_player->world._43, 20.0f, 0.5f);
     EXPECT_EQ(boss->body.state, k_beast_recovery);
     EXPECT_TRUE(run_unharmed_until([] { return effect_shows(k_recovery_ring); }, 120)) << "its recovery";
+}
+
+// The live leg standing nearest the point on the floor (none: null).
+const Boss4Leg* leg_at(const GoBoss4& boss, float x, float z)
+{
+    const Boss4Leg* nearest = nullptr;
+    float best = 0.5f;
+    for (const Boss4Leg* leg : beast_legs(boss)) {
+        const float distance = demo_flat_distance(matrix_position(leg->base), {x, 0.0f, z});
+        if (distance < best) {
+            best = distance;
+            nearest = leg;
+        }
+    }
+    return nearest;
+}
+
+// Below three quarters of its HP in think mode: a leg raised before the hero stays whole under the
+// sword and breaks under the fire wave cast along the floor (its crumble showing); a fist slam
+// raises legs by the hero; the wave cast at the beast's right sac staggers it through 13 to 15.
+TEST_F(DemoBosses, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsAndItsSacStaggersIt)
+{
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
+    auto* boss = static_cast<GoBoss4*>(boss_first_live_of(k_boss4_class));
+    for (int frame = 0; frame < 120 && !boss; ++frame)
+        boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, DEMO_BOSS4_BURST_TICKS + 700))
+        << "think mode after the roar";
+    boss->status.hp = boss->status.max_hp * 0.7f;
+
+    // The legs: the beast held in its idle by a script's hand meanwhile, so that neither a slam nor
+    // its body reaches them.
+    boss->control.mode = 1;
+    boss->control.anim = 0;
+    const float floor = DEMO_BOSS4_FLOOR_Y;
+    ASSERT_EQ(boss->SpawnMapObject(0, 30.0f, floor, 22.0f, 1.0f, 0), 1);
+    ASSERT_EQ(boss->SpawnMapObject(0, 40.0f, floor, 22.0f, 1.0f, 0), 1);
+    run_unharmed(40); // faded in
+    const Boss4Leg* struck = leg_at(*boss, 30.0f, 22.0f);
+    ASSERT_NE(struck, nullptr);
+    for (int swing = 0; swing < 3; ++swing) {
+        actor_set_position({30.0f, floor + 0.5f, 22.0f - k_beast_sword_stand}, hero(), k_north);
+        tap(DIK_Z);
+    }
+    ASSERT_EQ(leg_at(*boss, 30.0f, 22.0f), struck) << "the sword leaves it standing";
+    EXPECT_EQ(struck->state, 0);
+    EXPECT_EQ(struck->mesh.get()->status.hp, struck->mesh.get()->status.max_hp);
+    std::fill(std::begin(struck->mesh.get()->status.resist), std::end(struck->mesh.get()->status.resist),
+              0.0f);
+    actor_set_position({30.0f, floor + 0.5f, 22.0f - k_beast_sword_stand}, hero(), k_north);
+    tap(DIK_Z);
+    EXPECT_LT(struck->mesh.get()->status.hp, struck->mesh.get()->status.max_hp)
+        << "the same swing reaches a leg without its guard against the sword";
+
+    const Boss4Leg* burnt = leg_at(*boss, 40.0f, 22.0f);
+    ASSERT_NE(burnt, nullptr);
+    actor_set_position({40.0f, floor + 0.5f, 22.0f - k_wave_stand}, hero(), k_north);
+    hero().script.RequestAction(k_fire_wave, false);
+    bool crumbled = false;
+    EXPECT_TRUE(run_unharmed_until(
+        [&] {
+            crumbled = crumbled || effect_shows(k_leg_crumble);
+            return leg_at(*boss, 40.0f, 22.0f) != burnt || burnt->state == k_leg_breaking;
+        },
+        80))
+        << "the fire wave breaks it";
+    EXPECT_TRUE(crumbled || run_unharmed_until([] { return effect_shows(k_leg_crumble); }, 10))
+        << "crumbling";
+
+    // A fist slam, the beast thinking again: its lines of legs grow away from it toward a hero
+    // standing 4 out along them.
+    boss->control.mode = 0;
+    actor_set_position({35.0f, floor + 0.5f, 22.0f}, hero(), k_north);
+    std::vector<D3DXVECTOR3> before;
+    for (const Boss4Leg* leg : beast_legs(*boss))
+        before.push_back(matrix_position(leg->base));
+    boss->StartState(k_beast_left_fist);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->event_count > 0; }, 60)) << "the fist comes down";
+    const float theta = boss->slam_heading;
+    const D3DXVECTOR3 near_hero(boss->slam_point.x - 4.0f * std::sin(theta), floor + 0.5f,
+                                boss->slam_point.z - 4.0f * std::cos(theta));
+    actor_set_position(near_hero, hero(), k_north);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss_frame_of(boss->body) >= k_left_fist_lines_grown; }, 60))
+        << "its lines grown";
+    float nearest = 99.0f;
+    for (const Boss4Leg* leg : beast_legs(*boss))
+        if (std::find(before.begin(), before.end(), matrix_position(leg->base)) == before.end())
+            nearest = std::min(nearest, demo_flat_distance(matrix_position(leg->base), near_hero));
+    EXPECT_LT(nearest, 1.5f) << "a line of legs raised by the hero";
+
+    // The right sac: the beast in its idle, the wave cast at the sac from before it.
+    boss->StartState(0);
+    run_unharmed(2);
+    const D3DXVECTOR3 sac = boss->body.shapes.at(k_right_sac_shape)->centre;
+    const D3DXVECTOR3 middle = matrix_position(boss->world);
+    D3DXVECTOR3 out(sac.x - middle.x, 0.0f, sac.z - middle.z);
+    D3DXVec3Normalize(&out, &out);
+    const D3DXVECTOR3 stand(sac.x + out.x * k_wave_stand, floor + 0.5f, sac.z + out.z * k_wave_stand);
+    actor_set_position(stand, hero(), std::atan2(sac.z - stand.z, sac.x - stand.x));
+    hero().script.RequestAction(k_fire_wave, false);
+    EXPECT_TRUE(run_until_state(*boss, k_right_stagger, 80))
+        << "staggered through its right sac, state " << boss->body.state << ", sac (" << sac.x << ", "
+        << sac.y << ", " << sac.z << ")";
+    EXPECT_TRUE(run_until_state(*boss, k_right_stagger_last, 120)) << "through its three ranges";
 }
 
 } // namespace
