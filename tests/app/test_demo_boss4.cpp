@@ -54,13 +54,32 @@ D3DXVECTOR3 beast_head(GoBoss4& boss)
     return matrix_position(model_find_node(*boss.models[0], "f_0015")->pose.world);
 }
 
+// GoBoss4 in its arena.
+class DemoBeast : public DemoBosses {
+protected:
+    // Through the hall's fourth gate, the beast made by the arena's script, its burst, emergence and
+    // roar played until it thinks (null, the test failed, when it does not).
+    GoBoss4* thinking_beast()
+    {
+        walk_to_arena(DEMO_BOSS4_ARENA_SCENE);
+        if (HasFatalFailure()) return nullptr;
+        auto* boss = static_cast<GoBoss4*>(boss_first_live_of(k_boss4_class));
+        for (int frame = 0; frame < 120 && !boss; ++frame)
+            boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
+        if (!boss) return nullptr;
+        EXPECT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, DEMO_BOSS4_BURST_TICKS + 700))
+            << "think mode after the roar";
+        return boss->control.mode == 0 ? boss : nullptr;
+    }
+};
+
 // GoBoss4's arena from the hall's fourth gate: the beast is made under the floor, where its burst
 // raises a ring of legs under its glow; it emerges, fading in, and roars: its breath raises legs at
 // its five fixed points, sweeps legs that slide off the floor and blows back a hero standing level
 // with it. In think mode the sword swung at its head takes HP and makes it flinch. Cut to a few
 // blows, it falls to the sword on its head: it whitens and bursts, writes its story and topic, lets
 // its gauge go and fades as the hero is sent back. Won, the arena sends the hero back at once.
-TEST_F(DemoBosses, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsWonOnce)
+TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsWonOnce)
 {
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
     EXPECT_NEAR(g_player->world._41, DEMO_BOSS4_ARENA_ARRIVAL[0], 0.5f);
@@ -176,15 +195,10 @@ TEST_F(DemoBosses, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIs
 // carries it up the shaft with its MP raised and waits at home while the hero falls past the
 // platforms, one striking it; the first fade comes on the way down, and near the floor the hero is
 // set back on the arena, where the beast recovers.
-TEST_F(DemoBosses, OrmundysGrabCarriesTheHeroUpTheShaftAndItsFallBringsItBack)
+TEST_F(DemoBeast, OrmundysGrabCarriesTheHeroUpTheShaftAndItsFallBringsItBack)
 {
-    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
-    auto* boss = static_cast<GoBoss4*>(boss_first_live_of(k_boss4_class));
-    for (int frame = 0; frame < 120 && !boss; ++frame)
-        boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
+    GoBoss4* boss = thinking_beast();
     ASSERT_NE(boss, nullptr);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, DEMO_BOSS4_BURST_TICKS + 700))
-        << "think mode after the roar";
 
     // Enraged in its eruption below a quarter of its HP, it ends the range in its grab.
     boss->status.hp = boss->status.max_hp / 5.0f;
@@ -252,15 +266,10 @@ const Boss4Leg* leg_at(const GoBoss4& boss, float x, float z)
 // Below three quarters of its HP in think mode: a leg raised before the hero stays whole under the
 // sword and breaks under the fire wave cast along the floor (its crumble showing); a fist slam
 // raises legs by the hero; the wave cast at the beast's right sac staggers it through 13 to 15.
-TEST_F(DemoBosses, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsAndItsSacStaggersIt)
+TEST_F(DemoBeast, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsAndItsSacStaggersIt)
 {
-    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
-    auto* boss = static_cast<GoBoss4*>(boss_first_live_of(k_boss4_class));
-    for (int frame = 0; frame < 120 && !boss; ++frame)
-        boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
+    GoBoss4* boss = thinking_beast();
     ASSERT_NE(boss, nullptr);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, DEMO_BOSS4_BURST_TICKS + 700))
-        << "think mode after the roar";
     boss->status.hp = boss->status.max_hp * 0.7f;
 
     // The legs: the beast held in its idle by a script's hand meanwhile, so that neither a slam nor
