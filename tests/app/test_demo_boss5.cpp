@@ -35,6 +35,7 @@ constexpr std::int32_t k_feet_ring = 276, k_legs_shatter = 278, k_dark_vortex = 
 constexpr float k_titan_leg_stand = 7.0f; // the hero's ground distance from the titan, within its legs' reach
 constexpr float k_titan_core_stand = 1.3f; // out from its core, the hero facing it
 constexpr float k_titan_hero_hp = 2000.0f;
+constexpr float k_titan_break_flash = 0.85f; // what the leg break's flash keeps through one swing
 // The titan's legs, while they stand in play at its feet.
 bool titan_legs_in_play(const GoBoss5& boss)
 {
@@ -108,15 +109,20 @@ protected:
     void break_titan_legs(GoBoss5& boss, float floor)
     {
         bool shattered = false;
+        float flash = 0.0f;
         for (int swing = 0; swing < 30 && titan_legs_in_play(boss); ++swing) {
             const D3DXVECTOR3 middle = matrix_position(boss.world);
             actor_set_position({middle.x, floor + 0.5f, middle.z - k_titan_leg_stand}, hero(), k_north);
             tap(DIK_Z);
             shattered = shattered || effect_shows(k_legs_shatter);
+            flash = std::max(flash, g_play_state.flash_strength);
         }
         EXPECT_FALSE(titan_legs_in_play(boss)) << "the Star Blade breaks its legs";
         EXPECT_EQ(boss.legs_active, 0);
         EXPECT_TRUE(shattered || effect_shows(k_legs_shatter));
+        // Full at the break and falling 0.01 a tick, it still stands above every other flash of the
+        // titan's (0.5 at most) when the swing's frames are over.
+        EXPECT_GT(flash, k_titan_break_flash) << "the screen flashed at full strength";
     }
     // Swings at the titan's core until its HP falls below `below` (below 1: until its defeat begins,
     // which holds its HP at 1); whether it did.
