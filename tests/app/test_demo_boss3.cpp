@@ -171,6 +171,13 @@ TEST_F(DemoQuenhallo, TheCreatureFightsUntilItsBlowsTakeHalfAndThePhaseChangeWak
     ASSERT_EQ(boss.state, BOSS3_STATE_PHASE) << "the phase change after the creature's blows";
     EXPECT_EQ(boss.status.hp, boss.status.max_hp / 2.0f);
     EXPECT_EQ(boss.state_second, k_creature_exit) << "the creature leaves";
+    const auto standing_guards = [] {
+        const std::vector<GoActor*> actors = live_objects(g_pool_actor);
+        return std::count_if(actors.begin(), actors.end(), [](const GoActor* actor) {
+            return actor->cast == k_guard_cast && actor->status.hp >= 1.0f;
+        });
+    };
+    EXPECT_GT(standing_guards(), 0) << "its guards about";
 
     // The phase change: the creature fades into the floor and is gone, its guards felled; the camera
     // turns to the colossus's fixed wide view, the quake rings it, the camera is released and the
@@ -201,8 +208,7 @@ TEST_F(DemoQuenhallo, TheCreatureFightsUntilItsBlowsTakeHalfAndThePhaseChangeWak
     EXPECT_EQ(boss.alpha_second, 0.0f);
     run_unharmed(2);
     EXPECT_EQ(creature_at(boss).x, -20000.0f) << "parked far off";
-    for (const GoActor* actor : live_objects(g_pool_actor))
-        if (actor->cast == k_guard_cast) EXPECT_LT(actor->status.hp, 1.0f) << "its guards felled";
+    EXPECT_EQ(standing_guards(), 0) << "its guards felled";
 }
 
 // Woken, the colossus glides forward from the back of the arena dropping pods and turns to face the
