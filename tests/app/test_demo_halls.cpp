@@ -1050,7 +1050,9 @@ void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game,
 }
 
 // The reader, idle with its back to the hero 9 off it, pays the hero no heed; the hero's homing bolt
-// cast at it turns it on the hero at once, and it leaps in.
+// cast at it turns it on the hero at once, and it leaps in. Its back is turned to the hero again
+// before each frame of the watch: its idle wander would otherwise turn it, now and then, to face the
+// hero, whom it would then see.
 void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
 {
     const D3DXVECTOR3 start = actor_position(enemy);
@@ -1058,10 +1060,12 @@ void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
     ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_IDLE; }, 600))
         << doing(enemy);
     const D3DXVECTOR3 behind = toward_middle_of_hall(enemy, 9.0f);
-    const D3DXVECTOR3 at = actor_position(enemy);
-    enemy.facing = std::atan2(at.z - behind.z, at.x - behind.x);
-    hero_facing(behind, enemy);
-    game.run_unharmed(40);
+    for (int frame = 0; frame < 40; ++frame) {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        enemy.facing = std::atan2(at.z - behind.z, at.x - behind.x);
+        hero_facing(behind, enemy);
+        game.run_unharmed();
+    }
     ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE) << "it noticed the hero behind it; " << doing(enemy);
 
     DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
@@ -1191,6 +1195,20 @@ std::int32_t gold_in(const std::vector<Coin>& coins)
     return gold;
 }
 
+// Where the hero stands to be grabbed: 0.8 before the thief, or 0.8 off it toward the middle of the
+// hall where the point before it nears a wall. The thief follows the hero it grabs at, so a hero
+// always put before it would be led into the hall's wall, and the coins knocked out of its purse
+// there thrown out of the hall.
+D3DXVECTOR3 within_the_thiefs_grab(const GoActor& thief)
+{
+    constexpr float k_reach = 0.8f, k_inside = DEMO_ROOM_HALF - 1.5f;
+    const D3DXVECTOR3 at = actor_position(thief);
+    const D3DXVECTOR3 before =
+        at + k_reach * D3DXVECTOR3(std::cos(thief.facing), 0.0f, std::sin(thief.facing));
+    if (std::fabs(before.x) < k_inside && std::fabs(before.z) < k_inside) return before;
+    return toward_middle_of_hall(thief, k_reach) + D3DXVECTOR3(0.0f, at.y, 0.0f);
+}
+
 // The thief grabs the hero standing before it: the hero is knocked down and its gold falls; the
 // coins knocked out of its purse lie about, worth what it lost, and gathered give it back. After
 // two thefts the thief runs from the hero.
@@ -1204,10 +1222,7 @@ void steals_gold_scatters_coins_and_runs(DemoPlayPass& game, GoActor& enemy)
         bool down = false;
         ASSERT_TRUE(game.run_unharmed_until(
             [&] {
-                const float facing = enemy.facing;
-                hero_facing(actor_position(enemy) +
-                                0.8f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing)),
-                            enemy);
+                hero_facing(within_the_thiefs_grab(enemy), enemy);
                 return g_play_state.status.gold < gold;
             },
             3000))
