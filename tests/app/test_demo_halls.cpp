@@ -31,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -1022,21 +1023,60 @@ bool held_until(DemoPlayPass& game, const D3DXVECTOR3& point, const std::functio
         frames);
 }
 
+// Where the shot is.
+D3DXVECTOR3 shot_position(const ShotParams& shot)
+{
+    for (GoXx* xx : live_objects(g_pool_xx))
+        if (&xx->area<ShotParams>() == &shot) return matrix_position(xx->world);
+    return {};
+}
+
+// The shots of an owner followed from frame to frame: how far (on the floor) the one that closed in
+// most on a point has come nearer to it since it was first seen.
+class ShotsClosingIn {
+public:
+    ShotsClosingIn(std::int32_t effect, const GoActor& owner) : m_effect(effect), m_owner(owner) {}
+    float look(const D3DXVECTOR3& point)
+    {
+        std::map<const ShotParams*, float> seen;
+        for (const ShotParams* shot : shots_of(m_effect, m_owner)) {
+            const float apart = demo_flat_distance(shot_position(*shot), point);
+            const auto before = m_first_seen.find(shot);
+            const float first = before == m_first_seen.end() ? apart : before->second;
+            seen.emplace(shot, first);
+            m_closed_in = std::max(m_closed_in, first - apart);
+        }
+        m_first_seen = std::move(seen);
+        return m_closed_in;
+    }
+
+private:
+    std::int32_t m_effect;
+    const GoActor& m_owner;
+    std::map<const ShotParams*, float> m_first_seen;
+    float m_closed_in = 0.0f;
+};
+
 // The blink leaper, its back to the hall's south wall and the hero held 4 before it, has no room to
 // leap back: it leaps at the hero and fades out at the top of the leap; it comes back into sight
-// within 12 of the hero. Its homing shots fly meanwhile.
+// within 12 of the hero, inside the hall's walls. Its shots fly at the hero meanwhile, each homing
+// on it from wherever it set off: one comes 2 nearer the hero than where it was first seen.
 void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
+    constexpr float k_closing_in = 2.0f;
     const float by_the_wall = -DEMO_ROOM_HALF + 1.5f;
     const D3DXVECTOR3 at = actor_position(enemy);
     actor_set_position(D3DXVECTOR3(at.x, at.y, by_the_wall), enemy, SCENE_ROAD_NORTH);
     const D3DXVECTOR3 held(at.x, 0.0f, by_the_wall + 4.0f);
-    const auto shot = [&] { return !shots_of(DEMO_EFFECT_ARROW_BODY, enemy).empty(); };
-    bool shots = false, faded = false, aloft = false;
-    for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
+    ShotsClosingIn shots(DEMO_EFFECT_ARROW_BODY, enemy);
+    const auto hold_the_hero = [&] {
         DemoPlayPass::hold_hero_at(held.x, held.z);
+        return shots.look(held) > k_closing_in;
+    };
+    bool faded = false, aloft = false;
+    for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
+        hold_the_hero();
         game.run_unharmed();
-        shots = shots || shot();
         if (!faded && enemy.alpha < 1.0f) {
             faded = true;
             aloft = !enemy.on_ground;
@@ -1045,8 +1085,12 @@ void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game,
     ASSERT_TRUE(faded && enemy.alpha == 1.0f)
         << "faded " << faded << ", alpha " << enemy.alpha << "; " << doing(enemy);
     EXPECT_TRUE(aloft) << "it faded out on the ground";
-    EXPECT_LE(demo_flat_distance(actor_position(enemy), held), 12.0f) << "it came back far from the hero";
-    EXPECT_TRUE(shots || game.run_unharmed_until(shot, 600)) << "no shot; " << doing(enemy);
+    const D3DXVECTOR3 back = actor_position(enemy);
+    EXPECT_LE(demo_flat_distance(back, held), 12.0f) << "it came back far from the hero";
+    EXPECT_LT(std::max(std::fabs(back.x), std::fabs(back.z)), DEMO_ROOM_HALF)
+        << "it came back outside the hall";
+    EXPECT_TRUE(hold_the_hero() || game.run_unharmed_until(hold_the_hero, 600))
+        << "its shots closed in by " << shots.look(held) << "; " << doing(enemy);
 }
 
 // The reader, idle with its back to the hero 9 off it, pays the hero no heed; the hero's homing bolt
