@@ -1023,14 +1023,6 @@ bool held_until(DemoPlayPass& game, const D3DXVECTOR3& point, const std::functio
         frames);
 }
 
-// Where the shot is.
-D3DXVECTOR3 shot_position(const ShotParams& shot)
-{
-    for (GoXx* xx : live_objects(g_pool_xx))
-        if (&xx->area<ShotParams>() == &shot) return matrix_position(xx->world);
-    return {};
-}
-
 // The shots of an owner followed from frame to frame: how far (on the floor) the one that closed in
 // most on a point has come nearer to it since it was first seen.
 class ShotsClosingIn {
@@ -1038,12 +1030,14 @@ public:
     ShotsClosingIn(std::int32_t effect, const GoActor& owner) : m_effect(effect), m_owner(owner) {}
     float look(const D3DXVECTOR3& point)
     {
-        std::map<const ShotParams*, float> seen;
+        std::map<const ShotParams*, FirstSeen> seen;
         for (const ShotParams* shot : shots_of(m_effect, m_owner)) {
-            const float apart = demo_flat_distance(shot_position(*shot), point);
+            const float apart = demo_flat_distance(shot->pos, point);
             const auto before = m_first_seen.find(shot);
-            const float first = before == m_first_seen.end() ? apart : before->second;
-            seen.emplace(shot, first);
+            // A shot younger than the one seen there before has taken its slot.
+            const bool fresh = before == m_first_seen.end() || shot->ticks < before->second.ticks;
+            const float first = fresh ? apart : before->second.apart;
+            seen.emplace(shot, FirstSeen{first, shot->ticks});
             m_closed_in = std::max(m_closed_in, first - apart);
         }
         m_first_seen = std::move(seen);
@@ -1051,16 +1045,20 @@ public:
     }
 
 private:
+    struct FirstSeen {
+        float apart;
+        std::uint32_t ticks;
+    };
     std::int32_t m_effect;
     const GoActor& m_owner;
-    std::map<const ShotParams*, float> m_first_seen;
+    std::map<const ShotParams*, FirstSeen> m_first_seen;
     float m_closed_in = 0.0f;
 };
 
 // The blink leaper, its back to the hall's south wall and the hero held 4 before it, has no room to
 // leap back: it leaps at the hero and fades out at the top of the leap; it comes back into sight
-// within 12 of the hero, inside the hall's walls. Its shots fly at the hero meanwhile, each homing
-// on it from wherever it set off: one comes 2 nearer the hero than where it was first seen.
+// within 12 of the hero, inside the hall's walls. Its shots fly meanwhile: one comes 2 nearer the
+// hero than where it was first seen.
 void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
     constexpr float k_closing_in = 2.0f;
