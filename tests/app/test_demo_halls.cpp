@@ -1,3 +1,4 @@
+#include "core/maths.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
@@ -1023,53 +1024,63 @@ bool held_until(DemoPlayPass& game, const D3DXVECTOR3& point, const std::functio
         frames);
 }
 
-// The shots of an owner followed from frame to frame: how far (on the floor) the one that closed in
-// most on a point has come nearer to it since it was first seen.
-class ShotsClosingIn {
+// The shots of an owner followed from frame to frame: how far (radians, on the floor) the one that
+// turned most toward a point has turned since it was first seen. A shot flies straight unless it
+// homes, or glances off a wall: one that has come near a wall of the hall counts no more.
+class ShotsTurningToward {
 public:
-    ShotsClosingIn(std::int32_t effect, const GoActor& owner) : m_effect(effect), m_owner(owner) {}
+    ShotsTurningToward(std::int32_t effect, const GoActor& owner) : m_effect(effect), m_owner(owner) {}
     float look(const D3DXVECTOR3& point)
     {
+        constexpr float k_clear_of_the_walls = DEMO_ROOM_HALF - 0.75f;
         std::map<const ShotParams*, FirstSeen> seen;
         for (const ShotParams* shot : shots_of(m_effect, m_owner)) {
-            const float apart = demo_flat_distance(shot->pos, point);
+            const float heading = std::atan2(shot->dir.z, shot->dir.x);
             const auto before = m_first_seen.find(shot);
             // A shot younger than the one seen there before has taken its slot.
             const bool fresh = before == m_first_seen.end() || shot->ticks < before->second.ticks;
-            const float first = fresh ? apart : before->second.apart;
-            seen.emplace(shot, FirstSeen{first, shot->ticks});
-            m_closed_in = std::max(m_closed_in, first - apart);
+            FirstSeen first = fresh ? FirstSeen{heading, 0, false} : before->second;
+            first.ticks = shot->ticks;
+            first.by_a_wall = first.by_a_wall ||
+                              std::max(std::fabs(shot->pos.x), std::fabs(shot->pos.z)) > k_clear_of_the_walls;
+            const float toward = std::atan2(point.z - shot->pos.z, point.x - shot->pos.x);
+            const bool nearer = std::fabs(math_angle_diff(heading, toward)) <
+                                std::fabs(math_angle_diff(first.heading, toward));
+            if (!first.by_a_wall && nearer)
+                m_turned = std::max(m_turned, std::fabs(math_angle_diff(first.heading, heading)));
+            seen.emplace(shot, first);
         }
         m_first_seen = std::move(seen);
-        return m_closed_in;
+        return m_turned;
     }
 
 private:
     struct FirstSeen {
-        float apart;
+        float heading;
         std::uint32_t ticks;
+        bool by_a_wall;
     };
     std::int32_t m_effect;
     const GoActor& m_owner;
     std::map<const ShotParams*, FirstSeen> m_first_seen;
-    float m_closed_in = 0.0f;
+    float m_turned = 0.0f;
 };
 
 // The blink leaper, its back to the hall's south wall and the hero held 4 before it, has no room to
 // leap back: it leaps at the hero and fades out at the top of the leap; it comes back into sight
-// within 12 of the hero, inside the hall's walls. Its shots fly meanwhile: one comes 2 nearer the
-// hero than where it was first seen.
+// within 12 of the hero, inside the hall's walls. Its shots, setting off across its facing, home on
+// the hero meanwhile: one turns half a radian toward it in flight.
 void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
-    constexpr float k_closing_in = 2.0f;
+    constexpr float k_turned = 0.5f;
     const float by_the_wall = -DEMO_ROOM_HALF + 1.5f;
     const D3DXVECTOR3 at = actor_position(enemy);
     actor_set_position(D3DXVECTOR3(at.x, at.y, by_the_wall), enemy, SCENE_ROAD_NORTH);
     const D3DXVECTOR3 held(at.x, 0.0f, by_the_wall + 4.0f);
-    ShotsClosingIn shots(DEMO_EFFECT_ARROW_BODY, enemy);
+    ShotsTurningToward shots(DEMO_EFFECT_ARROW_BODY, enemy);
     const auto hold_the_hero = [&] {
         DemoPlayPass::hold_hero_at(held.x, held.z);
-        return shots.look(held) > k_closing_in;
+        return shots.look(held) > k_turned;
     };
     bool faded = false, aloft = false;
     for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
@@ -1088,7 +1099,7 @@ void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game,
     EXPECT_LT(std::max(std::fabs(back.x), std::fabs(back.z)), DEMO_ROOM_HALF)
         << "it came back outside the hall";
     EXPECT_TRUE(hold_the_hero() || game.run_unharmed_until(hold_the_hero, 600))
-        << "its shots closed in by " << shots.look(held) << "; " << doing(enemy);
+        << "its shots turned toward the hero by " << shots.look(held) << "; " << doing(enemy);
 }
 
 // The reader, idle with its back to the hero 9 off it, pays the hero no heed; the hero's homing bolt
