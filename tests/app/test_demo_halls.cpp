@@ -1623,8 +1623,8 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
 }
 
 // The herald's talk offers the fight: the champion stands in the yard, the battle holds the hero in
-// (its exits off); once the champion falls both are cleared, it enters the data browser and the west
-// doorway leads back again.
+// (its exits off); once the champion falls its gauge leaves the HUD, both flags are cleared, it enters
+// the data browser and the west doorway leads back again.
 TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
 {
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
@@ -1638,11 +1638,15 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
     EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
 
+    run_unharmed();
+    ASSERT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, champion.object_id) << "its gauge shown";
+
     const std::int32_t cast = champion.cast;
     for (int swing = 0; swing < 60 && g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] != 2; ++swing)
         swing_at(*this, champion, std::min(champion.status.hp, 1.0f),
                  [] { return g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] == 2; });
     ASSERT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 2) << doing(champion);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0) << "its gauge released";
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
     EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
     EXPECT_EQ(g_play_state.topics[cast].known, 1);
