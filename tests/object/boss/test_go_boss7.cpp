@@ -2,6 +2,7 @@
 #include "core/maths.h"
 #include "doubles/boss7_bench.h"
 #include "doubles/boss_classes_scope.h"
+#include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_boss7.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -9,6 +10,8 @@
 #include "object/boss/boss_command.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
+#include "platform/impl/d3d8_state.h"
+#include "scenegraph/renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -485,6 +488,101 @@ TEST_F(GoBoss7Test, TheHandsAreDrawnOnlyInTheFirstArena)
     EXPECT_EQ(d3d8_seam_draws().size(), hands_hidden);
     boss_draw(nullptr, &boss);
     EXPECT_GT(d3d8_seam_draws().size(), hands_hidden);
+    g_d3d_device->EndScene();
+}
+
+namespace {
+
+// The vertex shaders of the draws the call makes, in order; the sphere-mapping bit 0x100 selects
+// other shaders for the giant's and the hands' meshes.
+template <class Draw> std::vector<DWORD> shaders_of(Draw draw)
+{
+    const std::size_t before = d3d8_seam_draws().size();
+    draw();
+    std::vector<DWORD> shaders;
+    for (std::size_t i = before; i < d3d8_seam_draws().size(); ++i)
+        shaders.push_back(d3d8_seam_draws()[i].state.vertex_shader);
+    return shaders;
+}
+
+std::array<float, 4> c23_of(const D3DDeviceState& state)
+{
+    const auto& value = state.vs_constants[VSC_GLOW];
+    return {value[0], value[1], value[2], value[3]};
+}
+
+} // namespace
+
+// The giant and the hands are drawn with the row's flags by the bump setting, 0x300 or 0x100;
+// in the last arena the giant without the sphere bit, 0x200 or 0 (the hands are not drawn there).
+TEST_F(GoBoss7Test, TheDrawFlagsByTheBumpSettingAndTheArena)
+{
+    const struct {
+        std::uint8_t bump, second_arena;
+        std::uint32_t flags, other;
+    } cases[] = {{1, 0, 0x300, 0x200}, {0, 0, 0x100, 0}, {1, 1, 0x200, 0x300}, {0, 1, 0, 0x100}};
+    GoBoss7& boss = make();
+    d3d8_seam_log_draws(true);
+    g_d3d_device->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bump) + " arena " + std::to_string(c.second_arena));
+        g_dp3_bump = c.bump;
+        boss.second_arena = c.second_arena;
+        const auto giant = [&](std::uint32_t flags) {
+            return shaders_of([&] { boss_draw_model(*boss.models[0], 1.0f, flags); });
+        };
+        const std::vector<DWORD> drawn = shaders_of([&] { boss_draw(nullptr, &boss); });
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn, giant(c.flags));
+        EXPECT_NE(drawn, giant(c.other)) << "the sphere bit shows in the shaders";
+        const std::vector<DWORD> hands = shaders_of([&] { boss7_draw_sides(nullptr, &boss); });
+        if (c.second_arena) {
+            EXPECT_TRUE(hands.empty());
+            continue;
+        }
+        const auto both_hands = [&](std::uint32_t flags) {
+            return shaders_of([&] {
+                boss_draw_model(*boss.models[1], 1.0f, flags);
+                boss_draw_model(*boss.models[2], 1.0f, flags);
+            });
+        };
+        EXPECT_EQ(hands, both_hands(c.flags));
+        EXPECT_NE(hands, both_hands(c.other));
+    }
+    g_d3d_device->EndScene();
+    g_dp3_bump = 0;
+}
+
+// Both items draw under constant 23 set from the flash and clear it after: a hit's 1.65 gives the
+// full glow colour (an intensity above 1 loses 0.65); without a flash they leave it as it was.
+TEST_F(GoBoss7Test, BothItemsDrawUnderTheFlashAndClearItAfter)
+{
+    constexpr float k_hit_flash = 1.65f, k_before = 7.0f;
+    const std::array<float, 4> flashed = {0.20980392f, 0.10784314f, 0.037254903f, 0.5f};
+    const std::array<float, 4> untouched = {k_before, k_before, k_before, k_before};
+    GoBoss7& boss = make();
+    d3d8_seam_log_draws(true);
+    g_d3d_device->BeginScene();
+    const struct {
+        const char* name;
+        void (*draw)(RenderQueueItem*, void*);
+    } items[] = {{"the giant", boss_draw}, {"the hands", boss7_draw_sides}};
+    for (const auto& item : items) {
+        for (const float flash : {k_hit_flash, 0.0f}) {
+            SCOPED_TRACE(std::string(item.name) + " flash " + std::to_string(flash));
+            renderer_set_vs_constant23_uniform(k_before);
+            boss.flash = flash;
+            const std::size_t before = d3d8_seam_draws().size();
+            item.draw(nullptr, &boss);
+            ASSERT_GT(d3d8_seam_draws().size(), before);
+            for (std::size_t i = before; i < d3d8_seam_draws().size(); ++i)
+                for (std::size_t k = 0; k < 4; ++k)
+                    EXPECT_FLOAT_EQ(c23_of(d3d8_seam_draws()[i].state)[k], flash ? flashed[k] : untouched[k]);
+            const std::array<float, 4> after = c23_of(d3d8_device_state(*g_d3d_device));
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(after[k], flash ? 0.0f : untouched[k]) << k;
+        }
+    }
     g_d3d_device->EndScene();
 }
 
