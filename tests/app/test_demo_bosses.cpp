@@ -132,14 +132,6 @@ protected:
         EXPECT_LT(frames, 200) << "sent back at once";
         ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 300));
     }
-    // The key down for one poll, then ten frames.
-    void tap(BYTE key)
-    {
-        dinput_seam_queue_keys({key});
-        run_unharmed();
-        dinput_seam_queue_keys({});
-        run_unharmed(10);
-    }
     // Frames with the hero kept whole until the boss enters the state; whether it did.
     bool run_until_state(const GoBoss& boss, std::int32_t state, int frames)
     {
