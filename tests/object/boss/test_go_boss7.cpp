@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -422,6 +423,27 @@ TEST_F(GoBoss7LastArenaTest, TheHandsArePutOutOfReach)
     for (std::size_t i = BOSS7_FIRST_HAND_PART; i <= BOSS7_LAST_HAND_PART; ++i)
         EXPECT_FLOAT_EQ(matrix_position(part(boss, i).world).x, 99999.0f) << "part " << i;
     EXPECT_LT(matrix_position(part(boss, 0).world).x, 100.0f);
+}
+
+// On the demo's models the hero is pushed out of each body's chain where its range places it:
+// away from the sphere it stands in, its own push stopped.
+TEST_F(GoBoss7Test, TheHeroIsPushedOutOfEachBodysChain)
+{
+    GoBoss7& boss = make();
+    run(1);
+    for (std::uint8_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE("body " + std::to_string(b));
+        const BossShapes& chain = boss.bodies[b]->shapes;
+        ASSERT_GT(chain.count, 0u);
+        const D3DXVECTOR3 sphere = chain.at(chain.count - 1)->centre;
+        hero().hit_shape.centre = sphere + D3DXVECTOR3(0.3f, 0.0f, 0.0f);
+        hero().bump_velocity = D3DXVECTOR3();
+        hero().push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.1f);
+        combat_tick_hit_once_list(hero());
+        actor_resolve_body_collisions(hero());
+        EXPECT_GT(hero().bump_velocity.x, std::fabs(hero().bump_velocity.z)) << "away from the sphere";
+        EXPECT_EQ(hero().push_velocity.z, 0.0f);
+    }
 }
 
 // The bursts run over the three chains with one flag per index: an index bursts on one body only.
