@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -606,6 +609,78 @@ TEST_F(GoBoss7Test, BothItemsDrawUnderTheFlashAndClearItAfter)
         }
     }
     g_d3d_device->EndScene();
+}
+
+namespace {
+
+// The square a projected decal was laid as, read back from its vertices' texture coordinates:
+// u = (x - centre x + half side) / (2 x half side), and so for v along z.
+struct DecalSquare {
+    float half_side = 0.0f;
+    float x = 0.0f, z = 0.0f;
+};
+
+std::optional<DecalSquare> decal_square(std::span<const BatchVertex> vertices)
+{
+    for (std::size_t t = 0; t + 2 < vertices.size(); t += 3)
+        for (std::size_t i = t; i < t + 2; ++i)
+            for (std::size_t j = i + 1; j < t + 3; ++j) {
+                const BatchVertex& a = vertices[i];
+                const BatchVertex& b = vertices[j];
+                if (a.x == b.x || a.z == b.z) continue;
+                const float half = (a.x - b.x) / (2.0f * (a.u - b.u));
+                return DecalSquare{half, a.x + half - 2.0f * half * a.u, a.z + half - 2.0f * half * a.v};
+            }
+    return std::nullopt;
+}
+
+std::set<std::uint32_t> greys_on_the_floor(std::span<const BatchVertex> vertices)
+{
+    std::set<std::uint32_t> bytes;
+    for (const BatchVertex& vertex : vertices)
+        if (vertex.y == 0.0f) bytes.insert(vertex.diffuse & 0xFFu);
+    return bytes;
+}
+
+} // namespace
+
+// The giant's shadow lies in batch 4 as a square of half side 18 under it at 88 x its alpha; the
+// hands' in batch 10 under their frame 1.5 behind it, 0.1 above the floor (so 0.9 of 88 x their
+// alpha on it). Without targets neither is laid, and no blob stands in.
+TEST_F(GoBoss7Test, TheShadowDecalsLieUnderTheGiantAndBehindTheHands)
+{
+    GoBoss7& boss = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    boss.alpha = 0.5f;
+    boss.side_alpha = 0.25f;
+    boss.side_position = {2.0f, 0.0f, 12.0f};
+    queue_step(boss);
+    const struct {
+        int batch;
+        float x, z;
+        std::uint32_t grey;
+    } decals[] = {{GFX_RENDER_TEXTURE_BATCH, BOSS7_BENCH_HOME.x, BOSS7_BENCH_HOME.z, 44},
+                  {GFX_SECOND_RENDER_TEXTURE_BATCH, 2.0f, 13.5f, 19}};
+    for (const auto& decal : decals) {
+        SCOPED_TRACE(decal.batch);
+        const std::optional<DecalSquare> square = decal_square(batch_vertices(decal.batch));
+        ASSERT_TRUE(square.has_value());
+        EXPECT_NEAR(square->half_side, 18.0f, 1e-3f);
+        EXPECT_NEAR(square->x, decal.x, 1e-3f);
+        EXPECT_NEAR(square->z, decal.z, 1e-3f);
+        EXPECT_EQ(greys_on_the_floor(batch_vertices(decal.batch)), std::set<std::uint32_t>{decal.grey});
+    }
+    EXPECT_TRUE(batch_vertices(3).empty()) << "no blob";
+    remove_boss(boss);
+
+    g_render_texture_options.render_shadow = false;
+    GoBoss7& plain = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    queue_step(plain);
+    EXPECT_FALSE(boss_items(plain, 6).empty()) << "in view";
+    EXPECT_TRUE(batch_vertices(GFX_RENDER_TEXTURE_BATCH).empty());
+    EXPECT_TRUE(batch_vertices(GFX_SECOND_RENDER_TEXTURE_BATCH).empty());
+    EXPECT_TRUE(batch_vertices(3).empty()) << "no blob in their place";
 }
 
 TEST_F(GoBoss7Test, NothingIsQueuedOutOfView)
