@@ -308,7 +308,8 @@ TEST_F(GoBoss7Test, TheThinkSeesBodyZeroAdvancedAndTheHandsNotYet)
     EXPECT_GT(boss.sides[1].instance.time, 10.0f);
 }
 
-// The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode.
+// The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode,
+// each after its hand's advance.
 TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
 {
     GoBoss7& boss = make();
@@ -321,6 +322,9 @@ TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
     EXPECT_NEAR(boss.side_yaw, 0.1f, 1e-5f);
     EXPECT_EQ(boss.sides[0].state, 3);
     EXPECT_EQ(boss.sides[1].state, 4);
+    // Each hand advances before its block starts the range, so the range waits at its first frame.
+    EXPECT_FLOAT_EQ(boss.sides[0].instance.time, boss.sides[0].instance.range_start);
+    EXPECT_FLOAT_EQ(boss.sides[1].instance.time, boss.sides[1].instance.range_start);
     EXPECT_FLOAT_EQ(boss.alpha, 1.0f); // block 0's rate is 0
 }
 
