@@ -278,6 +278,10 @@ TEST_F(DemoGiantStage, AFlamePassTearsSixFlamesFromTheArms)
         displaced += D3DXVec3Length(&moved) > 1.0f ? 1 : 0;
     }
     EXPECT_EQ(displaced, BOSS7_FLAMES) << "every flame off its vent";
+    const D3DXMATRIX* vent = model_find_node_matrix(*boss->models[0], "f_0046");
+    ASSERT_NE(vent, nullptr);
+    const D3DXVECTOR3 drawn_off = matrix_position(*vent) - boss->flame.current[0];
+    EXPECT_LT(D3DXVec3Length(&drawn_off), 1e-3f) << "the node is drawn at its flame's point";
     EXPECT_EQ(live_effects(k_flame), BOSS7_FLAMES);
 }
 
@@ -349,35 +353,37 @@ TEST_F(DemoGiantStage, TheBallStruckBackByTheSwordStrikesTheCore)
     EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_MODE], 1u);
 }
 
-// Struck down on its core in its first phase (its HP lowered to one blow's), the giant sags (11)
-// with its burst 390 and the battle ends at once; 181 ticks later the stage ends and its time is
-// recorded on Morthane's row.
+// Struck down on its core in its first phase (its HP lowered to one blow's), the giant ends the
+// battle on its first defeat tick, sags (11) with its burst 390, and 181 ticks later the stage ends
+// with its time recorded on Morthane's row.
 TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
 {
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
     boss->status.hp = boss->status.max_hp = 1.0f; // below two thirds of nothing: no withdrawal
-    ASSERT_TRUE(strike_core_until(
-        *boss, [&] { return boss->status.hp < 1.0f; }, 20))
-        << state_of(*boss);
-    bool burst = false;
-    ASSERT_TRUE(run_unharmed_until(
-        [&] {
-            burst = burst || live_effects(k_defeat_burst) > 0;
-            return boss->body.state == k_defeat;
-        },
-        30));
-    EXPECT_TRUE(burst || run_unharmed_until([] { return live_effects(k_defeat_burst) > 0; }, 10));
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0) << "the battle ended on the first defeat tick";
-    EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG], 0) << "no story in a time attack";
-    int ticks = 0;
-    while (g_fade.pending_scene != DEMO_TITLE_SCENE && ticks < 400) {
+    const auto battle = [] { return g_play_state.game_flags[GF_BATTLE] != 0; };
+    for (int swing = 0; swing < 20 && battle(); ++swing) {
+        actor_set_position({core(*boss).x, 0.5f, k_sword_line}, hero(), k_north);
+        dinput_seam_queue_keys({k_key_z});
         run_unharmed();
-        ++ticks;
+        dinput_seam_queue_keys({});
+        for (int frame = 0; frame < 10 && battle(); ++frame)
+            run_unharmed();
     }
-    EXPECT_GE(ticks, 170);
-    EXPECT_LE(ticks, 181) << "the stage ends 181 ticks after the battle";
+    ASSERT_FALSE(battle()) << "struck down by the sword: " << state_of(*boss);
+    EXPECT_LT(boss->status.hp, 1.0f);
+    bool sagged = false, burst = false;
+    int ticks = 0;
+    for (; g_fade.pending_scene != DEMO_TITLE_SCENE && ticks < 400; ++ticks) {
+        run_unharmed();
+        sagged = sagged || boss->body.state == k_defeat;
+        burst = burst || live_effects(k_defeat_burst) > 0;
+    }
+    EXPECT_TRUE(sagged);
+    EXPECT_TRUE(burst);
+    EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG], 0) << "no story in a time attack";
+    EXPECT_EQ(ticks, 181) << "the stage ends 181 ticks after the battle";
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_morthane_row)];
     EXPECT_EQ(record.new_record, 1);

@@ -85,7 +85,7 @@ constexpr float k_titan_hero_hp = 2000.0f;
 constexpr std::uint8_t k_boss7_class = 7;
 constexpr int k_boss7_topic = 12;
 constexpr std::size_t k_giant_core_part = 28;
-constexpr std::int32_t k_giant_defeat = 11, k_giant_defeat_burst = 390;
+constexpr std::int32_t k_giant_defeat = 11, k_giant_defeat_burst = 390, k_giant_fall_sound = 224;
 constexpr float k_giant_sword_line = 11.3f; // the hero's farthest z, where the giant holds it
 constexpr float k_giant_hp_left = 1.0f;
 
@@ -1090,10 +1090,15 @@ TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
     EXPECT_EQ(boss->phase, 0u);
 
     lower_giant_hp(*boss);
+    // The in-process game runs with effects off; here the fall is heard.
+    ASSERT_FALSE(sound_played(k_giant_fall_sound));
+    g_play_effect = 1;
     ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
     ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
     ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60))
         << "its defeat writes its story";
+    EXPECT_TRUE(sound_played(k_giant_fall_sound));
+    g_play_effect = 0;
     EXPECT_EQ(g_play_state.topics[k_boss7_topic].known, 1);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS7_WON_TICKS + 200)) << "back to the hall";
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
