@@ -468,23 +468,32 @@ TEST_F(GoBoss7Test, TheBurstsShareTheirFlagsOverTheThreeChains)
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------------
-// Each item by its own alpha: opaque in row 6, faded in row 11; none while its alpha is 0.
+// Each item by its own alpha: opaque in row 6, faded in row 11; none while its alpha is 0; both in
+// row 11 while the pre-pass is asked for.
 TEST_F(GoBoss7Test, TheGiantAndTheHandsQueueByTheirOwnAlphas)
 {
     const struct {
         float alpha, side_alpha;
+        std::uint8_t prepass;
         std::size_t opaque, faded;
-    } cases[] = {{1.0f, 1.0f, 2, 0}, {1.0f, 0.5f, 1, 1}, {0.5f, 0.0f, 0, 1}, {0.0f, 1.0f, 1, 0}};
+    } cases[] = {{1.0f, 1.0f, 0, 2, 0},
+                 {1.0f, 0.5f, 0, 1, 1},
+                 {0.5f, 0.0f, 0, 0, 1},
+                 {0.0f, 1.0f, 0, 1, 0},
+                 {1.0f, 1.0f, 1, 0, 2}};
     GoBoss7& boss = make();
     view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.side_alpha));
+        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.side_alpha) + " pre-pass " +
+                     std::to_string(c.prepass));
         boss.alpha = c.alpha;
         boss.side_alpha = c.side_alpha;
+        g_play_state.prepass_request = c.prepass;
         queue_step(boss);
         EXPECT_EQ(boss_items(boss, 6).size(), c.opaque);
         EXPECT_EQ(boss_items(boss, 11).size(), c.faded);
     }
+    g_play_state.prepass_request = 0;
 }
 
 // The giant's shadow model goes into the first target, the hands' two into the second.
