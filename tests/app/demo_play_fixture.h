@@ -8,7 +8,6 @@
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "platform/dinput.h"
-#include "platform/impl/dinput_seams.h"
 
 #include "frame_patch.h"
 #include "scene_road_fixture.h"
@@ -65,14 +64,6 @@ public:
             keep_hero_whole();
             run_frame(k_tick);
         }
-    }
-    // The key down for one poll, then ten frames, the hero kept whole.
-    void tap(BYTE key)
-    {
-        dinput_seam_queue_keys({key});
-        run_unharmed();
-        dinput_seam_queue_keys({});
-        run_unharmed(10);
     }
     // Unharmed frames until `done` holds after one, at most `frames`; whether it came to hold.
     bool run_unharmed_until(const std::function<bool()>& done, int frames)

@@ -1,9 +1,10 @@
-// "Morthane"'s time-attack stage played from the title with the keys: the masked giant faded in
-// and its opening, its hands' attacks, the core struck in the glowing hover and the withdrawal past
-// two thirds, the onslaught that drains the hero's magic, a flame pass, the hands brought low
-// opening the final phase, the ball struck back into the core, and the fall that ends the stage.
-// Each case starts at the battle's beginning and sets the think's fields it needs directly rather
-// than playing up to them.
+// GoBoss7 on the running game: "Morthane"'s arena and the last arena through the boss hall's gates
+// in the story, and Morthane's time-attack stage played from the title with the keys: the masked
+// giant faded in and its opening, its hands' attacks, the core struck in the glowing hover and the
+// withdrawal past two thirds, the onslaught that drains the hero's magic, a flame pass, the hands
+// brought low opening the final phase, the ball struck back into the core, and the fall that ends
+// the stage. Each stage case starts at the battle's beginning and sets the think's fields it needs
+// directly rather than playing up to them.
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -18,7 +19,7 @@
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
 
-#include "demo_play_fixture.h"
+#include "demo_bosses_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@
 namespace {
 
 constexpr std::int32_t k_morthane_row = 15;
-constexpr std::uint8_t k_boss7_class = 7;
-constexpr float k_north = std::numbers::pi_v<float> / 2.0f;
+constexpr int k_boss7_topic = 12;
 constexpr float k_sword_line = 11.3f; // the hero's farthest z, where the giant holds it
+constexpr float k_one_blow_hp = 1.0f;
 // Body 0's ranges and the hands' that the cases look for.
 constexpr std::int32_t k_hover = 2, k_glowing_hover = 9, k_withdrawal = 10, k_defeat = 11, k_struck = 13,
                        k_recoil = 14;
 constexpr std::int32_t k_double_slam = 12, k_palms_up = 23, k_hands_recoil = 24;
-constexpr std::int32_t k_opening_sound = 210, k_onslaught_sound = 216;
+constexpr std::int32_t k_opening_sound = 210, k_onslaught_sound = 216, k_fall_sound = 224;
 constexpr std::int32_t k_crest_glow = 345, k_flame = 239, k_wisp = 347, k_ball = 349, k_defeat_burst = 390;
 constexpr std::int32_t k_volley_bolt = 241, k_ground_strike = 326;
 
@@ -67,7 +68,123 @@ std::size_t live_effects(std::int32_t id)
                                                   [id](const GoEffect* e) { return e->effect_id == id; }));
 }
 
-class DemoGiantStage : public DemoPlayPass {
+// GoBoss7 in one of its arenas: through the hall's gate, the Star Blade worn, the giant made at its
+// home, faded in and its battle begun.
+class DemoGiant : public DemoBosses {
+protected:
+    GoBoss7* enter_giant_arena(int arena_scene)
+    {
+        walk_to_arena(arena_scene);
+        if (HasFatalFailure()) return nullptr;
+        auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
+        for (int frame = 0; frame < 120 && !boss; ++frame)
+            boss = static_cast<GoBoss7*>(boss_after_frame(GO_CLASS_BOSS7));
+        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 5) << "the Star Blade worn";
+        if (!boss) return nullptr;
+        EXPECT_EQ(boss->home, D3DXVECTOR3(DEMO_BOSS7_HOME[0], DEMO_BOSS7_HOME[1], DEMO_BOSS7_HOME[2]));
+        const float first_alpha = boss->alpha;
+        EXPECT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[GF_BATTLE] == 1; },
+                                       DEMO_BOSS7_FADE_IN_TICKS + 60))
+            << "the battle begins";
+        EXPECT_LT(first_alpha, 0.5f);
+        EXPECT_EQ(boss->alpha, 1.0f) << "faded in";
+        EXPECT_EQ(boss->control.mode, 0) << "thinking";
+        return boss;
+    }
+    // Its HP and maximum lowered to what one blow takes, so that the blow's tick finds it below 1
+    // before its first phase's two-thirds rule would withdraw it.
+    static void lower_giant_hp(GoBoss7& boss) { boss.status.hp = boss.status.max_hp = k_one_blow_hp; }
+    // The giant's core, where its part stands now.
+    static D3DXVECTOR3 core(const GoBoss7& boss)
+    {
+        const GoXx* part = boss.part_slots[BOSS7_CORE_PART].get();
+        return part ? matrix_position(part->world) : matrix_position(boss.world);
+    }
+    // Swings at the core from the line where the think holds the hero until `done` holds after
+    // one, at most `swings`; whether it came to hold.
+    bool strike_core_until(const GoBoss7& boss, const std::function<bool()>& done, int swings)
+    {
+        for (int swing = 0; swing < swings && !done(); ++swing) {
+            actor_set_position({core(boss).x, 0.5f, k_sword_line}, hero(), k_north);
+            tap(k_key_z);
+        }
+        return done();
+    }
+    // Swings at the core until the defeat has begun (its HP below 1); whether it did.
+    bool strike_giant_core_down(GoBoss7& boss, int swings)
+    {
+        return strike_core_until(
+            boss, [&] { return boss.status.hp < 1.0f; }, swings);
+    }
+    // Its defeat begun: the defeat range, its burst, the battle's hands kept.
+    void expect_giant_felled(const GoBoss7& boss)
+    {
+        EXPECT_TRUE(run_unharmed_until([&] { return boss.body.state == k_defeat; }, 30)) << "it sags";
+        EXPECT_TRUE(effect_shows(k_defeat_burst) ||
+                    run_unharmed_until([] { return effect_shows(k_defeat_burst); }, 10))
+            << "its burst";
+    }
+};
+
+// "Morthane"'s arena from the hall's seventh gate: the giant faded in at its home; struck down on its
+// core by the Star Blade from where its think holds the hero, it sags, writes its story and topic
+// and the hero is sent back; won, the arena sends the hero back at once.
+TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
+{
+    GoBoss7* boss = enter_giant_arena(DEMO_BOSS7_ARENA_SCENE);
+    ASSERT_NE(boss, nullptr) << "the arena's script makes the giant";
+    EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
+    EXPECT_EQ(boss->second_arena, 0);
+    EXPECT_EQ(boss->phase, 0u);
+
+    lower_giant_hp(*boss);
+    // The in-process game runs with effects off; here the fall is heard.
+    ASSERT_FALSE(sound_played(k_fall_sound));
+    g_play_effect = 1;
+    ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
+    ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
+    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60))
+        << "its defeat writes its story";
+    EXPECT_TRUE(sound_played(k_fall_sound));
+    g_play_effect = 0;
+    EXPECT_EQ(g_play_state.topics[k_boss7_topic].known, 1);
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS7_WON_TICKS + 200)) << "back to the hall";
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
+
+    ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS7_ARENA_SCENE, GO_CLASS_BOSS7));
+}
+
+// The last arena from the hall's eighth gate before Morthane is won: the giant in its second-arena
+// form (its hands out of reach), struck down on its core; then the Shade is made beside it, and
+// once its scene is over the hero is sent back.
+TEST_F(DemoGiant, TheLastArenaFightsMorthaneInItsSecondFormThenHandsOverToTheShade)
+{
+    GoBoss7* boss = enter_giant_arena(DEMO_BOSS8_ARENA_SCENE);
+    ASSERT_NE(boss, nullptr) << "the arena's script makes the giant first";
+    EXPECT_EQ(boss->second_arena, 1);
+    EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS8), nullptr);
+    for (const BossBody& hand : boss->sides) {
+        ASSERT_GT(hand.shapes.count, 0u);
+        for (std::uint32_t i = 0; i < hand.shapes.count; ++i)
+            EXPECT_EQ(hand.shapes.at(i)->centre.x, 99999.0f) << "its hands parked out of reach";
+    }
+
+    lower_giant_hp(*boss);
+    ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
+    ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
+    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60));
+    GoBoss* shade = nullptr;
+    ASSERT_TRUE(run_unharmed_until([&] { return (shade = boss_first_live_of(GO_CLASS_BOSS8)) != nullptr; },
+                                   DEMO_BOSS7_WON_TICKS + 60))
+        << "the Shade is made";
+    EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS7), boss) << "beside the fallen giant";
+    EXPECT_NEAR(shade->world._43, DEMO_BOSS8_START[2], 1e-4f);
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 1200)) << "its scene over, back to the hall";
+    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
+}
+
+class DemoGiantStage : public DemoGiant {
 protected:
     // The title after one story clear, not a story's first map.
     void SetUp() override
@@ -102,10 +219,10 @@ protected:
         if (!arena_window() || arena_window()->cursor != k_morthane_row) return nullptr;
         key(k_key_z);
         if (!run_until_scene(DEMO_BOSS7_ARENA_SCENE, 900)) return nullptr;
-        auto* boss = static_cast<GoBoss7*>(boss_first_live_of(k_boss7_class));
+        auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
         for (int frame = 0; frame < 300 && !boss; ++frame) {
             run_unharmed();
-            boss = static_cast<GoBoss7*>(boss_first_live_of(k_boss7_class));
+            boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
         }
         if (!boss) return nullptr;
         EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
@@ -113,22 +230,6 @@ protected:
                                 DEMO_BOSS7_FADE_IN_TICKS + 120))
             return nullptr;
         return boss;
-    }
-    // The giant's core, where its part stands now.
-    static D3DXVECTOR3 core(const GoBoss7& boss)
-    {
-        const GoXx* part = boss.part_slots[BOSS7_CORE_PART].get();
-        return part ? matrix_position(part->world) : matrix_position(boss.world);
-    }
-    // Swings at the core from the line where the think holds the hero until `done` holds after
-    // one, at most `swings`; whether it came to hold.
-    bool strike_core_until(const GoBoss7& boss, const std::function<bool()>& done, int swings)
-    {
-        for (int swing = 0; swing < swings && !done(); ++swing) {
-            actor_set_position({core(boss).x, 0.5f, k_sword_line}, hero(), k_north);
-            tap(k_key_z);
-        }
-        return done();
     }
     // The giant in its glowing hover, the hands at rest, its first phase's wait for a side attack
     // kept from drawing one.
@@ -361,7 +462,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
-    boss->status.hp = boss->status.max_hp = 1.0f; // below two thirds of nothing: no withdrawal
+    lower_giant_hp(*boss);
     const auto battle = [] { return g_play_state.game_flags[GF_BATTLE] != 0; };
     for (int swing = 0; swing < 20 && battle(); ++swing) {
         actor_set_position({core(*boss).x, 0.5f, k_sword_line}, hero(), k_north);

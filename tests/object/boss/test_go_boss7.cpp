@@ -647,14 +647,6 @@ std::optional<DecalSquare> decal_square(std::span<const BatchVertex> vertices)
     return std::nullopt;
 }
 
-std::set<std::uint32_t> greys_on_the_floor(std::span<const BatchVertex> vertices)
-{
-    std::set<std::uint32_t> bytes;
-    for (const BatchVertex& vertex : vertices)
-        if (vertex.y == 0.0f) bytes.insert(vertex.diffuse & 0xFFu);
-    return bytes;
-}
-
 } // namespace
 
 // The giant's shadow lies in batch 4 as a square of half side 18 under it at 88 x its alpha; the
@@ -681,7 +673,7 @@ TEST_F(GoBoss7Test, TheShadowDecalsLieUnderTheGiantAndBehindTheHands)
         EXPECT_NEAR(square->half_side, 18.0f, 1e-3f);
         EXPECT_NEAR(square->x, decal.x, 1e-3f);
         EXPECT_NEAR(square->z, decal.z, 1e-3f);
-        EXPECT_EQ(greys_on_the_floor(batch_vertices(decal.batch)), std::set<std::uint32_t>{decal.grey});
+        EXPECT_EQ(grey_bytes(batch_vertices(decal.batch), 0.0f), std::set<std::uint32_t>{decal.grey});
     }
     EXPECT_TRUE(batch_vertices(3).empty()) << "no blob";
     remove_boss(boss);
