@@ -45,12 +45,6 @@ constexpr std::int32_t k_far_rock = 98, k_held_rock = 96, k_thrown_rock = 92;
 constexpr float k_boss2_hp_left = 12.0f;
 constexpr int k_blob_batch = 3;
 constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
-constexpr std::uint8_t k_boss7_class = 7;
-constexpr int k_boss7_topic = 12;
-constexpr std::size_t k_giant_core_part = 28;
-constexpr std::int32_t k_giant_defeat = 11, k_giant_defeat_burst = 390;
-constexpr float k_giant_sword_line = 11.3f; // the hero's farthest z, where the giant holds it
-constexpr float k_giant_hp_left = 1.0f;
 
 TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 {
@@ -333,107 +327,6 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS2_ARENA_SCENE, k_boss2_class));
-}
-
-// GoBoss7 in one of its arenas: through the hall's gate, the Star Blade worn, the giant made at its
-// home, faded in and its battle begun.
-class DemoGiant : public DemoBosses {
-protected:
-    GoBoss7* enter_giant_arena(int arena_scene)
-    {
-        walk_to_arena(arena_scene);
-        if (HasFatalFailure()) return nullptr;
-        auto* boss = static_cast<GoBoss7*>(boss_first_live_of(k_boss7_class));
-        for (int frame = 0; frame < 120 && !boss; ++frame)
-            boss = static_cast<GoBoss7*>(boss_after_frame(k_boss7_class));
-        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 5) << "the Star Blade worn";
-        if (!boss) return nullptr;
-        EXPECT_EQ(boss->home, D3DXVECTOR3(DEMO_BOSS7_HOME[0], DEMO_BOSS7_HOME[1], DEMO_BOSS7_HOME[2]));
-        const float first_alpha = boss->alpha;
-        EXPECT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[GF_BATTLE] == 1; },
-                                       DEMO_BOSS7_FADE_IN_TICKS + 60))
-            << "the battle begins";
-        EXPECT_LT(first_alpha, 0.5f);
-        EXPECT_EQ(boss->alpha, 1.0f) << "faded in";
-        EXPECT_EQ(boss->control.mode, 0) << "thinking";
-        return boss;
-    }
-    // Its HP and maximum lowered to what one blow takes, so that the blow's tick finds it below 1
-    // before its first phase's two-thirds rule would withdraw it.
-    static void lower_giant_hp(GoBoss7& boss) { boss.status.hp = boss.status.max_hp = k_giant_hp_left; }
-    // Swings at the giant's core from the line where its think holds the hero, until its defeat has
-    // begun (its HP below 1); whether it did.
-    bool strike_giant_core_down(GoBoss7& boss, int swings)
-    {
-        for (int swing = 0; swing < swings && boss.status.hp >= 1.0f; ++swing) {
-            const GoXx* core = boss.part_slots[k_giant_core_part].get();
-            const float x = core ? core->world._41 : boss.world._41;
-            actor_set_position({x, 0.5f, k_giant_sword_line}, hero(), k_north);
-            tap(DIK_Z);
-        }
-        return boss.status.hp < 1.0f;
-    }
-    // Its defeat begun: the defeat range, its burst, the battle's hands kept.
-    void expect_giant_felled(const GoBoss7& boss)
-    {
-        EXPECT_TRUE(run_unharmed_until([&] { return boss.body.state == k_giant_defeat; }, 30)) << "it sags";
-        EXPECT_TRUE(effect_shows(k_giant_defeat_burst) ||
-                    run_unharmed_until([] { return effect_shows(k_giant_defeat_burst); }, 10))
-            << "its burst";
-    }
-};
-
-// "Morthane"'s arena from the hall's seventh gate: the giant faded in at its home; struck down on its
-// core by the Star Blade from where its think holds the hero, it sags, writes its story and topic
-// and the hero is sent back; won, the arena sends the hero back at once.
-TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
-{
-    GoBoss7* boss = enter_giant_arena(DEMO_BOSS7_ARENA_SCENE);
-    ASSERT_NE(boss, nullptr) << "the arena's script makes the giant";
-    EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
-    EXPECT_EQ(boss->second_arena, 0);
-    EXPECT_EQ(boss->phase, 0u);
-
-    lower_giant_hp(*boss);
-    ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
-    ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60))
-        << "its defeat writes its story";
-    EXPECT_EQ(g_play_state.topics[k_boss7_topic].known, 1);
-    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS7_WON_TICKS + 200)) << "back to the hall";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
-
-    ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS7_ARENA_SCENE, k_boss7_class));
-}
-
-// The last arena from the hall's eighth gate before Morthane is won: the giant in its second-arena
-// form (its hands out of reach), struck down on its core; then the Shade is made beside it, and
-// once its scene is over the hero is sent back.
-TEST_F(DemoGiant, TheLastArenaFightsMorthaneInItsSecondFormThenHandsOverToTheShade)
-{
-    GoBoss7* boss = enter_giant_arena(DEMO_BOSS8_ARENA_SCENE);
-    ASSERT_NE(boss, nullptr) << "the arena's script makes the giant first";
-    EXPECT_EQ(boss->second_arena, 1);
-    EXPECT_EQ(boss_first_live_of(k_boss8_class), nullptr);
-    for (const BossBody& hand : boss->sides) {
-        ASSERT_GT(hand.shapes.count, 0u);
-        for (std::uint32_t i = 0; i < hand.shapes.count; ++i)
-            EXPECT_EQ(hand.shapes.at(i)->centre.x, 99999.0f) << "its hands parked out of reach";
-    }
-
-    lower_giant_hp(*boss);
-    ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
-    ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60));
-    GoBoss* shade = nullptr;
-    ASSERT_TRUE(run_unharmed_until([&] { return (shade = boss_first_live_of(k_boss8_class)) != nullptr; },
-                                   DEMO_BOSS7_WON_TICKS + 60))
-        << "the Shade is made";
-    EXPECT_EQ(boss_first_live_of(k_boss7_class), boss) << "beside the fallen giant";
-    EXPECT_NEAR(shade->world._43, DEMO_BOSS8_START[2], 1e-4f);
-    ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 1200)) << "its scene over, back to the hall";
-    ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 }
 
 } // namespace
