@@ -157,6 +157,9 @@ GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float f
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
     const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    // A kind that sets itself up again from its cast's record (a reviver rising) must find the set
+    // it was animated with there.
+    if (script_set != 0) g_castinfo[static_cast<std::size_t>(cast)].script_set = script_set;
     enemy->cast_flags = script_set != 0 ? 0 : ACTOR_CAST_NO_ANIMATION;
     actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY,
                 script_set, cast);
