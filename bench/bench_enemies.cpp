@@ -531,6 +531,16 @@ constexpr int GUARDIAN_SIGNAL_TICKS = 90;        // one of its three signals rai
 constexpr std::size_t GUARDIAN_FIRST_SIGNAL = 8; // script locals 8, 9 and 10
 constexpr std::size_t GUARDIAN_SIGNALS = 3;
 
+// The particle pool kept full and the object pool left room for what a mid-boss throws in a frame:
+// its sparks, bolts, fans and barrages are objects, which a full pool would refuse.
+constexpr std::int32_t MIDBOSS_SHOT_ROOM = 32;
+
+void keep_midboss_pools(BenchEffects& effects)
+{
+    effects.fill();
+    bench_goxx_make_room(MIDBOSS_SHOT_ROOM);
+}
+
 // The burrower's rows hover as the demo's do, so that the head keeps its own heights.
 void hover_rows()
 {
@@ -569,7 +579,7 @@ void pit_between(GoActor& head, int, BenchEffects& effects)
     for (std::int32_t slot = 0; slot < g_burrower_count; ++slot)
         if (GoActor* segment = g_burrower_segments[static_cast<std::size_t>(slot)].get())
             segment->status.max_hp = segment->status.hp = MIDBOSS_HP;
-    effects.fill();
+    keep_midboss_pools(effects);
 }
 
 const char* pit_fault(GoActor& head)
@@ -586,7 +596,7 @@ void brute_start(GoActor& brute)
 
 void brute_between(GoActor&, int, BenchEffects& effects)
 {
-    effects.fill();
+    keep_midboss_pools(effects);
 }
 
 const char* brute_fault(GoActor& brute)
@@ -606,7 +616,7 @@ void guardian_between(GoActor& guardian, int frame, BenchEffects& effects)
         guardian.script.locals[GUARDIAN_FIRST_SIGNAL +
                                static_cast<std::size_t>(frame / GUARDIAN_SIGNAL_TICKS) % GUARDIAN_SIGNALS] =
             1;
-    effects.fill();
+    keep_midboss_pools(effects);
 }
 
 const char* guardian_fault(GoActor& guardian)
@@ -635,6 +645,9 @@ struct ArenaRow {
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
     void (*prepare)() = nullptr; // before the fight's first tick
+    // Its actors animated with their kinds' demo script sets: a fighter whose attacks its
+    // actions' timers and marks start throws nothing without them.
+    bool animated = false;
 };
 constexpr float ARENA_FACING_WEST = 3.1415927f;
 const ArenaPlace CHAMPION_PLACE[] = {{83, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
@@ -708,7 +721,8 @@ const ArenaRow ARENA_FIGHTS[] = {
      pit_start,
      pit_between,
      pit_fault,
-     pit_prepare},
+     pit_prepare,
+     true},
     {{D3DXVECTOR3(0.0f, 0.0f, -7.0f), 1.0f},
      STAMP_PLACE,
      BATTLE_FLAGS,
@@ -716,7 +730,9 @@ const ArenaRow ARENA_FIGHTS[] = {
      STAMP_SHOTS,
      brute_start,
      brute_between,
-     brute_fault},
+     brute_fault,
+     nullptr,
+     true},
     {{D3DXVECTOR3(0.0f, 0.0f, -3.0f), 1.0f},
      BULWARK_PLACE,
      BATTLE_FLAGS,
@@ -724,7 +740,9 @@ const ArenaRow ARENA_FIGHTS[] = {
      BULWARK_SHOTS,
      guardian_start,
      guardian_between,
-     guardian_fault},
+     guardian_fault,
+     nullptr,
+     true},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -738,11 +756,14 @@ void BM_ArenaFrame(benchmark::State& state)
 {
     const ArenaRow& row = ARENA_FIGHTS[state.range(0)];
     const BenchFight& fight = row.fight;
-    FrameEngine engine(state, false);
+    const std::vector<ArchiveSource> sets =
+        row.animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
+    FrameEngine engine(state, false, sets);
     if (!engine.ok()) return;
     math_rand_seed();
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
-                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight);
+                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight,
+                                    row.animated);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
     for (const std::int32_t body : row.bodies)

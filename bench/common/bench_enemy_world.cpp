@@ -157,6 +157,8 @@ GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float f
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
     const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    // A set not bound yet (a fight's own kind, made after the warm-up) unpacks in a block of its own.
+    const LentWorkBlock lent(script_set != 0 ? WORK_BLOCK_SIZE : 0);
     // A kind that sets itself up again from its cast's record (a reviver rising) must find the set
     // it was animated with there.
     if (script_set != 0) g_castinfo[static_cast<std::size_t>(cast)].script_set = script_set;
