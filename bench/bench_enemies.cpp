@@ -30,7 +30,7 @@
 // shots thrown every 30; the court's mid-boss in its fight, its aura burning and its touch armed
 // every tick; the mirror sorcerer below half its HP, striking on its ring with its five images; the
 // segmented burrower in its pit, raging out of the sand with its nine segments in tow (its and their
-// touch attacks and sparks) for the first 200 of every 600 frames and calm after, breathing its
+// touch attacks and sparks) for the first 120 of every 600 frames and calm after, breathing its
 // bolts and charging with its sparks; the element-shifting brute in its hall, standing its ground,
 // throwing its fan every 300 ticks (and the ring of eruption tasks after it) and stamping after
 // every fourth attack (its light and lines of eruption tasks); the barrage guardian at its home, its
@@ -526,7 +526,7 @@ constexpr std::uint32_t BURROWER_SURFACING_TICK = 180;       // the burrow's tic
 constexpr float BURROWER_HOVER = 4.0f, SEGMENT_HOVER = 1.0f; // the demo rows' heights
 constexpr float SEGMENT_HP_SCALE = 100.0f;
 constexpr int PIT_CYCLE = 600;                         // frames of one rage and the calm after it
-constexpr std::uint32_t PIT_RAGE_ENDS = 200;           // the cycle's frame at which the rage runs out
+constexpr std::uint32_t PIT_RAGE_ENDS = 120;           // the cycle's frame at which the rage runs out
 constexpr std::int32_t BURROWER_LEAVING[] = {1, 5, 6}; // its steps of the dive, the point and the travel
 constexpr std::int32_t BURROWER_SPARKS = 142, BURROWER_SAND = 141, BURROWER_PUFF = 140;
 constexpr std::int32_t BURROWER_BOLT = 367, BURROWER_HEAVY_BOLT = 251;
@@ -603,15 +603,18 @@ void pit_start(GoActor& head)
 }
 
 // The segments kept whole; in each cycle the rage kept up to its end (and started again, without
-// the dive that would take hundreds of frames), then the calm roam's bolts and charges, its rest
-// after the rage cut short and its attack count held below its dive.
+// the dive that would take hundreds of frames), then the calm roam's bolts and charges, drawn as
+// it draws them: its rests after the rage and between its attacks cut short, so that enough of
+// them come in the frames of a row, and its attack count held below its dive.
 void pit_between(GoActor& head, int frame, BenchEffects&)
 {
+    keep_alert(head);
     Kind64Words& words = head.ai.words<Kind64Words>();
     const auto at = static_cast<std::uint32_t>(frame % PIT_CYCLE);
     if (at < PIT_RAGE_ENDS && (words.rage_timer != 0 || at == 0))
         words.rage_timer = PIT_RAGE_ENDS - at;
-    else if (at == PIT_RAGE_ENDS + 1)
+    else if (at > PIT_RAGE_ENDS && !enemy_action_playing(head, ACTOR_ACTION_ATTACK) &&
+             !enemy_action_playing(head, ACTOR_ACTION_ATTACK2))
         head.ai.cooldown = 0;
     words.attack_count = 0;
     for (std::int32_t slot = 0; slot < g_burrower_count; ++slot)
