@@ -673,10 +673,14 @@ struct GuardianBarrage {
     std::int32_t ticks;
     std::int32_t at;
 };
+constexpr std::int32_t GUARDIAN_SWEEP = 300, GUARDIAN_SIDE_SHOTS = 301;
+constexpr std::int32_t GUARDIAN_SWEEP_TICKS = 270;
 constexpr GuardianBarrage GUARDIAN_BARRAGES[] = {
-    {ACTOR_ACTION_ATTACK2, 110, 30},                                      // the meteors
-    {301, 146, 76},                                                       // the side shots
-    {300, 270, 270 - static_cast<std::int32_t>(GUARDIAN_SWEEP_FROM - 1)}, // the sweep, at its first line
+    {ACTOR_ACTION_ATTACK2, 110, 30}, // the meteors
+    {GUARDIAN_SIDE_SHOTS, 146, 76},
+    // At its first line.
+    {GUARDIAN_SWEEP, GUARDIAN_SWEEP_TICKS,
+     GUARDIAN_SWEEP_TICKS - static_cast<std::int32_t>(GUARDIAN_SWEEP_FROM - 1)},
 };
 
 // Its script's signals raised in turn, as its actions raise them, and its barrages set off in turn,
@@ -727,7 +731,7 @@ struct ArenaRow {
     void (*start)(GoActor& boss);
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
-    void (*prepare)() = nullptr; // before the fight's first tick
+    void (*prepare)() = nullptr; // before its own enemies are made
     // Its actors animated with their kinds' demo script sets: a fighter whose attacks its
     // actions' timers and marks start throws nothing without them.
     bool animated = false;
