@@ -29,12 +29,15 @@
 // shots from above the arena's centre every 60 ticks, with the second member's fans of eight homing
 // shots thrown every 30; the court's mid-boss in its fight, its aura burning and its touch armed
 // every tick; the mirror sorcerer below half its HP, striking on its ring with its five images; the
-// segmented burrower in its pit, raging out of the sand with its nine segments in tow, so that its
-// and their touch attacks and sparks run; the element-shifting brute in its hall, stamping after
-// every fourth attack (its light, its rings and lines of eruption tasks) and throwing its fan every
-// 300 ticks; the barrage guardian at its home, its script's three burst signals raised in turn
-// beside its own barrages and the sweep's lines. The shots, effects and tasks of each fight's frame
-// are reported beside its figure.
+// segmented burrower in its pit, raging out of the sand with its nine segments in tow (its and their
+// touch attacks and sparks) for the first 120 of every 600 frames and calm after, breathing its
+// bolts and charging with its sparks; the element-shifting brute in its hall, standing its ground,
+// throwing its fan every 300 ticks (and the ring of eruption tasks after it) and stamping after
+// every fourth attack (its light and lines of eruption tasks); the barrage guardian at its home, its
+// script's three burst signals raised in turn and one of its meteors, side shots and sweep's lines
+// every 100 ticks. The mid-bosses' shot bodies and effects burn out after three seconds, and their
+// shots reach the held hero, made whole between frames. The most shots of each body and event
+// tasks in flight at once, and the fight's effects and particles, are reported beside its figure.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -42,6 +45,7 @@
 #include "core/timer.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -519,17 +523,54 @@ const char* mirror_fault(GoActor& sorcerer)
 
 constexpr std::int32_t BURROWER_HEAD = 64, BURROWER_BODY = 65, BURROWER_TAIL = 66;
 constexpr std::uint32_t BURROWER_SURFACING_TICK = 180;       // the burrow's tick at which it bursts out
-constexpr std::uint32_t BURROWER_LASTING_RAGE = 300;         // kept above this, the rage never ends
 constexpr float BURROWER_HOVER = 4.0f, SEGMENT_HOVER = 1.0f; // the demo rows' heights
 constexpr float SEGMENT_HP_SCALE = 100.0f;
+constexpr int PIT_CYCLE = 600;                         // frames of one rage and the calm after it
+constexpr std::uint32_t PIT_RAGE_ENDS = 120;           // the cycle's frame at which the rage runs out
+constexpr std::int32_t BURROWER_LEAVING[] = {1, 5, 6}; // its steps of the dive, the point and the travel
 constexpr std::int32_t BURROWER_SPARKS = 142, BURROWER_SAND = 141, BURROWER_PUFF = 140;
 constexpr std::int32_t BURROWER_BOLT = 367, BURROWER_HEAVY_BOLT = 251;
 constexpr std::int32_t BRUTE_FAN_SHOT = 54, BRUTE_TRAIL = 39, BRUTE_ERUPTION = 120;
+constexpr int BRUTE_FAN_TICKS = 300, BRUTE_FIRST_FAN = 30; // its fan's cooldown
+constexpr std::int32_t BRUTE_FAN_ACTION = 301, BRUTE_FAN_LENGTH = 170, BRUTE_FAN_SPAN = 10;
+constexpr std::int32_t BRUTE_FAN_AT = 124; // its command timer as it throws
+constexpr float BRUTE_FAN_COOLDOWN = 300.0f;
 constexpr std::int32_t GUARDIAN_EMBER = 370, GUARDIAN_METEOR = 44, GUARDIAN_PILLAR = 35,
                        GUARDIAN_SIDE_SHOT = 46;
 constexpr int GUARDIAN_SIGNAL_TICKS = 90;        // one of its three signals raised this often
 constexpr std::size_t GUARDIAN_FIRST_SIGNAL = 8; // script locals 8, 9 and 10
 constexpr std::size_t GUARDIAN_SIGNALS = 3;
+constexpr int GUARDIAN_BARRAGE_TICKS = 100;       // one of its barrages set off this often
+constexpr std::int32_t GUARDIAN_SPAN = 25;        // of its barrages' cooldowns
+constexpr std::uint32_t GUARDIAN_SWEEP_FROM = 90; // the sweep's tick of its first line
+
+// The object pool left room for what a mid-boss throws in a frame: its sparks, bolts, fans and
+// barrages are objects, which a full pool would refuse. The particle pool is not topped up: a shot's
+// body needs particles, and one started into a full pool dies at once; the bodies, the sparks and
+// the trails keep it busy.
+constexpr std::int32_t MIDBOSS_SHOT_ROOM = 32;
+// The bodies and effects of a mid-boss's fight burn out after three seconds, as the game's do with
+// their effect time: burning without end, those that come to rest (the bolt at the burrower's mouth,
+// the guardian's pillars and its embers on the floor) and the rage's sparks would take every free
+// effect, and the fight's later volleys would find none for their bodies.
+constexpr std::int32_t MIDBOSS_BODY_TICKS = 180;
+
+void keep_midboss_pools()
+{
+    bench_goxx_make_room(MIDBOSS_SHOT_ROOM);
+}
+
+// A mid-boss that lost the held hero from sight (in the dense room behind the props) woken, as
+// its start wakes it, or it would stand idle for the rest of the row.
+void keep_alert(GoActor& boss)
+{
+    if (boss.ai.state == ACTOR_AI_IDLE) actor_ai_set_alert(boss);
+}
+
+const char* fallen(const GoActor& boss, const char* fault)
+{
+    return (boss.flags & GO_FLAG_DEAD) || boss.status.hp < 1.0f ? fault : nullptr;
+}
 
 // The burrower's rows hover as the demo's do, so that the head keeps its own heights.
 void hover_rows()
@@ -561,22 +602,35 @@ void pit_start(GoActor& head)
     head.ai.words<Kind64Words>().step_ticks = BURROWER_SURFACING_TICK;
 }
 
-// The segments kept whole, the rage kept up once the head is out.
-void pit_between(GoActor& head, int, BenchEffects& effects)
+// The segments kept whole; in each cycle the rage kept up to its end (and started again, without
+// the dive that would take hundreds of frames), then the calm roam's bolts and charges, drawn as
+// it draws them: its rests after the rage and between its attacks cut short, so that enough of
+// them come in the frames of a row, and its attack count held below its dive.
+void pit_between(GoActor& head, int frame, BenchEffects&)
 {
+    keep_alert(head);
     Kind64Words& words = head.ai.words<Kind64Words>();
-    if (words.rage_timer != 0) words.rage_timer = std::max(words.rage_timer, BURROWER_LASTING_RAGE);
+    const auto at = static_cast<std::uint32_t>(frame % PIT_CYCLE);
+    if (at < PIT_RAGE_ENDS && (words.rage_timer != 0 || at == 0))
+        words.rage_timer = PIT_RAGE_ENDS - at;
+    else if (at > PIT_RAGE_ENDS && !enemy_action_playing(head, ACTOR_ACTION_ATTACK) &&
+             !enemy_action_playing(head, ACTOR_ACTION_ATTACK2))
+        head.ai.cooldown = 0;
+    words.attack_count = 0;
     for (std::int32_t slot = 0; slot < g_burrower_count; ++slot)
         if (GoActor* segment = g_burrower_segments[static_cast<std::size_t>(slot)].get())
             segment->status.max_hp = segment->status.hp = MIDBOSS_HP;
-    effects.fill();
+    keep_midboss_pools();
 }
 
 const char* pit_fault(GoActor& head)
 {
     if (g_burrower_head.get() != &head || g_burrower_count != static_cast<std::int32_t>(BURROWER_SEGMENTS))
         return "the burrower has not its nine segments";
-    return head.ai.words<Kind64Words>().rage_timer == 0 ? "the burrower is not raging" : nullptr;
+    return std::ranges::find(BURROWER_LEAVING, head.ai.words<Kind64Words>().step) !=
+                   std::end(BURROWER_LEAVING)
+               ? "the burrower left its fight to dive"
+               : fallen(head, "the burrower fell");
 }
 
 void brute_start(GoActor& brute)
@@ -584,14 +638,28 @@ void brute_start(GoActor& brute)
     brute.status.max_hp = brute.status.hp = MIDBOSS_HP;
 }
 
-void brute_between(GoActor&, int, BenchEffects& effects)
+// It stands its ground: a run at the hero held in the middle would bring it within its strike's
+// reach, where the strike starts whenever it is ready and so the stamp never finds it ready. Its
+// fan is thrown as often as its cooldown lets it, set at the point of its wind-up where it throws,
+// and counts toward its stamp as its own does.
+void brute_between(GoActor& brute, int frame, BenchEffects&)
 {
-    effects.fill();
+    keep_alert(brute);
+    if (brute.ai.move_command == ACTOR_CMD_RUN_TO) brute.ai.move_command = ACTOR_CMD_STOP_TURN;
+    if (frame % BRUTE_FAN_TICKS == BRUTE_FIRST_FAN) {
+        enemy_start_attack(brute, BRUTE_FAN_ACTION, BRUTE_FAN_LENGTH, BRUTE_FAN_SPAN);
+        brute.ai.command_timer = BRUTE_FAN_AT;
+        Kind67Words& words = brute.ai.words<Kind67Words>();
+        words.fan_fired = 0;
+        words.fan_cooldown = BRUTE_FAN_COOLDOWN;
+        words.pressure += 1.0f;
+    }
+    keep_midboss_pools();
 }
 
 const char* brute_fault(GoActor& brute)
 {
-    return brute.status.hp < MIDBOSS_HP ? "the brute was hurt" : nullptr;
+    return fallen(brute, "the brute fell");
 }
 
 void guardian_start(GoActor& guardian)
@@ -599,19 +667,48 @@ void guardian_start(GoActor& guardian)
     guardian.status.max_hp = guardian.status.hp = MIDBOSS_HP;
 }
 
-// Its script's signals raised in turn, as its actions raise them.
-void guardian_between(GoActor& guardian, int frame, BenchEffects& effects)
+// One of its barrages: its action, its length and its command timer as it throws.
+struct GuardianBarrage {
+    std::int32_t action;
+    std::int32_t ticks;
+    std::int32_t at;
+};
+constexpr std::int32_t GUARDIAN_SWEEP = 300, GUARDIAN_SIDE_SHOTS = 301;
+constexpr std::int32_t GUARDIAN_SWEEP_TICKS = 270;
+constexpr GuardianBarrage GUARDIAN_BARRAGES[] = {
+    {ACTOR_ACTION_ATTACK2, 110, 30}, // the meteors
+    {GUARDIAN_SIDE_SHOTS, 146, 76},
+    // At its first line.
+    {GUARDIAN_SWEEP, GUARDIAN_SWEEP_TICKS,
+     GUARDIAN_SWEEP_TICKS - static_cast<std::int32_t>(GUARDIAN_SWEEP_FROM - 1)},
+};
+
+// Its script's signals raised in turn, as its actions raise them, and its barrages set off in turn,
+// each at the point of its action where it throws (the sweep's count started over, which only the
+// sweep reads).
+void guardian_between(GoActor& guardian, int frame, BenchEffects&)
 {
     if (frame % GUARDIAN_SIGNAL_TICKS == 0)
         guardian.script.locals[GUARDIAN_FIRST_SIGNAL +
                                static_cast<std::size_t>(frame / GUARDIAN_SIGNAL_TICKS) % GUARDIAN_SIGNALS] =
             1;
-    effects.fill();
+    keep_alert(guardian);
+    if (frame % GUARDIAN_BARRAGE_TICKS == 0) {
+        const GuardianBarrage& barrage =
+            GUARDIAN_BARRAGES[static_cast<std::size_t>(frame / GUARDIAN_BARRAGE_TICKS - 1) %
+                              std::size(GUARDIAN_BARRAGES)];
+        enemy_start_attack(guardian, barrage.action, barrage.ticks, GUARDIAN_SPAN);
+        guardian.ai.command_timer = barrage.at;
+        Kind68Words& words = guardian.ai.words<Kind68Words>();
+        words.sweep_angle = 0.0f;
+        words.sweep_tick = GUARDIAN_SWEEP_FROM - 1;
+    }
+    keep_midboss_pools();
 }
 
 const char* guardian_fault(GoActor& guardian)
 {
-    return guardian.status.hp < MIDBOSS_HP ? "the guardian was hurt" : nullptr;
+    return fallen(guardian, "the guardian fell");
 }
 
 // One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
@@ -634,7 +731,14 @@ struct ArenaRow {
     void (*start)(GoActor& boss);
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
-    void (*prepare)() = nullptr; // before the fight's first tick
+    void (*prepare)() = nullptr; // before its own enemies are made
+    // Its actors animated with their kinds' demo script sets: a fighter whose attacks its
+    // actions' timers and marks start throws nothing without them.
+    bool animated = false;
+    std::int32_t body_ticks = 0; // of its bodies' burning; 0 without end
+    // Its shots reach the held hero, whose invulnerability a knock-down cuts short: it is made
+    // whole again between frames, and what the last frame did to it is not a fault.
+    bool hero_struck = false;
 };
 constexpr float ARENA_FACING_WEST = 3.1415927f;
 const ArenaPlace CHAMPION_PLACE[] = {{83, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
@@ -708,7 +812,10 @@ const ArenaRow ARENA_FIGHTS[] = {
      pit_start,
      pit_between,
      pit_fault,
-     pit_prepare},
+     pit_prepare,
+     true,
+     MIDBOSS_BODY_TICKS,
+     true},
     {{D3DXVECTOR3(0.0f, 0.0f, -7.0f), 1.0f},
      STAMP_PLACE,
      BATTLE_FLAGS,
@@ -716,7 +823,11 @@ const ArenaRow ARENA_FIGHTS[] = {
      STAMP_SHOTS,
      brute_start,
      brute_between,
-     brute_fault},
+     brute_fault,
+     nullptr,
+     true,
+     MIDBOSS_BODY_TICKS,
+     true},
     {{D3DXVECTOR3(0.0f, 0.0f, -3.0f), 1.0f},
      BULWARK_PLACE,
      BATTLE_FLAGS,
@@ -724,7 +835,11 @@ const ArenaRow ARENA_FIGHTS[] = {
      BULWARK_SHOTS,
      guardian_start,
      guardian_between,
-     guardian_fault},
+     guardian_fault,
+     nullptr,
+     true,
+     MIDBOSS_BODY_TICKS,
+     true},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -733,21 +848,47 @@ void set_flags(std::span<const int> flags, std::int32_t value)
         g_play_state.game_flags[flag] = value;
 }
 
+// The held hero's record is the play state's, as the game keeps it: a defeat's experience (the
+// mix's script attacks fell enemies near the room's middle) copies that record onto the hero, and
+// the bench's empty one would leave it without HP, and every enemy would give up its fight. At the
+// top level no level-up reckons it again from the bench's flat curves. The record before is put
+// back after.
+class HeroRecord {
+public:
+    explicit HeroRecord(GoActor& hero) : m_saved(g_play_state.status)
+    {
+        hero.status.level = PLAY_LEVEL_MAX;
+        g_play_state.status = hero.status;
+    }
+    ~HeroRecord() { g_play_state.status = m_saved; }
+    HeroRecord(const HeroRecord&) = delete;
+    HeroRecord& operator=(const HeroRecord&) = delete;
+
+private:
+    StatusBlock m_saved;
+};
+
 // Arguments: the fight, the room (1 dense).
 void BM_ArenaFrame(benchmark::State& state)
 {
     const ArenaRow& row = ARENA_FIGHTS[state.range(0)];
     const BenchFight& fight = row.fight;
-    FrameEngine engine(state, false);
+    const std::vector<ArchiveSource> sets =
+        row.animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
+    FrameEngine engine(state, false, sets);
     if (!engine.ok()) return;
     math_rand_seed();
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
-                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight);
+                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight,
+                                    row.animated);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
     for (const std::int32_t body : row.bodies)
-        effects->add_shot_body(body);
+        effects->add_shot_body(body, row.body_ticks);
     set_flags(row.flags, 1);
+    const HeroRecord record(*g_player);
+    // Its rows set before its own enemies are made from them: a flyer's row makes it fly.
+    if (row.prepare) row.prepare();
     GoActor* boss = nullptr;
     for (const ArenaPlace& place : row.actors) {
         GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing);
@@ -762,23 +903,29 @@ void BM_ArenaFrame(benchmark::State& state)
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
     effects->populate();
-    if (row.prepare) row.prepare();
     world->tick();
     row.start(*boss);
     int frame = 0;
     std::vector<int> most_shots(row.shots.size(), 0);
+    int most_tasks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (std::size_t i = 0; i < row.shots.size(); ++i)
             most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
+        most_tasks = std::max(most_tasks, live_tasks());
         bench_goxx_fill(BENCH_GOXX_MIX);
         row.between(*boss, ++frame, *effects);
+        if (row.hero_struck) world->keep_hero_unharmed();
         state.ResumeTiming();
         bench_run_frame(false);
     }
     for (std::size_t i = 0; i < row.shots.size(); ++i)
         most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
-    if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
+    most_tasks = std::max(most_tasks, live_tasks());
+    if (!row.hero_struck && g_player && g_player->status.hp < 1.0f)
+        state.SkipWithError("the hero has no HP");
+    else if (!row.hero_struck && g_player && g_player->status.hp != g_player->status.max_hp)
+        state.SkipWithError("the hero was hit");
     if (const char* fault = row.fault(*boss)) state.SkipWithError(fault);
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
@@ -786,7 +933,7 @@ void BM_ArenaFrame(benchmark::State& state)
         state.counters["shots_" + std::to_string(row.shots[i])] = most_shots[i];
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
-    state.counters["tasks"] = live_tasks();
+    state.counters["tasks"] = most_tasks; // the most at once
     set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
     g_play_state.game_flags[GF_TRIO_COUNTER] = 0;

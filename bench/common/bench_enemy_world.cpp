@@ -29,7 +29,9 @@ constexpr std::size_t CAST_RECORDS = 177;
 constexpr std::size_t ENEMY_ROWS = 81;
 constexpr std::int32_t FIRST_KEY = 400;
 constexpr int WARM_UP_TICKS = 120;
-constexpr float SPAWN_HEIGHT = 2.6f; // above the floor, the ramp and the ledge; physics settles them
+// Above the point's floor, the ramp and the ledge; physics settles them. A flyer keeps the floor it
+// was dropped onto until it finds one, and one dropped from too high above finds none.
+constexpr float SPAWN_HEIGHT = 2.6f;
 constexpr ActorMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr float BODY_RADIUS = 0.45f;
 constexpr std::size_t PLAIN_EEX_ROWS = 10;
@@ -157,10 +159,15 @@ GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float f
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
     const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    // A set not bound yet (a fight's own kind, made after the warm-up) unpacks in a block of its own.
+    const LentWorkBlock lent(script_set != 0 ? WORK_BLOCK_SIZE : 0);
+    // A kind that sets itself up again from its cast's record (a reviver rising) must find the set
+    // it was animated with there.
+    if (script_set != 0) g_castinfo[static_cast<std::size_t>(cast)].script_set = script_set;
     enemy->cast_flags = script_set != 0 ? 0 : ACTOR_CAST_NO_ANIMATION;
     actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY,
                 script_set, cast);
-    actor_set_position(D3DXVECTOR3(at.x, SPAWN_HEIGHT, at.z), *enemy, facing);
+    actor_set_position(D3DXVECTOR3(at.x, at.y + SPAWN_HEIGHT, at.z), *enemy, facing);
     enemy->status.max_hp = enemy->status.hp = 100.0f;
     enemy->ai = ActorAi{};
     enemies.push_back(enemy);
@@ -172,7 +179,7 @@ void EnemyWorld::make_enemies(std::span<const std::int32_t> kinds, int count)
     for (int i = 0; i < count; ++i) {
         const float angle = static_cast<float>(i) * 0.7f;
         const float distance = 2.0f + static_cast<float>(i % 11);
-        const D3DXVECTOR3 at(m_centre.x + std::cos(angle) * distance, 0.0f,
+        const D3DXVECTOR3 at(m_centre.x + std::cos(angle) * distance, m_centre.y - BENCH_ROOM_MIDDLE.y,
                              m_centre.z + std::sin(angle) * distance);
         if (!add_enemy(kinds[static_cast<std::size_t>(i) % kinds.size()], at, angle)) return;
     }

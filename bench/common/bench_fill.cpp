@@ -90,9 +90,11 @@ EftEmitter culled(std::uint16_t flags, std::int32_t life, float radius)
     return made;
 }
 
-EftEmitter shot_body()
+// Endless for a life of 0, else burnt out when its particles are, after that many ticks.
+EftEmitter shot_body(std::int32_t life = 0)
 {
-    EftEmitter body = culled(EFFECT_DEF_CAMERA_FACING, 20, 0.5f);
+    EftEmitter body =
+        life == 0 ? culled(EFFECT_DEF_CAMERA_FACING, 20, 0.5f) : emitter(EFFECT_DEF_CAMERA_FACING, life);
     body.def.count = 2;
     body.def.offset_max = 0.1f;
     return body;
@@ -498,9 +500,9 @@ void BenchEffects::populate()
     spawn_population();
 }
 
-void BenchEffects::add_shot_body(std::int32_t id)
+void BenchEffects::add_shot_body(std::int32_t id, std::int32_t life)
 {
-    eft_parse_ef2(g_effect_list[static_cast<std::size_t>(id)], eft_ef2_bytes({{{0, 0}}, {shot_body()}}));
+    eft_parse_ef2(g_effect_list[static_cast<std::size_t>(id)], eft_ef2_bytes({{{0, 0}}, {shot_body(life)}}));
 }
 
 void BenchEffects::fill()

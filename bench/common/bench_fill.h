@@ -29,8 +29,10 @@ public:
     void populate();
     // Short-lived plain quads until the particle pool is full, as a busy scene keeps it.
     void fill();
-    // The shots' body under the id as well, so that shots of that body fly.
-    void add_shot_body(std::int32_t id);
+    // The shots' body under the id as well, so that shots of that body fly: burning without end
+    // (its shot lives until it strikes), or burnt out after `life` ticks as the game's burn out
+    // with their effect time, its shot with it.
+    void add_shot_body(std::int32_t id, std::int32_t life = 0);
 
 private:
     IDirect3DTexture8* m_texture = nullptr;

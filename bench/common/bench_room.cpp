@@ -124,7 +124,12 @@ BenchRoom::~BenchRoom()
 GoMesh* BenchRoom::add_room_copy(const D3DXVECTOR3& at, float scale)
 {
     GoMesh* room = add_mesh(qco_bytes(qco_image(demo_room_collision())), at, 0.0f, scale);
-    if (room) room->model = nullptr;
+    if (!room) return nullptr;
+    room->model = nullptr;
+    // The room is built about its middle: moved to the point at its own scale too, where add_mesh
+    // takes the geometry for one built in place and leaves it at the origin.
+    D3DXMatrixTranslation(&room->world, at.x, at.y, at.z);
+    room->UpdateWorldMatrix();
     return room;
 }
 

@@ -156,8 +156,10 @@ TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
     EXPECT_NEAR(actor_position(head).y, -10.0f, 0.5f) << "buried";
     EXPECT_TRUE(std::ranges::any_of(k_emergence_points, [&](const D3DXVECTOR3& at) { return at == point; }))
         << point.x << ", " << point.z;
-    ASSERT_TRUE(run_unharmed_until([&] { return words.step == 0; }, 400)) << doing(head);
-    EXPECT_NEAR(demo_flat_distance(actor_position(head), point), 0.0f, 3.0f) << "out where it went down";
+    // Held on the point while it rises, it roams off from there.
+    ASSERT_TRUE(run_unharmed_until([&] { return words.step == 3; }, 400)) << doing(head);
+    EXPECT_NEAR(demo_flat_distance(actor_position(head), point), 0.0f, 0.5f) << "out where it went down";
+    ASSERT_TRUE(run_unharmed_until([&] { return words.step == 0; }, 200)) << doing(head);
 
     // Each segment felled in turn, then the head.
     for (int slot = weak_slot(); slot >= 0; slot = weak_slot()) {

@@ -22,17 +22,6 @@
 
 namespace {
 
-struct Kind68Words {
-    std::uint32_t hit_counter;  // damaging hits since the last counter
-    std::uint32_t attack_count; // attacks since the last step back
-    std::int32_t return_flag;   // it walks home
-    std::int32_t damage_taken;  // HP lost since the last step back, whole points
-    float last_hp;              // also the gauge's last shown
-    float sweep_angle;
-    std::uint32_t sweep_tick;
-    float saved_turn_rate; // after the difficulty's scale
-};
-
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 

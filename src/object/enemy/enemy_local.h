@@ -125,8 +125,8 @@ struct EnemyMelee {
     std::int32_t command = ACTOR_CMD_STOP_TURN; // the stop's move command for its ticks
 };
 enum EnemyMeleeResult {
-    ENEMY_MELEE_NONE,    // beyond the reach, or a swing already playing
-    ENEMY_MELEE_HELD,    // a branch applied and nothing started
+    ENEMY_MELEE_NONE, // beyond the reach, or a swing already playing
+    ENEMY_MELEE_HELD, // a branch applied and nothing started
     ENEMY_MELEE_STARTED,
 };
 EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee);
@@ -344,8 +344,8 @@ struct EnemyRetreatWords {
     D3DXVECTOR3 last_kept_point;
 };
 struct EnemyRetreat {
-    float within;              // a ready fighter nearer than this backs away
-    std::int32_t timer_span;   // of the retreat's run, 15 + a draw % span ticks
+    float within;               // a ready fighter nearer than this backs away
+    std::int32_t timer_span;    // of the retreat's run, 15 + a draw % span ticks
     std::int32_t cooldown_span; // of the next retreat, 30 + a draw % span ticks
     float ends_beyond;
     bool discards_draw; // a draw made and dropped as a retreat ends
@@ -475,11 +475,36 @@ void actor_kind71_think(GoActor& actor);
 void actor_kind71_after_steps(GoActor& actor);
 
 // ---- The element-shifting brute (enemy_shifter.cpp) ---------------------------------------------
+// Its words.
+struct Kind67Words {
+    std::int32_t phase; // 1 at or below three quarters of its HP
+    float pressure;     // attacks since the last stamp
+    float damage_since; // HP lost since the last stamp
+    float last_hp;      // also the gauge's last shown
+    float fan_cooldown;
+    std::int32_t fan_fired;
+    std::uint32_t element; // the next stamp's
+    std::uint32_t leap_count, leap_cooldown;
+    std::uint32_t ring_timer, quake_timer;
+    float eruption_radius;
+    float saved_facing, saved_x, saved_z;
+};
 void actor_kind67_think(GoActor& actor);
 // It keeps to z -17 and beyond, on every step.
 void actor_kind67_after_steps(GoActor& actor);
 
 // ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
+// Its words.
+struct Kind68Words {
+    std::uint32_t hit_counter;  // damaging hits since the last counter
+    std::uint32_t attack_count; // attacks since the last step back
+    std::int32_t return_flag;   // it walks home
+    std::int32_t damage_taken;  // HP lost since the last step back, whole points
+    float last_hp;              // also the gauge's last shown
+    float sweep_angle;
+    std::uint32_t sweep_tick;
+    float saved_turn_rate; // after the difficulty's scale
+};
 void actor_kind68_think(GoActor& actor);
 // ---- The arena duellist (enemy_arena_duellist.cpp) --------------------------------------------------
 // A person until the story opens the sealed fights.

@@ -24,20 +24,6 @@
 
 namespace {
 
-struct Kind67Words {
-    std::int32_t phase; // 1 at or below three quarters of its HP
-    float pressure;     // attacks since the last stamp
-    float damage_since; // HP lost since the last stamp
-    float last_hp;      // also the gauge's last shown
-    float fan_cooldown;
-    std::int32_t fan_fired;
-    std::uint32_t element; // the next stamp's
-    std::uint32_t leap_count, leap_cooldown;
-    std::uint32_t ring_timer, quake_timer;
-    float eruption_radius;
-    float saved_facing, saved_x, saved_z;
-};
-
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 

@@ -662,4 +662,17 @@ TEST_F(EnemySegmentedTest, InThePitItSurfacesWithItsChain)
     EXPECT_EQ(g_burrower_count, 9);
 }
 
+// With the demo's own actions, whose pose must set the move scale that its walk needs, the head
+// leaves the point it rose at once it roams: without it the head hung over that point for good.
+TEST_F(EnemySegmentedTest, WithTheDemosActionsItRoamsAwayFromItsPoint)
+{
+    use_demo_scripts();
+    hero_pose({.position = {-36.0f, -3.6f, -20.0f}});
+    GoActor& made = add_enemy(k_head, {-30.0f, 0.0f, -14.0f});
+    run(400);
+    ASSERT_EQ(words(made).step, k_roam);
+    const D3DXVECTOR3 at = position(made);
+    EXPECT_GT(std::hypot(at.x - k_first_point.x, at.z - k_first_point.z), 2.0f);
+}
+
 } // namespace
