@@ -1080,6 +1080,7 @@ constexpr float k_midboss_foot_height = 0.425f;
 // The burrower's head and segments show their pose by the burrow phase (game flag 124): sunk at 1,
 // 4 and 5, rising at 3 and 2, else at rest. The head bites on its charge (7) and breathes its bolt (8).
 constexpr char k_coil_pose[] = R"(action 0 1
+call FUNCID_MOVE_SCALE 1.0
 pose: call FUNCID_FLAG_EQINT flag:124 0
 SCRIPT_OP_JNE @rest
 call FUNCID_FLAG_EQINT flag:124 3
