@@ -310,7 +310,9 @@ enum ArenaFight {
     ARENA_MIRROR,
     ARENA_PIT,
     ARENA_STAMP,
-    ARENA_BULWARK
+    ARENA_BULWARK,
+    ARENA_DUEL,
+    ARENA_SENTINEL,
 };
 
 constexpr int ARENA_ENEMIES = 20;
@@ -614,6 +616,84 @@ const char* guardian_fault(GoActor& guardian)
     return guardian.status.hp < MIDBOSS_HP ? "the guardian was hurt" : nullptr;
 }
 
+// ---- The last arena fights
+
+constexpr std::int32_t DUELLIST = 69, SENTINEL = 84;
+constexpr float DUELLIST_HURT_HP = 400.0f; // of MIDBOSS_HP: below half, it vanishes
+constexpr int DUELLIST_VANISH_EVERY = 180, DUELLIST_HURT_FRAMES = 12;
+constexpr std::int32_t DUELLIST_FAN_SHOT = 34; // of the first arena
+constexpr std::int32_t DUELLIST_VANISH = 313;
+constexpr std::int32_t DUELLIST_ROOM = 3; // slots kept free for a fan
+constexpr std::int32_t SENTINEL_ESCORTS[] = {74, 73, 78};
+constexpr float SENTINEL_OPEN_DEF = 300.0f; // in its patterns
+constexpr std::int32_t SENTINEL_VOLLEY = 109, SENTINEL_THROWER = 246, SENTINEL_THROWN = 398,
+                       SENTINEL_AIMED = 91, SENTINEL_POD = 133, SENTINEL_TRAIL = 39;
+constexpr std::int32_t SENTINEL_ROOM = 24; // slots kept free for a step of its shots
+const D3DXVECTOR3 DUELLIST_STAND_OFF(3.0f, 0.0f, -6.0f);
+
+// The duellist in its first arena, standing off beyond the reach of its vanish's distance test:
+// without animation it does not walk in. For twelve frames every three seconds it is below half its
+// HP, so that its roll comes up while it runs at the hero and it vanishes, fires its fan and fades
+// back in; whole again, it fights on. Its vanish fades on its action's mark, raised here while the
+// action plays. The object pool keeps room for a fan; the effect pool is not topped up, so that the
+// fan's bodies find room.
+void duel_start(GoActor& duellist)
+{
+    duellist.status.max_hp = duellist.status.hp = MIDBOSS_HP;
+}
+
+void duel_between(GoActor& duellist, int frame, BenchEffects&)
+{
+    if (duellist.script.current_action == DUELLIST_VANISH) duellist.script.mark = 1;
+    duellist.status.hp = frame % DUELLIST_VANISH_EVERY < DUELLIST_HURT_FRAMES ? DUELLIST_HURT_HP : MIDBOSS_HP;
+    bench_goxx_make_room(DUELLIST_ROOM);
+}
+
+const char* duel_fault(GoActor& duellist)
+{
+    if (duellist.ai.state != ACTOR_AI_ALERT) return "the duellist left its fight";
+    return g_play_state.game_flags[GF_ARENA_SETUP] != 1 ? "the duellist's walls are down" : nullptr;
+}
+
+// Its escorts' casts are theirs, as the world sets a cast's kind only as it adds an enemy of it. The
+// play state holds the held hero whole: the hero's tick recomputes its status from the play state
+// (its regeneration asks for it), which would leave it at 0 HP, a target the sentinel does not fight.
+void sentinel_prepare()
+{
+    for (const std::int32_t kind : SENTINEL_ESCORTS)
+        g_castinfo[static_cast<std::size_t>(enemy_cast_of(kind))].behaviour_kind = kind;
+    if (g_player == nullptr) return;
+    g_play_state.status = g_player->status;
+    g_play_state.base_max_hp = g_player->status.max_hp;
+    g_gameinfo.player_hp = {g_player->status.max_hp, g_player->status.max_hp};
+}
+
+// The field read as clear, it calls its escorts; they are felled at once and the field reads clear
+// again, so it lowers its guard and cycles its patterns once it has landed. Between frames the
+// object pool keeps room for a step of its shots; the effect pool is not topped up, so that their
+// bodies find room.
+void sentinel_start(GoActor& sentinel)
+{
+    sentinel.status.max_hp = sentinel.status.hp = MIDBOSS_HP;
+    std::int32_t& live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    live = 1;
+    actor_kind84_think(sentinel);
+    for (GoActor* escort : images_of(sentinel))
+        actor_kill(*escort);
+    live = 1;
+    actor_kind84_think(sentinel);
+}
+
+void sentinel_between(GoActor&, int, BenchEffects&)
+{
+    bench_goxx_make_room(SENTINEL_ROOM);
+}
+
+const char* sentinel_fault(GoActor& sentinel)
+{
+    return sentinel.status.def != SENTINEL_OPEN_DEF ? "the sentinel is not in its patterns" : nullptr;
+}
+
 // One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
 struct ArenaPlace {
     std::int32_t kind;
@@ -658,6 +738,15 @@ const ArenaPlace PIT_PLACE[] = {{BURROWER_HEAD, D3DXVECTOR3(0.0f, 0.0f, 0.0f), A
 const ArenaPlace STAMP_PLACE[] = {{67, D3DXVECTOR3(0.0f, 0.0f, -7.0f), ARENA_FACING_WEST}};
 const ArenaPlace BULWARK_PLACE[] = {{68, D3DXVECTOR3(0.0f, 0.0f, -3.0f), ARENA_FACING_WEST}};
 constexpr int BATTLE_FLAGS[] = {GF_BATTLE};
+// The Duel Court's duellist where the hall places it, its fight open in the first arena (layout 1);
+// the sentinel where its hall's "watch" makes it, which opens its own battle.
+const ArenaPlace DUEL_PLACE[] = {{DUELLIST, DUELLIST_STAND_OFF, ARENA_FACING_WEST}};
+const ArenaPlace SENTINEL_PLACE[] = {{SENTINEL, D3DXVECTOR3(0.0f, 0.0f, -6.0f), ARENA_FACING_WEST}};
+constexpr int DUEL_FLAGS[] = {GF_SEALED_FOES_OPEN, GF_BATTLE, GF_ARENA_SETUP};
+constexpr std::int32_t DUEL_SHOTS[] = {DUELLIST_FAN_SHOT};
+constexpr std::int32_t SENTINEL_BODIES[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_THROWN,
+                                            SENTINEL_AIMED,  SENTINEL_POD,     SENTINEL_TRAIL};
+constexpr std::int32_t SENTINEL_SHOTS[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_AIMED, SENTINEL_POD};
 constexpr std::int32_t PIT_BODIES[] = {BURROWER_SPARKS, BURROWER_SAND, BURROWER_PUFF, BURROWER_BOLT,
                                        BURROWER_HEAVY_BOLT};
 constexpr std::int32_t PIT_SHOTS[] = {BURROWER_SPARKS, BURROWER_BOLT, BURROWER_HEAVY_BOLT};
@@ -725,6 +814,23 @@ const ArenaRow ARENA_FIGHTS[] = {
      guardian_start,
      guardian_between,
      guardian_fault},
+    {{D3DXVECTOR3(43.0f, 0.0f, 3.0f), 1.0f},
+     DUEL_PLACE,
+     DUEL_FLAGS,
+     DUEL_SHOTS,
+     DUEL_SHOTS,
+     duel_start,
+     duel_between,
+     duel_fault},
+    {{D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f},
+     SENTINEL_PLACE,
+     {},
+     SENTINEL_BODIES,
+     SENTINEL_SHOTS,
+     sentinel_start,
+     sentinel_between,
+     sentinel_fault,
+     sentinel_prepare},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -789,8 +895,8 @@ void BM_ArenaFrame(benchmark::State& state)
     state.counters["tasks"] = live_tasks();
     set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
-    g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
-    g_gameinfo.enemy_hp = {};
+    g_play_state.game_flags[GF_TRIO_COUNTER] = g_play_state.game_flags[GF_NO_DROPS] = 0;
+    g_gameinfo.enemy_hp = g_gameinfo.player_hp = {};
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     scene.reset();
@@ -800,7 +906,7 @@ void BM_ArenaFrame(benchmark::State& state)
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
     ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR, ARENA_PIT, ARENA_STAMP,
-                    ARENA_BULWARK},
+                    ARENA_BULWARK, ARENA_DUEL, ARENA_SENTINEL},
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

@@ -58,12 +58,12 @@ std::int32_t demo_script_set(std::int32_t kind)
     return row == kinds.end() ? 0 : row->script_set;
 }
 
-// A work block of its own while it lives (none for size 0), the one before it given back after.
+// A work block of its own while it lives, the one before it given back after.
 class LentWorkBlock {
 public:
     explicit LentWorkBlock(std::size_t size) : m_saved(g_work_block), m_block(size)
     {
-        if (size != 0) g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(size), nullptr, 0};
+        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(size), nullptr, 0};
     }
     ~LentWorkBlock() { g_work_block = m_saved; }
     LentWorkBlock(const LentWorkBlock&) = delete;
@@ -98,27 +98,32 @@ EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std:
 {
     if (fight) m_room.add_room_copy(fight->centre, fight->scale);
     const bool with_enemies = !kinds.empty();
-    g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
+    // An actor made from its cast's record (a splitter's half, an escort) binds the sprites' set,
+    // which the engine's files hold.
+    CastInfo record = bench_actor_record(BODY_RADIUS, 0.0f);
+    record.script_set = BENCH_SPRITE_SCRIPT_SET;
+    g_castinfo.assign(CAST_RECORDS, record);
     EnemyInfo row{};
     std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
     g_enemyinfo.assign(ENEMY_ROWS, row);
     g_paused = g_ai_paused = 0;
     g_frame_step = 1.0f;
-    // Animated enemies bind packed script sets, which unpack in the work block: one is lent for
-    // the making and the warm-up, as a scene's load lends it.
-    const LentWorkBlock lent(animated ? WORK_BLOCK_SIZE : 0);
+    // Animated enemies, and the actors made from records in the warm-up, bind packed script sets,
+    // which unpack in the work block: one is lent for the making and the warm-up, as a scene's load
+    // lends it.
+    const LentWorkBlock lent(WORK_BLOCK_SIZE);
     try {
         if (with_enemies) make_enemies(kinds, count);
+        if (with_enemies && enemies.size() != static_cast<std::size_t>(count)) {
+            state.SkipWithError("the actor pool is full");
+            return;
+        }
+        for (int t = 0; t < WARM_UP_TICKS; ++t)
+            tick();
     } catch (const RuntimeError& error) {
         state.SkipWithError(error.text);
         return;
     }
-    if (with_enemies && enemies.size() != static_cast<std::size_t>(count)) {
-        state.SkipWithError("the actor pool is full");
-        return;
-    }
-    for (int t = 0; t < WARM_UP_TICKS; ++t)
-        tick();
     // Only the idle are woken: a kind in a state of its own (the timed striker on its clock) would
     // leave its machine for the alert state, which its think does not answer.
     for (GoActor* enemy : enemies)
