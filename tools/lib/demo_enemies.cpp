@@ -1180,12 +1180,13 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The arena duellist runs at the full pace (1) and lunges (3); it guards (6) for its guard's 60 ticks,
-// strikes (7) and swings hard (8); its moves last as long as their command timers: the thrust (300,
-// 100 ticks, its blow after the aim at its 26th), the dash (301), the counters (302 and 304, 136),
-// the ring's throw (303, 60, the ring at its 35th), the rush (305, 156, its charge after the aims
-// at its 38th and 46th), the far lunge (306, 30), the step back off its guard (308, 11) and the
-// feint (311, 156, cut by the thrust at its 30th). Its vanish (313) runs at the full pace with its
-// mark set while it fades, above a flinch, and it stands again (314). Felled, it stays standing (11).
+// level with a flinch, strikes (7) and swings hard (8); its moves last as long as their command
+// timers: the thrust (300, 100 ticks, its blow after the aim at its 26th), the dash (301), the
+// counters (302 and 304, 136, level with its guard, out of which they break), the ring's throw (303, 60, the
+// ring at its 35th), the rush (305, 156, its charge after the aims at its 38th and 46th), the far lunge (306,
+// 30), the step back off its guard (308, 11) and the feint (311, 156, cut by the thrust at its 30th). Its
+// vanish (313) runs at the full pace with its mark set while it fades, above a flinch, and it stands again
+// (314). Felled, it stays standing (11).
 constexpr const char* k_arena_duellist_actions = R"(action 1 1
 call FUNCID_MOVE_SCALE 1.0
 loop: call FUNCID_SET_ANIM 2 0
@@ -1249,7 +1250,7 @@ call FUNCID_MARK 1
 call FUNCID_SET_ANIM 2 2
 call FUNCID_WAIT 14
 call FUNCID_GOTO_ACTION 2
-action 302 3
+action 302 5
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 8
 call FUNCID_PUSH 0.06
@@ -1270,7 +1271,7 @@ call FUNCID_MARK 1
 call FUNCID_SET_ANIM 5 1
 call FUNCID_WAIT 25
 call FUNCID_GOTO_ACTION 2
-action 304 3
+action 304 5
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 8
 call FUNCID_PUSH 0.06
