@@ -405,4 +405,78 @@ TEST_F(DemoCourts, TheChampionKeepsToItsLaneBreathesSummonsRunnersAndTakesThemWi
     ASSERT_NO_FATAL_FAILURE(expect_won(DEMO_LANE_CHALLENGE_FLAG, {k_champion_cast}));
 }
 
+// ---- The Sentinel Hall ---------------------------------------------------------------------------
+
+constexpr std::int32_t k_sentinel_cast = 123;
+constexpr std::int32_t k_escort_casts[] = {167, 166, 171};
+constexpr float k_guarded_def = 999.0f, k_open_def = 300.0f;
+
+// The herald's challenge makes the sentinel and two slimes, all three counted once among the live
+// enemies; the battle holds and nothing drops. While the slimes stand the hero's swing does the
+// sentinel no harm. The slimes felled, its three escorts fall from above beside it, its children;
+// they felled too, its guard drops to 300 and its volley flies. Its HP lowered, the hero's swings
+// bring it down, after which the hall's watch ends the battle, lets drops fall again and opens the
+// exits; every foe of the fight has entered the data browser.
+TEST_F(DemoCourts, TheSentinelWaitsOnTheSlimesCallsItsEscortsOpensItsGuardAndFalls)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_SENTINEL_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(challenge(DEMO_SENTINEL_HERALD_KEY));
+    GoActor* found = scene_find_actor(DEMO_SENTINEL_KEY);
+    ASSERT_NE(found, nullptr);
+    GoActor& sentinel = *found;
+    EXPECT_EQ(sentinel.cast, k_sentinel_cast);
+    EXPECT_EQ(sentinel.kind, 84);
+    run_unharmed(30);
+    EXPECT_EQ(flag(GF_LIVE_ENEMIES), 3) << "the sentinel and the slimes, each once";
+    EXPECT_EQ(flag(GF_NO_DROPS), 1);
+    EXPECT_EQ(sentinel.status.def, k_guarded_def);
+    const float whole = sentinel.status.hp;
+    ASSERT_TRUE(swing_facing(sentinel, k_pi));
+    EXPECT_EQ(sentinel.status.hp, whole) << "unhurt while the slimes stand";
+
+    for (const std::int32_t key : DEMO_SENTINEL_SLIME_KEYS) {
+        GoActor* slime = scene_find_actor(key);
+        ASSERT_NE(slime, nullptr) << "key " << key;
+        ASSERT_TRUE(strike_down(*slime, 1.0f, [&] { return slime->status.hp < 1.0f; })) << doing(*slime);
+    }
+    std::vector<GoActor*> escorts;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            escorts.clear();
+            for (const std::int32_t cast : k_escort_casts)
+                if (GoActor* escort = first_of_cast(cast)) escorts.push_back(escort);
+            return escorts.size() == std::size(k_escort_casts);
+        },
+        60))
+        << "its escorts never came; " << doing(sentinel);
+    for (const GoActor* escort : escorts) {
+        EXPECT_GT(escort->world._42, 5.0f) << "from above, cast " << escort->cast;
+        EXPECT_EQ(escort->ai.parent.get(), &sentinel);
+    }
+    ASSERT_TRUE(run_unharmed_until(
+        [&] { return std::ranges::all_of(escorts, [](const GoActor* e) { return e->world._42 < 1.0f; }); },
+        240))
+        << "they came down to the floor";
+    for (GoActor* escort : escorts)
+        ASSERT_TRUE(strike_down(*escort, 1.0f, [&] { return escort->status.hp < 1.0f; })) << doing(*escort);
+
+    ASSERT_TRUE(run_unharmed_until([&] { return sentinel.status.def == k_open_def; }, 120))
+        << doing(sentinel);
+    EXPECT_TRUE(run_unharmed_until(
+        [&] {
+            const D3DXVECTOR3 at = actor_position(sentinel);
+            hold_hero_at(at.x, at.z - 5.0f);
+            return !shots_of(DEMO_EFFECT_STRIKING_ORB, sentinel).empty();
+        },
+        600))
+        << "its volley; " << doing(sentinel);
+
+    ASSERT_TRUE(strike_down(sentinel, 1.0f, [] { return flag(DEMO_SENTINEL_CHALLENGE_FLAG) == 2; }))
+        << doing(sentinel);
+    EXPECT_EQ(flag(GF_NO_DROPS), 0);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_won(DEMO_SENTINEL_CHALLENGE_FLAG, {k_sentinel_cast, DEMO_SLIME_CAST, k_escort_casts[0],
+                                                  k_escort_casts[1], k_escort_casts[2]}));
+}
+
 } // namespace
