@@ -459,13 +459,16 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
         EXPECT_STREQ(cast.name, kind.name);
         EXPECT_EQ(cast.behaviour_kind, kind.kind);
-        EXPECT_EQ(cast.spawn_type, ACTOR_SPAWN_ENEMY);
+        EXPECT_EQ(cast.spawn_type, kind.set_up_enemy ? 0 : ACTOR_SPAWN_ENEMY);
         EXPECT_EQ(cast.script_set, kind.script_set);
-        const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
-        EXPECT_EQ(row.default_level, kind.level);
-        EXPECT_EQ(row.hp_scale, kind.hp_scale);
-        EXPECT_EQ(row.move_params[0], kind.move[0]);
-        EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+        EXPECT_STREQ(cast.topic_name, kind.display_name ? kind.display_name : kind.name + 5);
+        if (!kind.set_up_enemy) {
+            const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
+            EXPECT_EQ(row.default_level, kind.level);
+            EXPECT_EQ(row.hp_scale, kind.hp_scale);
+            EXPECT_EQ(row.move_params[0], kind.move[0]);
+            EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+        }
         EXPECT_EQ(cast.hover_height, kind.hover);
         EXPECT_EQ(cast.foot_height, kind.foot_height);
 
@@ -499,6 +502,20 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     for (const int kind : {60, 61, 62})
         EXPECT_NEAR(scn_data_cast(demo_cast_of(kind)).hover_height, 3.0f, 0.5f) << kind;
     EXPECT_EQ(scn_data_cast(171).behaviour_kind, 78);
+    // The last three: the arena duellist and the lane champion on rows 66 and 67, the champion's with
+    // its hover block but no height; the sentinel on cast 123, whose set-up alone makes it an enemy,
+    // so that it is counted once, without a row of its own. Every cast name fits its 16 bytes.
+    EXPECT_EQ(scn_data_cast(80).behaviour_kind, 69);
+    EXPECT_EQ(scn_data_cast(81).behaviour_kind, 70);
+    EXPECT_STREQ(scn_data_cast(81).display_name, "Lane Champion");
+    EXPECT_EQ(scn_data_enemy(67).hover_params[0], 0.0f);
+    EXPECT_GT(scn_data_enemy(67).hover_params[2], 0.0f);
+    const CastInfo& sentinel = scn_data_cast(123);
+    EXPECT_EQ(sentinel.behaviour_kind, 84);
+    EXPECT_EQ(sentinel.spawn_type, 0);
+    EXPECT_STREQ(sentinel.display_name, "Sentinel");
+    for (const DemoEnemyKind& kind : demo_enemy_kinds())
+        EXPECT_LT(std::string(kind.name).size(), CAST_NAME_SIZE) << kind.name;
 }
 
 // Each hall at its scene id: its start script loads the hall with its props, marks its entry with
@@ -845,8 +862,9 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 // their collision, the bridge's tiles and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
-    const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
-        std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
+    const std::int32_t open_gates =
+        static_cast<std::int32_t>(std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
+                                                [](const DemoBossGate& g) { return g.arena_scene; }));
     EXPECT_EQ(open_gates, 8);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
