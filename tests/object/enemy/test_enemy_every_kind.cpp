@@ -253,12 +253,11 @@ struct PendingSign {
     std::int32_t kind;
     const char* why;
 };
-constexpr const char* k_no_demo_actions = "the demo writes no actions of this kind yet: on the bench's set "
-                                          "its script-timed branches stay unreached";
 constexpr PendingSign k_pending_signs[] = {
-    {69, k_no_demo_actions},
-    {70, k_no_demo_actions},
-    {84, k_no_demo_actions},
+    {70, "after its first blows it stands stopped, facing off the lane's axis, and never turns back to "
+         "it, so it neither flies nor summons"},
+    {84, "its patterns cycle, but of its shots only the volley is ever seen in flight: its ring throwers, "
+         "aimed shots and pods are gone within the tick that fires them"},
 };
 
 const char* pending_sign(std::int32_t kind)
