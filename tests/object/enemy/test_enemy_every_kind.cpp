@@ -256,8 +256,9 @@ struct PendingSign {
 constexpr PendingSign k_pending_signs[] = {
     {70, "after its first blows it stands stopped, facing off the lane's axis, and never turns back to "
          "it, so it neither flies nor summons"},
-    {84, "its patterns cycle, but of its shots only the volley is ever seen in flight: its ring throwers, "
-         "aimed shots and pods are gone within the tick that fires them"},
+    {84, "its patterns cycle, but the trails its volley leaves (effect 39, undefined on the bench) never "
+         "end and fill the effect pool, so the bodies of its later shots cannot be made and those shots die "
+         "in the tick that fires them"},
 };
 
 const char* pending_sign(std::int32_t kind)
