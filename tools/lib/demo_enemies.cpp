@@ -1347,6 +1347,7 @@ SCRIPT_OP_JUMP @end
 // summons in its pose (305). The top goes on to the landing and the landing holds mark 3, so a
 // jump's landing runs to a mark it finds; dazed it sways (315).
 constexpr const char* k_lane_champion_actions = R"(action 2 0
+call FUNCID_MOVE_SCALE 1.0
 loop: call FUNCID_SET_ANIM 0 0
 call FUNCID_WAIT 20
 call FUNCID_SET_ANIM 0 1

@@ -254,8 +254,8 @@ struct PendingSign {
     const char* why;
 };
 constexpr PendingSign k_pending_signs[] = {
-    {70, "after its first blows it stands stopped, facing off the lane's axis, and never turns back to "
-         "it, so it neither flies nor summons"},
+    {70, "choosing beyond 6 it runs along its heading whichever side the hero is on: with the hero behind it "
+         "runs off along the lane and never turns back, so the run shows neither its flight nor its summon"},
     {84, "its patterns cycle, but the trails its volley leaves (effect 39, undefined on the bench) never "
          "end and fill the effect pool, so the bodies of its later shots cannot be made and those shots die "
          "in the tick that fires them"},
