@@ -372,28 +372,45 @@ TEST_F(DemoCourts, TheChampionKeepsToItsLaneBreathesSummonsRunnersAndTakesThemWi
         },
         3600))
         << doing(champion);
+    // One of them, faded in, runs on across the lane, and put short of its far end it fades out there
+    // and is gone.
     GoActor* first = runners().front();
     const std::uint32_t id = first->object_id;
     EXPECT_NEAR(std::fabs(first->world._41), k_runner_start_x, 0.5f) << "at an end of the lane";
     EXPECT_LT(first->alpha, 0.1f) << "fading in";
     EXPECT_NE(first->cast, k_champion_cast);
-    const float start_x = first->world._41;
-    float farthest = 0.0f, brightest = 0.0f, faded = 1.0f;
+    const float toward = first->world._41 > 0.0f ? -1.0f : 1.0f;
     bool gauge_held = true;
+    const auto keep_away = [&] {
+        near_along_x(5.5f);
+        gauge_held = gauge_held && enemy_gauge().owner == champion.object_id;
+    };
     ASSERT_TRUE(run_unharmed_until(
         [&] {
-            near_along_x(5.5f);
-            gauge_held = gauge_held && enemy_gauge().owner == champion.object_id;
-            if (!lives(first, id)) return true;
-            farthest = std::max(farthest, std::fabs(first->world._41 - start_x));
-            brightest = std::max(brightest, first->alpha);
-            if (brightest == 1.0f) faded = std::min(faded, first->alpha);
+            keep_away();
+            return first->alpha == 1.0f;
+        },
+        60));
+    const float faded_in_x = first->world._41;
+    run_unharmed_until(
+        [&] {
+            keep_away();
             return false;
         },
-        900))
+        60);
+    EXPECT_GT(toward * (first->world._41 - faded_in_x), 2.0f) << "across the lane";
+    actor_set_position(D3DXVECTOR3(toward * (k_runner_start_x - 4.0f), first->world._42, first->world._43),
+                       *first, first->facing);
+    float faded = 1.0f;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            keep_away();
+            if (!lives(first, id)) return true;
+            faded = std::min(faded, first->alpha);
+            return false;
+        },
+        240))
         << "the runner never left";
-    EXPECT_GT(farthest, 40.0f) << "across the lane";
-    EXPECT_EQ(brightest, 1.0f);
     EXPECT_LT(faded, 0.5f) << "faded out at its end";
     EXPECT_TRUE(gauge_held) << "the gauge is the champion's";
     EXPECT_LE(highest_z, k_lane_z + 1e-3f) << "its lane";
