@@ -33,7 +33,10 @@
 // and their touch attacks and sparks run; the element-shifting brute in its hall, stamping after
 // every fourth attack (its light, its rings and lines of eruption tasks) and throwing its fan every
 // 300 ticks; the barrage guardian at its home, its script's three burst signals raised in turn
-// beside its own barrages and the sweep's lines. The shots, effects and tasks of each fight's frame
+// beside its own barrages and the sweep's lines; the arena duellist in its first arena, its walls
+// on, vanishing and firing its fan every few seconds; the guarded sentinel with its escorts felled,
+// cycling its five patterns; the lane champion below half its HP in its lane, with its demo actions,
+// flying and summoning runners. The shots, effects and tasks of each fight's frame
 // are reported beside its figure.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
@@ -313,6 +316,7 @@ enum ArenaFight {
     ARENA_BULWARK,
     ARENA_DUEL,
     ARENA_SENTINEL,
+    ARENA_LANE,
 };
 
 constexpr int ARENA_ENEMIES = 20;
@@ -618,7 +622,8 @@ const char* guardian_fault(GoActor& guardian)
 
 // ---- The last arena fights
 
-constexpr std::int32_t DUELLIST = 69, SENTINEL = 84;
+constexpr std::int32_t DUELLIST = 69, LANE_CHAMPION = 70, SENTINEL = 84;
+constexpr float LANE_CHAMPION_HP = 400.0f; // of MIDBOSS_HP: below half, it flies and summons
 constexpr float DUELLIST_HURT_HP = 400.0f; // of MIDBOSS_HP: below half, it vanishes
 constexpr int DUELLIST_VANISH_EVERY = 180, DUELLIST_HURT_FRAMES = 12;
 constexpr std::int32_t DUELLIST_FAN_SHOT = 34; // of the first arena
@@ -627,7 +632,7 @@ constexpr std::int32_t DUELLIST_ROOM = 3; // slots kept free for a fan
 constexpr std::int32_t SENTINEL_ESCORTS[] = {74, 73, 78};
 constexpr float SENTINEL_OPEN_DEF = 300.0f; // in its patterns
 constexpr std::int32_t SENTINEL_VOLLEY = 109, SENTINEL_THROWER = 246, SENTINEL_THROWN = 398,
-                       SENTINEL_AIMED = 91, SENTINEL_POD = 133, SENTINEL_TRAIL = 39;
+                       SENTINEL_AIMED = 91, SENTINEL_POD = 133;
 constexpr std::int32_t SENTINEL_ROOM = 24; // slots kept free for a step of its shots
 const D3DXVECTOR3 DUELLIST_STAND_OFF(3.0f, 0.0f, -6.0f);
 
@@ -655,17 +660,23 @@ const char* duel_fault(GoActor& duellist)
     return g_play_state.game_flags[GF_ARENA_SETUP] != 1 ? "the duellist's walls are down" : nullptr;
 }
 
-// Its escorts' casts are theirs, as the world sets a cast's kind only as it adds an enemy of it. The
-// play state holds the held hero whole: the hero's tick recomputes its status from the play state
-// (its regeneration asks for it), which would leave it at 0 HP, a target the sentinel does not fight.
-void sentinel_prepare()
+// The play state holds the held hero whole: the hero's tick recomputes its status from the play
+// state (its regeneration asks for it), which would leave it at 0 HP, a target that a kind testing
+// for a standing hero drops to idle from.
+void hold_hero_whole()
 {
-    for (const std::int32_t kind : SENTINEL_ESCORTS)
-        g_castinfo[static_cast<std::size_t>(enemy_cast_of(kind))].behaviour_kind = kind;
     if (g_player == nullptr) return;
     g_play_state.status = g_player->status;
     g_play_state.base_max_hp = g_player->status.max_hp;
     g_gameinfo.player_hp = {g_player->status.max_hp, g_player->status.max_hp};
+}
+
+// Its escorts' casts are theirs, as the world sets a cast's kind only as it adds an enemy of it.
+void sentinel_prepare()
+{
+    for (const std::int32_t kind : SENTINEL_ESCORTS)
+        g_castinfo[static_cast<std::size_t>(enemy_cast_of(kind))].behaviour_kind = kind;
+    hold_hero_whole();
 }
 
 // The field read as clear, it calls its escorts; they are felled at once and the field reads clear
@@ -694,6 +705,24 @@ const char* sentinel_fault(GoActor& sentinel)
     return sentinel.status.def != SENTINEL_OPEN_DEF ? "the sentinel is not in its patterns" : nullptr;
 }
 
+// The lane champion below half its HP, playing its demo actions (its moves run on its marks and
+// frames): it hops, leaps, breathes, dives and flies, and from afar summons runners that cross the
+// lane. The effect pool is not topped up, so that its sparks, flames, streak and the runners' portals
+// and trails find room.
+void lane_start(GoActor& champion)
+{
+    champion.status.max_hp = MIDBOSS_HP;
+    champion.status.hp = LANE_CHAMPION_HP;
+}
+
+void lane_between(GoActor&, int, BenchEffects&) {}
+
+const char* lane_fault(GoActor& champion)
+{
+    const std::int32_t state = champion.ai.state;
+    return state != ACTOR_AI_ALERT && state != ACTOR_AI_SURPRISED ? "the champion left its fight" : nullptr;
+}
+
 // One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
 struct ArenaPlace {
     std::int32_t kind;
@@ -715,6 +744,7 @@ struct ArenaRow {
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
     void (*prepare)() = nullptr; // before the fight's first tick
+    bool animated = false;       // its own enemies play their kinds' demo script sets
 };
 constexpr float ARENA_FACING_WEST = 3.1415927f;
 const ArenaPlace CHAMPION_PLACE[] = {{83, D3DXVECTOR3(3.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
@@ -741,11 +771,13 @@ constexpr int BATTLE_FLAGS[] = {GF_BATTLE};
 // The Duel Court's duellist where the hall places it, its fight open in the first arena (layout 1);
 // the sentinel where its hall's "watch" makes it, which opens its own battle.
 const ArenaPlace DUEL_PLACE[] = {{DUELLIST, DUELLIST_STAND_OFF, ARENA_FACING_WEST}};
+// The champion in the lane of the bench's tests, 6 from the hero along it.
+const ArenaPlace LANE_PLACE[] = {{LANE_CHAMPION, D3DXVECTOR3(6.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
 const ArenaPlace SENTINEL_PLACE[] = {{SENTINEL, D3DXVECTOR3(0.0f, 0.0f, -6.0f), ARENA_FACING_WEST}};
 constexpr int DUEL_FLAGS[] = {GF_SEALED_FOES_OPEN, GF_BATTLE, GF_ARENA_SETUP};
 constexpr std::int32_t DUEL_SHOTS[] = {DUELLIST_FAN_SHOT};
 constexpr std::int32_t SENTINEL_BODIES[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_THROWN,
-                                            SENTINEL_AIMED,  SENTINEL_POD,     SENTINEL_TRAIL};
+                                            SENTINEL_AIMED, SENTINEL_POD};
 constexpr std::int32_t SENTINEL_SHOTS[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_AIMED, SENTINEL_POD};
 constexpr std::int32_t PIT_BODIES[] = {BURROWER_SPARKS, BURROWER_SAND, BURROWER_PUFF, BURROWER_BOLT,
                                        BURROWER_HEAVY_BOLT};
@@ -831,6 +863,18 @@ const ArenaRow ARENA_FIGHTS[] = {
      sentinel_between,
      sentinel_fault,
      sentinel_prepare},
+    // The lane runs from x -24 to 24 on a copy of the room at 2.25 times its size; the runners start
+    // at x 23.5, where the room at the origin would wall them in.
+    {{D3DXVECTOR3(0.0f, 0.0f, -12.0f), 2.25f, true},
+     LANE_PLACE,
+     {},
+     {},
+     {},
+     lane_start,
+     lane_between,
+     lane_fault,
+     hold_hero_whole,
+     true},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -844,7 +888,9 @@ void BM_ArenaFrame(benchmark::State& state)
 {
     const ArenaRow& row = ARENA_FIGHTS[state.range(0)];
     const BenchFight& fight = row.fight;
-    FrameEngine engine(state, false);
+    const std::vector<ArchiveSource> sets =
+        row.animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
+    FrameEngine engine(state, false, sets);
     if (!engine.ok()) return;
     math_rand_seed();
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
@@ -856,7 +902,7 @@ void BM_ArenaFrame(benchmark::State& state)
     set_flags(row.flags, 1);
     GoActor* boss = nullptr;
     for (const ArenaPlace& place : row.actors) {
-        GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing);
+        GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing, row.animated);
         if (!made) {
             state.SkipWithError("the actor pool is full");
             return;
@@ -873,8 +919,10 @@ void BM_ArenaFrame(benchmark::State& state)
     row.start(*boss);
     int frame = 0;
     std::vector<int> most_shots(row.shots.size(), 0);
+    std::int32_t most_actors = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        most_actors = std::max(most_actors, g_pool_actor.count);
         for (std::size_t i = 0; i < row.shots.size(); ++i)
             most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
         bench_goxx_fill(BENCH_GOXX_MIX);
@@ -887,6 +935,7 @@ void BM_ArenaFrame(benchmark::State& state)
     if (g_player && g_player->status.hp != g_player->status.max_hp) state.SkipWithError("the hero was hit");
     if (const char* fault = row.fault(*boss)) state.SkipWithError(fault);
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
+    state.counters["actors_most"] = static_cast<double>(most_actors); // at once: runners, images
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     for (std::size_t i = 0; i < row.shots.size(); ++i) // the most in flight at once
         state.counters["shots_" + std::to_string(row.shots[i])] = most_shots[i];
@@ -906,7 +955,7 @@ void BM_ArenaFrame(benchmark::State& state)
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
     ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR, ARENA_PIT, ARENA_STAMP,
-                    ARENA_BULWARK, ARENA_DUEL, ARENA_SENTINEL},
+                    ARENA_BULWARK, ARENA_DUEL, ARENA_SENTINEL, ARENA_LANE},
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -94,7 +95,7 @@ std::vector<ArchiveSource> bench_demo_enemy_files()
 EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count,
                        const BenchFight* fight, bool animated)
     : m_centre(fight ? fight->centre + BENCH_ROOM_MIDDLE : BENCH_ROOM_MIDDLE), m_animated(animated),
-      m_room(dense), m_hero(m_centre, true)
+      m_room(dense, "AC", !(fight && fight->room_left_out)), m_hero(m_centre, true)
 {
     if (fight) m_room.add_room_copy(fight->centre, fight->scale);
     const bool with_enemies = !kinds.empty();
@@ -155,13 +156,16 @@ void EnemyWorld::take_the_peoples_road()
         enemy->kind = ACTOR_KIND_DEFAULT;
 }
 
-GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing, bool animated)
 {
     const std::int32_t cast = enemy_cast_of(kind);
     g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
-    const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    const std::int32_t script_set = m_animated || animated ? demo_script_set(kind) : 0;
+    // A set bound after the warm-up unpacks in a block of its own.
+    std::optional<LentWorkBlock> lent;
+    if (animated) lent.emplace(WORK_BLOCK_SIZE);
     enemy->cast_flags = script_set != 0 ? 0 : ACTOR_CAST_NO_ANIMATION;
     actor_setup(*enemy, FIRST_KEY + static_cast<std::int32_t>(enemies.size()), kind, ACTOR_SPAWN_ENEMY,
                 script_set, cast);
