@@ -35,9 +35,12 @@
 // throwing its fan every 300 ticks (and the ring of eruption tasks after it) and stamping after
 // every fourth attack (its light and lines of eruption tasks); the barrage guardian at its home, its
 // script's three burst signals raised in turn and one of its meteors, side shots and sweep's lines
-// every 100 ticks. The mid-bosses' shot bodies and effects burn out after three seconds, and their
-// shots reach the held hero, made whole between frames. The most shots of each body and event
-// tasks in flight at once, and the fight's effects and particles, are reported beside its figure.
+// every 100 ticks; the arena duellist in its first arena, its walls on, vanishing and firing its fan
+// every few seconds; the guarded sentinel with its escorts felled, cycling its five patterns; the
+// lane champion below half its HP in its lane, with its demo actions, flying and summoning runners.
+// The mid-bosses' shot bodies and effects burn out after three seconds, and their shots reach the
+// held hero, made whole between frames. The most shots of each body and event tasks in flight at
+// once, and the fight's effects and particles, are reported beside its figure.
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -314,7 +317,10 @@ enum ArenaFight {
     ARENA_MIRROR,
     ARENA_PIT,
     ARENA_STAMP,
-    ARENA_BULWARK
+    ARENA_BULWARK,
+    ARENA_DUEL,
+    ARENA_SENTINEL,
+    ARENA_LANE,
 };
 
 constexpr int ARENA_ENEMIES = 20;
@@ -711,6 +717,97 @@ const char* guardian_fault(GoActor& guardian)
     return fallen(guardian, "the guardian fell");
 }
 
+// ---- The last arena fights
+
+constexpr std::int32_t DUELLIST = 69, LANE_CHAMPION = 70, SENTINEL = 84;
+constexpr float LANE_CHAMPION_HP = 400.0f; // of MIDBOSS_HP: below half, it flies and summons
+constexpr float DUELLIST_HURT_HP = 400.0f; // of MIDBOSS_HP: below half, it vanishes
+constexpr int DUELLIST_VANISH_EVERY = 180, DUELLIST_HURT_FRAMES = 12;
+constexpr std::int32_t DUELLIST_FAN_SHOT = 34; // of the first arena
+constexpr std::int32_t DUELLIST_VANISH = 313;
+constexpr std::int32_t DUELLIST_ROOM = 3; // slots kept free for a fan
+constexpr std::int32_t SENTINEL_ESCORTS[] = {74, 73, 78};
+constexpr float SENTINEL_OPEN_DEF = 300.0f; // in its patterns
+constexpr std::int32_t SENTINEL_VOLLEY = 109, SENTINEL_THROWER = 246, SENTINEL_THROWN = 398,
+                       SENTINEL_AIMED = 91, SENTINEL_POD = 133;
+constexpr std::int32_t SENTINEL_ROOM = 24; // slots kept free for a step of its shots
+const D3DXVECTOR3 DUELLIST_STAND_OFF(3.0f, 0.0f, -6.0f);
+
+// The duellist in its first arena, standing off beyond the reach of its vanish's distance test:
+// without animation it does not walk in. For twelve frames every three seconds it is below half its
+// HP, so that its roll comes up while it runs at the hero and it vanishes, fires its fan and fades
+// back in; whole again, it fights on. Its vanish fades on its action's mark, raised here while the
+// action plays. The object pool keeps room for a fan; the effect pool is not topped up, so that the
+// fan's bodies find room.
+void duel_start(GoActor& duellist)
+{
+    duellist.status.max_hp = duellist.status.hp = MIDBOSS_HP;
+}
+
+void duel_between(GoActor& duellist, int frame, BenchEffects&)
+{
+    if (duellist.script.current_action == DUELLIST_VANISH) duellist.script.mark = 1;
+    duellist.status.hp = frame % DUELLIST_VANISH_EVERY < DUELLIST_HURT_FRAMES ? DUELLIST_HURT_HP : MIDBOSS_HP;
+    bench_goxx_make_room(DUELLIST_ROOM);
+}
+
+const char* duel_fault(GoActor& duellist)
+{
+    if (duellist.ai.state != ACTOR_AI_ALERT) return "the duellist left its fight";
+    return g_play_state.game_flags[GF_ARENA_SETUP] != 1 ? "the duellist's walls are down" : nullptr;
+}
+
+// Its escorts' casts are theirs, as the world sets a cast's kind only as it adds an enemy of it.
+void sentinel_prepare()
+{
+    for (const std::int32_t kind : SENTINEL_ESCORTS)
+        g_castinfo[static_cast<std::size_t>(enemy_cast_of(kind))].behaviour_kind = kind;
+}
+
+// The field read as clear, it calls its escorts; they are felled at once and the field reads clear
+// again, so it lowers its guard and cycles its patterns once it has landed. Between frames the
+// object pool keeps room for a step of its shots; the effect pool is not topped up, so that their
+// bodies find room.
+void sentinel_start(GoActor& sentinel)
+{
+    sentinel.status.max_hp = sentinel.status.hp = MIDBOSS_HP;
+    std::int32_t& live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    live = 1;
+    actor_kind84_think(sentinel);
+    for (GoActor* escort : images_of(sentinel))
+        actor_kill(*escort);
+    live = 1;
+    actor_kind84_think(sentinel);
+}
+
+void sentinel_between(GoActor&, int, BenchEffects&)
+{
+    bench_goxx_make_room(SENTINEL_ROOM);
+}
+
+const char* sentinel_fault(GoActor& sentinel)
+{
+    return sentinel.status.def != SENTINEL_OPEN_DEF ? "the sentinel is not in its patterns" : nullptr;
+}
+
+// The lane champion below half its HP, playing its demo actions (its moves run on its marks and
+// frames): it hops, leaps, breathes, dives and flies, and from afar summons runners that cross the
+// lane. The effect pool is not topped up, so that its sparks, flames, streak and the runners' portals
+// and trails find room.
+void lane_start(GoActor& champion)
+{
+    champion.status.max_hp = MIDBOSS_HP;
+    champion.status.hp = LANE_CHAMPION_HP;
+}
+
+void lane_between(GoActor&, int, BenchEffects&) {}
+
+const char* lane_fault(GoActor& champion)
+{
+    const std::int32_t state = champion.ai.state;
+    return state != ACTOR_AI_ALERT && state != ACTOR_AI_SURPRISED ? "the champion left its fight" : nullptr;
+}
+
 // One of a fight's own enemies: its kind, where it stands from the fight's centre and its facing.
 struct ArenaPlace {
     std::int32_t kind;
@@ -732,9 +829,7 @@ struct ArenaRow {
     void (*between)(GoActor& boss, int frame, BenchEffects& effects);
     const char* (*fault)(GoActor& boss);
     void (*prepare)() = nullptr; // before its own enemies are made
-    // Its actors animated with their kinds' demo script sets: a fighter whose attacks its
-    // actions' timers and marks start throws nothing without them.
-    bool animated = false;
+    bool animated = false;       // its own enemies play their kinds' demo script sets
     std::int32_t body_ticks = 0; // of its bodies' burning; 0 without end
     // Its shots reach the held hero, whose invulnerability a knock-down cuts short: it is made
     // whole again between frames, and what the last frame did to it is not a fault.
@@ -762,6 +857,17 @@ const ArenaPlace PIT_PLACE[] = {{BURROWER_HEAD, D3DXVECTOR3(0.0f, 0.0f, 0.0f), A
 const ArenaPlace STAMP_PLACE[] = {{67, D3DXVECTOR3(0.0f, 0.0f, -7.0f), ARENA_FACING_WEST}};
 const ArenaPlace BULWARK_PLACE[] = {{68, D3DXVECTOR3(0.0f, 0.0f, -3.0f), ARENA_FACING_WEST}};
 constexpr int BATTLE_FLAGS[] = {GF_BATTLE};
+// The Duel Court's duellist where the hall places it, its fight open in the first arena (layout 1);
+// the sentinel where its hall's "watch" makes it, which opens its own battle.
+const ArenaPlace DUEL_PLACE[] = {{DUELLIST, DUELLIST_STAND_OFF, ARENA_FACING_WEST}};
+// The champion in the lane of the bench's tests, 6 from the hero along it.
+const ArenaPlace LANE_PLACE[] = {{LANE_CHAMPION, D3DXVECTOR3(6.0f, 0.0f, 0.0f), ARENA_FACING_WEST}};
+const ArenaPlace SENTINEL_PLACE[] = {{SENTINEL, D3DXVECTOR3(0.0f, 0.0f, -6.0f), ARENA_FACING_WEST}};
+constexpr int DUEL_FLAGS[] = {GF_SEALED_FOES_OPEN, GF_BATTLE, GF_ARENA_SETUP};
+constexpr std::int32_t DUEL_SHOTS[] = {DUELLIST_FAN_SHOT};
+constexpr std::int32_t SENTINEL_BODIES[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_THROWN,
+                                            SENTINEL_AIMED, SENTINEL_POD};
+constexpr std::int32_t SENTINEL_SHOTS[] = {SENTINEL_VOLLEY, SENTINEL_THROWER, SENTINEL_AIMED, SENTINEL_POD};
 constexpr std::int32_t PIT_BODIES[] = {BURROWER_SPARKS, BURROWER_SAND, BURROWER_PUFF, BURROWER_BOLT,
                                        BURROWER_HEAVY_BOLT};
 constexpr std::int32_t PIT_SHOTS[] = {BURROWER_SPARKS, BURROWER_BOLT, BURROWER_HEAVY_BOLT};
@@ -840,6 +946,35 @@ const ArenaRow ARENA_FIGHTS[] = {
      true,
      MIDBOSS_BODY_TICKS,
      true},
+    {{D3DXVECTOR3(43.0f, 0.0f, 3.0f), 1.0f},
+     DUEL_PLACE,
+     DUEL_FLAGS,
+     DUEL_SHOTS,
+     DUEL_SHOTS,
+     duel_start,
+     duel_between,
+     duel_fault},
+    {{D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f},
+     SENTINEL_PLACE,
+     {},
+     SENTINEL_BODIES,
+     SENTINEL_SHOTS,
+     sentinel_start,
+     sentinel_between,
+     sentinel_fault,
+     sentinel_prepare},
+    // The lane runs from x -24 to 24 on a copy of the room at 2.25 times its size; the runners start
+    // at x 23.5, where the room at the origin would wall them in.
+    {{D3DXVECTOR3(0.0f, 0.0f, -12.0f), 2.25f, true},
+     LANE_PLACE,
+     {},
+     {},
+     {},
+     lane_start,
+     lane_between,
+     lane_fault,
+     nullptr,
+     true},
 };
 
 void set_flags(std::span<const int> flags, std::int32_t value)
@@ -879,8 +1014,7 @@ void BM_ArenaFrame(benchmark::State& state)
     if (!engine.ok()) return;
     math_rand_seed();
     std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0,
-                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight,
-                                    row.animated);
+                                    std::span<const std::int32_t>(BENCH_ENEMY_KINDS), ARENA_ENEMIES, &fight);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
     for (const std::int32_t body : row.bodies)
@@ -891,7 +1025,7 @@ void BM_ArenaFrame(benchmark::State& state)
     if (row.prepare) row.prepare();
     GoActor* boss = nullptr;
     for (const ArenaPlace& place : row.actors) {
-        GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing);
+        GoActor* made = world->add_enemy(place.kind, fight.centre + place.offset, place.facing, row.animated);
         if (!made) {
             state.SkipWithError("the actor pool is full");
             return;
@@ -908,8 +1042,10 @@ void BM_ArenaFrame(benchmark::State& state)
     int frame = 0;
     std::vector<int> most_shots(row.shots.size(), 0);
     int most_tasks = 0;
+    std::int32_t most_actors = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        most_actors = std::max(most_actors, g_pool_actor.count);
         for (std::size_t i = 0; i < row.shots.size(); ++i)
             most_shots[i] = std::max(most_shots[i], live_shots(row.shots[i]));
         most_tasks = std::max(most_tasks, live_tasks());
@@ -928,6 +1064,7 @@ void BM_ArenaFrame(benchmark::State& state)
         state.SkipWithError("the hero was hit");
     if (const char* fault = row.fault(*boss)) state.SkipWithError(fault);
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
+    state.counters["actors_most"] = static_cast<double>(most_actors); // at once: runners, images
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
     for (std::size_t i = 0; i < row.shots.size(); ++i) // the most in flight at once
         state.counters["shots_" + std::to_string(row.shots[i])] = most_shots[i];
@@ -936,8 +1073,8 @@ void BM_ArenaFrame(benchmark::State& state)
     state.counters["tasks"] = most_tasks; // the most at once
     set_flags(row.flags, 0);
     g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
-    g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
-    g_gameinfo.enemy_hp = {};
+    g_play_state.game_flags[GF_TRIO_COUNTER] = g_play_state.game_flags[GF_NO_DROPS] = 0;
+    g_gameinfo.enemy_hp = g_gameinfo.player_hp = {};
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
     scene.reset();
@@ -947,7 +1084,7 @@ void BM_ArenaFrame(benchmark::State& state)
 BENCHMARK(BM_ArenaFrame)
     ->ArgNames({"fight", "dense"})
     ->ArgsProduct({{ARENA_CHAMPION, ARENA_GROUP, ARENA_COURT, ARENA_MIRROR, ARENA_PIT, ARENA_STAMP,
-                    ARENA_BULWARK},
+                    ARENA_BULWARK, ARENA_DUEL, ARENA_SENTINEL, ARENA_LANE},
                    {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

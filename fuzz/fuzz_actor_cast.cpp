@@ -1,7 +1,8 @@
 // A cast record, an enemy row and a flags word: the input's first 512 bytes are the record, the
 // next 264 the row and the next 4 the word, a short input zero-filled. The word's bits 0-4 set the
 // game flags that open gated kinds' thinks: the sealed foes' fights, a boss battle and the three
-// companions' follow flags. The fuzz room's tables are written with the record in the slot
+// companions' follow flags; bits 5 and 6 the arena's layout (GF_ARENA_SETUP, 0-3), whose walls the
+// arena duellist keeps. The fuzz room's tables are written with the record in the slot
 // of the cast it names and the row in that cast's enemy row (row 0 for a cast without one), and
 // loaded as the game loads them. The room, which gains a pool of water, then places two actors of
 // the cast in it, touching, as a map's cast records place them (two burrowers' heads meet over one
@@ -32,6 +33,7 @@ namespace {
 constexpr std::size_t k_cast_size = sizeof(CastInfo);
 constexpr std::size_t k_row_size = sizeof(EnemyInfo);
 constexpr std::size_t k_flags_size = sizeof(std::uint32_t);
+constexpr std::uint32_t k_layout_shift = 5, k_layout_mask = 3;
 constexpr const char* k_stem = "fuzz";
 constexpr int k_ticks = 120;
 constexpr std::int32_t k_level = 5;
@@ -86,6 +88,8 @@ void set_gate_flags(FuzzBytes input)
     g_play_state.game_flags[GF_BATTLE] = bit(1);
     for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
         g_play_state.game_flags[GF_ALLY_FOLLOWS + i] = bit(2 + i);
+    g_play_state.game_flags[GF_ARENA_SETUP] =
+        static_cast<std::int32_t>((bits >> k_layout_shift) & k_layout_mask);
 }
 
 // A step that may end in a data error, which ends the input; the error's text, or none when the

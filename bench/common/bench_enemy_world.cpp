@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -60,12 +61,12 @@ std::int32_t demo_script_set(std::int32_t kind)
     return row == kinds.end() ? 0 : row->script_set;
 }
 
-// A work block of its own while it lives (none for size 0), the one before it given back after.
+// A work block of its own while it lives, the one before it given back after.
 class LentWorkBlock {
 public:
     explicit LentWorkBlock(std::size_t size) : m_saved(g_work_block), m_block(size)
     {
-        if (size != 0) g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(size), nullptr, 0};
+        g_work_block = WorkBlock{m_block.data(), static_cast<std::uint32_t>(size), nullptr, 0};
     }
     ~LentWorkBlock() { g_work_block = m_saved; }
     LentWorkBlock(const LentWorkBlock&) = delete;
@@ -96,31 +97,36 @@ std::vector<ArchiveSource> bench_demo_enemy_files()
 EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std::int32_t> kinds, int count,
                        const BenchFight* fight, bool animated)
     : m_centre(fight ? fight->centre + BENCH_ROOM_MIDDLE : BENCH_ROOM_MIDDLE), m_animated(animated),
-      m_room(dense), m_hero(m_centre, true)
+      m_room(dense, "AC", !(fight && fight->room_left_out)), m_hero(m_centre, true)
 {
     if (fight) m_room.add_room_copy(fight->centre, fight->scale);
     const bool with_enemies = !kinds.empty();
-    g_castinfo.assign(CAST_RECORDS, bench_actor_record(BODY_RADIUS, 0.0f));
+    // An actor made from its cast's record (a splitter's half, an escort) binds the sprites' set,
+    // which the engine's files hold.
+    CastInfo record = bench_actor_record(BODY_RADIUS, 0.0f);
+    record.script_set = BENCH_SPRITE_SCRIPT_SET;
+    g_castinfo.assign(CAST_RECORDS, record);
     EnemyInfo row{};
     std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
     g_enemyinfo.assign(ENEMY_ROWS, row);
     g_paused = g_ai_paused = 0;
     g_frame_step = 1.0f;
-    // Animated enemies bind packed script sets, which unpack in the work block: one is lent for
-    // the making and the warm-up, as a scene's load lends it.
-    const LentWorkBlock lent(animated ? WORK_BLOCK_SIZE : 0);
+    // Animated enemies, and the actors made from records in the warm-up, bind packed script sets,
+    // which unpack in the work block: one is lent for the making and the warm-up, as a scene's load
+    // lends it.
+    const LentWorkBlock lent(WORK_BLOCK_SIZE);
     try {
         if (with_enemies) make_enemies(kinds, count);
+        if (with_enemies && enemies.size() != static_cast<std::size_t>(count)) {
+            state.SkipWithError("the actor pool is full");
+            return;
+        }
+        for (int t = 0; t < WARM_UP_TICKS; ++t)
+            tick();
     } catch (const RuntimeError& error) {
         state.SkipWithError(error.text);
         return;
     }
-    if (with_enemies && enemies.size() != static_cast<std::size_t>(count)) {
-        state.SkipWithError("the actor pool is full");
-        return;
-    }
-    for (int t = 0; t < WARM_UP_TICKS; ++t)
-        tick();
     // Only the idle are woken: a kind in a state of its own (the timed striker on its clock) would
     // leave its machine for the alert state, which its think does not answer.
     for (GoActor* enemy : enemies)
@@ -152,13 +158,13 @@ void EnemyWorld::take_the_peoples_road()
         enemy->kind = ACTOR_KIND_DEFAULT;
 }
 
-GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing)
+GoActor* EnemyWorld::add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing, bool animated)
 {
     const std::int32_t cast = enemy_cast_of(kind);
     g_castinfo[static_cast<std::size_t>(cast)].behaviour_kind = kind;
     GoActor* enemy = obj_create<GoActor>(g_pool_actor);
     if (!enemy) return nullptr;
-    const std::int32_t script_set = m_animated ? demo_script_set(kind) : 0;
+    const std::int32_t script_set = m_animated || animated ? demo_script_set(kind) : 0;
     // A set not bound yet (a fight's own kind, made after the warm-up) unpacks in a block of its own.
     const LentWorkBlock lent(script_set != 0 ? WORK_BLOCK_SIZE : 0);
     // A kind that sets itself up again from its cast's record (a reviver rising) must find the set

@@ -44,6 +44,7 @@ inline const D3DXVECTOR3 BENCH_VIEW_EYE(0.0f, 14.0f, -24.0f);
 struct BenchFight {
     D3DXVECTOR3 centre;
     float scale;
+    bool room_left_out = false; // the room at the origin, whose walls would cross the fight's copy
 };
 
 class EnemyWorld {
@@ -64,9 +65,9 @@ public:
     void keep_hero_unharmed() { m_hero.keep_unharmed(); }
     // Every enemy on the people's road from now on.
     void take_the_peoples_road();
-    // One more enemy of the kind at its cast, dropped onto the point, facing the angle; null when
-    // the actor pool is full.
-    GoActor* add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing);
+    // One more enemy of the kind at its cast, dropped onto the point, facing the angle, animated as
+    // the world's enemies are or, asked, by itself; null when the actor pool is full.
+    GoActor* add_enemy(std::int32_t kind, const D3DXVECTOR3& at, float facing, bool animated = false);
 
     std::vector<GoActor*> enemies;
 

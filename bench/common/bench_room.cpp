@@ -84,11 +84,11 @@ void bench_kill_all(std::initializer_list<const MemPoolDesc*> pools)
     obj_sweep_dead();
 }
 
-BenchRoom::BenchRoom(bool props, std::string_view sets) : m_sets(sets)
+BenchRoom::BenchRoom(bool props, std::string_view sets, bool room) : m_sets(sets)
 {
     m_bounds.meshes.resize(1);
     m_bounds.meshes[0].radius = PROP_BOUND;
-    add_room_copy(D3DXVECTOR3(0, 0, 0), 1.0f);
+    if (room) add_room_copy(D3DXVECTOR3(0, 0, 0), 1.0f);
 
     std::mt19937 random(19);
     if (props) {

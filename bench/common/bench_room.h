@@ -36,8 +36,9 @@ void bench_kill_all(std::initializer_list<const MemPoolDesc*> pools);
 
 class BenchRoom {
 public:
-    // The collision goes into each named set ("AC", "ABC").
-    BenchRoom(bool props, std::string_view sets = "AC");
+    // The collision goes into each named set ("AC", "ABC"). Without the room only the props stand,
+    // for a fight whose own copy of the room stands where the room's walls would cross it.
+    BenchRoom(bool props, std::string_view sets = "AC", bool room = true);
     // Takes the props' shared bounds back from their meshes; the meshes stay in the pool.
     ~BenchRoom();
     BenchRoom(const BenchRoom&) = delete;

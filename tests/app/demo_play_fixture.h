@@ -4,6 +4,7 @@
 
 #include "game/g_play_state.h"
 #include "lib/demo_scenes.h"
+#include "lib/map_writer.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
@@ -73,6 +74,19 @@ public:
             if (done()) return true;
         }
         return false;
+    }
+
+    // The hero, stood a unit before a doorway, walks toward it for 90 frames.
+    void walk_at(const MapVec& before, float facing)
+    {
+        actor_set_position(D3DXVECTOR3(before[0], before[1], before[2]), hero(), facing);
+        run_unharmed();
+        const BYTE key = key_toward(facing);
+        for (int frame = 0; frame < 90; ++frame) {
+            dinput_seam_queue_keys({key});
+            run_unharmed();
+        }
+        dinput_seam_queue_keys({});
     }
 
     void enter_second_map()

@@ -44,21 +44,7 @@ constexpr std::int32_t k_hero_bolt_cast = 270;
 constexpr std::uint16_t k_bolt_effect = 20, k_charged_bolt_effect = 21;
 
 // The halls on the running game: the hero walks through their doorways, and meets their enemies.
-class DemoHalls : public DemoPlayPass {
-protected:
-    // The hero, stood a unit before a doorway, walks toward it for 90 frames.
-    void walk_at(const MapVec& before, float facing)
-    {
-        actor_set_position(D3DXVECTOR3(before[0], before[1], before[2]), hero(), facing);
-        run_unharmed();
-        const BYTE key = key_toward(facing);
-        for (int frame = 0; frame < 90; ++frame) {
-            dinput_seam_queue_keys({key});
-            run_unharmed();
-        }
-        dinput_seam_queue_keys({});
-    }
-};
+class DemoHalls : public DemoPlayPass {};
 
 constexpr float k_east = SCENE_ROAD_EAST;
 constexpr float k_west = SCENE_ROAD_WEST;

@@ -1,3 +1,4 @@
+#include "core/bytes.h"
 #include "core/errors.h"
 #include "core/sys.h"
 #include "core/vfs.h"
@@ -9,6 +10,7 @@
 #include "game/g_image_table.h"
 #include "game/g_region.h"
 #include "game/g_rules.h"
+#include "game/g_scene.h"
 #include "game/g_scene_map.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
@@ -30,6 +32,7 @@
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
+#include "scenegraph/data_file.h"
 #include "scenegraph/model.h"
 #include "scenegraph/resrc_mgr.h"
 #include "scenegraph/texture.h"
@@ -43,9 +46,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <regex>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -459,13 +465,16 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         const CastInfo& cast = scn_data_cast(demo_cast_of(kind.kind));
         EXPECT_STREQ(cast.name, kind.name);
         EXPECT_EQ(cast.behaviour_kind, kind.kind);
-        EXPECT_EQ(cast.spawn_type, ACTOR_SPAWN_ENEMY);
+        EXPECT_EQ(cast.spawn_type, kind.set_up_enemy ? 0 : ACTOR_SPAWN_ENEMY);
         EXPECT_EQ(cast.script_set, kind.script_set);
-        const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
-        EXPECT_EQ(row.default_level, kind.level);
-        EXPECT_EQ(row.hp_scale, kind.hp_scale);
-        EXPECT_EQ(row.move_params[0], kind.move[0]);
-        EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+        EXPECT_STREQ(cast.topic_name, kind.display_name ? kind.display_name : kind.name + 5);
+        if (!kind.set_up_enemy) {
+            const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
+            EXPECT_EQ(row.default_level, kind.level);
+            EXPECT_EQ(row.hp_scale, kind.hp_scale);
+            EXPECT_EQ(row.move_params[0], kind.move[0]);
+            EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+        }
         EXPECT_EQ(cast.hover_height, kind.hover);
         EXPECT_EQ(cast.foot_height, kind.foot_height);
 
@@ -499,6 +508,20 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     for (const int kind : {60, 61, 62})
         EXPECT_NEAR(scn_data_cast(demo_cast_of(kind)).hover_height, 3.0f, 0.5f) << kind;
     EXPECT_EQ(scn_data_cast(171).behaviour_kind, 78);
+    // The last three: the arena duellist and the lane champion on rows 66 and 67, the champion's with
+    // its hover block but no height; the sentinel on cast 123, whose set-up alone makes it an enemy,
+    // so that it is counted once, without a row of its own. Every cast name fits its 16 bytes.
+    EXPECT_EQ(scn_data_cast(80).behaviour_kind, 69);
+    EXPECT_EQ(scn_data_cast(81).behaviour_kind, 70);
+    EXPECT_STREQ(scn_data_cast(81).display_name, "Lane Champion");
+    EXPECT_EQ(scn_data_enemy(67).hover_params[0], 0.0f);
+    EXPECT_GT(scn_data_enemy(67).hover_params[2], 0.0f);
+    const CastInfo& sentinel = scn_data_cast(123);
+    EXPECT_EQ(sentinel.behaviour_kind, 84);
+    EXPECT_EQ(sentinel.spawn_type, 0);
+    EXPECT_STREQ(sentinel.display_name, "Sentinel");
+    for (const DemoEnemyKind& kind : demo_enemy_kinds())
+        EXPECT_LT(std::string(kind.name).size(), CAST_NAME_SIZE) << kind.name;
 }
 
 // Each hall at its scene id: its start script loads the hall with its props, marks its entry with
@@ -794,6 +817,77 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     EXPECT_NEAR(south.hit_point.z, -19.0f, 1e-3f) << "2 beyond the brute's -17";
 }
 
+// The last fights' halls past the Bulwark Hall, whose east doorway now leads on, each where its place
+// puts it round the walls its foes keep: the Duel Court about (43, 0, 3), its north wall 1.9 beyond
+// the duellist's z 13.062 and its west wall inside the duellist's x 30.675; the High Court about
+// (0, 0, 25), its walls 3.2 beyond the duellist's z 16.225 and 33.775; the Champion's Lane, 2.25
+// times a hall about (0, 0, -33), its north wall 2 beyond the champion's z -8 and its end walls
+// beyond the runners' x 23.5; the Sentinel Hall, its east gate closed. The duellist stands placed in
+// each court; each start script opens no challenge, its "watch" waits for one, and no foe that a
+// challenge makes stands before it.
+TEST_F(DemoMaps, TheLastFightsHallsStandRoundTheWallsTheirFoesKeep)
+{
+    const struct {
+        int scene, flag;
+        MapVec origin;
+        float scale;
+        bool duellist;
+    } halls[] = {
+        {DEMO_DUEL_COURT_SCENE, DEMO_DUEL_CHALLENGE_FLAG, DEMO_DUEL_COURT_ORIGIN, 1.0f, true},
+        {DEMO_HIGH_COURT_SCENE, DEMO_HIGH_COURT_CHALLENGE_FLAG, DEMO_HIGH_COURT_ORIGIN, 1.0f, true},
+        {DEMO_CHAMPIONS_LANE_SCENE, DEMO_LANE_CHALLENGE_FLAG, DEMO_CHAMPIONS_LANE_ORIGIN,
+         DEMO_CHAMPIONS_LANE_SCALE, false},
+        {DEMO_SENTINEL_HALL_SCENE, DEMO_SENTINEL_CHALLENGE_FLAG, {}, 1.0f, false},
+    };
+    // A segment toward a wall of the scene's hall, and where along x (or z) it meets it.
+    const struct {
+        int scene;
+        D3DXVECTOR3 from, reach;
+        float wall;
+        bool along_x;
+    } walls[] = {
+        {DEMO_DUEL_COURT_SCENE, {46.0f, 1.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, 15.0f, false},
+        {DEMO_DUEL_COURT_SCENE, {35.0f, 1.0f, 8.0f}, {-10.0f, 0.0f, 0.0f}, 31.0f, true},
+        {DEMO_HIGH_COURT_SCENE, {3.0f, 1.0f, 25.0f}, {0.0f, 0.0f, -15.0f}, 13.0f, false},
+        {DEMO_HIGH_COURT_SCENE, {3.0f, 1.0f, 25.0f}, {0.0f, 0.0f, 15.0f}, 37.0f, false},
+        {DEMO_CHAMPIONS_LANE_SCENE, {0.0f, 1.0f, -20.0f}, {0.0f, 0.0f, 20.0f}, -6.0f, false},
+        {DEMO_CHAMPIONS_LANE_SCENE, {20.0f, 1.0f, -9.0f}, {10.0f, 0.0f, 0.0f}, 27.0f, true},
+        {DEMO_CHAMPIONS_LANE_SCENE, {-20.0f, 1.0f, -9.0f}, {-10.0f, 0.0f, 0.0f}, -27.0f, true},
+    };
+    const DemoHall& bulwark = *std::ranges::find(demo_halls(), DEMO_BULWARK_HALL_SCENE, &DemoHall::scene_id);
+    ASSERT_NE(bulwark.east, nullptr);
+    EXPECT_EQ(scn_data_find_scene(bulwark.east)->number, DEMO_DUEL_COURT_SCENE);
+    const std::int32_t brought[] = {demo_cast_of(70), demo_cast_of(84), DEMO_SLIME_CAST};
+    for (const auto& hall : halls) {
+        SCOPED_TRACE(hall.scene);
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+        g_play_state.game_flags[hall.flag] = 2;
+        ASSERT_NE(start_map(hall.scene), nullptr);
+        const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+        EXPECT_EQ(model->position, D3DXVECTOR3(hall.origin[0], hall.origin[1], hall.origin[2]));
+        EXPECT_EQ(model->scale, D3DXVECTOR3(hall.scale, 1.0f, hall.scale));
+        EXPECT_EQ(g_play_state.game_flags[hall.flag], 0) << "no challenge yet";
+        EXPECT_NE(script_find_running("watch"), nullptr);
+        int duellists = 0;
+        for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+            const std::int32_t cast = static_cast<const GoActor*>(g_pool_actor.active[i])->cast;
+            duellists += cast == demo_cast_of(69);
+            EXPECT_EQ(std::ranges::count(brought, cast), 0) << "cast " << cast;
+        }
+        EXPECT_EQ(duellists, hall.duellist ? 1 : 0);
+        for (const auto& wall : walls) {
+            if (wall.scene != hall.scene) continue;
+            HitSegment segment;
+            hit_segment_query_init(wall.from, wall.reach, segment);
+            ASSERT_TRUE(hit_segment_meshes_c(segment)) << wall.from.x << ", " << wall.from.z;
+            EXPECT_NEAR(wall.along_x ? segment.hit_point.x : segment.hit_point.z, wall.wall, 1e-3f);
+        }
+    }
+}
+
 // While the companion follows, every hall makes it beside the doorway the hero came in by; while it
 // does not, only the Echo Hall has it, waiting by the west doorway to be asked.
 TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollows)
@@ -845,8 +939,9 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
 // their collision, the bridge's tiles and the death burst.
 TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 {
-    const std::int32_t open_gates = static_cast<std::int32_t>(std::count_if(
-        std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) { return g.arena_scene; }));
+    const std::int32_t open_gates =
+        static_cast<std::int32_t>(std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
+                                                [](const DemoBossGate& g) { return g.arena_scene; }));
     EXPECT_EQ(open_gates, 8);
     EXPECT_EQ(DEMO_BOSS_GATES[0].arena_scene, DEMO_BOSS1_ARENA_SCENE);
     EXPECT_EQ(DEMO_BOSS_GATES[1].arena_scene, DEMO_BOSS2_ARENA_SCENE);
@@ -1340,6 +1435,91 @@ TEST_F(DemoScenes, TheMidBossesEffectsAndCallsAreThere)
     expect_sound_files(std::array{DEMO_SURFACING_SOUND, DEMO_BURROW_SOUND, DEMO_RAGE_SOUND,
                                   DEMO_ERUPTION_SOUND, DEMO_BARRAGE_SOUND},
                        true);
+}
+
+// The duellist's fan core strikes; the champion's breath flame on its body, its landing burst, its
+// flight's streak and its runners' trail do not (the breath's attack is the flame aura's sparks).
+// The champion's calls are 3-D.
+TEST_F(DemoScenes, TheDuellistsAndTheChampionsEffectsAndCallsAreThere)
+{
+    mount_game_and_sounds();
+    eft_load_list();
+    constexpr EffectRow effects[] = {
+        {DEMO_EFFECT_FAN_SHOT, true, 300, k_endless}, {DEMO_EFFECT_BREATH_FLAME, false, 10, 60},
+        {DEMO_EFFECT_LANDING_BURST, false, 10, 60},   {DEMO_EFFECT_FLIGHT_STREAK, false, 200, k_endless},
+        {DEMO_EFFECT_RUNNER_TRAIL, false, 10, 60},
+    };
+    expect_effect_rows(effects);
+    eft_free_list();
+    sound_load_effect_table();
+    expect_sound_files(std::array{DEMO_SUMMON_SOUND, DEMO_DIVE_LANDING_SOUND, DEMO_BOUNCE_SOUND}, true);
+}
+
+// The casts of a scene's cast list, read from its map file with the game's own reader; none when the
+// scene has no cast list.
+std::vector<std::int32_t> placed_casts(const SceneEntry& scene)
+{
+    const std::string folder = scene.path;
+    const std::size_t stem_start = folder.find_last_of('\\', folder.size() - 2) + 1;
+    const std::string path =
+        "data\\map\\" + folder + folder.substr(stem_start, folder.size() - 1 - stem_start) + ".sct.z";
+    if (vfs_find(path.c_str()) == nullptr) return {};
+    DataFile file;
+    MapFileHeader header;
+    const std::span<const std::uint8_t> bytes =
+        scene_open_map_file(file, path.c_str(), header, map_magic("SCT"), sizeof(MapCastRecord), true);
+    std::vector<MapCastRecord> records(bytes.size() / sizeof(MapCastRecord));
+    ByteReader(bytes).Read(records.data(), bytes.size());
+    std::vector<std::int32_t> casts;
+    for (const MapCastRecord& record : records) {
+        const std::string name(record.cast_name, strnlen(record.cast_name, sizeof record.cast_name));
+        if (const CastInfo* cast = scene_find_cast(name.c_str())) casts.push_back(cast->cast_number);
+    }
+    return casts;
+}
+
+// The casts a scene's scripts make (its start script and its named ones, a hall's "watch" among them).
+std::vector<std::int32_t> made_casts(const SceneSetScene& scene)
+{
+    static const std::regex create("FUNCID_ACTOR_CREATE\\s+([0-9]+)");
+    std::vector<std::string> texts = {scene.start_script};
+    for (const SceneSetScript& script : scene.scripts)
+        texts.push_back(script.source);
+    std::vector<std::int32_t> casts;
+    for (const std::string& text : texts)
+        for (auto found = std::sregex_iterator(text.begin(), text.end(), create);
+             found != std::sregex_iterator(); ++found)
+            casts.push_back(std::stoi((*found)[1].str()));
+    return casts;
+}
+
+// Every enemy kind 3-84 can be met somewhere in the demo: an actor of a cast of the kind is placed by
+// some scene's cast list or made by some scene's script. Cast 123 is the sentinel's whatever its
+// record's kind (its set-up makes it kind 84); the burrower's segments and tail (kinds 65 and 66) are
+// met with the head (64) that makes them. A kind no scene brings fails here.
+TEST_F(DemoScenes, EveryEnemyKindCanBeMet)
+{
+    scn_data_load_tables();
+    constexpr std::int32_t k_set_up_sentinel_cast = 123, k_sentinel_kind = 84;
+    const struct {
+        std::int32_t maker;
+        std::int32_t made[2];
+    } makers[] = {{64, {65, 66}}};
+    std::set<std::int32_t> casts;
+    for (const SceneEntry& scene : g_scene_list)
+        for (const std::int32_t cast : placed_casts(scene))
+            casts.insert(cast);
+    for (const SceneSetScene& scene : demo_scene_set().scenes)
+        for (const std::int32_t cast : made_casts(scene))
+            casts.insert(cast);
+    std::set<std::int32_t> kinds;
+    for (const std::int32_t cast : casts)
+        kinds.insert(cast == k_set_up_sentinel_cast ? k_sentinel_kind : scn_data_cast(cast).behaviour_kind);
+    for (const auto& row : makers)
+        if (kinds.contains(row.maker)) kinds.insert(std::begin(row.made), std::end(row.made));
+    for (std::int32_t kind = 3; kind <= 84; ++kind)
+        EXPECT_TRUE(kinds.contains(kind)) << "kind " << kind << " is met nowhere";
+    EXPECT_TRUE(casts.contains(DEMO_COMPANION_CAST)) << "the follower is met as the companion";
 }
 
 // The pools' and the burst's images in the formats the image table gives their entries, and the

@@ -1000,6 +1000,19 @@ std::vector<DemoEffect> demo_effects()
          started({striking(
              fading_puff(k_texture_glow, 40, 1.6f, 1.0f, {0.6f, 0.8f, 1.0f}, {0.2f, 0.4f, 0.9f}), 1.2f)})},
         {{DEMO_EFFECT_SIDE_SHOT}, "side_shot.eft", started({striking_core(320, 0.4f, {0.5f, 0.7f, 1.0f})})},
+        {{DEMO_EFFECT_FAN_SHOT}, "fan_shot.eft", started({striking_core(320, 0.4f, {1.0f, 0.3f, 0.35f})})},
+        {{DEMO_EFFECT_BREATH_FLAME},
+         "breath_flame.eft",
+         started({fading_puff(k_texture_glow, 40, 0.9f, 0.9f, {1.0f, 0.85f, 0.4f}, {1.0f, 0.3f, 0.05f})})},
+        {{DEMO_EFFECT_LANDING_BURST},
+         "landing_burst.eft",
+         started({fading_puff(k_texture_glow, 30, 2.6f, 0.9f, {1.0f, 0.9f, 0.6f}, {0.7f, 0.55f, 0.3f})})},
+        {{DEMO_EFFECT_FLIGHT_STREAK},
+         "flight_streak.eft",
+         started({fading_puff(k_texture_band, 300, 1.2f, 0.7f, {1.0f, 0.95f, 0.6f}, {1.0f, 0.7f, 0.2f})})},
+        {{DEMO_EFFECT_RUNNER_TRAIL},
+         "runner_trail.eft",
+         started({fading_puff(k_texture_spark, 20, 0.4f, 0.8f, {1.0f, 0.9f, 0.5f}, {0.9f, 0.6f, 0.2f})})},
     };
 }
 

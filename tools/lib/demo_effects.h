@@ -281,6 +281,14 @@ inline constexpr std::int32_t DEMO_EFFECT_BOUNCING_EMBER = 370;
 inline constexpr std::int32_t DEMO_EFFECT_METEOR = 44;
 inline constexpr std::int32_t DEMO_EFFECT_ERUPTION_PILLAR = 35;
 inline constexpr std::int32_t DEMO_EFFECT_SIDE_SHOT = 46;
+// The effects of the arena duellist and the lane champion: the duellist's fan core, striking; the
+// champion's breath flame on its body (its attack is the flame aura's sparks), its landing burst
+// and its flight's streak, and its runners' trail, none of which strike.
+inline constexpr std::int32_t DEMO_EFFECT_FAN_SHOT = 34;
+inline constexpr std::int32_t DEMO_EFFECT_BREATH_FLAME = 56;
+inline constexpr std::int32_t DEMO_EFFECT_LANDING_BURST = 378;
+inline constexpr std::int32_t DEMO_EFFECT_FLIGHT_STREAK = 250;
+inline constexpr std::int32_t DEMO_EFFECT_RUNNER_TRAIL = 57;
 // Effect texture 34, the soft puff that the dust rings and the water splashes draw.
 inline constexpr std::int32_t DEMO_EFFECT_TEXTURE_DUST = 34;
 inline constexpr const char* DEMO_EFFECT_DUST_NAME = "dust.dds";

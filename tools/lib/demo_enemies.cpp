@@ -1181,6 +1181,297 @@ call FUNCID_WAIT 132
 call FUNCID_GOTO_ACTION 2
 )";
 
+// The arena duellist runs at the full pace (1) and lunges (3); it guards (6) for its guard's 60 ticks,
+// level with a flinch, strikes (7) and swings hard (8); its moves last as long as their command
+// timers: the thrust (300, 100 ticks, its blow after the aim at its 26th), the dash (301), the
+// counters (302, 60 as its second arena's counter, and 304, 136), level with its guard, out of which
+// they break, the ring's throw (303, 60, the ring at its 35th), the rush (305, 156, its charge after
+// the aims at its 38th and 46th), the far lunge (306, 30), the step back off its guard (308, 11) and
+// the feint (311, 156, cut by the thrust at its 30th). Its vanish (313) runs at the full pace with its
+// mark set while it fades, above a flinch, and it stands again (314). Felled, it stays standing (11).
+constexpr const char* k_arena_duellist_actions = R"(action 1 1
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 2 2
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 2 3
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @loop
+action 3 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 4
+call FUNCID_PUSH 0.12
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 6 5
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 60
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_PUSH 0.05
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 30
+call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 60
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 16
+call FUNCID_ATTACK 0 1.2 0.6 0.0 0.4 0.0 10 20 0 1 0 0.0 1.5
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+action 300 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 30
+call FUNCID_PUSH 0.1
+call FUNCID_ATTACK 0 0.8 1.0 0.0 0.4 0.0 12 20 0 1 0 0.0 1.3
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 40
+call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+action 301 3
+call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 2
+call FUNCID_PUSH 0.15
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 2 2
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 302 5
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 303 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 35
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 25
+call FUNCID_GOTO_ACTION 2
+action 304 5
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 8
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 8 20 0 1 0 0.0 1.2
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 12
+call FUNCID_PUSH 0.1
+call FUNCID_ATTACK 0 1.0 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.4
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 68
+call FUNCID_GOTO_ACTION 2
+action 305 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 48
+call FUNCID_PUSH 0.2
+call FUNCID_ATTACK 0 0.9 0.9 0.0 0.4 0.0 30 20 0 1 0 0.0 1.4
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 2 1
+call FUNCID_WAIT 40
+call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 68
+call FUNCID_GOTO_ACTION 2
+action 306 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 6
+call FUNCID_PUSH 0.15
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 12 20 0 1 0 0.0 1.2
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 24
+call FUNCID_GOTO_ACTION 2
+action 308 3
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 11
+call FUNCID_GOTO_ACTION 2
+action 311 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 136
+call FUNCID_GOTO_ACTION 2
+action 313 6
+call FUNCID_MOVE_SCALE 1.0
+call FUNCID_MARK 1
+loop: call FUNCID_SET_ANIM 2 0
+call FUNCID_WAIT 4
+call FUNCID_SET_ANIM 2 2
+call FUNCID_WAIT 4
+SCRIPT_OP_JUMP @loop
+action 314 6
+call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 11 9
+call FUNCID_SET_ANIM 0 0
+end: call FUNCID_WAIT 60
+SCRIPT_OP_JUMP @end
+)";
+
+// The lane champion stands broad (2, moving at its full scale, as its runs steer it) and hops (3:
+// off at its 4th tick, mark 1 where it lands); it strikes (7: marks 1 and 2) and breathes (8: frames
+// 0-7 over its 110 ticks, mark 1 at frame 4). Its jump's top (300: mark 1) and the ways down from it,
+// the dive (302: mark 1) and the landing (303), and its flight (304: mark 1) stand above a flinch; it
+// leaps (301: marks 1 and 2) and summons in its pose (305); dazed it sways (315). A jump's top that
+// falls again runs on into the landing, whose mark 3 holds once the fall has asked for it: the fall
+// runs the script to that mark when it lands, which a stand could never give it.
+constexpr const char* k_lane_champion_actions = R"(action 2 0
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 0 1
+call FUNCID_WAIT 20
+SCRIPT_OP_JUMP @loop
+action 3 2
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 4
+call FUNCID_JUMP 0.25
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 28
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_GOTO_ACTION 2
+action 7 3
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_PUSH 0.06
+call FUNCID_ATTACK 0 1.0 1.0 0.0 0.4 0.0 10 20 0 1 0 0.0 1.3
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 20
+call FUNCID_MARK 2
+call FUNCID_SET_ANIM 4 3
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+action 8 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 5 2
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 5 3
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 5 4
+call FUNCID_MARK 1
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 5 5
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 5 6
+call FUNCID_WAIT 15
+call FUNCID_SET_ANIM 5 7
+call FUNCID_WAIT 15
+call FUNCID_GOTO_ACTION 2
+action 300 6
+call FUNCID_SET_ANIM 3 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 4
+call FUNCID_MARK 2
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 303
+action 301 3
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 8
+call FUNCID_MARK 1
+call FUNCID_WAIT 2
+call FUNCID_MARK 2
+call FUNCID_SET_ANIM 3 1
+call FUNCID_WAIT 30
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 10
+call FUNCID_GOTO_ACTION 2
+action 302 6
+call FUNCID_SET_ANIM 4 1
+call FUNCID_MARK 1
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 2
+action 303 6
+call FUNCID_SET_ANIM 3 0
+call FUNCID_WAIT 1
+call FUNCID_MARK 3
+call FUNCID_WAIT 40
+call FUNCID_GOTO_ACTION 2
+action 304 6
+call FUNCID_SET_ANIM 4 0
+call FUNCID_WAIT 6
+call FUNCID_MARK 1
+loop: call FUNCID_SET_ANIM 4 1
+call FUNCID_WAIT 10
+call FUNCID_SET_ANIM 4 2
+call FUNCID_WAIT 10
+SCRIPT_OP_JUMP @loop
+action 305 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 20
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 70
+call FUNCID_GOTO_ACTION 2
+action 315 4
+call FUNCID_SET_ANIM 6 0
+call FUNCID_WAIT 30
+call FUNCID_SET_ANIM 6 1
+call FUNCID_WAIT 30
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The sentinel stands, its eye slowly opening and closing (2, moving at its full scale, as its
+// patterns' runs steer it), and flares as it looses its patterns (7).
+constexpr const char* k_sentinel_actions = R"(action 2 0
+call FUNCID_MOVE_SCALE 1.0
+loop: call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 40
+call FUNCID_SET_ANIM 0 1
+call FUNCID_WAIT 40
+SCRIPT_OP_JUMP @loop
+action 7 3
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 10
+call FUNCID_MARK 1
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+)";
+
+// The duellist runs briskly at its fights' pace; the champion runs the lane faster still, and its
+// hover block is the flight's only: no height of its own, a slow sink while it flies.
+constexpr std::array<float, 8> k_duellist_move = {0.15f, 0.06f, 1.0f, 1.8f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr std::array<float, 8> k_champion_move = {0.12f, 0.06f, 1.0f, 1.8f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr std::array<float, 6> k_champion_hover = {0.0f, 0.02f, 0.02f, 0.0f, 0.0f, 0.0f};
+
 // The hover block of a winged flyer of the halls at its height: slow rise and sink, a light bob.
 constexpr std::array<float, 6> winged_flight(float hover)
 {
@@ -1220,6 +1511,28 @@ constexpr DemoEnemyKind hall_flyer(int kind, const char* name, const char* topic
     DemoEnemyKind row = hall_kind(kind, name, topic, size, body, skin, mark, actions);
     row.hover = flight[0];
     row.flight = flight;
+    return row;
+}
+
+// A fighter of the courts and the lane: its name shown, its level and the scales of its HP and
+// attack; the champion also has its hover block.
+constexpr DemoEnemyKind arena_fighter(DemoEnemyKind row, const char* display_name, std::int32_t level,
+                                      float hp_scale, float attack_scale,
+                                      const std::array<float, 6>& flight = {})
+{
+    row.display_name = display_name;
+    row.level = level;
+    row.hp_scale = hp_scale;
+    row.attack_scale = attack_scale;
+    row.flight = flight;
+    return row;
+}
+
+// A kind whose cast's set-up makes it an enemy, shown under its name.
+constexpr DemoEnemyKind set_up_enemy(DemoEnemyKind row, const char* display_name)
+{
+    row.display_name = display_name;
+    row.set_up_enemy = true;
     return row;
 }
 
@@ -1473,6 +1786,23 @@ constexpr DemoEnemyKind k_kinds[] = {
     standing_tall(hall_kind(68, "CAST_BASTION", "It stands behind its shield and answers with barrages.",
                             1.8f, 0xFF46607A, 0xFFA8C0D8, FigureMark::shell, k_bastion_actions),
                   k_midboss_foot_height),
+    // The last three: the arena duellist of the two courts, a person until its fight opens, whose
+    // fight's levels (13 and 42) the think gives and whose HP its type fixes, striking mildly enough
+    // that a hero outlasts some ten of its blows; the lane champion, which a hero fells in a minute or
+    // two of blows; the sentinel, whose cast's set-up makes it (its level and HP are the step
+    // hopper's row's, its movement the brute's).
+    arena_fighter(hall_kind(69, "CAST_ARENADUEL",
+                            "It guards, counters and, badly hurt, fades away and fires.", 1.0f, 0xFFA01828,
+                            0xFFF0C8B0, FigureMark::blade, k_arena_duellist_actions, k_duellist_move),
+                  "Arena Duellist", 13, 50.0f, 0.0f),
+    arena_fighter(hall_kind(70, "CAST_LANECHAMP", "It keeps to its lane, breathes fire and calls runners.",
+                            1.7f, 0xFFC89A20, 0xFFF0E0A0, FigureMark::crest, k_lane_champion_actions,
+                            k_champion_move),
+                  "Lane Champion", 2, 100.0f, 50.0f, k_champion_hover),
+    set_up_enemy(standing_tall(hall_kind(84, "CAST_SENTINEL",
+                                         "Unhurt while others stand; alone, it calls its escorts.", 1.6f,
+                                         0xFF3A1A5A, 0xFFB090D8, FigureMark::eye, k_sentinel_actions)),
+                 "Sentinel"),
 };
 
 } // namespace
@@ -1492,5 +1822,8 @@ const DemoEnemyKind& demo_enemy_kind(int kind)
 
 int demo_enemy_row_count()
 {
-    return std::ranges::max(k_kinds, {}, &DemoEnemyKind::kind).kind - 3 + 1;
+    int last = 0;
+    for (const DemoEnemyKind& kind : k_kinds)
+        if (!kind.set_up_enemy) last = std::max(last, kind.kind);
+    return last - 3 + 1;
 }

@@ -36,6 +36,8 @@ constexpr std::int32_t k_kind_person = 1;
 constexpr std::int32_t k_spawn_friend = 2;
 constexpr std::int32_t k_spawn_neutral = 4;
 constexpr std::int32_t k_spawn_enemy = 16;
+// A record whose set-up row alone decides its side (the sentinel's).
+constexpr std::int32_t k_spawn_set_up = 0;
 
 // Item ids by kind, as the game's rules number them.
 constexpr int k_first_shield = 6;
@@ -212,7 +214,7 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
 {
     CastRecord enemy;
     enemy.name = kind.name;
-    enemy.display_name = enemy.topic_name = enemy.name.substr(5);
+    enemy.display_name = enemy.topic_name = kind.display_name ? kind.display_name : enemy.name.substr(5);
     enemy.topic_text = kind.topic;
     enemy.hit_radius = 0.4f * kind.size;
     enemy.body_radius = 0.3f * kind.size;
@@ -223,7 +225,7 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
     enemy.walk_speed = 0.05f;
     enemy.cast_number = demo_cast_of(kind.kind);
     enemy.behaviour_kind = kind.kind;
-    enemy.spawn_type = k_spawn_enemy;
+    enemy.spawn_type = kind.set_up_enemy ? k_spawn_set_up : k_spawn_enemy;
     enemy.hit_points = 20; // the level stats of its enemy row replace it
     enemy.hover_height = kind.hover;
     enemy.foot_height = kind.foot_height;
@@ -329,7 +331,7 @@ std::vector<std::uint8_t> enemy_table()
 {
     std::vector<EnemyRecord> rows(static_cast<std::size_t>(demo_enemy_row_count()));
     for (const DemoEnemyKind& kind : demo_enemy_kinds())
-        rows.at(static_cast<std::size_t>(kind.kind - 3)) = enemy_row(kind);
+        if (!kind.set_up_enemy) rows.at(static_cast<std::size_t>(kind.kind - 3)) = enemy_row(kind);
     return enemy_table_build(rows);
 }
 
@@ -346,9 +348,9 @@ std::vector<std::uint8_t> eex_table()
         const float scale = static_cast<float>(step);
         rows.push_back({500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * step});
     }
-    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};  // GoBoss1
-    rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10}; // GoBoss2
-    rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12}; // GoBoss3
+    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};   // GoBoss1
+    rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10};  // GoBoss2
+    rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12};  // GoBoss3
     rows[3] = {3600.0f, 55.0f, 16.0f, 1.0f, 1000.0f, 1.0f, 14}; // GoBoss4
     rows[4] = {4000.0f, 60.0f, 18.0f, 1.0f, 1500.0f, 1.0f, 20}; // GoBoss5
     rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};

@@ -34,6 +34,10 @@ constexpr const char* k_mirror_ring_path = "s_12\\s_1217\\";
 constexpr const char* k_burrow_pit_path = "s_12\\s_1218\\";
 constexpr const char* k_stamp_hall_path = "s_12\\s_1219\\";
 constexpr const char* k_bulwark_hall_path = "s_12\\s_1220\\";
+constexpr const char* k_duel_court_path = "s_12\\s_1221\\";
+constexpr const char* k_high_court_path = "s_12\\s_1222\\";
+constexpr const char* k_champions_lane_path = "s_12\\s_1223\\";
+constexpr const char* k_sentinel_hall_path = "s_12\\s_1224\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
 constexpr MapVec k_no_arrival{};
 
@@ -234,6 +238,62 @@ constexpr MapCameraDesc pit_rage_camera()
 constexpr MapCameraDesc k_burrow_pit_cameras[] = {demo_room_camera(), demo_room_camera(), demo_room_camera(),
                                                   pit_rage_camera()};
 static_assert(std::size(k_burrow_pit_cameras) == DEMO_PIT_RAGE_REGION + 1);
+
+// The last fights' halls: the courts about their arenas, the lane four times a hall's floor about
+// the champion's lane, the Sentinel Hall where a hall stands.
+constexpr DemoHallPlace k_duel_court_place{DEMO_DUEL_COURT_ORIGIN, 1.0f};
+constexpr DemoHallPlace k_high_court_place{DEMO_HIGH_COURT_ORIGIN, 1.0f};
+constexpr DemoHallPlace k_champions_lane_place{DEMO_CHAMPIONS_LANE_ORIGIN, DEMO_CHAMPIONS_LANE_SCALE};
+// The duellist in each court, in the court's own points.
+constexpr MapVec court_point(const MapVec& origin, const MapVec& at)
+{
+    return {at[0] - origin[0], at[1] - origin[1], at[2] - origin[2]};
+}
+constexpr DemoHallPlacement k_duel_court_enemies[] = {
+    {69, court_point(DEMO_DUEL_COURT_ORIGIN, DEMO_DUEL_COURT_DUELLIST_SPOT)}};
+constexpr DemoHallPlacement k_high_court_enemies[] = {
+    {69, court_point(DEMO_HIGH_COURT_ORIGIN, DEMO_HIGH_COURT_DUELLIST_SPOT)}};
+constexpr DemoHallPerson k_duel_court_people[] = {
+    {k_herald_cast, DEMO_DUEL_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_high_court_people[] = {
+    {k_herald_cast, DEMO_HIGH_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_champions_lane_people[] = {
+    {k_herald_cast, DEMO_LANE_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_sentinel_hall_people[] = {
+    {k_herald_cast, DEMO_SENTINEL_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+
+// The last fights. In each court the challenge lays out its arena (123) before it opens the sealed
+// foes (96), which turns the duellist placed there from a person into the fight; the duellist's
+// defeat ends the battle. The champion is made in its lane facing along it toward the west doorway,
+// and its defeat ends the battle. The sentinel and two slimes are made facing away from the west
+// arrival; their fight ends once no enemy lives, and then the battle and the no-drops flag (462),
+// which the sentinel set and its defeat leaves, are cleared.
+constexpr DemoHallFight k_duel_court_fight{
+    DEMO_DUEL_CHALLENGE_FLAG, DEMO_DUEL_COURT_HERALD_KEY,
+    "The duellist of this court bows to no one. Shall it draw its blade?",
+    "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n", k_sealed_ending};
+constexpr DemoHallFight k_high_court_fight{
+    DEMO_HIGH_COURT_CHALLENGE_FLAG, DEMO_HIGH_COURT_HERALD_KEY,
+    "The duellist waits in the high court's ring. Will you face it?",
+    "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n", k_sealed_ending};
+constexpr DemoHallFight k_lane_fight{DEMO_LANE_CHALLENGE_FLAG, DEMO_LANE_HERALD_KEY,
+                                     "The champion of the lane answers any challenger. Shall I call it?",
+                                     "call FUNCID_ACTOR_CREATE 81 348 8.000 0.000 -16.000 270.0\n",
+                                     k_sealed_ending};
+static_assert(demo_cast_of(70) == 81 && DEMO_LANE_CHAMPION_KEY == 348 && DEMO_LANE_CHAMPION_SPOT[0] == 8.0f &&
+              DEMO_LANE_CHAMPION_SPOT[2] == -16.0f);
+constexpr DemoHallFight k_sentinel_fight{
+    DEMO_SENTINEL_CHALLENGE_FLAG, DEMO_SENTINEL_HERALD_KEY,
+    "The sentinel sleeps until this hall is challenged. Shall I wake it?",
+    "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
+    "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
+    "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
+    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\ncall FUNCID_FLAG_SETINT flag:462 "
+    "0\n"};
+static_assert(demo_cast_of(84) == 123 && demo_cast_of(3) == 14 && DEMO_SENTINEL_KEY == 350 &&
+              DEMO_SENTINEL_SLIME_KEYS[0] == 351 && DEMO_SENTINEL_SLIME_KEYS[1] == 352 &&
+              DEMO_SENTINEL_SPOT[2] == -6.0f && DEMO_SENTINEL_SLIME_SPOTS[0][0] == -2.5f &&
+              DEMO_SENTINEL_SLIME_SPOTS[1][0] == 2.5f && DEMO_SENTINEL_SLIME_SPOTS[1][2] == -8.0f);
 
 // The two brutes, 9 apart, each 10 from the west arrival.
 constexpr DemoHallPlacement k_brute_hall_enemies[] = {{78, {0.0f, 0.0f, -4.5f}}, {78, {0.0f, 0.0f, 4.5f}}};
@@ -448,19 +508,72 @@ constexpr DemoHall k_halls[] = {
      .west = k_stamp_hall_path,
      .west_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_EAST_ARRIVAL),
      .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_duel_court_path,
+     .east_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .people = k_bulwark_hall_people,
+     .fight = &k_bulwark_fight},
+    {.scene_id = DEMO_DUEL_COURT_SCENE,
+     .path = k_duel_court_path,
+     .stem = "s_1221",
+     .title = "Duel Court",
+     .west = k_bulwark_hall_path,
+     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_high_court_path,
+     .east_arrival = demo_place_point(k_high_court_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_duel_court_enemies,
+     .place = k_duel_court_place,
+     .people = k_duel_court_people,
+     .fight = &k_duel_court_fight},
+    {.scene_id = DEMO_HIGH_COURT_SCENE,
+     .path = k_high_court_path,
+     .stem = "s_1222",
+     .title = "High Court",
+     .west = k_duel_court_path,
+     .west_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_champions_lane_path,
+     .east_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_WEST_ARRIVAL),
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .placements = k_high_court_enemies,
+     .place = k_high_court_place,
+     .people = k_high_court_people,
+     .fight = &k_high_court_fight},
+    {.scene_id = DEMO_CHAMPIONS_LANE_SCENE,
+     .path = k_champions_lane_path,
+     .stem = "s_1223",
+     .title = "Champion's Lane",
+     .west = k_high_court_path,
+     .west_arrival = demo_place_point(k_high_court_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
+     .east = k_sentinel_hall_path,
+     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
+     .east_facing = DEMO_HALL_WEST_COMPASS,
+     .place = k_champions_lane_place,
+     .people = k_champions_lane_people,
+     .fight = &k_lane_fight},
+    {.scene_id = DEMO_SENTINEL_HALL_SCENE,
+     .path = k_sentinel_hall_path,
+     .stem = "s_1224",
+     .title = "Sentinel Hall",
+     .west = k_champions_lane_path,
+     .west_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_EAST_ARRIVAL),
+     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = nullptr,
      .east_arrival = k_no_arrival,
      .east_facing = 0,
      .props = k_closed_east_props,
-     .people = k_bulwark_hall_people,
-     .fight = &k_bulwark_fight},
+     .people = k_sentinel_hall_people,
+     .fight = &k_sentinel_fight},
 };
 
 // The halls' look in their order: a sky (top, horizon) and a fog of each hall's own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 19> k_hall_looks = {{
+constexpr std::array<HallLook, 23> k_hall_looks = {{
     {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u}, {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
     {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u}, {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
     {0xFF303848u, 0xFFA8B0C0u, 0x00889098u}, {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
@@ -470,7 +583,9 @@ constexpr std::array<HallLook, 19> k_hall_looks = {{
     {0xFF382820u, 0xFFC8A888u, 0x00907868u}, {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
     {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u}, {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
     {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u}, {0xFF303830u, 0xFFB8C8B8u, 0x00889888u},
-    {0xFF283850u, 0xFFA8B8D0u, 0x00788898u},
+    {0xFF283850u, 0xFFA8B8D0u, 0x00788898u}, {0xFF502830u, 0xFFD8B0B8u, 0x00A88088u},
+    {0xFF482038u, 0xFFD0A8C8u, 0x00987898u}, {0xFF584018u, 0xFFE8D098u, 0x00B8A070u},
+    {0xFF201830u, 0xFFA898C0u, 0x00706088u},
 }};
 static_assert(k_hall_looks.size() == std::size(k_halls));
 

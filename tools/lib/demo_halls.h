@@ -7,8 +7,10 @@
 // Yard, whose herald offers the champion's fight; the Brute Hall of the waking brutes; then three
 // arenas whose heralds offer their fights: the Sky Arena, the Sealed Court and the Mirror Ring; then
 // the mid-bosses' halls, each fight offered by its herald: the Burrow Pit, sunk below the others
-// over a sheet the burrower breaks through, the Stamp Hall and last the Bulwark Hall, whose east
-// doorway the stone gate closes.
+// over a sheet the burrower breaks through, the Stamp Hall and the Bulwark Hall; then the last
+// fights, each offered by its herald: the Duel Court and the High Court, where the arena duellist
+// waits as a person in its two arenas, the Champion's Lane, four times a hall's floor, and last the
+// Sentinel Hall, whose east doorway the stone gate closes.
 // All stand in the hall model (demo_room.h): the hero arrives through a west doorway facing east,
 // or through an east one facing west.
 #pragma once
@@ -119,6 +121,10 @@ inline constexpr int DEMO_MIRROR_RING_SCENE = 26;
 inline constexpr int DEMO_BURROW_PIT_SCENE = 27;
 inline constexpr int DEMO_STAMP_HALL_SCENE = 28;
 inline constexpr int DEMO_BULWARK_HALL_SCENE = 29;
+inline constexpr int DEMO_DUEL_COURT_SCENE = 30;
+inline constexpr int DEMO_HIGH_COURT_SCENE = 31;
+inline constexpr int DEMO_CHAMPIONS_LANE_SCENE = 32;
+inline constexpr int DEMO_SENTINEL_HALL_SCENE = 33;
 // The companion's key wherever it stands: waiting in the Echo Hall, or made beside the hero's arrival
 // in every hall while it follows.
 inline constexpr std::int32_t DEMO_COMPANION_KEY = 330;
@@ -161,6 +167,34 @@ inline constexpr MapVec DEMO_BURROW_PIT_ORIGIN{-36.0f, -3.6f, -20.0f};
 inline constexpr MapVec DEMO_STAMP_HALL_ORIGIN{0.0f, 0.0f, -7.0f};
 inline constexpr MapVec DEMO_SHIFTSTONE_SPOT{0.0f, 0.0f, -14.0f};
 inline constexpr MapVec DEMO_BASTION_SPOT{0.0f, 0.0f, -6.0f};
+// The last fights' halls, each with its herald and its challenge's flag, as the arenas': the arena
+// duellist (kind 69, cast 80) placed in each court, a person until the challenge opens its fight in
+// the court's arena (GF_ARENA_SETUP 1 in the Duel Court, 2 in the High Court); the lane champion
+// (70, cast 81) made in the Champion's Lane under its key; the sentinel (84, cast 123) and two slimes
+// made in the Sentinel Hall under theirs. The halls' origins and where each is placed or made, in
+// the world's points: the courts' walls of the duellist (x >= 30.675 and z <= 13.062 in the first,
+// z 16.225..33.775 in the second) and the champion's lane (z -8, runners from x 23.5, flights
+// turning at x 22.5) lie inside the halls' walls.
+inline constexpr std::int32_t DEMO_DUEL_COURT_HERALD_KEY = 345;
+inline constexpr std::int32_t DEMO_HIGH_COURT_HERALD_KEY = 346;
+inline constexpr std::int32_t DEMO_LANE_HERALD_KEY = 347;
+inline constexpr std::int32_t DEMO_LANE_CHAMPION_KEY = 348;
+inline constexpr std::int32_t DEMO_SENTINEL_HERALD_KEY = 349;
+inline constexpr std::int32_t DEMO_SENTINEL_KEY = 350;
+inline constexpr std::int32_t DEMO_SENTINEL_SLIME_KEYS[] = {351, 352};
+inline constexpr int DEMO_DUEL_CHALLENGE_FLAG = 307;
+inline constexpr int DEMO_HIGH_COURT_CHALLENGE_FLAG = 308;
+inline constexpr int DEMO_LANE_CHALLENGE_FLAG = 309;
+inline constexpr int DEMO_SENTINEL_CHALLENGE_FLAG = 310;
+inline constexpr MapVec DEMO_DUEL_COURT_ORIGIN{43.0f, 0.0f, 3.0f};
+inline constexpr MapVec DEMO_HIGH_COURT_ORIGIN{0.0f, 0.0f, 25.0f};
+inline constexpr MapVec DEMO_CHAMPIONS_LANE_ORIGIN{0.0f, 0.0f, -33.0f};
+inline constexpr float DEMO_CHAMPIONS_LANE_SCALE = 2.25f;
+inline constexpr MapVec DEMO_DUEL_COURT_DUELLIST_SPOT{46.0f, 0.0f, -3.0f};
+inline constexpr MapVec DEMO_HIGH_COURT_DUELLIST_SPOT{3.0f, 0.0f, 20.0f};
+inline constexpr MapVec DEMO_LANE_CHAMPION_SPOT{8.0f, 0.0f, -16.0f};
+inline constexpr MapVec DEMO_SENTINEL_SPOT{0.0f, 0.0f, -6.0f};
+inline constexpr MapVec DEMO_SENTINEL_SLIME_SPOTS[] = {{-2.5f, 0.0f, -8.0f}, {2.5f, 0.0f, -8.0f}};
 // The Burrow Pit's regions: 0 the hall's usual view, 1 and 2 copies of it, and the fixed high view
 // over the pit's middle that the raging burrower forces.
 inline constexpr int DEMO_PIT_RAGE_REGION = 3;

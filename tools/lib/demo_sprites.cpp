@@ -358,8 +358,9 @@ struct PoseShape {
 };
 
 // The figure's mark, on the upright figure: the hero's hair over the crown of its head, a
-// villager's wide-brimmed hat, horns, round ears, or wings spread behind the body. Wings are
-// drawn behind the body, the others over the head.
+// villager's wide-brimmed hat, horns, round ears, or wings spread behind the body; a blade held at
+// its side, or one great eye on its head. Wings, a shell and a tail are drawn behind the body, the
+// others over it.
 struct MarkShape {
     Shape shape;
     std::uint32_t colour;
@@ -390,6 +391,12 @@ std::vector<MarkShape> mark_shapes(const DemoFigure& figure)
         return {{capsule(16.0f, 5.0f, 16.0f, 0.5f, 2.2f), 0xFFE03030, false}};
     case FigureMark::tail:
         return {{capsule(19.0f, 30.0f, 29.5f, 38.0f, 1.6f), figure.body, true}};
+    case FigureMark::blade:
+        return {{capsule(24.0f, 32.0f, 28.5f, 12.0f, 1.1f), 0xFFD8E0E8, false},
+                {capsule(21.5f, 30.0f, 26.5f, 31.0f, 1.0f), 0xFF604020, false}};
+    case FigureMark::eye:
+        return {{circle(16.0f, 9.5f, 3.6f), 0xFFF8F0D0, false},
+                {circle(16.0f, 9.5f, 1.6f), 0xFF200818, false}};
     }
     return {};
 }
@@ -577,7 +584,7 @@ void add_footsteps(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 // the boost, a part's hit, the second guard, an enemy's surprise and the toad's hop, then the calls
 // the shots share, GoBoss1's to GoBoss5's and GoBoss7's own; a fading enemy's shimmer, the dive bomber's
 // slam, a hatch, a flung fall's cry and a bomb's blast; the champion's ring, the caller's spell and a blink;
-// the mid-boss's vanish and aura and the brute's landing; the mid-bosses' calls.
+// the mid-boss's vanish and aura and the brute's landing; the mid-bosses' calls and the lane champion's.
 void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files)
 {
     // The game's numbers, then the two the demo names.
@@ -609,6 +616,9 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
     add_3d_tone(table, files, "fight", DEMO_RAGE_SOUND, 2205, 330.0);
     add_3d_tone(table, files, "fight", DEMO_ERUPTION_SOUND, 4410, 110.0);
     add_3d_tone(table, files, "fight", DEMO_BARRAGE_SOUND, 4410, 640.0);
+    add_3d_tone(table, files, "fight", DEMO_SUMMON_SOUND, 2205, 180.0);
+    add_3d_tone(table, files, "fight", DEMO_DIVE_LANDING_SOUND, 4410, 55.0);
+    add_3d_tone(table, files, "fight", DEMO_BOUNCE_SOUND, 2205, 880.0);
 }
 
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.

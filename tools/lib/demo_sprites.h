@@ -20,7 +20,7 @@ inline constexpr int DEMO_VILLAGER_IMAGES = 6;
 
 // Each figure is told apart by its colours and its mark: the hero's hair, the villagers' hats,
 // the enemies' horns, round ears, wings, a shell on the back, a crest or a tail.
-enum class FigureMark : std::uint8_t { hair, hat, horns, ears, wings, shell, crest, tail };
+enum class FigureMark : std::uint8_t { hair, hat, horns, ears, wings, shell, crest, tail, blade, eye };
 struct DemoFigure {
     int archive;        // the image archive it is drawn into
     std::uint32_t body; // ARGB of the tunic, or the hide
@@ -70,6 +70,10 @@ inline constexpr int DEMO_BURROW_SOUND = 249;
 inline constexpr int DEMO_RAGE_SOUND = 337;
 inline constexpr int DEMO_ERUPTION_SOUND = 267;
 inline constexpr int DEMO_BARRAGE_SOUND = 282;
+// The lane champion's calls: its summons' hum, its dive's landing and its flight's bounces.
+inline constexpr int DEMO_SUMMON_SOUND = 288;
+inline constexpr int DEMO_DIVE_LANDING_SOUND = 396;
+inline constexpr int DEMO_BOUNCE_SOUND = 402;
 
 // An enemy kind's actions (demo_enemies.h): the shared ones and its own, without the images line.
 struct DemoEnemyKind;

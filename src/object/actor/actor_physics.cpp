@@ -274,6 +274,21 @@ void store(GoActor& actor, const PhysicsStep& step)
     read_floor_tint(actor, step.position);
 }
 
+bool finite_point(const D3DXVECTOR3& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A runaway speed (a damaged table's huge movement values) would carry the actor past every finite
+// point, or a sweep's squared lengths past every finite number, and the step's arithmetic on to NaN:
+// such a step leaves it where it stood, at rest.
+void hold_runaway(PhysicsStep& step)
+{
+    if (finite_point(step.start + step.move) && std::isfinite(D3DXVec3LengthSq(&step.move))) return;
+    step.move = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    step.velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+}
+
 void move_freely(GoActor& actor, PhysicsStep& step)
 {
     step.position = step.start + step.move;
@@ -379,6 +394,7 @@ void actor_physics_step(GoActor& actor)
                             (actor.previous_vertical_speed + step.velocity.y) * step.dt * 0.5f,
                             step.dt * step.velocity.z);
     actor.previous_vertical_speed = actor.vertical_speed;
+    hold_runaway(step);
 
     if (actor.cast_flags & ACTOR_CAST_NO_COLLISION)
         move_freely(actor, step);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -101,10 +102,14 @@ void keep_on_axis(GoActor& actor)
     actor.facing = facing_x(actor) > 0.0f ? 0.0f : k_pi;
 }
 
+// Its own turns come whatever delay its stops leave: the stop of every think would
+// otherwise take each turn, and it would stand facing off its lane for ever.
 void turn_to(GoActor& actor, float angle, float factor)
 {
+    const std::int32_t kept = std::exchange(actor.ai.turn_delay, 0);
     actor_turn_toward(D3DXVECTOR3(std::cos(angle), 0.0f, std::sin(angle)), actor,
                       factor * actor.ai.move_params.turn_rate);
+    actor.ai.turn_delay = kept;
 }
 
 // The side of the hero: pi when the wrapped heading to it lies a right angle or
@@ -162,8 +167,13 @@ void go_to(Think& t, std::int32_t sub_state)
     t.words.phase = 0;
 }
 
-void run_to_stop_mark(GoActor& actor)
+// On to the stop mark while the action that holds it still plays. Once that
+// action has ended its state is cleared (no stop mark), and no action it plays
+// then holds the mark: the run would loop through it until the script's guard
+// ended the game.
+void run_to_stop_mark(GoActor& actor, std::int32_t holder)
 {
+    if (!playing(actor, holder) || actor.script.stop_mark < 0) return;
     actor.script.RunUntilMark(&actor, actor.script.stop_mark);
 }
 
@@ -334,14 +344,14 @@ void jump_attack_step(Think& t)
         break;
     case 3:
         if (script.mark != 0 && actor.vertical_speed < 0.01f) {
-            run_to_stop_mark(actor);
+            run_to_stop_mark(actor, k_jump_top);
             script.stop_mark = 3;
             t.words.phase = 4;
         }
         break;
     case 4:
         if (actor.on_ground != 0) {
-            run_to_stop_mark(actor);
+            run_to_stop_mark(actor, k_jump_top);
             script.stop_mark = -1;
             t.words.phase = 5;
         }
@@ -512,7 +522,7 @@ void dive_step(Think& t)
             script.stop_mark = -1;
             land(t);
         } else if (script.mark != 0 && actor.vertical_speed < 0.01f) {
-            run_to_stop_mark(actor);
+            run_to_stop_mark(actor, k_dive);
             script.stop_mark = -1;
             t.words.phase = 1;
             actor.vertical_speed -= 0.2f;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,27 @@ TEST_F(ActorPhysicsTest, NoCollisionWalksThroughTheWall)
     EXPECT_NEAR(actor.world._41, -8.0f, 1e-4f);
     EXPECT_NEAR(actor.world._42, k_foot, 1e-4f);
     EXPECT_EQ(actor.on_ground, 1);
+}
+
+// A speed that would carry the actor past every finite point, or a sweep's sums past every finite
+// number (a damaged table's huge movement values), leaves it where it stood and at rest, with
+// collision or without, where it would have carried it on to infinity and NaN.
+TEST_F(ActorPhysicsTest, ARunawaySpeedLeavesTheActorWhereItStood)
+{
+    for (const float speed : {std::numeric_limits<float>::infinity(), 3.0e38f})
+        for (const bool through : {false, true}) {
+            SCOPED_TRACE(testing::Message() << speed << (through ? " without collision" : " with collision"));
+            GoActor& actor = physics_actor(k_person, {1.0f, 0.0f, -2.0f});
+            if (through) actor.cast_flags |= ACTOR_CAST_NO_COLLISION;
+            run_physics(actor);
+            const D3DXVECTOR3 stood = matrix_position(actor.world);
+            for (int tick = 0; tick < 3; ++tick) {
+                set_velocity(actor, {speed, 0.0f, -speed});
+                run_physics(actor);
+            }
+            EXPECT_EQ(matrix_position(actor.world), stood);
+            EXPECT_EQ(velocity(actor), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        }
 }
 
 // The slippery slope pushes an actor standing on it down the slope, by 0.02 a tick of its

@@ -187,6 +187,17 @@ TEST_F(EnemyLaneChampionTest, TurnsToTheHerosSide)
     }
 }
 
+// In whole ticks the stop it holds while it turns leaves a turn delay every
+// tick; its turn to the hero's side comes all the same.
+TEST_F(EnemyLaneChampionTest, TurnsToTheHerosSideWhileItStands)
+{
+    GoActor& champion = fighter(k_kind, k_place, 0.0f);
+    restart(champion);
+    hero_near(position(champion), -5.0f);
+    const auto off_side = [&] { return std::fabs(math_angle_diff(champion.facing, k_pi)) >= k_pi / 16.0f; };
+    EXPECT_LT(run_while(off_side, 30), 30) << "still facing " << champion.facing;
+}
+
 // Choosing, it stops within 6 and runs beyond 6, but once stopped only
 // beyond 7.
 TEST_F(EnemyLaneChampionTest, StopsNearAndRunsFar)
@@ -340,6 +351,26 @@ TEST_F(EnemyLaneChampionTest, DivesOrFliesFromTheTopOfItsJump)
             clear_actors();
         }
     }
+}
+
+// A fall to try again runs its jump's action on to the landing's mark; should
+// that action end before it lands, there is no mark left to run to, and it lands
+// in the action it plays instead of looping through it until the script's guard
+// ends the game.
+TEST_F(EnemyLaneChampionTest, LandsFromAFallWhoseActionHasEnded)
+{
+    GoActor& champion = at_jump_top();
+    arrange_draws({{1000, 750, 1000}});
+    think(champion); // the fall to try again
+    champion.vertical_speed = -0.05f;
+    champion.script.mark = 2;
+    think(champion); // falling, on to the landing's mark
+    ASSERT_EQ(champion.script.stop_mark, 3);
+    champion.script.SetAction(ACTOR_ACTION_STAND); // the jump's action ends, as its script goes on
+    champion.script.ClearActionState();
+    champion.on_ground = 1;
+    EXPECT_NO_THROW(think(champion));
+    EXPECT_EQ(action(champion), ACTOR_ACTION_STAND);
 }
 
 // The flight in the world: it rises and bounces off x 22.5 and y 7.5 (and 10

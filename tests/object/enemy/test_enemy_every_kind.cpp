@@ -7,10 +7,12 @@
 #include "game/g_play_state.h"
 #include "game/g_scn_data.h"
 #include "game/g_status_block.h"
+#include "lib/demo_enemies.h"
 #include "object/xx/go_xx.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int k_ticks = 3600;
 constexpr int k_draw_every = 4;
+// A frame's first step is drawn; its later steps are not.
+constexpr std::uint32_t k_drawn_step = 1, k_later_step = 2;
 constexpr int k_fraction_after = 7; // whole ticks
 constexpr float k_fraction = 0.5f;
 constexpr int k_others_fall_at = 1200;
@@ -39,6 +43,9 @@ constexpr int k_leap_every = 300, k_leap_ticks = 30;
 constexpr float k_leap_height = 1.5f;
 constexpr int k_swing_every = 400, k_swing_ticks = 20;
 constexpr std::int32_t k_swing_action = 270;
+
+constexpr float k_travelled = 4.0f; // before the follower's reach counts
+constexpr float k_follow_reach = 3.0f;
 
 constexpr float k_sunk = 1.0f;           // below a floor
 constexpr float k_buried_floor = -10.5f; // the burrowers' own depth
@@ -74,7 +81,8 @@ struct SoakLog {
     bool trio_counted = false;
     bool tinted = false;
     bool reached_after_moving = false;
-    bool moved = false;
+    float travelled = 0.0f;                  // flat, along its way
+    bool charged = false;                    // a run along its facing (move command 0x800)
     bool burrowed = false, surfaced = false; // flag 124 read 3, then 0
     bool segments_moved = false;
     bool defence_lowered = false;            // DEF below 999 after tick 1,200
@@ -116,6 +124,13 @@ void fuse_blew_or_shed(const SoakLog& log)
 void followed_the_hero(const SoakLog& log)
 {
     EXPECT_TRUE(log.reached_after_moving) << "never moved 4.0 and came within 3.0 of the hero";
+}
+
+// Its harm rides on its charge, which the demo's run action does not arm.
+void charged(const SoakLog& log)
+{
+    EXPECT_GE(log.fighting_ticks, k_least_fighting_ticks) << "the enemy hardly woke";
+    EXPECT_TRUE(log.charged) << "it never charged";
 }
 
 void burrower_surfaced(const SoakLog& log)
@@ -190,21 +205,28 @@ constexpr FlagSet k_sealed_open[] = {{GF_SEALED_FOES_OPEN, 1}};
 constexpr FlagSet k_sealed_battle[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_BATTLE, 1}};
 constexpr FlagSet k_first_duel[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_BATTLE, 1}, {GF_ARENA_SETUP, 1}};
 constexpr FlagSet k_second_duel[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_BATTLE, 1}, {GF_ARENA_SETUP, 2}};
+constexpr FlagSet k_sealed_hard[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_DIFFICULTY, 1}};
 
-// One case: a kind, where it stands, the flags set first and the sign that it fought.
+// One case: a kind, where it stands, the flags set first, the sign that it fought and the radius
+// of the hero's round about its place.
 struct SoakRow {
     std::int32_t kind;
     D3DXVECTOR3 place;
     std::span<const FlagSet> flags;
     Sign sign;
     const char* name; // of a second row of the kind
+    float round_radius = k_round_radius;
 };
 
 // The kinds that stand elsewhere, or show their fight otherwise; every other kind stands on the
 // main floor at (0, 0, 4) with the sealed fights open and shows the plain sign.
 const SoakRow k_placed_rows[] = {
     {4, {0.0f, 0.0f, 15.0f}, k_sealed_open, fought, ""}, // under the ceiling
+    // The roller never walks up: it rolls at a hero within 3.25.
+    {8, {0.0f, 0.0f, 4.0f}, k_sealed_open, fought, "", 3.0f},
+    {23, {0.0f, 0.0f, 4.0f}, k_sealed_open, charged, ""},
     {32, {0.0f, 0.0f, 4.0f}, k_sealed_open, fuse_blew_or_shed, ""},
+    {33, {0.0f, 0.0f, 4.0f}, k_sealed_hard, fought, ""},  // it dives on Hard and Nightmare only
     {51, {14.0f, 0.0f, 7.2f}, k_sealed_open, fought, ""}, // at its post 0
     // At the group's gathering points round its arena's centre.
     {60, {38.892f, 0.0f, 5.319f}, k_sealed_battle, trio_counted, ""},
@@ -231,19 +253,12 @@ struct PendingSign {
     std::int32_t kind;
     const char* why;
 };
-constexpr const char* k_no_demo_actions = "the demo writes no actions of this kind yet: on the bench's set "
-                                          "its script-timed branches stay unreached";
-constexpr const char* k_segments_still =
-    "with the demo's own actions its segments have not been seen to leave "
-    "their places within the minute yet";
-constexpr const char* k_unseen =
-    "its attack has not been seen on the hero's round yet (it may attack through effects the run does not "
-    "observe, or keep its distance from the round)";
 constexpr PendingSign k_pending_signs[] = {
-    {8, k_unseen},           {19, k_unseen},          {20, k_unseen},          {23, k_unseen},
-    {26, k_unseen},          {32, k_unseen},          {33, k_unseen},          {40, k_unseen},
-    {56, k_unseen},          {81, k_unseen},          {67, k_no_demo_actions}, {68, k_no_demo_actions},
-    {69, k_no_demo_actions}, {70, k_no_demo_actions}, {84, k_no_demo_actions}, {64, k_segments_still},
+    {70, "choosing beyond 6 it runs along its heading whichever side the hero is on: with the hero behind it "
+         "runs off along the lane and never turns back, so the run shows neither its flight nor its summon"},
+    {84, "its patterns cycle, but the trails its volley leaves (effect 39, undefined on the bench) never "
+         "end and fill the effect pool, so the bodies of its later shots cannot be made and those shots die "
+         "in the tick that fires them"},
 };
 
 const char* pending_sign(std::int32_t kind)
@@ -349,7 +364,11 @@ protected:
         EnemyWorldTest::SetUp();
         if (HasFatalFailure()) return;
         use_demo_scripts();
-        for (const std::int32_t body : {11, 34, 54, 91, 109, 133, 246, 370})
+        // The flyers hover as the demo's enemy table has them fly.
+        for (const DemoEnemyKind& row : demo_enemy_kinds())
+            std::ranges::copy(row.flight, enemy_row(row.kind).hover_params);
+        // The shots' bodies, and the fuse bomb's blast.
+        for (const std::int32_t body : {11, 34, 54, 91, 109, 133, 136, 246, 370})
             lasting_effect(body);
         // The stamps and strikes of the event tasks some kinds start take their values here.
         g_eexinfo.assign(k_eex_rows,
@@ -361,13 +380,13 @@ protected:
         EnemyWorldTest::TearDown();
     }
 
-    // The hero's pose on its round at the tick.
-    static HeroPose round_pose(const D3DXVECTOR3& centre, std::int32_t tick)
+    // The hero's pose on its round of the radius at the tick.
+    static HeroPose round_pose(const D3DXVECTOR3& centre, float radius, std::int32_t tick)
     {
         const float angle = 2.0f * k_pi * static_cast<float>(tick % k_lap_ticks) / k_lap_ticks;
-        const float speed = 2.0f * k_pi * k_round_radius / k_lap_ticks;
-        HeroPose pose{.position = centre + D3DXVECTOR3(k_round_radius * std::cos(angle), 0.0f,
-                                                       k_round_radius * std::sin(angle)),
+        const float speed = 2.0f * k_pi * radius / k_lap_ticks;
+        HeroPose pose{.position =
+                          centre + D3DXVECTOR3(radius * std::cos(angle), 0.0f, radius * std::sin(angle)),
                       .velocity = D3DXVECTOR3(-speed * std::sin(angle), 0.0f, speed * std::cos(angle)),
                       .facing = angle + 0.5f * k_pi,
                       .action = ACTOR_ACTION_RUN,
@@ -403,7 +422,7 @@ protected:
         return {};
     }
 
-    void observe(SoakLog& log, const GoActor* enemy, int tick, const D3DXVECTOR3& start)
+    void observe(SoakLog& log, const GoActor* enemy, int tick, D3DXVECTOR3& last_place)
     {
         for (const GoActor* actor : live_actors()) {
             log.last_cast[actor->cast] = tick;
@@ -431,12 +450,16 @@ protected:
         log.tinted = log.tinted || enemy->status.status_element != STATUS_ELEMENT_NONE;
         log.defence_lowered = log.defence_lowered || (tick >= k_others_fall_at && enemy->status.def < 999.0f);
         log.open_defence = log.open_defence || enemy->status.def == 300.0f;
+        log.charged =
+            log.charged || (enemy->ai.state == ACTOR_AI_ALERT && enemy->ai.move_command == ACTOR_CMD_RUN);
         const D3DXVECTOR3 at = position(*enemy);
-        const D3DXVECTOR3 from_start = at - start;
-        log.moved = log.moved || std::hypot(from_start.x, from_start.z) >= 4.0f;
+        const D3DXVECTOR3 step = at - last_place;
+        log.travelled += std::hypot(step.x, step.z);
+        last_place = at;
         const D3DXVECTOR3 to_hero = position(hero()) - at;
         log.reached_after_moving =
-            log.reached_after_moving || (log.moved && std::hypot(to_hero.x, to_hero.z) <= 3.0f);
+            log.reached_after_moving ||
+            (log.travelled >= k_travelled && std::hypot(to_hero.x, to_hero.z) <= k_follow_reach);
     }
 
     // The burrower's segments' first places, and whether any went on from it.
@@ -457,24 +480,26 @@ TEST_P(EnemyKindSoak, FightsAMinuteAndFallsSoundly)
     for (const FlagSet& set : row.flags)
         g_play_state.game_flags[set.flag] = set.value;
     const D3DXVECTOR3 place = row.place;
-    hero_path([place](std::int32_t tick) { return round_pose(place, tick); });
+    const float radius = row.round_radius;
+    hero_path([place, radius](std::int32_t tick) { return round_pose(place, radius, tick); });
     GoActor& made = add_enemy(row.kind, place);
     const ObjHandle<GoActor> enemy(&made);
     SoakLog log;
+    D3DXVECTOR3 last_place = position(made);
     std::map<const GoActor*, D3DXVECTOR3> segments;
     for (int tick = 0; tick < k_ticks; ++tick) {
         if (tick == k_others_fall_at) fell_others(enemy.get());
         if (tick == k_hurt_at)
             if (GoActor* hurt = enemy.get()) hurt->status.hp = 0.25f * hurt->status.max_hp;
         if (tick == k_all_fall_at) fell_others(nullptr);
-        step(true, tick % k_draw_every == 0);
+        step(tick % k_draw_every == 0 ? k_drawn_step : k_later_step, true);
         std::string fault = world_fault(row.kind);
         if (fault.empty() && tick % k_fraction_after == k_fraction_after - 1) {
-            step(false, false, k_fraction);
+            step(k_later_step, false, k_fraction);
             fault = world_fault(row.kind);
         }
         ASSERT_EQ(fault, "") << "at tick " << tick;
-        observe(log, enemy.get(), tick, place);
+        observe(log, enemy.get(), tick, last_place);
         watch_segments(enemy.get(), segments, log);
     }
     if (const char* why = pending_sign(row.kind)) GTEST_SKIP() << "sign of its fight: " << why;

@@ -368,7 +368,7 @@ void write_actor_cast_seeds(SeedWriter& seeds)
         {"enemy", 20, 3, 16, 60, 0.0f, 0, 0.0f},
         {"flyer", 15, 3, 16, 40, 1.5f, 0, 1.0f},
         {"cylinder", 21, 3, 16, 50, 0.0f, 1, 0.0f},
-        {"sentinel", 83, 84, 16, 80, 0.0f, 0, 0.0f},
+        {"kind_84_at_cast_83", 83, 84, 16, 80, 0.0f, 0, 0.0f},
         {"kind_99", 30, 99, 16, 60, 0.0f, 0, 0.0f},
         {"stand_in_kind_99", 123, 99, 16, 60, 0.0f, 0, 0.0f},
     };
@@ -376,15 +376,21 @@ void write_actor_cast_seeds(SeedWriter& seeds)
         seeds.Add("actor_cast", r.name, cast_seed(cast_seed_record(r), cast_seed_row(r.row_hover)));
 
     // Every demo enemy kind at its cast by the kind rule, on its own row and on movement and hover
-    // blocks no table should hold: infinite, not a number, huge.
-    for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
-        const std::string name = kind_seed_name(kind);
-        const CastRecord cast = cast_seed_record(
-            {name.c_str(), demo_cast_of(kind.kind), kind.kind, 16, 60, kind.hover, 0, kind.flight[0]});
+    // blocks no table should hold: infinite, not a number, huge. A cast its set-up makes an enemy
+    // (the sentinel's) has the demo's spawn type 0, and beside it the enemies' 16, which counts it
+    // twice: no escort ever comes, and nothing breaks.
+    const auto kind_seeds = [&](const DemoEnemyKind& kind, const std::string& name, std::int32_t spawn_type,
+                                std::uint32_t flags) {
+        const CastRecord cast = cast_seed_record({name.c_str(), demo_cast_of(kind.kind), kind.kind,
+                                                  spawn_type, 60, kind.hover, 0, kind.flight[0]});
         EnemyRecord own;
         own.move_params = kind.move;
         own.hover_params = kind.flight;
-        add_row_seeds(seeds, name, cast, own, 0);
+        add_row_seeds(seeds, name, cast, own, flags);
+    };
+    for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
+        kind_seeds(kind, kind_seed_name(kind), kind.set_up_enemy ? 0 : 16, 0);
+        if (kind.set_up_enemy) kind_seeds(kind, kind_seed_name(kind) + "_counted_twice", 16, 0);
     }
     // The companion follower at each ally cast with its follow flag set, and the later kinds at
     // their casts by the kind rule, on a plain row and the hostile ones. The flags word's bits: the
@@ -405,7 +411,8 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                       cast_seed_row(0.0f), 0);
     }
     // The waking brute; the mid-bosses with their sealed fights open in a boss battle.
-    add_row_seeds(seeds, "kind_78", cast_seed_record({"kind_78", demo_cast_of(78), 78, 16, 60, 0.0f, 0, 0.0f}),
+    add_row_seeds(seeds, "kind_78",
+                  cast_seed_record({"kind_78", demo_cast_of(78), 78, 16, 60, 0.0f, 0, 0.0f}),
                   cast_seed_row(0.0f), 0);
     for (const std::int32_t kind : {63, 71}) {
         const std::string name = "kind_" + std::to_string(kind);
@@ -413,6 +420,13 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                       cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
                       cast_seed_row(0.0f), k_sealed_open_bit | k_battle_bit);
     }
+    // The arena duellist with its fight open in each layout of the arena flag (bits 5 and 6): the
+    // first arena's walls, the second's, and two that hold nothing.
+    constexpr std::uint32_t k_first_layout_bit = 5;
+    const DemoEnemyKind& duellist = demo_enemy_kind(69);
+    for (std::uint32_t layout = 0; layout < 4; ++layout)
+        kind_seeds(duellist, kind_seed_name(duellist) + "_layout_" + std::to_string(layout), 16,
+                   k_sealed_open_bit | k_battle_bit | layout << k_first_layout_bit);
     // The three-member group at its casts, flying, in the boss battle its fight runs in.
     for (const std::int32_t kind : {60, 61, 62}) {
         const std::string name = "group_" + std::to_string(kind);
