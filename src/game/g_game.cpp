@@ -23,6 +23,7 @@
 #include "object/go_script_cmd_picture.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
+#include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wndmain2.h"
 #include "scenegraph/renderer.h"
 #include "scenegraph/resrc_mgr.h"
@@ -113,6 +114,9 @@ void game_init()
     ta_read_records();
     ta_read_records2();
     regions_alloc();
+    // A game started again in the same process begins at the title's main menu, whatever page a
+    // time attack left it on.
+    title_reset_choices();
     play_state_init();
     g_first_scene = find_scene(GAME_FIRST_SCENE);
     fade_reset();

@@ -1,3 +1,4 @@
+#include "core/maths.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -1008,21 +1010,68 @@ bool held_until(DemoPlayPass& game, const D3DXVECTOR3& point, const std::functio
         frames);
 }
 
+// The shots of an owner followed from frame to frame: how far (radians, on the floor) the one that
+// turned most toward a point has turned since it was first seen. A shot flies straight unless it
+// homes, or glances off a wall: one that has come near a wall of the hall counts no more.
+class ShotsTurningToward {
+public:
+    ShotsTurningToward(std::int32_t effect, const GoActor& owner) : m_effect(effect), m_owner(owner) {}
+    float look(const D3DXVECTOR3& point)
+    {
+        constexpr float k_clear_of_the_walls = DEMO_ROOM_HALF - 0.75f;
+        std::map<const ShotParams*, FirstSeen> seen;
+        for (const ShotParams* shot : shots_of(m_effect, m_owner)) {
+            const float heading = std::atan2(shot->dir.z, shot->dir.x);
+            const auto before = m_first_seen.find(shot);
+            // A shot younger than the one seen there before has taken its slot.
+            const bool fresh = before == m_first_seen.end() || shot->ticks < before->second.ticks;
+            FirstSeen first = fresh ? FirstSeen{heading, 0, false} : before->second;
+            first.ticks = shot->ticks;
+            first.by_a_wall = first.by_a_wall ||
+                              std::max(std::fabs(shot->pos.x), std::fabs(shot->pos.z)) > k_clear_of_the_walls;
+            const float toward = std::atan2(point.z - shot->pos.z, point.x - shot->pos.x);
+            const bool nearer = std::fabs(math_angle_diff(heading, toward)) <
+                                std::fabs(math_angle_diff(first.heading, toward));
+            if (!first.by_a_wall && nearer)
+                m_turned = std::max(m_turned, std::fabs(math_angle_diff(first.heading, heading)));
+            seen.emplace(shot, first);
+        }
+        m_first_seen = std::move(seen);
+        return m_turned;
+    }
+
+private:
+    struct FirstSeen {
+        float heading;
+        std::uint32_t ticks;
+        bool by_a_wall;
+    };
+    std::int32_t m_effect;
+    const GoActor& m_owner;
+    std::map<const ShotParams*, FirstSeen> m_first_seen;
+    float m_turned = 0.0f;
+};
+
 // The blink leaper, its back to the hall's south wall and the hero held 4 before it, has no room to
 // leap back: it leaps at the hero and fades out at the top of the leap; it comes back into sight
-// within 12 of the hero. Its homing shots fly meanwhile.
+// within 12 of the hero, inside the hall's walls. Its shots, setting off across its facing, home on
+// the hero meanwhile: one turns half a radian toward it in flight.
 void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game, GoActor& enemy)
 {
+    constexpr float k_turned = 0.5f;
     const float by_the_wall = -DEMO_ROOM_HALF + 1.5f;
     const D3DXVECTOR3 at = actor_position(enemy);
     actor_set_position(D3DXVECTOR3(at.x, at.y, by_the_wall), enemy, SCENE_ROAD_NORTH);
     const D3DXVECTOR3 held(at.x, 0.0f, by_the_wall + 4.0f);
-    const auto shot = [&] { return !shots_of(DEMO_EFFECT_ARROW_BODY, enemy).empty(); };
-    bool shots = false, faded = false, aloft = false;
-    for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
+    ShotsTurningToward shots(DEMO_EFFECT_ARROW_BODY, enemy);
+    const auto hold_the_hero = [&] {
         DemoPlayPass::hold_hero_at(held.x, held.z);
+        return shots.look(held) > k_turned;
+    };
+    bool faded = false, aloft = false;
+    for (int frame = 0; frame < 1200 && !(faded && enemy.alpha == 1.0f); ++frame) {
+        hold_the_hero();
         game.run_unharmed();
-        shots = shots || shot();
         if (!faded && enemy.alpha < 1.0f) {
             faded = true;
             aloft = !enemy.on_ground;
@@ -1031,12 +1080,18 @@ void blinks_at_the_top_of_a_leap_and_reappears_near_the_hero(DemoPlayPass& game,
     ASSERT_TRUE(faded && enemy.alpha == 1.0f)
         << "faded " << faded << ", alpha " << enemy.alpha << "; " << doing(enemy);
     EXPECT_TRUE(aloft) << "it faded out on the ground";
-    EXPECT_LE(demo_flat_distance(actor_position(enemy), held), 12.0f) << "it came back far from the hero";
-    EXPECT_TRUE(shots || game.run_unharmed_until(shot, 600)) << "no shot; " << doing(enemy);
+    const D3DXVECTOR3 back = actor_position(enemy);
+    EXPECT_LE(demo_flat_distance(back, held), 12.0f) << "it came back far from the hero";
+    EXPECT_LT(std::max(std::fabs(back.x), std::fabs(back.z)), DEMO_ROOM_HALF)
+        << "it came back outside the hall";
+    EXPECT_TRUE(hold_the_hero() || game.run_unharmed_until(hold_the_hero, 600))
+        << "its shots turned toward the hero by " << shots.look(held) << "; " << doing(enemy);
 }
 
 // The reader, idle with its back to the hero 9 off it, pays the hero no heed; the hero's homing bolt
-// cast at it turns it on the hero at once, and it leaps in.
+// cast at it turns it on the hero at once, and it leaps in. Its back is turned to the hero again
+// before each frame of the watch: its idle wander would otherwise turn it, now and then, to face the
+// hero, whom it would then see.
 void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
 {
     const D3DXVECTOR3 start = actor_position(enemy);
@@ -1044,10 +1099,12 @@ void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
     ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_IDLE; }, 600))
         << doing(enemy);
     const D3DXVECTOR3 behind = toward_middle_of_hall(enemy, 9.0f);
-    const D3DXVECTOR3 at = actor_position(enemy);
-    enemy.facing = std::atan2(at.z - behind.z, at.x - behind.x);
-    hero_facing(behind, enemy);
-    game.run_unharmed(40);
+    for (int frame = 0; frame < 40; ++frame) {
+        const D3DXVECTOR3 at = actor_position(enemy);
+        enemy.facing = std::atan2(at.z - behind.z, at.x - behind.x);
+        hero_facing(behind, enemy);
+        game.run_unharmed();
+    }
     ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE) << "it noticed the hero behind it; " << doing(enemy);
 
     DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
@@ -1177,6 +1234,20 @@ std::int32_t gold_in(const std::vector<Coin>& coins)
     return gold;
 }
 
+// Where the hero stands to be grabbed: 0.8 before the thief, or 0.8 off it toward the middle of the
+// hall where the point before it nears a wall. The thief follows the hero it grabs at, so a hero
+// always put before it would be led into the hall's wall, and the coins knocked out of its purse
+// there thrown out of the hall.
+D3DXVECTOR3 within_the_thiefs_grab(const GoActor& thief)
+{
+    constexpr float k_reach = 0.8f, k_inside = DEMO_ROOM_HALF - 1.5f;
+    const D3DXVECTOR3 at = actor_position(thief);
+    const D3DXVECTOR3 before =
+        at + k_reach * D3DXVECTOR3(std::cos(thief.facing), 0.0f, std::sin(thief.facing));
+    if (std::fabs(before.x) < k_inside && std::fabs(before.z) < k_inside) return before;
+    return toward_middle_of_hall(thief, k_reach) + D3DXVECTOR3(0.0f, at.y, 0.0f);
+}
+
 // The thief grabs the hero standing before it: the hero is knocked down and its gold falls; the
 // coins knocked out of its purse lie about, worth what it lost, and gathered give it back. After
 // two thefts the thief runs from the hero.
@@ -1190,10 +1261,7 @@ void steals_gold_scatters_coins_and_runs(DemoPlayPass& game, GoActor& enemy)
         bool down = false;
         ASSERT_TRUE(game.run_unharmed_until(
             [&] {
-                const float facing = enemy.facing;
-                hero_facing(actor_position(enemy) +
-                                0.8f * D3DXVECTOR3(std::cos(facing), 0.0f, std::sin(facing)),
-                            enemy);
+                hero_facing(within_the_thiefs_grab(enemy), enemy);
                 return g_play_state.status.gold < gold;
             },
             3000))
@@ -1541,8 +1609,8 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
 }
 
 // The herald's talk offers the fight: the champion stands in the yard, the battle holds the hero in
-// (its exits off); once the champion falls both are cleared, it enters the data browser and the west
-// doorway leads back again.
+// (its exits off); once the champion falls its gauge leaves the HUD, both flags are cleared, it enters
+// the data browser and the west doorway leads back again.
 TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
 {
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
@@ -1556,11 +1624,15 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
     EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
 
+    run_unharmed();
+    ASSERT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, champion.object_id) << "its gauge shown";
+
     const std::int32_t cast = champion.cast;
     for (int swing = 0; swing < 60 && g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] != 2; ++swing)
         swing_at(*this, champion, std::min(champion.status.hp, 1.0f),
                  [] { return g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] == 2; });
     ASSERT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 2) << doing(champion);
+    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0) << "its gauge released";
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
     EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
     EXPECT_EQ(g_play_state.topics[cast].known, 1);

@@ -219,6 +219,14 @@ protected:
         return ticks;
     }
 
+    // The game shut down and started again in this process, as the next test's start does.
+    void restart_game()
+    {
+        SceneRoadPass::TearDown();
+        SceneRoadPass::SetUp();
+        g_game_clear_flag = 1;
+    }
+
     std::uint8_t m_saved_clears = 0;
 };
 
@@ -400,4 +408,22 @@ TEST_F(DemoTimeAttack, TheBossRushsLastStageFightsTheMaskedGiantAndRecordsTheRus
     EXPECT_EQ(rush.new_record, 1) << "the rush recorded as it ends";
     EXPECT_GT(rush.best_ms, 0u);
     EXPECT_EQ(g_ta_records.entries[ta_index(0, k_morthane_row)].new_record, 1) << "and the stage's own time";
+}
+
+// A game started again after a boss rush left mid-way begins at the title's main menu, whose "Time
+// Attack" row opens the arena list: the rush's arena page does not carry over into the new start.
+TEST_F(DemoTimeAttack, AGameStartedAgainAfterARushOffersTheTimeAttackOnItsMainMenu)
+{
+    KeyHands hands(*this);
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    ASSERT_NE(arena_window(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
+    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900)) << "the rush goes on";
+
+    ASSERT_NO_FATAL_FAILURE(restart_game());
+    ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
+    ASSERT_NE(arena_window(), nullptr);
+    EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
+    EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 0) << "no stage yet";
 }

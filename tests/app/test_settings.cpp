@@ -261,6 +261,7 @@ TEST_F(GameSettings, EveryKeyHasItsDefaultAndReachesItsField)
         {"input", "MouseSensitivity", "+2.5", 1.0, 2.5, [](P) { return input().mouse_sensitivity; }},
         {"input", "DoubleClickFrame", "20", 12, 20, [](P) { return input().double_click_polls; }},
         {"debug", "NoInitializeGameCtrl", "1", 0xF, 0xB, [](P) { return input().devices; }},
+        {"debug", "BossKeys", "1", 0, 1, [](P) { return g_debug_boss_keys; }},
         {"game", "BloodyEffectLevel", "2", 0, 2, [](P) { return g_bloody_effect_level; }},
         {"game", "SaveFileNo", "63", 0, 63, [](P) { return g_save_file_no; }},
         {"game", "TitleCursorIndex", "1", 0, 1, [](P) { return g_title_cursor_index; }},

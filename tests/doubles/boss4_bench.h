@@ -14,6 +14,8 @@
 #include <vector>
 
 inline const D3DXVECTOR3 BOSS4_HOME(35.0f, 10.0f, 34.0f);
+// The half size of the floor a test may lay at the home's height round it.
+constexpr float BOSS4_HOME_FLOOR_HALF = 4.0f;
 
 class GoBoss4Test : public BossWorldTest {
 protected:
@@ -29,6 +31,9 @@ protected:
     virtual BossModelVariant variant() const { return BossModelVariant::demo; }
 
     static GoBoss4& make() { return static_cast<GoBoss4&>(made_boss(BOSS4_HOME)); }
+    // The arena's floor at y 10 round the home, as the demo's arena lays it: the bench's own
+    // floors lie 10 lower, where the beast's shadow (its row's ground is 10) shows nothing.
+    static GoMesh& floor_under_home() { return add_floor(BOSS4_HOME, BOSS4_HOME_FLOOR_HALF); }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS4)->hooks; }
     // The class's hook alone on a step of the length.
     static void hook(void (*run)(GoBoss&), GoBoss4& boss, float length = 1.0f, bool whole = true)
@@ -68,6 +73,8 @@ protected:
     static GoMesh& leg_mesh(GoBoss4& boss, std::size_t slot) { return *boss.legs[slot].mesh.get(); }
     // The next draws arranged.
     using Draw = EnemyWorldDraw;
+    // The camera south of the point and above it, looking at it.
+    static void look_at(const D3DXVECTOR3& at) { view_from(at + D3DXVECTOR3(0.0f, 10.0f, -20.0f), at); }
     // The boss's pose taken at its place, as the frame's update takes it.
     static void pose(GoBoss4& boss) { model_instance_update(boss.body.instance, boss.world, boss.rotation); }
     // The think on one whole tick of step 1.

@@ -1,9 +1,12 @@
 #include "doubles/boss_world.h"
 
 #include "core/errors.h"
+#include "doubles/physics_world.h"
 #include "game/g_game_flags.h"
 #include "game/g_region.h"
 #include "game/g_tick.h"
+#include "lib/qco_writer.h"
+#include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
@@ -214,6 +217,21 @@ void BossWorldTest::expect_part(const GoXx& part, const BossPartMade& made)
     EXPECT_EQ(part.status.max_hp, 10.0f * BOSS_WORLD_HP);
 }
 
+GoMesh& BossWorldTest::add_floor(const D3DXVECTOR3& centre, float half)
+{
+    GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh);
+    if (!mesh) throw std::runtime_error("no mesh for the floor");
+    std::vector<QcoTriangle> level = physics_level(centre.x, centre.y, centre.z, half);
+    qco_set_surface(level, PHYSICS_FLOOR_SURFACE);
+    const std::vector<std::uint8_t> bytes = qco_bytes(qco_image(level));
+    EXPECT_EQ(coll_model_parse(mesh->collision_a, bytes), S_OK);
+    EXPECT_EQ(coll_model_parse(mesh->collision_c, bytes), S_OK);
+    mesh->has_collision_a = mesh->has_collision_c = 1;
+    mesh->enabled = 1;
+    mesh->UpdateWorldMatrix();
+    return *mesh;
+}
+
 std::vector<const RqCallbackItem*> BossWorldTest::boss_items(const GoBoss& boss, int row)
 {
     std::vector<const RqCallbackItem*> items;
@@ -255,6 +273,14 @@ std::span<const BatchVertex> BossWorldTest::batch_vertices(int batch)
 {
     const TriangleBatch& held = g_tri_batches[batch];
     return {held.vertices.get(), static_cast<std::size_t>(held.count) * 3};
+}
+
+std::set<std::uint32_t> BossWorldTest::grey_bytes(std::span<const BatchVertex> vertices, float at_y)
+{
+    std::set<std::uint32_t> bytes;
+    for (const BatchVertex& vertex : vertices)
+        if (vertex.y == at_y) bytes.insert(vertex.diffuse & 0xFFu);
+    return bytes;
 }
 
 std::vector<const IDirect3DSurface8*> BossWorldTest::target_selections()

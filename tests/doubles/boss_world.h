@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,10 @@ protected:
     static void expect_easy_cuts(std::span<const BossEasyCut> cases, const std::function<GoBoss&()>& make);
     // The part as the frame should have made it from its row.
     static void expect_part(const GoXx& part, const BossPartMade& made);
+    // A level floor of sets A and C, of half size `half` round the centre at its height, made as a
+    // map mesh at run time: the bench's own floors lie at y 0, out of the reach of a shadow
+    // projected under a boss standing higher.
+    static GoMesh& add_floor(const D3DXVECTOR3& centre, float half);
 
     // The callback items of the boss in the row, which holds nothing but callbacks (queue_step).
     static std::vector<const RqCallbackItem*> boss_items(const GoBoss& boss, int row);
@@ -103,6 +108,9 @@ protected:
     static std::vector<EnemyWorldShot> boss_shots(const GoBoss& boss);
     // The triangles a batch holds (3 vertices each): 3 the blobs, 4 and 10 the shadow decals.
     static std::span<const BatchVertex> batch_vertices(int batch);
+    // The grey bytes of the vertices lying at the height, each once: a decal's strength where it
+    // fell (a step's top nearby fades otherwise).
+    static std::set<std::uint32_t> grey_bytes(std::span<const BatchVertex> vertices, float at_y);
     // The render targets the logged draws went into, in order, a run of draws into one target
     // once: a shadow pass shows as its target between two back-buffer runs.
     static std::vector<const IDirect3DSurface8*> target_selections();

@@ -60,6 +60,10 @@ constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0
 // The Powder Hall's walls stand above the highest ledge the wall bouncer climbs (5.0), which would
 // take it over a hall's walls and out.
 constexpr float k_powder_hall_wall_height = 6.0f;
+// The Echo Hall's walls stand above the blink leapers' drift: unseen, they hang at their leap's top
+// (3.4 up) while their push carries them on past their spot, which may lie beyond a wall, and would
+// take them over a hall's walls and out.
+constexpr float k_echo_hall_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 // The stone gate closing the east doorway of the last hall.
 constexpr DemoHallProp k_closed_east_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
@@ -383,6 +387,7 @@ constexpr DemoHall k_halls[] = {
      .east_arrival = DEMO_HALL_WEST_ARRIVAL,
      .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_echo_hall_enemies,
+     .wall_height = k_echo_hall_wall_height,
      .people = k_echo_hall_people,
      .scripts = k_echo_hall_scripts},
     {.scene_id = DEMO_BANDIT_HALL_SCENE,

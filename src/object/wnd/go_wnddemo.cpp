@@ -262,9 +262,11 @@ void title_on_view_leaderboards(GoWndDialog&)
     g_title_view_only = 1;
 }
 
+// A loaded game is a story: a time attack chosen and cancelled earlier does not carry into it.
 void title_on_load_game(GoWndDialog&)
 {
     g_title_cursor_index = k_main_row_load_game;
+    g_time_attack_mode = 0;
     open_main_window(MAIN2_MODE_TITLE_LOAD);
 }
 
@@ -576,6 +578,13 @@ std::uint8_t title_options_row()
 {
     return static_cast<std::uint8_t>(k_main_row_after_load + (g_game_clear_flag >= 1 ? 1 : 0) +
                                      (title_overlay_enabled() ? 1 : 0));
+}
+
+void title_reset_choices()
+{
+    g_title_page = TITLE_PAGE_MAIN;
+    g_time_attack_mode = 0;
+    g_title_view_only = 0;
 }
 
 void title_start_game()

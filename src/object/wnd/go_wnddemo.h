@@ -101,3 +101,5 @@ bool title_story_offered(std::int32_t index, bool extra_difficulties);
 
 // A new game from the title's choices: the play state made new, the title left, its music faded.
 void title_start_game();
+// The title as the game's start finds it: the main menu, no time attack chosen, no board view.
+void title_reset_choices();

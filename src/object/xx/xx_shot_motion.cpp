@@ -1357,6 +1357,10 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss& boss, Boss7Shared& sh
     GoXx* chain = body_chain(shot);
     GoXx* weak = boss.Parts()[k_weak_part].get();
     if (chain == nullptr || weak == nullptr) return false;
+    // The body never attacks on its own, so its attack shape was never placed: the blow is the
+    // body itself, where the ball is.
+    chain->attack.shape.centre = chain->hit_shape.centre;
+    chain->attack.shape.radius = chain->hit_shape.radius;
     chain->attack.element = k_finishing_element;
     chain->attack.attack_bonus += 75.0f;
     if (!combat_hit_object(*weak, *chain, false)) return false;

@@ -500,16 +500,6 @@ TEST_F(BossFrameTest, TheDrawSetsConstant23ForTheFlashAndTheOverrideAndClearsItA
     }
 }
 
-// The grey bytes of a batch's vertices at the height, each once: a decal under the boss on the
-// floor has its own strength there (a step's top nearby fades otherwise).
-std::set<std::uint32_t> grey_bytes(std::span<const BatchVertex> vertices, float at_y)
-{
-    std::set<std::uint32_t> bytes;
-    for (const BatchVertex& vertex : vertices)
-        if (vertex.y == at_y) bytes.insert(vertex.diffuse & 0xFFu);
-    return bytes;
-}
-
 // The decal's strength: the mode's factor scaled by the alpha (or the class's own scaling), or
 // the factor itself on a row that does not scale; at alpha 0 the pass still draws, fully faint.
 TEST_F(BossFrameTest, TheShadowDecalsStrengthFollowsTheModeTheAlphaAndTheRow)

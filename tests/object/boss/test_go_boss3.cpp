@@ -8,11 +8,13 @@
 #include "gfx/go_effect.h"
 #include "lib/demo_boss3.h"
 #include "lib/map_writer.h"
+#include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
+#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/win_window_sdl.h"
 #include "platform/impl/window_seams.h"
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -702,9 +705,95 @@ TEST_F(GoBoss3Test, TheDrawLightsAndGlowsTheBodiesAndRestoresTheLight)
     EXPECT_EQ(g_scene_lighting.light_direction, light);
 }
 
+// Each body's decal is as strong as its own alpha of the mode's strength: 96 in the think, 128 under
+// the script.
+TEST_F(GoBoss3Test, EachBodysShadowDecalTakesTheModesStrengthByItsAlpha)
+{
+    GoBoss3& boss = make();
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        bool second; // the creature's shadow alone, else the colossus's
+        std::uint32_t grey;
+    };
+    const Case cases[] = {{"colossus, think", 0, false, 48},
+                          {"colossus, script", 1, false, 64},
+                          {"creature, think", 0, true, 72},
+                          {"creature, script", 1, true, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.control.mode = c.mode;
+        boss.state = c.second ? 14 : 15;
+        boss.second_on_floor = c.second ? 1 : 0;
+        boss.alpha = 0.5f;
+        boss.alpha_second = 0.75f;
+        queue_step(boss);
+        EXPECT_EQ(grey_bytes(batch_vertices(GFX_RENDER_TEXTURE_BATCH), 0.0f),
+                  std::set<std::uint32_t>{c.grey});
+    }
+}
+
+// Each body draws under its own light, and the flash colours only the first body drawn; a faint
+// colossus leaves the flash to the creature, and a creature parked far off is not drawn.
+TEST_F(GoBoss3Test, EachBodyDrawsUnderItsOwnLightAndOnlyTheFirstFlashes)
+{
+    const auto light = [](float angle, float height) {
+        D3DXVECTOR3 direction(std::cos(angle), height, std::sin(angle));
+        D3DXVec3Normalize(&direction, &direction);
+        return direction;
+    };
+    const D3DXVECTOR3 colossus_light = light(-k_pi / 2.0f, 0.75f);
+    const D3DXVECTOR3 creature_light = light(0.0785398f, 1.25f);
+    const auto apart = [](D3DXVECTOR3 a, const D3DXVECTOR3& b) {
+        a -= b;
+        return D3DXVec3Length(&a);
+    };
+    GoBoss3& boss = make();
+    D3DXMatrixIdentity(&boss.rot_second); // unturned, each body reads its light as the world does
+    run(1);
+    struct Case {
+        const char* name;
+        float alpha;               // the colossus's
+        float creature_x;          // its place
+        std::vector<bool> flashed; // per body drawn: the colossus's draws, then the creature's
+        std::vector<bool> creature;
+    };
+    const Case cases[] = {{"both", 1.0f, 20.0f, {true, false}, {false, true}},
+                          {"a faint colossus", 0.005f, 20.0f, {true}, {true}},
+                          {"the creature parked", 1.0f, -20000.0f, {true}, {false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.alpha = c.alpha;
+        matrix_set_position(boss.world_second, {c.creature_x, 0.0f, 5.0f});
+        boss.flash = 1.0f;
+        d3d8_seam_log_draws(true);
+        g_d3d_device->BeginScene();
+        boss_draw(nullptr, &boss);
+        g_d3d_device->EndScene();
+        // Each run of draws under one light, with whether it flashed.
+        std::vector<bool> flashed, creature;
+        for (const D3D8DrawRecord& draw : d3d8_seam_draws()) {
+            const float* seen = draw.state.vs_constants[VSC_LIGHT_DIRECTION];
+            const D3DXVECTOR3 direction(seen[0], seen[1], seen[2]);
+            const bool by_creature = apart(direction, creature_light) < 1e-4f;
+            ASSERT_TRUE(by_creature || apart(direction, colossus_light) < 1e-4f)
+                << direction.x << " " << direction.y << " " << direction.z;
+            const bool flash = draw.state.vs_constants[VSC_GLOW][3] != 0.0f;
+            if (creature.empty() || creature.back() != by_creature) {
+                creature.push_back(by_creature);
+                flashed.push_back(flash);
+            }
+            EXPECT_EQ(flash, flashed.back()) << "one body, one flash";
+        }
+        EXPECT_EQ(creature, c.creature);
+        EXPECT_EQ(flashed, c.flashed);
+    }
+    d3d8_seam_log_draws(false);
+}
+
 // ---- The statue ---------------------------------------------------------------------------------------
-// 127 stands the statue 3.5 over the boss in the flash of 279, the same each time; 126 sinks it at
-// the boss's x and z of the command's time.
+// 127 stands the statue 3.5 over the boss in the flash of 279, the same each time, and without the
+// flash when the effects are full; 126 sinks it at the boss's x and z of the command's time.
 TEST_F(GoBoss3Test, TheStatueCommandsPlaceAndMoveTheStatue)
 {
     place_statue();
@@ -723,6 +812,11 @@ TEST_F(GoBoss3Test, TheStatueCommandsPlaceAndMoveTheStatue)
     EXPECT_EQ(matrix_position(flashes[0]->world), over);
     EXPECT_EQ(flashes[0]->side, 0);
     EXPECT_EQ(flashes[0]->render_row, EFFECT_ROW);
+    while (g_pool_effect.count < g_pool_effect.capacity)
+        ASSERT_NE(obj_create<GoEffect>(g_pool_effect), nullptr);
+    command({BOSS_CMD_STATUE_PLACE});
+    EXPECT_EQ(matrix_position(statue->world), over) << "placed without room for its flash";
+    EXPECT_EQ(effects_of(k_statue_flash).size(), 2u);
 
     command({BOSS_CMD_STATUE_MOVE, 0.0f, 0.05f, 0.02f});
     matrix_set_position(boss.world, {30.0f, 0.0f, 0.0f});
@@ -832,6 +926,35 @@ TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
     const std::vector<std::int32_t> sounds = take_sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 139), sounds.end());
     EXPECT_EQ(boss.state, 0);
+}
+
+// The call sends one seeker for every six enemies about on Normal, five on Hard and four on
+// Nightmare, and one more: with enough guards near, each flies.
+TEST_F(GoBoss3Test, TheSeekersCountFollowsTheEnemiesByDifficulty)
+{
+    GoBoss3& boss = make();
+    for (int i = 0; i < 8; ++i)
+        add_enemy(4, k_home + D3DXVECTOR3(-4.0f + static_cast<float>(i), 0.0f, -6.0f));
+    struct Case {
+        std::uint8_t difficulty;
+        std::int32_t enemies;
+        std::int32_t seekers;
+    };
+    for (const Case& c : {Case{0, 5, 1}, Case{0, 20, 4}, Case{1, 20, 5}, Case{2, 20, 6}, Case{2, 3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.enemies));
+        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        boss.state = 13;
+        boss.timer = 0.0f;
+        think(boss);
+        std::int32_t ribbons = 0;
+        goxx_for_each_live(GOXX_SEEKER_RIBBON, [&](GoXx& object) {
+            ribbons += !(object.flags & GO_FLAG_DEAD);
+            go_kill(object);
+        });
+        obj_sweep_dead();
+        EXPECT_EQ(ribbons, c.seekers);
+    }
 }
 
 // The phase change's timeline: the wide camera at 300, the rumble and 449 at 330, the burst with
@@ -1055,8 +1178,9 @@ TEST_F(GoBoss3Test, TheDebugKeysSteerTheChoiceOnlyWithTheirSwitch)
     };
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -7.0f});
-    for (const Case& c : {Case{0, true, true, 26}, Case{1, false, false, 26}, Case{1, true, false, 21},
-                          Case{1, false, true, 16}, Case{1, true, true, 16}}) {
+    for (const Case& c : {Case{0, true, false, 26}, Case{0, false, true, 26}, Case{0, true, true, 26},
+                          Case{1, false, false, 26}, Case{1, true, false, 21}, Case{1, false, true, 16},
+                          Case{1, true, true, 16}}) {
         SCOPED_TRACE(testing::Message() << "switch " << int{c.switch_on} << " W " << c.w << " Q " << c.q);
         g_debug_boss_keys = c.switch_on;
         host_key('W', c.w);
@@ -1168,7 +1292,8 @@ TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
 
 // ---- The second body ----------------------------------------------------------------------------------
 // The creature's next state by the one that ended, the guards about, the hero's distance and the
-// draws; a summon becomes a stand once the hero is down.
+// draws (a stand and the wait under draw their own first); a summon becomes a stand once the hero is
+// down.
 TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
 {
     struct Case {
@@ -1187,6 +1312,18 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         {"a strike, the guards full, near: a dive", 5, 6, 3.0f, 7, {{100, 35, 100}, {100, 0, 10}}, 6},
         {"a jump: a summon", 2, 2, 12.0f, 7, {{100, 0, 100}, {100, 0, 70}}, 1},
         {"the first jump: a stand", 2, 2, 12.0f, 0, {{100, 0, 100}, {100, 0, 70}}, 3},
+        {"a stand, near, facing", 3, 2, 3.0f, 7, {{100, 35, 100}, {100, 0, 40}}, 4},
+        {"a stand, near, the hero behind", 3, 2, -3.0f, 7, {{100, 35, 100}, {100, 0, 40}}, 5},
+        {"a stand: a summon", 3, 2, 12.0f, 7, {{100, 35, 100}, {100, 0, 100}, {100, 0, 50}}, 1},
+        {"a stand, the guards full: a dive",
+         3,
+         6,
+         12.0f,
+         7,
+         {{100, 35, 100}, {100, 0, 100}, {100, 0, 50}},
+         6},
+        {"the first wait under: a jump", 7, 2, 12.0f, 0, {{301, 61, 301}}, 2},
+        {"under after a dive: a glide", 7, 2, 12.0f, 6, {{301, 61, 301}}, 10},
         {"a dive: under", 6, 2, 12.0f, 7, {{100, 0, 10}}, 7},
         {"a dive: a glide", 6, 2, 12.0f, 7, {{100, 10, 100}}, 10},
         {"a dive among six: hiding", 6, 6, 12.0f, 7, {{100, 0, 100}}, 8},
@@ -1371,8 +1508,9 @@ TEST_F(GoBoss3Test, AnEndedGlowIsLeftAlone)
     EXPECT_EQ(other->stop_request, 0);
 }
 
-// In script mode 2 the creature bursts out under the hero once, and its landing knocks him down
-// away from the colossus, once; without a hero nothing starts.
+// In script mode 2 the creature bursts out under the hero once, its count held at 18 until it is
+// out of the floor and stopped at 40, and its landing knocks him down away from the colossus, once;
+// without a hero nothing starts.
 TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
 {
     add_sound(134);
@@ -1380,11 +1518,11 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
     command({BOSS_CMD_SCRIPT_MODE, 2});
     take_sounds();
     int blows = 0;
-    bool was_landed = false;
-    for (int tick = 0; tick < 60; ++tick) {
+    bool was_landed = false, held = false;
+    for (int tick = 0; tick < 120; ++tick) {
         run(1);
+        const D3DXVECTOR3 at = matrix_position(boss.world_second);
         if (tick == 0) {
-            const D3DXVECTOR3 at = matrix_position(boss.world_second);
             EXPECT_NEAR(at.x, 23.9f, 1e-4f);
             EXPECT_NEAR(at.z, -8.5f, 1e-4f);
         }
@@ -1393,11 +1531,17 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
             EXPECT_GT(hero_hurt_timer(), 100);
         }
         was_landed = boss.landed != 0;
+        // Its own tick count: held at 18 while the creature is still under the floor, 40 at the end.
+        if (at.y < -0.2f) EXPECT_LT(boss.timer_second, 19.0f) << tick;
+        held = held || (at.y < -0.2f && std::fabs(boss.timer_second - 18.01f) < 1e-3f);
+        EXPECT_LE(boss.timer_second, 41.0f) << tick;
     }
     EXPECT_EQ(blows, 1);
+    EXPECT_TRUE(held) << "the creature rose slower than its count";
+    EXPECT_FLOAT_EQ(boss.timer_second, 41.0f) << "its end reached";
+    EXPECT_EQ(boss.state_second, 2);
     const std::vector<std::int32_t> sounds = take_sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 134), 1) << "its set-up once";
-    EXPECT_NE(boss.state_second, 7);
 }
 
 TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)

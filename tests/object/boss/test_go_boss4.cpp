@@ -5,17 +5,23 @@
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_settings.h"
+#include "gfx/g_gfx.h"
 #include "lib/demo_boss4.h"
 #include "lowlv/audio/audio_mgr.h"
+#include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
+#include "platform/impl/d3d8_seams.h"
+#include "platform/impl/d3d8_state.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -537,6 +543,48 @@ TEST_F(GoBoss4Test, ScriptModeOneAsksThePrePassAndTheDrawEndsIt)
     g_frame_effects.prepass_active = false;
 }
 
+// The beast's draw, a flash on: nothing while it is buried, its material alpha alpha x rise, and
+// with the renderer's pre-pass active nothing at all, the pre-pass ended; the flash's constant is
+// cleared after every draw, that one too.
+TEST_F(GoBoss4Test, TheDrawFadesByTheRiseAndEndsThePrePassClearingTheFlash)
+{
+    GoBoss4& boss = make();
+    pose(boss);
+    boss.flash = 0.5f;
+    struct Case {
+        const char* name;
+        float rise, alpha;
+        bool prepass;
+        std::optional<std::uint32_t> alpha_byte; // of every draw's texture factor; empty: no draw
+    };
+    const Case cases[] = {
+        {"risen", 1.0f, 1.0f, false, 0xFFu},
+        {"half risen", 0.5f, 1.0f, false, 0x80u},
+        {"half risen, half faded", 0.5f, 0.5f, false, 0x40u},
+        {"buried", 0.0f, 1.0f, false, std::nullopt},
+        {"the pre-pass", 1.0f, 1.0f, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boss.rise = c.rise;
+        boss.alpha = c.alpha;
+        g_frame_effects.prepass_active = c.prepass;
+        d3d8_seam_log_draws(true);
+        g_d3d_device->BeginScene();
+        boss_draw(nullptr, &boss);
+        g_d3d_device->EndScene();
+        std::set<std::uint32_t> alpha_bytes;
+        for (const D3D8DrawRecord& draw : d3d8_seam_draws())
+            alpha_bytes.insert(draw.state.render[D3DRS_TEXTUREFACTOR] >> 24);
+        EXPECT_EQ(alpha_bytes,
+                  c.alpha_byte ? std::set<std::uint32_t>{*c.alpha_byte} : std::set<std::uint32_t>{});
+        EXPECT_FALSE(g_frame_effects.prepass_active);
+        const float* glow = d3d8_device_state(*g_d3d_device).vs_constants[VSC_GLOW];
+        EXPECT_EQ(std::count(glow, glow + 4, 0.0f), 4) << "the flash's constant cleared";
+    }
+    d3d8_seam_log_draws(false);
+}
+
 // The shadow's strength: the row's factor by the rise, the alpha and the base's height below 20.
 TEST_F(GoBoss4Test, TheShadowFadesWithTheRiseTheAlphaAndTheBaseHeight)
 {
@@ -557,6 +605,74 @@ TEST_F(GoBoss4Test, TheShadowFadesWithTheRiseTheAlphaAndTheBaseHeight)
         boss.rise = c.rise;
         boss.alpha = c.alpha;
         EXPECT_NEAR(hooks().shadow_alpha(boss, 96.0f), c.strength, 1e-3f);
+    }
+}
+
+// With its render target the shadow lies on the arena's floor at its home at the row's 64 in think
+// mode and 96 in script mode, scaled by the rise (its base on the floor, so its height counts 1):
+// fully faint while the beast is buried.
+TEST_F(GoBoss4Test, TheShadowDecalLiesOnTheArenaFloorAtTheModesStrength)
+{
+    floor_under_home();
+    GoBoss4& boss = make();
+    ASSERT_NE(boss.render_texture.surface, nullptr);
+    look_at(BOSS4_HOME);
+    D3DXMATRIX base_on_floor; // "f_0004" lies 0.5 above the model's origin
+    D3DXMatrixTranslation(&base_on_floor, BOSS4_HOME.x, BOSS4_HOME.y - 0.5f, BOSS4_HOME.z);
+    model_instance_update(boss.body.instance, base_on_floor, boss.rotation);
+    struct Case {
+        std::int32_t mode;
+        float rise;
+        std::uint32_t grey;
+    };
+    const Case cases[] = {{0, 1.0f, 64}, {1, 1.0f, 96}, {0, 0.5f, 32}, {1, 0.5f, 48}, {1, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", rise " << c.rise);
+        boss.control.mode = c.mode;
+        boss.rise = c.rise;
+        queue_step(boss);
+        EXPECT_EQ(grey_bytes(batch_vertices(GFX_RENDER_TEXTURE_BATCH), BOSS4_HOME.y),
+                  std::set<std::uint32_t>{c.grey});
+        EXPECT_TRUE(batch_vertices(3).empty()) << "no blob beside the decal";
+    }
+}
+
+// Without a render target the blob of 2.1 is projected onto the ground found below the beast, at
+// 192 where that ground lies at its row's height 10; with no ground within reach nothing stands in
+// for it, and on ground lower than 10 it is drawn fully faint.
+TEST_F(GoBoss4Test, WithoutARenderTargetTheBlobFallsOnlyOnTheGroundBelowAtHeightTen)
+{
+    g_render_texture_options.render_shadow = false;
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 at;
+        bool floor;
+        std::optional<std::uint32_t> grey; // empty: no blob
+    };
+    const Case cases[] = {
+        {"its home with no ground within reach", BOSS4_HOME, false, std::nullopt},
+        {"on the bench's floor at 0", {0.0f, 0.0f, 0.0f}, false, 0u},
+        {"on the arena's floor at its home", BOSS4_HOME, true, 192u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.floor) floor_under_home();
+        GoBoss4& boss = make();
+        ASSERT_EQ(boss.render_texture.surface, nullptr);
+        matrix_set_position(boss.world, c.at);
+        look_at(c.at);
+        queue_step(boss);
+        EXPECT_TRUE(batch_vertices(GFX_RENDER_TEXTURE_BATCH).empty());
+        const std::span<const BatchVertex> blob = batch_vertices(3);
+        if (!c.grey) {
+            EXPECT_TRUE(blob.empty()) << "no quad in its place";
+        } else {
+            ASSERT_FALSE(blob.empty());
+            EXPECT_EQ(grey_bytes(blob, c.at.y), std::set<std::uint32_t>{*c.grey});
+            for (const BatchVertex& vertex : blob)
+                EXPECT_EQ(vertex.y, c.at.y) << "projected onto the ground, not laid as a quad";
+        }
+        remove_boss(boss);
     }
 }
 

@@ -89,8 +89,9 @@ TEST_F(GoBoss4ThinkTest, TheFirstPhaseIdlesReachesBreathesAndEndsItsStaggersInId
     }
 }
 
-// Below three quarters: after the breath by HP at a quarter and a third; after the eruption the
-// recovery, or the grab with rage and a hero standing.
+// Below three quarters: after the breath by HP at a quarter and a third (rage draw A below a quarter
+// on Normal, below half from Hard); after the eruption the recovery, or the grab with rage and a
+// hero standing.
 TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage)
 {
     GoBoss4& boss = fighting();
@@ -103,14 +104,23 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         std::vector<Draw> draws;
         std::int32_t next;
         std::int32_t rage_after;
+        std::int32_t difficulty; // from Hard rage draw A wants only half the HP
     };
-    const Case cases[] = {{12, 0.24f, 0, 100.0f, {k_win50}, 16, 1}, {12, 0.24f, 0, 100.0f, {k_lose50}, 16, 0},
-                          {12, 0.3f, 0, 100.0f, {k_win50}, 16, 0},  {12, 0.3f, 0, 100.0f, {k_lose50}, 5, 0},
-                          {12, 0.34f, 0, 100.0f, {}, 4, 0},         {16, 0.5f, 0, 100.0f, {}, 17, 0},
-                          {16, 0.5f, 1, 0.0f, {}, 17, 1},           {16, 0.5f, 1, 100.0f, {}, 23, 0}};
+    const Case cases[] = {{12, 0.24f, 0, 100.0f, {k_win50}, 16, 1, 0},
+                          {12, 0.24f, 0, 100.0f, {k_lose50}, 16, 0, 0},
+                          {12, 0.3f, 0, 100.0f, {k_win50}, 16, 0, 0},
+                          {12, 0.3f, 0, 100.0f, {k_lose50}, 5, 0, 0},
+                          {12, 0.3f, 0, 100.0f, {k_win50, k_win50}, 16, 1, 1},
+                          {12, 0.3f, 0, 100.0f, {k_win50, k_lose50}, 16, 0, 1},
+                          {12, 0.3f, 0, 100.0f, {k_win50, k_win50}, 16, 1, 2},
+                          {12, 0.34f, 0, 100.0f, {}, 4, 0, 0},
+                          {16, 0.5f, 0, 100.0f, {}, 17, 0, 0},
+                          {16, 0.5f, 1, 0.0f, {}, 17, 1, 0},
+                          {16, 0.5f, 1, 100.0f, {}, 23, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ended) + " " + std::to_string(c.hp_share) + " " +
-                     std::to_string(c.rage));
+                     std::to_string(c.rage) + " " + std::to_string(c.difficulty));
+        boss.difficulty = c.difficulty;
         boss.status.hp = c.hp_share * boss.status.max_hp;
         boss.rage = c.rage;
         boss.grab_count = 5;
@@ -127,6 +137,16 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         }
         g_play_state.status.hp = 100.0f;
     }
+}
+
+// The think shows the HP on the enemy gauge every whole tick.
+TEST_F(GoBoss4ThinkTest, TheGaugeFollowsTheHitPoints)
+{
+    GoBoss4& boss = fighting();
+    boss.status.hp = 1234.0f;
+    think(boss);
+    EXPECT_EQ(gauge().owner, boss.object_id);
+    EXPECT_EQ(gauge().target, 1234.0f);
 }
 
 // Rule 1: many legs bring the breath (on Hard with fewer than 40 the eruption at even odds); a

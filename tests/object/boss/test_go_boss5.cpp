@@ -3,6 +3,7 @@
 #include "doubles/boss5_bench.h"
 #include "doubles/boss_classes_scope.h"
 #include "game/g_game_flags.h"
+#include "game/g_hit.h"
 #include "lib/demo_boss5.h"
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/go_actor.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,34 @@ std::vector<std::int32_t> faded_sounds()
         if (command.type == AUDIO_CMD_GROUP_FADE_OUT) ids.push_back(static_cast<std::int32_t>(command.target));
     return ids;
 }
+
+// Every map mesh but the boss's own switched off while it lives, so that a world query meets only
+// what the boss made.
+class OnlyTheBossMeshes {
+public:
+    explicit OnlyTheBossMeshes(const GoBoss5& boss)
+    {
+        for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+            auto* mesh = static_cast<GoMesh*>(g_pool_mesh.active[i]);
+            const bool own =
+                std::any_of(std::begin(boss.objects), std::end(boss.objects),
+                            [mesh](const ObjHandle<GoMesh>& slot) { return slot.get() == mesh; });
+            if (own || !mesh->enabled) continue;
+            mesh->enabled = 0;
+            m_off.push_back(mesh);
+        }
+    }
+    ~OnlyTheBossMeshes()
+    {
+        for (GoMesh* mesh : m_off)
+            mesh->enabled = 1;
+    }
+    OnlyTheBossMeshes(const OnlyTheBossMeshes&) = delete;
+    OnlyTheBossMeshes& operator=(const OnlyTheBossMeshes&) = delete;
+
+private:
+    std::vector<GoMesh*> m_off;
+};
 
 class GoBoss5FewPointsTest : public GoBoss5Test {
 protected:
@@ -156,6 +186,33 @@ TEST_F(GoBoss5Test, InitPlacesTheLegCylindersAndTheWallPieces)
     }
     for (std::size_t slot = 4; slot < 8; ++slot)
         EXPECT_EQ(boss.objects[slot].get(), nullptr);
+}
+
+// The legs, scaled to nothing at the origin, are there for their hit cylinders alone: with their
+// collision sets off neither a ground probe nor a sphere swept through the origin meets them. The
+// probe works in a mesh's own space, which for a leg is its last inverse from before its scaling:
+// with set A left on (the leg model has one) the probe meets a leg's foot.
+TEST_F(GoBoss5Test, TheLegsCollisionSetsAreOffSoNoWorldQueryMeetsThem)
+{
+    GoBoss5& boss = make({3.0f, 0.0f, 4.0f});
+    const OnlyTheBossMeshes only_the_boss(boss);
+    const auto probe_meets = [] {
+        HitSegment probe;
+        hit_segment_init_simple({0.0f, 2.0f, 0.0f}, {0.0f, -2.0f, 0.0f}, probe);
+        return hit_segment_meshes_a(probe) ? static_cast<const GoMesh*>(g_pool_mesh.active[probe.mesh_index])
+                                           : nullptr;
+    };
+    EXPECT_EQ(probe_meets(), nullptr);
+    HitSphere sweep;
+    hit_sphere_init({-0.3f, 0.3f, 0.0f}, {0.3f, 0.3f, 0.0f}, 0.5f, sweep);
+    EXPECT_TRUE(hit_sphere_meshes_a(sweep)) << "the sphere's move left as it was";
+
+    for (const std::size_t slot : {BOSS5_LEG_0, BOSS5_LEG_3})
+        object(boss, slot).has_collision_a = 1;
+    const GoMesh* met = probe_meets();
+    EXPECT_TRUE(met == &object(boss, BOSS5_LEG_0) || met == &object(boss, BOSS5_LEG_3)) << "set A left on";
+    for (const std::size_t slot : {BOSS5_LEG_0, BOSS5_LEG_3})
+        object(boss, slot).has_collision_a = 0;
 }
 
 // With no mesh to be had the slots stay empty and every step that reads them skips them.

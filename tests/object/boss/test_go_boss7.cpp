@@ -2,6 +2,7 @@
 #include "core/maths.h"
 #include "doubles/boss7_bench.h"
 #include "doubles/boss_classes_scope.h"
+#include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_boss7.h"
 #include "lowlv/d3d/d3d_core.h"
@@ -9,9 +10,15 @@
 #include "object/boss/boss_command.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
+#include "platform/impl/d3d8_state.h"
+#include "scenegraph/renderer.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -301,7 +308,8 @@ TEST_F(GoBoss7Test, TheThinkSeesBodyZeroAdvancedAndTheHandsNotYet)
     EXPECT_GT(boss.sides[1].instance.time, 10.0f);
 }
 
-// The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode.
+// The script's block 1 fades and turns the hands; blocks 1 and 2 play their ranges in script mode,
+// each after its hand's advance.
 TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
 {
     GoBoss7& boss = make();
@@ -314,6 +322,9 @@ TEST_F(GoBoss7Test, TheHandsFollowTheirOwnBlocks)
     EXPECT_NEAR(boss.side_yaw, 0.1f, 1e-5f);
     EXPECT_EQ(boss.sides[0].state, 3);
     EXPECT_EQ(boss.sides[1].state, 4);
+    // Each hand advances before its block starts the range, so the range waits at its first frame.
+    EXPECT_FLOAT_EQ(boss.sides[0].instance.time, boss.sides[0].instance.range_start);
+    EXPECT_FLOAT_EQ(boss.sides[1].instance.time, boss.sides[1].instance.range_start);
     EXPECT_FLOAT_EQ(boss.alpha, 1.0f); // block 0's rate is 0
 }
 
@@ -421,6 +432,27 @@ TEST_F(GoBoss7LastArenaTest, TheHandsArePutOutOfReach)
     EXPECT_LT(matrix_position(part(boss, 0).world).x, 100.0f);
 }
 
+// On the demo's models the hero is pushed out of each body's chain where its range places it:
+// away from the sphere it stands in, its own push stopped.
+TEST_F(GoBoss7Test, TheHeroIsPushedOutOfEachBodysChain)
+{
+    GoBoss7& boss = make();
+    run(1);
+    for (std::uint8_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE("body " + std::to_string(b));
+        const BossShapes& chain = boss.bodies[b]->shapes;
+        ASSERT_GT(chain.count, 0u);
+        const D3DXVECTOR3 sphere = chain.at(chain.count - 1)->centre;
+        hero().hit_shape.centre = sphere + D3DXVECTOR3(0.3f, 0.0f, 0.0f);
+        hero().bump_velocity = D3DXVECTOR3();
+        hero().push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.1f);
+        combat_tick_hit_once_list(hero());
+        actor_resolve_body_collisions(hero());
+        EXPECT_GT(hero().bump_velocity.x, std::fabs(hero().bump_velocity.z)) << "away from the sphere";
+        EXPECT_EQ(hero().push_velocity.z, 0.0f);
+    }
+}
+
 // The bursts run over the three chains with one flag per index: an index bursts on one body only.
 TEST_F(GoBoss7Test, TheBurstsShareTheirFlagsOverTheThreeChains)
 {
@@ -436,23 +468,32 @@ TEST_F(GoBoss7Test, TheBurstsShareTheirFlagsOverTheThreeChains)
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------------
-// Each item by its own alpha: opaque in row 6, faded in row 11; none while its alpha is 0.
+// Each item by its own alpha: opaque in row 6, faded in row 11; none while its alpha is 0; both in
+// row 11 while the pre-pass is asked for.
 TEST_F(GoBoss7Test, TheGiantAndTheHandsQueueByTheirOwnAlphas)
 {
     const struct {
         float alpha, side_alpha;
+        std::uint8_t prepass;
         std::size_t opaque, faded;
-    } cases[] = {{1.0f, 1.0f, 2, 0}, {1.0f, 0.5f, 1, 1}, {0.5f, 0.0f, 0, 1}, {0.0f, 1.0f, 1, 0}};
+    } cases[] = {{1.0f, 1.0f, 0, 2, 0},
+                 {1.0f, 0.5f, 0, 1, 1},
+                 {0.5f, 0.0f, 0, 0, 1},
+                 {0.0f, 1.0f, 0, 1, 0},
+                 {1.0f, 1.0f, 1, 0, 2}};
     GoBoss7& boss = make();
     view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.side_alpha));
+        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.side_alpha) + " pre-pass " +
+                     std::to_string(c.prepass));
         boss.alpha = c.alpha;
         boss.side_alpha = c.side_alpha;
+        g_play_state.prepass_request = c.prepass;
         queue_step(boss);
         EXPECT_EQ(boss_items(boss, 6).size(), c.opaque);
         EXPECT_EQ(boss_items(boss, 11).size(), c.faded);
     }
+    g_play_state.prepass_request = 0;
 }
 
 // The giant's shadow model goes into the first target, the hands' two into the second.
@@ -486,6 +527,165 @@ TEST_F(GoBoss7Test, TheHandsAreDrawnOnlyInTheFirstArena)
     boss_draw(nullptr, &boss);
     EXPECT_GT(d3d8_seam_draws().size(), hands_hidden);
     g_d3d_device->EndScene();
+}
+
+namespace {
+
+// The vertex shaders of the draws the call makes, in order; the sphere-mapping bit 0x100 selects
+// other shaders for the giant's and the hands' meshes.
+template <class Draw> std::vector<DWORD> shaders_of(Draw draw)
+{
+    const std::size_t before = d3d8_seam_draws().size();
+    draw();
+    std::vector<DWORD> shaders;
+    for (std::size_t i = before; i < d3d8_seam_draws().size(); ++i)
+        shaders.push_back(d3d8_seam_draws()[i].state.vertex_shader);
+    return shaders;
+}
+
+std::array<float, 4> c23_of(const D3DDeviceState& state)
+{
+    const auto& value = state.vs_constants[VSC_GLOW];
+    return {value[0], value[1], value[2], value[3]};
+}
+
+} // namespace
+
+// The giant and the hands are drawn with the row's flags by the bump setting, 0x300 or 0x100;
+// in the last arena the giant without the sphere bit, 0x200 or 0 (the hands are not drawn there).
+TEST_F(GoBoss7Test, TheDrawFlagsByTheBumpSettingAndTheArena)
+{
+    const struct {
+        std::uint8_t bump, second_arena;
+        std::uint32_t flags, other;
+    } cases[] = {{1, 0, 0x300, 0x200}, {0, 0, 0x100, 0}, {1, 1, 0x200, 0x300}, {0, 1, 0, 0x100}};
+    GoBoss7& boss = make();
+    d3d8_seam_log_draws(true);
+    g_d3d_device->BeginScene();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bump) + " arena " + std::to_string(c.second_arena));
+        g_dp3_bump = c.bump;
+        boss.second_arena = c.second_arena;
+        const auto giant = [&](std::uint32_t flags) {
+            return shaders_of([&] { boss_draw_model(*boss.models[0], 1.0f, flags); });
+        };
+        const std::vector<DWORD> drawn = shaders_of([&] { boss_draw(nullptr, &boss); });
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn, giant(c.flags));
+        EXPECT_NE(drawn, giant(c.other)) << "the sphere bit shows in the shaders";
+        const std::vector<DWORD> hands = shaders_of([&] { boss7_draw_sides(nullptr, &boss); });
+        if (c.second_arena) {
+            EXPECT_TRUE(hands.empty());
+            continue;
+        }
+        const auto both_hands = [&](std::uint32_t flags) {
+            return shaders_of([&] {
+                boss_draw_model(*boss.models[1], 1.0f, flags);
+                boss_draw_model(*boss.models[2], 1.0f, flags);
+            });
+        };
+        EXPECT_EQ(hands, both_hands(c.flags));
+        EXPECT_NE(hands, both_hands(c.other));
+    }
+    g_d3d_device->EndScene();
+    g_dp3_bump = 0;
+}
+
+// Both items draw under constant 23 set from the flash and clear it after: a hit's 1.65 gives the
+// full glow colour (an intensity above 1 loses 0.65); without a flash they leave it as it was.
+TEST_F(GoBoss7Test, BothItemsDrawUnderTheFlashAndClearItAfter)
+{
+    constexpr float k_hit_flash = 1.65f, k_before = 7.0f;
+    const std::array<float, 4> flashed = {0.20980392f, 0.10784314f, 0.037254903f, 0.5f};
+    const std::array<float, 4> untouched = {k_before, k_before, k_before, k_before};
+    GoBoss7& boss = make();
+    d3d8_seam_log_draws(true);
+    g_d3d_device->BeginScene();
+    const struct {
+        const char* name;
+        void (*draw)(RenderQueueItem*, void*);
+    } items[] = {{"the giant", boss_draw}, {"the hands", boss7_draw_sides}};
+    for (const auto& item : items) {
+        for (const float flash : {k_hit_flash, 0.0f}) {
+            SCOPED_TRACE(std::string(item.name) + " flash " + std::to_string(flash));
+            renderer_set_vs_constant23_uniform(k_before);
+            boss.flash = flash;
+            const std::size_t before = d3d8_seam_draws().size();
+            item.draw(nullptr, &boss);
+            ASSERT_GT(d3d8_seam_draws().size(), before);
+            for (std::size_t i = before; i < d3d8_seam_draws().size(); ++i)
+                for (std::size_t k = 0; k < 4; ++k)
+                    EXPECT_FLOAT_EQ(c23_of(d3d8_seam_draws()[i].state)[k], flash ? flashed[k] : untouched[k]);
+            const std::array<float, 4> after = c23_of(d3d8_device_state(*g_d3d_device));
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(after[k], flash ? 0.0f : untouched[k]) << k;
+        }
+    }
+    g_d3d_device->EndScene();
+}
+
+namespace {
+
+// The square a projected decal was laid as, read back from its vertices' texture coordinates:
+// u = (x - centre x + half side) / (2 x half side), and so for v along z.
+struct DecalSquare {
+    float half_side = 0.0f;
+    float x = 0.0f, z = 0.0f;
+};
+
+std::optional<DecalSquare> decal_square(std::span<const BatchVertex> vertices)
+{
+    for (std::size_t t = 0; t + 2 < vertices.size(); t += 3)
+        for (std::size_t i = t; i < t + 2; ++i)
+            for (std::size_t j = i + 1; j < t + 3; ++j) {
+                const BatchVertex& a = vertices[i];
+                const BatchVertex& b = vertices[j];
+                if (a.x == b.x || a.z == b.z) continue;
+                const float half = (a.x - b.x) / (2.0f * (a.u - b.u));
+                return DecalSquare{half, a.x + half - 2.0f * half * a.u, a.z + half - 2.0f * half * a.v};
+            }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The giant's shadow lies in batch 4 as a square of half side 18 under it at 88 x its alpha; the
+// hands' in batch 10 under their frame 1.5 behind it, 0.1 above the floor (so 0.9 of 88 x their
+// alpha on it). Without targets neither is laid, and no blob stands in.
+TEST_F(GoBoss7Test, TheShadowDecalsLieUnderTheGiantAndBehindTheHands)
+{
+    GoBoss7& boss = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    boss.alpha = 0.5f;
+    boss.side_alpha = 0.25f;
+    boss.side_position = {2.0f, 0.0f, 12.0f};
+    queue_step(boss);
+    const struct {
+        int batch;
+        float x, z;
+        std::uint32_t grey;
+    } decals[] = {{GFX_RENDER_TEXTURE_BATCH, BOSS7_BENCH_HOME.x, BOSS7_BENCH_HOME.z, 44},
+                  {GFX_SECOND_RENDER_TEXTURE_BATCH, 2.0f, 13.5f, 19}};
+    for (const auto& decal : decals) {
+        SCOPED_TRACE(decal.batch);
+        const std::optional<DecalSquare> square = decal_square(batch_vertices(decal.batch));
+        ASSERT_TRUE(square.has_value());
+        EXPECT_NEAR(square->half_side, 18.0f, 1e-3f);
+        EXPECT_NEAR(square->x, decal.x, 1e-3f);
+        EXPECT_NEAR(square->z, decal.z, 1e-3f);
+        EXPECT_EQ(grey_bytes(batch_vertices(decal.batch), 0.0f), std::set<std::uint32_t>{decal.grey});
+    }
+    EXPECT_TRUE(batch_vertices(3).empty()) << "no blob";
+    remove_boss(boss);
+
+    g_render_texture_options.render_shadow = false;
+    GoBoss7& plain = make();
+    view_from({0.0f, 5.0f, -10.0f}, BOSS7_BENCH_HOME);
+    queue_step(plain);
+    EXPECT_FALSE(boss_items(plain, 6).empty()) << "in view";
+    EXPECT_TRUE(batch_vertices(GFX_RENDER_TEXTURE_BATCH).empty());
+    EXPECT_TRUE(batch_vertices(GFX_SECOND_RENDER_TEXTURE_BATCH).empty());
+    EXPECT_TRUE(batch_vertices(3).empty()) << "no blob in their place";
 }
 
 TEST_F(GoBoss7Test, NothingIsQueuedOutOfView)

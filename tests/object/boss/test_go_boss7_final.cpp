@@ -6,6 +6,7 @@
 #include "object/actor/go_actor.h"
 #include "object/xx/go_xx.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,61 @@ TEST_F(GoBoss7FinalTest, AfterTheBallComesHomeTheThrowersTakeTheirTurn)
     EXPECT_EQ(boss.body.state, 13);
     EXPECT_EQ(shots_of(boss, 349), 0u) << "no ball while the core is struck";
     EXPECT_EQ(g_region_camera.forced_index, 10) << "the ring throwers' turn";
+}
+
+// The ball end to end with the shot's own motion: each time it comes to the hero, the hero's swing
+// strikes it back; the giant returns it until the exchanges reach ten, and the next strike carries
+// it home onto the core: range 13, the core's flash and the blow's damage, the mode flipped, returned-once
+// set, the ball's slot and the core's glow let go.
+TEST_F(GoBoss7FinalTest, TheBallStruckBackUntilTheTenthExchangeStrikesTheCoreHome)
+{
+    constexpr float k_swing_reach = 2.0f;
+    g_play_state.game_flags[GF_WEAPON] = 5; // the Star Blade: the core can be hurt
+    GoBoss7& boss = attacking();
+    clear_world(boss);
+    boss.shared.effect_slots[BOSS7_GLOW_SLOT] = {};
+    boss.second_timer = 500;
+    final_tick(boss);
+    ASSERT_EQ(shots_of(boss, 349), 1u);
+    const GoEffect* glow = boss.shared.effect_slots[BOSS7_GLOW_SLOT].get();
+    ASSERT_NE(glow, nullptr) << "the core's glow lit with the ball";
+    const std::uint32_t mode = boss.shared.ball_state[BOSS7_BALL_MODE];
+    const float hp = boss.status.hp;
+
+    int strikes = 0, returns = 0;
+    std::uint32_t swing_id = 0x0100'0000;
+    float last_d = 0.0f;
+    for (int tick = 0; tick < 1200 && boss.body.state != 13; ++tick) {
+        const std::vector<EnemyWorldShot> live = shots();
+        const auto ball = std::find_if(live.begin(), live.end(),
+                                       [](const EnemyWorldShot& s) { return s.params->effect_id == 349; });
+        ASSERT_NE(ball, live.end()) << "the ball flies on, tick " << tick << ", " << strikes << " strikes";
+        const ShotParams& shot = *ball->params;
+        returns += last_d == 1.0f && shot.motion_d == 0.0f ? 1 : 0;
+        last_d = shot.motion_d;
+        hero().attack.active_ticks = 0;
+        const GoXx* body = static_cast<const GoXx*>(shot.owner.get());
+        const D3DXVECTOR3 to_hero = shot.pos - BOSS7_HERO;
+        if (shot.motion_d == 0.0f && body && D3DXVec3Length(&to_hero) < k_swing_reach) {
+            combat_init_attack(hero(), 5, COMBAT_SIDE_PLAYER, 10, 0.0f, 1.0f, 1.0f, ++swing_id, 0, 0,
+                               ATTACK_ELEMENT_PLAIN);
+            hero().attack.shape.centre = body->hit_shape.centre;
+            ++strikes;
+        }
+        run(1);
+    }
+    hero().attack.active_ticks = 0;
+    ASSERT_EQ(boss.body.state, 13) << "the core struck, after " << strikes << " strikes";
+    EXPECT_EQ(strikes, 6) << "the sixth strike carries the tenth exchange home";
+    EXPECT_EQ(returns, 5);
+    EXPECT_GT(boss.flash, 1.0f);
+    EXPECT_EQ(boss.shared.ball_state[BOSS7_BALL_MODE], mode ^ 1u);
+    EXPECT_EQ(boss.shared.ball_state[BOSS7_BALL_RETURNED], 1u);
+    EXPECT_FALSE(boss.shared.effect_slots[BOSS7_BALL_SLOT]);
+    EXPECT_FALSE(boss.shared.effect_slots[BOSS7_GLOW_SLOT]);
+    run(1);
+    EXPECT_EQ(shots_of(boss, 349), 0u) << "the ball is gone";
+    EXPECT_LT(boss.status.hp, hp) << "the blow hurts the giant through its core";
 }
 
 // The traps and the ring throwers: held back on Normal until the ball came home once; each after

@@ -377,20 +377,35 @@ TEST_F(GoBoss7ThinkTest, TheOnslaughtRunsItsTicksThenTheHandsThrow)
     EXPECT_FLOAT_EQ(boss_live_part(boss.part_slots[33])->status.resist[0], 0.0f);
 }
 
-// Above a drain count of 109 the hero's magic goes by 14 a tick (level 0), not below 0, its charge
-// cleared, and the state timer runs faster.
-TEST_F(GoBoss7ThinkTest, TheDrainTakesTheHerosMagic)
+// Above a drain count of 109 the hero's magic goes by 2 x (5 + 2, 4 or 6) a tick by the level of
+// the magic it holds (the top level as 2, none as 0), not below 0, its charge cleared, and the
+// state timer runs faster.
+TEST_F(GoBoss7ThinkTest, TheDrainTakesTheHerosMagicByItsLevel)
 {
+    constexpr std::int32_t k_no_magic = PLAY_NO_MAGIC;
+    constexpr std::int32_t k_first_bracelet = 72, k_third_kind = 74;
     const struct {
         std::uint32_t drain;
+        std::int32_t magic, level;
         float mp, want;
         std::uint32_t timer;
-    } cases[] = {{109, 50.0f, 50.0f, 0}, {110, 50.0f, 36.0f, 1}, {110, 5.0f, 0.0f, 1}};
+    } cases[] = {
+        {109, k_first_bracelet, 2, 50.0f, 50.0f, 0}, // not yet
+        {110, k_no_magic, 0, 50.0f, 36.0f, 1},       {110, k_first_bracelet, 0, 50.0f, 36.0f, 1},
+        {110, k_first_bracelet, 1, 50.0f, 32.0f, 1}, {110, k_third_kind, 2, 50.0f, 28.0f, 1},
+        {110, k_first_bracelet, 3, 50.0f, 28.0f, 1}, {110, k_first_bracelet, 2, 20.0f, 0.0f, 1},
+        {110, k_no_magic, 0, 5.0f, 0.0f, 1},
+    };
     GoBoss7& boss = make();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.drain);
+        SCOPED_TRACE(std::to_string(c.drain) + " magic " + std::to_string(c.magic) + " level " +
+                     std::to_string(c.level));
         boss.drain = c.drain;
         boss.state_timer = 0;
+        g_play_state.selected_magic = c.magic;
+        std::fill_n(g_play_state.game_flags + GF_MAGIC_LEVEL_0, 3, 0);
+        if (c.magic != k_no_magic)
+            g_play_state.game_flags[GF_MAGIC_LEVEL_0 + (c.magic - k_first_bracelet) % 3] = c.level;
         g_play_state.status.mp = c.mp;
         g_play_state.magic_charge = 3.0f;
         g_play_state.charge_level = 2;
@@ -398,6 +413,7 @@ TEST_F(GoBoss7ThinkTest, TheDrainTakesTheHerosMagic)
         EXPECT_FLOAT_EQ(g_play_state.status.mp, c.want);
         EXPECT_EQ(boss.state_timer, c.timer);
         EXPECT_EQ(g_play_state.charge_level, c.timer ? 0 : 2);
+        EXPECT_EQ(g_play_state.magic_charge, c.timer ? 0.0f : 3.0f);
     }
 }
 

@@ -764,6 +764,25 @@ TEST_F(TitleTest, TimeAttackOffersItsDifficultiesByTheClears)
     g_game_clear_flag_nightmare = saved_nightmare;
 }
 
+// A time attack chosen and then cancelled back to the main menu leaves no time attack in force for
+// a game loaded there: it is a story, which looks up the story's boards.
+TEST_F(TitleTest, LoadGameAfterACancelledTimeAttackLoadsAStory)
+{
+    const std::uint8_t saved_clears = g_game_clear_flag;
+    g_game_clear_flag = 1;
+    GoWndDemo& title = make_title();
+    choose(*open_list_from(title, "Time Attack"), "Cancel");
+    ASSERT_EQ(g_title_page, TITLE_PAGE_MAIN);
+    ASSERT_EQ(g_time_attack_mode, 1) << "the choice stands until the main menu's next row";
+    GoWndDialog* main_menu = title_tick(title);
+    ASSERT_NE(main_menu, nullptr);
+    // The load screen itself stands in as an open camp menu, which the row leaves as it is.
+    ASSERT_NE(obj_create<GoWndMain2>(g_pool_wndmain2), nullptr);
+    choose(*main_menu, "Load Game");
+    EXPECT_EQ(g_time_attack_mode, 0);
+    g_game_clear_flag = saved_clears;
+}
+
 // A time-attack difficulty clears the story variants and goes to the arena page, where one arena
 // window is made and no second while it lives; back from a time attack the title opens it again.
 TEST_F(TitleTest, ATimeAttackDifficultyOpensOneArenaWindow)
