@@ -59,6 +59,15 @@ protected:
         EXPECT_EQ(flag(GF_EXITS_OFF), 1);
     }
 
+    // The scene entered and its herald's challenge taken: the foe the challenge made under the key.
+    GoActor* challenged_foe(int scene, std::int32_t herald, std::int32_t key)
+    {
+        enter(scene);
+        if (HasFatalFailure()) return nullptr;
+        challenge(herald);
+        return HasFatalFailure() ? nullptr : scene_find_actor(key);
+    }
+
     // Swings at the enemy, its HP put at `hp` before each (none above its own), until `done` holds;
     // whether it came to.
     bool strike_down(GoActor& enemy, float hp, const std::function<bool()>& done, int swings = 40)
@@ -332,9 +341,7 @@ bool lives(const GoActor* actor, std::uint32_t id)
 // run, it takes the runners with it, ends the battle and enters the data browser.
 TEST_F(DemoCourts, TheChampionKeepsToItsLaneBreathesSummonsRunnersAndTakesThemWithIt)
 {
-    ASSERT_NO_FATAL_FAILURE(enter(DEMO_CHAMPIONS_LANE_SCENE));
-    ASSERT_NO_FATAL_FAILURE(challenge(DEMO_LANE_HERALD_KEY));
-    GoActor* found = scene_find_actor(DEMO_LANE_CHAMPION_KEY);
+    GoActor* found = challenged_foe(DEMO_CHAMPIONS_LANE_SCENE, DEMO_LANE_HERALD_KEY, DEMO_LANE_CHAMPION_KEY);
     ASSERT_NE(found, nullptr);
     GoActor& champion = *found;
     EXPECT_EQ(champion.cast, k_champion_cast);
@@ -436,9 +443,7 @@ constexpr float k_guarded_def = 999.0f, k_open_def = 300.0f;
 // exits; every foe of the fight has entered the data browser.
 TEST_F(DemoCourts, TheSentinelWaitsOnTheSlimesCallsItsEscortsOpensItsGuardAndFalls)
 {
-    ASSERT_NO_FATAL_FAILURE(enter(DEMO_SENTINEL_HALL_SCENE));
-    ASSERT_NO_FATAL_FAILURE(challenge(DEMO_SENTINEL_HERALD_KEY));
-    GoActor* found = scene_find_actor(DEMO_SENTINEL_KEY);
+    GoActor* found = challenged_foe(DEMO_SENTINEL_HALL_SCENE, DEMO_SENTINEL_HERALD_KEY, DEMO_SENTINEL_KEY);
     ASSERT_NE(found, nullptr);
     GoActor& sentinel = *found;
     EXPECT_EQ(sentinel.cast, k_sentinel_cast);

@@ -352,6 +352,15 @@ protected:
         DemoScenes::TearDown();
     }
 
+    // What a scene change clears before the next map's start script runs: the objects and regions.
+    static void clear_map()
+    {
+        obj_destroy_all();
+        regions_free();
+        regions_alloc();
+        g_scene_change_busy = 0;
+    }
+
     // The scene's start script, its error text reported as a failure.
     GoScript* start_map(int scene_id)
     {
@@ -401,10 +410,7 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     step();
     EXPECT_EQ(g_play_state.requested_scene_id, DEMO_SECOND_MAP_SCENE);
     EXPECT_EQ(flags[DEMO_NEXT_MAP_FLAG], 0) << "cleared as it goes on";
-    obj_destroy_all(); // as the change does before the second map's script runs
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
+    clear_map(); // as the change does before the second map's script runs
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
     EXPECT_EQ(g_pool_mesh.count, 8)
@@ -534,10 +540,7 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         const SceneEntry* scene = scn_data_find_scene(hall.path);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->number, hall.scene_id);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
         EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size()))
@@ -625,10 +628,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
 
     EXPECT_EQ(drops(), 1) << "the Wind Ring";
     EXPECT_EQ(g_play_state.game_flags[DEMO_RING_DROP_FLAG], 1);
-    obj_destroy_all();
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
+    clear_map();
     ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
     EXPECT_EQ(drops(), 0) << "dropped once";
     EXPECT_EQ(court.placements.size(), 8u);
@@ -697,10 +697,7 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
     };
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.scene);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         g_play_state.game_flags[arena.flag] = 2;
         ASSERT_NE(start_map(arena.scene), nullptr);
         const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
@@ -766,10 +763,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     EXPECT_EQ(scn_data_find_scene(mirror.east)->number, DEMO_BURROW_PIT_SCENE);
     for (const auto& hall : halls) {
         SCOPED_TRACE(hall.scene);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         g_play_state.game_flags[hall.flag] = 2;
         ASSERT_NE(start_map(hall.scene), nullptr);
         const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
@@ -785,10 +779,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     EXPECT_EQ(g_eexinfo.at(9).max_hp, 300.0f) << "the eruption tasks' row";
     EXPECT_EQ(g_eexinfo.at(9).attack, 12.0f);
 
-    obj_destroy_all();
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
+    clear_map();
     ASSERT_NE(start_map(DEMO_BURROW_PIT_SCENE), nullptr);
     const D3DXVECTOR3 middle(DEMO_BURROW_PIT_ORIGIN[0], DEMO_BURROW_PIT_ORIGIN[1], DEMO_BURROW_PIT_ORIGIN[2]);
     HitSegment floor;
@@ -806,10 +797,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     EXPECT_NEAR(rage.eye.fixed_point.y, DEMO_BURROW_PIT_ORIGIN[1] + DEMO_PIT_RAGE_EYE_HEIGHT, 1e-4f);
     EXPECT_NEAR(rage.target.fixed_point.x, DEMO_BURROW_PIT_ORIGIN[0], 1e-4f);
 
-    obj_destroy_all();
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
+    clear_map();
     ASSERT_NE(start_map(DEMO_STAMP_HALL_SCENE), nullptr);
     HitSegment south;
     hit_segment_query_init({0.0f, 1.0f, -17.0f}, {0.0f, 0.0f, -3.0f}, south);
@@ -860,10 +848,7 @@ TEST_F(DemoMaps, TheLastFightsHallsStandRoundTheWallsTheirFoesKeep)
     const std::int32_t brought[] = {demo_cast_of(70), demo_cast_of(84), DEMO_SLIME_CAST};
     for (const auto& hall : halls) {
         SCOPED_TRACE(hall.scene);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         g_play_state.game_flags[hall.flag] = 2;
         ASSERT_NE(start_map(hall.scene), nullptr);
         const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
@@ -901,10 +886,7 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
                 if (from_east && hall.east == nullptr) continue;
                 SCOPED_TRACE(testing::Message() << hall.title << (follows ? ", following" : ", waiting")
                                                 << (from_east ? ", from the east" : ""));
-                obj_destroy_all();
-                regions_free();
-                regions_alloc();
-                g_scene_change_busy = 0;
+                clear_map();
                 g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = follows ? 1 : 0;
                 g_play_state.previous_scene_id = from_east ? scn_data_find_scene(hall.east)->number : 0;
                 ASSERT_NE(start_map(hall.scene_id), nullptr);
@@ -976,10 +958,7 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
                   {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.path);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         ASSERT_NE(start_map(arena.scene), nullptr);
         EXPECT_STREQ(scn_data_scene(arena.scene).path, arena.path);
         ASSERT_NE(g_player, nullptr);
@@ -1046,10 +1025,7 @@ TEST_F(DemoMaps, MorthanesArenasAreOneWalledFloorUnderRegionOneWithTenForcedView
                                    {DEMO_BOSS7_HOME[0], 1.0f, DEMO_BOSS7_HOME[2]}};
     for (const int scene : {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS8_ARENA_SCENE}) {
         SCOPED_TRACE(scene);
-        obj_destroy_all();
-        regions_free();
-        regions_alloc();
-        g_scene_change_busy = 0;
+        clear_map();
         ASSERT_NE(start_map(scene), nullptr);
         EXPECT_EQ(g_region_entries.count, 0) << "no way out but the fight's";
         ASSERT_EQ(g_region_cameras.count, DEMO_BOSS7_CAMERA_REGIONS);
@@ -1101,10 +1077,7 @@ TEST_F(DemoMaps, TheSecondRoomsEastDoorwayLeadsToTheFirstHall)
     };
     EXPECT_TRUE(through(DEMO_EAST_DOOR_Z));
     EXPECT_FALSE(through(0.0f)) << "the wall beside it";
-    obj_destroy_all();
-    regions_free();
-    regions_alloc();
-    g_scene_change_busy = 0;
+    clear_map();
     ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
     EXPECT_FALSE(through(DEMO_EAST_DOOR_Z)) << "the first room has none";
 }

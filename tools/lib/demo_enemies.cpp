@@ -1181,7 +1181,7 @@ call FUNCID_WAIT 132
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The arena duellist runs at the full pace (1) and lunges (3); it guards (6) for its guard's 60 ticks,
+// The arena duellist runs (the shared run) and lunges (3); it guards (6) for its guard's 60 ticks,
 // level with a flinch, strikes (7) and swings hard (8); its moves last as long as their command
 // timers: the thrust (300, 100 ticks, its blow after the aim at its 26th), the dash (301), the
 // counters (302, 60 as its second arena's counter, and 304, 136), level with its guard, out of which
@@ -1189,18 +1189,7 @@ call FUNCID_GOTO_ACTION 2
 // the aims at its 38th and 46th), the far lunge (306, 30), the step back off its guard (308, 11) and
 // the feint (311, 156, cut by the thrust at its 30th). Its vanish (313) runs at the full pace with its
 // mark set while it fades, above a flinch, and it stands again (314). Felled, it stays standing (11).
-constexpr const char* k_arena_duellist_actions = R"(action 1 1
-call FUNCID_MOVE_SCALE 1.0
-loop: call FUNCID_SET_ANIM 2 0
-call FUNCID_WAIT 4
-call FUNCID_SET_ANIM 2 1
-call FUNCID_WAIT 4
-call FUNCID_SET_ANIM 2 2
-call FUNCID_WAIT 4
-call FUNCID_SET_ANIM 2 3
-call FUNCID_WAIT 4
-SCRIPT_OP_JUMP @loop
-action 3 3
+constexpr const char* k_arena_duellist_actions = R"(action 3 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 4
 call FUNCID_PUSH 0.12
@@ -1341,21 +1330,14 @@ end: call FUNCID_WAIT 60
 SCRIPT_OP_JUMP @end
 )";
 
-// The lane champion stands broad (2, moving at its full scale, as its runs steer it) and hops (3:
-// off at its 4th tick, mark 1 where it lands); it strikes (7: marks 1 and 2) and breathes (8: frames
-// 0-7 over its 110 ticks, mark 1 at frame 4). Its jump's top (300: mark 1) and the ways down from it,
-// the dive (302: mark 1) and the landing (303), and its flight (304: mark 1) stand above a flinch; it
-// leaps (301: marks 1 and 2) and summons in its pose (305); dazed it sways (315). A jump's top that
-// falls again runs on into the landing, whose mark 3 holds once the fall has asked for it: the fall
-// runs the script to that mark when it lands, which a stand could never give it.
-constexpr const char* k_lane_champion_actions = R"(action 2 0
-call FUNCID_MOVE_SCALE 1.0
-loop: call FUNCID_SET_ANIM 0 0
-call FUNCID_WAIT 20
-call FUNCID_SET_ANIM 0 1
-call FUNCID_WAIT 20
-SCRIPT_OP_JUMP @loop
-action 3 2
+// The lane champion stands and runs as every enemy does, at their full scale, so that its runs steer
+// it; it hops (3: off at its 4th tick, mark 1 where it lands), strikes (7: marks 1 and 2) and
+// breathes (8: frames 0-7 over its 110 ticks, mark 1 at frame 4). Its jump's top (300: mark 1) and
+// the ways down from it, the dive (302: mark 1) and the landing (303), and its flight (304: mark 1)
+// stand above a flinch; it leaps (301: marks 1 and 2) and summons in its pose (305); dazed it sways
+// (315). A jump's top that falls again runs on into the landing, whose mark 3 holds once the fall
+// has asked for it: the fall runs the script to that mark when it lands, which a stand never holds.
+constexpr const char* k_lane_champion_actions = R"(action 3 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
 call FUNCID_JUMP 0.25
@@ -1448,16 +1430,8 @@ call FUNCID_WAIT 30
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The sentinel stands, its eye slowly opening and closing (2, moving at its full scale, as its
-// patterns' runs steer it), and flares as it looses its patterns (7).
-constexpr const char* k_sentinel_actions = R"(action 2 0
-call FUNCID_MOVE_SCALE 1.0
-loop: call FUNCID_SET_ANIM 0 0
-call FUNCID_WAIT 40
-call FUNCID_SET_ANIM 0 1
-call FUNCID_WAIT 40
-SCRIPT_OP_JUMP @loop
-action 7 3
+// The sentinel flares as it looses its patterns (7); it stands and runs as every enemy does.
+constexpr const char* k_sentinel_actions = R"(action 7 3
 call FUNCID_SET_ANIM 5 0
 call FUNCID_WAIT 10
 call FUNCID_MARK 1

@@ -158,14 +158,14 @@ constexpr DemoHallPlacement k_bandit_hall_enemies[] = {
 
 // Each arena's herald stands by its west doorway and offers its fight (its talk, "challenge").
 constexpr std::int32_t k_herald_cast = 2;
-constexpr DemoHallPerson k_duel_yard_people[] = {
-    {k_herald_cast, DEMO_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_sky_arena_people[] = {
-    {k_herald_cast, DEMO_SKY_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_sealed_court_people[] = {
-    {k_herald_cast, DEMO_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_mirror_ring_people[] = {
-    {k_herald_cast, DEMO_MIRROR_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson herald(std::int32_t key)
+{
+    return {k_herald_cast, key, k_beside_west_doorway, "challenge"};
+}
+constexpr DemoHallPerson k_duel_yard_people[] = {herald(DEMO_HERALD_KEY)};
+constexpr DemoHallPerson k_sky_arena_people[] = {herald(DEMO_SKY_HERALD_KEY)};
+constexpr DemoHallPerson k_sealed_court_people[] = {herald(DEMO_COURT_HERALD_KEY)};
+constexpr DemoHallPerson k_mirror_ring_people[] = {herald(DEMO_MIRROR_HERALD_KEY)};
 
 // The fights, in the game's flags: the battle (122) and the exits off (95) hold the hero in; a
 // fight of made foes ends when no enemy lives (98), a sealed foe's when its defeat clears the
@@ -200,12 +200,9 @@ constexpr DemoHallFight k_mirror_fight{DEMO_MIRROR_CHALLENGE_FLAG, DEMO_MIRROR_H
 // The mid-bosses' fights: each is made 9 or more from the west arrival, facing away from it, on the
 // herald's challenge; its defeat ends the battle. A head felled while it rages leaves the camera held
 // on the pit, so the Burrow Pit's watch gives the hall's own view back once the fight is over.
-constexpr DemoHallPerson k_burrow_pit_people[] = {
-    {k_herald_cast, DEMO_PIT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_stamp_hall_people[] = {
-    {k_herald_cast, DEMO_STAMP_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_bulwark_hall_people[] = {
-    {k_herald_cast, DEMO_BULWARK_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_burrow_pit_people[] = {herald(DEMO_PIT_HERALD_KEY)};
+constexpr DemoHallPerson k_stamp_hall_people[] = {herald(DEMO_STAMP_HERALD_KEY)};
+constexpr DemoHallPerson k_bulwark_hall_people[] = {herald(DEMO_BULWARK_HERALD_KEY)};
 constexpr DemoHallFight k_pit_fight{
     DEMO_PIT_CHALLENGE_FLAG, DEMO_PIT_HERALD_KEY, "Something vast coils under this sand. Shall I wake it?",
     "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
@@ -253,14 +250,10 @@ constexpr DemoHallPlacement k_duel_court_enemies[] = {
     {69, court_point(DEMO_DUEL_COURT_ORIGIN, DEMO_DUEL_COURT_DUELLIST_SPOT)}};
 constexpr DemoHallPlacement k_high_court_enemies[] = {
     {69, court_point(DEMO_HIGH_COURT_ORIGIN, DEMO_HIGH_COURT_DUELLIST_SPOT)}};
-constexpr DemoHallPerson k_duel_court_people[] = {
-    {k_herald_cast, DEMO_DUEL_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_high_court_people[] = {
-    {k_herald_cast, DEMO_HIGH_COURT_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_champions_lane_people[] = {
-    {k_herald_cast, DEMO_LANE_HERALD_KEY, k_beside_west_doorway, "challenge"}};
-constexpr DemoHallPerson k_sentinel_hall_people[] = {
-    {k_herald_cast, DEMO_SENTINEL_HERALD_KEY, k_beside_west_doorway, "challenge"}};
+constexpr DemoHallPerson k_duel_court_people[] = {herald(DEMO_DUEL_COURT_HERALD_KEY)};
+constexpr DemoHallPerson k_high_court_people[] = {herald(DEMO_HIGH_COURT_HERALD_KEY)};
+constexpr DemoHallPerson k_champions_lane_people[] = {herald(DEMO_LANE_HERALD_KEY)};
+constexpr DemoHallPerson k_sentinel_hall_people[] = {herald(DEMO_SENTINEL_HERALD_KEY)};
 
 // The last fights. In each court the challenge lays out its arena (123) before it opens the sealed
 // foes (96), which turns the duellist placed there from a person into the fight; the duellist's
