@@ -237,6 +237,38 @@ private:
     std::vector<MixedEnemy> m_enemies;
 };
 
+// The held hero's record is the play state's, as the game keeps it: a defeat's experience (the
+// mix's script attacks fell enemies near the room's middle) copies that record onto the hero, and
+// the bench's empty one would leave it without HP, and every enemy would give up its fight. At the
+// top level no level-up reckons it again from the bench's flat curves. The record before is put
+// back after.
+class HeroRecord {
+public:
+    explicit HeroRecord(GoActor& hero)
+        : m_saved(g_play_state.status), m_saved_base(g_play_state.base_max_hp),
+          m_saved_curve(g_gameinfo.player_hp)
+    {
+        hero.status.level = PLAY_LEVEL_MAX;
+        g_play_state.status = hero.status;
+        // Its status reckoned again (its regeneration asks for it) keeps its maximum.
+        g_play_state.base_max_hp = hero.status.max_hp;
+        g_gameinfo.player_hp = {hero.status.max_hp, hero.status.max_hp};
+    }
+    ~HeroRecord()
+    {
+        g_play_state.status = m_saved;
+        g_play_state.base_max_hp = m_saved_base;
+        g_gameinfo.player_hp = m_saved_curve;
+    }
+    HeroRecord(const HeroRecord&) = delete;
+    HeroRecord& operator=(const HeroRecord&) = delete;
+
+private:
+    StatusBlock m_saved;
+    decltype(g_play_state.base_max_hp) m_saved_base;
+    decltype(g_gameinfo.player_hp) m_saved_curve;
+};
+
 // Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL), the enemies.
 void BM_FullFrame(benchmark::State& state)
 {
@@ -258,6 +290,7 @@ void BM_FullFrame(benchmark::State& state)
                                     animated);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
+    const HeroRecord record(*g_player);
     std::optional<KindMixKeeper> keeper;
     if (mix != MIX_BATCH) keeper.emplace(*world);
     std::optional<BenchGoxxScene> scene(std::in_place);
@@ -274,7 +307,9 @@ void BM_FullFrame(benchmark::State& state)
         bench_run_frame(gl);
     }
     // The batch's held hero is never hit: a frame that hurt it would time the road of its defeat.
-    if (!keeper && g_player && g_player->status.hp != g_player->status.max_hp)
+    if (g_player && g_player->status.hp < 1.0f)
+        state.SkipWithError("the hero has no HP");
+    else if (!keeper && g_player && g_player->status.hp != g_player->status.max_hp)
         state.SkipWithError("the hero was hit");
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["objects"] = static_cast<double>(g_pool_xx.count);
@@ -982,26 +1017,6 @@ void set_flags(std::span<const int> flags, std::int32_t value)
     for (const int flag : flags)
         g_play_state.game_flags[flag] = value;
 }
-
-// The held hero's record is the play state's, as the game keeps it: a defeat's experience (the
-// mix's script attacks fell enemies near the room's middle) copies that record onto the hero, and
-// the bench's empty one would leave it without HP, and every enemy would give up its fight. At the
-// top level no level-up reckons it again from the bench's flat curves. The record before is put
-// back after.
-class HeroRecord {
-public:
-    explicit HeroRecord(GoActor& hero) : m_saved(g_play_state.status)
-    {
-        hero.status.level = PLAY_LEVEL_MAX;
-        g_play_state.status = hero.status;
-    }
-    ~HeroRecord() { g_play_state.status = m_saved; }
-    HeroRecord(const HeroRecord&) = delete;
-    HeroRecord& operator=(const HeroRecord&) = delete;
-
-private:
-    StatusBlock m_saved;
-};
 
 // Arguments: the fight, the room (1 dense).
 void BM_ArenaFrame(benchmark::State& state)
