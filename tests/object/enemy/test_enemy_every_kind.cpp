@@ -8,6 +8,7 @@
 #include "game/g_scn_data.h"
 #include "game/g_status_block.h"
 #include "lib/demo_enemies.h"
+#include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 
 #include <gtest/gtest.h>
@@ -207,8 +208,8 @@ constexpr FlagSet k_first_duel[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_BATTLE, 1}, {G
 constexpr FlagSet k_second_duel[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_BATTLE, 1}, {GF_ARENA_SETUP, 2}};
 constexpr FlagSet k_sealed_hard[] = {{GF_SEALED_FOES_OPEN, 1}, {GF_DIFFICULTY, 1}};
 
-// One case: a kind, where it stands, the flags set first, the sign that it fought and the radius
-// of the hero's round about its place.
+// One case: a kind, where it stands, the flags set first, the sign that it fought, and the radius
+// of the hero's round and its centre's offset from the enemy's place.
 struct SoakRow {
     std::int32_t kind;
     D3DXVECTOR3 place;
@@ -216,6 +217,7 @@ struct SoakRow {
     Sign sign;
     const char* name; // of a second row of the kind
     float round_radius = k_round_radius;
+    D3DXVECTOR3 round_offset{0.0f, 0.0f, 0.0f};
 };
 
 // The kinds that stand elsewhere, or show their fight otherwise; every other kind stands on the
@@ -240,33 +242,14 @@ const SoakRow k_placed_rows[] = {
     {68, {0.0f, 0.0f, 4.0f}, k_sealed_open, guardian_returned, ""},
     {69, {40.0f, 0.0f, 0.0f}, k_first_duel, duellist_vanished<34>, ""},
     {69, {0.0f, 0.0f, 26.0f}, k_second_duel, duellist_vanished<11>, "Court"},
-    {70, {0.0f, 0.0f, -12.0f}, k_sealed_open, champion_flew_or_summoned, ""}, // in the lane
+    // In the lane. It fights facing along x and, choosing beyond 6, runs along its facing whichever
+    // side the hero is on: the hero keeps to a small round in the lane ahead of it.
+    {70, {0.0f, 0.0f, -12.0f}, k_sealed_open, champion_flew_or_summoned, "", 1.0f, {5.5f, 0.0f, 0.0f}},
     {71, {0.0f, 0.0f, 68.0f}, k_sealed_battle, sorcerer_imaged, ""},
     {72, {0.0f, 0.0f, 4.0f}, k_sealed_open, followed_the_hero, ""},
     {83, {47.0f, 0.0f, 0.0f}, k_sealed_open, fought, ""}, // in its yard
     {84, {0.0f, 0.0f, 4.0f}, k_sealed_open, sentinel_cycled, ""},
 };
-
-// Kinds that run soundly but whose sign of a fight the run does not show yet; their cases check
-// the run and report the sign as skipped.
-struct PendingSign {
-    std::int32_t kind;
-    const char* why;
-};
-constexpr PendingSign k_pending_signs[] = {
-    {70, "choosing beyond 6 it runs along its heading whichever side the hero is on: with the hero behind it "
-         "runs off along the lane and never turns back, so the run shows neither its flight nor its summon"},
-    {84, "its patterns cycle, but the trails its volley leaves (effect 39, undefined on the bench) never "
-         "end and fill the effect pool, so the bodies of its later shots cannot be made and those shots die "
-         "in the tick that fires them"},
-};
-
-const char* pending_sign(std::int32_t kind)
-{
-    for (const PendingSign& pending : k_pending_signs)
-        if (pending.kind == kind) return pending.why;
-    return nullptr;
-}
 
 std::string soak_name(const SoakRow& row)
 {
@@ -462,12 +445,13 @@ protected:
             (log.travelled >= k_travelled && std::hypot(to_hero.x, to_hero.z) <= k_follow_reach);
     }
 
-    // The burrower's segments' first places, and whether any went on from it.
-    void watch_segments(const GoActor* head, std::map<const GoActor*, D3DXVECTOR3>& first, SoakLog& log)
+    // The burrower's segments' first places by their ids (a swept segment's slot may hold a new
+    // one), and whether any went on from it.
+    void watch_segments(const GoActor* head, std::map<std::uint32_t, D3DXVECTOR3>& first, SoakLog& log)
     {
         for (const GoActor* actor : live_actors()) {
             if (actor == head || (actor->kind != 65 && actor->kind != 66)) continue;
-            const auto [seen, made] = first.try_emplace(actor, position(*actor));
+            const auto [seen, made] = first.try_emplace(actor->object_id, position(*actor));
             const D3DXVECTOR3 moved = position(*actor) - seen->second;
             log.segments_moved = log.segments_moved || (!made && std::hypot(moved.x, moved.z) > 1.0f);
         }
@@ -480,19 +464,24 @@ TEST_P(EnemyKindSoak, FightsAMinuteAndFallsSoundly)
     for (const FlagSet& set : row.flags)
         g_play_state.game_flags[set.flag] = set.value;
     const D3DXVECTOR3 place = row.place;
+    const D3DXVECTOR3 centre = place + row.round_offset;
     const float radius = row.round_radius;
-    hero_path([place, radius](std::int32_t tick) { return round_pose(place, radius, tick); });
+    hero_path([centre, radius](std::int32_t tick) { return round_pose(centre, radius, tick); });
     GoActor& made = add_enemy(row.kind, place);
     const ObjHandle<GoActor> enemy(&made);
     SoakLog log;
     D3DXVECTOR3 last_place = position(made);
-    std::map<const GoActor*, D3DXVECTOR3> segments;
+    std::map<std::uint32_t, D3DXVECTOR3> segments;
     for (int tick = 0; tick < k_ticks; ++tick) {
         if (tick == k_others_fall_at) fell_others(enemy.get());
         if (tick == k_hurt_at)
             if (GoActor* hurt = enemy.get()) hurt->status.hp = 0.25f * hurt->status.max_hp;
         if (tick == k_all_fall_at) fell_others(nullptr);
-        step(tick % k_draw_every == 0 ? k_drawn_step : k_later_step, true);
+        // The dead go after a drawn frame, as the main loop sweeps them: a run that never swept
+        // would fill the pools with the effects and shots that died.
+        const bool drawn = tick % k_draw_every == 0;
+        step(drawn ? k_drawn_step : k_later_step, true);
+        if (drawn) obj_sweep_dead();
         std::string fault = world_fault(row.kind);
         if (fault.empty() && tick % k_fraction_after == k_fraction_after - 1) {
             step(k_later_step, false, k_fraction);
@@ -502,7 +491,6 @@ TEST_P(EnemyKindSoak, FightsAMinuteAndFallsSoundly)
         observe(log, enemy.get(), tick, last_place);
         watch_segments(enemy.get(), segments, log);
     }
-    if (const char* why = pending_sign(row.kind)) GTEST_SKIP() << "sign of its fight: " << why;
     row.sign(log);
 }
 
