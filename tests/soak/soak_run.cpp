@@ -493,6 +493,18 @@ void Soak::watch_hero(SoakFigures& figures)
     m_hero_action = action;
 }
 
+// The companions who follow the hero come with it into every scene: a scene entered with others
+// following (one joined, or a load went back to before it joined) has other pools.
+namespace {
+std::uint32_t following_companions()
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
+        if (g_play_state.game_flags[GF_ALLY_FOLLOWS + i] != 0) bits |= 1u << i;
+    return bits;
+}
+} // namespace
+
 void Soak::entered_scene(SoakFigures& figures, bool handed_over)
 {
     ++figures.scene_entries;
@@ -508,7 +520,7 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     const bool hero_acts = g_player && (player_action_class(g_player->script.current_action) != 0 ||
                                         ps.magic_charge > 0.0f || ps.charge_level > 0);
     if (!hero_acts) {
-        const auto [first, inserted] = m_pools.try_emplace(scene, pool_counts());
+        const auto [first, inserted] = m_pools.try_emplace({scene, following_companions()}, pool_counts());
         if (!inserted) {
             EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
         }

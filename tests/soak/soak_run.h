@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the process holds at one moment: the heap in use (the sanitizer allocator's count in a
@@ -79,9 +80,10 @@ private:
     int m_frames_in_scene = 0;
     int m_scene_dwell = 0;
     std::int32_t m_hero_action = -1;
-    std::set<std::int32_t> m_visited;                          // this cycle
-    std::map<std::int32_t, std::vector<std::int32_t>> m_pools; // per scene, at its first entry
-    std::map<int, PlayState> m_slots;                          // as each slot was saved
+    std::set<std::int32_t> m_visited; // this cycle
+    // Per scene and the companions following into it, at its first entry so.
+    std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<std::int32_t>> m_pools;
+    std::map<int, PlayState> m_slots; // as each slot was saved
     std::int32_t m_stats_stored = -1;
     std::chrono::steady_clock::time_point m_audio_full_since{};
     bool m_audio_full = false;
