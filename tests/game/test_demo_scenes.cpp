@@ -372,6 +372,21 @@ protected:
             return nullptr;
         }
     }
+
+    // A challenge hall entered with its fight's flag left at 2: its start script opens no
+    // challenge and its "watch" waits for one; its model stands at its place. The map's hall
+    // model, or null where the map did not start.
+    const GoMesh* start_challenge_hall(int scene, int flag, const MapVec& origin)
+    {
+        clear_map();
+        g_play_state.game_flags[flag] = 2;
+        if (start_map(scene) == nullptr) return nullptr;
+        const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
+        EXPECT_EQ(model->position, D3DXVECTOR3(origin[0], origin[1], origin[2]));
+        EXPECT_EQ(g_play_state.game_flags[flag], 0) << "no challenge yet";
+        EXPECT_NE(script_find_running("watch"), nullptr);
+        return model;
+    }
 };
 
 // The first map loads its room, marks its entry, tours the camera over the ramp and back, and
@@ -763,13 +778,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     EXPECT_EQ(scn_data_find_scene(mirror.east)->number, DEMO_BURROW_PIT_SCENE);
     for (const auto& hall : halls) {
         SCOPED_TRACE(hall.scene);
-        clear_map();
-        g_play_state.game_flags[hall.flag] = 2;
-        ASSERT_NE(start_map(hall.scene), nullptr);
-        const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
-        EXPECT_EQ(model->position, D3DXVECTOR3(hall.origin[0], hall.origin[1], hall.origin[2]));
-        EXPECT_EQ(g_play_state.game_flags[hall.flag], 0) << "no challenge yet";
-        EXPECT_NE(script_find_running("watch"), nullptr);
+        ASSERT_NE(start_challenge_hall(hall.scene, hall.flag, hall.origin), nullptr);
         EXPECT_EQ(g_region_cameras.count, hall.regions);
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
             const std::int32_t cast = static_cast<const GoActor*>(g_pool_actor.active[i])->cast;
@@ -848,14 +857,9 @@ TEST_F(DemoMaps, TheLastFightsHallsStandRoundTheWallsTheirFoesKeep)
     const std::int32_t brought[] = {demo_cast_of(70), demo_cast_of(84), DEMO_SLIME_CAST};
     for (const auto& hall : halls) {
         SCOPED_TRACE(hall.scene);
-        clear_map();
-        g_play_state.game_flags[hall.flag] = 2;
-        ASSERT_NE(start_map(hall.scene), nullptr);
-        const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
-        EXPECT_EQ(model->position, D3DXVECTOR3(hall.origin[0], hall.origin[1], hall.origin[2]));
+        const GoMesh* model = start_challenge_hall(hall.scene, hall.flag, hall.origin);
+        ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->scale, D3DXVECTOR3(hall.scale, 1.0f, hall.scale));
-        EXPECT_EQ(g_play_state.game_flags[hall.flag], 0) << "no challenge yet";
-        EXPECT_NE(script_find_running("watch"), nullptr);
         int duellists = 0;
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
             const std::int32_t cast = static_cast<const GoActor*>(g_pool_actor.active[i])->cast;
