@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,61 @@ TEST_F(ConfigProgram, AConfigIniThatCannotBeWrittenAtTheEndIsTold)
         EXPECT_EQ(boxes[0].owner, nullptr);
         EXPECT_EQ(folder_contents(UserHost()), contents);
     }
+}
+
+// An old "kro_win.ini" is written anew from the record at the start; when that write fails, the
+// start tells it as any failed write is told, and the folder stays as it was. (A folder in the
+// file's place is no file to rewrite.)
+TEST_F(ConfigProgram, AnOldGameIniThatCannotBeRewrittenAtTheStartIsTold)
+{
+    for (const WriteFault& fault : std::span(k_write_faults).subspan(1)) {
+        SCOPED_TRACE(fault.what);
+        WriteUserIni("kro_win.ini",
+                     IniWriter().Entry("IniVersion", "0x102").Section("audio").Int("BgmVolume", 7));
+        auto kept = fault.make(UserHost() / "kro_win.ini");
+        const auto contents = folder_contents(UserHost());
+        seam_message_boxes_clear();
+        seam_message_box_answer(IDOK);
+        StartAndPump();
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_THAT(boxes[0].text,
+                    testing::StartsWith(sys_user_file_path("kro_win.ini") + ": not written: "));
+        EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+        EXPECT_EQ(boxes[0].owner, Character());
+        EXPECT_EQ(folder_contents(UserHost()), contents);
+        kept.reset();
+        cfg_save_and_release();
+    }
+}
+
+// The settings program keeps out of a user folder that is not the player's own, as the game does:
+// here the player's link leads to a folder everyone may write. It says so, starts no further and
+// writes nothing there, not even its own settings at the end.
+TEST_F(ConfigProgram, AUserFolderThatIsNotThePlayersOwnIsRefusedAndLeftAsItIs)
+{
+    TempFolder elsewhere;
+    const std::filesystem::path shared = elsewhere.path() / "kro_win";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    write_host_file(shared / "config.ini", "ShellPosX=300\r\n");
+    const std::filesystem::path link = UserHost().parent_path();
+    std::filesystem::remove_all(link);
+    std::filesystem::create_directory_symlink(shared, link);
+    const auto contents = folder_contents(shared);
+
+    seam_message_box_answer(IDOK);
+    EXPECT_EQ(Start(), E_ACCESSDENIED);
+    EXPECT_EQ(Character(), nullptr);
+    cfg_save_and_release();
+    auto boxes = seam_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "the user folder \"" + UserFolder() + "\" is not the user's own; nothing is written there");
+    EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+    EXPECT_EQ(folder_contents(shared), contents);
+    EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0777));
+    std::filesystem::remove(link);
 }
 
 // The game's text as it sends it: in an atom, deleted once the message returned.

@@ -2,6 +2,8 @@
 // Cancel with the backup, the end of the program, the menu's toggle and Exit's question.
 #include "core/ini.h"
 #include "core/userdir.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
 #include "platform/win_user.h"
 
 #include "settings_dialog.h"
@@ -240,6 +242,41 @@ TEST_F(SettingsDialog, AnApplyThatCannotWriteIsToldAndLeavesTheChangesToApply)
         EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
         cfg_save_and_release();
     }
+}
+
+// With the cloud on, Apply writes to the store and, when that fails, to the user folder; when
+// neither can be written the failure is told, nothing changes, and the next Apply that can write
+// puts the changes in the cloud.
+TEST_F(SettingsDialog, AnApplyWithTheCloudOnThatCannotWriteAnywhereIsTold)
+{
+    // The store opened by the program's start, in this test's data home, and closed at the end.
+    SteamAPI_Shutdown();
+    const std::shared_ptr<void> store_closed(nullptr, [](void*) { SteamAPI_Shutdown(); });
+    WriteGameIni({"[renderer]", "ShowFPS=0"});
+    OpenSettings();
+    ASSERT_TRUE(seam_set_cloud_enabled_for_account(true));
+    g_remote_storage->SetCloudEnabledForApp(true);
+    Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_FPS);
+    {
+        seam_set_store_writes_fail(true);
+        const std::shared_ptr<void> store_back(nullptr, [](void*) { seam_set_store_writes_fail(false); });
+        ReadOnlyFolder shut(UserHost());
+        ASSERT_TRUE(shut.Holds());
+        const auto contents = folder_contents(UserHost());
+        seam_message_boxes_clear();
+        seam_message_box_answer(IDOK);
+        Command(CFG_OPTION_APPLY);
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        expect_unwritten_box(boxes[0], "kro_win.ini", Dialog());
+        EXPECT_TRUE(ApplyEnabled());
+        EXPECT_FALSE(g_remote_storage->FileExists("kro_win.ini"));
+        EXPECT_EQ(folder_contents(UserHost()), contents);
+    }
+    Command(CFG_OPTION_APPLY);
+    EXPECT_FALSE(ApplyEnabled());
+    EXPECT_TRUE(g_remote_storage->FileExists("kro_win.ini"));
+    EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
 }
 
 // OK and Exit's "save" write before they end the program; a failed write keeps it open, and what
