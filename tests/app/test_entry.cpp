@@ -204,8 +204,9 @@ TEST(Program, ALockThePlayerCannotTakeIsToldWithTheFileAndWhy)
 }
 
 // Whichever program starts first, under a careless umask or the usual one, the folders it makes on
-// the way to the user folder, the user folder and the files in it are the player's alone: another
-// local user can neither list the folder, read a file of it, nor move it aside.
+// the way to the user folder, the user folder, the files in it and the store's folders are the
+// player's alone: another local user can neither list the folder, read a file of it, nor move it
+// aside.
 TEST(Program, TheUserFolderIsThePlayersAloneWhicheverProgramStartsFirst)
 {
     for (mode_t mask : {mode_t(0), mode_t(022)}) {
@@ -235,7 +236,9 @@ TEST(Program, TheUserFolderIsThePlayersAloneWhicheverProgramStartsFirst)
             if (!settings_first) run_settings();
 
             const std::filesystem::path corvan = user.data_home() / "CORVAN";
-            for (const std::filesystem::path& folder : {corvan, user.user_folder()})
+            const std::filesystem::path store = user.data_home() / "kro_store";
+            for (const std::filesystem::path& folder :
+                 {corvan, user.user_folder(), store, store / "remote", store / "tmp", store / "boards"})
                 EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0700))
                     << folder;
             for (const char* name : {"config.ini", "kro_win.ini", "kro_win.lock"})

@@ -454,9 +454,7 @@ TEST_F(ConfigProgram, AConfigIniThatCannotBeWrittenAtTheEndIsTold)
         cfg_save_and_release();
         auto boxes = seam_message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_THAT(boxes[0].text, testing::StartsWith(sys_user_file_path("config.ini") + ": not written: "));
-        EXPECT_EQ(boxes[0].caption, CFG_TITLE);
-        EXPECT_EQ(boxes[0].owner, nullptr);
+        expect_unwritten_box(boxes[0], "config.ini", nullptr);
         EXPECT_EQ(folder_contents(UserHost()), contents);
     }
 }
@@ -477,10 +475,7 @@ TEST_F(ConfigProgram, AnOldGameIniThatCannotBeRewrittenAtTheStartIsTold)
         StartAndPump();
         auto boxes = seam_message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_THAT(boxes[0].text,
-                    testing::StartsWith(sys_user_file_path("kro_win.ini") + ": not written: "));
-        EXPECT_EQ(boxes[0].caption, CFG_TITLE);
-        EXPECT_EQ(boxes[0].owner, Character());
+        expect_unwritten_box(boxes[0], "kro_win.ini", Character());
         EXPECT_EQ(folder_contents(UserHost()), contents);
         kept.reset();
         cfg_save_and_release();
