@@ -2,9 +2,10 @@
 // 50 to 70 ms apart, now and then one of 100 ms, longer than the slowest step the settings
 // program's highest floor (12 frames a second) allows, which the frame timer turns into a skipped
 // frame. A hand presses a key for 150 ms every 0.3 s; each press must be acted on once, on the
-// title, the camp menu's key and command bar, and the load list.
+// title, the camp menu's key, command bar and Options rows, the load list and the shop.
 #include "game/g_fade.h"
 #include "game/g_play_state.h"
+#include "game/g_rules.h"
 #include "game/g_save.h"
 #include "game/g_settings.h"
 #include "lib/demo_scenes.h"
@@ -13,6 +14,7 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndshop2.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
 
@@ -140,6 +142,42 @@ TEST_F(LowFrameRateInPlay, EachRightMovesTheCommandBarOnce)
     key(k_key_z);
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(menu()->page, 11) << "Options";
+}
+
+// From the first of the Options page's rows, eight Downs and decide: the ninth row, "to the title",
+// opens its question.
+TEST_F(LowFrameRateInPlay, EachDownMovesTheOptionsRowsOnce)
+{
+    press(DIK_ESCAPE, 1);
+    ASSERT_NE(menu(), nullptr);
+    for (int step = 0; step < 3; ++step)
+        key(DIK_RIGHT);
+    key(k_key_z);
+    ASSERT_EQ(menu()->page, 11) << "Options";
+    press(DIK_DOWN, 8);
+    key(k_key_z);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->page, 15) << "the question of the row to the title";
+}
+
+// Three Downs in the first shop's buy list, then the row bought through its question: the fourth
+// row's item.
+TEST_F(LowFrameRateInPlay, EachDownMovesTheShopsBuyListOnce)
+{
+    constexpr std::int32_t k_fourth_rows_item = 9, k_third_rows_item = 8, k_fifth_rows_item = 13;
+    g_play_state.status.gold = 100000;
+    game_toggle_shop(SHOP_KIND_FIRST);
+    settle();
+    ASSERT_EQ(g_pool_wndshop2.count, 1);
+    const std::int32_t* flags = g_play_state.game_flags;
+    ASSERT_LE(flags[k_fourth_rows_item], 0) << "in stock";
+    const std::int32_t third = flags[k_third_rows_item], fifth = flags[k_fifth_rows_item];
+    press(DIK_DOWN, 3);
+    key(k_key_z);
+    key(k_key_z);
+    EXPECT_EQ(flags[k_fourth_rows_item], 1);
+    EXPECT_EQ(flags[k_third_rows_item], third);
+    EXPECT_EQ(flags[k_fifth_rows_item], fifth);
 }
 
 } // namespace
