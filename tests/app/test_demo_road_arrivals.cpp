@@ -1,6 +1,6 @@
 // The demo's road at its arrivals: the boss hall entered by a door, a load and a continue; a slot
-// loaded in each boss arena; the first room's ladder up to its ledge; and the load question of
-// the camp menu and of the title, opened again after each of its answers.
+// loaded in each boss arena and a time attack's stage; the first room's ladder up to its ledge;
+// and the load question of the camp menu and of the title, opened again after each of its answers.
 #include "game/g_fade.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
@@ -8,10 +8,12 @@
 #include "game/g_settings.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_room.h"
+#include "lib/demo_writer.h"
 #include "lib/save_writer.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndzzz.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
 #include "platform/dinput.h"
@@ -55,6 +57,44 @@ const GoWndMain2* menu()
 {
     return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
 }
+
+// Where an arrival leaves the hero in an arena.
+template <typename Pass> class ArenaArrivals : public Pass {
+protected:
+    using Pass::Pass;
+
+    // Frames with the hero kept whole until it stands with no event holding the world.
+    bool stands_free()
+    {
+        for (int frame = 0; frame < 900; ++frame) {
+            this->keep_hero_whole();
+            this->run_frame(k_tick);
+            if (frame > 30 && g_player && g_player->on_ground && !script_event_running()) return true;
+        }
+        return false;
+    }
+    // The hero on the floor a door arrival at `arrival` stands on, walking toward the arena's middle.
+    void expect_on_the_floor_and_walking(const MapVec& arrival)
+    {
+        ASSERT_TRUE(stands_free());
+        GoActor& hero = *g_player;
+        const float floor = arrival[1] - 0.5f;
+        EXPECT_NEAR(hero.ground_height, floor, 0.25f) << "on the floor of the door's arrival";
+        EXPECT_GE(hero.world._42, floor);
+
+        const D3DXVECTOR3 from = actor_position(hero);
+        const std::vector<BYTE> inward = this->keys_toward(std::atan2(-from.z, -from.x));
+        for (int frame = 0; frame < 30; ++frame) {
+            this->keep_hero_whole();
+            dinput_seam_queue_keys(inward);
+            this->run_frame(k_tick);
+        }
+        dinput_seam_queue_keys({});
+        const D3DXVECTOR3 to = actor_position(hero);
+        // Some arenas' winds hold the hero back; one under the floor does not move at all.
+        EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 0.3f) << "it walks";
+    }
+};
 
 class DemoRoad : public DemoBosses {
 protected:
@@ -260,7 +300,8 @@ const ArenaArrival k_arenas[] = {
 
 // A story slot of a level-30 hero in an arena, written by the slot writer as the command line
 // writes it, loaded from the title.
-class DemoRoadArenaLoad : public SceneRoadPass, public ::testing::WithParamInterface<ArenaArrival> {
+class DemoRoadArenaLoad : public ArenaArrivals<SceneRoadPass>,
+                          public ::testing::WithParamInterface<ArenaArrival> {
 protected:
     void load_slot_in(int scene)
     {
@@ -273,43 +314,45 @@ protected:
         ASSERT_EQ(save_load(k_slot), 0);
         ASSERT_TRUE(run_until_scene(scene, 300));
     }
-    // Frames with the hero kept whole until it stands with no event holding the world.
-    bool stands_free()
-    {
-        for (int frame = 0; frame < 900; ++frame) {
-            keep_hero_whole();
-            run_frame(k_tick);
-            if (frame > 30 && g_player && g_player->on_ground && !script_event_running()) return true;
-        }
-        return false;
-    }
 };
 
-// The hero arrives on the arena's floor, where a door arrival puts him, and walks toward its middle.
+// The hero arrives on the arena's floor, where a door arrival puts him, and walks.
 TEST_P(DemoRoadArenaLoad, TheHeroStandsOnTheFloorAndMoves)
 {
     const ArenaArrival& arena = GetParam();
     ASSERT_NO_FATAL_FAILURE(load_slot_in(arena.scene));
-    ASSERT_TRUE(stands_free());
-    GoActor& hero = *g_player;
-    const float floor = arena.arrival[1] - 0.5f;
-    EXPECT_NEAR(hero.ground_height, floor, 0.25f) << "on the floor of the door's arrival";
-    EXPECT_GE(hero.world._42, floor);
-
-    const D3DXVECTOR3 from = actor_position(hero);
-    const std::vector<BYTE> inward = keys_toward(std::atan2(-from.z, -from.x));
-    for (int frame = 0; frame < 30; ++frame) {
-        keep_hero_whole();
-        dinput_seam_queue_keys(inward);
-        run_frame(k_tick);
-    }
-    dinput_seam_queue_keys({});
-    const D3DXVECTOR3 to = actor_position(hero);
-    // Some arenas' winds hold the hero back; one under the floor does not move at all.
-    EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 0.3f) << "it walks";
+    expect_on_the_floor_and_walking(arena.arrival);
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoRoad, DemoRoadArenaLoad, ::testing::ValuesIn(k_arenas),
                          [](const ::testing::TestParamInfo<ArenaArrival>& info) { return info.param.name; });
+
+// The demo's game, whose title offers the time attack.
+class DemoRoadTimeAttack : public ArenaArrivals<SceneRoadPass> {
+protected:
+    DemoRoadTimeAttack() : ArenaArrivals(demo_game_ini()) {}
+    static GoWndZzz* board()
+    {
+        return g_pool_wndzzz.count ? static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]) : nullptr;
+    }
+};
+
+// A time attack's stage chosen on the board puts the hero on Brisanne's raised floor, where the
+// arena's door arrival does.
+TEST_F(DemoRoadTimeAttack, TheStagePutsTheHeroOnTheArenasFloor)
+{
+    constexpr std::int32_t k_brisanne_row = 2;
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Time Attack"));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+    settle();
+    ASSERT_NE(board(), nullptr);
+    for (int step = 0; step < 20 && board()->cursor != k_brisanne_row; ++step)
+        key(board()->cursor < k_brisanne_row ? DIK_DOWN : DIK_UP);
+    ASSERT_EQ(board()->cursor, k_brisanne_row);
+    key(k_key_z);
+    ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900));
+    expect_on_the_floor_and_walking(DEMO_BOSS1_ARENA_ARRIVAL);
+}
 
 } // namespace
