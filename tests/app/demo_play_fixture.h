@@ -97,6 +97,8 @@ public:
     }
 
 protected:
+    using SceneRoadPass::SceneRoadPass;
+
     void SetUp() override
     {
         SceneRoadPass::SetUp();

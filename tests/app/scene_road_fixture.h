@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app_window.h"
+#include "core/maths.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
@@ -23,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 // Headings the hero walks along (radians, x toward z).
 inline constexpr float SCENE_ROAD_EAST = 0.0f, SCENE_ROAD_NORTH = std::numbers::pi_v<float> / 2,
@@ -215,6 +218,31 @@ protected:
         return best;
     }
 
+    // The arrow keys whose stick heading, seen from the camera's heading, lies nearest the world
+    // heading: one of eight, so within 22.5 degrees of it.
+    static std::vector<BYTE> keys_toward(float world_heading)
+    {
+        const struct {
+            float angle; // as the input record gives the keys
+            std::vector<BYTE> keys;
+        } arrows[] = {
+            {0.0f, {DIK_RIGHT}},
+            {std::numbers::pi_v<float> / 4, {DIK_UP, DIK_RIGHT}},
+            {std::numbers::pi_v<float> / 2, {DIK_UP}},
+            {3 * std::numbers::pi_v<float> / 4, {DIK_UP, DIK_LEFT}},
+            {std::numbers::pi_v<float>, {DIK_LEFT}},
+            {-3 * std::numbers::pi_v<float> / 4, {DIK_DOWN, DIK_LEFT}},
+            {-std::numbers::pi_v<float> / 2, {DIK_DOWN}},
+            {-std::numbers::pi_v<float> / 4, {DIK_DOWN, DIK_RIGHT}},
+        };
+        const auto off = [&](float angle) {
+            return std::fabs(math_angle_diff(angle - g_camera_heading, world_heading));
+        };
+        return std::min_element(std::begin(arrows), std::end(arrows),
+                                [&](const auto& a, const auto& b) { return off(a.angle) < off(b.angle); })
+            ->keys;
+    }
+
     // The hero stood at the point, a unit before a doorway or a gate, walked out through it until
     // the scene is entered.
     void walk_into(const D3DXVECTOR3& from, float facing, std::int32_t scene_id)
@@ -246,7 +274,6 @@ protected:
         ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
     }
 
-private:
     // The title's open menu: the dialog that has not been decided yet.
     static const GoWndDialog* title_menu()
     {
@@ -257,6 +284,7 @@ private:
         }
         return nullptr;
     }
+private:
     static bool offers_row(const GoWndDialog& menu, const char* text)
     {
         for (std::int32_t row = 1; row < menu.count; ++row)
