@@ -153,6 +153,39 @@ TEST_P(ModalButtons, KeepTheProgramAndItsEditsAndTheirResultReachesThePage)
     EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
 }
 
+// While a modal stands, the dialog behind it takes no input and stays behind it: the user's click
+// on its Apply button (through the host, as the desktop delivers it) and the focus the host gives
+// it leave Apply as it was and the modal in front; every message box stands over a dialog that
+// takes no input.
+TEST_P(ModalButtons, HoldTheInputWhileTheyStand)
+{
+    const ModalButton& button = GetParam();
+    OpenWithAnEdit();
+    ChooseTab(button.page);
+    seam_message_boxes_clear();
+    seam_save_dialogs_clear();
+    button.before(UserHost());
+    {
+        std::optional<ModalProbe> probe;
+        if (button.modal)
+            probe.emplace("#32770", button.modal, [&button](HWND modal) {
+                UserClick(GetDlgItem(Dialog(), CFG_OPTION_APPLY));
+                seam_host_window_event(Dialog(), HostWindowEvent::focus_gained);
+                cfg_pump_pending();
+                EXPECT_TRUE(ApplyEnabled()) << "the click on Apply behind the modal did nothing";
+                EXPECT_EQ(GetForegroundWindow(), modal) << "the modal stays in front";
+                SetDlgItemTextA(modal, k_save_name_field, "chosen");
+                SendMessageA(modal, WM_COMMAND, WPARAM(button.answer), 0);
+            });
+        UserClick(GetDlgItem(Page(button.page), button.id));
+        if (button.modal) EXPECT_TRUE(ModalProbe::Seen());
+    }
+    for (const MessageBoxCall& box : seam_message_boxes())
+        EXPECT_FALSE(box.over_takes_input) << box.text << ": the dialog behind took input";
+    EXPECT_TRUE(IsWindowEnabled(Dialog())) << "the dialog takes input again";
+    EXPECT_TRUE(ApplyEnabled()) << "the edit is still to be applied";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPage, ModalButtons, testing::ValuesIn(k_modal_buttons),
                          [](const testing::TestParamInfo<ModalButton>& info) { return info.param.what; });
 

@@ -12,7 +12,8 @@
 // One MessageBoxA call as it was made (texts in Shift-JIS).
 struct MessageBoxCall {
     HWND owner;
-    HWND over; // the top-level window holding the owner, which the box stands over; null for none
+    HWND over;             // the top-level window holding the owner, which the box stands over; null for none
+    bool over_takes_input; // whether that window took input while the box stood
     std::string text;
     std::string caption;
     UINT type;

@@ -176,6 +176,10 @@ struct UiListViewState {
 LRESULT ui_listview_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
 UiListViewState ui_listview_state(HWND list);
 
+// ---- ui_modal.cpp ----
+// The modal standing over a top-level window (the innermost, when modals stand over modals), or null.
+HWND ui_modal_over(HWND window);
+
 // ---- ui_dialog.cpp ----
 LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
