@@ -725,6 +725,38 @@ TEST_F(ConfigProgram, BalloonWrapsEveryTextInsideItsBoxAtAnyResolution)
     }
 }
 
+// Her window shows her skin whole wherever she stands: every pixel of what it shows is the skin's
+// colour where its alpha is half or more and black elsewhere, and the host's shape (where the
+// display has shaped windows) holds exactly those pixels; no column is dropped or darkened.
+TEST_F(ConfigProgram, HerWindowShowsHerSkinWholeWhereverSheStands)
+{
+    WriteConfigIni(300);
+    StartAndPump();
+    WindowImage shown;
+    if (!seam_layered_image(Character(), shown)) GTEST_SKIP() << "the video driver shows nothing";
+    const SkinImage& skin = *g_cfg_main->skin;
+    for (int x : {300, 0, 777}) {
+        SCOPED_TRACE(x);
+        SetWindowPos(Character(), nullptr, x, k_screen_height - 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Pump();
+        ASSERT_TRUE(seam_layered_image(Character(), shown));
+        ASSERT_EQ(shown.width, skin.image.width);
+        ASSERT_EQ(shown.height, skin.image.height);
+        WindowShape host;
+        const bool shaped = seam_host_shape(Character(), host);
+        int unlike = 0, unlike_shape = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int column = 0; column < shown.width; ++column) {
+                const bool in = skin.image.pixels[y * skin.image.pitch + column * 4 + 3] >= 128;
+                const std::uint32_t want = in ? 0xFF000000u | skin_rgb(skin, column, y) : 0xFF000000u;
+                unlike += shown.argb[std::size_t(y) * shown.width + column] != want;
+                if (shaped) unlike_shape += host.inside[std::size_t(y) * host.width + column] != in;
+            }
+        EXPECT_EQ(unlike, 0) << "pixels unlike her skin";
+        EXPECT_EQ(unlike_shape, 0) << "the host's shape unlike her skin";
+    }
+}
+
 // A popup menu closed over her leaves no hole in her picture: when the host lost part of what it
 // showed, it is given her image again, as the system keeps a layered window's picture itself.
 TEST_F(ConfigProgram, HerPictureIsShownAgainWhereAWindowLayOverHer)
