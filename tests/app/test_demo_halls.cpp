@@ -383,6 +383,16 @@ void circles_the_hero(DemoPlayPass& game, GoActor& enemy)
         << "swept " << swept << ", " << doing(enemy);
 }
 
+// A hovering striker strikes in the air: its think's "ready" counts the floor its hover step keeps
+// it over as its ground, so its strike (action 7) starts near the hero.
+void strikes_from_the_air(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return enemy.script.current_action == ACTOR_ACTION_ATTACK; }, 3000))
+        << doing(enemy);
+    EXPECT_TRUE(enemy.flying) << "it struck while it flew";
+}
+
 // The dive bomber cruises high, then comes down at the hero: a swoop takes it low, a slam shakes
 // the screen.
 void comes_down_on_the_hero(DemoPlayPass& game, GoActor& enemy)
@@ -1321,6 +1331,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BlinkerFadesOutAndReappearsBesideTheHero", 54, fades_out_after_an_attack_and_reappears_beside_the_hero},
     // The flyers and shooters.
     {"CirclerCirclesTheHero", 6, circles_the_hero},
+    {"CirclerStrikesFromTheAir", 6, strikes_from_the_air},
     {"DiveBomberComesDownOnTheHero", 17, comes_down_on_the_hero},
     {"FlameWandererBurnsTheHeroByTouch", 13, hurts_the_hero},
     {"HopperAnswersTheHerosJump", 15, answers_the_heros_jump},
@@ -1331,6 +1342,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"DroppersShotsFallOnTheHeroBelow", 26, drops_shots_that_hurt_the_hero},
     {"KeeperCannotBeHitAtFirstThenCan", 27, cannot_be_hit_at_first_then_can},
     {"HangingDroppersShotsFallOnTheHeroBelow", 31, drops_shots_that_hurt_the_hero},
+    {"HangingDropperStrikesFromTheAir", 31, strikes_from_the_air},
     {"DiverDivesOnHard", 33, dives_on_hard},
     {"PouncerSinksOntoTheHero", 55, hurts_the_hero},
     // The turrets and the touch bodies.

@@ -705,6 +705,109 @@ TEST_F(ConfigProgram, BalloonBreaksALongLineBetweenWords)
     EXPECT_GT(ink(edit.top + 13, edit.top + 26), 20) << "the rest of the line on the second row";
 }
 
+// The start-up error of a game without its data folder, the path 200 characters long, as the
+// game's error report words it.
+std::string no_data_error()
+{
+    std::string path = "/home/player/games/";
+    while (path.size() < 200)
+        path += "kro_win_data_folder/";
+    path.resize(200);
+    return "E_FAIL(80004005h)\r\n->Failed to open [" + path +
+           "] archive.\r\nPlease reinstall the game,\r\nas the file may be corrupt.\nvfs.cpp(120)\n";
+}
+
+std::string without_blanks(const std::string& text)
+{
+    std::string kept;
+    for (char c : text)
+        if (c != ' ' && c != '\r' && c != '\n') kept += c;
+    return kept;
+}
+
+// At any display resolution the balloon keeps its skin's size and its edit the skin's text box,
+// inside the balloon's shape, and every text wraps inside the edit: each laid-out row fits its
+// width (a path wider than the box broken across rows) and nothing of the text is lost.
+TEST_F(ConfigProgram, BalloonWrapsEveryTextInsideItsBoxAtAnyResolution)
+{
+    if (!gl_test_video()) GTEST_SKIP() << "the video driver draws nothing";
+    struct DpiGuard {
+        ~DpiGuard() { seam_set_display_dpi(0); }
+    } restore_dpi;
+    std::vector<std::string> texts = {no_data_error(), std::string(255, 'a')};
+    texts.insert(texts.end(), std::begin(g_cfg_greetings), std::end(g_cfg_greetings));
+    WriteConfigIni(300);
+    StartAndPump({"-o"});
+    for (int dpi : {72, 96, 144}) {
+        SCOPED_TRACE(dpi);
+        seam_set_display_dpi(dpi);
+        Command(CFG_CMD_TALK);
+        ASSERT_NE(Balloon(), nullptr);
+        seam_watch_window(Balloon(), true);
+        const RECT placed = WindowRect(Balloon());
+        EXPECT_EQ(placed.right - placed.left, 320);
+        EXPECT_EQ(placed.bottom - placed.top, 96);
+        HWND edit = GetDlgItem(Balloon(), CFG_BALLOON_EDIT);
+        RECT box = WindowRect(edit);
+        box = {box.left - placed.left, box.top - placed.top, box.right - placed.left,
+               box.bottom - placed.top};
+        WindowShape shape;
+        ASSERT_TRUE(seam_window_shape(Balloon(), shape));
+        int outside = 0;
+        for (LONG y = box.top; y < box.bottom; ++y)
+            for (LONG x = box.left; x < box.right; ++x)
+                outside += x < 0 || y < 0 || x >= shape.width || y >= shape.height ||
+                           !shape.inside[std::size_t(y) * shape.width + x];
+        EXPECT_EQ(outside, 0) << "the edit reaches out of the balloon";
+        for (const std::string& text : texts) {
+            g_cfg_main->balloon->SetText(text.c_str());
+            presented_balloon(Balloon());
+            EditLayout layout;
+            ASSERT_TRUE(seam_edit_layout(edit, layout));
+            EXPECT_LE(layout.width, float(box.right - box.left));
+            std::string joined;
+            for (std::size_t row = 0; row < layout.rows.size(); ++row) {
+                EXPECT_LE(layout.row_widths[row], layout.width) << layout.rows[row];
+                joined += layout.rows[row];
+            }
+            EXPECT_EQ(without_blanks(joined), without_blanks(std::string(CFG_SPEAKER) + ": " + text));
+        }
+        Command(CFG_CMD_TALK);
+    }
+}
+
+// Her window shows her skin whole wherever she stands: every pixel of what it shows is the skin's
+// colour where its alpha is half or more and black elsewhere, and the host's shape (where the
+// display has shaped windows) holds exactly those pixels; no column is dropped or darkened.
+TEST_F(ConfigProgram, HerWindowShowsHerSkinWholeWhereverSheStands)
+{
+    WriteConfigIni(300);
+    StartAndPump();
+    WindowImage shown;
+    if (!seam_layered_image(Character(), shown)) GTEST_SKIP() << "the video driver shows nothing";
+    const SkinImage& skin = *g_cfg_main->skin;
+    for (int x : {300, 0, 777}) {
+        SCOPED_TRACE(x);
+        SetWindowPos(Character(), nullptr, x, k_screen_height - 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Pump();
+        ASSERT_TRUE(seam_layered_image(Character(), shown));
+        ASSERT_EQ(shown.width, skin.image.width);
+        ASSERT_EQ(shown.height, skin.image.height);
+        WindowShape host;
+        const bool shaped = seam_host_shape(Character(), host);
+        int unlike = 0, unlike_shape = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int column = 0; column < shown.width; ++column) {
+                const bool in = skin.image.pixels[y * skin.image.pitch + column * 4 + 3] >= 128;
+                const std::uint32_t want = in ? 0xFF000000u | skin_rgb(skin, column, y) : 0xFF000000u;
+                unlike += shown.argb[std::size_t(y) * shown.width + column] != want;
+                if (shaped) unlike_shape += host.inside[std::size_t(y) * host.width + column] != in;
+            }
+        EXPECT_EQ(unlike, 0) << "pixels unlike her skin";
+        EXPECT_EQ(unlike_shape, 0) << "the host's shape unlike her skin";
+    }
+}
+
 // A popup menu closed over her leaves no hole in her picture: when the host lost part of what it
 // showed, it is given her image again, as the system keeps a layered window's picture itself.
 TEST_F(ConfigProgram, HerPictureIsShownAgainWhereAWindowLayOverHer)
