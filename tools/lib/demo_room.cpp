@@ -742,14 +742,7 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
 std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
-    std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
-    // An arena of a boss the demo has is the bosses' own (demo_bosses.h).
-    const std::vector<DemoBossScene> bosses = demo_boss_scenes();
-    for (const DemoArenaScene& arena : demo_arena_scenes())
-        if (std::none_of(bosses.begin(), bosses.end(),
-                         [&](const DemoBossScene& boss) { return boss.id == arena.id; }))
-            styles.push_back(demo_room_arena_style(arena.path));
-    for (const DemoRoomStyle& style : styles) {
+    for (const DemoRoomStyle& style : {demo_room_first_style(), demo_room_second_style()}) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);
     }
