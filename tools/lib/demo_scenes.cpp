@@ -370,7 +370,8 @@ void add_placeholder(SceneSet& set)
 void add_arenas(SceneSet& set)
 {
     const std::vector<DemoBossScene> bosses = demo_boss_scenes();
-    std::vector<DemoTimeAttackStage> stages(demo_time_attack_stages().begin(), demo_time_attack_stages().end());
+    std::vector<DemoTimeAttackStage> stages(demo_time_attack_stages().begin(),
+                                            demo_time_attack_stages().end());
     std::ranges::sort(stages, {}, &DemoTimeAttackStage::id);
     const auto add_boss_scene = [&] {
         const auto boss = std::ranges::find(bosses, static_cast<int>(set.scenes.size()), &DemoBossScene::id);

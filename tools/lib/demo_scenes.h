@@ -12,7 +12,6 @@
 
 #include "lib/scene_set_writer.h"
 
-
 inline constexpr int DEMO_TITLE_SCENE = 1;
 inline constexpr int DEMO_LOGO_SCENE = 7; // "demo6\"
 inline constexpr int DEMO_SECOND_MAP_SCENE = 8;

@@ -2,8 +2,8 @@
 // first stage of the boss rush, row 15 its last): the arena's scene, the foe fought there and the
 // hero the arena's start script sets up for the fight. Six stages fight a boss in the boss's own
 // arena (demo_bosses.h). The nine others fight a mid-boss of the halls (demo_halls.h) in an arena of
-// their own, laid out as the hall that holds that fight, without its herald and its doorways: the
-// fight opens as the hero arrives and ends when the foe falls, which ends the stage.
+// their own, laid out as the hall that holds that fight, without its herald, its doorways closed by
+// stone gates: the fight opens as the hero arrives and ends when the foe falls, which ends the stage.
 //
 // In a time attack every arena's start script first sets up the stage's hero: its level, the
 // weapon, shield and armour it holds and wears at their upgrade levels, its ring and its herbs, the
@@ -49,6 +49,7 @@ std::span<const DemoTimeAttackStage> demo_time_attack_stages();
 const DemoTimeAttackStage* demo_time_attack_stage(int scene);
 // The stage's scene list entry. A boss's stage is the boss's scene (from `bosses`) with the stage's
 // hero set up before its fight.
-SceneSetScene demo_time_attack_scene(const DemoTimeAttackStage& stage, const std::vector<DemoBossScene>& bosses);
+SceneSetScene demo_time_attack_scene(const DemoTimeAttackStage& stage,
+                                     const std::vector<DemoBossScene>& bosses);
 // The mid-boss arenas' map files and skies, as the archive holds them.
 std::vector<ArchiveSource> demo_time_attack_files();
