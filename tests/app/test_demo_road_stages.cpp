@@ -114,6 +114,13 @@ protected:
         SceneRoadPass::TearDown();
     }
 
+    // Half a second of play, in which an arena's start sets its hero up.
+    void run_half_a_second()
+    {
+        for (int frame = 0; frame < k_frames_per_second / 2; ++frame)
+            run_frame(k_tick);
+    }
+
     // From the title, the time attack on Normal, the row chosen with the arrow keys and Z, and the
     // stage's arena entered.
     void start_from_title(int row, int scene)
@@ -128,6 +135,7 @@ protected:
         ASSERT_EQ(arena_window()->cursor, row);
         key(k_key_z);
         ASSERT_TRUE(run_until_scene(scene, 600)) << "the arena is entered";
+        run_half_a_second();
     }
 
     // The arena set the stage's hero up: its level, its weapon worn at its level, its HP full.
@@ -166,8 +174,6 @@ protected:
         if (run.held_by) GTEST_SKIP() << run.held_by;
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
-        for (int frame = 0; frame < 30; ++frame)
-            run_frame(k_tick);
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
         const int frames = bot_wins(run);
         EXPECT_GE(frames, 0) << stage.boss << ": " << (g_game_over ? "the hero fell" : "the time ran out")
@@ -186,11 +192,11 @@ TEST_F(DemoRoad, TheBossRushGoesOnToTheNextStageWithItsHero)
     const StageRun& first = k_runs[0];
     ASSERT_NO_FATAL_FAILURE(start_from_title(k_boss_rush_row, stage_of_row(first.row).id));
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], first.row);
+    ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage_of_row(first.row)));
     EXPECT_GE(bot_wins(first), 0) << "the first stage is won";
     const DemoTimeAttackStage& next = stage_of_row(first.row + 1);
     ASSERT_TRUE(run_until_scene(next.id, 600)) << "the rush goes on";
-    for (int frame = 0; frame < 30; ++frame)
-        run_frame(k_tick);
+    run_half_a_second();
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], next.row);
     ASSERT_NO_FATAL_FAILURE(expect_stage_hero(next));
     EXPECT_GT(g_timeattack_total_ticks, g_timeattack_stage_ticks) << "the rush's clock runs on";
@@ -209,8 +215,7 @@ TEST_F(DemoRoad, RetryAfterATimeAttackDefeatRestartsTheStage)
     ASSERT_NO_FATAL_FAILURE(fall_and_retry());
     EXPECT_EQ(g_play_state.scene_id, stage.id) << "the stage's arena, not the title";
     EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1);
-    for (int frame = 0; frame < 30; ++frame)
-        run_frame(k_tick);
+    run_half_a_second();
     ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
     EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the fight is on again";
