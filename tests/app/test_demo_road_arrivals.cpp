@@ -96,7 +96,7 @@ protected:
     }
 };
 
-class DemoRoad : public DemoBosses {
+class DemoRoadArrivals : public DemoBosses {
 protected:
     // Up the first room's ledge and through its gate, as a player comes to the hall.
     void arrive_by_the_ledge_gate()
@@ -124,13 +124,13 @@ protected:
     }
 };
 
-TEST_F(DemoRoad, TheBossHallShowsEveryGateAfterADoorArrival)
+TEST_F(DemoRoadArrivals, TheBossHallShowsEveryGateAfterADoorArrival)
 {
     ASSERT_NO_FATAL_FAILURE(arrive_by_the_ledge_gate());
     expect_the_door_arrivals_hall(hall_view());
 }
 
-TEST_F(DemoRoad, TheBossHallShowsEveryGateAfterALoad)
+TEST_F(DemoRoadArrivals, TheBossHallShowsEveryGateAfterALoad)
 {
     ASSERT_NO_FATAL_FAILURE(arrive_by_the_ledge_gate());
     const HallView by_door = hall_view();
@@ -142,7 +142,7 @@ TEST_F(DemoRoad, TheBossHallShowsEveryGateAfterALoad)
     EXPECT_EQ(hall_view(), by_door);
 }
 
-TEST_F(DemoRoad, TheBossHallShowsEveryGateAfterAContinue)
+TEST_F(DemoRoadArrivals, TheBossHallShowsEveryGateAfterAContinue)
 {
     ASSERT_NO_FATAL_FAILURE(arrive_by_the_ledge_gate());
     const HallView by_door = hall_view();
@@ -156,7 +156,7 @@ TEST_F(DemoRoad, TheBossHallShowsEveryGateAfterAContinue)
 }
 
 // Pushed up the ladder and on, the hero is carried off its top onto the ledge and walks on free.
-TEST_F(DemoRoad, TheHeroClimbsTheLadderOntoTheLedgeAndWalksOff)
+TEST_F(DemoRoadArrivals, TheHeroClimbsTheLadderOntoTheLedgeAndWalksOff)
 {
     GoXx* ladder = nullptr;
     goxx_for_each_live(GOXX_MOVER, [&](GoXx& object) { ladder = &object; });
@@ -193,7 +193,7 @@ TEST_F(DemoRoad, TheHeroClimbsTheLadderOntoTheLedgeAndWalksOff)
 // The camp menu's load question starts on "no" each time it opens: after a load, after "no" and
 // after cancel. Deciding at once shows where it started: "no" goes back to the list and loads
 // nothing.
-TEST_F(DemoRoad, TheCampMenusLoadQuestionStartsOnNoAfterYesNoAndCancel)
+TEST_F(DemoRoadArrivals, TheCampMenusLoadQuestionStartsOnNoAfterYesNoAndCancel)
 {
     g_save_file_no = 0;
     ASSERT_NO_FATAL_FAILURE(save_here());
@@ -236,7 +236,7 @@ TEST_F(DemoRoad, TheCampMenusLoadQuestionStartsOnNoAfterYesNoAndCancel)
 
 // The title's load question starts on "yes" each time: after cancel, after "no" and, the game
 // back at the title, after a load.
-TEST_F(DemoRoad, TheTitlesLoadQuestionStartsOnYesAfterCancelNoAndYes)
+TEST_F(DemoRoadArrivals, TheTitlesLoadQuestionStartsOnYesAfterCancelNoAndYes)
 {
     g_save_file_no = 0;
     ASSERT_NO_FATAL_FAILURE(save_here());

@@ -28,6 +28,7 @@
 #include "platform/steam_api.h"
 
 #include "app/settings_window_fixture.h"
+#include "lib/demo_time_attack.h"
 #include "test_surroundings.h"
 
 #include <gtest/gtest.h>
@@ -137,11 +138,9 @@ std::vector<std::int32_t> pool_counts()
 // title, and the list's placeholders between them are no places at all.
 bool on_the_story_road(std::int32_t scene)
 {
-    const auto arenas = demo_arena_scenes();
     return !std::string_view(g_scene_list[static_cast<std::size_t>(scene)].path)
                 .starts_with(DEMO_UNUSED_SCENE_FOLDER) &&
-           std::none_of(arenas.begin(), arenas.end(),
-                        [&](const DemoArenaScene& arena) { return arena.id == scene; });
+           demo_time_attack_stage(scene) == nullptr;
 }
 
 // A cycle's places with the title: the rooms where the player saves and loads, then places of the

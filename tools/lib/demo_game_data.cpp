@@ -8,6 +8,7 @@
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
+#include "lib/demo_time_attack.h"
 #include "lib/demo_trails.h"
 #include "lib/hud_image_writer.h"
 #include "lib/icon_writer.h"
@@ -509,6 +510,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_hall_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_boss_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_time_attack_files())
         files.push_back(std::move(file));
     files.push_back(demo_ripple_image());
     files.push_back(demo_gauge_bar_image());

@@ -133,7 +133,8 @@ std::vector<Face> doorway_wall(std::array<float, 2> p, std::array<float, 2> q, f
     const float d = k_door_half_width, top = DEMO_WALL_HEIGHT;
     const std::array<float, 2> a{p[0] + ux * (at - d), p[1] + uz * (at - d)};
     const std::array<float, 2> b{p[0] + ux * (at + d), p[1] + uz * (at + d)};
-    const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d, a[1] + ux * k_door_depth + uz * 2 * d};
+    const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d,
+                                   a[1] + ux * k_door_depth + uz * 2 * d};
     return {
         floor_face(ground(std::min(a[0], out[0]), std::min(a[1], out[1]), std::max(a[0], out[0]),
                           std::max(a[1], out[1]), 0, 0, floor, 2)),
@@ -156,27 +157,27 @@ std::vector<Face> room_faces(bool east_door)
     const float h = k_half, top = DEMO_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24))};
     append(faces, doorway_wall({-h, h}, {h, h}, h, wall, lintel, floor)); // the north wall
-    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                 // south
+    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                // south
     if (east_door)
         append(faces, doorway_wall({h, h}, {h, -h}, h - DEMO_EAST_DOOR_Z, wall, lintel, floor));
     else
         faces.push_back(upright(h, h, h, -h, 0, top, wall));
     faces.push_back(upright(-h, -h, -h, h, 0, top, wall)); // west
-    append(faces,
-           {
-               with_surface(
-                   ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
-                   k_ramp_surface),
-               {{{k_ramp_start_x, 0, k_ramp_north_z},
-                 {k_ledge_x, 0, k_ramp_north_z},
-                 {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
-                side},
-               with_surface(ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT,
-                                   ledge, 4),
-                            k_ledge_surface),
-               upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-               upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-           });
+    append(
+        faces,
+        {
+            with_surface(ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
+                         k_ramp_surface),
+            {{{k_ramp_start_x, 0, k_ramp_north_z},
+              {k_ledge_x, 0, k_ramp_north_z},
+              {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
+             side},
+            with_surface(
+                ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT, ledge, 4),
+                k_ledge_surface),
+            upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+            upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+        });
     return faces;
 }
 
@@ -266,7 +267,8 @@ std::vector<Face> gate_faces(std::uint32_t colour)
             faces.push_back(std::move(face));
         }
     }
-    append(faces, prop_faces(DEMO_GATE_HALF_WIDTH, lintel, depth_half, colour, top, DEMO_GATE_HEIGHT - lintel));
+    append(faces,
+           prop_faces(DEMO_GATE_HALF_WIDTH, lintel, depth_half, colour, top, DEMO_GATE_HEIGHT - lintel));
     return faces;
 }
 
@@ -497,7 +499,8 @@ MapCameraDesc ramp_camera()
 std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
 {
     if (style.training)
-        return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION), demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
+        return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION),
+                demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
     if (!style.stone_step) return {};
     return {demo_room_enemy(5, DEMO_WOLF_POSITION), demo_room_enemy(18, DEMO_GOLEM_POSITION),
             demo_room_enemy(21, DEMO_TOAD_POSITION), demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[0]),
@@ -548,15 +551,15 @@ void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const 
 DemoRoomStyle demo_room_first_style()
 {
     DemoRoomStyle style{"s_11\\s_1112\\",
-            "s_1112",
-            "s_10\\s_1010\\",
-            0xFF3060B0,
-            0xFFB0D0F0,
-            0x00A0B0C8,
-            false,
-            false,
-            false,
-            true};
+                        "s_1112",
+                        "s_10\\s_1010\\",
+                        0xFF3060B0,
+                        0xFFB0D0F0,
+                        0x00A0B0C8,
+                        false,
+                        false,
+                        false,
+                        true};
     style.ledge_gate = true;
     return style;
 }
@@ -623,15 +626,16 @@ ArchiveSource demo_room_gate_model(const std::string& path, std::uint32_t colour
     return packed(path, qmo_bytes(model_of(gate_faces(colour), k_prop_collision)));
 }
 
-MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x, const std::string& name)
+MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x,
+                             const std::string& name)
 {
     MapObjectDesc gate = placed(model, at, name);
     if (along_x) gate.rotation = {0.0f, std::numbers::pi_v<float> / 2, 0.0f};
     return gate;
 }
 
-MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination, const MapVec& arrival,
-                                std::int32_t facing)
+MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination,
+                                const MapVec& arrival, std::int32_t facing)
 {
     const float across = DEMO_GATE_HALF_WIDTH, through = 0.5f, half_height = DEMO_GATE_HEIGHT / 2;
     MapExitDesc exit{.arrival_tag = "door",
@@ -694,7 +698,8 @@ MapSet demo_room_map(const DemoRoomStyle& style)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
     if (style.stone_step) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
     if (style.ledge_gate)
-        map.objects->push_back(demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
+        map.objects->push_back(
+            demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -708,14 +713,15 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     map.cameras = std::vector<MapCameraDesc>{demo_room_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
     if (!style.destination.empty())
-        map.exits->push_back(
-            demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL, DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL,
+                                                    DEMO_ARRIVAL_COMPASS));
     if (style.east_door)
-        map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z, demo_halls().front().path,
-                                                    DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z,
+                                                    demo_halls().front().path, DEMO_HALL_WEST_ARRIVAL,
+                                                    DEMO_HALL_WEST_COMPASS));
     if (style.ledge_gate)
-        map.exits->push_back(demo_room_gate_exit(DEMO_LEDGE_GATE_POSITION, false, DEMO_BOSS_HALL_PATH, DEMO_ARRIVAL,
-                                                 DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_gate_exit(DEMO_LEDGE_GATE_POSITION, false, DEMO_BOSS_HALL_PATH,
+                                                 DEMO_ARRIVAL, DEMO_ARRIVAL_COMPASS));
     std::vector<MapCastDesc> cast = {
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
     for (MapCastDesc& enemy : room_enemies(style))
@@ -742,20 +748,14 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
 std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
-    std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
-    // An arena of a boss the demo has is the bosses' own (demo_bosses.h).
-    const std::vector<DemoBossScene> bosses = demo_boss_scenes();
-    for (const DemoArenaScene& arena : demo_arena_scenes())
-        if (std::none_of(bosses.begin(), bosses.end(),
-                         [&](const DemoBossScene& boss) { return boss.id == arena.id; }))
-            styles.push_back(demo_room_arena_style(arena.path));
-    for (const DemoRoomStyle& style : styles) {
+    for (const DemoRoomStyle& style : {demo_room_first_style(), demo_room_second_style()}) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);
     }
     files.push_back(packed(DEMO_ROOM_MODEL, qmo_bytes(demo_room_model())));
     files.push_back(packed(std::string(k_room_folder) + DEMO_ROOM_COLLISION, room_collision_bytes()));
-    files.push_back(packed(DEMO_SECOND_ROOM_MODEL, qmo_bytes(model_of(room_faces(true), DEMO_ROOM_COLLISION))));
+    files.push_back(
+        packed(DEMO_SECOND_ROOM_MODEL, qmo_bytes(model_of(room_faces(true), DEMO_ROOM_COLLISION))));
     files.push_back(packed(std::string(k_second_room_folder) + DEMO_ROOM_COLLISION,
                            qco_bytes(qco_image(collision_of(room_faces(true))))));
     files.push_back(packed(DEMO_HALL_MODEL, qmo_bytes(model_of(hall_faces(), DEMO_HALL_COLLISION))));
