@@ -23,7 +23,7 @@ constexpr int k_swing_period = 8;
 constexpr int k_leap_period = 30, k_leap_swing = 10;
 constexpr int k_cast_period = 24;
 // Hit, it steps aside for this long, jumping as it starts.
-constexpr int k_evade_frames = 18;
+constexpr int k_evade_frames = 10;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
 
@@ -78,7 +78,9 @@ std::vector<D3DXVECTOR3> demo_road_live_foes()
     std::vector<D3DXVECTOR3> foes;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-        if (live(actor) && (actor.hit_shape.class_bits & HIT_ENEMY))
+        // An enemy out of sight (one hiding high up, or under the floor) is still gone for.
+        if (live(actor) &&
+            ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & ACTOR_CAST_ENEMY)))
             foes.push_back(actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
@@ -146,6 +148,10 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
         return keys;
     }
     if (distance > m_rules.reach) return arrows_toward(heading);
+    if (high && spell_ready) {
+        if (m_frame % k_cast_period == 0) keys = {k_spell};
+        return keys;
+    }
     if (high) {
         const int beat = m_frame % k_leap_period;
         if (beat == 0) keys.push_back(k_jump);

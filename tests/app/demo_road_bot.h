@@ -23,8 +23,8 @@ struct DemoRoadBotRules {
     DemoRoadFoes foes{};
     // How near the foe's middle it swings from.
     float reach = 1.3f;
-    // A foe higher than this over the hero's feet is out of a blade's reach: the bot casts its
-    // spell at it instead (a tap of C), or jumps and swings when it has no MP.
+    // A foe higher than this over the hero's feet is out of a blade's reach: under it, the bot
+    // casts its spell up at it (a tap of C), or jumps and swings when it has no MP.
     float high = 2.2f;
     // Casts its spell at a foe beyond reach rather than closing in, from within this distance
     // (0: never).

@@ -51,6 +51,7 @@ constexpr float k_west = SCENE_ROAD_WEST;
 
 TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 {
+    win_the_road();
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
@@ -1578,6 +1579,7 @@ void expect_hp_bar_above(DemoPlayPass& game, GoActor& companion)
 // carrying the HP a blow in the Echo Hall left it and showing it on its bar.
 TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
 {
+    win_the_road();
     const float inside = DEMO_ROOM_HALF - 1.0f;
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_GUARD_COURT_SCENE));
     ASSERT_NO_FATAL_FAILURE(
@@ -1661,6 +1663,7 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
 // where the trio climb, on the screen while the hero stands at any of their gathering points.
 TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAndBack)
 {
+    win_the_road();
     const float inside = DEMO_ROOM_HALF - 1.0f;
     const auto expect_its_region = [](const DemoHall& hall) {
         ASSERT_EQ(g_region_cameras.count, 1);

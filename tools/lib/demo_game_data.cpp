@@ -5,6 +5,7 @@
 #include "lib/demo_effects.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_images.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
@@ -312,7 +313,7 @@ constexpr std::array<float, 3> k_drop_chances = {100.0f, 60.0f, 40.0f};
 EnemyRecord enemy_row(const DemoEnemyKind& kind)
 {
     EnemyRecord row;
-    row.default_level = kind.level;
+    row.default_level = demo_road_foe_level(kind.kind).value_or(kind.level);
     row.hp_scale = kind.hp_scale;
     row.attack_scale = kind.attack_scale;
     row.exp_scale = kind.exp_scale;

@@ -28,6 +28,7 @@ constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
 constexpr const char* k_high_step_folder = "data\\map\\mapobj\\step_01\\";
 constexpr const char* k_stonegate_folder = "data\\map\\mapobj\\stonegate_00\\";
+constexpr const char* k_seal_folder = "data\\map\\mapobj\\seal_00\\";
 constexpr const char* k_canopy_folder = "data\\map\\mapobj\\canopy_00\\";
 constexpr const char* k_block_folder = "data\\map\\mapobj\\block_00\\";
 constexpr const char* k_second_room_folder = "data\\map\\s_10\\s_1010\\";
@@ -252,6 +253,12 @@ std::vector<Face> block_faces()
 std::vector<Face> stonegate_faces()
 {
     return prop_faces(0.3f, DEMO_WALL_HEIGHT, k_door_half_width + 0.2f, 0xFF5A5650, 0xFF7A766E);
+}
+
+// The block that seals the ledge's gate: it fills the arch and the way out in its opening.
+std::vector<Face> ledge_seal_faces()
+{
+    return prop_faces(DEMO_GATE_HALF_WIDTH + 0.2f, DEMO_GATE_HEIGHT, 0.8f, 0xFF5A5650, 0xFF7A766E);
 }
 
 // The gate's two posts and its lintel over the opening between them.
@@ -564,6 +571,12 @@ DemoRoomStyle demo_room_first_style()
     return style;
 }
 
+DemoRoadDoor demo_room_ledge_door()
+{
+    const MapVec& gate = DEMO_LEDGE_GATE_POSITION;
+    return {demo_road_last_hall().scene_id, {gate[0], gate[1] + 0.5f, gate[2] + 1.8f}};
+}
+
 DemoRoomStyle demo_room_second_style()
 {
     DemoRoomStyle style{
@@ -697,9 +710,10 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.mirror)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
     if (style.stone_step) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
-    if (style.ledge_gate)
-        map.objects->push_back(
-            demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
+    if (style.ledge_gate) {
+        map.objects->push_back(demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
+        map.objects->push_back(placed(DEMO_LEDGE_SEAL_MODEL, DEMO_LEDGE_GATE_POSITION, DEMO_ROAD_SEAL));
+    }
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -773,6 +787,7 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_step_folder, DEMO_STEP_MODEL, step_faces(DEMO_STEP_HEIGHT)},
                  {k_high_step_folder, DEMO_HIGH_STEP_MODEL, step_faces(DEMO_HIGH_STEP_HEIGHT)},
                  {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
+                 {k_seal_folder, DEMO_LEDGE_SEAL_MODEL, ledge_seal_faces()},
                  {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
                  {k_block_folder, DEMO_BLOCK_MODEL, block_faces()},
                  {DEMO_GATE_FOLDER, DEMO_LEDGE_GATE_MODEL, gate_faces(k_ledge_gate_colour)}};

@@ -402,12 +402,22 @@ void add_halls(SceneSet& set)
     }
 }
 
+// A room's scripts with the road's beside them.
+std::vector<SceneSetScript> with_road(int scene_id, const DemoRoadDoor* door,
+                                      std::vector<SceneSetScript> scripts)
+{
+    for (SceneSetScript& script : demo_road_scripts(scene_id, 0, door))
+        scripts.push_back(std::move(script));
+    return scripts;
+}
+
 } // namespace
 
 // Scene 0 stands for "no scene": a request for id 0 means none. Only a scene step with nothing
 // requested enters it, and its script then ends at once.
 SceneSet demo_scene_set()
 {
+    const DemoRoadDoor ledge_door = demo_room_ledge_door();
     SceneSet set;
     set.scenes = {
         {.path = "s_00\\s_0000\\",
@@ -424,32 +434,36 @@ SceneSet demo_scene_set()
         {.path = "s_10\\s_1010\\",
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
-         .start_script =
-             demo_room_start_script(demo_room_second_style(), 2, k_room_start + second_map_tail()),
+         .start_script = demo_room_start_script(demo_room_second_style(), 2,
+                                                k_room_start + second_map_tail() +
+                                                    demo_road_start(DEMO_SECOND_MAP_SCENE, nullptr)),
          .title = k_second_map_title,
          .info_text = "The room where the journey begins.",
          .map_x = 120,
          .map_y = 96,
-         .scripts = {{"savept", save_point_script(k_second_map_title)},
-                     {"retry", DEMO_RETRY_POINT_SCRIPT},
-                     {"volley", volley_script()}}},
+         .scripts = with_road(DEMO_SECOND_MAP_SCENE, nullptr,
+                              {{"savept", save_point_script(k_second_map_title)},
+                               {"retry", DEMO_RETRY_POINT_SCRIPT},
+                               {"volley", volley_script()}})},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,
                                                 std::string(k_hero_abilities) + k_hero_gifts + k_room_start +
+                                                    demo_road_start(DEMO_FIRST_MAP_SCENE, &ledge_door) +
                                                     first_map_tail()),
          .title = k_first_map_title,
          .map_x = 360,
          .map_y = 250,
-         .scripts = {{"savept", save_point_script(k_first_map_title)},
-                     {"retry", DEMO_RETRY_POINT_SCRIPT},
-                     {"ring", k_ring_script},
-                     {"show", show_script()},
-                     {"talk", talk_script()},
-                     {"talk_yes", k_talk_yes_script},
-                     {"talk_no", k_talk_no_script},
-                     {"shop", k_merchant_script},
-                     {"smith", k_smith_script}}},
+         .scripts = with_road(DEMO_FIRST_MAP_SCENE, &ledge_door,
+                              {{"savept", save_point_script(k_first_map_title)},
+                               {"retry", DEMO_RETRY_POINT_SCRIPT},
+                               {"ring", k_ring_script},
+                               {"show", show_script()},
+                               {"talk", talk_script()},
+                               {"talk_yes", k_talk_yes_script},
+                               {"talk_no", k_talk_no_script},
+                               {"shop", k_merchant_script},
+                               {"smith", k_smith_script}})},
     };
     set.music = {
         {DEMO_MAP_MUSIC, "demo", 220.0},  {DEMO_TITLE_MUSIC, "title", 330.0},
