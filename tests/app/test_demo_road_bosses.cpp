@@ -197,6 +197,17 @@ TEST_F(DemoRoad, TheFirstBlowAtBrisannesFeetLowersHerGauge)
                                                   D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
 }
 
+// The colossus waits while its creature hunts: the blow lands on the creature once it stands on the
+// floor, and their shared gauge falls.
+TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
+{
+    auto* boss = static_cast<GoBoss3*>(fighting_boss(k_quenhallo));
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->second_on_floor != 0; }, 600)) << "the creature lands";
+    const D3DXVECTOR3 creature = matrix_position(boss->world_second);
+    expect_first_blow_lowers_the_gauge(*boss, creature + D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
+}
+
 TEST_F(DemoRoad, TheFirstBlowAtMorthanesCoreLowersItsGauge)
 {
     auto* boss = static_cast<GoBoss7*>(fighting_boss(k_morthane));
