@@ -197,6 +197,20 @@ TEST_F(DemoRoad, TheFirstBlowAtBrisannesFeetLowersHerGauge)
                                                   D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
 }
 
+// The beast's breath blows back a hero standing level with it, so the blow comes as its think
+// begins, before the breath.
+TEST_F(DemoRoad, TheFirstBlowAtOrmundysHeadLowersItsGauge)
+{
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(k_ormundy.scene));
+    GoBoss* boss = boss_first_live_of(k_ormundy.class_code);
+    for (int frame = 0; frame < 120 && !boss; ++frame)
+        boss = boss_after_frame(k_ormundy.class_code);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, 900)) << "it rises and thinks";
+    const D3DXVECTOR3 head = matrix_position(model_find_node(*boss->models[0], "f_0015")->pose.world);
+    expect_first_blow_lowers_the_gauge(*boss, {head.x, DEMO_BOSS4_FLOOR_Y + 0.5f, head.z - k_sword_stand});
+}
+
 // The colossus waits while its creature hunts: the blow lands on the creature once it stands on the
 // floor, and their shared gauge falls.
 TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
