@@ -2,6 +2,7 @@
 // it, its boss drawn in its own colours and the hero's first blow at it lowering its gauge, and
 // Tormol's open arena showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
+#include "game/g_gameover.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "lib/demo_bosses.h"
@@ -35,6 +36,7 @@ constexpr RoadBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, k_blue};   // violet
 constexpr RoadBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, k_blue};   // grey-violet
 constexpr RoadBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, k_blue};  // dark iron
 constexpr float k_boss_stand = 10.0f;      // the hero's distance south of the boss it looks at
+constexpr int k_view_frames = 30;          // for the camera to come round behind the hero
 constexpr int k_least_boss_pixels = 6;     // of the patch's 225
 constexpr int k_least_chroma = 6;          // a plain white or grey figure has none
 constexpr float k_sword_stand = 1.3f;      // south of what the blow is aimed at
@@ -104,23 +106,24 @@ protected:
         return fights ? boss : nullptr;
     }
 
-    // The hero stood south of the boss, a few steps back, so that the camera behind it sees the
-    // boss's body; whether it does.
+    // The hero stood south of the boss, a few steps back, until the camera behind it sees the
+    // boss's body (a flying boss moves on meanwhile); whether it does.
     bool look_at(GoBoss& boss)
     {
         for (float back = k_boss_stand; back < 4.0f * k_boss_stand; back += k_boss_stand / 2.0f) {
             const D3DXVECTOR3 centre = body_centre(boss);
             actor_set_position({centre.x, hero().world._42, centre.z - back}, hero(), k_north);
-            run_unharmed(20);
-            if (on_window(body_centre(boss))) return true;
+            if (run_unharmed_until([&] { return on_window(body_centre(boss)); }, k_view_frames)) return true;
         }
         return false;
     }
 
     // The boss's figure in the presented frame: the patch at its body drawn and with the boss unseen
-    // for a frame.
+    // for a frame, the world held still meanwhile, so that a flying boss stays where it was read.
     FigurePixels figure_of(GoBoss& boss)
     {
+        g_world_frozen = 1;
+        run_unharmed();
         const D3DXVECTOR3 centre = body_centre(boss);
         Patch with{"the boss", {centre.x, centre.y, centre.z}};
         read_patch(with);
@@ -129,6 +132,7 @@ protected:
         Patch without = with;
         read_patch(without);
         boss.alpha = 1.0f;
+        g_world_frozen = 0;
         return figure_pixels(with, without);
     }
 
