@@ -1018,8 +1018,8 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
             EXPECT_NE(vfs_find(file.path.c_str()), nullptr) << file.path;
     }
     EXPECT_EQ(demo_boss_mesh_files(3).size(), 4u) << "both tiles' models and collisions";
-    EXPECT_EQ(demo_model_archive_files(demo_boss4_leg_model_file()).size(), 2u)
-        << "the leg and its collision";
+    EXPECT_EQ(demo_model_archive_files(demo_boss4_leg_model_file()).size(), 3u)
+        << "the leg, its texture and its collision";
     eft_load_list();
     const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
     ASSERT_NE(burst, nullptr);

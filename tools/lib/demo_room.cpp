@@ -35,6 +35,8 @@ constexpr const char* k_second_room_folder = "data\\map\\s_10\\s_1010\\";
 constexpr const char* k_hall_folder = "data\\map\\s_12\\s_1200\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
+// A solid prop tests and writes depth, so that the sky, drawn after the map's meshes, stays behind it.
+constexpr std::uint32_t k_solid_prop_word = 0x400 | 0x800;
 constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
 constexpr const char* k_pool_collision = "pool.qco"; // sets A and B: the water is walked through
 constexpr const char* k_sheet_folder = "data\\map\\mapobj\\sheet_00\\";
@@ -396,7 +398,9 @@ ArchiveSource packed(std::string path, const std::vector<std::uint8_t>& bytes)
 void add_prop_files(const std::string& folder, const std::string& model, const std::vector<Face>& faces,
                     std::vector<ArchiveSource>& files)
 {
-    files.push_back(packed(model, qmo_bytes(model_of(faces, k_prop_collision))));
+    QmoImage image = model_of(faces, k_prop_collision);
+    image.materials[0].word |= k_solid_prop_word;
+    files.push_back(packed(model, qmo_bytes(image)));
     files.push_back(packed(folder + k_prop_collision, qco_bytes(qco_image(collision_of(faces)))));
 }
 
