@@ -4,9 +4,11 @@
 # process's start-up (the sanitisers, the shared libraries, the leak check at exit) is paid once for
 # them. The suites named apart get one entry per test.
 #
-# In: kro_program, kro_name, kro_include (the file that includes this one), kro_directory (the tests' working folder), kro_entries (the file the
-# entries are written to), kro_apart (suites kept apart), kro_test_cost (ctest's COST of one test),
-# kro_test_timeout (seconds one test may take).
+# In: kro_program, kro_name, kro_include (the file that includes this one), kro_directory (the
+# tests' working folder), kro_entries (the file the entries are written to), kro_apart (suites kept
+# apart), kro_test_cost (ctest's COST of one test, in tenths of a second), kro_long (pairs of a
+# suite and the cost of one of its tests, in tenths of a second), kro_test_timeout (seconds one
+# test may take).
 if(NOT EXISTS "${kro_program}")
   add_test(${kro_name}_NOT_BUILT ${kro_name}_NOT_BUILT)
   return()
@@ -28,17 +30,25 @@ endif()
 set(script "")
 macro(kro_add_entry entry filter count)
   math(EXPR timeout "${kro_test_timeout} * ${count}")
-  math(EXPR cost "${kro_test_cost} * ${count}")
+  math(EXPR tenths "${test_cost} * ${count}")
+  math(EXPR whole "${tenths} / 10")
+  math(EXPR tenth "${tenths} % 10")
   string(APPEND script
          "add_test([==[${kro_name}.${entry}]==] [==[${kro_program}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${kro_name}.${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${kro_directory}]==] "
-         "TIMEOUT ${timeout} COST ${cost} LABELS ${kro_name})\n")
+         "TIMEOUT ${timeout} COST ${whole}.${tenth} LABELS ${kro_name})\n")
 endmacro()
 
 # Closes the suite read so far: one entry for it, or one for each of its tests.
 macro(kro_close_suite)
   if(NOT suite STREQUAL "" AND NOT tests STREQUAL "")
     list(LENGTH tests count)
+    set(test_cost ${kro_test_cost})
+    list(FIND kro_long "${suite}" long)
+    if(long GREATER -1)
+      math(EXPR long "${long} + 1")
+      list(GET kro_long ${long} test_cost)
+    endif()
     list(FIND kro_apart "${suite}" apart)
     if(apart GREATER -1)
       foreach(test ${tests})
