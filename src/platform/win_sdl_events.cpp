@@ -811,16 +811,28 @@ void seam_host_window_event(HWND window, HostWindowEvent kind, int data1, int da
     SDL_PushEvent(&event);
 }
 
+// The modifiers the seam's keys hold: the host reports them with each key, as its own keyboard
+// state has them.
+static Uint16 g_seam_held = 0;
+
 void seam_host_key(HWND window, BYTE virtual_key, bool down, bool repeat, bool extended)
 {
-    // The host reports the modifiers held with each key, as its own keyboard state has them.
-    static Uint16 held = 0;
     Uint16 bit = 0;
     if (virtual_key == VK_MENU) bit = extended ? KMOD_RALT : KMOD_LALT;
     if (virtual_key == VK_CONTROL) bit = extended ? KMOD_RCTRL : KMOD_LCTRL;
     if (virtual_key == VK_SHIFT) bit = KMOD_LSHIFT;
-    held = down ? held | bit : held & ~bit;
-    push_key(sdl_id_of(window), virtual_key, down, repeat, extended, held);
+    g_seam_held = down ? g_seam_held | bit : g_seam_held & ~bit;
+    push_key(sdl_id_of(window), virtual_key, down, repeat, extended, g_seam_held);
+}
+
+void seam_host_keys_reset()
+{
+    g_seam_held = 0;
+    SDL_SetModState(KMOD_NONE);
+    events_release_keys();
+    for (auto& state : g_key_state)
+        state = 0;
+    g_translated_numlock = false;
 }
 
 void seam_host_text(HWND window, const char* utf8)

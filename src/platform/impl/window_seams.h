@@ -48,6 +48,9 @@ void seam_host_window_event(HWND window, HostWindowEvent event, int data1 = 0, i
 // A key by its virtual key (extended: the right-hand or cursor-block key); the modifiers held
 // through earlier calls go with it, as the host reports them.
 void seam_host_key(HWND window, BYTE virtual_key, bool down, bool repeat = false, bool extended = false);
+// Every key up and every lock off, on the host and in the key state: the keyboard as a process
+// starts with it.
+void seam_host_keys_reset();
 void seam_host_text(HWND window, const char* utf8);
 void seam_host_mouse_motion(HWND window, int x, int y);
 void seam_host_mouse_button(HWND window, int button, bool down, int x, int y); // 1 left, 2 middle, 3 right
