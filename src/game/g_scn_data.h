@@ -224,7 +224,7 @@ extern std::vector<SceneEntry> g_scene_list;
 // The largest magnitude a table's combat value, hit points or movement number keeps: with the
 // difficulty's and a boss part's factors applied it still fits a 32-bit integer.
 constexpr float SCN_VALUE_LIMIT = 1.0e7f;
-// The scales weigh a value by 2^((s - 50) / 20): within this they weigh it by at most 2^15.
+// The scales weigh a value by 2^((s - 50) / 20): within this, by 2^-15 to 2^10.
 constexpr float SCN_SCALE_LIMIT = 250.0f;
 // A float from a table or a script made finite: NaN gives 0, and the value stops at +-limit.
 float scn_data_finite(float value, float limit = SCN_VALUE_LIMIT);
