@@ -575,10 +575,11 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     // The hero's first step may already swing, cast or charge its magic with keys held over the
     // change (the charge is the play state's, and goes on in the new scene): its trail, sparks and
     // charge effects are its own doing, not what the entry left, so such an entry is not compared.
+    // So is the camp menu that a menu key held over the change opens.
     const PlayState& ps = g_play_state;
     const bool hero_acts = g_player && (player_action_class(g_player->script.current_action) != 0 ||
                                         ps.magic_charge > 0.0f || ps.charge_level > 0);
-    if (!hero_acts) {
+    if (!hero_acts && g_pool_wndmain2.count == 0) {
         const auto [first, inserted] = m_pools.try_emplace({scene, following_companions()}, pool_counts());
         if (!inserted) {
             EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
