@@ -31,7 +31,6 @@
 #include "platform/steam_api.h"
 
 #include "app/settings_window_fixture.h"
-#include "lib/demo_time_attack.h"
 #include "test_surroundings.h"
 
 #include <gtest/gtest.h>
