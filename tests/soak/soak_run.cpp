@@ -31,6 +31,7 @@
 #include "platform/steam_api.h"
 
 #include "app/settings_window_fixture.h"
+#include "lib/demo_time_attack.h"
 #include "test_surroundings.h"
 
 #include <gtest/gtest.h>
@@ -298,14 +299,12 @@ void Soak::pass(std::int64_t counts)
 std::vector<SoakPlace> soak_places()
 {
     const SceneSet set = demo_scene_set();
-    const auto arenas = demo_arena_scenes();
     std::vector<SoakPlace> places;
     for (std::int32_t id = 1; id < static_cast<std::int32_t>(set.scenes.size()); ++id) {
         if (fixed_start(id) ||
             set.scenes[static_cast<std::size_t>(id)].path.starts_with(DEMO_UNUSED_SCENE_FOLDER))
             continue;
-        const bool arena = std::ranges::any_of(arenas, [&](const DemoArenaScene& a) { return a.id == id; });
-        places.push_back({.scene = id, .time_attack = arena});
+        places.push_back({.scene = id, .time_attack = demo_time_attack_stage(id) != nullptr});
     }
     return places;
 }

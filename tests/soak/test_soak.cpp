@@ -7,6 +7,7 @@
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_scenes.h"
+#include "lib/demo_time_attack.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,10 @@ TEST(SoakPlaces, TheTwoSeedsHalvesAreDisjointAndTogetherHoldEveryPlace)
     std::vector<std::pair<std::int32_t, bool>> wanted = {{DEMO_BOSS_HALL_SCENE, false}};
     for (const DemoHall& hall : demo_halls())
         wanted.emplace_back(hall.scene_id, false);
-    for (const DemoArenaScene& arena : demo_arena_scenes())
-        wanted.emplace_back(arena.id, true);
+    for (const DemoTimeAttackStage& stage : demo_time_attack_stages())
+        wanted.emplace_back(stage.id, true);
     for (const DemoBossScene& boss : demo_boss_scenes())
-        wanted.emplace_back(
-            boss.id, std::ranges::any_of(demo_arena_scenes(),
-                                         [&](const DemoArenaScene& arena) { return arena.id == boss.id; }));
+        wanted.emplace_back(boss.id, demo_time_attack_stage(boss.id) != nullptr);
     for (const auto& [scene, time_attack] : wanted) {
         SCOPED_TRACE(scene);
         const auto found = both.find(scene);
