@@ -42,6 +42,16 @@ protected:
         run_unharmed();
         return boss_first_live_of(class_code);
     }
+    // Along the whole road, then up the first room's ledge and through its gate, as a player comes
+    // to the hall: the gate's seal lifts at the room's entry once the road is won.
+    void arrive_by_the_ledge_gate()
+    {
+        win_the_road();
+        ASSERT_NO_FATAL_FAILURE(enter(DEMO_FIRST_MAP_SCENE));
+        const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
+                                      DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
+        ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));
+    }
     // From the hall through the gate of the arena's scene, to the arena's arrival.
     void walk_to_arena(int arena_scene)
     {

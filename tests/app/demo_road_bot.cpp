@@ -22,8 +22,6 @@ constexpr int k_swing_period = 8;
 // A jump, then a swing on its way up, at a foe above.
 constexpr int k_leap_period = 30, k_leap_swing = 10;
 constexpr int k_cast_period = 24;
-// Hit, it steps aside for this long, jumping as it starts.
-constexpr int k_evade_frames = 10;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
 
@@ -71,16 +69,14 @@ float heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-} // namespace
-
-std::vector<D3DXVECTOR3> demo_road_live_foes()
+// The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits;
+// a live boss's parts that can be struck, or the boss itself.
+std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits)
 {
     std::vector<D3DXVECTOR3> foes;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-        // An enemy out of sight (one hiding high up, or under the floor) is still gone for.
-        if (live(actor) &&
-            ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & ACTOR_CAST_ENEMY)))
+        if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)))
             foes.push_back(actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
@@ -93,6 +89,19 @@ std::vector<D3DXVECTOR3> demo_road_live_foes()
         if (!part && live(boss)) foes.push_back(translation(boss.world));
     });
     return foes;
+}
+
+} // namespace
+
+std::vector<D3DXVECTOR3> demo_road_live_foes()
+{
+    return foes_with(0);
+}
+
+std::vector<D3DXVECTOR3> demo_road_every_foe()
+{
+    // An enemy's cast names it an enemy while its body is out of reach.
+    return foes_with(ACTOR_CAST_ENEMY);
 }
 
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))
@@ -119,7 +128,7 @@ void DemoRoadBot::play()
     }
     const float hp = g_player->status.hp;
     if (m_last_hp >= 0.0f && hp < m_last_hp && m_evading == 0) {
-        m_evading = k_evade_frames;
+        m_evading = m_rules.evade_frames;
         m_side = -m_side;
     }
     m_last_hp = hp;
@@ -148,7 +157,7 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
         return keys;
     }
     if (distance > m_rules.reach) return arrows_toward(heading);
-    if (high && spell_ready) {
+    if (high && spell_ready && m_rules.cast_up) {
         if (m_frame % k_cast_period == 0) keys = {k_spell};
         return keys;
     }
@@ -171,6 +180,6 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
 void DemoRoadBot::evade(std::vector<BYTE>& keys, const D3DXVECTOR3& hero, const D3DXVECTOR3& foe)
 {
     keys = arrows_toward(heading_to(hero, foe) + static_cast<float>(m_side) * k_evade_turn);
-    if (m_evading == k_evade_frames) keys.push_back(k_jump);
+    if (m_evading == m_rules.evade_frames) keys.push_back(k_jump);
     --m_evading;
 }

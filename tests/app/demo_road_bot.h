@@ -14,8 +14,10 @@
 // Where a foe stands (its body's middle), as the bot sees it.
 using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 
-// Every live enemy actor, and every part of a live boss that can be struck.
+// Every live enemy actor that can be struck now, and every part of a live boss that can be.
 std::vector<D3DXVECTOR3> demo_road_live_foes();
+// The same with the enemies out of sight for now (hiding high up, or under the floor).
+std::vector<D3DXVECTOR3> demo_road_every_foe();
 
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {
@@ -24,11 +26,14 @@ struct DemoRoadBotRules {
     // How near the foe's middle it swings from.
     float reach = 1.3f;
     // A foe higher than this over the hero's feet is out of a blade's reach: under it, the bot
-    // casts its spell up at it (a tap of C), or jumps and swings when it has no MP.
+    // jumps and swings, or casts its spell up at it (a tap of C) when `cast_up` and it has MP.
     float high = 2.2f;
+    bool cast_up = false;
     // Casts its spell at a foe beyond reach rather than closing in, from within this distance
     // (0: never).
     float cast_range = 0.0f;
+    // Hit, it steps aside for this many frames, jumping as it starts.
+    int evade_frames = 18;
 };
 
 class DemoRoadBot {

@@ -48,11 +48,7 @@ constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
 
 TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 {
-    win_the_road();
-    ASSERT_NO_FATAL_FAILURE(enter(DEMO_FIRST_MAP_SCENE)); // its seal lifted at the entry
-    const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
-                                  DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
-    ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(arrive_by_the_ledge_gate());
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_ARRIVAL[0], 0.5f) << "at the hall's arrival";
     EXPECT_NEAR(g_player->world._43, DEMO_ARRIVAL[2], 0.5f);

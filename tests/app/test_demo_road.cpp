@@ -27,6 +27,10 @@
 
 namespace {
 
+// The halls' crowds: it goes for foes hiding high up or under the floor too, casts up at a foe
+// overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
+const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
+
 constexpr int k_frames_per_second = 60;
 // How near a person the hero stops to talk to it.
 constexpr float k_talk_reach = 1.6f;
@@ -146,7 +150,7 @@ protected:
     // the run as a loss.
     bool bot_wins(const DemoRoadStage& stage)
     {
-        DemoRoadBot bot;
+        DemoRoadBot bot(k_hall_bot);
         const int won_flag = demo_road_won_flag(stage.scene_id);
         for (int frame = 0; frame < stage.seconds * k_frames_per_second; ++frame) {
             bot.play();
@@ -215,7 +219,7 @@ TEST_F(DemoRoadWalks, ANewGamesHeroWinsTheFirstHallAtLevelOne)
     ASSERT_NO_FATAL_FAILURE(
         walk_through({DEMO_ROOM_HALF - 1.0f, 0.5f, DEMO_EAST_DOOR_Z}, SCENE_ROAD_EAST, DEMO_LONG_HALL_SCENE));
     ASSERT_EQ(g_play_state.status.level, 1);
-    DemoRoadBot bot;
+    DemoRoadBot bot(k_hall_bot);
     const DemoRoadStage& hall = *demo_road_stage(DEMO_LONG_HALL_SCENE);
     for (int frame = 0; frame < hall.seconds * k_frames_per_second && !won(DEMO_LONG_HALL_SCENE); ++frame) {
         bot.play();

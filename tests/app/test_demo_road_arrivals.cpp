@@ -98,13 +98,6 @@ protected:
 
 class DemoRoadArrivals : public DemoBosses {
 protected:
-    // Up the first room's ledge and through its gate, as a player comes to the hall.
-    void arrive_by_the_ledge_gate()
-    {
-        const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
-                                      DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
-        ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));
-    }
     // The hall as a door arrival shows it: every arch, and a way through each gate with an arena.
     void expect_the_door_arrivals_hall(const HallView& seen)
     {

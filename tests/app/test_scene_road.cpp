@@ -114,8 +114,8 @@ TEST_F(SceneRoad, TheTitlesExitClosesTheWindowAndEndsTheLoop)
 TEST_F(SceneRoad, TheFirstMapIsARoomThatTheCameraToursAndTheFrameShows)
 {
     enter_first_map();
-    EXPECT_EQ(g_pool_mesh.count, 6)
-        << "the room, the bucket, the save point, the pillar, the platform and the ledge's arch";
+    EXPECT_EQ(g_pool_mesh.count, 7) << "the room, the bucket, the save point, the pillar, the platform, "
+                                       "the ledge's arch and the seal its gate keeps until the road is won";
     EXPECT_EQ(g_pool_skybox.count, 1);
     ASSERT_NE(g_player, nullptr);
     EXPECT_NEAR(actor_position(*g_player).y - g_player->foot_offset, 0.0f, 1e-3f) << "on the floor";
