@@ -131,12 +131,10 @@ int live_bolts()
 // The splitter struck again and again by the hero's swings splits: two of its cast stand in the
 // hall. Its HP is held 10 below its start before each swing, so that each blow is a hard one and
 // none fells it; each swing waits for its hurt to run out, whose end lets the next blow split it.
-// A splitter of the first halls has too few HP to stand a hard blow: it is given a stronger one's.
 void splits_when_struck_hard(DemoPlayPass& game, GoActor& enemy)
 {
-    constexpr float k_stands_hard_blows = 60.0f;
     const std::int32_t cast = enemy.cast;
-    const float whole = enemy.status.max_hp = std::max(enemy.status.hp, k_stands_hard_blows);
+    const float whole = enemy.status.hp;
     for (int swing = 0; swing < 60 && DemoPlayPass::count_of_cast(cast) < 2; ++swing) {
         enemy.status.hp = whole - 10.0f;
         DemoPlayPass::face_from(enemy, 0.9f);

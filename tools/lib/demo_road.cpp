@@ -29,7 +29,7 @@ constexpr DemoRoadHero ringed(std::int32_t level)
 
 constexpr DemoRoadFoe k_first_room[] = {{3, 1}, {10, 1}};
 constexpr DemoRoadFoe k_second_room[] = {{5, 1}, {18, 2}, {21, 1}};
-constexpr DemoRoadFoe k_long_hall[] = {{7, 1}, {9, 1}, {16, 1}, {8, 1}, {12, 1}, {20, 1}};
+constexpr DemoRoadFoe k_long_hall[] = {{7, 2}, {9, 2}, {16, 2}, {8, 2}, {12, 2}, {20, 2}};
 constexpr DemoRoadFoe k_canopy_hall[] = {{4, 3}, {11, 3}, {14, 3}, {23, 3}, {24, 3}, {54, 3}};
 constexpr DemoRoadFoe k_windy_hall[] = {{13, 4}, {15, 4}, {19, 4}, {22, 4}, {6, 4}, {17, 4}};
 constexpr DemoRoadFoe k_nest_hall[] = {{25, 3}, {26, 3}, {27, 3}, {31, 3}, {33, 3}, {55, 3}};
