@@ -82,6 +82,13 @@ void expect_blocked_as_nearest_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& 
     EXPECT_EQ(sight.hit_triangle, nullptr) << "sample " << i;
 }
 
+// A shape of query made from the room's samples, and whether some of them meet the geometry.
+template <typename Query> struct QueryShape {
+    const char* name;
+    Query (*make)(const BenchRoom& room, std::size_t i);
+    bool meets = true;
+};
+
 } // namespace
 
 TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
@@ -149,11 +156,7 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
     struct Segment {
         D3DXVECTOR3 start, delta;
     };
-    const struct {
-        const char* name;
-        Segment (*make)(const BenchRoom& room, std::size_t i);
-        bool hits;
-    } shapes[] = {
+    const QueryShape<Segment> shapes[] = {
         {"a diagonal to another sample",
          [](const BenchRoom& room, std::size_t i) {
              return Segment{room.point(i), room.point(i * 7 + 1) - room.point(i)};
@@ -203,7 +206,7 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
             expect_blocked_as_nearest_hit(segment.start, segment.delta, hit, i);
             hits += hit;
         }
-        if (shape.hits) {
+        if (shape.meets) {
             EXPECT_GT(hits, 0);
         }
     }
@@ -300,11 +303,7 @@ TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
     struct Move {
         D3DXVECTOR3 from, to;
     };
-    const struct {
-        const char* name;
-        Move (*make)(const BenchRoom& room, std::size_t i);
-        bool blocks = true;
-    } shapes[] = {
+    const QueryShape<Move> shapes[] = {
         {"a tick's move",
          [](const BenchRoom& room, std::size_t i) {
              return Move{room.point(i), room.point(i) + room.step(i)};
@@ -355,7 +354,7 @@ TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
             }
             blocked += !full_free;
         }
-        if (shape.blocks) {
+        if (shape.meets) {
             EXPECT_GT(blocked, 0);
         }
     }
