@@ -210,10 +210,7 @@ bool vertex_contact(const Vec3& vertex, const Mover& mover, CollisionContact& co
 {
     Vec3 w = sub(vertex, mover.centre);
     float b = dot(w, mover.direction);
-    // Measured across the motion rather than as |w|^2 - b^2, which a long move's large terms
-    // would round to a near miss many units off.
-    Vec3 across = sub(w, mul(mover.direction, b));
-    float closest_squared = dot(across, across);
+    float closest_squared = dot(w, w) - b * b;
     if (closest_squared >= GRAZE_SQUARED) return false;
     float discriminant = 1 - closest_squared;
     float t = b - math_sqrt_fast(discriminant);
@@ -235,11 +232,9 @@ bool edge_contact(const BoundaryPoint& edge, const Mover& mover, CollisionContac
     float a = dot(d_across, d_across);
     if (a < PARALLEL_LIMIT) return false;
     float b = dot(w_across, d_across);
-    // Across the motion, as for a vertex: a long move would round |w|^2 - b^2 / a to a near miss.
-    Vec3 closest = sub(w_across, mul(d_across, b / a));
-    float closest_squared = dot(closest, closest);
+    float closest_squared = dot(w_across, w_across) - b * b / a;
     if (closest_squared >= GRAZE_SQUARED) return false;
-    float discriminant = a * (1 - closest_squared);
+    float discriminant = b * b - a * (dot(w_across, w_across) - 1);
     float t = (-b - math_sqrt_fast(std::max(discriminant, 0.0f))) / a;
     Vec3 centre_at = add(mover.centre, mul(mover.direction, t));
     float e = dot(sub(centre_at, edge.edge_start), edge.edge_unit);

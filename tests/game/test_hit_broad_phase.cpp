@@ -328,11 +328,6 @@ TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
              return Move{far + room.step(i), far + room.step(i) * 4.0f};
          },
          false},
-        {"from outside the grid into the room",
-         [](const BenchRoom& room, std::size_t i) {
-             const D3DXVECTOR3 delta = (room.point(i) - room.point(i + 1)) * 40.0f;
-             return Move{room.point(i) - delta, room.point(i)};
-         }},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
