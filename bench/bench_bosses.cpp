@@ -100,8 +100,15 @@ constexpr float BENCH_STORM_REACH = 12.0f;
 constexpr int BENCH_STORM_ORBS = 10;
 constexpr int BENCH_STORM_FAN_SHOTS = 12;
 constexpr std::int32_t BENCH_FAN_SHOT_EFFECT = 211;
-// The storm's bodies in the fight's effect list: the fan bolt, the orb, the orb's burst bolt, the rock.
-constexpr std::int32_t BENCH_STORM_BODIES[] = {BENCH_FAN_SHOT_EFFECT, 212, 213, 216};
+// The storm's bodies in the fight's effect list: the fan bolt, the orb, the orb's burst bolt, the rock,
+// each burning out after the demo's effect time, its shot with it. A body burning without end would
+// keep every burst bolt flying, and the pool they fill would leave no room for the next orbs.
+struct BenchStormBody {
+    std::int32_t effect_id;
+    std::int32_t life;
+};
+constexpr BenchStormBody BENCH_STORM_BODIES[] = {
+    {BENCH_FAN_SHOT_EFFECT, 240}, {212, 120}, {213, 240}, {216, 60}};
 const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
 // GoBoss4 held in its idle or its breath (the frame kept in its sweep, or past it in its push) with
 // its field of legs: a grid over the floor's middle, the lowest slots sliding.
@@ -344,6 +351,14 @@ void count_storm(benchmark::State& state, const GoBoss& boss)
     state.counters["rocks"] = busy_slots(colossus.rock_timer);
     state.counters["orbs"] = busy_slots(colossus.orb_timer);
     state.counters["fan_shots"] = fan_shots_of(colossus);
+}
+
+// The storm's count, and its row's error when it ended with no orb in flight: its effects crowded
+// out, it no longer measures the storm.
+void count_storm_or_say_it_starved(benchmark::State& state, const GoBoss& boss)
+{
+    count_storm(state, boss);
+    if (state.counters["orbs"] == 0.0) state.SkipWithError("the storm ended with no orb in flight");
 }
 
 // GoBoss3 held where its row measures it: in the first half its creature standing on the floor
@@ -662,8 +677,8 @@ void BM_BossFight(benchmark::State& state)
     std::optional<BenchEffects> effects(std::in_place);
     effects->populate();
     if (boss && storm)
-        for (const std::int32_t body : BENCH_STORM_BODIES)
-            effects->add_shot_body(body);
+        for (const BenchStormBody& body : BENCH_STORM_BODIES)
+            effects->add_shot_body(body.effect_id, body.life);
     list_class_effects(*effects, class_code);
     for (auto _ : state) {
         state.PauseTiming();
@@ -684,7 +699,7 @@ void BM_BossFight(benchmark::State& state)
     state.counters["actors"] = static_cast<double>(g_pool_actor.count);
     state.counters["effects"] = static_cast<double>(g_pool_effect.count);
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
-    if (boss && storm) count_storm(state, *boss);
+    if (boss && storm) count_storm_or_say_it_starved(state, *boss);
     if (boss) count_titan(state, *boss, class_code);
     if (boss) count_giant(state, *boss, class_code);
     g_tick_index = 0;

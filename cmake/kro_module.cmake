@@ -37,16 +37,41 @@ function(kro_test_main name)
   target_link_libraries(${name} PRIVATE ${name}_main)
 endfunction()
 
+# The program's tests as ctest entries, one for each gtest suite (cmake/kro_test_entries.cmake),
+# listed by ctest when the program was built anew. APART: suites whose tests get an entry each
+# (tests that start helper processes, tests that leave state behind). COST: ctest's cost of one test
+# of the program in tenths of a second, from its measured time, so that the long entries start
+# first; LONG: pairs of a suite and the cost of one of its tests, for suites far longer than that.
+function(kro_test_entries name)
+  cmake_parse_arguments(ARG "" "COST" "APART;LONG" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 1)
+  endif()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"set(kro_program [==[$<TARGET_FILE:${name}>]==])
+set(kro_name ${name})
+set(kro_include [==[${base}_include.cmake]==])
+set(kro_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(kro_entries [==[${base}_entries.cmake]==])
+set(kro_apart [==[${ARG_APART}]==])
+set(kro_test_cost ${ARG_COST})
+set(kro_long [==[${ARG_LONG}]==])
+set(kro_test_timeout 300)
+include([==[${PROJECT_SOURCE_DIR}/cmake/kro_test_entries.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 # One test program per module folder under tests/, registered with CTest. Each test program
 # starts in tests/test_main.cpp, which gives it a home, data home and runtime folder of its own
-# in the build tree and headless drivers.
+# in the build tree and headless drivers. APART, COST and LONG as for kro_test_entries.
 function(kro_module_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kro_tools GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   kro_test_main(${name})
-  # Listing the tests of a sanitised program takes seconds on a loaded machine.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+  kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG})
 endfunction()

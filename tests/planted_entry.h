@@ -1,8 +1,10 @@
 // What a careless system or another user leaves where a program expects one of its files: a
-// FIFO, a socket, a folder or a device node; and a bound on how long a step may take, kept in a
-// child process, so a step that hangs on one of them fails the test instead of hanging the suite.
+// FIFO, a socket, a folder or a device node; a bound on how long a step may take, kept in a
+// child process, so a step that hangs on one of them fails the test instead of hanging the suite;
+// a second local user to try the player's files as; and the umask a careless system sets.
 #pragma once
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,3 +81,30 @@ template <typename Step> bool finishes_within(Step step, std::chrono::seconds pa
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// A second local user: an id of its own, which the kernel's access checks treat as a user like any
+// other. Only root can become it.
+inline constexpr uid_t k_other_user = 64123;
+
+// Runs the step in a child process as the second user: true when it answered true.
+template <typename Step> bool as_other_user(Step step)
+{
+    return finishes_within(
+        [&] {
+            return setgroups(0, nullptr) == 0 && setgid(k_other_user) == 0 && setuid(k_other_user) == 0 &&
+                   step();
+        },
+        std::chrono::seconds(60));
+}
+
+// The process's umask while it lives (programs started meanwhile inherit it).
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_saved(umask(mask)) {}
+    ~UmaskScope() { umask(m_saved); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t m_saved;
+};

@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,4 +53,26 @@ inline int self_helper_wait(pid_t pid)
     int status = -1;
     if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A helper held at one point of its work while the test acts: the helper calls
+// self_helper_hold_at there, which makes the marker file and waits until the test removes it (at
+// most a minute, so a helper left alone never lingers); the test waits for that point with
+// self_helper_reaches.
+inline void self_helper_hold_at(const std::filesystem::path& marker)
+{
+    std::ofstream{marker};
+    for (int waited = 0; std::filesystem::exists(marker) && waited < 60000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// False when the helper ended, or did not come there within two minutes.
+inline bool self_helper_reaches(pid_t pid, const std::filesystem::path& marker)
+{
+    for (int waited = 0; waited < 120000; waited += 10) {
+        if (std::filesystem::exists(marker)) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }

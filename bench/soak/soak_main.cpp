@@ -1,6 +1,7 @@
 // The long soak, run by hand: `soak [frames] [seed]` (100,000 frames and seed 1 by default) runs
-// the game on the demo data through the OpenGL backend (SDL's offscreen driver) and prints the
-// seed, the frames per second and the heap and resident set at start, peak and end.
+// the game on the demo data through the OpenGL backend (SDL's offscreen driver) through every place
+// of the demo, and prints the seed, the frames per second, the places visited and the heap and
+// resident set at start, peak and end.
 #include "soak_run.h"
 
 #include "test_surroundings.h"
@@ -26,7 +27,7 @@ std::uint32_t g_seed = 1;
 TEST_F(Soak, LongRun)
 {
     std::cout << "soak: seed " << g_seed << ", " << g_frames << " frames" << std::endl;
-    const SoakFigures figures = run(g_frames, g_seed);
+    const SoakFigures figures = run(g_frames, g_seed, soak_places());
     std::cout << soak_report(figures);
     ASSERT_FALSE(HasFatalFailure()) << "seed " << g_seed;
     soak_expect_flat(figures);

@@ -114,23 +114,17 @@ bool bring_back_running_game()
 constexpr const char* k_program_file_names[] = {"common.ini"};
 constexpr const char* k_user_file_names[] = {"kro_win.ini", "kro_??.nacci", "record.ta", "record.ta2"};
 
-// A second game, found by its window or its user folder, ends start-up silently. A user folder
-// that is not the player's own ends it too, with the reason on standard error: the game writes
-// nothing where another user could read or plant files.
+// A second game found by its window ends start-up silently. A user folder that is not the
+// player's own, or a lock the player cannot take (another user's file, a link, anything but a
+// plain file, or held by a game whose window is not to be found here), ends it as a failed start
+// does, with the reason also on standard error: the player is never left without a word.
 HRESULT claim_user_folder()
 {
     HRESULT hr = sys_lock_user_folder(k_user_file_names);
     if (SUCCEEDED(hr)) return S_OK;
-    if (hr == E_ACCESSDENIED) {
-        char folder[MAX_PATH];
-        sys_user_folder(folder);
-        std::fprintf(stderr,
-                     "kro_win: the user folder \"%s\" is not the user's own; nothing is written there\n",
-                     folder);
-        return hr;
-    }
-    bring_back_running_game();
-    return E_FAIL;
+    if (hr == E_FAIL && bring_back_running_game()) return hr;
+    std::fprintf(stderr, "kro_win: %s\n", g_user_folder_refusal.c_str());
+    err_raise(g_user_folder_refusal.c_str(), nullptr, 0);
 }
 
 HRESULT claim_single_instance(IniFile& ini)

@@ -439,10 +439,7 @@ HRESULT cfg_settings_read_ini(IniFile& ini, ConfigSettings& s)
 {
     std::int32_t version = 0;
     IniSectionReader(ini, "").Int("IniVersion", version);
-    if (version < CFG_INI_VERSION) {
-        cfg_settings_write_ini(ini, s);
-        return S_OK;
-    }
+    if (version < CFG_INI_VERSION) return cfg_settings_write_ini(ini, s);
     read_kernel(ini, s);
     read_renderer(ini, s);
     read_audio(ini, s);

@@ -104,10 +104,10 @@ void cfg_startup_defaults(ConfigSettings& settings);
 void cfg_input_set_defaults(ConfigSettings& settings);
 
 // "kro_win.ini" into the record. A file older than CFG_INI_VERSION (or without a version) is
-// not read but written whole from the record (cfg_settings_write_ini). Ends with the outfit
-// rule: a "Cos" whose outfit is locked throws RuntimeError "INI file is corrupted." (after
-// setting "Cos" to 0, so the next start runs). The key table is the selected preset's codes
-// with the file's "Assign{...}" values over them.
+// not read but written whole from the record (cfg_settings_write_ini), whose failure is the
+// result. Ends with the outfit rule: a "Cos" whose outfit is locked throws RuntimeError "INI
+// file is corrupted." (after setting "Cos" to 0, so the next start runs). The key table is the
+// selected preset's codes with the file's "Assign{...}" values over them.
 HRESULT cfg_settings_read_ini(IniFile& ini, ConfigSettings& settings);
 // Every key the program owns from the record into "kro_win.ini" and saves it (cloud or user
 // folder). The file is loaded anew first, into `ini`, so what the game wrote meanwhile stays;

@@ -129,6 +129,12 @@ HRESULT start_first_instance()
     InitCommonControls();
     sys_chdir_to_exe();
     read_common_ini();
+    // A user folder another user could read or plant files in is refused before anything is read
+    // from it or written to it.
+    if (HRESULT hr = sys_prepare_user_folder(); FAILED(hr)) {
+        MessageBoxA(nullptr, g_user_folder_refusal.c_str(), CFG_TITLE, MB_OK | MB_ICONERROR);
+        return hr;
+    }
     cfg_remove_leftovers();
     cfg_settings_set_defaults(g_cfg_settings);
     g_cfg_config_ini = std::make_unique<IniFile>("config.ini");
@@ -141,10 +147,13 @@ HRESULT start_first_instance()
     HRESULT probe = probe_direct3d();
     cfg_startup_defaults(g_cfg_settings);
     // The file is read also when the probe failed: unread, the next Apply would write the
-    // defaults over the user's settings. Only the list positions need the adapters.
-    if (game_ini_loaded && SUCCEEDED(cfg_settings_read_ini(*g_cfg_game_ini, g_cfg_settings)) &&
-        SUCCEEDED(probe))
-        cfg_settings_match_enumeration(g_cfg_settings);
+    // defaults over the user's settings. Only the list positions need the adapters. An old file
+    // is written anew as it is read; a failure to write it is told as any other.
+    if (!game_ini_loaded) return S_OK;
+    if (HRESULT read = cfg_settings_read_ini(*g_cfg_game_ini, g_cfg_settings); FAILED(read))
+        cfg_report_unwritten(g_cfg_main->hwnd, sys_user_file_path(g_cfg_game_ini->FileName().c_str()).c_str(),
+                             read);
+    if (SUCCEEDED(probe)) cfg_settings_match_enumeration(g_cfg_settings);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "config/cfg_handover.h"
 
+#include "config/cfg_keyfile.h"
 #include "config/png_file.h"
 #include "config/wnd_main.h"
 #include "core/file.h"
@@ -20,9 +21,10 @@ namespace {
 // view goes.
 constexpr DWORD k_done_linger_ms = 500;
 
-// What the settings program writes: its own and the game's settings and key files in the user
-// folder, and the screenshots it is handed in their folder below the current one.
-constexpr const char* k_user_file_names[] = {"config.ini", "kro_win.ini", "*.ky"};
+// What the settings program writes: its own and the game's settings in the user folder (and the
+// key files wherever the key walk finds them), and the screenshots it is handed in their folder
+// below the current one.
+constexpr const char* k_user_file_names[] = {"config.ini", "kro_win.ini"};
 constexpr const char* k_screenshot_file_names[] = {"img??.png"};
 constexpr char k_screenshot_folder[] = "screenshot\\";
 
@@ -70,6 +72,7 @@ void cfg_remove_leftovers()
     char folder[MAX_PATH];
     sys_user_folder(folder);
     file_remove_leftovers(folder, k_user_file_names);
+    cfg_keyfile_remove_leftovers(folder);
     file_remove_leftovers(k_screenshot_folder, k_screenshot_file_names);
 }
 

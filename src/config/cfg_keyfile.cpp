@@ -73,8 +73,12 @@ std::optional<KeyAssignTable> read_key_file(const char* path)
     return table;
 }
 
-int walk(const std::string& folder, int depth, int (*on_file)(const char* path))
+using OnFolder = void (*)(const std::string& folder);
+
+// `on_folder`, when given, sees each folder before its entries.
+int walk(const std::string& folder, int depth, int (*on_file)(const char* path), OnFolder on_folder)
 {
+    if (on_folder) on_folder(folder);
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return 0;
@@ -87,11 +91,19 @@ int walk(const std::string& folder, int depth, int (*on_file)(const char* path))
             ++files;
             if (on_file(path.c_str()) < 0) break;
         } else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < k_walk_depth_max) {
-            files += walk(path + "\\", depth + 1, on_file);
+            files += walk(path + "\\", depth + 1, on_file, on_folder);
         }
     } while (FindNextFileA(find, &entry));
     FindClose(find);
     return files;
+}
+
+int walk_from(const char* folder, int (*on_file)(const char* path), OnFolder on_folder)
+{
+    char start[MAX_PATH];
+    sys_copy_string(start, folder, sizeof start);
+    path_make_dir(start, sizeof start);
+    return walk(start, 0, on_file, on_folder);
 }
 
 std::string user_folder()
@@ -181,10 +193,17 @@ void cfg_keyfile_scan(const char* folder)
 
 int dir_walk(const char* folder, int (*on_file)(const char* path))
 {
-    char start[MAX_PATH];
-    sys_copy_string(start, folder, sizeof start);
-    path_make_dir(start, sizeof start);
-    return walk(start, 0, on_file);
+    return walk_from(folder, on_file, nullptr);
+}
+
+void cfg_keyfile_remove_leftovers(const char* folder)
+{
+    walk_from(
+        folder, [](const char*) { return 0; },
+        [](const std::string& found) {
+            constexpr const char* k_key_files[] = {"*.ky"};
+            file_remove_leftovers(found.c_str(), k_key_files);
+        });
 }
 
 bool cfg_keyfile_load(const char* path)

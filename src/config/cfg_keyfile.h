@@ -39,6 +39,9 @@ void cfg_keyfile_scan(const char* folder);
 // not deeper than 16 levels below `folder`) is walked in its turn; names beginning with '.' are
 // skipped. A negative result of `on_file` ends the folder it was in. Returns the files handed over.
 int dir_walk(const char* folder, int (*on_file)(const char* path));
+// Removes the temporaries that unfinished key-file writes left (file_remove_leftovers) in every
+// folder the key-file walk from `folder` reads.
+void cfg_keyfile_remove_leftovers(const char* folder);
 // Appends the key file at the path to the list: its codes with the built-in labels, its file
 // name without the extension (cut to 47 bytes) and the path. A file whose name has no ".ky"
 // extension (any case), or which is shorter than 152 bytes, or whose magic or second word is

@@ -74,10 +74,9 @@ constexpr DWORD k_sysinfo_style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DialogTemplate k_sysinfo_dialog = {
     k_sysinfo_style, 0, 0, 0, 320, 234, "System Information", "Tahoma", 8, k_sysinfo_items};
 
-// The balloon: the edit lies inside the white body of the skin on either side of the character,
-// clear of the tail, which the skin of her right side has on its left (x 33 to 287, y 11 to 82
-// pixels at 96 dots per inch: 36 characters a row, five rows; longer lines break between
-// words). The dialog's units give 320 x 95 pixels; the balloon is sized to its skin when placed.
+// The balloon: the dialog's units give 320 x 95 pixels at 96 dots per inch, the edit the skin's
+// text box (CFG_BALLOON_TEXT_BOX, 36 characters a row, five rows; longer lines break between
+// words); the balloon is sized to its skin when placed and the edit put in that box.
 constexpr DialogItemTemplate k_balloon_items[] = {
     {"EDIT", "", CFG_BALLOON_EDIT, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VISIBLE, 0, 19, 7, 145,
      44},

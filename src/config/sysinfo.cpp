@@ -130,7 +130,7 @@ void add_cpu_rows(SysinfoReport& report)
     add_row(report, "CPU.Extensions", extension_text);
     add_row(report, "CPU.Clock", format("%.03f GHz", sysinfo_measure_cpu_clock() / 1000.0));
     add_row(report, "CPU.ProcessorCount",
-            format("Physical:%d  Logical:%d", cpu.physical_count, cpu.logical_per_package));
+            format("Physical:%d  Logical:%d", cpu.physical_count, cpu.logical_count));
 }
 
 void add_directx_rows(SysinfoReport& report)

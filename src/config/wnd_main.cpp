@@ -292,6 +292,11 @@ HRESULT WndBalloon::Create(HWND owner)
     hwnd =
         CreateDialogParamA(instance(), MAKEINTRESOURCEA(CFG_BALLOON_DIALOG), owner, &balloon_dialog_proc, 0);
     if (!hwnd) return E_FAIL;
+    // The skin is shown pixel for pixel, while dialog units grow with the display's dots per inch:
+    // the edit takes the skin's text box in pixels, so its lines wrap inside the balloon.
+    const RECT& box = CFG_BALLOON_TEXT_BOX;
+    MoveWindow(GetDlgItem(hwnd, CFG_BALLOON_EDIT), box.left, box.top, box.right - box.left,
+               box.bottom - box.top, FALSE);
     RECT owner_rect = window_rect(owner);
     Place(owner_rect.left, owner_rect.top, skins[0].image.width, skins[0].image.height);
     name = CFG_SPEAKER;

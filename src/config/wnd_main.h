@@ -73,6 +73,10 @@ public:
     HWND hwnd = nullptr;
 };
 
+// Where the balloon's edit lies, in the skin's pixels: inside its white body on either side of her,
+// clear of the tail (the skin of her right side has it on its left).
+constexpr RECT CFG_BALLOON_TEXT_BOX{33, 11, 287, 82};
+
 // The speech balloon: a dialog with a read-only edit, shaped by its skin, on the side of the
 // character that has room.
 class WndBalloon : public WndBase {

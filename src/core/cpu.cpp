@@ -3,7 +3,9 @@
 #include "platform/win_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 CpuInfo g_cpu_info{};
 
@@ -165,7 +167,12 @@ void decode_extended_name(CpuInfo& info, const CpuidQuery& query)
     info.name[48] = '\0';
 }
 
-void decode_leaf1(CpuInfo& info, const CpuidQuery& query, std::uint32_t system_processors)
+std::uint8_t count_byte(std::uint32_t count)
+{
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(count, 255));
+}
+
+void decode_leaf1(CpuInfo& info, const CpuidQuery& query, CpuCounts host)
 {
     std::uint32_t r[4];
     query(1, r);
@@ -180,15 +187,9 @@ void decode_leaf1(CpuInfo& info, const CpuidQuery& query, std::uint32_t system_p
     info.brand_index = byte_at(ebx, 0);
     info.features = edx;
 
-    info.logical_per_package = 1;
-    std::uint32_t physical = system_processors;
-    if (edx & FEATURE_HTT) {
-        // Some virtual machines report hyper-threading with a logical count of 0.
-        info.logical_per_package = std::max<std::uint8_t>(byte_at(ebx, 16), 1);
-        info.apic_id = byte_at(ebx, 24);
-        physical /= info.logical_per_package;
-    }
-    info.physical_count = static_cast<std::uint8_t>(std::min<std::uint32_t>(physical, 255));
+    info.logical_count = count_byte(host.threads);
+    info.physical_count = count_byte(host.cores);
+    if (edx & FEATURE_HTT) info.apic_id = byte_at(ebx, 24);
     if (edx & FEATURE_CLFLUSH) info.cache_line_size = static_cast<std::uint8_t>(byte_at(ebx, 8) * 8);
 }
 
@@ -205,9 +206,31 @@ void decode_flags(CpuInfo& info)
     info.mmx2 = info.sse | flag(info.ext_features, EXT_FEATURE_MMX2);
 }
 
+// Cores from the processor topology, threads from the processors they hold; every processor the
+// system counts is taken for a core of its own when the topology cannot be read.
+CpuCounts host_counts()
+{
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    CpuCounts counts{system.dwNumberOfProcessors, system.dwNumberOfProcessors};
+    DWORD length = 0;
+    GetLogicalProcessorInformation(nullptr, &length);
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> entries(length /
+                                                              sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    length = static_cast<DWORD>(entries.size() * sizeof entries[0]);
+    if (entries.empty() || !GetLogicalProcessorInformation(entries.data(), &length)) return counts;
+    CpuCounts topology{0, 0};
+    for (const SYSTEM_LOGICAL_PROCESSOR_INFORMATION& entry : entries) {
+        if (entry.Relationship != RelationProcessorCore) continue;
+        ++topology.cores;
+        topology.threads += static_cast<std::uint32_t>(std::popcount(entry.ProcessorMask));
+    }
+    return topology.cores ? topology : counts;
+}
+
 } // namespace
 
-void cpu_decode(CpuInfo& info, const CpuidQuery& query, std::uint32_t system_processors)
+void cpu_decode(CpuInfo& info, const CpuidQuery& query, CpuCounts host)
 {
     info = CpuInfo{};
     std::uint32_t r[4];
@@ -218,7 +241,7 @@ void cpu_decode(CpuInfo& info, const CpuidQuery& query, std::uint32_t system_pro
     std::memcpy(info.vendor + 8, &r[2], 4);
     if (info.max_leaf == 0) return;
 
-    decode_leaf1(info, query, system_processors);
+    decode_leaf1(info, query, host);
 
     query(LEAF_EXT_MAX, r);
     info.max_ext_leaf = r[0];
@@ -241,8 +264,6 @@ int cpu_detect()
 {
     g_cpu_info = CpuInfo{};
     if (!cpuid_available()) return -1;
-    SYSTEM_INFO system{};
-    GetSystemInfo(&system);
-    cpu_decode(g_cpu_info, cpuid_query, system.dwNumberOfProcessors);
+    cpu_decode(g_cpu_info, cpuid_query, host_counts());
     return 0;
 }

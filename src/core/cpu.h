@@ -16,9 +16,9 @@ struct CpuInfo {
     std::uint8_t ext_family;
     std::uint8_t ext_model;
     std::uint8_t brand_index;
-    std::uint32_t features; // leaf 1 EDX
-    std::uint8_t logical_per_package;
-    std::uint8_t physical_count;
+    std::uint32_t features;       // leaf 1 EDX
+    std::uint8_t logical_count;   // the host's logical processors (threads), at most 255
+    std::uint8_t physical_count;  // the host's cores, at most 255
     std::uint8_t cache_line_size; // bytes
     std::uint8_t apic_id;
     std::uint32_t max_ext_leaf;
@@ -43,8 +43,15 @@ extern CpuInfo g_cpu_info;
 // Answers one CPUID leaf: EAX, EBX, ECX, EDX.
 using CpuidQuery = std::function<void(std::uint32_t leaf, std::uint32_t registers[4])>;
 
-// Fills the record from the answers of `query` and the system's processor count.
-void cpu_decode(CpuInfo& info, const CpuidQuery& query, std::uint32_t system_processors);
+// The host's processor counts. Leaf 1's count field is an id range on today's processors, not a
+// count, so the counts come from the operating system.
+struct CpuCounts {
+    std::uint32_t cores;
+    std::uint32_t threads;
+};
+
+// Fills the record from the answers of `query` and the host's processor counts.
+void cpu_decode(CpuInfo& info, const CpuidQuery& query, CpuCounts host);
 
 // Fills g_cpu_info from the real processor; -1 (record left empty) when it has no CPUID.
 int cpu_detect();

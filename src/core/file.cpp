@@ -64,15 +64,26 @@ std::uint64_t ticks_of(const FILETIME& time)
     return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
 }
 
-// A write never makes a link or anything but a plain file, so a link is always planted and goes;
-// a plain file goes when it was last written before this program started, since a write of this
-// program's own still holds its temporary open, and a write of another program that started
-// earlier and still runs touches it as it goes.
-bool is_stale(const WIN32_FIND_DATAA& found, std::uint64_t started)
+// Only a plain file is opened (a link swapped in is not followed), and nothing is waited for.
+bool is_held(const std::string& path)
+{
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool held = !file_try_lock(handle);
+    CloseHandle(handle);
+    return held;
+}
+
+// A write never makes a link or anything but a plain file, so a link is always planted and goes.
+// A plain file goes when it was last written before this program started and no writer holds
+// it: a live write keeps its temporary locked from its making to its rename, however long its
+// last sync takes, and the age keeps a temporary that was made a moment ago and is not locked yet.
+bool is_stale(const WIN32_FIND_DATAA& found, std::uint64_t started, const std::string& path)
 {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
-    return ticks_of(found.ftLastWriteTime) < started;
+    return ticks_of(found.ftLastWriteTime) < started && !is_held(path);
 }
 
 bool is_folder(const char* path)
@@ -101,12 +112,19 @@ HRESULT File::Open(const char* path, DWORD access, DWORD share, DWORD dispositio
     return S_OK;
 }
 
+// The temporary is locked from its making to its rename, so that a start's clean-up, of this
+// program or another, knows the write is alive however long it takes.
 HRESULT File::OpenPending(const char* path, DWORD flags)
 {
     for (int tries = 0; tries < k_pending_tries; ++tries) {
         pending_name(path, m_pending);
         HRESULT result = Open(m_pending, GENERIC_WRITE, 0, CREATE_NEW, flags);
-        if (SUCCEEDED(result) || GetLastError() != ERROR_FILE_EXISTS) return result;
+        if (FAILED(result) && GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (FAILED(result) || file_lock(m_handle)) return result;
+        CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        DeleteFileA(m_pending);
+        return ERR_OPEN_FILE;
     }
     return ERR_OPEN_FILE;
 }
@@ -256,6 +274,12 @@ void file_io_throttle(std::uint32_t& counter, std::uint32_t bytes)
     counter = 0;
 }
 
+bool file_lock(HANDLE handle)
+{
+    OVERLAPPED whole{};
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 bool file_try_lock(HANDLE handle)
 {
     OVERLAPPED whole{};
@@ -276,9 +300,11 @@ void file_remove_leftovers(const char* folder, std::span<const char* const> name
         do {
             std::string_view entry = found.cFileName;
             std::size_t tag = entry.rfind(k_pending_tag);
+            std::string path = std::string(folder) + found.cFileName;
             if (tag != std::string_view::npos &&
-                is_pending_suffix(entry.substr(tag + sizeof k_pending_tag - 1)) && is_stale(found, started))
-                DeleteFileA((std::string(folder) + found.cFileName).c_str());
+                is_pending_suffix(entry.substr(tag + sizeof k_pending_tag - 1)) &&
+                is_stale(found, started, path))
+                DeleteFileA(path.c_str());
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }

@@ -4,10 +4,10 @@
 // and never throw; a short read is not an error, callers compare the count.
 //
 // A file opened with OpenWrite is written to a temporary sibling of a name of its own
-// ("<name>.tmp~" and six random letters or digits, never an existing name or a link) and
-// replaces the old file only when Close finds every write succeeded and the new file is on the
-// disk; otherwise the old file stays as it was and Close reports ERR_WRITE_FILE. OpenUpdate
-// writes in place.
+// ("<name>.tmp~" and six random letters or digits, never an existing name or a link), locked from
+// its making to its rename, and replaces the old file only when Close finds every write succeeded
+// and the new file is on the disk; otherwise the old file stays as it was and Close reports
+// ERR_WRITE_FILE. OpenUpdate writes in place.
 #pragma once
 
 #include "platform/win_file.h"
@@ -106,12 +106,15 @@ template <class Bytes> HRESULT file_read_to_end(File& file, Bytes& out)
 
 // An exclusive lock on an open file's whole file, taken at once or not at all.
 bool file_try_lock(HANDLE handle);
+// The same, waiting while another holds it (a clean-up looks at a temporary only for a moment).
+bool file_lock(HANDLE handle);
 
 // Removes the temporaries that whole-file writes of the named files (names as folder listings
 // match them, '*' and '?' allowed) left in a folder (backslashed, with its final backslash; ""
 // for the working folder) when they never finished: a killed or crashed program. Only those last
-// written before this program started, and links planted at such names, go; nothing else (a
-// FIFO, a folder) is touched, and none is opened.
+// written before this program started that no writer holds locked (a write holds its temporary
+// from its making to its rename), and links planted at such names, go; nothing else (a FIFO, a
+// folder) is touched, and nothing but a plain file is opened.
 void file_remove_leftovers(const char* folder, std::span<const char* const> names);
 
 // "<path>: not written: <the result's text>", how a failed write is told wherever it is told.

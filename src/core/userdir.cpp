@@ -10,6 +10,7 @@
 std::uint8_t g_user_profile_here = 0;
 HMODULE g_pathkit_module = nullptr;
 HANDLE g_user_folder_lock = INVALID_HANDLE_VALUE;
+std::string g_user_folder_refusal;
 
 namespace {
 
@@ -94,10 +95,53 @@ int path_from_desktop(char* out, const char* user_name)
     return path_set(out, desktop, tail) ? 1 : -1;
 }
 
-bool create_folder(const char* path)
+bool create_folder(const char* path, bool private_folder)
 {
     if (!path[0] || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
-    return CreateDirectoryA(path, nullptr) != FALSE;
+    return (private_folder ? folder_create_private(path) : CreateDirectoryA(path, nullptr)) != FALSE;
+}
+
+void create_dirs(const char* path, bool folder_only, bool private_folders)
+{
+    char work[MAX_PATH];
+    if (std::strlen(path) >= MAX_PATH) return;
+    sys_copy_string(work, path, sizeof work);
+    path_to_backslashes(work);
+    if (folder_only) {
+        char* last = const_cast<char*>(sys_find_last_char(work, '\\'));
+        if (!last) return;
+        last[1] = '\0';
+    }
+    for (char* at = work; *at; ++at) {
+        if (sys_is_lead_byte(*at)) {
+            if (!*++at) break;
+            continue;
+        }
+        if (*at != '\\') continue;
+        *at = '\0';
+        create_folder(work, private_folders);
+        *at = '\\';
+    }
+    create_folder(work, private_folders);
+}
+
+HRESULT refuse(HRESULT result, const char* what, const std::string& path, const char* why)
+{
+    g_user_folder_refusal = std::string(what) + " \"" + path + "\" " + why;
+    return result;
+}
+
+// What stands at the name when it could not be opened as the lock: a link, a folder, a FIFO, a
+// socket or a device is never a lock; otherwise the open itself failed.
+const char* unopened_lock_reason(const std::string& path)
+{
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "cannot be made";
+    FindClose(search);
+    constexpr DWORD k_not_plain =
+        FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+    return (found.dwFileAttributes & k_not_plain) ? "is not a regular file" : "cannot be opened";
 }
 
 } // namespace
@@ -120,25 +164,41 @@ std::string sys_user_file_path(const char* name)
     return std::string(folder) + name;
 }
 
+HRESULT sys_prepare_user_folder()
+{
+    g_user_folder_refusal.clear();
+    char folder[MAX_PATH];
+    sys_user_folder(folder);
+    if (!folder[0]) return S_OK;
+    create_dirs(folder, true, true);
+    if (folder_make_private(folder)) return S_OK;
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND;
+    return refuse(E_ACCESSDENIED, "the user folder", folder,
+                  missing ? "cannot be made; nothing is written there"
+                          : "is not the user's own; nothing is written there");
+}
+
 HRESULT sys_lock_user_folder(std::span<const char* const> own_names)
 {
     sys_unlock_user_folder();
+    if (HRESULT hr = sys_prepare_user_folder(); FAILED(hr)) return hr;
     char folder[MAX_PATH];
     sys_user_folder(folder);
-    if (folder[0]) {
-        path_create_dirs(folder, true);
-        if (!folder_make_private(folder)) return E_ACCESSDENIED;
-    }
     // Read access is all a lock needs; nothing is ever written through this handle. A link at
     // the name would make the open create its target wherever it points.
     std::string path = std::string(folder) + k_lock_name;
     HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) return E_FAIL;
+    if (lock == INVALID_HANDLE_VALUE)
+        return refuse(E_FAIL, "the lock file", path, unopened_lock_reason(path));
     // Another user's file would let that user hold the lock for as long as they like.
-    if (!file_is_owned_by_user(lock) || !file_try_lock(lock)) {
+    const char* problem = !file_is_owned_by_user(lock) ? "is not the user's own"
+                          : !file_try_lock(lock)       ? "is held by another game"
+                                                       : nullptr;
+    if (problem) {
         CloseHandle(lock);
-        return E_FAIL;
+        return refuse(E_FAIL, "the lock file", path, problem);
     }
     g_user_folder_lock = lock;
     file_remove_leftovers(folder, own_names);
@@ -239,26 +299,7 @@ void sys_chdir_to_exe()
 
 void path_create_dirs(const char* path, bool folder_only)
 {
-    char work[MAX_PATH];
-    if (std::strlen(path) >= MAX_PATH) return;
-    sys_copy_string(work, path, sizeof work);
-    path_to_backslashes(work);
-    if (folder_only) {
-        char* last = const_cast<char*>(sys_find_last_char(work, '\\'));
-        if (!last) return;
-        last[1] = '\0';
-    }
-    for (char* at = work; *at; ++at) {
-        if (sys_is_lead_byte(*at)) {
-            if (!*++at) break;
-            continue;
-        }
-        if (*at != '\\') continue;
-        *at = '\0';
-        create_folder(work);
-        *at = '\\';
-    }
-    create_folder(work);
+    create_dirs(path, folder_only, false);
 }
 
 HRESULT sys_read_registry_dword(HKEY key, DWORD* out)

@@ -21,14 +21,23 @@ void sys_user_folder(char* out);
 // The path of a file of that name in the user folder.
 std::string sys_user_file_path(const char* name);
 
-// One game per user folder: an exclusive lock on "kro_win.lock" there (the folder made first),
-// held until sys_unlock_user_folder; then the leftovers of writes of the caller's own files
-// (file_remove_leftovers) that never finished are removed. The folder is kept to the user
-// alone: one of another owner (or a link) is refused with E_ACCESSDENIED and nothing is made in
-// it. E_FAIL when the lock cannot be had: another game holds it, or the name is a link, a folder,
-// another user's file or cannot be made at all.
+// Makes the user folder ready for either program: every folder of its path that is missing is
+// made the user's alone (whatever the umask; folders that exist keep their modes), and the user
+// folder itself is narrowed to the user. The player's own link to a folder of theirs that nobody
+// else may write counts as the folder. E_ACCESSDENIED, with g_user_folder_refusal set and nothing
+// made in it, when the folder is not the user's own or cannot be made; S_OK for an empty user
+// folder (files then go to the working folder).
+HRESULT sys_prepare_user_folder();
+// One game per user folder: sys_prepare_user_folder, then an exclusive lock on "kro_win.lock"
+// there, held until sys_unlock_user_folder; then the leftovers of writes of the caller's own files
+// (file_remove_leftovers) that never finished are removed. E_ACCESSDENIED as above; E_FAIL, with
+// g_user_folder_refusal set, when the lock cannot be had: another game holds it, or the name is a
+// link, a folder or anything but a plain file, another user's file, or cannot be made at all.
 HRESULT sys_lock_user_folder(std::span<const char* const> own_names);
 extern HANDLE g_user_folder_lock; // the lock file's handle while held, else INVALID_HANDLE_VALUE
+// Why the last sys_prepare_user_folder or sys_lock_user_folder failed, for the player: the folder
+// or lock file by name and the reason; empty after success.
+extern std::string g_user_folder_refusal;
 void sys_unlock_user_folder();
 
 // The application-data folder followed by "kro_win\", by the road of the running system;

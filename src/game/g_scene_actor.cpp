@@ -34,6 +34,14 @@ D3DXVECTOR3 finite_place(const D3DXVECTOR3& at)
                                                                              : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
+// A time attack's start names no place, and neither does a slot written without one: the origin
+// is no arrival, and the hero comes where the scene puts him, on its floor.
+bool names_a_place(const ArrivalRecord& arrival)
+{
+    return arrival.tag[0] != '\0' &&
+           (arrival.position[0] != 0.0f || arrival.position[1] != 0.0f || arrival.position[2] != 0.0f);
+}
+
 } // namespace
 
 void scene_create_player(const D3DXVECTOR3& position, float facing)
@@ -47,7 +55,7 @@ void scene_create_player(const D3DXVECTOR3& position, float facing)
 
     const ArrivalRecord& arrival = g_play_state.arrival;
     D3DXVECTOR3 at = position;
-    if (arrival.tag[0] != '\0') {
+    if (names_a_place(arrival)) {
         at = D3DXVECTOR3(arrival.position[0], arrival.position[1], arrival.position[2]);
         facing = arrival.facing;
     }

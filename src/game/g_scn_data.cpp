@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <span>
 
 std::vector<CastInfo> g_castinfo;
 std::vector<EnemyInfo> g_enemyinfo;
@@ -151,15 +153,55 @@ std::int32_t whole_gold(float value)
     return static_cast<std::int32_t>(value);
 }
 
+void make_finite(std::span<float> values, float limit = SCN_VALUE_LIMIT)
+{
+    for (float& value : values)
+        value = scn_data_finite(value, limit);
+}
+
+void make_finite(std::initializer_list<float*> values, float limit = SCN_VALUE_LIMIT)
+{
+    for (float* value : values)
+        *value = scn_data_finite(*value, limit);
+}
+
 } // namespace
+
+float scn_data_finite(float value, float limit)
+{
+    if (std::isnan(value)) return 0.0f;
+    return std::clamp(value, -limit, limit);
+}
+
+void scn_data_make_finite(EexInfo& row)
+{
+    make_finite({&row.max_hp, &row.attack, &row.defence, &row.fourth});
+    row.max_hp = std::max(row.max_hp, 1.0f);
+    make_finite({&row.exp_scale}, SCN_SCALE_LIMIT);
+}
+
+void scn_data_make_finite(EnemyInfo& row)
+{
+    make_finite({&row.fourth_per_level, &row.fourth_base});
+    make_finite(row.resistances);
+    make_finite(row.drop_chances);
+    make_finite(row.move_params);
+    make_finite(row.hover_params);
+    make_finite({&row.hp_scale, &row.attack_scale, &row.defence_scale, &row.gold_scale, &row.exp_scale},
+                SCN_SCALE_LIMIT);
+}
 
 void scn_data_load_tables()
 {
     g_castinfo = load_table<CastInfo>(SCN_CASTINFO_PATH);
     g_enemyinfo = load_table<EnemyInfo>(SCN_ENEMYINFO_PATH);
+    for (EnemyInfo& row : g_enemyinfo)
+        scn_data_make_finite(row);
     load_items();
     load_game_data();
     g_eexinfo = load_table<EexInfo>(SCN_EEX_PATH);
+    for (EexInfo& row : g_eexinfo)
+        scn_data_make_finite(row);
 }
 
 void scn_data_load_scene_list()

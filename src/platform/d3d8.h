@@ -895,8 +895,9 @@ public:
     HRESULT GetRenderTarget(IDirect3DSurface8** surface);
     // A null depth buffer renders without one. The viewport becomes the whole target.
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth_stencil);
-    // Copies the window's front buffer into an A8R8G8B8 system-memory surface of the
-    // desktop's size, at the window's place on the desktop; the rest is black.
+    // Copies the desktop as shown into an A8R8G8B8 system-memory surface of the desktop's size:
+    // in a window the front buffer at the window's place, the rest black; in full screen the
+    // front buffer stretched over the whole desktop.
     HRESULT GetFrontBuffer(IDirect3DSurface8* dest);
     void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp);
     void GetGammaRamp(D3DGAMMARAMP* ramp) const;

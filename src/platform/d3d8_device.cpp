@@ -510,7 +510,7 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSu
 HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* dest)
 {
     // The copy is of the whole desktop, in full screen as in a window: the host's desktop keeps
-    // its mode while the device shows full screen.
+    // its mode while the device shows full screen, the frame stretched over all of it.
     D3DDISPLAYMODE mode;
     m_d3d->GetAdapterDisplayMode(m_adapter, &mode);
     if (!dest || d3d8_lock_record(*dest).locked()) return D3DERR_INVALIDCALL;
@@ -519,21 +519,27 @@ HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* dest)
         return D3DERR_INVALIDCALL;
     if (m_backend) m_backend->read_back(*m_front_buffer);
 
+    const D3DSURFACE_DESC& front = d3d8_surface_desc(*m_front_buffer);
     POINT origin{0, 0};
     if (m_params.Windowed) ClientToScreen(m_window, &origin);
-    const D3DSURFACE_DESC& front = d3d8_surface_desc(*m_front_buffer);
     RECT area{origin.x, origin.y, origin.x + LONG(front.Width), origin.y + LONG(front.Height)};
-    bool visible = intersect(area, RECT{0, 0, LONG(desc.Width), LONG(desc.Height)});
+    if (!m_params.Windowed) area = {0, 0, LONG(desc.Width), LONG(desc.Height)};
+    const LONG area_width = area.right - area.left, area_height = area.bottom - area.top;
     for (UINT y = 0; y < desc.Height; ++y) {
         std::uint8_t* row = d3d8_surface_bits(*dest) + std::size_t(y) * d3d8_surface_pitch(*dest);
         for (UINT x = 0; x < desc.Width; ++x) {
             DWORD pixel = 0xFF000000;
-            if (visible && LONG(x) >= area.left && LONG(x) < area.right && LONG(y) >= area.top &&
-                LONG(y) < area.bottom)
-                pixel = d3d8_read_argb(front.Format,
-                                       d3d8_surface_bits(*m_front_buffer) +
-                                           std::size_t(y - origin.y) * d3d8_surface_pitch(*m_front_buffer) +
-                                           std::size_t(x - origin.x) * d3d8_format_bytes(front.Format));
+            if (LONG(x) >= area.left && LONG(x) < area.right && LONG(y) >= area.top &&
+                LONG(y) < area.bottom) {
+                // The presentation samples the frame at each desktop pixel's centre, nearest.
+                const auto source_x =
+                    std::size_t((2 * std::int64_t(x - area.left) + 1) * front.Width / (2 * area_width));
+                const auto source_y =
+                    std::size_t((2 * std::int64_t(y - area.top) + 1) * front.Height / (2 * area_height));
+                pixel = d3d8_read_argb(front.Format, d3d8_surface_bits(*m_front_buffer) +
+                                                         source_y * d3d8_surface_pitch(*m_front_buffer) +
+                                                         source_x * d3d8_format_bytes(front.Format));
+            }
             d3d8_write_argb(D3DFMT_A8R8G8B8, row + std::size_t(x) * 4, pixel | 0xFF000000);
         }
     }

@@ -4,17 +4,9 @@
 #include "platform/impl/dsound_internal.h"
 #include "platform/impl/host_path.h"
 #include "platform/impl/mmstream_seams.h"
+#include "platform/movie_libraries.h"
 #include "platform/win_error.h"
 #include "platform/win_kernel.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <atomic>
@@ -269,25 +261,26 @@ DWORD picture_bits(const AVCodecParameters& codec)
     return codec.bits_per_coded_sample == 24 ? 24 : 32;
 }
 
-void keep_log_to_errors()
+void keep_log_to_errors(const MovieLibraries& av)
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [&] { av.av_log_set_level(AV_LOG_ERROR); });
 }
 
 class MovieDecoder {
 public:
     ~MovieDecoder()
     {
-        sws_freeContext(m_scaler);
-        swr_free(&m_resampler);
-        avcodec_free_context(&m_video);
-        avcodec_free_context(&m_audio);
-        av_frame_free(&m_frame);
-        av_frame_free(&m_incoming);
-        av_frame_free(&m_sound_frame);
-        av_packet_free(&m_packet);
-        avformat_close_input(&m_format);
+        if (!m_av) return;
+        m_av->sws_freeContext(m_scaler);
+        m_av->swr_free(&m_resampler);
+        m_av->avcodec_free_context(&m_video);
+        m_av->avcodec_free_context(&m_audio);
+        m_av->av_frame_free(&m_frame);
+        m_av->av_frame_free(&m_incoming);
+        m_av->av_frame_free(&m_sound_frame);
+        m_av->av_packet_free(&m_packet);
+        m_av->avformat_close_input(&m_format);
     }
 
     // The file's primary video stream, checked before anything of its size exists, and its
@@ -295,8 +288,10 @@ public:
     HRESULT open(const std::string& host_path, bool with_sound)
     {
         if (m_format) return E_UNEXPECTED;
-        keep_log_to_errors();
-        const int opened = avformat_open_input(&m_format, host_path.c_str(), nullptr, nullptr);
+        // Without FFmpeg on the machine no movie can be read: the movie counts as missing.
+        if (!m_av && !(m_av = movie_libraries())) return k_file_not_found;
+        keep_log_to_errors(*m_av);
+        const int opened = m_av->avformat_open_input(&m_format, host_path.c_str(), nullptr, nullptr);
         if (opened == AVERROR(ENOENT)) return k_file_not_found;
         if (opened < 0) return VFW_E_INVALID_FILE_FORMAT;
         m_video_index = first_stream(AVMEDIA_TYPE_VIDEO);
@@ -308,13 +303,13 @@ public:
         m_width = static_cast<DWORD>(codec.width);
         m_height = static_cast<DWORD>(codec.height);
         m_bits = picture_bits(codec);
-        if (avformat_find_stream_info(m_format, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
+        if (m_av->avformat_find_stream_info(m_format, nullptr) < 0) return VFW_E_INVALID_FILE_FORMAT;
         if (!open_decoder(m_video_index, &m_video)) return VFW_E_NO_DECOMPRESSOR;
         m_time_per_frame = frame_time(*m_format->streams[m_video_index]);
         if (m_time_per_frame <= 0) return VFW_E_UNSUPPORTED_STREAM;
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-        m_incoming = av_frame_alloc();
+        m_packet = m_av->av_packet_alloc();
+        m_frame = m_av->av_frame_alloc();
+        m_incoming = m_av->av_frame_alloc();
         if (!m_packet || !m_frame || !m_incoming) return E_OUTOFMEMORY;
         if (with_sound) open_sound();
         return S_OK;
@@ -368,26 +363,26 @@ private:
     bool open_decoder(int index, AVCodecContext** context) const
     {
         const AVCodecParameters* codec = m_format->streams[index]->codecpar;
-        const AVCodec* decoder = avcodec_find_decoder(codec->codec_id);
+        const AVCodec* decoder = m_av->avcodec_find_decoder(codec->codec_id);
         if (!decoder) return false;
-        *context = avcodec_alloc_context3(decoder);
+        *context = m_av->avcodec_alloc_context3(decoder);
         if (!*context) return false;
         (*context)->thread_count = 1;
         // A picture whose data claims more than the header allowed is refused before it is allocated.
         (*context)->max_pixels = std::int64_t{k_max_picture_side} * k_max_picture_side;
-        if (avcodec_parameters_to_context(*context, codec) < 0 ||
-            avcodec_open2(*context, decoder, nullptr) < 0) {
-            avcodec_free_context(context);
+        if (m_av->avcodec_parameters_to_context(*context, codec) < 0 ||
+            m_av->avcodec_open2(*context, decoder, nullptr) < 0) {
+            m_av->avcodec_free_context(context);
             return false;
         }
         return true;
     }
 
-    static STREAM_TIME frame_time(const AVStream& stream)
+    STREAM_TIME frame_time(const AVStream& stream) const
     {
         AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
         if (rate.num <= 0 || rate.den <= 0) return 0;
-        return av_rescale(k_stream_units_per_second, rate.den, rate.num);
+        return m_av->av_rescale(k_stream_units_per_second, rate.den, rate.num);
     }
 
     // A sound track without a decoder or a sample format leaves the movie silent.
@@ -398,19 +393,19 @@ private:
         const int channels = std::min(m_audio->ch_layout.nb_channels, 2);
         if (channels <= 0 || m_audio->sample_rate <= 0) return;
         AVChannelLayout layout{};
-        av_channel_layout_default(&layout, channels);
-        if (swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, m_audio->sample_rate,
-                                &m_audio->ch_layout, m_audio->sample_fmt, m_audio->sample_rate, 0,
-                                nullptr) < 0 ||
-            swr_init(m_resampler) < 0) {
-            swr_free(&m_resampler);
+        m_av->av_channel_layout_default(&layout, channels);
+        if (m_av->swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, m_audio->sample_rate,
+                                      &m_audio->ch_layout, m_audio->sample_fmt, m_audio->sample_rate, 0,
+                                      nullptr) < 0 ||
+            m_av->swr_init(m_resampler) < 0) {
+            m_av->swr_free(&m_resampler);
             return;
         }
         m_sound_channels = static_cast<std::uint32_t>(channels);
         m_sound_input_channels = m_audio->ch_layout.nb_channels;
         m_sound_format = m_audio->sample_fmt;
         m_sound_rate = m_audio->sample_rate;
-        m_sound_frame = av_frame_alloc();
+        m_sound_frame = m_av->av_frame_alloc();
         if (!m_sound_frame) return;
         m_sound = std::make_unique<MovieSound>();
         m_sound->set_format(static_cast<std::uint32_t>(channels),
@@ -419,13 +414,14 @@ private:
 
     std::int64_t counts_of(STREAM_TIME time) const
     {
-        return av_rescale(time, m_frequency, k_stream_units_per_second);
+        return m_av->av_rescale(time, m_frequency, k_stream_units_per_second);
     }
     std::int64_t due_frame() const
     {
         const std::int64_t elapsed = clock_counts() - m_start;
-        return elapsed <= 0 ? 0
-                            : av_rescale(elapsed, k_stream_units_per_second, m_frequency) / m_time_per_frame;
+        return elapsed <= 0
+                   ? 0
+                   : m_av->av_rescale(elapsed, k_stream_units_per_second, m_frequency) / m_time_per_frame;
     }
     // Sleeps until frame n is due, never longer than one frame time.
     void wait_for_frame(std::int64_t n) const
@@ -442,46 +438,46 @@ private:
     {
         for (;;) {
             // A failed receive empties its frame, so the shown picture stays in its own.
-            const int received = avcodec_receive_frame(m_video, m_incoming);
+            const int received = m_av->avcodec_receive_frame(m_video, m_incoming);
             if (received == 0) {
-                av_frame_unref(m_frame);
-                av_frame_move_ref(m_frame, m_incoming);
+                m_av->av_frame_unref(m_frame);
+                m_av->av_frame_move_ref(m_frame, m_incoming);
                 ++m_decoded;
                 return true;
             }
             if (received != AVERROR(EAGAIN) || m_drained) return false;
-            if (av_read_frame(m_format, m_packet) < 0) {
-                avcodec_send_packet(m_video, nullptr);
+            if (m_av->av_read_frame(m_format, m_packet) < 0) {
+                m_av->avcodec_send_packet(m_video, nullptr);
                 m_drained = true;
                 continue;
             }
             if (m_packet->stream_index == m_video_index)
-                avcodec_send_packet(m_video, m_packet);
+                m_av->avcodec_send_packet(m_video, m_packet);
             else if (m_packet->stream_index == m_audio_index && m_sound)
                 decode_sound();
-            av_packet_unref(m_packet);
+            m_av->av_packet_unref(m_packet);
         }
     }
 
     void decode_sound()
     {
-        if (avcodec_send_packet(m_audio, m_packet) < 0) return;
+        if (m_av->avcodec_send_packet(m_audio, m_packet) < 0) return;
         AVFrame* samples = m_sound_frame;
-        while (avcodec_receive_frame(m_audio, samples) == 0) {
+        while (m_av->avcodec_receive_frame(m_audio, samples) == 0) {
             if (!resampler_takes(*samples)) {
-                av_frame_unref(samples);
+                m_av->av_frame_unref(samples);
                 continue;
             }
-            const int capacity = swr_get_out_samples(m_resampler, samples->nb_samples);
+            const int capacity = m_av->swr_get_out_samples(m_resampler, samples->nb_samples);
             const std::size_t frame_bytes = std::size_t{2} * sound_channels();
             m_pcm.resize(static_cast<std::size_t>(std::max(capacity, 0)) * frame_bytes);
             std::uint8_t* out = m_pcm.data();
-            const int converted =
-                swr_convert(m_resampler, &out, capacity,
-                            const_cast<const std::uint8_t**>(samples->extended_data), samples->nb_samples);
+            const int converted = m_av->swr_convert(m_resampler, &out, capacity,
+                                                    const_cast<const std::uint8_t**>(samples->extended_data),
+                                                    samples->nb_samples);
             if (converted > 0)
                 m_sound->queue(m_pcm.data(), static_cast<std::size_t>(converted) * frame_bytes, m_running);
-            av_frame_unref(samples);
+            m_av->av_frame_unref(samples);
         }
     }
     std::uint32_t sound_channels() const { return m_sound_channels; }
@@ -497,17 +493,18 @@ private:
     HRESULT show(DdSurface& surface)
     {
         const AVPixelFormat target = surface.bits() == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
-        m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height,
-                                        static_cast<AVPixelFormat>(m_frame->format),
-                                        static_cast<int>(surface.width()), static_cast<int>(surface.height()),
-                                        target, SWS_POINT, nullptr, nullptr, nullptr);
+        m_scaler = m_av->sws_getCachedContext(
+            m_scaler, m_frame->width, m_frame->height, static_cast<AVPixelFormat>(m_frame->format),
+            static_cast<int>(surface.width()), static_cast<int>(surface.height()), target, SWS_POINT, nullptr,
+            nullptr, nullptr);
         if (!m_scaler) return VFW_E_UNSUPPORTED_STREAM;
         std::uint8_t* planes[4] = {surface.pixels(), nullptr, nullptr, nullptr};
         const int pitches[4] = {static_cast<int>(surface.pitch()), 0, 0, 0};
-        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, pitches);
+        m_av->sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, pitches);
         return S_OK;
     }
 
+    const MovieLibraries* m_av = nullptr;
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ std::string parent_of(const std::string& path)
 {
     std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A path descriptor cannot be changed through itself; its name in /proc can.
+bool chmod_by_descriptor(int fd, mode_t mode)
+{
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return chmod(self.c_str(), mode) == 0;
 }
 
 } // namespace
@@ -42,28 +50,46 @@ std::optional<std::string> host_data_home()
     return host_xdg_folder("XDG_DATA_HOME", "/.local/share");
 }
 
+// Through the link, if it is one: what decides is the folder that entries are made in.
 bool host_folder_is_private(const std::string& path)
 {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
            (info.st_mode & 077) == 0;
 }
 
 // Through a descriptor of the folder itself, so a link swapped in after the check is never
-// changed; a path descriptor, since the folder may be one its owner cannot read.
+// changed; a path descriptor, since the folder may be one its owner cannot read. The player's own
+// link (saves moved to another disk) is followed, but only to a folder that is theirs and that
+// nobody else may write: another user could otherwise swap what it holds.
 bool host_folder_make_private(const std::string& path)
 {
-    int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0) return false;
+    const bool through_link = S_ISLNK(link.st_mode);
+    if (through_link && link.st_uid != geteuid()) {
+        errno = EACCES;
+        return false;
+    }
+    int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (through_link ? 0 : O_NOFOLLOW));
     if (fd < 0) return false;
     struct stat info {};
-    bool own = fstat(fd, &info) == 0 && info.st_uid == geteuid();
+    bool own = fstat(fd, &info) == 0 && info.st_uid == geteuid() && !(through_link && (info.st_mode & 022));
     if (!own) errno = EACCES;
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    bool made = own && ((info.st_mode & 077) == 0 || chmod(self.c_str(), info.st_mode & 0700) == 0);
+    bool made = own && ((info.st_mode & 077) == 0 || chmod_by_descriptor(fd, info.st_mode & 0700));
     int saved_errno = errno;
     close(fd);
     errno = saved_errno;
     return made;
+}
+
+bool host_make_private_folder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) == 0) return true;
+    struct stat info {};
+    if (errno != EEXIST || stat(path.c_str(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(info.st_mode);
 }
 
 mode_t host_new_entry_mode(const std::string& path, bool folder)
@@ -96,4 +122,29 @@ int host_open_regular(const std::string& path, int flags, mode_t mode)
         return -1;
     }
     return fd;
+}
+
+bool host_lock_new_file(int fd)
+{
+    int result;
+    while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
+bool host_sync_file(int fd)
+{
+    if (g_seam_file_sync) g_seam_file_sync();
+    return fsync(fd) == 0;
+}
+
+bool host_file_is_held(int folder_fd, const char* name)
+{
+    int fd = openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool held = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
+                errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }

@@ -8,6 +8,7 @@ std::function<std::int64_t()> g_seam_counter;
 std::int64_t g_seam_counter_frequency = 0;
 std::function<void(DWORD)> g_seam_sleep;
 std::function<void(const std::string&, bool)> g_seam_folder_synced;
+std::function<void()> g_seam_file_sync;
 std::string g_seam_module_path;
 std::uint16_t g_seam_port_from = 0;
 std::uint16_t g_seam_port_to = 0;
@@ -41,6 +42,11 @@ void seam_set_sleep(std::function<void(DWORD)> sleep)
 void seam_on_folder_sync(std::function<void(const std::string& folder, bool synced)> look)
 {
     g_seam_folder_synced = std::move(look);
+}
+
+void seam_on_file_sync(std::function<void()> inside)
+{
+    g_seam_file_sync = std::move(inside);
 }
 
 void seam_set_module_path(const std::string& host_path)

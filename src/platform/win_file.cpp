@@ -156,6 +156,15 @@ BOOL transfer_ex(HANDLE file, void* buffer, DWORD count, OVERLAPPED* overlapped,
     return TRUE;
 }
 
+// A final separator would lead through a link at the name.
+std::string folder_host_path(const char* path)
+{
+    std::string host = host_path_from_windows(path);
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    return host;
+}
+
 DWORD attributes_of(const struct stat& info)
 {
     if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
@@ -270,7 +279,7 @@ BOOL FlushFileBuffers(HANDLE file)
     auto object = handle_get<FileObject>(file);
     if (!object) return FALSE;
     if (!(object->access & GENERIC_WRITE)) return win_fail(ERROR_ACCESS_DENIED);
-    return fsync(object->fd) == 0 ? TRUE : fail_errno();
+    return host_sync_file(object->fd) ? TRUE : fail_errno();
 }
 
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, OVERLAPPED*)
@@ -324,12 +333,17 @@ BOOL MoveFileExA(const char* existing, const char* destination, DWORD flags)
 BOOL folder_make_private(const char* path)
 {
     if (!path || !*path) return win_fail(ERROR_PATH_NOT_FOUND);
-    std::string host = host_path_from_windows(path);
-    // A final separator would lead through a link at the name.
-    while (host.size() > 1 && host.back() == '/')
-        host.pop_back();
+    std::string host = folder_host_path(path);
     if (host_folder_make_private(host)) return TRUE;
     return errno == ENOENT ? fail_path(host) : win_fail(ERROR_ACCESS_DENIED);
+}
+
+BOOL folder_create_private(const char* path)
+{
+    if (!path || !*path) return win_fail(ERROR_PATH_NOT_FOUND);
+    std::string host = folder_host_path(path);
+    if (host_make_private_folder(host)) return TRUE;
+    return errno == ENOENT ? win_fail(ERROR_PATH_NOT_FOUND) : fail_errno();
 }
 
 BOOL file_is_owned_by_user(HANDLE file)

@@ -92,9 +92,14 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytes_low, DWORD
 BOOL CreateDirectoryA(const char* path, void* security);
 // Stands in for the access list of a folder the program keeps to the user alone (the user's
 // own profile folders on the platform): an existing folder that the running user owns is narrowed
-// so nobody else may reach it. A link, a file or a folder of another owner fails with
-// ERROR_ACCESS_DENIED and stays as it was; a missing one with the path's error.
+// so nobody else may reach it. The user's own link is followed to a folder of theirs that nobody
+// else may write. A file, a folder of another owner, another's link or a link to a folder others
+// may write fails with ERROR_ACCESS_DENIED and stays as it was; a missing one with the path's error.
 BOOL folder_make_private(const char* path);
+// Stands in for CreateDirectoryA with an access list for the running user alone: the folder is
+// made so that nobody else may reach it, whatever the umask. An existing folder (or the user's
+// link to one) is left as it is and counts as made.
+BOOL folder_create_private(const char* path);
 // Stands in for the owner of a file's security descriptor: TRUE when the open file belongs to
 // the running user.
 BOOL file_is_owned_by_user(HANDLE file);

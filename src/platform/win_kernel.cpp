@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -122,7 +124,72 @@ std::size_t meminfo_bytes(const char* key)
     return 0;
 }
 
+// One value of a processor's topology folder; -1 when the processor is absent or offline.
+long topology_value(int cpu, const char* name)
+{
+    std::ifstream in("/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/" + name);
+    long value = -1;
+    return in >> value ? value : -1;
+}
+
+// The logical processors of each core and of each package, keyed by (package, core) and package.
+struct Topology {
+    std::map<std::pair<long, long>, DWORD_PTR> cores;
+    std::map<long, DWORD_PTR> packages;
+};
+
+Topology read_topology()
+{
+    constexpr int k_group_size = 64;
+    Topology topology;
+    for (int cpu = 0; cpu < k_group_size; ++cpu) {
+        long package = topology_value(cpu, "physical_package_id");
+        long core = topology_value(cpu, "core_id");
+        if (package < 0 || core < 0) continue;
+        DWORD_PTR bit = DWORD_PTR{1} << cpu;
+        topology.cores[{package, core}] |= bit;
+        topology.packages[package] |= bit;
+    }
+    // Without the topology folders every online processor counts as a core of one package.
+    if (topology.cores.empty()) {
+        SYSTEM_INFO system{};
+        GetSystemInfo(&system);
+        DWORD count = std::min<DWORD>(system.dwNumberOfProcessors, k_group_size);
+        for (DWORD cpu = 0; cpu < count; ++cpu) {
+            topology.cores[{0, cpu}] = DWORD_PTR{1} << cpu;
+            topology.packages[0] |= DWORD_PTR{1} << cpu;
+        }
+    }
+    return topology;
+}
+
 } // namespace
+
+BOOL GetLogicalProcessorInformation(SYSTEM_LOGICAL_PROCESSOR_INFORMATION* buffer, DWORD* length)
+{
+    if (!length) return win_fail(ERROR_INVALID_PARAMETER);
+    const Topology topology = read_topology();
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> entries;
+    auto add = [&entries](DWORD_PTR mask, LOGICAL_PROCESSOR_RELATIONSHIP relationship) {
+        SYSTEM_LOGICAL_PROCESSOR_INFORMATION& entry = entries.emplace_back();
+        entry.ProcessorMask = mask;
+        entry.Relationship = relationship;
+        if (relationship == RelationProcessorCore)
+            entry.ProcessorCore.Flags = std::popcount(mask) > 1 ? LTP_PC_SMT : 0;
+    };
+    for (const auto& [core, mask] : topology.cores)
+        add(mask, RelationProcessorCore);
+    for (const auto& [package, mask] : topology.packages)
+        add(mask, RelationProcessorPackage);
+    const DWORD needed = static_cast<DWORD>(entries.size() * sizeof entries[0]);
+    if (!buffer || *length < needed) {
+        *length = needed;
+        return win_fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::copy(entries.begin(), entries.end(), buffer);
+    *length = needed;
+    return TRUE;
+}
 
 BOOL GetVersionExA(OSVERSIONINFOEXA* info)
 {

@@ -96,6 +96,28 @@ struct SYSTEM_INFO {
 };
 void GetSystemInfo(SYSTEM_INFO* info);
 
+// The processor topology: one entry per core (its logical processors as mask bits) and one per
+// package. Logical processors beyond the first 64 are not reported (one processor group).
+enum LOGICAL_PROCESSOR_RELATIONSHIP {
+    RelationProcessorCore = 0,
+    RelationNumaNode = 1,
+    RelationCache = 2,
+    RelationProcessorPackage = 3,
+};
+constexpr BYTE LTP_PC_SMT = 0x1; // the core runs more than one logical processor
+struct SYSTEM_LOGICAL_PROCESSOR_INFORMATION {
+    DWORD_PTR ProcessorMask;
+    LOGICAL_PROCESSOR_RELATIONSHIP Relationship;
+    union {
+        struct {
+            BYTE Flags;
+        } ProcessorCore;
+        std::uint64_t Reserved[2];
+    };
+};
+// FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed in *length when the buffer is short.
+BOOL GetLogicalProcessorInformation(SYSTEM_LOGICAL_PROCESSOR_INFORMATION* buffer, DWORD* length);
+
 // Virtual memory and heaps.
 constexpr DWORD MEM_COMMIT = 0x1000;
 constexpr DWORD MEM_RESERVE = 0x2000;

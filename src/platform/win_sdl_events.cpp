@@ -22,6 +22,8 @@
 // mouse wheel                    WM_MOUSEWHEEL (120 per notch in the high word of wParam, screen
 //                                position in lParam), posted to the window with the focus
 // (an end signal)                WM_SYSCOMMAND SC_CLOSE, posted to every top-level window
+// A disabled window (one a modal stands over) takes no key, text or mouse input; a press on it,
+// or the focus given to it, activates the modal instead.
 #include "platform/impl/sjis.h"
 #include "platform/impl/win_end_signal.h"
 #include "platform/impl/window_internal.h"
@@ -241,6 +243,21 @@ void set_cursor_position(POINT point)
     g_cursor = static_cast<std::int64_t>(point.x) << 32 | static_cast<std::uint32_t>(point.y);
 }
 
+// A window a modal stands over is disabled and takes no input, as on the platform; the host's
+// focus or a press on it brings the modal forward instead.
+bool takes_input(const Window& window)
+{
+    return IsWindowEnabled(window.hwnd);
+}
+
+bool bring_modal_forward(const Window& window)
+{
+    HWND modal = ui_modal_over(window.hwnd);
+    if (!modal) return false;
+    SetForegroundWindow(modal);
+    return true;
+}
+
 void post_to(const Window& window, HWND target, UINT message, WPARAM wparam, LPARAM lparam)
 {
     message_post_to_thread(window.thread_id, message_make(target, message, wparam, lparam));
@@ -385,7 +402,7 @@ void translate_window_event(const SDL_WindowEvent& event)
             post(*window, WM_NCMOUSEMOVE, HTNOWHERE, point_lparam(events_cursor_position()));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            window_activate(window);
+            if (takes_input(*window) || !bring_modal_forward(*window)) window_activate(window);
             break;
         }
         return 0;
@@ -407,7 +424,7 @@ void translate_key(const SDL_KeyboardEvent& event)
     bool ctrl = (event.keysym.mod & KMOD_CTRL) || g_keys_down[VK_CONTROL];
     bool system = !ctrl && (alt || virtual_key == VK_F10);
     auto window = target_window(event.windowID);
-    if (!window) return;
+    if (!window || !takes_input(*window)) return;
     // The system keeps Print Screen's press for itself; programs see the release only.
     if (down && virtual_key == VK_SNAPSHOT) return;
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -421,7 +438,7 @@ void translate_text(const SDL_TextInputEvent& event)
 {
     auto window = target_window(event.windowID);
     auto text = utf8_to_sjis(event.text);
-    if (!window || !text) return;
+    if (!window || !text || !takes_input(*window)) return;
     HWND target = keyboard_target(*window);
     for (unsigned char byte : *text)
         message_post_to_thread(window->thread_id, message_make(target, WM_CHAR, byte, 1));
@@ -433,7 +450,7 @@ void translate_motion(const SDL_MouseMotionEvent& event)
     auto window = window_from_sdl(event.windowID);
     if (!window) return;
     set_cursor_position(on_screen(*window, event.x, event.y));
-    post_mouse(*window, WM_MOUSEMOVE, mouse_flags(event.state), {event.x, event.y});
+    if (takes_input(*window)) post_mouse(*window, WM_MOUSEMOVE, mouse_flags(event.state), {event.x, event.y});
 }
 
 void translate_button(const SDL_MouseButtonEvent& event)
@@ -459,13 +476,16 @@ void translate_button(const SDL_MouseButtonEvent& event)
     std::uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     buttons = down ? buttons | mask : buttons & ~mask;
     g_async_buttons = down ? g_async_buttons | mask : g_async_buttons & ~mask;
-    post_mouse(*window, message, mouse_flags(buttons), {event.x, event.y});
+    if (takes_input(*window))
+        post_mouse(*window, message, mouse_flags(buttons), {event.x, event.y});
+    else if (down)
+        bring_modal_forward(*window);
 }
 
 void translate_wheel(const SDL_MouseWheelEvent& event)
 {
     auto window = target_window(event.windowID);
-    if (!window) return;
+    if (!window || !takes_input(*window)) return;
     float notches = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.preciseY : event.preciseY;
     long delta = std::lround(notches * WHEEL_DELTA);
     delta = std::clamp<long>(delta, SHRT_MIN, SHRT_MAX);
@@ -791,16 +811,28 @@ void seam_host_window_event(HWND window, HostWindowEvent kind, int data1, int da
     SDL_PushEvent(&event);
 }
 
+// The modifiers the seam's keys hold: the host reports them with each key, as its own keyboard
+// state has them.
+static Uint16 g_seam_held = 0;
+
 void seam_host_key(HWND window, BYTE virtual_key, bool down, bool repeat, bool extended)
 {
-    // The host reports the modifiers held with each key, as its own keyboard state has them.
-    static Uint16 held = 0;
     Uint16 bit = 0;
     if (virtual_key == VK_MENU) bit = extended ? KMOD_RALT : KMOD_LALT;
     if (virtual_key == VK_CONTROL) bit = extended ? KMOD_RCTRL : KMOD_LCTRL;
     if (virtual_key == VK_SHIFT) bit = KMOD_LSHIFT;
-    held = down ? held | bit : held & ~bit;
-    push_key(sdl_id_of(window), virtual_key, down, repeat, extended, held);
+    g_seam_held = down ? g_seam_held | bit : g_seam_held & ~bit;
+    push_key(sdl_id_of(window), virtual_key, down, repeat, extended, g_seam_held);
+}
+
+void seam_host_keys_reset()
+{
+    g_seam_held = 0;
+    SDL_SetModState(KMOD_NONE);
+    events_release_keys();
+    for (auto& state : g_key_state)
+        state = 0;
+    g_translated_numlock = false;
 }
 
 void seam_host_text(HWND window, const char* utf8)

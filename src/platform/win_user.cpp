@@ -88,16 +88,15 @@ int show_dialog(HWND owner, const std::string& text, const std::string& caption,
 // Takes the next scripted answer and records the call; 0 when nothing is scripted.
 int record_call(HWND owner, HWND over, const char* text, const char* caption, UINT type)
 {
-    return g_boxes.record({owner, over, text ? text : "", caption ? caption : "", type}).value_or(0);
+    return g_boxes
+        .record({owner, over, over && IsWindowEnabled(over), text ? text : "", caption ? caption : "", type})
+        .value_or(0);
 }
 
-} // namespace
-
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
+// The box's answer: scripted, shown on the display, or (nowhere to show it) its text on standard
+// error and the first button.
+int answer_box(HWND owner, HWND over, const char* text, const char* caption, UINT type)
 {
-    // A box owned by a control or a page stands over the top-level window holding it: the window
-    // the host stacks it above and hands the input back to.
-    HWND over = window_top_level_of(owner);
     if (int scripted = record_call(owner, over, text, caption, type)) return scripted;
     std::string utf8_text = sjis_to_utf8(text ? text : "");
     std::string utf8_caption = sjis_to_utf8(caption ? caption : "");
@@ -105,6 +104,24 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
     std::fprintf(stderr, "%s: %s\n", utf8_caption.c_str(), utf8_text.c_str());
     std::fflush(stderr);
     return buttons_for(type).buttons[0].buttonid;
+}
+
+} // namespace
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type)
+{
+    // A box owned by a control or a page stands over the top-level window holding it: the window
+    // the host stacks it above and hands the input back to. That window takes no input while the
+    // box stands: what the user gave it meanwhile is dropped before it is enabled again.
+    HWND over = window_top_level_of(owner);
+    bool held = over && IsWindowEnabled(over);
+    if (held) EnableWindow(over, FALSE);
+    int answer = answer_box(owner, over, text, caption, type);
+    if (held) {
+        if (video_started() && video_thread_is_current()) events_pump();
+        EnableWindow(over, TRUE);
+    }
+    return answer;
 }
 
 void seam_message_box_answer(int answer)

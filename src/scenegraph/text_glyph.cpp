@@ -206,6 +206,15 @@ void layout_start(TextLayout& layout)
     layout.color = color_to_4444(layout.request.color);
 }
 
+// The top left of the glyph's box on the surface.
+Pen glyph_corner(const TextLayout& layout, const GLYPHMETRICS& metrics)
+{
+    const std::int64_t x = std::int64_t{layout.pen.x} + metrics.gmptGlyphOrigin.x;
+    const std::int64_t y = std::int64_t{layout.surface.metrics.tmAscent} + layout.request.y_offset +
+                           layout.pen.y - metrics.gmptGlyphOrigin.y;
+    return {clamp_pen(x), clamp_pen(y)};
+}
+
 // Draws the glyph's bitmap in the colour, faded by the reveal's fraction when it is the glyph
 // at the visible count.
 void layout_draw(TextLayout& layout, const GLYPHMETRICS& metrics, const std::uint8_t* bits, DWORD size)
@@ -219,16 +228,39 @@ void layout_draw(TextLayout& layout, const GLYPHMETRICS& metrics, const std::uin
     } else {
         layout.surface.last_full_glyph = layout.index;
     }
-    if (size == 0) return; // no ink
+    if (size == 0) return; // no ink, or none on the surface
     Image8 glyph;
     glyph.pixels = const_cast<std::uint8_t*>(bits);
     glyph.pitch = static_cast<std::int32_t>((metrics.gmBlackBoxX + 3) & ~3u);
     glyph.width = static_cast<std::int32_t>(metrics.gmBlackBoxX);
     glyph.height = static_cast<std::int32_t>(metrics.gmBlackBoxY);
-    std::int64_t x = std::int64_t{layout.pen.x} + metrics.gmptGlyphOrigin.x;
-    std::int64_t y = std::int64_t{layout.surface.metrics.tmAscent} + layout.request.y_offset + layout.pen.y -
-                     metrics.gmptGlyphOrigin.y;
-    glyph_blit4(*layout.image, glyph, color, clamp_pen(x), clamp_pen(y));
+    const Pen at = glyph_corner(layout, metrics);
+    glyph_blit4(*layout.image, glyph, color, at.x, at.y);
+}
+
+// The metrics of a glyph, from the cache or from the font's size query, without rendering its
+// bitmap; false where the font cannot give them, and for codes the cache never holds.
+bool glyph_metrics_only(const TextLayout& layout, std::uint32_t code, GLYPHMETRICS& metrics)
+{
+    if (code == 0 || code > 0xFFFF) return false;
+    const TextSurface& surface = layout.surface;
+    if (const GlyphRecord* record = g_glyph_records ? glyph_cache_find(layout.matrix, surface.font, code,
+                                                                       glyph_hash(layout.matrix, code))
+                                                    : nullptr) {
+        metrics = record->metrics;
+        return true;
+    }
+    return GetGlyphOutlineA(surface.dc, code, GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &layout.matrix) !=
+           GDI_ERROR;
+}
+
+// True when no pixel of the glyph's box lies on the surface being drawn: rendering its bitmap,
+// which a large scale makes costly, would give nothing.
+bool glyph_off_surface(const TextLayout& layout, const GLYPHMETRICS& metrics)
+{
+    const Pen at = glyph_corner(layout, metrics);
+    return at.x >= layout.image->width || at.y >= layout.image->height ||
+           std::int64_t{at.x} + metrics.gmBlackBoxX <= 0 || std::int64_t{at.y} + metrics.gmBlackBoxY <= 0;
 }
 
 // One glyph of the text; false when the reveal stops the layout here. `next` is where the text
@@ -244,8 +276,10 @@ bool layout_glyph(TextLayout& layout, std::uint32_t code, const char* next)
     GLYPHMETRICS metrics{};
     const std::uint8_t* bits = nullptr;
     DWORD size = 0;
-    if (const GlyphRecord* record =
-            glyph_cache_get(layout.matrix, layout.surface.dc, layout.surface.font, code)) {
+    if (layout.image && glyph_metrics_only(layout, code, metrics) && glyph_off_surface(layout, metrics)) {
+        // Laid out and counted as drawn, its bitmap never rendered.
+    } else if (const GlyphRecord* record =
+                   glyph_cache_get(layout.matrix, layout.surface.dc, layout.surface.font, code)) {
         metrics = record->metrics;
         bits = record->cell;
         size = record->size;

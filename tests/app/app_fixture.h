@@ -6,6 +6,7 @@
 #include "app/app_entry.h"
 #include "app/app_loop.h"
 #include "app/app_window.h"
+#include "core/maths.h"
 #include "core/sys.h"
 #include "core/timer.h"
 #include "demo_files.h"
@@ -115,9 +116,11 @@ public:
     StartedGame(const StartedGame&) = delete;
     StartedGame& operator=(const StartedGame&) = delete;
 
-    // The start-up chain's result; a failing step's text is in g_error_text.
+    // The start-up chain's result; a failing step's text is in g_error_text. The generator starts
+    // from its seed, as in a process of the game's own, whatever the tests before drew from it.
     HRESULT start()
     {
+        math_rand_seed();
         char name[] = "kro_win";
         char* arguments[] = {name};
         crt_set_arguments(1, arguments);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/g_play_state.h"
+#include "lib/demo_road.h"
 #include "lib/demo_scenes.h"
 #include "lib/map_writer.h"
 #include "object/actor/go_actor.h"
@@ -40,6 +41,14 @@ public:
         for (GoActor* actor : live_objects(g_pool_actor))
             count += actor->cast == cast ? 1 : 0;
         return count;
+    }
+
+    // Every stage of the road won, as a player who has been along it holds them: each door the road
+    // seals opens at its scene's next entry.
+    static void win_the_road()
+    {
+        for (const DemoRoadStage& stage : demo_road())
+            g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] = 1;
     }
 
     // The hero put at the point on the floor, facing as it did.
@@ -97,6 +106,8 @@ public:
     }
 
 protected:
+    using SceneRoadPass::SceneRoadPass;
+
     void SetUp() override
     {
         SceneRoadPass::SetUp();

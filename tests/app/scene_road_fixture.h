@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/app_window.h"
+#include "core/maths.h"
+#include "game/g_gameover.h"
 #include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
@@ -23,14 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 // Headings the hero walks along (radians, x toward z).
 inline constexpr float SCENE_ROAD_EAST = 0.0f, SCENE_ROAD_NORTH = std::numbers::pi_v<float> / 2,
-                       SCENE_ROAD_WEST = std::numbers::pi_v<float>, SCENE_ROAD_SOUTH = -std::numbers::pi_v<float> / 2;
+                       SCENE_ROAD_WEST = std::numbers::pi_v<float>,
+                       SCENE_ROAD_SOUTH = -std::numbers::pi_v<float> / 2;
 // A pad's full throw of the stick, and its buttons as the default assignments give them.
 inline constexpr LONG SCENE_ROAD_FULL_THROW = 1024;
 inline constexpr int SCENE_ROAD_PAD_DECIDE = 0, SCENE_ROAD_PAD_CANCEL = 1, SCENE_ROAD_PAD_MENU = 9;
@@ -183,6 +188,21 @@ protected:
         if (g_player) g_play_state.status.hp = g_player->status.hp = g_play_state.status.max_hp;
     }
 
+    // The hero felled where it stands and the game over's "Retry" chosen once its choice shows;
+    // frames run until the scene it restarts is entered.
+    void fall_and_retry()
+    {
+        g_play_state.status.hp = g_player->status.hp = 0.0f;
+        for (int frame = 0; frame < 300 && !g_game_over; ++frame)
+            run_frame(k_tick);
+        ASSERT_EQ(g_game_over, 1);
+        settle(); // the choice fades in
+        key(k_key_z);
+        for (int frame = 0; frame < 400 && g_game_over; ++frame)
+            run_frame(k_tick);
+        ASSERT_EQ(g_game_over, 0) << "the retry entered no scene";
+    }
+
     // Enters the scene as a scene change does, and waits for the hero to be free in it.
     void enter(std::int32_t scene_id)
     {
@@ -205,14 +225,39 @@ protected:
         BYTE best = DIK_UP;
         float best_off = 10.0f;
         for (const auto& key : keys) {
-            const float off =
-                std::fabs(std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
+            const float off = std::fabs(
+                std::remainder(key.screen - g_camera_heading - facing, 2 * std::numbers::pi_v<float>));
             if (off < best_off) {
                 best_off = off;
                 best = key.key;
             }
         }
         return best;
+    }
+
+    // The arrow keys whose stick heading, seen from the camera's heading, lies nearest the world
+    // heading: one of eight, so within 22.5 degrees of it.
+    static std::vector<BYTE> keys_toward(float world_heading)
+    {
+        const struct {
+            float angle; // as the input record gives the keys
+            std::vector<BYTE> keys;
+        } arrows[] = {
+            {0.0f, {DIK_RIGHT}},
+            {std::numbers::pi_v<float> / 4, {DIK_UP, DIK_RIGHT}},
+            {std::numbers::pi_v<float> / 2, {DIK_UP}},
+            {3 * std::numbers::pi_v<float> / 4, {DIK_UP, DIK_LEFT}},
+            {std::numbers::pi_v<float>, {DIK_LEFT}},
+            {-3 * std::numbers::pi_v<float> / 4, {DIK_DOWN, DIK_LEFT}},
+            {-std::numbers::pi_v<float> / 2, {DIK_DOWN}},
+            {-std::numbers::pi_v<float> / 4, {DIK_DOWN, DIK_RIGHT}},
+        };
+        const auto off = [&](float angle) {
+            return std::fabs(math_angle_diff(angle - g_camera_heading, world_heading));
+        };
+        return std::min_element(std::begin(arrows), std::end(arrows),
+                                [&](const auto& a, const auto& b) { return off(a.angle) < off(b.angle); })
+            ->keys;
     }
 
     // The hero stood at the point, a unit before a doorway or a gate, walked out through it until
@@ -222,13 +267,15 @@ protected:
         actor_set_position(from, *g_player, facing);
         run_frame(k_tick);
         const BYTE key = key_toward(facing);
-        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0); ++frame) {
+        for (int frame = 0; frame < 300 && !(g_play_state.scene_id == scene_id && g_scene_pending == 0);
+             ++frame) {
             keep_hero_whole();
             dinput_seam_queue_keys({key});
             run_frame(k_tick);
         }
         dinput_seam_queue_keys({});
-        ASSERT_EQ(g_play_state.scene_id, scene_id) << "through the way out at (" << from.x << ", " << from.z << ")";
+        ASSERT_EQ(g_play_state.scene_id, scene_id)
+            << "through the way out at (" << from.x << ", " << from.z << ")";
     }
     // As walk_into, then waits for the hero to be free in the scene.
     void walk_through(const D3DXVECTOR3& from, float facing, std::int32_t scene_id)
@@ -246,7 +293,6 @@ protected:
         ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
     }
 
-private:
     // The title's open menu: the dialog that has not been decided yet.
     static const GoWndDialog* title_menu()
     {
@@ -257,6 +303,7 @@ private:
         }
         return nullptr;
     }
+private:
     static bool offers_row(const GoWndDialog& menu, const char* text)
     {
         for (std::int32_t row = 1; row < menu.count; ++row)

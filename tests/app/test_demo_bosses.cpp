@@ -48,6 +48,8 @@ constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
 
 TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 {
+    win_the_road();
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_FIRST_MAP_SCENE)); // its seal lifted at the entry
     const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
                                   DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
     ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));

@@ -103,6 +103,7 @@ protected:
 // Hall and back: in by each west doorway and back by each east one, where each place puts it.
 TEST_F(DemoCourts, TheHeroWalksFromTheBulwarkHallThroughTheCourtsAndTheLaneIntoTheSentinelHallAndBack)
 {
+    win_the_road();
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_BULWARK_HALL_SCENE));
     for (const int next : {DEMO_DUEL_COURT_SCENE, DEMO_HIGH_COURT_SCENE, DEMO_CHAMPIONS_LANE_SCENE,
                            DEMO_SENTINEL_HALL_SCENE}) {

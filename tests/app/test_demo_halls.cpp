@@ -51,6 +51,7 @@ constexpr float k_west = SCENE_ROAD_WEST;
 
 TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 {
+    win_the_road();
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
@@ -381,6 +382,16 @@ void circles_the_hero(DemoPlayPass& game, GoActor& enemy)
         },
         1800))
         << "swept " << swept << ", " << doing(enemy);
+}
+
+// A hovering striker strikes in the air: its think's "ready" counts the floor its hover step keeps
+// it over as its ground, so its strike (action 7) starts near the hero.
+void strikes_from_the_air(DemoPlayPass& game, GoActor& enemy)
+{
+    EXPECT_TRUE(
+        game.run_unharmed_until([&] { return enemy.script.current_action == ACTOR_ACTION_ATTACK; }, 3000))
+        << doing(enemy);
+    EXPECT_TRUE(enemy.flying) << "it struck while it flew";
 }
 
 // The dive bomber cruises high, then comes down at the hero: a swoop takes it low, a slam shakes
@@ -1321,6 +1332,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BlinkerFadesOutAndReappearsBesideTheHero", 54, fades_out_after_an_attack_and_reappears_beside_the_hero},
     // The flyers and shooters.
     {"CirclerCirclesTheHero", 6, circles_the_hero},
+    {"CirclerStrikesFromTheAir", 6, strikes_from_the_air},
     {"DiveBomberComesDownOnTheHero", 17, comes_down_on_the_hero},
     {"FlameWandererBurnsTheHeroByTouch", 13, hurts_the_hero},
     {"HopperAnswersTheHerosJump", 15, answers_the_heros_jump},
@@ -1331,6 +1343,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"DroppersShotsFallOnTheHeroBelow", 26, drops_shots_that_hurt_the_hero},
     {"KeeperCannotBeHitAtFirstThenCan", 27, cannot_be_hit_at_first_then_can},
     {"HangingDroppersShotsFallOnTheHeroBelow", 31, drops_shots_that_hurt_the_hero},
+    {"HangingDropperStrikesFromTheAir", 31, strikes_from_the_air},
     {"DiverDivesOnHard", 33, dives_on_hard},
     {"PouncerSinksOntoTheHero", 55, hurts_the_hero},
     // The turrets and the touch bodies.
@@ -1566,6 +1579,7 @@ void expect_hp_bar_above(DemoPlayPass& game, GoActor& companion)
 // carrying the HP a blow in the Echo Hall left it and showing it on its bar.
 TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
 {
+    win_the_road();
     const float inside = DEMO_ROOM_HALF - 1.0f;
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_GUARD_COURT_SCENE));
     ASSERT_NO_FATAL_FAILURE(
@@ -1649,6 +1663,7 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
 // where the trio climb, on the screen while the hero stands at any of their gathering points.
 TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAndBack)
 {
+    win_the_road();
     const float inside = DEMO_ROOM_HALF - 1.0f;
     const auto expect_its_region = [](const DemoHall& hall) {
         ASSERT_EQ(g_region_cameras.count, 1);

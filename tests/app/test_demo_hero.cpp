@@ -365,15 +365,7 @@ TEST_F(DemoHero, AtOneHpTheFountainsSparksFellTheHeroAndTheGameOverFollows)
 TEST_F(DemoHero, RetryAfterTheGameOverReturnsToTheRoom)
 {
     actor_set_position(D3DXVECTOR3(2.0f, 0.5f, 2.0f), hero(), hero().facing); // away from the arrival
-    g_play_state.status.hp = hero().status.hp = 0.0f;
-    for (int frame = 0; frame < 200 && !g_game_over; ++frame)
-        run_frame(k_tick);
-    ASSERT_EQ(g_game_over, 1);
-    settle(); // the choice fades in
-    key(k_key_z);
-    for (int frame = 0; frame < 400 && g_game_over; ++frame)
-        run_frame(k_tick);
-    ASSERT_EQ(g_game_over, 0) << "the retry entered no scene";
+    ASSERT_NO_FATAL_FAILURE(fall_and_retry());
     EXPECT_EQ(g_play_state.scene_id, DEMO_FIRST_MAP_SCENE);
     EXPECT_EQ(g_pool_wnddemo.count, 0) << "no title";
     ASSERT_NE(g_player, nullptr);

@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr BYTE k_key_up = 200;
-constexpr BYTE k_key_left = 203;
-constexpr BYTE k_key_right = 205;
-constexpr BYTE k_key_down = 208;
-
 GoXx* first_of(GoXxSubtype subtype)
 {
     GoXx* found = nullptr;
@@ -48,31 +43,6 @@ bool events_running()
 {
     return std::any_of(std::begin(g_event_lock_count), std::end(g_event_lock_count),
                        [](std::int32_t count) { return count != 0; });
-}
-
-// The arrow keys whose stick heading, seen from the camera's heading, lies nearest the world
-// heading: one of eight, so within 22.5 degrees of it.
-std::vector<BYTE> keys_toward(float world_heading)
-{
-    const struct {
-        float angle; // as the input record gives the keys
-        std::vector<BYTE> keys;
-    } arrows[] = {
-        {0.0f, {k_key_right}},
-        {std::numbers::pi_v<float> / 4, {k_key_up, k_key_right}},
-        {std::numbers::pi_v<float> / 2, {k_key_up}},
-        {3 * std::numbers::pi_v<float> / 4, {k_key_up, k_key_left}},
-        {std::numbers::pi_v<float>, {k_key_left}},
-        {-3 * std::numbers::pi_v<float> / 4, {k_key_down, k_key_left}},
-        {-std::numbers::pi_v<float> / 2, {k_key_down}},
-        {-std::numbers::pi_v<float> / 4, {k_key_down, k_key_right}},
-    };
-    const auto off = [&](float angle) {
-        return std::fabs(math_angle_diff(angle - g_camera_heading, world_heading));
-    };
-    return std::min_element(std::begin(arrows), std::end(arrows),
-                            [&](const auto& a, const auto& b) { return off(a.angle) < off(b.angle); })
-        ->keys;
 }
 
 class DemoObjects : public SceneRoadPass {
@@ -162,14 +132,15 @@ TEST_F(DemoObjects, TheHeroClimbsTheLadderPushingTowardTheLedge)
     hero.world._43 = DEMO_LADDER_ENTRY[2];
     run_frame(k_tick);
     run_frame(k_tick);
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 70 && ladder->area<Mover>().progress < 1.0f; ++i) {
         dinput_seam_queue_keys(keys_toward(toward));
         run_frame(k_tick);
     }
+    dinput_seam_queue_keys({});
+    run_frame(k_tick);
     ASSERT_FALSE(events_running());
     EXPECT_NEAR(hero.world._42, DEMO_LADDER_END[1] + hero.foot_offset, 0.05f);
     EXPECT_NEAR(hero.world._43, DEMO_LADDER_END[2], 0.05f);
-    dinput_seam_queue_keys({});
 }
 
 // In the second room the rain's rings fill the ripple pool, the ripple line's wakes stand in the

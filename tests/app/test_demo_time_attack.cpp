@@ -1,6 +1,6 @@
 // The title's time attack played on the demo data with the keyboard, the mouse and a pad: the arena
-// list, the seeded rivals' board over its three pages, and a fight in the arena "Pomrel 1" that
-// ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
+// list, the seeded rivals' board over its three pages, and the mid-boss fight in the arena "Pomrel 1"
+// that ends, records its time and returns to the arena list; and the statue of "Brisanne", the winged
 // giant "Tormol", the colossus "Quenhallo", the sea-beast "Ormundy", the titan "Vestrel" and the
 // masked giant "Morthane" fought in their own stages and in the boss rush.
 #include "game/g_fade.h"
@@ -41,7 +41,8 @@ constexpr int k_ormundy_row = 8;
 constexpr int k_vestrel_row = 14;
 constexpr int k_morthane_row = 15;
 constexpr int k_view_leaderboards_row = 16;
-// The scenes of the rush's stages between the bosses the demo has, whose arenas hold slimes.
+// The scenes of the rush's stages between the bosses the demo has, whose arenas hold the halls'
+// mid-bosses.
 constexpr int k_oswinde_scene = 108;
 constexpr int k_fesker_scene = 128;
 constexpr int k_bexwan_scene = 142;
@@ -200,19 +201,20 @@ protected:
         ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0) << "its defeat ends the battle";
         EXPECT_EQ(g_play_state.game_flags[stage.story_flag], 0);
     }
-    // In a stage of slimes: the battle begins, its enemies stopped end it.
-    void clear_slime_stage(int scene)
+    // In a mid-boss's stage: the battle begins, its foes stopped end it.
+    void clear_mid_boss_stage(int scene)
     {
         ASSERT_TRUE(run_until_scene(scene, 600));
         ASSERT_GE(frames_until_flag(GF_BATTLE, 1, 120), 0);
         play_stop_enemies();
         ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0);
     }
-    // Frames until the stage's end has asked for the scene.
+    // Frames until the stage's end has asked for the scene: through the fade, or at once when a
+    // boss's fall left the screen covered.
     int ticks_until_scene_asked(std::int32_t scene)
     {
         int ticks = 0;
-        while (g_fade.pending_scene != scene && ticks < 400) {
+        while (g_fade.pending_scene != scene && g_play_state.requested_scene_id != scene && ticks < 400) {
             run_frame(k_tick);
             ++ticks;
         }
@@ -272,9 +274,9 @@ void DemoTimeAttack::play(Hands& hands)
     hands.back();
     ASSERT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
 
-    // The fight: the arena's slimes fall, the battle ends, and 181 ticks later the stage does.
+    // The fight: the arena's mid-boss falls, the battle ends, and 181 ticks later the stage does.
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_pomrel_row));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     EXPECT_EQ(ticks_until_scene_asked(DEMO_TITLE_SCENE), 181);
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     for (int frame = 0; frame < 120 && !arena_window(); ++frame)
@@ -345,16 +347,16 @@ TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueTheBridgeAndTheColossusT
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_brisanne)) << "the rush goes on to the statue";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_brisanne_row);
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_oswinde_scene));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_fesker_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_oswinde_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_fesker_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_tormol)) << "and on to the bridge";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_tormol_row);
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_quenhallo)) << "and on to the colossus";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_quenhallo_row);
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_bexwan_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_bexwan_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_ormundy)) << "and on to the sea-beast";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_ormundy_row);
 }
@@ -367,7 +369,7 @@ TEST_F(DemoTimeAttack, TheBossRushsFourteenthStageFightsTheTitan)
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     g_play_state.game_flags[GF_TA_STAGE] = k_vestrel_row - 1;
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_vestrel)) << "the rush goes on to the titan";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_vestrel_row);
@@ -397,7 +399,7 @@ TEST_F(DemoTimeAttack, TheBossRushsLastStageFightsTheMaskedGiantAndRecordsTheRus
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     g_play_state.game_flags[GF_TA_STAGE] = k_morthane_row - 1;
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_morthane)) << "the rush goes on to the masked giant";
     EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_morthane_row);
@@ -418,7 +420,7 @@ TEST_F(DemoTimeAttack, AGameStartedAgainAfterARushOffersTheTimeAttackOnItsMainMe
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
-    ASSERT_NO_FATAL_FAILURE(clear_slime_stage(k_pomrel_scene));
+    ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900)) << "the rush goes on";
 
     ASSERT_NO_FATAL_FAILURE(restart_game());

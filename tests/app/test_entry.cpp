@@ -12,10 +12,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +156,109 @@ TEST(Program, ClosingTheWindowEndsCleanlyAndWritesTheSettings)
     EXPECT_EQ(ini.rfind("IniVersion=0x103\r\n", 0), 0u) << ini;
 }
 
+namespace {
+
+// The game's line on standard error for a lock it cannot take.
+std::string lock_told(const GameUser& user, const std::string& why)
+{
+    std::string lock = (user.user_folder() / "kro_win.lock").string();
+    std::replace(lock.begin(), lock.end(), '/', '\\');
+    return "kro_win: the lock file \"" + lock + "\" " + why + "\n";
+}
+
+// Only letters and digits: the balloon breaks long lines where it likes.
+std::string letters_of(const std::string& text)
+{
+    std::string kept;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(kept),
+                 [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return kept;
+}
+
+} // namespace
+
+// A lock the player cannot take (here a link at its name) ends the start as a failed start ends:
+// the lock file and why on standard error, and the same text in the settings program's balloon;
+// nothing is made where the link points.
+TEST(Program, ALockThePlayerCannotTakeIsToldWithTheFileAndWhy)
+{
+    GameUser user;
+    GameInstall install;
+    std::filesystem::create_directories(user.user_folder());
+    std::filesystem::create_symlink(user.data_home() / "elsewhere", user.user_folder() / "kro_win.lock");
+    ProgramProcess config(install_config(install), "-o");
+    HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
+    ASSERT_NE(character, nullptr) << config.output();
+
+    GameProcess game(install, "");
+    EXPECT_EQ(game.finish(), 0);
+    const std::string told = lock_told(user, "is not a regular file");
+    EXPECT_NE(game.output().find(told), std::string::npos) << game.output();
+    const std::string balloon = letters_of("Mirel: " + told.substr(std::strlen("kro_win: ")));
+    EXPECT_TRUE(ProgramProcess::wait_until([&] { return letters_of(settings_balloon_text()) == balloon; },
+                                           k_settings_patience))
+        << settings_balloon_text();
+    EXPECT_FALSE(std::filesystem::exists(user.data_home() / "elsewhere"));
+    PostMessageA(character, WM_CLOSE, 0, 0);
+    EXPECT_EQ(config.finish(), 0) << config.output();
+}
+
+// Whichever program starts first, under a careless umask or the usual one, the folders it makes on
+// the way to the user folder, the user folder, the files in it and the store's folders are the
+// player's alone: another local user can neither list the folder, read a file of it, nor move it
+// aside.
+TEST(Program, TheUserFolderIsThePlayersAloneWhicheverProgramStartsFirst)
+{
+    for (mode_t mask : {mode_t(0), mode_t(022)}) {
+        for (bool settings_first : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask
+                                            << (settings_first ? ", settings first" : ", game first"));
+            GameUser user;
+            GameInstall install;
+            const std::filesystem::path config = install_config(install);
+            UmaskScope scope(mask);
+            auto run_settings = [&] {
+                ProgramProcess settings(config, "-o");
+                HWND character = ProgramProcess::wait_for_window(CFG_WINDOW_CLASS, k_settings_patience);
+                ASSERT_NE(character, nullptr) << settings.output();
+                PostMessageA(character, WM_CLOSE, 0, 0);
+                EXPECT_EQ(settings.finish(), 0) << settings.output();
+            };
+            auto run_game = [&] {
+                GameProcess game(install, "");
+                HWND window = GameProcess::wait_for_window();
+                ASSERT_NE(window, nullptr) << game.output();
+                PostMessageA(window, WM_CLOSE, 0, 0);
+                EXPECT_EQ(game.finish(), 0) << game.output();
+            };
+            if (settings_first) run_settings();
+            run_game();
+            if (!settings_first) run_settings();
+
+            const std::filesystem::path corvan = user.data_home() / "CORVAN";
+            const std::filesystem::path store = user.data_home() / "kro_store";
+            for (const std::filesystem::path& folder :
+                 {corvan, user.user_folder(), store, store / "remote", store / "tmp", store / "boards"})
+                EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms(0700))
+                    << folder;
+            for (const char* name : {"config.ini", "kro_win.ini", "kro_win.lock"})
+                EXPECT_EQ(std::filesystem::status(user.user_folder() / name).permissions(),
+                          std::filesystem::perms(0600))
+                    << name;
+            if (geteuid() != 0) continue;
+            std::filesystem::permissions(user.data_home().parent_path(), std::filesystem::perms(0755));
+            std::filesystem::permissions(user.data_home(), std::filesystem::perms(0755));
+            EXPECT_TRUE(as_other_user([&] {
+                std::error_code error;
+                std::filesystem::directory_iterator listing(corvan, error);
+                return error && std::fopen((user.user_folder() / "config.ini").c_str(), "rb") == nullptr &&
+                       std::rename(user.user_folder().c_str(), (user.data_home() / "moved").c_str()) != 0;
+            }));
+        }
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "a second local user needs root to be made";
+}
+
 // A second game ends at once and touches nothing in the user folder, also when it runs with
 // another runtime folder (another login of the same user: su, cron, ssh), where the first game's
 // window and mutex cannot be seen.
@@ -170,7 +277,12 @@ TEST(Program, ASecondStartEndsSilentlyAndLeavesTheFirstRunning)
         EnvOverride runtime_folder("XDG_RUNTIME_DIR", runtime);
         GameProcess second(install, "");
         EXPECT_EQ(second.finish(), 0);
-        EXPECT_EQ(second.output(), "");
+        // Where the first game cannot be seen, only its lock stops the second, which says so.
+        if (runtime == other_runtime.host())
+            EXPECT_NE(second.output().find(lock_told(user, "is held by another game")), std::string::npos)
+                << second.output();
+        else
+            EXPECT_EQ(second.output(), "");
         EXPECT_EQ(folder_contents(user.user_folder()), before);
     }
     EXPECT_TRUE(IsWindow(window));

@@ -501,13 +501,14 @@ TEST_F(Screenshot, WithoutTheSettingsProgramRunningTheBuiltOneWritesItWithTheSwi
 }
 
 // The desktop keeps its size while the game shows full screen, its window over the whole of it:
-// the picture is still taken and written, the desktop's size, the frame at its top left and black
-// beyond it.
-TEST_F(FullScreenScreenshot, PrintScreenInFullScreenEndsAsAPngAsInAWindow)
+// the picture is taken and written at the desktop's size, holding what the screen shows, the frame
+// stretched over all of it, each pixel the frame's pixel under its centre.
+TEST_F(FullScreenScreenshot, PrintScreenInFullScreenEndsAsAPngOfWhatTheScreenShows)
 {
     ASSERT_FALSE(g_device_settings.present.Windowed);
     RECT client{};
     GetClientRect(g_hwnd, &client);
+    ASSERT_GT(client.right, k_width) << "a desktop larger than the frame stretches it";
     std::filesystem::copy_file(KRO_CONFIG_PATH, m_shots.path() / "config");
     ProgramProcess config(m_shots.path() / "config", "-o");
     HWND character = ProgramProcess::wait_for_window(k_config_class, k_settings_patience);
@@ -524,7 +525,9 @@ TEST_F(FullScreenScreenshot, PrintScreenInFullScreenEndsAsAPngAsInAWindow)
     for (LONG y = 0; y < client.bottom; ++y)
         for (LONG x = 0; x < client.right; ++x) {
             const std::uint8_t* rgb = &back.rows[(std::size_t(y) * client.right + x) * 3];
-            const std::uint32_t expected = x < k_width && y < k_height ? frame_pixel(x, y) & 0xFFFFFF : 0;
+            const std::uint32_t expected = frame_pixel((2 * x + 1) * k_width / (2 * client.right),
+                                                       (2 * y + 1) * k_height / (2 * client.bottom)) &
+                                           0xFFFFFF;
             differing += (std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2]) != expected;
         }
     EXPECT_EQ(differing, 0u);

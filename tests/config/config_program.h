@@ -22,6 +22,8 @@
 #include "lib/ini_writer.h"
 #include "temp_folder.h"
 
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -37,6 +39,14 @@ inline std::string user_ini_value(const char* file, const char* section, const c
 inline std::string config_ini_value(const char* key)
 {
     return user_ini_value("config.ini", "", key);
+}
+
+// The box that tells of the failed write of a file of the user folder.
+inline void expect_unwritten_box(const MessageBoxCall& box, const char* name, HWND owner)
+{
+    EXPECT_THAT(box.text, testing::StartsWith(sys_user_file_path(name) + ": not written: "));
+    EXPECT_EQ(box.caption, CFG_TITLE);
+    EXPECT_EQ(box.owner, owner);
 }
 
 class ConfigProgramTest : public UserFolderTest {

@@ -163,12 +163,16 @@ protected:
 } // namespace
 
 // A kill inside a PNG write or a settings write leaves a temporary; the next start of the
-// settings program removes those of its own files, and only those.
+// settings program removes those of its own files, and only those: key files' also in the
+// folders below the user folder that the key-file walk reads.
 TEST_F(SettingsLeftovers, TheStartRemovesTheStaleTemporariesOfItsOwnFiles)
 {
     const std::filesystem::path shots = m_program.path() / "screenshot";
-    const char* user_stale[] = {"config.ini.tmp~ABC123", "kro_win.ini.tmp~XYZ789", "key_00.ky.tmp~K3Y000"};
-    const char* user_kept[] = {"kro_00.nacci.tmp~AAAAAA", "config.ini"};
+    const std::filesystem::path keys = UserHost() / "keys" / "pads";
+    std::filesystem::create_directories(keys);
+    const char* user_stale[] = {"config.ini.tmp~ABC123", "kro_win.ini.tmp~XYZ789", "key_00.ky.tmp~K3Y000",
+                                "keys/pads/pad.ky.tmp~P4D000"};
+    const char* user_kept[] = {"kro_00.nacci.tmp~AAAAAA", "config.ini", "keys/pads/config.ini.tmp~ABC123"};
     for (const char* name : user_stale)
         PlantStale(UserHost() / name);
     for (const char* name : user_kept)
@@ -178,7 +182,9 @@ TEST_F(SettingsLeftovers, TheStartRemovesTheStaleTemporariesOfItsOwnFiles)
     write_host_file(shots / "img08.png.tmp~NEW000", "a write that began after the start");
 
     cfg_remove_leftovers();
-    EXPECT_EQ(folder_names(UserHost()), (std::vector<std::string>{"config.ini", "kro_00.nacci.tmp~AAAAAA"}));
+    EXPECT_EQ(folder_names(UserHost()),
+              (std::vector<std::string>{"config.ini", "keys", "kro_00.nacci.tmp~AAAAAA"}));
+    EXPECT_EQ(folder_names(keys), std::vector<std::string>{"config.ini.tmp~ABC123"});
     EXPECT_EQ(folder_names(shots),
               (std::vector<std::string>{"img08.png.tmp~NEW000", "notes.txt.tmp~Q1W2E3"}));
 }

@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -453,11 +454,61 @@ TEST_F(ConfigProgram, AConfigIniThatCannotBeWrittenAtTheEndIsTold)
         cfg_save_and_release();
         auto boxes = seam_message_boxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_THAT(boxes[0].text, testing::StartsWith(sys_user_file_path("config.ini") + ": not written: "));
-        EXPECT_EQ(boxes[0].caption, CFG_TITLE);
-        EXPECT_EQ(boxes[0].owner, nullptr);
+        expect_unwritten_box(boxes[0], "config.ini", nullptr);
         EXPECT_EQ(folder_contents(UserHost()), contents);
     }
+}
+
+// An old "kro_win.ini" is written anew from the record at the start; when that write fails, the
+// start tells it as any failed write is told, and the folder stays as it was. (A folder in the
+// file's place is no file to rewrite.)
+TEST_F(ConfigProgram, AnOldGameIniThatCannotBeRewrittenAtTheStartIsTold)
+{
+    for (const WriteFault& fault : std::span(k_write_faults).subspan(1)) {
+        SCOPED_TRACE(fault.what);
+        WriteUserIni("kro_win.ini",
+                     IniWriter().Entry("IniVersion", "0x102").Section("audio").Int("BgmVolume", 7));
+        auto kept = fault.make(UserHost() / "kro_win.ini");
+        const auto contents = folder_contents(UserHost());
+        seam_message_boxes_clear();
+        seam_message_box_answer(IDOK);
+        StartAndPump();
+        auto boxes = seam_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        expect_unwritten_box(boxes[0], "kro_win.ini", Character());
+        EXPECT_EQ(folder_contents(UserHost()), contents);
+        kept.reset();
+        cfg_save_and_release();
+    }
+}
+
+// The settings program keeps out of a user folder that is not the player's own, as the game does:
+// here the player's link leads to a folder everyone may write. It says so, starts no further and
+// writes nothing there, not even its own settings at the end.
+TEST_F(ConfigProgram, AUserFolderThatIsNotThePlayersOwnIsRefusedAndLeftAsItIs)
+{
+    TempFolder elsewhere;
+    const std::filesystem::path shared = elsewhere.path() / "kro_win";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    write_host_file(shared / "config.ini", "ShellPosX=300\r\n");
+    const std::filesystem::path link = UserHost().parent_path();
+    std::filesystem::remove_all(link);
+    std::filesystem::create_directory_symlink(shared, link);
+    const auto contents = folder_contents(shared);
+
+    seam_message_box_answer(IDOK);
+    EXPECT_EQ(Start(), E_ACCESSDENIED);
+    EXPECT_EQ(Character(), nullptr);
+    cfg_save_and_release();
+    auto boxes = seam_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "the user folder \"" + UserFolder() + "\" is not the user's own; nothing is written there");
+    EXPECT_EQ(boxes[0].caption, CFG_TITLE);
+    EXPECT_EQ(folder_contents(shared), contents);
+    EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0777));
+    std::filesystem::remove(link);
 }
 
 // The game's text as it sends it: in an atom, deleted once the message returned.
@@ -652,6 +703,109 @@ TEST_F(ConfigProgram, BalloonBreaksALongLineBetweenWords)
     };
     EXPECT_GT(ink(edit.top, edit.top + 13), 20);
     EXPECT_GT(ink(edit.top + 13, edit.top + 26), 20) << "the rest of the line on the second row";
+}
+
+// The start-up error of a game without its data folder, the path 200 characters long, as the
+// game's error report words it.
+std::string no_data_error()
+{
+    std::string path = "/home/player/games/";
+    while (path.size() < 200)
+        path += "kro_win_data_folder/";
+    path.resize(200);
+    return "E_FAIL(80004005h)\r\n->Failed to open [" + path +
+           "] archive.\r\nPlease reinstall the game,\r\nas the file may be corrupt.\nvfs.cpp(120)\n";
+}
+
+std::string without_blanks(const std::string& text)
+{
+    std::string kept;
+    for (char c : text)
+        if (c != ' ' && c != '\r' && c != '\n') kept += c;
+    return kept;
+}
+
+// At any display resolution the balloon keeps its skin's size and its edit the skin's text box,
+// inside the balloon's shape, and every text wraps inside the edit: each laid-out row fits its
+// width (a path wider than the box broken across rows) and nothing of the text is lost.
+TEST_F(ConfigProgram, BalloonWrapsEveryTextInsideItsBoxAtAnyResolution)
+{
+    if (!gl_test_video()) GTEST_SKIP() << "the video driver draws nothing";
+    struct DpiGuard {
+        ~DpiGuard() { seam_set_display_dpi(0); }
+    } restore_dpi;
+    std::vector<std::string> texts = {no_data_error(), std::string(255, 'a')};
+    texts.insert(texts.end(), std::begin(g_cfg_greetings), std::end(g_cfg_greetings));
+    WriteConfigIni(300);
+    StartAndPump({"-o"});
+    for (int dpi : {72, 96, 144}) {
+        SCOPED_TRACE(dpi);
+        seam_set_display_dpi(dpi);
+        Command(CFG_CMD_TALK);
+        ASSERT_NE(Balloon(), nullptr);
+        seam_watch_window(Balloon(), true);
+        const RECT placed = WindowRect(Balloon());
+        EXPECT_EQ(placed.right - placed.left, 320);
+        EXPECT_EQ(placed.bottom - placed.top, 96);
+        HWND edit = GetDlgItem(Balloon(), CFG_BALLOON_EDIT);
+        RECT box = WindowRect(edit);
+        box = {box.left - placed.left, box.top - placed.top, box.right - placed.left,
+               box.bottom - placed.top};
+        WindowShape shape;
+        ASSERT_TRUE(seam_window_shape(Balloon(), shape));
+        int outside = 0;
+        for (LONG y = box.top; y < box.bottom; ++y)
+            for (LONG x = box.left; x < box.right; ++x)
+                outside += x < 0 || y < 0 || x >= shape.width || y >= shape.height ||
+                           !shape.inside[std::size_t(y) * shape.width + x];
+        EXPECT_EQ(outside, 0) << "the edit reaches out of the balloon";
+        for (const std::string& text : texts) {
+            g_cfg_main->balloon->SetText(text.c_str());
+            presented_balloon(Balloon());
+            EditLayout layout;
+            ASSERT_TRUE(seam_edit_layout(edit, layout));
+            EXPECT_LE(layout.width, float(box.right - box.left));
+            std::string joined;
+            for (std::size_t row = 0; row < layout.rows.size(); ++row) {
+                EXPECT_LE(layout.row_widths[row], layout.width) << layout.rows[row];
+                joined += layout.rows[row];
+            }
+            EXPECT_EQ(without_blanks(joined), without_blanks(std::string(CFG_SPEAKER) + ": " + text));
+        }
+        Command(CFG_CMD_TALK);
+    }
+}
+
+// Her window shows her skin whole wherever she stands: every pixel of what it shows is the skin's
+// colour where its alpha is half or more and black elsewhere, and the host's shape (where the
+// display has shaped windows) holds exactly those pixels; no column is dropped or darkened.
+TEST_F(ConfigProgram, HerWindowShowsHerSkinWholeWhereverSheStands)
+{
+    WriteConfigIni(300);
+    StartAndPump();
+    WindowImage shown;
+    if (!seam_layered_image(Character(), shown)) GTEST_SKIP() << "the video driver shows nothing";
+    const SkinImage& skin = *g_cfg_main->skin;
+    for (int x : {300, 0, 777}) {
+        SCOPED_TRACE(x);
+        SetWindowPos(Character(), nullptr, x, k_screen_height - 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Pump();
+        ASSERT_TRUE(seam_layered_image(Character(), shown));
+        ASSERT_EQ(shown.width, skin.image.width);
+        ASSERT_EQ(shown.height, skin.image.height);
+        WindowShape host;
+        const bool shaped = seam_host_shape(Character(), host);
+        int unlike = 0, unlike_shape = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int column = 0; column < shown.width; ++column) {
+                const bool in = skin.image.pixels[y * skin.image.pitch + column * 4 + 3] >= 128;
+                const std::uint32_t want = in ? 0xFF000000u | skin_rgb(skin, column, y) : 0xFF000000u;
+                unlike += shown.argb[std::size_t(y) * shown.width + column] != want;
+                if (shaped) unlike_shape += host.inside[std::size_t(y) * host.width + column] != in;
+            }
+        EXPECT_EQ(unlike, 0) << "pixels unlike her skin";
+        EXPECT_EQ(unlike_shape, 0) << "the host's shape unlike her skin";
+    }
 }
 
 // A popup menu closed over her leaves no hole in her picture: when the host lost part of what it

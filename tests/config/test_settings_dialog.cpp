@@ -120,28 +120,35 @@ void PrintTo(const ModalButton& button, std::ostream* out)
     *out << button.what;
 }
 
-class ModalButtons : public DialogButtons, public testing::WithParamInterface<ModalButton> {};
-
-TEST_P(ModalButtons, KeepTheProgramAndItsEditsAndTheirResultReachesThePage)
-{
-    const ModalButton& button = GetParam();
-    OpenWithAnEdit();
-    ChooseTab(button.page);
-    seam_message_boxes_clear();
-    seam_save_dialogs_clear();
-    button.before(UserHost());
+class ModalButtons : public DialogButtons, public testing::WithParamInterface<ModalButton> {
+protected:
+    // With the dialog open and edited, the user clicks the button. The stand-in's own modals are
+    // answered from inside their loops after `inside` had its look; the save dialog is given a
+    // name first.
+    void ClickTheButton(const std::function<void(HWND modal)>& inside)
     {
-        // The stand-in's own modals are answered from inside their loops; the save dialog
-        // is given a name first.
+        const ModalButton& button = GetParam();
+        OpenWithAnEdit();
+        ChooseTab(button.page);
+        seam_message_boxes_clear();
+        seam_save_dialogs_clear();
+        button.before(UserHost());
         std::optional<ModalProbe> probe;
         if (button.modal)
-            probe.emplace("#32770", button.modal, [&button](HWND modal) {
+            probe.emplace("#32770", button.modal, [&button, &inside](HWND modal) {
+                inside(modal);
                 SetDlgItemTextA(modal, k_save_name_field, "chosen");
                 SendMessageA(modal, WM_COMMAND, WPARAM(button.answer), 0);
             });
         UserClick(GetDlgItem(Page(button.page), button.id));
-        button.check(UserHost());
+        if (button.modal) EXPECT_TRUE(ModalProbe::Seen());
     }
+};
+
+TEST_P(ModalButtons, KeepTheProgramAndItsEditsAndTheirResultReachesThePage)
+{
+    ClickTheButton([](HWND) {});
+    GetParam().check(UserHost());
     for (const MessageBoxCall& box : seam_message_boxes())
         EXPECT_EQ(box.over, Dialog()) << box.text << ": stands over the dialog whose page opened it";
     for (const SaveDialogCall& save : seam_save_dialogs())
@@ -151,6 +158,25 @@ TEST_P(ModalButtons, KeepTheProgramAndItsEditsAndTheirResultReachesThePage)
     SendMessageA(Dialog(), WM_COMMAND, CFG_OPTION_OK, 0);
     Pump();
     EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
+}
+
+// While a modal stands, the dialog behind it takes no input and stays behind it: the user's click
+// on its Apply button (through the host, as the desktop delivers it) and the focus the host gives
+// it leave Apply as it was and the modal in front; every message box stands over a dialog that
+// takes no input.
+TEST_P(ModalButtons, HoldTheInputWhileTheyStand)
+{
+    ClickTheButton([](HWND modal) {
+        UserClick(GetDlgItem(Dialog(), CFG_OPTION_APPLY));
+        seam_host_window_event(Dialog(), HostWindowEvent::focus_gained);
+        cfg_pump_pending();
+        EXPECT_TRUE(ApplyEnabled()) << "the click on Apply behind the modal did nothing";
+        EXPECT_EQ(GetForegroundWindow(), modal) << "the modal stays in front";
+    });
+    for (const MessageBoxCall& box : seam_message_boxes())
+        EXPECT_FALSE(box.over_takes_input) << box.text << ": the dialog behind took input";
+    EXPECT_TRUE(IsWindowEnabled(Dialog())) << "the dialog takes input again";
+    EXPECT_TRUE(ApplyEnabled()) << "the edit is still to be applied";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, ModalButtons, testing::ValuesIn(k_modal_buttons),

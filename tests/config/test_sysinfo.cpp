@@ -278,7 +278,7 @@ protected:
         cpu.cache_l2 = 1024;
         cpu.mmx = cpu.sse = cpu.sse2 = 1;
         cpu.physical_count = 4;
-        cpu.logical_per_package = 8;
+        cpu.logical_count = 8;
         return cpu;
     }
 

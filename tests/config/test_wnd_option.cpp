@@ -2,6 +2,8 @@
 // Cancel with the backup, the end of the program, the menu's toggle and Exit's question.
 #include "core/ini.h"
 #include "core/userdir.h"
+#include "platform/impl/steam_api_seams.h"
+#include "platform/steam_api.h"
 #include "platform/win_user.h"
 
 #include "settings_dialog.h"
@@ -9,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -205,40 +209,49 @@ TEST_F(SettingsDialog, CancelRestoresTheRecordOfTheLastApply)
     EXPECT_EQ(std::memcmp(&g_cfg_settings, &applied, sizeof applied), 0) << "the whole record";
 }
 
-// The box that tells of the failed write of a file of the user folder.
-void expect_unwritten_box(const MessageBoxCall& box, const char* name, HWND owner)
-{
-    EXPECT_THAT(box.text, testing::StartsWith(sys_user_file_path(name) + ": not written: "));
-    EXPECT_EQ(box.caption, CFG_TITLE);
-    EXPECT_EQ(box.owner, owner);
-}
-
 // Each way the write fails: the box names the file and the failure, the folder stays as it was
 // (no part of a file, no temporary), and the changes stay unapplied: Apply enabled, and written by
-// the next Apply once the write can succeed.
+// the next Apply once the write can succeed. With the cloud on, Apply writes to the store and,
+// when that fails, to the user folder: only when neither can be written is the failure told, and
+// the next good Apply puts the changes in the cloud.
 TEST_F(SettingsDialog, AnApplyThatCannotWriteIsToldAndLeavesTheChangesToApply)
 {
-    for (const WriteFault& fault : k_write_faults) {
-        SCOPED_TRACE(fault.what);
-        WriteGameIni({"[renderer]", "ShowFPS=0"});
-        OpenSettings();
-        Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_FPS);
-        {
-            auto kept = fault.make(UserHost() / "kro_win.ini");
-            const auto contents = folder_contents(UserHost());
-            seam_message_boxes_clear();
-            seam_message_box_answer(IDOK);
+    for (bool cloud : {false, true}) {
+        for (const WriteFault& fault : k_write_faults) {
+            SCOPED_TRACE(testing::Message() << fault.what << (cloud ? ", the cloud on" : ""));
+            // A store of its own for each case, opened by the program's start in the data home.
+            SteamAPI_Shutdown();
+            std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "kro_store");
+            WriteGameIni({"[renderer]", "ShowFPS=0"});
+            OpenSettings();
+            if (cloud) {
+                ASSERT_TRUE(seam_set_cloud_enabled_for_account(true));
+                g_remote_storage->SetCloudEnabledForApp(true);
+            }
+            Click(Page(CFG_PAGE_GRAPHICS), CFG_GFX_FPS);
+            {
+                seam_set_store_writes_fail(true);
+                const std::shared_ptr<void> store_back(nullptr,
+                                                       [](void*) { seam_set_store_writes_fail(false); });
+                auto kept = fault.make(UserHost() / "kro_win.ini");
+                const auto contents = folder_contents(UserHost());
+                seam_message_boxes_clear();
+                seam_message_box_answer(IDOK);
+                Command(CFG_OPTION_APPLY);
+                auto boxes = seam_message_boxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                expect_unwritten_box(boxes[0], "kro_win.ini", Dialog());
+                EXPECT_TRUE(ApplyEnabled());
+                EXPECT_EQ(folder_contents(UserHost()), contents);
+                EXPECT_FALSE(g_remote_storage->FileExists("kro_win.ini"));
+            }
             Command(CFG_OPTION_APPLY);
-            auto boxes = seam_message_boxes();
-            ASSERT_EQ(boxes.size(), 1u);
-            expect_unwritten_box(boxes[0], "kro_win.ini", Dialog());
-            EXPECT_TRUE(ApplyEnabled());
-            EXPECT_EQ(folder_contents(UserHost()), contents);
+            EXPECT_FALSE(ApplyEnabled());
+            EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
+            EXPECT_EQ(g_remote_storage->FileExists("kro_win.ini"), cloud);
+            cfg_save_and_release();
+            SteamAPI_Shutdown();
         }
-        Command(CFG_OPTION_APPLY);
-        EXPECT_FALSE(ApplyEnabled());
-        EXPECT_EQ(GameIniValue("renderer", "ShowFPS"), "1");
-        cfg_save_and_release();
     }
 }
 

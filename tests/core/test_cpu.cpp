@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,7 +36,7 @@ struct FakeCpu {
     std::map<std::uint32_t, Registers> leaves;
     std::set<std::uint32_t> asked;
 
-    CpuInfo decode(std::uint32_t system_processors = 8)
+    CpuInfo decode(CpuCounts host = {4, 8})
     {
         CpuInfo info;
         std::memset(&info, 0xCD, sizeof info); // the decoder must clear what it does not fill
@@ -44,7 +47,7 @@ struct FakeCpu {
                 Registers r = leaves.count(leaf) ? leaves[leaf] : Registers{};
                 std::memcpy(registers, r.data(), sizeof r);
             },
-            system_processors);
+            host);
         return info;
     }
 };
@@ -105,7 +108,7 @@ TEST(CpuDecode, ReadsTheIdentityAndCountsOfAnIntelProcessor)
     FakeCpu cpu = intel_cpu(0x000F129A, 9, {});
     cpu.leaves[1][1] |= (2u << 16) | (3u << 24); // two logical processors, APIC id 3
     cpu.leaves[1][3] |= HTT;
-    CpuInfo info = cpu.decode(8);
+    CpuInfo info = cpu.decode({4, 8});
 
     EXPECT_EQ(info.max_leaf, 2u);
     EXPECT_STREQ(info.vendor, "GenuineIntel");
@@ -117,7 +120,7 @@ TEST(CpuDecode, ReadsTheIdentityAndCountsOfAnIntelProcessor)
     EXPECT_EQ(info.ext_family, 0);
     EXPECT_EQ(info.ext_model, 0xF);
     EXPECT_EQ(info.brand_index, 9);
-    EXPECT_EQ(info.logical_per_package, 2);
+    EXPECT_EQ(info.logical_count, 8);
     EXPECT_EQ(info.physical_count, 4);
     EXPECT_EQ(info.cache_line_size, 64);
     EXPECT_EQ(info.apic_id, 3);
@@ -144,25 +147,37 @@ TEST(CpuDecode, ExtendedSignatureFields)
     EXPECT_EQ(info.type, 3);
 }
 
-TEST(CpuDecode, WithoutHyperThreadingCountsEveryProcessorAsPhysical)
+// Leaf 1's count field is an id range on today's processors (254 on an eight-core one), and some
+// virtual machines set the hyper-threading bit with a count of 0: the counts are the host's in
+// every case, while the APIC id still needs the bit and the line size the CLFLUSH bit.
+TEST(CpuDecode, CountsAreTheHostsWhateverLeafOneReports)
 {
+    const struct {
+        const char* name;
+        std::uint32_t leaf1_ebx, edx_bits;
+        CpuCounts host;
+        int physical, logical, apic_id, line_size;
+    } cases[] = {
+        {"an id range of 254 with hyper-threading", (254u << 16) | (5u << 24), HTT, {8, 8}, 8, 8, 5, 64},
+        {"two threads a core", (254u << 16) | (5u << 24), HTT, {8, 16}, 8, 16, 5, 64},
+        {"hyper-threading with a count of 0", 0, HTT, {4, 4}, 4, 4, 0, 64},
+        {"no hyper-threading bit", (4u << 16) | (5u << 24), 0, {6, 6}, 6, 6, 0, 64},
+        {"counts past a byte", 0, HTT, {300, 600}, 255, 255, 0, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCpu cpu = intel_cpu(0x0683, 2, {});
+        cpu.leaves[1][1] |= c.leaf1_ebx;
+        cpu.leaves[1][3] |= c.edx_bits;
+        CpuInfo info = cpu.decode(c.host);
+        EXPECT_EQ(info.physical_count, c.physical);
+        EXPECT_EQ(info.logical_count, c.logical);
+        EXPECT_EQ(info.apic_id, c.apic_id);
+        EXPECT_EQ(info.cache_line_size, c.line_size);
+    }
     FakeCpu cpu = intel_cpu(0x0683, 2, {});
-    cpu.leaves[1][1] |= (4u << 16) | (5u << 24); // ignored without the HTT bit
     cpu.leaves[1][3] &= ~CLFLUSH;
-    CpuInfo info = cpu.decode(6);
-    EXPECT_EQ(info.logical_per_package, 1);
-    EXPECT_EQ(info.physical_count, 6);
-    EXPECT_EQ(info.apic_id, 0);
-    EXPECT_EQ(info.cache_line_size, 0); // no line size without the CLFLUSH bit
-}
-
-TEST(CpuDecode, ALogicalCountOfZeroCountsAsOne)
-{
-    FakeCpu cpu = intel_cpu(0x0683, 2, {});
-    cpu.leaves[1][3] |= HTT; // as some virtual machines report it: HTT with no count
-    CpuInfo info = cpu.decode(4);
-    EXPECT_EQ(info.logical_per_package, 1);
-    EXPECT_EQ(info.physical_count, 4);
+    EXPECT_EQ(cpu.decode().cache_line_size, 0); // no line size without the CLFLUSH bit
 }
 
 TEST(CpuDecode, IntelCacheDescriptors)
@@ -244,9 +259,9 @@ TEST(CpuDecode, IntelNamesComeFromTheBrandIndex)
 TEST(CpuDecode, OtherVendorsUseTheExtendedLeaves)
 {
     FakeCpu cpu = amd_cpu(0x0642, 0x80000008);
-    CpuInfo info = cpu.decode(2);
+    CpuInfo info = cpu.decode({2, 2});
     EXPECT_STREQ(info.vendor, "AuthenticAMD");
-    EXPECT_EQ(info.logical_per_package, 1);
+    EXPECT_EQ(info.logical_count, 2);
     EXPECT_EQ(info.physical_count, 2);
     EXPECT_EQ(info.ext_features, (1u << 31) | (1u << 30) | (1u << 22));
     EXPECT_EQ(info.amd_3dnow, 1);
@@ -345,6 +360,25 @@ TEST(CpuDetect, ReadsTheRealProcessor)
     EXPECT_EQ(g_cpu_info.sse, 1);
     EXPECT_EQ(g_cpu_info.sse2, 1);
     EXPECT_EQ(g_cpu_info.tsc, 1);
-    EXPECT_GE(g_cpu_info.logical_per_package, 1);
     EXPECT_LE(std::strlen(g_cpu_info.name), 48u);
+}
+
+// The counts against the host's own report: the distinct (package, core) pairs and the processors
+// of /proc/cpuinfo.
+TEST(CpuDetect, CountsTheHostsCoresAndThreads)
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::set<std::pair<int, int>> cores;
+    int threads = 0, package = -1;
+    for (std::string line; std::getline(in, line);) {
+        auto value = [&line] { return std::stoi(line.substr(line.find(':') + 1)); };
+        if (line.starts_with("processor")) ++threads;
+        if (line.starts_with("physical id")) package = value();
+        if (line.starts_with("core id")) cores.emplace(package, value());
+    }
+    if (cores.empty()) GTEST_SKIP() << "/proc/cpuinfo names no cores";
+    if (threads > 64) GTEST_SKIP() << "more processors than the platform's one processor group holds";
+    ASSERT_EQ(cpu_detect(), 0);
+    EXPECT_EQ(g_cpu_info.physical_count, static_cast<int>(cores.size()));
+    EXPECT_EQ(g_cpu_info.logical_count, threads);
 }

@@ -1,8 +1,10 @@
-#include "lib/file_cache.h"
 #include "lib/archive_writer.h"
+#include "lib/file_cache.h"
 #include "temp_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,8 +33,10 @@ class FileCache : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const fs::path& entry : entries())
+        for (const fs::path& entry : entries(""))
             fs::remove_all(entry);
+        for (const fs::path& lock : entries(".lock-"))
+            fs::remove_all(lock);
     }
 
     std::vector<ArchiveSource> sources()
@@ -50,13 +54,15 @@ protected:
                    tools_write_file(into / "b.dat", k_files[2].bytes);
         });
     }
-    std::vector<fs::path> entries() const
+    // The stored entries of the test's name, or the files `prefix` comes before their name.
+    std::vector<fs::path> entries(const std::string& prefix = "") const
     {
         std::vector<fs::path> found;
         const fs::path folder = fs::read_symlink("/proc/self/exe").string() + ".cache";
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-            if (entry.path().filename().string().starts_with(m_name + ".")) found.push_back(entry.path());
+            if (entry.path().filename().string().starts_with(prefix + m_name + "."))
+                found.push_back(entry.path());
         return found;
     }
 
@@ -81,6 +87,38 @@ TEST_F(FileCache, MakesADamagedEntryAgain)
     EXPECT_EQ(m_made, 2);
     EXPECT_EQ(sources(), k_files);
     EXPECT_EQ(m_made, 2);
+}
+
+// Processes that ask at once for an entry none has stored: one makes it while the others wait, then
+// read what it stored. Each maker leaves a byte in `made`; the making takes long enough that the
+// others ask meanwhile.
+TEST_F(FileCache, OneOfTheProcessesAskingAtOnceMakesTheEntry)
+{
+    TempFolder folder;
+    const fs::path made = folder.path() / "made";
+    std::vector<pid_t> children;
+    for (int i = 0; i < 6; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::vector<ArchiveSource> files = file_cache_sources(m_name, [&] {
+                const int out = open(made.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+                const bool noted = out >= 0 && write(out, "m", 1) == 1;
+                if (out >= 0) close(out);
+                usleep(300'000);
+                return noted ? k_files : std::vector<ArchiveSource>{};
+            });
+            _exit(files == k_files ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(fs::file_size(made), 1u);
+    EXPECT_EQ(sources(), k_files);
+    EXPECT_EQ(m_made, 0);
 }
 
 TEST_F(FileCache, CopiesAFolderWrittenOnceIntoEachFolderAskedFor)

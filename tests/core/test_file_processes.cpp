@@ -3,6 +3,8 @@
 // (FileWriterHelper.DISABLED_Write); the test process reads and checks what is on the disk.
 #include "core/file.h"
 
+#include "platform/impl/test_seams.h"
+
 #include "self_helper.h"
 #include "temp_folder.h"
 
@@ -117,6 +119,83 @@ TEST(FileLeftoversHelper, DISABLED_Clean)
     const char* own[] = {"kro_00.nacci"};
     file_remove_leftovers(folder, own);
     _exit(0);
+}
+
+// One whole-file write of the target, held inside the sync of its temporary while the marker
+// stands. Exit status 0 when the write was done and the file holds it, 4 otherwise.
+TEST(FileHeldWriterHelper, DISABLED_Write)
+{
+    const char* target = std::getenv("KRO_FILE_HELPER_TARGET");
+    if (!target) GTEST_SKIP() << "run by the cross-process file tests";
+    const fs::path marker = std::getenv("KRO_FILE_HELPER_MARKER");
+    seam_on_file_sync([&] { self_helper_hold_at(marker); });
+    const std::string text = write_content(1, 1, k_race_size);
+    File file;
+    bool done = SUCCEEDED(file.OpenWrite(target, 0)) && write_in_pieces(file, text);
+    done = SUCCEEDED(file.Close()) && done;
+    std::vector<std::uint8_t> bytes;
+    done =
+        done && SUCCEEDED(file_read_whole(target, bytes)) && std::string(bytes.begin(), bytes.end()) == text;
+    _exit(done ? 0 : 4);
+}
+
+namespace {
+
+// The temporaries beside the target, made to look as old as a killed program's.
+std::vector<fs::path> age_temporaries(const TempFolder& folder)
+{
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().filename() == "kro_00.nacci") continue;
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        found.push_back(entry.path());
+    }
+    return found;
+}
+
+void start_of_another_program(const TempFolder& folder)
+{
+    EXPECT_EQ(self_helper_wait(self_helper_start("FileLeftoversHelper.DISABLED_Clean",
+                                                 {{"KRO_FILE_HELPER_FOLDER", folder.windows() + "\\"}})),
+              0);
+}
+
+} // namespace
+
+// A write slow to reach the disk is no leftover, however old its temporary looks: another program
+// that starts and cleans the folder while the writer is held inside its sync leaves it, and the
+// write completes with its new contents. Killed there, the writer leaves a temporary that the next
+// start removes, and the old file.
+TEST(FileAcrossProcesses, AWriteHeldInItsSyncOutlivesAnotherProgramsStart)
+{
+    TempFolder folder;
+    TempFolder signals;
+    const fs::path marker = signals.path() / "held";
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed in its sync" : "let go");
+        write_host_file(folder.path() / "kro_00.nacci", "old");
+        pid_t writer = self_helper_start("FileHeldWriterHelper.DISABLED_Write",
+                                         {{"KRO_FILE_HELPER_TARGET", folder.windows("kro_00.nacci")},
+                                          {"KRO_FILE_HELPER_MARKER", marker.string()}});
+        ASSERT_GT(writer, 0);
+        ASSERT_TRUE(self_helper_reaches(writer, marker));
+        const std::vector<fs::path> temporaries = age_temporaries(folder);
+        ASSERT_EQ(temporaries.size(), 1u);
+
+        start_of_another_program(folder);
+        EXPECT_TRUE(fs::exists(temporaries[0])) << "a live write's temporary was removed";
+        if (killed) kill(writer, SIGKILL);
+        fs::remove(marker);
+        const int status = self_helper_wait(writer);
+        if (killed) {
+            start_of_another_program(folder);
+            EXPECT_EQ(read_target(folder), "old");
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(read_target(folder), write_content(1, 1, k_race_size));
+        }
+        EXPECT_EQ(folder_names(folder.path()), std::vector<std::string>{"kro_00.nacci"});
+    }
 }
 
 // Each writer's every write is done and whole; a reader in between never finds less than a

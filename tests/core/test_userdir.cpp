@@ -10,7 +10,6 @@
 #include "planted_entry.h"
 #include "temp_folder.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -78,21 +80,6 @@ void plant_stale(const fs::path& path)
 {
     write_host_file(path, "half");
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
-}
-
-// A second local user: an id of its own, which the kernel's access checks treat as a user
-// like any other.
-constexpr uid_t k_other_user = 64123;
-
-// Runs the step in a child process as the second user: true when it answered true.
-template <typename Step> bool as_other_user(Step step)
-{
-    return finishes_within(
-        [&] {
-            return setgroups(0, nullptr) == 0 && setgid(k_other_user) == 0 && setuid(k_other_user) == 0 &&
-                   step();
-        },
-        std::chrono::seconds(60));
 }
 
 class PathLibrary {
@@ -159,30 +146,148 @@ TEST_F(UserFolder, OneGameHoldsTheUserFolderAndFindsItWithoutLeftovers)
     sys_unlock_user_folder();
 }
 
-// A lock that cannot be had for any reason keeps the game out as a held one does; a link is
-// never followed, so nothing appears where it points.
-TEST_F(UserFolder, ALockThatIsALinkAFolderOrAnotherUsersFileIsNeverTaken)
+// A lock that cannot be had for any reason keeps the game out as a held one does, and the refusal
+// names the lock file and why; a link is never followed, so nothing appears where it points.
+TEST_F(UserFolder, ALockThatCannotBeTakenIsRefusedWithTheFileAndWhy)
 {
     g_user_profile_here = 0;
     fs::path user_folder = folder.path() / "share" / "CORVAN" / "kro_win";
     fs::create_directories(user_folder);
-    fs::path lock = user_folder / "kro_win.lock";
-    fs::create_symlink(folder.path() / "elsewhere", lock);
-    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
+    const fs::path lock = user_folder / "kro_win.lock";
+    const std::string lock_name = folder.windows("share") + "\\CORVAN\\kro_win\\kro_win.lock";
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    struct Case {
+        const char* what;
+        std::function<bool()> plant_lock;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link", [&] { return symlink((folder.path() / "elsewhere").c_str(), lock.c_str()) == 0; },
+         "is not a regular file"},
+        {"a folder", [&] { return plant(lock, Planted::folder); }, "is not a regular file"},
+        {"a FIFO", [&] { return plant(lock, Planted::fifo); }, "is not a regular file"},
+        {"a lock another game holds",
+         [&] {
+             write_host_file(lock, "");
+             holder = CreateFileA(lock_name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+             return file_try_lock(holder);
+         },
+         "is held by another game"},
+        // Only root can give a file away; the last case, so the others run without it.
+        {"another user's file",
+         [&] {
+             write_host_file(lock, "");
+             return chown(lock.c_str(), k_other_user, k_other_user) == 0;
+         },
+         "is not the user's own"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        if (std::string_view(test.what) == "another user's file" && geteuid() != 0)
+            GTEST_SKIP() << "a file of another owner needs the right to give one away (root)";
+        ASSERT_TRUE(test.plant_lock());
+        EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
+        EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(g_user_folder_refusal, "the lock file \"" + lock_name + "\" " + test.why);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(holder, INVALID_HANDLE_VALUE));
+        fs::remove(lock);
+    }
     EXPECT_FALSE(fs::exists(folder.path() / "elsewhere")) << "the link's target was made";
-    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
-    fs::remove(lock);
+    EXPECT_EQ(sys_lock_user_folder(k_own_names), S_OK);
+    EXPECT_EQ(g_user_folder_refusal, "");
+    sys_unlock_user_folder();
+}
 
-    fs::create_directory(lock);
-    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
-    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
-    fs::remove(lock);
+// Whichever program makes the user folder, the folders it makes on the way there are the player's
+// alone whatever the umask, and so is what is written in it; a folder that was there keeps its mode.
+TEST_F(UserFolder, FoldersMadeOnTheWayAreThePlayersAloneWhateverTheUmask)
+{
+    WorkingDirectoryGuard back;
+    fs::current_path(folder.path());
+    const fs::path share = folder.path() / "share";
+    for (mode_t mask : {mode_t(0), mode_t(022)}) {
+        for (bool here : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "umask " << std::oct << mask << (here ? ", profile here" : ""));
+            fs::remove_all(share);
+            fs::remove_all(folder.path() / "user");
+            fs::create_directory(share);
+            fs::permissions(share, fs::perms(0755));
+            g_user_profile_here = here;
+            {
+                UmaskScope scope(mask);
+                ASSERT_EQ(sys_prepare_user_folder(), S_OK);
+                File file;
+                ASSERT_EQ(file.OpenWrite(sys_user_file_path("config.ini").c_str(), 0), S_OK);
+                EXPECT_EQ(file.Close(), S_OK);
+            }
+            const fs::path user_folder =
+                here ? folder.path() / "user" / user() : share / "CORVAN" / "kro_win";
+            EXPECT_EQ(fs::status(user_folder.parent_path()).permissions(), fs::perms(0700));
+            EXPECT_EQ(fs::status(user_folder).permissions(), fs::perms(0700));
+            EXPECT_EQ(fs::status(user_folder / "config.ini").permissions(), fs::perms(0600));
+            EXPECT_EQ(fs::status(share).permissions(), fs::perms(0755));
+        }
+    }
+}
 
-    if (geteuid() != 0) GTEST_SKIP() << "a file of another owner needs the right to give one away (root)";
-    write_host_file(lock, "");
-    ASSERT_EQ(chown(lock.c_str(), k_other_user, k_other_user), 0);
-    EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
-    EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
+// The player's own link as the user folder (saves moved to another disk) is followed to a folder of
+// theirs that nobody else may write, which is then kept to them; another user's link, or one to a
+// folder others may write or another user owns, is refused and nothing is made where it leads.
+TEST_F(UserFolder, ThePlayersOwnLinkIsFollowedToAFolderOfTheirsAndNoOtherIs)
+{
+    g_user_profile_here = 0;
+    const fs::path corvan = folder.path() / "share" / "CORVAN";
+    fs::create_directories(corvan);
+    const fs::path link = corvan / "kro_win";
+    const uid_t me = geteuid();
+    struct Case {
+        const char* what;
+        unsigned mode;
+        uid_t link_owner;
+        uid_t folder_owner;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"to the player's folder", 0755, me, me, true},
+        {"to the player's private folder", 0700, me, me, true},
+        {"to a folder everyone may write", 0777, me, me, false},
+        {"to a folder its group may write", 0770, me, me, false},
+        {"of another user", 0700, k_other_user, me, false},
+        {"to another user's folder", 0700, me, k_other_user, false},
+    };
+    int skipped = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        if ((test.link_owner != me || test.folder_owner != me) && me != 0) {
+            ++skipped;
+            continue;
+        }
+        const fs::path target = folder.path() / "disk" / test.what / "kro_win";
+        fs::create_directories(target);
+        fs::permissions(target, fs::perms(test.mode));
+        if (test.folder_owner != me)
+            ASSERT_EQ(chown(target.c_str(), test.folder_owner, test.folder_owner), 0);
+        fs::create_symlink(target, link);
+        if (test.link_owner != me) ASSERT_EQ(lchown(link.c_str(), test.link_owner, test.link_owner), 0);
+
+        if (test.taken) {
+            EXPECT_EQ(sys_lock_user_folder(k_own_names), S_OK);
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms(0700));
+            EXPECT_EQ(folder_names(target), std::vector<std::string>{"kro_win.lock"});
+            sys_unlock_user_folder();
+        } else {
+            EXPECT_EQ(sys_lock_user_folder(k_own_names), E_ACCESSDENIED);
+            EXPECT_EQ(g_user_folder_refusal, "the user folder \"" + folder.windows("share") +
+                                                 "\\CORVAN\\kro_win\\\" is not the user's own; nothing is "
+                                                 "written there");
+            EXPECT_EQ(fs::status(target).permissions(), fs::perms(test.mode));
+            EXPECT_TRUE(folder_names(target).empty());
+        }
+        fs::remove(link);
+    }
+    if (skipped) GTEST_SKIP() << skipped << " cases need root to give a link or folder away";
 }
 
 // The user folder is the player's alone, also below a data home others may enter: made or

@@ -24,12 +24,14 @@
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_images.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
 #include "lib/scene_set_writer.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
+#include "object/obj_manager.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/data_file.h"
@@ -396,9 +398,9 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
     const std::int32_t* flags = g_play_state.game_flags;
     ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
     EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 1);
-    EXPECT_EQ(g_pool_mesh.count, 6)
+    EXPECT_EQ(g_pool_mesh.count, 7)
         << "the room, the bucket, the save point, the pillar, the platform and the "
-           "ledge's gate";
+           "ledge's gate with its seal";
     EXPECT_EQ(g_pool_skybox.count, 1);
     EXPECT_EQ(g_pool_xx.count, 8 + static_cast<std::int32_t>(std::size(DEMO_PICKUP_ITEMS)))
         << "the save point and its light, the lens flare, two glows, the motes, the platform's shadow, the "
@@ -491,7 +493,8 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
         EXPECT_STREQ(cast.topic_name, kind.display_name ? kind.display_name : kind.name + 5);
         if (!kind.set_up_enemy) {
             const EnemyInfo& row = scn_data_enemy(kind.kind - 3);
-            EXPECT_EQ(row.default_level, kind.level);
+            EXPECT_EQ(row.default_level, demo_road_foe_level(kind.kind).value_or(kind.level))
+                << "the level where the road meets it";
             EXPECT_EQ(row.hp_scale, kind.hp_scale);
             EXPECT_EQ(row.move_params[0], kind.move[0]);
             EXPECT_EQ(row.hover_params[0], kind.flight[0]);
@@ -558,8 +561,8 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         clear_map();
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size()))
-            << "the hall and its props";
+        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0)))
+            << "the hall, its props and the seal of its east doorway";
         EXPECT_EQ(static_cast<const GoMesh*>(g_pool_mesh.active[0])->scale.y,
                   hall.wall_height / DEMO_WALL_HEIGHT)
             << "its walls as high as its row says";
@@ -582,6 +585,14 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         }
         HitSegment east;
         const MapVec inside = demo_hall_point(hall, {DEMO_ROOM_HALF - 1.0f, 1.0f, 0.0f});
+        hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
+                               east);
+        EXPECT_TRUE(hit_segment_meshes_c(east)) << "the seal or the gate closes the east doorway";
+        // Once the hall is won, its start lifts the seal: the gate alone closes a doorway.
+        clear_map();
+        g_play_state.game_flags[demo_road_won_flag(hall.scene_id)] = 1;
+        ASSERT_NE(start_map(hall.scene_id), nullptr);
+        obj_sweep_dead(); // as the frame's end does
         hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
                                east);
         EXPECT_EQ(hit_segment_meshes_c(east), hall.east == nullptr)
@@ -607,7 +618,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
         return count;
     };
     ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
-    ASSERT_EQ(g_pool_mesh.count, 1) << "the hall, its east doorway open";
+    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and the seal of its east doorway";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(12.0f, 0.0f, 0.0f));
     EXPECT_EQ(hall->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f));
@@ -655,7 +666,7 @@ TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
 {
     g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] = 2;
     ASSERT_NE(start_map(DEMO_DUEL_YARD_SCENE), nullptr);
-    ASSERT_EQ(g_pool_mesh.count, 1) << "the hall, its east doorway open";
+    ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and the seal of its east doorway";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(47.095f, 0.0f, -0.3125f));
     EXPECT_EQ(hall->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f));
@@ -1007,8 +1018,8 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
             EXPECT_NE(vfs_find(file.path.c_str()), nullptr) << file.path;
     }
     EXPECT_EQ(demo_boss_mesh_files(3).size(), 4u) << "both tiles' models and collisions";
-    EXPECT_EQ(demo_model_archive_files(demo_boss4_leg_model_file()).size(), 2u)
-        << "the leg and its collision";
+    EXPECT_EQ(demo_model_archive_files(demo_boss4_leg_model_file()).size(), 3u)
+        << "the leg, its texture and its collision";
     eft_load_list();
     const EffectListEntry* burst = eft_list_entry(DEMO_EFFECT_BOSS_BURST);
     ASSERT_NE(burst, nullptr);

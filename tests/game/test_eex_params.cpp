@@ -12,9 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -40,7 +42,39 @@ const std::vector<EexRecord> k_rows = {
     {1.0f, 1.0f, 1.0f, 0.0f, k_nan, 50.0f, 1},      // 10
     {1.0f, 1.0f, 1.0f, 0.0f, -7.9f, 50.0f, 1},      // 11
 };
-const int k_type_count = static_cast<int>(k_rows.size());
+constexpr float k_inf = std::numeric_limits<float>::infinity();
+// Hostile values, each written into every float of one eex row and one enemy row, with what the
+// load keeps of it: for hit points, a combat value and a scale.
+struct Hostile {
+    float value;
+    float hp, combat, scale;
+};
+const Hostile k_hostile[] = {
+    {k_nan, 1.0f, 0.0f, 0.0f},
+    {k_inf, SCN_VALUE_LIMIT, SCN_VALUE_LIMIT, SCN_SCALE_LIMIT},
+    {-k_inf, 1.0f, -SCN_VALUE_LIMIT, -SCN_SCALE_LIMIT},
+    {1.0e30f, SCN_VALUE_LIMIT, SCN_VALUE_LIMIT, SCN_SCALE_LIMIT},
+    {-5.0f, 1.0f, -5.0f, -5.0f},
+    {120.5f, 120.5f, 120.5f, 120.5f},
+};
+
+const int k_type_count = static_cast<int>(k_rows.size() + std::size(k_hostile));
+
+EexRecord hostile_eex(float value)
+{
+    return {value, value, value, value, value, value, 7};
+}
+
+EnemyRecord hostile_enemy(float value)
+{
+    EnemyRecord row;
+    row.fourth_per_level = row.fourth_base = value;
+    for (std::span<float> part : {std::span<float>(row.resistances), std::span<float>(row.drop_chances),
+                                  std::span<float>(row.move_params), std::span<float>(row.hover_params)})
+        std::ranges::fill(part, value);
+    row.hp_scale = row.attack_scale = row.defence_scale = row.gold_scale = row.exp_scale = value;
+    return row;
+}
 
 // The game tables loaded from files the table writer made: no casts, enemies or items, the
 // enemies' experience reward running from 100 at level 1 to 1280 at the last level, and the eex
@@ -53,12 +87,18 @@ protected:
         m_work_block.emplace(m_block);
         GameRecord game;
         game.enemy_exp = {100.0f, 1280.0f};
+        std::vector<EexRecord> eex_rows = k_rows;
+        std::vector<EnemyRecord> enemy_rows;
+        for (const Hostile& hostile : k_hostile) {
+            eex_rows.push_back(hostile_eex(hostile.value));
+            enemy_rows.push_back(hostile_enemy(hostile.value));
+        }
         const std::vector<ArchiveSource> files = {
             {SCN_CASTINFO_PATH, packed_build(cast_table_build({}))},
-            {SCN_ENEMYINFO_PATH, packed_build(enemy_table_build({}))},
+            {SCN_ENEMYINFO_PATH, packed_build(enemy_table_build(enemy_rows))},
             {SCN_INVINFO_PATH, packed_build(item_table_build({}))},
             {SCN_GAMEINFO_PATH, packed_build(game_table_build(game))},
-            {SCN_EEX_PATH, packed_build(eex_table_build(k_rows))},
+            {SCN_EEX_PATH, packed_build(eex_table_build(eex_rows))},
         };
         mount(files, {});
         scn_data_load_tables();
@@ -157,6 +197,34 @@ TEST_F(EexParams, DifficultyAndVeryEasyChangeHitPointsAndCombatValuesByType)
     }
 }
 
+// Every float of an eex or enemy row comes out of the load finite: NaN as 0, the rest stopped at
+// the limits, the scales at theirs, and an eex row's hit points at least 1; what lies within
+// stays as written. The gold keeps its own rule.
+TEST_F(EexParams, HostileRowsLoadFiniteAndSaturated)
+{
+    for (std::size_t n = 0; n < std::size(k_hostile); ++n) {
+        const Hostile& hostile = k_hostile[n];
+        SCOPED_TRACE(hostile.value);
+        const EexInfo& eex = g_eexinfo.at(k_rows.size() + n);
+        EXPECT_EQ(eex.max_hp, hostile.hp);
+        for (float value : {eex.attack, eex.defence, eex.fourth})
+            EXPECT_EQ(value, hostile.combat);
+        EXPECT_EQ(eex.exp_scale, hostile.scale);
+        EXPECT_EQ(eex.level, 7);
+
+        const EnemyInfo& enemy = scn_data_enemy(static_cast<int>(n));
+        std::vector<float> combat = {enemy.fourth_per_level, enemy.fourth_base};
+        for (std::span<const float> part :
+             {std::span<const float>(enemy.resistances), std::span<const float>(enemy.drop_chances),
+              std::span<const float>(enemy.move_params), std::span<const float>(enemy.hover_params)})
+            combat.insert(combat.end(), part.begin(), part.end());
+        EXPECT_THAT(combat, ::testing::Each(hostile.combat));
+        EXPECT_THAT((std::vector<float>{enemy.hp_scale, enemy.attack_scale, enemy.defence_scale,
+                                        enemy.gold_scale, enemy.exp_scale}),
+                    ::testing::Each(hostile.scale));
+    }
+}
+
 // A type outside the loaded rows is a fatal overflow naming the eex table, and the block is left
 // as it was.
 TEST_F(EexParams, ATypeOutsideTheRowsThrowsNamingTheTable)
@@ -171,5 +239,5 @@ TEST_F(EexParams, ATypeOutsideTheRowsThrowsNamingTheTable)
     }
     StatusBlock last{};
     scn_data_eex_params(last, k_type_count - 1);
-    EXPECT_EQ(last.level, 1);
+    EXPECT_EQ(last.level, 7);
 }

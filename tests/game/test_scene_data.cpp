@@ -3,8 +3,8 @@
 #include "core/archive_fixture.h"
 #include "core/errors.h"
 #include "core/sys.h"
-#include "game/g_scene.h"
 #include "doubles/work_block_scope.h"
+#include "game/g_scene.h"
 #include "lib/le_bytes.h"
 #include "lib/packed_writer.h"
 #include "lib/table_writer.h"
@@ -32,14 +32,20 @@ const std::string SJIS_A = "\x82\xA0";
 
 using FileImages = std::map<std::string, std::vector<std::uint8_t>>;
 
-// Records that begin with `tag` and their index, so order and identity show.
-std::vector<std::vector<std::uint8_t>> tagged_records(char tag, std::size_t count)
+// Records that hold `tag` and their index from byte `at` on, so order and identity show.
+std::vector<std::vector<std::uint8_t>> tagged_records(char tag, std::size_t count, std::size_t at = 0)
 {
     std::vector<std::vector<std::uint8_t>> records;
-    for (std::size_t i = 0; i < count; ++i)
-        records.push_back({std::uint8_t(tag), std::uint8_t(i)});
+    for (std::size_t i = 0; i < count; ++i) {
+        records.emplace_back(at, std::uint8_t{0});
+        records.back().insert(records.back().end(), {std::uint8_t(tag), std::uint8_t(i)});
+    }
     return records;
 }
+
+// Where an eex record's tag stands: in its reserved bytes, which the load keeps as they are while
+// it makes the values before them finite.
+constexpr std::size_t k_eex_tag_at = 28;
 
 std::vector<std::vector<std::uint8_t>> named_records(const std::vector<std::string>& names)
 {
@@ -56,7 +62,7 @@ FileImages good_tables()
         {SCN_ENEMYINFO_PATH, table_build(264, tagged_records('E', 2))},
         {SCN_INVINFO_PATH, table_build(184, tagged_records('I', 90))},
         {SCN_GAMEINFO_PATH, table_build(336, tagged_records('G', 1))},
-        {SCN_EEX_PATH, table_build(64, tagged_records('X', 13))},
+        {SCN_EEX_PATH, table_build(64, tagged_records('X', 13, k_eex_tag_at))},
     };
 }
 
@@ -116,7 +122,7 @@ TEST_F(SceneData, TablesLoadWithTheirCountsAndRecords)
     EXPECT_EQ(record_byte(g_invinfo[90], 0), 0) << "items past the file's count stay empty";
     EXPECT_EQ(record_byte(g_gameinfo, 0), 'G');
     ASSERT_EQ(g_eexinfo.size(), 13u);
-    EXPECT_EQ(record_byte(g_eexinfo[12], 1), 12);
+    EXPECT_EQ(record_byte(g_eexinfo[12], k_eex_tag_at + 1), 12);
     EXPECT_EQ(g_work_block.owner, nullptr) << "the work block was given back";
 }
 

@@ -219,19 +219,26 @@ TEST_F(SceneEnter, ThePlayerTakesKey13ThenTheFirstFreeKeyFrom177)
     EXPECT_EQ(scene_find_cast("cast_bram"), nullptr) << "cast names are exact";
 }
 
+// A tagged arrival places the hero; one that names no place (a time attack's start, a slot written
+// without one) leaves him at the scene's own place.
 TEST_F(SceneEnter, TheArrivalRecordWinsOverTheGivenPlace)
 {
     const struct {
         const char* tag;
+        float arrival_x, arrival_z;
         float x, z, facing;
-    } cases[] = {{"", 1.0f, 2.0f, 0.3f}, {"exit", 5.0f, -7.0f, 1.25f}};
+    } cases[] = {{"", 5.0f, -7.0f, 1.0f, 2.0f, 0.3f},
+                 {"exit", 5.0f, -7.0f, 5.0f, -7.0f, 1.25f},
+                 {"load", 5.0f, 0.0f, 5.0f, 0.0f, 1.25f},
+                 {"load", 0.0f, 0.0f, 1.0f, 2.0f, 0.3f},
+                 {"timeattack_init", 0.0f, 0.0f, 1.0f, 2.0f, 0.3f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         obj_destroy_all();
         ArrivalRecord& arrival = g_play_state.arrival;
         sys_copy_string(arrival.tag, c.tag, sizeof arrival.tag);
-        arrival.position[0] = 5.0f;
-        arrival.position[2] = -7.0f;
+        arrival.position[0] = c.arrival_x;
+        arrival.position[2] = c.arrival_z;
         arrival.facing = 1.25f;
         scene_create_player(D3DXVECTOR3(1.0f, 0.0f, 2.0f), 0.3f);
         ASSERT_NE(g_player, nullptr);

@@ -92,3 +92,17 @@ TEST_F(TextBitmapPixelTest, EachGlyphLeavesItsInkInItsQuad)
     EXPECT_EQ(at(pixels, 320.0f, 400.0f), 0xFF000000u);
     EXPECT_EQ(at(pixels, 45.0f, 30.0f), 0xFF000000u) << "above the first line";
 }
+
+// The frame-rate line starts at the screen's left edge: the tiny font's first quad, one texel wider
+// than its glyph's advance, shows every one of its texels there, from column 0.
+TEST_F(TextBitmapPixelTest, TheTinyFontsLineStartsWholeAtTheLeftEdge)
+{
+    renderer_reset_frame_state();
+    renderer_begin_frame(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    text_draw_small("f", 0.0f, 0.0f, k_blue);
+    const std::vector<DWORD> pixels = back_buffer_pixels(*g_d3d_device, k_width, k_height);
+    const int quad = FONT_TINY_WIDTHS['f' - 32] + 1;
+    for (int x = 0; x < quad; ++x)
+        EXPECT_TRUE(near_color(at(pixels, x + 0.5f, 5.5f), k_blue, 8)) << "column " << x;
+    EXPECT_EQ(at(pixels, quad + 0.5f, 5.5f), 0xFF000000u);
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,37 @@ std::uint32_t file_u32(const std::vector<std::uint8_t>& file, std::size_t offset
 }
 
 const FontImage k_fonts[] = {FontImage::Tiny, FontImage::Middle, FontImage::Large};
+
+// Where a glyph's ink may lie: its quad, less the middle and large fonts' one-texel margins.
+FontGlyphRect ink_box(FontImage font, int glyph)
+{
+    FontGlyphRect box = font_image_glyph_rect(font, glyph);
+    const int margin = font == FontImage::Tiny ? 0 : 1;
+    const int width = font == FontImage::Tiny ? box.width - 1 : box.width; // the glyph's own width
+    if (width <= 0) return {box.left, box.top, 0, box.height};
+    box.left += margin;
+    box.width -= 2 * margin;
+    return box;
+}
+
+struct Ink {
+    int texels = 0;
+    int first_column = 1 << 20, last_column = -1;
+    int columns() const { return last_column < first_column ? 0 : last_column - first_column + 1; }
+};
+
+Ink ink_in(const DdsPixels& image, const FontGlyphRect& box)
+{
+    Ink ink;
+    for (int y = box.top; y < box.top + box.height; ++y)
+        for (int x = box.left; x < box.left + box.width; ++x)
+            if (pixel(image, x, y) != 0) {
+                ++ink.texels;
+                ink.first_column = std::min(ink.first_column, x);
+                ink.last_column = std::max(ink.last_column, x);
+            }
+    return ink;
+}
 
 } // namespace
 
@@ -86,22 +119,19 @@ TEST(FontImageWriter, BlocksFillEachGlyphRectangleAndNothingElse)
     }
 }
 
-// Drawn glyphs are white with 4-bit coverage, inside their own width (less the one-texel margins
-// of the middle and large fonts); every character of the demo fonts has ink.
-TEST(FontImageWriter, GlyphsAreWhiteCoverageWithinTheirWidths)
+// Drawn glyphs are white with 4-bit coverage, inside their own quads (less the one-texel margins
+// of the middle and large fonts; the tiny font's quad is one texel wider than its advance, room for
+// a letter's overhang); every character of the demo fonts has ink.
+TEST(FontImageWriter, GlyphsAreWhiteCoverageWithinTheirQuads)
 {
     for (int f = 0; f < 3; ++f) {
         SCOPED_TRACE(f);
         const FontImage font = k_fonts[f];
-        const int margin = font == FontImage::Tiny ? 0 : 1;
         const DdsPixels image = font_image_pixels(font, FontImageMode::Glyphs);
         std::vector<bool> owned(image.argb.size());
         for (int glyph = 0; glyph < font_image_glyph_count(font); ++glyph) {
-            FontGlyphRect ink = font_image_glyph_rect(font, glyph);
-            const int width = ink.width - (font == FontImage::Tiny ? 1 : 0);
-            if (width <= 0) continue;
-            ink.left += margin;
-            ink.width = width - 2 * margin;
+            const FontGlyphRect ink = ink_box(font, glyph);
+            if (ink.width <= 0) continue;
             int inked = 0;
             for (int y = ink.top; y < ink.top + ink.height; ++y)
                 for (int x = ink.left; x < ink.left + ink.width; ++x) {
@@ -117,6 +147,33 @@ TEST(FontImageWriter, GlyphsAreWhiteCoverageWithinTheirWidths)
                                   << i / image.width;
             EXPECT_EQ(argb & 0xFFFFFF, 0xFFFFFFu);
             EXPECT_EQ((argb >> 24) % 0x11, 0u) << std::hex << argb;
+        }
+    }
+}
+
+// A letter keeps its whole ink where its quad holds it: each printable ASCII glyph has as many inked
+// texels, over as many columns, as the same letter written unsqueezed in the demo face (the tiny
+// "f" of the frame-rate line overhangs its advance by a texel). Only ink wider than the quad is
+// squeezed, and then it spans the quad.
+TEST(FontImageWriter, LettersKeepTheirWholeInkWhereTheirQuadsHoldIt)
+{
+    for (int f = 0; f < 3; ++f) {
+        const FontImage font = k_fonts[f];
+        const DdsPixels image = font_image_pixels(font, FontImageMode::Glyphs);
+        const int first_char = font == FontImage::Tiny ? 32 : 33;
+        for (int c = 33; c < 127; ++c) {
+            SCOPED_TRACE(testing::Message() << "font " << f << " '" << static_cast<char>(c) << "'");
+            const FontGlyphRect box = ink_box(font, c - first_char);
+            DdsPixels alone = dds_solid(64, 64, 0);
+            font_image_write_text(alone, std::string(1, static_cast<char>(c)), 16, 16, box.height, 0xFFFFFF);
+            const Ink whole = ink_in(alone, {0, 0, 64, 64});
+            const Ink drawn = ink_in(image, box);
+            if (whole.columns() <= box.width) {
+                EXPECT_EQ(drawn.texels, whole.texels);
+                EXPECT_EQ(drawn.columns(), whole.columns());
+            } else {
+                EXPECT_EQ(drawn.columns(), box.width);
+            }
         }
     }
 }

@@ -735,6 +735,71 @@ TEST_F(D3D8Test, ClearPresentAndFrontBufferWorkOnMemoryWithoutABackend)
     shot->Release();
 }
 
+// The front-buffer read gives the desktop as it is shown: a window's frame at its place and black
+// around it; in full screen the frame stretched over the whole desktop, each desktop pixel showing
+// the frame's pixel under its centre, whatever the desktop's size.
+TEST_F(D3D8Test, TheFrontBufferReadGivesTheDesktopAsShown)
+{
+    struct Case {
+        bool windowed;
+        UINT desktop_width, desktop_height;
+    };
+    const Case cases[] = {{true, 1024, 768}, {false, 1024, 768}, {false, 1280, 720}};
+    constexpr UINT k_frame_width = 640, k_frame_height = 480;
+    // Four quarters of the frame, and a one-pixel mark at its last column and row.
+    const DWORD quarters[] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    constexpr DWORD k_mark = 0xFFFFFF00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.windowed ? "windowed" : "full screen") << " on "
+                                        << c.desktop_width << "x" << c.desktop_height);
+        D3D8AdapterProfile adapter = standard_adapter();
+        adapter.desktop = display_mode(c.desktop_width, c.desktop_height, 60);
+        d3d8_seam_set_machine(machine_of({adapter}));
+        if (m_device) EXPECT_EQ(m_device->Release(), 0u);
+        m_device = nullptr;
+        EXPECT_EQ(m_d3d->Release(), 0u);
+        m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_d3d, nullptr);
+        D3DPRESENT_PARAMETERS params = windowed_present_params(k_frame_width, k_frame_height);
+        params.Windowed = c.windowed;
+        ASSERT_EQ(create(params), D3D_OK);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const LONG x = quarter % 2 * LONG(k_frame_width / 2), y = quarter / 2 * LONG(k_frame_height / 2);
+            const D3DRECT rect{x, y, x + LONG(k_frame_width / 2), y + LONG(k_frame_height / 2)};
+            ASSERT_EQ(m_device->Clear(1, &rect, D3DCLEAR_TARGET, quarters[quarter], 1.0f, 0), D3D_OK);
+        }
+        const D3DRECT mark{LONG(k_frame_width) - 1, LONG(k_frame_height) - 1, LONG(k_frame_width),
+                           LONG(k_frame_height)};
+        ASSERT_EQ(m_device->Clear(1, &mark, D3DCLEAR_TARGET, k_mark, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+        IDirect3DSurface8* shot = nullptr;
+        ASSERT_EQ(m_device->CreateImageSurface(c.desktop_width, c.desktop_height, D3DFMT_A8R8G8B8, &shot),
+                  D3D_OK);
+        ASSERT_EQ(m_device->GetFrontBuffer(shot), D3D_OK);
+        auto pixel = [&](UINT x, UINT y) {
+            DWORD value;
+            std::memcpy(&value, d3d8_surface_bits(*shot) + y * d3d8_surface_pitch(*shot) + x * 4, 4);
+            return value;
+        };
+        // The frame's extent on the desktop; the quarters meet at its middle.
+        const UINT shown_width = c.windowed ? k_frame_width : c.desktop_width;
+        const UINT shown_height = c.windowed ? k_frame_height : c.desktop_height;
+        EXPECT_EQ(pixel(0, 0), quarters[0]);
+        EXPECT_EQ(pixel(shown_width / 2 - 1, shown_height / 2 - 1), quarters[0]);
+        EXPECT_EQ(pixel(shown_width / 2, shown_height / 2 - 1), quarters[1]);
+        EXPECT_EQ(pixel(shown_width / 2 - 1, shown_height / 2), quarters[2]);
+        EXPECT_EQ(pixel(shown_width / 2, shown_height / 2), quarters[3]);
+        EXPECT_EQ(pixel(shown_width - 1, shown_height - 1), k_mark) << "the frame's last pixel, shown last";
+        EXPECT_EQ(pixel(shown_width * 3 / 4, shown_height * 3 / 4), quarters[3]);
+        if (c.windowed) {
+            EXPECT_EQ(pixel(k_frame_width, 0), 0xFF000000u) << "beside the window";
+            EXPECT_EQ(pixel(c.desktop_width - 1, c.desktop_height - 1), 0xFF000000u);
+        }
+        shot->Release();
+    }
+}
+
 // A benchmark's device counts its clears but leaves the memory; the seams' reset brings the
 // clears back for the next test.
 TEST_F(D3D8Test, SkippedMemoryClearsAreCountedAndLeaveThePixelsUntilTheSeamsReset)

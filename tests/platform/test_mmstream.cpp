@@ -39,6 +39,7 @@ protected:
     {
         close();
         seam_set_counter({}, 0);
+        mmstream_seam_hide_libraries(false);
     }
 
     std::string write(const std::string& name, const AviSpec& spec)
@@ -230,6 +231,18 @@ TEST_F(StreamTest, FilesAreFoundAnyCaseAndRecognisedByContent)
         EXPECT_TRUE(FAILED(open(m_folder.windows("size.avi"))));
         close();
     }
+}
+
+// On a machine without FFmpeg's libraries a movie that is there reads as a missing one, which the
+// game passes over as it passes over a movie it does not find.
+TEST_F(StreamTest, WithoutTheMovieLibrariesAMovieReadsAsMissing)
+{
+    const std::string movie = write("logo.avi", {.width = 32, .height = 8, .frames = 1});
+    mmstream_seam_hide_libraries(true);
+    EXPECT_EQ(open(movie), make_hresult(0x80070002));
+    close();
+    mmstream_seam_hide_libraries(false);
+    EXPECT_EQ(open(movie), S_OK);
 }
 
 // The objects the game is given follow the platform's rules.

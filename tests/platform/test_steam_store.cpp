@@ -3,8 +3,11 @@
 #include "platform/steam_api.h"
 #include "platform/win_shell.h"
 
+#include "platform/impl/test_seams.h"
+
 #include "folder_sync_probe.h"
 #include "planted_entry.h"
+#include "self_helper.h"
 #include "steam_delivery.h"
 #include "temp_folder.h"
 
@@ -182,6 +185,57 @@ TEST_F(SteamStore, OpeningTheStoreRemovesTheTemporariesOfUnfinishedWrites)
               (std::vector<std::string>{"notes", "write.fifo00", "write.live00", "write.toolong1"}));
     ASSERT_TRUE(m_remote->FileWrite("save.dat", "whole", 5));
     EXPECT_EQ(Read("save.dat"), "whole");
+}
+
+// Another program's write to the store, held inside the sync of its temporary while the marker
+// stands. Exit status 0 when the write was done and the store reads it back, 4 otherwise.
+TEST(StoreHeldWriterHelper, DISABLED_Write)
+{
+    const char* folder = std::getenv("KRO_STORE_HELPER_FOLDER");
+    if (!folder) GTEST_SKIP() << "run by the store's cross-process tests";
+    const fs::path marker = std::getenv("KRO_STORE_HELPER_MARKER");
+    seam_set_store_folder(folder);
+    if (!SteamAPI_Init()) _exit(4);
+    seam_on_file_sync([&] { self_helper_hold_at(marker); });
+    char back[8] = {};
+    bool done = SteamRemoteStorage()->FileWrite("kro_00.nacci", "new", 3) &&
+                SteamRemoteStorage()->FileRead("kro_00.nacci", back, sizeof back) == 3;
+    _exit(done && std::string(back) == "new" ? 0 : 4);
+}
+
+// A store write slow to reach the disk is no leftover, however old its temporary looks: the store
+// opened by another program meanwhile leaves it, and the write completes. Killed there, the writer
+// leaves a temporary that the next opening removes, and the old file.
+TEST_F(SteamStore, AWriteHeldInItsSyncOutlivesTheStoreOpenedElsewhere)
+{
+    const fs::path tmp = m_temp.path() / "store" / "tmp";
+    TempFolder signals;
+    const fs::path marker = signals.path() / "held";
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed in its sync" : "let go");
+        ASSERT_TRUE(m_remote->FileWrite("kro_00.nacci", "old", 3));
+        pid_t writer = self_helper_start("StoreHeldWriterHelper.DISABLED_Write",
+                                         {{"KRO_STORE_HELPER_FOLDER", m_temp.host("store")},
+                                          {"KRO_STORE_HELPER_MARKER", marker.string()}});
+        ASSERT_GT(writer, 0);
+        ASSERT_TRUE(self_helper_reaches(writer, marker));
+        const std::vector<std::string> temporaries = folder_names(tmp);
+        ASSERT_EQ(temporaries.size(), 1u);
+        fs::last_write_time(tmp / temporaries[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+        SteamAPI_Shutdown();
+        ASSERT_TRUE(SteamAPI_Init());
+        EXPECT_EQ(folder_names(tmp), temporaries) << "a live write's temporary was removed";
+        if (killed) kill(writer, SIGKILL);
+        fs::remove(marker);
+        const int status = self_helper_wait(writer);
+        SteamAPI_Shutdown();
+        ASSERT_TRUE(SteamAPI_Init());
+        m_remote = SteamRemoteStorage();
+        EXPECT_EQ(Read("kro_00.nacci"), killed ? "old" : "new");
+        if (!killed) EXPECT_EQ(status, 0);
+        EXPECT_TRUE(folder_names(tmp).empty());
+    }
 }
 
 // The store's folder holds the player's files: one made earlier for everyone is narrowed to the

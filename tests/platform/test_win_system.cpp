@@ -361,6 +361,7 @@ TEST_F(WinHookTest, HookSeesEveryKeyFirstAndSwallowsWhatItAnswers)
     EXPECT_FALSE(UnhookWindowsHookEx(hook));
 
     // A newer hook passes the event on to the older one.
+    g_older_calls = 0;
     g_older = SetWindowsHookExA(WH_KEYBOARD, count_older, nullptr, 0);
     HHOOK newer = SetWindowsHookExA(WH_KEYBOARD, pass_on, nullptr, 0);
     seam_host_key(window, 'B', true);

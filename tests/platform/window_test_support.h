@@ -33,14 +33,15 @@ inline LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-// A test with its own runtime folder and a window class "KroTest" of the recording procedure;
-// windows still alive at the end are destroyed.
+// A test with its own runtime folder, a keyboard with no key held or lock on and a window class
+// "KroTest" of the recording procedure; windows still alive at the end are destroyed.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_seen.clear();
         g_answer = nullptr;
+        seam_host_keys_reset();
         WNDCLASSEXA window_class{};
         window_class.cbSize = sizeof window_class;
         window_class.lpfnWndProc = recording_proc;

@@ -456,6 +456,39 @@ TEST_F(TextGlyphTest, GlyphTheFontCannotRenderDrawsNothingAndKeepsThePen)
     EXPECT_EQ(glyph_cache_too_large(), -1);
 }
 
+// A glyph wholly off the surface is laid out without its bitmap ever being asked for: with the
+// font failing B's bitmap, one off the surface still advances the pen as the layout's extent
+// shows, while one with a single column on the surface is asked for, fails and keeps the pen. The
+// surface grows to its largest side first, so the cases lie beyond it; a glyph too large for a
+// cell goes the same way.
+TEST_F(TextGlyphTest, AGlyphOffTheSurfaceIsNeverRendered)
+{
+    struct Case {
+        const char* text;
+        UINT failing;
+        std::int32_t width, height; // of the laid-out text
+    };
+    const Case cases[] = {
+        {"<x:3000>B", 'B', 3010, 20},                       // right of the surface
+        {"<y:3000>B", 'B', 10, 3020},                       // below it
+        {"<x:-100>B<x:100>", 'B', 10, 20},                  // left of it
+        {"<y:-100>B<y:100>", 'B', 10, 20},                  // above it
+        {"<x:-8>B<x:100>", 'B', 92, 0},                     // its last column on the surface
+        {"<scale:3><x:3000>\x88\x9F", 0x889F, 3060, 20},    // uncached, right of the surface
+        {"<scale:3><x:-56>\x88\x9F<x:100>", 0x889F, 44, 0}, // uncached, its last column on it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        seam_font_fail_bitmap(c.failing);
+        TextSurface& s = surface();
+        TextRequest r = request(c.text);
+        text_render(s, r);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(first_ink(s, 7), -1) << "nothing drawn";
+    }
+}
+
 // ---- The glyph cache -------------------------------------------------------------------------
 
 TEST_F(TextGlyphTest, CellsFollowTheBackBufferAndLargerGlyphsGoUncached)

@@ -4,12 +4,14 @@
 #include "app/app_loop.h"
 #include "app/app_window.h"
 #include "core/ini.h"
+#include "core/text.h"
 #include "game/g_fade.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
 #include "game/g_save.h"
 #include "game/g_scene.h"
 #include "game/g_scn_data.h"
+#include "game/g_settings.h"
 #include "game/save_loaded.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/input/input_device.h"
@@ -18,6 +20,7 @@
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
+#include "object/wnd/go_wndzzz.h"
 #include "platform/dinput.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/dinput_seams.h"
@@ -28,6 +31,7 @@
 #include "platform/steam_api.h"
 
 #include "app/settings_window_fixture.h"
+#include "lib/demo_time_attack.h"
 #include "test_surroundings.h"
 
 #include <gtest/gtest.h>
@@ -133,28 +137,32 @@ std::vector<std::int32_t> pool_counts()
     return counts;
 }
 
-// The places the story's road leads to: the time attack's arenas are its own road from the
-// title, and the list's placeholders between them are no places at all.
-bool on_the_story_road(std::int32_t scene)
+// A cycle's places with the title: the title's start leads to the first map, and the cycle goes on
+// to the second, the rooms where the player saves and loads; then places drawn at random from the
+// run's list, those not seen yet in the run first, so that the short soak's few cycles go through
+// the whole of its list. A fixed length keeps each cycle within the short soak's frames.
+constexpr std::size_t k_places_per_cycle = 11;
+
+bool fixed_start(std::int32_t scene)
 {
-    const auto arenas = demo_arena_scenes();
-    return !std::string_view(g_scene_list[static_cast<std::size_t>(scene)].path)
-                .starts_with(DEMO_UNUSED_SCENE_FOLDER) &&
-           std::none_of(arenas.begin(), arenas.end(),
-                        [&](const DemoArenaScene& arena) { return arena.id == scene; });
+    return scene == DEMO_TITLE_SCENE || scene == DEMO_FIRST_MAP_SCENE || scene == DEMO_SECOND_MAP_SCENE;
 }
 
-// A cycle's places with the title: the rooms where the player saves and loads, then places of the
-// story drawn at random. A fixed length keeps the short soak's cycles within its frames however far
-// the story's road grows; the long runs reach every place over their many cycles.
-constexpr std::size_t k_places_per_cycle = 10;
-
-std::size_t cycle_places()
+// The scene's stage in the time attack's arena list, as its window enters it.
+std::int32_t time_attack_stage(std::int32_t scene)
 {
-    std::size_t places = 0;
-    for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-        places += on_the_story_road(id);
-    return std::min(places, k_places_per_cycle);
+    for (std::int32_t stage = 1; stage < TIMEATTACK_ARENA_COUNT; ++stage)
+        if (timeattack_arena_scene(stage) == scene) return stage;
+    return -1;
+}
+
+// Out of the time attack, back in the story: the arrival's state taken back.
+void leave_time_attack()
+{
+    g_time_attack_mode = 0;
+    g_title_time_attack_index = 0;
+    g_play_state.game_flags[GF_TIME_ATTACK] = 0;
+    g_play_state.game_flags[GF_TA_STAGE] = 0;
 }
 
 void keep_peak(std::size_t& peak, std::size_t value)
@@ -194,6 +202,8 @@ std::string soak_report(const SoakFigures& f)
                   f.scene_entries, f.saves, f.loads, f.screenshots, f.device_losses, f.mode_switches,
                   f.deactivations, f.attacks);
     std::string report = text;
+    std::snprintf(text, sizeof text, "%zu of the run's %zu places visited\n", f.places_visited, f.places);
+    report += text;
     if (f.cycles.empty()) return report;
     const auto [low, high] = std::ranges::minmax_element(f.cycles, {}, &SoakUsage::heap);
     const auto [low_rss, high_rss] = std::ranges::minmax_element(f.cycles, {}, &SoakUsage::rss);
@@ -286,10 +296,34 @@ void Soak::pass(std::int64_t counts)
     ASSERT_TRUE(app_run_pass()) << "the main loop ended: " << g_error_text;
 }
 
-SoakFigures Soak::run(int frames, std::uint32_t seed)
+std::vector<SoakPlace> soak_places()
+{
+    const SceneSet set = demo_scene_set();
+    std::vector<SoakPlace> places;
+    for (std::int32_t id = 1; id < static_cast<std::int32_t>(set.scenes.size()); ++id) {
+        if (fixed_start(id) ||
+            set.scenes[static_cast<std::size_t>(id)].path.starts_with(DEMO_UNUSED_SCENE_FOLDER))
+            continue;
+        places.push_back({.scene = id, .time_attack = demo_time_attack_stage(id) != nullptr});
+    }
+    return places;
+}
+
+std::vector<SoakPlace> soak_half(std::uint32_t seed)
+{
+    std::vector<SoakPlace> half;
+    const std::vector<SoakPlace> places = soak_places();
+    for (std::size_t n = (seed + 1) % 2; n < places.size(); n += 2)
+        half.push_back(places[n]);
+    return half;
+}
+
+SoakFigures Soak::run(int frames, std::uint32_t seed, std::vector<SoakPlace> places)
 {
     SoakFigures figures;
     figures.seed = seed;
+    m_places = std::move(places);
+    figures.places = m_places.size();
     m_random.seed(seed);
     figures.start = figures.peak = soak_usage();
     const auto began = std::chrono::steady_clock::now();
@@ -320,6 +354,7 @@ SoakFigures Soak::run(int frames, std::uint32_t seed)
             keep_peak(figures.peak.maps, now.maps);
         }
     }
+    figures.places_visited = m_run_visited.size();
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     figures.end = soak_usage();
     EXPECT_STREQ(g_error_text, "");
@@ -425,28 +460,51 @@ bool Soak::world_settled() const
 }
 
 // After a while in a scene the player moves on: from the title by its "Normal" entry, elsewhere
-// to a place of the story not seen yet in this cycle, or back to the title once the cycle's were.
+// to a place of the run's list not seen yet in this cycle, or back to the title once the cycle's
+// were.
 void Soak::plan_scene()
 {
     if (++m_frames_in_scene < m_scene_dwell || !world_settled()) return;
     const std::int32_t scene = g_play_state.scene_id;
     m_frames_in_scene = 0;
+    m_scene_dwell = INT_MAX; // until the next entry
+    leave_time_attack();
     if (scene == DEMO_TITLE_SCENE) {
         title_start_game();
-        m_scene_dwell = INT_MAX; // until the next entry
         return;
     }
-    std::vector<std::int32_t> unseen;
-    if (m_visited.size() < cycle_places())
-        for (std::int32_t id = 1; id < static_cast<std::int32_t>(g_scene_list.size()); ++id)
-            if (id != scene && !m_visited.contains(id) && on_the_story_road(id)) unseen.push_back(id);
-    std::int32_t next = DEMO_TITLE_SCENE;
-    if (std::ranges::find(unseen, DEMO_SECOND_MAP_SCENE) != unseen.end())
-        next = DEMO_SECOND_MAP_SCENE;
-    else if (!unseen.empty())
-        next = unseen[pick(0, static_cast<int>(unseen.size()) - 1)];
-    EXPECT_EQ(scene_request_change(next, false), 0) << next;
-    m_scene_dwell = INT_MAX;
+    const bool cycle_open = m_visited.size() < k_places_per_cycle;
+    if (cycle_open && scene != DEMO_SECOND_MAP_SCENE && !m_visited.contains(DEMO_SECOND_MAP_SCENE)) {
+        go_to({.scene = DEMO_SECOND_MAP_SCENE});
+        return;
+    }
+    std::vector<const SoakPlace*> unseen, fresh;
+    if (cycle_open)
+        for (const SoakPlace& place : m_places)
+            if (place.scene != scene && !m_visited.contains(place.scene)) {
+                unseen.push_back(&place);
+                if (!m_run_visited.contains(place.scene)) fresh.push_back(&place);
+            }
+    const std::vector<const SoakPlace*>& choice = fresh.empty() ? unseen : fresh;
+    if (!choice.empty())
+        go_to(*choice[pick(0, static_cast<int>(choice.size()) - 1)]);
+    else
+        go_to({.scene = DEMO_TITLE_SCENE});
+}
+
+// A place of the time attack is entered as the title's time attack enters its stage: its mode in
+// force, the stage's flags and the arrival's tag.
+void Soak::go_to(const SoakPlace& place)
+{
+    EXPECT_EQ(scene_request_change(place.scene, false), 0) << place.scene;
+    if (!place.time_attack) return;
+    const std::int32_t stage = time_attack_stage(place.scene);
+    EXPECT_GT(stage, 0) << "the arena of scene " << place.scene << " is a stage";
+    g_time_attack_mode = 1;
+    g_title_time_attack_index = static_cast<std::uint8_t>(stage);
+    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
+    g_play_state.game_flags[GF_TA_STAGE] = stage;
+    sys_copy_string(g_play_state.arrival.tag, "timeattack_init", sizeof g_play_state.arrival.tag);
 }
 
 // Between frames, where the camp menu could be open, the player saves to a slot or loads one
@@ -516,10 +574,11 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     // The hero's first step may already swing, cast or charge its magic with keys held over the
     // change (the charge is the play state's, and goes on in the new scene): its trail, sparks and
     // charge effects are its own doing, not what the entry left, so such an entry is not compared.
+    // So is the camp menu that a menu key held over the change opens.
     const PlayState& ps = g_play_state;
     const bool hero_acts = g_player && (player_action_class(g_player->script.current_action) != 0 ||
                                         ps.magic_charge > 0.0f || ps.charge_level > 0);
-    if (!hero_acts) {
+    if (!hero_acts && g_pool_wndmain2.count == 0) {
         const auto [first, inserted] = m_pools.try_emplace({scene, following_companions()}, pool_counts());
         if (!inserted) {
             EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
@@ -534,12 +593,14 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
         m_stats_stored = stored;
     }
 
-    const bool cycle_done = m_visited.size() >= cycle_places();
+    const bool cycle_done = m_visited.size() >= std::min(k_places_per_cycle, m_places.size());
     if (scene == DEMO_TITLE_SCENE && cycle_done) {
         figures.cycles.push_back(soak_usage());
         m_visited.clear();
     }
     m_visited.insert(scene);
+    if (std::ranges::any_of(m_places, [&](const SoakPlace& place) { return place.scene == scene; }))
+        m_run_visited.insert(scene);
 }
 
 // The queue may fill for a moment; it may not stay full.

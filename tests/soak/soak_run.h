@@ -26,6 +26,20 @@ struct SoakUsage {
 };
 SoakUsage soak_usage();
 
+// A place the soak's road leads to; an arena of the time attack is entered with its arrival, as
+// the title's time attack enters it.
+struct SoakPlace {
+    std::int32_t scene = 0;
+    bool time_attack = false;
+};
+// Every place of the demo's scene list but its placeholders, scene 0 and the title and the two
+// maps that each cycle begins with: the halls, the boss hall, the bosses' scenes and the time
+// attack's arenas among them, as the demo's own tables place them.
+std::vector<SoakPlace> soak_places();
+// The fixed half of the places that the short soak's seed visits: seed 1 every other place from
+// the first, seed 2 the rest.
+std::vector<SoakPlace> soak_half(std::uint32_t seed);
+
 struct SoakFigures {
     std::uint32_t seed = 0;
     int frames = 0;
@@ -41,7 +55,9 @@ struct SoakFigures {
     int device_losses = 0;
     int mode_switches = 0;
     int deactivations = 0;
-    int attacks = 0; // swings, plunges and casts the hero started
+    int attacks = 0;                // swings, plunges and casts the hero started
+    std::size_t places = 0;         // of the run's list
+    std::size_t places_visited = 0; // of them
 };
 // The figures as lines of text, the seed first, so a failing run can be run again.
 std::string soak_report(const SoakFigures& figures);
@@ -51,9 +67,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs `frames` passes of the main loop from the title on, checking as it goes; the usage is
-    // compared across cycles by the caller with soak_expect_flat.
-    SoakFigures run(int frames, std::uint32_t seed);
+    // Runs `frames` passes of the main loop from the title on through the places, checking as it
+    // goes; the usage is compared across cycles by the caller with soak_expect_flat.
+    SoakFigures run(int frames, std::uint32_t seed, std::vector<SoakPlace> places);
     // The checks at the end: the shutdown wrote "kro_win.ini" with the user's values kept.
     void shut_down_and_check_settings();
 
@@ -66,6 +82,7 @@ private:
     void press_print_screen(SoakFigures& figures);
     void lose_activation(SoakFigures& figures);
     void plan_scene();
+    void go_to(const SoakPlace& place);
     void save_or_load(SoakFigures& figures);
     void entered_scene(SoakFigures& figures, bool handed_over);
     void watch_audio_queue();
@@ -80,7 +97,9 @@ private:
     int m_frames_in_scene = 0;
     int m_scene_dwell = 0;
     std::int32_t m_hero_action = -1;
-    std::set<std::int32_t> m_visited; // this cycle
+    std::vector<SoakPlace> m_places;
+    std::set<std::int32_t> m_visited;     // this cycle
+    std::set<std::int32_t> m_run_visited; // of the places, in the whole run
     // Per scene and the companions following into it, at its first entry so.
     std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<std::int32_t>> m_pools;
     std::map<int, PlayState> m_slots; // as each slot was saved

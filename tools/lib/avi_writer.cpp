@@ -4,12 +4,7 @@
 #include "lib/le_bytes.h"
 #include "lib/wav_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/movie_libraries.h"
 
 #include <algorithm>
 #include <array>
@@ -115,49 +110,53 @@ class JpegEncoder {
 public:
     ~JpegEncoder()
     {
-        sws_freeContext(m_scaler);
-        av_packet_free(&m_packet);
-        av_frame_free(&m_frame);
-        avcodec_free_context(&m_codec);
+        if (!m_av) return;
+        m_av->sws_freeContext(m_scaler);
+        m_av->av_packet_free(&m_packet);
+        m_av->av_frame_free(&m_frame);
+        m_av->avcodec_free_context(&m_codec);
     }
     bool open(std::uint32_t width, std::uint32_t height)
     {
-        av_log_set_level(AV_LOG_ERROR);
-        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-        if (!encoder || !(m_codec = avcodec_alloc_context3(encoder))) return false;
+        if (!(m_av = movie_libraries())) return false;
+        m_av->av_log_set_level(AV_LOG_ERROR);
+        const AVCodec* encoder = m_av->avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+        if (!encoder || !(m_codec = m_av->avcodec_alloc_context3(encoder))) return false;
         m_codec->width = int(width);
         m_codec->height = int(height);
         m_codec->pix_fmt = AV_PIX_FMT_YUVJ420P;
         m_codec->time_base = {1, 25};
         m_codec->flags |= AV_CODEC_FLAG_QSCALE;
         m_codec->global_quality = FF_QP2LAMBDA * 2;
-        if (avcodec_open2(m_codec, encoder, nullptr) < 0) return false;
-        m_frame = av_frame_alloc();
-        m_packet = av_packet_alloc();
+        if (m_av->avcodec_open2(m_codec, encoder, nullptr) < 0) return false;
+        m_frame = m_av->av_frame_alloc();
+        m_packet = m_av->av_packet_alloc();
         if (!m_frame || !m_packet) return false;
         m_frame->format = m_codec->pix_fmt;
         m_frame->width = m_codec->width;
         m_frame->height = m_codec->height;
-        m_scaler = sws_getContext(int(width), int(height), AV_PIX_FMT_BGR0, int(width), int(height),
-                                  AV_PIX_FMT_YUVJ420P, SWS_POINT, nullptr, nullptr, nullptr);
-        return m_scaler && av_frame_get_buffer(m_frame, 0) >= 0;
+        m_scaler = m_av->sws_getContext(int(width), int(height), AV_PIX_FMT_BGR0, int(width), int(height),
+                                        AV_PIX_FMT_YUVJ420P, SWS_POINT, nullptr, nullptr, nullptr);
+        return m_scaler && m_av->av_frame_get_buffer(m_frame, 0) >= 0;
     }
     std::optional<std::vector<std::uint8_t>> encode(const std::vector<std::uint8_t>& bgrx,
                                                     std::int64_t number)
     {
-        if (av_frame_make_writable(m_frame) < 0) return std::nullopt;
+        if (m_av->av_frame_make_writable(m_frame) < 0) return std::nullopt;
         const std::uint8_t* planes[1] = {bgrx.data()};
         const int pitches[1] = {m_codec->width * 4};
-        sws_scale(m_scaler, planes, pitches, 0, m_codec->height, m_frame->data, m_frame->linesize);
+        m_av->sws_scale(m_scaler, planes, pitches, 0, m_codec->height, m_frame->data, m_frame->linesize);
         m_frame->pts = number;
-        if (avcodec_send_frame(m_codec, m_frame) < 0 || avcodec_receive_packet(m_codec, m_packet) < 0)
+        if (m_av->avcodec_send_frame(m_codec, m_frame) < 0 ||
+            m_av->avcodec_receive_packet(m_codec, m_packet) < 0)
             return std::nullopt;
         std::vector<std::uint8_t> out(m_packet->data, m_packet->data + m_packet->size);
-        av_packet_unref(m_packet);
+        m_av->av_packet_unref(m_packet);
         return out;
     }
 
 private:
+    const MovieLibraries* m_av = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;

@@ -1,5 +1,7 @@
 #include "lib/boss_model_writer.h"
 
+#include "lib/dds_writer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,6 +12,8 @@ constexpr const char* k_root = "root";
 constexpr const char* k_mesh = "body";
 constexpr float k_degrees_to_radians = 0.017453292f;
 constexpr std::uint32_t k_additive_word = 1u << 7; // the material word's additive blend
+constexpr std::uint32_t k_textured_word = 0x1;     // texture 0 modulated by the lit colour
+constexpr std::uint32_t k_texture_side = 4;
 
 // The corners of every box in root space, and the triangles of each box's twelve.
 void add_box_geometry(const BossModelBox& box, std::vector<std::array<float, 3>>& corners,
@@ -217,16 +221,32 @@ void add_tracks(QmoImage& image, const BossModelDesc& desc)
     }
 }
 
+// Without materials of its own, each colour of the boxes is a material, so that every box keeps
+// its colour.
+BossModelDesc with_colour_materials(const BossModelDesc& desc)
+{
+    BossModelDesc coloured = desc;
+    if (!coloured.materials.empty()) return coloured;
+    for (BossModelBox& box : coloured.boxes) {
+        const auto same = std::find_if(coloured.materials.begin(), coloured.materials.end(),
+                                       [&](const BossModelMaterial& m) { return m.colour == box.colour; });
+        box.material = static_cast<std::size_t>(same - coloured.materials.begin());
+        if (same == coloured.materials.end()) coloured.materials.push_back({.colour = box.colour});
+    }
+    if (coloured.materials.empty()) coloured.materials.push_back({});
+    return coloured;
+}
+
 } // namespace
 
 QmoImage boss_model_image(const BossModelDesc& desc)
 {
     check_motions(desc);
     QmoImage image;
-    for (const BossModelMaterial& material : desc.materials)
+    const BossModelDesc coloured = with_colour_materials(desc);
+    for (const BossModelMaterial& material : coloured.materials)
         image.materials.push_back(
             {.color = material.colour, .word = material.additive ? k_additive_word : 0u});
-    if (image.materials.empty()) image.materials.push_back({});
     image.ranges = desc.ranges;
     const std::string hang = desc.figure.empty() ? k_root : desc.figure;
     image.nodes.push_back({.name = k_root, .mesh = desc.figure.empty() ? k_mesh : ""});
@@ -234,7 +254,7 @@ QmoImage boss_model_image(const BossModelDesc& desc)
         image.nodes.push_back(offset_node(desc.figure, k_root, {}));
         image.nodes.back().mesh = k_mesh;
     }
-    image.meshes.push_back(body_mesh(desc));
+    image.meshes.push_back(body_mesh(coloured));
     for (const BossModelBox& box : desc.boxes)
         image.nodes.push_back(offset_node(box.node, hang, box.offset));
     for (const BossModelPoint& point : desc.points)
@@ -269,4 +289,19 @@ std::vector<QmoRange> boss_held_ranges(std::span<const std::uint32_t> starts)
     for (std::size_t r = 0; r + 1 < starts.size(); ++r)
         ranges.push_back({.start = starts[r], .length = starts[r + 1] - starts[r], .next = QMO_RANGE_HOLD});
     return ranges;
+}
+
+std::vector<BossModelTexture> boss_model_textures(QmoImage& image, const std::string& stem)
+{
+    std::vector<BossModelTexture> textures;
+    for (std::size_t m = 0; m < image.materials.size(); ++m) {
+        QmoMaterial& material = image.materials[m];
+        const std::string name = stem + "_" + std::to_string(m) + ".dds";
+        material.textures[0] = name;
+        material.word |= k_textured_word;
+        const DdsPixels picture{k_texture_side, k_texture_side,
+                                std::vector<std::uint32_t>(k_texture_side * k_texture_side, material.color)};
+        textures.push_back({name, dds_build(DdsFormat::A8R8G8B8, std::span(&picture, 1))});
+    }
+    return textures;
 }

@@ -58,9 +58,9 @@ struct BossModelMotion {
     std::optional<std::array<std::uint32_t, 2>> frames{};
 };
 
-// Without materials the boxes share one plain material. The instance's matrix replaces the root's
-// pose, so a model whose whole figure moves by its keys names a `figure` node: it hangs under the
-// root at its place and carries the mesh and every box, point and marker the root would.
+// Without materials each colour of the boxes is a material of its own. The instance's matrix replaces the
+// root's pose, so a model whose whole figure moves by its keys names a `figure` node: it hangs under the root
+// at its place and carries the mesh and every box, point and marker the root would.
 struct BossModelDesc {
     std::string figure{};
     std::vector<BossModelBox> boxes{};
@@ -74,6 +74,15 @@ struct BossModelDesc {
 // The model's root node is "root"; the mesh's sphere bounds every box. Two motions keying one frame
 // of one node are refused (std::invalid_argument).
 QmoImage boss_model_image(const BossModelDesc& desc);
+
+// A material's texture: its name in the model's folder and its DDS bytes.
+struct BossModelTexture {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+// Gives each material of the image a texture of its colour, named "<stem>_<material>.dds", drawn
+// modulated by the lit colour; returns the textures to pack beside the model.
+std::vector<BossModelTexture> boss_model_textures(QmoImage& image, const std::string& stem);
 
 // The node of hit point i: "p_00", "p_01" ...
 std::string boss_point_name(std::uint32_t i);

@@ -78,8 +78,8 @@ std::vector<QmoRange> boss1_ranges()
 // between the legs, where a swing from the ground reaches it.
 std::vector<BossModelPoint> boss1_points()
 {
-    std::vector<BossModelPoint> points = {{"", 0.6f, {0.0f, 2.0f, 0.0f}}, {"", 0.7f, {0.0f, 2.5f, 0.0f}},
-                                          {"", 0.9f, {0.0f, 3.0f, 0.0f}}, {"", 0.8f, {0.0f, 3.5f, 0.0f}},
+    std::vector<BossModelPoint> points = {{"", 0.6f, {0.0f, 2.0f, 0.0f}},   {"", 0.7f, {0.0f, 2.5f, 0.0f}},
+                                          {"", 0.9f, {0.0f, 3.0f, 0.0f}},   {"", 0.8f, {0.0f, 3.5f, 0.0f}},
                                           {"", 0.5f, {0.0f, 1.1f, -0.35f}}, {"", 0.6f, {0.0f, 3.0f, 0.4f}}};
     for (const float side : {-k_boss1_arm_x, k_boss1_arm_x})
         for (std::uint32_t i = 0; i < k_boss1_arm_points; ++i)
@@ -215,10 +215,12 @@ MapSet hall_map()
     MapSet map = demo_room_map(hall_style());
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot) {
         const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
-        map.objects->push_back(demo_room_gate(gate_model(slot), gate.at, true, "gate_0" + std::to_string(slot + 1)));
+        map.objects->push_back(
+            demo_room_gate(gate_model(slot), gate.at, true, "gate_0" + std::to_string(slot + 1)));
         if (gate.arena_scene == 0) continue;
         const DemoRoomStyle arena = arena_style(gate.arena_scene);
-        map.exits->push_back(demo_room_gate_exit(gate.at, true, arena.scene_path, arena.arrival, arena.arrival_compass));
+        map.exits->push_back(
+            demo_room_gate_exit(gate.at, true, arena.scene_path, arena.arrival, arena.arrival_compass));
     }
     return map;
 }
@@ -947,9 +949,15 @@ std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
 
 std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file)
 {
-    std::vector<ArchiveSource> files = {{file.path + ".z", packed_build(qmo_bytes(file.image))}};
+    const std::size_t folder_end = file.path.find_last_of('\\') + 1;
+    const std::string folder = file.path.substr(0, folder_end);
+    const std::string stem = file.path.substr(folder_end, file.path.find_last_of('.') - folder_end);
+    QmoImage image = file.image;
+    const std::vector<BossModelTexture> textures = boss_model_textures(image, stem);
+    std::vector<ArchiveSource> files = {{file.path + ".z", packed_build(qmo_bytes(image))}};
+    for (const BossModelTexture& texture : textures)
+        files.push_back({folder + texture.name, texture.bytes});
     if (file.collision_a.empty()) return files;
-    const std::string folder = file.path.substr(0, file.path.find_last_of('\\') + 1);
     files.push_back({folder + file.image.collision_names[0] + ".z",
                      packed_build(qco_bytes(qco_image(file.collision_a)))});
     return files;

@@ -19,7 +19,8 @@ struct DemoModelFile {
     // A map object's collision set A, in the model's folder under the name its header gives.
     std::vector<QcoTriangle> collision_a{};
 };
-// The model packed at its path, with its collision set A beside it where it has one.
+// The model packed at its path, a texture of each of its materials' colours beside it, and its
+// collision set A where it has one.
 std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file);
 
 // GoBoss8, "the Shade": a dark violet figure 4 units tall with 12 hit points; ranges 0 (keys

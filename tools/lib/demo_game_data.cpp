@@ -5,9 +5,11 @@
 #include "lib/demo_effects.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_images.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/demo_sprites.h"
+#include "lib/demo_time_attack.h"
 #include "lib/demo_trails.h"
 #include "lib/hud_image_writer.h"
 #include "lib/icon_writer.h"
@@ -311,7 +313,7 @@ constexpr std::array<float, 3> k_drop_chances = {100.0f, 60.0f, 40.0f};
 EnemyRecord enemy_row(const DemoEnemyKind& kind)
 {
     EnemyRecord row;
-    row.default_level = kind.level;
+    row.default_level = demo_road_foe_level(kind.kind).value_or(kind.level);
     row.hp_scale = kind.hp_scale;
     row.attack_scale = kind.attack_scale;
     row.exp_scale = kind.exp_scale;
@@ -509,6 +511,8 @@ std::vector<ArchiveSource> demo_game_files()
     for (ArchiveSource& file : demo_hall_files())
         files.push_back(std::move(file));
     for (ArchiveSource& file : demo_boss_files())
+        files.push_back(std::move(file));
+    for (ArchiveSource& file : demo_time_attack_files())
         files.push_back(std::move(file));
     files.push_back(demo_ripple_image());
     files.push_back(demo_gauge_bar_image());

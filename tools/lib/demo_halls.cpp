@@ -1,6 +1,7 @@
 #include "lib/demo_halls.h"
 
 #include "lib/demo_game_data.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace {
@@ -65,8 +67,11 @@ constexpr float k_powder_hall_wall_height = 6.0f;
 // take them over a hall's walls and out.
 constexpr float k_echo_hall_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-// The stone gate closing the east doorway of the last hall.
-constexpr DemoHallProp k_closed_east_props[] = {{DEMO_STONEGATE_MODEL, "gate", {12.0f, 0.0f, 0.0f}}};
+// The stone gate in a hall's east doorway: it closes the last hall's for good, and seals every other
+// hall's until the hall is won, the hero told so before it.
+constexpr MapVec k_east_seal{12.0f, 0.0f, 0.0f};
+constexpr MapVec k_before_east_seal{10.5f, 0.5f, 0.0f};
+constexpr DemoHallProp k_closed_east_props[] = {{DEMO_STONEGATE_MODEL, "gate", k_east_seal}};
 // The Guard Court is the hall model twice its size, standing east of the origin so that the six
 // posts its guards keep lie inside it.
 constexpr DemoHallPlace k_guard_court_place{{12.0f, 0.0f, 0.0f}, 2.0f};
@@ -720,6 +725,17 @@ std::string watch_script(const DemoHallFight& fight)
            fight.ending + "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
 }
 
+std::optional<DemoRoadDoor> east_door(const DemoHall& hall)
+{
+    if (!hall.east) return std::nullopt;
+    return DemoRoadDoor{hall.scene_id, demo_hall_point(hall, k_before_east_seal)};
+}
+
+const DemoRoadDoor* door_or_null(const std::optional<DemoRoadDoor>& door)
+{
+    return door ? &*door : nullptr;
+}
+
 // Each visit starts with no fight offered and the watch waiting for one.
 std::string fight_start(const DemoHall& hall)
 {
@@ -740,6 +756,7 @@ MapSet demo_hall_map(const DemoHall& hall)
     std::vector<MapObjectDesc> objects = {model, demo_room_sky_object(style)};
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
+    if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
@@ -774,11 +791,16 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
         scripts.push_back({"challenge", challenge_script(*hall.fight)});
         scripts.push_back({"watch", watch_script(*hall.fight)});
     }
+    const std::optional<DemoRoadDoor> door = east_door(hall);
+    for (SceneSetScript& script :
+         demo_road_scripts(hall.scene_id, hall.fight ? hall.fight->flag : 0, door_or_null(door)))
+        scripts.push_back(std::move(script));
     return {.path = hall.path,
             .music = DEMO_ROOM_MUSIC,
             .start_script = demo_room_start_script(hall_style(hall), hall.scene_id,
                                                    (hall.wind_ring ? wind_ring_drop(hall) : "") +
-                                                       people(hall) + companion(hall) + fight_start(hall)),
+                                                       people(hall) + companion(hall) + fight_start(hall) +
+                                                       demo_road_start(hall.scene_id, door_or_null(door))),
             .title = hall.title,
             .scripts = std::move(scripts)};
 }

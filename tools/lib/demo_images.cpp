@@ -223,6 +223,47 @@ DdsPixels level_badge(std::uint32_t colour, std::string_view name)
     return image;
 }
 
+// A colour of the hue circle (0..1), each component between `low` and 1.
+std::uint32_t hue_colour(float hue, float low, float light)
+{
+    constexpr float k_third = 1.0f / 3.0f;
+    const auto part = [=](float shift) {
+        const float wave = 0.5f + 0.5f * std::cos(6.2831853f * (hue - shift));
+        return light * (low + (1.0f - low) * wave);
+    };
+    return argb(1, part(0.0f), part(k_third), part(2 * k_third));
+}
+
+// Gallery picture `index`: a ridge of its own under a sky of its own hue, its sun at its own place,
+// and its number in the demo face in the foreground.
+DdsPixels gallery_picture(int index)
+{
+    constexpr std::uint32_t k_size = 256;
+    const float at = static_cast<float>(index);
+    const float hue = at / DEMO_GALLERY_PICTURES;
+    const std::uint32_t sky_top = hue_colour(hue, 0.1f, 0.5f), sky_low = hue_colour(hue + 0.08f, 0.5f, 1.0f);
+    const std::uint32_t land = hue_colour(hue + 0.5f, 0.2f, 0.45f);
+    const float sun_x = 40.0f + 15.0f * at, sun_y = 50.0f + 4.0f * at;
+    DdsPixels image = dds_pattern(k_size, k_size, [=](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float ridge =
+            160.0f + 22.0f * std::sin(fx / (16.0f + 3.0f * at) + at) + 9.0f * std::sin(fx / 7.0f + 2.0f * at);
+        if (fy > ridge) return land;
+        if (std::hypot(fx - sun_x, fy - sun_y) < 18.0f) return 0xFFFFF0C0;
+        const float t = fy / ridge;
+        const auto channel = [t](std::uint32_t from, std::uint32_t to, int shift) {
+            return mix(static_cast<float>(from >> shift & 0xFF), static_cast<float>(to >> shift & 0xFF), t) /
+                   255.0f;
+        };
+        return argb(1, channel(sky_top, sky_low, 16), channel(sky_top, sky_low, 8),
+                    channel(sky_top, sky_low, 0));
+    });
+    char label[16];
+    std::snprintf(label, sizeof label, "No. %d", index + 1);
+    font_image_write_text(image, label, 14, 200, 40, 0xFFFFFF);
+    return image;
+}
+
 ArchiveSource image_file(const char* name, DdsFormat format, const DdsPixels& pixels)
 {
     return {std::string("data\\image\\") + name, dds_build(format, std::span(&pixels, 1))};
@@ -289,6 +330,17 @@ std::vector<ArchiveSource> demo_flame_images()
         char name[32];
         std::snprintf(name, sizeof name, "flame\\flame%03d.dds", i);
         files.push_back(image_file(name, DdsFormat::A4R4G4B4, flame_frame(grow, fade)));
+    }
+    return files;
+}
+
+std::vector<ArchiveSource> demo_gallery_images()
+{
+    std::vector<ArchiveSource> files;
+    for (int i = 0; i < DEMO_GALLERY_PICTURES; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "v_%03d.dds", i);
+        files.push_back(image_file(name, DdsFormat::A1R5G5B5, gallery_picture(i)));
     }
     return files;
 }

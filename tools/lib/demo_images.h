@@ -23,6 +23,11 @@ inline constexpr unsigned DEMO_PICTURE_HEIGHT = 96;
 // "f_middle.dds", "f_geo20.dds", "emotion.dds", "facewin0.dds", "lensflare.dds" and "road.dds".
 std::vector<ArchiveSource> demo_window_images();
 
+// The data browser's gallery, "data\image\v_000.dds" to "v_011.dds" (256 x 256 A1R5G5B5): each a
+// landscape of its own under a sky of its own hue, with its number in the demo face.
+inline constexpr int DEMO_GALLERY_PICTURES = 12;
+std::vector<ArchiveSource> demo_gallery_images();
+
 // "data\image\ripple.dds": a ring in its top half, a wake's V in its bottom half.
 ArchiveSource demo_ripple_image();
 

@@ -28,12 +28,15 @@ constexpr const char* k_platform_folder = "data\\map\\mapobj\\platform_00\\";
 constexpr const char* k_step_folder = "data\\map\\mapobj\\step_00\\";
 constexpr const char* k_high_step_folder = "data\\map\\mapobj\\step_01\\";
 constexpr const char* k_stonegate_folder = "data\\map\\mapobj\\stonegate_00\\";
+constexpr const char* k_seal_folder = "data\\map\\mapobj\\seal_00\\";
 constexpr const char* k_canopy_folder = "data\\map\\mapobj\\canopy_00\\";
 constexpr const char* k_block_folder = "data\\map\\mapobj\\block_00\\";
 constexpr const char* k_second_room_folder = "data\\map\\s_10\\s_1010\\";
 constexpr const char* k_hall_folder = "data\\map\\s_12\\s_1200\\";
 constexpr const char* k_title_folder = "data\\map\\s_00\\s_0000\\";
 constexpr const char* k_prop_collision = "prop.qco";
+// A solid prop tests and writes depth, so that the sky, drawn after the map's meshes, stays behind it.
+constexpr std::uint32_t k_solid_prop_word = 0x400 | 0x800;
 constexpr const char* k_pool_folder = "data\\map\\mapobj\\pool_00\\";
 constexpr const char* k_pool_collision = "pool.qco"; // sets A and B: the water is walked through
 constexpr const char* k_sheet_folder = "data\\map\\mapobj\\sheet_00\\";
@@ -133,7 +136,8 @@ std::vector<Face> doorway_wall(std::array<float, 2> p, std::array<float, 2> q, f
     const float d = k_door_half_width, top = DEMO_WALL_HEIGHT;
     const std::array<float, 2> a{p[0] + ux * (at - d), p[1] + uz * (at - d)};
     const std::array<float, 2> b{p[0] + ux * (at + d), p[1] + uz * (at + d)};
-    const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d, a[1] + ux * k_door_depth + uz * 2 * d};
+    const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d,
+                                   a[1] + ux * k_door_depth + uz * 2 * d};
     return {
         floor_face(ground(std::min(a[0], out[0]), std::min(a[1], out[1]), std::max(a[0], out[0]),
                           std::max(a[1], out[1]), 0, 0, floor, 2)),
@@ -156,27 +160,27 @@ std::vector<Face> room_faces(bool east_door)
     const float h = k_half, top = DEMO_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24))};
     append(faces, doorway_wall({-h, h}, {h, h}, h, wall, lintel, floor)); // the north wall
-    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                 // south
+    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                // south
     if (east_door)
         append(faces, doorway_wall({h, h}, {h, -h}, h - DEMO_EAST_DOOR_Z, wall, lintel, floor));
     else
         faces.push_back(upright(h, h, h, -h, 0, top, wall));
     faces.push_back(upright(-h, -h, -h, h, 0, top, wall)); // west
-    append(faces,
-           {
-               with_surface(
-                   ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
-                   k_ramp_surface),
-               {{{k_ramp_start_x, 0, k_ramp_north_z},
-                 {k_ledge_x, 0, k_ramp_north_z},
-                 {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
-                side},
-               with_surface(ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT,
-                                   ledge, 4),
-                            k_ledge_surface),
-               upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-               upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
-           });
+    append(
+        faces,
+        {
+            with_surface(ground(k_ramp_start_x, -h, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, ramp, 4),
+                         k_ramp_surface),
+            {{{k_ramp_start_x, 0, k_ramp_north_z},
+              {k_ledge_x, 0, k_ramp_north_z},
+              {k_ledge_x, DEMO_LEDGE_HEIGHT, k_ramp_north_z}},
+             side},
+            with_surface(
+                ground(k_ledge_x, -h, h, k_ledge_north_z, DEMO_LEDGE_HEIGHT, DEMO_LEDGE_HEIGHT, ledge, 4),
+                k_ledge_surface),
+            upright(k_ledge_x, k_ledge_north_z, k_ledge_x, k_ramp_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+            upright(h, k_ledge_north_z, k_ledge_x, k_ledge_north_z, 0, DEMO_LEDGE_HEIGHT, side),
+        });
     return faces;
 }
 
@@ -253,6 +257,12 @@ std::vector<Face> stonegate_faces()
     return prop_faces(0.3f, DEMO_WALL_HEIGHT, k_door_half_width + 0.2f, 0xFF5A5650, 0xFF7A766E);
 }
 
+// The block that seals the ledge's gate: it fills the arch and the way out in its opening.
+std::vector<Face> ledge_seal_faces()
+{
+    return prop_faces(DEMO_GATE_HALF_WIDTH + 0.2f, DEMO_GATE_HEIGHT, 0.8f, 0xFF5A5650, 0xFF7A766E);
+}
+
 // The gate's two posts and its lintel over the opening between them.
 std::vector<Face> gate_faces(std::uint32_t colour)
 {
@@ -266,7 +276,8 @@ std::vector<Face> gate_faces(std::uint32_t colour)
             faces.push_back(std::move(face));
         }
     }
-    append(faces, prop_faces(DEMO_GATE_HALF_WIDTH, lintel, depth_half, colour, top, DEMO_GATE_HEIGHT - lintel));
+    append(faces,
+           prop_faces(DEMO_GATE_HALF_WIDTH, lintel, depth_half, colour, top, DEMO_GATE_HEIGHT - lintel));
     return faces;
 }
 
@@ -387,7 +398,9 @@ ArchiveSource packed(std::string path, const std::vector<std::uint8_t>& bytes)
 void add_prop_files(const std::string& folder, const std::string& model, const std::vector<Face>& faces,
                     std::vector<ArchiveSource>& files)
 {
-    files.push_back(packed(model, qmo_bytes(model_of(faces, k_prop_collision))));
+    QmoImage image = model_of(faces, k_prop_collision);
+    image.materials[0].word |= k_solid_prop_word;
+    files.push_back(packed(model, qmo_bytes(image)));
     files.push_back(packed(folder + k_prop_collision, qco_bytes(qco_image(collision_of(faces)))));
 }
 
@@ -497,7 +510,8 @@ MapCameraDesc ramp_camera()
 std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
 {
     if (style.training)
-        return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION), demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
+        return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION),
+                demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
     if (!style.stone_step) return {};
     return {demo_room_enemy(5, DEMO_WOLF_POSITION), demo_room_enemy(18, DEMO_GOLEM_POSITION),
             demo_room_enemy(21, DEMO_TOAD_POSITION), demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[0]),
@@ -548,17 +562,23 @@ void demo_put_box_vertex(std::vector<std::uint8_t>& out, const MapVec& p, const 
 DemoRoomStyle demo_room_first_style()
 {
     DemoRoomStyle style{"s_11\\s_1112\\",
-            "s_1112",
-            "s_10\\s_1010\\",
-            0xFF3060B0,
-            0xFFB0D0F0,
-            0x00A0B0C8,
-            false,
-            false,
-            false,
-            true};
+                        "s_1112",
+                        "s_10\\s_1010\\",
+                        0xFF3060B0,
+                        0xFFB0D0F0,
+                        0x00A0B0C8,
+                        false,
+                        false,
+                        false,
+                        true};
     style.ledge_gate = true;
     return style;
+}
+
+DemoRoadDoor demo_room_ledge_door()
+{
+    const MapVec& gate = DEMO_LEDGE_GATE_POSITION;
+    return {demo_road_last_hall().scene_id, {gate[0], gate[1] + 0.5f, gate[2] + 1.8f}};
 }
 
 DemoRoomStyle demo_room_second_style()
@@ -623,15 +643,16 @@ ArchiveSource demo_room_gate_model(const std::string& path, std::uint32_t colour
     return packed(path, qmo_bytes(model_of(gate_faces(colour), k_prop_collision)));
 }
 
-MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x, const std::string& name)
+MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x,
+                             const std::string& name)
 {
     MapObjectDesc gate = placed(model, at, name);
     if (along_x) gate.rotation = {0.0f, std::numbers::pi_v<float> / 2, 0.0f};
     return gate;
 }
 
-MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination, const MapVec& arrival,
-                                std::int32_t facing)
+MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination,
+                                const MapVec& arrival, std::int32_t facing)
 {
     const float across = DEMO_GATE_HALF_WIDTH, through = 0.5f, half_height = DEMO_GATE_HEIGHT / 2;
     MapExitDesc exit{.arrival_tag = "door",
@@ -693,8 +714,10 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     if (style.mirror)
         map.objects->push_back(placed(DEMO_BUCKET_MODEL, DEMO_MIRROR_POSITION, DEMO_MIRROR_NAME));
     if (style.stone_step) map.objects->push_back(placed(DEMO_STEP_MODEL, DEMO_STEP_POSITION, "step"));
-    if (style.ledge_gate)
+    if (style.ledge_gate) {
         map.objects->push_back(demo_room_gate(DEMO_LEDGE_GATE_MODEL, DEMO_LEDGE_GATE_POSITION, false, "gate"));
+        map.objects->push_back(placed(DEMO_LEDGE_SEAL_MODEL, DEMO_LEDGE_GATE_POSITION, DEMO_ROAD_SEAL));
+    }
     map.effects = demo_room_effects();
     map.fog = std::vector<MapFogDesc>{
         {.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour},
@@ -708,14 +731,15 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     map.cameras = std::vector<MapCameraDesc>{demo_room_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
     if (!style.destination.empty())
-        map.exits->push_back(
-            demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL, DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL,
+                                                    DEMO_ARRIVAL_COMPASS));
     if (style.east_door)
-        map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z, demo_halls().front().path,
-                                                    DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z,
+                                                    demo_halls().front().path, DEMO_HALL_WEST_ARRIVAL,
+                                                    DEMO_HALL_WEST_COMPASS));
     if (style.ledge_gate)
-        map.exits->push_back(demo_room_gate_exit(DEMO_LEDGE_GATE_POSITION, false, DEMO_BOSS_HALL_PATH, DEMO_ARRIVAL,
-                                                 DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_gate_exit(DEMO_LEDGE_GATE_POSITION, false, DEMO_BOSS_HALL_PATH,
+                                                 DEMO_ARRIVAL, DEMO_ARRIVAL_COMPASS));
     std::vector<MapCastDesc> cast = {
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
     for (MapCastDesc& enemy : room_enemies(style))
@@ -742,20 +766,14 @@ std::string demo_room_start_script(const DemoRoomStyle& style, int map_number, s
 std::vector<ArchiveSource> demo_room_files()
 {
     std::vector<ArchiveSource> files;
-    std::vector<DemoRoomStyle> styles = {demo_room_first_style(), demo_room_second_style()};
-    // An arena of a boss the demo has is the bosses' own (demo_bosses.h).
-    const std::vector<DemoBossScene> bosses = demo_boss_scenes();
-    for (const DemoArenaScene& arena : demo_arena_scenes())
-        if (std::none_of(bosses.begin(), bosses.end(),
-                         [&](const DemoBossScene& boss) { return boss.id == arena.id; }))
-            styles.push_back(demo_room_arena_style(arena.path));
-    for (const DemoRoomStyle& style : styles) {
+    for (const DemoRoomStyle& style : {demo_room_first_style(), demo_room_second_style()}) {
         map_set_archive_files(demo_room_map(style), files);
         add_sky(style, files);
     }
     files.push_back(packed(DEMO_ROOM_MODEL, qmo_bytes(demo_room_model())));
     files.push_back(packed(std::string(k_room_folder) + DEMO_ROOM_COLLISION, room_collision_bytes()));
-    files.push_back(packed(DEMO_SECOND_ROOM_MODEL, qmo_bytes(model_of(room_faces(true), DEMO_ROOM_COLLISION))));
+    files.push_back(
+        packed(DEMO_SECOND_ROOM_MODEL, qmo_bytes(model_of(room_faces(true), DEMO_ROOM_COLLISION))));
     files.push_back(packed(std::string(k_second_room_folder) + DEMO_ROOM_COLLISION,
                            qco_bytes(qco_image(collision_of(room_faces(true))))));
     files.push_back(packed(DEMO_HALL_MODEL, qmo_bytes(model_of(hall_faces(), DEMO_HALL_COLLISION))));
@@ -773,6 +791,7 @@ std::vector<ArchiveSource> demo_room_files()
                  {k_step_folder, DEMO_STEP_MODEL, step_faces(DEMO_STEP_HEIGHT)},
                  {k_high_step_folder, DEMO_HIGH_STEP_MODEL, step_faces(DEMO_HIGH_STEP_HEIGHT)},
                  {k_stonegate_folder, DEMO_STONEGATE_MODEL, stonegate_faces()},
+                 {k_seal_folder, DEMO_LEDGE_SEAL_MODEL, ledge_seal_faces()},
                  {k_canopy_folder, DEMO_CANOPY_MODEL, canopy_faces()},
                  {k_block_folder, DEMO_BLOCK_MODEL, block_faces()},
                  {DEMO_GATE_FOLDER, DEMO_LEDGE_GATE_MODEL, gate_faces(k_ledge_gate_colour)}};

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "lib/archive_writer.h"
+#include "lib/demo_road.h"
 #include "lib/map_writer.h"
 #include "lib/qco_writer.h"
 #include "lib/qmo_writer.h"
@@ -145,6 +146,10 @@ inline constexpr const char* DEMO_LEDGE_GATE_MODEL = "data\\map\\mapobj\\gate_00
 inline constexpr MapVec DEMO_LEDGE_GATE_POSITION{10.0f, DEMO_LEDGE_HEIGHT, -11.0f};
 inline constexpr float DEMO_GATE_HALF_WIDTH = 1.0f;
 inline constexpr float DEMO_GATE_HEIGHT = 2.4f;
+// The stone block that seals the ledge's gate until the road's last hall is won (demo_road.h), and
+// the sealed door that says so.
+inline constexpr const char* DEMO_LEDGE_SEAL_MODEL = "data\\map\\mapobj\\seal_00\\seal_00.qmo";
+DemoRoadDoor demo_room_ledge_door();
 
 // One room's look: its scene folder, the stem its start script names and its sky's colours.
 struct DemoRoomStyle {

@@ -5,6 +5,7 @@
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
+#include "lib/demo_time_attack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,14 +330,9 @@ SCRIPT_OP_JUMP @start
 )";
 }
 
-// Each room is where a game over's retry begins: once the hero stands at the arrival, a tick
-// after the start script, the play state becomes the retry snapshot.
+// Each room is where a game over's retry begins.
 constexpr const char* k_room_start = "call FUNCID_SCRIPT_START \"savept\"\n"
                                      "call FUNCID_SCRIPT_START \"retry\"\n";
-constexpr const char* k_retry_point_script = R"(action 0
-call FUNCID_WAIT_TICKS 1
-call FUNCID_SNAPSHOT_STORE
-)";
 
 constexpr const char* k_first_map_title = "Forest Road";
 constexpr const char* k_second_map_title = "Starting Room";
@@ -360,30 +356,6 @@ constexpr const char* k_refusal_script = R"(action 0
 call FUNCID_MESSAGE 13 -1 -1 "It has no power here."
 call FUNCID_WAIT_WINDOW
 )";
-constexpr DemoArenaScene k_arena_scenes[] = {
-    {67, "s_20\\s_2099\\", "Brisanne"},      {69, "s_20\\s_2199\\", "Pomrel 1"},
-    {83, "s_25\\s_2599\\", "Quenhallo"},     {108, "s_33\\s_3399\\", "Oswinde 1"},
-    {128, "s_35\\s_3599\\", "Fesker"},       {130, "s_36\\s_3699\\", "Tormol"},
-    {142, "s_40\\s_4099\\", "Bexwan"},       {159, "s_45\\s_4599\\", "Ormundy"},
-    {174, "s_50\\s_5099\\", "Death Wyvorn"}, {188, "s_50\\s_5199\\", "Drummet Ozz Brennakolt"},
-    {196, "s_53\\s_5399\\", "Kelmathe"},     {206, "s_55\\s_5599\\", "Oswinde 2"},
-    {213, "s_60\\s_6099\\", "Pomrel 2"},     {226, "s_61\\s_6199\\", "Vestrel"},
-    {229, "s_62\\s_6299\\", "Morthane"},
-};
-static_assert(std::size(k_arena_scenes) == 15 && k_arena_scenes[14].id == DEMO_SCENE_COUNT - 1);
-
-std::string arena_tail()
-{
-    std::string tail;
-    for (int key : DEMO_ARENA_ENEMY_KEYS)
-        tail += "call FUNCID_ACTOR_CREATE " + std::to_string(DEMO_FIRST_ENEMY_CAST) + " " +
-                std::to_string(key) +
-                (key == DEMO_ARENA_ENEMY_KEYS[0] ? " -3.0 0.0 4.0 180.0\n" : " 3.0 0.0 4.0 180.0\n");
-    return tail + "call FUNCID_FLAG_SETINT flag:122 1\n"
-                  "call FUNCID_WAIT_FLAG flag:98 0\n"
-                  "call FUNCID_FLAG_SETINT flag:122 0\n";
-}
-
 // A scene the demo does not have, at the next id.
 void add_placeholder(SceneSet& set)
 {
@@ -393,30 +365,29 @@ void add_placeholder(SceneSet& set)
 }
 
 // The list grows to the last arena: the arenas at their ids, placeholders between.
-// The bosses' scenes (demo_bosses.h) take their placeholders' and their arenas' places.
+// The bosses' scenes (demo_bosses.h) take their placeholders' places; a boss's own arena is its
+// stage's.
 void add_arenas(SceneSet& set)
 {
     const std::vector<DemoBossScene> bosses = demo_boss_scenes();
+    std::vector<DemoTimeAttackStage> stages(demo_time_attack_stages().begin(),
+                                            demo_time_attack_stages().end());
+    std::ranges::sort(stages, {}, &DemoTimeAttackStage::id);
     const auto add_boss_scene = [&] {
-        const auto boss = std::find_if(bosses.begin(), bosses.end(), [&](const DemoBossScene& scene) {
-            return static_cast<std::size_t>(scene.id) == set.scenes.size();
-        });
+        const auto boss = std::ranges::find(bosses, static_cast<int>(set.scenes.size()), &DemoBossScene::id);
         if (boss == bosses.end()) return false;
         set.scenes.push_back(boss->scene);
         return true;
     };
-    for (const DemoArenaScene& arena : k_arena_scenes) {
-        while (static_cast<int>(set.scenes.size()) < arena.id) {
+    for (const DemoTimeAttackStage& stage : stages) {
+        while (static_cast<int>(set.scenes.size()) < stage.id) {
             if (add_boss_scene()) continue;
             add_placeholder(set);
         }
-        if (add_boss_scene()) continue;
-        set.scenes.push_back(
-            {.path = arena.path,
-             .music = DEMO_ROOM_MUSIC,
-             .start_script = demo_room_start_script(demo_room_arena_style(arena.path), 3, arena_tail()),
-             .title = arena.boss});
+        set.scenes.push_back(demo_time_attack_scene(stage, bosses));
     }
+    if (set.scenes.size() != static_cast<std::size_t>(DEMO_SCENE_COUNT))
+        throw std::logic_error("the last arena is not the list's last scene");
 }
 
 // The halls follow the maps at their ids, placeholders between.
@@ -431,17 +402,22 @@ void add_halls(SceneSet& set)
     }
 }
 
-} // namespace
-
-std::span<const DemoArenaScene> demo_arena_scenes()
+// A room's scripts with the road's beside them.
+std::vector<SceneSetScript> with_road(int scene_id, const DemoRoadDoor* door,
+                                      std::vector<SceneSetScript> scripts)
 {
-    return k_arena_scenes;
+    for (SceneSetScript& script : demo_road_scripts(scene_id, 0, door))
+        scripts.push_back(std::move(script));
+    return scripts;
 }
+
+} // namespace
 
 // Scene 0 stands for "no scene": a request for id 0 means none. Only a scene step with nothing
 // requested enters it, and its script then ends at once.
 SceneSet demo_scene_set()
 {
+    const DemoRoadDoor ledge_door = demo_room_ledge_door();
     SceneSet set;
     set.scenes = {
         {.path = "s_00\\s_0000\\",
@@ -458,32 +434,36 @@ SceneSet demo_scene_set()
         {.path = "s_10\\s_1010\\",
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
-         .start_script =
-             demo_room_start_script(demo_room_second_style(), 2, k_room_start + second_map_tail()),
+         .start_script = demo_room_start_script(demo_room_second_style(), 2,
+                                                k_room_start + second_map_tail() +
+                                                    demo_road_start(DEMO_SECOND_MAP_SCENE, nullptr)),
          .title = k_second_map_title,
          .info_text = "The room where the journey begins.",
          .map_x = 120,
          .map_y = 96,
-         .scripts = {{"savept", save_point_script(k_second_map_title)},
-                     {"retry", k_retry_point_script},
-                     {"volley", volley_script()}}},
+         .scripts = with_road(DEMO_SECOND_MAP_SCENE, nullptr,
+                              {{"savept", save_point_script(k_second_map_title)},
+                               {"retry", DEMO_RETRY_POINT_SCRIPT},
+                               {"volley", volley_script()}})},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,
                                                 std::string(k_hero_abilities) + k_hero_gifts + k_room_start +
+                                                    demo_road_start(DEMO_FIRST_MAP_SCENE, &ledge_door) +
                                                     first_map_tail()),
          .title = k_first_map_title,
          .map_x = 360,
          .map_y = 250,
-         .scripts = {{"savept", save_point_script(k_first_map_title)},
-                     {"retry", k_retry_point_script},
-                     {"ring", k_ring_script},
-                     {"show", show_script()},
-                     {"talk", talk_script()},
-                     {"talk_yes", k_talk_yes_script},
-                     {"talk_no", k_talk_no_script},
-                     {"shop", k_merchant_script},
-                     {"smith", k_smith_script}}},
+         .scripts = with_road(DEMO_FIRST_MAP_SCENE, &ledge_door,
+                              {{"savept", save_point_script(k_first_map_title)},
+                               {"retry", DEMO_RETRY_POINT_SCRIPT},
+                               {"ring", k_ring_script},
+                               {"show", show_script()},
+                               {"talk", talk_script()},
+                               {"talk_yes", k_talk_yes_script},
+                               {"talk_no", k_talk_no_script},
+                               {"shop", k_merchant_script},
+                               {"smith", k_smith_script}})},
     };
     set.music = {
         {DEMO_MAP_MUSIC, "demo", 220.0},  {DEMO_TITLE_MUSIC, "title", 330.0},

@@ -12,8 +12,6 @@
 
 #include "lib/scene_set_writer.h"
 
-#include <span>
-
 inline constexpr int DEMO_TITLE_SCENE = 1;
 inline constexpr int DEMO_LOGO_SCENE = 7; // "demo6\"
 inline constexpr int DEMO_SECOND_MAP_SCENE = 8;
@@ -44,17 +42,17 @@ inline constexpr int DEMO_RING_DROP_FLAG = 209;
 inline constexpr int DEMO_MERCHANT_KEY = 306;
 inline constexpr int DEMO_SMITH_KEY = 307;
 
-// The time attack's fifteen arenas at the scene ids its boards know their bosses by; the list's
-// other entries up to the last arena are unused placeholders in this folder ("unused\NNN\").
+// The list's entries up to the last arena that the demo does not fill are unused placeholders in
+// this folder ("unused\NNN\"); the time attack's arenas stand at the scene ids its boards know
+// them by (demo_time_attack.h).
 inline constexpr const char* DEMO_UNUSED_SCENE_FOLDER = "unused\\";
-struct DemoArenaScene {
-    int id;
-    const char* path;
-    const char* boss;
-};
-std::span<const DemoArenaScene> demo_arena_scenes();
 inline constexpr int DEMO_SCENE_COUNT = 230;
-// An arena's fight: two slimes (kind 3, cast 14) and the battle flag until both are down.
-inline constexpr int DEMO_ARENA_ENEMY_KEYS[] = {401, 402};
+
+// The script a scene starts to make the play state the retry point a tick later, once the hero
+// stands at its arrival: where a game over's Retry begins.
+inline constexpr const char* DEMO_RETRY_POINT_SCRIPT = R"(action 0
+call FUNCID_WAIT_TICKS 1
+call FUNCID_SNAPSHOT_STORE
+)";
 
 SceneSet demo_scene_set();

@@ -3,10 +3,12 @@
 #include "lib/le_bytes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -38,7 +40,8 @@ std::optional<CacheEntry> program_entry(const std::string& name)
     struct stat on_disk;
     if (stat(program.c_str(), &on_disk) != 0 || on_disk.st_ino != info.st_ino) return std::nullopt;
     const std::string build = std::to_string(info.st_size) + "-" + std::to_string(info.st_ino) + "-" +
-                              std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+                              std::to_string(info.st_mtim.tv_sec) + "." +
+                              std::to_string(info.st_mtim.tv_nsec);
     return CacheEntry{program.parent_path() / (program.filename().string() + ".cache"), name, build};
 }
 
@@ -47,6 +50,32 @@ fs::path private_path(const CacheEntry& entry)
 {
     return entry.path().string() + ".part" + std::to_string(getpid());
 }
+
+// The entry's lock, held while one process makes the entry: the others wait for it and read what
+// it stored rather than make the entry too. The lock's file stays (removing it would let a process
+// lock a new file while another still holds the old one); its name ends with the build, so that it
+// goes with the build's entries. Without a lock file the entry is made unguarded.
+class EntryLock {
+public:
+    explicit EntryLock(const CacheEntry& entry)
+    {
+        std::error_code error;
+        fs::create_directories(entry.folder, error);
+        const fs::path path = entry.folder / (".lock-" + entry.name + "." + entry.build);
+        m_descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~EntryLock()
+    {
+        if (m_descriptor >= 0) close(m_descriptor);
+    }
+    EntryLock(const EntryLock&) = delete;
+    EntryLock& operator=(const EntryLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
 
 // The entries other builds of the program stored.
 void remove_other_builds(const CacheEntry& entry)
@@ -116,9 +145,10 @@ std::optional<std::vector<ArchiveSource>> read_sources(const fs::path& path)
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     struct stat info;
-    void* mapped = fstat(descriptor, &info) == 0 && info.st_size > 0
-                       ? mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0)
-                       : MAP_FAILED;
+    void* mapped =
+        fstat(descriptor, &info) == 0 && info.st_size > 0
+            ? mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0)
+            : MAP_FAILED;
     close(descriptor);
     if (mapped == MAP_FAILED) return std::nullopt;
     std::optional<std::vector<ArchiveSource>> files =
@@ -147,7 +177,11 @@ std::vector<ArchiveSource> file_cache_sources(const std::string& name,
 {
     const std::optional<CacheEntry> entry = program_entry(name);
     if (!entry) return make();
-    if (std::optional<std::vector<ArchiveSource>> stored = read_sources(entry->path())) return std::move(*stored);
+    if (std::optional<std::vector<ArchiveSource>> stored = read_sources(entry->path()))
+        return std::move(*stored);
+    const EntryLock lock(*entry);
+    if (std::optional<std::vector<ArchiveSource>> stored = read_sources(entry->path()))
+        return std::move(*stored);
     std::vector<ArchiveSource> files = make();
     store(*entry, [&](const fs::path& part) { return tools_write_file(part, sources_bytes(files)); });
     return files;
@@ -159,8 +193,12 @@ bool file_cache_folder(const std::string& name, const std::filesystem::path& fol
     const std::optional<CacheEntry> entry = program_entry(name);
     if (!entry) return write(folder);
     std::error_code error;
-    if (!fs::is_directory(entry->path(), error)) store(*entry, write);
+    if (!fs::is_directory(entry->path(), error)) {
+        const EntryLock lock(*entry);
+        if (!fs::is_directory(entry->path(), error)) store(*entry, write);
+    }
     if (!fs::is_directory(entry->path(), error)) return write(folder);
-    fs::copy(entry->path(), folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    fs::copy(entry->path(), folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
     return !error;
 }

@@ -3,8 +3,8 @@
 // and read back, it costs a file read instead of drawing, packing and assembling it again.
 // The cache lies beside the program ("<program>.cache/") and belongs to the program's build: a
 // relinked program (a changed writer relinks every program that holds it) never reads what an
-// older build stored, and replaces it. Entries are stored whole or not at all, so processes
-// running at the same time read either nothing or a complete entry.
+// older build stored, and replaces it. Entries are stored whole or not at all, and one process
+// makes an entry while the others that ask for it wait, then read what it stored.
 #pragma once
 
 #include "lib/archive_writer.h"

@@ -135,43 +135,70 @@ public:
 
 private:
     static constexpr int k_unsqueezed = 1 << 16;
+    static constexpr int k_squeeze_attempts = 4;
 
     struct GlyphInk {
         int columns = 0, rows = 0, origin_x = 0, origin_y = 0, advance = 0;
+        int skipped = 0;        // blank columns of the bitmap left of the ink
+        int bitmap_columns = 0; // the bitmap's width, of which `columns` from `skipped` hold ink
         std::vector<BYTE> bits; // GGO_GRAY4_BITMAP's rows, each padded to four bytes
         int level(int column, int row) const
         {
-            return bits[static_cast<std::size_t>(row * ((columns + 3) & ~3) + column)];
+            return bits[static_cast<std::size_t>(row * ((bitmap_columns + 3) & ~3) + column + skipped)];
+        }
+        // Narrows the glyph to its inked columns: the outline's black box may hold blank ones.
+        void trim()
+        {
+            int first = columns, last = -1;
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column)
+                    if (level(column, row) != 0) {
+                        first = std::min(first, column);
+                        last = std::max(last, column);
+                    }
+            if (last < first) return;
+            skipped += first;
+            origin_x += first;
+            columns = last - first + 1;
         }
     };
 
-    // The character's coverage, squeezed across to `max_width` when its ink is wider; nothing for
-    // a character without ink.
-    std::optional<GlyphInk> ink(int code, int max_width) const
+    // The character's coverage, fetched through `matrix`; nothing for a character without ink.
+    std::optional<GlyphInk> outline(UINT code, const MAT2& matrix) const
     {
-        MAT2 matrix{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
         GLYPHMETRICS metrics{};
-        if (!m_ascent || max_width <= 0 ||
-            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_METRICS, &metrics, 0, nullptr, &matrix) ==
-                GDI_ERROR)
-            return std::nullopt;
         GlyphInk glyph;
+        const DWORD size = GetGlyphOutlineA(m_dc, code, GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &matrix);
+        if (size == GDI_ERROR) return std::nullopt;
         glyph.advance = metrics.gmCellIncX;
-        if (static_cast<int>(metrics.gmBlackBoxX) > max_width) {
-            const int squeeze = max_width * k_fixed_one / static_cast<int>(metrics.gmBlackBoxX);
-            matrix.eM11 = {static_cast<WORD>(squeeze), 0};
-        }
-        const DWORD size =
-            GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, 0, nullptr, &matrix);
-        if (size == 0 || size == GDI_ERROR) return glyph.advance > 0 ? std::optional(glyph) : std::nullopt;
+        if (size == 0) return glyph.advance > 0 ? std::optional(glyph) : std::nullopt;
         glyph.bits.resize(size);
-        if (GetGlyphOutlineA(m_dc, static_cast<UINT>(code), GGO_GRAY4_BITMAP, &metrics, size,
-                             glyph.bits.data(), &matrix) != size)
+        if (GetGlyphOutlineA(m_dc, code, GGO_GRAY4_BITMAP, &metrics, size, glyph.bits.data(), &matrix) !=
+            size)
             return std::nullopt;
-        glyph.columns = static_cast<int>(metrics.gmBlackBoxX);
+        glyph.columns = glyph.bitmap_columns = static_cast<int>(metrics.gmBlackBoxX);
         glyph.rows = static_cast<int>(metrics.gmBlackBoxY);
         glyph.origin_x = static_cast<int>(metrics.gmptGlyphOrigin.x);
         glyph.origin_y = static_cast<int>(metrics.gmptGlyphOrigin.y);
+        glyph.trim();
+        return glyph;
+    }
+
+    // The character's coverage, squeezed across to `max_width` only when its ink is wider; nothing
+    // for a character without ink.
+    std::optional<GlyphInk> ink(int code, int max_width) const
+    {
+        if (!m_ascent || max_width <= 0) return std::nullopt;
+        MAT2 matrix{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        std::optional<GlyphInk> glyph = outline(static_cast<UINT>(code), matrix);
+        // The squeezed outline may round a column wider: squeeze it again, a little more each time.
+        int squeeze = k_fixed_one;
+        for (int attempt = 0; glyph && glyph->columns > max_width && attempt < k_squeeze_attempts;
+             ++attempt) {
+            squeeze = squeeze * max_width / glyph->columns - attempt * k_fixed_one / 64;
+            matrix.eM11 = {static_cast<WORD>(squeeze), 0};
+            glyph = outline(static_cast<UINT>(code), matrix);
+        }
         return glyph;
     }
 
@@ -212,7 +239,9 @@ DdsPixels font_image_pixels(FontImage font, FontImageMode mode)
                     put(image, x, y, 0xFF000000 | k_white);
             continue;
         }
-        const FontGlyphRect ink{rect.left + spec.margin, rect.top, width - 2 * spec.margin, rect.height};
+        // The whole quad less the margins: the tiny font's quad, one texel wider than the advance,
+        // holds the overhang of a letter such as "f".
+        const FontGlyphRect ink{rect.left + spec.margin, rect.top, rect.width - 2 * spec.margin, rect.height};
         source.draw(image, char_of(font, glyph), ink);
     }
     return image;

@@ -13,8 +13,9 @@
 enum class FontImage { Tiny, Middle, Large };
 
 enum class FontImageMode {
-    // Each glyph white, its coverage as the alpha, its ink fitted within the glyph's width (the
-    // middle and large fonts keep one clear texel on either side, where neighbours overlap).
+    // Each glyph white, its coverage as the alpha, its whole ink within the glyph's quad (the tiny
+    // font's is one texel wider than its advance; the middle and large fonts keep one clear texel on
+    // either side, where neighbours overlap), squeezed across only where it is wider.
     Glyphs,
     // Each glyph's whole quad rectangle opaque white, so pixel tests know exactly where ink lies.
     Blocks,

@@ -1,5 +1,7 @@
 #include "lib/menu_image_writer.h"
 
+#include "lib/demo_images.h"
+
 #include "lib/font_image_writer.h"
 #include "lib/pixel_box.h"
 
@@ -706,9 +708,7 @@ std::vector<ArchiveSource> menu_topic_picture_files()
             std::snprintf(name, sizeof name, run.pattern, run.first + i);
             files.push_back({name, picture(++n, 32, DdsFormat::R5G6B5)});
         }
-    for (int i = 0; i < 12; ++i) {
-        std::snprintf(name, sizeof name, "data\\image\\v_%03d.dds", i);
-        files.push_back({name, picture(++n, 64, DdsFormat::A1R5G5B5)});
-    }
+    std::vector<ArchiveSource> gallery = demo_gallery_images();
+    files.insert(files.end(), gallery.begin(), gallery.end());
     return files;
 }

@@ -298,6 +298,15 @@ HRESULT input_poll()
     return S_OK;
 }
 
+void input_reset_keeping_held()
+{
+    const std::uint32_t held = input_current_record().held;
+    const std::int32_t repeat_count = g_input_repeat_count;
+    input_reset();
+    input_current_record().held = held;
+    g_input_repeat_count = repeat_count;
+}
+
 void input_clear_record()
 {
     InputRecord& record = input_current_record();
@@ -331,6 +340,6 @@ HRESULT input_init_settings(SysInitContext& context)
         g_window_origin.back_buffer_height = std::int32_t(renderer->back_buffer_height);
     }
     input_update_client_origin(params.window);
-    timer_set_stall_handler(input_reset);
+    timer_set_stall_handler(input_reset_keeping_held);
     return S_OK;
 }

@@ -20,6 +20,10 @@ void input_refresh_swap_buttons();
 
 // Builds the next record and makes it current. Returns 0.
 HRESULT input_poll();
+// The clear of a skipped frame and of a stall: input_reset, but the held word and the repeat
+// count stay, so a key or a direction held through the long frame is not pressed or stepped again
+// by the next poll, while one let go of meanwhile is released there.
+void input_reset_keeping_held();
 // In the current record: direction, magnitude, held, pressed and both steps become 0.
 void input_clear_record();
 // Puts the system cursor at the virtual position and writes it into both records; the mouse
@@ -30,6 +34,6 @@ void input_stick_to_polar(float& angle, float& magnitude, std::uint32_t& directi
                           float d);
 
 // The engine's start-up step SUBSYS_INPUT_SETTINGS, after the devices: the settings above, the
-// configured back-buffer size as the mouse's screen, and input_reset for the frame timer's
-// stalls. Cannot fail.
+// configured back-buffer size as the mouse's screen, and input_reset_keeping_held for the frame
+// timer's stalls. Cannot fail.
 HRESULT input_init_settings(SysInitContext& context);

@@ -706,7 +706,10 @@ bool boss_statue_command(GoBoss& boss, const BossWords& in, const BossStatue& st
     if (!mesh) return true;
     D3DXVECTOR3 at = matrix_position(boss.world);
     if (code == BOSS_CMD_STATUE_MOVE) {
-        mesh->SetMoveTarget(D3DXVECTOR3(at.x, in.f(1), at.z), in.f(2), in.f(3));
+        // The mover steps toward the words every tick: a word past the floats' range would carry
+        // the statue off to no place.
+        mesh->SetMoveTarget(D3DXVECTOR3(at.x, scn_data_finite(in.f(1)), at.z), scn_data_finite(in.f(2)),
+                            scn_data_finite(in.f(3)));
         return true;
     }
     at.y += statue.lift;

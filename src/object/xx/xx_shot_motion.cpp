@@ -1301,6 +1301,7 @@ constexpr float k_return_speed[] = {0.97f, 0.985f, 1.0f};
 constexpr float k_ball_body_radius[] = {0.125f, 0.0625f, 0.0f};
 constexpr std::size_t k_weak_part = 28;
 constexpr std::uint8_t k_finishing_element = 3;
+constexpr float k_finishing_bonus = 75.0f;
 
 constexpr LightParams k_ball_glow = {
     .colour = {{0.16f, 0.15f, 0.248f}, {0.16f, 0.15f, 0.248f}, {0.16f, 0.15f, 0.248f}},
@@ -1362,8 +1363,13 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss& boss, Boss7Shared& sh
     chain->attack.shape.centre = chain->hit_shape.centre;
     chain->attack.shape.radius = chain->hit_shape.radius;
     chain->attack.element = k_finishing_element;
-    chain->attack.attack_bonus += 75.0f;
-    if (!combat_hit_object(*weak, *chain, false)) return false;
+    // The bonus is the blow's alone: a blow that misses leaves the body as it was, or the bonus
+    // would grow by itself on every tick the ball waits at the node.
+    chain->attack.attack_bonus += k_finishing_bonus;
+    if (!combat_hit_object(*weak, *chain, false)) {
+        chain->attack.attack_bonus -= k_finishing_bonus;
+        return false;
+    }
     boss7_set_part_animation(13, 1, 0);
     boss.hit_flags |= boss_info(boss.class_code)->hit_flag;
     boss.flash = 1.65f;

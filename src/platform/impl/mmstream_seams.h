@@ -19,3 +19,6 @@ bool mmstream_seam_sound(IMultiMediaStream* stream, MmStreamSeamSound* out);
 
 // How many video frames the stream has decoded (shown or dropped) since it was opened.
 std::int64_t mmstream_seam_frames_decoded(IMultiMediaStream* stream);
+
+// While set, FFmpeg's libraries count as missing from the machine (platform/movie_libraries.h).
+void mmstream_seam_hide_libraries(bool hidden);

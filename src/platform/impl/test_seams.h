@@ -27,6 +27,10 @@ void seam_set_sleep(std::function<void(DWORD)> sleep);
 // took the sync), on the thread that synced, after the sync; an empty function ends it.
 void seam_on_folder_sync(std::function<void(const std::string& folder, bool synced)> look);
 
+// Called just before each sync of a file being written (FlushFileBuffers, the store's writes), on
+// the writer's thread, so a test can hold a writer inside it; an empty function ends it.
+void seam_on_file_sync(std::function<void()> inside);
+
 // GetModuleFileNameA names this host file as the program's, so a test can run the game as if it
 // were installed elsewhere; empty returns to the running program's own file.
 void seam_set_module_path(const std::string& host_path);

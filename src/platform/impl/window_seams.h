@@ -12,7 +12,8 @@
 // One MessageBoxA call as it was made (texts in Shift-JIS).
 struct MessageBoxCall {
     HWND owner;
-    HWND over; // the top-level window holding the owner, which the box stands over; null for none
+    HWND over;             // the top-level window holding the owner, which the box stands over; null for none
+    bool over_takes_input; // whether that window took input while the box stood
     std::string text;
     std::string caption;
     UINT type;
@@ -47,6 +48,9 @@ void seam_host_window_event(HWND window, HostWindowEvent event, int data1 = 0, i
 // A key by its virtual key (extended: the right-hand or cursor-block key); the modifiers held
 // through earlier calls go with it, as the host reports them.
 void seam_host_key(HWND window, BYTE virtual_key, bool down, bool repeat = false, bool extended = false);
+// Every key up and every lock off, on the host and in the key state: the keyboard as a process
+// starts with it.
+void seam_host_keys_reset();
 void seam_host_text(HWND window, const char* utf8);
 void seam_host_mouse_motion(HWND window, int x, int y);
 void seam_host_mouse_button(HWND window, int button, bool down, int x, int y); // 1 left, 2 middle, 3 right
@@ -114,6 +118,14 @@ void seam_menus_clear();
 // 0xAARRGGBB). False without OpenGL (nothing is drawn) or before the first frame watched.
 void seam_watch_window(HWND window, bool on);
 bool seam_window_pixels(HWND window, WindowImage& image);
+// The rows a drawn edit laid its text out in at its last frame (UTF-8), each row's width in pixels,
+// and the width the rows had to fit. False before the edit's first frame.
+struct EditLayout {
+    float width = 0.0f;
+    std::vector<std::string> rows;
+    std::vector<float> row_widths;
+};
+bool seam_edit_layout(HWND edit, EditLayout& layout);
 // The GL context current on the calling thread (null for none), so a test sees that the dialogs'
 // frames leave a device's context as they found it.
 void* seam_gl_current_context();

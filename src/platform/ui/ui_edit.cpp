@@ -5,11 +5,13 @@
 #include "platform/win_dialog.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
 std::mutex g_edit_lock;
-std::map<HWND, POINT> g_selections; // start, end; g_edit_lock
+std::map<HWND, POINT> g_selections;   // start, end; g_edit_lock
+std::map<HWND, EditLayout> g_layouts; // g_edit_lock
 
 LONG text_length(HWND edit)
 {
@@ -81,6 +83,7 @@ LRESULT ui_edit_procedure(HWND edit, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_NCDESTROY: {
         std::lock_guard lock(g_edit_lock);
         g_selections.erase(edit);
+        g_layouts.erase(edit);
         return 0;
     }
     default:
@@ -93,4 +96,19 @@ POINT ui_edit_selection(HWND edit)
     std::lock_guard lock(g_edit_lock);
     auto found = g_selections.find(edit);
     return found == g_selections.end() ? POINT{0, 0} : found->second;
+}
+
+void ui_edit_note_layout(HWND edit, EditLayout layout)
+{
+    std::lock_guard lock(g_edit_lock);
+    g_layouts[edit] = std::move(layout);
+}
+
+bool seam_edit_layout(HWND edit, EditLayout& layout)
+{
+    std::lock_guard lock(g_edit_lock);
+    auto found = g_layouts.find(edit);
+    if (found == g_layouts.end()) return false;
+    layout = found->second;
+    return true;
 }

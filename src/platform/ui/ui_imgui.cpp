@@ -392,6 +392,14 @@ EditRows edit_rows(const std::string& text, int caret_line, bool wrap, float wid
     return shown;
 }
 
+void note_layout(HWND edit, const EditRows& shown, float row_width)
+{
+    EditLayout layout{row_width, shown.rows, {}};
+    for (const std::string& row : shown.rows)
+        layout.row_widths.push_back(ImGui::CalcTextSize(row.c_str(), row.c_str() + row.size()).x);
+    ui_edit_note_layout(edit, std::move(layout));
+}
+
 // What the parent chose for a static control or a read-only edit through WM_CTLCOLORSTATIC.
 struct ControlColors {
     COLORREF text;
@@ -611,8 +619,9 @@ void ui_imgui_draw_edit(UiControlDraw& control)
 
     const bool multiline = window->style & ES_MULTILINE;
     const bool wrap = multiline && !(window->style & ES_AUTOHSCROLL);
-    EditRows shown = edit_rows(text, line_of(text, ui_edit_selection(control.control).y), wrap,
-                               std::max(1.0f, size.x - 2));
+    const float row_width = std::max(1.0f, size.x - 2);
+    EditRows shown = edit_rows(text, line_of(text, ui_edit_selection(control.control).y), wrap, row_width);
+    note_layout(control.control, shown, row_width);
     float line_height = ImGui::GetTextLineHeight();
     int visible = std::max(1, static_cast<int>(size.y / line_height));
     int first = multiline ? std::max(0, shown.caret_row - visible + 1) : 0;

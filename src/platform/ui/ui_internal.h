@@ -176,6 +176,10 @@ struct UiListViewState {
 LRESULT ui_listview_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
 UiListViewState ui_listview_state(HWND list);
 
+// ---- ui_modal.cpp ----
+// The modal standing over a top-level window (the innermost, when modals stand over modals), or null.
+HWND ui_modal_over(HWND window);
+
 // ---- ui_dialog.cpp ----
 LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -183,6 +187,8 @@ LRESULT ui_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 LRESULT ui_edit_procedure(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
 // The edit's selection (start, end) in bytes of its text.
 POINT ui_edit_selection(HWND edit);
+// Keeps the rows the edit's last frame laid its text out in (seam_edit_layout).
+void ui_edit_note_layout(HWND edit, EditLayout layout);
 
 // ---- ui_imgui.cpp: frames ----
 // An input message for a drawn top-level window (client coordinates), or typed text (UTF-8).

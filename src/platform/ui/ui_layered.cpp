@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,7 +30,8 @@ std::atomic<bool> g_no_host_shapes{false};
 struct Drawn {
     WindowImage image;
     WindowShape shape;
-    WindowShape host_shape; // the mask the host window took last, client coordinates
+    std::vector<RECT> region; // the window region's rectangles (window coordinates); none: no region
+    WindowShape host_shape;   // the mask the host window took last, client coordinates
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int presents = 0; // the image handed to the host
@@ -128,6 +131,32 @@ bool blend_is_per_pixel_alpha(const BLENDFUNCTION* blend)
            blend->SourceConstantAlpha == 255 && blend->AlphaFormat == AC_SRC_ALPHA;
 }
 
+// The shape of a region at a window size: the platform clips a region by the window's rectangle only,
+// so a window that grows shows more of its region.
+WindowShape region_shape(const std::vector<RECT>& rectangles, int width, int height)
+{
+    WindowShape shape{width, height, std::vector<std::uint8_t>(std::size_t(width) * height, 0)};
+    for (const RECT& rect : rectangles)
+        for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, height); ++y)
+            for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, width); ++x)
+                shape.inside[std::size_t(y) * width + x] = 1;
+    return shape;
+}
+
+// Draws a region's shape again when the window's size changed since it was drawn.
+void fit_region(HWND handle)
+{
+    RECT placed{};
+    if (!GetWindowRect(handle, &placed)) return;
+    const int width = placed.right - placed.left, height = placed.bottom - placed.top;
+    std::lock_guard lock(g_drawn_lock);
+    auto found = g_drawn.find(handle);
+    if (found == g_drawn.end() || found->second->region.empty()) return;
+    WindowShape& shape = found->second->shape;
+    if (shape.width != width || shape.height != height)
+        shape = region_shape(found->second->region, width, height);
+}
+
 } // namespace
 
 // ---- Shared with the rest of the platform ---------------------------------------------------
@@ -159,6 +188,7 @@ void ui_shape_host(HWND handle)
 {
     auto window = window_find(handle);
     if (!window || !window->sdl || window->iconic || !video_thread_is_current()) return;
+    fit_region(handle);
     if (!(window->ex_style & WS_EX_LAYERED) && ui_drawn_top(handle) != handle) return;
     POINT client = client_in_window(*window);
     int width = 0, height = 0;
@@ -197,6 +227,7 @@ bool ui_shape_holds(HWND handle, POINT client)
 {
     auto window = window_find(handle);
     if (!window) return false;
+    fit_region(handle);
     POINT offset = client_in_window(*window);
     int x = client.x + offset.x, y = client.y + offset.y;
     std::lock_guard lock(g_drawn_lock);
@@ -216,6 +247,7 @@ void ui_layered_show(HWND handle, const PixelView& source)
         Drawn& drawn = drawn_of(handle);
         WindowImage& image = drawn.image;
         WindowShape& shape = drawn.shape;
+        drawn.region.clear(); // a layered window's image is its shape
         image.width = shape.width = source.width;
         image.height = shape.height = source.height;
         image.argb.resize(std::size_t(source.width) * source.height);
@@ -257,17 +289,11 @@ void ui_set_region(HWND handle, std::vector<RECT> rectangles)
     if (!GetWindowRect(handle, &placed)) return;
     {
         std::lock_guard lock(g_drawn_lock);
-        WindowShape& shape = drawn_of(handle).shape;
-        shape = {};
-        if (!rectangles.empty()) {
-            shape.width = placed.right - placed.left;
-            shape.height = placed.bottom - placed.top;
-            shape.inside.assign(std::size_t(shape.width) * shape.height, 0);
-        }
-        for (const RECT& rect : rectangles)
-            for (LONG y = std::max<LONG>(rect.top, 0); y < std::min<LONG>(rect.bottom, shape.height); ++y)
-                for (LONG x = std::max<LONG>(rect.left, 0); x < std::min<LONG>(rect.right, shape.width); ++x)
-                    shape.inside[std::size_t(y) * shape.width + x] = 1;
+        Drawn& drawn = drawn_of(handle);
+        drawn.shape = rectangles.empty()
+                          ? WindowShape{}
+                          : region_shape(rectangles, placed.right - placed.left, placed.bottom - placed.top);
+        drawn.region = std::move(rectangles);
     }
     ui_shape_host(handle);
 }
@@ -329,6 +355,7 @@ template <class Part> bool copy_part(HWND window, Part Drawn::*part, Part& out)
 
 bool ui_window_shape(HWND window, WindowShape& shape)
 {
+    fit_region(window);
     return copy_part(window, &Drawn::shape, shape);
 }
 

@@ -9,12 +9,46 @@
 #include "platform/win_file.h"
 #include "platform/win_user.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace {
 
 std::mutex g_modal_lock;
-std::map<HWND, INT_PTR> g_ended; // g_modal_lock; dialogs EndDialog ended, with their results
+std::map<HWND, INT_PTR> g_ended;               // g_modal_lock; dialogs EndDialog ended, with their results
+std::vector<std::pair<HWND, HWND>> g_standing; // g_modal_lock; (owner, modal) of the loops running
+
+// Keeps the modal on the list of those standing for as long as its loop runs.
+class Standing {
+public:
+    Standing(HWND owner, HWND modal) : m_entry(owner, modal)
+    {
+        std::lock_guard lock(g_modal_lock);
+        g_standing.push_back(m_entry);
+    }
+    ~Standing()
+    {
+        std::lock_guard lock(g_modal_lock);
+        std::erase(g_standing, m_entry);
+    }
+    Standing(const Standing&) = delete;
+    Standing& operator=(const Standing&) = delete;
+
+private:
+    std::pair<HWND, HWND> m_entry;
+};
+
+// The host keeps the modal's window above its owner's; hosts without the notion ignore it.
+void stack_over(HWND modal, HWND owner)
+{
+    SDL_Window* modal_host = window_sdl(modal);
+    SDL_Window* owner_host = window_sdl(owner);
+    if (modal_host && owner_host) SDL_SetWindowModalFor(modal_host, owner_host);
+}
 
 std::optional<INT_PTR> take_result(HWND dialog, bool remove)
 {
@@ -193,11 +227,30 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPRO
     if (!dialog) return -1;
     bool owner_enabled = owner && IsWindowEnabled(owner);
     if (owner_enabled) EnableWindow(owner, FALSE);
-    if (!take_result(dialog, false)) ShowWindow(dialog, SW_SHOW);
-    INT_PTR result = run_modal_loop(dialog);
+    INT_PTR result = -1;
+    {
+        Standing standing(owner, dialog);
+        stack_over(dialog, owner);
+        if (!take_result(dialog, false)) ShowWindow(dialog, SW_SHOW);
+        result = run_modal_loop(dialog);
+    }
     if (owner_enabled) EnableWindow(owner, TRUE);
     if (IsWindow(dialog)) DestroyWindow(dialog);
     return result;
+}
+
+HWND ui_modal_over(HWND window)
+{
+    std::lock_guard lock(g_modal_lock);
+    HWND modal = nullptr;
+    // Each modal stands over one window, so the walk is at most as long as the list.
+    for (std::size_t depth = 0; window && depth < g_standing.size(); ++depth) {
+        auto entry = std::find_if(g_standing.rbegin(), g_standing.rend(),
+                                  [window](const auto& standing) { return standing.first == window; });
+        window = entry == g_standing.rend() ? nullptr : entry->second;
+        if (window) modal = window;
+    }
+    return modal;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

@@ -308,6 +308,25 @@ TEST_F(InputPollTest, PressedHoldsOnlyWhatWentDownSinceThePreviousPoll)
     EXPECT_EQ(both.pressed, 0u);
 }
 
+// The clear of a skipped frame keeps what is held: a key and a direction held through it are not
+// pressed or stepped again by the next poll, while a key let go of meanwhile is released there and
+// pressed anew after it.
+TEST_F(InputPollTest, AKeyHeldThroughASkippedFramesClearIsNoNewPress)
+{
+    ASSERT_EQ(poll(PollInput().keys({DIK_Z, DIK_DOWN})).step_y, 1);
+    input_reset_keeping_held();
+    const InputRecord& through = poll(PollInput().keys({DIK_Z, DIK_DOWN}));
+    EXPECT_EQ(through.held, INPUT_ACTION | INPUT_DECIDE);
+    EXPECT_EQ(through.pressed, 0u);
+    EXPECT_EQ(through.step_y, 0);
+
+    input_reset_keeping_held();
+    EXPECT_EQ(poll().held, 0u);
+    const InputRecord& again = poll(PollInput().keys({DIK_Z, DIK_DOWN}));
+    EXPECT_EQ(again.pressed, INPUT_ACTION | INPUT_DECIDE);
+    EXPECT_EQ(again.step_y, 1);
+}
+
 TEST_F(InputPollTest, DoubleClickCountsThePollsBetweenTwoPresses)
 {
     const struct {

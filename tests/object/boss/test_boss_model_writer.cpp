@@ -98,6 +98,40 @@ TEST(BossModelWriter, ARangesMotionIsTheSpanOfItsFrames)
     EXPECT_EQ(qmo_bytes(boss_model_image(by_range)), qmo_bytes(boss_model_image(by_span)));
 }
 
+// Without materials of its own, each box colour becomes a material drawing its boxes, and each
+// material gets a texture of its colour named after the model, drawn through texture 0.
+TEST(BossModelWriter, EachBoxColourIsAMaterialTexturedInItsColour)
+{
+    constexpr std::uint32_t k_bronze = 0xFFB0783C, k_stone = 0xFF808078;
+    constexpr std::size_t k_dds_pixels = 128; // after the magic and the header
+    BossModelDesc desc = overlapping();
+    desc.boxes[0].colour = k_bronze;
+    desc.boxes[1].colour = k_stone;
+    desc.boxes.push_back({"leg", {0.0f, 0.5f, 0.0f}, {0.2f, 0.5f, 0.2f}, k_bronze});
+    QmoImage image = boss_model_image(desc);
+    ASSERT_EQ(image.materials.size(), 2u);
+    EXPECT_EQ(image.materials[0].color, k_bronze);
+    EXPECT_EQ(image.materials[1].color, k_stone);
+    const std::vector<QmoSubset>& subsets = image.meshes.at(0).subsets;
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(subsets[0].triangle_count, 24u) << "both bronze boxes";
+    EXPECT_EQ(subsets[1].triangle_count, 12u);
+
+    const std::vector<BossModelTexture> textures = boss_model_textures(image, "boss9");
+    ASSERT_EQ(textures.size(), 2u);
+    for (std::size_t m = 0; m < textures.size(); ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(textures[m].name, "boss9_" + std::to_string(m) + ".dds");
+        EXPECT_EQ(image.materials[m].textures[0], textures[m].name);
+        EXPECT_EQ(image.materials[m].word & 0x7u, 1u) << "texture 0 drawn";
+        ASSERT_GT(textures[m].bytes.size(), k_dds_pixels + 3);
+        const std::uint8_t* texel = textures[m].bytes.data() + k_dds_pixels;
+        EXPECT_EQ(texel[0] | texel[1] << 8 | texel[2] << 16 | static_cast<std::uint32_t>(texel[3]) << 24,
+                  image.materials[m].color);
+    }
+    EXPECT_TRUE(parses(image));
+}
+
 // The beast's roar begins with its reach's frames: both ranges and their motions parse.
 TEST(BossModelWriter, TheBeastsOverlappingRangesParse)
 {

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "doubles/boss_world.h"
 #include "game/g_scene_map.h"
+#include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "lib/packed_writer.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -603,6 +605,31 @@ TEST_F(GoBoss2ArenaTest, Command126MovesTheStatueUnderTheBoss)
     matrix_set_position(boss.world, {70.0f, 8.0f, 0.0f});
     EXPECT_EQ(statue->move_target, D3DXVECTOR3(k_home.x, 1.0f, k_home.z))
         << "the boss's place at the command";
+}
+
+// Words no float holds (NaN, the infinities, a huge value) give the statue a place and a pace it
+// can keep: NaN reads 0, the rest stop at the table values' limit, and the statue moves on sound.
+TEST_F(GoBoss2ArenaTest, Command126WithWordsPastTheFloatsRangeKeepsTheStatueSound)
+{
+    place_statue();
+    make();
+    GoMesh* statue = scene_find_mesh("zou01");
+    ASSERT_NE(statue, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float word, read;
+    };
+    const Case cases[] = {
+        {nan, 0.0f}, {inf, SCN_VALUE_LIMIT}, {-inf, -SCN_VALUE_LIMIT}, {1.0e30f, SCN_VALUE_LIMIT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        command({BOSS_CMD_STATUE_MOVE, c.word, c.word, c.word});
+        EXPECT_EQ(statue->move_target, D3DXVECTOR3(k_home.x, c.read, k_home.z));
+        EXPECT_EQ(statue->move_speed, c.read);
+        run(3);
+        const D3DXVECTOR3 at = matrix_position(statue->world);
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+    }
 }
 
 // The statue stands where the boss is, in the flash of effect 274.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,36 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
 
     press(INPUT_CANCEL);
     EXPECT_EQ(page(), MENU_PAGE_TOPIC_TABS);
+}
+
+// The demo's gallery pictures are pictures: each shown one fills the page with a scene of many
+// colours, and no two are alike.
+TEST_F(GalleryTest, TheDemosPicturesAreScenesOfTheirOwn)
+{
+    open_tab(2);
+    std::set<std::vector<std::uint16_t>> seen;
+    for (int picture = 0; picture < 3; ++picture) {
+        SCOPED_TRACE(picture);
+        if (picture > 0) step_x(1);
+        press(INPUT_DECIDE);
+        IDirect3DTexture8* texture = menu_gallery_texture();
+        ASSERT_NE(texture, nullptr);
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(0, &desc);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::vector<std::uint16_t> texels;
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(
+                static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+            texels.insert(texels.end(), row, row + desc.Width);
+        }
+        texture->UnlockRect(0);
+        EXPECT_GE(desc.Width, 256u);
+        EXPECT_GT(std::set<std::uint16_t>(texels.begin(), texels.end()).size(), 40u)
+            << "a scene, not a flat panel";
+        EXPECT_TRUE(seen.insert(texels).second) << "a picture of its own";
+    }
 }
 
 TEST_F(GalleryTest, AMissingPictureEndsWithItsLine)

@@ -194,14 +194,15 @@ TEST_F(XxPathTest, TheStickIsTurnedByTheCamerasHeading)
 }
 
 // Pushed all the way, the ride reaches the end and holds the hero there, standing, facing the
-// mover's way, without collision or speed.
-TEST_F(XxPathTest, ARideReachesTheEndAndHoldsThere)
+// mover's way, without collision or speed; pushed on from there, the hero steps off where it stands.
+TEST_F(XxPathTest, ARideReachesTheEndHoldsThereAndStepsOffPushedOn)
 {
     GoXx& mover = ladder();
     GoActor& hero = hero_at(k_entry);
     hero.move_speed_x = hero.vertical_speed = hero.move_speed_z = 0.3f;
     push();
-    tick(mover, 200);
+    for (int ticks = 0; ticks < 200 && progress(mover) < 1.0f; ++ticks)
+        tick(mover);
     EXPECT_EQ(progress(mover), 1.0f);
     expect_near(at(hero), k_end + D3DXVECTOR3(0.0f, k_foot, 0.0f));
     EXPECT_FLOAT_EQ(hero.ground_height, k_end.y);
@@ -214,6 +215,19 @@ TEST_F(XxPathTest, ARideReachesTheEndAndHoldsThere)
     EXPECT_EQ(hero.move_speed_x, 0.0f);
     EXPECT_EQ(hero.vertical_speed, 0.0f);
     EXPECT_EQ(hero.move_speed_z, 0.0f);
+
+    release();
+    tick(mover, 10);
+    EXPECT_EQ(progress(mover), 1.0f) << "let go of, the stick leaves the hero at the end";
+    push();
+    const D3DXVECTOR3 walked = at(hero) + D3DXVECTOR3(0.0f, 0.0f, -0.2f);
+    matrix_set_position(hero.world, walked);
+    tick(mover);
+    EXPECT_EQ(progress(mover), 0.0f);
+    expect_near(at(hero), walked);
+    EXPECT_FALSE(hero.cast_flags & (k_walks | ACTOR_CAST_NO_COLLISION));
+    tick(mover, 10);
+    EXPECT_EQ(progress(mover), 0.0f) << "off the end, far from the entry, the hero walks free";
 }
 
 // Half a ridden frame moves half as far: the step follows the frame's length.

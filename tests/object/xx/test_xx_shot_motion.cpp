@@ -1109,6 +1109,45 @@ TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
     EXPECT_EQ(g_play_state.shake_ticks, 0);
 }
 
+// The finishing blow's bonus is its own: while the weak part stands out of the body's reach the
+// ball waits at the node, and the blow that lands at last takes what a blow landing at once takes.
+TEST_F(ShotBodyTest, AFinishingBlowThatMissesLeavesTheBonusOfTheNextAsItWas)
+{
+    constexpr float k_body_atk = 65.0f; // the giant's ATK + 10, as its ball's body takes it
+    constexpr int k_missed_ticks = 20;
+    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+    const D3DXVECTOR3 node{2.0f, 1.0f, -2.0f};
+    matrix_set_position(boss->world, node);
+    GoXx* weak = obj_create<GoXx>(g_pool_xx);
+    ASSERT_NE(weak, nullptr);
+    goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
+    boss->part_slots[28] = ObjHandle<GoXx>(weak);
+    // The ball all but still beside the node, the body's blow laid over it.
+    const auto finishing_loss = [&](int missed) {
+        weak->status.hp = weak->status.max_hp = 100000.0f;
+        weak->hit_shape.centre = node + D3DXVECTOR3(0.0f, 40.0f, 0.0f);
+        ShotSpawn spawn = values(36, node - D3DXVECTOR3(1.2f, 0.0f, 0.0f), {1.0f, 0.0f, 0.0f}, 0.0001f);
+        spawn.motion_d = 1.0f;
+        GoXx& ball = fire(spawn);
+        record(ball).hit_count = 10;
+        GoXx* blow = chain(ball);
+        blow->status.atk = k_body_atk;
+        for (int tick = 0; tick <= missed; ++tick) {
+            if (tick == missed) weak->hit_shape.centre = blow->hit_shape.centre;
+            blow->attack.shape = blow->hit_shape;
+            blow->attack.shape.next = nullptr;
+            blow->attack.shape.attack_id = 0x516 + static_cast<std::uint32_t>(tick);
+            fly(ball, 1);
+        }
+        EXPECT_TRUE(dead(ball)) << "struck home after " << missed << " ticks";
+        return weak->status.max_hp - weak->status.hp;
+    };
+    const float at_once = finishing_loss(0);
+    const float after_waiting = finishing_loss(k_missed_ticks);
+    EXPECT_GT(at_once, 1.0f);
+    EXPECT_NEAR(after_waiting, at_once, 1.0f) << "the bonus counted once, not once a tick";
+}
+
 // ---- Fragments, pushes and growth ---------------------------------------------------------------------
 
 TEST_F(ShotMotionTest, AFragmentTumblesThroughThreeBouncesThenLiesStill)

@@ -1,0 +1,243 @@
+// The time attack played as a player plays it: each of the fifteen stages chosen from the title's
+// arena list on Normal, fought by the road's bot on the hero its arena sets up, and won within the
+// stage's time without the test touching the hero's HP; the boss rush going on from stage to stage,
+// each arena setting up its own hero; and Retry after a defeat restarting the stage.
+#include "game/g_game_flags.h"
+#include "game/g_gameover.h"
+#include "game/g_play_state.h"
+#include "game/g_scene.h"
+#include "game/g_settings.h"
+#include "game/g_ta.h"
+#include "lib/demo_enemies.h"
+#include "lib/demo_time_attack.h"
+#include "object/actor/go_actor.h"
+#include "object/obj_pools.h"
+#include "object/wnd/go_wndzzz.h"
+#include "platform/dinput.h"
+
+#include "demo_road_bot.h"
+#include "frame_patch.h"
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int k_frames_per_second = 60;
+constexpr int k_normal = 0;
+constexpr int k_boss_rush_row = 0;
+
+// A stage's run: the bot's time to win it, and the rules it adds to the plain bot there.
+struct StageRun {
+    int row;
+    int seconds;
+    DemoRoadBotRules rules{};
+    const char* held_by = nullptr; // what keeps the bot from winning it yet
+};
+
+// The barrage guardian's shield takes every blow from before it: the bot goes round to its back,
+// to a point beside and behind it, and strikes from there.
+std::vector<D3DXVECTOR3> behind_the_guardian()
+{
+    constexpr float k_round = 3.0f;
+    std::vector<D3DXVECTOR3> foes;
+    for (const GoActor* actor : live_objects(g_pool_actor)) {
+        if (actor->cast != demo_cast_of(68) || actor->status.hp < 1.0f || !g_player) continue;
+        const D3DXVECTOR3 at = actor_position(*actor) + D3DXVECTOR3(0.0f, actor->hit_shape_height, 0.0f);
+        const D3DXVECTOR3 ahead(std::cos(actor->facing), 0.0f, std::sin(actor->facing));
+        const D3DXVECTOR3 from = actor_position(*g_player) - at;
+        if (from.x * ahead.x + from.z * ahead.z < -1.0f) {
+            foes.push_back(at);
+            continue;
+        }
+        const float side = from.x * ahead.z - from.z * ahead.x < 0.0f ? -1.0f : 1.0f;
+        foes.push_back(at + k_round * (D3DXVECTOR3(side * ahead.z, 0.0f, -side * ahead.x) - ahead));
+    }
+    return foes;
+}
+
+// Each row's time is about half as long again as the bot's win took.
+const StageRun k_runs[] = {
+    {.row = 1, .seconds = 15},
+    {.row = 2, .seconds = 25},
+    {.row = 3, .seconds = 20},
+    {.row = 4, .seconds = 15},
+    {.row = 5, .seconds = 40},
+    {.row = 6, .seconds = 40},
+    {.row = 7, .seconds = 50},
+    {.row = 8, .seconds = 20},
+    {.row = 9, .seconds = 20},
+    {.row = 10, .seconds = 45},
+    {.row = 11, .seconds = 55},
+    {.row = 12, .seconds = 15},
+    {.row = 13, .seconds = 20, .rules = {.foes = behind_the_guardian, .reach = 2.4f}},
+    {.row = 14,
+     .seconds = 60,
+     .held_by = "the titan pushes the hero out of a blade's reach of its legs, the only place it is hurt"},
+    {.row = 15, .seconds = 40},
+};
+
+const DemoTimeAttackStage& stage_of_row(int row)
+{
+    return demo_time_attack_stages()[static_cast<std::size_t>(row - 1)];
+}
+
+GoWndZzz* arena_window()
+{
+    if (g_pool_wndzzz.count == 0) return nullptr;
+    auto* window = static_cast<GoWndZzz*>(g_pool_wndzzz.active[0]);
+    return window->flags & GO_FLAG_DEAD ? nullptr : window;
+}
+
+class DemoRoadStages : public SceneRoadPass {
+public:
+    explicit DemoRoadStages(const StageRun* run = nullptr) : m_run(run) {}
+
+    void TestBody() override { play_stage(*m_run); }
+
+protected:
+    void SetUp() override
+    {
+        SceneRoadPass::SetUp();
+        m_saved_clears = g_game_clear_flag;
+        g_game_clear_flag = 1; // the title offers the time attack after a story clear
+    }
+    void TearDown() override
+    {
+        g_game_clear_flag = m_saved_clears;
+        SceneRoadPass::TearDown();
+    }
+
+    // Half a second of play, in which an arena's start sets its hero up.
+    void run_half_a_second()
+    {
+        for (int frame = 0; frame < k_frames_per_second / 2; ++frame)
+            run_frame(k_tick);
+    }
+
+    // From the title, the time attack on Normal, the row chosen with the arrow keys and Z, and the
+    // stage's arena entered.
+    void start_from_title(int row, int scene)
+    {
+        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("Time Attack"));
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+        settle();
+        ASSERT_NE(arena_window(), nullptr);
+        for (int step = 0; step < 20 && arena_window()->cursor != row; ++step)
+            key(arena_window()->cursor < row ? DIK_DOWN : DIK_UP);
+        ASSERT_EQ(arena_window()->cursor, row);
+        key(k_key_z);
+        ASSERT_TRUE(run_until_scene(scene, 600)) << "the arena is entered";
+        run_half_a_second();
+    }
+
+    // The arena set the stage's hero up: its level, its weapon worn at its level, its HP full.
+    static void expect_stage_hero(const DemoTimeAttackStage& stage)
+    {
+        SCOPED_TRACE(stage.boss);
+        const PlayState& ps = g_play_state;
+        ASSERT_NE(g_player, nullptr);
+        EXPECT_EQ(ps.status.level, stage.hero.level);
+        EXPECT_EQ(ps.game_flags[GF_WEAPON], stage.hero.weapon);
+        EXPECT_EQ(ps.game_flags[GF_ITEM_COUNT + stage.hero.weapon], 1) << "the weapon is held";
+        EXPECT_EQ(ps.game_flags[GF_SHIELD], stage.hero.shield);
+        EXPECT_EQ(ps.game_flags[GF_ARMOUR], stage.hero.armour);
+        EXPECT_EQ(g_player->status.hp, ps.status.max_hp);
+        EXPECT_GT(ps.status.max_hp, 60.0f) << "more than a new hero's";
+    }
+
+    static const TimeAttackEntry& record_of(int row) { return g_ta_records.entries[ta_index(k_normal, row)]; }
+
+    // The bot plays until the stage's time is recorded, the hero falls or the time is up; the
+    // frames it took, or -1.
+    int bot_wins(const StageRun& run)
+    {
+        DemoRoadBot bot(run.rules);
+        for (int frame = 0; frame < run.seconds * k_frames_per_second; ++frame) {
+            bot.play();
+            run_frame(k_tick);
+            if (record_of(run.row).new_record == 1) return frame;
+            if (g_game_over) return -1;
+        }
+        return -1;
+    }
+
+    void play_stage(const StageRun& run)
+    {
+        if (run.held_by) GTEST_SKIP() << run.held_by;
+        const DemoTimeAttackStage& stage = stage_of_row(run.row);
+        ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
+        ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
+        const int frames = bot_wins(run);
+        EXPECT_GE(frames, 0) << stage.boss << ": " << (g_game_over ? "the hero fell" : "the time ran out")
+                             << ", the foe fought: " << stage.foe;
+        EXPECT_GT(record_of(run.row).best_ms, 0u);
+    }
+
+    const StageRun* m_run;
+    std::uint8_t m_saved_clears = 0;
+};
+
+// In the boss rush the bot's win of the first stage records its time and the rush goes on to the
+// second stage, whose arena sets up its own hero over the one the rush reset between the stages.
+TEST_F(DemoRoadStages, TheBossRushGoesOnToTheNextStageWithItsHero)
+{
+    const StageRun& first = k_runs[0];
+    ASSERT_NO_FATAL_FAILURE(start_from_title(k_boss_rush_row, stage_of_row(first.row).id));
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], first.row);
+    ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage_of_row(first.row)));
+    EXPECT_GE(bot_wins(first), 0) << "the first stage is won";
+    const DemoTimeAttackStage& next = stage_of_row(first.row + 1);
+    ASSERT_TRUE(run_until_scene(next.id, 600)) << "the rush goes on";
+    run_half_a_second();
+    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], next.row);
+    ASSERT_NO_FATAL_FAILURE(expect_stage_hero(next));
+    EXPECT_GT(g_timeattack_total_ticks, g_timeattack_stage_ticks) << "the rush's clock runs on";
+}
+
+// A fallen hero's Retry restarts the stage: the arena entered again, not the title, with the stage's
+// hero whole and its fight and clock begun again.
+TEST_F(DemoRoadStages, RetryAfterATimeAttackDefeatRestartsTheStage)
+{
+    const DemoTimeAttackStage& stage = stage_of_row(1);
+    ASSERT_NO_FATAL_FAILURE(start_from_title(stage.row, stage.id));
+    for (int frame = 0; frame < 120; ++frame)
+        run_frame(k_tick);
+    ASSERT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    ASSERT_GT(g_timeattack_stage_ticks, 60);
+    ASSERT_NO_FATAL_FAILURE(fall_and_retry());
+    EXPECT_EQ(g_play_state.scene_id, stage.id) << "the stage's arena, not the title";
+    EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1);
+    run_half_a_second();
+    ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
+    EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
+    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the fight is on again";
+    EXPECT_FALSE(demo_road_live_foes().empty());
+    EXPECT_LE(g_timeattack_stage_ticks, 30) << "the stage's clock starts again";
+}
+
+std::string test_name(const DemoTimeAttackStage& stage)
+{
+    std::string name = "TheBotWinsTheTimeAttackStage";
+    for (const char* c = stage.boss; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+// One entry per stage, so that each runs, and costs, on its own.
+const bool k_registered = [] {
+    for (const StageRun& run : k_runs)
+        testing::RegisterTest("DemoRoadStages", test_name(stage_of_row(run.row)).c_str(), nullptr, nullptr,
+                              __FILE__, __LINE__,
+                              [&run]() -> DemoRoadStages* { return new DemoRoadStages(&run); });
+    return true;
+}();
+
+} // namespace

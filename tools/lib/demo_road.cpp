@@ -1,0 +1,183 @@
+#include "lib/demo_road.h"
+
+#include "lib/demo_halls.h"
+#include "lib/demo_scenes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The hero of a new game, and what the first gold buys: the merchant's heavier sword, shield and
+// armour.
+constexpr DemoRoadHero k_new_hero{};
+constexpr DemoRoadHero bought(std::int32_t level)
+{
+    return {.level = level, .sword = 3, .sword_level = 2, .shield = 9, .armour = 15};
+}
+// From the Guard Court on, with the Wind Ring it drops by its west doorway worn: it keeps the
+// court's risen foes down.
+constexpr DemoRoadHero ringed(std::int32_t level)
+{
+    DemoRoadHero hero = bought(level);
+    hero.ring = DEMO_WIND_RING_ITEM;
+    return hero;
+}
+
+constexpr DemoRoadFoe k_first_room[] = {{3, 1}, {10, 1}};
+constexpr DemoRoadFoe k_second_room[] = {{5, 1}, {18, 2}, {21, 1}};
+constexpr DemoRoadFoe k_long_hall[] = {{7, 1}, {9, 1}, {16, 1}, {8, 1}, {12, 1}, {20, 1}};
+constexpr DemoRoadFoe k_canopy_hall[] = {{4, 3}, {11, 3}, {14, 3}, {23, 3}, {24, 3}, {54, 3}};
+constexpr DemoRoadFoe k_windy_hall[] = {{13, 4}, {15, 4}, {19, 4}, {22, 4}, {6, 4}, {17, 4}};
+constexpr DemoRoadFoe k_nest_hall[] = {{25, 3}, {26, 3}, {27, 3}, {31, 3}, {33, 3}, {55, 3}};
+constexpr DemoRoadFoe k_turret_hall[] = {{28, 4}, {40, 4}, {53, 4}, {57, 4}, {29, 4}, {49, 4}, {58, 4}};
+constexpr DemoRoadFoe k_strikers_hall[] = {{30, 5}, {38, 5}, {39, 5}, {41, 5}, {45, 5}, {46, 5}};
+constexpr DemoRoadFoe k_powder_hall[] = {{47, 6}, {50, 6}, {52, 6}, {32, 6}, {34, 6}, {48, 6}};
+constexpr DemoRoadFoe k_duel_hall[] = {{35, 7}, {59, 7}, {37, 7}, {42, 7}, {36, 7}, {56, 7}};
+constexpr DemoRoadFoe k_guard_court[] = {{51, 8}, {43, 8}, {44, 8}};
+constexpr DemoRoadFoe k_echo_hall[] = {{73, 9}, {81, 9}, {74, 9}, {77, 9}, {72, 9}};
+constexpr DemoRoadFoe k_bandit_hall[] = {{75, 10}, {76, 10}, {79, 10}, {82, 10}, {80, 10}};
+// The arenas' and the mid-bosses' foes keep their rows' first levels: their HP scales and their
+// ways make the fight.
+constexpr DemoRoadFoe k_duel_yard[] = {{83, 2}};
+constexpr DemoRoadFoe k_brute_hall[] = {{78, 2}};
+constexpr DemoRoadFoe k_sky_arena[] = {{60, 2}, {61, 2}, {62, 2}};
+constexpr DemoRoadFoe k_sealed_court[] = {{63, 2}};
+constexpr DemoRoadFoe k_mirror_ring[] = {{71, 2}};
+constexpr DemoRoadFoe k_burrow_pit[] = {{64, 2}, {65, 2}, {66, 2}};
+constexpr DemoRoadFoe k_stamp_hall[] = {{67, 2}};
+constexpr DemoRoadFoe k_bulwark_hall[] = {{68, 2}};
+// The duellist's two fights take their levels from its think; the lane champion's row keeps its
+// own, its HP scale making the fight.
+constexpr DemoRoadFoe k_duel_court[] = {{69, 13}};
+constexpr DemoRoadFoe k_champions_lane[] = {{70, 2}};
+// The sentinel's set-up gives it the step hopper's level.
+constexpr DemoRoadFoe k_sentinel_hall[] = {{84, 5}};
+
+constexpr DemoRoadStage k_road[] = {
+    {"Forest Road", DEMO_FIRST_MAP_SCENE, k_first_room, k_new_hero, 30},
+    {"Starting Room", DEMO_SECOND_MAP_SCENE, k_second_room, k_new_hero, 60},
+    {"Long Hall", DEMO_LONG_HALL_SCENE, k_long_hall, k_new_hero, 90},
+    {"Canopy Hall", DEMO_CANOPY_HALL_SCENE, k_canopy_hall, bought(3), 90},
+    {"Windy Hall", DEMO_WINDY_HALL_SCENE, k_windy_hall, bought(4), 90},
+    {"Nest Hall", DEMO_NEST_HALL_SCENE, k_nest_hall, bought(5), 90},
+    {"Turret Hall", DEMO_TURRET_HALL_SCENE, k_turret_hall, bought(6), 90},
+    {"Strikers' Hall", DEMO_STRIKERS_HALL_SCENE, k_strikers_hall, bought(7), 90},
+    {"Powder Hall", DEMO_POWDER_HALL_SCENE, k_powder_hall, bought(8), 90},
+    {"Duel Hall", DEMO_DUEL_HALL_SCENE, k_duel_hall, bought(9), 90},
+    {"Guard Court", DEMO_GUARD_COURT_SCENE, k_guard_court, ringed(10), 90},
+    {"Echo Hall", DEMO_ECHO_HALL_SCENE, k_echo_hall, ringed(11), 90},
+    {"Bandit Hall", DEMO_BANDIT_HALL_SCENE, k_bandit_hall, ringed(12), 90},
+    {"Duel Yard", DEMO_DUEL_YARD_SCENE, k_duel_yard, ringed(14), 90},
+    {"Brute Hall", DEMO_BRUTE_HALL_SCENE, k_brute_hall, ringed(15), 90},
+    {"Sky Arena", DEMO_SKY_ARENA_SCENE, k_sky_arena, ringed(16), 120},
+    {"Sealed Court", DEMO_SEALED_COURT_SCENE, k_sealed_court, ringed(17), 120},
+    {"Mirror Ring", DEMO_MIRROR_RING_SCENE, k_mirror_ring, ringed(18), 120},
+    {"Burrow Pit", DEMO_BURROW_PIT_SCENE, k_burrow_pit, ringed(19), 120},
+    {"Stamp Hall", DEMO_STAMP_HALL_SCENE, k_stamp_hall, ringed(20), 120},
+    {"Bulwark Hall", DEMO_BULWARK_HALL_SCENE, k_bulwark_hall, ringed(21), 120},
+    {"Duel Court", DEMO_DUEL_COURT_SCENE, k_duel_court, ringed(22), 120},
+    {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(24), 120},
+    {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(26), 150},
+    {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(28), 150},
+};
+
+// The game's count of the enemies standing.
+constexpr int k_live_enemies_flag = 98;
+// The hero's key, which the scripts name it by.
+constexpr int k_hero_key = 13;
+// The start's foes are made before "road" first looks at how many stand.
+constexpr int k_road_settle_ticks = 30;
+// How near a sealed door the hero is told, and how often.
+constexpr float k_door_radius = 2.5f, k_door_half_height = 3.0f;
+constexpr int k_door_repeat_ticks = 180;
+
+std::string flag(int number)
+{
+    return "flag:" + std::to_string(number);
+}
+
+std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
+{
+    std::string text = "action 0\ncall FUNCID_WAIT_TICKS " + std::to_string(k_road_settle_ticks) + "\n";
+    if (fight_flag != 0) text += "call FUNCID_WAIT_FLAG " + flag(fight_flag) + " 2\n";
+    text += "call FUNCID_WAIT_FLAG " + flag(k_live_enemies_flag) + " 0\ncall FUNCID_FLAG_SETINT " +
+            flag(demo_road_won_flag(scene_id)) + " 1\n";
+    if (door && door->waits_for == scene_id)
+        text += std::string("call FUNCID_MESH_REMOVE \"") + DEMO_ROAD_SEAL + "\"\ncall FUNCID_ACTOR_POPUP " +
+                std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";
+    return text;
+}
+
+std::string door_script(const DemoRoadDoor& door)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "action 0\n"
+                  "near: call FUNCID_WAIT_ACTOR_IN_CYLINDER %d %.2f %.2f %.2f %.2f %.2f\n"
+                  "call FUNCID_FLAG_EQINT %s 1\n"
+                  "SCRIPT_OP_JNE @open\n"
+                  "call FUNCID_ACTOR_POPUP %d 0x00FFC080 \"Sealed until the %s is won.\"\n"
+                  "call FUNCID_WAIT_TICKS %d\n"
+                  "SCRIPT_OP_JUMP @near\n"
+                  "open:\n",
+                  k_hero_key, door.at[0], door.at[1], door.at[2], k_door_radius, k_door_half_height,
+                  flag(demo_road_won_flag(door.waits_for)).c_str(), k_hero_key,
+                  demo_road_stage(door.waits_for)->name, k_door_repeat_ticks);
+    return text;
+}
+
+} // namespace
+
+std::span<const DemoRoadStage> demo_road()
+{
+    return k_road;
+}
+
+const DemoRoadStage* demo_road_stage(int scene_id)
+{
+    const auto* row = std::ranges::find(k_road, scene_id, &DemoRoadStage::scene_id);
+    return row == std::end(k_road) ? nullptr : row;
+}
+
+int demo_road_won_flag(int scene_id)
+{
+    const DemoRoadStage* row = demo_road_stage(scene_id);
+    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
+    return DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
+}
+
+std::optional<std::int32_t> demo_road_foe_level(int kind)
+{
+    for (const DemoRoadStage& stage : k_road)
+        for (const DemoRoadFoe& foe : stage.foes)
+            if (foe.kind == kind) return foe.level;
+    return std::nullopt;
+}
+
+const DemoRoadStage& demo_road_last_hall()
+{
+    return *demo_road_stage(demo_halls().back().scene_id);
+}
+
+std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door)
+{
+    std::vector<SceneSetScript> scripts = {{"road", road_script(scene_id, fight_flag, door)}};
+    if (door) scripts.push_back({"door", door_script(*door)});
+    return scripts;
+}
+
+std::string demo_road_start(int scene_id, const DemoRoadDoor* door)
+{
+    std::string text = "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(scene_id)) +
+                       " 1\nSCRIPT_OP_JNE @road_won\ncall FUNCID_SCRIPT_START \"road\"\nroad_won:\n";
+    if (door)
+        text += "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(door->waits_for)) +
+                " 1\nSCRIPT_OP_JNE @door_open\ncall FUNCID_SCRIPT_START \"door\"\nSCRIPT_OP_JUMP "
+                "@door_done\ndoor_open: call FUNCID_MESH_REMOVE \"" +
+                DEMO_ROAD_SEAL + "\"\ndoor_done:\n";
+    return text;
+}

@@ -1,0 +1,70 @@
+// The demo's road, one row per stage in the order a player meets them: the two rooms, the halls
+// east of the second room, each won before the next opens, and the ledge's gate to the boss hall
+// once the last hall is won. A row names its scene, the kinds first met there with their levels,
+// and the hero a player brings to it (level and gear). The enemy table takes its kinds' levels
+// from here, each hall's east doorway and the ledge's gate their seals, and the road's runs their
+// heroes.
+#pragma once
+
+#include "lib/map_writer.h"
+#include "lib/scene_set_writer.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// A kind first met on the stage, at its level there.
+struct DemoRoadFoe {
+    int kind;
+    std::int32_t level;
+};
+
+// The hero a player brings to the stage: its level, its sword (item 0-5) and that sword's level,
+// its shield (item 6-11) and armour (item 12-17), each worn, and the ring it wears (item 18-23;
+// -1: none).
+struct DemoRoadHero {
+    std::int32_t level = 1;
+    std::int32_t sword = 0;
+    std::int32_t sword_level = 2;
+    std::int32_t shield = 6;
+    std::int32_t armour = 12;
+    std::int32_t ring = -1;
+};
+
+struct DemoRoadStage {
+    const char* name;
+    int scene_id;
+    std::span<const DemoRoadFoe> foes;
+    DemoRoadHero hero;
+    // How long a player who fights sensibly takes to win it, in seconds.
+    int seconds;
+};
+
+// The game flag that marks a stage won: one per stage from DEMO_ROAD_WON_FLAG, in the road's order.
+inline constexpr int DEMO_ROAD_WON_FLAG = 320;
+
+std::span<const DemoRoadStage> demo_road();
+// The stage of the scene, none for a scene off the road.
+const DemoRoadStage* demo_road_stage(int scene_id);
+// The flag that marks the scene's stage won; std::out_of_range for a scene off the road.
+int demo_road_won_flag(int scene_id);
+// The level of a kind where the road first meets it, none for a kind it never names.
+std::optional<std::int32_t> demo_road_foe_level(int kind);
+// The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
+const DemoRoadStage& demo_road_last_hall();
+
+// A sealed door: the stone slab across it (named DEMO_ROAD_SEAL) while the stage it waits for is
+// not won, and what the hero is told standing before it.
+inline constexpr const char* DEMO_ROAD_SEAL = "seal";
+struct DemoRoadDoor {
+    int waits_for; // the scene of the stage
+    MapVec at;     // before the door, where the hero is told
+};
+// The scripts of a stage's scene: "road" marks the stage won once every foe of the scene has
+// fallen, after the fight its herald offers (its flag at 2) when there is one, and lifts the seal
+// of a door that waits for it; "door" tells a hero before the scene's sealed door what it waits
+// for. The start script's tail starts them, or lifts the seal at once when its stage is won.
+std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
+std::string demo_road_start(int scene_id, const DemoRoadDoor* door);

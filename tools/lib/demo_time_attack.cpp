@@ -1,0 +1,352 @@
+#include "lib/demo_time_attack.h"
+
+#include "lib/demo_halls.h"
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Items as the rules number them.
+constexpr int k_short_sword = 0, k_long_sword = 1, k_broad_sword = 2, k_rune_blade = 3, k_flame_brand = 4,
+              k_star_blade = 5;
+constexpr int k_iron_shield = 7, k_kite_shield = 8, k_tower_shield = 9, k_mirror_shield = 10;
+constexpr int k_leather_vest = 13, k_chain_mail = 14, k_scale_mail = 15, k_plate_mail = 16;
+constexpr int k_heal_ring = 21, k_life_ring = 23;
+
+// The heroes grow with the stages, as a player's would along the road to each foe, each strong
+// enough to win its fight in a minute or two; the last two bosses take the Star Blade, the one
+// sword that breaks their guards.
+constexpr DemoTimeAttackStage k_stages[] = {
+    {.row = 1,
+     .id = 69,
+     .path = "s_20\\s_2199\\",
+     .boss = "Pomrel 1",
+     .foe = "the element-shifting brute",
+     .hall = DEMO_STAMP_HALL_SCENE,
+     .hero = {.level = 10,
+              .weapon = k_long_sword,
+              .weapon_level = 2,
+              .shield = k_iron_shield,
+              .armour = k_leather_vest,
+              .gear_level = 1,
+              .herbs = 3}},
+    {.row = 2,
+     .id = DEMO_BOSS1_ARENA_SCENE,
+     .path = DEMO_BOSS1_ARENA_PATH,
+     .boss = "Brisanne",
+     .foe = "the statue giant",
+     .hero = {.level = 30,
+              .weapon = k_long_sword,
+              .weapon_level = 3,
+              .shield = k_iron_shield,
+              .armour = k_leather_vest,
+              .gear_level = 2,
+              .herbs = 3}},
+    {.row = 3,
+     .id = 108,
+     .path = "s_33\\s_3399\\",
+     .boss = "Oswinde 1",
+     .foe = "the arena duellist in its first court",
+     .hall = DEMO_DUEL_COURT_SCENE,
+     .hero = {.level = 30,
+              .weapon = k_broad_sword,
+              .weapon_level = 2,
+              .shield = k_kite_shield,
+              .armour = k_chain_mail,
+              .gear_level = 1,
+              .herbs = 3}},
+    {.row = 4,
+     .id = 128,
+     .path = "s_35\\s_3599\\",
+     .boss = "Fesker",
+     .foe = "the court's warden",
+     .hall = DEMO_SEALED_COURT_SCENE,
+     .hero = {.level = 32,
+              .weapon = k_broad_sword,
+              .weapon_level = 3,
+              .shield = k_kite_shield,
+              .armour = k_chain_mail,
+              .gear_level = 2,
+              .herbs = 3}},
+    {.row = 5,
+     .id = DEMO_BOSS2_ARENA_SCENE,
+     .path = DEMO_BOSS2_ARENA_PATH,
+     .boss = "Tormol",
+     .foe = "the winged giant",
+     .hero = {.level = 40,
+              .weapon = k_broad_sword,
+              .weapon_level = 3,
+              .shield = k_kite_shield,
+              .armour = k_chain_mail,
+              .gear_level = 2,
+              .ring = k_heal_ring,
+              .herbs = 3}},
+    {.row = 6,
+     .id = DEMO_BOSS3_ARENA_SCENE,
+     .path = DEMO_BOSS3_ARENA_PATH,
+     .boss = "Quenhallo",
+     .foe = "the colossus",
+     .hero = {.level = 40,
+              .weapon = k_rune_blade,
+              .weapon_level = 2,
+              .shield = k_tower_shield,
+              .armour = k_scale_mail,
+              .gear_level = 2,
+              .ring = k_heal_ring,
+              .herbs = 4}},
+    {.row = 7,
+     .id = 142,
+     .path = "s_40\\s_4099\\",
+     .boss = "Bexwan",
+     .foe = "the segmented burrower",
+     .hall = DEMO_BURROW_PIT_SCENE,
+     .hero = {.level = 40,
+              .weapon = k_rune_blade,
+              .weapon_level = 3,
+              .shield = k_tower_shield,
+              .armour = k_scale_mail,
+              .gear_level = 2,
+              .ring = k_heal_ring,
+              .herbs = 4}},
+    {.row = 8,
+     .id = DEMO_BOSS4_ARENA_SCENE,
+     .path = DEMO_BOSS4_ARENA_PATH,
+     .boss = "Ormundy",
+     .foe = "the sea-beast",
+     .hero = {.level = 42,
+              .weapon = k_rune_blade,
+              .weapon_level = 3,
+              .shield = k_tower_shield,
+              .armour = k_scale_mail,
+              .gear_level = 3,
+              .ring = k_heal_ring,
+              .herbs = 4}},
+    {.row = 9,
+     .id = 174,
+     .path = "s_50\\s_5099\\",
+     .boss = "Death Wyvorn",
+     .foe = "the three-member group",
+     .hall = DEMO_SKY_ARENA_SCENE,
+     .hero = {.level = 44,
+              .weapon = k_flame_brand,
+              .weapon_level = 2,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 2,
+              .ring = k_heal_ring,
+              .herbs = 5}},
+    {.row = 10,
+     .id = 188,
+     .path = "s_50\\s_5199\\",
+     .boss = "Drummet Ozz Brennakolt",
+     .foe = "the arena duellist in its high court",
+     .hall = DEMO_HIGH_COURT_SCENE,
+     .hero = {.level = 46,
+              .weapon = k_flame_brand,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_heal_ring,
+              .herbs = 5}},
+    {.row = 11,
+     .id = 196,
+     .path = "s_53\\s_5399\\",
+     .boss = "Kelmathe",
+     .foe = "the mirror sorcerer",
+     .hall = DEMO_MIRROR_RING_SCENE,
+     .hero = {.level = 50,
+              .weapon = k_flame_brand,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_heal_ring,
+              .herbs = 5}},
+    {.row = 12,
+     .id = 206,
+     .path = "s_55\\s_5599\\",
+     .boss = "Oswinde 2",
+     .foe = "the lane champion",
+     .hall = DEMO_CHAMPIONS_LANE_SCENE,
+     .hero = {.level = 52,
+              .weapon = k_flame_brand,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_life_ring,
+              .herbs = 5}},
+    {.row = 13,
+     .id = 213,
+     .path = "s_60\\s_6099\\",
+     .boss = "Pomrel 2",
+     .foe = "the barrage guardian",
+     .hall = DEMO_BULWARK_HALL_SCENE,
+     .hero = {.level = 54,
+              .weapon = k_flame_brand,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_life_ring,
+              .herbs = 5}},
+    {.row = 14,
+     .id = DEMO_BOSS5_ARENA_SCENE,
+     .path = DEMO_BOSS5_ARENA_PATH,
+     .boss = "Vestrel",
+     .foe = "the titan",
+     .hero = {.level = 56,
+              .weapon = k_star_blade,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_life_ring,
+              .herbs = 5}},
+    {.row = 15,
+     .id = DEMO_BOSS7_ARENA_SCENE,
+     .path = DEMO_BOSS7_ARENA_PATH,
+     .boss = "Morthane",
+     .foe = "the masked giant",
+     .hero = {.level = 58,
+              .weapon = k_star_blade,
+              .weapon_level = 3,
+              .shield = k_mirror_shield,
+              .armour = k_plate_mail,
+              .gear_level = 3,
+              .ring = k_life_ring,
+              .herbs = 5}},
+};
+static_assert(std::size(k_stages) == 15);
+static_assert(k_short_sword == 0 && k_star_blade == 5);
+
+constexpr int k_time_attack_flag = 159;
+constexpr int k_battle_flag = 122;
+constexpr int k_weapon_flag = 117, k_armour_flag = 118, k_shield_flag = 119;
+constexpr int k_double_jump_flag = 129, k_dash_flag = 147;
+
+std::string set_flag(int flag, int value)
+{
+    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(flag) + " " + std::to_string(value) + "\n";
+}
+
+// A piece of equipment held, worn in the slot's flag, at its upgrade level.
+std::string wear(int item, int slot_flag, int level)
+{
+    return set_flag(item, 1) + set_flag(slot_flag, item) + "call FUNCID_EQUIP_LEVEL " + std::to_string(item) +
+           " " + std::to_string(level) + "\n";
+}
+
+// Outside a time attack (a boss's arena in the story) the hero stays as the road made it. The level
+// comes last, so that the hero starts with the HP its gear and level give.
+std::string stage_hero_lines(const DemoStageHero& hero)
+{
+    std::string text = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) +
+                       " 0\nSCRIPT_OP_JNE @story_hero\n";
+    text += wear(hero.weapon, k_weapon_flag, hero.weapon_level) +
+            wear(hero.shield, k_shield_flag, hero.gear_level) +
+            wear(hero.armour, k_armour_flag, hero.gear_level);
+    if (hero.ring >= 0)
+        text += set_flag(hero.ring, 1) + "call FUNCID_RING_SET_AT 0 " + std::to_string(hero.ring) + "\n";
+    if (hero.herbs > 0)
+        text += set_flag(DEMO_STAGE_HERB, hero.herbs) + "call FUNCID_ITEM_SET " +
+                std::to_string(DEMO_STAGE_HERB) + "\n";
+    text += set_flag(k_dash_flag, 1) + set_flag(k_double_jump_flag, 1);
+    text += "call FUNCID_PLAYER_LEVEL " + std::to_string(hero.level) + "\n";
+    return text + "call FUNCID_SCRIPT_START \"retry\"\nstory_hero:\n";
+}
+
+const DemoHall& stage_hall(const DemoTimeAttackStage& stage)
+{
+    const auto halls = demo_halls();
+    const auto hall = std::ranges::find(halls, stage.hall, &DemoHall::scene_id);
+    if (hall == halls.end() || hall->fight == nullptr)
+        throw std::logic_error(std::string("no mid-boss fight for the stage ") + stage.boss);
+    return *hall;
+}
+
+// The hall's floor, props, foes and cameras in the arena's folder, its doorways closed by stone gates.
+MapSet arena_map(const DemoTimeAttackStage& stage)
+{
+    const DemoRoomStyle style = demo_room_arena_style(stage.path);
+    DemoHall hall = stage_hall(stage);
+    std::vector<DemoHallProp> props(hall.props.begin(), hall.props.end());
+    props.push_back({DEMO_STONEGATE_MODEL, "gate", {-DEMO_ROOM_HALF, 0.0f, 0.0f}});
+    if (hall.east) props.push_back({DEMO_STONEGATE_MODEL, "gate", {DEMO_ROOM_HALF, 0.0f, 0.0f}});
+    hall.path = stage.path;
+    hall.stem = style.stem.c_str();
+    hall.props = props;
+    MapSet map = demo_hall_map(hall);
+    map.exits = std::vector<MapExitDesc>{};
+    return map;
+}
+
+// The battle held from the hero's arrival: the hall's opening of the fight, then its wait for the
+// fight's end, after which the stage ends.
+std::string mid_boss_fight(const DemoTimeAttackStage& stage)
+{
+    const DemoHallFight& fight = *stage_hall(stage).fight;
+    return set_flag(k_battle_flag, 1) + fight.opening + fight.ending;
+}
+
+SceneSetScene mid_boss_scene(const DemoTimeAttackStage& stage)
+{
+    const DemoRoomStyle style = demo_room_arena_style(stage.path);
+    return {.path = stage.path,
+            .music = DEMO_ROOM_MUSIC,
+            .start_script =
+                demo_room_start_script(style, stage.id, stage_hero_lines(stage.hero) + mid_boss_fight(stage)),
+            .title = stage.boss,
+            .scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}}};
+}
+
+// The boss's scene with the hero's lines between the room's loading and the fight.
+SceneSetScene boss_scene(const DemoTimeAttackStage& stage, const std::vector<DemoBossScene>& bosses)
+{
+    const auto boss = std::ranges::find(bosses, stage.id, &DemoBossScene::id);
+    if (boss == bosses.end())
+        throw std::logic_error(std::string("no boss scene for the stage ") + stage.boss);
+    SceneSetScene scene = boss->scene;
+    std::string& script = scene.start_script;
+    if (!script.ends_with(boss->fight))
+        throw std::logic_error("a boss's start script does not end with its fight");
+    script.insert(script.size() - boss->fight.size(), stage_hero_lines(stage.hero));
+    scene.scripts.push_back({"retry", DEMO_RETRY_POINT_SCRIPT});
+    return scene;
+}
+
+} // namespace
+
+std::span<const DemoTimeAttackStage> demo_time_attack_stages()
+{
+    return k_stages;
+}
+
+const DemoTimeAttackStage* demo_time_attack_stage(int scene)
+{
+    const auto stage = std::ranges::find(k_stages, scene, &DemoTimeAttackStage::id);
+    return stage == std::end(k_stages) ? nullptr : stage;
+}
+
+SceneSetScene demo_time_attack_scene(const DemoTimeAttackStage& stage,
+                                     const std::vector<DemoBossScene>& bosses)
+{
+    return stage.hall == 0 ? boss_scene(stage, bosses) : mid_boss_scene(stage);
+}
+
+std::vector<ArchiveSource> demo_time_attack_files()
+{
+    std::vector<ArchiveSource> files;
+    for (const DemoTimeAttackStage& stage : k_stages) {
+        if (stage.hall == 0) continue;
+        map_set_archive_files(arena_map(stage), files);
+        demo_room_add_sky(demo_room_arena_style(stage.path), files);
+    }
+    return files;
+}

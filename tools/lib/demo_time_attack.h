@@ -1,0 +1,55 @@
+// The time attack's fifteen stages, one row each in the order of the title's arena list (row 1 the
+// first stage of the boss rush, row 15 its last): the arena's scene, the foe fought there and the
+// hero the arena's start script sets up for the fight. Six stages fight a boss in the boss's own
+// arena (demo_bosses.h). The nine others fight a mid-boss of the halls (demo_halls.h) in an arena of
+// their own, laid out as the hall that holds that fight, without its herald, its doorways closed by
+// stone gates: the fight opens as the hero arrives and ends when the foe falls, which ends the stage.
+//
+// In a time attack every arena's start script first sets up the stage's hero: its level, the
+// weapon, shield and armour it holds and wears at their upgrade levels, its ring and its herbs, the
+// dash and the double jump; then, a tick later, once the hero stands in the arena, the play state
+// becomes the retry point, so that a game over's Retry restarts the stage with that hero.
+#pragma once
+
+#include "lib/archive_writer.h"
+#include "lib/demo_bosses.h"
+#include "lib/scene_set_writer.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+// The hero of a stage. Items are numbered as the game's rules number them: weapons 0-5, shields
+// 6-11, armour 12-17, rings 18-23.
+struct DemoStageHero {
+    int level;
+    int weapon;
+    int weapon_level;
+    int shield;
+    int armour;
+    int gear_level; // the shield's and the armour's upgrade level
+    int ring = -1;  // worn in the one ring slot; -1 none
+    int herbs = 0;  // of DEMO_STAGE_HERB, the first entry of the item list
+};
+inline constexpr int DEMO_STAGE_HERB = 40;
+
+struct DemoTimeAttackStage {
+    int row;          // the arena list's row, the stage's index on its boards
+    int id;           // its scene
+    const char* path; // "s_20\s_2199\"
+    const char* boss; // the name its board and the arena list give it
+    const char* foe;  // what it fights
+    int hall;         // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
+    DemoStageHero hero;
+};
+
+// The stages in the arena list's order.
+std::span<const DemoTimeAttackStage> demo_time_attack_stages();
+// The stage fought in the scene; nullptr for a scene that is no stage.
+const DemoTimeAttackStage* demo_time_attack_stage(int scene);
+// The stage's scene list entry. A boss's stage is the boss's scene (from `bosses`) with the stage's
+// hero set up before its fight.
+SceneSetScene demo_time_attack_scene(const DemoTimeAttackStage& stage,
+                                     const std::vector<DemoBossScene>& bosses);
+// The mid-boss arenas' map files and skies, as the archive holds them.
+std::vector<ArchiveSource> demo_time_attack_files();
