@@ -152,7 +152,7 @@ HRESULT decal_project(const D3DXVECTOR3& position, std::uint32_t packed, int bat
     decal_probe_init(position, {0.0f, -DECAL_PROBE_DEPTH, 0.0f}, probe, size, decal_triangle_cb, &projection);
     for (std::int32_t i = 0; i < g_pool_mesh.count && projection.budget > 0; ++i) {
         GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
-        if (!mesh.enabled || !mesh.has_collision_a) continue;
+        if (!mesh.enabled || !mesh.has_collision_a || !hit_probe_may_reach(mesh, probe)) continue;
         HitSegment& segment = probe.segment;
         hit_segment_to_mesh(mesh, segment);
         projection.world = mesh.identity ? nullptr : &mesh.combined;

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 bool g_hit_broad_phase = true;
@@ -462,29 +463,71 @@ struct CopyRange {
     std::uint32_t count;
 };
 
+// A moved mesh's set in world space, kept between queries while the mesh stays where it is: each
+// triangle is brought to the world the first time a query lists it after the mesh (or its model)
+// last changed, so the sweeps of every actor near a moved prop share the work.
+struct WorldSet {
+    const CollisionModel* model = nullptr;
+    std::uint64_t model_generation = 0;
+    D3DXMATRIX matrix{};
+    std::uint32_t epoch = 0; // of the mesh's current place; a copy made in another is stale
+    std::vector<CollisionTriangle> copies;
+    std::vector<std::uint32_t> made; // the epoch of each copy
+};
+// Three a mesh (sets A, B and C), by its place in the pool's list.
+std::vector<WorldSet> g_world_sets;
+
+WorldSet& current_world_set(std::int32_t index, HitSet set, const GoMesh& mesh, const CollisionModel& model)
+{
+    const std::size_t slot = static_cast<std::size_t>(index) * 3 + static_cast<std::size_t>(set);
+    if (g_world_sets.size() <= slot) g_world_sets.resize(slot + 1);
+    WorldSet& world = g_world_sets[slot];
+    if (world.model == &model && world.model_generation == coll_model_generation() &&
+        std::memcmp(&world.matrix, &mesh.combined, sizeof(D3DXMATRIX)) == 0)
+        return world;
+    world.model = &model;
+    world.model_generation = coll_model_generation();
+    world.matrix = mesh.combined;
+    ++world.epoch;
+    coll_sweep_triangles_changed();
+    world.copies.resize(model.triangles.size());
+    world.made.resize(model.triangles.size());
+    return world;
+}
+
+// The listed triangle of the set's model, in world space.
+CollisionTriangle& world_copy(WorldSet& world, const CollisionTriangle& triangle)
+{
+    const auto at = static_cast<std::size_t>(&triangle - world.model->triangles.data());
+    CollisionTriangle& copy = world.copies[at];
+    if (world.made[at] == world.epoch) return copy;
+    world.made[at] = world.epoch;
+    copy = triangle;
+    copy.a = transform_point(triangle.a, world.matrix);
+    copy.b = transform_point(triangle.b, world.matrix);
+    copy.c = transform_point(triangle.c, world.matrix);
+    coll_triangle_plane(copy);
+    coll_triangle_centroid(copy);
+    return copy;
+}
+
 // The triangles every mesh offers one sphere query, all in world space: the lists of meshes at
-// the identity as they are, world copies of the others' (each triangle once).
+// the identity as they are, the moved meshes' world copies (each triangle once).
 struct SphereCandidates {
     std::vector<CollisionList> lists;
-    std::vector<CollisionTriangle> copies;
     std::vector<CollisionTriangle*> pointers;
-    std::vector<CopyRange> copy_ranges; // made into lists once the copies stop moving
+    std::vector<CopyRange> copy_ranges; // made into lists once every pointer is in
 };
 SphereCandidates g_sphere_candidates;
 
-void copy_to_world(const GoMesh& mesh, SphereCandidates& candidates)
+void list_world_copies(WorldSet& world, SphereCandidates& candidates)
 {
-    const std::uint32_t first = static_cast<std::uint32_t>(candidates.copies.size());
+    const auto first = static_cast<std::uint32_t>(candidates.pointers.size());
     hit_for_each_listed(g_coll_work_list, [&](const CollisionTriangle& triangle) {
-        CollisionTriangle& copy = candidates.copies.emplace_back(triangle);
-        copy.a = transform_point(triangle.a, mesh.combined);
-        copy.b = transform_point(triangle.b, mesh.combined);
-        copy.c = transform_point(triangle.c, mesh.combined);
-        coll_triangle_plane(copy);
-        coll_triangle_centroid(copy);
+        candidates.pointers.push_back(&world_copy(world, triangle));
         return true;
     });
-    const auto count = static_cast<std::uint32_t>(candidates.copies.size()) - first;
+    const auto count = static_cast<std::uint32_t>(candidates.pointers.size()) - first;
     if (count > 0) candidates.copy_ranges.push_back({first, count});
 }
 
@@ -493,7 +536,7 @@ void gather_sphere_candidates(HitSet set, HitSphere& record)
 {
     SphereCandidates& candidates = g_sphere_candidates;
     candidates.lists.clear();
-    candidates.copies.clear();
+    candidates.pointers.clear();
     candidates.copy_ranges.clear();
     const float radius = record.radii.x;
     const Box3 query = box_of(record.centre, record.target);
@@ -511,12 +554,9 @@ void gather_sphere_candidates(HitSet set, HitSphere& record)
             coll_sphere_to_mesh_space(record.centre, record, record.target, mesh.combined_inverse);
             coll_query_swept(model->tree.root, record.working,
                              radius * mesh_space_stretch(mesh.combined_inverse));
-            copy_to_world(mesh, candidates);
+            list_world_copies(current_world_set(i, set, mesh, *model), candidates);
         }
     }
-    candidates.pointers.resize(candidates.copies.size());
-    for (std::size_t i = 0; i < candidates.copies.size(); ++i)
-        candidates.pointers[i] = &candidates.copies[i];
     for (const CopyRange& range : candidates.copy_ranges)
         candidates.lists.push_back({candidates.pointers.data() + range.first, range.count});
     g_coll_work_list.assign(candidates.lists.begin(), candidates.lists.end());
@@ -598,6 +638,25 @@ bool hit_sphere_meshes_a(HitSphere& record)
 bool hit_sphere_meshes_c(HitSphere& record)
 {
     return hit_sphere_meshes(HitSet::C, record);
+}
+
+bool hit_probe_may_reach(GoMesh& mesh, const HitProbe& probe)
+{
+    if (!g_hit_broad_phase) return true;
+    const MeshSetBounds& bounds = current_bounds(mesh, HitSet::A);
+    if (!bounds.has_root) return false;
+    if (!bounds.usable) return true;
+    // The probe grows the mesh-space boxes by its radius, three radii below: along world axis k
+    // that reaches as far as three radii times sum_i |M_ik|.
+    const D3DXMATRIX& m = mesh.combined;
+    const Box3 query = box_of(probe.segment.world_start, probe.segment.world_end);
+    const Box3& world = bounds.world;
+    auto grow = [&](int k) {
+        return 3.0f * probe.radius * (std::fabs(m(0, k)) + std::fabs(m(1, k)) + std::fabs(m(2, k)));
+    };
+    return !apart(query.min.x, query.max.x, world.min.x, world.max.x, grow(0)) &&
+           !apart(query.min.y, query.max.y, world.min.y, world.max.y, grow(1)) &&
+           !apart(query.min.z, query.max.z, world.min.z, world.max.z, grow(2));
 }
 
 void hit_mesh_bounds_renew(GoMesh& mesh)

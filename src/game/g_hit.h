@@ -102,6 +102,10 @@ extern bool g_hit_broad_phase;
 // The mesh's world boxes from its sets' root boxes and its matrix; after every matrix change.
 void hit_mesh_bounds_renew(GoMesh& mesh);
 
+// False only where the probe's sphere cannot touch the mesh's set A, so its query would list
+// nothing (the broad phase for decals; always true while the broad phase is off).
+bool hit_probe_may_reach(GoMesh& mesh, const HitProbe& probe);
+
 // Space conversions. The working segment or sweep is set from the two points (transformed by
 // the inverse matrix into mesh space, or as they are); the world fields are left alone.
 void coll_record_to_mesh_space(const D3DXVECTOR3& world_start, HitSegment& record,

@@ -500,6 +500,7 @@ public:
 
 private:
     bool make_current();
+    bool ready_to_record();
     // The context current with nothing of the pass left unsent: for work outside the pass.
     bool settle();
     // The pass's calls go to the command list from now on.
@@ -631,6 +632,17 @@ void GlBackend::record()
     if (g_recording_for == this) return;
     g_recording_for = this;
     d3d8_gl_record();
+}
+
+// A pass under way began with the window and the context checked, and whoever makes another
+// context current sends the pass first, so its later draws need not ask again; send_pass checks
+// once more before the pass goes out.
+bool GlBackend::ready_to_record()
+{
+    if (g_recording_for == this) return true;
+    if (!make_current()) return false;
+    record();
+    return true;
 }
 
 void GlBackend::send_pass()
@@ -943,8 +955,7 @@ void GlBackend::bind_targets(const D3DDeviceState& state)
 void GlBackend::clear(const D3DDeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
                       D3DCOLOR color, float z, DWORD stencil)
 {
-    if (!make_current()) return;
-    record();
+    if (!ready_to_record()) return;
     bind_targets(state);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
@@ -1274,8 +1285,7 @@ GlProgram* GlBackend::set_up_pipeline(const D3DDeviceState& state)
 
 void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
 {
-    if (!make_current()) return;
-    record();
+    if (!ready_to_record()) return;
     GlProgram* made = set_up_pipeline(state);
     if (!made) return;
     const D3DVertexShader* shader =

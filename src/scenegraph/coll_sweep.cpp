@@ -443,15 +443,56 @@ bool collect(CollisionTriangle& triangle)
     return true;
 }
 
+// What the candidates were last prepared from: the listed triangles in list order, the scale and
+// the triangles' state. A sweep with the same list and scale (the nudges after a move, a body at
+// rest tick after tick) takes them as they are: they depend on nothing else.
+struct PreparedFrom {
+    std::vector<const CollisionTriangle*> listed;
+    float scale = 0.0f;
+    std::uint64_t model_generation = 0;
+    std::uint64_t triangle_changes = 0;
+    bool valid = false;
+};
+PreparedFrom g_coll_prepared;
+std::uint64_t g_coll_triangle_changes = 0;
+
+bool prepared_from_work_list(float scale)
+{
+    const PreparedFrom& from = g_coll_prepared;
+    if (!from.valid || from.scale != scale || from.model_generation != coll_model_generation() ||
+        from.triangle_changes != g_coll_triangle_changes)
+        return false;
+    std::size_t at = 0;
+    for (const CollisionList& list : g_coll_work_list) {
+        if (from.listed.size() - at < list.count) return false;
+        if (!std::equal(list.triangles, list.triangles + list.count, from.listed.begin() + at)) return false;
+        at += list.count;
+    }
+    return at == from.listed.size();
+}
+
+void remember_work_list(float scale)
+{
+    PreparedFrom& from = g_coll_prepared;
+    from.listed.clear();
+    for (const CollisionList& list : g_coll_work_list)
+        from.listed.insert(from.listed.end(), list.triangles, list.triangles + list.count);
+    from.scale = scale;
+    from.model_generation = coll_model_generation();
+    from.triangle_changes = g_coll_triangle_changes;
+    from.valid = true;
+}
+
 // Each listed triangle once, to be scaled uniformly into unit-sphere space.
 void prepare_candidates(float scale)
 {
+    g_coll_unit_scale = scale;
+    if (g_coll_sweep_shortcuts && prepared_from_work_list(scale)) return;
     std::size_t listed = 0;
     for (const CollisionList& list : g_coll_work_list)
         listed += list.count;
     if (g_coll_candidates.capacity() < listed) g_coll_candidates.reserve(2 * listed);
     g_coll_candidates.clear();
-    g_coll_unit_scale = scale;
     clear_collected_marks();
     for_each_listed([scale](CollisionTriangle& triangle) {
         if (collect(triangle) && usable(triangle))
@@ -460,6 +501,7 @@ void prepare_candidates(float scale)
     g_coll_scaled.clear();
     if (g_coll_scaled.capacity() < g_coll_candidates.size())
         g_coll_scaled.reserve(g_coll_candidates.capacity());
+    remember_work_list(scale);
 }
 
 const CollisionContact* most_opposed(const Vec3& direction, const CollisionContact* other)
@@ -583,8 +625,14 @@ void coll_alloc_work()
     g_coll_contacts.reserve(COLL_CONTACT_LIST_START);
 }
 
+void coll_sweep_triangles_changed()
+{
+    ++g_coll_triangle_changes;
+}
+
 void coll_free_work()
 {
+    g_coll_prepared = {};
     g_coll_work_list = {};
     g_coll_ignore_list = {};
     g_coll_contacts = {};

@@ -22,8 +22,13 @@ void coll_free_work();
 // the body where it is with its motion.
 void coll_sweep_ellipsoid(Vec3& position, Vec3& motion, const SweepRecord& sweep, const Vec3& radii);
 
+// Called after listed triangles were written in place (world copies made again): a sweep then
+// prepares its triangles afresh even when its work list names the same ones as the last.
+void coll_sweep_triangles_changed();
+
 // The solver's shortcuts: a pass skips the triangles its path cannot reach and the overlap search
-// of a triangle the body is clear of; the results are the same either way. On unless a test
+// of a triangle the body is clear of, and a sweep through the same triangles as the last reuses
+// what it prepared of them; the results are the same either way. On unless a test
 // turns them off to compare.
 extern bool g_coll_sweep_shortcuts;
 

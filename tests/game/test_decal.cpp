@@ -1,3 +1,4 @@
+#include "common/bench_room.h"
 #include "test_hit_fixture.h"
 
 #include "game/g_decal.h"
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -315,4 +318,40 @@ TEST_F(Decal, ProbeStartsAtItsPointAndLooksAlongItsDirection)
     EXPECT_EQ(probe.radius, 0.75f);
     EXPECT_EQ(probe.callback, &decal_triangle_cb);
     EXPECT_EQ(probe.callback_data, &data);
+}
+
+// Among the dense room's props a decal skips the meshes its probe cannot reach and emits exactly
+// what it emits when every mesh is asked, in the same order: shadows of every size on the floor,
+// under props and above the room.
+TEST_F(Decal, ProjectionAmongPropsEmitsWhatEveryMeshGives)
+{
+    struct BroadPhaseOff {
+        BroadPhaseOff() { g_hit_broad_phase = false; }
+        ~BroadPhaseOff() { g_hit_broad_phase = true; }
+        BroadPhaseOff(const BroadPhaseOff&) = delete;
+        BroadPhaseOff& operator=(const BroadPhaseOff&) = delete;
+    };
+    BenchRoom room(true, "AC");
+    auto project = [&](const D3DXVECTOR3& at, float size) {
+        batch().count = 0;
+        EXPECT_EQ(decal_project(at, 0xFF000000u, kBatch, size, at.y - 1.0f, 1), S_OK);
+        return std::vector<BatchVertex>(batch().vertices.get(), batch().vertices.get() + batch().count * 3);
+    };
+    const float sizes[] = {0.3f, 1.0f, 2.5f};
+    std::size_t emitted = 0;
+    for (std::size_t i = 0; i < 512; ++i) {
+        const D3DXVECTOR3 at = room.point(i) + D3DXVECTOR3(0.0f, 0.5f, 0.0f);
+        const float size = sizes[i % 3];
+        const std::vector<BatchVertex> fast = project(at, size);
+        std::vector<BatchVertex> full;
+        {
+            const BroadPhaseOff off;
+            full = project(at, size);
+        }
+        ASSERT_EQ(fast.size(), full.size()) << "sample " << i;
+        EXPECT_EQ(std::memcmp(fast.data(), full.data(), fast.size() * sizeof(BatchVertex)), 0)
+            << "sample " << i;
+        emitted += fast.size();
+    }
+    EXPECT_GT(emitted, 0u);
 }

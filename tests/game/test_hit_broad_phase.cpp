@@ -82,6 +82,13 @@ void expect_blocked_as_nearest_hit(const D3DXVECTOR3& start, const D3DXVECTOR3& 
     EXPECT_EQ(sight.hit_triangle, nullptr) << "sample " << i;
 }
 
+// A shape of query made from the room's samples, and whether some of them meet the geometry.
+template <typename Query> struct QueryShape {
+    const char* name;
+    Query (*make)(const BenchRoom& room, std::size_t i);
+    bool meets = true;
+};
+
 } // namespace
 
 TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
@@ -149,11 +156,7 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
     struct Segment {
         D3DXVECTOR3 start, delta;
     };
-    const struct {
-        const char* name;
-        Segment (*make)(const BenchRoom& room, std::size_t i);
-        bool hits;
-    } shapes[] = {
+    const QueryShape<Segment> shapes[] = {
         {"a diagonal to another sample",
          [](const BenchRoom& room, std::size_t i) {
              return Segment{room.point(i), room.point(i * 7 + 1) - room.point(i)};
@@ -203,7 +206,7 @@ TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
             expect_blocked_as_nearest_hit(segment.start, segment.delta, hit, i);
             hits += hit;
         }
-        if (shape.hits) {
+        if (shape.meets) {
             EXPECT_GT(hits, 0);
         }
     }
@@ -287,5 +290,85 @@ TEST_F(BroadPhase, QueriesBeyondTheMeshesOrNotFiniteAnswerAsTheFullSearch)
         EXPECT_EQ(fast.mesh_index, full.mesh_index);
         EXPECT_EQ(fast_free, full_free);
         EXPECT_EQ(std::memcmp(&fast_sphere.resolved, &full_sphere.resolved, sizeof(D3DXVECTOR3)), 0);
+    }
+}
+
+// Sweeps of every shape answer as the full search among the dense room's props, each run twice in
+// a row (the second goes through the triangles the first prepared): long diagonals through props,
+// moves along the floor, moves of no length and moves that start far outside the grid.
+TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
+{
+    BenchRoom room(true, "AC");
+    constexpr std::size_t k_samples = 256;
+    struct Move {
+        D3DXVECTOR3 from, to;
+    };
+    const QueryShape<Move> shapes[] = {
+        {"a tick's move",
+         [](const BenchRoom& room, std::size_t i) {
+             return Move{room.point(i), room.point(i) + room.step(i)};
+         }},
+        {"a long diagonal to another sample",
+         [](const BenchRoom& room, std::size_t i) {
+             return Move{room.point(i), room.point(i * 5 + 3)};
+         }},
+        {"along the floor, then a nudge",
+         [](const BenchRoom& room, std::size_t i) {
+             const D3DXVECTOR3& s = room.step(i);
+             return Move{room.point(i), room.point(i) + D3DXVECTOR3(s.x * 0.01f, 0.0f, s.z * 0.01f)};
+         }},
+        {"of no length",
+         [](const BenchRoom& room, std::size_t i) {
+             return Move{room.point(i), room.point(i)};
+         },
+         false},
+        {"from far outside the grid",
+         [](const BenchRoom& room, std::size_t i) {
+             const D3DXVECTOR3 far(400.0f, 2.0f, -300.0f);
+             return Move{far + room.step(i), far + room.step(i) * 4.0f};
+         },
+         false},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        int blocked = 0;
+        for (std::size_t i = 0; i < k_samples; ++i) {
+            const Move move = shape.make(room, i);
+            bool full_free = false;
+            HitSphere full;
+            {
+                FullSearch off;
+                full = run_sphere(hit_sphere_meshes_c, move.from, move.to, full_free);
+            }
+            for (int again = 0; again < 2; ++again) {
+                bool fast_free = false;
+                const HitSphere fast = run_sphere(hit_sphere_meshes_c, move.from, move.to, fast_free);
+                EXPECT_EQ(fast_free, full_free) << "sample " << i;
+                expect_same(fast.resolved, full.resolved, "resolved position", i);
+                expect_same(fast.correction, full.correction, "correction", i);
+            }
+            blocked += !full_free;
+        }
+        if (shape.meets) {
+            EXPECT_GT(blocked, 0);
+        }
+    }
+}
+
+// A moved mesh's triangles are brought to the world again where it now stands, and a sweep
+// through the same triangles as the last one sees them there.
+TEST_F(BroadPhase, SweepsSeeAMovedMeshWhereItNowStands)
+{
+    GoMesh* floor = add_mesh(floor_at(0.0f, 4.0f), "C", {.position = {0.25f, 0.0f, 0.0f}});
+    const float heights[] = {0.0f, 0.5f, -0.75f, 0.5f};
+    for (float height : heights) {
+        place(*floor, {.position = {0.25f, height, 0.0f}});
+        for (int again = 0; again < 2; ++again) {
+            bool free = true;
+            const HitSphere drop = run_sphere(hit_sphere_meshes_c, {0.0f, height + 0.9f, 0.0f},
+                                              {0.0f, height + 0.2f, 0.0f}, free);
+            EXPECT_FALSE(free) << "floor at " << height;
+            EXPECT_NEAR(drop.resolved.y, height + 0.5f, 1.0e-3f) << "floor at " << height;
+        }
     }
 }
