@@ -896,6 +896,22 @@ TEST_F(ShotMotionTest, TheMagicBoltsBurstOnceAndTheGlowingBoltsLightFollows)
 
 class ShotBodyTest : public ShotMotionTest {
 protected:
+    struct GiantAtNode {
+        GoBoss7* boss;
+        GoXx* weak; // its weak part (part 28) standing at the node; null when the pool is full
+    };
+    // The giant at the ball's node with its weak part there, as the ball's exchange meets them.
+    static GiantAtNode giant_at(const D3DXVECTOR3& node)
+    {
+        auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
+        matrix_set_position(boss->world, node);
+        GoXx* weak = obj_create<GoXx>(g_pool_xx);
+        if (weak) {
+            goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
+            boss->part_slots[28] = ObjHandle<GoXx>(weak);
+        }
+        return {boss, weak};
+    }
     // The hero's swing, live, its reach round `at`.
     void swing(const D3DXVECTOR3& at, bool cylinder)
     {
@@ -1057,15 +1073,13 @@ TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
 
 TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)
 {
-    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
     const D3DXVECTOR3 node{2.0f, 1.0f, -2.0f};
-    matrix_set_position(boss->world, node);
-    GoXx* weak = obj_create<GoXx>(g_pool_xx);
+    const GiantAtNode giant = giant_at(node);
+    GoBoss7* boss = giant.boss;
+    GoXx* weak = giant.weak;
     ASSERT_NE(weak, nullptr);
-    goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
     weak->status.hp = weak->status.max_hp = 1000.0f;
     weak->hit_shape.centre = node;
-    boss->part_slots[28] = ObjHandle<GoXx>(weak);
     GoEffect* glow = eft_spawn(k_plain, node, {}, {1.0f, 1.0f, 1.0f}, 0, 1, nullptr, 0.0f, 0.0f, 0, 0, 0xFF);
     ASSERT_NE(glow, nullptr);
     boss->shared.effect_slots[BOSS7_GLOW_SLOT] = ObjHandle<GoEffect>(glow);
@@ -1115,13 +1129,9 @@ TEST_F(ShotBodyTest, AFinishingBlowThatMissesLeavesTheBonusOfTheNextAsItWas)
 {
     constexpr float k_body_atk = 65.0f; // the giant's ATK + 10, as its ball's body takes it
     constexpr int k_missed_ticks = 20;
-    auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
     const D3DXVECTOR3 node{2.0f, 1.0f, -2.0f};
-    matrix_set_position(boss->world, node);
-    GoXx* weak = obj_create<GoXx>(g_pool_xx);
+    GoXx* weak = giant_at(node).weak;
     ASSERT_NE(weak, nullptr);
-    goxx_init_hit_chain({.owner_kind = 0, .part_index = 28, .radius = 1.0f, .node_count = 1}, *weak);
-    boss->part_slots[28] = ObjHandle<GoXx>(weak);
     // The ball all but still beside the node, the body's blow laid over it.
     const auto finishing_loss = [&](int missed) {
         weak->status.hp = weak->status.max_hp = 100000.0f;
