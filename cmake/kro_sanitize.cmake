@@ -14,6 +14,14 @@ if(KRO_SANITIZE)
     set(kro_sanitizers fuzzer-no-link,${kro_sanitizers})
   endif()
   add_compile_options(-fsanitize=${kro_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=${kro_undefined})
+  # Line tables are all a sanitiser's report needs to name file and line. Full debug information
+  # made the tree's hundred-odd statically linked programs about ten gigabytes, which filled the
+  # disk of a machine that builds it beside another tree.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-gline-tables-only)
+  else()
+    add_compile_options(-g1)
+  endif()
   add_link_options(-fsanitize=address,${kro_undefined})
 endif()
 
