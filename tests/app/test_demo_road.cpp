@@ -90,14 +90,6 @@ std::vector<std::uint8_t> stage_slot(const DemoRoadStage& stage)
     return save_slot_bytes(patched, {.location = stage.name});
 }
 
-std::string stage_test_name(const testing::TestParamInfo<const DemoRoadStage*>& info)
-{
-    std::string name;
-    for (const char* c = info.param->name; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    return name;
-}
-
 class DemoRoadPass : public SceneRoadPass {
 protected:
     // The slot written as the first and loaded from the title's "Load Game", as a player loads it.
@@ -148,9 +140,9 @@ protected:
 
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
     // the run as a loss.
-    bool bot_wins(const DemoRoadStage& stage)
+    bool bot_wins(const DemoRoadStage& stage, const DemoRoadBotRules& rules)
     {
-        DemoRoadBot bot(k_hall_bot);
+        DemoRoadBot bot(rules);
         const int won_flag = demo_road_won_flag(stage.scene_id);
         for (int frame = 0; frame < stage.seconds * k_frames_per_second; ++frame) {
             bot.play();
@@ -174,36 +166,54 @@ protected:
     }
 };
 
-class DemoRoadStory : public DemoRoadPass, public testing::WithParamInterface<const DemoRoadStage*> {};
+// A story stage the bot wins, with the rules it plays that stage's foes by.
+struct StoryRun {
+    int scene_id;
+    DemoRoadBotRules bot;
+};
+
+// The stages the bot wins. The others need a player's own ways with their foes, which the bot has
+// not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's flyers,
+// the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio), the
+// warden's and the duellist's last guard, the mirror mage, the mid-bosses and the sentinel's
+// escorts; the Duel Yard's champion takes the bot longer than a run may.
+const StoryRun k_story_runs[] = {
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},    {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},
+    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+};
+
+std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
+{
+    std::string name;
+    for (const char* c = demo_road_stage(info.param->scene_id)->name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+std::vector<const StoryRun*> story_runs()
+{
+    std::vector<const StoryRun*> runs;
+    for (const StoryRun& run : k_story_runs)
+        runs.push_back(&run);
+    return runs;
+}
+
+class DemoRoadStory : public DemoRoadPass, public testing::WithParamInterface<const StoryRun*> {};
 
 TEST_P(DemoRoadStory, TheBotWinsTheStage)
 {
-    const DemoRoadStage& stage = *GetParam();
+    const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
-    EXPECT_TRUE(bot_wins(stage)) << stage.name;
+    EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }
 
-// The stages the plain bot wins. The others need a player's own ways with their foes, which the
-// bot has not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's
-// flyers, the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio),
-// the warden's and the duellist's last guard, the mirror mage, the mid-bosses and the sentinel's
-// escorts; the Duel Yard's champion takes the bot longer than a run may.
-constexpr int k_bot_stages[] = {DEMO_FIRST_MAP_SCENE,   DEMO_SECOND_MAP_SCENE,    DEMO_LONG_HALL_SCENE,
-                                DEMO_CANOPY_HALL_SCENE, DEMO_STRIKERS_HALL_SCENE, DEMO_DUEL_HALL_SCENE,
-                                DEMO_GUARD_COURT_SCENE, DEMO_ECHO_HALL_SCENE,     DEMO_BANDIT_HALL_SCENE,
-                                DEMO_BRUTE_HALL_SCENE,  DEMO_CHAMPIONS_LANE_SCENE};
-
-std::vector<const DemoRoadStage*> bot_stages()
-{
-    std::vector<const DemoRoadStage*> stages;
-    for (const int scene : k_bot_stages)
-        stages.push_back(demo_road_stage(scene));
-    return stages;
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, DemoRoadStory, testing::ValuesIn(bot_stages()), stage_test_name);
+INSTANTIATE_TEST_SUITE_P(Stages, DemoRoadStory, testing::ValuesIn(story_runs()), story_test_name);
 
 // The road walked from a new game, and its sealed doors.
 class DemoRoadWalks : public DemoPlayPass {
