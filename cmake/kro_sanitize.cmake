@@ -14,15 +14,21 @@ if(KRO_SANITIZE)
     set(kro_sanitizers fuzzer-no-link,${kro_sanitizers})
   endif()
   add_compile_options(-fsanitize=${kro_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=${kro_undefined})
-  # Line tables are all a sanitiser's report needs to name file and line. Full debug information
-  # made the tree's hundred-odd statically linked programs about ten gigabytes, which filled the
-  # disk of a machine that builds it beside another tree.
+  # The tree's hundred-odd statically linked programs came to ten gigabytes, which filled the disk
+  # of a machine building it beside another tree. Line tables are all a sanitiser's report needs to
+  # name file and line, and the instrumentation's pointer tables relocate in packed form (a fifth
+  # of each program, and less work at each start).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-gline-tables-only)
   else()
     add_compile_options(-g1)
   endif()
   add_link_options(-fsanitize=address,${kro_undefined})
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" kro_packed_relocations)
+  if(kro_packed_relocations)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+  endif()
 endif()
 
 # The leak checker's options for every program of the tree, compiled in as KRO_LSAN_OPTIONS and
