@@ -69,14 +69,23 @@ float heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-// The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits;
-// a live boss's parts that can be struck, or the boss itself.
-std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits)
+// From this defence up a blade's blow does no damage at all.
+constexpr float k_shielded_def = 998.0f;
+
+bool open_to_blows(const GoActor& actor)
+{
+    return (actor.hit_shape.class_bits & HIT_ACTIVE) && actor.status.def < k_shielded_def;
+}
+
+// The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits,
+// and that pass the test; a live boss's parts that can be struck, or the boss itself.
+std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits, bool (*passes)(const GoActor&) = nullptr)
 {
     std::vector<D3DXVECTOR3> foes;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-        if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)))
+        if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)) &&
+            (!passes || passes(actor)))
             foes.push_back(actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
@@ -102,6 +111,11 @@ std::vector<D3DXVECTOR3> demo_road_every_foe()
 {
     // An enemy's cast names it an enemy while its body is out of reach.
     return foes_with(ACTOR_CAST_ENEMY);
+}
+
+std::vector<D3DXVECTOR3> demo_road_open_foes()
+{
+    return foes_with(0, open_to_blows);
 }
 
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))

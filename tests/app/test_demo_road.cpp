@@ -30,6 +30,16 @@ namespace {
 // The halls' crowds: it goes for foes hiding high up or under the floor too, casts up at a foe
 // overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
 const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
+// A champion that keeps a middle distance from the hero: as in the halls, and it casts its spell at
+// the champion from there rather than only running after it.
+const DemoRoadBotRules k_duellist_bot{
+    .foes = demo_road_every_foe, .cast_up = true, .cast_range = 7.0f, .evade_frames = 10};
+// A mid-boss with a weak point: it goes only for what a blow hurts now, the burrower's one open
+// plate and not its armoured ones.
+const DemoRoadBotRules k_weak_point_bot{.foes = demo_road_open_foes};
+// The mirror mage: only the mage and not its images, and it stands its ground under the images'
+// blows, for the mage's openings are short.
+const DemoRoadBotRules k_mirror_bot{.foes = demo_road_open_foes, .evade_frames = 0};
 
 constexpr int k_frames_per_second = 60;
 // How near a person the hero stops to talk to it.
@@ -175,15 +185,16 @@ struct StoryRun {
 // The stages the bot wins. The others need a player's own ways with their foes, which the bot has
 // not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's flyers,
 // the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio), the
-// warden's and the duellist's last guard, the mirror mage, the mid-bosses and the sentinel's
-// escorts; the Duel Yard's champion takes the bot longer than a run may.
+// Stamp Hall's and the Bulwark Hall's mid-bosses and the sentinel's escorts.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},    {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},
-    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},     {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},     {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot}, {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},   {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},   {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
+    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},    {DEMO_SEALED_COURT_SCENE, k_hall_bot},
+    {DEMO_MIRROR_RING_SCENE, k_mirror_bot}, {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},
+    {DEMO_DUEL_COURT_SCENE, k_hall_bot},    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)

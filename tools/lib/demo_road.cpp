@@ -103,9 +103,12 @@ std::string flag(int number)
 std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
     std::string text = "action 0\ncall FUNCID_WAIT_TICKS " + std::to_string(k_road_settle_ticks) + "\n";
-    if (fight_flag != 0) text += "call FUNCID_WAIT_FLAG " + flag(fight_flag) + " 2\n";
-    text += "call FUNCID_WAIT_FLAG " + flag(k_live_enemies_flag) + " 0\ncall FUNCID_FLAG_SETINT " +
-            flag(demo_road_won_flag(scene_id)) + " 1\n";
+    // A herald's fight is its hall's whole fight, and its ending already waits for its foes: a
+    // mid-boss that stays standing at its defeat is a person again, yet still counted as an enemy.
+    const int done_flag = fight_flag != 0 ? fight_flag : k_live_enemies_flag;
+    const int done_value = fight_flag != 0 ? 2 : 0;
+    text += "call FUNCID_WAIT_FLAG " + flag(done_flag) + " " + std::to_string(done_value) +
+            "\ncall FUNCID_FLAG_SETINT " + flag(demo_road_won_flag(scene_id)) + " 1\n";
     if (door && door->waits_for == scene_id)
         text += std::string("call FUNCID_MESH_REMOVE \"") + DEMO_ROAD_SEAL + "\"\ncall FUNCID_ACTOR_POPUP " +
                 std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";

@@ -63,8 +63,8 @@ struct DemoRoadDoor {
     MapVec at;     // before the door, where the hero is told
 };
 // The scripts of a stage's scene: "road" marks the stage won once every foe of the scene has
-// fallen, after the fight its herald offers (its flag at 2) when there is one, and lifts the seal
-// of a door that waits for it; "door" tells a hero before the scene's sealed door what it waits
-// for. The start script's tail starts them, or lifts the seal at once when its stage is won.
+// fallen, or once the fight its herald offers is over (its flag at 2) when there is one, and lifts
+// the seal of a door that waits for it; "door" tells a hero before the scene's sealed door what it
+// waits for. The start script's tail starts them, or lifts the seal at once when its stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
