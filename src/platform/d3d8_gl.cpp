@@ -292,6 +292,14 @@ struct GlProgram {
     bool constants_sent = false;
     std::uint64_t constants_seen = 0; // the device's count of constant writes at the last look
     std::array<float, 4 * D3D_VS_CONSTANT_REGISTERS> sent_constants{};
+
+    void forget_sent()
+    {
+        sent_viewport.reset(), sent_half_pixel.reset(), sent_tfactor.reset(), sent_fog_color.reset();
+        sent_alpha_ref.reset(), sent_bump.reset();
+        constants_sent = false;
+        constants_seen = 0;
+    }
 };
 
 const char k_gamma_vertex[] = R"(#version 330
@@ -482,9 +490,18 @@ public:
     {
         if (!settle()) return false;
         d3d8_gl_send(commands);
-        m_shadow.forget();
-        m_layout.reset();
-        m_pipeline.reset();
+        forget_context();
+        return true;
+    }
+    // The benchmark seam's passes dropped unsent: what the context holds is no longer known.
+    bool drop_passes(bool on)
+    {
+        if (!settle()) return false;
+        d3d8_gl_seam_drop_submitted(on);
+        if (on) return true;
+        forget_context();
+        for (auto& [key, made] : m_programs)
+            made.forget_sent();
         return true;
     }
     // The benchmark seam's look-up of the program a draw in this state used.
@@ -499,6 +516,12 @@ public:
     void send_pass();
 
 private:
+    void forget_context()
+    {
+        m_shadow.forget();
+        m_layout.reset();
+        m_pipeline.reset();
+    }
     bool make_current();
     bool ready_to_record();
     // The context current with nothing of the pass left unsent: for work outside the pass.
@@ -1471,4 +1494,10 @@ bool d3d8_gl_seam_send(IDirect3DDevice8& device, const GlCommands& commands)
 {
     auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
     return backend && backend->send_again(commands);
+}
+
+bool d3d8_gl_seam_drop_passes(IDirect3DDevice8& device, bool on)
+{
+    auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
+    return backend && backend->drop_passes(on);
 }

@@ -71,6 +71,7 @@ struct CommandList {
     GlCommands commands;
     bool recording = false;
     bool keeping = false;
+    bool dropping = false;
     GlCommands kept;
     D3D8GlApi direct; // the driver's entry points that recording replaced
 };
@@ -159,6 +160,7 @@ bool d3d8_gl_recording()
 void d3d8_gl_submit()
 {
     if (!g_list.recording) return;
+    if (g_list.dropping) return d3d8_gl_drop();
     stop_recording();
     d3d8_gl_send(g_list.commands);
     if (g_list.keeping) {
@@ -182,6 +184,11 @@ void d3d8_gl_seam_keep_submitted(bool on)
 {
     if (on) g_list.kept = {};
     g_list.keeping = on;
+}
+
+void d3d8_gl_seam_drop_submitted(bool on)
+{
+    g_list.dropping = on;
 }
 
 const GlCommands& d3d8_gl_seam_submitted()

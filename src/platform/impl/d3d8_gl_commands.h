@@ -28,5 +28,7 @@ void d3d8_gl_drop();
 // until the seam is turned on again.
 void d3d8_gl_seam_keep_submitted(bool on);
 const GlCommands& d3d8_gl_seam_submitted();
+// Benchmark seam: while on, submissions empty the list unsent.
+void d3d8_gl_seam_drop_submitted(bool on);
 // Sends recorded calls (such a copy) to the current context; nothing may be recording.
 void d3d8_gl_send(const GlCommands& commands);
