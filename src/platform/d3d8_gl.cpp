@@ -523,6 +523,8 @@ private:
         m_pipeline.reset();
     }
     bool make_current();
+    // make_current, or true at once while this backend's pass is under way.
+    bool current() { return g_recording_for == this || make_current(); }
     bool ready_to_record();
     // The context current with nothing of the pass left unsent: for work outside the pass.
     bool settle();
@@ -662,8 +664,7 @@ void GlBackend::record()
 // once more before the pass goes out.
 bool GlBackend::ready_to_record()
 {
-    if (g_recording_for == this) return true;
-    if (!make_current()) return false;
+    if (!current()) return false;
     record();
     return true;
 }
@@ -844,8 +845,7 @@ void GlBackend::upload_buffer(IDirect3DResource8& resource, const std::uint8_t* 
     const bool whole = std::exchange(object->nested_lock, false) || (object->copy_bytes && !spared);
     const UINT first = whole ? 0 : lock.offset, bytes = whole ? total : lock.size;
     // A mapped copy is written in place, where the recorded draws of other copies never look;
-    // every other write must follow them.
-    if (!object->mapped) send_pass();
+    // every other write is recorded after them.
     if (!object->copy_bytes) {
         g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
         g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(bytes), data + first);
@@ -886,7 +886,7 @@ void GlBackend::upload_level(IDirect3DSurface8& surface, const RECT& area)
 
 void GlBackend::resource_unlocked(IDirect3DResource8& resource, const D3DLockRecord& lock)
 {
-    if (!make_current()) return;
+    if (!current()) return;
     switch (resource.GetType()) {
     case D3DRTYPE_VERTEXBUFFER: {
         auto& buffer = static_cast<IDirect3DVertexBuffer8&>(resource);

@@ -1,9 +1,9 @@
 // The OpenGL backend's command list. While it records, the entry points of g_gl that a pass of
-// draws calls (capabilities and states, bindings, attribute layouts, uniforms, clears, draws)
-// append the call and its arguments, copied, to the list instead of reaching the driver; a
-// submission sends them to the current context in one burst, in the order they were made. The
-// entry points that create, delete, fill or query objects stay direct: code that calls them
-// while the list holds calls that depend on it submits the list first.
+// draws calls (capabilities and states, bindings, attribute layouts, uniforms, clears, draws and
+// writes into buffers) append the call and its arguments, copied, to the list instead of reaching
+// the driver; a submission sends them to the current context in one burst, in the order they were
+// made. The entry points that create, delete, fill textures or query objects stay direct: code that
+// calls them while the list holds calls that depend on it submits the list first.
 #pragma once
 
 #include <cstddef>
