@@ -1380,7 +1380,17 @@ void GlBackend::show_front()
     g_gl.glDisable(GL_SCISSOR_TEST);
     g_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    show_through_ramp(window_w, window_h, d3d8_present_parameters(m_device).Windowed ? m_identity : m_ramp);
+    const bool windowed = d3d8_present_parameters(m_device).Windowed;
+    if (windowed && UINT(window_w) == m_width && UINT(window_h) == m_height) {
+        // A window shows the frame as it is: at the frame's own size a copy turned upright gives
+        // the same pixels as the identity ramp's pass, reading one texel a pixel instead of four.
+        g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_fbo);
+        g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_front, 0);
+        g_gl.glBlitFramebuffer(0, 0, window_w, window_h, 0, window_h, window_w, 0, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        return;
+    }
+    show_through_ramp(window_w, window_h, windowed ? m_identity : m_ramp);
 }
 
 // The gamma ramp is the display's in full screen: it changes what the window shows, never the
