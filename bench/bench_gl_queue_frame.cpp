@@ -15,6 +15,9 @@
 // frame (its programs, attribute layouts, index ranges, base vertices, states and uniforms), kept
 // once as the backend submitted them: "real-layout ratio" is the frame's time over that floor and
 // the queue's work together, the cost of our side beyond the driver's own for the same calls.
+// The unsent frame is the frame with every pass the backend recorded dropped unsent: less the
+// queue's work, "backend_own_ms" is what our side of the backend costs a frame (its state work and
+// recording), the driver's work aside.
 // Each frame ends its scene, which submits the backend's command list, and begins the next.
 #include "common/bench_engine.h"
 #include "common/bench_queue_frame.h"
@@ -229,6 +232,15 @@ double queue_seconds(auto&& draw_frame)
     return seconds;
 }
 
+// The frame with the backend's passes recorded and dropped, never sent to the driver.
+double unsent_seconds(auto&& draw_frame)
+{
+    d3d8_gl_seam_drop_passes(*g_d3d_device, true);
+    const double seconds = seconds_of(draw_frame);
+    d3d8_gl_seam_drop_passes(*g_d3d_device, false);
+    return seconds;
+}
+
 // Frames alone, one after the other as the game draws them: the main thread's processor time a
 // frame and the process's minor page faults a frame.
 void run_back_to_back(benchmark::State& state, const std::function<void()>& draw_frame)
@@ -280,7 +292,7 @@ void run_frames(benchmark::State& state, bool quads_in_row_11, bool floors = tru
     } else {
         const GlCommands calls = d3d8_gl_seam_submitted();
         double frame_time = 0.0, floor_time = 0.0, program_floor_time = 0.0, queue_time = 0.0;
-        double real_floor_time = 0.0;
+        double real_floor_time = 0.0, unsent_time = 0.0;
         std::uint64_t draws = 0;
         for (auto _ : state) {
             const std::uint64_t before = d3d8_call_counts(*g_d3d_device).draws;
@@ -299,6 +311,7 @@ void run_frames(benchmark::State& state, bool quads_in_row_11, bool floors = tru
             floor_time += seconds_of([&] { floor.draw(false); });
             program_floor_time += seconds_of([&] { floor.draw(true); });
             queue_time += queue_seconds(draw_frame);
+            unsent_time += unsent_seconds(draw_frame);
             draws += frame_draws;
         }
         state.counters["draws/frame"] =
@@ -313,6 +326,9 @@ void run_frames(benchmark::State& state, bool quads_in_row_11, bool floors = tru
         state.counters["real_layout_floor_ms"] =
             1000.0 * real_floor_time / static_cast<double>(state.iterations());
         state.counters["real-layout ratio"] = frame_time / (real_floor_time + queue_time);
+        state.counters["unsent_ms"] = 1000.0 * unsent_time / static_cast<double>(state.iterations());
+        state.counters["backend_own_ms"] =
+            1000.0 * (unsent_time - queue_time) / static_cast<double>(state.iterations());
         state.counters["calls/frame"] = static_cast<double>(calls.calls);
         g_d3d_device->EndScene();
     }

@@ -292,6 +292,14 @@ struct GlProgram {
     bool constants_sent = false;
     std::uint64_t constants_seen = 0; // the device's count of constant writes at the last look
     std::array<float, 4 * D3D_VS_CONSTANT_REGISTERS> sent_constants{};
+
+    void forget_sent()
+    {
+        sent_viewport.reset(), sent_half_pixel.reset(), sent_tfactor.reset(), sent_fog_color.reset();
+        sent_alpha_ref.reset(), sent_bump.reset();
+        constants_sent = false;
+        constants_seen = 0;
+    }
 };
 
 const char k_gamma_vertex[] = R"(#version 330
@@ -482,9 +490,18 @@ public:
     {
         if (!settle()) return false;
         d3d8_gl_send(commands);
-        m_shadow.forget();
-        m_layout.reset();
-        m_pipeline.reset();
+        forget_context();
+        return true;
+    }
+    // The benchmark seam's passes dropped unsent: what the context holds is no longer known.
+    bool drop_passes(bool on)
+    {
+        if (!settle()) return false;
+        d3d8_gl_seam_drop_submitted(on);
+        if (on) return true;
+        forget_context();
+        for (auto& [key, made] : m_programs)
+            made.forget_sent();
         return true;
     }
     // The benchmark seam's look-up of the program a draw in this state used.
@@ -499,7 +516,15 @@ public:
     void send_pass();
 
 private:
+    void forget_context()
+    {
+        m_shadow.forget();
+        m_layout.reset();
+        m_pipeline.reset();
+    }
     bool make_current();
+    // make_current, or true at once while this backend's pass is under way.
+    bool current() { return g_recording_for == this || make_current(); }
     bool ready_to_record();
     // The context current with nothing of the pass left unsent: for work outside the pass.
     bool settle();
@@ -639,8 +664,7 @@ void GlBackend::record()
 // once more before the pass goes out.
 bool GlBackend::ready_to_record()
 {
-    if (g_recording_for == this) return true;
-    if (!make_current()) return false;
+    if (!current()) return false;
     record();
     return true;
 }
@@ -821,8 +845,7 @@ void GlBackend::upload_buffer(IDirect3DResource8& resource, const std::uint8_t* 
     const bool whole = std::exchange(object->nested_lock, false) || (object->copy_bytes && !spared);
     const UINT first = whole ? 0 : lock.offset, bytes = whole ? total : lock.size;
     // A mapped copy is written in place, where the recorded draws of other copies never look;
-    // every other write must follow them.
-    if (!object->mapped) send_pass();
+    // every other write is recorded after them.
     if (!object->copy_bytes) {
         g_gl.glBindBuffer(GL_ARRAY_BUFFER, object->buffer);
         g_gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(bytes), data + first);
@@ -863,7 +886,7 @@ void GlBackend::upload_level(IDirect3DSurface8& surface, const RECT& area)
 
 void GlBackend::resource_unlocked(IDirect3DResource8& resource, const D3DLockRecord& lock)
 {
-    if (!make_current()) return;
+    if (!current()) return;
     switch (resource.GetType()) {
     case D3DRTYPE_VERTEXBUFFER: {
         auto& buffer = static_cast<IDirect3DVertexBuffer8&>(resource);
@@ -1357,7 +1380,17 @@ void GlBackend::show_front()
     g_gl.glDisable(GL_SCISSOR_TEST);
     g_gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     g_gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    show_through_ramp(window_w, window_h, d3d8_present_parameters(m_device).Windowed ? m_identity : m_ramp);
+    const bool windowed = d3d8_present_parameters(m_device).Windowed;
+    if (windowed && UINT(window_w) == m_width && UINT(window_h) == m_height) {
+        // A window shows the frame as it is: at the frame's own size a copy turned upright gives
+        // the same pixels as the identity ramp's pass, reading one texel a pixel instead of four.
+        g_gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_fbo);
+        g_gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_front, 0);
+        g_gl.glBlitFramebuffer(0, 0, window_w, window_h, 0, window_h, window_w, 0, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        return;
+    }
+    show_through_ramp(window_w, window_h, windowed ? m_identity : m_ramp);
 }
 
 // The gamma ramp is the display's in full screen: it changes what the window shows, never the
@@ -1471,4 +1504,10 @@ bool d3d8_gl_seam_send(IDirect3DDevice8& device, const GlCommands& commands)
 {
     auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
     return backend && backend->send_again(commands);
+}
+
+bool d3d8_gl_seam_drop_passes(IDirect3DDevice8& device, bool on)
+{
+    auto* backend = dynamic_cast<GlBackend*>(d3d8_device_backend(device));
+    return backend && backend->drop_passes(on);
 }

@@ -937,7 +937,8 @@ TEST_F(D3D8GlTest, AStateChangedBetweenTwoDrawsReachesTheSecond)
 }
 
 // Draws of one scene reach the driver together, yet each reads the buffer as it was when it was
-// drawn: the first draw's square stays where the buffer put it before it was written again.
+// drawn: the first draw's square stays where the buffer put it before it was written again, and
+// the write sent nothing of the scene ahead of its end.
 TEST_F(D3D8GlTest, ABufferRewrittenBetweenTwoDrawsGivesEachDrawItsOwnContents)
 {
     const struct {
@@ -967,11 +968,15 @@ TEST_F(D3D8GlTest, ABufferRewrittenBetweenTwoDrawsGivesEachDrawItsOwnContents)
         m_device->SetStreamSource(0, buffer, sizeof(Vertex));
         clear(0xFF000000);
         ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        d3d8_gl_seam_keep_submitted(true);
         write_square(8, 0xFFFF0000);
         m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
         write_square(24, 0xFF00FF00);
         m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        EXPECT_EQ(d3d8_gl_seam_submitted().calls, 0u) << "sent before the scene's end";
         ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        d3d8_gl_seam_keep_submitted(false);
+        EXPECT_GT(d3d8_gl_seam_submitted().calls, 0u);
         m_device->SetStreamSource(0, m_vertices, sizeof(Vertex));
         buffer->Release();
 

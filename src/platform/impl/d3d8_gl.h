@@ -38,3 +38,8 @@ std::optional<unsigned> d3d8_gl_seam_program(IDirect3DDevice8& device, const D3D
 // context; the backend then forgets what it believed the context held. False when the device has
 // no OpenGL backend.
 bool d3d8_gl_seam_send(IDirect3DDevice8& device, const GlCommands& commands);
+
+// Benchmark seam: while on, every pass the device's backend records is emptied unsent, so a frame
+// costs only our side's work; turned off, the backend forgets what it believed the context held.
+// False when the device has no OpenGL backend.
+bool d3d8_gl_seam_drop_passes(IDirect3DDevice8& device, bool on);

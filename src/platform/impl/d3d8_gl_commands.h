@@ -1,9 +1,9 @@
 // The OpenGL backend's command list. While it records, the entry points of g_gl that a pass of
-// draws calls (capabilities and states, bindings, attribute layouts, uniforms, clears, draws)
-// append the call and its arguments, copied, to the list instead of reaching the driver; a
-// submission sends them to the current context in one burst, in the order they were made. The
-// entry points that create, delete, fill or query objects stay direct: code that calls them
-// while the list holds calls that depend on it submits the list first.
+// draws calls (capabilities and states, bindings, attribute layouts, uniforms, clears, draws and
+// writes into buffers) append the call and its arguments, copied, to the list instead of reaching
+// the driver; a submission sends them to the current context in one burst, in the order they were
+// made. The entry points that create, delete, fill textures or query objects stay direct: code that
+// calls them while the list holds calls that depend on it submits the list first.
 #pragma once
 
 #include <cstddef>
@@ -28,5 +28,7 @@ void d3d8_gl_drop();
 // until the seam is turned on again.
 void d3d8_gl_seam_keep_submitted(bool on);
 const GlCommands& d3d8_gl_seam_submitted();
+// Benchmark seam: while on, submissions empty the list unsent.
+void d3d8_gl_seam_drop_submitted(bool on);
 // Sends recorded calls (such a copy) to the current context; nothing may be recording.
 void d3d8_gl_send(const GlCommands& commands);
