@@ -18,6 +18,9 @@ using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 std::vector<D3DXVECTOR3> demo_road_live_foes();
 // The same with the enemies out of sight for now (hiding high up, or under the floor).
 std::vector<D3DXVECTOR3> demo_road_every_foe();
+// The titan's leg cylinders while they shield its weak point (the point of their rim nearest the
+// hero, a blade's height up), which the Star Blade breaks; else demo_road_live_foes.
+std::vector<D3DXVECTOR3> demo_road_titans_legs();
 
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {

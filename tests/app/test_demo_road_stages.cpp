@@ -77,9 +77,7 @@ const StageRun k_runs[] = {
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20, .rules = {.foes = behind_the_guardian, .reach = 2.4f}},
-    {.row = 14,
-     .seconds = 60,
-     .held_by = "the titan pushes the hero out of a blade's reach of its legs, the only place it is hurt"},
+    {.row = 14, .seconds = 60, .rules = {.foes = demo_road_titans_legs, .reach = 0.8f}},
     {.row = 15, .seconds = 40},
 };
 
