@@ -38,7 +38,6 @@ struct StageRun {
     int row;
     int seconds;
     DemoRoadBotRules rules{};
-    const char* held_by = nullptr; // what keeps the bot from winning it yet
 };
 
 // The barrage guardian's shield takes every blow from before it: the bot goes round to its back,
@@ -169,7 +168,6 @@ protected:
 
     void play_stage(const StageRun& run)
     {
-        if (run.held_by) GTEST_SKIP() << run.held_by;
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
