@@ -6,6 +6,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "object/boss/go_boss.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <iterator>
 #include <numbers>
+#include <optional>
 
 // The bench's view of a boss's draw items, read here on the running game.
 struct BossDraw : BossWorldTest {
@@ -52,9 +54,12 @@ protected:
                                       DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
         ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));
     }
-    // From the hall through the gate of the arena's scene, to the arena's arrival.
+    // From the hall through the gate of the arena's scene, to the arena's arrival, the boss before
+    // it on the road won, so that its gate is open.
     void walk_to_arena(int arena_scene)
     {
+        if (const std::optional<int> waits_for = demo_road_gate_waits_for(arena_scene))
+            g_play_state.game_flags[demo_road_won_flag(*waits_for)] = 1;
         ASSERT_NO_FATAL_FAILURE(enter(DEMO_BOSS_HALL_SCENE));
         const DemoBossGate& gate =
             *std::find_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),

@@ -3,7 +3,9 @@
 #include "game/g_play_state.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/boss_local.h"
 #include "object/boss/go_boss.h"
+#include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
@@ -116,6 +118,19 @@ std::vector<D3DXVECTOR3> demo_road_every_foe()
 std::vector<D3DXVECTOR3> demo_road_open_foes()
 {
     return foes_with(0, open_to_blows);
+}
+
+std::vector<D3DXVECTOR3> demo_road_titans_legs()
+{
+    constexpr float k_blade_height = 1.0f;
+    const auto* titan = static_cast<const GoBoss5*>(boss_first_live_of(GO_CLASS_BOSS5));
+    const GoMesh* leg = titan && titan->legs_active == 1 ? titan->objects[BOSS5_LEG_0].get() : nullptr;
+    if (!leg || !g_player || leg->world._42 <= BOSS5_OUT_OF_PLAY) return demo_road_live_foes();
+    const D3DXVECTOR3 centre = translation(leg->world);
+    D3DXVECTOR3 out = actor_position(*g_player) - centre;
+    out.y = 0.0f;
+    D3DXVec3Normalize(&out, &out);
+    return {centre + out * leg->hit_shape.radius + D3DXVECTOR3(0.0f, k_blade_height, 0.0f)};
 }
 
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))

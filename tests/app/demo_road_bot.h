@@ -21,6 +21,9 @@ std::vector<D3DXVECTOR3> demo_road_every_foe();
 // Only the enemies a blow hurts now: struck-able, and not shielded by a defence no blade gets
 // through (the burrower's armoured segments, a mirror mage's images, a foe fading out).
 std::vector<D3DXVECTOR3> demo_road_open_foes();
+// The titan's leg cylinders while they shield its weak point (the point of their rim nearest the
+// hero, a blade's height up), which the Star Blade breaks; else demo_road_live_foes.
+std::vector<D3DXVECTOR3> demo_road_titans_legs();
 
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {

@@ -4,25 +4,22 @@
 // seals until their stage is won.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
-#include "game/g_save.h"
 #include "game/g_settings.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
-#include "lib/save_writer.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
 
 #include "demo_play_fixture.h"
 #include "demo_road_bot.h"
+#include "demo_road_fixture.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -40,141 +37,6 @@ const DemoRoadBotRules k_weak_point_bot{.foes = demo_road_open_foes};
 // The mirror mage: only the mage and not its images, and it stands its ground under the images'
 // blows, for the mage's openings are short.
 const DemoRoadBotRules k_mirror_bot{.foes = demo_road_open_foes, .evade_frames = 0};
-
-constexpr int k_frames_per_second = 60;
-// How near a person the hero stops to talk to it.
-constexpr float k_talk_reach = 1.6f;
-
-// The abilities and bracelets a new game's first room gives, which a slot from later on holds.
-constexpr int k_ability_flags[] = {147, 129, 72, 73, 74, 148, 149, 150};
-constexpr int k_weapon_level_ability = 2;
-constexpr int k_first_bracelet = 72;
-
-const DemoHall* hall_of(const DemoRoadStage& stage)
-{
-    for (const DemoHall& hall : demo_halls())
-        if (hall.scene_id == stage.scene_id) return &hall;
-    return nullptr;
-}
-
-// Where the hero stands on arriving in the stage's scene: a hall's west doorway, a room's arrival.
-MapVec arrival_of(const DemoRoadStage& stage)
-{
-    const DemoHall* hall = hall_of(stage);
-    return hall ? demo_hall_point(*hall, DEMO_HALL_WEST_ARRIVAL) : DEMO_ARRIVAL;
-}
-
-// A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
-// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
-std::vector<std::uint8_t> stage_slot(const DemoRoadStage& stage)
-{
-    const DemoRoadHero& hero = stage.hero;
-    const std::vector<std::uint8_t> image = save_play_state_image(
-        {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
-    PlayState state;
-    std::memcpy(&state, image.data(), sizeof state);
-    for (const int item : {hero.sword, hero.shield, hero.armour})
-        state.game_flags[item] = 1;
-    state.game_flags[GF_WEAPON] = hero.sword;
-    state.game_flags[GF_SHIELD] = hero.shield;
-    state.game_flags[GF_ARMOUR] = hero.armour;
-    state.equip_levels[hero.sword] = hero.sword_level;
-    if (hero.ring >= 0) {
-        state.game_flags[hero.ring] = 1;
-        state.ring_slots[0] = hero.ring;
-        state.game_flags[GF_RING_SLOTS] = 1;
-    }
-    for (const int flag : k_ability_flags)
-        state.game_flags[flag] = 1;
-    state.game_flags[GF_WEAPON_LEVEL] = k_weapon_level_ability;
-    state.selected_magic = k_first_bracelet;
-    for (const DemoRoadStage& before : demo_road()) {
-        if (&before == &stage) break;
-        state.game_flags[demo_road_won_flag(before.scene_id)] = 1;
-    }
-    const MapVec at = arrival_of(stage);
-    std::copy(std::begin(at), std::end(at), std::begin(state.saved_position));
-    state.saved_facing = 0.0f; // east, into the scene
-    std::vector<std::uint8_t> patched(image.size());
-    std::memcpy(patched.data(), &state, sizeof state);
-    return save_slot_bytes(patched, {.location = stage.name});
-}
-
-class DemoRoadPass : public SceneRoadPass {
-protected:
-    // The slot written as the first and loaded from the title's "Load Game", as a player loads it.
-    void load_slot(const std::vector<std::uint8_t>& slot, int scene_id)
-    {
-        std::ofstream(m_game.user().user_folder() / "kro_00.nacci", std::ios::binary)
-            .write(reinterpret_cast<const char*>(slot.data()), static_cast<std::streamsize>(slot.size()));
-        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
-        g_save_file_no = 0;
-        ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));
-        settle();
-        key(k_key_z); // the slot
-        key(k_key_z); // its question's "yes"
-        ASSERT_TRUE(run_until_scene(scene_id, 600)) << "the slot's scene is entered";
-        ASSERT_NO_FATAL_FAILURE(wait_until_ready());
-    }
-
-    // Frames until the hero stands free on the floor, its HP untouched.
-    void wait_until_ready()
-    {
-        for (int frame = 0; frame < 300; ++frame) {
-            run_frame(k_tick);
-            if (frame > 60 && g_player && !script_event_running() && g_player->on_ground) return;
-        }
-        FAIL() << "the hero was not free";
-    }
-
-    // Where the stage's hall has a fight its herald offers, the hero walks up to the herald and
-    // talks until the fight is offered.
-    void accept_the_challenge(const DemoRoadStage& stage)
-    {
-        const DemoHall* hall = hall_of(stage);
-        if (!hall || !hall->fight) return;
-        const GoActor* herald = scene_find_actor(hall->fight->herald_key);
-        ASSERT_NE(herald, nullptr);
-        const D3DXVECTOR3 at = actor_position(*herald);
-        DemoRoadBot walker({.foes = [at] { return std::vector<D3DXVECTOR3>{at}; }, .reach = k_talk_reach});
-        for (int frame = 0; frame < 600 && g_play_state.game_flags[hall->fight->flag] == 0; ++frame) {
-            const bool near = demo_flat_distance(actor_position(*g_player), at) <= k_talk_reach;
-            if (near)
-                dinput_seam_queue_keys(frame % 8 == 0 ? std::vector<BYTE>{k_key_z} : std::vector<BYTE>{});
-            else
-                walker.play();
-            run_frame(k_tick);
-        }
-        ASSERT_NE(g_play_state.game_flags[hall->fight->flag], 0) << "the herald offered the fight";
-    }
-
-    // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
-    // the run as a loss.
-    bool bot_wins(const DemoRoadStage& stage, const DemoRoadBotRules& rules)
-    {
-        DemoRoadBot bot(rules);
-        const int won_flag = demo_road_won_flag(stage.scene_id);
-        for (int frame = 0; frame < stage.seconds * k_frames_per_second; ++frame) {
-            bot.play();
-            run_frame(k_tick);
-            if (g_play_state.game_flags[won_flag] == 1) return true;
-            if (!g_player || g_play_state.status.hp < 1.0f) {
-                ADD_FAILURE() << "the hero fell after " << frame << " frames, "
-                              << g_play_state.game_flags[GF_LIVE_ENEMIES] << " foes standing";
-                return false;
-            }
-        }
-        std::string standing;
-        for (GoActor* actor : live_objects(g_pool_actor))
-            if (actor->hit_shape.class_bits & HIT_ENEMY)
-                standing += " cast " + std::to_string(actor->cast) + " at " +
-                            std::to_string(actor->world._42) + " up, " + std::to_string(actor->status.hp) +
-                            " HP, state " + std::to_string(actor->ai.state) + ";";
-        ADD_FAILURE() << "time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
-                      << " foes standing:" << standing << " the hero at " << g_play_state.status.hp << " HP";
-        return false;
-    }
-};
 
 // A story stage the bot wins, with the rules it plays that stage's foes by.
 struct StoryRun {
@@ -199,10 +61,7 @@ const StoryRun k_story_runs[] = {
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
 {
-    std::string name;
-    for (const char* c = demo_road_stage(info.param->scene_id)->name; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    return name;
+    return demo_road_test_name(info.param->scene_id);
 }
 
 std::vector<const StoryRun*> story_runs()
@@ -218,7 +77,7 @@ class DemoRoadStory : public DemoRoadPass, public testing::WithParamInterface<co
 TEST_P(DemoRoadStory, TheBotWinsTheStage)
 {
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
-    ASSERT_NO_FATAL_FAILURE(load_slot(stage_slot(stage), stage.scene_id));
+    ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
@@ -242,7 +101,8 @@ TEST_F(DemoRoadWalks, ANewGamesHeroWinsTheFirstHallAtLevelOne)
     ASSERT_EQ(g_play_state.status.level, 1);
     DemoRoadBot bot(k_hall_bot);
     const DemoRoadStage& hall = *demo_road_stage(DEMO_LONG_HALL_SCENE);
-    for (int frame = 0; frame < hall.seconds * k_frames_per_second && !won(DEMO_LONG_HALL_SCENE); ++frame) {
+    for (int frame = 0; frame < hall.seconds * DEMO_ROAD_FRAMES_PER_SECOND && !won(DEMO_LONG_HALL_SCENE);
+         ++frame) {
         bot.play();
         run_frame(k_tick);
         ASSERT_GE(g_play_state.status.hp, 1.0f) << "the hero fell";

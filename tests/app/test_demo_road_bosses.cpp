@@ -1,25 +1,77 @@
-// The bosses on the road: each arena entered through its gate of the boss hall as a player enters
-// it, its boss drawn in its own colours and the hero's first blow at it lowering its gauge, and
-// Tormol's open arena showing its ground, abutments and bridge in front of its sky.
+// The bosses on the road: each boss's stage played from a slot as a player's slot holds it and won
+// by the bot; each arena entered through its gate of the boss hall as a player enters it, its boss
+// drawn in its own colours and the hero's first blow at it lowering its gauge, and Tormol's open
+// arena showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_road.h"
 #include "object/boss/boss_local.h"
 #include "object/boss/go_boss.h"
+#include "object/go_mesh.h"
+#include "object/go_script.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 
 #include "demo_bosses_fixture.h"
+#include "demo_road_bot.h"
+#include "demo_road_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A boss's stage of the road, with the rules the bot plays that boss by.
+struct BossRun {
+    int scene_id;
+    DemoRoadBotRules bot;
+};
+
+// The titan: its legs' rim while they shield its weak point, then the weak point, from close by.
+const DemoRoadBotRules k_titan_bot{.foes = demo_road_titans_legs, .reach = 0.8f};
+
+// The boss stages, every one of which the bot wins. The titan's weak point stays shielded until its
+// legs are broken, so the bot strikes at their rim first.
+const BossRun k_boss_runs[] = {
+    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {}},          {DEMO_BOSS3_ARENA_SCENE, {}},
+    {DEMO_BOSS4_ARENA_SCENE, {}}, {DEMO_BOSS5_ARENA_SCENE, k_titan_bot}, {DEMO_BOSS8_ARENA_SCENE, {}},
+};
+
+std::vector<const BossRun*> boss_runs()
+{
+    std::vector<const BossRun*> runs;
+    for (const BossRun& run : k_boss_runs)
+        runs.push_back(&run);
+    return runs;
+}
+
+std::string boss_test_name(const testing::TestParamInfo<const BossRun*>& info)
+{
+    return demo_road_test_name(info.param->scene_id);
+}
+
+class DemoRoadBossStory : public DemoRoadPass, public testing::WithParamInterface<const BossRun*> {};
+
+// The arena entered from the slot's load, the boss fought by the bot until its defeat marks the stage
+// won.
+TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
+{
+    const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
+    ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
+    EXPECT_EQ(g_play_state.status.level, stage.hero.level);
+    EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, DemoRoadBossStory, testing::ValuesIn(boss_runs()), boss_test_name);
 
 // A boss arena of the road: its scene and its boss's class; the boss's main colour, whose strongest
 // channel (0 blue, 1 green, 2 red) its drawn pixels keep.
@@ -35,13 +87,22 @@ constexpr RoadBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, k_blue}; // violet-gre
 constexpr RoadBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, k_blue};   // violet
 constexpr RoadBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, k_blue};   // grey-violet
 constexpr RoadBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, k_blue};  // dark iron
-constexpr float k_boss_stand = 10.0f;      // the hero's distance south of the boss it looks at
-constexpr int k_view_frames = 30;          // for the camera to come round behind the hero
-constexpr int k_least_boss_pixels = 6;     // of the patch's 225
-constexpr int k_least_chroma = 6;          // a plain white or grey figure has none
-constexpr float k_sword_stand = 1.3f;      // south of what the blow is aimed at
-constexpr float k_core_sword_line = 11.3f; // the giant holds the hero south of this line
-constexpr int k_sky_seen_pixels = 12;      // of the patch's 225: the hero's own motion at most
+constexpr float k_boss_stand = 10.0f;                  // the hero's distance south of the boss it looks at
+constexpr int k_view_frames = 30;                      // for the camera to come round behind the hero
+constexpr int k_least_boss_pixels = 6;                 // of the patch's 225
+constexpr int k_least_chroma = 6;                      // a plain white or grey figure has none
+constexpr float k_sword_stand = 1.3f;                  // south of what the blow is aimed at
+constexpr float k_core_sword_line = 11.3f;             // the giant holds the hero south of this line
+constexpr int k_sky_seen_pixels = 12;                  // of the patch's 225: the hero's own motion at most
+constexpr float k_tormol_chest_over_the_bridge = 2.0f; // its legs hang 1-3 under its chest
+constexpr int k_blow_frames = 11;                      // a swing's, from the press
+constexpr int k_walk_frames = 60;
+constexpr float k_least_walk = 2.0f;         // in a second of walking
+constexpr float k_bridge_half_band = 1.325f; // the hero's z in Tormol's fight
+constexpr int k_legs_tries = 20;             // swings at the legs, as a push lets them land
+constexpr std::int32_t k_titans_roar = 7;    // no blow breaks its legs meanwhile
+constexpr int k_weak_point_frames = 300;
+constexpr float k_shielded_def = 999.0f; // a shielded weak point's
 
 // The boss's body centre, where its model is drawn.
 D3DXVECTOR3 body_centre(const GoBoss& boss)
@@ -156,12 +217,42 @@ protected:
         const float whole = boss.status.hp;
         actor_set_position(stand, hero(), k_north);
         tap(DIK_Z);
+        expect_the_gauge_lowered(boss, whole);
+    }
+
+    static void expect_the_gauge_lowered(const GoBoss& boss, float whole)
+    {
         EXPECT_LT(boss.status.hp, whole) << "the blow takes HP";
         const HudGauge& gauge = g_hud_gauges[HUD_GAUGE_ENEMY];
         EXPECT_EQ(gauge.owner, boss.object_id) << "its gauge shows";
         EXPECT_LT(gauge.target, gauge.max) << "lowered";
     }
 };
+
+// Every gate of the hall but the first boss's stands sealed, and says so, while the boss before it
+// on the road is not won: walking at Tormol's gate leaves the hero in the hall. Once Brisanne is won,
+// its seal is lifted as the hall is entered and the gate leads into Tormol's arena.
+TEST_F(DemoRoad, EachGateOfTheHallIsSealedUntilTheBossBeforeItIsWon)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_BOSS_HALL_SCENE));
+    for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot) {
+        const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
+        if (gate.arena_scene == 0) continue;
+        const std::string number = "_0" + std::to_string(slot + 1);
+        const bool sealed = demo_road_gate_waits_for(gate.arena_scene).has_value();
+        SCOPED_TRACE(gate.arena_scene);
+        EXPECT_EQ(scene_find_mesh((DEMO_ROAD_SEAL + number).c_str()) != nullptr, sealed);
+        EXPECT_EQ(script_find_running(("door" + number).c_str()) != nullptr, sealed);
+    }
+    const DemoBossGate& tormols = DEMO_BOSS_GATES[1];
+    ASSERT_EQ(tormols.arena_scene, k_tormol.scene);
+    walk_at({tormols.at[0] + 2.0f, 0.5f, tormols.at[2]}, SCENE_ROAD_WEST);
+    EXPECT_EQ(g_play_state.requested_scene_id, 0) << "held by the seal";
+    EXPECT_EQ(g_play_state.scene_id, DEMO_BOSS_HALL_SCENE);
+
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(k_tormol.scene)) << "Brisanne won, the gate is open";
+    EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG], 1);
+}
 
 TEST_F(DemoRoad, BrisanneIsDrawnBronze)
 {
@@ -224,6 +315,94 @@ TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
     ASSERT_TRUE(run_unharmed_until([&] { return boss->second_on_floor != 0; }, 600)) << "the creature lands";
     const D3DXVECTOR3 creature = matrix_position(boss->world_second);
     expect_first_blow_lowers_the_gauge(*boss, creature + D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
+}
+
+// The winged giant flies low over its bridge: held there for the blow's frames, its legs hang level
+// with the hero on the bridge's band, and the first swing at them lowers its gauge.
+TEST_F(DemoRoad, TheFirstBlowAtTormolsLegsLowersItsGauge)
+{
+    GoBoss* boss = fighting_boss(k_tormol);
+    ASSERT_NE(boss, nullptr);
+    const D3DXVECTOR3 stand(52.0f, DEMO_BOSS2_ABUTMENT_TOP + 0.5f, -0.3f);
+    const D3DXVECTOR3 low_pass = stand + D3DXVECTOR3(0.0f, k_tormol_chest_over_the_bridge, k_sword_stand);
+    actor_set_position(stand, hero(), k_north);
+    run_unharmed();
+    const float whole = boss->status.hp;
+    dinput_seam_queue_keys({DIK_Z});
+    for (int frame = 0; frame < k_blow_frames; ++frame) {
+        matrix_set_position(boss->world, low_pass);
+        run_unharmed();
+        dinput_seam_queue_keys({});
+    }
+    expect_the_gauge_lowered(*boss, whole);
+}
+
+// In Tormol's fight the hero walks the bridge's length by the arrows, whichever way the camera looks,
+// and across it only to the edge of the band its think holds him on: the one axis the fight leaves.
+TEST_F(DemoRoad, TormolsFightLetsTheHeroWalkItsBridgeAndHoldsHimOnItsBand)
+{
+    ASSERT_NE(fighting_boss(k_tormol), nullptr);
+    const D3DXVECTOR3 start(50.0f, DEMO_BOSS2_ABUTMENT_TOP + 0.5f, 0.0f);
+    for (const float way : {SCENE_ROAD_EAST, SCENE_ROAD_NORTH, SCENE_ROAD_SOUTH}) {
+        SCOPED_TRACE(way);
+        actor_set_position(start, hero(), way);
+        run_unharmed(k_view_frames);
+        const BYTE arrow = key_toward(way);
+        for (int frame = 0; frame < k_walk_frames; ++frame) {
+            dinput_seam_queue_keys({arrow});
+            run_unharmed();
+        }
+        dinput_seam_queue_keys({});
+        const D3DXVECTOR3 walked = matrix_position(hero().world) - start;
+        if (way == SCENE_ROAD_EAST) {
+            EXPECT_GT(walked.x, k_least_walk) << "along the bridge";
+            continue;
+        }
+        EXPECT_GT(std::fabs(walked.z), k_bridge_half_band / 2.0f) << "across, to the band's edge";
+        EXPECT_LE(std::fabs(hero().world._43), k_bridge_half_band + 1e-3f) << "held on the band";
+    }
+}
+
+// The titan's leg cylinders shield its weak point: a blow at their rim with the Star Blade the arena
+// gives breaks them (once its opening roar is over), and once the weak point is open the blows at it
+// lower the gauge.
+TEST_F(DemoRoad, TheStarBladeBreaksVestrelsLegsAndItsBlowsAtTheWeakPointLowerItsGauge)
+{
+    auto* boss = static_cast<GoBoss5*>(fighting_boss(k_vestrel));
+    ASSERT_NE(boss, nullptr);
+    const GoMesh* leg = boss->objects[BOSS5_LEG_0].get();
+    const GoXx* weak_point = boss->part_slots[0].get();
+    ASSERT_NE(leg, nullptr);
+    ASSERT_NE(weak_point, nullptr);
+    ASSERT_EQ(boss->legs_active, 1);
+    const D3DXVECTOR3 legs = matrix_position(leg->world);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state != k_titans_roar; }, 600))
+        << "its roar ends";
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            actor_set_position({legs.x, 0.5f, legs.z - leg->hit_shape.radius - k_sword_stand / 2.0f}, hero(),
+                               k_north);
+            tap(DIK_Z);
+            return boss->legs_active == 0;
+        },
+        k_legs_tries))
+        << "the Star Blade breaks its legs; its state " << boss->body.state << ", the hero "
+        << demo_flat_distance(matrix_position(hero().world), legs) << " from their middle";
+    EXPECT_EQ(boss->status.hp, boss->status.max_hp) << "the legs take no HP";
+    ASSERT_TRUE(run_unharmed_until([&] { return weak_point->status.def < k_shielded_def; }, 600))
+        << "the weak point opens";
+    // Then the road's bot, going for the open weak point, lowers the gauge within a few swings.
+    const float whole = boss->status.hp;
+    DemoRoadBot bot(k_titan_bot);
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            bot.play();
+            return boss->status.hp < whole;
+        },
+        k_weak_point_frames))
+        << "its weak point takes the blows";
+    run_unharmed(); // its think shows the loss on its next tick
+    expect_the_gauge_lowered(*boss, whole);
 }
 
 TEST_F(DemoRoad, TheFirstBlowAtMorthanesCoreLowersItsGauge)

@@ -38,7 +38,6 @@ struct StageRun {
     int row;
     int seconds;
     DemoRoadBotRules rules{};
-    const char* held_by = nullptr; // what keeps the bot from winning it yet
 };
 
 // The barrage guardian's shield takes every blow from before it: the bot goes round to its back,
@@ -77,9 +76,7 @@ const StageRun k_runs[] = {
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20, .rules = {.foes = behind_the_guardian, .reach = 2.4f}},
-    {.row = 14,
-     .seconds = 60,
-     .held_by = "the titan pushes the hero out of a blade's reach of its legs, the only place it is hurt"},
+    {.row = 14, .seconds = 60, .rules = {.foes = demo_road_titans_legs, .reach = 0.8f}},
     {.row = 15, .seconds = 40},
 };
 
@@ -171,7 +168,6 @@ protected:
 
     void play_stage(const StageRun& run)
     {
-        if (run.held_by) GTEST_SKIP() << run.held_by;
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));

@@ -951,7 +951,12 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
-    EXPECT_EQ(g_pool_mesh.count, 5 + static_cast<std::int32_t>(std::size(DEMO_BOSS_GATES)));
+    const std::int32_t sealed_gates = static_cast<std::int32_t>(
+        std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
+                      [](const DemoBossGate& g) { return demo_road_gate_waits_for(g.arena_scene).has_value(); }));
+    EXPECT_EQ(sealed_gates, open_gates - 1) << "every gate but the first boss's, no boss won";
+    EXPECT_EQ(g_pool_mesh.count, 5 + static_cast<std::int32_t>(std::size(DEMO_BOSS_GATES)) + sealed_gates)
+        << "the room's, the arches and the seals";
     EXPECT_EQ(g_region_entries.count, 1 + open_gates) << "the doorway back and the open gates";
 
     const struct {

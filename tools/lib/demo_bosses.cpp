@@ -5,10 +5,13 @@
 #include "lib/demo_boss4.h"
 #include "lib/demo_boss5.h"
 #include "lib/demo_boss7.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 #include "lib/packed_writer.h"
 
+#include <algorithm>
+#include <iterator>
 #include <numbers>
 #include <set>
 #include <span>
@@ -210,6 +213,42 @@ std::string gate_model(std::size_t slot)
     return std::string(DEMO_GATE_FOLDER) + "gate_0" + std::to_string(slot + 1) + ".qmo";
 }
 
+// How far inside the hall from its gate the hero is told what a sealed gate waits for.
+constexpr float k_before_gate = 1.8f;
+
+// A gate sealed until the boss before its arena's on the road is won, and the door it makes.
+struct SealedGate {
+    MapVec at;
+    DemoRoadDoor door;
+};
+
+std::vector<SealedGate> sealed_gates()
+{
+    std::vector<SealedGate> sealed;
+    for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot) {
+        const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
+        if (gate.arena_scene == 0) continue;
+        const std::optional<int> waits_for = demo_road_gate_waits_for(gate.arena_scene);
+        if (!waits_for) continue;
+        const float inward = gate.at[0] < 0.0f ? k_before_gate : -k_before_gate;
+        const std::string number = "_0" + std::to_string(slot + 1);
+        sealed.push_back({gate.at,
+                          {.waits_for = *waits_for,
+                           .at = {gate.at[0] + inward, gate.at[1] + 0.5f, gate.at[2]},
+                           .seal = DEMO_ROAD_SEAL + number,
+                           .script = "door" + number}});
+    }
+    return sealed;
+}
+
+std::vector<DemoRoadDoor> hall_doors()
+{
+    std::vector<DemoRoadDoor> doors;
+    for (const SealedGate& gate : sealed_gates())
+        doors.push_back(gate.door);
+    return doors;
+}
+
 MapSet hall_map()
 {
     MapSet map = demo_room_map(hall_style());
@@ -222,6 +261,8 @@ MapSet hall_map()
         map.exits->push_back(
             demo_room_gate_exit(gate.at, true, arena.scene_path, arena.arrival, arena.arrival_compass));
     }
+    for (const SealedGate& gate : sealed_gates())
+        map.objects->push_back(demo_room_gate(DEMO_LEDGE_SEAL_MODEL, gate.at, true, gate.door.seal));
     return map;
 }
 
@@ -355,7 +396,9 @@ std::string boss8_scene()
            boss("5 " + std::to_string(k_boss8_walk_speed) + " 0.0 0.0 0.0 0.1") +
            wait_ticks(k_boss8_walk_ticks) + boss("4 0.0 1.0") + boss("6 90.0 0.05") + wait_ticks(60) +
            boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") + wait_ticks(DEMO_BOSS8_THINK_TICKS) +
-           boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") + back_to_hall();
+           boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") +
+           "call FUNCID_FLAG_SETINT flag:" + std::to_string(demo_road_won_flag(DEMO_BOSS8_ARENA_SCENE)) +
+           " 1\n" + back_to_hall();
 }
 
 // The last arena: Morthane fought first in its second-arena form, then, and at once when it was won
@@ -863,11 +906,28 @@ DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& 
             fight};
 }
 
+// The hall, its sealed gates' seals lifted, or their scripts started, by its start script.
+DemoBossScene hall_scene()
+{
+    const std::vector<DemoRoadDoor> doors = hall_doors();
+    DemoBossScene hall = boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall");
+    hall.scene.start_script += demo_road_doors_start(doors);
+    hall.scene.scripts = demo_road_door_scripts(doors);
+    return hall;
+}
+
 } // namespace
+
+std::optional<MapVec> demo_boss_arena_arrival(int scene)
+{
+    const auto gate = std::ranges::find(DEMO_BOSS_GATES, scene, &DemoBossGate::arena_scene);
+    if (scene == 0 || gate == std::end(DEMO_BOSS_GATES)) return std::nullopt;
+    return arena_style(scene).arrival;
+}
 
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall"),
+    return {hall_scene(),
             boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
             boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
             boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),

@@ -10,6 +10,7 @@
 #include "lib/scene_set_writer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ constexpr std::uint32_t DEMO_BOSS2_POINTS = 39;
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code);
 
 // The boss hall: the room under an arena's sky, its north doorway back to the first room, and a gate
-// for each arena of the game's arena table. Its start script writes its scene id into
+// for each arena of the game's arena table, each but the first boss's sealed until the boss before
+// it on the road is won (demo_road.h). Its start script writes its scene id into
 // DEMO_MAP_ENTERED_FLAG.
 inline constexpr int DEMO_BOSS_HALL_SCENE = 66;
 inline constexpr const char* DEMO_BOSS_HALL_PATH = "s_19\\s_1900\\";
@@ -117,9 +119,9 @@ inline constexpr float DEMO_ICE_FLOOR_HALF = 3.0f;
 // GoBoss8 in the last arena (GoBoss7's second), which GoBoss7's defeat (DEMO_BOSS7_STORY_FLAG) hands
 // to it: once the giant is won, or at once when the arena is entered after, the Shade appears (set down at
 // DEMO_BOSS8_START, fading in), plays range 1, walks to the middle, looks east and back, stands its
-// ground for DEMO_BOSS8_THINK_TICKS (its range looping, its gauge shown), fades out, is killed, and
-// the hero is sent back to the hall. The script waits the ticks its range and its walk take rather
-// than on the boss, since the defeated giant stays in its pool before it.
+// ground for DEMO_BOSS8_THINK_TICKS (its range looping, its gauge shown), fades out, is killed, the
+// road marks the last arena won and the hero is sent back to the hall. The script waits the ticks its range
+// and its walk take rather than on the boss, since the defeated giant stays in its pool before it.
 inline constexpr MapVec DEMO_BOSS8_START{0.0f, 0.0f, 4.0f};
 inline constexpr int DEMO_BOSS8_THINK_TICKS = 240;
 
@@ -224,6 +226,10 @@ inline constexpr int DEMO_BOSS5_STORY_FLAG = 228;
 // The script lines that give the hero the Star Blade (item 5) and wear it, the status recomputed:
 // the one sword that breaks the titans' guards.
 std::string demo_star_blade_lines();
+
+// Where a door arrival puts the hero in the boss arena of the scene, none for a scene that is no
+// boss arena.
+std::optional<MapVec> demo_boss_arena_arrival(int scene);
 
 // The scenes the bosses add to the list, at their ids; an arena's fight is its start script's part
 // after the room is loaded (none for the hall).

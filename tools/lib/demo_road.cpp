@@ -1,5 +1,6 @@
 #include "lib/demo_road.h"
 
+#include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_scenes.h"
 
@@ -24,6 +25,14 @@ constexpr DemoRoadHero ringed(std::int32_t level)
 {
     DemoRoadHero hero = bought(level);
     hero.ring = DEMO_WIND_RING_ITEM;
+    return hero;
+}
+
+// From the boss hall on, the sword honed to the smith's third level.
+constexpr DemoRoadHero honed(std::int32_t level)
+{
+    DemoRoadHero hero = ringed(level);
+    hero.sword_level = 3;
     return hero;
 }
 
@@ -83,6 +92,15 @@ constexpr DemoRoadStage k_road[] = {
     {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(24), 120},
     {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(26), 150},
     {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(28), 150},
+    // The bosses, in the order of the boss hall's gates; each boss's defeat marks its arena won.
+    {"Statue Arena", DEMO_BOSS1_ARENA_SCENE, {}, honed(30), 45, DEMO_BOSS1_STORY_FLAG},
+    {"Bridge Arena", DEMO_BOSS2_ARENA_SCENE, {}, honed(36), 90, DEMO_BOSS2_STORY_FLAG},
+    {"Colossus Arena", DEMO_BOSS3_ARENA_SCENE, {}, honed(38), 60, DEMO_BOSS3_STORY_FLAG},
+    {"Beast Arena", DEMO_BOSS4_ARENA_SCENE, {}, honed(42), 45, DEMO_BOSS4_STORY_FLAG},
+    {"Titan Ring", DEMO_BOSS5_ARENA_SCENE, {}, honed(54), 90, DEMO_BOSS5_STORY_FLAG},
+    // The masked giant's second form, then the Shade's scene, which marks the road won as it sends
+    // the hero back.
+    {"Last Arena", DEMO_BOSS8_ARENA_SCENE, {}, honed(60), 90},
 };
 
 // The game's count of the enemies standing.
@@ -110,9 +128,24 @@ std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
     text += "call FUNCID_WAIT_FLAG " + flag(done_flag) + " " + std::to_string(done_value) +
             "\ncall FUNCID_FLAG_SETINT " + flag(demo_road_won_flag(scene_id)) + " 1\n";
     if (door && door->waits_for == scene_id)
-        text += std::string("call FUNCID_MESH_REMOVE \"") + DEMO_ROAD_SEAL + "\"\ncall FUNCID_ACTOR_POPUP " +
+        text += "call FUNCID_MESH_REMOVE \"" + door->seal + "\"\ncall FUNCID_ACTOR_POPUP " +
                 std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";
     return text;
+}
+
+// The titan's small ring and the masked giant's own arena are second arenas of a stage's boss: its
+// defeat there is the same boss's, so their gates open with the stage's.
+constexpr struct {
+    int arena;
+    int stage;
+} k_second_arenas[] = {{DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS5_ARENA_SCENE},
+                       {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS8_ARENA_SCENE}};
+
+int road_arena(int arena_scene)
+{
+    for (const auto& second : k_second_arenas)
+        if (second.arena == arena_scene) return second.stage;
+    return arena_scene;
 }
 
 std::string door_script(const DemoRoadDoor& door)
@@ -133,6 +166,15 @@ std::string door_script(const DemoRoadDoor& door)
     return text;
 }
 
+// Starts the door's script, or lifts its seal at once when the stage it waits for is won.
+std::string door_start(const DemoRoadDoor& door)
+{
+    const std::string open = door.script + "_open", done = door.script + "_done";
+    return "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(door.waits_for)) + " 1\nSCRIPT_OP_JNE @" +
+           open + "\ncall FUNCID_SCRIPT_START \"" + door.script + "\"\nSCRIPT_OP_JUMP @" + done + "\n" +
+           open + ": call FUNCID_MESH_REMOVE \"" + door.seal + "\"\n" + done + ":\n";
+}
+
 } // namespace
 
 std::span<const DemoRoadStage> demo_road()
@@ -150,7 +192,8 @@ int demo_road_won_flag(int scene_id)
 {
     const DemoRoadStage* row = demo_road_stage(scene_id);
     if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
-    return DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
+    return row->won_flag != 0 ? row->won_flag
+                              : DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
 }
 
 std::optional<std::int32_t> demo_road_foe_level(int kind)
@@ -166,10 +209,19 @@ const DemoRoadStage& demo_road_last_hall()
     return *demo_road_stage(demo_halls().back().scene_id);
 }
 
+std::optional<int> demo_road_gate_waits_for(int arena_scene)
+{
+    const DemoRoadStage* row = demo_road_stage(road_arena(arena_scene));
+    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(arena_scene) + " is off the road");
+    const DemoRoadStage& before = row[-1];
+    if (&before == &demo_road_last_hall()) return std::nullopt;
+    return before.scene_id;
+}
+
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
     std::vector<SceneSetScript> scripts = {{"road", road_script(scene_id, fight_flag, door)}};
-    if (door) scripts.push_back({"door", door_script(*door)});
+    if (door) scripts.push_back({door->script, door_script(*door)});
     return scripts;
 }
 
@@ -177,10 +229,22 @@ std::string demo_road_start(int scene_id, const DemoRoadDoor* door)
 {
     std::string text = "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(scene_id)) +
                        " 1\nSCRIPT_OP_JNE @road_won\ncall FUNCID_SCRIPT_START \"road\"\nroad_won:\n";
-    if (door)
-        text += "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(door->waits_for)) +
-                " 1\nSCRIPT_OP_JNE @door_open\ncall FUNCID_SCRIPT_START \"door\"\nSCRIPT_OP_JUMP "
-                "@door_done\ndoor_open: call FUNCID_MESH_REMOVE \"" +
-                DEMO_ROAD_SEAL + "\"\ndoor_done:\n";
+    if (door) text += door_start(*door);
+    return text;
+}
+
+std::vector<SceneSetScript> demo_road_door_scripts(std::span<const DemoRoadDoor> doors)
+{
+    std::vector<SceneSetScript> scripts;
+    for (const DemoRoadDoor& door : doors)
+        scripts.push_back({door.script, door_script(door)});
+    return scripts;
+}
+
+std::string demo_road_doors_start(std::span<const DemoRoadDoor> doors)
+{
+    std::string text;
+    for (const DemoRoadDoor& door : doors)
+        text += door_start(door);
     return text;
 }

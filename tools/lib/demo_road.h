@@ -1,9 +1,10 @@
 // The demo's road, one row per stage in the order a player meets them: the two rooms, the halls
-// east of the second room, each won before the next opens, and the ledge's gate to the boss hall
-// once the last hall is won. A row names its scene, the kinds first met there with their levels,
-// and the hero a player brings to it (level and gear). The enemy table takes its kinds' levels
-// from here, each hall's east doorway and the ledge's gate their seals, and the road's runs their
-// heroes.
+// east of the second room, each won before the next opens, the ledge's gate to the boss hall once
+// the last hall is won, and the bosses behind the hall's gates, each gate sealed until the boss
+// before it is won, the last arena last. A row names its scene, the kinds first met there with their
+// levels, and the hero a player brings to it (level and gear). The enemy table takes its kinds'
+// levels from here, each hall's east doorway, the ledge's gate and the boss hall's gates their
+// seals, and the road's runs their heroes.
 #pragma once
 
 #include "lib/map_writer.h"
@@ -40,9 +41,12 @@ struct DemoRoadStage {
     DemoRoadHero hero;
     // How long a player who fights sensibly takes to win it, in seconds.
     int seconds;
+    // The game flag its own fight writes when it is won (a boss's defeat); 0: the road's own.
+    int won_flag = 0;
 };
 
-// The game flag that marks a stage won: one per stage from DEMO_ROAD_WON_FLAG, in the road's order.
+// The game flag that marks a stage won without a flag of its own: one per stage from
+// DEMO_ROAD_WON_FLAG, in the road's order.
 inline constexpr int DEMO_ROAD_WON_FLAG = 320;
 
 std::span<const DemoRoadStage> demo_road();
@@ -54,13 +58,18 @@ int demo_road_won_flag(int scene_id);
 std::optional<std::int32_t> demo_road_foe_level(int kind);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
 const DemoRoadStage& demo_road_last_hall();
+// The stage whose win opens the boss hall's gate to the arena: the boss before the arena's on the
+// road; none for the first boss's gate, which the ledge's gate opens onto.
+std::optional<int> demo_road_gate_waits_for(int arena_scene);
 
-// A sealed door: the stone slab across it (named DEMO_ROAD_SEAL) while the stage it waits for is
-// not won, and what the hero is told standing before it.
+// A sealed door: the stone slab across it (named `seal`) while the stage it waits for is not won,
+// and what the hero is told standing before it (by the scene's script `script`).
 inline constexpr const char* DEMO_ROAD_SEAL = "seal";
 struct DemoRoadDoor {
     int waits_for; // the scene of the stage
     MapVec at;     // before the door, where the hero is told
+    std::string seal = DEMO_ROAD_SEAL;
+    std::string script = "door";
 };
 // The scripts of a stage's scene: "road" marks the stage won once every foe of the scene has
 // fallen, or once the fight its herald offers is over (its flag at 2) when there is one, and lifts
@@ -68,3 +77,7 @@ struct DemoRoadDoor {
 // waits for. The start script's tail starts them, or lifts the seal at once when its stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
+// The same for a scene off the road with several sealed doors (the boss hall's gates): a "door"
+// script of each, started, or its seal lifted at once when its stage is won.
+std::vector<SceneSetScript> demo_road_door_scripts(std::span<const DemoRoadDoor> doors);
+std::string demo_road_doors_start(std::span<const DemoRoadDoor> doors);
