@@ -201,11 +201,12 @@ private:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<CastWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CastWorld world;
-    world.Run(FuzzBytes(data, size));
+    fuzz_room<CastWorld>().Run(FuzzBytes(data, size));
     return 0;
 }

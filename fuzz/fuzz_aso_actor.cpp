@@ -75,11 +75,12 @@ private:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<AsoActorWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    AsoActorWorld world;
-    world.Run(FuzzBytes(data, size));
+    fuzz_room<AsoActorWorld>().Run(FuzzBytes(data, size));
     return 0;
 }

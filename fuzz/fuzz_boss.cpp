@@ -3,14 +3,14 @@
 // arena's boss from the input's model variant, for 120 whole ticks, every fourth drawn. Byte 0
 // chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
 // variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare. With bit 6 set the
-// run lasts 900 whole ticks, long enough for GoBoss3's phase change (450 ticks) and its first
-// attacks after it. With bit 7 set, byte 1 gives the boss a starting HP, byte 1 / 255 of its
-// maximum, set once the creation command has made it; below 1 its first live part also takes 1
-// damage, so that a class whose defeat starts in its damage step takes that road. The rest (from
-// byte 1, or byte 2 with bit 7) is action 0's code, as the event-script target takes it. A boss
-// whose models the arena has not (a class without demo models) is not made, as in the game. The
-// arena holds the models of the meshes its boss makes (GoBoss2's bridge tiles), and GoBoss2's and
-// GoBoss3's the statue their commands move.
+// run lasts 480 whole ticks, long enough for GoBoss3's phase change to wake it (450 ticks) and
+// short enough for an input within a second. With bit 7 set, byte 1 gives the boss a starting
+// HP, byte 1 / 255 of its maximum, set once the creation command has made it; below 1 its first
+// live part also takes 1 damage, so that a class whose defeat starts in its damage step takes
+// that road. The rest (from byte 1, or byte 2 with bit 7) is action 0's code, as the event-script
+// target takes it. A boss whose models the arena has not (a class without demo models) is not
+// made, as in the game. The arena holds the models of the meshes its boss makes (GoBoss2's bridge
+// tiles), and GoBoss2's and GoBoss3's the statue their commands move.
 #include "doubles/boss_world.h"
 #include "fuzz_world.h"
 #include "game/g_scn_data.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int k_ticks = 120;
-constexpr int k_long_ticks = 900;
+constexpr int k_long_ticks = 480;
 constexpr std::uint8_t k_long_run_bit = 0x40;
 constexpr int k_draw_every = 4;
 constexpr std::uint8_t k_arena_bits = 0x07;
@@ -134,12 +134,13 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<BossWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    BossWorld world;
-    world.Run(FuzzBytes(data, size));
+    fuzz_room<BossWorld>().Run(FuzzBytes(data, size));
     return 0;
 }

@@ -115,12 +115,13 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<EffectWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    EffectWorld world;
-    world.Run(data[0], FuzzBytes(data + 1, size - 1));
+    fuzz_room<EffectWorld>().Run(data[0], FuzzBytes(data + 1, size - 1));
     return 0;
 }

@@ -71,12 +71,13 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<MapWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    MapWorld world;
-    world.Run(k_kinds[data[0] % k_kinds.size()], FuzzBytes(data + 1, size - 1));
+    fuzz_room<MapWorld>().Run(k_kinds[data[0] % k_kinds.size()], FuzzBytes(data + 1, size - 1));
     return 0;
 }

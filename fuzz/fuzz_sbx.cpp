@@ -52,11 +52,12 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<SkyWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SkyWorld world;
-    world.Run(FuzzBytes(data, size));
+    fuzz_room<SkyWorld>().Run(FuzzBytes(data, size));
     return 0;
 }

@@ -83,13 +83,14 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<WndTextWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     const char* text = reinterpret_cast<const char*>(data + 1);
-    WndTextWorld world;
-    world.Run(data[0], std::string(text, strnlen(text, size - 1)));
+    fuzz_room<WndTextWorld>().Run(data[0], std::string(text, strnlen(text, size - 1)));
     return 0;
 }

@@ -1,12 +1,15 @@
 // The room of the game-data targets: the world of the event-script tests (the tick on a renderer
 // with the object pools, an archive of the input's files beside the actors' script sets, a scene
 // list, a cast table) with the game font on the synthetic font, the effect sounds on the loopback
-// device, the regions, the demo's effects, a player, two actors and three named meshes. It is made
-// for each input and torn down after it, so nothing one input did reaches the next; what every room
-// shares is made once, before the first input.
+// device, the regions, the demo's effects, a player, two actors and three named meshes. The world
+// (the device and renderer, the pools, the archive's folder, the commands, the model manager, the
+// camp menu's images and the demo's effects) is made once per process, before the first input;
+// each input fills the room and empties it again as a scene change does, so nothing one input did
+// reaches the next.
 #pragma once
 
 #include "core/timer.h"
+#include "demo_files.h"
 #include "doubles/script_harness.h"
 #include "fuzz_common.h"
 #include "game/g_game.h"
@@ -18,12 +21,13 @@
 #include "gfx/eft_new.h"
 #include "lib/dds_writer.h"
 #include "lib/demo_effects.h"
-#include "lib/script_assembler.h"
 #include "lib/menu_image_writer.h"
+#include "lib/script_assembler.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/gdi_font_seams.h"
+#include "scenegraph/resrc_mgr.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,44 +93,46 @@ class FuzzWorld : public ScriptHarnessTest {
 public:
     void TestBody() override {}
 
-    // What every room shares, made once before the first input: the archive of the demo shaders,
-    // the demo's effects, and one room built, drawn for a few ticks and torn down, so that what
-    // the libraries load or compile on first use (the sound driver, the fonts, the draw programs)
-    // is done outside any input.
-    static void Prepare()
+    // Once per process, before the first input: the world, and one room filled, drawn for a few
+    // ticks and emptied, so that what the libraries load or compile on first use (the sound driver,
+    // the fonts, the draw programs) is done outside any input. The camp menu's images come from the
+    // program's file cache, read before any font seam is in use.
+    void Prepare()
     {
+        static const std::vector<ArchiveSource> camp_images =
+            cached_sources("camp-images", [] { return menu_camp_image_files(); });
         SetUpTestSuite();
         demo_effects();
-        FuzzWorld first;
-        first.Open({});
-        first.Ticks(k_prepare_ticks);
-        first.Close();
-    }
-
-    // Builds the room with `files` in its archive, the scene list `scenes` and scene `current`
-    // (the room's by default). A set-up that fails is no finding of the input.
-    void Open(std::vector<ArchiveSource> files, const std::vector<SceneListRecord>& scenes = fuzz_world_scenes(),
-              std::int32_t current = FUZZ_WORLD_SCENE_ID)
-    {
         seam_font_use_synthetic(true);
         SetUp();
         // The targets read no draws, and an input's thousands of particles would grow the log
         // past the fuzzer's allocation limit.
         d3d8_seam_log_draws(false);
+        // The scripts' rows 88 and 89 open a real camp menu.
+        add_shared_files(camp_images);
+        seam_set_clock([] { return FUZZ_WORLD_NOW_MS; });
+        if (HasFailure()) std::abort();
+        Open({});
+        Ticks(k_prepare_ticks);
+        Close();
+    }
+
+    // Fills the room with `files` in its archive, the scene list `scenes` and scene `current` (the
+    // room's by default). A set-up that fails is no finding of the input.
+    void Open(std::vector<ArchiveSource> files,
+              const std::vector<SceneListRecord>& scenes = fuzz_world_scenes(),
+              std::int32_t current = FUZZ_WORLD_SCENE_ID)
+    {
+        reset_room_state();
         game_font_start();
         for (ArchiveSource& file : files)
             add_file(std::move(file));
         set_scenes(scenes, current);
-        // The scripts' rows 88 and 89 open a real camp menu. Its images are the archive's largest
-        // part: added after the scene list, only the meshes' mount below writes them.
-        add_shared_files(menu_camp_image_files());
         sound_effects_start(m_saved_effect_switch);
         // Sound 0, the windows' decide, takes the plain effect's record.
         g_sound_table[0] = g_sound_table[ACTOR_TEST_OTHER_EFFECT];
         g_sound_table[0].index = 0;
-        seam_set_clock([] { return FUZZ_WORLD_NOW_MS; });
         timer_frame();
-        g_input_ring = {};
         regions_alloc();
         regions_reset_for_scene();
         name_casts();
@@ -160,6 +166,7 @@ public:
         }
     }
 
+    // Empties the room as a scene change does, keeping the world.
     void Close()
     {
         obj_destroy_all();
@@ -167,13 +174,34 @@ public:
         regions_free();
         sound_effects_stop(m_saved_effect_switch);
         game_font_stop();
+        ani_dat_release_script_sets();
+        ani_dat_release_all_images();
+        ResrcMgr::PurgeCached();
+        ResrcMgr::ReleasePool(RESRC_POOL_MODEL);
+        scn_data_free();
         scene_state_reset(); // a script or an exit may have asked for a scene change
-        TearDown();
-        seam_font_use_synthetic(false);
         if (HasFailure()) std::abort();
     }
 
 private:
+    // What the test fixtures' set-up gives each test, for each input: the game's state, the
+    // renderer's states, the archive's files, the tables of plain records and the generator's seed.
+    void reset_room_state()
+    {
+        reset_game_state();
+        g_frame_effects = {};
+        renderer_default_states();
+        renderer_reset_transforms();
+        g_obj_log.clear();
+        m_seen.clear();
+        m_files.clear();
+        g_scene_change_busy = 0;
+        g_input_ring = {};
+        math_rand_seed();
+        g_castinfo.assign(ACTOR_TEST_CASTS, actor_test_record());
+        g_enemyinfo.assign(ACTOR_TEST_ENEMY_ROWS, EnemyInfo{});
+    }
+
     // Every cast animates with the test's script set; the enemy cast's spawn type makes it one.
     static void name_casts()
     {
@@ -210,4 +238,15 @@ private:
 
     std::uint8_t m_saved_effect_switch = 0;
 };
-inline const FuzzSetUp g_fuzz_world_set_up{FuzzWorld::Prepare};
+
+// The process's one room of the target's kind, kept from input to input.
+template <class World> World& fuzz_room()
+{
+    static World room;
+    return room;
+}
+// The target's set-up step: `const FuzzSetUp set_up{fuzz_prepare_room<XsoWorld>};`.
+template <class World> void fuzz_prepare_room()
+{
+    fuzz_room<World>().Prepare();
+}

@@ -36,12 +36,13 @@ public:
     }
 };
 
+const FuzzSetUp g_set_up{fuzz_prepare_room<XsoWorld>};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    XsoWorld world;
-    world.Run(FuzzBytes(data, size));
+    fuzz_room<XsoWorld>().Run(FuzzBytes(data, size));
     return 0;
 }

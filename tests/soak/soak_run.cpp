@@ -202,7 +202,11 @@ std::string soak_report(const SoakFigures& f)
                   f.scene_entries, f.saves, f.loads, f.screenshots, f.device_losses, f.mode_switches,
                   f.deactivations, f.attacks);
     std::string report = text;
-    std::snprintf(text, sizeof text, "%zu of the run's %zu places visited\n", f.places_visited, f.places);
+    std::snprintf(text, sizeof text,
+                  "%zu of the run's %zu places visited; the pools compared at %d entries, %d of them under "
+                  "the camp menu\n",
+                  f.places_visited, f.places, f.entries_compared + f.camp_menu_entries_compared,
+                  f.camp_menu_entries_compared);
     report += text;
     if (f.cycles.empty()) return report;
     const auto [low, high] = std::ranges::minmax_element(f.cycles, {}, &SoakUsage::heap);
@@ -574,14 +578,20 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
     // The hero's first step may already swing, cast or charge its magic with keys held over the
     // change (the charge is the play state's, and goes on in the new scene): its trail, sparks and
     // charge effects are its own doing, not what the entry left, so such an entry is not compared.
-    // So is the camp menu that a menu key held over the change opens.
+    // A menu key held over the change opens the camp menu on the entry's first tick, before the
+    // world's: the menu's window is one more object, and the paused world has not taken the step
+    // whose sparks and effects an entry without the menu holds. Such an entry is compared with the
+    // scene's other entries under the menu.
     const PlayState& ps = g_play_state;
     const bool hero_acts = g_player && (player_action_class(g_player->script.current_action) != 0 ||
                                         ps.magic_charge > 0.0f || ps.charge_level > 0);
-    if (!hero_acts && g_pool_wndmain2.count == 0) {
-        const auto [first, inserted] = m_pools.try_emplace({scene, following_companions()}, pool_counts());
+    if (!hero_acts) {
+        const bool camp_menu = g_pool_wndmain2.count > 0;
+        const auto [first, inserted] =
+            m_pools.try_emplace({scene, following_companions(), camp_menu}, pool_counts());
         if (!inserted) {
             EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
+            ++(camp_menu ? figures.camp_menu_entries_compared : figures.entries_compared);
         }
     }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,9 @@ struct SoakFigures {
     int device_losses = 0;
     int mode_switches = 0;
     int deactivations = 0;
-    int attacks = 0;                // swings, plunges and casts the hero started
+    int attacks = 0;          // swings, plunges and casts the hero started
+    int entries_compared = 0; // with a first entry's pools, the camp menu closed
+    int camp_menu_entries_compared = 0;
     std::size_t places = 0;         // of the run's list
     std::size_t places_visited = 0; // of them
 };
@@ -100,8 +103,9 @@ private:
     std::vector<SoakPlace> m_places;
     std::set<std::int32_t> m_visited;     // this cycle
     std::set<std::int32_t> m_run_visited; // of the places, in the whole run
-    // Per scene and the companions following into it, at its first entry so.
-    std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<std::int32_t>> m_pools;
+    // Per scene, the companions following into it and the camp menu standing, at its first entry
+    // so.
+    std::map<std::tuple<std::int32_t, std::uint32_t, bool>, std::vector<std::int32_t>> m_pools;
     std::map<int, PlayState> m_slots; // as each slot was saved
     std::int32_t m_stats_stored = -1;
     std::chrono::steady_clock::time_point m_audio_full_since{};
