@@ -77,12 +77,14 @@ constexpr DemoRoadStage k_road[] = {
     {"Sealed Court", DEMO_SEALED_COURT_SCENE, k_sealed_court, ringed(17), 120},
     {"Mirror Ring", DEMO_MIRROR_RING_SCENE, k_mirror_ring, ringed(18), 120},
     {"Burrow Pit", DEMO_BURROW_PIT_SCENE, k_burrow_pit, ringed(19), 120},
-    {"Stamp Hall", DEMO_STAMP_HALL_SCENE, k_stamp_hall, ringed(20), 120},
-    {"Bulwark Hall", DEMO_BULWARK_HALL_SCENE, k_bulwark_hall, ringed(21), 120},
+    {"Stamp Hall", DEMO_STAMP_HALL_SCENE, k_stamp_hall, ringed(20), 20},
+    {"Bulwark Hall", DEMO_BULWARK_HALL_SCENE, k_bulwark_hall, ringed(21), 45},
     {"Duel Court", DEMO_DUEL_COURT_SCENE, k_duel_court, ringed(22), 120},
-    {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(24), 120},
-    {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(26), 150},
-    {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(28), 150},
+    // The duellist's second fight is at level 42: a hero grown a few levels past the first court's
+    // meets it, and from there on the road's heroes grow on from it.
+    {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(28), 60},
+    {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(29), 150},
+    {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(30), 90},
 };
 
 // The game's count of the enemies standing.
@@ -103,9 +105,11 @@ std::string flag(int number)
 std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
     std::string text = "action 0\ncall FUNCID_WAIT_TICKS " + std::to_string(k_road_settle_ticks) + "\n";
-    if (fight_flag != 0) text += "call FUNCID_WAIT_FLAG " + flag(fight_flag) + " 2\n";
-    text += "call FUNCID_WAIT_FLAG " + flag(k_live_enemies_flag) + " 0\ncall FUNCID_FLAG_SETINT " +
-            flag(demo_road_won_flag(scene_id)) + " 1\n";
+    // A fight's end already waits for its foes; a mid-boss that stays standing once its fight is
+    // lost still counts among the live enemies, so only a stage without a fight waits for none.
+    text += "call FUNCID_WAIT_FLAG " +
+            (fight_flag != 0 ? flag(fight_flag) + " 2" : flag(k_live_enemies_flag) + " 0") +
+            "\ncall FUNCID_FLAG_SETINT " + flag(demo_road_won_flag(scene_id)) + " 1\n";
     if (door && door->waits_for == scene_id)
         text += std::string("call FUNCID_MESH_REMOVE \"") + DEMO_ROAD_SEAL + "\"\ncall FUNCID_ACTOR_POPUP " +
                 std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";
