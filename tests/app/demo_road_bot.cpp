@@ -79,16 +79,22 @@ bool open_to_blows(const GoActor& actor)
     return (actor.hit_shape.class_bits & HIT_ACTIVE) && actor.status.def < k_shielded_def;
 }
 
+D3DXVECTOR3 body_middle(const GoActor& actor)
+{
+    return actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f);
+}
+
 // The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits,
 // and that pass the test; a live boss's parts that can be struck, or the boss itself.
-std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits, bool (*passes)(const GoActor&) = nullptr)
+std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits,
+                                   const std::function<bool(const GoActor&)>& passes = {})
 {
     std::vector<D3DXVECTOR3> foes;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
         if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)) &&
             (!passes || passes(actor)))
-            foes.push_back(actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f));
+            foes.push_back(body_middle(actor));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
         bool part = false;
@@ -131,6 +137,38 @@ std::vector<D3DXVECTOR3> demo_road_titans_legs()
     out.y = 0.0f;
     D3DXVec3Normalize(&out, &out);
     return {centre + out * leg->hit_shape.radius + D3DXVECTOR3(0.0f, k_blade_height, 0.0f)};
+}
+
+DemoRoadFoes demo_road_cast_last(std::int32_t cast)
+{
+    return [cast] {
+        std::vector<D3DXVECTOR3> others =
+            foes_with(ACTOR_CAST_ENEMY, [cast](const GoActor& actor) { return actor.cast != cast; });
+        return others.empty() ? demo_road_every_foe() : others;
+    };
+}
+
+DemoRoadFoes demo_road_from_behind(std::int32_t cast)
+{
+    // Round the side the hero stands on, to a point this far beside and behind it.
+    constexpr float k_round = 3.0f;
+    return [cast] {
+        std::vector<D3DXVECTOR3> foes;
+        for (std::int32_t i = 0; i < g_pool_actor.count && g_player; ++i) {
+            const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
+            if (actor.cast != cast || !live(actor)) continue;
+            const D3DXVECTOR3 at = body_middle(actor);
+            const D3DXVECTOR3 ahead(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
+            const D3DXVECTOR3 from = actor_position(*g_player) - at;
+            if (from.x * ahead.x + from.z * ahead.z < -1.0f) {
+                foes.push_back(at);
+                continue;
+            }
+            const float side = from.x * ahead.z - from.z * ahead.x < 0.0f ? -1.0f : 1.0f;
+            foes.push_back(at + k_round * (D3DXVECTOR3(side * ahead.z, 0.0f, -side * ahead.x) - ahead));
+        }
+        return foes;
+    };
 }
 
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))

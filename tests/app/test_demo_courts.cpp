@@ -11,6 +11,7 @@
 #include "lib/demo_enemies.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_pools.h"
@@ -148,7 +149,7 @@ class DemoCourtChallenges : public DemoCourts, public ::testing::WithParamInterf
 
 // The herald's talk offers the hall's fight, and the battle holds the hero in, the exits off: the
 // west doorway leads nowhere. The battle's end lets the hero go: the exits come back, the challenge
-// is won and the west doorway leads back again.
+// and the road's stage are won and the west doorway leads back again.
 TEST_P(DemoCourtChallenges, TheHeraldsChallengeHoldsTheHeroInUntilTheFightEnds)
 {
     const HallChallenge& hall = GetParam();
@@ -168,6 +169,8 @@ TEST_P(DemoCourtChallenges, TheHeraldsChallengeHoldsTheHeroInUntilTheFightEnds)
     for (GoActor* actor : live_objects(g_pool_actor))
         if (std::ranges::find(hall.foes, actor->cast) != std::end(hall.foes)) actor->status.hp = 0.0f;
     ASSERT_TRUE(run_unharmed_until([&] { return flag(hall.flag) == 2; }, 600)) << "the fight never ended";
+    EXPECT_TRUE(run_unharmed_until([&] { return flag(demo_road_won_flag(hall.scene)) == 1; }, 60))
+        << "the road's stage won";
     EXPECT_EQ(flag(GF_EXITS_OFF), 0);
     EXPECT_EQ(flag(GF_BATTLE), 0);
     EXPECT_EQ(flag(GF_NO_DROPS), 0);

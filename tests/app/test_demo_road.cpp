@@ -5,6 +5,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
+#include "lib/demo_enemies.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
@@ -37,6 +38,11 @@ const DemoRoadBotRules k_weak_point_bot{.foes = demo_road_open_foes};
 // The mirror mage: only the mage and not its images, and it stands its ground under the images'
 // blows, for the mage's openings are short.
 const DemoRoadBotRules k_mirror_bot{.foes = demo_road_open_foes, .evade_frames = 0};
+// The barrage guardian's shield takes every blow from before it: the bot strikes it from behind.
+const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f};
+// The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
+const DemoRoadBotRules k_sentinel_bot{
+    .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
 
 // A story stage the bot wins, with the rules it plays that stage's foes by.
 struct StoryRun {
@@ -46,17 +52,19 @@ struct StoryRun {
 
 // The stages the bot wins. The others need a player's own ways with their foes, which the bot has
 // not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's flyers,
-// the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio), the
-// Stamp Hall's and the Bulwark Hall's mid-bosses and the sentinel's escorts.
+// the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio).
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},     {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},     {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot}, {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},   {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},   {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},    {DEMO_SEALED_COURT_SCENE, k_hall_bot},
-    {DEMO_MIRROR_RING_SCENE, k_mirror_bot}, {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},
-    {DEMO_DUEL_COURT_SCENE, k_hall_bot},    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},    {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},    {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
+    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},     {DEMO_SEALED_COURT_SCENE, k_hall_bot},
+    {DEMO_MIRROR_RING_SCENE, k_mirror_bot},  {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},
+    {DEMO_STAMP_HALL_SCENE, k_hall_bot},     {DEMO_BULWARK_HALL_SCENE, k_guardian_bot},
+    {DEMO_DUEL_COURT_SCENE, k_hall_bot},     {DEMO_HIGH_COURT_SCENE, k_hall_bot},
+    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot}, {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
+};
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
@@ -79,6 +87,8 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
+    EXPECT_EQ(g_play_state.equip_levels[stage.hero.sword], stage.hero.sword_level)
+        << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }

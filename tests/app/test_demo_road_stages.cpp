@@ -40,27 +40,6 @@ struct StageRun {
     DemoRoadBotRules rules{};
 };
 
-// The barrage guardian's shield takes every blow from before it: the bot goes round to its back,
-// to a point beside and behind it, and strikes from there.
-std::vector<D3DXVECTOR3> behind_the_guardian()
-{
-    constexpr float k_round = 3.0f;
-    std::vector<D3DXVECTOR3> foes;
-    for (const GoActor* actor : live_objects(g_pool_actor)) {
-        if (actor->cast != demo_cast_of(68) || actor->status.hp < 1.0f || !g_player) continue;
-        const D3DXVECTOR3 at = actor_position(*actor) + D3DXVECTOR3(0.0f, actor->hit_shape_height, 0.0f);
-        const D3DXVECTOR3 ahead(std::cos(actor->facing), 0.0f, std::sin(actor->facing));
-        const D3DXVECTOR3 from = actor_position(*g_player) - at;
-        if (from.x * ahead.x + from.z * ahead.z < -1.0f) {
-            foes.push_back(at);
-            continue;
-        }
-        const float side = from.x * ahead.z - from.z * ahead.x < 0.0f ? -1.0f : 1.0f;
-        foes.push_back(at + k_round * (D3DXVECTOR3(side * ahead.z, 0.0f, -side * ahead.x) - ahead));
-    }
-    return foes;
-}
-
 // Each row's time is about half as long again as the bot's win took.
 const StageRun k_runs[] = {
     {.row = 1, .seconds = 15},
@@ -75,7 +54,7 @@ const StageRun k_runs[] = {
     {.row = 10, .seconds = 45},
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
-    {.row = 13, .seconds = 20, .rules = {.foes = behind_the_guardian, .reach = 2.4f}},
+    {.row = 13, .seconds = 20, .rules = {.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}},
     {.row = 14, .seconds = 60, .rules = {.foes = demo_road_titans_legs, .reach = 0.8f}},
     {.row = 15, .seconds = 40},
 };

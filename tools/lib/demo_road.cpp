@@ -28,14 +28,6 @@ constexpr DemoRoadHero ringed(std::int32_t level)
     return hero;
 }
 
-// From the boss hall on, the sword honed to the smith's third level.
-constexpr DemoRoadHero honed(std::int32_t level)
-{
-    DemoRoadHero hero = ringed(level);
-    hero.sword_level = 3;
-    return hero;
-}
-
 constexpr DemoRoadFoe k_first_room[] = {{3, 1}, {10, 1}};
 constexpr DemoRoadFoe k_second_room[] = {{5, 1}, {18, 2}, {21, 1}};
 constexpr DemoRoadFoe k_long_hall[] = {{7, 2}, {9, 2}, {16, 2}, {8, 2}, {12, 2}, {20, 2}};
@@ -86,21 +78,23 @@ constexpr DemoRoadStage k_road[] = {
     {"Sealed Court", DEMO_SEALED_COURT_SCENE, k_sealed_court, ringed(17), 120},
     {"Mirror Ring", DEMO_MIRROR_RING_SCENE, k_mirror_ring, ringed(18), 120},
     {"Burrow Pit", DEMO_BURROW_PIT_SCENE, k_burrow_pit, ringed(19), 120},
-    {"Stamp Hall", DEMO_STAMP_HALL_SCENE, k_stamp_hall, ringed(20), 120},
-    {"Bulwark Hall", DEMO_BULWARK_HALL_SCENE, k_bulwark_hall, ringed(21), 120},
+    {"Stamp Hall", DEMO_STAMP_HALL_SCENE, k_stamp_hall, ringed(20), 20},
+    {"Bulwark Hall", DEMO_BULWARK_HALL_SCENE, k_bulwark_hall, ringed(21), 45},
     {"Duel Court", DEMO_DUEL_COURT_SCENE, k_duel_court, ringed(22), 120},
-    {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(24), 120},
-    {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(26), 150},
-    {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(28), 150},
+    // The duellist's second fight is at level 42: a hero grown a few levels past the first court's
+    // meets it, and from there on the road's heroes grow on from it.
+    {"High Court", DEMO_HIGH_COURT_SCENE, {}, ringed(28), 60},
+    {"Champion's Lane", DEMO_CHAMPIONS_LANE_SCENE, k_champions_lane, ringed(29), 150},
+    {"Sentinel Hall", DEMO_SENTINEL_HALL_SCENE, k_sentinel_hall, ringed(30), 90},
     // The bosses, in the order of the boss hall's gates; each boss's defeat marks its arena won.
-    {"Statue Arena", DEMO_BOSS1_ARENA_SCENE, {}, honed(30), 45, DEMO_BOSS1_STORY_FLAG},
-    {"Bridge Arena", DEMO_BOSS2_ARENA_SCENE, {}, honed(36), 90, DEMO_BOSS2_STORY_FLAG},
-    {"Colossus Arena", DEMO_BOSS3_ARENA_SCENE, {}, honed(38), 60, DEMO_BOSS3_STORY_FLAG},
-    {"Beast Arena", DEMO_BOSS4_ARENA_SCENE, {}, honed(42), 45, DEMO_BOSS4_STORY_FLAG},
-    {"Titan Ring", DEMO_BOSS5_ARENA_SCENE, {}, honed(54), 90, DEMO_BOSS5_STORY_FLAG},
+    {"Statue Arena", DEMO_BOSS1_ARENA_SCENE, {}, ringed(30), 45, DEMO_BOSS1_STORY_FLAG},
+    {"Bridge Arena", DEMO_BOSS2_ARENA_SCENE, {}, ringed(36), 90, DEMO_BOSS2_STORY_FLAG},
+    {"Colossus Arena", DEMO_BOSS3_ARENA_SCENE, {}, ringed(38), 60, DEMO_BOSS3_STORY_FLAG},
+    {"Beast Arena", DEMO_BOSS4_ARENA_SCENE, {}, ringed(42), 45, DEMO_BOSS4_STORY_FLAG},
+    {"Titan Ring", DEMO_BOSS5_ARENA_SCENE, {}, ringed(54), 90, DEMO_BOSS5_STORY_FLAG},
     // The masked giant's second form, then the Shade's scene, which marks the road won as it sends
     // the hero back.
-    {"Last Arena", DEMO_BOSS8_ARENA_SCENE, {}, honed(60), 90},
+    {"Last Arena", DEMO_BOSS8_ARENA_SCENE, {}, ringed(60), 90},
 };
 
 // The game's count of the enemies standing.

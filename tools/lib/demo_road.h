@@ -22,9 +22,9 @@ struct DemoRoadFoe {
     std::int32_t level;
 };
 
-// The hero a player brings to the stage: its level, its sword (item 0-5) and that sword's level,
-// its shield (item 6-11) and armour (item 12-17), each worn, and the ring it wears (item 18-23;
-// -1: none).
+// The hero a player brings to the stage: its level, its sword (item 0-5) and that sword's level
+// (0-2, as the smith raises it: every scene's entry brings a higher one down to 2), its shield
+// (item 6-11) and armour (item 12-17), each worn, and the ring it wears (item 18-23; -1: none).
 struct DemoRoadHero {
     std::int32_t level = 1;
     std::int32_t sword = 0;
@@ -71,8 +71,8 @@ struct DemoRoadDoor {
     std::string seal = DEMO_ROAD_SEAL;
     std::string script = "door";
 };
-// The scripts of a stage's scene: "road" marks the stage won once every foe of the scene has
-// fallen, or once the fight its herald offers is over (its flag at 2) when there is one, and lifts
+// The scripts of a stage's scene: "road" marks the stage won once the fight its herald offers is
+// over (its flag at 2) when there is one, else once every foe of the scene has fallen, and lifts
 // the seal of a door that waits for it; "door" tells a hero before the scene's sealed door what it
 // waits for. The start script's tail starts them, or lifts the seal at once when its stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
