@@ -65,7 +65,6 @@ const StoryRun k_story_runs[] = {
     {DEMO_DUEL_COURT_SCENE, k_hall_bot},     {DEMO_HIGH_COURT_SCENE, k_hall_bot},
     {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot}, {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
 };
-};
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
 {
