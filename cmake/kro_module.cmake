@@ -65,13 +65,16 @@ endfunction()
 
 # One test program per module folder under tests/, registered with CTest. Each test program
 # starts in tests/test_main.cpp, which gives it a home, data home and runtime folder of its own
-# in the build tree and headless drivers. APART, COST and LONG as for kro_test_entries.
+# in the build tree and headless drivers. APART, COST and LONG as for kro_test_entries. The
+# program's sources share one precompiled header: gtest, gmock and the standard library's common
+# headers, and the headers named in PRECOMPILE that most of its sources include.
 function(kro_module_tests name)
-  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG;PRECOMPILE" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kro_tools GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
+  kro_precompile(${name} ${KRO_TEST_PCH_HEADERS} ${ARG_PRECOMPILE})
   kro_test_main(${name})
   kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG})
 endfunction()

@@ -6,6 +6,7 @@
 #include "app/app_entry.h"
 #include "app/app_loop.h"
 #include "app/app_window.h"
+#include "built_programs.h"
 #include "core/maths.h"
 #include "core/sys.h"
 #include "core/timer.h"
@@ -59,7 +60,7 @@ public:
     GameInstall()
     {
         std::filesystem::create_directories(m_folder.path() / "program");
-        std::filesystem::copy_file(KRO_WIN_PATH, program());
+        std::filesystem::copy_file(built_game_program(), program());
         EXPECT_TRUE(cached_demo_write_data(data_folder()));
         write_text(m_folder.path() / "program" / "common.ini", demo_common_ini(data_folder()));
         EXPECT_TRUE(demo_write_movies(m_folder.path() / "program"));

@@ -104,7 +104,7 @@ namespace {
 std::filesystem::path install_config(const GameInstall& install)
 {
     std::filesystem::path config = install.program().parent_path() / "config";
-    std::filesystem::copy_file(KRO_CONFIG_PATH, config);
+    std::filesystem::copy_file(built_config_program(), config);
     return config;
 }
 

@@ -478,7 +478,7 @@ TEST_F(Screenshot, PrintScreenTakesOneAndTheNextFrameIsASingleStep)
 TEST_F(Screenshot, PrintScreenEndsAsAPngWrittenByTheRunningSettingsProgram)
 {
     // It runs from the folder the game runs in, where both look for "screenshot\".
-    std::filesystem::copy_file(KRO_CONFIG_PATH, m_shots.path() / "config");
+    std::filesystem::copy_file(built_config_program(), m_shots.path() / "config");
     ProgramProcess config(m_shots.path() / "config", "-o");
     HWND character = ProgramProcess::wait_for_window(k_config_class, k_settings_patience);
     ASSERT_NE(character, nullptr) << config.output();
@@ -493,7 +493,7 @@ TEST_F(Screenshot, PrintScreenEndsAsAPngWrittenByTheRunningSettingsProgram)
 
 TEST_F(Screenshot, WithoutTheSettingsProgramRunningTheBuiltOneWritesItWithTheSwitch)
 {
-    std::filesystem::copy_file(KRO_CONFIG_PATH, m_programs.path() / "config");
+    std::filesystem::copy_file(built_config_program(), m_programs.path() / "config");
     seam_set_sleep(nullptr); // the game's ten-second bound is real
     ASSERT_NO_FATAL_FAILURE(move_client_to(37, 23));
     EXPECT_EQ(gfx_screenshot(g_hwnd), S_OK);
@@ -509,7 +509,7 @@ TEST_F(FullScreenScreenshot, PrintScreenInFullScreenEndsAsAPngOfWhatTheScreenSho
     RECT client{};
     GetClientRect(g_hwnd, &client);
     ASSERT_GT(client.right, k_width) << "a desktop larger than the frame stretches it";
-    std::filesystem::copy_file(KRO_CONFIG_PATH, m_shots.path() / "config");
+    std::filesystem::copy_file(built_config_program(), m_shots.path() / "config");
     ProgramProcess config(m_shots.path() / "config", "-o");
     HWND character = ProgramProcess::wait_for_window(k_config_class, k_settings_patience);
     ASSERT_NE(character, nullptr) << config.output();

@@ -3,6 +3,7 @@
 #include "core/handover.h"
 #include "platform/win_window.h"
 
+#include "built_programs.h"
 #include "config_fixture.h"
 #include "lib/ini_writer.h"
 #include "planted_entry.h"
@@ -24,7 +25,7 @@ protected:
     {
         UserFolderTest::SetUp();
         std::filesystem::create_directories(m_install.path());
-        std::filesystem::copy_file(KRO_CONFIG_PATH, Program());
+        std::filesystem::copy_file(built_config_program(), Program());
     }
     std::filesystem::path Program() const { return m_install.path() / "config"; }
     static HWND WaitForCharacter()

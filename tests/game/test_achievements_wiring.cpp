@@ -60,6 +60,8 @@ protected:
         g_title_time_attack_index = 0;
         g_game_over = 0;
         g_timeattack_stage_ticks = g_timeattack_total_ticks = g_timeattack_after_ticks = 0;
+        // Records left by another test would beat the run's, which then records nothing.
+        g_ta_records = {};
     }
 
     // A living player at `level` given `exp` experience, then the status update.

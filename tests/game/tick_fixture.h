@@ -74,6 +74,8 @@ protected:
             count = 0;
         g_timeattack_stage_ticks = g_timeattack_total_ticks = g_timeattack_after_ticks = 0;
         g_paused = g_ai_paused = 0;
+        // A step leaves its frame's flags set; the next test's updates would draw as in a frame.
+        g_draw_frame = g_whole_tick = g_tick_active = 0;
         g_frame_step = 1.0f;
         g_hud_alpha = 0.0f;
         g_hud_color = 0;
