@@ -28,6 +28,7 @@
 // shadow passes) and in its second's attack (phase 1, sub-state 2) with a flame pass kept running;
 // its fight is its first phase with a side volley of 21 emitters and four ice bolts kept in flight.
 // Its flames, glows and ice bolts are listed as the titan's are.
+#include "common/bench_boss.h"
 #include "common/bench_enemy_world.h"
 #include "common/bench_fill.h"
 #include "core/maths.h"
@@ -38,8 +39,6 @@
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "lib/demo_bosses.h"
-#include "lib/packed_writer.h"
-#include "lib/table_writer.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -63,8 +62,6 @@
 
 namespace {
 
-// The classes with demo models.
-constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 6, 7, 8};
 // The shots a class keeps in flight in its fight: their number and their body effect.
 struct BenchBossShots {
     std::int64_t class_code;
@@ -121,8 +118,6 @@ constexpr int BENCH_BEAST_GRID = 10;
 // GoBoss5 in its wide arena (its second), held in its first phase with the hero before it, or in its
 // second gliding; its effects: the aura, the ring at its feet, the vortex, the storm's mark and bolt,
 // the fireball.
-constexpr std::int64_t BENCH_TITAN_CLASS = 6;
-constexpr int BENCH_TITAN_ARENA = 1;
 constexpr std::uint32_t BENCH_TITAN_RAGE = 300;
 constexpr std::int32_t BENCH_TITAN_GLIDE = 13;
 constexpr std::uint32_t BENCH_TITAN_GLIDE_TICK = 20;
@@ -150,63 +145,13 @@ constexpr BenchClassEffects BENCH_CLASS_EFFECTS[] = {{BENCH_TITAN_CLASS, BENCH_T
 // The melee walkers the fight's enemies are taken from in turn.
 constexpr std::int32_t FIGHT_WALKERS[] = {3, 5, 10, 18, 21};
 constexpr int FIGHT_ENEMIES = 20;
-constexpr std::size_t BOSS_EEX_ROWS = 13;
-constexpr float BOSS_HP = 5000.0f; // never beaten in a run
-const D3DXVECTOR3 BOSS_PLACE(0.0f, 0.0f, 4.0f);
-
-// The arena a class is measured in: GoBoss5's wide one, every other class's first.
-const BossArenaRow* bench_arena_row(std::uint8_t class_code)
-{
-    return boss_arena_row_of(class_code, class_code == BENCH_TITAN_CLASS ? BENCH_TITAN_ARENA : 0);
-}
-
-// The class's models and a scene list whose scene 1 is the class's arena.
-std::vector<ArchiveSource> boss_files(std::uint8_t class_code)
-{
-    std::vector<ArchiveSource> files;
-    for (const DemoModelFile& file : demo_boss_model_files(class_code))
-        for (ArchiveSource& packed : demo_model_archive_files(file))
-            files.push_back(std::move(packed));
-    for (ArchiveSource& file : demo_boss_mesh_files(class_code))
-        files.push_back(std::move(file));
-    if (const BossArenaRow* row = bench_arena_row(class_code)) {
-        const std::vector<SceneListRecord> scenes = {{.path = "s_10\\s_1000\\"}, {.path = row->folder}};
-        files.push_back({SCN_SCENE_LIST_PATH, packed_build(scene_list_build(scenes))});
-    }
-    return files;
-}
-
-// In the class's arena, as the story has handed it over by then.
-void enter_arena(std::uint8_t class_code)
-{
-    scn_data_load_scene_list();
-    g_play_state.scene_id = 1;
-    if (const BossArenaRow* row = bench_arena_row(class_code)) boss_arena_hand_over_to(*row);
-}
-
-// The boss, made by the boss command's create at its place; null when it could not be made.
-GoBoss* make_boss(std::uint8_t class_code)
-{
-    EexInfo row{};
-    row.max_hp = BOSS_HP;
-    row.level = 1;
-    g_eexinfo.assign(BOSS_EEX_ROWS, row);
-    const ScriptWord words[] = {
-        static_cast<ScriptWord>(BOSS_CMD_CREATE), std::bit_cast<ScriptWord>(BOSS_PLACE.x),
-        std::bit_cast<ScriptWord>(BOSS_PLACE.y), std::bit_cast<ScriptWord>(BOSS_PLACE.z)};
-    boss_script_command(static_cast<std::uint32_t>(std::size(words)), words);
-    GoBoss* boss = boss_first_live_of(class_code);
-    if (boss) g_play_state.game_flags[GF_BATTLE] = 1;
-    return boss;
-}
-
 // The engine on the class's files, the room with the hero and the enemies of the kinds, the
 // scene's loaders and the class's arena; a failure skips the run.
 class BossArena {
 public:
     BossArena(benchmark::State& state, std::uint8_t class_code, bool shadow,
               std::span<const std::int32_t> kinds = {}, int enemies = 0)
-        : m_engine(state, false, boss_files(class_code)), m_saved_options(g_render_texture_options)
+        : m_engine(state, false, bench_boss_files(class_code)), m_saved_options(g_render_texture_options)
     {
         if (!m_engine.ok()) return;
         m_world.emplace(state, false, kinds, enemies);
@@ -217,7 +162,7 @@ public:
             return;
         }
         g_render_texture_options.render_shadow = shadow;
-        enter_arena(class_code);
+        bench_enter_boss_arena(class_code);
         // A blow that slips past the hero's invulnerability in a long fight stands it up at 1 HP,
         // as the game's no-death flag does, instead of ending the run on its defeat.
         g_play_state.game_flags[GF_NO_DEATH] = 1;
@@ -479,7 +424,7 @@ void hold_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
     titan.pattern = BENCH_TITAN_GLIDE;
     titan.state_tick = BENCH_TITAN_GLIDE_TICK;
     titan.effect_scale = BENCH_TITAN_VORTEX_SCALE;
-    boss5_place(titan, BOSS_PLACE);
+    boss5_place(titan, BENCH_BOSS_PLACE);
     if (!boss5_effect(titan, BOSS5_VORTEX, BENCH_TITAN_VORTEX))
         titan.effects[BOSS5_VORTEX] =
             ObjHandle<GoEffect>(boss5_spawn(titan, BENCH_TITAN_VORTEX, {}, 0.0f, 1.0f));
@@ -602,7 +547,7 @@ void BM_BossTick(benchmark::State& state)
     const std::int64_t phase = state.range(2);
     BossArena arena(state, class_code, state.range(1) != 0);
     if (!arena.ok()) return;
-    GoBoss* boss = make_boss(class_code);
+    GoBoss* boss = bench_make_boss(class_code);
     if (!boss) {
         state.SkipWithError("the boss was not made");
         return;
@@ -666,7 +611,7 @@ void BM_BossFight(benchmark::State& state)
     math_rand_seed();
     BossArena arena(state, class_code, true, FIGHT_WALKERS, FIGHT_ENEMIES);
     if (!arena.ok()) return;
-    GoBoss* boss = state.range(1) != 0 ? make_boss(class_code) : nullptr;
+    GoBoss* boss = state.range(1) != 0 ? bench_make_boss(class_code) : nullptr;
     if (state.range(1) != 0 && !boss) {
         state.SkipWithError("the boss was not made");
         return;

@@ -22,6 +22,12 @@
 // script-timed attacks, marks and shots run as in a fight. Its floor is the batch's row without
 // enemies in the same invocation.
 //
+// Beside that animated crowd in the dense room: a boss of each class fighting in front of the hero,
+// made as its arena's script makes it, in think mode with the battle flag set; and the frame's
+// growth, the crowd of 10, 40 and 160 (every kind in turn, the actor pool sized for them) and the
+// particle pool of 512 to 8,192 (the effect pool grown with it past the game's 2,048 and 256, so that
+// the effects fill it).
+//
 // An arena's frame: the same full frame with one fight at its own coordinates, on a copy of the
 // room's collision placed there, the held hero in the middle of it and 20 enemies of those kinds
 // round it. The fights: the arena champion, enraged for good, landing from a leap every 60 ticks so
@@ -41,6 +47,7 @@
 // The mid-bosses' shot bodies and effects burn out after three seconds, and their shots reach the
 // held hero, made whole between frames. The most shots of each body and event tasks in flight at
 // once, and the fight's effects and particles, are reported beside its figure.
+#include "common/bench_boss.h"
 #include "common/bench_enemy_world.h"
 #include "common/bench_engine.h"
 #include "common/bench_fill.h"
@@ -269,16 +276,62 @@ private:
     decltype(g_gameinfo.player_hp) m_saved_curve;
 };
 
-// Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL), the enemies.
+// The game's particle and effect pools: the effects that fill a larger particle pool grow with it.
+constexpr std::int32_t FRAME_PARTICLES = 2048;
+constexpr std::int32_t FRAME_EFFECTS = 256;
+constexpr std::int32_t FRAME_PARTICLES_AN_EFFECT = FRAME_PARTICLES / FRAME_EFFECTS;
+
+// A boss of the class fighting beside the crowd, made in its arena once the crowd stands, killed and
+// its arena's scene data freed at the end.
+class CrowdBoss {
+public:
+    explicit CrowdBoss(std::uint8_t class_code)
+    {
+        bench_enter_boss_arena(class_code);
+        m_boss = bench_make_boss(class_code);
+    }
+    ~CrowdBoss()
+    {
+        if (m_boss) go_kill(*m_boss);
+        obj_sweep_dead();
+        g_play_state.game_flags[GF_BATTLE] = 0;
+        scn_data_free();
+    }
+    CrowdBoss(const CrowdBoss&) = delete;
+    CrowdBoss& operator=(const CrowdBoss&) = delete;
+
+    bool made() const { return m_boss != nullptr; }
+
+private:
+    GoBoss* m_boss = nullptr;
+};
+
+// The engine's files of a row: the demo's script sets when animated, and the boss's files.
+std::vector<ArchiveSource> frame_files(bool animated, std::uint8_t boss_class)
+{
+    std::vector<ArchiveSource> files = animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
+    if (boss_class != 0)
+        for (ArchiveSource& file : bench_boss_files(boss_class))
+            files.push_back(std::move(file));
+    return files;
+}
+
+// Arguments: the row (what is left out), the room (1 dense), the device (1 OpenGL), the enemies'
+// mix, how many enemies (the actor pool sized for them), the particle pool's size, the class of a
+// boss fighting beside them (0 none).
 void BM_FullFrame(benchmark::State& state)
 {
     const auto row = static_cast<FrameRow>(state.range(0));
     const bool gl = state.range(2) != 0;
     const auto mix = static_cast<FrameMix>(state.range(3));
+    const auto enemies = static_cast<int>(state.range(4));
+    const auto boss_class = static_cast<std::uint8_t>(state.range(6));
     const bool animated = mix == MIX_EVERY_KIND_ANIMATED;
-    const std::vector<ArchiveSource> sets =
-        animated ? bench_demo_enemy_files() : std::vector<ArchiveSource>{};
-    FrameEngine engine(state, gl, sets);
+    const auto particles = static_cast<std::int32_t>(state.range(5));
+    const BenchPoolSizing sizing({.actors = std::max(enemies, BENCH_ENEMIES),
+                                  .particles = particles,
+                                  .effects = std::max(particles / FRAME_PARTICLES_AN_EFFECT, FRAME_EFFECTS)});
+    FrameEngine engine(state, gl, frame_files(animated, boss_class));
     if (!engine.ok()) return;
     math_rand_seed();
     if (mix != MIX_BATCH) KindMixKeeper::open_fights();
@@ -286,7 +339,7 @@ void BM_FullFrame(benchmark::State& state)
                                                 : mix == MIX_BATCH
                                                     ? std::span<const std::int32_t>(BENCH_ENEMY_KINDS)
                                                     : std::span<const std::int32_t>(EVERY_KIND_ONCE);
-    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, kinds, BENCH_ENEMIES, nullptr,
+    std::optional<EnemyWorld> world(std::in_place, state, state.range(1) != 0, kinds, enemies, nullptr,
                                     animated);
     std::optional<BenchEffects> effects(std::in_place);
     if (!world->ok()) return;
@@ -295,6 +348,8 @@ void BM_FullFrame(benchmark::State& state)
     if (mix != MIX_BATCH) keeper.emplace(*world);
     std::optional<BenchGoxxScene> scene(std::in_place);
     if (!scene->ok()) state.SkipWithError(scene->error().c_str());
+    std::optional<CrowdBoss> boss;
+    if (boss_class != 0 && !boss.emplace(boss_class).made()) state.SkipWithError("the boss was not made");
     if (row != FRAME_NO_EFFECTS) effects->populate();
     // The driver makes its programs in the first frame, untimed.
     if (gl && scene->ok()) bench_run_frame(true);
@@ -321,25 +376,49 @@ void BM_FullFrame(benchmark::State& state)
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
+    boss.reset();
     scene.reset();
     effects.reset();
     keeper.reset();
     world.reset();
 }
+// The every-kind animated frame in the dense room, with a boss of each class beside the crowd, and
+// its growth: the crowd from 10 to 160, the particle pool from 512 to 8,192.
+void full_frame_crowd_rows(benchmark::internal::Benchmark* bench)
+{
+    const auto crowd = [&](std::int64_t enemies, std::int64_t particles, std::int64_t boss) {
+        bench->Args({FRAME_FULL, 1, 0, MIX_EVERY_KIND_ANIMATED, enemies, particles, boss});
+    };
+    for (const std::int64_t class_code : BENCH_BOSS_CLASSES)
+        crowd(BENCH_ENEMIES, FRAME_PARTICLES, class_code);
+    for (const std::int64_t enemies : {10, 40, 160})
+        crowd(enemies, FRAME_PARTICLES, 0);
+    for (const std::int64_t particles : {512, 1024, 4096, 8192})
+        crowd(BENCH_ENEMIES, particles, 0);
+}
 BENCHMARK(BM_FullFrame)
-    ->ArgNames({"without", "dense", "gl", "mix"})
-    ->ArgsProduct(
-        {{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS}, {0, 1}, {0}, {MIX_BATCH}})
+    ->ArgNames({"without", "dense", "gl", "mix", "enemies", "particles", "boss"})
+    ->ArgsProduct({{FRAME_FULL, FRAME_NO_ENEMIES, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS},
+                   {0, 1},
+                   {0},
+                   {MIX_BATCH},
+                   {BENCH_ENEMIES},
+                   {FRAME_PARTICLES},
+                   {0}})
     // The every-kind mix's floor without enemies is the batch's row of the same invocation.
     ->ArgsProduct({{FRAME_FULL, FRAME_NO_OBJECTS, FRAME_NO_EFFECTS},
                    {0, 1},
                    {0},
-                   {MIX_EVERY_KIND, MIX_EVERY_KIND_ANIMATED}})
+                   {MIX_EVERY_KIND, MIX_EVERY_KIND_ANIMATED},
+                   {BENCH_ENEMIES},
+                   {FRAME_PARTICLES},
+                   {0}})
+    ->Apply(full_frame_crowd_rows)
     ->Unit(benchmark::kMicrosecond);
 // The driver draws on threads of its own: the frame is timed by the clock.
 BENCHMARK(BM_FullFrame)
-    ->ArgNames({"without", "dense", "gl", "mix"})
-    ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}, {MIX_BATCH}})
+    ->ArgNames({"without", "dense", "gl", "mix", "enemies", "particles", "boss"})
+    ->ArgsProduct({{FRAME_FULL}, {0, 1}, {1}, {MIX_BATCH}, {BENCH_ENEMIES}, {FRAME_PARTICLES}, {0}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

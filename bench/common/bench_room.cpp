@@ -14,6 +14,7 @@
 #include "object/obj_pools.h"
 #include "scenegraph/coll_sweep.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -62,9 +63,40 @@ D3DXVECTOR3 bench_room_place(int i)
             FIRST_PLACE_Z + static_cast<float>(i / PLACE_COLUMNS) * PLACE_SPACING_Z};
 }
 
+namespace {
+
+BenchPoolSizes g_bench_pool_sizes;
+
+// The empty pool made again at the capacity, its class's slots as the game's table sizes them.
+void resize_pool(MemPoolDesc& pool, std::int32_t capacity)
+{
+    if (capacity <= 0 || capacity == pool.capacity) return;
+    const auto rows = obj_pool_rows();
+    const auto row = std::ranges::find(rows, &pool, &ObjPoolRow::pool);
+    if (row == rows.end()) return;
+    mempool_destroy(pool);
+    pool.capacity = capacity;
+    mempool_create(pool, row->object_size);
+}
+
+} // namespace
+
+BenchPoolSizing::BenchPoolSizing(const BenchPoolSizes& sizes) : m_saved(g_bench_pool_sizes)
+{
+    g_bench_pool_sizes = sizes;
+}
+
+BenchPoolSizing::~BenchPoolSizing()
+{
+    g_bench_pool_sizes = m_saved;
+}
+
 BenchPools::BenchPools()
 {
     obj_create_pools();
+    resize_pool(g_pool_actor, g_bench_pool_sizes.actors);
+    resize_pool(g_pool_particle, g_bench_pool_sizes.particles);
+    resize_pool(g_pool_effect, g_bench_pool_sizes.effects);
     coll_alloc_work();
 }
 

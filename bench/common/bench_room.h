@@ -22,8 +22,27 @@ constexpr int BENCH_ROOM_PLACES = 80;
 // apart; in the dense room every place is free ground for a body of radius 0.45.
 D3DXVECTOR3 bench_room_place(int i);
 
-// The object pools and the collision work list for the life of a benchmark's world; every object
-// is destroyed with them.
+// Capacities of the pools a benchmark's world is made with, in place of the game's (0 keeps the
+// game's): a larger crowd or particle pool than a scene holds, for the frame's growth.
+struct BenchPoolSizes {
+    std::int32_t actors = 0;
+    std::int32_t particles = 0;
+    std::int32_t effects = 0;
+};
+// The sizes the pools are made with while it lives, the ones before put back after.
+class BenchPoolSizing {
+public:
+    explicit BenchPoolSizing(const BenchPoolSizes& sizes);
+    ~BenchPoolSizing();
+    BenchPoolSizing(const BenchPoolSizing&) = delete;
+    BenchPoolSizing& operator=(const BenchPoolSizing&) = delete;
+
+private:
+    BenchPoolSizes m_saved;
+};
+
+// The object pools (at the sizes in force) and the collision work list for the life of a
+// benchmark's world; every object is destroyed with them.
 struct BenchPools {
     BenchPools();
     ~BenchPools();

@@ -34,6 +34,7 @@ struct DecalProjection {
     float uv_scale;
     float u_offset;
     float v_offset;
+    DecalKept* kept; // keeps what is emitted, when given
 };
 
 bool valid(int batch, int kind)
@@ -77,6 +78,19 @@ bool outside_unit(float a, float b, float c)
     return (a < 0.0f && b < 0.0f && c < 0.0f) || (a > 1.0f && b > 1.0f && c > 1.0f);
 }
 
+float brightness(const DecalProjection& projection, float faded)
+{
+    const float b = faded * projection.strength;
+    return b > 1.0f ? 2.0f - b : b;
+}
+
+BatchVertex coloured(const DecalProjection& projection, const DecalKeptCorner& corner)
+{
+    const std::uint32_t byte = colour_byte(brightness(projection, corner.faded));
+    return {corner.x, corner.y, corner.z, batch_colour(*projection.batch, byte, projection.rgb),
+            corner.u, corner.v};
+}
+
 void emit_triangle(DecalProjection& projection, const CollisionTriangle& triangle, const float (&u)[3],
                    const float (&v)[3])
 {
@@ -85,12 +99,47 @@ void emit_triangle(DecalProjection& projection, const CollisionTriangle& triangl
     for (int i = 0; i < 3; ++i) {
         D3DXVECTOR3 corner{corners[i]->x, corners[i]->y, corners[i]->z};
         if (projection.world) D3DXVec3TransformCoord(&corner, &corner, projection.world);
-        float b = (projection.fade - (projection.ground - corner.y)) * projection.strength;
-        if (b > 1.0f) b = 2.0f - b;
-        out[i] = {corner.x, corner.y,
-                  corner.z, batch_colour(*projection.batch, colour_byte(b), projection.rgb),
-                  u[i],     v[i]};
+        const DecalKeptCorner kept{corner.x, corner.y, corner.z,
+                                   u[i],     v[i],     projection.fade - (projection.ground - corner.y)};
+        out[i] = coloured(projection, kept);
+        if (projection.kept) projection.kept->corners.push_back(kept);
     }
+}
+
+// The kept projection is what projecting now would give: the same decal, the same meshes where
+// they were, each reachable one on or off as it was.
+bool kept_current(const DecalKept& kept, const D3DXVECTOR3& position, int batch, float size, float ground,
+                  int kind)
+{
+    if (!kept.valid || kept.position != position || kept.batch != batch || kept.size != size ||
+        kept.ground != ground || kept.kind != kind || kept.meshes_generation != hit_meshes_generation())
+        return false;
+    return std::ranges::all_of(kept.reached, [](const std::pair<std::int32_t, bool>& reached) {
+        const GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[reached.first]);
+        return (mesh.enabled && mesh.has_collision_a) == reached.second;
+    });
+}
+
+void emit_kept(DecalProjection& projection, const DecalKept& kept)
+{
+    const std::size_t triangles = std::min<std::size_t>(kept.corners.size() / 3, projection.budget);
+    BatchVertex* out = append_triangles(*projection.batch, static_cast<std::uint32_t>(triangles));
+    for (std::size_t i = 0; i < triangles * 3; ++i)
+        out[i] = coloured(projection, kept.corners[i]);
+}
+
+void start_keeping(DecalKept& kept, const D3DXVECTOR3& position, int batch, float size, float ground,
+                   int kind)
+{
+    kept.valid = false;
+    kept.position = position;
+    kept.batch = batch;
+    kept.size = size;
+    kept.ground = ground;
+    kept.kind = kind;
+    kept.meshes_generation = hit_meshes_generation();
+    kept.reached.clear();
+    kept.corners.clear();
 }
 
 void quad_corners(D3DXVECTOR3 (&q)[4], const D3DXVECTOR3& normal, const D3DXVECTOR3& p, float s, float h)
@@ -119,17 +168,17 @@ void quad_corners(D3DXVECTOR3 (&q)[4], const D3DXVECTOR3& normal, const D3DXVECT
 } // namespace
 
 HRESULT decal_draw(const D3DXVECTOR3& position, int kind, int batch, std::uint32_t packed, float size,
-                   float ground, const D3DXVECTOR3& normal, bool quad_only)
+                   float ground, const D3DXVECTOR3& normal, bool quad_only, DecalKept* kept)
 {
     if (!quad_only) {
-        const HRESULT projected = decal_project(position, packed, batch, size, ground, kind);
+        const HRESULT projected = decal_project(position, packed, batch, size, ground, kind, kept);
         if (SUCCEEDED(projected)) return projected;
     }
     return decal_draw_quad(batch, normal, packed, position, size, ground, kind);
 }
 
 HRESULT decal_project(const D3DXVECTOR3& position, std::uint32_t packed, int batch, float size, float ground,
-                      int kind)
+                      int kind, DecalKept* kept)
 {
     if (!valid(batch, kind)) return E_INVALIDARG;
     if (!(size > 0.0f)) return S_OK;
@@ -147,12 +196,22 @@ HRESULT decal_project(const D3DXVECTOR3& position, std::uint32_t packed, int bat
                                .rgb = packed & 0xFFFFFFu,
                                .uv_scale = 0.5f / size,
                                .u_offset = 0.0f,
-                               .v_offset = 0.0f};
+                               .v_offset = 0.0f,
+                               .kept = nullptr};
+    if (kept && kept_current(*kept, position, batch, size, ground, kind)) {
+        emit_kept(projection, *kept);
+        return S_OK;
+    }
+    if (kept) start_keeping(*kept, position, batch, size, ground, kind);
+    projection.kept = kept;
     HitProbe probe;
     decal_probe_init(position, {0.0f, -DECAL_PROBE_DEPTH, 0.0f}, probe, size, decal_triangle_cb, &projection);
     for (std::int32_t i = 0; i < g_pool_mesh.count && projection.budget > 0; ++i) {
         GoMesh& mesh = *static_cast<GoMesh*>(g_pool_mesh.active[i]);
-        if (!mesh.enabled || !mesh.has_collision_a || !hit_probe_may_reach(mesh, probe)) continue;
+        if (!hit_probe_may_reach(mesh, probe)) continue;
+        const bool takes_part = mesh.enabled && mesh.has_collision_a;
+        if (kept) kept->reached.emplace_back(i, takes_part);
+        if (!takes_part) continue;
         HitSegment& segment = probe.segment;
         hit_segment_to_mesh(mesh, segment);
         projection.world = mesh.identity ? nullptr : &mesh.combined;
@@ -160,6 +219,8 @@ HRESULT decal_project(const D3DXVECTOR3& position, std::uint32_t packed, int bat
         projection.v_offset = size - segment.working.position.z;
         mesh.QueryCollision(probe);
     }
+    // A projection the batch cut short is not all the decal gives.
+    if (kept) kept->valid = projection.budget > 0;
     return S_OK;
 }
 

@@ -531,6 +531,127 @@ void list_world_copies(WorldSet& world, SphereCandidates& candidates)
     if (count > 0) candidates.copy_ranges.push_back({first, count});
 }
 
+// The leaves of one mesh that any sweep of the area may list, as the mesh's query would walk them.
+struct AreaMesh {
+    std::int32_t index;
+    std::uint32_t first; // in the area's leaves
+    std::uint32_t count;
+};
+
+// What the sweeps of one body within a physics step may touch, gathered once: for each mesh the
+// leaves a sweep of the radius from and to anywhere within reach of the centre (on each axis) can
+// list. A sweep within the area tests those leaves alone, exactly as its own walk of the tree
+// would; any other sweep walks the trees itself.
+struct SweepArea {
+    bool active = false;
+    HitSet set = HitSet::C;
+    D3DXVECTOR3 centre{};
+    float reach = 0.0f;
+    float radius = 0.0f;
+    std::vector<AreaMesh> meshes;
+    std::vector<const CollisionNode*> leaves;
+};
+SweepArea g_sweep_area;
+
+// Of the area's radius and of its centre's largest coordinate, for the rounding of the leaves'
+// tests through a matrix.
+constexpr float k_area_slack = 1.0e-3f;
+
+float largest_coordinate(const Vec3& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// A sweep's ends within reach of the point in world space lie within this of it in the mesh's space.
+float area_radius_in_mesh(const SweepArea& area, const Vec3& centre, float stretch)
+{
+    const float radius = (area.radius + std::sqrt(3.0f) * area.reach) * stretch;
+    return radius * (1.0f + k_area_slack) + k_area_slack * (1.0f + largest_coordinate(centre));
+}
+
+// False when a mesh's tree cannot be read through its leaves alone: then no area is kept.
+bool gather_area_mesh(SweepArea& area, std::int32_t index, const GoMesh& mesh, const CollisionModel& model)
+{
+    if (!model.nested || (!mesh.identity && !affine_with_inverse(mesh.combined))) return false;
+    const float stretch = mesh.identity ? 1.0f : mesh_space_stretch(mesh.combined_inverse);
+    const Vec3 centre =
+        vec3_from_d3dx(mesh.identity ? area.centre : transform_point(area.centre, mesh.combined_inverse));
+    SweepRecord around{};
+    coll_sweep_set(around, centre, {0.0f, 0.0f, 0.0f});
+    const auto first = static_cast<std::uint32_t>(area.leaves.size());
+    coll_query_swept_leaves(model.tree.root, around, area_radius_in_mesh(area, centre, stretch), area.leaves);
+    const auto count = static_cast<std::uint32_t>(area.leaves.size()) - first;
+    if (count > 0) area.meshes.push_back({index, first, count});
+    return true;
+}
+
+void gather_area(SweepArea& area)
+{
+    const D3DXVECTOR3 reach(area.reach, area.reach, area.reach);
+    const Box3 query = box_of(area.centre - reach, area.centre + reach);
+    for (std::int32_t i : broad_candidates(query, area.radius)) {
+        const GoMesh& mesh = mesh_at(i);
+        const CollisionModel* model = mesh_set(mesh, area.set);
+        if (!model || !reachable(i, area.set, query, area.radius)) continue;
+        if (!gather_area_mesh(area, i, mesh, *model)) {
+            area.active = false;
+            return;
+        }
+    }
+}
+
+bool finite_point(const D3DXVECTOR3& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool within_area(const SweepArea& area, const D3DXVECTOR3& point)
+{
+    return std::fabs(point.x - area.centre.x) <= area.reach &&
+           std::fabs(point.y - area.centre.y) <= area.reach &&
+           std::fabs(point.z - area.centre.z) <= area.reach;
+}
+
+bool area_covers(const SweepArea& area, HitSet set, const HitSphere& record)
+{
+    return area.active && g_hit_broad_phase && area.set == set && area.radius == record.radii.x &&
+           within_area(area, record.centre) && within_area(area, record.target);
+}
+
+using AreaLeaves = std::span<const CollisionNode* const>;
+
+// Lists into g_coll_work_list the mesh's leaves the sweep reaches: from the area's leaves when
+// given, or by the walk of its tree.
+void list_mesh_leaves(const CollisionModel& model, const SweepRecord& sweep, float radius,
+                      const AreaLeaves* area_leaves)
+{
+    g_coll_work_list.clear();
+    if (area_leaves)
+        coll_list_swept(*area_leaves, sweep, radius);
+    else
+        coll_query_swept(model.tree.root, sweep, radius);
+}
+
+// One mesh's share of a sweep's candidates: a mesh at the identity lists its leaves as they are,
+// a moved one its triangles' world copies.
+void gather_mesh_candidates(HitSet set, std::int32_t i, const CollisionModel& model, HitSphere& record,
+                            const AreaLeaves* area_leaves)
+{
+    SphereCandidates& candidates = g_sphere_candidates;
+    GoMesh& mesh = mesh_at(i);
+    const float radius = record.radii.x;
+    if (mesh.identity) {
+        coll_sphere_set_world(record.target, record.centre, record);
+        list_mesh_leaves(model, record.working, radius, area_leaves);
+        candidates.lists.insert(candidates.lists.end(), g_coll_work_list.begin(), g_coll_work_list.end());
+    } else {
+        coll_sphere_to_mesh_space(record.centre, record, record.target, mesh.combined_inverse);
+        list_mesh_leaves(model, record.working, radius * mesh_space_stretch(mesh.combined_inverse),
+                         area_leaves);
+        list_world_copies(current_world_set(i, set, mesh, model), candidates);
+    }
+}
+
 // Gathers into g_coll_work_list what the sphere moving from the centre to the target may touch.
 void gather_sphere_candidates(HitSet set, HitSphere& record)
 {
@@ -539,22 +660,23 @@ void gather_sphere_candidates(HitSet set, HitSphere& record)
     candidates.pointers.clear();
     candidates.copy_ranges.clear();
     const float radius = record.radii.x;
-    const Box3 query = box_of(record.centre, record.target);
-    for (std::int32_t i : broad_candidates(query, radius)) {
-        GoMesh& mesh = mesh_at(i);
-        const CollisionModel* model = mesh_set(mesh, set);
-        if (!model || (i > 0 && culled(mesh, record.centre, radius)) || !reachable(i, set, query, radius))
-            continue;
-        g_coll_work_list.clear();
-        if (mesh.identity) {
-            coll_sphere_set_world(record.target, record.centre, record);
-            coll_query_swept(model->tree.root, record.working, radius);
-            candidates.lists.insert(candidates.lists.end(), g_coll_work_list.begin(), g_coll_work_list.end());
-        } else {
-            coll_sphere_to_mesh_space(record.centre, record, record.target, mesh.combined_inverse);
-            coll_query_swept(model->tree.root, record.working,
-                             radius * mesh_space_stretch(mesh.combined_inverse));
-            list_world_copies(current_world_set(i, set, mesh, *model), candidates);
+    const SweepArea& area = g_sweep_area;
+    if (area_covers(area, set, record)) {
+        for (const AreaMesh& gathered : area.meshes) {
+            const std::int32_t i = gathered.index;
+            const CollisionModel* model = mesh_set(mesh_at(i), set);
+            if (!model || (i > 0 && culled(mesh_at(i), record.centre, radius))) continue;
+            const AreaLeaves leaves(area.leaves.data() + gathered.first, gathered.count);
+            gather_mesh_candidates(set, i, *model, record, &leaves);
+        }
+    } else {
+        const Box3 query = box_of(record.centre, record.target);
+        for (std::int32_t i : broad_candidates(query, radius)) {
+            GoMesh& mesh = mesh_at(i);
+            const CollisionModel* model = mesh_set(mesh, set);
+            if (!model || (i > 0 && culled(mesh, record.centre, radius)) || !reachable(i, set, query, radius))
+                continue;
+            gather_mesh_candidates(set, i, *model, record, nullptr);
         }
     }
     for (const CopyRange& range : candidates.copy_ranges)
@@ -640,6 +762,24 @@ bool hit_sphere_meshes_c(HitSphere& record)
     return hit_sphere_meshes(HitSet::C, record);
 }
 
+void hit_sweep_area_begin_c(const D3DXVECTOR3& centre, float reach, float radius)
+{
+    SweepArea& area = g_sweep_area;
+    area.meshes.clear();
+    area.leaves.clear();
+    area.set = HitSet::C;
+    area.centre = centre;
+    area.reach = reach;
+    area.radius = radius;
+    area.active = g_hit_broad_phase && std::isfinite(reach) && std::isfinite(radius) && finite_point(centre);
+    if (area.active) gather_area(area);
+}
+
+void hit_sweep_area_end()
+{
+    g_sweep_area.active = false;
+}
+
 bool hit_probe_may_reach(GoMesh& mesh, const HitProbe& probe)
 {
     if (!g_hit_broad_phase) return true;
@@ -657,6 +797,12 @@ bool hit_probe_may_reach(GoMesh& mesh, const HitProbe& probe)
     return !apart(query.min.x, query.max.x, world.min.x, world.max.x, grow(0)) &&
            !apart(query.min.y, query.max.y, world.min.y, world.max.y, grow(1)) &&
            !apart(query.min.z, query.max.z, world.min.z, world.max.z, grow(2));
+}
+
+std::uint64_t hit_meshes_generation()
+{
+    // Each count only grows: their sum changes whenever one of them does.
+    return g_bounds_generation + coll_model_generation() + g_pool_mesh.changes;
 }
 
 void hit_mesh_bounds_renew(GoMesh& mesh)

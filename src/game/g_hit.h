@@ -95,12 +95,22 @@ bool hit_segment_blocked_c(HitSegment& record);
 bool hit_sphere_meshes_a(HitSphere& record);
 bool hit_sphere_meshes_c(HitSphere& record);
 
+// The sweeps of one body within a step share one gathering of set C: until hit_sweep_area_end,
+// a sweep of set C with this radius whose centre and target lie within reach of the centre (on
+// each axis) takes its triangles from what was gathered, with the same results; any other sweep
+// gathers its own. Nothing may move or change a mesh in between.
+void hit_sweep_area_begin_c(const D3DXVECTOR3& centre, float reach, float radius);
+void hit_sweep_area_end();
+
 // The broad phase: every query skips the meshes whose set's world box (MeshSetBounds) the box of
 // its segment, or of its sweep's two ends grown by the radius, does not touch; the results are
 // the same either way. On unless a test or a benchmark turns it off to compare.
 extern bool g_hit_broad_phase;
 // The mesh's world boxes from its sets' root boxes and its matrix; after every matrix change.
 void hit_mesh_bounds_renew(GoMesh& mesh);
+// Changes whenever the mesh list, a collision model or a mesh's matrix may have changed (not when
+// a mesh is switched on or off).
+std::uint64_t hit_meshes_generation();
 
 // False only where the probe's sphere cannot touch the mesh's set A, so its query would list
 // nothing (the broad phase for decals; always true while the broad phase is off).

@@ -149,7 +149,7 @@ std::uint32_t light_colour(const GoParticle& particle, std::uint32_t colour)
     return alpha << 24 | (colour & 0xFFFFFF);
 }
 
-void cast_light(const GoParticle& particle, const EffectEmitterDef& def)
+void cast_light(GoParticle& particle, const EffectEmitterDef& def)
 {
     const GoEffect* effect = particle.effect.get();
     const float size = particle.state.base_scale.x * def.light_size * particle.state.scale_factors.x *
@@ -159,7 +159,8 @@ void cast_light(const GoParticle& particle, const EffectEmitterDef& def)
     const std::uint32_t packed = light_colour(particle, def.light_colour);
     const D3DXVECTOR3 at = world_position(particle) - D3DXVECTOR3(0.0f, k_light_drop, 0.0f);
     if (def.light_mode == 0) {
-        decal_draw(at, 0, batch, packed, size, at.y - k_light_ground_below, k_up, false);
+        decal_draw(at, 0, batch, packed, size, at.y - k_light_ground_below, k_up, false,
+                   &particle.light_kept);
         return;
     }
     HitSegment segment;
@@ -168,7 +169,7 @@ void cast_light(const GoParticle& particle, const EffectEmitterDef& def)
     const Vec3& n = segment.triangle.normal;
     const D3DXVECTOR3& hit = segment.hit_point;
     decal_draw(hit, std::min<int>(def.light_mode, k_light_last_kind), batch, packed, size, hit.y,
-               D3DXVECTOR3(n.x, n.y, n.z), !near_viewer(hit));
+               D3DXVECTOR3(n.x, n.y, n.z), !near_viewer(hit), &particle.light_kept);
 }
 
 // ---- Quads and rings -----------------------------------------------------------------------------

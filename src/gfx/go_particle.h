@@ -4,6 +4,7 @@
 // pools, by its effect's side.
 #pragma once
 
+#include "game/g_decal.h"
 #include "gfx/eft_new.h"
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
@@ -51,6 +52,7 @@ public:
     float collision_radius = 0.0f;
     D3DXVECTOR3 previous_position;
     ParticleAttack* attack_record = nullptr; // null: the particle does not attack
+    DecalKept light_kept;                    // its ground light's projection, while the light stays put
 };
 
 // A random value in (-1, 1), most often near 0: the high 15 bits of one draw less 15 others.

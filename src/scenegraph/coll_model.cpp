@@ -37,6 +37,12 @@ static_assert(sizeof(NodeImage) == 72);
 
 constexpr std::uint32_t NO_CHILD = 0xFFFFFFFF;
 
+bool box_within(const Box3& inner, const Box3& outer)
+{
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
 // Nodes are read into the model's arrays first and linked once both have their final size.
 struct NodeLinks {
     std::size_t list_offset;
@@ -79,6 +85,12 @@ public:
             }
         }
         m_model.tree.root = &m_model.nodes.front();
+        m_model.nested =
+            std::all_of(m_model.nodes.begin(), m_model.nodes.end(), [](const CollisionNode& node) {
+                return std::all_of(
+                    node.children.begin(), node.children.end(),
+                    [&](const CollisionNode* child) { return !child || box_within(child->box, node.box); });
+            });
     }
 
 private:
@@ -116,15 +128,26 @@ HRESULT parse(CollisionModel& model, ByteReader& reader)
     return S_OK;
 }
 
-template <typename Test> void walk(const CollisionNode& node, const Test& passes)
+template <typename Test, typename Take>
+void walk_leaves(const CollisionNode& node, const Test& passes, const Take& take)
 {
     if (!passes(node.box)) return;
     if (node.triangle_count > 0) {
-        g_coll_work_list.push_back({node.triangles, node.triangle_count});
+        take(node);
         return;
     }
     for (std::uint32_t slot = 0; slot < node.child_count; ++slot)
-        if (const CollisionNode* child = node.children[slot]) walk(*child, passes);
+        if (const CollisionNode* child = node.children[slot]) walk_leaves(*child, passes, take);
+}
+
+void list_leaf(const CollisionNode& leaf)
+{
+    g_coll_work_list.push_back({leaf.triangles, leaf.triangle_count});
+}
+
+template <typename Test> void walk(const CollisionNode& node, const Test& passes)
+{
+    walk_leaves(node, passes, list_leaf);
 }
 
 float axis(const Vec3& v, int i)
@@ -190,6 +213,15 @@ Vec3 end_point(const SweepRecord& sweep)
 {
     return {sweep.position.x + sweep.motion.x, sweep.position.y + sweep.motion.y,
             sweep.position.z + sweep.motion.z};
+}
+
+// The swept query's test of a box: either end of the move inside it grown by the radius.
+auto swept_test(const SweepRecord& sweep, float radius_x)
+{
+    return [&sweep, radius_x, end = end_point(sweep)](const Box3& box) {
+        const Box3 wide = grown(box, radius_x, radius_x, radius_x);
+        return inside(wide, sweep.position) || inside(wide, end);
+    };
 }
 
 } // namespace
@@ -261,16 +293,28 @@ void coll_model_free(CollisionModel& model)
     model.nodes = {};
     model.lists = {};
     model.triangles = {};
+    model.nested = false;
 }
 
 void coll_query_swept(const CollisionNode* root, const SweepRecord& sweep, float radius_x)
 {
     if (!root) return;
-    const Vec3 end = end_point(sweep);
-    walk(*root, [&](const Box3& box) {
-        Box3 wide = grown(box, radius_x, radius_x, radius_x);
-        return inside(wide, sweep.position) || inside(wide, end);
-    });
+    walk(*root, swept_test(sweep, radius_x));
+}
+
+void coll_query_swept_leaves(const CollisionNode* root, const SweepRecord& sweep, float radius_x,
+                             std::vector<const CollisionNode*>& leaves)
+{
+    if (!root) return;
+    walk_leaves(*root, swept_test(sweep, radius_x),
+                [&](const CollisionNode& leaf) { leaves.push_back(&leaf); });
+}
+
+void coll_list_swept(std::span<const CollisionNode* const> leaves, const SweepRecord& sweep, float radius_x)
+{
+    const auto passes = swept_test(sweep, radius_x);
+    for (const CollisionNode* leaf : leaves)
+        if (passes(leaf->box)) list_leaf(*leaf);
 }
 
 void coll_query_segment(const CollisionNode* root, const SweepRecord& segment)

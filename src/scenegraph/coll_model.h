@@ -67,6 +67,9 @@ struct CollisionModel {
     std::uint32_t type_tag = 0;
     std::vector<CollisionNode> nodes;      // the tree's storage, depth-first pre-order
     std::vector<CollisionTriangle*> lists; // the leaves' triangle lists back to back
+    // Every node's box lies within its parent's, as an octree's do: a leaf that passes a query's
+    // test is then one the query's walk reaches.
+    bool nested = false;
 };
 
 // A moving sphere or a segment: the start and the motion (end - start), with the direction and
@@ -107,6 +110,12 @@ extern std::vector<CollisionList> g_coll_work_list;
 // Queries; a null root adds nothing.
 // Leaves holding either end of the move, with the boxes grown by the x radius (closed).
 void coll_query_swept(const CollisionNode* root, const SweepRecord& sweep, float radius_x);
+// The leaves themselves that coll_query_swept would list, appended in its order.
+void coll_query_swept_leaves(const CollisionNode* root, const SweepRecord& sweep, float radius_x,
+                             std::vector<const CollisionNode*>& leaves);
+// Lists, in their order, those of the leaves that coll_query_swept would list for this move: the
+// same lists as the query itself when the leaves are every leaf of a nested tree it may reach.
+void coll_list_swept(std::span<const CollisionNode* const> leaves, const SweepRecord& sweep, float radius_x);
 // Leaves that the segment from the position to the position + motion touches.
 void coll_query_segment(const CollisionNode* root, const SweepRecord& segment);
 // Leaves touched by the segment a-b with the boxes grown by the radius on x, z and the top and

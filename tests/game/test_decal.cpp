@@ -355,3 +355,72 @@ TEST_F(Decal, ProjectionAmongPropsEmitsWhatEveryMeshGives)
     }
     EXPECT_GT(emitted, 0u);
 }
+
+// A light's kept projection gives, frame after frame, exactly what projecting afresh gives: while
+// nothing changed (its colour made again from its strength), and after each change to the light,
+// the meshes or the room in the batch.
+TEST_F(Decal, KeptProjectionEmitsWhatAFreshOneGives)
+{
+    add_mesh(floor_at(0.0f), "A");
+    GoMesh* step = add_mesh(floor_at(0.3f, 0.5f), "A", {.position = {0.6f, 0.0f, 0.2f}});
+    ASSERT_NE(step, nullptr);
+    D3DXVECTOR3 at(0.2f, 1.0f, 0.1f);
+    std::uint32_t packed = 0xC0304050u;
+    std::uint32_t taken = 0; // triangles already in the batch
+    struct Change {
+        const char* what;
+        void (*apply)(GoMesh& step, D3DXVECTOR3& at, std::uint32_t& packed, std::uint32_t& taken);
+    };
+    const Change changes[] = {
+        {"nothing", [](GoMesh&, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) {}},
+        {"its strength",
+         [](GoMesh&, D3DXVECTOR3&, std::uint32_t& packed, std::uint32_t&) { packed = 0x60304050u; }},
+        {"the light moved", [](GoMesh&, D3DXVECTOR3& at, std::uint32_t&, std::uint32_t&) { at.x += 0.25f; }},
+        {"a mesh moved",
+         [](GoMesh& step, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) {
+             hit_test_place(step, {.position = {0.1f, 0.2f, -0.3f}, .angles = {0.0f, 0.4f, 0.0f}});
+         }},
+        {"a mesh switched off",
+         [](GoMesh& step, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) { step.enabled = 0; }},
+        {"and on again",
+         [](GoMesh& step, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) { step.enabled = 1; }},
+        {"its set parsed again",
+         [](GoMesh& step, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) {
+             ASSERT_EQ(coll_model_parse(step.collision_a, qco_bytes(qco_image(floor_at(0.5f, 0.75f)))), S_OK);
+         }},
+        {"a batch with room for one triangle",
+         [](GoMesh&, D3DXVECTOR3&, std::uint32_t&, std::uint32_t& taken) { taken = kCapacity - 1; }},
+        {"room again", [](GoMesh&, D3DXVECTOR3&, std::uint32_t&, std::uint32_t& taken) { taken = 0; }},
+        {"the light moved in a batch with room for one triangle",
+         [](GoMesh&, D3DXVECTOR3& at, std::uint32_t&, std::uint32_t& taken) {
+             at.z -= 0.2f;
+             taken = kCapacity - 1;
+         }},
+        {"room again after it",
+         [](GoMesh&, D3DXVECTOR3&, std::uint32_t&, std::uint32_t& taken) { taken = 0; }},
+        {"a mesh swept away",
+         [](GoMesh& step, D3DXVECTOR3&, std::uint32_t&, std::uint32_t&) {
+             go_kill(step);
+             obj_sweep_dead();
+         }},
+    };
+    auto project = [&](DecalKept* kept) {
+        batch().count = taken;
+        EXPECT_EQ(decal_draw(at, 1, kBatch, packed, 1.5f, at.y - 1.0f, kUp, false, kept), S_OK);
+        return std::vector<BatchVertex>(batch().vertices.get() + taken * 3,
+                                        batch().vertices.get() + batch().count * 3);
+    };
+    DecalKept kept;
+    project(&kept);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(*step, at, packed, taken);
+        for (int frame = 0; frame < 2; ++frame) {
+            const std::vector<BatchVertex> from_kept = project(&kept);
+            const std::vector<BatchVertex> fresh = project(nullptr);
+            ASSERT_EQ(from_kept.size(), fresh.size());
+            EXPECT_GT(fresh.size(), 0u);
+            EXPECT_EQ(std::memcmp(from_kept.data(), fresh.data(), fresh.size() * sizeof(BatchVertex)), 0);
+        }
+    }
+}

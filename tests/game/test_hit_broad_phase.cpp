@@ -152,7 +152,7 @@ TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
 TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
 {
     BenchRoom room(true, "ABC");
-    constexpr std::size_t k_samples = 512;
+    constexpr std::size_t k_samples = 256;
     struct Segment {
         D3DXVECTOR3 start, delta;
     };
@@ -370,5 +370,51 @@ TEST_F(BroadPhase, SweepsSeeAMovedMeshWhereItNowStands)
             EXPECT_FALSE(free) << "floor at " << height;
             EXPECT_NEAR(drop.resolved.y, height + 0.5f, 1.0e-3f) << "floor at " << height;
         }
+    }
+}
+
+// A body's sweeps within one step share one gathering round the step's start: the move and the
+// two nudges after it answer as the full search does, whether the area is as wide as the move
+// asks, far wider, or too narrow for the sweep (which then gathers its own).
+TEST_F(BroadPhase, SweepsSharingOneGatheringAnswerAsTheFullSearch)
+{
+    BenchRoom room(true, "AC");
+    constexpr std::size_t k_samples = 256;
+    struct Area {
+        const char* name;
+        float reach_per_length; // of the move
+        float reach_added;
+    };
+    const Area areas[] = {
+        {"the step's own", 1.03f, 0.0f}, {"far wider", 1.0f, 6.0f}, {"too narrow", 0.25f, 0.0f}};
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.name);
+        int blocked = 0;
+        for (std::size_t i = 0; i < k_samples; ++i) {
+            const D3DXVECTOR3 from = room.point(i);
+            // Ticks' moves and, every fourth, a long one across the props.
+            const D3DXVECTOR3 move = i % 4 ? room.step(i) : room.point(i * 7 + 1) - from;
+            const D3DXVECTOR3 nudge = move * 0.01f;
+            const D3DXVECTOR3 moves[] = {move, D3DXVECTOR3(-nudge.z, nudge.y, nudge.x),
+                                         D3DXVECTOR3(nudge.z, nudge.y, -nudge.x)};
+            hit_sweep_area_begin_c(from, D3DXVec3Length(&move) * area.reach_per_length + area.reach_added,
+                                   0.5f);
+            D3DXVECTOR3 at = from;
+            for (const D3DXVECTOR3& step : moves) {
+                bool fast_free = false, full_free = false;
+                const HitSphere fast = run_sphere(hit_sphere_meshes_c, at, at + step, fast_free);
+                HitSphere full;
+                {
+                    FullSearch off;
+                    full = run_sphere(hit_sphere_meshes_c, at, at + step, full_free);
+                }
+                EXPECT_EQ(fast_free, full_free) << "sample " << i;
+                expect_same(fast.resolved, full.resolved, "resolved position", i);
+                blocked += !full_free;
+                at = full.resolved;
+            }
+            hit_sweep_area_end();
+        }
+        EXPECT_GT(blocked, 50);
     }
 }

@@ -191,12 +191,19 @@ D3DXVECTOR3 turned_about_y(const D3DXVECTOR3& v, float angle)
     return {v.x * c - v.z * s, v.y, v.x * s + v.z * c};
 }
 
+// Each sweep ends within its move of where it starts: the move's and both nudges' sweeps stay
+// within this many move lengths of the step's start, and share what one gathering finds there.
+constexpr float k_walls_reach = 1.0f + 2.0f * k_wall_nudge + 0.01f;
+
 void walls(const GoActor& actor, PhysicsStep& step)
 {
+    const float length = D3DXVec3Length(&step.move);
+    if (length > 0.0f) hit_sweep_area_begin_c(step.start, length * k_walls_reach, actor.body_radius);
     step.position = sweep(actor, step.start, step.move);
     const D3DXVECTOR3 nudge = step.move * k_wall_nudge;
     step.position = sweep(actor, step.position, turned_about_y(nudge, k_wall_nudge_turn));
     step.position = sweep(actor, step.position, turned_about_y(nudge, -k_wall_nudge_turn));
+    hit_sweep_area_end();
 }
 
 void hero_rise_limits(const GoActor& actor, PhysicsStep& step)
