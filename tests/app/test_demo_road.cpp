@@ -31,6 +31,10 @@ namespace {
 // overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
 const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
 
+// The Windy Hall's ember wisp drifts a little above a blade, within a jump's reach: the bot leaps
+// and swings at it, as a player does, rather than standing under it casting.
+const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
+
 constexpr int k_frames_per_second = 60;
 // How near a person the hero stops to talk to it.
 constexpr float k_talk_reach = 1.6f;
@@ -173,16 +177,17 @@ struct StoryRun {
 };
 
 // The stages the bot wins. The others need a player's own ways with their foes, which the bot has
-// not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's flyers,
-// the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio), the
-// warden's and the duellist's last guard, the mirror mage, the mid-bosses and the sentinel's
-// escorts; the Duel Yard's champion takes the bot longer than a run may.
+// not learnt: foes that keep high above a blade (the Nest Hall's nester, keeper and diver, and the
+// Powder Hall's risen divers, which on Normal never dive), the Turret Hall's armadillo, whose shell
+// only a plunge opens, the warden's and the duellist's last guard, the mirror mage, the mid-bosses
+// and the sentinel's escorts; the Duel Yard's champion takes the bot longer than a run may.
 const StoryRun k_story_runs[] = {
     {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
     {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},    {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},
+    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},  {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
+    {DEMO_DUEL_HALL_SCENE, k_hall_bot},      {DEMO_GUARD_COURT_SCENE, k_hall_bot},
+    {DEMO_ECHO_HALL_SCENE, k_hall_bot},      {DEMO_BANDIT_HALL_SCENE, k_hall_bot},
+    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},     {DEMO_SKY_ARENA_SCENE, k_hall_bot},
     {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
 };
 
