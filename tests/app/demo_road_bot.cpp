@@ -22,6 +22,10 @@ constexpr int k_swing_period = 8;
 // A jump, then a swing on its way up, at a foe above.
 constexpr int k_leap_period = 30, k_leap_swing = 10;
 constexpr int k_cast_period = 24;
+// A jump, then the thrust pressed on every other frame once the jump is past its top (the hero's
+// falling jump phase) until the thrust starts.
+constexpr int k_plunge_period = 40;
+constexpr std::int32_t k_falling_jump_phase = 2;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
 
@@ -69,6 +73,11 @@ float heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
+D3DXVECTOR3 body_middle(const GoActor& actor)
+{
+    return actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f);
+}
+
 // The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits;
 // a live boss's parts that can be struck, or the boss itself.
 std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits)
@@ -77,7 +86,7 @@ std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits)
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
         if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)))
-            foes.push_back(actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f));
+            foes.push_back(body_middle(actor));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
         bool part = false;
@@ -102,6 +111,18 @@ std::vector<D3DXVECTOR3> demo_road_every_foe()
 {
     // An enemy's cast names it an enemy while its body is out of reach.
     return foes_with(ACTOR_CAST_ENEMY);
+}
+
+std::vector<D3DXVECTOR3> demo_road_strikable_foes()
+{
+    constexpr std::uint32_t struck = HIT_ENEMY | HIT_ACTIVE;
+    std::vector<D3DXVECTOR3> foes;
+    for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
+        const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
+        if (live(actor) && (actor.hit_shape.class_bits & struck) == struck)
+            foes.push_back(body_middle(actor));
+    }
+    return foes;
 }
 
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))
@@ -170,11 +191,21 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
         }
         return keys;
     }
+    if (m_rules.plunge) return plunge_keys(heading);
     if (m_frame % k_swing_period == 0) {
         keys = arrows_toward(heading);
         keys.push_back(k_swing);
     }
     return keys;
+}
+
+std::vector<BYTE> DemoRoadBot::plunge_keys(float heading) const
+{
+    if (m_frame % k_plunge_period == 0) return {k_jump};
+    const bool falling = !g_player->on_ground && g_player->jump_phase == k_falling_jump_phase &&
+                         g_player->script.current_action == ACTOR_ACTION_JUMP;
+    if (!falling) return arrows_toward(heading);
+    return m_frame % 2 == 0 ? std::vector<BYTE>{k_swing} : std::vector<BYTE>{};
 }
 
 void DemoRoadBot::evade(std::vector<BYTE>& keys, const D3DXVECTOR3& hero, const D3DXVECTOR3& foe)

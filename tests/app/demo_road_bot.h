@@ -18,6 +18,8 @@ using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 std::vector<D3DXVECTOR3> demo_road_live_foes();
 // The same with the enemies out of sight for now (hiding high up, or under the floor).
 std::vector<D3DXVECTOR3> demo_road_every_foe();
+// Only the live enemies whose bodies a blow strikes now: a foe that no blow reaches is let be.
+std::vector<D3DXVECTOR3> demo_road_strikable_foes();
 
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {
@@ -34,6 +36,9 @@ struct DemoRoadBotRules {
     float cast_range = 0.0f;
     // Hit, it steps aside for this many frames, jumping as it starts.
     int evade_frames = 18;
+    // At a foe on the floor within reach it jumps and thrusts down as it falls (the plunge), which
+    // opens a shell that plain blows glance off.
+    bool plunge = false;
 };
 
 class DemoRoadBot {
@@ -48,6 +53,7 @@ public:
 private:
     std::vector<BYTE> keys_for(const D3DXVECTOR3& hero, const D3DXVECTOR3& foe);
     void evade(std::vector<BYTE>& keys, const D3DXVECTOR3& hero, const D3DXVECTOR3& foe);
+    std::vector<BYTE> plunge_keys(float heading) const;
 
     DemoRoadBotRules m_rules;
     std::optional<D3DXVECTOR3> m_target;

@@ -34,6 +34,11 @@ const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, 
 // The Windy Hall's ember wisp drifts a little above a blade, within a jump's reach: the bot leaps
 // and swings at it, as a player does, rather than standing under it casting.
 const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
+// The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
+// it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
+// reaches, be.
+const DemoRoadBotRules k_plunging_bot{
+    .foes = demo_road_strikable_foes, .cast_up = true, .evade_frames = 10, .plunge = true};
 
 constexpr int k_frames_per_second = 60;
 // How near a person the hero stops to talk to it.
@@ -178,17 +183,17 @@ struct StoryRun {
 
 // The stages the bot wins. The others need a player's own ways with their foes, which the bot has
 // not learnt: foes that keep high above a blade (the Nest Hall's nester, keeper and diver, and the
-// Powder Hall's risen divers, which on Normal never dive), the Turret Hall's armadillo, whose shell
-// only a plunge opens, the warden's and the duellist's last guard, the mirror mage, the mid-bosses
-// and the sentinel's escorts; the Duel Yard's champion takes the bot longer than a run may.
+// Powder Hall's risen divers, which on Normal never dive), the warden's and the duellist's last
+// guard, the mirror mage, the mid-bosses and the sentinel's escorts; the Duel Yard's champion takes
+// the bot longer than a run may.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},  {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
-    {DEMO_DUEL_HALL_SCENE, k_hall_bot},      {DEMO_GUARD_COURT_SCENE, k_hall_bot},
-    {DEMO_ECHO_HALL_SCENE, k_hall_bot},      {DEMO_BANDIT_HALL_SCENE, k_hall_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},     {DEMO_SKY_ARENA_SCENE, k_hall_bot},
-    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},     {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},     {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_WINDY_HALL_SCENE, k_leaping_bot}, {DEMO_TURRET_HALL_SCENE, k_plunging_bot},
+    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot}, {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},   {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},   {DEMO_BRUTE_HALL_SCENE, k_hall_bot},
+    {DEMO_SKY_ARENA_SCENE, k_hall_bot},     {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
@@ -263,6 +268,19 @@ TEST_F(DemoRoadWalks, AHallsEastDoorwayOpensOnceTheHallIsWon)
     ASSERT_TRUE(run_unharmed_until([] { return won(demo_halls().front().scene_id); }, 120));
     ASSERT_NO_FATAL_FAILURE(walk_through({before_east[0], before_east[1], before_east[2]}, SCENE_ROAD_EAST,
                                          demo_halls()[1].scene_id));
+}
+
+// The Turret Hall's timed turret takes no blow: the hall is won once every foe a blow can fell has
+// fallen, the turret standing on.
+TEST_F(DemoRoadWalks, AHallIsWonRoundTheFoesNoBlowReaches)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_TURRET_HALL_SCENE));
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if ((actor->cast_flags & ACTOR_CAST_ENEMY) && (actor->hit_shape.class_bits & HIT_ACTIVE))
+            actor_kill(*actor);
+    ASSERT_TRUE(run_unharmed_until([] { return won(DEMO_TURRET_HALL_SCENE); }, 120));
+    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], demo_road_stage(DEMO_TURRET_HALL_SCENE)->standing);
+    EXPECT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the turret stands on";
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.

@@ -40,6 +40,8 @@ struct DemoRoadStage {
     DemoRoadHero hero;
     // How long a player who fights sensibly takes to win it, in seconds.
     int seconds;
+    // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
+    int standing = 0;
 };
 
 // The game flag that marks a stage won: one per stage from DEMO_ROAD_WON_FLAG, in the road's order.
@@ -62,9 +64,10 @@ struct DemoRoadDoor {
     int waits_for; // the scene of the stage
     MapVec at;     // before the door, where the hero is told
 };
-// The scripts of a stage's scene: "road" marks the stage won once every foe of the scene has
-// fallen, after the fight its herald offers (its flag at 2) when there is one, and lifts the seal
-// of a door that waits for it; "door" tells a hero before the scene's sealed door what it waits
-// for. The start script's tail starts them, or lifts the seal at once when its stage is won.
+// The scripts of a stage's scene: "road" marks the stage won once every foe of the scene but its
+// standing ones has fallen, after the fight its herald offers (its flag at 2) when there is one,
+// and lifts the seal of a door that waits for it; "door" tells a hero before the scene's sealed
+// door what it waits for. The start script's tail starts them, or lifts the seal at once when its
+// stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
