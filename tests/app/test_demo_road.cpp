@@ -31,9 +31,10 @@ namespace {
 // overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
 const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
 
-// The Windy Hall's ember wisp drifts a little above a blade, and the Powder Hall's divers climb
-// slowly from their shells toward where they circle: the bot leaps and swings at them within a
-// jump's reach, as a player does, rather than standing under them casting.
+// The flyers of the Windy, Nest and Powder Halls drift a little above a blade, or climb out of its
+// reach from the floor (the nester, the diver) or from a shell (the divers, slowly): the bot leaps
+// and swings at them within a jump's reach, as a player does, rather than standing under them
+// casting.
 const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
@@ -183,18 +184,17 @@ struct StoryRun {
 };
 
 // The stages the bot wins. The others need a player's own ways with their foes, which the bot has
-// not learnt: foes that keep high above a blade (the Nest Hall's nester and keeper), the warden's
-// and the duellist's last guard, the mirror mage, the mid-bosses and the sentinel's escorts; the
-// Duel Yard's champion takes the bot longer than a run may.
+// not learnt: the warden's and the duellist's last guard, the mirror mage, the mid-bosses and the
+// sentinel's escorts; the Duel Yard's champion takes the bot longer than a run may.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},  {DEMO_TURRET_HALL_SCENE, k_plunging_bot},
-    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_POWDER_HALL_SCENE, k_leaping_bot},
-    {DEMO_DUEL_HALL_SCENE, k_hall_bot},      {DEMO_GUARD_COURT_SCENE, k_hall_bot},
-    {DEMO_ECHO_HALL_SCENE, k_hall_bot},      {DEMO_BANDIT_HALL_SCENE, k_hall_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},     {DEMO_SKY_ARENA_SCENE, k_hall_bot},
-    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},       {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},       {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},   {DEMO_NEST_HALL_SCENE, k_leaping_bot},
+    {DEMO_TURRET_HALL_SCENE, k_plunging_bot}, {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
+    {DEMO_POWDER_HALL_SCENE, k_leaping_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},     {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},     {DEMO_BRUTE_HALL_SCENE, k_hall_bot},
+    {DEMO_SKY_ARENA_SCENE, k_hall_bot},       {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
