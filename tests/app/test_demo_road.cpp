@@ -43,6 +43,16 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
+// The flyers of the Windy, Nest and Powder Halls drift a little above a blade, or climb out of its
+// reach from the floor (the nester, the diver) or from a shell (the divers, slowly): the bot leaps
+// and swings at them within a jump's reach, as a player does, rather than standing under them
+// casting.
+const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
+// The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
+// it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
+// reaches, be.
+const DemoRoadBotRules k_plunging_bot{
+    .foes = demo_road_strikable_foes, .cast_up = true, .evade_frames = 10, .plunge = true};
 
 // A story stage the bot wins, with the rules it plays that stage's foes by.
 struct StoryRun {
@@ -50,20 +60,21 @@ struct StoryRun {
     DemoRoadBotRules bot;
 };
 
-// The stages the bot wins. The others need a player's own ways with their foes, which the bot has
-// not learnt: foes that keep high above a blade (the Windy Hall's wisps, the Nest Hall's flyers,
-// the Turret Hall's archer and timer, the Powder Hall's risen divers, the Sky Arena's trio).
+// Every stage of the story's road, in its order, with the rules the bot plays it by.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},      {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},      {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},  {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},    {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},    {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},     {DEMO_SEALED_COURT_SCENE, k_hall_bot},
-    {DEMO_MIRROR_RING_SCENE, k_mirror_bot},  {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},
-    {DEMO_STAMP_HALL_SCENE, k_hall_bot},     {DEMO_BULWARK_HALL_SCENE, k_guardian_bot},
-    {DEMO_DUEL_COURT_SCENE, k_hall_bot},     {DEMO_HIGH_COURT_SCENE, k_hall_bot},
-    {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot}, {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
+    {DEMO_FIRST_MAP_SCENE, k_hall_bot},         {DEMO_SECOND_MAP_SCENE, k_hall_bot},
+    {DEMO_LONG_HALL_SCENE, k_hall_bot},         {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
+    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},     {DEMO_NEST_HALL_SCENE, k_leaping_bot},
+    {DEMO_TURRET_HALL_SCENE, k_plunging_bot},   {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
+    {DEMO_POWDER_HALL_SCENE, k_leaping_bot},    {DEMO_DUEL_HALL_SCENE, k_hall_bot},
+    {DEMO_GUARD_COURT_SCENE, k_hall_bot},       {DEMO_ECHO_HALL_SCENE, k_hall_bot},
+    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},       {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
+    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},        {DEMO_SKY_ARENA_SCENE, k_hall_bot},
+    {DEMO_SEALED_COURT_SCENE, k_hall_bot},      {DEMO_MIRROR_RING_SCENE, k_mirror_bot},
+    {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},  {DEMO_STAMP_HALL_SCENE, k_hall_bot},
+    {DEMO_BULWARK_HALL_SCENE, k_guardian_bot},  {DEMO_DUEL_COURT_SCENE, k_hall_bot},
+    {DEMO_HIGH_COURT_SCENE, k_hall_bot},        {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
+    {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
@@ -138,6 +149,19 @@ TEST_F(DemoRoadWalks, AHallsEastDoorwayOpensOnceTheHallIsWon)
     ASSERT_TRUE(run_unharmed_until([] { return won(demo_halls().front().scene_id); }, 120));
     ASSERT_NO_FATAL_FAILURE(walk_through({before_east[0], before_east[1], before_east[2]}, SCENE_ROAD_EAST,
                                          demo_halls()[1].scene_id));
+}
+
+// The Turret Hall's timed turret takes no blow: the hall is won once every foe a blow can fell has
+// fallen, the turret standing on.
+TEST_F(DemoRoadWalks, AHallIsWonRoundTheFoesNoBlowReaches)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_TURRET_HALL_SCENE));
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if ((actor->cast_flags & ACTOR_CAST_ENEMY) && (actor->hit_shape.class_bits & HIT_ACTIVE))
+            actor_kill(*actor);
+    ASSERT_TRUE(run_unharmed_until([] { return won(DEMO_TURRET_HALL_SCENE); }, 120));
+    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], demo_road_stage(DEMO_TURRET_HALL_SCENE)->standing);
+    EXPECT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the turret stands on";
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.

@@ -1452,6 +1452,10 @@ constexpr std::array<float, 6> winged_flight(float hover)
     return {hover, 0.02f, 0.03f, 0.1f, 6.0f, 0.0f};
 }
 
+// The diver climbs slowly to where it circles, out of a blade's reach: on Normal it never dives,
+// so a hero strikes it while it climbs, after it rises from the floor or takes wing from a shell.
+constexpr std::array<float, 6> k_diver_flight = {5.5f, 0.004f, 0.03f, 0.1f, 6.0f, 0.0f};
+
 // A kind of the halls: level 2, the walkers' movement unless it moves its own way, its script set
 // and images at 30 + kind.
 constexpr DemoEnemyKind hall_kind(int kind, const char* name, const char* topic, float size,
@@ -1637,7 +1641,7 @@ constexpr DemoEnemyKind k_kinds[] = {
     hall_flyer(31, "CAST_DRIPPER", "It hangs low and rises to strike from above.", 0.9f, 0xFF30A0A0,
                0xFF98E0E0, FigureMark::wings, winged_flight(1.0f), k_dropper_actions),
     hall_flyer(33, "CAST_DIVER", "It circles high and dives on the bold.", 1.2f, 0xFF905020, 0xFFE0B088,
-               FigureMark::wings, winged_flight(5.5f), k_diver_actions),
+               FigureMark::wings, k_diver_flight, k_diver_actions),
     hall_flyer(55, "CAST_POUNCER", "It floats above you and sinks onto you.", 1.2f, 0xFF703070, 0xFFD098D0,
                FigureMark::wings, winged_flight(2.5f), k_pouncer_actions),
     // The turrets and shooters.

@@ -34,6 +34,8 @@ constexpr DemoRoadFoe k_long_hall[] = {{7, 2}, {9, 2}, {16, 2}, {8, 2}, {12, 2},
 constexpr DemoRoadFoe k_canopy_hall[] = {{4, 3}, {11, 3}, {14, 3}, {23, 3}, {24, 3}, {54, 3}};
 constexpr DemoRoadFoe k_windy_hall[] = {{13, 4}, {15, 4}, {19, 4}, {22, 4}, {6, 4}, {17, 4}};
 constexpr DemoRoadFoe k_nest_hall[] = {{25, 3}, {26, 3}, {27, 3}, {31, 3}, {33, 3}, {55, 3}};
+// The timed turret strikes on its clock and no blow reaches it: the hall is won round it.
+constexpr int k_turret_hall_timers = 1;
 constexpr DemoRoadFoe k_turret_hall[] = {{28, 4}, {40, 4}, {53, 4}, {57, 4}, {29, 4}, {49, 4}, {58, 4}};
 constexpr DemoRoadFoe k_strikers_hall[] = {{30, 5}, {38, 5}, {39, 5}, {41, 5}, {45, 5}, {46, 5}};
 constexpr DemoRoadFoe k_powder_hall[] = {{47, 6}, {50, 6}, {52, 6}, {32, 6}, {34, 6}, {48, 6}};
@@ -65,7 +67,12 @@ constexpr DemoRoadStage k_road[] = {
     {"Canopy Hall", DEMO_CANOPY_HALL_SCENE, k_canopy_hall, bought(3), 90},
     {"Windy Hall", DEMO_WINDY_HALL_SCENE, k_windy_hall, bought(4), 90},
     {"Nest Hall", DEMO_NEST_HALL_SCENE, k_nest_hall, bought(5), 90},
-    {"Turret Hall", DEMO_TURRET_HALL_SCENE, k_turret_hall, bought(6), 90},
+    {.name = "Turret Hall",
+     .scene_id = DEMO_TURRET_HALL_SCENE,
+     .foes = k_turret_hall,
+     .hero = bought(6),
+     .seconds = 90,
+     .standing = k_turret_hall_timers},
     {"Strikers' Hall", DEMO_STRIKERS_HALL_SCENE, k_strikers_hall, bought(7), 90},
     {"Powder Hall", DEMO_POWDER_HALL_SCENE, k_powder_hall, bought(8), 90},
     {"Duel Hall", DEMO_DUEL_HALL_SCENE, k_duel_hall, bought(9), 90},
@@ -114,13 +121,15 @@ std::string flag(int number)
 
 std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
+    const int won_flag = demo_road_won_flag(scene_id); // throws for a scene off the road
+    const int standing = demo_road_stage(scene_id)->standing;
     std::string text = "action 0\ncall FUNCID_WAIT_TICKS " + std::to_string(k_road_settle_ticks) + "\n";
     // A herald's fight is its hall's whole fight, and its ending already waits for its foes: a
     // mid-boss that stays standing at its defeat is a person again, yet still counted as an enemy.
     const int done_flag = fight_flag != 0 ? fight_flag : k_live_enemies_flag;
-    const int done_value = fight_flag != 0 ? 2 : 0;
+    const int done_value = fight_flag != 0 ? 2 : standing;
     text += "call FUNCID_WAIT_FLAG " + flag(done_flag) + " " + std::to_string(done_value) +
-            "\ncall FUNCID_FLAG_SETINT " + flag(demo_road_won_flag(scene_id)) + " 1\n";
+            "\ncall FUNCID_FLAG_SETINT " + flag(won_flag) + " 1\n";
     if (door && door->waits_for == scene_id)
         text += "call FUNCID_MESH_REMOVE \"" + door->seal + "\"\ncall FUNCID_ACTOR_POPUP " +
                 std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";

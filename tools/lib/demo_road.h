@@ -43,6 +43,8 @@ struct DemoRoadStage {
     int seconds;
     // The game flag its own fight writes when it is won (a boss's defeat); 0: the road's own.
     int won_flag = 0;
+    // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
+    int standing = 0;
 };
 
 // The game flag that marks a stage won without a flag of its own: one per stage from
@@ -72,9 +74,10 @@ struct DemoRoadDoor {
     std::string script = "door";
 };
 // The scripts of a stage's scene: "road" marks the stage won once the fight its herald offers is
-// over (its flag at 2) when there is one, else once every foe of the scene has fallen, and lifts
-// the seal of a door that waits for it; "door" tells a hero before the scene's sealed door what it
-// waits for. The start script's tail starts them, or lifts the seal at once when its stage is won.
+// over (its flag at 2) when there is one, else once every foe of the scene but its standing ones
+// has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the
+// scene's sealed door what it waits for. The start script's tail starts them, or lifts the seal at
+// once when its stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
 // The same for a scene off the road with several sealed doors (the boss hall's gates): a "door"
