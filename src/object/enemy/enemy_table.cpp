@@ -183,10 +183,17 @@ constexpr auto k_enemy_kinds = [] {
     return kinds;
 }();
 
-// Every kind the enemies own thinks: only rows a test installs may lack a think.
-static_assert(std::ranges::all_of(std::span(k_enemy_kinds).subspan(ACTOR_KIND_ENEMY_FIRST),
-                                  [](const EnemyKind& row) { return row.think != nullptr; }),
-              "an enemy kind without a think");
+// Every kind the enemies own thinks: only rows a test installs may lack a think. Checked by the
+// kinds the thinking rows name, for a build sanitised by gcc does not take a function's address
+// for a constant.
+constexpr bool every_enemy_kind_thinks()
+{
+    for (std::int32_t kind = ACTOR_KIND_ENEMY_FIRST; kind < ACTOR_KIND_COUNT; ++kind)
+        if (std::ranges::find(k_thinking_kinds, kind, &ThinkingKind::kind) == std::end(k_thinking_kinds))
+            return false;
+    return true;
+}
+static_assert(every_enemy_kind_thinks(), "an enemy kind without a think");
 
 } // namespace
 
