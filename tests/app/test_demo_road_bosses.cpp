@@ -103,6 +103,8 @@ constexpr int k_legs_tries = 20;             // swings at the legs, as a push le
 constexpr std::int32_t k_titans_roar = 7;    // no blow breaks its legs meanwhile
 constexpr int k_weak_point_frames = 300;
 constexpr float k_shielded_def = 999.0f; // a shielded weak point's
+constexpr float k_faded_in = 0.99f;
+constexpr int k_shade_frames = 600; // for the scene to make the Shade and fade it in
 
 // The boss's body centre, where its model is drawn.
 D3DXVECTOR3 body_centre(const GoBoss& boss)
@@ -201,11 +203,16 @@ protected:
     {
         GoBoss* boss = fighting_boss(road);
         ASSERT_NE(boss, nullptr);
-        ASSERT_TRUE(look_at(*boss)) << "the boss comes into view";
-        const FigurePixels figure = figure_of(*boss);
+        expect_drawn_in_colour(*boss, road.strongest_channel);
+    }
+
+    void expect_drawn_in_colour(GoBoss& boss, int strongest_channel)
+    {
+        ASSERT_TRUE(look_at(boss)) << "the boss comes into view";
+        const FigurePixels figure = figure_of(boss);
         ASSERT_GE(figure.count, k_least_boss_pixels) << "the boss is drawn";
         const auto [weakest, strongest] = std::minmax_element(figure.sums.begin(), figure.sums.end());
-        EXPECT_EQ(strongest - figure.sums.begin(), road.strongest_channel)
+        EXPECT_EQ(strongest - figure.sums.begin(), strongest_channel)
             << "its own colour: blue " << figure.sums[0] << ", green " << figure.sums[1] << ", red "
             << figure.sums[2];
         EXPECT_GE((*strongest - *weakest) / figure.count, k_least_chroma) << "not plain white";
@@ -282,6 +289,23 @@ TEST_F(DemoRoad, VestrelIsDrawnGreyViolet)
 TEST_F(DemoRoad, MorthaneIsDrawnInDarkIron)
 {
     expect_drawn_in_its_colours(k_morthane);
+}
+
+// The Shade, the last arena's figure once Morthane has fallen there, takes no blow (it has no hit
+// parts: the script ends it), but it stands drawn in its own dark violet.
+TEST_F(DemoRoad, TheShadeIsDrawnDarkViolet)
+{
+    g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] = 1;
+    ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
+    GoBoss* shade = nullptr;
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            shade = boss_first_live_of(GO_CLASS_BOSS8);
+            return shade && shade->alpha >= k_faded_in;
+        },
+        k_shade_frames))
+        << "the Shade comes and fades in";
+    expect_drawn_in_colour(*shade, k_blue);
 }
 
 TEST_F(DemoRoad, TheFirstBlowAtBrisannesFeetLowersHerGauge)
