@@ -107,7 +107,7 @@ EnemyWorld::EnemyWorld(benchmark::State& state, bool dense, std::span<const std:
     record.script_set = BENCH_SPRITE_SCRIPT_SET;
     g_castinfo.assign(CAST_RECORDS, record);
     EnemyInfo row{};
-    std::memcpy(row.move_params, &MOVE_ROW, sizeof row.move_params);
+    row.move = MOVE_ROW;
     g_enemyinfo.assign(ENEMY_ROWS, row);
     g_paused = g_ai_paused = 0;
     g_frame_step = 1.0f;

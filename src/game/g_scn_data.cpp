@@ -185,8 +185,9 @@ void scn_data_make_finite(EnemyInfo& row)
     make_finite({&row.fourth_per_level, &row.fourth_base});
     make_finite(row.resistances);
     make_finite(row.drop_chances);
-    make_finite(row.move_params);
-    make_finite(row.hover_params);
+    const auto finite = [](float value) { return scn_data_finite(value); };
+    row.move = scn_data_map_floats(row.move, finite);
+    row.hover = scn_data_map_floats(row.hover, finite);
     make_finite({&row.hp_scale, &row.attack_scale, &row.defence_scale, &row.gold_scale, &row.exp_scale},
                 SCN_SCALE_LIMIT);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,6 +76,51 @@ static_assert(sizeof(CastInfo) == 512);
 
 constexpr std::size_t ENEMY_DROP_COUNT = 8;
 
+// The movement block of an enemy row, which a think copies whole into its actor and then changes
+// freely. Speeds are factor x base speed.
+struct ActorMoveParams {
+    float turn_rate; // radians a tick
+    float base_speed;
+    float walk_factor;
+    float run_factor;
+    float speed_ramp; // run-time: the factor's step toward the speed limit
+    float unused;
+    float ramp_increase;
+    float ramp_decrease;
+};
+static_assert(offsetof(ActorMoveParams, base_speed) == 4);
+static_assert(offsetof(ActorMoveParams, walk_factor) == 8);
+static_assert(offsetof(ActorMoveParams, run_factor) == 12);
+static_assert(offsetof(ActorMoveParams, speed_ramp) == 16);
+static_assert(offsetof(ActorMoveParams, ramp_increase) == 24);
+static_assert(offsetof(ActorMoveParams, ramp_decrease) == 28);
+static_assert(sizeof(ActorMoveParams) == 32);
+
+// The hover block of a flyer's row, copied likewise.
+struct ActorHoverParams {
+    float height; // above the floor
+    float rise_speed;
+    float sink_speed;
+    float bob_amplitude;
+    float bob_step_deg; // degrees a tick
+    float bob_phase_deg;
+};
+static_assert(offsetof(ActorHoverParams, rise_speed) == 4);
+static_assert(offsetof(ActorHoverParams, sink_speed) == 8);
+static_assert(offsetof(ActorHoverParams, bob_amplitude) == 12);
+static_assert(offsetof(ActorHoverParams, bob_step_deg) == 16);
+static_assert(offsetof(ActorHoverParams, bob_phase_deg) == 20);
+static_assert(sizeof(ActorHoverParams) == 24);
+
+// The block with each of its floats, in file order, replaced by what `f` makes of it.
+template <typename Block, typename F> constexpr Block scn_data_map_floats(const Block& block, F f)
+{
+    auto values = std::bit_cast<std::array<float, sizeof(Block) / sizeof(float)>>(block);
+    for (float& value : values)
+        value = f(value);
+    return std::bit_cast<Block>(values);
+}
+
 // Level-dependent parameters of one character type. The scales s weigh a value by
 // 2^((s - 50) / 20).
 struct EnemyInfo {
@@ -87,8 +133,8 @@ struct EnemyInfo {
     std::uint8_t status_byte;                  // the status block's byte after the level
     std::int32_t drop_items[ENEMY_DROP_COUNT]; // item ids, -1 none
     float drop_chances[ENEMY_DROP_COUNT];      // percent
-    float move_params[8];                      // the actors' movement block, copied whole
-    float hover_params[6];                     // the actors' hover block
+    ActorMoveParams move;
+    ActorHoverParams hover;
     float hp_scale;
     float attack_scale;
     float defence_scale;
@@ -106,8 +152,8 @@ static_assert(offsetof(EnemyInfo, resistances) == 60);
 static_assert(offsetof(EnemyInfo, status_byte) == 79);
 static_assert(offsetof(EnemyInfo, drop_items) == 80);
 static_assert(offsetof(EnemyInfo, drop_chances) == 112);
-static_assert(offsetof(EnemyInfo, move_params) == 144);
-static_assert(offsetof(EnemyInfo, hover_params) == 176);
+static_assert(offsetof(EnemyInfo, move) == 144);
+static_assert(offsetof(EnemyInfo, hover) == 176);
 static_assert(offsetof(EnemyInfo, hp_scale) == 200);
 static_assert(offsetof(EnemyInfo, attack_scale) == 204);
 static_assert(offsetof(EnemyInfo, defence_scale) == 208);

@@ -33,7 +33,12 @@ constexpr const char* k_sound_file = "data\\wave\\effect\\other.wav";
 constexpr std::int32_t k_first_enemy_key = 400;
 
 // The movement block every bench row starts with.
-constexpr std::array<float, 8> k_move_block = {0.15f, 0.05f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr ActorMoveParams k_move_block{.turn_rate = 0.15f,
+                                       .base_speed = 0.05f,
+                                       .walk_factor = 1.0f,
+                                       .run_factor = 1.6f,
+                                       .ramp_increase = 0.01f,
+                                       .ramp_decrease = 0.01f};
 
 void append(std::vector<QcoTriangle>& to, const std::vector<QcoTriangle>& triangles)
 {
@@ -285,9 +290,9 @@ void EnemyWorldTest::SetUp()
     region_camera_reset_all(); // nothing forced
     hud_gauges_init();
     for (EnemyInfo& row : g_enemyinfo)
-        std::copy(k_move_block.begin(), k_move_block.end(), row.move_params);
+        row.move = k_move_block;
     for (std::int32_t kind = 64; kind <= 66; ++kind)
-        enemy_row(kind).hover_params[0] = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
+        enemy_row(kind).hover.height = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
 
     // Level curves, so that an actor whose level sets its stats (made at run time by another)
     // lives, and stronger at a higher level.

@@ -496,10 +496,10 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
             EXPECT_EQ(row.default_level, demo_road_foe_level(kind.kind).value_or(kind.level))
                 << "the level where the road meets it";
             EXPECT_EQ(row.hp_scale, kind.hp_scale);
-            EXPECT_EQ(row.move_params[0], kind.move[0]);
-            EXPECT_EQ(row.hover_params[0], kind.flight[0]);
+            EXPECT_EQ(row.move.turn_rate, kind.move.turn_rate);
+            EXPECT_EQ(row.hover.height, kind.hover.height);
         }
-        EXPECT_EQ(cast.hover_height, kind.hover);
+        EXPECT_EQ(cast.hover_height, kind.hover.height);
         EXPECT_EQ(cast.foot_height, kind.foot_height);
 
         const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
@@ -538,8 +538,8 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     EXPECT_EQ(scn_data_cast(80).behaviour_kind, 69);
     EXPECT_EQ(scn_data_cast(81).behaviour_kind, 70);
     EXPECT_STREQ(scn_data_cast(81).display_name, "Lane Champion");
-    EXPECT_EQ(scn_data_enemy(67).hover_params[0], 0.0f);
-    EXPECT_GT(scn_data_enemy(67).hover_params[2], 0.0f);
+    EXPECT_EQ(scn_data_enemy(67).hover.height, 0.0f);
+    EXPECT_GT(scn_data_enemy(67).hover.sink_speed, 0.0f);
     const CastInfo& sentinel = scn_data_cast(123);
     EXPECT_EQ(sentinel.behaviour_kind, 84);
     EXPECT_EQ(sentinel.spawn_type, 0);
@@ -952,8 +952,9 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
     const std::int32_t sealed_gates = static_cast<std::int32_t>(
-        std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
-                      [](const DemoBossGate& g) { return demo_road_gate_waits_for(g.arena_scene).has_value(); }));
+        std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) {
+            return demo_road_gate_waits_for(g.arena_scene).has_value();
+        }));
     EXPECT_EQ(sealed_gates, open_gates - 1) << "every gate but the first boss's, no boss won";
     EXPECT_EQ(g_pool_mesh.count, 5 + static_cast<std::int32_t>(std::size(DEMO_BOSS_GATES)) + sealed_gates)
         << "the room's, the arches and the seals";

@@ -69,9 +69,11 @@ EnemyRecord hostile_enemy(float value)
 {
     EnemyRecord row;
     row.fourth_per_level = row.fourth_base = value;
-    for (std::span<float> part : {std::span<float>(row.resistances), std::span<float>(row.drop_chances),
-                                  std::span<float>(row.move_params), std::span<float>(row.hover_params)})
+    for (std::span<float> part : {std::span<float>(row.resistances), std::span<float>(row.drop_chances)})
         std::ranges::fill(part, value);
+    const float v = value;
+    row.move = {v, v, v, v, v, v, v, v};
+    row.hover = {v, v, v, v, v, v};
     row.hp_scale = row.attack_scale = row.defence_scale = row.gold_scale = row.exp_scale = value;
     return row;
 }
@@ -215,9 +217,14 @@ TEST_F(EexParams, HostileRowsLoadFiniteAndSaturated)
         const EnemyInfo& enemy = scn_data_enemy(static_cast<int>(n));
         std::vector<float> combat = {enemy.fourth_per_level, enemy.fourth_base};
         for (std::span<const float> part :
-             {std::span<const float>(enemy.resistances), std::span<const float>(enemy.drop_chances),
-              std::span<const float>(enemy.move_params), std::span<const float>(enemy.hover_params)})
+             {std::span<const float>(enemy.resistances), std::span<const float>(enemy.drop_chances)})
             combat.insert(combat.end(), part.begin(), part.end());
+        const auto gather = [&combat](float value) {
+            combat.push_back(value);
+            return value;
+        };
+        scn_data_map_floats(enemy.move, gather);
+        scn_data_map_floats(enemy.hover, gather);
         EXPECT_THAT(combat, ::testing::Each(hostile.combat));
         EXPECT_THAT((std::vector<float>{enemy.hp_scale, enemy.attack_scale, enemy.defence_scale,
                                         enemy.gold_scale, enemy.exp_scale}),

@@ -343,8 +343,20 @@ TEST_F(SceneData, NamedFieldsReadBackWhatTheWriterWrote)
     enemy.status_byte = 0xA5;
     enemy.drop_items = {5, 6, -1, 7, -1, -1, -1, 89};
     enemy.drop_chances = {50, 25, 0, 12.5f, 0, 0, 0, 1};
-    enemy.move_params = {0.05f, 1, 0.1f, 0.2f, 0, 0, 0.01f, 0.02f};
-    enemy.hover_params = {3, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    enemy.move = {.turn_rate = 0.05f,
+                  .base_speed = 1,
+                  .walk_factor = 0.1f,
+                  .run_factor = 0.2f,
+                  .speed_ramp = 0.25f,
+                  .unused = 0.5f,
+                  .ramp_increase = 0.01f,
+                  .ramp_decrease = 0.02f};
+    enemy.hover = {.height = 3,
+                   .rise_speed = 0.1f,
+                   .sink_speed = 0.2f,
+                   .bob_amplitude = 0.3f,
+                   .bob_step_deg = 0.4f,
+                   .bob_phase_deg = 0.5f};
     enemy.hp_scale = 60;
     enemy.attack_scale = 55;
     enemy.defence_scale = 45;
@@ -403,8 +415,22 @@ TEST_F(SceneData, NamedFieldsReadBackWhatTheWriterWrote)
     EXPECT_EQ(e.status_byte, 0xA5);
     EXPECT_THAT(e.drop_items, ::testing::ElementsAreArray(enemy.drop_items));
     EXPECT_THAT(e.drop_chances, ::testing::ElementsAreArray(enemy.drop_chances));
-    EXPECT_THAT(e.move_params, ::testing::ElementsAreArray(enemy.move_params));
-    EXPECT_THAT(e.hover_params, ::testing::ElementsAreArray(enemy.hover_params));
+    const EnemyMoveRecord& m = enemy.move;
+    EXPECT_EQ(e.move.turn_rate, m.turn_rate);
+    EXPECT_EQ(e.move.base_speed, m.base_speed);
+    EXPECT_EQ(e.move.walk_factor, m.walk_factor);
+    EXPECT_EQ(e.move.run_factor, m.run_factor);
+    EXPECT_EQ(e.move.speed_ramp, m.speed_ramp);
+    EXPECT_EQ(e.move.unused, m.unused);
+    EXPECT_EQ(e.move.ramp_increase, m.ramp_increase);
+    EXPECT_EQ(e.move.ramp_decrease, m.ramp_decrease);
+    const EnemyHoverRecord& h = enemy.hover;
+    EXPECT_EQ(e.hover.height, h.height);
+    EXPECT_EQ(e.hover.rise_speed, h.rise_speed);
+    EXPECT_EQ(e.hover.sink_speed, h.sink_speed);
+    EXPECT_EQ(e.hover.bob_amplitude, h.bob_amplitude);
+    EXPECT_EQ(e.hover.bob_step_deg, h.bob_step_deg);
+    EXPECT_EQ(e.hover.bob_phase_deg, h.bob_phase_deg);
     const float scales[] = {e.hp_scale, e.attack_scale, e.defence_scale, e.gold_scale, e.exp_scale};
     EXPECT_THAT(scales, ::testing::ElementsAre(60, 55, 45, 70, 30));
     EXPECT_EQ(e.blood_colour, 0xFF7C0000u);

@@ -1,9 +1,10 @@
-// The demo's enemies, one row per kind: its cast, names and topic, figure, flight, level stats,
-// drops, movement and hover blocks and the actions of its own. The cast table, the enemy table,
+// The demo's enemies, one row per kind: its cast, names and topic, figure, level stats, drops,
+// movement and hover blocks and the actions of its own. The cast table, the enemy table,
 // the script sets and the figures are all written from these rows.
 #pragma once
 
 #include "lib/demo_sprites.h"
+#include "lib/table_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -17,27 +18,38 @@ constexpr int demo_cast_of(int kind)
 
 inline constexpr float DEMO_BAT_HOVER = 1.4f; // how high the bat (kind 10) flies over the floor
 
+// How most kinds walk: a brisk turn, walking at the base speed and running at 1.6 times it.
+inline constexpr EnemyMoveRecord DEMO_WALKER_MOVE{.turn_rate = 0.12f,
+                                                  .base_speed = 0.045f,
+                                                  .walk_factor = 1.0f,
+                                                  .run_factor = 1.6f,
+                                                  .ramp_increase = 0.01f,
+                                                  .ramp_decrease = 0.01f};
+
+// A kind's row. What a row leaves out is a kind of the halls': level 2, the halls' scales and
+// drops, on foot at the walkers' pace, script set and images 30 + kind, the shared enemy actions.
 struct DemoEnemyKind {
     int kind;
-    const char* name;  // the cast record's, "CAST_SLIME"; its display and topic name follow "CAST_"
+    const char* name; // the cast record's, "CAST_SLIME"
+    // The name its record shows (the data browser's and the messages'); none: its cast name after
+    // "CAST_".
+    const char* display_name = nullptr;
     const char* topic; // the data browser's text
     float size;        // of its hit and body shapes and its shadow
     std::uint32_t body, skin;
     FigureMark mark;
-    float hover; // its height over the floor, 0 on foot
-    std::int32_t level;
-    float hp_scale, attack_scale, exp_scale;
-    std::array<std::int32_t, 3> drops;
-    std::array<float, 8> move;   // the movement block of its enemy row
-    std::array<float, 6> flight; // the hover block; zero for those on foot
-    int script_set;
-    int images;
+    std::int32_t level = 2;
+    float hp_scale = 30.0f, attack_scale = 62.0f, exp_scale = 30.0f;
+    std::array<std::int32_t, 3> drops = {78, 30, 24};
+    EnemyMoveRecord move = DEMO_WALKER_MOVE; // the movement block of its enemy row
+    // The hover block of its enemy row; its height is also its cast's, how high it flies over the
+    // floor: 0 on foot.
+    EnemyHoverRecord hover{};
+    int script_set = 30 + kind;
+    int images = 30 + kind;
     // Its own actions, in place of the shared enemy actions of the same ids.
-    const char* actions;
-    float foot_height; // of its cast: how far its body's sphere stands clear of the floor
-    // The name its record shows (the data browser's and the messages'); none: its cast name after
-    // "CAST_".
-    const char* display_name = nullptr;
+    const char* actions = "";
+    float foot_height = 0.0f; // of its cast: how far its body's sphere stands clear of the floor
     // A kind whose cast the game's set-up makes an enemy (the sentinel's cast 123): its record's
     // spawn type is 0, so that the set-up counts it once among the live enemies, and it has no
     // enemy row of its own (its set-up and its kind name the rows it uses).

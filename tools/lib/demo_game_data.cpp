@@ -229,7 +229,7 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
     enemy.behaviour_kind = kind.kind;
     enemy.spawn_type = kind.set_up_enemy ? k_spawn_set_up : k_spawn_enemy;
     enemy.hit_points = 20; // the level stats of its enemy row replace it
-    enemy.hover_height = kind.hover;
+    enemy.hover_height = kind.hover.height;
     enemy.foot_height = kind.foot_height;
     enemy.script_set = kind.script_set;
     return enemy;
@@ -324,8 +324,8 @@ EnemyRecord enemy_row(const DemoEnemyKind& kind)
         row.drop_chances[i] = k_drop_chances[i];
     }
     row.blood_colour = 0xFF802020;
-    row.move_params = kind.move;
-    row.hover_params = kind.flight;
+    row.move = kind.move;
+    row.hover = kind.hover;
     return row;
 }
 

@@ -178,16 +178,21 @@ constexpr DemoHallPerson k_mirror_ring_people[] = {herald(DEMO_MIRROR_HERALD_KEY
 // trio at their gathering points, facing the arena's centre, and their shared gauge, which no
 // defeat of theirs takes down, is taken off the HUD (event task 9).
 constexpr DemoHallFight k_champion_fight{
-    DEMO_CHAMPION_CHALLENGE_FLAG, DEMO_HERALD_KEY, "The champion waits for a worthy foe.",
-    "call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0\n",
-    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\n"};
+    .flag = DEMO_CHAMPION_CHALLENGE_FLAG,
+    .herald_key = DEMO_HERALD_KEY,
+    .line = "The champion waits for a worthy foe.",
+    .opening = "call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0\n",
+    .ending = "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\n"};
 static_assert(DEMO_CHAMPION_KEY == 332 && demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
-constexpr DemoHallFight k_trio_fight{
-    DEMO_TRIO_CHALLENGE_FLAG, DEMO_SKY_HERALD_KEY, "Three wings rule this sky. Will you face them?",
-    "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
-    "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
-    "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
-    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\ncall FUNCID_EVENT_TASK 9\n"};
+constexpr DemoHallFight k_trio_fight{.flag = DEMO_TRIO_CHALLENGE_FLAG,
+                                     .herald_key = DEMO_SKY_HERALD_KEY,
+                                     .line = "Three wings rule this sky. Will you face them?",
+                                     .opening = "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
+                                                "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
+                                                "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
+                                     .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
+                                               "call FUNCID_FLAG_SETINT flag:122 0\n"
+                                               "call FUNCID_EVENT_TASK 9\n"};
 static_assert(demo_cast_of(60) == 71 && demo_cast_of(61) == 72 && demo_cast_of(62) == 73);
 static_assert(DEMO_TRIO_KEYS[0] == 336 && DEMO_TRIO_KEYS[1] == 337 && DEMO_TRIO_KEYS[2] == 338);
 static_assert(DEMO_TRIO_GATHERING[0][0] == 38.892f && DEMO_TRIO_GATHERING[0][2] == 5.319f &&
@@ -195,12 +200,17 @@ static_assert(DEMO_TRIO_GATHERING[0][0] == 38.892f && DEMO_TRIO_GATHERING[0][2] 
               DEMO_TRIO_GATHERING[2][0] == 45.183f && DEMO_TRIO_GATHERING[2][2] == -5.208f);
 constexpr const char* k_sealed_opening = "call FUNCID_FLAG_SETINT flag:96 1\n";
 constexpr const char* k_sealed_ending = "call FUNCID_WAIT_FLAG flag:122 0\n";
-constexpr DemoHallFight k_court_fight{DEMO_COURT_CHALLENGE_FLAG, DEMO_COURT_HERALD_KEY,
-                                      "The warden of this court stands sealed. Shall I break the seal?",
-                                      k_sealed_opening, k_sealed_ending};
-constexpr DemoHallFight k_mirror_fight{DEMO_MIRROR_CHALLENGE_FLAG, DEMO_MIRROR_HERALD_KEY,
-                                       "The mage of mirrors waits on its ring. Shall it wake?",
-                                       k_sealed_opening, k_sealed_ending};
+constexpr DemoHallFight k_court_fight{.flag = DEMO_COURT_CHALLENGE_FLAG,
+                                      .herald_key = DEMO_COURT_HERALD_KEY,
+                                      .line =
+                                          "The warden of this court stands sealed. Shall I break the seal?",
+                                      .opening = k_sealed_opening,
+                                      .ending = k_sealed_ending};
+constexpr DemoHallFight k_mirror_fight{.flag = DEMO_MIRROR_CHALLENGE_FLAG,
+                                       .herald_key = DEMO_MIRROR_HERALD_KEY,
+                                       .line = "The mage of mirrors waits on its ring. Shall it wake?",
+                                       .opening = k_sealed_opening,
+                                       .ending = k_sealed_ending};
 
 // The mid-bosses' fights: each is made 9 or more from the west arrival, facing away from it, on the
 // herald's challenge; its defeat ends the battle. A head felled while it rages leaves the camera held
@@ -209,20 +219,26 @@ constexpr DemoHallPerson k_burrow_pit_people[] = {herald(DEMO_PIT_HERALD_KEY)};
 constexpr DemoHallPerson k_stamp_hall_people[] = {herald(DEMO_STAMP_HERALD_KEY)};
 constexpr DemoHallPerson k_bulwark_hall_people[] = {herald(DEMO_BULWARK_HERALD_KEY)};
 constexpr DemoHallFight k_pit_fight{
-    DEMO_PIT_CHALLENGE_FLAG, DEMO_PIT_HERALD_KEY, "Something vast coils under this sand. Shall I wake it?",
-    "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
-    "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
+    .flag = DEMO_PIT_CHALLENGE_FLAG,
+    .herald_key = DEMO_PIT_HERALD_KEY,
+    .line = "Something vast coils under this sand. Shall I wake it?",
+    .opening = "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
+    .ending = "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(64) == 75 && DEMO_COIL_KEY == 340 && DEMO_BURROW_PIT_ORIGIN[0] == -36.0f &&
               DEMO_BURROW_PIT_ORIGIN[1] == -3.6f && DEMO_BURROW_PIT_ORIGIN[2] == -20.0f);
-constexpr DemoHallFight k_stamp_fight{DEMO_STAMP_CHALLENGE_FLAG, DEMO_STAMP_HERALD_KEY,
-                                      "The shifting stone shakes this floor. Will you face it?",
-                                      "call FUNCID_ACTOR_CREATE 78 342 0.000 0.000 -14.000 128.0\n",
-                                      k_sealed_ending};
+constexpr DemoHallFight k_stamp_fight{.flag = DEMO_STAMP_CHALLENGE_FLAG,
+                                      .herald_key = DEMO_STAMP_HERALD_KEY,
+                                      .line = "The shifting stone shakes this floor. Will you face it?",
+                                      .opening =
+                                          "call FUNCID_ACTOR_CREATE 78 342 0.000 0.000 -14.000 128.0\n",
+                                      .ending = k_sealed_ending};
 static_assert(demo_cast_of(67) == 78 && DEMO_SHIFTSTONE_KEY == 342 && DEMO_SHIFTSTONE_SPOT[2] == -14.0f);
-constexpr DemoHallFight k_bulwark_fight{DEMO_BULWARK_CHALLENGE_FLAG, DEMO_BULWARK_HERALD_KEY,
-                                        "The bastion holds this hall behind its shield. Will you break it?",
-                                        "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
-                                        k_sealed_ending};
+constexpr DemoHallFight k_bulwark_fight{
+    .flag = DEMO_BULWARK_CHALLENGE_FLAG,
+    .herald_key = DEMO_BULWARK_HERALD_KEY,
+    .line = "The bastion holds this hall behind its shield. Will you break it?",
+    .opening = "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
+    .ending = k_sealed_ending};
 static_assert(demo_cast_of(68) == 79 && DEMO_BASTION_KEY == 344 && DEMO_BASTION_SPOT[2] == -6.0f);
 constexpr DemoHallPlace k_burrow_pit_place{DEMO_BURROW_PIT_ORIGIN, 1.0f};
 constexpr DemoHallPlace k_stamp_hall_place{DEMO_STAMP_HALL_ORIGIN, 1.0f};
@@ -267,27 +283,35 @@ constexpr DemoHallPerson k_sentinel_hall_people[] = {herald(DEMO_SENTINEL_HERALD
 // arrival; their fight ends once no enemy lives, and then the battle and the no-drops flag (462),
 // which the sentinel set and its defeat leaves, are cleared.
 constexpr DemoHallFight k_duel_court_fight{
-    DEMO_DUEL_CHALLENGE_FLAG, DEMO_DUEL_COURT_HERALD_KEY,
-    "The duellist of this court bows to no one. Shall it draw its blade?",
-    "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n", k_sealed_ending};
+    .flag = DEMO_DUEL_CHALLENGE_FLAG,
+    .herald_key = DEMO_DUEL_COURT_HERALD_KEY,
+    .line = "The duellist of this court bows to no one. Shall it draw its blade?",
+    .opening = "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n",
+    .ending = k_sealed_ending};
 constexpr DemoHallFight k_high_court_fight{
-    DEMO_HIGH_COURT_CHALLENGE_FLAG, DEMO_HIGH_COURT_HERALD_KEY,
-    "The duellist waits in the high court's ring. Will you face it?",
-    "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n", k_sealed_ending};
-constexpr DemoHallFight k_lane_fight{DEMO_LANE_CHALLENGE_FLAG, DEMO_LANE_HERALD_KEY,
-                                     "The champion of the lane answers any challenger. Shall I call it?",
-                                     "call FUNCID_ACTOR_CREATE 81 348 8.000 0.000 -16.000 270.0\n",
-                                     k_sealed_ending};
+    .flag = DEMO_HIGH_COURT_CHALLENGE_FLAG,
+    .herald_key = DEMO_HIGH_COURT_HERALD_KEY,
+    .line = "The duellist waits in the high court's ring. Will you face it?",
+    .opening = "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n",
+    .ending = k_sealed_ending};
+constexpr DemoHallFight k_lane_fight{.flag = DEMO_LANE_CHALLENGE_FLAG,
+                                     .herald_key = DEMO_LANE_HERALD_KEY,
+                                     .line =
+                                         "The champion of the lane answers any challenger. Shall I call it?",
+                                     .opening = "call FUNCID_ACTOR_CREATE 81 348 8.000 0.000 -16.000 270.0\n",
+                                     .ending = k_sealed_ending};
 static_assert(demo_cast_of(70) == 81 && DEMO_LANE_CHAMPION_KEY == 348 && DEMO_LANE_CHAMPION_SPOT[0] == 8.0f &&
               DEMO_LANE_CHAMPION_SPOT[2] == -16.0f);
 constexpr DemoHallFight k_sentinel_fight{
-    DEMO_SENTINEL_CHALLENGE_FLAG, DEMO_SENTINEL_HERALD_KEY,
-    "The sentinel sleeps until this hall is challenged. Shall I wake it?",
-    "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
-    "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
-    "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
-    "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\ncall FUNCID_FLAG_SETINT flag:462 "
-    "0\n"};
+    .flag = DEMO_SENTINEL_CHALLENGE_FLAG,
+    .herald_key = DEMO_SENTINEL_HERALD_KEY,
+    .line = "The sentinel sleeps until this hall is challenged. Shall I wake it?",
+    .opening = "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
+               "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
+               "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
+    .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
+              "call FUNCID_FLAG_SETINT flag:122 0\n"
+              "call FUNCID_FLAG_SETINT flag:462 0\n"};
 static_assert(demo_cast_of(84) == 123 && demo_cast_of(3) == 14 && DEMO_SENTINEL_KEY == 350 &&
               DEMO_SENTINEL_SLIME_KEYS[0] == 351 && DEMO_SENTINEL_SLIME_KEYS[1] == 352 &&
               DEMO_SENTINEL_SPOT[2] == -6.0f && DEMO_SENTINEL_SLIME_SPOTS[0][0] == -2.5f &&
@@ -312,85 +336,88 @@ constexpr MapCameraDesc sky_arena_camera()
 constexpr MapCameraDesc k_sky_arena_cameras[] = {sky_arena_camera()};
 
 constexpr DemoHall k_halls[] = {
-    {DEMO_LONG_HALL_SCENE, k_long_hall_path, "s_1201", "Long Hall", k_second_room_path,
-     DEMO_EAST_DOOR_ARRIVAL, DEMO_EAST_DOOR_COMPASS, k_canopy_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_long_hall_props, k_long_hall_enemies},
-    {DEMO_CANOPY_HALL_SCENE, k_canopy_hall_path, "s_1202", "Canopy Hall", k_long_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_windy_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_canopy_hall_props, k_canopy_hall_enemies},
-    {DEMO_WINDY_HALL_SCENE, k_windy_hall_path, "s_1203", "Windy Hall", k_canopy_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_nest_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_windy_hall_props, k_windy_hall_enemies},
-    {DEMO_NEST_HALL_SCENE,
-     k_nest_hall_path,
-     "s_1204",
-     "Nest Hall",
-     k_windy_hall_path,
-     DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS,
-     k_turret_hall_path,
-     DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS,
-     {},
-     k_nest_hall_enemies},
-    {DEMO_TURRET_HALL_SCENE,
-     k_turret_hall_path,
-     "s_1205",
-     "Turret Hall",
-     k_nest_hall_path,
-     DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS,
-     k_strikers_hall_path,
-     DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS,
-     {},
-     k_turret_hall_enemies},
-    {DEMO_STRIKERS_HALL_SCENE, k_strikers_hall_path, "s_1206", "Strikers' Hall", k_turret_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_powder_hall_path, DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS, k_strikers_hall_props, k_strikers_hall_enemies},
-    {DEMO_POWDER_HALL_SCENE,
-     k_powder_hall_path,
-     "s_1207",
-     "Powder Hall",
-     k_strikers_hall_path,
-     DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS,
-     k_duel_hall_path,
-     DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS,
-     k_powder_hall_props,
-     k_powder_hall_enemies,
-     {},
-     false,
-     k_powder_hall_wall_height},
-    {DEMO_DUEL_HALL_SCENE, k_duel_hall_path, "s_1208", "Duel Hall", k_powder_hall_path,
-     DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS, k_guard_court_path,
-     demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL), DEMO_HALL_WEST_COMPASS, k_duel_hall_props,
-     k_duel_hall_enemies},
-    {DEMO_GUARD_COURT_SCENE,
-     k_guard_court_path,
-     "s_1209",
-     "Guard Court",
-     k_duel_hall_path,
-     DEMO_HALL_EAST_ARRIVAL,
-     DEMO_HALL_EAST_COMPASS,
-     k_echo_hall_path,
-     DEMO_HALL_WEST_ARRIVAL,
-     DEMO_HALL_WEST_COMPASS,
-     {},
-     k_guard_court_enemies,
-     k_guard_court_place,
-     true},
+    {.scene_id = DEMO_LONG_HALL_SCENE,
+     .path = k_long_hall_path,
+     .stem = "s_1201",
+     .title = "Long Hall",
+     .west = k_second_room_path,
+     .west_arrival = DEMO_EAST_DOOR_ARRIVAL,
+     .west_facing = DEMO_EAST_DOOR_COMPASS,
+     .east = k_canopy_hall_path,
+     .props = k_long_hall_props,
+     .placements = k_long_hall_enemies},
+    {.scene_id = DEMO_CANOPY_HALL_SCENE,
+     .path = k_canopy_hall_path,
+     .stem = "s_1202",
+     .title = "Canopy Hall",
+     .west = k_long_hall_path,
+     .east = k_windy_hall_path,
+     .props = k_canopy_hall_props,
+     .placements = k_canopy_hall_enemies},
+    {.scene_id = DEMO_WINDY_HALL_SCENE,
+     .path = k_windy_hall_path,
+     .stem = "s_1203",
+     .title = "Windy Hall",
+     .west = k_canopy_hall_path,
+     .east = k_nest_hall_path,
+     .props = k_windy_hall_props,
+     .placements = k_windy_hall_enemies},
+    {.scene_id = DEMO_NEST_HALL_SCENE,
+     .path = k_nest_hall_path,
+     .stem = "s_1204",
+     .title = "Nest Hall",
+     .west = k_windy_hall_path,
+     .east = k_turret_hall_path,
+     .placements = k_nest_hall_enemies},
+    {.scene_id = DEMO_TURRET_HALL_SCENE,
+     .path = k_turret_hall_path,
+     .stem = "s_1205",
+     .title = "Turret Hall",
+     .west = k_nest_hall_path,
+     .east = k_strikers_hall_path,
+     .placements = k_turret_hall_enemies},
+    {.scene_id = DEMO_STRIKERS_HALL_SCENE,
+     .path = k_strikers_hall_path,
+     .stem = "s_1206",
+     .title = "Strikers' Hall",
+     .west = k_turret_hall_path,
+     .east = k_powder_hall_path,
+     .props = k_strikers_hall_props,
+     .placements = k_strikers_hall_enemies},
+    {.scene_id = DEMO_POWDER_HALL_SCENE,
+     .path = k_powder_hall_path,
+     .stem = "s_1207",
+     .title = "Powder Hall",
+     .west = k_strikers_hall_path,
+     .east = k_duel_hall_path,
+     .props = k_powder_hall_props,
+     .placements = k_powder_hall_enemies,
+     .wall_height = k_powder_hall_wall_height},
+    {.scene_id = DEMO_DUEL_HALL_SCENE,
+     .path = k_duel_hall_path,
+     .stem = "s_1208",
+     .title = "Duel Hall",
+     .west = k_powder_hall_path,
+     .east = k_guard_court_path,
+     .east_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL),
+     .props = k_duel_hall_props,
+     .placements = k_duel_hall_enemies},
+    {.scene_id = DEMO_GUARD_COURT_SCENE,
+     .path = k_guard_court_path,
+     .stem = "s_1209",
+     .title = "Guard Court",
+     .west = k_duel_hall_path,
+     .east = k_echo_hall_path,
+     .placements = k_guard_court_enemies,
+     .place = k_guard_court_place,
+     .wind_ring = true},
     {.scene_id = DEMO_ECHO_HALL_SCENE,
      .path = k_echo_hall_path,
      .stem = "s_1211",
      .title = "Echo Hall",
      .west = k_guard_court_path,
      .west_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_bandit_hall_path,
-     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_echo_hall_enemies,
      .wall_height = k_echo_hall_wall_height,
      .people = k_echo_hall_people,
@@ -400,22 +427,15 @@ constexpr DemoHall k_halls[] = {
      .stem = "s_1212",
      .title = "Bandit Hall",
      .west = k_echo_hall_path,
-     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_duel_yard_path,
      .east_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_bandit_hall_enemies},
     {.scene_id = DEMO_DUEL_YARD_SCENE,
      .path = k_duel_yard_path,
      .stem = "s_1213",
      .title = "Duel Yard",
      .west = k_bandit_hall_path,
-     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_brute_hall_path,
-     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .place = k_duel_yard_place,
      .people = k_duel_yard_people,
      .fight = &k_champion_fight},
@@ -425,21 +445,15 @@ constexpr DemoHall k_halls[] = {
      .title = "Brute Hall",
      .west = k_duel_yard_path,
      .west_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_sky_arena_path,
      .east_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_brute_hall_enemies},
     {.scene_id = DEMO_SKY_ARENA_SCENE,
      .path = k_sky_arena_path,
      .stem = "s_1215",
      .title = "Sky Arena",
      .west = k_brute_hall_path,
-     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_sealed_court_path,
-     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .place = k_sky_arena_place,
      .people = k_sky_arena_people,
      .cameras = k_sky_arena_cameras,
@@ -450,10 +464,8 @@ constexpr DemoHall k_halls[] = {
      .title = "Sealed Court",
      .west = k_sky_arena_path,
      .west_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_mirror_ring_path,
      .east_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_sealed_court_enemies,
      .people = k_sealed_court_people,
      .fight = &k_court_fight},
@@ -462,11 +474,8 @@ constexpr DemoHall k_halls[] = {
      .stem = "s_1217",
      .title = "Mirror Ring",
      .west = k_sealed_court_path,
-     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_burrow_pit_path,
      .east_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_mirror_ring_enemies,
      .place = k_mirror_ring_place,
      .people = k_mirror_ring_people,
@@ -477,10 +486,8 @@ constexpr DemoHall k_halls[] = {
      .title = "Burrow Pit",
      .west = k_mirror_ring_path,
      .west_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_stamp_hall_path,
      .east_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .props = k_burrow_pit_props,
      .place = k_burrow_pit_place,
      .people = k_burrow_pit_people,
@@ -492,10 +499,7 @@ constexpr DemoHall k_halls[] = {
      .title = "Stamp Hall",
      .west = k_burrow_pit_path,
      .west_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_bulwark_hall_path,
-     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .place = k_stamp_hall_place,
      .people = k_stamp_hall_people,
      .fight = &k_stamp_fight},
@@ -505,10 +509,8 @@ constexpr DemoHall k_halls[] = {
      .title = "Bulwark Hall",
      .west = k_stamp_hall_path,
      .west_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_duel_court_path,
      .east_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .people = k_bulwark_hall_people,
      .fight = &k_bulwark_fight},
     {.scene_id = DEMO_DUEL_COURT_SCENE,
@@ -516,11 +518,8 @@ constexpr DemoHall k_halls[] = {
      .stem = "s_1221",
      .title = "Duel Court",
      .west = k_bulwark_hall_path,
-     .west_arrival = DEMO_HALL_EAST_ARRIVAL,
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_high_court_path,
      .east_arrival = demo_place_point(k_high_court_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_duel_court_enemies,
      .place = k_duel_court_place,
      .people = k_duel_court_people,
@@ -531,10 +530,8 @@ constexpr DemoHall k_halls[] = {
      .title = "High Court",
      .west = k_duel_court_path,
      .west_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_champions_lane_path,
      .east_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_WEST_ARRIVAL),
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .placements = k_high_court_enemies,
      .place = k_high_court_place,
      .people = k_high_court_people,
@@ -545,10 +542,7 @@ constexpr DemoHall k_halls[] = {
      .title = "Champion's Lane",
      .west = k_high_court_path,
      .west_arrival = demo_place_point(k_high_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = k_sentinel_hall_path,
-     .east_arrival = DEMO_HALL_WEST_ARRIVAL,
-     .east_facing = DEMO_HALL_WEST_COMPASS,
      .place = k_champions_lane_place,
      .people = k_champions_lane_people,
      .fight = &k_lane_fight},
@@ -558,7 +552,6 @@ constexpr DemoHall k_halls[] = {
      .title = "Sentinel Hall",
      .west = k_champions_lane_path,
      .west_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_EAST_ARRIVAL),
-     .west_facing = DEMO_HALL_EAST_COMPASS,
      .east = nullptr,
      .east_arrival = k_no_arrival,
      .east_facing = 0,

@@ -81,15 +81,16 @@ struct DemoHall {
     const char* stem; // "s_1201"
     const char* title;
     // The scene each doorway leads to and where the hero arrives there, facing the compass; a hall
-    // without an east destination has its east doorway closed by the stone gate.
+    // without an east destination has its east doorway closed by the stone gate. By default the
+    // hero arrives as in the next hall of a row: at its far doorway, facing into it.
     const char* west;
-    MapVec west_arrival;
-    std::int32_t west_facing;
+    MapVec west_arrival = DEMO_HALL_EAST_ARRIVAL;
+    std::int32_t west_facing = DEMO_HALL_EAST_COMPASS;
     const char* east;
-    MapVec east_arrival;
-    std::int32_t east_facing;
-    std::span<const DemoHallProp> props;
-    std::span<const DemoHallPlacement> placements;
+    MapVec east_arrival = DEMO_HALL_WEST_ARRIVAL;
+    std::int32_t east_facing = DEMO_HALL_WEST_COMPASS;
+    std::span<const DemoHallProp> props{};
+    std::span<const DemoHallPlacement> placements{};
     // The row's points (arrivals, props, placements) are the hall model's own, before `place`.
     DemoHallPlace place{};
     bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival

@@ -15,7 +15,8 @@ void put_field(std::vector<std::uint8_t>& out, std::size_t offset, std::size_t s
     // A text may fill its field; a longer one would be read back cut, and a cast name so cut names
     // another cast.
     if (text.size() > size)
-        throw std::invalid_argument("table text longer than its " + std::to_string(size) + "-byte field: " + text);
+        throw std::invalid_argument("table text longer than its " + std::to_string(size) +
+                                    "-byte field: " + text);
     std::copy(text.begin(), text.end(), out.begin() + offset);
 }
 
@@ -75,8 +76,13 @@ std::vector<std::uint8_t> enemy_bytes(const EnemyRecord& r)
     out[79] = r.status_byte;
     put_values<std::int32_t>(out, 80, r.drop_items);
     put_values<float>(out, 112, r.drop_chances);
-    put_values<float>(out, 144, r.move_params);
-    put_values<float>(out, 176, r.hover_params);
+    const EnemyMoveRecord& m = r.move;
+    put_floats(out, 144,
+               {m.turn_rate, m.base_speed, m.walk_factor, m.run_factor, m.speed_ramp, m.unused,
+                m.ramp_increase, m.ramp_decrease});
+    const EnemyHoverRecord& h = r.hover;
+    put_floats(out, 176,
+               {h.height, h.rise_speed, h.sink_speed, h.bob_amplitude, h.bob_step_deg, h.bob_phase_deg});
     put_floats(out, 200, {r.hp_scale, r.attack_scale, r.defence_scale});
     put_floats(out, 216, {r.gold_scale, r.exp_scale});
     put_values<std::uint32_t>(out, 224, std::span<const std::uint32_t>(&r.blood_colour, 1));

@@ -40,14 +40,25 @@ struct CastRecord {
     std::string topic_text{}; // 136 bytes
 };
 
+// An enemy row's movement block, field by field as the game's ActorMoveParams names it.
+struct EnemyMoveRecord {
+    float turn_rate = 0, base_speed = 0, walk_factor = 0, run_factor = 0, speed_ramp = 0, unused = 0;
+    float ramp_increase = 0, ramp_decrease = 0;
+};
+
+// An enemy row's hover block, field by field as the game's ActorHoverParams names it.
+struct EnemyHoverRecord {
+    float height = 0, rise_speed = 0, sink_speed = 0, bob_amplitude = 0, bob_step_deg = 0, bob_phase_deg = 0;
+};
+
 struct EnemyRecord {
     float fourth_per_level = 0, fourth_base = 0;
     std::array<float, 4> resistances{};
     std::uint8_t status_byte = 0;
     std::array<std::int32_t, 8> drop_items{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<float, 8> drop_chances{};
-    std::array<float, 8> move_params{};
-    std::array<float, 6> hover_params{};
+    EnemyMoveRecord move{};
+    EnemyHoverRecord hover{};
     float hp_scale = 50, attack_scale = 50, defence_scale = 50, gold_scale = 50, exp_scale = 50;
     std::uint32_t blood_colour = 0;
     std::int32_t default_level = 1;

@@ -151,14 +151,9 @@ bool is_enemy_cast(std::int32_t cast)
            (cast >= k_late_enemy_casts_first && cast <= k_late_enemy_casts_last);
 }
 
-float row_hover(const EnemyInfo& row)
-{
-    return row.hover_params[0];
-}
-
 float row_speed(const EnemyInfo& row)
 {
-    return row.move_params[2] * row.move_params[1]; // the speed times its factor
+    return row.move.walk_factor * row.move.base_speed;
 }
 
 std::int32_t& game_flag(int entry)
@@ -239,7 +234,7 @@ void set_status(GoActor& actor, std::int32_t hp)
 void set_motion(GoActor& actor, const CastInfo& record)
 {
     const EnemyInfo* row = actor_enemy_row(actor.cast);
-    actor.flying = record.hover_height > 0.0f || (row && row_hover(*row) != 0.0f);
+    actor.flying = record.hover_height > 0.0f || (row && row->hover.height != 0.0f);
     actor.hover_height = record.hover_height;
     actor.walk_speed = actor.base_walk_speed = record.walk_speed;
     actor.second_speed = record.second_speed;
@@ -286,7 +281,7 @@ void make_boss_actor(GoActor& actor)
     if (static_cast<std::size_t>(k_boss_actor_row) < g_enemyinfo.size()) {
         const EnemyInfo& row = g_enemyinfo[k_boss_actor_row];
         actor.walk_speed = row_speed(row);
-        if (row_hover(row) != 0.0f) actor.flying = 1;
+        if (row.hover.height != 0.0f) actor.flying = 1;
     }
     actor.cast_flags |= k_boss_actor_flags;
     make_enemy(actor);

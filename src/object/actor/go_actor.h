@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/maths.h"
+#include "game/g_scn_data.h"
 #include "gfx/ani_script.h"
 #include "object/go_base.h"
 #include "scenegraph/renderer_queue.h"
@@ -121,29 +122,8 @@ constexpr std::int32_t ACTOR_ACTION_DOWN = 9;
 constexpr std::int32_t ACTOR_ACTION_HEAVY_HURT = 11;
 constexpr std::int32_t ACTOR_ACTION_SURPRISE = 315;
 
-// The movement block a think copies from its enemy-table row. Speeds are factor x base speed.
-struct ActorMoveParams {
-    float turn_rate; // radians a tick
-    float base_speed;
-    float walk_factor;
-    float run_factor;
-    float speed_ramp; // run-time: the factor's step toward the speed limit
-    float unused;
-    float ramp_increase;
-    float ramp_decrease;
-};
-static_assert(sizeof(ActorMoveParams) == 32);
-
-// The hover block of a flyer, copied likewise.
-struct ActorHoverParams {
-    float height; // above the floor
-    float rise_speed;
-    float sink_speed;
-    float bob_amplitude;
-    float bob_step_deg; // degrees a tick
-    float bob_phase_deg;
-};
-static_assert(sizeof(ActorHoverParams) == 24);
+// The movement block (ActorMoveParams) and the hover block (ActorHoverParams) a think copies from
+// its enemy-table row are the table's own, described with it in game/g_scn_data.h.
 
 // Room for the words of whichever kind owns the actor; the largest set needs about 100 bytes.
 constexpr std::size_t ACTOR_AI_KIND_WORDS = 192;

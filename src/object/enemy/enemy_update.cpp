@@ -74,10 +74,9 @@ bool is_bolt(const GoParticle& particle)
 }
 
 // A damaged table must not put NaN into steering, positions or the world queries.
-void copy_finite(float* to, const float* from, std::size_t count)
+float finite_or_zero(float value)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        to[i] = std::isfinite(from[i]) ? from[i] : 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 bool outside_exits(const D3DXVECTOR3& p)
@@ -157,7 +156,8 @@ bool floor_below(const D3DXVECTOR3& point)
 bool clear_way_back(const D3DXVECTOR3& from, const D3DXVECTOR3& back)
 {
     HitSegment record;
-    return !enemy_segment_hit(from, back, record) && floor_below(from + back) && floor_below(from + 2.0f * back);
+    return !enemy_segment_hit(from, back, record) && floor_below(from + back) &&
+           floor_below(from + 2.0f * back);
 }
 
 // The actor inside the box on x and z, as the hero is held in a scene's bounds.
@@ -236,14 +236,14 @@ void enemy_copy_blocks(GoActor& actor)
 {
     const EnemyKind& row = enemy_kind(actor.kind);
     const EnemyInfo& info = scn_data_enemy(row.enemy_row);
-    copy_finite(&actor.ai.move_params.turn_rate, info.move_params, std::size(info.move_params));
+    actor.ai.move_params = scn_data_map_floats(info.move, finite_or_zero);
     if (row.copies_hover) enemy_copy_hover(actor);
 }
 
 void enemy_copy_hover(GoActor& actor)
 {
     const EnemyInfo& info = scn_data_enemy(enemy_kind(actor.kind).enemy_row);
-    copy_finite(&actor.ai.hover_params.height, info.hover_params, std::size(info.hover_params));
+    actor.ai.hover_params = scn_data_map_floats(info.hover, finite_or_zero);
 }
 
 std::int32_t enemy_value()
@@ -368,12 +368,11 @@ EnemyMeleeResult enemy_melee_attack(GoActor& actor, const EnemyMelee& melee, flo
 {
     if (swinging(actor, melee) || distance >= melee.reach) return ENEMY_MELEE_NONE;
     const bool close = distance < melee.close;
-    const bool may_start =
-        melee.facing_first
-            ? enemy_ready(actor) && enemy_facing_within(actor, melee.facing_limit) &&
-                  (close || enemy_per_mille(melee.chance))
-            : enemy_ready(actor) && (close || enemy_per_mille(melee.chance)) &&
-                  enemy_facing_within(actor, melee.facing_limit);
+    const bool may_start = melee.facing_first
+                               ? enemy_ready(actor) && enemy_facing_within(actor, melee.facing_limit) &&
+                                     (close || enemy_per_mille(melee.chance))
+                               : enemy_ready(actor) && (close || enemy_per_mille(melee.chance)) &&
+                                     enemy_facing_within(actor, melee.facing_limit);
     if (!may_start) return ENEMY_MELEE_HELD;
     const bool second = melee.second_below != 0 && enemy_per_mille(melee.second_below);
     const std::int32_t ticks = second ? melee.second_ticks : enemy_duration(melee.ticks, melee.ticks_span);
@@ -488,8 +487,8 @@ float enemy_dropper_reach(const GoActor& actor, float floor)
     constexpr float k_out_of_reach = 10000.0f;
     constexpr float k_hang_limit = 6.6f;
     constexpr float k_climb_limit = 1.0f;
-    const bool out_of_reach = actor_position(actor).y - floor > k_hang_limit ||
-                              actor.ai.target_vector.y > k_climb_limit;
+    const bool out_of_reach =
+        actor_position(actor).y - floor > k_hang_limit || actor.ai.target_vector.y > k_climb_limit;
     return enemy_flat_distance(actor) + (out_of_reach ? k_out_of_reach : 0.0f);
 }
 
@@ -575,7 +574,8 @@ void enemy_stuck_detour(GoActor& actor, EnemyStuck& stuck, float scale)
     stuck.last_x = at.x;
     stuck.last_z = at.z;
     // 1.2 rad to the right of where it wants to go.
-    if (stuck.stuck_count > 4 && enemy_value() % 100 < 30) enemy_start_detour(actor, 1.2f, stuck.detour_count);
+    if (stuck.stuck_count > 4 && enemy_value() % 100 < 30)
+        enemy_start_detour(actor, 1.2f, stuck.detour_count);
 }
 
 void enemy_rechoose_walk(GoActor& actor)
@@ -682,7 +682,8 @@ bool enemy_meet_cast(GoActor& actor, const EnemyMelee& melee, float limit, float
     if (enemy_action_playing(actor, melee.action) || actor.on_ground == 0 || !enemy_hero_casting() ||
         !enemy_facing_within(actor, limit) || !enemy_hero_faces(actor, limit))
         return false;
-    enemy_start_attack(actor, melee.action, enemy_duration(melee.ticks, melee.ticks_span), melee.cooldown_span);
+    enemy_start_attack(actor, melee.action, enemy_duration(melee.ticks, melee.ticks_span),
+                       melee.cooldown_span);
     enemy_snap_to_target(actor, snap);
     return true;
 }

@@ -361,7 +361,7 @@ TEST_F(EnemyLurkerTest, Kind11PaceFollowsTheDifficulty)
     struct FlagsScope {
         ~FlagsScope() { g_play_state.game_flags[GF_EASY] = g_play_state.game_flags[GF_DIFFICULTY] = 0; }
     } scope;
-    const float row_speed = enemy_row(11).move_params[1];
+    const float row_speed = enemy_row(11).move.base_speed;
     const struct {
         const char* name;
         std::int32_t easy, difficulty;

@@ -119,8 +119,8 @@ TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
     flag(GF_SEALED_FOES_OPEN) = 1;
     EnemyInfo& row = enemy_row(k_kind);
     ASSERT_EQ(&row, &g_enemyinfo.at(66));
-    row.move_params[0] = 0.3f;
-    row.hover_params[0] = 2.5f;
+    row.move.turn_rate = 0.3f;
+    row.hover.height = 2.5f;
     const struct {
         std::int32_t layout, level;
     } cases[] = {{0, 13}, {1, 13}, {2, 42}, {3, 42}};

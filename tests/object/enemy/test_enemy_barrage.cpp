@@ -179,8 +179,8 @@ TEST_F(EnemyBarrageTest, ItsStartScalesItsPaceByDifficulty)
         GoActor& made = add_enemy(k_guardian, {2.0f, 0.0f, 6.0f});
         think(made);
         EXPECT_EQ(made.ai.state, ACTOR_AI_ALERT);
-        EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, row.move_params[0] * turn_scale[d]);
-        EXPECT_FLOAT_EQ(made.ai.move_params.walk_factor, row.move_params[2] * walk_scale[d]);
+        EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, row.move.turn_rate * turn_scale[d]);
+        EXPECT_FLOAT_EQ(made.ai.move_params.walk_factor, row.move.walk_factor * walk_scale[d]);
         EXPECT_EQ(words(made).saved_turn_rate, made.ai.move_params.turn_rate);
         EXPECT_EQ(made.home_point.x, position(made).x);
         EXPECT_EQ(made.home_point.z, position(made).z);

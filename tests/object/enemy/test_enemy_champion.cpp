@@ -456,7 +456,7 @@ TEST_F(EnemyLaneChampionTest, BreathesSparksAndFlames)
 // fade out past x 21.5, and the summon's sound 288 plays.
 TEST_F(EnemyLaneChampionTest, SummonsRunnersThatCrossTheLane)
 {
-    enemy_row(k_kind).move_params[1] = 0.2f; // runners that cross the lane in 150 ticks
+    enemy_row(k_kind).move.base_speed = 0.2f; // runners that cross the lane in 150 ticks
     GoActor& champion = choosing(4.5f);
     champion.status.hp = 0.4f * champion.status.max_hp;
     champion.status.level = 9;

@@ -348,8 +348,15 @@ protected:
         if (HasFatalFailure()) return;
         use_demo_scripts();
         // The flyers hover as the demo's enemy table has them fly.
-        for (const DemoEnemyKind& row : demo_enemy_kinds())
-            std::ranges::copy(row.flight, enemy_row(row.kind).hover_params);
+        for (const DemoEnemyKind& row : demo_enemy_kinds()) {
+            const EnemyHoverRecord& hover = row.hover;
+            enemy_row(row.kind).hover = {.height = hover.height,
+                                         .rise_speed = hover.rise_speed,
+                                         .sink_speed = hover.sink_speed,
+                                         .bob_amplitude = hover.bob_amplitude,
+                                         .bob_step_deg = hover.bob_step_deg,
+                                         .bob_phase_deg = hover.bob_phase_deg};
+        }
         // The shots' bodies, and the fuse bomb's blast.
         for (const std::int32_t body : {11, 34, 54, 91, 109, 133, 136, 246, 370})
             lasting_effect(body);

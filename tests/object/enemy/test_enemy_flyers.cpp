@@ -20,7 +20,8 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 // The rows' hover block: height, rise, sink, bob amplitude, bob step, bob phase.
-constexpr float k_row_hover[] = {2.0f, 0.02f, 0.03f, 0.2f, 0.0f, 0.0f};
+constexpr ActorHoverParams k_row_hover{
+    .height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f, .bob_amplitude = 0.2f};
 // The bench's movement block: turn rate, base speed, run factor.
 constexpr float k_turn_rate = 0.15f;
 constexpr float k_base_speed = 0.05f;
@@ -49,7 +50,7 @@ protected:
     {
         EnemyWorldTest::SetUp();
         for (std::int32_t kind : {6, 17})
-            std::copy(std::begin(k_row_hover), std::end(k_row_hover), enemy_row(kind).hover_params);
+            enemy_row(kind).hover = k_row_hover;
     }
     // The generator re-seeded, and the draws the next think takes.
     static std::vector<std::int32_t> next_draws(int count)
@@ -99,12 +100,14 @@ TEST_F(EnemyFlyerTest, Kind06CirclesWithinFourAndLeavesBeyondFourAndAHalf)
         EXPECT_EQ(circler.ai.move_command, c.command);
         if (c.height_span == 30) {
             EXPECT_EQ(circler.ai.turn_delay, 0);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height, 2.0f + static_cast<float>(v[1] % 30 - 15) / 20.0f);
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+                            2.0f + static_cast<float>(v[1] % 30 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else if (c.height_span == 50) {
             EXPECT_EQ(circler.ai.command_timer, 30 + v[0] % 30);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height, 2.0f + static_cast<float>(v[1] % 50 - 15) / 20.0f);
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+                            2.0f + static_cast<float>(v[1] % 50 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else {
@@ -413,7 +416,7 @@ TEST_F(EnemyBomberTest, Kind17CruisesOnNewCourses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(17).hover_params[0] = c.row_height;
+        enemy_row(17).hover.height = c.row_height;
         GoActor& bomber = cruiser();
         bomber.ai.cooldown = 30; // no dive
         enemy_set_move(bomber, ACTOR_CMD_NONE, 0);
@@ -425,7 +428,7 @@ TEST_F(EnemyBomberTest, Kind17CruisesOnNewCourses)
         const ActorAi& ai = bomber.ai;
         EXPECT_GE(ai.hover_params.height, c.lowest);
         EXPECT_LE(ai.hover_params.height, c.highest);
-        EXPECT_EQ(ai.hover_params.rise_speed, k_row_hover[1]);
+        EXPECT_EQ(ai.hover_params.rise_speed, k_row_hover.rise_speed);
         EXPECT_EQ(bomber.flying, 1);
         EXPECT_EQ(ai.move_command, ACTOR_CMD_WALK);
         EXPECT_GE(ai.command_timer, 7);
@@ -490,8 +493,8 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     ASSERT_EQ(action(bomber), ACTOR_ACTION_ATTACK2);
     const D3DXVECTOR3 way = position(hero()) - position(bomber);
     const float fall_ticks = height(bomber) / 0.305f;
-    EXPECT_NEAR(bomber.ai.move_params.run_factor, D3DXVec3Length(&way) / (k_base_speed * k_run_factor) / fall_ticks,
-                1e-3f);
+    EXPECT_NEAR(bomber.ai.move_params.run_factor,
+                D3DXVec3Length(&way) / (k_base_speed * k_run_factor) / fall_ticks, 1e-3f);
     think(bomber);
     EXPECT_EQ(bomber.ai.hover_params.height, 7.0f) << "it waits for action 8";
     bomber.script.SetAction(ACTOR_ACTION_STAND);
@@ -511,7 +514,8 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     const std::vector<GoEffect*> rings = effects_of(313);
     ASSERT_EQ(rings.size(), 1u);
     const GoEffect& ring = *rings.front();
-    expect_near({ring.world._41, ring.world._42, ring.world._43}, {position(bomber).x, 0.1f, position(bomber).z}, 1e-5f);
+    expect_near({ring.world._41, ring.world._42, ring.world._43},
+                {position(bomber).x, 0.1f, position(bomber).z}, 1e-5f);
     EXPECT_EQ(ring.power_a, 10.0f);
     EXPECT_EQ(ring.strength, 2);
     const EnemyWorldShake shaken = shake();
@@ -552,7 +556,7 @@ TEST_F(EnemyBomberTest, Kind17UntimeableSlamKeepsItsRunFactor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(17).move_params[3] = c.row_run_factor;
+        enemy_row(17).move.run_factor = c.row_run_factor;
         GoActor& bomber = climber(false);
         bomber.ai.hover_params.sink_speed = c.sink;
         bomber.ai.hover_params.height = c.hover;
@@ -585,7 +589,10 @@ TEST_F(EnemyBomberTest, Kind17GivesTheSlamUpOutOfView)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GoActor& bomber = c.stage == 0 ? climber(false) : c.stage == 1 ? diver(false) : c.stage == 2 ? faller() : diver(true);
+        GoActor& bomber = c.stage == 0   ? climber(false)
+                          : c.stage == 1 ? diver(false)
+                          : c.stage == 2 ? faller()
+                                         : diver(true);
         const float height_before = bomber.ai.hover_params.height;
         place_height(bomber, 3.0f);
         bomber.out_of_view = 1;

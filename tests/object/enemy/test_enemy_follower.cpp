@@ -96,7 +96,7 @@ TEST_F(EnemyFollowerTest, EachAllyCastIsAPersonUntilItsOwnFlagIsSet)
 TEST_F(EnemyFollowerTest, TheStartGivesEachSlotItsStatsAndTheNeutralClass)
 {
     const StatusBlock level = level_stats();
-    const float row_speed = enemy_row(k_follower).move_params[1];
+    const float row_speed = enemy_row(k_follower).move.base_speed;
     const struct {
         std::optional<std::int32_t> slot;
         float atk, def, speed_factor;

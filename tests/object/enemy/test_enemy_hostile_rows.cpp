@@ -78,8 +78,8 @@ protected:
             row.fourth_per_level = row.fourth_base = value;
             std::ranges::fill(row.resistances, value);
             std::ranges::fill(row.drop_chances, value);
-            std::ranges::fill(row.move_params, value);
-            std::ranges::fill(row.hover_params, value);
+            row.move = scn_data_map_floats(row.move, [value](float) { return value; });
+            row.hover = scn_data_map_floats(row.hover, [value](float) { return value; });
             row.hp_scale = row.attack_scale = row.defence_scale = row.gold_scale = row.exp_scale = value;
             scn_data_make_finite(row);
         }

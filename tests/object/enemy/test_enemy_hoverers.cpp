@@ -22,7 +22,7 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 // The rows' hover block: height, rise, sink, no bob.
-constexpr float k_row_hover[] = {2.0f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f};
+constexpr ActorHoverParams k_row_hover{.height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f};
 constexpr std::int32_t k_action_dive = 300;
 
 bool chance_passes(std::int32_t v, std::int32_t per_mille)
@@ -36,7 +36,7 @@ protected:
     {
         EnemyWorldTest::SetUp();
         for (std::int32_t kind : {26, 27, 31, 33, 55})
-            std::copy(std::begin(k_row_hover), std::end(k_row_hover), enemy_row(kind).hover_params);
+            enemy_row(kind).hover = k_row_hover;
     }
     void TearDown() override
     {
@@ -196,7 +196,7 @@ struct Dropper {
     std::int32_t kind;
     float rise, sink;
 };
-constexpr Dropper k_droppers[] = {{26, 0.025f, 2.0f * k_row_hover[2]}, {31, 0.035f, 0.02f}};
+constexpr Dropper k_droppers[] = {{26, 0.025f, 2.0f * k_row_hover.sink_speed}, {31, 0.035f, 0.02f}};
 
 // Each strikes only at a hero below it (the normalised target vector's y at -0.1 or less), at once
 // within 0.75 and by a chance of 120 in 1000 within 6; hanging more than 6.6 above the ground it
@@ -220,11 +220,27 @@ TEST_F(EnemyHovererTest, DroppersStrikeOnlyAtAHeroBelowTheirReach)
         {"barely below, at 4", {4.0f, -0.3f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {3.5f, 3.5f}},
         {"0.9 above", {0.5f, 0.9f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {3.5f, 3.5f}},
         {"1.1 above", {0.5f, 1.1f, 0.0f}, 1.0f, 0.0f, 0.0f, {false, false}, {1.0f, 1.0f}},
-        {"hanging 6.7 over both grounds", {0.5f, -6.7f, 0.0f}, 6.7f, 0.0f, 0.0f, {false, false}, {1.0f, 1.0f}},
+        {"hanging 6.7 over both grounds",
+         {0.5f, -6.7f, 0.0f},
+         6.7f,
+         0.0f,
+         0.0f,
+         {false, false},
+         {1.0f, 1.0f}},
         {"hanging 6.5 over both grounds", {0.5f, -6.5f, 0.0f}, 6.5f, 0.0f, 0.0f, {true, true}, {3.5f, 3.5f}},
-        {"6.7 over the hero's ground, 3 over its floor", {0.5f, -6.7f, 0.0f}, 6.7f, 3.7f, 0.0f, {true, false},
+        {"6.7 over the hero's ground, 3 over its floor",
+         {0.5f, -6.7f, 0.0f},
+         6.7f,
+         3.7f,
+         0.0f,
+         {true, false},
          {3.5f, 1.0f}},
-        {"6.7 over its floor, 3 over the hero's ground", {0.5f, -3.0f, 0.0f}, 6.7f, 0.0f, 3.7f, {false, true},
+        {"6.7 over its floor, 3 over the hero's ground",
+         {0.5f, -3.0f, 0.0f},
+         6.7f,
+         0.0f,
+         3.7f,
+         {false, true},
          {1.0f, 3.5f}},
     };
     for (std::size_t k = 0; k < std::size(k_droppers); ++k) {
@@ -365,7 +381,7 @@ TEST_F(EnemyHovererTest, Kind33DivesOnlyOnTheHarderDifficulties)
             EXPECT_GE(diver.ai.cooldown, 120);
             EXPECT_LE(diver.ai.cooldown, 209);
             EXPECT_EQ(diver.ai.hover_params.height, 1.5f);
-            EXPECT_FLOAT_EQ(diver.ai.hover_params.sink_speed, 6.0f * k_row_hover[2]);
+            EXPECT_FLOAT_EQ(diver.ai.hover_params.sink_speed, 6.0f * k_row_hover.sink_speed);
             EXPECT_FLOAT_EQ(diver.ai.move_params.run_factor, 2.0f * 1.6f);
         } else {
             EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
@@ -379,8 +395,8 @@ TEST_F(EnemyHovererTest, Kind33DivesOnlyOnTheHarderDifficulties)
 TEST_F(EnemyHovererTest, Kind33DivesOntoTheHeroAndClimbsBack)
 {
     use_script("action 300 2\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n");
-    std::copy(std::begin(k_row_hover), std::end(k_row_hover), enemy_row(33).hover_params);
-    enemy_row(33).hover_params[1] = enemy_row(33).hover_params[2] = 0.1f;
+    enemy_row(33).hover = k_row_hover;
+    enemy_row(33).hover.rise_speed = enemy_row(33).hover.sink_speed = 0.1f;
     g_play_state.game_flags[GF_DIFFICULTY] = 2;
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
     GoActor& diver = add_enemy(33, {4.0f, 0.0f, 0.0f}, 180);

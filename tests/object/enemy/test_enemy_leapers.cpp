@@ -213,7 +213,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SquaresUpLeapsAndCircles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        enemy_row(36).move_params[1] = 0.05f;
+        enemy_row(36).move.base_speed = 0.05f;
         GoActor& leaper = leaper_in(ENEMY_DUEL_FACE, 12.0f);
         EnemyDuelWords& words = duel_of(leaper);
         leaper.facing = 1.0f; // the hero 57 degrees off
@@ -447,7 +447,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36AnswersTheHeroWhileCircling)
 // even when it went idle from the circle, which stands at a move factor of 0.
 TEST_F(EnemyDuelLeaperTest, Kind36KeepsItsMoveFactorAcrossAnIdle)
 {
-    enemy_row(36).move_params[1] = 0.05f;
+    enemy_row(36).move.base_speed = 0.05f;
     GoActor& leaper = leaper_in(ENEMY_DUEL_CIRCLE, 5.5f);
     think(leaper);
     ASSERT_EQ(leaper.ai.move_params.base_speed, 0.0f);
@@ -700,8 +700,8 @@ TEST_F(EnemyGapJumperTest, Kind56ChoosesItsMove)
 TEST_F(EnemyGapJumperTest, Kind56TakesOffForwardOrBackward)
 {
     EnemyInfo& row = enemy_row(56);
-    row.move_params[0] = 0.2f;
-    row.move_params[1] = 0.04f;
+    row.move.turn_rate = 0.2f;
+    row.move.base_speed = 0.04f;
     for (const std::int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode);
         for (int leap = 0; leap < 4; ++leap) {
@@ -770,7 +770,7 @@ TEST_F(EnemyGapJumperTest, Kind56RunsAwayUntilItIsHeldUp)
     } cases[] = {{"held up", 0.0f, 3}, {"crawling", 0.05f, 3}, {"running freely", 0.2f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(56).move_params[3] = 0.5f;
+        enemy_row(56).move.run_factor = 0.5f;
         GoActor& jumper = fighter(56, {0.0f, 0.0f, 10.0f});
         target_at(jumper, 10.0f, k_pi / 2.0f);
         hero_does(k_hero_busy);

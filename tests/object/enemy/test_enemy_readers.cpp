@@ -398,7 +398,7 @@ TEST_F(EnemyReaderTest, Kind74ParriesCastsWithItsStrikeRaised)
 // alert again, it has its start's DEF and move factor.
 TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
 {
-    enemy_row(74).move_params[1] = 0.05f;
+    enemy_row(74).move.base_speed = 0.05f;
     GoActor& reader = reader_in(74, ENEMY_DUEL_CIRCLE, 5.5f, 3.0f);
     const float def = reader.status.def;
     reader.ai.cooldown = 40;

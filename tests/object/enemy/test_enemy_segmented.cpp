@@ -630,8 +630,8 @@ TEST_F(EnemySegmentedTest, AWallAheadTurnsItAtItsTarget)
 // is 998 from then on.
 TEST_F(EnemySegmentedTest, ASegmentsFirstPassCopiesItsRow)
 {
-    enemy_row(k_body).move_params[0] = 0.3f;
-    enemy_row(k_tail).move_params[0] = 0.4f;
+    enemy_row(k_body).move.turn_rate = 0.3f;
+    enemy_row(k_tail).move.turn_rate = 0.4f;
     GoActor& made = head();
     for (const std::size_t slot : {std::size_t{2}, std::size_t{8}}) {
         GoActor& segment = *chain()[slot];

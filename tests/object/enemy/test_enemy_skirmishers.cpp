@@ -216,8 +216,8 @@ TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
 TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
 {
     EnemyInfo& row = enemy_row(9);
-    row.move_params[0] = 0.2f;
-    row.move_params[1] = 0.04f;
+    row.move.turn_rate = 0.2f;
+    row.move.base_speed = 0.04f;
     GoActor& jumper = fighter(9, {0.0f, 0.0f, 10.0f}, 0.5f);
     target_ahead(jumper, 9.0f);
     jumper.script.RequestAction(ACTOR_ACTION_JUMP, false);
@@ -315,7 +315,8 @@ struct RetreatRow {
     bool discards_draw;
     int stuck_most;
 };
-constexpr RetreatRow k_retreat_rows[] = {{16, 3.0f, 5.0f, 60, 90, true, 3}, {59, 3.5f, 6.0f, 30, 60, false, 2}};
+constexpr RetreatRow k_retreat_rows[] = {{16, 3.0f, 5.0f, 60, 90, true, 3},
+                                         {59, 3.5f, 6.0f, 30, 60, false, 2}};
 
 class EnemyCounterFighterTest : public EnemySkirmisherTest {
 protected:
@@ -327,8 +328,8 @@ protected:
     GoActor& counter_fighter(float facing = 0.0f, std::int32_t kind = 16)
     {
         EnemyInfo& row = enemy_row(kind);
-        row.move_params[0] = k_turn;
-        row.move_params[3] = k_run;
+        row.move.turn_rate = k_turn;
+        row.move.run_factor = k_run;
         GoActor& enemy = fighter(kind, {0.0f, 0.0f, 10.0f}, facing);
         target_ahead(enemy, 9.0f, 1.0f);
         for (int i = 0; i < 25; ++i)
@@ -362,7 +363,7 @@ TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
 {
     struct Case {
         const char* name;
-        float beyond_end; // the distance off the row's end
+        float beyond_end;   // the distance off the row's end
         std::int32_t timer; // of the retreat, when the end is tested
         bool ends;
     };

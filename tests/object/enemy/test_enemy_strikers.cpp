@@ -720,7 +720,7 @@ TEST_F(EnemyStrikerTest, Kind47SurvivesItsVictimsGoing)
 // difficulty reads as the hardest.
 TEST_F(EnemyStrikerTest, Kind50IsSlowerOnEasierDifficulties)
 {
-    const float base = enemy_row(50).move_params[1];
+    const float base = enemy_row(50).move.base_speed;
     const struct {
         std::int32_t difficulty;
         float less;
@@ -735,7 +735,7 @@ TEST_F(EnemyStrikerTest, Kind50IsSlowerOnEasierDifficulties)
         go_kill(enemy);
     }
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
-    enemy_row(50).move_params[1] = 0.005f; // a damaged row
+    enemy_row(50).move.base_speed = 0.005f; // a damaged row
     GoActor& enemy = add_enemy(50, {0.0f, 0.0f, 10.0f});
     run();
     EXPECT_FLOAT_EQ(enemy.ai.move_params.base_speed, 0.0f);

@@ -69,8 +69,8 @@ protected:
 TEST_F(EnemySwooperTest, ItsStartSetsItsOwnWalk)
 {
     EnemyInfo& row = enemy_row(k_swooper);
-    std::fill(std::begin(row.move_params), std::end(row.move_params), 0.7f);
-    std::fill(std::begin(row.hover_params), std::end(row.hover_params), 0.7f);
+    row.move = {0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
+    row.hover = {0.7f, 0.7f, 0.7f, 0.7f, 0.7f, 0.7f};
     const GoActor& made = swooper();
     const ActorMoveParams& move = made.ai.move_params;
     EXPECT_FLOAT_EQ(move.base_speed, 0.1f);

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr float k_row_hover[] = {3.0f, 0.1f, 0.1f, 0.0f, 0.0f, 0.0f};
+constexpr ActorHoverParams k_row_hover{.height = 3.0f, .rise_speed = 0.1f, .sink_speed = 0.1f};
 constexpr float k_turn_rate = 0.1f;
 const D3DXVECTOR3 k_points[3] = {{38.892f, 0.0f, 5.319f}, {32.123f, 0.0f, -5.208f}, {45.183f, 0.0f, -5.208f}};
 const D3DXVECTOR3 k_centre{38.663f, 18.0f, -1.755f};
@@ -59,8 +59,8 @@ protected:
         if (HasFatalFailure()) return;
         use_script(k_trio_script);
         for (std::int32_t kind : {60, 61, 62}) {
-            std::copy(std::begin(k_row_hover), std::end(k_row_hover), enemy_row(kind).hover_params);
-            enemy_row(kind).move_params[0] = k_turn_rate;
+            enemy_row(kind).hover = k_row_hover;
+            enemy_row(kind).move.turn_rate = k_turn_rate;
         }
         for (std::int32_t id : {253, 171, 189, 188, 391, 83, 267})
             lasting_effect(id);

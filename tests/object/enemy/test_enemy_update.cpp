@@ -286,9 +286,11 @@ TEST_F(EnemyUpdateTest, EachWalkerCopiesItsOwnMovementRow)
     const std::int32_t kinds[] = {3, 5, 10, 18, 21};
     for (const std::int32_t kind : kinds) {
         EnemyInfo& row = enemy_row(kind);
-        for (int i = 0; i < 8; ++i)
-            row.move_params[i] = static_cast<float>(kind) * 0.01f + static_cast<float>(i) * 0.001f;
-        row.hover_params[0] = static_cast<float>(kind) * 0.1f;
+        int i = 0;
+        row.move = scn_data_map_floats(row.move, [kind, &i](float) {
+            return static_cast<float>(kind) * 0.01f + static_cast<float>(i++) * 0.001f;
+        });
+        row.hover.height = static_cast<float>(kind) * 0.1f;
     }
     for (const std::int32_t kind : kinds) {
         SCOPED_TRACE(kind);
@@ -318,10 +320,10 @@ TEST_F(EnemyUpdateTest, NonFiniteBlocksReadBackAsZeroAndTheEnemyWalks)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
     EnemyInfo& row = enemy_row(3);
-    row.move_params[0] = std::numeric_limits<float>::quiet_NaN();
-    row.move_params[3] = inf;
-    row.hover_params[0] = -inf;
-    row.hover_params[4] = std::numeric_limits<float>::quiet_NaN();
+    row.move.turn_rate = std::numeric_limits<float>::quiet_NaN();
+    row.move.run_factor = inf;
+    row.hover.height = -inf;
+    row.hover.bob_step_deg = std::numeric_limits<float>::quiet_NaN();
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
     GoActor& enemy = add_enemy(3, {0.0f, 0.0f, 5.0f}, 180);
     run();

@@ -274,9 +274,9 @@ TEST_F(EnemyWalkerTest, Kind05StrikesWithItsOwnNumbersAndNeverLunges)
 TEST_F(EnemyWalkerTest, Kind10FliesLowerTurnsAndWalksFasterNearTheHero)
 {
     EnemyInfo& row = enemy_row(10);
-    row.move_params[0] = 0.2f;
-    row.move_params[1] = 0.04f;
-    row.hover_params[0] = 1.4f;
+    row.move.turn_rate = 0.2f;
+    row.move.base_speed = 0.04f;
+    row.hover.height = 1.4f;
     GoActor& bat = fighter(10);
     struct Case {
         float distance;

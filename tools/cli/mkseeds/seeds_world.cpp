@@ -292,10 +292,10 @@ Bytes cast_seed(const CastRecord& cast, const EnemyRecord& row, std::uint32_t fl
 
 struct CastSeed {
     const char* name;
-    std::int32_t cast, kind, spawn_type, hit_points;
-    float hover;
-    std::int32_t cylinder;
-    float row_hover;
+    std::int32_t cast, kind, spawn_type = 16, hit_points = 60;
+    float hover = 0.0f;
+    std::int32_t cylinder = 0;
+    float row_hover = 0.0f;
 };
 
 CastRecord cast_seed_record(const CastSeed& r)
@@ -322,10 +322,17 @@ CastRecord cast_seed_record(const CastSeed& r)
 
 EnemyRecord cast_seed_row(float row_hover)
 {
-    EnemyRecord row;
-    row.move_params = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.01f, 0.01f};
-    row.hover_params = {row_hover, 0.05f, 0.05f, 0.2f, 4.0f, 0.0f};
-    return row;
+    return {.move = {.turn_rate = 0.1f,
+                     .base_speed = 0.05f,
+                     .walk_factor = 1.0f,
+                     .run_factor = 2.0f,
+                     .ramp_increase = 0.01f,
+                     .ramp_decrease = 0.01f},
+            .hover = {.height = row_hover,
+                      .rise_speed = 0.05f,
+                      .sink_speed = 0.05f,
+                      .bob_amplitude = 0.2f,
+                      .bob_step_deg = 4.0f}};
 }
 
 // A demo kind's seeds are named after it: "wolf", "splitter".
@@ -352,9 +359,8 @@ void add_row_seeds(SeedWriter& seeds, const std::string& name, const CastRecord&
                    {"huge", 3.0e38f}};
     seeds.Add("actor_cast", name, cast_seed(cast, own, flags));
     for (const auto& h : hostile) {
-        EnemyRecord row;
-        row.move_params.fill(h.value);
-        row.hover_params.fill(h.value);
+        const float v = h.value;
+        const EnemyRecord row{.move = {v, v, v, v, v, v, v, v}, .hover = {v, v, v, v, v, v}};
         seeds.Add("actor_cast", name + "_" + h.name, cast_seed(cast, row, flags));
     }
 }
@@ -362,15 +368,15 @@ void add_row_seeds(SeedWriter& seeds, const std::string& name, const CastRecord&
 void write_actor_cast_seeds(SeedWriter& seeds)
 {
     const CastSeed records[] = {
-        {"hero", 13, 0, 2, 30, 0.0f, 0, 0.0f},
-        {"neutral", 100, 1, 4, 30, 0.0f, 0, 0.0f},
-        {"inert", 101, 2, 4, 30, 0.0f, 0, 0.0f},
-        {"enemy", 20, 3, 16, 60, 0.0f, 0, 0.0f},
-        {"flyer", 15, 3, 16, 40, 1.5f, 0, 1.0f},
-        {"cylinder", 21, 3, 16, 50, 0.0f, 1, 0.0f},
-        {"kind_84_at_cast_83", 83, 84, 16, 80, 0.0f, 0, 0.0f},
-        {"kind_99", 30, 99, 16, 60, 0.0f, 0, 0.0f},
-        {"stand_in_kind_99", 123, 99, 16, 60, 0.0f, 0, 0.0f},
+        {.name = "hero", .cast = 13, .kind = 0, .spawn_type = 2, .hit_points = 30},
+        {.name = "neutral", .cast = 100, .kind = 1, .spawn_type = 4, .hit_points = 30},
+        {.name = "inert", .cast = 101, .kind = 2, .spawn_type = 4, .hit_points = 30},
+        {.name = "enemy", .cast = 20, .kind = 3},
+        {.name = "flyer", .cast = 15, .kind = 3, .hit_points = 40, .hover = 1.5f, .row_hover = 1.0f},
+        {.name = "cylinder", .cast = 21, .kind = 3, .hit_points = 50, .cylinder = 1},
+        {.name = "kind_84_at_cast_83", .cast = 83, .kind = 84, .hit_points = 80},
+        {.name = "kind_99", .cast = 30, .kind = 99},
+        {.name = "stand_in_kind_99", .cast = 123, .kind = 99},
     };
     for (const CastSeed& r : records)
         seeds.Add("actor_cast", r.name, cast_seed(cast_seed_record(r), cast_seed_row(r.row_hover)));
@@ -381,11 +387,15 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     // twice: no escort ever comes, and nothing breaks.
     const auto kind_seeds = [&](const DemoEnemyKind& kind, const std::string& name, std::int32_t spawn_type,
                                 std::uint32_t flags) {
-        const CastRecord cast = cast_seed_record({name.c_str(), demo_cast_of(kind.kind), kind.kind,
-                                                  spawn_type, 60, kind.hover, 0, kind.flight[0]});
+        const CastRecord cast = cast_seed_record({.name = name.c_str(),
+                                                  .cast = demo_cast_of(kind.kind),
+                                                  .kind = kind.kind,
+                                                  .spawn_type = spawn_type,
+                                                  .hover = kind.hover.height,
+                                                  .row_hover = kind.hover.height});
         EnemyRecord own;
-        own.move_params = kind.move;
-        own.hover_params = kind.flight;
+        own.move = kind.move;
+        own.hover = kind.hover;
         add_row_seeds(seeds, name, cast, own, flags);
     };
     for (const DemoEnemyKind& kind : demo_enemy_kinds()) {
@@ -401,23 +411,24 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     for (std::uint32_t slot = 0; slot < std::size(k_ally_casts); ++slot) {
         const std::int32_t cast = k_ally_casts[slot];
         const std::string name = "ally_" + std::to_string(cast);
-        add_row_seeds(seeds, name, cast_seed_record({name.c_str(), cast, 72, 4, 60, 0.0f, 0, 0.0f}),
+        add_row_seeds(seeds, name,
+                      cast_seed_record({.name = name.c_str(), .cast = cast, .kind = 72, .spawn_type = 4}),
                       cast_seed_row(0.0f), 1u << (k_first_follow_bit + slot));
     }
     for (const std::int32_t kind : {73, 74, 75, 76, 77, 79, 80, 81, 82, 83}) {
         const std::string name = "kind_" + std::to_string(kind);
         add_row_seeds(seeds, name,
-                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
+                      cast_seed_record({.name = name.c_str(), .cast = demo_cast_of(kind), .kind = kind}),
                       cast_seed_row(0.0f), 0);
     }
     // The waking brute; the mid-bosses with their sealed fights open in a boss battle.
     add_row_seeds(seeds, "kind_78",
-                  cast_seed_record({"kind_78", demo_cast_of(78), 78, 16, 60, 0.0f, 0, 0.0f}),
+                  cast_seed_record({.name = "kind_78", .cast = demo_cast_of(78), .kind = 78}),
                   cast_seed_row(0.0f), 0);
     for (const std::int32_t kind : {63, 71}) {
         const std::string name = "kind_" + std::to_string(kind);
         add_row_seeds(seeds, name,
-                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 0.0f, 0, 0.0f}),
+                      cast_seed_record({.name = name.c_str(), .cast = demo_cast_of(kind), .kind = kind}),
                       cast_seed_row(0.0f), k_sealed_open_bit | k_battle_bit);
     }
     // The arena duellist with its fight open in each layout of the arena flag (bits 5 and 6): the
@@ -431,7 +442,11 @@ void write_actor_cast_seeds(SeedWriter& seeds)
     for (const std::int32_t kind : {60, 61, 62}) {
         const std::string name = "group_" + std::to_string(kind);
         add_row_seeds(seeds, name,
-                      cast_seed_record({name.c_str(), demo_cast_of(kind), kind, 16, 60, 3.0f, 0, 3.0f}),
+                      cast_seed_record({.name = name.c_str(),
+                                        .cast = demo_cast_of(kind),
+                                        .kind = kind,
+                                        .hover = 3.0f,
+                                        .row_hover = 3.0f}),
                       cast_seed_row(3.0f), k_battle_bit);
     }
     seeds.Add("actor_cast", "short", Bytes{20, 0, 0});
