@@ -17,7 +17,7 @@ class GoXx;
 struct HitSegment;
 struct ShotSpawn;
 
-// ---- The shared helpers (enemy_update.cpp) ------------------------------------------------------
+// ---- The template (enemy_update.cpp) ------------------------------------------------------------
 // The view test of the idle enemies: within the radius of the camera's eye, or inside its cone
 // widened by the radius's angle at that distance. A camera without a view direction sees all.
 bool actor_is_in_view(const D3DXVECTOR3& position, float radius);
@@ -33,6 +33,7 @@ void enemy_copy_blocks(GoActor& actor);
 // The hover block alone copied again from the kind's row, as the start copies it.
 void enemy_copy_hover(GoActor& actor);
 
+// ---- The shared helpers (enemy_toolkit.cpp) -----------------------------------------------------
 // One draw of the generator, 0-32767; every call takes a new draw.
 std::int32_t enemy_value();
 // A chance of n in 1000.
@@ -78,7 +79,7 @@ struct EnemyArena {
 // walls, their hit shapes with them.
 void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena);
 
-// ---- Think conventions (enemy_update.cpp) --------------------------------------------------------
+// ---- Think conventions (enemy_toolkit.cpp) -------------------------------------------------------
 constexpr float ENEMY_CLOSE_REACH = 0.75f;      // an attack within it needs no chance
 constexpr float ENEMY_GIVE_UP_DISTANCE = 15.0f; // beyond it an alert enemy goes idle
 constexpr float ENEMY_FACING_45 = std::numbers::pi_v<float> / 4.0f;
@@ -162,7 +163,7 @@ GoXx* enemy_drop_shot(GoActor& actor);
 // `high` (0 or 1) anew and restarts the timer at 60-179.
 void enemy_height_choice(std::int32_t& timer, std::int32_t& high);
 
-// ---- The droppers, kinds 26 and 31 (enemy_update.cpp) --------------------------------------------
+// ---- The droppers, kinds 26 and 31 (enemy_toolkit.cpp) -------------------------------------------
 // They hang at one of two heights and drop slow shots on a target below them.
 constexpr float enemy_dropper_height(bool high)
 {
