@@ -415,22 +415,18 @@ TEST_F(SceneData, NamedFieldsReadBackWhatTheWriterWrote)
     EXPECT_EQ(e.status_byte, 0xA5);
     EXPECT_THAT(e.drop_items, ::testing::ElementsAreArray(enemy.drop_items));
     EXPECT_THAT(e.drop_chances, ::testing::ElementsAreArray(enemy.drop_chances));
-    const EnemyMoveRecord& m = enemy.move;
-    EXPECT_EQ(e.move.turn_rate, m.turn_rate);
-    EXPECT_EQ(e.move.base_speed, m.base_speed);
-    EXPECT_EQ(e.move.walk_factor, m.walk_factor);
-    EXPECT_EQ(e.move.run_factor, m.run_factor);
-    EXPECT_EQ(e.move.speed_ramp, m.speed_ramp);
-    EXPECT_EQ(e.move.unused, m.unused);
-    EXPECT_EQ(e.move.ramp_increase, m.ramp_increase);
-    EXPECT_EQ(e.move.ramp_decrease, m.ramp_decrease);
-    const EnemyHoverRecord& h = enemy.hover;
-    EXPECT_EQ(e.hover.height, h.height);
-    EXPECT_EQ(e.hover.rise_speed, h.rise_speed);
-    EXPECT_EQ(e.hover.sink_speed, h.sink_speed);
-    EXPECT_EQ(e.hover.bob_amplitude, h.bob_amplitude);
-    EXPECT_EQ(e.hover.bob_step_deg, h.bob_step_deg);
-    EXPECT_EQ(e.hover.bob_phase_deg, h.bob_phase_deg);
+    // The blocks' floats in the file's order: each field where the game reads it.
+    const auto in_file_order = [](const auto& block) {
+        std::vector<float> values;
+        scn_data_map_floats(block, [&values](float value) {
+            values.push_back(value);
+            return value;
+        });
+        return values;
+    };
+    EXPECT_THAT(in_file_order(e.move),
+                ::testing::ElementsAre(0.05f, 1, 0.1f, 0.2f, 0.25f, 0.5f, 0.01f, 0.02f));
+    EXPECT_THAT(in_file_order(e.hover), ::testing::ElementsAre(3, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f));
     const float scales[] = {e.hp_scale, e.attack_scale, e.defence_scale, e.gold_scale, e.exp_scale};
     EXPECT_THAT(scales, ::testing::ElementsAre(60, 55, 45, 70, 30));
     EXPECT_EQ(e.blood_colour, 0xFF7C0000u);
