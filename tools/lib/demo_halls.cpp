@@ -145,7 +145,7 @@ constexpr DemoHallPlacement k_echo_hall_enemies[] = {
 };
 constexpr MapVec k_beside_west_doorway{-8.0f, 0.0f, 3.0f};
 constexpr DemoHallPerson k_echo_hall_people[] = {
-    {DEMO_COMPANION_CAST, DEMO_COMPANION_KEY, k_beside_west_doorway, "join"},
+    {.cast = DEMO_COMPANION_CAST, .key = DEMO_COMPANION_KEY, .spot = k_beside_west_doorway, .talk = "join"},
 };
 // Asked, the companion answers and follows: its flag makes it the second ally.
 constexpr const char* k_join_script = R"(action 0
@@ -165,7 +165,7 @@ constexpr DemoHallPlacement k_bandit_hall_enemies[] = {
 constexpr std::int32_t k_herald_cast = 2;
 constexpr DemoHallPerson herald(std::int32_t key)
 {
-    return {k_herald_cast, key, k_beside_west_doorway, "challenge"};
+    return {.cast = k_herald_cast, .key = key, .spot = k_beside_west_doorway, .talk = "challenge"};
 }
 constexpr DemoHallPerson k_duel_yard_people[] = {herald(DEMO_HERALD_KEY)};
 constexpr DemoHallPerson k_sky_arena_people[] = {herald(DEMO_SKY_HERALD_KEY)};

@@ -37,10 +37,10 @@ struct DemoRoadHero {
 struct DemoRoadStage {
     const char* name;
     int scene_id;
-    std::span<const DemoRoadFoe> foes;
-    DemoRoadHero hero;
+    std::span<const DemoRoadFoe> foes{};
+    DemoRoadHero hero{}; // by default a new game's
     // How long a player who fights sensibly takes to win it, in seconds.
-    int seconds;
+    int seconds = 90;
     // The game flag its own fight writes when it is won (a boss's defeat); 0: the road's own.
     int won_flag = 0;
     // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
