@@ -174,11 +174,6 @@ bool rule_open(int index)
     return platform_present() && !unlocked(index);
 }
 
-std::int32_t& game_flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 std::int32_t count_known(std::span<const int> casts)
 {
     return static_cast<std::int32_t>(std::count_if(
@@ -214,10 +209,10 @@ void count_with_progress(int index, std::int32_t step, std::int32_t progress_max
 // The difficulty's bit number in the two tracking words.
 int difficulty_bit_number()
 {
-    if (game_flag(GF_VERY_EASY) != 0) return 1;
-    if (game_flag(GF_EASY) != 0) return 2;
-    if (game_flag(GF_INFERNO) != 0) return 6;
-    switch (game_flag(GF_DIFFICULTY)) {
+    if (play_flag(GF_VERY_EASY) != 0) return 1;
+    if (play_flag(GF_EASY) != 0) return 2;
+    if (play_flag(GF_INFERNO) != 0) return 6;
+    switch (play_flag(GF_DIFFICULTY)) {
     case 0:
         return 3;
     case 1:
@@ -231,7 +226,7 @@ int difficulty_bit_number()
 
 void check_morthane_hurt()
 {
-    if (game_flag(GF_DAMAGE_TAKEN) == 0) achv_unlock(ACHV_LIKE_A_BOSS);
+    if (play_flag(GF_DAMAGE_TAKEN) == 0) achv_unlock(ACHV_LIKE_A_BOSS);
 }
 
 struct NamedEvent {
@@ -249,7 +244,7 @@ constexpr NamedEvent k_named_events[] = {
     {"BeatBlackGubbler", [] { achv_unlock(ACHV_TASTES_LIKE_CHICKEN); }},
     {"EscortTorin", [] { achv_track_last_time_kid(difficulty_bit_number()); }},
     {"EscortMirel", [] { achv_track_forever_alone(difficulty_bit_number()); }},
-    {"ResetMorthaneHurt", [] { game_flag(GF_DAMAGE_TAKEN) = 0; }},
+    {"ResetMorthaneHurt", [] { play_flag(GF_DAMAGE_TAKEN) = 0; }},
     {"CheckMorthaneHurt", &check_morthane_hurt},
     {"JewelCheck", &achv_update_bedazzled},
     {"ResetBossDeaths", [] {}},
@@ -377,10 +372,10 @@ void achv_count_futility()
 void achv_count_showoff()
 {
     if (!rule_open(ACHV_SHOWOFF)) return;
-    std::int32_t& count = game_flag(GF_SHOWOFF_COUNT);
+    std::int32_t& count = play_flag(GF_SHOWOFF_COUNT);
     if (count == 0) {
-        const std::uint64_t ticks = static_cast<std::uint32_t>(game_flag(GF_PLAY_FRAMES));
-        game_flag(GF_SHOWOFF_START) = static_cast<std::int32_t>(ticks * 1000 / 60);
+        const std::uint64_t ticks = static_cast<std::uint32_t>(play_flag(GF_PLAY_FRAMES));
+        play_flag(GF_SHOWOFF_START) = static_cast<std::int32_t>(ticks * 1000 / 60);
     }
     ++count;
     raise_stat(stat_name(ACHV_SHOWOFF), count);
@@ -408,8 +403,8 @@ void achv_count_stop_now(int level)
 void achv_count_faq()
 {
     if (!rule_open(ACHV_CONSULT_AN_FAQ)) return;
-    if (game_flag(GF_BATTLE) < 1) return;
-    const std::int32_t deaths = ++game_flag(GF_BOSS_DEATHS);
+    if (play_flag(GF_BATTLE) < 1) return;
+    const std::int32_t deaths = ++play_flag(GF_BOSS_DEATHS);
     raise_stat(stat_name(ACHV_CONSULT_AN_FAQ), deaths);
     if (deaths >= k_faq_goal) achv_unlock(ACHV_CONSULT_AN_FAQ);
 }
@@ -419,7 +414,7 @@ void achv_update_bedazzled()
     if (!rule_open(ACHV_BEDAZZLED)) return;
     std::int32_t sum = 0;
     for (int flag : {GF_MAGIC_LEVEL_0, GF_MAGIC_LEVEL_1, GF_MAGIC_LEVEL_2})
-        sum += std::min(game_flag(flag), k_jewel_cap);
+        sum += std::min(play_flag(flag), k_jewel_cap);
     raise_stat(stat_name(ACHV_BEDAZZLED), sum);
     if (sum > k_bedazzled_above) achv_unlock(ACHV_BEDAZZLED);
 }
@@ -429,7 +424,7 @@ void achv_update_forgery()
     if (!rule_open(ACHV_TALENT_FOR_FORGERY)) return;
     std::int32_t forged = 0;
     for (int item = 0; item < k_forgery_items; ++item)
-        forged += game_flag(item) > 0 && g_play_state.equip_levels[item] == k_forgery_level ? 1 : 0;
+        forged += play_flag(item) > 0 && g_play_state.equip_levels[item] == k_forgery_level ? 1 : 0;
     raise_stat(stat_name(ACHV_TALENT_FOR_FORGERY), forged);
     if (forged == k_forgery_items) set_and_recount(ACHV_TALENT_FOR_FORGERY);
 }

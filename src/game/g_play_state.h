@@ -331,6 +331,11 @@ static_assert(offsetof(PlayState, warp_points) == 7184);
 static_assert(offsetof(PlayState, reserved_7205) == 7205);
 
 extern PlayState g_play_state;
+// Entry `entry` of the record's game flags (GF_*), to read or write.
+inline std::int32_t& play_flag(int entry)
+{
+    return g_play_state.game_flags[entry];
+}
 // The scrambled copy of the record that a retry restores; it never leaves memory.
 extern std::uint8_t g_retry_snapshot[PLAY_STATE_SIZE];
 // The clear bonuses' one-shot requests of the keys F2 to F5, one byte each; the player's control

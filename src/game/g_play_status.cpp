@@ -63,11 +63,6 @@ float exp_for_steps(std::int32_t steps)
     return sum;
 }
 
-std::int32_t game_flag(int entry)
-{
-    return g_play_state.game_flags[entry];
-}
-
 bool is_alive(const StatusBlock& status)
 {
     return status.hp >= k_alive_hp;
@@ -217,7 +212,7 @@ void apply_tuned_values(std::int32_t type, StatusBlock& status)
         status.def -= 5.0f;
         break;
     case 66:
-        if (game_flag(GF_ARENA_SETUP) <= 1) {
+        if (play_flag(GF_ARENA_SETUP) <= 1) {
             status.max_hp = 700.0f;
             status.atk += 3.0f;
             status.def += 4.0f;
@@ -238,9 +233,9 @@ void apply_tuned_values(std::int32_t type, StatusBlock& status)
 
 void apply_difficulty(std::int32_t type, StatusBlock& status)
 {
-    const std::int32_t difficulty = game_flag(GF_DIFFICULTY);
+    const std::int32_t difficulty = play_flag(GF_DIFFICULTY);
     if (difficulty < 1) return;
-    if (game_flag(GF_BATTLE) != 0 && type == k_battle_boosted_type) {
+    if (play_flag(GF_BATTLE) != 0 && type == k_battle_boosted_type) {
         status.atk += 5.0f;
         status.def += 5.0f;
     }
@@ -271,13 +266,13 @@ void apply_easy_tuned(std::int32_t type, StatusBlock& status)
         status.def -= 9.0f;
         break;
     case 66:
-        if (game_flag(GF_ARENA_SETUP) >= 1) lower_combat_values(status, 5.0f);
+        if (play_flag(GF_ARENA_SETUP) >= 1) lower_combat_values(status, 5.0f);
         break;
     default:
         break;
     }
-    if (game_flag(GF_TIME_ATTACK) != 0) return;
-    const std::int32_t retries = game_flag(GF_RETRY_COUNT);
+    if (play_flag(GF_TIME_ATTACK) != 0) return;
+    const std::int32_t retries = play_flag(GF_RETRY_COUNT);
     if (retries >= 50)
         lower_combat_values(status, 10.0f);
     else if (retries >= 20)
@@ -286,7 +281,7 @@ void apply_easy_tuned(std::int32_t type, StatusBlock& status)
 
 void apply_easy(std::int32_t type, StatusBlock& status)
 {
-    if (game_flag(GF_EASY) == 0) return;
+    if (play_flag(GF_EASY) == 0) return;
     if (is_tuned_type(type))
         apply_easy_tuned(type, status);
     else
@@ -336,10 +331,10 @@ void play_equip_bonus(const std::int32_t (&levels)[PLAY_EQUIP_LEVELS], EquipBonu
     out = {};
     out.unit = 1.0f;
     out.gold_rate = out.exp_rate = out.third_rate = out.charge_rate = 1.0f;
-    out.atk_bonus = equipment_bonus(game_flag(GF_WEAPON), levels, 2);
+    out.atk_bonus = equipment_bonus(play_flag(GF_WEAPON), levels, 2);
     out.def_bonus =
-        equipment_bonus(game_flag(GF_ARMOUR), levels, 1) + equipment_bonus(game_flag(GF_SHIELD), levels, 1);
-    out.accessory_bits = ring_bits(g_play_state.ring_slots, game_flag(GF_RING_SLOTS));
+        equipment_bonus(play_flag(GF_ARMOUR), levels, 1) + equipment_bonus(play_flag(GF_SHIELD), levels, 1);
+    out.accessory_bits = ring_bits(g_play_state.ring_slots, play_flag(GF_RING_SLOTS));
 
     status.max_hp = std::min(status.max_hp, k_equip_max_hp);
     status.max_mp = std::min(status.max_mp, k_max_mp);
@@ -378,7 +373,7 @@ void play_level_stats(std::int32_t type, std::int32_t level, StatusBlock& status
     apply_tuned_values(type, status);
     apply_difficulty(type, status);
     apply_easy(type, status);
-    if (game_flag(GF_VERY_EASY) != 0) status.max_hp *= 0.75f;
+    if (play_flag(GF_VERY_EASY) != 0) status.max_hp *= 0.75f;
     status.hp = status.max_hp;
 }
 

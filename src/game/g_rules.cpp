@@ -47,7 +47,6 @@ constexpr std::int64_t k_random_compass_high = 360;
 constexpr std::uint32_t k_random_compass_steps = 7; // 0 to 270 degrees in steps of 45
 
 constexpr float k_alive_hp = 1.0f;
-constexpr std::int32_t k_revive_action = 4; // getting up
 
 // The pools of the camp menu and the shop hold one object each; a dead one still counts until
 // the sweep, as it is still closing.
@@ -76,7 +75,6 @@ constexpr std::int32_t k_sound_item = 104;
 constexpr std::int32_t k_sound_frozen = 110;
 constexpr std::int32_t k_mirror_charges = 3;
 constexpr std::int32_t k_freeze_ticks = 297;
-constexpr std::int32_t k_freeze_action = 315;
 constexpr std::int32_t k_freeze_effect = 0;
 constexpr std::int32_t k_freeze_mark_effect = 37;
 constexpr D3DCOLOR k_popup_colour = 0xFF00;
@@ -153,7 +151,7 @@ void freeze_enemy(GoActor& enemy)
     enemy.ai.state = ACTOR_AI_SURPRISED;
     enemy.ai.command_timer = k_freeze_ticks;
     enemy.ai.surprised = 1;
-    enemy.script.RequestAction(k_freeze_action, false);
+    enemy.script.RequestAction(ACTOR_ACTION_SURPRISE, false);
     sound_play_at(k_sound_frozen, at.x, at.y, at.z);
 }
 
@@ -390,7 +388,7 @@ void game_revive_player()
 {
     if (!g_player || g_player->status.hp >= k_alive_hp) return;
     actor_respawn_reset(*g_player, false);
-    g_player->script.RequestAction(k_revive_action, false);
+    g_player->script.RequestAction(ACTOR_ACTION_HURT, false);
     g_fade.target = 0.0f;
     g_game_over = 0;
     g_world_frozen = 0;

@@ -18,9 +18,6 @@ namespace {
 
 constexpr const char* k_source = "ani_script";
 constexpr std::int32_t k_no_override = -1;
-constexpr std::int32_t k_action_with_own_follow_up = 3;
-constexpr std::int32_t k_duration_action = 3;
-constexpr std::int32_t k_first_action = 2; // started by Bind, else action 0
 constexpr unsigned k_step_division_lines[SCRIPT_DIVISION_ERRORS] = {1019, 1028, 1037, 1046,
                                                                     1171, 1180, 1189, 1198};
 // A dry run only ever sets its private accumulator, so only the REG forms can divide there.
@@ -379,14 +376,14 @@ HRESULT AniScript::Bind(std::int32_t set_number_)
     ReleaseTextures();
     set_number = set_number_;
     set = &ani_dat_get_script_set(set_number_);
-    current_action = follow_up = follow_up_after_3 = k_first_action;
+    current_action = follow_up = follow_up_after_3 = ACTOR_ACTION_STAND;
     override_key = k_no_override;
     override_frame = 0;
-    if (ani_find_action(*set, k_first_action)) {
-        RequestAction(k_first_action, false);
-    } else if (ani_find_action(*set, 0)) {
-        current_action = follow_up = follow_up_after_3 = 0;
-        RequestAction(0, false);
+    if (ani_find_action(*set, ACTOR_ACTION_STAND)) {
+        RequestAction(ACTOR_ACTION_STAND, false);
+    } else if (ani_find_action(*set, ACTOR_ACTION_WALK)) {
+        current_action = follow_up = follow_up_after_3 = ACTOR_ACTION_WALK;
+        RequestAction(ACTOR_ACTION_WALK, false);
     } else {
         err_raise_code(E_FAIL, ani_script_name(set_number_), k_source, ANI_SCRIPT_LINE_BIND);
     }
@@ -474,8 +471,7 @@ void AniScript::Step(GoActor* owner)
     for (std::uint32_t executed = 0;; ++executed) {
         check_run_limit(*this, current_action, executed);
         if (pc >= code.size()) {
-            const std::int32_t next =
-                current_action == k_action_with_own_follow_up ? follow_up_after_3 : follow_up;
+            const std::int32_t next = current_action == ACTOR_ACTION_JUMP ? follow_up_after_3 : follow_up;
             action = ani_find_action(*set, next);
             if (!action) return;
             SetAction(next);
@@ -534,7 +530,7 @@ std::int32_t AniScript::RunUntilMark(GoActor* owner, std::int32_t wanted)
 
 std::int32_t AniScript::EvalDuration()
 {
-    const AniAction* action = set ? ani_find_action(*set, k_duration_action) : nullptr;
+    const AniAction* action = set ? ani_find_action(*set, ACTOR_ACTION_JUMP) : nullptr;
     if (!action) return 0;
     const std::span<const ScriptWord> code = action_code(*set, *action);
     std::int32_t dry_reg = 0;
@@ -543,7 +539,7 @@ std::int32_t AniScript::EvalDuration()
     std::uint32_t at = 0;
 
     for (std::uint32_t executed = 0; at < code.size(); ++executed) {
-        check_run_limit(*this, k_duration_action, executed);
+        check_run_limit(*this, ACTOR_ACTION_JUMP, executed);
         const ScriptWord word = run_word(code, at, dry_reg, ANI_SCRIPT_LINE_EVAL_OPCODE);
         if (script_word_opcode(word) == SCRIPT_OP_YIELD) break;
         if (script_word_opcode(word) != SCRIPT_OP_CALL) continue;

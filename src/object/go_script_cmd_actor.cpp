@@ -64,11 +64,6 @@ void set_bits(std::uint32_t& word, std::uint32_t bits, bool on)
     word = on ? word | bits : word & ~bits;
 }
 
-bool is_hero(const GoActor& actor)
-{
-    return actor.cast == ACTOR_CAST_HERO;
-}
-
 // ---- Creating, removing and placing -----------------------------------------------------------------
 // A cast outside the loaded table is fatal before anything is made. Key 0 takes the cast index when
 // free, else the first free key from 177.
@@ -403,8 +398,7 @@ ScriptFlow cmd_actor_disable(ScriptCall& call)
 // The action the script would hand over to at the end of the running one.
 std::int32_t follow_up_action(const AniScript& script)
 {
-    constexpr std::int32_t k_action_with_own_follow_up = 3;
-    return script.current_action == k_action_with_own_follow_up ? script.follow_up_after_3 : script.follow_up;
+    return script.current_action == ACTOR_ACTION_JUMP ? script.follow_up_after_3 : script.follow_up;
 }
 
 // Starts the action at once with an empty state and locals 14 and 15 at -1 and 0.
@@ -476,14 +470,14 @@ ScriptFlow cmd_actor_popup(ScriptCall& call)
 ScriptFlow cmd_player_talk(ScriptCall& call)
 {
     GoActor* actor = actor_arg(call);
-    if (actor && is_hero(*actor)) actor->talk_request = 1;
+    if (actor && actor_is_hero(*actor)) actor->talk_request = 1;
     return SCRIPT_NEXT;
 }
 
 ScriptFlow cmd_player_state(ScriptCall& call)
 {
     GoActor* actor = actor_arg(call);
-    if (!actor || !is_hero(*actor)) return SCRIPT_NEXT;
+    if (!actor || !actor_is_hero(*actor)) return SCRIPT_NEXT;
     actor->talk_state = call.arg(1);
     if (actor->talk_state != 0) game_revive_player();
     return SCRIPT_NEXT;

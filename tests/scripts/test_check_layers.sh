@@ -60,7 +60,23 @@ code_cases=(
   "src/object/actor/named.cpp      | if (cast == ACTOR_CAST_HERO) return;     | keeps"
   "src/object/actor/traits.cpp     | switch (cast_traits(cast).blood) {       | keeps"
   "src/object/actor/cast_traits.cpp | if (cast == 74) return;                 | keeps"
+  # Shared action ids, against the ACTOR_ACTION_* names of the header written below.
+  "src/object/boss/grab.cpp        | hero.script.SetAction(3);                | breaks"
+  "src/object/enemy/fall.cpp       | script.RequestAction(hp >= 1.0f ? 9 : 4, false); | breaks"
+  "src/game/freeze.cpp             | constexpr std::int32_t k_freeze_action = 315; | breaks"
+  "src/object/actor/stand.cpp      | constexpr std::int32_t k_action_stand = 2; | breaks"
+  "src/object/enemy/own.cpp        | actor.script.RequestAction(300, false);  | keeps"
+  "src/object/enemy/named.cpp      | actor.script.SetAction(ACTOR_ACTION_HURT); | keeps"
+  "src/gfx/argument.cpp            | script.SetAction(call.arg(0));           | keeps"
+  "src/object/enemy/row.cpp        | actor.script.RequestAction(k_attacks[2], false); | keeps"
+  "src/object/enemy/rise.cpp       | constexpr std::int32_t k_rise_action = 10; | keeps"
+  "src/object/actor/priority.cpp   | constexpr std::uint32_t k_fall_action_priority_max = 2; | keeps"
 )
+
+mkdir -p "$tree/src/object/actor"
+printf 'constexpr std::int32_t ACTOR_ACTION_%s;\n' 'WALK = 0' 'STAND = 2' 'JUMP = 3' 'HURT = 4' 'DOWN = 9' \
+  'SURPRISE = 315' >"$tree/src/object/actor/go_actor.h"
+echo 'inline void actor_stand(AniScript& script) { script.SetAction(2); }' >>"$tree/src/object/actor/go_actor.h"
 
 expected=()
 for row in "${cases[@]}"; do

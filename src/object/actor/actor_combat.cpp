@@ -49,11 +49,10 @@ void combat_init_attack(GoBase& object, std::int32_t active_ticks, std::int32_t 
 std::int32_t player_attack_action_index()
 {
     // The hero's magic actions 268-273 by their colour; every other action swings plainly.
-    constexpr std::int32_t k_first_magic_action = 268;
     constexpr std::int32_t k_magic_indices[] = {2, 0, 1, 6, 4, 5};
     constexpr std::int32_t k_plain = ATTACK_ELEMENT_PLAIN;
     if (g_player == nullptr) return -1;
-    const std::int32_t slot = g_player->script.current_action - k_first_magic_action;
+    const std::int32_t slot = g_player->script.current_action - PLAYER_ACTION_CAST_FIRST;
     if (slot < 0 || slot >= static_cast<std::int32_t>(std::size(k_magic_indices))) return k_plain;
     return k_magic_indices[slot];
 }

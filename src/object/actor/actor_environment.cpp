@@ -90,11 +90,6 @@ constexpr std::uint8_t k_surface_dark_dust = 13;
 constexpr std::uint8_t k_phase_step = 4;
 constexpr std::uint8_t k_tint_element = 3;
 
-bool is_hero(const GoActor& actor)
-{
-    return actor.cast == ACTOR_CAST_HERO;
-}
-
 bool alive(const GoActor& actor)
 {
     return actor.status.hp >= 1.0f;
@@ -131,8 +126,9 @@ void splash(GoActor& actor)
 {
     actor.splash_timer = k_splash_ticks;
     if (!actor.out_of_view) {
-        const std::int32_t id = is_hero(actor) ? by_liquid(actor, k_splash_hero, k_splash_hero_liquid)
-                                               : by_liquid(actor, k_splash_other, k_splash_other_liquid);
+        const std::int32_t id = actor_is_hero(actor)
+                                    ? by_liquid(actor, k_splash_hero, k_splash_hero_liquid)
+                                    : by_liquid(actor, k_splash_other, k_splash_other_liquid);
         D3DXVECTOR3 at = actor_position(actor);
         at.y = actor.water_height + k_above_water;
         effect_at(id, at, turned_to(actor.attack_facing), actor);
@@ -180,7 +176,7 @@ void hero_ripple(GoActor& actor)
 void ripples(GoActor& actor)
 {
     if (!alive(actor) || !actor.wading || actor.out_of_view || (actor.cast_flags & k_cast_no_ripples)) return;
-    const std::uint8_t mask = is_hero(actor) ? 3 : 7;
+    const std::uint8_t mask = actor_is_hero(actor) ? 3 : 7;
     if ((actor.water_step_counter & mask) != 0) return;
     const D3DXVECTOR3 position = actor_position(actor);
     const float dx = position.x - actor.previous_position.x;
@@ -188,7 +184,7 @@ void ripples(GoActor& actor)
     const bool moved = std::sqrt(dx * dx + dz * dz) > k_moved;
     if (moved && actor.ripple_timer == 0 && actor.cast != k_cast_no_ripple_effect) {
         actor.ripple_timer = k_ripple_ticks;
-        if (is_hero(actor)) hero_ripple(actor);
+        if (actor_is_hero(actor)) hero_ripple(actor);
     }
     if (!moved && (actor.water_step_counter & 7) != 0) return;
     const D3DXVECTOR3 surface(position.x, actor.water_height + k_above_water, position.z);
@@ -262,10 +258,12 @@ bool steps_in(const GoActor& actor, std::initializer_list<std::int32_t> actions)
 // The actions whose steps sound: walking and running, and a few casts' own.
 bool stepping(const GoActor& actor)
 {
-    if (is_hero(actor)) return steps_in(actor, {0, 1, 266});
-    if (actor.cast == k_cast_thief) return steps_in(actor, {0, 1, 266, 267, 268});
-    if (actor.cast == k_cast_dancer) return steps_in(actor, {0, 1, 300});
-    return steps_in(actor, {0, 1});
+    if (actor_is_hero(actor))
+        return steps_in(actor, {ACTOR_ACTION_WALK, ACTOR_ACTION_RUN, PLAYER_ACTION_DASH_RUN});
+    if (actor.cast == k_cast_thief)
+        return steps_in(actor, {ACTOR_ACTION_WALK, ACTOR_ACTION_RUN, 266, 267, 268});
+    if (actor.cast == k_cast_dancer) return steps_in(actor, {ACTOR_ACTION_WALK, ACTOR_ACTION_RUN, 300});
+    return steps_in(actor, {ACTOR_ACTION_WALK, ACTOR_ACTION_RUN});
 }
 
 void footsteps(GoActor& actor)
@@ -306,7 +304,7 @@ bool footprints(GoActor& actor)
     if (!actor.on_ground) return false;
     if (!actor.control_input.move_flag || (actor.cast_flags & ACTOR_CAST_ENEMY)) return true;
     actor.footprint_side = actor.footprint_side == 0 ? 1 : 0;
-    actor.footprint_timer = is_hero(actor) ? k_print_ticks_hero : k_print_ticks;
+    actor.footprint_timer = actor_is_hero(actor) ? k_print_ticks_hero : k_print_ticks;
     D3DXVECTOR3 at = actor_position(actor);
     at.y -= actor.foot_offset;
     goxx_spawn_footprint(at, actor.footprint_side, footprint_colour(actor), 1.0f, actor.facing);

@@ -30,9 +30,6 @@ constexpr std::int32_t k_spot_cast = 86;
 constexpr AchievementSpot k_spots[] = {{36, 33.3f, 34.0f, -22.0f, -21.0f},
                                        {46, -14.0f, -13.0f, 28.0f, 29.0f}};
 
-// The move action of each move mode: stand, walk, run, jump.
-constexpr std::int32_t k_move_actions[] = {ACTOR_ACTION_STAND, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN,
-                                           ACTOR_ACTION_JUMP};
 constexpr std::int32_t k_move_stand = 0;
 constexpr std::int32_t k_move_walk = 1;
 constexpr std::int32_t k_move_run = 2;
@@ -195,11 +192,12 @@ void start_jump(GoActor& actor, bool landing_spot, std::int32_t& move_mode)
 void request_move_action(GoActor& actor, std::int32_t move_mode, std::int32_t walk_mode)
 {
     AniScript& script = actor.script;
-    script.follow_up = k_move_actions[move_mode];
-    script.follow_up_after_3 = k_move_actions[walk_mode];
+    script.follow_up = ACTOR_MOVE_ACTIONS[move_mode];
+    script.follow_up_after_3 = ACTOR_MOVE_ACTIONS[walk_mode];
     if (script.move_scale == 0.0f || move_mode == actor.move_mode) return;
     actor.move_mode = move_mode;
-    if (script.current_action != ACTOR_ACTION_JUMP) script.RequestAction(k_move_actions[move_mode], false);
+    if (script.current_action != ACTOR_ACTION_JUMP)
+        script.RequestAction(ACTOR_MOVE_ACTIONS[move_mode], false);
 }
 
 void count_down_jump_delay(GoActor& actor)

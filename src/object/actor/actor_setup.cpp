@@ -156,11 +156,6 @@ float row_speed(const EnemyInfo& row)
     return row.move.walk_factor * row.move.base_speed;
 }
 
-std::int32_t& game_flag(int entry)
-{
-    return g_play_state.game_flags[entry];
-}
-
 std::int32_t level_of_hp(std::int32_t hp)
 {
     // In 64 bits: the lowest hit points less the base overflow 32. A negative level from a
@@ -180,7 +175,7 @@ void make_enemy(GoActor& actor)
 {
     set_hit_class(actor, k_enemy_class, k_enemy_targets);
     actor.footstep_sounds = 0;
-    ++game_flag(GF_LIVE_ENEMIES);
+    ++play_flag(GF_LIVE_ENEMIES);
     actor.cast_flags |= ACTOR_CAST_ENEMY;
 }
 
@@ -304,10 +299,10 @@ void make_guardian(GoActor& actor)
 void apply_conditions(GoActor& actor)
 {
     const std::int32_t cast = actor.cast;
-    const bool battle = game_flag(GF_BATTLE) != 0;
+    const bool battle = play_flag(GF_BATTLE) != 0;
     if (cast == k_cast_no_drops_in_scene && scn_data_in_scene(k_no_drops_scene))
         actor.extra_flags |= k_extra_no_drops;
-    if (cast == k_cast_hard_battle && game_flag(GF_DIFFICULTY) >= 1 && battle)
+    if (cast == k_cast_hard_battle && play_flag(GF_DIFFICULTY) >= 1 && battle)
         actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     if (cast == k_cast_enemy_class) set_hit_class(actor, HIT_ENEMY, k_enemy_targets);
     if (cast >= k_casts_battle_first && cast <= k_casts_battle_last && battle)

@@ -30,9 +30,7 @@ constexpr FootstepRow k_footsteps[] = {
 };
 static_assert(std::size(k_footsteps) == ACTOR_SURFACE_LIQUID + 1);
 
-constexpr std::uint8_t k_shallow_water_surface = 3; // wading anywhere but in the second liquid
-constexpr std::int32_t k_walk_action = 1;
-constexpr std::int32_t k_hero_dash_action = 266;      // the hero steps twice as fast
+constexpr std::uint8_t k_shallow_water_surface = 3;   // wading anywhere but in the second liquid
 constexpr std::int32_t k_own_trail_walk_action = 267; // cast 80's second walk
 
 // The clamped pull is kept in the flag, so a script that overshot reads it back in range.
@@ -56,9 +54,9 @@ std::uint32_t footstep_surface(std::int32_t override, const GoActor& actor)
 std::uint8_t footstep_interval(const FootstepRow& row, const GoActor& actor)
 {
     const std::int32_t action = actor.script.current_action;
-    if (actor.cast == ACTOR_CAST_HERO && action == k_hero_dash_action) return row.walk_interval / 2;
+    if (actor.cast == ACTOR_CAST_HERO && action == PLAYER_ACTION_DASH_RUN) return row.walk_interval / 2;
     if (actor.cast == ACTOR_CAST_OWN_TRAIL && action == k_own_trail_walk_action) return row.walk_interval;
-    return action == k_walk_action ? row.walk_interval : row.other_interval;
+    return action == ACTOR_ACTION_RUN ? row.walk_interval : row.other_interval;
 }
 
 } // namespace

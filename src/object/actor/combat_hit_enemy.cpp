@@ -25,8 +25,6 @@ constexpr float k_knockback_base = 0.1f;
 constexpr float k_player_speed_knockback = 1.7f; // the hero's walk speed to the knockback
 constexpr float k_player_recoil = 0.225f;        // of the knockback, pushing the hero back
 constexpr float k_behind_reach = 65535.0f;       // the far point behind the hero, in distances
-constexpr std::int32_t k_guard_action = 6;
-constexpr std::int32_t k_hurt_action = 4;
 constexpr float k_guard_recoil = -2.0f;
 constexpr float k_guard_flash_rate = 0.05f;
 constexpr std::int32_t k_guard_effect = 48;
@@ -121,7 +119,7 @@ float hero_melee_hit(GoActor& hero, const GoActor& target, float& angle)
 bool guards(const GoActor& target, const AttackDesc& attack, float angle)
 {
     constexpr std::uint8_t k_strong = 1;
-    if (!target.guard_byte && target.script.current_action != k_guard_action) return false;
+    if (!target.guard_byte && target.script.current_action != ACTOR_ACTION_GUARD) return false;
     const CastTraits& traits = cast_traits(target.cast);
     if (attack.strength > k_strong && !traits.guard_always) return false;
     const float half_arc = traits.guard_degrees[scene_difficulty_index()] * MATH_DEGREE / 2.0f;
@@ -255,7 +253,7 @@ void show_damage(GoActor& target, GoBase& attacker, const GoActor& owner, bool m
     if (killed)
         target.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
     else if (!target.script.switches[ANI_SWITCH_NO_REACTION])
-        target.script.RequestAction(k_hurt_action, false);
+        target.script.RequestAction(ACTOR_ACTION_HURT, false);
 }
 
 } // namespace

@@ -22,8 +22,6 @@ constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
 constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
 constexpr float k_blood_shift = 0.5f;      // toward the boss
 
-constexpr std::int32_t k_silent_owner_kind = 8; // a shot's body: its hits make no sound
-
 // How the hit shows and pushes, chosen by the target's class.
 struct ObjectHit {
     float push = 0.0f;
@@ -68,7 +66,7 @@ ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
     hit.number = chain.notify == 0;
     hit.push = k_part_push;
     hit.sound = k_sound_part;
-    hit.silenced = chain.owner_kind == k_silent_owner_kind;
+    hit.silenced = chain.owner_kind == HIT_CHAIN_OWNER_SHOT;
     if (const BossInfo* owner = boss_info_of_owner(chain.owner_kind)) {
         hit.push = k_boss_part_push;
         GoBoss* boss = boss_first_live_of(owner->class_code);

@@ -53,11 +53,6 @@ constexpr PoseGuard k_pose_guards[] = {
     {268, 271, 0.25f, true}, {270, 273, 0.5f, false}, {269, 272, 0.75f, false}};
 constexpr float k_full_guard_mp = 200.0f;
 
-bool is_hero(const GoActor& actor)
-{
-    return actor.cast == ACTOR_CAST_HERO;
-}
-
 // The hit comes to nothing: the hero shines, sounds and says why.
 void cancel_hit(GoActor& hero, const char* text)
 {
@@ -152,7 +147,7 @@ float react(GoActor& target, std::int32_t damage, bool killed, const AttackDesc&
 {
     if (target.script.current_action == ACTOR_ACTION_DEFEAT) return 0.0f;
     if (killed) {
-        if (is_hero(target) && player_auto_revive()) {
+        if (actor_is_hero(target) && player_auto_revive()) {
             target.event_bits &= ~ACTOR_EVENT_DEFEATED;
             return 0.0f;
         }
@@ -164,7 +159,7 @@ float react(GoActor& target, std::int32_t damage, bool killed, const AttackDesc&
         if (g_player) g_player->invulnerability_ticks = k_cancel_invulnerability;
         return 0.0f;
     }
-    if (!is_hero(target)) {
+    if (!actor_is_hero(target)) {
         target.script.RequestAction(ACTOR_ACTION_HURT, false);
         return 0.0f;
     }
@@ -177,7 +172,7 @@ void spark_and_blood(GoActor& target, float angle)
     constexpr std::uint8_t k_blood_level = 2;
     if (g_bloody_effect_level >= k_blood_level && !target.submerged)
         goxx_spawn_blood_pools(3, k_blood, 24, 1.3f, 1.8f, actor_position(target), 0.65f, false, false);
-    if (is_hero(target)) player_sync_hud_gauges();
+    if (actor_is_hero(target)) player_sync_hud_gauges();
 }
 
 } // namespace
@@ -185,7 +180,7 @@ void spark_and_blood(GoActor& target, float angle)
 bool combat_try_hit_player_side(GoActor& target, GoBase& attacker, bool forced)
 {
     if (target.script.switches[ANI_SWITCH_NO_HIT]) return false;
-    if (is_hero(target) && target.invulnerability_ticks != 0) return false;
+    if (actor_is_hero(target) && target.invulnerability_ticks != 0) return false;
     HitResult result{};
     if (!combat_attack_reaches(target, attacker, forced, result)) return false;
     return combat_hit_player_side(attacker, target, result);
@@ -196,7 +191,7 @@ bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& 
     const AttackDesc& attack = attacker.attack;
     float push = target.script.current_action == ACTOR_ACTION_DOWN ? 0.0f : k_push;
     const std::uint32_t draw = math_rand_u32();
-    const bool hero = is_hero(target);
+    const bool hero = actor_is_hero(target);
     std::int32_t damage =
         hero ? combat_damage_to_player(attacker, attack.attack_bonus)
              : combat_damage_to_ally(attacker, target, attack.attack_bonus, attack.damage_minimum);

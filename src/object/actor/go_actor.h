@@ -121,6 +121,9 @@ constexpr std::int32_t ACTOR_ACTION_ATTACK2 = 8;
 constexpr std::int32_t ACTOR_ACTION_DOWN = 9;
 constexpr std::int32_t ACTOR_ACTION_HEAVY_HURT = 11;
 constexpr std::int32_t ACTOR_ACTION_SURPRISE = 315;
+// The action of each move mode: stand, walk, run, and the air's jump.
+constexpr std::int32_t ACTOR_MOVE_ACTIONS[] = {ACTOR_ACTION_STAND, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN,
+                                               ACTOR_ACTION_JUMP};
 
 // The movement block (ActorMoveParams) and the hover block (ActorHoverParams) a think copies from
 // its enemy-table row are the table's own, described with it in game/g_scn_data.h.
@@ -416,6 +419,11 @@ void actor_camera_target(const GoActor& actor, D3DXVECTOR3& out);
 
 // The translation row of its world matrix.
 D3DXVECTOR3 actor_position(const GoActor& actor);
+// The actor plays the hero's cast.
+inline bool actor_is_hero(const GoActor& actor)
+{
+    return actor.cast == ACTOR_CAST_HERO;
+}
 
 // Removes the actor from play once: its cast's live count and, for an enemy, GF_LIVE_ENEMIES
 // drop by 1; it is dead and not hittable. An actor already dead is left as it is.
@@ -527,7 +535,10 @@ constexpr int PLAYER_LOCAL_DASH_JUMP = 14;
 constexpr int PLAYER_LOCAL_CAST_QUEUED = 8;
 constexpr int PLAYER_LOCAL_ENOUGH_MP = 11;
 constexpr int PLAYER_LOCAL_CAST_LEVEL = 12;
+constexpr std::int32_t PLAYER_ACTION_AIR_SWING = 265;
 constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
+constexpr std::int32_t PLAYER_ACTION_PLUNGE = 267;     // the down thrust after a jump
+constexpr std::int32_t PLAYER_ACTION_CAST_FIRST = 268; // 268-273: casts of types 2, 1, 0, then charged
 constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
 constexpr std::int32_t PLAYER_NO_MAGIC_REQUEST = -1;
 

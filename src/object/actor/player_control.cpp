@@ -39,8 +39,6 @@ constexpr std::int32_t k_mode_stand = 0;
 constexpr std::int32_t k_mode_walk = 1;
 constexpr std::int32_t k_mode_run = 2;
 constexpr std::int32_t k_mode_air = 3; // also the landing mode of the hero's jumps
-constexpr std::int32_t k_mode_actions[] = {2, 0, 1, 3};
-constexpr std::int32_t k_action_air_swing = 265;
 constexpr std::int32_t k_class_swing = 1;
 constexpr std::int32_t k_class_plunge = 2;
 constexpr std::int32_t k_class_cast = 5;
@@ -111,9 +109,8 @@ constexpr std::array<std::int32_t, 6> k_combo = {256, 259, 260, 257, 258, 261};
 constexpr std::int32_t k_combo_lengths[] = {3, 4, 5, 6};
 constexpr std::array<std::int32_t, 3> k_air_combo = {262, 263, 264};
 constexpr float k_air_combo_rise[] = {0.003f, 0.0375f, 0.22f};
-constexpr std::int32_t k_action_plunge = 267;
-constexpr std::int32_t k_air_finishers[] = {k_action_plunge, k_action_plunge, k_action_air_swing,
-                                            k_action_air_swing};
+constexpr std::int32_t k_air_finishers[] = {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE,
+                                            PLAYER_ACTION_AIR_SWING, PLAYER_ACTION_AIR_SWING};
 constexpr std::int32_t k_forward_push_ticks = 4;
 constexpr float k_forward_push_speed = 0.1275f;
 constexpr float k_forward_push_per_step = 0.0001f;
@@ -443,7 +440,7 @@ void start_jump(GoActor& actor, ControlStep& step)
 void request_locomotion(GoActor& actor, const ControlStep& step)
 {
     AniScript& script = actor.script;
-    std::int32_t wanted = k_mode_actions[step.mode];
+    std::int32_t wanted = ACTOR_MOVE_ACTIONS[step.mode];
     if (dashing(actor) && (step.mode == k_mode_walk || step.mode == k_mode_run))
         wanted = PLAYER_ACTION_DASH_RUN;
     const std::int32_t current = script.current_action;
@@ -470,7 +467,7 @@ float move_speed(GoActor& actor)
         if (action == PLAYER_ACTION_DASH_RUN || (action == ACTOR_ACTION_JUMP && dashing(actor)))
             speed *= k_dash_speed;
     }
-    const bool casting = action == k_action_air_swing || player_action_class(action) == k_class_cast;
+    const bool casting = action == PLAYER_ACTION_AIR_SWING || player_action_class(action) == k_class_cast;
     if (!actor.on_ground && !player_powerless() && !script.switches[k_switch_attack] && !casting)
         speed *= k_air_locked_speed;
     return speed;
@@ -773,7 +770,7 @@ void lunge(GoActor& hero, PlayerControl& control)
 
 void plunge(GoActor& hero, PlayerControl& control)
 {
-    hero.script.RequestAction(k_action_plunge, false);
+    hero.script.RequestAction(PLAYER_ACTION_PLUNGE, false);
     control.finisher = 1;
     clear_requests(control);
     if (!(g_play_state.powerup_bits & PLAYER_POWERUP_STRENGTH)) return;
@@ -829,7 +826,7 @@ void swing(GoActor& hero, PlayerControl& control)
         }
         if (!hero.on_ground && !hero.submerged && rising) {
             if (!hero.control_input.move_flag) {
-                hero.script.RequestAction(k_action_air_swing, false);
+                hero.script.RequestAction(PLAYER_ACTION_AIR_SWING, false);
                 clear_requests(control);
                 return;
             }

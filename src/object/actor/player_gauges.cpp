@@ -48,7 +48,6 @@ constexpr std::int32_t k_mp_regeneration_extra = 5;
 constexpr std::int32_t k_mp_trail_fall_extra = 8;
 
 constexpr std::uint32_t k_equip_hp_regeneration = 0x400;
-constexpr std::int32_t k_action_stand = 2;
 constexpr std::int32_t k_hp_regeneration_wait = 300;
 constexpr std::int32_t k_hp_regeneration_every = 24;
 constexpr float k_hp_regeneration_share = 1.0f / 60.0f;
@@ -139,7 +138,7 @@ void hp_regeneration(GoActor& hero)
     PlayState& ps = g_play_state;
     PlayerControl& control = player_control_state(hero);
     const bool resting = (ps.equip_bonus.accessory_bits & k_equip_hp_regeneration) &&
-                         ps.game_flags[GF_BATTLE] == 0 && hero.script.current_action == k_action_stand &&
+                         ps.game_flags[GF_BATTLE] == 0 && hero.script.current_action == ACTOR_ACTION_STAND &&
                          !hero.control_input.move_flag;
     if (!resting) {
         control.hp_regen_counter = 0;

@@ -1,5 +1,6 @@
 // The one list of the boss classes, and the pools they live in.
 #include "object/boss/boss_local.h"
+#include "object/xx/go_xx.h"
 
 #include <array>
 
@@ -19,7 +20,7 @@ constexpr BossChainStep k_boss1_chain[] = {{1, 2}, {5, 6}, {6, 7, 264}, {7, 8}};
 constexpr std::int32_t k_boss1_sounds[] = {292, 113, 116, 115, 117, 120, 118, 264, 114, 119};
 
 constexpr BossClass k_boss1 = {
-    .info = {GO_CLASS_BOSS1, 0, 4, 0xFF300038, 2.5f, 0},
+    .info = {GO_CLASS_BOSS1, HIT_CHAIN_OWNER_BOSS1, 4, 0xFF300038, 2.5f, 0},
     .pool = obj_pool_row(g_pool_boss1, 1, GO_CLASS_BOSS1),
     .make = &boss_make<GoBoss1, g_pool_boss1>,
     .eex_type = 0,
@@ -60,7 +61,7 @@ constexpr BossChainStep k_boss2_chain[] = {{3, 7}, {8, 0}, {10, 0}, {9, 1}};
 constexpr std::int32_t k_boss2_sounds[] = {123, 124, 125, 126, 127, 140, 239, 247, 118};
 
 constexpr BossClass k_boss2 = {
-    .info = {GO_CLASS_BOSS2, 1, 2, 0xFF481C28, 0.5f, 0},
+    .info = {GO_CLASS_BOSS2, HIT_CHAIN_OWNER_BOSS2, 2, 0xFF481C28, 0.5f, 0},
     .pool = obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2),
     .make = &boss_make<GoBoss2, g_pool_boss2>,
     .eex_type = 1,
@@ -108,7 +109,7 @@ constexpr std::int32_t k_boss3_sounds[] = {128, 129, 130, 131, 132, 133, 134, 13
                                            140, 141, 142, 143, 144, 145, 146, 147, 148, 449, 150, 151, 152};
 
 constexpr BossClass k_boss3 = {
-    .info = {GO_CLASS_BOSS3, 2, 6, 0, 0.0f, 0},
+    .info = {GO_CLASS_BOSS3, HIT_CHAIN_OWNER_BOSS3, 6, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss3, 1, GO_CLASS_BOSS3),
     .make = &boss_make<GoBoss3, g_pool_boss3>,
     .eex_type = 2,
@@ -158,7 +159,7 @@ constexpr std::int32_t k_boss4_sounds[] = {167, 154, 156, 157, 158, 159, 160, 16
                                            163, 164, 166, 134, 328, 125, 349, 134};
 
 constexpr BossClass k_boss4 = {
-    .info = {GO_CLASS_BOSS4, 3, 4, 0, 0.0f, 0},
+    .info = {GO_CLASS_BOSS4, HIT_CHAIN_OWNER_BOSS4, 4, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss4, 1, GO_CLASS_BOSS4),
     .make = &boss_make<GoBoss4, g_pool_boss4>,
     .eex_type = 3,
@@ -204,7 +205,7 @@ constexpr std::int32_t k_boss5_sounds[] = {170, 171, 172, 173, 174, 176, 177, 17
                                            186, 187, 188, 189, 177, 191, 192, 193, 194, 195, 196};
 
 constexpr BossClass k_boss5 = {
-    .info = {GO_CLASS_BOSS5, 4, 4, 0xFF2C0038, 0.5f, 0},
+    .info = {GO_CLASS_BOSS5, HIT_CHAIN_OWNER_BOSS5, 4, 0xFF2C0038, 0.5f, 0},
     .pool = obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5),
     .make = &boss_make<GoBoss5, g_pool_boss5>,
     .eex_type = 4,
@@ -245,7 +246,7 @@ constexpr std::int32_t k_boss7_sounds[] = {200, 201, 202, 203, 204, 205, 206, 20
 
 // Body 0's chain is its own, so the object's shape heads none of the three.
 constexpr BossClass k_boss7 = {
-    .info = {GO_CLASS_BOSS7, 6, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
+    .info = {GO_CLASS_BOSS7, HIT_CHAIN_OWNER_BOSS7, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
     .pool = obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7),
     .make = &boss_make<GoBoss7, g_pool_boss7>,
     .eex_type = 6,
@@ -289,7 +290,7 @@ constexpr BossClass k_boss7 = {
 };
 
 constexpr BossClass k_boss8 = {
-    .info = {GO_CLASS_BOSS8, 7, 1, 0, 0.0f, 0},
+    .info = {GO_CLASS_BOSS8, HIT_CHAIN_OWNER_BOSS8, 1, 0, 0.0f, 0},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
     .make = &boss_make<GoBoss8, g_pool_boss8>,
     .eex_type = 7,

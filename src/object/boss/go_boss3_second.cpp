@@ -140,7 +140,6 @@ constexpr std::int32_t k_spatter = 90;
 constexpr std::int32_t k_felled_effect = 136;
 const D3DXVECTOR3 k_felled_lift(0.0f, 0.2f, 0.0f);
 constexpr float k_felled_scale = 1.2f;
-constexpr std::int32_t k_felled_action = 5;
 constexpr D3DCOLOR k_drip_colour = 0xFF22CC44;
 constexpr std::int32_t k_drip_count = 3;
 constexpr std::int32_t k_drip_lifetime = 5;
@@ -483,7 +482,8 @@ bool glide(GoBoss3& boss)
 void fell(GoBoss3& boss, GoActor& actor)
 {
     actor.status.hp = 0.0f;
-    if (actor.script.current_action != k_felled_action) actor.script.RequestAction(k_felled_action, false);
+    if (actor.script.current_action != ACTOR_ACTION_DEFEAT)
+        actor.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
     boss3_effect(boss, k_felled_effect, actor_position(actor) + k_felled_lift,
                  {.scale = D3DXVECTOR3(k_felled_scale, k_felled_scale, k_felled_scale),
                   .power = k_strike_power,

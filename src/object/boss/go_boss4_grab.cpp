@@ -131,7 +131,7 @@ void catch_hero(GoBoss4& boss)
 {
     GoActor& hero = *g_player;
     boss.grab_phase = k_holding;
-    hero.script.SetAction(0);
+    hero.script.SetAction(ACTOR_ACTION_WALK);
     PlayerControl& control = player_control_state(hero);
     control.double_jump = 0;
     control.take_off_countdown = 0;

@@ -25,9 +25,6 @@ constexpr std::int32_t k_draw_span = 32768;
 constexpr std::uint32_t k_tick_most = 1000;
 const D3DXVECTOR3 k_set_down(5.0f, 20.0f, 0.0f);
 const D3DXVECTOR3 k_sky(0.0f, 1000.0f, 0.0f);
-constexpr std::int32_t k_landing_action = 9;
-constexpr std::int32_t k_held_action = 3;
-constexpr std::int32_t k_slammed_action = 11;
 constexpr float k_small_arena_floor = 2.0f;
 constexpr std::int32_t k_homing_shot = 275;
 constexpr const char* k_mouth = "f_0006";
@@ -454,8 +451,8 @@ void hold_hero()
     GoActor& hero = *g_player;
     player_set_held(hero, true);
     actor_set_position(k_sky, hero, hero.facing);
-    if (hero.script.current_action != k_slammed_action && g_play_state.status.hp >= 1.0f) {
-        hero.script.SetAction(k_held_action);
+    if (hero.script.current_action != ACTOR_ACTION_HEAVY_HURT && g_play_state.status.hp >= 1.0f) {
+        hero.script.SetAction(ACTOR_ACTION_JUMP);
         hero.move_speed_x = hero.move_speed_z = 0.0f;
     }
 }
@@ -557,7 +554,7 @@ void boss5_release_hero(GoBoss5& boss)
         boss5_spawn(boss, 82, matrix_position(g_player->world), boss5_heavy_power(), 3.0f, {}, {0.5f, 0.5f, 0.5f});
         player_set_held(*g_player, false);
         actor_set_position(k_set_down, *g_player, 0.0f);
-        if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(k_landing_action);
+        if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(ACTOR_ACTION_DOWN);
     }
     // The small arena's floor lies 2 up.
     boss5_place(boss, {0.0f, boss.small_arena ? k_small_arena_floor : 0.0f, 0.0f});

@@ -318,7 +318,7 @@ void slam_blow(GoBoss5& boss, const Slam& slam)
     if (slam.state == k_last_slam) sound_play(192, k_volume);
     boss5_spawn(boss, 82, {0.0f, 1000.0f, 0.0f}, boss5_heavy_power(), 3.0f, {0.0f, slam.yaw, 0.0f});
     if (g_player) {
-        if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(11);
+        if (g_play_state.status.hp >= 1.0f) g_player->script.SetAction(ACTOR_ACTION_HEAVY_HURT);
         boss_strike_player(boss, {.factor = 20.0f, .strength = 1});
         g_player->facing = k_pi / 2.0f;
     }

@@ -206,8 +206,9 @@ void dark_pulse(GoBoss7& boss, GoActor& hero)
 {
     GoXx* pulse = obj_create<GoXx>(g_pool_xx);
     if (!pulse) return;
-    goxx_init_hit_chain({.owner_kind = 8, .part_index = 0, .radius = 0.5f, .notify = 1, .node_count = 1},
-                        *pulse);
+    goxx_init_hit_chain(
+        {.owner_kind = HIT_CHAIN_OWNER_SHOT, .part_index = 0, .radius = 0.5f, .notify = 1, .node_count = 1},
+        *pulse);
     const D3DXVECTOR3 at = actor_position(hero);
     matrix_set_position(pulse->world, at);
     pulse->hit_shape.centre = at;
@@ -228,7 +229,7 @@ void lifted(GoBoss7& boss)
     if (g_player) {
         player_set_held(*g_player, true);
         g_player->last_safe_position.y = 500.0f;
-        g_player->script.SetAction(3);
+        g_player->script.SetAction(ACTOR_ACTION_JUMP);
     }
     boss7_effect(boss, 348, at, 0.0f, 0);
     sound_play(222, k_flat_volume);
@@ -248,7 +249,8 @@ void grab_over(GoBoss7& boss)
     fade_flash(FADE_WHITE, 1.0f, 0.0f, 1.0f / 120.0f);
     boss.sub_state = 1;
     boss.second_timer = boss.state_timer = 0;
-    if (g_player) g_player->script.RequestAction(hero_hp() >= 1.0f ? 9 : 5, false);
+    if (g_player)
+        g_player->script.RequestAction(hero_hp() >= 1.0f ? ACTOR_ACTION_DOWN : ACTOR_ACTION_DEFEAT, false);
     ball_called_off(boss);
     boss.damage_ignored = 0;
 }

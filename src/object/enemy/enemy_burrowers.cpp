@@ -43,7 +43,6 @@ constexpr std::int32_t k_kind23_mark_buried = 0x20;
 constexpr std::int32_t k_kind23_mark_sinking = 0x08;
 constexpr std::int32_t k_kind23_mark_rising = 0x10;
 // While the hero plays this action, a body in the floor is not hidden.
-constexpr std::int32_t k_hero_seeing_action = 267;
 constexpr float k_charge_reach = 4.5f;
 constexpr std::int32_t k_charge_ticks = 90;
 constexpr float k_charge_snap = 50.0f; // x the turn rate: it faces the target at once
@@ -96,7 +95,7 @@ void kind23_fight(GoActor& actor, Kind23Words& words)
 
 bool hero_sees_under()
 {
-    return g_player != nullptr && g_player->script.current_action == k_hero_seeing_action;
+    return g_player != nullptr && g_player->script.current_action == PLAYER_ACTION_PLUNGE;
 }
 
 // The shadow shrinks as the body sinks and grows as it rises, over the action's eight frames.

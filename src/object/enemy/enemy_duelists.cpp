@@ -20,13 +20,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_facing_90 = k_pi / 2.0f;
-constexpr std::int32_t k_action_hurt = 4;
-constexpr std::int32_t k_action_defeat = 5;
-
-bool game_flag(int flag)
-{
-    return g_play_state.game_flags[flag] != 0;
-}
 
 // ---- Kind 35 --------------------------------------------------------------------------------------
 
@@ -35,7 +28,6 @@ struct Kind35Words {
     std::int32_t counter_cooldown;
 };
 
-constexpr std::int32_t k_action_guard = 6;
 constexpr std::int32_t k_action_counter = 300;
 constexpr std::int32_t k_guard_mark = 1; // from it on the guard holds
 constexpr float k_guard_reach = 5.0f;
@@ -67,9 +59,9 @@ std::size_t difficulty()
 
 std::uint32_t counter_threshold()
 {
-    if (game_flag(GF_EASY)) return 1;
+    if (play_flag(GF_EASY)) return 1;
     const std::size_t d = difficulty();
-    return d == 0 && game_flag(GF_LOCKED_FIGHT) ? 1 : k_counter_after[d];
+    return d == 0 && play_flag(GF_LOCKED_FIGHT) ? 1 : k_counter_after[d];
 }
 
 void kind35_start(GoActor& actor)
@@ -84,7 +76,7 @@ void kind35_raise_guard(GoActor& actor, const Kind35Words& words)
     if (!hero_attacks(enemy_hero_action()) || enemy_action_playing(actor, k_action_counter) ||
         words.counter_cooldown != 0 || !in_reach || !enemy_facing_within(actor, k_facing_90))
         return;
-    actor.script.RequestAction(k_action_guard, true);
+    actor.script.RequestAction(ACTOR_ACTION_GUARD, true);
     enemy_set_move(actor, ACTOR_CMD_STOP, k_guard_ticks);
     actor.ai.cooldown = k_guard_cooldown;
 }
@@ -93,7 +85,7 @@ void kind35_raise_guard(GoActor& actor, const Kind35Words& words)
 // and then bursts out.
 void kind35_hold_guard(GoActor& actor, Kind35Words& words)
 {
-    if (!enemy_action_playing(actor, k_action_guard)) return;
+    if (!enemy_action_playing(actor, ACTOR_ACTION_GUARD)) return;
     if (actor.script.mark == k_guard_mark) actor.guard_byte = 1;
     if (words.absorbed < counter_threshold() && actor.ai.command_timer != 0) return;
     actor.script.RequestAction(k_action_counter, false);
@@ -108,21 +100,21 @@ void kind35_guard_by_chance(GoActor& actor, const Kind35Words& words)
     if (words.counter_cooldown != 0 || !enemy_per_mille(k_guard_chance) ||
         !enemy_facing_within(actor, k_facing_90) || enemy_distance(actor) >= k_guard_cast_reach)
         return;
-    actor.script.RequestAction(k_action_guard, false);
-    if (!enemy_action_playing(actor, k_action_guard)) return;
+    actor.script.RequestAction(ACTOR_ACTION_GUARD, false);
+    if (!enemy_action_playing(actor, ACTOR_ACTION_GUARD)) return;
     enemy_set_move(actor, ACTOR_CMD_STOP, k_guard_ticks);
     actor.ai.cooldown = k_guard_cooldown;
 }
 
 void kind35_fight(GoActor& actor, Kind35Words& words)
 {
-    if (words.absorbed == 0 || enemy_action_playing(actor, k_action_guard)) {
+    if (words.absorbed == 0 || enemy_action_playing(actor, ACTOR_ACTION_GUARD)) {
         kind35_raise_guard(actor, words);
         kind35_hold_guard(actor, words);
     }
     if (enemy_choose_walk(actor, k_kind35_walk) && actor.ai.move_command != ACTOR_CMD_STOP)
         kind35_guard_by_chance(actor, words);
-    if (!game_flag(GF_LOCKED_FIGHT) && enemy_give_up(actor)) return;
+    if (!play_flag(GF_LOCKED_FIGHT) && enemy_give_up(actor)) return;
     enemy_melee_attack(actor, k_kind35_attack);
 }
 
@@ -135,7 +127,7 @@ void kind35_count_blows(GoActor& actor, Kind35Words& words)
     if (actor.guard_byte != 0) {
         if ((events & ACTOR_EVENT_WAS_HIT) != 0 && !burst) {
             ++words.absorbed;
-            if (game_flag(GF_EASY)) words.absorbed = std::max(words.absorbed, k_easy_absorbed);
+            if (play_flag(GF_EASY)) words.absorbed = std::max(words.absorbed, k_easy_absorbed);
         }
     } else if (burst || enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) {
         const auto floor = static_cast<std::uint32_t>(3 - scene_difficulty_index());
@@ -157,7 +149,6 @@ struct Kind37Words {
     std::int32_t near; // the hero has come within its near range
 };
 
-constexpr std::int32_t k_action_parry = 8;
 constexpr float k_near_range = 6.5f;
 constexpr std::int32_t k_kind37_stand = 60;
 constexpr std::int32_t k_parry_ticks = 38;
@@ -200,9 +191,10 @@ void kind37_parry(GoActor& actor, const Kind37Words& words)
 {
     if (words.near == 0 && enemy_hero_casting() && actor.ai.cooldown == 0 &&
         enemy_facing_within(actor, ENEMY_FACING_60) && enemy_hero_faces(actor, ENEMY_FACING_60))
-        enemy_start_attack(actor, k_action_parry, k_parry_ticks, 0);
+        enemy_start_attack(actor, ACTOR_ACTION_ATTACK2, k_parry_ticks, 0);
     const std::int32_t frame = actor.script.frame;
-    if (enemy_action_playing(actor, k_action_parry) && frame >= k_parry_frames[0] && frame <= k_parry_frames[1])
+    if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK2) && frame >= k_parry_frames[0] &&
+        frame <= k_parry_frames[1])
         enemy_swat_bolts(enemy_ahead(actor, k_parry_reach), k_parry_radius_sq);
 }
 
@@ -272,7 +264,7 @@ void kind42_strike_back(GoActor& actor, Kind42Words& words)
 void kind42_retaliate(GoActor& actor, Kind42Words& words)
 {
     const std::int32_t state = actor.ai.state;
-    if (enemy_action_playing(actor, k_action_hurt) && words.flinch < k_flinch_most) {
+    if (enemy_action_playing(actor, ACTOR_ACTION_HURT) && words.flinch < k_flinch_most) {
         ++words.flinch;
         kind42_face_move(actor);
         return;
@@ -345,7 +337,7 @@ void kind59_fight(GoActor& actor, EnemyRetreatWords& words)
 // Hurt, now and then it hops back from its target, a little to one side.
 void kind59_hurt_hop(GoActor& actor)
 {
-    if (!enemy_action_playing(actor, k_action_hurt) || actor.script.frame != k_hurt_hop_frame ||
+    if (!enemy_action_playing(actor, ACTOR_ACTION_HURT) || actor.script.frame != k_hurt_hop_frame ||
         !enemy_per_mille(k_hurt_hop_chance))
         return;
     const D3DXVECTOR3& to = actor.ai.target_vector;
@@ -390,7 +382,7 @@ void actor_kind37_think(GoActor& actor)
 
 void actor_kind37_after_steps(GoActor& actor)
 {
-    if (game_flag(GF_BATTLE)) enemy_clamp_z(actor, k_battle_z[0], k_battle_z[1]);
+    if (play_flag(GF_BATTLE)) enemy_clamp_z(actor, k_battle_z[0], k_battle_z[1]);
 }
 
 void actor_kind42_think(GoActor& actor)
@@ -408,7 +400,7 @@ void actor_kind42_think(GoActor& actor)
 void actor_kind42_defeat(GoActor& actor)
 {
     enemy_defeat_step(actor);
-    if (!enemy_action_playing(actor, k_action_defeat) || actor.script.mark != k_strike_mark) return;
+    if (!enemy_action_playing(actor, ACTOR_ACTION_DEFEAT) || actor.script.mark != k_strike_mark) return;
     // A pair across its facing, or along it on an odd coin.
     const float f = actor.facing;
     const float turns[] = {-f - k_pi / 2.0f, k_pi / 2.0f - f};

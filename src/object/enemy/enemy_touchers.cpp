@@ -13,7 +13,6 @@ namespace {
 // Their resting action, the cast's action 1: the closed roll, the float.
 constexpr std::int32_t k_resting_action = ACTOR_ACTION_RUN;
 // The hero's plunge from above.
-constexpr std::int32_t k_plunge_action = 267;
 constexpr float k_plunge_below = -0.5f;
 constexpr std::int32_t k_touch_ticks = 5; // between the re-armings of the resting touch
 
@@ -32,7 +31,7 @@ constexpr EnemyAttackRecord k_kind58_strike = {.radius = 0.9f,
 // A hero plunging who is not far below the body.
 bool spared_by_plunge(const GoActor& actor)
 {
-    if (enemy_hero_action() != k_plunge_action) return false;
+    if (enemy_hero_action() != PLAYER_ACTION_PLUNGE) return false;
     const D3DXVECTOR3 to = actor_position(*g_player) - actor_position(actor);
     Vec3 direction;
     vec3_normalize(direction, Vec3{to.x, to.y, to.z});
@@ -124,7 +123,7 @@ void kind29_resist(GoActor& actor, const Kind29Words& words)
     const float* saved = words.saved_resist;
     float* resist = actor.status.resist;
     const bool closed = enemy_action_playing(actor, k_resting_action);
-    if (enemy_hero_action() == k_plunge_action || enemy_action_playing(actor, ACTOR_ACTION_HURT) ||
+    if (enemy_hero_action() == PLAYER_ACTION_PLUNGE || enemy_action_playing(actor, ACTOR_ACTION_HURT) ||
         actor.ai.state == ACTOR_AI_SURPRISED)
         resist[3] = saved[3];
     else

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint32_t k_mip_levels = 1;
-constexpr std::uint8_t k_pulse_step = 8;
 constexpr float k_glide_speed = 16.0f;
 
 } // namespace
@@ -25,11 +24,6 @@ void menu_release_picture(IDirect3DTexture8*& texture)
 {
     if (texture) ResrcMgr::Release(RESRC_POOL_TEXTURE, texture);
     texture = nullptr;
-}
-
-void menu_start_pulse(SpriteRect& rect)
-{
-    rect.pulse = {.on = 1, .direction = 1, .level = 0, .step = k_pulse_step};
 }
 
 void menu_glide_to(SpriteRect& rect, const SpriteRect& onto)

@@ -151,6 +151,33 @@ bool menu_row_pick(std::int32_t& cell, std::int32_t step, std::span<const Sprite
     return menu_grid_move(cell, stepped, frames, input, aim);
 }
 
+void menu_grid_update(std::int32_t& state, std::int32_t& page, InputRecord input, const MenuGridPage& grid)
+{
+    const bool shown = page == grid.page;
+    if (!shown) input = {};
+    const bool moving = grid.animate();
+    switch (state) {
+    case MENU_GRID_IDLE:
+        if (!shown) break;
+        state = MENU_GRID_CHOOSING;
+        grid.layout(true, true);
+        break;
+    case MENU_GRID_CHOOSING:
+        grid.choose(page, input);
+        break;
+    case MENU_GRID_CHOSEN:
+        if (moving) break;
+        grid.release_glow();
+        state = MENU_GRID_CLOSING;
+        break;
+    case MENU_GRID_CLOSING:
+        if (grid.close(shown, moving)) state = MENU_GRID_CHOOSING;
+        break;
+    default:
+        break;
+    }
+}
+
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input)
 {
     return sprite_rect_contains(rect, input.cursor_x - MENU_POINTER_OFFSET,

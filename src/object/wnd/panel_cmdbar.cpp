@@ -34,7 +34,6 @@ constexpr float k_icon_u1 = 0.75f, k_icon_v1 = 0.5f;
 constexpr float k_slide_speed = 16.0f;
 constexpr int k_image_background = 0;
 constexpr int k_image_cursor = 8;
-constexpr std::uint8_t k_pulse_step = 8;
 constexpr D3DCOLOR k_clear_white = 0x00FFFFFF;
 constexpr D3DCOLOR k_glow = 0x808080;
 constexpr float k_choose_fade_speed = 24.0f;
@@ -181,7 +180,7 @@ void settle(std::int32_t& page, const InputRecord& input, bool moving)
         return;
     }
     g_bar.state = STATE_CHOOSE;
-    g_bar.cursor.pulse = {.on = 1, .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_bar.cursor);
 }
 
 void restart()

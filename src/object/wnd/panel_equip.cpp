@@ -76,10 +76,7 @@ constexpr D3DCOLOR k_glow = 0x808080;
 constexpr float k_layout_fade_speed = 16.0f;
 constexpr float k_choose_fade_speed = 32.0f;
 constexpr float k_release_fade_speed = 24.0f;
-constexpr std::uint8_t k_pulse_step = 8;
 constexpr std::int32_t k_sound_wear = 15;
-
-enum State : std::int32_t { STATE_IDLE, STATE_CHOOSING, STATE_CHOSEN, STATE_APPLYING };
 
 struct EquipPanel {
     SpriteRect window;
@@ -89,7 +86,7 @@ struct EquipPanel {
     SpriteRect cursor;
     SpriteRect marks[k_magic_types][k_marks_per_type];
     std::int32_t possession[k_cell_count] = {};
-    std::int32_t state = STATE_IDLE;
+    std::int32_t state = MENU_GRID_IDLE;
     std::int32_t cell = 0; // kept between openings
 };
 EquipPanel g_equip;
@@ -188,7 +185,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
     std::int32_t cell = step_link(input.step_x, k_cells[old].left, old, k_cells[old].right);
     cell = step_link(input.step_y, k_cells[cell].up, cell, k_cells[cell].down);
     if (!menu_grid_pick(g_equip.cell, cell, g_equip.frames, input, aim_cursor, held)) return;
-    g_equip.state = STATE_CHOSEN;
+    g_equip.state = MENU_GRID_CHOSEN;
     menu_sound(MENU_SOUND_DECIDE);
     glow_chosen(k_glow, k_choose_fade_speed);
 }
@@ -215,6 +212,19 @@ void draw_level(std::int32_t cell)
     text_draw_small(text, icon.x + k_icon_size - width - 1.0f, icon.y + k_frame_size - height, icon.color);
 }
 
+// The chosen piece is worn every tick until the page is shown and still again.
+const MenuGridPage k_grid_page = {
+    .page = k_own_page,
+    .animate = animate_all,
+    .layout = menu_equip_layout,
+    .choose = run_choosing,
+    .release_glow = [] { glow_chosen(0, k_release_fade_speed); },
+    .close =
+        [](bool shown, bool moving) {
+            wear_chosen();
+            return shown && !moving;
+        },
+};
 } // namespace
 
 void menu_equip_static_init()
@@ -226,7 +236,7 @@ void menu_equip_init()
 {
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell)
         g_equip.possession[cell] = g_play_state.game_flags[k_cells[cell].item];
-    g_equip.state = STATE_IDLE;
+    g_equip.state = MENU_GRID_IDLE;
     menu_place(g_equip.window, k_grid_x, k_grid_y, k_window_size, k_window_size, k_image_window);
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell) {
         const float x = cell_x(cell) + k_frame_dx, y = cell_y(cell) + k_frame_dy;
@@ -271,35 +281,12 @@ void menu_equip_layout(bool active, bool animate)
         menu_fade(g_equip.icons[cell], icon, k_layout_fade_speed, animate);
         menu_fade(g_equip.frames[cell], colour, k_layout_fade_speed, animate);
     }
-    g_equip.cursor.pulse = {
-        .on = static_cast<std::uint8_t>(active), .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_equip.cursor, active);
 }
 
 void menu_equip_update(std::int32_t& page, InputRecord input)
 {
-    if (page != k_own_page) input = {};
-    const bool moving = animate_all();
-    switch (g_equip.state) {
-    case STATE_IDLE:
-        if (page != k_own_page) break;
-        g_equip.state = STATE_CHOOSING;
-        menu_equip_layout(true, true);
-        break;
-    case STATE_CHOOSING:
-        run_choosing(page, input);
-        break;
-    case STATE_CHOSEN:
-        if (moving) break;
-        glow_chosen(0, k_release_fade_speed);
-        g_equip.state = STATE_APPLYING;
-        break;
-    case STATE_APPLYING:
-        wear_chosen();
-        if (page == k_own_page && !moving) g_equip.state = STATE_CHOOSING;
-        break;
-    default:
-        break;
-    }
+    menu_grid_update(g_equip.state, page, input, k_grid_page);
 }
 
 void menu_equip_draw()
@@ -317,7 +304,7 @@ void menu_equip_draw()
         for (std::int32_t i = 0; i < level; ++i)
             sprite_rect_draw(g_equip.marks[type][i]);
     }
-    if (g_equip.state != STATE_IDLE) sprite_rect_draw(g_equip.cursor);
+    if (g_equip.state != MENU_GRID_IDLE) sprite_rect_draw(g_equip.cursor);
 }
 
 SpriteRect menu_equip_cursor_rect()

@@ -55,9 +55,6 @@ constexpr float k_layout_fade_speed = 16.0f;
 constexpr float k_chosen_fade_speed = 32.0f;
 constexpr float k_use_fade_speed = 64.0f;
 constexpr float k_release_fade_speed = 24.0f;
-constexpr std::uint8_t k_pulse_step = 8;
-
-enum GridState : std::int32_t { GRID_IDLE, GRID_CHOOSING, GRID_CHOSEN, GRID_WAITING };
 
 struct ItemsPanel {
     SpriteRect window;
@@ -67,7 +64,7 @@ struct ItemsPanel {
     SpriteRect marker;
     SpriteRect cursor;
     std::int32_t possession[k_cell_count] = {};
-    std::int32_t state = GRID_IDLE;
+    std::int32_t state = MENU_GRID_IDLE;
     std::int32_t cell = 0; // kept between openings
 };
 ItemsPanel g_items;
@@ -151,7 +148,7 @@ bool held(std::int32_t cell)
 
 void open_use(std::int32_t& page)
 {
-    g_items.state = GRID_CHOSEN;
+    g_items.state = MENU_GRID_CHOSEN;
     menu_sound(MENU_SOUND_DECIDE);
     g_items.cursor.pulse.on = 0;
     glow_cell(k_use_glow, k_use_fade_speed);
@@ -176,7 +173,7 @@ void choose(std::int32_t& page)
         return;
     }
     menu_sound(MENU_SOUND_DECIDE);
-    g_items.state = GRID_CHOSEN;
+    g_items.state = MENU_GRID_CHOSEN;
 }
 
 void run_choosing(std::int32_t& page, const InputRecord& input)
@@ -459,7 +456,7 @@ void place_use_window(const SpriteRect& item_cursor)
         rect->color = 0;
         menu_fade(*rect, k_white, k_use_fade_speed, true);
     }
-    g_use.cursor.pulse = {.on = 1, .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_use.cursor);
 }
 
 void fade_use_window(D3DCOLOR colour)
@@ -614,6 +611,21 @@ void draw_warp_map()
     sprite_rect_draw(g_use.destination);
 }
 
+// Once the glow is given back, the grid waits for its page and its sprites, then starts afresh.
+const MenuGridPage k_grid_page = {
+    .page = k_items_page,
+    .animate = animate_grid,
+    .layout = menu_items_layout,
+    .choose = run_choosing,
+    .release_glow = [] { glow_cell(0, k_release_fade_speed); },
+    .close =
+        [](bool shown, bool moving) {
+            if (!shown || moving) return false;
+            menu_items_init();
+            menu_items_layout(true, false);
+            return true;
+        },
+};
 } // namespace
 
 // ---- The item grid ------------------------------------------------------------------------------
@@ -626,7 +638,7 @@ void menu_items_init()
 {
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell)
         g_items.possession[cell] = g_play_state.game_flags[k_cell_items[cell]];
-    g_items.state = GRID_IDLE;
+    g_items.state = MENU_GRID_IDLE;
     menu_place(g_items.window, k_grid_x, k_grid_y, k_window_size, k_window_size, k_image_window);
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell) {
         const float x = cell_x(cell), y = cell_y(cell);
@@ -665,37 +677,12 @@ void menu_items_layout(bool active, bool animate)
         menu_fade(g_items.icons[cell], g_items.possession[cell] <= 0 ? k_dark : colour, k_layout_fade_speed,
                   animate);
     }
-    g_items.cursor.pulse = {
-        .on = static_cast<std::uint8_t>(active), .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_items.cursor, active);
 }
 
 void menu_items_update(std::int32_t& page, InputRecord input)
 {
-    if (page != k_items_page) input = {};
-    const bool moving = animate_grid();
-    switch (g_items.state) {
-    case GRID_IDLE:
-        if (page != k_items_page) break;
-        g_items.state = GRID_CHOOSING;
-        menu_items_layout(true, true);
-        break;
-    case GRID_CHOOSING:
-        run_choosing(page, input);
-        break;
-    case GRID_CHOSEN:
-        if (moving) break;
-        glow_cell(0, k_release_fade_speed);
-        g_items.state = GRID_WAITING;
-        break;
-    case GRID_WAITING:
-        if (page != k_items_page || moving) break;
-        menu_items_init();
-        g_items.state = GRID_CHOOSING;
-        menu_items_layout(true, false);
-        break;
-    default:
-        break;
-    }
+    menu_grid_update(g_items.state, page, input, k_grid_page);
 }
 
 void menu_items_draw()
@@ -708,7 +695,7 @@ void menu_items_draw()
             g_play_state.game_flags[GF_STATUES_PLACED] < statue + 1)
             sprite_rect_draw(g_items.statues[statue]);
     if (active_cell() >= 0) sprite_rect_draw(g_items.marker);
-    if (g_items.state != GRID_IDLE) sprite_rect_draw(g_items.cursor);
+    if (g_items.state != MENU_GRID_IDLE) sprite_rect_draw(g_items.cursor);
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell)
         if (listed(k_cell_items[cell], k_counted_items) && g_items.possession[cell] >= 0) draw_count(cell);
 }

@@ -71,7 +71,6 @@ constexpr D3DCOLOR k_white = 0xFFFFFFFF;
 constexpr D3DCOLOR k_grey = 0xFF808080;
 constexpr D3DCOLOR k_glow = 0x808080;
 constexpr float k_layout_fade_speed = 16.0f, k_chosen_fade_speed = 32.0f, k_box_fade_speed = 64.0f;
-constexpr std::uint8_t k_pulse_step = 8;
 
 enum State : std::int32_t { STATE_IDLE, STATE_CHOOSING, STATE_CHOSEN, STATE_WAITING };
 
@@ -259,8 +258,7 @@ void lay_out(bool active, bool animate)
         menu_fade(slider.bar, colour, k_layout_fade_speed, animate);
         menu_fade(slider.knob, colour, k_layout_fade_speed, animate);
     }
-    g_options.cursor.pulse = {
-        .on = static_cast<std::uint8_t>(active), .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_options.cursor, active);
 }
 
 bool animate_list()
@@ -498,7 +496,7 @@ void menu_options_update_quit(std::int32_t box_index, std::int32_t& page, InputR
         if (page != box.page) break;
         box.state = STATE_CHOOSING;
         fade_box(box, k_white);
-        box.pointer.pulse = {.on = 1, .direction = 1, .level = 0, .step = k_pulse_step};
+        menu_start_pulse(box.pointer);
         break;
     case STATE_CHOOSING:
         run_box_choosing(box, page, input);

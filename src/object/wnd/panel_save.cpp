@@ -58,7 +58,6 @@ constexpr D3DCOLOR k_clear_white = 0x00FFFFFF;
 constexpr D3DCOLOR k_glow = 0x808080;
 constexpr float k_list_fade_speed = 16.0f;
 constexpr float k_confirm_fade_speed = 64.0f;
-constexpr std::uint8_t k_pulse_step = 8;
 
 constexpr const char* k_no_data = "-------------- No Data ----------------";
 constexpr const char* k_broken_data = "----------- Broken Data --------------";
@@ -561,8 +560,7 @@ void menu_slots_layout(bool active, bool animate)
         lay(tab);
     for (SpriteRect& row : g_list.rows)
         lay(row);
-    g_list.cursor.pulse = {
-        .on = static_cast<std::uint8_t>(active), .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_list.cursor, active);
 }
 
 void menu_slots_update(std::int32_t& page, InputRecord input)

@@ -73,10 +73,8 @@ constexpr D3DCOLOR k_enough = 0xFF00FFFF;
 constexpr D3DCOLOR k_glow = 0x808080;
 constexpr float k_fade_speed = 16.0f, k_glow_speed = 32.0f;
 constexpr float k_cursor_speed = 8.0f;
-constexpr std::uint8_t k_pulse_step = 8;
 constexpr std::int32_t k_hidden = -1;
 
-enum GridState : std::int32_t { GRID_IDLE, GRID_CHOOSING, GRID_CHOSEN, GRID_RETURNING };
 // The worn weapon's, shield's and armour's markers.
 constexpr std::int32_t k_worn_first[] = {0, 6, 12};
 constexpr std::int32_t k_worn_kinds = 3;
@@ -88,7 +86,7 @@ struct UpgradePanel {
     SpriteRect icons[k_pieces];
     SpriteRect markers[k_worn_kinds];
     SpriteRect cursor;
-    std::int32_t state = GRID_IDLE;
+    std::int32_t state = MENU_GRID_IDLE;
     std::int32_t current = 0; // kept between openings
 };
 UpgradePanel g_grid;
@@ -183,7 +181,7 @@ void run_choosing(std::int32_t& page, const InputRecord& input)
     if (!menu_grid_pick(g_grid.current, piece, g_grid.frames, input, aim_cursor, can_upgrade)) return;
     menu_sound(MENU_SOUND_DECIDE);
     glow_current(k_glow);
-    g_grid.state = GRID_CHOSEN;
+    g_grid.state = MENU_GRID_CHOSEN;
     page = k_confirm_page;
 }
 
@@ -233,6 +231,15 @@ void draw_level(std::int32_t piece)
     text_draw_small(text, icon.x + k_icon_size - width - 1.0f, icon.y + k_icon_size - height, icon.color);
 }
 
+// The confirmation is asked on its own page; the grid chooses again once it is back and still.
+const MenuGridPage k_grid_page = {
+    .page = k_own_page,
+    .animate = animate_all,
+    .layout = shop_upgrade_layout,
+    .choose = run_choosing,
+    .release_glow = [] { glow_current(0); },
+    .close = [](bool shown, bool moving) { return shown && !moving; },
+};
 } // namespace
 
 void shop_upgrade_static_init()
@@ -244,7 +251,7 @@ void shop_upgrade_init()
 {
     for (std::int32_t piece = 0; piece < k_pieces; ++piece)
         g_grid.owned[piece] = g_play_state.game_flags[k_upgrades[piece].item];
-    g_grid.state = GRID_IDLE;
+    g_grid.state = MENU_GRID_IDLE;
     menu_place(g_grid.window, k_grid_x, k_grid_y, k_window_w, k_window_h, k_window_image);
     menu_set_uv(g_grid.window, 0.0f, 0.0f, k_window_u1, k_window_v1);
     for (std::int32_t piece = 0; piece < k_pieces; ++piece) {
@@ -284,39 +291,17 @@ void shop_upgrade_layout(bool active, bool animate)
                   k_fade_speed, animate);
         lay(g_grid.frames[piece]);
     }
-    g_grid.cursor.pulse = {
-        .on = static_cast<std::uint8_t>(active), .direction = 1, .level = 0, .step = k_pulse_step};
+    menu_start_pulse(g_grid.cursor, active);
 }
 
 void shop_upgrade_update(std::int32_t& page, InputRecord input)
 {
-    if (page != k_own_page) input = {};
-    const bool moving = animate_all();
-    switch (g_grid.state) {
-    case GRID_IDLE:
-        if (page != k_own_page) break;
-        shop_upgrade_layout(true, true);
-        g_grid.state = GRID_CHOOSING;
-        break;
-    case GRID_CHOOSING:
-        run_choosing(page, input);
-        break;
-    case GRID_CHOSEN:
-        if (moving) break;
-        glow_current(0);
-        g_grid.state = GRID_RETURNING;
-        break;
-    case GRID_RETURNING:
-        if (page == k_own_page && !moving) g_grid.state = GRID_CHOOSING;
-        break;
-    default:
-        break;
-    }
+    menu_grid_update(g_grid.state, page, input, k_grid_page);
 }
 
 void shop_upgrade_draw()
 {
-    if (g_grid.state == GRID_IDLE) return;
+    if (g_grid.state == MENU_GRID_IDLE) return;
     sprite_rect_draw(g_grid.window);
     for (std::int32_t piece = 0; piece < k_pieces; ++piece) {
         sprite_rect_draw(g_grid.frames[piece]);

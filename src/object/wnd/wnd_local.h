@@ -78,6 +78,13 @@ inline void menu_glow(SpriteRect& rect, D3DCOLOR glow, float speed)
     rect.color_speed = speed;
 }
 
+// A cursor's pulse from its darkest grey, running while `on` (an inactive page's stands still).
+constexpr std::uint8_t MENU_PULSE_STEP = 8;
+inline void menu_start_pulse(SpriteRect& rect, bool on = true)
+{
+    rect.pulse = {.on = static_cast<std::uint8_t>(on), .direction = 1, .level = 0, .step = MENU_PULSE_STEP};
+}
+
 // The pointer rule: the record's position less the cursor image's hot-spot offset lies inside.
 bool menu_pointer_in(const SpriteRect& rect, const InputRecord& input);
 // A click of this record's with the pointer on the rectangle.
@@ -98,6 +105,21 @@ bool menu_grid_pick(std::int32_t& cell, std::int32_t stepped, std::span<const Sp
 // A single row of frames: the step wraps along the row, then as menu_grid_move.
 bool menu_row_pick(std::int32_t& cell, std::int32_t step, std::span<const SpriteRect> frames,
                    const InputRecord& input, void (*aim)());
+
+// A grid page (the items, the equipment, the smith's upgrades) waits for its page, lets the player
+// choose, and once its sprites stand still after a choice gives the glow back and runs its closing
+// step until that hands back to choosing.
+enum MenuGridState : std::int32_t { MENU_GRID_IDLE, MENU_GRID_CHOOSING, MENU_GRID_CHOSEN, MENU_GRID_CLOSING };
+struct MenuGridPage {
+    std::int32_t page;
+    bool (*animate)(); // every sprite one tick on; true while one still moves
+    void (*layout)(bool active, bool animate);
+    void (*choose)(std::int32_t& page, const InputRecord& input); // a choice sets MENU_GRID_CHOSEN
+    void (*release_glow)();
+    bool (*close)(bool shown, bool moving); // true once the page chooses again
+};
+// One tick of a grid page in `state`; it takes input only while its page is shown.
+void menu_grid_update(std::int32_t& state, std::int32_t& page, InputRecord input, const MenuGridPage& grid);
 
 // The menu point of the pointer: the record's position less the cursor image's hot-spot offset.
 constexpr std::int32_t MENU_POINTER_OFFSET = 16;
@@ -420,8 +442,6 @@ void menu_release_picture(IDirect3DTexture8*& texture);
 // A browser page waits for its page, runs, waits for its animation to end once it has left, then
 // for the page's return.
 enum MenuPageState : std::int32_t { MENU_PAGE_WAIT, MENU_PAGE_RUN, MENU_PAGE_LEAVING, MENU_PAGE_AWAY };
-// The glow cursor's pulse switched on.
-void menu_start_pulse(SpriteRect& rect);
 // The rectangle heading for `onto`'s place at the browser's speed.
 void menu_glide_to(SpriteRect& rect, const SpriteRect& onto);
 // A cancel press: the cancel sound and the page `back`.

@@ -405,8 +405,20 @@ float actor_heading_to_waypoint(GoXx& object);
 // Its first shape is the object's hit shape; combat adds every hit's damage to its record, which
 // the owner reads.
 constexpr int HIT_CHAIN_HIT_ONCE_ENTRIES = 10;
+// Who owns a chain, and so how combat answers a hit on it: a boss class (its row holds its owner
+// kind) or a shot's body. 5 names no owner.
+enum HitChainOwner : std::int32_t {
+    HIT_CHAIN_OWNER_BOSS1 = 0,
+    HIT_CHAIN_OWNER_BOSS2 = 1,
+    HIT_CHAIN_OWNER_BOSS3 = 2,
+    HIT_CHAIN_OWNER_BOSS4 = 3,
+    HIT_CHAIN_OWNER_BOSS5 = 4,
+    HIT_CHAIN_OWNER_BOSS7 = 6,
+    HIT_CHAIN_OWNER_BOSS8 = 7,
+    HIT_CHAIN_OWNER_SHOT = 8, // a shot's body: its hits make no sound
+};
 struct HitChain {
-    std::int32_t owner_kind; // 0-4 GoBoss1-5, 6 GoBoss7, 7 GoBoss8, 8 a shot's body
+    std::int32_t owner_kind; // a HitChainOwner
     std::int32_t part_index; // the part's number within its owner
     std::uint32_t node_count;
     std::uint32_t attack_id; // of the chain's own attack, written by the owner
@@ -420,10 +432,8 @@ static_assert(sizeof(HitChain) == 120);
 static_assert(offsetof(HitChain, nodes) == 24);
 static_assert(offsetof(HitChain, attack_switch) == 112);
 
-constexpr std::int32_t HIT_CHAIN_OWNER_SHOT = 8; // the owner kind of a shot's body
-
 struct HitChainParams {
-    std::int32_t owner_kind; // as HitChain::owner_kind
+    std::int32_t owner_kind; // a HitChainOwner
     std::int32_t part_index;
     float radius; // of the first shape; with more than one node every shape starts at 0.5
     std::int32_t notify;

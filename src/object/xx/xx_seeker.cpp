@@ -54,7 +54,6 @@ constexpr int k_pulse_ticks = 18;
 // The strike.
 constexpr std::int32_t k_strike_effect = 209;
 constexpr std::int32_t k_strike_sound = 86;
-constexpr std::int32_t k_defeated_action = 5;
 
 // The player hit.
 constexpr float k_player_body = 0.45f;
@@ -238,8 +237,8 @@ void drain(GoActor& target)
     target.status.hp -= target.status.max_hp * k_drains[difficulty()];
     if (target.status.hp >= 1.0f) return;
     target.status.hp = 0.0f;
-    if (target.script.current_action != k_defeated_action)
-        target.script.RequestAction(k_defeated_action, false);
+    if (target.script.current_action != ACTOR_ACTION_DEFEAT)
+        target.script.RequestAction(ACTOR_ACTION_DEFEAT, false);
 }
 
 // The strike on the reached actor: its light, two ribbons on from it, the drain and the sound.

@@ -51,8 +51,12 @@ protected:
     {
         GoXx* object = obj_create<GoXx>(g_pool_xx);
         EXPECT_NE(object, nullptr);
-        goxx_init_hit_chain(
-            {.owner_kind = 6, .part_index = 3, .radius = radius, .notify = 0, .node_count = nodes}, *object);
+        goxx_init_hit_chain({.owner_kind = HIT_CHAIN_OWNER_BOSS7,
+                             .part_index = 3,
+                             .radius = radius,
+                             .notify = 0,
+                             .node_count = nodes},
+                            *object);
         return *object;
     }
 
@@ -79,7 +83,7 @@ TEST_F(HitChainTest, OneNodeKeepsItsRadiusAndMoreNodesAreAllSmallAndLinkedToTheA
         GoXx& object = chain(c.asked);
         const HitChain& record = object.area<HitChain>();
         EXPECT_EQ(object.role, GOXX_HIT_CHAIN);
-        EXPECT_EQ(record.owner_kind, 6);
+        EXPECT_EQ(record.owner_kind, HIT_CHAIN_OWNER_BOSS7);
         EXPECT_EQ(record.part_index, 3);
         EXPECT_EQ(record.node_count, c.nodes);
         EXPECT_EQ(object.hit_once, record.hit_once);
