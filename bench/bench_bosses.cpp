@@ -43,8 +43,12 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, GoBoss3's halves and GoBoss4's legs, kept by the bench
 #include "object/boss/go_boss.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/render_target.h"

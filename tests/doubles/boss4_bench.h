@@ -5,6 +5,7 @@
 #include "doubles/boss_world.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/go_mesh.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,6 @@ protected:
     // floors lie 10 lower, where the beast's shadow (its row's ground is 10) shows nothing.
     static GoMesh& floor_under_home() { return add_floor(BOSS4_HOME, BOSS4_HOME_FLOOR_HALF); }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS4)->hooks; }
-    // The class's hook alone on a step of the length.
-    static void hook(void (*run)(GoBoss&), GoBoss4& boss, float length = 1.0f, bool whole = true)
-    {
-        g_frame_step = length;
-        g_whole_tick = whole;
-        run(boss);
-        g_whole_tick = 0;
-        g_frame_step = 1.0f;
-    }
     // The legs' update alone on a step of the length.
     static void update_legs(GoBoss4& boss, float length = 1.0f)
     {

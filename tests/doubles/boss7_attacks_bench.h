@@ -7,6 +7,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "gfx/go_effect.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_manager.h"
 
 #include <gtest/gtest.h>

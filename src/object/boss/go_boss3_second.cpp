@@ -1,7 +1,7 @@
 // GoBoss3's second body: the creature that fights the first half from under the floor. It jumps
 // up near the hero, strikes in front or behind, summons guards, dives and glides, hides while its
 // guards are many, and leaves at the phase change, felling its guards as it fades.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"

@@ -1,7 +1,7 @@
 // GoBoss3's think: on whole ticks body 0's state, the timers and, when a state finished, the
 // choice of the next one by distance, chance and the wounds; the phase change at half HP and the
 // defeat.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -148,11 +148,6 @@ constexpr int k_key_sweep = 'W';
 constexpr int k_key_reposition = 'Q';
 constexpr SHORT k_key_held = static_cast<SHORT>(0x8000);
 
-GoBoss3& boss3(GoBoss& boss)
-{
-    return static_cast<GoBoss3&>(boss);
-}
-
 bool holds(std::span<const std::int32_t> states, std::int32_t state)
 {
     return std::find(states.begin(), states.end(), state) != states.end();
@@ -287,18 +282,18 @@ struct Boss3StateRow {
     bool (*step)(GoBoss3& boss); // true: the state finished this tick
 };
 constexpr Boss3StateRow k_boss3_states[] = {
-    {k_seekers, call_seekers},
-    {BOSS3_STATE_PHASE, phase_change_step},
-    {k_descend, descend},
-    {k_reposition, boss3_reposition},
-    {k_watch, boss3_watch},
-    {k_fan_walk, boss3_fan_walk},
-    {k_orbs, boss3_orbs},
-    {k_sweep_walk, boss3_sweep_walk},
-    {k_turn_in, turn_in},
-    {k_arm_charge, boss3_arm_charge},
-    {k_rock_storm, boss3_rock_storm},
-    {k_face, face},
+    {.state = k_seekers, .step = call_seekers},
+    {.state = BOSS3_STATE_PHASE, .step = phase_change_step},
+    {.state = k_descend, .step = descend},
+    {.state = k_reposition, .step = boss3_reposition},
+    {.state = k_watch, .step = boss3_watch},
+    {.state = k_fan_walk, .step = boss3_fan_walk},
+    {.state = k_orbs, .step = boss3_orbs},
+    {.state = k_sweep_walk, .step = boss3_sweep_walk},
+    {.state = k_turn_in, .step = turn_in},
+    {.state = k_arm_charge, .step = boss3_arm_charge},
+    {.state = k_rock_storm, .step = boss3_rock_storm},
+    {.state = k_face, .step = face},
 };
 
 // A state without its row (the wait, the defeat, any other) runs the wait rule.
@@ -594,7 +589,7 @@ std::optional<Boss3Node> boss3_node(Model* model, std::string_view name)
 
 void boss3_think(GoBoss& base)
 {
-    GoBoss3& boss = boss3(base);
+    GoBoss3& boss = boss_as<GoBoss3>(base);
     if (!g_whole_tick) return;
     auto& flags = g_play_state.game_flags;
     if (boss.status.hp < 1.0f) {

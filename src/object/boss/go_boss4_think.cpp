@@ -1,6 +1,6 @@
 // GoBoss4's think: the staggers and the flinch that cut a state short, the choice of the next state
 // when a range ends, the aim of the slams, the gauge and the defeat.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -48,7 +48,8 @@ struct Stagger {
     std::int32_t range;
     std::int32_t started;
 };
-constexpr Stagger k_staggers[] = {{1, k_right_stagger, -1}, {2, k_left_stagger, -2}};
+constexpr Stagger k_staggers[] = {{.request = 1, .range = k_right_stagger, .started = -1},
+                                  {.request = 2, .range = k_left_stagger, .started = -2}};
 constexpr std::int32_t k_stagger_threshold[] = {0, 1, 2};
 constexpr std::int32_t k_stagger_cooldown = 10;
 
@@ -65,8 +66,10 @@ struct AimWindow {
     std::int32_t state;
     std::int32_t first, last;
 };
-constexpr AimWindow k_aim_windows[] = {
-    {k_claw, 145, 160}, {k_claw_wide, 191, 206}, {k_fist_right, 80, 98}, {k_fist_left, 111, 129}};
+constexpr AimWindow k_aim_windows[] = {{.state = k_claw, .first = 145, .last = 160},
+                                       {.state = k_claw_wide, .first = 191, .last = 206},
+                                       {.state = k_fist_right, .first = 80, .last = 98},
+                                       {.state = k_fist_left, .first = 111, .last = 129}};
 constexpr float k_aim_limit = k_pi / 4.0f;
 constexpr float k_turn_speed = 0.02f;
 constexpr float k_move_stop = 50.0f;
@@ -92,11 +95,6 @@ constexpr std::int32_t k_defeat_end = 70;
 constexpr std::int32_t k_defeat_shake = 240;
 constexpr float k_defeat_afterimage = 0.8f;
 constexpr float k_defeat_afterimage_rate = -0.002f;
-
-GoBoss4& boss4(GoBoss& boss)
-{
-    return static_cast<GoBoss4&>(boss);
-}
 
 bool chance(std::int32_t percent)
 {
@@ -388,5 +386,5 @@ void GoBoss4::Think()
 
 void boss4_think(GoBoss& boss)
 {
-    boss4(boss).Think();
+    boss_as<GoBoss4>(boss).Think();
 }

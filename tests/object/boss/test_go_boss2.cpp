@@ -5,6 +5,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
@@ -113,14 +114,6 @@ protected:
             if (!part) go_kill(*object);
         }
         obj_sweep_dead();
-    }
-    static std::vector<GoXx*> live_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        goxx_for_each_live(subtype, [&](GoXx& object) {
-            if (!(object.flags & GO_FLAG_DEAD)) found.push_back(&object);
-        });
-        return found;
     }
 };
 

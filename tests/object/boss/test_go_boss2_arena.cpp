@@ -7,7 +7,7 @@
 #include "lib/packed_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"

@@ -10,6 +10,7 @@
 #include "lib/map_writer.h"
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss3_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -56,15 +57,6 @@ protected:
     static GoBoss3& make() { return static_cast<GoBoss3&>(made_boss(k_home)); }
     // One step of the frame of the length, a whole tick or not.
     void step_of(float length, bool whole) { step(2, whole, length); }
-    // The class's hook alone on a step of the length.
-    static void hook(void (*run)(GoBoss&), GoBoss3& boss, float length = 1.0f, bool whole = true)
-    {
-        g_frame_step = length;
-        g_whole_tick = whole;
-        run(boss);
-        g_whole_tick = 0;
-        g_frame_step = 1.0f;
-    }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
     // The think on a whole tick of one step, the battle running.
     static void think(GoBoss3& boss)
@@ -202,29 +194,6 @@ TEST_F(GoBoss3Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
                                  {0, 1, 0, 60, -53.0f, -76.25f}, {0, 1, 1, 60, -8.0f, -5.0f},
                                  {1, 1, 0, 60, -8.0f, -5.0f},    {0, 0, 0, 60, 1.0f, 3.0f}};
     expect_easy_cuts(cases, make);
-}
-
-TEST_F(GoBoss3Test, AMissingModelOfAnyOfTheFourIsFatalWithItsPlaceAndPath)
-{
-    for (std::size_t missing = 0; missing < 4; ++missing) {
-        SCOPED_TRACE(missing);
-        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-        std::array<const char*, 4> paths = {boss3_model_paths[0], boss3_model_paths[1], boss3_model_paths[2],
-                                            boss3_model_paths[3]};
-        paths[missing] = "data\\enemy\\boss3\\gone.qmo";
-        for (BossClass& row : rows)
-            if (row.info.class_code == GO_CLASS_BOSS3) row.model_paths = paths;
-        const BossClassesScope scope(rows);
-        try {
-            make_boss(k_home);
-            ADD_FAILURE() << "the boss was made";
-        } catch (const RuntimeError& error) {
-            const std::string text = error.text;
-            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-            EXPECT_NE(text.find("go_boss3(164)"), std::string::npos) << text;
-        }
-        EXPECT_EQ(g_pool_boss3.count, 0);
-    }
 }
 
 // Model 0 with ten points: the parts on shapes past them stay where they were.

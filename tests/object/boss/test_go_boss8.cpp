@@ -1,5 +1,6 @@
 #include "doubles/boss_world.h"
 #include "game/g_hud.h"
+#include "object/boss/go_boss8_local.h"
 
 #include <gtest/gtest.h>
 
