@@ -31,7 +31,7 @@ protected:
     }
     virtual BossModelVariant variant() const { return BossModelVariant::demo; }
 
-    static GoBoss4& make() { return static_cast<GoBoss4&>(made_boss(BOSS4_HOME)); }
+    static GoBoss4& make() { return boss_as<GoBoss4>(made_boss(BOSS4_HOME)); }
     // The arena's floor at y 10 round the home, as the demo's arena lays it: the bench's own
     // floors lie 10 lower, where the beast's shadow (its row's ground is 10) shows nothing.
     static GoMesh& floor_under_home() { return add_floor(BOSS4_HOME, BOSS4_HOME_FLOOR_HALF); }

@@ -31,7 +31,7 @@ protected:
     virtual int arena() const { return BOSS5_OPEN_ARENA; }
     virtual BossModelVariant variant() const { return BossModelVariant::demo; }
 
-    static GoBoss5& make(const D3DXVECTOR3& at = {}) { return static_cast<GoBoss5&>(made_boss(at)); }
+    static GoBoss5& make(const D3DXVECTOR3& at = {}) { return boss_as<GoBoss5>(made_boss(at)); }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS5)->hooks; }
     // The boss removed with every actor, shot and effect, so that a table's next case starts afresh.
     void next_case(GoBoss5& boss)

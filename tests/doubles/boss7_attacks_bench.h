@@ -41,7 +41,7 @@ protected:
     {
         g_play_state.game_flags[GF_DIFFICULTY] = static_cast<std::uint8_t>(difficulty);
         g_play_state.game_flags[GF_BATTLE] = 0;
-        return static_cast<GoBoss7&>(made_boss(BOSS7_HOME));
+        return boss_as<GoBoss7>(made_boss(BOSS7_HOME));
     }
     // The body starts the range and stands half a frame before `frame`, so that the next whole
     // tick's advance reaches it.

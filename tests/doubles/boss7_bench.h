@@ -34,7 +34,7 @@ protected:
     static GoBoss7& make(bool battle = false, const D3DXVECTOR3& at = BOSS7_BENCH_HOME)
     {
         g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
-        return static_cast<GoBoss7&>(made_boss(at));
+        return boss_as<GoBoss7>(made_boss(at));
     }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS7)->hooks; }
     // The hook alone on a step of the length, whole or not.

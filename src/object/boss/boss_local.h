@@ -269,7 +269,7 @@ struct BossStatue {
 // Nothing without the statue's mesh; false for another code.
 bool boss_statue_command(GoBoss& boss, const BossWords& in, const BossStatue& statue);
 
-// The sea-beast's leg: GoBoss4 raises a field of them, GoBoss5 stands its leg cylinders on it.
+// The sea-beast's leg column: GoBoss4 raises a field of them, GoBoss5 makes its unseen leg cylinders of it.
 constexpr const char* BOSS4_LEG_MODEL = "data\\map\\mapobj\\orm_ashi\\orm_ashi.qmo";
 
 // The class made in its pool as command 0 makes it, then set up by the frame; a failed set-up

@@ -85,7 +85,7 @@ protected:
         m_scope.emplace(m_rows);
         GoBoss* boss = make_boss(k_home);
         if (!boss) throw std::runtime_error("no GoBoss8 was made");
-        return static_cast<GoBoss8&>(*boss);
+        return boss_as<GoBoss8>(*boss);
     }
     std::vector<BossClass> m_rows;
     std::optional<BossClassesScope> m_scope;

@@ -168,10 +168,10 @@ TEST_F(BossTableTest, PartsAndBodiesArePointedByEachClass)
         for (std::uint8_t b = 0; b < c.bodies; ++b)
             EXPECT_NE(boss->bodies[b], nullptr);
     }
-    auto& seven = static_cast<GoBoss7&>(*boss_first_live_of(GO_CLASS_BOSS7));
+    auto& seven = boss_as<GoBoss7>(*boss_first_live_of(GO_CLASS_BOSS7));
     EXPECT_EQ(seven.bodies[1], &seven.sides[0]);
     EXPECT_EQ(seven.bodies[2], &seven.sides[1]);
-    auto& three = static_cast<GoBoss3&>(*boss_first_live_of(GO_CLASS_BOSS3));
+    auto& three = boss_as<GoBoss3>(*boss_first_live_of(GO_CLASS_BOSS3));
     EXPECT_EQ(three.bodies[1], &three.second);
 }
 

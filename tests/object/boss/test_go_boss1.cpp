@@ -43,7 +43,7 @@ protected:
         hero_pose({.position = {0.0f, 0.0f, -6.0f}});
     }
 
-    static GoBoss1& make() { return static_cast<GoBoss1&>(made_boss(k_home)); }
+    static GoBoss1& make() { return boss_as<GoBoss1>(made_boss(k_home)); }
     // The boss in the range, one step before its last frame, having come from `prev`.
     static void near_range_end(GoBoss1& boss, std::int32_t range, std::int32_t prev)
     {

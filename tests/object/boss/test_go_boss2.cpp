@@ -46,7 +46,7 @@ protected:
     {
         GoBoss* boss = make_boss(k_home);
         if (!boss) throw std::runtime_error("no GoBoss2 was made");
-        return static_cast<GoBoss2&>(*boss);
+        return boss_as<GoBoss2>(*boss);
     }
     // The boss plays the range from its start in script mode.
     static void play(GoBoss2& boss, std::int32_t range)

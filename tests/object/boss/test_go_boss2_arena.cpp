@@ -55,7 +55,7 @@ protected:
     // The boss in script mode, where no think of its own throws or flies.
     static GoBoss2& make()
     {
-        auto& boss = static_cast<GoBoss2&>(made_boss(k_home));
+        auto& boss = boss_as<GoBoss2>(made_boss(k_home));
         command({BOSS_CMD_SCRIPT_MODE, 1});
         return boss;
     }

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/maths.h"
+#include "doubles/boss3_bench.h"
 #include "doubles/boss_classes_scope.h"
 #include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
@@ -42,7 +43,7 @@ constexpr std::int32_t k_statue_flash = 279;
 constexpr const char* k_statue_model = "data\\map\\mapobj\\zou02\\zou02.qmo";
 constexpr std::uint32_t k_shut_class = HIT_ENEMY | HIT_ACTIVE;
 
-class GoBoss3Test : public BossWorldTest {
+class GoBoss3Test : public GoBoss3Bench {
 protected:
     void SetUp() override
     {
@@ -54,17 +55,9 @@ protected:
         hero_pose({.position = {23.9f, 0.0f, -10.0f}});
     }
 
-    static GoBoss3& make() { return static_cast<GoBoss3&>(made_boss(k_home)); }
+    static GoBoss3& make() { return boss_as<GoBoss3>(made_boss(k_home)); }
     // One step of the frame of the length, a whole tick or not.
     void step_of(float length, bool whole) { step(2, whole, length); }
-    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
-    // The think on a whole tick of one step, the battle running.
-    static void think(GoBoss3& boss)
-    {
-        g_play_state.game_flags[GF_BATTLE] = 1;
-        boss.tick_step = 1.0f;
-        hook(hooks().think, boss);
-    }
     // The hero stands at the offset from the boss's home.
     void hero_at(const D3DXVECTOR3& offset)
     {
@@ -199,7 +192,7 @@ TEST_F(GoBoss3Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
 // Model 0 with ten points: the parts on shapes past them stay where they were.
 TEST_F(GoBoss3FewPointsTest, PartsOnMissingShapesKeepTheirPlaces)
 {
-    auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+    auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     ASSERT_EQ(boss.body.shapes.count, 10u);
     const D3DXVECTOR3 arm_before = matrix_position(boss.part_slots[1].get()->world);
     run(2);

@@ -1,4 +1,5 @@
 #include "core/maths.h"
+#include "doubles/boss3_bench.h"
 #include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
 #include "game/g_tick.h"
@@ -41,7 +42,7 @@ D3DXVECTOR3 flat_unit(const D3DXVECTOR3& v)
     return out;
 }
 
-class GoBoss3AttacksTest : public BossWorldTest {
+class GoBoss3AttacksTest : public GoBoss3Bench {
 protected:
     void SetUp() override
     {
@@ -58,21 +59,13 @@ protected:
     // The colossus in the second half, the creature gone.
     GoBoss3& fighter()
     {
-        auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+        auto& boss = boss_as<GoBoss3>(made_boss(k_home));
         boss.status.hp = boss.status.max_hp / 2.0f;
         boss.state_second = 12;
         g_play_state.game_flags[GF_BATTLE] = 1;
         run_fraction(0.01f);
         take_sounds();
         return boss;
-    }
-    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
-    // The think on a whole tick of one step, the battle running.
-    static void think(GoBoss3& boss)
-    {
-        g_play_state.game_flags[GF_BATTLE] = 1;
-        boss.tick_step = 1.0f;
-        hook(hooks().think, boss);
     }
     static void frame_events(GoBoss3& boss) { hook(hooks().frame_events, boss); }
     // The state entered as the choice enters it, and its first tick.
@@ -1246,7 +1239,7 @@ TEST_P(GoBoss3PoorModelsTest, EveryAttackRunsWithoutAFault)
     g_play_state.game_flags[GF_DIFFICULTY] = 2;
     g_play_state.game_flags[GF_BATTLE] = 1;
     g_play_state.game_flags[GF_NO_DEATH] = 1;
-    auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+    auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     boss.status.hp = boss.status.max_hp * 0.2f;
     boss.state_second = 12;
     for (const std::int32_t state : {16, 17, 19, 20, 21, 23, 24}) {

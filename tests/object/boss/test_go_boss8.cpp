@@ -21,7 +21,7 @@ protected:
         enter_arena(GO_CLASS_BOSS8);
     }
 
-    static GoBoss8& make() { return static_cast<GoBoss8&>(made_boss(k_home)); }
+    static GoBoss8& make() { return boss_as<GoBoss8>(made_boss(k_home)); }
     static float time_of(const GoBoss& boss) { return boss.body.instance.time; }
 };
 
