@@ -77,8 +77,8 @@ struct NodeEffect {
     float power;
     float knockback;
 };
-constexpr NodeEffect k_stamp_ring = {95, 20.0f, 3.0f};
-constexpr NodeEffect k_eye_glow = {94, 0.0f, 1.0f};
+constexpr NodeEffect k_stamp_ring = {.effect = 95, .power = 20.0f, .knockback = 3.0f};
+constexpr NodeEffect k_eye_glow = {.effect = 94, .power = 0.0f, .knockback = 1.0f};
 constexpr std::uint8_t k_strength = 2;
 constexpr std::int32_t k_enemy_side = 1;
 constexpr float k_flare_glow = 0.5f;

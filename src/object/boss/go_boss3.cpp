@@ -103,8 +103,8 @@ struct Boss3Light {
     float angle;
     float height;
 };
-constexpr Boss3Light k_main_light = {-k_pi / 2.0f, 0.75f};
-constexpr Boss3Light k_second_light = {0.0785398f, 1.25f};
+constexpr Boss3Light k_main_light = {.angle = -k_pi / 2.0f, .height = 0.75f};
+constexpr Boss3Light k_second_light = {.angle = 0.0785398f, .height = 1.25f};
 struct Boss3Glow {
     std::size_t material;
     float share;

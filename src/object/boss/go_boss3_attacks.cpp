@@ -105,7 +105,7 @@ struct Boss3Vent {
     const char* node;
     float side; // which way the vent's second fan shot and its sweep turn
 };
-constexpr Boss3Vent k_vents[] = {{"f_0063", -1.0f}, {"f_0066", 1.0f}};
+constexpr Boss3Vent k_vents[] = {{.node = "f_0063", .side = -1.0f}, {.node = "f_0066", .side = 1.0f}};
 
 std::int32_t level()
 {
@@ -364,15 +364,15 @@ struct Boss3WalkPick {
     float gain;
     float gain_step;
 };
-constexpr Boss3WalkPick k_fan_pick = {0.001f, 10.0f, 0.00075f};
-constexpr Boss3WalkPick k_sweep_pick = {0.005f, 30.0f, 0.0023f};
+constexpr Boss3WalkPick k_fan_pick = {.speed_step = 0.001f, .gain = 10.0f, .gain_step = 0.00075f};
+constexpr Boss3WalkPick k_sweep_pick = {.speed_step = 0.005f, .gain = 30.0f, .gain_step = 0.0023f};
 
 // The fans, by the difficulty: on the tick `count` % modulus = phase.
 struct Boss3FanTiming {
     std::int32_t modulus;
     std::int32_t phase;
 };
-constexpr Boss3FanTiming k_fan_easy = {30, 10};
+constexpr Boss3FanTiming k_fan_easy = {.modulus = 30, .phase = 10};
 constexpr Boss3FanTiming k_fan_timing[] = {
     {.modulus = 22, .phase = 10}, {.modulus = 17, .phase = 8}, {.modulus = 12, .phase = 6}};
 constexpr std::int32_t k_fan_sound = 141;

@@ -24,8 +24,8 @@ struct Boss3Box {
     float low;
     float high;
 };
-constexpr Boss3Box k_box_x = {9.0f, 37.0f};
-constexpr Boss3Box k_box_z = {-19.0f, 9.0f};
+constexpr Boss3Box k_box_x = {.low = 9.0f, .high = 37.0f};
+constexpr Boss3Box k_box_z = {.low = -19.0f, .high = 9.0f};
 
 constexpr float k_near_yaw = 0.05f;
 constexpr float k_gain_near = 0.75f;

@@ -58,8 +58,10 @@ struct Window {
     std::int32_t state;
     std::int32_t before; // the frame it must not have reached; 0: any
 };
-constexpr Window k_flinch_windows[] = {{k_idle, 0},        {k_breath, 385}, {k_fist_right, 93},
-                                       {k_fist_left, 124}, {k_claw, 180},   {k_claw_wide, 226}};
+constexpr Window k_flinch_windows[] = {
+    {.state = k_idle, .before = 0},        {.state = k_breath, .before = 385},
+    {.state = k_fist_right, .before = 93}, {.state = k_fist_left, .before = 124},
+    {.state = k_claw, .before = 180},      {.state = k_claw_wide, .before = 226}};
 
 // The slams turn the body toward the hero through their wind-ups.
 struct AimWindow {
@@ -78,7 +80,8 @@ constexpr float k_move_stop = 50.0f;
 struct Follow {
     std::int32_t from, next;
 };
-constexpr Follow k_stagger_chain[] = {{13, 14}, {14, 15}, {20, 21}, {21, 22}};
+constexpr Follow k_stagger_chain[] = {
+    {.from = 13, .next = 14}, {.from = 14, .next = 15}, {.from = 20, .next = 21}, {.from = 21, .next = 22}};
 
 // The arena's bands of the hero's x between z 20 and 36, tested in order: R1-R4.
 struct Region {
@@ -86,7 +89,10 @@ struct Region {
 };
 constexpr float k_region_z0 = 20.0f;
 constexpr float k_region_z1 = 36.0f;
-constexpr Region k_regions[] = {{10.0f, 24.0f}, {44.0f, 52.0f}, {10.0f, 34.0f}, {34.0f, 52.0f}};
+constexpr Region k_regions[] = {{.x0 = 10.0f, .x1 = 24.0f},
+                                {.x0 = 44.0f, .x1 = 52.0f},
+                                {.x0 = 10.0f, .x1 = 34.0f},
+                                {.x0 = 34.0f, .x1 = 52.0f}};
 
 // The defeat.
 constexpr std::int32_t k_defeat_start = 0;
