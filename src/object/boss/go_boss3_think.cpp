@@ -125,18 +125,65 @@ struct Boss3Branch {
     std::array<Boss3Rung, 4> ladder;
 };
 using Boss3Choice = std::array<Boss3Branch, 3>;
-constexpr Boss3Choice k_choice_1 = {{{Boss3Band::near, -1, {{{50, 20}, {150, 23}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{100, 19}, {180, 20}, {200, 16}}}}}};
-constexpr Boss3Choice k_choice_2 = {{{Boss3Band::beyond_64, 70, {{{100, 20}, {140, 16}, {200, 19}}}},
-                                     {Boss3Band::near, 60, {{{90, 20}, {140, 23}, {190, 16}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{50, 20}, {100, 16}, {150, 23}, {200, 19}}}}}};
-constexpr Boss3Choice k_choice_3 = {{{Boss3Band::beyond_64, 70, {{{60, 20}, {80, 23}, {150, 16}, {200, 19}}}},
-                                     {Boss3Band::near, 60, {{{60, 20}, {120, 23}, {180, 16}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{80, 19}, {130, 16}, {160, 23}, {200, 20}}}}}};
-constexpr Boss3Choice k_choice_6 = {
-    {{Boss3Band::near, -1, {{{40, 20}, {80, 16}, {160, 23}, {200, 19}}}},
-     {Boss3Band::beyond_81, -1, {{{50, 19}, {100, 20}, {160, 16}, {200, 17}}}},
-     {Boss3Band::any, -1, {{{60, 19}, {140, 20}, {180, 23}, {200, 16}}}}}};
+constexpr Boss3Choice k_choice_1 = {
+    {{.band = Boss3Band::near,
+      .chance = -1,
+      .ladder = {{{.below = 50, .state = 20}, {.below = 150, .state = 23}, {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::any,
+      .chance = -1,
+      .ladder = {{{.below = 100, .state = 19}, {.below = 180, .state = 20}, {.below = 200, .state = 16}}}}}};
+constexpr Boss3Choice k_choice_2 = {
+    {{.band = Boss3Band::beyond_64,
+      .chance = 70,
+      .ladder = {{{.below = 100, .state = 20}, {.below = 140, .state = 16}, {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::near,
+      .chance = 60,
+      .ladder = {{{.below = 90, .state = 20},
+                  {.below = 140, .state = 23},
+                  {.below = 190, .state = 16},
+                  {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::any,
+      .chance = -1,
+      .ladder = {{{.below = 50, .state = 20},
+                  {.below = 100, .state = 16},
+                  {.below = 150, .state = 23},
+                  {.below = 200, .state = 19}}}}}};
+constexpr Boss3Choice k_choice_3 = {{{.band = Boss3Band::beyond_64,
+                                      .chance = 70,
+                                      .ladder = {{{.below = 60, .state = 20},
+                                                  {.below = 80, .state = 23},
+                                                  {.below = 150, .state = 16},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::near,
+                                      .chance = 60,
+                                      .ladder = {{{.below = 60, .state = 20},
+                                                  {.below = 120, .state = 23},
+                                                  {.below = 180, .state = 16},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 80, .state = 19},
+                                                  {.below = 130, .state = 16},
+                                                  {.below = 160, .state = 23},
+                                                  {.below = 200, .state = 20}}}}}};
+constexpr Boss3Choice k_choice_6 = {{{.band = Boss3Band::near,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 40, .state = 20},
+                                                  {.below = 80, .state = 16},
+                                                  {.below = 160, .state = 23},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::beyond_81,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 50, .state = 19},
+                                                  {.below = 100, .state = 20},
+                                                  {.below = 160, .state = 16},
+                                                  {.below = 200, .state = 17}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 60, .state = 19},
+                                                  {.below = 140, .state = 20},
+                                                  {.below = 180, .state = 23},
+                                                  {.below = 200, .state = 16}}}}}};
 constexpr std::int32_t k_choice_span = 200;
 
 constexpr std::int32_t k_calm_swaps[] = {19, 20, 16};
