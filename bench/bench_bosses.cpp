@@ -43,8 +43,12 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h" // GoBoss2's rocks and wave, GoBoss3's halves and GoBoss4's legs, kept by the bench
 #include "object/boss/go_boss.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/render_target.h"
@@ -227,7 +231,7 @@ void top_up_shots(GoBoss& boss, std::int64_t class_code)
 void top_up_bridge(GoBoss& boss, std::int64_t class_code)
 {
     if (class_code != BENCH_BRIDGE_CLASS) return;
-    auto& bridge = static_cast<GoBoss2&>(boss);
+    auto& bridge = boss_as<GoBoss2>(boss);
     if (bridge.wave_front == 0.0f) boss2_start_wave(bridge, BENCH_BRIDGE_WAVE_ORIGIN, 1);
     const auto flying = std::count_if(std::begin(bridge.projectiles), std::end(bridge.projectiles),
                                       [](const Boss2Projectile& rock) { return rock.active && !rock.held; });
@@ -243,7 +247,7 @@ void top_up_bridge(GoBoss& boss, std::int64_t class_code)
 void enter_second_half(GoBoss& boss, std::int64_t class_code)
 {
     if (class_code != BENCH_COLOSSUS_CLASS) return;
-    auto& colossus = static_cast<GoBoss3&>(boss);
+    auto& colossus = boss_as<GoBoss3>(boss);
     colossus.status.hp = colossus.status.max_hp / 2.0f;
     boss3_phase_change(colossus);
     colossus.state_second = BENCH_CREATURE_GONE;
@@ -312,7 +316,7 @@ void count_storm_or_say_it_starved(benchmark::State& state, const GoBoss& boss)
 void hold_colossus(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_COLOSSUS_CLASS) return;
-    auto& colossus = static_cast<GoBoss3&>(boss);
+    auto& colossus = boss_as<GoBoss3>(boss);
     if (phase == BENCH_COLOSSUS_STORM) {
         hold_storm(colossus);
     } else if (phase == BENCH_COLOSSUS_SECOND_HALF) {
@@ -354,7 +358,7 @@ struct BeastHold {
 void hold_beast(GoBoss& boss, std::int64_t class_code, const BeastHold& hold)
 {
     if (class_code != BENCH_BEAST_CLASS) return;
-    auto& beast = static_cast<GoBoss4&>(boss);
+    auto& beast = boss_as<GoBoss4>(boss);
     if (beast.body.state != hold.state) {
         beast.StartState(hold.state);
         beast.control.anim = hold.state;
@@ -404,7 +408,7 @@ void list_class_effects(BenchEffects& effects, std::int64_t class_code)
 void begin_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_TITAN_CLASS) return;
-    auto& titan = static_cast<GoBoss5&>(boss);
+    auto& titan = boss_as<GoBoss5>(boss);
     titan.phase = 1;
     if (phase != 0) titan.status.hp = titan.status.max_hp / 2.0f - 1.0f;
 }
@@ -415,7 +419,7 @@ void begin_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 void hold_titan(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_TITAN_CLASS) return;
-    auto& titan = static_cast<GoBoss5&>(boss);
+    auto& titan = boss_as<GoBoss5>(boss);
     if (g_player) actor_set_position(BENCH_TITAN_HERO, *g_player, g_player->facing);
     if (phase == 0) {
         titan.rage = BENCH_TITAN_RAGE;
@@ -452,7 +456,7 @@ void count_titan(benchmark::State& state, const GoBoss& boss, std::int64_t class
 void hold_giant(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
 {
     if (class_code != BENCH_GIANT_CLASS || phase == 0) return;
-    auto& giant = static_cast<GoBoss7&>(boss);
+    auto& giant = boss_as<GoBoss7>(boss);
     giant.phase = 1;
     giant.sub_state = BENCH_GIANT_ATTACK;
     giant.damage_since = 0.0f;
@@ -496,7 +500,7 @@ void top_up_giant(GoBoss& boss, std::int64_t class_code)
     for (; bolts < BENCH_GIANT_ICE_BOLTS; ++bolts) {
         D3DXVECTOR3 dir = aim - hand;
         D3DXVec3Normalize(&dir, &dir);
-        boss7_shot(static_cast<GoBoss7&>(boss), boss7_ice_bolt(hand, dir));
+        boss7_shot(boss_as<GoBoss7>(boss), boss7_ice_bolt(hand, dir));
     }
 }
 

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr std::uint8_t k_walk_order[] = {
-    GO_CLASS_SCRIPT,   GO_CLASS_WNDZZZ,  GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,     GO_CLASS_WNDMAIN2,
-    GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO, GO_CLASS_ACTOR,     GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,
-    GO_CLASS_EMOTION,  GO_CLASS_EFFECT,  GO_CLASS_PARTICLE,  GO_CLASS_XX,          GO_CLASS_MESH,
-    GO_CLASS_SKYBOX,   GO_CLASS_BOSS1,   GO_CLASS_BOSS2,     GO_CLASS_BOSS3,       GO_CLASS_BOSS4,
-    GO_CLASS_BOSS5,    GO_CLASS_BOSS7,   GO_CLASS_BOSS8,
+// The bosses come last, in their family's order.
+constexpr std::uint8_t k_walk_before_bosses[] = {
+    GO_CLASS_SCRIPT,      GO_CLASS_WNDZZZ,   GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,
+    GO_CLASS_WNDMAIN2,    GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO,   GO_CLASS_ACTOR,
+    GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,    GO_CLASS_EMOTION,   GO_CLASS_EFFECT,
+    GO_CLASS_PARTICLE,    GO_CLASS_XX,       GO_CLASS_MESH,      GO_CLASS_SKYBOX,
 };
 static_assert(GO_CLASS_LIMIT <= 32);
 
@@ -46,6 +46,14 @@ void delete_dead(std::uint8_t class_code, bool regardless)
     if (kept_dead) g_obj_dead_classes |= bit;
 }
 
+template <typename Visit> void walk_classes(Visit visit)
+{
+    for (std::uint8_t class_code : k_walk_before_bosses)
+        visit(class_code);
+    for (const ObjPoolRow& row : boss_pool_rows())
+        visit(row.class_code);
+}
+
 void kill_all(MemPoolDesc& pool)
 {
     for (std::int32_t i = 0; i < pool.count; ++i) {
@@ -62,16 +70,15 @@ void obj_note_dead(std::uint8_t class_code)
 
 void obj_sweep_dead()
 {
-    for (std::uint8_t class_code : k_walk_order)
-        delete_dead(class_code, false);
+    walk_classes([](std::uint8_t class_code) { delete_dead(class_code, false); });
 }
 
 void obj_destroy_all()
 {
-    for (std::uint8_t class_code : k_walk_order) {
+    walk_classes([](std::uint8_t class_code) {
         kill_all(obj_pool_of_class(class_code));
         delete_dead(class_code, true);
-    }
+    });
     while (g_pool_ripple.count > 0)
         g_pool_ripple.Free(static_cast<Ripple*>(g_pool_ripple.active[0]));
 }

@@ -83,15 +83,14 @@ const std::vector<ObjPoolRow> k_rows = [] {
     return rows;
 }();
 
-// The actors go first: every object that refers to one has been deleted before.
-MemPoolDesc* const k_destroy_order[] = {
-    &g_pool_actor,        &g_pool_skybox,      &g_pool_boss1,   &g_pool_boss2,     &g_pool_boss3,
-    &g_pool_boss4,        &g_pool_boss5,       &g_pool_boss7,   &g_pool_boss8,     &g_pool_effect,
-    &g_pool_emotion,      &g_pool_locus_sword, &g_pool_mesh,    &g_pool_particle,  &g_pool_popup,
-    &g_pool_script,       &g_pool_xx,          &g_pool_wnddemo, &g_pool_wnddialog, &g_pool_wndmain2,
-    &g_pool_wndshop2,     &g_pool_wndtext,     &g_pool_wndzzz,  &g_pool_ripple,    &g_pool_attack_player,
-    &g_pool_attack_enemy,
-};
+// The actors go first: every object that refers to one has been deleted before. The pools go in
+// their creation order, the bosses' spliced in as there.
+const std::vector<MemPoolDesc*> k_destroy_order = [] {
+    std::vector<MemPoolDesc*> pools;
+    for (const ObjPoolRow& r : k_rows)
+        pools.push_back(r.pool);
+    return pools;
+}();
 
 // The pool of each class code, from the table.
 const std::array<MemPoolDesc*, GO_CLASS_LIMIT> k_pools_by_class = [] {

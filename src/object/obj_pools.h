@@ -13,13 +13,6 @@
 #include <utility>
 
 class GoActor;
-class GoBoss1;
-class GoBoss2;
-class GoBoss3;
-class GoBoss4;
-class GoBoss5;
-class GoBoss7;
-class GoBoss8;
 class GoEffect;
 class GoEmotion;
 class GoLocusSword;
@@ -40,13 +33,6 @@ struct ParticleAttack;
 
 extern MemPool<GoActor> g_pool_actor;
 extern MemPool<GoSkyBox> g_pool_skybox;
-extern MemPool<GoBoss1> g_pool_boss1;
-extern MemPool<GoBoss2> g_pool_boss2;
-extern MemPool<GoBoss3> g_pool_boss3;
-extern MemPool<GoBoss4> g_pool_boss4;
-extern MemPool<GoBoss5> g_pool_boss5;
-extern MemPool<GoBoss7> g_pool_boss7;
-extern MemPool<GoBoss8> g_pool_boss8;
 extern MemPool<GoEffect> g_pool_effect;
 extern MemPool<GoEmotion> g_pool_emotion;
 extern MemPool<GoLocusSword> g_pool_locus_sword;
@@ -82,8 +68,8 @@ constexpr ObjPoolRow obj_pool_row(MemPool<T>& pool, std::int32_t capacity, std::
     return {&pool, sizeof(T), capacity, 16, code};
 }
 std::span<const ObjPoolRow> obj_pool_rows();
-// The boss pools' rows in their creation order; the bosses' table defines them (boss_table.cpp),
-// since only the boss family sees the classes.
+// The boss pools' rows in their creation order; the bosses' table defines them and their pools
+// (boss_table.cpp), since only the boss family sees the classes.
 std::span<const ObjPoolRow> boss_pool_rows();
 std::span<MemPoolDesc* const> obj_pool_destroy_order();
 

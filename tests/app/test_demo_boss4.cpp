@@ -7,7 +7,7 @@
 #include "game/g_scene.h"
 #include "lib/demo_bosses.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 #include "platform/dinput.h"
 
 #include "demo_bosses_fixture.h"

@@ -8,7 +8,7 @@
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss5_local.h"
 #include "object/go_mesh.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"

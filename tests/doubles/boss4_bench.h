@@ -5,6 +5,7 @@
 #include "doubles/boss_world.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/go_mesh.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,11 @@ protected:
     }
     virtual BossModelVariant variant() const { return BossModelVariant::demo; }
 
-    static GoBoss4& make() { return static_cast<GoBoss4&>(made_boss(BOSS4_HOME)); }
+    static GoBoss4& make() { return boss_as<GoBoss4>(made_boss(BOSS4_HOME)); }
     // The arena's floor at y 10 round the home, as the demo's arena lays it: the bench's own
     // floors lie 10 lower, where the beast's shadow (its row's ground is 10) shows nothing.
     static GoMesh& floor_under_home() { return add_floor(BOSS4_HOME, BOSS4_HOME_FLOOR_HALF); }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS4)->hooks; }
-    // The class's hook alone on a step of the length.
-    static void hook(void (*run)(GoBoss&), GoBoss4& boss, float length = 1.0f, bool whole = true)
-    {
-        g_frame_step = length;
-        g_whole_tick = whole;
-        run(boss);
-        g_whole_tick = 0;
-        g_frame_step = 1.0f;
-    }
     // The legs' update alone on a step of the length.
     static void update_legs(GoBoss4& boss, float length = 1.0f)
     {

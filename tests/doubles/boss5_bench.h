@@ -5,6 +5,7 @@
 #include "doubles/boss_world.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
+#include "object/boss/go_boss5_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 
@@ -30,16 +31,8 @@ protected:
     virtual int arena() const { return BOSS5_OPEN_ARENA; }
     virtual BossModelVariant variant() const { return BossModelVariant::demo; }
 
-    static GoBoss5& make(const D3DXVECTOR3& at = {}) { return static_cast<GoBoss5&>(made_boss(at)); }
+    static GoBoss5& make(const D3DXVECTOR3& at = {}) { return boss_as<GoBoss5>(made_boss(at)); }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS5)->hooks; }
-    // The class's hook alone on a whole tick of step 1.
-    static void hook(void (*run)(GoBoss&), GoBoss5& boss)
-    {
-        g_frame_step = 1.0f;
-        g_whole_tick = 1;
-        run(boss);
-        g_whole_tick = 0;
-    }
     // The boss removed with every actor, shot and effect, so that a table's next case starts afresh.
     void next_case(GoBoss5& boss)
     {

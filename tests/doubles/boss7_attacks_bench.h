@@ -7,6 +7,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "gfx/go_effect.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_manager.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
     {
         g_play_state.game_flags[GF_DIFFICULTY] = static_cast<std::uint8_t>(difficulty);
         g_play_state.game_flags[GF_BATTLE] = 0;
-        return static_cast<GoBoss7&>(made_boss(BOSS7_HOME));
+        return boss_as<GoBoss7>(made_boss(BOSS7_HOME));
     }
     // The body starts the range and stands half a frame before `frame`, so that the next whole
     // tick's advance reaches it.

@@ -7,6 +7,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_tick.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_manager.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
     static GoBoss7& make(bool battle = false, const D3DXVECTOR3& at = BOSS7_BENCH_HOME)
     {
         g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
-        return static_cast<GoBoss7&>(made_boss(at));
+        return boss_as<GoBoss7>(made_boss(at));
     }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS7)->hooks; }
     // The hook alone on a step of the length, whole or not.

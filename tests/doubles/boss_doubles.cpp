@@ -1,5 +1,12 @@
 #include "doubles/boss_doubles.h"
 
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "object/obj_pools.h"
 
 #include <cstring>

@@ -269,6 +269,24 @@ std::vector<EnemyWorldShot> BossWorldTest::boss_shots(const GoBoss& boss)
     return found;
 }
 
+void BossWorldTest::hook(void (*run)(GoBoss&), GoBoss& boss, float length, bool whole)
+{
+    g_frame_step = length;
+    g_whole_tick = whole;
+    run(boss);
+    g_whole_tick = 0;
+    g_frame_step = 1.0f;
+}
+
+std::vector<GoXx*> BossWorldTest::live_of(GoXxSubtype subtype)
+{
+    std::vector<GoXx*> found;
+    goxx_for_each_live(subtype, [&](GoXx& object) {
+        if (!(object.flags & GO_FLAG_DEAD)) found.push_back(&object);
+    });
+    return found;
+}
+
 std::span<const BatchVertex> BossWorldTest::batch_vertices(int batch)
 {
     const TriangleBatch& held = g_tri_batches[batch];

@@ -85,6 +85,8 @@ protected:
     static void remove_boss(GoBoss& boss);
     // One boss command of the words, the count being theirs.
     static void command(std::initializer_list<BossWord> words);
+    // A class's hook alone on a step of the length, a whole tick or not.
+    static void hook(void (*run)(GoBoss&), GoBoss& boss, float length = 1.0f, bool whole = true);
     // The bench's eex row of the type, to change before the boss is made.
     static EexInfo& boss_world_eex(int type);
     // Each case's flags set, the boss made by `make`, its ATK and DEF cut by the case's amount
@@ -106,6 +108,8 @@ protected:
     // ---- Observers of the boss -------------------------------------------------------------------
     // The live shots whose owner is the boss, oldest first, with their records.
     static std::vector<EnemyWorldShot> boss_shots(const GoBoss& boss);
+    // The live multi-purpose objects of the subtype, in its list order.
+    static std::vector<GoXx*> live_of(GoXxSubtype subtype);
     // The triangles a batch holds (3 vertices each): 3 the blobs, 4 and 10 the shadow decals.
     static std::span<const BatchVertex> batch_vertices(int batch);
     // The grey bytes of the vertices lying at the height, each once: a decal's strength where it

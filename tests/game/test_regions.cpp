@@ -8,6 +8,7 @@
 #include "game/g_tick.h"
 #include "lowlv/audio/audio_dsound.h"
 #include "lowlv/d3d/d3d_core.h"
+#include "object/boss/go_boss5_local.h"
 #include "object/object_fixture.h"
 #include "scenegraph/renderer_camera.h"
 

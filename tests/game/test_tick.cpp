@@ -1,4 +1,11 @@
 #include "core/timer.h"
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "tick_fixture.h"
 
 #include "lowlv/input/input_state.h"

@@ -1,6 +1,13 @@
 // Every pooled object class with its pool, capacity and code, in the pools' creation order.
 #pragma once
 
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "object_fixture.h"
 
 struct ObjClassRow {

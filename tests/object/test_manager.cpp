@@ -1,6 +1,7 @@
 #include "object_classes.h"
 
 #include "gfx/g_ripple.h"
+#include "object/boss/go_boss5_local.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "doubles/boss_doubles.h"
 #include "doubles/script_harness.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/obj_pools.h"
 
 #include <gtest/gtest.h>

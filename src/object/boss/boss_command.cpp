@@ -18,11 +18,15 @@ constexpr std::uint32_t k_anim_last_count = 5;
 constexpr std::int32_t k_anim_to_range_end = -1;
 
 constexpr BossArenaRow k_game_rows[] = {
-    {"s_20\\s_2099\\", GO_CLASS_BOSS1, -1}, {"s_36\\s_3699\\", GO_CLASS_BOSS2, -1},
-    {"s_25\\s_2599\\", GO_CLASS_BOSS3, -1}, {"s_45\\s_4599\\", GO_CLASS_BOSS4, -1},
-    {"s_55\\s_5699\\", GO_CLASS_BOSS5, -1}, {"s_61\\s_6199\\", GO_CLASS_BOSS5, -1},
-    {"s_62\\s_6299\\", GO_CLASS_BOSS7, -1}, {"s_62\\s_6298\\", GO_CLASS_BOSS7, k_boss7_defeated_flag},
-    {"s_62\\s_6298\\", GO_CLASS_BOSS8, -1},
+    {.folder = "s_20\\s_2099\\", .class_code = GO_CLASS_BOSS1, .handover_flag = -1},
+    {.folder = "s_36\\s_3699\\", .class_code = GO_CLASS_BOSS2, .handover_flag = -1},
+    {.folder = "s_25\\s_2599\\", .class_code = GO_CLASS_BOSS3, .handover_flag = -1},
+    {.folder = "s_45\\s_4599\\", .class_code = GO_CLASS_BOSS4, .handover_flag = -1},
+    {.folder = "s_55\\s_5699\\", .class_code = GO_CLASS_BOSS5, .handover_flag = -1},
+    {.folder = "s_61\\s_6199\\", .class_code = GO_CLASS_BOSS5, .handover_flag = -1},
+    {.folder = "s_62\\s_6299\\", .class_code = GO_CLASS_BOSS7, .handover_flag = -1},
+    {.folder = "s_62\\s_6298\\", .class_code = GO_CLASS_BOSS7, .handover_flag = k_boss7_defeated_flag},
+    {.folder = "s_62\\s_6298\\", .class_code = GO_CLASS_BOSS8, .handover_flag = -1},
 };
 
 std::span<const BossArenaRow> g_boss_arena_rows = k_game_rows;

@@ -1,5 +1,11 @@
 // The one list of the boss classes, and the pools they live in.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "object/xx/go_xx.h"
 
 #include <array>
@@ -16,11 +22,18 @@ namespace {
 
 constexpr std::array<float, 4> k_warm_bump = {1.0f, 0.7843137f, 0.7529412f, 1.0f};
 
-constexpr BossChainStep k_boss1_chain[] = {{1, 2}, {5, 6}, {6, 7, 264}, {7, 8}};
+constexpr BossChainStep k_boss1_chain[] = {{.from = 1, .next = 2},
+                                           {.from = 5, .next = 6},
+                                           {.from = 6, .next = 7, .sound = 264},
+                                           {.from = 7, .next = 8}};
 constexpr std::int32_t k_boss1_sounds[] = {292, 113, 116, 115, 117, 120, 118, 264, 114, 119};
 
 constexpr BossClass k_boss1 = {
-    .info = {GO_CLASS_BOSS1, HIT_CHAIN_OWNER_BOSS1, 4, 0xFF300038, 2.5f, 0},
+    .info = {.class_code = GO_CLASS_BOSS1,
+             .owner_kind = HIT_CHAIN_OWNER_BOSS1,
+             .homing_parts = 4,
+             .blood_colour = 0xFF300038,
+             .blood_height = 2.5f},
     .pool = obj_pool_row(g_pool_boss1, 1, GO_CLASS_BOSS1),
     .make = &boss_make<GoBoss1, g_pool_boss1>,
     .eex_type = 0,
@@ -57,11 +70,16 @@ constexpr BossClass k_boss1 = {
               .draw_models = boss1_draw_models},
 };
 
-constexpr BossChainStep k_boss2_chain[] = {{3, 7}, {8, 0}, {10, 0}, {9, 1}};
+constexpr BossChainStep k_boss2_chain[] = {
+    {.from = 3, .next = 7}, {.from = 8, .next = 0}, {.from = 10, .next = 0}, {.from = 9, .next = 1}};
 constexpr std::int32_t k_boss2_sounds[] = {123, 124, 125, 126, 127, 140, 239, 247, 118};
 
 constexpr BossClass k_boss2 = {
-    .info = {GO_CLASS_BOSS2, HIT_CHAIN_OWNER_BOSS2, 2, 0xFF481C28, 0.5f, 0},
+    .info = {.class_code = GO_CLASS_BOSS2,
+             .owner_kind = HIT_CHAIN_OWNER_BOSS2,
+             .homing_parts = 2,
+             .blood_colour = 0xFF481C28,
+             .blood_height = 0.5f},
     .pool = obj_pool_row(g_pool_boss2, 1, GO_CLASS_BOSS2),
     .make = &boss_make<GoBoss2, g_pool_boss2>,
     .eex_type = 1,
@@ -109,7 +127,7 @@ constexpr std::int32_t k_boss3_sounds[] = {128, 129, 130, 131, 132, 133, 134, 13
                                            140, 141, 142, 143, 144, 145, 146, 147, 148, 449, 150, 151, 152};
 
 constexpr BossClass k_boss3 = {
-    .info = {GO_CLASS_BOSS3, HIT_CHAIN_OWNER_BOSS3, 6, 0, 0.0f, 0},
+    .info = {.class_code = GO_CLASS_BOSS3, .owner_kind = HIT_CHAIN_OWNER_BOSS3, .homing_parts = 6},
     .pool = obj_pool_row(g_pool_boss3, 1, GO_CLASS_BOSS3),
     .make = &boss_make<GoBoss3, g_pool_boss3>,
     .eex_type = 2,
@@ -159,7 +177,7 @@ constexpr std::int32_t k_boss4_sounds[] = {167, 154, 156, 157, 158, 159, 160, 16
                                            163, 164, 166, 134, 328, 125, 349, 134};
 
 constexpr BossClass k_boss4 = {
-    .info = {GO_CLASS_BOSS4, HIT_CHAIN_OWNER_BOSS4, 4, 0, 0.0f, 0},
+    .info = {.class_code = GO_CLASS_BOSS4, .owner_kind = HIT_CHAIN_OWNER_BOSS4, .homing_parts = 4},
     .pool = obj_pool_row(g_pool_boss4, 1, GO_CLASS_BOSS4),
     .make = &boss_make<GoBoss4, g_pool_boss4>,
     .eex_type = 3,
@@ -205,7 +223,11 @@ constexpr std::int32_t k_boss5_sounds[] = {170, 171, 172, 173, 174, 176, 177, 17
                                            186, 187, 188, 189, 177, 191, 192, 193, 194, 195, 196};
 
 constexpr BossClass k_boss5 = {
-    .info = {GO_CLASS_BOSS5, HIT_CHAIN_OWNER_BOSS5, 4, 0xFF2C0038, 0.5f, 0},
+    .info = {.class_code = GO_CLASS_BOSS5,
+             .owner_kind = HIT_CHAIN_OWNER_BOSS5,
+             .homing_parts = 4,
+             .blood_colour = 0xFF2C0038,
+             .blood_height = 0.5f},
     .pool = obj_pool_row(g_pool_boss5, 1, GO_CLASS_BOSS5),
     .make = &boss_make<GoBoss5, g_pool_boss5>,
     .eex_type = 4,
@@ -246,7 +268,12 @@ constexpr std::int32_t k_boss7_sounds[] = {200, 201, 202, 203, 204, 205, 206, 20
 
 // Body 0's chain is its own, so the object's shape heads none of the three.
 constexpr BossClass k_boss7 = {
-    .info = {GO_CLASS_BOSS7, HIT_CHAIN_OWNER_BOSS7, 35, 0xFF2C0038, 0.5f, BOSS7_PART_HIT},
+    .info = {.class_code = GO_CLASS_BOSS7,
+             .owner_kind = HIT_CHAIN_OWNER_BOSS7,
+             .homing_parts = 35,
+             .blood_colour = 0xFF2C0038,
+             .blood_height = 0.5f,
+             .hit_flag = BOSS7_PART_HIT},
     .pool = obj_pool_row(g_pool_boss7, 1, GO_CLASS_BOSS7),
     .make = &boss_make<GoBoss7, g_pool_boss7>,
     .eex_type = 6,
@@ -290,7 +317,7 @@ constexpr BossClass k_boss7 = {
 };
 
 constexpr BossClass k_boss8 = {
-    .info = {GO_CLASS_BOSS8, HIT_CHAIN_OWNER_BOSS8, 1, 0, 0.0f, 0},
+    .info = {.class_code = GO_CLASS_BOSS8, .owner_kind = HIT_CHAIN_OWNER_BOSS8, .homing_parts = 1},
     .pool = obj_pool_row(g_pool_boss8, 1, GO_CLASS_BOSS8),
     .make = &boss_make<GoBoss8, g_pool_boss8>,
     .eex_type = 7,

@@ -76,35 +76,3 @@ HRESULT boss_make_render_texture(GoBoss& boss)
     if (SUCCEEDED(hr)) g_tri_batches[GFX_RENDER_TEXTURE_BATCH].texture = boss.render_texture.texture;
     return hr;
 }
-
-Boss7Shared* boss7_shared()
-{
-    auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
-    return boss ? &boss->shared : nullptr;
-}
-
-void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body)
-{
-    if (auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7)))
-        boss->SetPartAnimation(range, blend, body);
-}
-
-std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name)
-{
-    const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
-    if (!boss || model < 0 || model >= static_cast<std::int32_t>(std::size(boss->models)))
-        return std::nullopt;
-    return boss7_node_of(boss->models[model], name);
-}
-
-std::int32_t* boss3_seeker_tally()
-{
-    auto* boss = static_cast<GoBoss3*>(boss_first_live_of(GO_CLASS_BOSS3));
-    return boss ? &boss->seeker_tally : nullptr;
-}
-
-const BossCamera* boss5_camera()
-{
-    if (g_pool_boss5.count == 0) return nullptr;
-    return &static_cast<const GoBoss5*>(g_pool_boss5.active[0])->camera;
-}

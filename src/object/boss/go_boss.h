@@ -1,6 +1,6 @@
 // The bosses as the other families see them: the control block the event scripts drive, the
 // bodies, the walk over the seven classes, and the few records of a class that the shots, the
-// floors and the camera read. Each class's own fields live in the family (boss_local.h).
+// floors and the camera read. Each class's own fields live in the family (go_bossN_local.h).
 #pragma once
 
 #include "object/go_base.h"
@@ -110,12 +110,12 @@ protected:
 
 // What other families ask of a boss class, one row per class.
 struct BossInfo {
-    std::uint8_t class_code;
-    std::int32_t owner_kind;  // of its hit chains
-    std::size_t homing_parts; // the parts a homing shot looks at
-    D3DCOLOR blood_colour;    // 0: the boss does not bleed
-    float blood_height;       // where its blood pools lie
-    std::uint32_t hit_flag;   // set in `hit_flags` when a hit on a part damages
+    std::uint8_t class_code = 0;
+    std::int32_t owner_kind = 0;  // of its hit chains
+    std::size_t homing_parts = 0; // the parts a homing shot looks at
+    D3DCOLOR blood_colour = 0;    // 0: the boss does not bleed
+    float blood_height = 0.0f;    // where its blood pools lie
+    std::uint32_t hit_flag = 0;   // set in `hit_flags` when a hit on a part damages
 };
 
 // The row of a boss class code, or of the owner kind of a boss's hit chains; null for another.

@@ -1,6 +1,6 @@
 // GoBoss1: the statue giant. A stone form that the script's fade turns to flesh, a head that
 // follows the hero, two homing shots, a heavy shot, five ribbons and a light every 240 ticks.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss1_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -50,9 +50,27 @@ struct Boss1Level {
     float factor_b;
     float ribbon_power;
 };
-constexpr Boss1Level k_levels[SCENE_DIFFICULTY_COUNT] = {{100, 300, -20, 2.0f, 0.7f, 0.8f, 5.0f},
-                                                         {50, 150, -10, 6.0f, 0.85f, 0.9f, 10.0f},
-                                                         {0, 0, 0, 10.0f, 1.0f, 1.0f, 15.0f}};
+constexpr Boss1Level k_levels[SCENE_DIFFICULTY_COUNT] = {{.heavy_chance_cut = 100,
+                                                          .heavy_cooldown = 300,
+                                                          .heavy_homing_cut = -20,
+                                                          .heavy_power = 2.0f,
+                                                          .factor_a = 0.7f,
+                                                          .factor_b = 0.8f,
+                                                          .ribbon_power = 5.0f},
+                                                         {.heavy_chance_cut = 50,
+                                                          .heavy_cooldown = 150,
+                                                          .heavy_homing_cut = -10,
+                                                          .heavy_power = 6.0f,
+                                                          .factor_a = 0.85f,
+                                                          .factor_b = 0.9f,
+                                                          .ribbon_power = 10.0f},
+                                                         {.heavy_chance_cut = 0,
+                                                          .heavy_cooldown = 0,
+                                                          .heavy_homing_cut = 0,
+                                                          .heavy_power = 10.0f,
+                                                          .factor_a = 1.0f,
+                                                          .factor_b = 1.0f,
+                                                          .ribbon_power = 15.0f}};
 
 // The head's aim by state: keep its target, follow the hero, or face the front.
 enum class HeadMode { keep, follow, front };
@@ -75,10 +93,33 @@ struct Boss1Shot {
     std::int32_t homing_end; // the tick its steering stops
 };
 constexpr float k_shot_turn = 0.0523599f;
-const Boss1Shot k_shot_a = {107, {0.0f, 1.1f, 0.0f}, 0.3f, 0.1f, 0.015f, -0.005f, 0.015f, k_shot_turn, 16};
-const Boss1Shot k_shot_b = {108, {0.0f, 2.25f, 0.0f}, 0.3f, 0.15f, 0.015f, -0.005f, 0.01f, k_shot_turn, 20};
-const Boss1Shot k_heavy_shot = {109, {0.0f, 1.875f, -2.5f}, 0.003f, 0.0f, 0.0007f, 0.0f, 0.0f, 0.0174533f,
-                                220};
+const Boss1Shot k_shot_a = {.effect = 107,
+                            .start = {0.0f, 1.1f, 0.0f},
+                            .speed = 0.3f,
+                            .speed_extra = 0.1f,
+                            .accel = 0.015f,
+                            .accel_jitter = -0.005f,
+                            .accel_extra = 0.015f,
+                            .turn = k_shot_turn,
+                            .homing_end = 16};
+const Boss1Shot k_shot_b = {.effect = 108,
+                            .start = {0.0f, 2.25f, 0.0f},
+                            .speed = 0.3f,
+                            .speed_extra = 0.15f,
+                            .accel = 0.015f,
+                            .accel_jitter = -0.005f,
+                            .accel_extra = 0.01f,
+                            .turn = k_shot_turn,
+                            .homing_end = 20};
+const Boss1Shot k_heavy_shot = {.effect = 109,
+                                .start = {0.0f, 1.875f, -2.5f},
+                                .speed = 0.003f,
+                                .speed_extra = 0.0f,
+                                .accel = 0.0007f,
+                                .accel_jitter = 0.0f,
+                                .accel_extra = 0.0f,
+                                .turn = 0.0174533f,
+                                .homing_end = 220};
 constexpr std::int32_t k_shot_motion = 2;
 constexpr float k_shot_knockback = 1.1f;
 constexpr std::int32_t k_shot_trail = 39;
@@ -108,11 +149,6 @@ constexpr float k_ribbon_hp_share = 0.4f;
 constexpr std::int32_t k_ribbon_chance = 7500; // of 32768
 constexpr std::uint32_t k_shot_b_bits = 0x300; // none of them set: shot B
 constexpr std::int32_t k_heavy_chance = 500;   // of 1000, less the level's cut
-
-GoBoss1& boss1(GoBoss& boss)
-{
-    return static_cast<GoBoss1&>(boss);
-}
 
 const Boss1Level& level()
 {
@@ -298,8 +334,8 @@ void boss1_adjust_status(GoBoss& boss)
 
 void boss1_init(GoBoss& boss)
 {
-    boss1(boss).head_target = k_face_front;
-    boss1(boss).head_yaw = k_face_front;
+    boss_as<GoBoss1>(boss).head_target = k_face_front;
+    boss_as<GoBoss1>(boss).head_yaw = k_face_front;
 }
 
 void boss1_before_think(GoBoss& boss)
@@ -322,7 +358,7 @@ void boss1_think(GoBoss& boss)
 
 void boss1_after_motion(GoBoss& boss)
 {
-    GoBoss1& self = boss1(boss);
+    GoBoss1& self = boss_as<GoBoss1>(boss);
     if (!boss.models[0]) return;
     const D3DXMATRIX* head = model_find_node_matrix(*boss.models[0], k_head_node);
     if (!head) return;

@@ -1,6 +1,6 @@
 // GoBoss2: the winged giant over its bridge. Its set-up, its steps on the frame, its frame events
 // (footsteps, the volley, the stamp, the eyes' glow and the landing quake) and its death.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss2_local.h"
 
 #include "core/errors.h"
 #include "core/maths.h"
@@ -77,8 +77,8 @@ struct NodeEffect {
     float power;
     float knockback;
 };
-constexpr NodeEffect k_stamp_ring = {95, 20.0f, 3.0f};
-constexpr NodeEffect k_eye_glow = {94, 0.0f, 1.0f};
+constexpr NodeEffect k_stamp_ring = {.effect = 95, .power = 20.0f, .knockback = 3.0f};
+constexpr NodeEffect k_eye_glow = {.effect = 94, .power = 0.0f, .knockback = 1.0f};
 constexpr std::uint8_t k_strength = 2;
 constexpr std::int32_t k_enemy_side = 1;
 constexpr float k_flare_glow = 0.5f;
@@ -105,11 +105,6 @@ constexpr std::int32_t k_pick_up_sound = 140;
 constexpr std::int32_t k_far_throw_sound = 123;
 constexpr std::int32_t k_throw_sound = 239;
 
-GoBoss2& boss2(GoBoss& boss)
-{
-    return static_cast<GoBoss2&>(boss);
-}
-
 D3DXVECTOR3 node_position(const ModelNode& node)
 {
     return matrix_position(node.pose.world);
@@ -134,12 +129,12 @@ void attach_to_node(GoBoss& boss, const ModelNode* node, const NodeEffect& what,
 void footstep(GoBoss& boss, BossBody&)
 {
     play_at(k_footstep_sound, matrix_position(boss.world));
-    boss2(boss).landing = 1;
+    boss_as<GoBoss2>(boss).landing = 1;
 }
 
 void extra_footstep(GoBoss& boss, BossBody& body)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (!self.step_extra) return;
     self.step_extra = 0;
     footstep(boss, body);
@@ -149,7 +144,7 @@ void extra_footstep(GoBoss& boss, BossBody& body)
 // toward the hero.
 void volley(GoBoss& boss, BossBody& body)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (boss_frame_of(body) != self.attack_step + k_volley_first) return;
     self.attack_step += 2;
     if (!self.mouth || !self.mouth_back) return;
@@ -169,7 +164,7 @@ void volley(GoBoss& boss, BossBody& body)
 // The rock is taken up over a mark near the hero, where it will land when thrown.
 void pick_up(GoBoss& boss, BossBody&)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (self.attack_step != 0 || !g_player || !self.mouth) return;
     self.step_extra = 1;
     self.attack_step = 1;
@@ -221,7 +216,7 @@ void held_throw(GoBoss2& boss)
 
 void throw_rock(GoBoss& boss, BossBody&)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (self.phase == k_far_throw_phase)
         far_throw(self);
     else
@@ -230,7 +225,7 @@ void throw_rock(GoBoss& boss, BossBody&)
 
 void stamp_strike(GoBoss& boss, BossBody&)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (self.attack_step != 0) return;
     self.attack_step = 1;
     if (eft_particle_pool_has_room()) attach_to_node(boss, self.foot, k_stamp_ring, 1.0f);
@@ -240,7 +235,7 @@ void stamp_strike(GoBoss& boss, BossBody&)
 
 void stamp_settle(GoBoss& boss, BossBody&)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (self.attack_step == 1) self.attack_step = 2;
 }
 
@@ -404,7 +399,7 @@ void boss2_adjust_status(GoBoss& boss)
 
 void boss2_init(GoBoss& boss)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     self.difficulty = g_play_state.game_flags[GF_DIFFICULTY];
     self.part_hits = 0;
     self.death_frames = 0;
@@ -421,7 +416,7 @@ void boss2_init(GoBoss& boss)
 
 void boss2_after_think(GoBoss& boss)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     self.tick_acc += g_frame_step;
     if (self.tick_acc > 1.0f) {
         ++self.slow_count;
@@ -433,12 +428,12 @@ void boss2_after_think(GoBoss& boss)
 
 void boss2_part_step(GoBoss& boss, std::size_t, GoXx&, float damage)
 {
-    if (damage > 0.0f) ++boss2(boss).part_hits;
+    if (damage > 0.0f) ++boss_as<GoBoss2>(boss).part_hits;
 }
 
 void boss2_frame_events(GoBoss& boss)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     stamp_hum(self, boss_frame_of(boss.body));
     shake(self);
     eye_glow(self);
@@ -449,7 +444,7 @@ void boss2_frame_events(GoBoss& boss)
 void boss2_death(GoBoss& boss)
 {
     if (boss.status.hp >= 1.0f) return;
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (boss_frame_of(boss.body) != self.last_frame) {
         ++self.death_frames;
         if (self.death_frames == k_death_first_frames) sound_play(k_death_first_sound, k_flat_volume);
@@ -461,7 +456,7 @@ void boss2_death(GoBoss& boss)
 
 void boss2_end_step(GoBoss& boss)
 {
-    boss2(boss).last_frame = boss_frame_of(boss.body);
+    boss_as<GoBoss2>(boss).last_frame = boss_frame_of(boss.body);
 }
 
 // The story's defeat stops the arena's other foes and clears the screen's effects.

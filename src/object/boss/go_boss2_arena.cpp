@@ -1,6 +1,6 @@
 // GoBoss2's arena pieces: the rocks it carries and throws, the bridge of tiles its rocks set
 // bouncing and flipping, and the statue the arena script moves through it.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss2_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -432,7 +432,7 @@ void boss2_script_command(GoBoss& boss, std::uint32_t count, std::span<const Scr
 {
     const BossWords in{count, words};
     if (in.i(0) == BOSS_CMD_MODE2)
-        static_cast<GoBoss2&>(boss).mode2 = 1;
+        boss_as<GoBoss2>(boss).mode2 = 1;
     else if (!boss_statue_command(boss, in, k_statue))
         boss_control_command(boss, count, boss.control, words);
 }

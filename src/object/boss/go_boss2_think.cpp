@@ -1,6 +1,6 @@
 // GoBoss2's flight and its two thinks: the phases that face the hero, wind up, fly single flights
 // or five-point runs over the bridge, throw and fire, the rain of rocks and the defeat's start.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss2_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -121,12 +121,8 @@ const LightParams k_run_light = {.colour = {{0.0f, 0.0f, 0.0f}, {0.8f, 0.1f, 0.1
                                  .loop = 0};
 
 // The follow-ups of the scripted think's ended ranges; the rest play again.
-constexpr BossChainStep k_scripted_chain[] = {{8, 0}, {10, 0}, {9, 1}};
-
-GoBoss2& boss2(GoBoss& boss)
-{
-    return static_cast<GoBoss2&>(boss);
-}
+constexpr BossChainStep k_scripted_chain[] = {
+    {.from = 8, .next = 0}, {.from = 10, .next = 0}, {.from = 9, .next = 1}};
 
 D3DXVECTOR3 position_of(const GoBoss& boss)
 {
@@ -553,7 +549,7 @@ void boss2_copy_runs(GoBoss2& boss)
 
 void boss2_think(GoBoss& boss)
 {
-    if (g_whole_tick) think_whole_tick(boss2(boss), false);
+    if (g_whole_tick) think_whole_tick(boss_as<GoBoss2>(boss), false);
     if (!g_player) return;
     GoActor& hero = *g_player;
     hero.world._43 = hero.hit_shape.centre.z = std::clamp(hero.world._43, -k_hero_band, k_hero_band);
@@ -561,7 +557,7 @@ void boss2_think(GoBoss& boss)
 
 void boss2_scripted(GoBoss& boss)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     if (self.mode2 == 0)
         boss_play_scripted(boss.body, boss.control);
     else if (g_whole_tick)
@@ -571,7 +567,7 @@ void boss2_scripted(GoBoss& boss)
 // The steering flight: the velocity turns from the facing toward the target as the ramp rises.
 void boss2_move(GoBoss& boss)
 {
-    GoBoss2& self = boss2(boss);
+    GoBoss2& self = boss_as<GoBoss2>(boss);
     BossControl& control = boss.control;
     if (control.move_stop_radius == 0.0f) return;
     if (g_whole_tick) ramp_and_speed_up(self);

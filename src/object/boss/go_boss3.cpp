@@ -1,6 +1,6 @@
 // GoBoss3: the colossus and the creature. Its set-up, its steps on the frame, its two bodies'
 // drawing and shadows, the arm's exposure and the statue commands.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -103,14 +103,16 @@ struct Boss3Light {
     float angle;
     float height;
 };
-constexpr Boss3Light k_main_light = {-k_pi / 2.0f, 0.75f};
-constexpr Boss3Light k_second_light = {0.0785398f, 1.25f};
+constexpr Boss3Light k_main_light = {.angle = -k_pi / 2.0f, .height = 0.75f};
+constexpr Boss3Light k_second_light = {.angle = 0.0785398f, .height = 1.25f};
 struct Boss3Glow {
     std::size_t material;
     float share;
     bool second; // glows with the second body's glow, else with body 0's
 };
-constexpr Boss3Glow k_glows[] = {{7, 0.75f, false}, {9, 0.8f, false}, {6, 0.675f, true}};
+constexpr Boss3Glow k_glows[] = {{.material = 7, .share = 0.75f, .second = false},
+                                 {.material = 9, .share = 0.8f, .second = false},
+                                 {.material = 6, .share = 0.675f, .second = true}};
 
 constexpr BossStatue k_statue = {.mesh = "zou02", .flash = 279, .lift = 3.5f, .flash_strength = 0};
 
@@ -120,11 +122,6 @@ constexpr std::uint32_t k_shut_mask = HIT_PLAYER_BODY | HIT_PLAYER_ATTACK;
 constexpr std::uint32_t k_trunk_first = 4;
 constexpr std::uint32_t k_trunk_last = 53;
 constexpr std::uint32_t k_plates_last = 59;
-
-GoBoss3& boss3(GoBoss& boss)
-{
-    return static_cast<GoBoss3&>(boss);
-}
 
 void set_class(HitShape& shape, std::uint32_t class_bits, std::uint32_t mask)
 {
@@ -274,7 +271,7 @@ void boss3_adjust_status(GoBoss& boss)
 
 void boss3_init(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (Model* second = self.models[1]) {
         model_set_material_flag(*second);
         boss_bind_body(self.second, *second, k_second_first_range);
@@ -318,7 +315,7 @@ void boss3_script_command(GoBoss& boss, std::uint32_t count, std::span<const Scr
 
 void boss3_advance(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     const float step = g_frame_step;
     if (self.alpha > k_frozen_alpha && (self.state >= BOSS3_STATE_PHASE || !self.frozen_once) &&
         self.body.instance.model) {
@@ -333,7 +330,7 @@ void boss3_advance(GoBoss& boss)
 
 void boss3_before_think(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     self.step_accum += g_frame_step;
     if (!g_whole_tick) return;
     self.tick_step = self.step_accum;
@@ -342,7 +339,7 @@ void boss3_before_think(GoBoss& boss)
 
 void boss3_scripted(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (g_whole_tick && self.control.mode == 2) boss3_scripted_jump(self);
     boss_play_scripted(self.body, self.control);
     boss_play_scripted(self.second, self.second_control);
@@ -350,20 +347,20 @@ void boss3_scripted(GoBoss& boss)
 
 void boss3_after_motion(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     boss_step_alpha(self.alpha_second, self.second_control, g_frame_step);
 }
 
 void boss3_after_pose(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (self.second.instance.model)
         model_instance_update(self.second.instance, self.world_second, self.rot_second);
 }
 
 void boss3_follow_points(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (self.models[0]) boss_follow_points(self.body.shapes, *self.models[0]);
     if (self.models[1]) boss_follow_points(self.second.shapes, *self.models[1]);
     if (self.body.state == k_defeat_range) return;
@@ -373,7 +370,7 @@ void boss3_follow_points(GoBoss& boss)
 
 void boss3_part_step(GoBoss& boss, std::size_t index, GoXx&, float damage)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (index != k_second_part || damage <= 0.0f || !g_player || !self.models[1]) return;
     const std::int32_t element = g_player->attack.element;
     if (std::find(std::begin(k_no_splash_elements), std::end(k_no_splash_elements), element) !=
@@ -384,7 +381,7 @@ void boss3_part_step(GoBoss& boss, std::size_t index, GoXx&, float damage)
 
 void boss3_take_damage(GoBoss& boss, float total)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (total > 0.0f) self.status.hp -= total;
     if (self.status.hp >= 1.0f || self.state == BOSS3_STATE_DEFEAT) return;
     self.status.hp = 0.0f;
@@ -400,7 +397,7 @@ void boss3_take_damage(GoBoss& boss, float total)
 
 void boss3_after_damage(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     if (self.state >= BOSS3_STATE_PHASE) return;
     if (self.state == k_wait_state && self.timer > k_seeker_wait && g_pool_actor.count >= k_seeker_actors &&
         math_rand_mod(100) < k_seeker_chance) {
@@ -412,7 +409,7 @@ void boss3_after_damage(GoBoss& boss)
 
 void boss3_queue_draw(GoBoss& boss)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     const D3DXVECTOR3 position = matrix_position(self.world);
     if (!in_view(self.models[0], position) || !in_view(self.models[1], position)) return;
     if (self.alpha > 0.0f) boss_queue_item(self, boss_draw, position, self.alpha);
@@ -424,7 +421,7 @@ void boss3_queue_draw(GoBoss& boss)
 
 void boss3_draw_models(GoBoss& boss, std::uint32_t flags)
 {
-    GoBoss3& self = boss3(boss);
+    GoBoss3& self = boss_as<GoBoss3>(boss);
     const D3DXVECTOR4 saved = g_scene_lighting.light_direction;
     const bool flashed = self.flash != 0.0f;
     if (self.models[0] && self.alpha >= k_draw_alpha_min) {
@@ -446,4 +443,10 @@ void boss3_defeat_extras(GoBoss&)
 {
     play_stop_enemies();
     player_powerups_clear();
+}
+
+std::int32_t* boss3_seeker_tally()
+{
+    GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS3);
+    return boss ? &boss_as<GoBoss3>(*boss).seeker_tally : nullptr;
 }

@@ -1,7 +1,7 @@
 // GoBoss3's attacks in the second half: what follows each of body 0's ranges, the walking and
 // watching states, and the shots bound to the ranges. The states only set targets, gains and
 // ranges; the movement model turns them into motion.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -51,7 +51,18 @@ struct Boss3Shot {
 };
 
 // The glide's pods: they arc down and never hatch.
-constexpr Boss3Shot k_pod = {9, 133, 0.1f, -0.00001f, 0.003f, 4.0f, 8.0f, 1, 0.0f, -1.0f, -1.0f, 0.0f};
+constexpr Boss3Shot k_pod = {.motion = 9,
+                             .effect = 133,
+                             .speed = 0.1f,
+                             .accel = -0.00001f,
+                             .drop = 0.003f,
+                             .power = 4.0f,
+                             .knockback = 8.0f,
+                             .homing_period = 1,
+                             .turn = 0.0f,
+                             .motion_a = -1.0f,
+                             .motion_b = -1.0f,
+                             .motion_c = 0.0f};
 constexpr float k_pod_turn[] = {0.0f, 0.0035f, 0.01048f};
 constexpr std::int32_t k_pod_flash = 90;
 constexpr std::int32_t k_pod_sound = 145;
@@ -64,20 +75,37 @@ constexpr std::int32_t k_reach_pods_first = 332;
 constexpr std::int32_t k_reach_pods_last = 340;
 constexpr std::int32_t k_reach_pod_chances[] = {3, 2};
 
-constexpr Boss3Shot k_fan_shot = {2, 211, 0.18f, 0.001f, 0.0f, -5.0f, 1.0f, 1, 0.001f, 0.0f, 3.0f, 240.0f};
+constexpr Boss3Shot k_fan_shot = {.motion = 2,
+                                  .effect = 211,
+                                  .speed = 0.18f,
+                                  .accel = 0.001f,
+                                  .drop = 0.0f,
+                                  .power = -5.0f,
+                                  .knockback = 1.0f,
+                                  .homing_period = 1,
+                                  .turn = 0.001f,
+                                  .motion_a = 0.0f,
+                                  .motion_b = 3.0f,
+                                  .motion_c = 240.0f};
 constexpr float k_fan_easy_power = -10.0f;
-constexpr Boss3Shot k_sweep_shot = {2, 211, 0.1f, 0.001f, 0.0f, 2.0f, 1.0f, 0, 0.0f, 0.0f, 3.0f, 240.0f};
+constexpr Boss3Shot k_sweep_shot = {.motion = 2,
+                                    .effect = 211,
+                                    .speed = 0.1f,
+                                    .accel = 0.001f,
+                                    .drop = 0.0f,
+                                    .power = 2.0f,
+                                    .knockback = 1.0f,
+                                    .homing_period = 0,
+                                    .turn = 0.0f,
+                                    .motion_a = 0.0f,
+                                    .motion_b = 3.0f,
+                                    .motion_c = 240.0f};
 constexpr std::int32_t k_vent_flash = 131;
 struct Boss3Vent {
     const char* node;
     float side; // which way the vent's second fan shot and its sweep turn
 };
-constexpr Boss3Vent k_vents[] = {{"f_0063", -1.0f}, {"f_0066", 1.0f}};
-
-GoBoss3& boss3(GoBoss& boss)
-{
-    return static_cast<GoBoss3&>(boss);
-}
+constexpr Boss3Vent k_vents[] = {{.node = "f_0063", .side = -1.0f}, {.node = "f_0066", .side = 1.0f}};
 
 std::int32_t level()
 {
@@ -179,14 +207,14 @@ struct Boss3FollowRow {
     std::int32_t charge_effect; // -1 none
 };
 constexpr Boss3FollowRow k_follow_up[] = {
-    {3, k_fan_walk, k_stance_range, false, -1},
-    {3, k_any_state, k_walk_range, false, -1},
-    {5, k_any_state, k_stand_range, true, -1},
-    {9, k_any_state, k_stand_range, true, -1},
-    {7, 23, 8, false, 86},
-    {7, k_any_state, 10, false, 217},
-    {12, 23, 8, false, 86},
-    {12, k_any_state, 10, false, 217},
+    {.ended = 3, .state = k_fan_walk, .next = k_stance_range, .blend = false, .charge_effect = -1},
+    {.ended = 3, .state = k_any_state, .next = k_walk_range, .blend = false, .charge_effect = -1},
+    {.ended = 5, .state = k_any_state, .next = k_stand_range, .blend = true, .charge_effect = -1},
+    {.ended = 9, .state = k_any_state, .next = k_stand_range, .blend = true, .charge_effect = -1},
+    {.ended = 7, .state = 23, .next = 8, .blend = false, .charge_effect = 86},
+    {.ended = 7, .state = k_any_state, .next = 10, .blend = false, .charge_effect = 217},
+    {.ended = 12, .state = 23, .next = 8, .blend = false, .charge_effect = 86},
+    {.ended = 12, .state = k_any_state, .next = 10, .blend = false, .charge_effect = 217},
 };
 const D3DXVECTOR3 k_charge_offset(0.0f, 6.5f, 0.0f);
 constexpr float k_charge_knockback = 5.0f;
@@ -336,16 +364,17 @@ struct Boss3WalkPick {
     float gain;
     float gain_step;
 };
-constexpr Boss3WalkPick k_fan_pick = {0.001f, 10.0f, 0.00075f};
-constexpr Boss3WalkPick k_sweep_pick = {0.005f, 30.0f, 0.0023f};
+constexpr Boss3WalkPick k_fan_pick = {.speed_step = 0.001f, .gain = 10.0f, .gain_step = 0.00075f};
+constexpr Boss3WalkPick k_sweep_pick = {.speed_step = 0.005f, .gain = 30.0f, .gain_step = 0.0023f};
 
 // The fans, by the difficulty: on the tick `count` % modulus = phase.
 struct Boss3FanTiming {
     std::int32_t modulus;
     std::int32_t phase;
 };
-constexpr Boss3FanTiming k_fan_easy = {30, 10};
-constexpr Boss3FanTiming k_fan_timing[] = {{22, 10}, {17, 8}, {12, 6}};
+constexpr Boss3FanTiming k_fan_easy = {.modulus = 30, .phase = 10};
+constexpr Boss3FanTiming k_fan_timing[] = {
+    {.modulus = 22, .phase = 10}, {.modulus = 17, .phase = 8}, {.modulus = 12, .phase = 6}};
 constexpr std::int32_t k_fan_sound = 141;
 constexpr float k_fan_spread = 0.5236f;
 // The fans sway on Hard and Nightmare: sin (((count / every) % turns) x step) x amplitude.
@@ -355,7 +384,9 @@ struct Boss3Sway {
     float step_degrees;
     float amplitude;
 };
-constexpr Boss3Sway k_sway[] = {{1, 1, 0.0f, 0.0f}, {15, 10, 36.0f, 0.1309f}, {12, 8, 45.0f, 0.17453f}};
+constexpr Boss3Sway k_sway[] = {{.every = 1, .turns = 1, .step_degrees = 0.0f, .amplitude = 0.0f},
+                                {.every = 15, .turns = 10, .step_degrees = 36.0f, .amplitude = 0.1309f},
+                                {.every = 12, .turns = 8, .step_degrees = 45.0f, .amplitude = 0.17453f}};
 
 // The sweep's runs of pairs: at counts first, first + every, ... last the angle scale x t + base
 // degrees, t = count / every - offset.
@@ -368,7 +399,9 @@ struct Boss3SweepRun {
     float base;
 };
 constexpr Boss3SweepRun k_sweep_runs[] = {
-    {5, 20, 5, 0, 7.0f, -14.0f}, {35, 50, 5, 6, -7.0f, 70.0f}, {92, 108, 4, 24, 7.0f, 10.0f}};
+    {.first = 5, .last = 20, .every = 5, .offset = 0, .scale = 7.0f, .base = -14.0f},
+    {.first = 35, .last = 50, .every = 5, .offset = 6, .scale = -7.0f, .base = 70.0f},
+    {.first = 92, .last = 108, .every = 4, .offset = 24, .scale = 7.0f, .base = 10.0f}};
 constexpr std::int32_t k_sweep_burst = 69; // three pairs at once
 constexpr float k_sweep_burst_angles[] = {7.0f, 0.0f, -6.0f};
 constexpr std::int32_t k_sweep_end = 140;
@@ -599,9 +632,13 @@ struct Boss3OrbStep {
     bool volley;
     float below_share;
 };
-constexpr Boss3OrbStep k_orb_steps[] = {
-    {35.0f, true, 0.0f},         {55.0f, true, 1.0f / 6.0f}, {75.0f, true, 0.0f},  {95.0f, true, 1.0f / 6.0f},
-    {115.0f, true, 1.0f / 3.0f}, {135.0f, false, 0.0f},      {175.0f, false, 0.0f}};
+constexpr Boss3OrbStep k_orb_steps[] = {{.after = 35.0f, .volley = true, .below_share = 0.0f},
+                                        {.after = 55.0f, .volley = true, .below_share = 1.0f / 6.0f},
+                                        {.after = 75.0f, .volley = true, .below_share = 0.0f},
+                                        {.after = 95.0f, .volley = true, .below_share = 1.0f / 6.0f},
+                                        {.after = 115.0f, .volley = true, .below_share = 1.0f / 3.0f},
+                                        {.after = 135.0f, .volley = false, .below_share = 0.0f},
+                                        {.after = 175.0f, .volley = false, .below_share = 0.0f}};
 constexpr float k_orb_sink_above = 0.75f;
 constexpr float k_orb_sink_rise = 0.05f;
 constexpr float k_orb_sink = 0.02f;
@@ -615,9 +652,21 @@ struct Boss3Burst {
     float accel;
     float turn;
 };
-constexpr Boss3Burst k_bursts[] = {
-    {0.15f, 0.001f, 0.0f}, {0.07f, 0.002f, 0.01964f}, {0.035f, 0.004f, 0.02618f}};
-constexpr Boss3Shot k_burst_shot = {26, 213, 0.0f, 0.0f, 0.0f, 5.0f, 1.0f, 1, 0.0f, 0.0f, 3.0f, 240.0f};
+constexpr Boss3Burst k_bursts[] = {{.speed = 0.15f, .accel = 0.001f, .turn = 0.0f},
+                                   {.speed = 0.07f, .accel = 0.002f, .turn = 0.01964f},
+                                   {.speed = 0.035f, .accel = 0.004f, .turn = 0.02618f}};
+constexpr Boss3Shot k_burst_shot = {.motion = 26,
+                                    .effect = 213,
+                                    .speed = 0.0f,
+                                    .accel = 0.0f,
+                                    .drop = 0.0f,
+                                    .power = 5.0f,
+                                    .knockback = 1.0f,
+                                    .homing_period = 1,
+                                    .turn = 0.0f,
+                                    .motion_a = 0.0f,
+                                    .motion_b = 3.0f,
+                                    .motion_c = 240.0f};
 constexpr std::int32_t k_burst_shots = 6;
 constexpr std::int32_t k_burst_sound = 143;
 
@@ -736,8 +785,10 @@ struct Boss3Reach {
     float arm_out; // the hand beyond it: the arm is out
     float wound_rate;
 };
-constexpr Boss3Reach k_charge_reach = {10.0f, 127, 128, 6.0f, 0.75f};
-constexpr Boss3Reach k_storm_reach = {20.0f, 128, 129, 5.0f, 1.25f};
+constexpr Boss3Reach k_charge_reach = {
+    .wind_up_after = 10.0f, .flare = 127, .flare_sound = 128, .arm_out = 6.0f, .wound_rate = 0.75f};
+constexpr Boss3Reach k_storm_reach = {
+    .wind_up_after = 20.0f, .flare = 128, .flare_sound = 129, .arm_out = 5.0f, .wound_rate = 1.25f};
 constexpr std::int32_t k_charge_out_sound = 130;
 constexpr std::int32_t k_charge_sound = 148;
 constexpr std::int32_t k_charge_end_sound = 132;
@@ -756,7 +807,9 @@ struct Boss3Creep {
     float gain_factor;
 };
 constexpr Boss3Creep k_creeps[] = {
-    {1.0f, 0.005f, 0.1f, 0.5f}, {2.0f, 0.0075f, 0.2f, 0.8f}, {2.0f, 0.0075f, 0.3f, 1.0f}};
+    {.stop_factor = 1.0f, .speed_step = 0.005f, .speed_factor = 0.1f, .gain_factor = 0.5f},
+    {.stop_factor = 2.0f, .speed_step = 0.0075f, .speed_factor = 0.2f, .gain_factor = 0.8f},
+    {.stop_factor = 2.0f, .speed_step = 0.0075f, .speed_factor = 0.3f, .gain_factor = 1.0f}};
 
 constexpr std::int32_t k_storm_out_sounds[] = {131, 152};
 constexpr std::int32_t k_storm_end_sound = 133;
@@ -771,7 +824,8 @@ struct Boss3Fade {
     std::int32_t first;
     bool to_second; // the fade lights the back's glow
 };
-constexpr Boss3Fade k_fades[] = {{k_reach_range, 330, true}, {k_storm_withdraw_range, 390, false}};
+constexpr Boss3Fade k_fades[] = {{.range = k_reach_range, .first = 330, .to_second = true},
+                                 {.range = k_storm_withdraw_range, .first = 390, .to_second = false}};
 constexpr std::int32_t k_fade_frames = 20;
 // The rock volleys: at a stage past the timer, n rocks landing round the body at the reach.
 struct Boss3Volley {
@@ -780,12 +834,27 @@ struct Boss3Volley {
     std::int32_t rocks;
     float reach;
 };
-constexpr Boss3Volley k_volleys[] = {{2, 50.0f, 12, 9.0f},  {3, 85.0f, 24, 12.0f},  {4, 120.0f, 36, 15.0f},
-                                     {5, 170.0f, 12, 9.0f}, {6, 205.0f, 24, 12.0f}, {7, 240.0f, 36, 15.0f}};
+constexpr Boss3Volley k_volleys[] = {{.stage = 2, .after = 50.0f, .rocks = 12, .reach = 9.0f},
+                                     {.stage = 3, .after = 85.0f, .rocks = 24, .reach = 12.0f},
+                                     {.stage = 4, .after = 120.0f, .rocks = 36, .reach = 15.0f},
+                                     {.stage = 5, .after = 170.0f, .rocks = 12, .reach = 9.0f},
+                                     {.stage = 6, .after = 205.0f, .rocks = 24, .reach = 12.0f},
+                                     {.stage = 7, .after = 240.0f, .rocks = 36, .reach = 15.0f}};
 constexpr std::int32_t k_rock_nodes = 50; // "f_0011" to "f_0060"
 constexpr std::int32_t k_rock_first_node = 11;
 constexpr std::int32_t k_rock_spread = 30; // degrees, centred
-constexpr Boss3Shot k_rock_shot = {2, 216, 0.4f, 0.0f, 0.0f, 10.0f, 5.0f, 0, 0.0f, 0.0f, 3.0f, 240.0f};
+constexpr Boss3Shot k_rock_shot = {.motion = 2,
+                                   .effect = 216,
+                                   .speed = 0.4f,
+                                   .accel = 0.0f,
+                                   .drop = 0.0f,
+                                   .power = 10.0f,
+                                   .knockback = 5.0f,
+                                   .homing_period = 0,
+                                   .turn = 0.0f,
+                                   .motion_a = 0.0f,
+                                   .motion_b = 3.0f,
+                                   .motion_c = 240.0f};
 constexpr float k_rock_ticks = 45.0f;
 constexpr std::int32_t k_rock_dust = 218;
 constexpr std::int32_t k_rock_dust_sound = 147;
@@ -793,7 +862,7 @@ constexpr float k_rock_dust_y = 0.01f;
 struct Boss3Floor {
     float low_x, high_x, low_z, high_z;
 };
-constexpr Boss3Floor k_rock_floor = {12.5f, 34.0f, -10.5f, 9.5f};
+constexpr Boss3Floor k_rock_floor = {.low_x = 12.5f, .high_x = 34.0f, .low_z = -10.5f, .high_z = 9.5f};
 
 float wound(const GoBoss3& boss)
 {
@@ -1193,7 +1262,7 @@ bool boss3_rock_storm(GoBoss3& boss)
 
 void boss3_frame_events(GoBoss& base)
 {
-    GoBoss3& boss = boss3(base);
+    GoBoss3& boss = boss_as<GoBoss3>(base);
     fans(boss);
     glide_pods(boss);
     reach_pods(boss);
@@ -1201,7 +1270,7 @@ void boss3_frame_events(GoBoss& base)
 
 void boss3_end_step(GoBoss& base)
 {
-    GoBoss3& boss = boss3(base);
+    GoBoss3& boss = boss_as<GoBoss3>(base);
     const float step = g_frame_step;
     for (std::size_t i = 0; i < std::size(boss.orb_timer); ++i)
         if (boss.orb_timer[i] > 0.0f) fly_orb(boss, i, step);

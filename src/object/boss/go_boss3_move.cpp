@@ -1,7 +1,7 @@
 // GoBoss3's two movement models. The states only set targets, speeds and gains; these turn them
 // into motion every step. Body 0 walks with a smoothed heading inside the arena box and its
 // limits grow with its rage; the second body glides without a bound.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -24,8 +24,8 @@ struct Boss3Box {
     float low;
     float high;
 };
-constexpr Boss3Box k_box_x = {9.0f, 37.0f};
-constexpr Boss3Box k_box_z = {-19.0f, 9.0f};
+constexpr Boss3Box k_box_x = {.low = 9.0f, .high = 37.0f};
+constexpr Boss3Box k_box_z = {.low = -19.0f, .high = 9.0f};
 
 constexpr float k_near_yaw = 0.05f;
 constexpr float k_gain_near = 0.75f;
@@ -41,11 +41,6 @@ constexpr float k_near_cut = 0.7f;
 constexpr float k_near_brake = 0.7f;
 constexpr float k_near_lerp = 0.9f;
 constexpr float k_second_stopped = 0.9f;
-
-GoBoss3& boss3(GoBoss& boss)
-{
-    return static_cast<GoBoss3&>(boss);
-}
 
 D3DXVECTOR3 unit(const D3DXVECTOR3& v)
 {
@@ -188,12 +183,12 @@ void turn_second(GoBoss3& self, float step)
 
 void boss3_move(GoBoss& boss)
 {
-    move_main(boss3(boss), g_frame_step);
-    move_second(boss3(boss), g_frame_step);
+    move_main(boss_as<GoBoss3>(boss), g_frame_step);
+    move_second(boss_as<GoBoss3>(boss), g_frame_step);
 }
 
 void boss3_turn(GoBoss& boss)
 {
-    turn_main(boss3(boss), g_frame_step);
-    turn_second(boss3(boss), g_frame_step);
+    turn_main(boss_as<GoBoss3>(boss), g_frame_step);
+    turn_second(boss_as<GoBoss3>(boss), g_frame_step);
 }

@@ -1,7 +1,7 @@
 // GoBoss3's second body: the creature that fights the first half from under the floor. It jumps
 // up near the hero, strikes in front or behind, summons guards, dives and glides, hides while its
 // guards are many, and leaves at the phase change, felling its guards as it fades.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -146,8 +146,8 @@ constexpr std::int32_t k_drip_lifetime = 5;
 struct Boss3Drip {
     float size_min, size_max, radius;
 };
-constexpr Boss3Drip k_small_drip = {2.4f, 4.0f, 3.5f};
-constexpr Boss3Drip k_large_drip = {4.8f, 8.0f, 5.25f};
+constexpr Boss3Drip k_small_drip = {.size_min = 2.4f, .size_max = 4.0f, .radius = 3.5f};
+constexpr Boss3Drip k_large_drip = {.size_min = 4.8f, .size_max = 8.0f, .radius = 5.25f};
 
 std::int32_t difficulty()
 {

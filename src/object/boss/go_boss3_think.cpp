@@ -1,7 +1,7 @@
 // GoBoss3's think: on whole ticks body 0's state, the timers and, when a state finished, the
 // choice of the next one by distance, chance and the wounds; the phase change at half HP and the
 // defeat.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss3_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -72,8 +72,8 @@ constexpr float k_burst_at = 420.0f;
 constexpr float k_wake_at = 450.0f;
 constexpr std::int32_t k_wide_view = 3;
 constexpr float k_camera_rate = 0.015f;
-constexpr Boss3Shake k_rumble = {90, {0.05f, 0.1f, 0.05f}};
-constexpr Boss3Shake k_burst = {10, {1.0f, 1.0f, 1.0f}};
+constexpr Boss3Shake k_rumble = {.ticks = 90, .amplitude = {0.05f, 0.1f, 0.05f}};
+constexpr Boss3Shake k_burst = {.ticks = 10, .amplitude = {1.0f, 1.0f, 1.0f}};
 constexpr std::int32_t k_rumble_sound = 449;
 constexpr std::int32_t k_burst_sound = 150;
 constexpr std::int32_t k_aura = 138;
@@ -125,18 +125,65 @@ struct Boss3Branch {
     std::array<Boss3Rung, 4> ladder;
 };
 using Boss3Choice = std::array<Boss3Branch, 3>;
-constexpr Boss3Choice k_choice_1 = {{{Boss3Band::near, -1, {{{50, 20}, {150, 23}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{100, 19}, {180, 20}, {200, 16}}}}}};
-constexpr Boss3Choice k_choice_2 = {{{Boss3Band::beyond_64, 70, {{{100, 20}, {140, 16}, {200, 19}}}},
-                                     {Boss3Band::near, 60, {{{90, 20}, {140, 23}, {190, 16}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{50, 20}, {100, 16}, {150, 23}, {200, 19}}}}}};
-constexpr Boss3Choice k_choice_3 = {{{Boss3Band::beyond_64, 70, {{{60, 20}, {80, 23}, {150, 16}, {200, 19}}}},
-                                     {Boss3Band::near, 60, {{{60, 20}, {120, 23}, {180, 16}, {200, 19}}}},
-                                     {Boss3Band::any, -1, {{{80, 19}, {130, 16}, {160, 23}, {200, 20}}}}}};
-constexpr Boss3Choice k_choice_6 = {
-    {{Boss3Band::near, -1, {{{40, 20}, {80, 16}, {160, 23}, {200, 19}}}},
-     {Boss3Band::beyond_81, -1, {{{50, 19}, {100, 20}, {160, 16}, {200, 17}}}},
-     {Boss3Band::any, -1, {{{60, 19}, {140, 20}, {180, 23}, {200, 16}}}}}};
+constexpr Boss3Choice k_choice_1 = {
+    {{.band = Boss3Band::near,
+      .chance = -1,
+      .ladder = {{{.below = 50, .state = 20}, {.below = 150, .state = 23}, {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::any,
+      .chance = -1,
+      .ladder = {{{.below = 100, .state = 19}, {.below = 180, .state = 20}, {.below = 200, .state = 16}}}}}};
+constexpr Boss3Choice k_choice_2 = {
+    {{.band = Boss3Band::beyond_64,
+      .chance = 70,
+      .ladder = {{{.below = 100, .state = 20}, {.below = 140, .state = 16}, {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::near,
+      .chance = 60,
+      .ladder = {{{.below = 90, .state = 20},
+                  {.below = 140, .state = 23},
+                  {.below = 190, .state = 16},
+                  {.below = 200, .state = 19}}}},
+     {.band = Boss3Band::any,
+      .chance = -1,
+      .ladder = {{{.below = 50, .state = 20},
+                  {.below = 100, .state = 16},
+                  {.below = 150, .state = 23},
+                  {.below = 200, .state = 19}}}}}};
+constexpr Boss3Choice k_choice_3 = {{{.band = Boss3Band::beyond_64,
+                                      .chance = 70,
+                                      .ladder = {{{.below = 60, .state = 20},
+                                                  {.below = 80, .state = 23},
+                                                  {.below = 150, .state = 16},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::near,
+                                      .chance = 60,
+                                      .ladder = {{{.below = 60, .state = 20},
+                                                  {.below = 120, .state = 23},
+                                                  {.below = 180, .state = 16},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 80, .state = 19},
+                                                  {.below = 130, .state = 16},
+                                                  {.below = 160, .state = 23},
+                                                  {.below = 200, .state = 20}}}}}};
+constexpr Boss3Choice k_choice_6 = {{{.band = Boss3Band::near,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 40, .state = 20},
+                                                  {.below = 80, .state = 16},
+                                                  {.below = 160, .state = 23},
+                                                  {.below = 200, .state = 19}}}},
+                                     {.band = Boss3Band::beyond_81,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 50, .state = 19},
+                                                  {.below = 100, .state = 20},
+                                                  {.below = 160, .state = 16},
+                                                  {.below = 200, .state = 17}}}},
+                                     {.band = Boss3Band::any,
+                                      .chance = -1,
+                                      .ladder = {{{.below = 60, .state = 19},
+                                                  {.below = 140, .state = 20},
+                                                  {.below = 180, .state = 23},
+                                                  {.below = 200, .state = 16}}}}}};
 constexpr std::int32_t k_choice_span = 200;
 
 constexpr std::int32_t k_calm_swaps[] = {19, 20, 16};
@@ -147,11 +194,6 @@ constexpr std::int32_t k_turn_first[] = {23, 24, 17, 16};
 constexpr int k_key_sweep = 'W';
 constexpr int k_key_reposition = 'Q';
 constexpr SHORT k_key_held = static_cast<SHORT>(0x8000);
-
-GoBoss3& boss3(GoBoss& boss)
-{
-    return static_cast<GoBoss3&>(boss);
-}
 
 bool holds(std::span<const std::int32_t> states, std::int32_t state)
 {
@@ -287,18 +329,18 @@ struct Boss3StateRow {
     bool (*step)(GoBoss3& boss); // true: the state finished this tick
 };
 constexpr Boss3StateRow k_boss3_states[] = {
-    {k_seekers, call_seekers},
-    {BOSS3_STATE_PHASE, phase_change_step},
-    {k_descend, descend},
-    {k_reposition, boss3_reposition},
-    {k_watch, boss3_watch},
-    {k_fan_walk, boss3_fan_walk},
-    {k_orbs, boss3_orbs},
-    {k_sweep_walk, boss3_sweep_walk},
-    {k_turn_in, turn_in},
-    {k_arm_charge, boss3_arm_charge},
-    {k_rock_storm, boss3_rock_storm},
-    {k_face, face},
+    {.state = k_seekers, .step = call_seekers},
+    {.state = BOSS3_STATE_PHASE, .step = phase_change_step},
+    {.state = k_descend, .step = descend},
+    {.state = k_reposition, .step = boss3_reposition},
+    {.state = k_watch, .step = boss3_watch},
+    {.state = k_fan_walk, .step = boss3_fan_walk},
+    {.state = k_orbs, .step = boss3_orbs},
+    {.state = k_sweep_walk, .step = boss3_sweep_walk},
+    {.state = k_turn_in, .step = turn_in},
+    {.state = k_arm_charge, .step = boss3_arm_charge},
+    {.state = k_rock_storm, .step = boss3_rock_storm},
+    {.state = k_face, .step = face},
 };
 
 // A state without its row (the wait, the defeat, any other) runs the wait rule.
@@ -594,7 +636,7 @@ std::optional<Boss3Node> boss3_node(Model* model, std::string_view name)
 
 void boss3_think(GoBoss& base)
 {
-    GoBoss3& boss = boss3(base);
+    GoBoss3& boss = boss_as<GoBoss3>(base);
     if (!g_whole_tick) return;
     auto& flags = g_play_state.game_flags;
     if (boss.status.hp < 1.0f) {

@@ -1,7 +1,7 @@
 // GoBoss4: the sea-beast. Its set-up, its steps on the frame (the opening burst, the emergence,
 // its own boss tick, the neck and head following the hero, the node walk over the legs), its
 // defeat's whitening and fade, and its drawing, which ends the renderer's pre-pass.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -120,16 +120,11 @@ struct DefeatSound {
     std::int32_t at;
     std::int32_t sound;
 };
-constexpr DefeatSound k_defeat_sounds[] = {{6, 292}, {9, 113}};
+constexpr DefeatSound k_defeat_sounds[] = {{.at = 6, .sound = 292}, {.at = 9, .sound = 113}};
 constexpr std::int32_t k_flat_volume = 1024;
 
 constexpr float k_shadow_ground = 20.0f;
 constexpr float k_shadow_span = 10.0f;
-
-GoBoss4& boss4(GoBoss& boss)
-{
-    return static_cast<GoBoss4&>(boss);
-}
 
 bool hurt_untouchable(const GoBoss4& self)
 {
@@ -330,7 +325,7 @@ D3DXVECTOR3 boss4_position(const GoBoss4& boss)
 
 void boss4_adjust_status(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     const auto& flags = g_play_state.game_flags;
     StatusBlock& status = self.status;
     status.def -= k_def_cut;
@@ -351,7 +346,7 @@ void boss4_adjust_status(GoBoss& boss)
 
 void boss4_init(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     self.neck_angle = self.neck_target = k_rest_neck;
     self.head_angle = self.head_target = k_rest_head;
     if (g_play_state.game_flags[GF_EASY] != 0)
@@ -364,7 +359,7 @@ void boss4_init(GoBoss& boss)
 
 void boss4_advance(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (!self.body.instance.model) return;
     const bool shown = self.alpha > k_advance_alpha || self.defeat_timer != 0;
     const bool moving =
@@ -374,7 +369,7 @@ void boss4_advance(GoBoss& boss)
 
 void boss4_scripted(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     switch (self.control.mode) {
     case k_mode_burst:
         if (self.burst_pending) burst(self);
@@ -393,7 +388,7 @@ void boss4_scripted(GoBoss& boss)
 
 void boss4_after_think(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (!self.rise_reset || self.control.mode != k_mode_think) return;
     self.rising = 0;
     self.rise = 1.0f;
@@ -402,7 +397,7 @@ void boss4_after_think(GoBoss& boss)
 
 void boss4_after_motion(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     emerge(self);
     boss4_carry_hero(self);
     count_boss_tick(self);
@@ -413,7 +408,7 @@ void boss4_after_motion(GoBoss& boss)
 
 void boss4_part_step(GoBoss& boss, std::size_t index, GoXx& part, float damage)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if ((index == k_right_sac || index == k_left_sac) && damage > 0.0f && !hurt_untouchable(self) &&
         self.stagger_request == 0)
         self.stagger_request = index == k_right_sac ? 1 : 2;
@@ -422,7 +417,7 @@ void boss4_part_step(GoBoss& boss, std::size_t index, GoXx& part, float damage)
 
 void boss4_take_damage(GoBoss& boss, float total)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (total > 0.0f && !hurt_untouchable(self)) self.status.hp -= total;
     if (self.status.hp < 1.0f) self.status.hp = 0.0f;
 }
@@ -431,7 +426,7 @@ void boss4_take_damage(GoBoss& boss, float total)
 // then puff; a node past the chain still counts.
 void boss4_after_damage(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     std::uint32_t k = 0;
     for (const BossPartRow& row : boss4_parts)
         for (std::size_t n = 1; n < row.shapes.size(); ++n, ++k) {
@@ -450,7 +445,7 @@ void boss4_after_damage(GoBoss& boss)
 
 void boss4_death(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (self.status.hp >= 1.0f) return;
     if (self.tick_now && self.boss_tick % k_burst_period == 0 && self.defeat_timer > 1 &&
         self.defeat_timer < k_bursts_until)
@@ -469,7 +464,7 @@ void boss4_end_step(GoBoss& boss)
 
 float boss4_shadow_alpha(GoBoss& boss, float factor)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     float height = 1.0f;
     if (const auto base = boss4_node(self, k_base_node))
         height = std::clamp((k_shadow_ground - base->y) / k_shadow_span, 0.0f, 1.0f);
@@ -479,7 +474,7 @@ float boss4_shadow_alpha(GoBoss& boss, float factor)
 // The boss's item ends the renderer's pre-pass: drawn then, it draws nothing.
 void boss4_draw_models(GoBoss& boss, std::uint32_t flags)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (g_frame_effects.prepass_active) {
         g_frame_effects.prepass_active = false;
         return;

@@ -1,6 +1,6 @@
 // GoBoss4's attack frame events: the one-shot rows the frame fires, and the counted series of its
 // slams, its breath, its eruption and its swing that raise the legs.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -20,11 +20,6 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_leg_floor = 10.0f;
 constexpr float k_degree = 0.0174533f;
 
-GoBoss4& boss4(GoBoss& boss)
-{
-    return static_cast<GoBoss4&>(boss);
-}
-
 float jitter(std::int32_t span)
 {
     return static_cast<float>(math_rand_mod(span)) / 10.0f;
@@ -39,7 +34,7 @@ void leg(GoBoss4& boss, float x, float z, float size, std::uint8_t fixed = 0, st
 
 void puff_at(GoBoss& boss, const char* node)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (const auto at = boss4_node(self, node)) boss4_effect(self, 229, *at, 3.0f);
 }
 
@@ -55,7 +50,7 @@ void step_right(GoBoss& boss, BossBody&)
 
 void reach(GoBoss& boss, BossBody&)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     if (!self.models[0]) return;
     const D3DXMATRIX* palm = model_find_node_matrix(*self.models[0], "f_0037");
     if (!palm) return;
@@ -66,12 +61,12 @@ void reach(GoBoss& boss, BossBody&)
 
 void erupted(GoBoss& boss, BossBody&)
 {
-    boss4_sound_at(125, boss4_position(boss4(boss)));
+    boss4_sound_at(125, boss4_position(boss_as<GoBoss4>(boss)));
 }
 
 void recovered(GoBoss& boss, BossBody&)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     const auto snout = boss4_node(self, "f_0017");
     if (!snout) return;
     boss4_sound_at(166, boss4_position(self));
@@ -113,7 +108,8 @@ struct Fist {
     const char* node;
     std::int32_t frame;
 };
-constexpr Fist k_fists[] = {{4, "f_0148", 93}, {5, "f_0133", 124}};
+constexpr Fist k_fists[] = {{.state = 4, .node = "f_0148", .frame = 93},
+                            {.state = 5, .node = "f_0133", .frame = 124}};
 
 void fist(GoBoss4& boss, const Fist& row, std::int32_t f)
 {
@@ -151,7 +147,8 @@ struct Claw {
     float knockback;
     float inner;
 };
-constexpr Claw k_claws[] = {{6, 160, 168, 3.0f, 6.3f}, {7, 206, 214, 1.0f, 6.0f}};
+constexpr Claw k_claws[] = {{.state = 6, .frame = 160, .ring_frame = 168, .knockback = 3.0f, .inner = 6.3f},
+                            {.state = 7, .frame = 206, .ring_frame = 214, .knockback = 1.0f, .inner = 6.0f}};
 
 void ring(GoBoss4& boss, const D3DXVECTOR3& p, float radius, float size)
 {
@@ -186,8 +183,9 @@ struct Strike {
     std::int32_t frame, ring_frame;
     float qx, qz;
 };
-constexpr Strike k_strikes[] = {
-    {8, 228, 248, 28.7f, 25.7f}, {9, 279, 299, 34.7f, 22.7f}, {10, 330, 350, 41.8f, 25.9f}};
+constexpr Strike k_strikes[] = {{.state = 8, .frame = 228, .ring_frame = 248, .qx = 28.7f, .qz = 25.7f},
+                                {.state = 9, .frame = 279, .ring_frame = 299, .qx = 34.7f, .qz = 22.7f},
+                                {.state = 10, .frame = 330, .ring_frame = 350, .qx = 41.8f, .qz = 25.9f}};
 
 void strike(GoBoss4& boss, const Strike& row, std::int32_t f)
 {
@@ -217,8 +215,11 @@ void strike(GoBoss4& boss, const Strike& row, std::int32_t f)
 struct Centre {
     float x, z;
 };
-constexpr Centre k_breath_centres[] = {
-    {43.0f, 33.0f}, {27.0f, 33.0f}, {35.0f, 41.0f}, {38.0f, 41.0f}, {32.0f, 41.0f}};
+constexpr Centre k_breath_centres[] = {{.x = 43.0f, .z = 33.0f},
+                                       {.x = 27.0f, .z = 33.0f},
+                                       {.x = 35.0f, .z = 41.0f},
+                                       {.x = 38.0f, .z = 41.0f},
+                                       {.x = 32.0f, .z = 41.0f}};
 constexpr std::int32_t k_breath_frame = 420;
 constexpr std::int32_t k_breath_end = 480;
 constexpr std::int32_t k_sweep_end = 470;
@@ -278,8 +279,9 @@ struct FixedCluster {
     std::int32_t difficulty; // the least
     Centre at;
 };
-constexpr FixedCluster k_eruption_fixed[] = {
-    {6, 2, {35.0f, 41.0f}}, {5, 1, {36.0f, 40.0f}}, {3, 1, {34.0f, 40.0f}}};
+constexpr FixedCluster k_eruption_fixed[] = {{.k = 6, .difficulty = 2, .at = {35.0f, 41.0f}},
+                                             {.k = 5, .difficulty = 1, .at = {36.0f, 40.0f}},
+                                             {.k = 3, .difficulty = 1, .at = {34.0f, 40.0f}}};
 constexpr std::int32_t k_eruption_frame = 585;
 
 void eruption(GoBoss4& boss, std::int32_t f)
@@ -334,7 +336,7 @@ D3DXVECTOR3 GoBoss4::RandomCentre(bool (*on_floor)(float x, float z))
 
 void boss4_frame_events(GoBoss& boss)
 {
-    GoBoss4& self = boss4(boss);
+    GoBoss4& self = boss_as<GoBoss4>(boss);
     const std::int32_t state = self.body.state;
     const std::int32_t f = boss_frame_of(self.body);
     for (const Fist& row : k_fists)

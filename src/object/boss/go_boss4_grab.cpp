@@ -1,7 +1,7 @@
 // GoBoss4's grab and the sky fall: the palm sweeps the floor for the hero, carries a caught hero
 // far above the arena and lets it fall back down a shaft past stone platforms, with white fades
 // round the carry and the return.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "game/g_fade.h"

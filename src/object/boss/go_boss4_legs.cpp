@@ -1,6 +1,6 @@
 // GoBoss4's field of legs: raised out of the floor, regrowing, swept off the arena by the breath,
 // crushed under the body and broken by the hero's magic.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -18,10 +18,10 @@ namespace {
 struct FloorRect {
     float x0, x1, z0, z1;
 };
-constexpr FloorRect k_floor[] = {{28.0f, 42.2f, 16.1f, 42.1f},
-                                 {25.9f, 44.9f, 16.6f, 33.6f},
-                                 {21.8f, 48.0f, 18.5f, 38.5f},
-                                 {19.2f, 51.0f, 23.6f, 29.9f}};
+constexpr FloorRect k_floor[] = {{.x0 = 28.0f, .x1 = 42.2f, .z0 = 16.1f, .z1 = 42.1f},
+                                 {.x0 = 25.9f, .x1 = 44.9f, .z0 = 16.6f, .z1 = 33.6f},
+                                 {.x0 = 21.8f, .x1 = 48.0f, .z0 = 18.5f, .z1 = 38.5f},
+                                 {.x0 = 19.2f, .x1 = 51.0f, .z0 = 23.6f, .z1 = 29.9f}};
 
 constexpr const char* k_leg_name = "LABEL";
 constexpr float k_same_place = 0.5f;

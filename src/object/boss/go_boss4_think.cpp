@@ -1,6 +1,6 @@
 // GoBoss4's think: the staggers and the flinch that cut a state short, the choice of the next state
 // when a range ends, the aim of the slams, the gauge and the defeat.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss4_local.h"
 
 #include "core/maths.h"
 #include "game/g_play_state.h"
@@ -48,7 +48,8 @@ struct Stagger {
     std::int32_t range;
     std::int32_t started;
 };
-constexpr Stagger k_staggers[] = {{1, k_right_stagger, -1}, {2, k_left_stagger, -2}};
+constexpr Stagger k_staggers[] = {{.request = 1, .range = k_right_stagger, .started = -1},
+                                  {.request = 2, .range = k_left_stagger, .started = -2}};
 constexpr std::int32_t k_stagger_threshold[] = {0, 1, 2};
 constexpr std::int32_t k_stagger_cooldown = 10;
 
@@ -57,16 +58,20 @@ struct Window {
     std::int32_t state;
     std::int32_t before; // the frame it must not have reached; 0: any
 };
-constexpr Window k_flinch_windows[] = {{k_idle, 0},        {k_breath, 385}, {k_fist_right, 93},
-                                       {k_fist_left, 124}, {k_claw, 180},   {k_claw_wide, 226}};
+constexpr Window k_flinch_windows[] = {
+    {.state = k_idle, .before = 0},        {.state = k_breath, .before = 385},
+    {.state = k_fist_right, .before = 93}, {.state = k_fist_left, .before = 124},
+    {.state = k_claw, .before = 180},      {.state = k_claw_wide, .before = 226}};
 
 // The slams turn the body toward the hero through their wind-ups.
 struct AimWindow {
     std::int32_t state;
     std::int32_t first, last;
 };
-constexpr AimWindow k_aim_windows[] = {
-    {k_claw, 145, 160}, {k_claw_wide, 191, 206}, {k_fist_right, 80, 98}, {k_fist_left, 111, 129}};
+constexpr AimWindow k_aim_windows[] = {{.state = k_claw, .first = 145, .last = 160},
+                                       {.state = k_claw_wide, .first = 191, .last = 206},
+                                       {.state = k_fist_right, .first = 80, .last = 98},
+                                       {.state = k_fist_left, .first = 111, .last = 129}};
 constexpr float k_aim_limit = k_pi / 4.0f;
 constexpr float k_turn_speed = 0.02f;
 constexpr float k_move_stop = 50.0f;
@@ -75,7 +80,8 @@ constexpr float k_move_stop = 50.0f;
 struct Follow {
     std::int32_t from, next;
 };
-constexpr Follow k_stagger_chain[] = {{13, 14}, {14, 15}, {20, 21}, {21, 22}};
+constexpr Follow k_stagger_chain[] = {
+    {.from = 13, .next = 14}, {.from = 14, .next = 15}, {.from = 20, .next = 21}, {.from = 21, .next = 22}};
 
 // The arena's bands of the hero's x between z 20 and 36, tested in order: R1-R4.
 struct Region {
@@ -83,7 +89,10 @@ struct Region {
 };
 constexpr float k_region_z0 = 20.0f;
 constexpr float k_region_z1 = 36.0f;
-constexpr Region k_regions[] = {{10.0f, 24.0f}, {44.0f, 52.0f}, {10.0f, 34.0f}, {34.0f, 52.0f}};
+constexpr Region k_regions[] = {{.x0 = 10.0f, .x1 = 24.0f},
+                                {.x0 = 44.0f, .x1 = 52.0f},
+                                {.x0 = 10.0f, .x1 = 34.0f},
+                                {.x0 = 34.0f, .x1 = 52.0f}};
 
 // The defeat.
 constexpr std::int32_t k_defeat_start = 0;
@@ -92,11 +101,6 @@ constexpr std::int32_t k_defeat_end = 70;
 constexpr std::int32_t k_defeat_shake = 240;
 constexpr float k_defeat_afterimage = 0.8f;
 constexpr float k_defeat_afterimage_rate = -0.002f;
-
-GoBoss4& boss4(GoBoss& boss)
-{
-    return static_cast<GoBoss4&>(boss);
-}
 
 bool chance(std::int32_t percent)
 {
@@ -388,5 +392,5 @@ void GoBoss4::Think()
 
 void boss4_think(GoBoss& boss)
 {
-    boss4(boss).Think();
+    boss_as<GoBoss4>(boss).Think();
 }

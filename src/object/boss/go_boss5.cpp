@@ -1,7 +1,7 @@
 // GoBoss5: the horned titan. Its set-up with the leg cylinders and wall pieces, the battle camera it
 // steers, its steps on the frame (the advance gate, its own move, the weak point, the phases, the
 // vortex, the rage, the legs and the push), its drawing and its end.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss5_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -115,11 +115,6 @@ constexpr float k_push_least = 0.004f;
 constexpr std::int32_t k_sound_volume = 1024;
 constexpr std::int32_t k_stopped_sounds[] = {196, 195, 187};
 const D3DXVECTOR3 k_hold_release(5.0f, 20.0f, 0.0f);
-
-GoBoss5& boss5(GoBoss& boss)
-{
-    return static_cast<GoBoss5&>(boss);
-}
 
 // The flat unit vector from the point toward the hero; zero on the point.
 D3DXVECTOR3 flat_unit_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
@@ -576,7 +571,7 @@ void boss5_start(GoBoss5& boss, std::int32_t state, bool blend)
 
 void boss5_adjust_status(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     const auto& flags = g_play_state.game_flags;
     StatusBlock& status = self.status;
     self.small_arena = scn_data_in_scene(k_small_arena) ? 1 : 0;
@@ -598,7 +593,7 @@ void boss5_adjust_status(GoBoss& boss)
 
 void boss5_init(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     if (HitShape* core = self.body.shapes.at(k_core_shape)) core->radius = k_core_radius;
     set_up_weak_point(self);
     self.next_state = self.next_pattern = BOSS5_NONE;
@@ -610,19 +605,19 @@ void boss5_init(GoBoss& boss)
 
 void boss5_every_call(GoBoss& boss)
 {
-    request_camera(boss5(boss));
+    request_camera(boss_as<GoBoss5>(boss));
 }
 
 void boss5_advance(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     if (self.anim_frozen != 1 && self.body.instance.model) model_anim_advance(self.body.instance, g_frame_step);
 }
 
 // Unlike the frame's move, the boss never passes its target: the last step lands on it.
 void boss5_move(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     BossControl& control = self.control;
     if (control.move_stop_radius == 0.0f) return;
     const D3DXVECTOR3 shift = D3DXVECTOR3(control.move_velocity) * (g_frame_step * self.speed_factor);
@@ -638,7 +633,7 @@ void boss5_move(GoBoss& boss)
 
 void boss5_part_step(GoBoss& boss, std::size_t index, GoXx& part, float damage)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     if (index != 0) return;
     const bool shielded_state = std::find(std::begin(k_shielded_states), std::end(k_shielded_states),
                                           self.body.state) != std::end(k_shielded_states);
@@ -653,7 +648,7 @@ void boss5_part_step(GoBoss& boss, std::size_t index, GoXx& part, float damage)
 
 void boss5_after_damage(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     if (self.status.hp < 1.0f) return;
     if (self.control.mode == 0) {
         // Once the defeat has begun (its HP held at 1) no phase or rage may overwrite it.
@@ -672,7 +667,7 @@ void boss5_after_damage(GoBoss& boss)
 
 void boss5_queue_draw(GoBoss& boss)
 {
-    GoBoss5& self = boss5(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     Model* model = self.models[0];
     if (!model) return;
     const D3DXVECTOR3 at = boss5_position(self);
@@ -687,4 +682,10 @@ void boss5_queue_draw(GoBoss& boss)
     row.height = floor;
     boss_shadow_pass(self, self.render_texture, {&caster, 1}, {at.x, floor, at.z}, row, self.alpha,
                      GFX_RENDER_TEXTURE_BATCH);
+}
+
+const BossCamera* boss5_camera()
+{
+    if (g_pool_boss5.count == 0) return nullptr;
+    return &static_cast<const GoBoss5*>(g_pool_boss5.active[0])->camera;
 }

@@ -1,6 +1,6 @@
 // GoBoss5's attack patterns on top of its states, and the end of each whole tick in think mode:
 // the counters, the periodic homing shot and the storm of the harder settings.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss5_local.h"
 
 #include "core/maths.h"
 #include "game/g_fade.h"
@@ -489,9 +489,12 @@ struct PatternRow {
     void (*step)(GoBoss5& boss, std::uint32_t t);
 };
 constexpr PatternRow k_boss5_patterns[] = {
-    {0, 0, lightning}, {1, 1, floating_fan}, {2, 3, slowing_spread}, {5, 5, rage_shots},
-    {11, 11, charge},  {12, 12, leap_in},    {13, 13, glide},         {14, 14, dash},
-    {16, 16, approach_fan}, {17, 17, grab},  {19, 19, hold},
+    {.first = 0, .last = 0, .step = lightning},      {.first = 1, .last = 1, .step = floating_fan},
+    {.first = 2, .last = 3, .step = slowing_spread}, {.first = 5, .last = 5, .step = rage_shots},
+    {.first = 11, .last = 11, .step = charge},       {.first = 12, .last = 12, .step = leap_in},
+    {.first = 13, .last = 13, .step = glide},        {.first = 14, .last = 14, .step = dash},
+    {.first = 16, .last = 16, .step = approach_fan}, {.first = 17, .last = 17, .step = grab},
+    {.first = 19, .last = 19, .step = hold},
 };
 
 // ---- The end of the tick --------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // GoBoss5's animation states: the events each range fires at its frames, once per pass, also while
 // a script plays it; the five slams of the hold; and the three ranges of its defeat.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss5_local.h"
 
 #include "core/maths.h"
 #include "game/g_fade.h"
@@ -305,11 +305,27 @@ struct Slam {
     float alpha_at_end;
     std::int32_t next;
 };
-constexpr Slam k_slams[] = {{15, 434, -k_pi / 4.0f, 1.0f, 0.0f, 16},
-                            {16, 465, 0.0f, 0.0f, 1.0f, 17},
-                            {17, 496, k_pi / 2.0f, 0.0f, 1.0f, 18},
-                            {18, 527, 3.0f * k_pi / 4.0f, 0.0f, 1.0f, 19},
-                            {19, 558, k_pi / 4.0f, 0.0f, 1.0f, BOSS5_NONE}};
+constexpr Slam k_slams[] = {
+    {.state = 15,
+     .frame = 434,
+     .yaw = -k_pi / 4.0f,
+     .alpha_at_frame = 1.0f,
+     .alpha_at_end = 0.0f,
+     .next = 16},
+    {.state = 16, .frame = 465, .yaw = 0.0f, .alpha_at_frame = 0.0f, .alpha_at_end = 1.0f, .next = 17},
+    {.state = 17, .frame = 496, .yaw = k_pi / 2.0f, .alpha_at_frame = 0.0f, .alpha_at_end = 1.0f, .next = 18},
+    {.state = 18,
+     .frame = 527,
+     .yaw = 3.0f * k_pi / 4.0f,
+     .alpha_at_frame = 0.0f,
+     .alpha_at_end = 1.0f,
+     .next = 19},
+    {.state = 19,
+     .frame = 558,
+     .yaw = k_pi / 4.0f,
+     .alpha_at_frame = 0.0f,
+     .alpha_at_end = 1.0f,
+     .next = BOSS5_NONE}};
 constexpr std::int32_t k_last_slam = 19;
 
 void slam_blow(GoBoss5& boss, const Slam& slam)
@@ -367,16 +383,19 @@ struct StateRow {
     void (*step)(GoBoss5& boss, std::int32_t frame);
 };
 constexpr StateRow k_boss5_states[] = {
-    {0, 6, idle},      {7, 7, roar},     {9, 9, fade_in},  {10, 10, wind_up}, {11, 11, sky_call},
-    {12, 12, charge_start}, {13, 13, leap}, {14, 14, stagger}, {15, 19, slam}, {21, 21, collapse},
-    {22, 22, lying},
+    {.first = 0, .last = 6, .step = idle},       {.first = 7, .last = 7, .step = roar},
+    {.first = 9, .last = 9, .step = fade_in},    {.first = 10, .last = 10, .step = wind_up},
+    {.first = 11, .last = 11, .step = sky_call}, {.first = 12, .last = 12, .step = charge_start},
+    {.first = 13, .last = 13, .step = leap},     {.first = 14, .last = 14, .step = stagger},
+    {.first = 15, .last = 19, .step = slam},     {.first = 21, .last = 21, .step = collapse},
+    {.first = 22, .last = 22, .step = lying},
 };
 
 } // namespace
 
 void boss5_frame_events(GoBoss& boss)
 {
-    GoBoss5& self = static_cast<GoBoss5&>(boss);
+    GoBoss5& self = boss_as<GoBoss5>(boss);
     boss5_state_events(self);
     if (self.control.mode == 0) boss5_end_of_tick(self);
 }

@@ -1,6 +1,6 @@
 // GoBoss5's think: the defeat's start, and at each range's end the queue, a replay or a new pair
 // of state and pattern chosen by the distance to the hero, the phase and the rage.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss5_local.h"
 
 #include "core/maths.h"
 #include "game/g_fade.h"
@@ -56,18 +56,30 @@ enum Boss5PickRow : std::size_t {
 };
 
 constexpr Boss5Pick k_boss5_picks[] = {
-    {0, 11, BOSS5_NONE, 0, 1},  // PICK_LIGHTNING
-    {1, 0},                     // PICK_FAN
-    {2, 10},                    // PICK_SPREAD_FAR
-    {5, 0, BOSS5_NONE, BOSS5_NONE, 1}, // PICK_RAGE_SHOTS
-    {3, 10},                    // PICK_SPREAD_NEAR
-    {6, 0},                     // PICK_IDLE
-    {14, 0, 12, 13},            // PICK_DASH_THEN_LEAP
-    {0, 11, BOSS5_NONE, 0, 2},  // PICK_LONG_LIGHTNING
-    {11, 12},                   // PICK_CHARGE
-    {13, 0},                    // PICK_GLIDE
-    {12, 13},                   // PICK_LEAP
-    {16, 10, 6, 0},             // PICK_APPROACH_FAN
+    {.pattern = 0,
+     .state = 11,
+     .next_pattern = BOSS5_NONE,
+     .next_state = 0,
+     .wait_loops = 1},           // PICK_LIGHTNING
+    {.pattern = 1, .state = 0},  // PICK_FAN
+    {.pattern = 2, .state = 10}, // PICK_SPREAD_FAR
+    {.pattern = 5,
+     .state = 0,
+     .next_pattern = BOSS5_NONE,
+     .next_state = BOSS5_NONE,
+     .wait_loops = 1},                                                 // PICK_RAGE_SHOTS
+    {.pattern = 3, .state = 10},                                       // PICK_SPREAD_NEAR
+    {.pattern = 6, .state = 0},                                        // PICK_IDLE
+    {.pattern = 14, .state = 0, .next_pattern = 12, .next_state = 13}, // PICK_DASH_THEN_LEAP
+    {.pattern = 0,
+     .state = 11,
+     .next_pattern = BOSS5_NONE,
+     .next_state = 0,
+     .wait_loops = 2},                                                // PICK_LONG_LIGHTNING
+    {.pattern = 11, .state = 12},                                     // PICK_CHARGE
+    {.pattern = 13, .state = 0},                                      // PICK_GLIDE
+    {.pattern = 12, .state = 13},                                     // PICK_LEAP
+    {.pattern = 16, .state = 10, .next_pattern = 6, .next_state = 0}, // PICK_APPROACH_FAN
 };
 
 bool fresh_draw_even()
@@ -166,5 +178,5 @@ void GoBoss5::Think()
 
 void boss5_think(GoBoss& boss)
 {
-    static_cast<GoBoss5&>(boss).Think();
+    boss_as<GoBoss5>(boss).Think();
 }

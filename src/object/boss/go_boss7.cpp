@@ -2,7 +2,7 @@
 // chains, the sword rule, the hands' render target, the flame frames), its steps on the frame (the
 // hands' advance and script, their alpha, heading and mover, the HP floor, the whole ticks' count
 // and bursts), its drawing and its device objects.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss7_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -50,11 +50,6 @@ constexpr std::uint32_t k_flame_mips = 1;
 constexpr std::array<float, 4> k_gem_resist = {1.0f, 0.0f, 1.0f, 1.0f};
 constexpr std::array<float, 4> k_core_resist = {1.0f, 1.0f, 1.0f, 0.5f};
 constexpr std::size_t k_longest_run = 10;
-
-GoBoss7& boss7(GoBoss& boss)
-{
-    return static_cast<GoBoss7&>(boss);
-}
 
 // Each part's shape indices: its head point, then the rest of its run ascending.
 struct PartShapes {
@@ -131,7 +126,7 @@ const D3DXMATRIX* node_matrix(const Model* model, std::string_view name)
 
 void draw_sides(GoBoss& boss, std::uint32_t flags)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     for (Model* model : {self.models[1], self.models[2]})
         if (model) boss_draw_model(*model, self.side_alpha, flags);
 }
@@ -272,7 +267,7 @@ void boss7_adjust_status(GoBoss& boss)
 
 void boss7_init(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     self.second_arena = scn_data_in_scene(k_second_arena) ? 1 : 0;
     self.side_alpha = 1.0f;
     for (std::size_t i = 0; i < 2; ++i) {
@@ -292,7 +287,7 @@ void boss7_init(GoBoss& boss)
 
 void boss7_placed(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     self.home = self.side_position = boss7_position(self);
 }
 
@@ -307,12 +302,12 @@ void boss7_advance(GoBoss& boss)
 
 void boss7_think(GoBoss& boss)
 {
-    boss7(boss).Think();
+    boss_as<GoBoss7>(boss).Think();
 }
 
 void boss7_after_think(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     for (std::size_t i = 0; i < 2; ++i) {
         BossBody& side = self.sides[i];
         if (self.alpha > k_advance_alpha && side.instance.model)
@@ -323,7 +318,7 @@ void boss7_after_think(GoBoss& boss)
 
 void boss7_after_motion(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     const BossControl& hands = self.body_controls[0];
     boss_step_alpha(self.side_alpha, hands, g_frame_step);
     boss_step_turn(self.side_yaw, self.side_rotation, hands, g_frame_step);
@@ -335,7 +330,7 @@ void boss7_after_motion(GoBoss& boss)
 
 void boss7_after_pose(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     matrix_set_position(self.side_world, self.side_position);
     for (BossBody& side : self.sides)
         if (side.instance.model) model_instance_update(side.instance, self.side_world, self.side_rotation);
@@ -344,7 +339,7 @@ void boss7_after_pose(GoBoss& boss)
 
 void boss7_follow_points(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     for (std::uint8_t b = 0; b < self.body_count; ++b)
         if (self.models[b]) boss_follow_points(self.bodies[b]->shapes, *self.models[b]);
     if (!self.second_arena) return;
@@ -355,7 +350,7 @@ void boss7_follow_points(GoBoss& boss)
 
 void boss7_take_damage(GoBoss& boss, float total)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     if (total <= 0.0f || self.damage_ignored) return;
     self.damage_since += total;
     self.status.hp -= total;
@@ -364,7 +359,7 @@ void boss7_take_damage(GoBoss& boss, float total)
 
 void boss7_after_damage(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     if (self.phase < k_floor_phases && self.hp_floor && self.status.hp < k_hp_floor)
         self.status.hp = k_hp_floor;
 }
@@ -386,7 +381,7 @@ void boss7_end_step(GoBoss& boss)
 
 void boss7_queue_draw(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     Model* model = self.models[0];
     if (!model) return;
     const D3DXVECTOR3 position = boss7_position(self);
@@ -407,13 +402,33 @@ void boss7_queue_draw(GoBoss& boss)
 
 void boss7_draw_models(GoBoss& boss, std::uint32_t flags)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     if (self.second_arena) flags &= ~k_parked_flags;
     if (self.models[0] && self.alpha > 0.0f) boss_draw_model(*self.models[0], self.alpha, flags);
 }
 
 void boss7_draw_sides(RenderQueueItem*, void* user)
 {
-    GoBoss7& self = boss7(*static_cast<GoBoss*>(user));
+    GoBoss7& self = boss_as<GoBoss7>(*static_cast<GoBoss*>(user));
     if (!self.second_arena) boss_draw_flashed(self, draw_sides);
+}
+
+Boss7Shared* boss7_shared()
+{
+    GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
+    return boss ? &boss_as<GoBoss7>(*boss).shared : nullptr;
+}
+
+void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body)
+{
+    if (GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7))
+        boss_as<GoBoss7>(*boss).SetPartAnimation(range, blend, body);
+}
+
+std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name)
+{
+    const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
+    if (!boss || model < 0 || model >= static_cast<std::int32_t>(std::size(boss->models)))
+        return std::nullopt;
+    return boss7_node_of(boss->models[model], name);
 }

@@ -1,7 +1,7 @@
 // GoBoss7's flame sequence, which tears six flame points loose from the main body's arms and
 // sweeps them across the arena, and the frame events of its three bodies: what each animation
 // does to the world at its frames. The effects, shots and nodes the final phase shares live here.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss7_local.h"
 
 #include "core/maths.h"
 #include "core/timer.h"
@@ -47,11 +47,6 @@ const EventDifficulty& tier()
     return k_event_difficulty[scene_difficulty_index()];
 }
 
-GoBoss7& boss7(GoBoss& boss)
-{
-    return static_cast<GoBoss7&>(boss);
-}
-
 void sound_at_node(std::int32_t sound, const BossBody& body, std::string_view node)
 {
     if (const auto at = boss7_node_of(body.instance.model, node)) sound_play_at(sound, at->x, at->y, at->z);
@@ -60,8 +55,8 @@ void sound_at_node(std::int32_t sound, const BossBody& body, std::string_view no
 ObjHandle<GoEffect> on_node(GoBoss& boss, const BossBody& body, std::int32_t id, std::string_view node,
                             float bonus, std::uint8_t strength, bool full_matrix = false)
 {
-    return ObjHandle<GoEffect>(
-        boss7_effect_on_node(boss7(boss), body.instance.model, node, id, bonus, strength, full_matrix));
+    return ObjHandle<GoEffect>(boss7_effect_on_node(boss_as<GoBoss7>(boss), body.instance.model, node, id,
+                                                    bonus, strength, full_matrix));
 }
 
 // A shot from the body's node toward the hero; nothing without either.
@@ -71,7 +66,7 @@ void fire_at_hero(GoBoss& boss, const BossBody& body, std::string_view node, Sho
     if (!from || !g_player) return;
     shot.pos = *from;
     shot.dir = boss7_unit_toward(*from, actor_position(*g_player));
-    boss7_shot(boss7(boss), shot);
+    boss7_shot(boss_as<GoBoss7>(boss), shot);
 }
 
 // ---- The flame sequence ---------------------------------------------------------------------------
@@ -203,18 +198,18 @@ void core_burst(GoBoss& boss, BossBody& body)
 
 void shock_ring(GoBoss& boss, BossBody&)
 {
-    boss7_effect(boss7(boss), 230, D3DXVECTOR3(), tier().burst_bonus, 2);
+    boss7_effect(boss_as<GoBoss7>(boss), 230, D3DXVECTOR3(), tier().burst_bonus, 2);
 }
 
 void vent_glows_stop(GoBoss& boss, BossBody&)
 {
-    for (ObjHandle<GoEffect>& glow : boss7(boss).flame.glows)
+    for (ObjHandle<GoEffect>& glow : boss_as<GoBoss7>(boss).flame.glows)
         boss_stop_effect(glow);
 }
 
 void vent_glows(GoBoss& boss, BossBody& body)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     for (std::size_t k = 0; k < BOSS7_FLAMES; ++k)
         self.flame.glows[k] = on_node(boss, body, 339, k_flame_nodes[k], 0.0f, 2);
 }
@@ -222,13 +217,13 @@ void vent_glows(GoBoss& boss, BossBody& body)
 // Every whole tick on its frame in the final phase: the sword bites the core fully.
 void weak_point_bared(GoBoss& boss, BossBody&)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     if (self.phase == 2) boss7_set_resist(self, BOSS7_CORE_PART, BOSS7_CORE_PART, {1.0f, 1.0f, 1.0f, 0.0f});
 }
 
 void crest_renewed(GoBoss& boss, BossBody& body)
 {
-    ObjHandle<GoEffect>& crest = boss7(boss).shared.effect_slots[BOSS7_CREST_SLOT];
+    ObjHandle<GoEffect>& crest = boss_as<GoBoss7>(boss).shared.effect_slots[BOSS7_CREST_SLOT];
     boss_stop_effect(crest);
     crest = on_node(boss, body, 345, "f_0031", 0.0f, 0, true);
 }
@@ -280,7 +275,7 @@ void palm_sound_207(GoBoss&, BossBody& body)
 // The hand lines up with the hero across the arena before its next strike.
 void strike_step(GoBoss& boss, BossBody&)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     if (g_player) {
         D3DXVECTOR3 target = self.side_position;
         target.x = actor_position(*g_player).x;
@@ -297,7 +292,7 @@ void strike_step(GoBoss& boss, BossBody&)
 void ground_strike(GoBoss& boss, BossBody& body)
 {
     if (const auto knuckle = boss7_node_of(body.instance.model, "f_0016"))
-        boss7_effect(boss7(boss), 326, {knuckle->x, 0.0f, knuckle->z}, tier().strike_bonus, 0);
+        boss7_effect(boss_as<GoBoss7>(boss), 326, {knuckle->x, 0.0f, knuckle->z}, tier().strike_bonus, 0);
     sound_at_node(208, body, "f_0006");
     camera_set_shake(20, 0.25f, 0.25f, 0.0f);
 }
@@ -305,7 +300,7 @@ void ground_strike(GoBoss& boss, BossBody& body)
 // The hands' frame drifts back toward the main body.
 void frame_home(GoBoss& boss, BossBody&)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     self.side_mover = {.target = boss7_position(self),
                        .stop_radius = 0.125f,
                        .base_speed = 0.01f,
@@ -343,12 +338,12 @@ void ice_bolts(GoBoss& boss, BossBody& body)
         D3DXVECTOR3 spot;
     };
     const Tip tips[] = {{"f_0010", {-5.2f, 0.0f, 8.0f}}, {"f_0014", {5.2f, 0.0f, 2.1f}}};
-    const bool at_hero = boss7(boss).phase == 0;
+    const bool at_hero = boss_as<GoBoss7>(boss).phase == 0;
     for (const Tip& tip : tips) {
         const auto from = boss7_node_of(body.instance.model, tip.node);
         if (!from || (at_hero && !g_player)) continue;
         const D3DXVECTOR3 aim = at_hero ? actor_position(*g_player) : tip.spot;
-        boss7_shot(boss7(boss), boss7_ice_bolt(*from, boss7_unit_toward(*from, aim)));
+        boss7_shot(boss_as<GoBoss7>(boss), boss7_ice_bolt(*from, boss7_unit_toward(*from, aim)));
     }
     sound_at_node(203, body, "f_0006");
 }
@@ -363,9 +358,9 @@ void wrist_charge(GoBoss& boss, BossBody& body)
 // hand's are slower.
 void drain_wisp(GoBoss& boss, BossBody& body)
 {
-    const bool right = &body == &boss7(boss).sides[0];
+    const bool right = &body == &boss_as<GoBoss7>(boss).sides[0];
     boss7_drain_shot(
-        boss7(boss), body.instance.model, "f_0006",
+        boss_as<GoBoss7>(boss), body.instance.model, "f_0006",
         {.speed = right ? 0.05f : 0.03f, .accel = right ? 0.01f : 0.005f, .motion_a = right ? 1.0f : 2.0f});
 }
 
@@ -373,7 +368,7 @@ void pound(GoBoss& boss, BossBody& body)
 {
     const auto palm = boss7_node_of(body.instance.model, "f_0006");
     if (!palm) return;
-    boss7_effect(boss7(boss), 350, {palm->x, 0.0f, palm->z}, tier().pound_bonus, 1);
+    boss7_effect(boss_as<GoBoss7>(boss), 350, {palm->x, 0.0f, palm->z}, tier().pound_bonus, 1);
     sound_play_at(214, palm->x, palm->y, palm->z);
 }
 
@@ -382,7 +377,7 @@ void pound(GoBoss& boss, BossBody& body)
 // The strikes' main body follows the hero across the arena.
 void main_follows_hero(GoBoss& boss, BossBody&, std::int32_t)
 {
-    if (g_player) boss7(boss).main_mover.target.x = actor_position(*g_player).x;
+    if (g_player) boss_as<GoBoss7>(boss).main_mover.target.x = actor_position(*g_player).x;
 }
 
 // A spinning flame flies out of the open palm, away from the main body's chest.
@@ -439,11 +434,16 @@ constexpr std::int32_t k_strikes_first = 5;
 constexpr std::int32_t k_strikes_last = 10;
 
 constexpr EachTickRow k_each_tick[] = {
-    {0, 2, 2, 180, 180, weak_point_each_tick},
-    {0, 8, 8, 435, 435, crest_each_tick},
-    {1, k_strikes_first, k_strikes_last, -1, -1, main_follows_hero},
-    {1, 15, 15, 604, 624, right_palm_flame},
-    {2, 15, 15, 604, 624, left_palm_flame},
+    {.body = 0, .state = 2, .last_state = 2, .first = 180, .last = 180, .action = weak_point_each_tick},
+    {.body = 0, .state = 8, .last_state = 8, .first = 435, .last = 435, .action = crest_each_tick},
+    {.body = 1,
+     .state = k_strikes_first,
+     .last_state = k_strikes_last,
+     .first = -1,
+     .last = -1,
+     .action = main_follows_hero},
+    {.body = 1, .state = 15, .last_state = 15, .first = 604, .last = 624, .action = right_palm_flame},
+    {.body = 2, .state = 15, .last_state = 15, .first = 604, .last = 624, .action = left_palm_flame},
 };
 
 void fire_each_tick(GoBoss7& boss)
@@ -460,59 +460,70 @@ void fire_each_tick(GoBoss7& boss)
 // ---- The rows fired once a range start ---------------------------------------------------------------
 
 constexpr BossFrameEvent k_boss7_main_events[] = {
-    {5, -1, 265, core_burst},
-    {5, -1, 276, shock_ring},
-    {8, -1, 409, vent_glows_stop},
-    {10, -1, 470, vent_glows},
+    {.state = 5, .frame = 265, .action = core_burst},
+    {.state = 5, .frame = 276, .action = shock_ring},
+    {.state = 8, .frame = 409, .action = vent_glows_stop},
+    {.state = 10, .frame = 470, .action = vent_glows},
 };
 
 constexpr BossFrameEvent k_boss7_right_events[] = {
-    {1, -1, 57, volley_shot},
-    {1, -1, 70, volley_shot},
-    {1, -1, 83, volley_shot},
-    {1, -1, 96, volley_shot},
-    {1, -1, 109, volley_shot},
-    {1, -1, 122, volley_shot},
-    {2, -1, 144, throw_glow},
-    {2, -1, 210, heavy_bolt},
-    {k_strikes_first, k_strikes_last, 324, palm_sound_207},
-    {k_strikes_first, k_strikes_last, 331, strike_step},
-    {k_strikes_first, k_strikes_last, 348, ground_strike},
-    {k_strikes_first, k_strikes_last, 351, strike_step},
-    {k_strikes_first, k_strikes_last, 368, ground_strike},
-    {k_strikes_first, k_strikes_last, 371, strike_step},
-    {k_strikes_first, k_strikes_last, 388, ground_strike},
-    {k_strikes_first, k_strikes_last, 391, strike_step},
-    {k_strikes_first, k_strikes_last, 408, ground_strike},
-    {k_strikes_first, k_strikes_last, 411, strike_step},
-    {k_strikes_first, k_strikes_last, 428, ground_strike},
-    {k_strikes_first, k_strikes_last, 431, strike_step},
-    {k_strikes_first, k_strikes_last, 448, ground_strike},
-    {11, -1, 451, frame_home},
-    {11, -1, 464, palm_sound_207},
-    {12, -1, 506, double_slam, 209},
-    {15, -1, 605, palm_sound_206},
-    {16, -1, 639, fingertip_glows},
-    {16, -1, 659, ice_bolts},
-    {17, -1, 695, wrist_charge},
-    {23, -1, 960, drain_wisp},
-    {23, -1, 966, drain_wisp},
-    {23, -1, 972, drain_wisp},
-    {23, -1, 978, drain_wisp},
-    {23, -1, 984, drain_wisp},
-    {25, -1, 1048, pound},
-    {25, -1, 1088, pound},
-    {25, -1, 1124, pound},
+    {.state = 1, .frame = 57, .action = volley_shot},
+    {.state = 1, .frame = 70, .action = volley_shot},
+    {.state = 1, .frame = 83, .action = volley_shot},
+    {.state = 1, .frame = 96, .action = volley_shot},
+    {.state = 1, .frame = 109, .action = volley_shot},
+    {.state = 1, .frame = 122, .action = volley_shot},
+    {.state = 2, .frame = 144, .action = throw_glow},
+    {.state = 2, .frame = 210, .action = heavy_bolt},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 324, .action = palm_sound_207},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 331, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 348, .action = ground_strike},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 351, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 368, .action = ground_strike},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 371, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 388, .action = ground_strike},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 391, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 408, .action = ground_strike},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 411, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 428, .action = ground_strike},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 431, .action = strike_step},
+    {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 448, .action = ground_strike},
+    {.state = 11, .frame = 451, .action = frame_home},
+    {.state = 11, .frame = 464, .action = palm_sound_207},
+    {.state = 12, .frame = 506, .action = double_slam, .sound = 209},
+    {.state = 15, .frame = 605, .action = palm_sound_206},
+    {.state = 16, .frame = 639, .action = fingertip_glows},
+    {.state = 16, .frame = 659, .action = ice_bolts},
+    {.state = 17, .frame = 695, .action = wrist_charge},
+    {.state = 23, .frame = 960, .action = drain_wisp},
+    {.state = 23, .frame = 966, .action = drain_wisp},
+    {.state = 23, .frame = 972, .action = drain_wisp},
+    {.state = 23, .frame = 978, .action = drain_wisp},
+    {.state = 23, .frame = 984, .action = drain_wisp},
+    {.state = 25, .frame = 1048, .action = pound},
+    {.state = 25, .frame = 1088, .action = pound},
+    {.state = 25, .frame = 1124, .action = pound},
 };
 
 // The left hand keeps out of the throws, the strikes and the charge, and slams without a sound.
 constexpr BossFrameEvent k_boss7_left_events[] = {
-    {1, -1, 46, volley_shot},   {1, -1, 62, volley_shot},      {1, -1, 75, volley_shot},
-    {1, -1, 88, volley_shot},   {1, -1, 101, volley_shot},     {1, -1, 122, volley_shot},
-    {12, -1, 506, double_slam}, {15, -1, 605, palm_sound_206}, {16, -1, 639, fingertip_glows},
-    {16, -1, 659, ice_bolts},   {23, -1, 963, drain_wisp},     {23, -1, 969, drain_wisp},
-    {23, -1, 975, drain_wisp},  {23, -1, 981, drain_wisp},     {25, -1, 1042, pound},
-    {25, -1, 1077, pound},      {25, -1, 1124, pound},
+    {.state = 1, .frame = 46, .action = volley_shot},
+    {.state = 1, .frame = 62, .action = volley_shot},
+    {.state = 1, .frame = 75, .action = volley_shot},
+    {.state = 1, .frame = 88, .action = volley_shot},
+    {.state = 1, .frame = 101, .action = volley_shot},
+    {.state = 1, .frame = 122, .action = volley_shot},
+    {.state = 12, .frame = 506, .action = double_slam},
+    {.state = 15, .frame = 605, .action = palm_sound_206},
+    {.state = 16, .frame = 639, .action = fingertip_glows},
+    {.state = 16, .frame = 659, .action = ice_bolts},
+    {.state = 23, .frame = 963, .action = drain_wisp},
+    {.state = 23, .frame = 969, .action = drain_wisp},
+    {.state = 23, .frame = 975, .action = drain_wisp},
+    {.state = 23, .frame = 981, .action = drain_wisp},
+    {.state = 25, .frame = 1042, .action = pound},
+    {.state = 25, .frame = 1077, .action = pound},
+    {.state = 25, .frame = 1124, .action = pound},
 };
 
 } // namespace
@@ -567,7 +578,7 @@ GoXx* boss7_drain_shot(GoBoss7& boss, const Model* model, std::string_view node,
     shot.turn_rate = 6.2831855f;
     shot.motion_b = 30.0f;
     shot.motion_c = 9999.0f;
-    return boss7_shot(boss7(boss), shot);
+    return boss7_shot(boss_as<GoBoss7>(boss), shot);
 }
 
 // ---- The flames and the events in the frame ------------------------------------------------------------
@@ -604,7 +615,7 @@ void boss7_recall_flames(GoBoss7& boss)
 
 void boss7_frame_events(GoBoss& boss)
 {
-    GoBoss7& self = boss7(boss);
+    GoBoss7& self = boss_as<GoBoss7>(boss);
     flame_timeline(self);
     boss_fire_events(boss, self.body, k_boss7_main_events);
     boss_fire_events(boss, self.sides[0], k_boss7_right_events);

@@ -1,7 +1,7 @@
 // GoBoss7's final phase: the return home, the wisps that drain the hero's magic, the ball the hero
 // can strike back into the core, the ground traps that pull the hero in and lift it into the dark,
 // the falling ring throwers; and the defeat, which sags the giant and bursts it without a fade.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss7_local.h"
 
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"

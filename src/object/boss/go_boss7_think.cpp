@@ -1,7 +1,7 @@
 // GoBoss7's think: the aims and movers its phases share, phase 0 (the hover, the hands' volleys
 // and strikes), phase 1 (the withdrawal, the hands' onslaught, the attacks until it is hurt enough,
 // the approach and the slam), the magic drain, and what each body plays once its range has ended.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss7_local.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -386,9 +386,12 @@ struct SideChoice {
     std::int32_t right;
     std::int32_t left;
 };
-constexpr SideChoice k_phase1_choices[6] = {{7, k_pounding, k_pounding},         {7, k_pounding, k_pounding},
-                                            {7, k_wrist_charge, k_wrist_charge}, {1, k_point, k_point},
-                                            {1, k_open_palms, k_open_palms},     {1, k_volley, k_open_palms}};
+constexpr SideChoice k_phase1_choices[6] = {{.region = 7, .right = k_pounding, .left = k_pounding},
+                                            {.region = 7, .right = k_pounding, .left = k_pounding},
+                                            {.region = 7, .right = k_wrist_charge, .left = k_wrist_charge},
+                                            {.region = 1, .right = k_point, .left = k_point},
+                                            {.region = 1, .right = k_open_palms, .left = k_open_palms},
+                                            {.region = 1, .right = k_volley, .left = k_open_palms}};
 
 void phase1_side_attack(GoBoss7& boss)
 {
@@ -584,20 +587,20 @@ Next after_flames(GoBoss7& boss)
 }
 
 constexpr MainChainRow k_main_chain[] = {
-    {0, 1, false, camera_and_wake, nullptr},
-    {1, k_glow_hover, false, new_crest_glow, nullptr},
-    {k_flame_wind_up, k_flames, false, start_flames, nullptr},
-    {k_settle, k_hover, false, nullptr, nullptr},
-    {k_slam, k_slam_rest, false, reset_loops, nullptr},
-    {k_slam_flinch, k_slam_rest, false, reset_loops, nullptr},
-    {k_slam_rest, 0, false, nullptr, after_slam_rest},
-    {k_rise_back, k_hover, true, nullptr, nullptr},
-    {13, k_hover, true, nullptr, nullptr},
-    {k_flinch, k_hover, true, nullptr, nullptr},
-    {k_arms, k_glow_hover, false, guard_core, nullptr},
-    {k_vents, k_hover, false, open_after_vents, nullptr},
-    {k_flames, 0, false, nullptr, after_flames},
-    {k_struck, k_hover, true, open_core, nullptr},
+    {.ended = 0, .next = 1, .blend = false, .also = camera_and_wake, .pick = nullptr},
+    {.ended = 1, .next = k_glow_hover, .blend = false, .also = new_crest_glow, .pick = nullptr},
+    {.ended = k_flame_wind_up, .next = k_flames, .blend = false, .also = start_flames, .pick = nullptr},
+    {.ended = k_settle, .next = k_hover, .blend = false, .also = nullptr, .pick = nullptr},
+    {.ended = k_slam, .next = k_slam_rest, .blend = false, .also = reset_loops, .pick = nullptr},
+    {.ended = k_slam_flinch, .next = k_slam_rest, .blend = false, .also = reset_loops, .pick = nullptr},
+    {.ended = k_slam_rest, .next = 0, .blend = false, .also = nullptr, .pick = after_slam_rest},
+    {.ended = k_rise_back, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
+    {.ended = 13, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
+    {.ended = k_flinch, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
+    {.ended = k_arms, .next = k_glow_hover, .blend = false, .also = guard_core, .pick = nullptr},
+    {.ended = k_vents, .next = k_hover, .blend = false, .also = open_after_vents, .pick = nullptr},
+    {.ended = k_flames, .next = 0, .blend = false, .also = nullptr, .pick = after_flames},
+    {.ended = k_struck, .next = k_hover, .blend = true, .also = open_core, .pick = nullptr},
 };
 
 void chain_main(GoBoss7& boss)

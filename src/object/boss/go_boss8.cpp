@@ -1,6 +1,6 @@
 // GoBoss8: a scripted figure that loops its range, shows its gauge and bursts when it falls. It has
 // no parts, no frame events and no defeat of its own.
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss8_local.h"
 
 #include "core/timer.h"
 #include "game/g_play_state.h"

@@ -5,6 +5,9 @@
 
 #include "game/g_play_state.h"
 #include "game/g_tick.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
 

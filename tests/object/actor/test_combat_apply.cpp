@@ -1,5 +1,8 @@
 #include "doubles/boss_doubles.h"
 #include "object/actor/actor_local.h"
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>

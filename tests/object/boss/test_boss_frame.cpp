@@ -7,6 +7,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/d3d/d3d_shader.h"
+#include "object/boss/go_boss8_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
@@ -84,7 +85,7 @@ protected:
         m_scope.emplace(m_rows);
         GoBoss* boss = make_boss(k_home);
         if (!boss) throw std::runtime_error("no GoBoss8 was made");
-        return static_cast<GoBoss8&>(*boss);
+        return boss_as<GoBoss8>(*boss);
     }
     std::vector<BossClass> m_rows;
     std::optional<BossClassesScope> m_scope;
@@ -335,23 +336,6 @@ TEST(BossChain, TheNextStepIsTheRowOfTheEndedState)
 }
 
 // ---- Init ----------------------------------------------------------------------------------------------
-TEST_F(BossFrameTest, AMissingModelNamesItsRowAndPathAndLeavesThePoolEmpty)
-{
-    static constexpr const char* k_paths[] = {"data\\enemy\\boss8\\boss8.qmo",
-                                              "data\\enemy\\boss8\\l\\gone.qmo"};
-    row8().model_paths = k_paths;
-    m_scope.emplace(m_rows);
-    try {
-        make_boss(k_home);
-        FAIL() << "the boss was made";
-    } catch (const RuntimeError& error) {
-        const std::string text = error.text;
-        EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-        EXPECT_NE(text.find("go_boss8(80)"), std::string::npos) << text;
-    }
-    EXPECT_EQ(g_pool_boss8.count, 0);
-}
-
 TEST_F(BossFrameTest, TheBumpColourIsSetOnlyWithDp3Bump)
 {
     for (std::uint8_t bump : {0, 1}) {

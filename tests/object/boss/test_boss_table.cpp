@@ -1,9 +1,19 @@
+#include "core/errors.h"
 #include "doubles/boss_classes_scope.h"
+#include "doubles/boss_world.h"
+#include "object/boss/go_boss1_local.h"
+#include "object/boss/go_boss2_local.h"
+#include "object/boss/go_boss3_local.h"
+#include "object/boss/go_boss4_local.h"
+#include "object/boss/go_boss5_local.h"
+#include "object/boss/go_boss7_local.h"
+#include "object/boss/go_boss8_local.h"
 #include "object/object_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -158,11 +168,67 @@ TEST_F(BossTableTest, PartsAndBodiesArePointedByEachClass)
         for (std::uint8_t b = 0; b < c.bodies; ++b)
             EXPECT_NE(boss->bodies[b], nullptr);
     }
-    auto& seven = static_cast<GoBoss7&>(*boss_first_live_of(GO_CLASS_BOSS7));
+    auto& seven = boss_as<GoBoss7>(*boss_first_live_of(GO_CLASS_BOSS7));
     EXPECT_EQ(seven.bodies[1], &seven.sides[0]);
     EXPECT_EQ(seven.bodies[2], &seven.sides[1]);
-    auto& three = static_cast<GoBoss3&>(*boss_first_live_of(GO_CLASS_BOSS3));
+    auto& three = boss_as<GoBoss3>(*boss_first_live_of(GO_CLASS_BOSS3));
     EXPECT_EQ(three.bodies[1], &three.second);
 }
+
+// ---- A missing model -----------------------------------------------------------------------------------
+struct MissingModelCase {
+    const char* name;
+    std::uint8_t class_code;
+    const char* place; // the row's source and line, as the error names them
+};
+
+class BossMissingModelTest : public BossWorldTest, public ::testing::WithParamInterface<MissingModelCase> {
+protected:
+    void SetUp() override
+    {
+        BossWorldTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_arena(GetParam().class_code);
+    }
+};
+
+// Any one of the class's models that cannot be loaded is fatal with the row's place and the
+// model's path, and gives the pool's slot back.
+TEST_P(BossMissingModelTest, IsFatalWithItsPlaceAndPath)
+{
+    const MissingModelCase& c = GetParam();
+    const std::span<const char* const> game_paths = boss_class(c.class_code)->model_paths;
+    ASSERT_FALSE(game_paths.empty());
+    for (std::size_t missing = 0; missing < game_paths.size(); ++missing) {
+        SCOPED_TRACE(missing);
+        std::vector<const char*> paths(game_paths.begin(), game_paths.end());
+        paths[missing] = "data\\enemy\\gone.qmo";
+        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
+        for (BossClass& row : rows)
+            if (row.info.class_code == c.class_code) row.model_paths = paths;
+        const BossClassesScope scope(rows);
+        try {
+            make_boss({});
+            ADD_FAILURE() << "the boss was made";
+        } catch (const RuntimeError& error) {
+            const std::string text = error.text;
+            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.place), std::string::npos) << text;
+        }
+        EXPECT_EQ(boss_class(c.class_code)->pool.pool->count, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, BossMissingModelTest,
+                         ::testing::Values(MissingModelCase{"GoBoss1", GO_CLASS_BOSS1, "go_boss1(117)"},
+                                           MissingModelCase{"GoBoss2", GO_CLASS_BOSS2, "go_boss2(470)"},
+                                           MissingModelCase{"GoBoss3", GO_CLASS_BOSS3, "go_boss3(164)"},
+                                           MissingModelCase{"GoBoss4", GO_CLASS_BOSS4, "go_boss4(140)"},
+                                           MissingModelCase{"GoBoss5", GO_CLASS_BOSS5, "go_boss5(292)"},
+                                           MissingModelCase{"GoBoss7", GO_CLASS_BOSS7, "go_boss7(314)"},
+                                           MissingModelCase{"GoBoss8", GO_CLASS_BOSS8, "go_boss8(80)"}),
+                         [](const ::testing::TestParamInfo<MissingModelCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss1_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
@@ -42,7 +43,7 @@ protected:
         hero_pose({.position = {0.0f, 0.0f, -6.0f}});
     }
 
-    static GoBoss1& make() { return static_cast<GoBoss1&>(made_boss(k_home)); }
+    static GoBoss1& make() { return boss_as<GoBoss1>(made_boss(k_home)); }
     // The boss in the range, one step before its last frame, having come from `prev`.
     static void near_range_end(GoBoss1& boss, std::int32_t range, std::int32_t prev)
     {
@@ -58,14 +59,6 @@ protected:
         g_whole_tick = 1;
         boss_fire_events(boss, boss.body, boss_class(GO_CLASS_BOSS1)->events);
         g_whole_tick = 0;
-    }
-    static std::vector<GoXx*> live_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        goxx_for_each_live(subtype, [&](GoXx& object) {
-            if (!(object.flags & GO_FLAG_DEAD)) found.push_back(&object);
-        });
-        return found;
     }
 };
 
@@ -102,25 +95,6 @@ TEST_F(GoBoss1Test, TheEasyCutFollowsTheRetries)
                                  {0, 1, 0, 50, -15.0f, -15.0f},
                                  {0, 1, 1, 50, -5.0f, -5.0f}};
     expect_easy_cuts(cases, make);
-}
-
-TEST_F(GoBoss1Test, AMissingStoneModelIsFatalWithItsPlaceAndPath)
-{
-    std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-    static constexpr const char* k_paths[] = {"data\\enemy\\boss1\\boss1.qmo",
-                                              "data\\enemy\\boss1\\l\\boss1_l.qmo",
-                                              "data\\enemy\\boss1\\s\\gone.qmo"};
-    rows.front().model_paths = k_paths;
-    const BossClassesScope scope(rows);
-    try {
-        make_boss(k_home);
-        FAIL() << "the boss was made";
-    } catch (const RuntimeError& error) {
-        const std::string text = error.text;
-        EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-        EXPECT_NE(text.find("go_boss1(117)"), std::string::npos) << text;
-    }
-    EXPECT_EQ(g_pool_boss1.count, 0);
 }
 
 // ---- The stone form and the head -------------------------------------------------------------------

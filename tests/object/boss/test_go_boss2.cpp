@@ -5,6 +5,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
@@ -45,7 +46,7 @@ protected:
     {
         GoBoss* boss = make_boss(k_home);
         if (!boss) throw std::runtime_error("no GoBoss2 was made");
-        return static_cast<GoBoss2&>(*boss);
+        return boss_as<GoBoss2>(*boss);
     }
     // The boss plays the range from its start in script mode.
     static void play(GoBoss2& boss, std::int32_t range)
@@ -113,14 +114,6 @@ protected:
             if (!part) go_kill(*object);
         }
         obj_sweep_dead();
-    }
-    static std::vector<GoXx*> live_of(GoXxSubtype subtype)
-    {
-        std::vector<GoXx*> found;
-        goxx_for_each_live(subtype, [&](GoXx& object) {
-            if (!(object.flags & GO_FLAG_DEAD)) found.push_back(&object);
-        });
-        return found;
     }
 };
 

@@ -7,7 +7,7 @@
 #include "lib/packed_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/boss_command.h"
-#include "object/boss/boss_local.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
@@ -55,7 +55,7 @@ protected:
     // The boss in script mode, where no think of its own throws or flies.
     static GoBoss2& make()
     {
-        auto& boss = static_cast<GoBoss2&>(made_boss(k_home));
+        auto& boss = boss_as<GoBoss2>(made_boss(k_home));
         command({BOSS_CMD_SCRIPT_MODE, 1});
         return boss;
     }

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "core/maths.h"
+#include "doubles/boss3_bench.h"
 #include "doubles/boss_classes_scope.h"
 #include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
@@ -10,6 +11,7 @@
 #include "lib/map_writer.h"
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss3_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
@@ -41,7 +43,7 @@ constexpr std::int32_t k_statue_flash = 279;
 constexpr const char* k_statue_model = "data\\map\\mapobj\\zou02\\zou02.qmo";
 constexpr std::uint32_t k_shut_class = HIT_ENEMY | HIT_ACTIVE;
 
-class GoBoss3Test : public BossWorldTest {
+class GoBoss3Test : public GoBoss3Bench {
 protected:
     void SetUp() override
     {
@@ -53,26 +55,9 @@ protected:
         hero_pose({.position = {23.9f, 0.0f, -10.0f}});
     }
 
-    static GoBoss3& make() { return static_cast<GoBoss3&>(made_boss(k_home)); }
+    static GoBoss3& make() { return boss_as<GoBoss3>(made_boss(k_home)); }
     // One step of the frame of the length, a whole tick or not.
     void step_of(float length, bool whole) { step(2, whole, length); }
-    // The class's hook alone on a step of the length.
-    static void hook(void (*run)(GoBoss&), GoBoss3& boss, float length = 1.0f, bool whole = true)
-    {
-        g_frame_step = length;
-        g_whole_tick = whole;
-        run(boss);
-        g_whole_tick = 0;
-        g_frame_step = 1.0f;
-    }
-    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
-    // The think on a whole tick of one step, the battle running.
-    static void think(GoBoss3& boss)
-    {
-        g_play_state.game_flags[GF_BATTLE] = 1;
-        boss.tick_step = 1.0f;
-        hook(hooks().think, boss);
-    }
     // The hero stands at the offset from the boss's home.
     void hero_at(const D3DXVECTOR3& offset)
     {
@@ -204,33 +189,10 @@ TEST_F(GoBoss3Test, TheEasyTableFollowsTheDifficultyAndTheRetries)
     expect_easy_cuts(cases, make);
 }
 
-TEST_F(GoBoss3Test, AMissingModelOfAnyOfTheFourIsFatalWithItsPlaceAndPath)
-{
-    for (std::size_t missing = 0; missing < 4; ++missing) {
-        SCOPED_TRACE(missing);
-        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-        std::array<const char*, 4> paths = {boss3_model_paths[0], boss3_model_paths[1], boss3_model_paths[2],
-                                            boss3_model_paths[3]};
-        paths[missing] = "data\\enemy\\boss3\\gone.qmo";
-        for (BossClass& row : rows)
-            if (row.info.class_code == GO_CLASS_BOSS3) row.model_paths = paths;
-        const BossClassesScope scope(rows);
-        try {
-            make_boss(k_home);
-            ADD_FAILURE() << "the boss was made";
-        } catch (const RuntimeError& error) {
-            const std::string text = error.text;
-            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-            EXPECT_NE(text.find("go_boss3(164)"), std::string::npos) << text;
-        }
-        EXPECT_EQ(g_pool_boss3.count, 0);
-    }
-}
-
 // Model 0 with ten points: the parts on shapes past them stay where they were.
 TEST_F(GoBoss3FewPointsTest, PartsOnMissingShapesKeepTheirPlaces)
 {
-    auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+    auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     ASSERT_EQ(boss.body.shapes.count, 10u);
     const D3DXVECTOR3 arm_before = matrix_position(boss.part_slots[1].get()->world);
     run(2);

@@ -1,9 +1,11 @@
 #include "core/maths.h"
+#include "doubles/boss3_bench.h"
 #include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
 #include "game/g_tick.h"
 #include "gfx/go_effect.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss3_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 
@@ -40,7 +42,7 @@ D3DXVECTOR3 flat_unit(const D3DXVECTOR3& v)
     return out;
 }
 
-class GoBoss3AttacksTest : public BossWorldTest {
+class GoBoss3AttacksTest : public GoBoss3Bench {
 protected:
     void SetUp() override
     {
@@ -57,28 +59,13 @@ protected:
     // The colossus in the second half, the creature gone.
     GoBoss3& fighter()
     {
-        auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+        auto& boss = boss_as<GoBoss3>(made_boss(k_home));
         boss.status.hp = boss.status.max_hp / 2.0f;
         boss.state_second = 12;
         g_play_state.game_flags[GF_BATTLE] = 1;
         run_fraction(0.01f);
         take_sounds();
         return boss;
-    }
-    static void hook(void (*run)(GoBoss&), GoBoss3& boss)
-    {
-        g_frame_step = 1.0f;
-        g_whole_tick = 1;
-        run(boss);
-        g_whole_tick = 0;
-    }
-    static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS3)->hooks; }
-    // The think on a whole tick of one step, the battle running.
-    static void think(GoBoss3& boss)
-    {
-        g_play_state.game_flags[GF_BATTLE] = 1;
-        boss.tick_step = 1.0f;
-        hook(hooks().think, boss);
     }
     static void frame_events(GoBoss3& boss) { hook(hooks().frame_events, boss); }
     // The state entered as the choice enters it, and its first tick.
@@ -1034,11 +1021,9 @@ TEST_F(GoBoss3AttacksTest, TheChargeStrikesEveryTenTicksWithinReachAndCreeps)
     }
 }
 
-// A glow asked to stop while the arm is out is replaced; the withdraw drops it and the end
-// stands the body again with its sound.
-TEST_F(GoBoss3AttacksTest, TheChargeRenewsItsGlowWithdrawsAndEnds)
+// A glow asked to stop while the arm is out is replaced.
+TEST_F(GoBoss3AttacksTest, TheChargeRenewsItsGlowWhileTheArmIsOut)
 {
-    add_sound(132);
     GoBoss3& boss = fighter();
     boss.state = 23;
     play(boss, 8);
@@ -1056,22 +1041,6 @@ TEST_F(GoBoss3AttacksTest, TheChargeRenewsItsGlowWithdrawsAndEnds)
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(effects_of(86).back(), second);
-
-    boss.timer = 136.0f;
-    end_range(boss);
-    think(boss);
-    EXPECT_EQ(boss.stage, 2);
-    EXPECT_EQ(boss.body.state, 9);
-    EXPECT_EQ(second->stop_request, 1);
-    EXPECT_EQ(boss.charge_effect.get(), nullptr);
-
-    boss.timer = 136.0f;
-    end_range(boss);
-    think(boss);
-    EXPECT_EQ(boss.timer, 0.0f) << "the next state chosen";
-    EXPECT_EQ(boss.body.state, 0);
-    EXPECT_TRUE(blending(boss));
-    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{132});
 }
 
 // ---- State 24: the rock storm -------------------------------------------------------------------------
@@ -1186,34 +1155,70 @@ TEST_F(GoBoss3AttacksTest, RocksLeaveDustOnlyInsideTheFloor)
     }
 }
 
-// The storm withdraws once its last volley is out and the range ended, and ends with the glow back
-// on the eyes and its sound.
-TEST_F(GoBoss3AttacksTest, TheStormWithdrawsAndEnds)
+// ---- The ends of the arm charge and the rock storm ---------------------------------------------------
+// Once its last stage is out and the range ended the attack withdraws and drops its glow; the
+// withdraw's end stands the body again, blended, with the glow back on the eyes and its sound.
+TEST_F(GoBoss3AttacksTest, TheAttacksWithdrawAndEnd)
 {
-    add_sound(133);
-    GoBoss3& boss = fighter();
-    boss.state = 24;
-    play(boss, 12);
-    end_range(boss);
-    boss3_follow_up(boss);
-    GoEffect* glow = boss.charge_effect.get();
-    ASSERT_NE(glow, nullptr);
-    boss.stage = 8;
-    boss.timer = 270.0f;
-    end_range(boss);
-    think(boss);
-    EXPECT_EQ(boss.stage, 9);
-    EXPECT_EQ(boss.body.state, 13);
-    EXPECT_EQ(glow->stop_request, 1);
-    EXPECT_EQ(boss.charge_effect.get(), nullptr);
-    boss.timer = 255.0f;
-    end_range(boss);
-    think(boss);
-    EXPECT_EQ(boss.timer, 0.0f) << "the next state chosen";
-    EXPECT_EQ(boss.glow_main, 1.0f);
-    EXPECT_EQ(boss.glow_second, 0.0f);
-    EXPECT_EQ(boss.body.state, 0);
-    EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{133});
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        std::int32_t reach; // the range whose end lights the glow
+        std::int32_t stage; // the last stage before the withdraw
+        float withdraw_at;
+        std::int32_t withdraw;
+        float end_at;
+        std::int32_t sound;
+    };
+    const Case cases[] = {
+        {.name = "the arm charge",
+         .state = 23,
+         .reach = 7,
+         .stage = 1,
+         .withdraw_at = 136.0f,
+         .withdraw = 9,
+         .end_at = 136.0f,
+         .sound = 132},
+        {.name = "the rock storm",
+         .state = 24,
+         .reach = 12,
+         .stage = 8,
+         .withdraw_at = 270.0f,
+         .withdraw = 13,
+         .end_at = 255.0f,
+         .sound = 133},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        add_sound(c.sound);
+        GoBoss3& boss = fighter();
+        boss.state = c.state;
+        boss.count2 = 1;
+        play(boss, c.reach);
+        end_range(boss);
+        boss3_follow_up(boss);
+        GoEffect* glow = boss.charge_effect.get();
+        ASSERT_NE(glow, nullptr);
+        boss.stage = c.stage;
+        boss.timer = c.withdraw_at;
+        end_range(boss);
+        think(boss);
+        EXPECT_EQ(boss.stage, c.stage + 1);
+        EXPECT_EQ(boss.body.state, c.withdraw);
+        EXPECT_EQ(glow->stop_request, 1);
+        EXPECT_EQ(boss.charge_effect.get(), nullptr);
+
+        boss.timer = c.end_at;
+        end_range(boss);
+        think(boss);
+        EXPECT_EQ(boss.timer, 0.0f) << "the next state chosen";
+        EXPECT_EQ(boss.glow_main, 1.0f);
+        EXPECT_EQ(boss.glow_second, 0.0f);
+        EXPECT_EQ(boss.body.state, 0);
+        EXPECT_TRUE(blending(boss));
+        EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{c.sound});
+        remove_boss(boss);
+    }
 }
 
 // ---- Poor models --------------------------------------------------------------------------------------
@@ -1234,7 +1239,7 @@ TEST_P(GoBoss3PoorModelsTest, EveryAttackRunsWithoutAFault)
     g_play_state.game_flags[GF_DIFFICULTY] = 2;
     g_play_state.game_flags[GF_BATTLE] = 1;
     g_play_state.game_flags[GF_NO_DEATH] = 1;
-    auto& boss = static_cast<GoBoss3&>(made_boss(k_home));
+    auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     boss.status.hp = boss.status.max_hp * 0.2f;
     boss.state_second = 12;
     for (const std::int32_t state : {16, 17, 19, 20, 21, 23, 24}) {

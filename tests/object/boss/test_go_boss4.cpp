@@ -11,6 +11,7 @@
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
@@ -114,28 +115,6 @@ TEST_F(GoBoss4Test, ItsSixteenSoundsAreLoadedOnlyWithPlayEffect)
         remove_boss(boss);
     }
     g_play_effect = saved;
-}
-
-TEST_F(GoBoss4Test, AMissingModelIsFatalWithItsPlaceAndPath)
-{
-    for (std::size_t missing = 0; missing < 2; ++missing) {
-        SCOPED_TRACE(missing);
-        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-        std::array<const char*, 2> paths = {boss4_model_paths[0], boss4_model_paths[1]};
-        paths[missing] = "data\\enemy\\boss4\\gone.qmo";
-        for (BossClass& row : rows)
-            if (row.info.class_code == GO_CLASS_BOSS4) row.model_paths = paths;
-        const BossClassesScope scope(rows);
-        try {
-            make_boss(BOSS4_HOME);
-            ADD_FAILURE() << "the boss was made";
-        } catch (const RuntimeError& error) {
-            const std::string text = error.text;
-            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-            EXPECT_NE(text.find("go_boss4(140)"), std::string::npos) << text;
-        }
-        EXPECT_EQ(g_pool_boss4.count, 0);
-    }
 }
 
 // ---- The update ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "game/g_region.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/obj_manager.h"
 
 #include <cmath>

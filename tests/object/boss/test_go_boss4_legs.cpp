@@ -2,6 +2,7 @@
 #include "doubles/boss4_bench.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/obj_manager.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "game/g_hud.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss4_local.h"
 #include "object/obj_manager.h"
 
 #include <cmath>

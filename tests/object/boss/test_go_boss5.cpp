@@ -8,6 +8,7 @@
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
+#include "object/boss/go_boss5_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 
@@ -232,28 +233,10 @@ TEST_F(GoBoss5Test, AFullMeshPoolLeavesTheSlotsEmpty)
     obj_sweep_dead();
 }
 
-// A model of the row or of a map object that cannot be loaded is fatal; nothing of the boss stays.
-TEST_F(GoBoss5Test, AMissingModelIsFatalAndLeavesNothingBehind)
+// A wall piece's model that cannot be loaded is fatal; nothing of the boss stays.
+TEST_F(GoBoss5Test, AMissingWallModelIsFatalAndLeavesNothingBehind)
 {
     const std::int32_t meshes = g_pool_mesh.count;
-    for (std::size_t missing = 0; missing < 2; ++missing) {
-        SCOPED_TRACE(missing);
-        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-        std::array<const char*, 2> paths = {boss5_model_paths[0], boss5_model_paths[1]};
-        paths[missing] = "data\\enemy\\boss5\\gone.qmo";
-        for (BossClass& row : rows)
-            if (row.info.class_code == GO_CLASS_BOSS5) row.model_paths = paths;
-        const BossClassesScope scope(rows);
-        try {
-            make_boss({});
-            ADD_FAILURE() << "the boss was made";
-        } catch (const RuntimeError& error) {
-            const std::string text = error.text;
-            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-            EXPECT_NE(text.find("go_boss5(292)"), std::string::npos) << text;
-        }
-        EXPECT_EQ(g_pool_boss5.count, 0);
-    }
     add_file({std::string(DEMO_BOSS5_WALL_MODELS[1]) + ".z", {}});
     mount();
     try {

@@ -3,6 +3,7 @@
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss5_local.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss5_local.h"
 
 #include <algorithm>
 #include <numbers>

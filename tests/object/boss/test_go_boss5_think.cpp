@@ -5,6 +5,7 @@
 #include "game/g_hud.h"
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss5_local.h"
 
 #include <algorithm>
 #include <numbers>

@@ -8,6 +8,7 @@
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
 #include "object/boss/boss_command.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/go_xx.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/d3d8_state.h"
@@ -232,29 +233,6 @@ TEST_F(GoBoss7Test, EveryCreateCommandSetsHomeAndTheHandsPosition)
     command({BOSS_CMD_CREATE, 1.0f, 2.0f, 3.0f});
     expect_near(boss.home, {1.0f, 2.0f, 3.0f});
     expect_near(boss.side_position, {1.0f, 2.0f, 3.0f});
-}
-
-TEST_F(GoBoss7Test, AMissingModelOfAnyOfTheSixIsFatalWithItsPlaceAndPath)
-{
-    for (std::size_t missing = 0; missing < 6; ++missing) {
-        SCOPED_TRACE(missing);
-        std::vector<BossClass> rows(boss_game_classes().begin(), boss_game_classes().end());
-        std::array<const char*, 6> paths{};
-        std::copy(std::begin(boss7_model_paths), std::end(boss7_model_paths), paths.begin());
-        paths[missing] = "data\\enemy\\boss7\\gone.qmo";
-        for (BossClass& row : rows)
-            if (row.info.class_code == GO_CLASS_BOSS7) row.model_paths = paths;
-        const BossClassesScope scope(rows);
-        try {
-            make_boss(BOSS7_BENCH_HOME);
-            ADD_FAILURE() << "the boss was made";
-        } catch (const RuntimeError& error) {
-            const std::string text = error.text;
-            EXPECT_NE(text.find("gone.qmo"), std::string::npos) << text;
-            EXPECT_NE(text.find("go_boss7(314)"), std::string::npos) << text;
-        }
-        EXPECT_EQ(g_pool_boss7.count, 0);
-    }
 }
 
 // ---- The update -------------------------------------------------------------------------------------

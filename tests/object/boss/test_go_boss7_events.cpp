@@ -3,6 +3,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/xx_local.h"
 
 #include <cmath>

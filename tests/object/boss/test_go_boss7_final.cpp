@@ -4,6 +4,7 @@
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>

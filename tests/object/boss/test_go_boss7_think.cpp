@@ -2,6 +2,7 @@
 #include "doubles/boss7_bench.h"
 #include "game/g_region.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/go_xx.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "doubles/boss_world.h"
 #include "game/g_hud.h"
+#include "object/boss/go_boss8_local.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
         enter_arena(GO_CLASS_BOSS8);
     }
 
-    static GoBoss8& make() { return static_cast<GoBoss8&>(made_boss(k_home)); }
+    static GoBoss8& make() { return boss_as<GoBoss8>(made_boss(k_home)); }
     static float time_of(const GoBoss& boss) { return boss.body.instance.time; }
 };
 

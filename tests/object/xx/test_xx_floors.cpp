@@ -7,6 +7,7 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/d3d_shader.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/go_mesh.h"
 #include "object/xx/xx_local.h"
 #include "platform/impl/d3d8_state.h"

@@ -2,6 +2,7 @@
 #include "doubles/boss_doubles.h"
 #include "doubles/world_fixture.h"
 #include "object/boss/go_boss.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/queued_items.h"
 #include "scenegraph/renderer_camera.h"

@@ -9,6 +9,7 @@
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "object/boss/go_boss.h"
+#include "object/boss/go_boss3_local.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/queued_items.h"
 

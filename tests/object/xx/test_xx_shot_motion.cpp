@@ -6,6 +6,7 @@
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss.h"
+#include "object/boss/go_boss7_local.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/model.h"
 #include "scenegraph/renderer.h"
