@@ -22,18 +22,6 @@ namespace {
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_guardian = 68;
 
-// The kind's words as its file lays them out.
-struct Kind68Words {
-    std::uint32_t hit_counter;
-    std::uint32_t attack_count;
-    std::int32_t return_flag;
-    std::int32_t damage_taken;
-    float last_hp;
-    float sweep_angle;
-    std::uint32_t sweep_tick;
-    float saved_turn_rate;
-};
-
 constexpr const char* k_guardian_script = "action 300 3\ncall FUNCID_WAIT 400\n"
                                           "action 301 3\ncall FUNCID_WAIT 400\n"
                                           "action 302 3\ncall FUNCID_WAIT 400\n"
