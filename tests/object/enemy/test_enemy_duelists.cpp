@@ -56,7 +56,8 @@ protected:
         hero().facing = facing;
     }
     // The target (the hero, 6 along +x) and the hero, each facing off the heading to the other.
-    void face_to_face(GoActor& enemy, float own_off, float hero_off, std::int32_t hero_action, float distance = 6.0f)
+    void face_to_face(GoActor& enemy, float own_off, float hero_off, std::int32_t hero_action,
+                      float distance = 6.0f)
     {
         enemy.ai.target_vector = D3DXVECTOR3(distance, 0.0f, 0.0f);
         enemy.ai.target_distance = distance;
@@ -103,8 +104,8 @@ TEST_F(EnemyGuardDuelistTest, Kind35CountersAfterItsDifficultysShareOfBlows)
         int blows; // 12: none by count
         int rest;  // thinks before a new guard
     } cases[] = {
-        {"Easy", 1, 0, 0, 1, 120},       {"Normal", 0, 0, 0, 3, 120}, {"Normal locked", 0, 0, 1, 1, 120},
-        {"Hard", 0, 1, 0, 5, 60},        {"Nightmare", 0, 2, 0, 12, 5},
+        {"Easy", 1, 0, 0, 1, 120}, {"Normal", 0, 0, 0, 3, 120},   {"Normal locked", 0, 0, 1, 1, 120},
+        {"Hard", 0, 1, 0, 5, 60},  {"Nightmare", 0, 2, 0, 12, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

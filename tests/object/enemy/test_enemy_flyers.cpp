@@ -99,12 +99,14 @@ TEST_F(EnemyFlyerTest, Kind06CirclesWithinFourAndLeavesBeyondFourAndAHalf)
         EXPECT_EQ(circler.ai.move_command, c.command);
         if (c.height_span == 30) {
             EXPECT_EQ(circler.ai.turn_delay, 0);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height, 2.0f + static_cast<float>(v[1] % 30 - 15) / 20.0f);
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+                            2.0f + static_cast<float>(v[1] % 30 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else if (c.height_span == 50) {
             EXPECT_EQ(circler.ai.command_timer, 30 + v[0] % 30);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height, 2.0f + static_cast<float>(v[1] % 50 - 15) / 20.0f);
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+                            2.0f + static_cast<float>(v[1] % 50 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else {
@@ -490,8 +492,8 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     ASSERT_EQ(action(bomber), ACTOR_ACTION_ATTACK2);
     const D3DXVECTOR3 way = position(hero()) - position(bomber);
     const float fall_ticks = height(bomber) / 0.305f;
-    EXPECT_NEAR(bomber.ai.move_params.run_factor, D3DXVec3Length(&way) / (k_base_speed * k_run_factor) / fall_ticks,
-                1e-3f);
+    EXPECT_NEAR(bomber.ai.move_params.run_factor,
+                D3DXVec3Length(&way) / (k_base_speed * k_run_factor) / fall_ticks, 1e-3f);
     think(bomber);
     EXPECT_EQ(bomber.ai.hover_params.height, 7.0f) << "it waits for action 8";
     bomber.script.SetAction(ACTOR_ACTION_STAND);
@@ -511,7 +513,8 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     const std::vector<GoEffect*> rings = effects_of(313);
     ASSERT_EQ(rings.size(), 1u);
     const GoEffect& ring = *rings.front();
-    expect_near({ring.world._41, ring.world._42, ring.world._43}, {position(bomber).x, 0.1f, position(bomber).z}, 1e-5f);
+    expect_near({ring.world._41, ring.world._42, ring.world._43},
+                {position(bomber).x, 0.1f, position(bomber).z}, 1e-5f);
     EXPECT_EQ(ring.power_a, 10.0f);
     EXPECT_EQ(ring.strength, 2);
     const EnemyWorldShake shaken = shake();
@@ -585,7 +588,10 @@ TEST_F(EnemyBomberTest, Kind17GivesTheSlamUpOutOfView)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GoActor& bomber = c.stage == 0 ? climber(false) : c.stage == 1 ? diver(false) : c.stage == 2 ? faller() : diver(true);
+        GoActor& bomber = c.stage == 0   ? climber(false)
+                          : c.stage == 1 ? diver(false)
+                          : c.stage == 2 ? faller()
+                                         : diver(true);
         const float height_before = bomber.ai.hover_params.height;
         place_height(bomber, 3.0f);
         bomber.out_of_view = 1;

@@ -1,6 +1,7 @@
-// The jump decision of the two gap jumpers, kinds 9 and 56, as one table over both: across the
-// gap to the far floor, up to the hero on the ledge, away from the hero's bolts within the kind's
-// reach, up a step; never in the air (a stop becomes a run there) nor surprised.
+// The two gap jumpers, kinds 9 and 56, on one table over both: their jump decision (across the gap
+// to the far floor, up to the hero on the ledge, away from the hero's bolts within the kind's reach,
+// up a step; never in the air, where a stop becomes a run, nor surprised) and their leap across the
+// gap in the world.
 #include "doubles/enemy_world.h"
 
 #include "object/enemy/enemy_local.h"
@@ -168,6 +169,49 @@ TEST_F(EnemyJumperTest, GapJumpersDecideTheirJumps)
         if (c.airborne) {
             EXPECT_EQ(jumper.ai.move_command, ACTOR_CMD_RUN);
         }
+        clear_actors();
+    }
+}
+
+// In the world: chasing the hero across the gap it jumps at the edge and lands on the far floor.
+TEST_F(EnemyJumperTest, GapJumpersLeapTheGapToTheHeroOnTheFarFloor)
+{
+    const struct {
+        std::int32_t kind;
+        const char* script;
+        HeroPose hero;
+        bool ledges_seen;
+        int ticks;
+    } cases[] = {
+        {.kind = 9,
+         .script =
+             "action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
+             "call FUNCID_MARK 2\ncall FUNCID_WAIT 60\n",
+         .hero = {.position = {27.0f, 0.0f, 0.0f}},
+         .ticks = 400},
+        {.kind = 56,
+         .script = ENEMY_WORLD_DUEL_SCRIPT,
+         .hero = {.position = {29.5f, 0.0f, 0.0f}, .action = k_hero_busy},
+         .ledges_seen = true,
+         .ticks = 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        use_script(c.script);
+        hero_pose(c.hero);
+        GoActor& jumper = add_enemy(c.kind, {16.0f, 0.0f, 0.0f}, 90); // facing +x
+        run();
+        if (c.ledges_seen) jumper.cast_flags &= ~ACTOR_CAST_IGNORES_LEDGES;
+        actor_ai_set_alert(jumper);
+        bool jumped = false, landed = false;
+        for (int tick = 0; tick < c.ticks && !landed; ++tick) {
+            run();
+            jumped = jumped || action(jumper) == ACTOR_ACTION_JUMP;
+            ASSERT_GT(position(jumper).y, -1.0f) << "fell into the gap at tick " << tick;
+            landed = jumper.on_ground && position(jumper).x > ENEMY_ARENA_FAR_FLOOR;
+        }
+        EXPECT_TRUE(jumped);
+        EXPECT_TRUE(landed);
         clear_actors();
     }
 }

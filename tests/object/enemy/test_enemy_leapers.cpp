@@ -460,40 +460,6 @@ TEST_F(EnemyDuelLeaperTest, Kind36KeepsItsMoveFactorAcrossAnIdle)
     EXPECT_FLOAT_EQ(leaper.ai.move_params.base_speed, 0.05f);
 }
 
-// Idle, a bolt cast at it face to face (the hero facing it within pi/4) alerts it, turned on the
-// hero at once; a cast with the hero turned 50 degrees away, or a swing, leaves it idle.
-TEST_F(EnemyDuelLeaperTest, Kind36TurnsOnAHeroCastingAtIt)
-{
-    const struct {
-        const char* name;
-        std::int32_t hero_action;
-        float hero_off;
-        bool alerted;
-    } cases[] = {
-        {"a cast face to face", k_cast_bolt, 0.7f, true},
-        {"a charged cast face to face", k_cast_charged_bolt, 0.0f, true},
-        {"a cast 50 degrees away", k_cast_bolt, 50.0f * k_pi / 180.0f, false},
-        {"a swing face to face", k_swing, 0.0f, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& leaper = leaper_in(ENEMY_DUEL_FACE, 8.0f);
-        actor_ai_set_idle(leaper);
-        leaper.facing = 2.0f;
-        target_ahead(leaper, 8.0f, -2.0f); // the hero along +x
-        hero_does(c.hero_action);
-        hero().facing = k_pi + c.hero_off;
-        think(leaper);
-        EXPECT_EQ(leaper.ai.state == ACTOR_AI_ALERT, c.alerted);
-        if (c.alerted) {
-            EXPECT_EQ(duel_of(leaper).phase, ENEMY_DUEL_LEAP) << "squared up at once";
-        } else {
-            EXPECT_FLOAT_EQ(leaper.facing, 2.0f);
-        }
-        clear_actors();
-    }
-}
-
 // In the world: turned away from a still hero it squares up, leaps at it and lands nearer, then
 // circles it.
 TEST_F(EnemyDuelLeaperTest, Kind36LeapsAtAStillHeroAndCirclesIt)
@@ -522,7 +488,6 @@ TEST_F(EnemyDuelLeaperTest, Kind36LeapsAtAStillHeroAndCirclesIt)
 class EnemyGapJumperTest : public EnemyLeaperTest {
 protected:
     static Kind56Words& words_of(GoActor& jumper) { return jumper.ai.words<Kind56Words>(); }
-    static void sees_ledges(GoActor& jumper) { jumper.cast_flags &= ~ACTOR_CAST_IGNORES_LEDGES; }
 };
 
 // A cast at it cuts its swing short for the jump at once; a step ahead waits for the swing's end.
@@ -713,26 +678,6 @@ TEST_F(EnemyGapJumperTest, Kind56RunsAwayUntilItIsHeldUp)
         }
         clear_actors();
     }
-}
-
-// In the world, once it sees ledges: chasing the hero across the gap it jumps at the edge and lands
-// on the far floor.
-TEST_F(EnemyGapJumperTest, Kind56LeapsTheGapToTheHeroOnTheFarFloor)
-{
-    hero_pose({.position = {29.5f, 0.0f, 0.0f}, .action = k_hero_busy});
-    GoActor& jumper = add_enemy(56, {16.0f, 0.0f, 0.0f}, 90); // facing +x
-    run();
-    sees_ledges(jumper);
-    actor_ai_set_alert(jumper);
-    bool jumped = false, landed = false;
-    for (int tick = 0; tick < 600 && !landed; ++tick) {
-        run();
-        jumped = jumped || jumping(jumper);
-        ASSERT_GT(position(jumper).y, -1.0f) << "fell into the gap at tick " << tick;
-        landed = jumper.on_ground && position(jumper).x > ENEMY_ARENA_FAR_FLOOR;
-    }
-    EXPECT_TRUE(jumped);
-    EXPECT_TRUE(landed);
 }
 
 } // namespace

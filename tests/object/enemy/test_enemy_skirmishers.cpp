@@ -43,7 +43,6 @@ protected:
         }
         return found;
     }
-    static bool jumping(const GoActor& enemy) { return action(enemy) == ACTOR_ACTION_JUMP; }
 };
 
 // ---- Kind 7 ------------------------------------------------------------------------------------------
@@ -194,27 +193,6 @@ TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
     think(jumper);
     EXPECT_FLOAT_EQ(jumper.ai.move_params.turn_rate, 0.2f);
     EXPECT_FLOAT_EQ(jumper.facing, 2.0f);
-}
-
-// In the world: chasing the hero across the gap it stops at the edge, jumps and lands on the far
-// floor.
-TEST_F(EnemySkirmisherTest, Kind09LeapsTheGapToTheHeroOnTheFarFloor)
-{
-    use_script("action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
-               "call FUNCID_MARK 2\ncall FUNCID_WAIT 60\n");
-    hero_pose({.position = {27.0f, 0.0f, 0.0f}});
-    GoActor& jumper = add_enemy(9, {16.0f, 0.0f, 0.0f}, 90); // facing +x
-    run();
-    actor_ai_set_alert(jumper);
-    bool jumped = false, landed = false;
-    for (int tick = 0; tick < 400 && !landed; ++tick) {
-        run();
-        jumped = jumped || jumping(jumper);
-        ASSERT_GT(position(jumper).y, -1.0f) << "fell into the gap at tick " << tick;
-        landed = jumper.on_ground && position(jumper).x > ENEMY_ARENA_FAR_FLOOR;
-    }
-    EXPECT_TRUE(jumped);
-    EXPECT_TRUE(landed);
 }
 
 // Every 600th tick it looks at its target through the map: behind the wall the target is lost and

@@ -246,8 +246,10 @@ TEST_F(EnemyToolkitTest, AFixedDurationTakesNoDraw)
 TEST_F(EnemyToolkitTest, TheMeleeAttackReportsItsBranch)
 {
     constexpr EnemyMelee k_plain = {.reach = 4.0f, .chance = 100, .ticks = 45, .cooldown_span = 25};
-    constexpr EnemyMelee k_two = {.reach = 3.5f, .chance = 150, .ticks = 45, .second_ticks = 65, .second_below = 550};
-    constexpr EnemyMelee k_close = {.reach = 4.75f, .chance = 150, .ticks = 50, .cooldown_span = 30, .close = 3.25f};
+    constexpr EnemyMelee k_two = {
+        .reach = 3.5f, .chance = 150, .ticks = 45, .second_ticks = 65, .second_below = 550};
+    constexpr EnemyMelee k_close = {
+        .reach = 4.75f, .chance = 150, .ticks = 50, .cooldown_span = 30, .close = 3.25f};
     constexpr EnemyMelee k_facing_first = {.reach = 11.5f, .chance = 100, .ticks = 45, .facing_first = true};
     struct Case {
         const char* what;
@@ -271,7 +273,18 @@ TEST_F(EnemyToolkitTest, TheMeleeAttackReportsItsBranch)
         {"within the close reach", k_close, 3.2f, {}, 0.0f, 2, 0, false, ENEMY_MELEE_STARTED, 7, 50, false},
         {"a distance passed in", k_plain, 9.0f, 0.5f, 0.0f, 2, 0, {}, ENEMY_MELEE_STARTED, 7, 45, false},
         {"a far distance passed in", k_plain, 0.5f, 9.0f, 0.0f, 2, 0, {}, ENEMY_MELEE_NONE, 2, 0, false},
-        {"facing off, tested first", k_facing_first, 5.0f, {}, 1.0f, 2, 0, true, ENEMY_MELEE_HELD, 2, 0, false},
+        {"facing off, tested first",
+         k_facing_first,
+         5.0f,
+         {},
+         1.0f,
+         2,
+         0,
+         true,
+         ENEMY_MELEE_HELD,
+         2,
+         0,
+         false},
         {"facing off, tested last", k_plain, 2.0f, {}, 1.0f, 2, 0, true, ENEMY_MELEE_HELD, 2, 0, true},
     };
     float z = 4.0f;
@@ -284,7 +297,8 @@ TEST_F(EnemyToolkitTest, TheMeleeAttackReportsItsBranch)
         enemy.ai.cooldown = c.cooldown;
         const auto arrange = [&] {
             if (c.chance)
-                rand_arrange([&](std::span<const std::int32_t> v) { return (v[0] % 1000 < 100) == *c.chance; }, 1);
+                rand_arrange(
+                    [&](std::span<const std::int32_t> v) { return (v[0] % 1000 < 100) == *c.chance; }, 1);
             else
                 math_rand_seed();
         };
@@ -318,8 +332,11 @@ TEST_F(EnemyToolkitTest, TheSecondSwingIsChosenBelowItsPerMille)
         GoActor& enemy = standing({0.0f, 0.0f, z});
         z += 2.0f;
         target_at(enemy, 0.5f);
-        const EnemyMelee melee = {
-            .reach = 3.5f, .ticks = 45, .cooldown_span = 25, .second_ticks = 65, .second_below = draw + (second ? 1 : 0)};
+        const EnemyMelee melee = {.reach = 3.5f,
+                                  .ticks = 45,
+                                  .cooldown_span = 25,
+                                  .second_ticks = 65,
+                                  .second_below = draw + (second ? 1 : 0)};
         math_rand_seed();
         EXPECT_EQ(enemy_melee_attack(enemy, melee), ENEMY_MELEE_STARTED);
         EXPECT_EQ(action(enemy), second ? ACTOR_ACTION_ATTACK2 : ACTOR_ACTION_ATTACK);
@@ -486,8 +503,8 @@ TEST_F(EnemyToolkitTest, TheSnapTurnsThroughTheTurnDelayAndKeepsIt)
     EXPECT_EQ(enemy.ai.turn_delay, 5);
 }
 
-// At the floor's edge facing the far floor the gap can be cleared; past its side (and the post strips) it is too
-// wide; on the floor there is none.
+// At the floor's edge facing the far floor the gap can be cleared; past its side (and the post strips) it is
+// too wide; on the floor there is none.
 TEST_F(EnemyToolkitTest, TheGapAheadIsNoneClearableOrTooWide)
 {
     const struct {
