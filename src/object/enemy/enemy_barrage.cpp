@@ -25,6 +25,17 @@ namespace {
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 
+struct Kind68Words {
+    std::uint32_t hit_counter;  // damaging hits since the last counter
+    std::uint32_t attack_count; // attacks since the last step back
+    std::int32_t return_flag;   // it walks home
+    std::int32_t damage_taken;  // HP lost since the last step back, whole points
+    float last_hp;              // also the gauge's last shown
+    float sweep_angle;
+    std::uint32_t sweep_tick;
+    float saved_turn_rate; // after the difficulty's scale
+};
+
 // By difficulty.
 constexpr std::array<float, 3> k_turn_scale = {0.9f, 0.95f, 1.0f};
 constexpr std::array<float, 3> k_walk_scale = {0.8f, 0.9f, 1.0f};
@@ -438,4 +449,11 @@ void actor_kind68_think(GoActor& actor)
     side_shots(actor);
     cone(actor);
     take_damage(actor, words);
+}
+
+void actor_kind68_set_sweep(GoActor& actor, std::uint32_t tick)
+{
+    Kind68Words& words = actor.ai.words<Kind68Words>();
+    words.sweep_angle = 0.0f;
+    words.sweep_tick = tick;
 }

@@ -494,17 +494,8 @@ void actor_kind67_think(GoActor& actor);
 void actor_kind67_after_steps(GoActor& actor);
 
 // ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
-// Its words.
-struct Kind68Words {
-    std::uint32_t hit_counter;  // damaging hits since the last counter
-    std::uint32_t attack_count; // attacks since the last step back
-    std::int32_t return_flag;   // it walks home
-    std::int32_t damage_taken;  // HP lost since the last step back, whole points
-    float last_hp;              // also the gauge's last shown
-    float sweep_angle;
-    std::uint32_t sweep_tick;
-    float saved_turn_rate; // after the difficulty's scale
-};
+// The sweep's count set at `tick`, its angle back at the start: a sweep begun `tick` passes ago.
+void actor_kind68_set_sweep(GoActor& actor, std::uint32_t tick);
 void actor_kind68_think(GoActor& actor);
 // ---- The arena duellist (enemy_arena_duellist.cpp) --------------------------------------------------
 // A person until the story opens the sealed fights.
