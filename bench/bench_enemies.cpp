@@ -819,9 +819,7 @@ void guardian_between(GoActor& guardian, int frame, BenchEffects&)
                               std::size(GUARDIAN_BARRAGES)];
         enemy_start_attack(guardian, barrage.action, barrage.ticks, GUARDIAN_SPAN);
         guardian.ai.command_timer = barrage.at;
-        Kind68Words& words = guardian.ai.words<Kind68Words>();
-        words.sweep_angle = 0.0f;
-        words.sweep_tick = GUARDIAN_SWEEP_FROM - 1;
+        actor_kind68_set_sweep(guardian, GUARDIAN_SWEEP_FROM - 1);
     }
     keep_midboss_pools();
 }

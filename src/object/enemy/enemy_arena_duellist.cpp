@@ -309,8 +309,11 @@ void first_dash_acts(Ladder& l)
     l.words.lunge_counter += 1.0f;
 }
 constexpr Rung k_first_ladder[] = {
-    {first_special, first_special_acts}, {close_while_running, first_close_acts}, {first_near, strike},
-    {first_feint, first_feint_acts},     {first_dash, first_dash_acts},
+    {.holds = first_special, .acts = first_special_acts},
+    {.holds = close_while_running, .acts = first_close_acts},
+    {.holds = first_near, .acts = strike},
+    {.holds = first_feint, .acts = first_feint_acts},
+    {.holds = first_dash, .acts = first_dash_acts},
 };
 
 // The second arena: every attack counts toward the rush.
@@ -391,9 +394,12 @@ void second_rush_acts(Ladder& l)
     l.words.lunge_counter = 0.0f;
 }
 constexpr Rung k_second_ladder[] = {
-    {second_special, second_special_acts}, {close_while_running, second_close_acts},
-    {second_near, second_strike},          {second_mid, second_mid_acts},
-    {second_far, second_far_acts},         {second_rush, second_rush_acts},
+    {.holds = second_special, .acts = second_special_acts},
+    {.holds = close_while_running, .acts = second_close_acts},
+    {.holds = second_near, .acts = second_strike},
+    {.holds = second_mid, .acts = second_mid_acts},
+    {.holds = second_far, .acts = second_far_acts},
+    {.holds = second_rush, .acts = second_rush_acts},
 };
 
 // The first rung on every think, then the others as one chain of which at most

@@ -25,6 +25,17 @@ namespace {
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 
+struct Kind68Words {
+    std::uint32_t hit_counter;  // damaging hits since the last counter
+    std::uint32_t attack_count; // attacks since the last step back
+    std::int32_t return_flag;   // it walks home
+    std::int32_t damage_taken;  // HP lost since the last step back, whole points
+    float last_hp;              // also the gauge's last shown
+    float sweep_angle;
+    std::uint32_t sweep_tick;
+    float saved_turn_rate; // after the difficulty's scale
+};
+
 // By difficulty.
 constexpr std::array<float, 3> k_turn_scale = {0.9f, 0.95f, 1.0f};
 constexpr std::array<float, 3> k_walk_scale = {0.8f, 0.9f, 1.0f};
@@ -86,12 +97,25 @@ struct EmberBurst {
     std::int32_t spread, spread_span; // the two heading draws: value % span - spread, degrees
     std::int32_t count_base;          // + 2 d shots
     std::int32_t speed_base, speed_span;
-    std::int32_t shake_ticks; // 0: none
-    float shake;
+    std::int32_t shake_ticks = 0; // 0: none
+    float shake = 0.0f;
 };
-constexpr EmberBurst k_small_burst = {180, 360, 6, 6, 24, 22, 0.2f};
-constexpr EmberBurst k_large_burst = {180, 360, 24, 8, 26, 28, 0.225f};
-constexpr EmberBurst k_cone_burst = {70, 140, 24, 6, 24, 0, 0.0f};
+constexpr EmberBurst k_small_burst = {.spread = 180,
+                                      .spread_span = 360,
+                                      .count_base = 6,
+                                      .speed_base = 6,
+                                      .speed_span = 24,
+                                      .shake_ticks = 22,
+                                      .shake = 0.2f};
+constexpr EmberBurst k_large_burst = {.spread = 180,
+                                      .spread_span = 360,
+                                      .count_base = 24,
+                                      .speed_base = 8,
+                                      .speed_span = 26,
+                                      .shake_ticks = 28,
+                                      .shake = 0.225f};
+constexpr EmberBurst k_cone_burst = {
+    .spread = 70, .spread_span = 140, .count_base = 24, .speed_base = 6, .speed_span = 24};
 // The script's signals in the order served.
 struct BurstSignal {
     std::int32_t local;
@@ -134,7 +158,9 @@ struct SideVolley {
     float speed, accel, motion_c;
 };
 constexpr SideVolley k_side_volleys[] = {
-    {76, 0, 0.015f, 0.001f, 290.0f}, {56, 1, 0.02f, 0.001f, 195.0f}, {36, 2, 0.0225f, 0.0025f, 110.0f}};
+    {.at = 76, .from_difficulty = 0, .speed = 0.015f, .accel = 0.001f, .motion_c = 290.0f},
+    {.at = 56, .from_difficulty = 1, .speed = 0.02f, .accel = 0.001f, .motion_c = 195.0f},
+    {.at = 36, .from_difficulty = 2, .speed = 0.0225f, .accel = 0.0025f, .motion_c = 110.0f}};
 constexpr float k_side_out = 1.5f, k_side_up = 1.25f;
 constexpr float k_side_from_angle = 100.0f * k_degree, k_side_aim_angle = 90.0f * k_degree;
 constexpr float k_side_right_accel = 0.75f; // of the first, side +1
@@ -423,4 +449,11 @@ void actor_kind68_think(GoActor& actor)
     side_shots(actor);
     cone(actor);
     take_damage(actor, words);
+}
+
+void actor_kind68_set_sweep(GoActor& actor, std::uint32_t tick)
+{
+    Kind68Words& words = actor.ai.words<Kind68Words>();
+    words.sweep_angle = 0.0f;
+    words.sweep_tick = tick;
 }

@@ -14,13 +14,6 @@
 
 namespace {
 
-struct Kind48Words {
-    std::int32_t turn_sign; // 1: it turns off to the right, else to the left
-    std::uint32_t blocked;  // thinks it was knocked (4 each) or stood still (1 each)
-    float wander_heading;   // the heading it turns toward
-    D3DXVECTOR3 last_position;
-};
-
 constexpr float k_low_step = 2.7f;  // the climbable height on odd tick counters
 constexpr float k_high_step = 4.5f; // and on even ones
 constexpr float k_ray_lift = 0.5f;  // the low rays' height over the floor

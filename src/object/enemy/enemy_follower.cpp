@@ -28,8 +28,9 @@ struct AllySlot {
     float atk, def;
     float speed_factor;
 };
-constexpr AllySlot k_ally_slots[ACTOR_ALLY_COUNT] = {
-    {150.0f, 120.0f, 1.0f}, {80.0f, 60.0f, 0.8f}, {60.0f, 60.0f, 0.9f}};
+constexpr AllySlot k_ally_slots[ACTOR_ALLY_COUNT] = {{.atk = 150.0f, .def = 120.0f, .speed_factor = 1.0f},
+                                                     {.atk = 80.0f, .def = 60.0f, .speed_factor = 0.8f},
+                                                     {.atk = 60.0f, .def = 60.0f, .speed_factor = 0.9f}};
 
 std::optional<AllySlot> ally_slot(const GoActor& actor)
 {

@@ -141,18 +141,6 @@ void kind36_answer(GoActor& actor)
 
 // ---- Kind 56 --------------------------------------------------------------------------------------
 
-struct Kind56Words {
-    std::int32_t jump_mode;
-    std::uint32_t stuck; // thinks running away without moving
-    float saved_base_speed;
-    float locked_facing; // the heading of its jump, held through the air
-    float saved_turn_rate;
-    float saved_run_factor;
-    D3DXVECTOR3 kept_point; // of the exit keep-out
-    // The kept point as the previous think left it, which the stuck count measures from.
-    D3DXVECTOR3 last_kept_point;
-};
-
 // The jump modes.
 constexpr std::int32_t k_jump_forward = 0;
 constexpr std::int32_t k_jump_backward = 1; // asked for, not yet taken off

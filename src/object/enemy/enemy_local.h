@@ -276,10 +276,10 @@ void enemy_remembered_walk(GoActor& actor, std::int32_t& remembered);
 // cooldown, the forward leap's when the cooldown is 0 (then the attack is requested) and while it
 // runs (0 and 0: nothing set); each cooldown + a draw % 30.
 struct EnemyLeap {
-    std::int32_t chance; // per mille
-    std::int32_t back_ticks, back_cooldown;
-    std::int32_t forward_ticks, forward_cooldown;
-    std::int32_t running_ticks, running_cooldown;
+    std::int32_t chance = 0; // per mille
+    std::int32_t back_ticks = 0, back_cooldown = 0;
+    std::int32_t forward_ticks = 0, forward_cooldown = 0;
+    std::int32_t running_ticks = 0, running_cooldown = 0;
 };
 enum EnemyLeapResult { ENEMY_LEAP_NONE, ENEMY_LEAP_BACK, ENEMY_LEAP_FORWARD };
 // Nearer than 5.5, at the chance, outside the attack, on the ground and with the lock below 30: a
@@ -495,17 +495,8 @@ void actor_kind67_think(GoActor& actor);
 void actor_kind67_after_steps(GoActor& actor);
 
 // ---- The barrage guardian (enemy_barrage.cpp) ---------------------------------------------------
-// Its words.
-struct Kind68Words {
-    std::uint32_t hit_counter;  // damaging hits since the last counter
-    std::uint32_t attack_count; // attacks since the last step back
-    std::int32_t return_flag;   // it walks home
-    std::int32_t damage_taken;  // HP lost since the last step back, whole points
-    float last_hp;              // also the gauge's last shown
-    float sweep_angle;
-    std::uint32_t sweep_tick;
-    float saved_turn_rate; // after the difficulty's scale
-};
+// The sweep's count set at `tick`, its angle back at the start: a sweep begun `tick` passes ago.
+void actor_kind68_set_sweep(GoActor& actor, std::uint32_t tick);
 void actor_kind68_think(GoActor& actor);
 // ---- The arena duellist (enemy_arena_duellist.cpp) --------------------------------------------------
 // A person until the story opens the sealed fights.
@@ -606,10 +597,22 @@ void actor_kind50_think(GoActor& actor);
 void actor_kind52_think(GoActor& actor);
 
 // ---- The fuse bombs and transforming walkers (enemy_transformers.cpp) -------------------------------
+// The fuse bomb's words.
+struct Kind32Words {
+    std::uint32_t fuse;      // 0 unlit, else the ticks it has burnt
+    std::uint32_t far_count; // ticks spent out of reach while it burns
+};
 void actor_kind32_think(GoActor& actor);
 void actor_kind34_think(GoActor& actor);
 
 // ---- The wall bouncer (enemy_bouncer.cpp) -----------------------------------------------------------
+// Its words.
+struct Kind48Words {
+    std::int32_t turn_sign; // 1: it turns off to the right, else to the left
+    std::uint32_t blocked;  // thinks it was knocked (4 each) or stood still (1 each)
+    float wander_heading;   // the heading it turns toward
+    D3DXVECTOR3 last_position;
+};
 void actor_kind48_think(GoActor& actor);
 
 // ---- The posted guards (enemy_guards.cpp) -----------------------------------------------------------
@@ -633,6 +636,18 @@ void actor_kind42_defeat(GoActor& actor);
 void actor_kind59_think(GoActor& actor);
 
 // ---- The leapers (enemy_leapers.cpp) ---------------------------------------------------------------
+// The gap jumper's words.
+struct Kind56Words {
+    std::int32_t jump_mode; // 0 forward, 1 backward asked for, 2 backward under way
+    std::uint32_t stuck;    // thinks running away without moving
+    float saved_base_speed;
+    float locked_facing; // the heading of its jump, held through the air
+    float saved_turn_rate;
+    float saved_run_factor;
+    D3DXVECTOR3 kept_point; // of the exit keep-out
+    // The kept point as the previous think left it, which the stuck count measures from.
+    D3DXVECTOR3 last_kept_point;
+};
 void actor_kind36_think(GoActor& actor);
 void actor_kind56_think(GoActor& actor);
 

@@ -37,7 +37,7 @@ struct ReaderWords {
 
 // A cooldown: base - step per difficulty + a draw % span.
 struct ReaderCooldown {
-    std::int32_t base, step, span;
+    std::int32_t base = 0, step = 0, span = 0;
 };
 
 std::int32_t cooldown_of(const ReaderCooldown& c)
@@ -71,10 +71,10 @@ constexpr Reader k_readers[] = {
      .enraged_push = 1.0f,
      .range_gated = k_never_gated,
      .enraged_range = 1.0f,
-     .strike = {110, 25, 50},
-     .throw_ = {95, 30, 30},
-     .hop_back = {55, 15, 30},
-     .pass = {90, 30, 30},
+     .strike = {.base = 110, .step = 25, .span = 50},
+     .throw_ = {.base = 95, .step = 30, .span = 30},
+     .hop_back = {.base = 55, .step = 15, .span = 30},
+     .pass = {.base = 90, .step = 30, .span = 30},
      .lunges = false,
      .striking_actions = k_strike_only,
      .striking_command = ACTOR_CMD_STOP_TURN,
@@ -84,10 +84,10 @@ constexpr Reader k_readers[] = {
      .enraged_push = 1.5f,
      .range_gated = k_champion_gated,
      .enraged_range = 2.0f,
-     .strike = {50, 0, 0},
-     .throw_ = {60, 0, 0},
-     .hop_back = {30, 0, 0},
-     .pass = {30, 0, 30},
+     .strike = {.base = 50},
+     .throw_ = {.base = 60},
+     .hop_back = {.base = 30},
+     .pass = {.base = 30, .span = 30},
      .lunges = true,
      .striking_actions = k_strike_or_lunge,
      .striking_command = ACTOR_CMD_STOP,

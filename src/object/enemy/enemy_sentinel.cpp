@@ -151,22 +151,35 @@ bool fire_pod(GoActor& actor, const Kind84Words&)
 // command ticks (or only sets the command timer) and sets the cooldown; after `steps` steps the
 // next pattern follows, with its own cooldown when it names one. A fire that returns false waits.
 struct Pattern {
-    bool (*fires)(GoActor& actor, const Kind84Words& words);
-    std::int32_t shots;
-    std::uint32_t steps;
-    std::int32_t command_ticks;
-    bool timer_only;
-    std::int32_t cooldown;
-    std::int32_t next_cooldown; // -1: the cooldown stays
-    bool runs;                  // toward the hero while no command runs; the others stand
-    bool toggles_alternate;
+    bool (*fires)(GoActor& actor, const Kind84Words& words) = nullptr;
+    std::int32_t shots = 0;
+    std::uint32_t steps = 0;
+    std::int32_t command_ticks = 0;
+    bool timer_only = false;
+    std::int32_t cooldown = 0;
+    std::int32_t next_cooldown = -1; // -1: the cooldown stays
+    bool runs = false;               // toward the hero while no command runs; the others stand
+    bool toggles_alternate = false;
 };
 constexpr Pattern k_patterns[] = {
-    {fire_volley, 1, 3, 45, false, 90, -1, false, false},
-    {fire_thrower, 1, 3, 20, false, 40, 120, true, true},
-    {fire_aimed, 1, 9, 8, false, 16, -1, false, false},
-    {fire_pod, 3, 11, 8, true, 16, -1, true, false},
-    {nullptr, 0, 201, 0, false, 0, -1, false, false},
+    {.fires = fire_volley, .shots = 1, .steps = 3, .command_ticks = 45, .cooldown = 90},
+    {.fires = fire_thrower,
+     .shots = 1,
+     .steps = 3,
+     .command_ticks = 20,
+     .cooldown = 40,
+     .next_cooldown = 120,
+     .runs = true,
+     .toggles_alternate = true},
+    {.fires = fire_aimed, .shots = 1, .steps = 9, .command_ticks = 8, .cooldown = 16},
+    {.fires = fire_pod,
+     .shots = 3,
+     .steps = 11,
+     .command_ticks = 8,
+     .timer_only = true,
+     .cooldown = 16,
+     .runs = true},
+    {.steps = 201}, // the rest
 };
 constexpr std::int32_t k_pattern_count = static_cast<std::int32_t>(std::size(k_patterns));
 constexpr std::int32_t k_run_ticks = 50;

@@ -20,12 +20,13 @@ constexpr float k_raise_spread = 0.5f;
 
 struct StandingStriker {
     EnemyMelee strike;
-    bool raises_effects; // at mark 1 of its strike
+    bool raises_effects = false; // at mark 1 of its strike
 };
 enum StandingKind { K79, K82 };
 constexpr StandingStriker k_standing_strikers[] = {
-    {{.reach = 5.5f, .chance = 90, .ticks = 105, .cooldown_extra = 30, .cooldown_span = 30}, false},
-    {{.reach = 7.5f, .chance = 90, .ticks = 155, .cooldown_extra = 30, .cooldown_span = 30}, true},
+    {.strike = {.reach = 5.5f, .chance = 90, .ticks = 105, .cooldown_extra = 30, .cooldown_span = 30}},
+    {.strike = {.reach = 7.5f, .chance = 90, .ticks = 155, .cooldown_extra = 30, .cooldown_span = 30},
+     .raises_effects = true},
 };
 
 void striker_start(GoActor& actor)

@@ -361,7 +361,7 @@ const std::array<StrikerRow, STRIKER_KINDS> k_strikers = {{
               .stand_beyond = 0.0f,
               .stand_base = 120,
               .stand_span = 120},
-     .melee = EnemyMelee{5.5f, 200, 60, 0, 0, 30},
+     .melee = EnemyMelee{.reach = 5.5f, .chance = 200, .ticks = 60, .cooldown_span = 30},
      .same_level = true,
      .before = kind30_before,
      .begin = kind30_begin,
@@ -373,7 +373,8 @@ const std::array<StrikerRow, STRIKER_KINDS> k_strikers = {{
               .stand_beyond = 8.0f,
               .stand_base = 60,
               .stand_span = 0},
-     .melee = EnemyMelee{12.5f, 100, 60, 0, 15, 30},
+     .melee =
+         EnemyMelee{.reach = 12.5f, .chance = 100, .ticks = 60, .cooldown_extra = 15, .cooldown_span = 30},
      .flags_set = k_wary_flags_set,
      .flags_cleared = k_wary_flags_cleared,
      .retreat_within = 8.0f,
@@ -410,7 +411,9 @@ const std::array<StrikerRow, STRIKER_KINDS> k_strikers = {{
                          .second_below = 550},
      .after = kind45_after},
     // Kind 46.
-    {.walk = {.stand_beyond = 9.0f}, .melee = EnemyMelee{6.0f, 90, 150, 0, 0, 15}, .after = kind46_after},
+    {.walk = {.stand_beyond = 9.0f},
+     .melee = EnemyMelee{.reach = 6.0f, .chance = 90, .ticks = 150, .cooldown_span = 15},
+     .after = kind46_after},
     // Kind 47.
     {.walk = {.base = 20,
               .span = 20,
@@ -418,7 +421,7 @@ const std::array<StrikerRow, STRIKER_KINDS> k_strikers = {{
               .stand_beyond = 5.0f,
               .stand_base = 45,
               .stand_span = 60},
-     .melee = EnemyMelee{4.0f, 90, 80, 0, 0, 35},
+     .melee = EnemyMelee{.reach = 4.0f, .chance = 90, .ticks = 80, .cooldown_span = 35},
      .begin = kind47_reset,
      .calm = kind47_reset,
      .aim = kind47_aim,
@@ -435,7 +438,7 @@ const std::array<StrikerRow, STRIKER_KINDS> k_strikers = {{
               .stand_beyond = 4.0f,
               .stand_base = 45,
               .stand_span = 60},
-     .melee = EnemyMelee{3.5f, 90, 95, 0, 0, 35},
+     .melee = EnemyMelee{.reach = 3.5f, .chance = 90, .ticks = 95, .cooldown_span = 35},
      .locked_fight = true},
 }};
 

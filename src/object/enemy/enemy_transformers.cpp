@@ -18,14 +18,14 @@ namespace {
 struct Transformation {
     std::int32_t action;
     std::int32_t cast;
-    D3DXVECTOR3 offset;
+    D3DXVECTOR3 offset{0.0f, 0.0f, 0.0f};
 };
 
 constexpr std::int32_t k_change_effect = 304;
 constexpr std::int32_t k_newcomer_action = ACTOR_ACTION_ATTACK2;
 
-const Transformation k_shell_shed = {ACTOR_ACTION_ATTACK2, enemy_cast_of(34), {0.0f, 0.0f, 0.0f}};
-const Transformation k_diver_turn = {300, enemy_cast_of(33), {0.0f, -1.0f, 0.0f}};
+const Transformation k_shell_shed = {.action = ACTOR_ACTION_ATTACK2, .cast = enemy_cast_of(34)};
+const Transformation k_diver_turn = {.action = 300, .cast = enemy_cast_of(33), .offset = {0.0f, -1.0f, 0.0f}};
 
 void make_newcomer(GoActor& actor, const Transformation& change)
 {
@@ -54,11 +54,6 @@ bool transforming(GoActor& actor, const Transformation& change)
 }
 
 // ---- Kind 32 --------------------------------------------------------------------------------------
-
-struct Kind32Words {
-    std::uint32_t fuse;      // 0 unlit, else the ticks it has burnt
-    std::uint32_t far_count; // ticks spent out of reach while it burns
-};
 
 constexpr std::uint32_t k_kind32_flags = 0x31C802;
 constexpr float k_fuse_reach = 5.0f;         // flat, to the target

@@ -40,8 +40,7 @@ void kind28_fire(GoActor& actor, float side)
     shot.owner = ObjHandle<GoBase>(&actor);
     shot.motion = 8;
     shot.effect_id = 168;
-    shot.pos = actor_position(actor) +
-               side * k_kind28_side * D3DXVECTOR3(-std::sin(f), 0.0f, std::cos(f));
+    shot.pos = actor_position(actor) + side * k_kind28_side * D3DXVECTOR3(-std::sin(f), 0.0f, std::cos(f));
     shot.dir = D3DXVECTOR3(std::cos(f), 0.0f, std::sin(f));
     shot.speed = 0.225f;
     shot.effect_speed = 1.35f;
@@ -128,9 +127,7 @@ EnemyLeap kind40_leap()
             .back_ticks = 135 - 35 * d,
             .back_cooldown = 115,
             .forward_ticks = 280 - 80 * d,
-            .forward_cooldown = 75,
-            .running_ticks = 0,
-            .running_cooldown = 0};
+            .forward_cooldown = 75};
 }
 
 void kind40_fight(GoActor& actor, Kind40Words& words)

@@ -14,6 +14,7 @@
 #include "lib/packed_writer.h"
 #include "lib/script_assembler.h"
 #include "lib/sound_table_writer.h"
+#include "object/actor/actor_play_reset.h"
 #include "object/object_fixture.h"
 #include "scenegraph/renderer_fixture.h"
 
@@ -122,12 +123,7 @@ protected:
 
     static void reset_state()
     {
-        g_play_state = {};
-        for (std::int32_t& count : g_event_lock_count)
-            count = 0;
-        for (GoActor*& ally : g_ally_actors)
-            ally = nullptr;
-        g_player = g_camera_focus = nullptr;
+        actor_reset_play();
         math_rand_seed();
     }
 

@@ -16,6 +16,7 @@
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "object/actor/actor_local.h"
+#include "object/actor/actor_play_reset.h"
 #include "object/object_fixture.h"
 #include "scenegraph/queued_items.h"
 #include "scenegraph/renderer_fixture.h"
@@ -171,12 +172,7 @@ protected:
 
     static void reset_state()
     {
-        g_play_state = {};
-        for (std::int32_t& count : g_event_lock_count)
-            count = 0;
-        for (GoActor*& ally : g_ally_actors)
-            ally = nullptr;
-        g_player = g_camera_focus = nullptr;
+        actor_reset_play();
         clear_frame();
     }
 

@@ -364,146 +364,235 @@ TEST_F(EnemyDuellistTest, ThrowsItsRingOfEightInTheSecondArena)
     }
 }
 
-// The first arena's ladder over the distance, the action playing, the cooldown,
-// the facing and the draws: the lunge (row 1) beside a chain row in one think;
-// the close strike or lunge while it runs; the near strike; the feint; the
-// dash's two lengths; nothing facing away or with the cooldown running; nothing
-// at all before the 60th AI tick.
-TEST_F(EnemyDuellistTest, ClimbsTheFirstArenasLadder)
+// A rung of an arena's ladder: the duellist of the arena `distance` from the hero, `offset` off
+// facing it, playing an action with its cooldown and AI tick, thinks once over the draws; then the
+// move, its cooldown `cooldown - cooldown_per_d` x the difficulty.
+struct Rung {
+    std::int32_t arena;
+    const char* name;
+    float distance;
+    float offset = 0.0f;
+    std::int32_t playing = ACTOR_ACTION_STAND;
+    std::int32_t cooldown_before = 0;
+    std::int32_t ticks = 100;
+    std::vector<EnemyWorldDraw> draws;
+    std::int32_t action, command, command_ticks;
+    std::int32_t cooldown = 0, cooldown_per_d = 0;
+};
+
+const EnemyWorldDraw k_miss{1000, 300, 1000};
+
+// The first arena's ladder over the distance, the action playing, the cooldown, the facing and the
+// draws: the lunge (row 1) beside a chain row in one think; the close strike or lunge while it runs;
+// the near strike; the feint; the dash's two lengths; nothing facing away or with the cooldown
+// running; nothing at all before the 60th AI tick. The second arena's, every attack counted toward
+// the rush: the counter strike (row 1); the close strike or counter strike while it runs; the near
+// strike; the ring throw or the feint by the draw's parity; the far lunge.
+const Rung k_ladders[] = {
+    {.arena = 1,
+     .name = "the lunge, then the dash",
+     .distance = 4.5f,
+     .draws = {{1000, 0, 6}, k_miss, {3, 0, 1}},
+     .action = 301,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 18,
+     .cooldown = 26,
+     .cooldown_per_d = 3},
+    {.arena = 1,
+     .name = "the lunge alone",
+     .distance = 4.5f,
+     .cooldown_before = 5,
+     .draws = {{1000, 0, 6}},
+     .action = 3,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 18,
+     .cooldown = 5},
+    {.arena = 1,
+     .name = "close while running: the strike",
+     .distance = 1.0f,
+     .playing = ACTOR_ACTION_RUN,
+     .draws = {k_miss, {10, 0, 8}},
+     .action = 7,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 110,
+     .cooldown = 128,
+     .cooldown_per_d = 5},
+    {.arena = 1,
+     .name = "close while running: the lunge",
+     .distance = 1.0f,
+     .playing = ACTOR_ACTION_RUN,
+     .draws = {k_miss, {10, 8, 10}},
+     .action = 3,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 28},
+    {.arena = 1,
+     .name = "near: the strike",
+     .distance = 2.0f,
+     .draws = {k_miss},
+     .action = 7,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 110,
+     .cooldown = 128,
+     .cooldown_per_d = 5},
+    {.arena = 1,
+     .name = "near while striking: the feint",
+     .distance = 2.0f,
+     .playing = 7,
+     .draws = {k_miss, {1000, 0, 120}},
+     .action = 311,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 156,
+     .cooldown = 176,
+     .cooldown_per_d = 5},
+    {.arena = 1,
+     .name = "far: the long dash",
+     .distance = 5.0f,
+     .draws = {k_miss, k_miss, {3, 0, 1}},
+     .action = 301,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 18,
+     .cooldown = 26,
+     .cooldown_per_d = 3},
+    {.arena = 1,
+     .name = "far: the short dash",
+     .distance = 5.0f,
+     .draws = {k_miss, k_miss, {3, 1, 3}},
+     .action = 301,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 14,
+     .cooldown = 22,
+     .cooldown_per_d = 3},
+    {.arena = 1,
+     .name = "far, facing away",
+     .distance = 5.0f,
+     .offset = 2.0f,
+     .draws = {k_miss, k_miss},
+     .action = ACTOR_ACTION_STAND,
+     .command = ACTOR_CMD_RUN_TO,
+     .command_ticks = 10},
+    {.arena = 1,
+     .name = "the cooldown running",
+     .distance = 2.0f,
+     .cooldown_before = 5,
+     .draws = {k_miss},
+     .action = ACTOR_ACTION_STAND,
+     .command = ACTOR_CMD_RUN_TO,
+     .command_ticks = 10,
+     .cooldown = 5},
+    {.arena = 1,
+     .name = "before the 60th tick",
+     .distance = 1.0f,
+     .playing = ACTOR_ACTION_RUN,
+     .ticks = 59,
+     .draws = {{1000, 0, 6}},
+     .action = ACTOR_ACTION_RUN,
+     .command = ACTOR_CMD_RUN_TO,
+     .command_ticks = 10},
+
+    {.arena = 2,
+     .name = "the counter strike",
+     .distance = 4.5f,
+     .draws = {{1000, 0, 24}},
+     .action = 302,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 60,
+     .cooldown = 78,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "close while running: the strike",
+     .distance = 1.0f,
+     .playing = ACTOR_ACTION_RUN,
+     .draws = {k_miss, {1000, 0, 750}},
+     .action = 7,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 110,
+     .cooldown = 128,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "close while running: the counter",
+     .distance = 1.0f,
+     .playing = ACTOR_ACTION_RUN,
+     .draws = {k_miss, {1000, 750, 1000}},
+     .action = 302,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 60,
+     .cooldown = 78,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "near: the strike",
+     .distance = 2.0f,
+     .draws = {k_miss},
+     .action = 7,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 110,
+     .cooldown = 128,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "near while countering: nothing near",
+     .distance = 2.0f,
+     .playing = 302,
+     .draws = {k_miss, k_miss},
+     .action = 302,
+     .command = ACTOR_CMD_RUN_TO,
+     .command_ticks = 10},
+    {.arena = 2,
+     .name = "mid: the ring throw",
+     .distance = 5.0f,
+     .draws = {k_miss, {1000, 0, 120}, {2, 0, 1}},
+     .action = 303,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 60,
+     .cooldown = 78,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "mid: the feint",
+     .distance = 5.0f,
+     .draws = {k_miss, {1000, 0, 120}, {2, 1, 2}},
+     .action = 311,
+     .command = ACTOR_CMD_STOP,
+     .command_ticks = 70,
+     .cooldown = 88,
+     .cooldown_per_d = 5},
+    {.arena = 2,
+     .name = "far: the lunge",
+     .distance = 5.0f,
+     .draws = {k_miss, k_miss, {1000, 0, 120}},
+     .action = 306,
+     .command = ACTOR_CMD_STOP_TURN,
+     .command_ticks = 30,
+     .cooldown = 48,
+     .cooldown_per_d = 5},
+};
+
+TEST_F(EnemyDuellistTest, ClimbsEachArenasLadder)
 {
-    struct Case {
-        const char* name;
-        float distance, offset;
-        std::int32_t playing, cooldown, ticks;
-        std::vector<EnemyWorldDraw> draws;
-        Move then; // cooldown -1: 128 - 5d, -2: 176 - 5d, -3: 26 - 3d, -4: 22 - 3d
-    };
-    const EnemyWorldDraw miss{1000, 300, 1000};
-    const Case cases[] = {
-        {"the lunge, then the dash",
-         4.5f,
-         0.0f,
-         2,
-         0,
-         100,
-         {{1000, 0, 6}, miss, {3, 0, 1}},
-         {301, ACTOR_CMD_STOP, 18, -3}},
-        {"the lunge alone", 4.5f, 0.0f, 2, 5, 100, {{1000, 0, 6}}, {3, ACTOR_CMD_STOP_TURN, 18, 5}},
-        {"close while running: the strike",
-         1.0f,
-         0.0f,
-         1,
-         0,
-         100,
-         {miss, {10, 0, 8}},
-         {7, ACTOR_CMD_STOP, 110, -1}},
-        {"close while running: the lunge",
-         1.0f,
-         0.0f,
-         1,
-         0,
-         100,
-         {miss, {10, 8, 10}},
-         {3, ACTOR_CMD_STOP_TURN, 28, 0}},
-        {"near: the strike", 2.0f, 0.0f, 2, 0, 100, {miss}, {7, ACTOR_CMD_STOP, 110, -1}},
-        {"near while striking: the feint",
-         2.0f,
-         0.0f,
-         7,
-         0,
-         100,
-         {miss, {1000, 0, 120}},
-         {311, ACTOR_CMD_STOP_TURN, 156, -2}},
-        {"far: the long dash", 5.0f, 0.0f, 2, 0, 100, {miss, miss, {3, 0, 1}}, {301, ACTOR_CMD_STOP, 18, -3}},
-        {"far: the short dash",
-         5.0f,
-         0.0f,
-         2,
-         0,
-         100,
-         {miss, miss, {3, 1, 3}},
-         {301, ACTOR_CMD_STOP, 14, -4}},
-        {"far, facing away", 5.0f, 2.0f, 2, 0, 100, {miss, miss}, {2, ACTOR_CMD_RUN_TO, 10, 0}},
-        {"the cooldown running", 2.0f, 0.0f, 2, 5, 100, {miss}, {2, ACTOR_CMD_RUN_TO, 10, 5}},
-        {"before the 60th tick", 1.0f, 0.0f, 1, 0, 59, {{1000, 0, 6}}, {1, ACTOR_CMD_RUN_TO, 10, 0}},
-    };
     for (const std::int32_t d : {0, 2}) {
         flag(GF_DIFFICULTY) = d;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", d " << d);
-            GoActor& enemy = duellist(1, c.distance, c.offset);
+        for (const Rung& c : k_ladders) {
+            SCOPED_TRACE(::testing::Message() << "arena " << c.arena << ": " << c.name << ", d " << d);
+            GoActor& enemy = duellist(c.arena, c.distance, c.offset);
             enemy.script.SetAction(c.playing);
-            enemy.ai.cooldown = c.cooldown;
+            enemy.ai.cooldown = c.cooldown_before;
             enemy.ai.tick_counter = c.ticks;
             arrange_draws(c.draws);
             think(enemy);
-            const std::int32_t cooldowns[] = {0, 128 - 5 * d, 176 - 5 * d, 26 - 3 * d, 22 - 3 * d};
-            Move m = c.then;
-            if (m.cooldown < 0) m.cooldown = cooldowns[-m.cooldown];
-            expect_move(enemy, m);
+            expect_move(enemy, {c.action, c.command, c.command_ticks, c.cooldown - c.cooldown_per_d * d});
             clear_actors();
         }
     }
 }
 
-// The second arena's ladder, every attack counted toward the rush: the counter
-// strike (row 1); the close strike or counter strike while it runs; the near
-// strike; the ring throw or the feint by the draw's parity; the far lunge,
-// twice and then only counted; after five attacks the rush (305, command 2 for
-// 156, cooldown 174 on every setting).
-TEST_F(EnemyDuellistTest, ClimbsTheSecondArenasLadder)
+// In the second arena five far chances are taken: two lunges and three counted; then, nearer than
+// 4.25, the rush (305, command 2 for 156, cooldown 174 on every setting).
+TEST_F(EnemyDuellistTest, RushesAfterFiveAttacksInTheSecondArena)
 {
-    struct Case {
-        const char* name;
-        float distance;
-        std::int32_t playing;
-        std::vector<EnemyWorldDraw> draws;
-        Move then; // cooldown -1: 128 - 5d, -2: 78 - 5d, -3: 88 - 5d, -4: 48 - 5d
-    };
-    const EnemyWorldDraw miss{1000, 300, 1000};
-    const Case cases[] = {
-        {"the counter strike", 4.5f, 2, {{1000, 0, 24}}, {302, ACTOR_CMD_STOP_TURN, 60, -2}},
-        {"close while running: the strike", 1.0f, 1, {miss, {1000, 0, 750}}, {7, ACTOR_CMD_STOP, 110, -1}},
-        {"close while running: the counter",
-         1.0f,
-         1,
-         {miss, {1000, 750, 1000}},
-         {302, ACTOR_CMD_STOP_TURN, 60, -2}},
-        {"near: the strike", 2.0f, 2, {miss}, {7, ACTOR_CMD_STOP, 110, -1}},
-        {"near while countering: nothing near", 2.0f, 302, {miss, miss}, {302, ACTOR_CMD_RUN_TO, 10, 0}},
-        {"mid: the ring throw",
-         5.0f,
-         2,
-         {miss, {1000, 0, 120}, {2, 0, 1}},
-         {303, ACTOR_CMD_STOP_TURN, 60, -2}},
-        {"mid: the feint", 5.0f, 2, {miss, {1000, 0, 120}, {2, 1, 2}}, {311, ACTOR_CMD_STOP, 70, -3}},
-        {"far: the lunge", 5.0f, 2, {miss, miss, {1000, 0, 120}}, {306, ACTOR_CMD_STOP_TURN, 30, -4}},
-    };
-    for (const std::int32_t d : {0, 2}) {
-        flag(GF_DIFFICULTY) = d;
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.name << ", d " << d);
-            GoActor& enemy = duellist(2, c.distance);
-            enemy.script.SetAction(c.playing);
-            arrange_draws(c.draws);
-            think(enemy);
-            const std::int32_t cooldowns[] = {0, 128 - 5 * d, 78 - 5 * d, 88 - 5 * d, 48 - 5 * d};
-            Move m = c.then;
-            if (m.cooldown < 0) m.cooldown = cooldowns[-m.cooldown];
-            expect_move(enemy, m);
-            clear_actors();
-        }
-    }
-
-    // Five far chances taken: two lunges and three counted; then, nearer
-    // than 4.25, the rush.
     GoActor& enemy = duellist(2, 5.0f);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         enemy.script.SetAction(ACTOR_ACTION_STAND);
         enemy.ai.cooldown = 0;
         enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-        arrange_draws({miss, miss, {1000, 0, 120}});
+        arrange_draws({k_miss, k_miss, {1000, 0, 120}});
         think(enemy);
         EXPECT_EQ(action(enemy), i < 2 ? 306 : ACTOR_ACTION_STAND);
     }
@@ -511,7 +600,7 @@ TEST_F(EnemyDuellistTest, ClimbsTheSecondArenasLadder)
     enemy.script.SetAction(ACTOR_ACTION_STAND);
     enemy.ai.cooldown = 0;
     enemy_set_move(enemy, ACTOR_CMD_RUN_TO, 10);
-    arrange_draws({miss, miss, {1000, 0, 120}});
+    arrange_draws({k_miss, k_miss, {1000, 0, 120}});
     think(enemy);
     expect_move(enemy, {305, ACTOR_CMD_STOP, 156, 174});
 }

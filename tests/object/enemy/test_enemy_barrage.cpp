@@ -20,19 +20,8 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
+constexpr float k_degree = k_pi / 180.0f;
 constexpr std::int32_t k_guardian = 68;
-
-// The kind's words as its file lays them out.
-struct Kind68Words {
-    std::uint32_t hit_counter;
-    std::uint32_t attack_count;
-    std::int32_t return_flag;
-    std::int32_t damage_taken;
-    float last_hp;
-    float sweep_angle;
-    std::uint32_t sweep_tick;
-    float saved_turn_rate;
-};
 
 constexpr const char* k_guardian_script = "action 300 3\ncall FUNCID_WAIT 400\n"
                                           "action 301 3\ncall FUNCID_WAIT 400\n"
@@ -40,6 +29,43 @@ constexpr const char* k_guardian_script = "action 300 3\ncall FUNCID_WAIT 400\n"
                                           "action 304 3\ncall FUNCID_WAIT 400\n";
 constexpr std::int32_t k_guarded_sound = 233;
 constexpr std::int32_t k_meteor_sound = 282;
+
+// An attack choice while it stands: its HP, the hero's distance and facing off, the draws, and the
+// attack it starts.
+struct AttackChoice {
+    const char* name;
+    float hp, distance, facing_off;
+    std::vector<EnemyWorldDraw> draws;
+    std::int32_t action, command, ticks;
+};
+
+// The attacks in order while it stands: the strike only below 90 % of its HP (within 25, facing
+// within pi/4, a plain stop), then the meteors and the side shots within 15, the sweep within 12 and
+// the cone within 5, each on its own draw, stopping to turn.
+const AttackChoice k_attack_choices[] = {
+    {"no strike above 90 %", 95.0f, 20.0f, 0.0f, {}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
+    {"the strike", 80.0f, 20.0f, 0.0f, {{1000, 0, 30}}, ACTOR_ACTION_ATTACK, ACTOR_CMD_STOP, 136},
+    {"no strike facing away", 80.0f, 20.0f, 1.0f, {{1000, 0, 30}}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
+    {"the meteors", 100.0f, 14.0f, 2.0f, {{1000, 0, 35}}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP_TURN, 110},
+    {"the side shots", 100.0f, 14.0f, 2.0f, {{1000, 35, 1000}, {1000, 0, 38}}, 301, ACTOR_CMD_STOP_TURN, 146},
+    {"the sweep",
+     100.0f,
+     11.0f,
+     2.0f,
+     {{1000, 35, 1000}, {1000, 38, 1000}, {1000, 0, 30}},
+     300,
+     ACTOR_CMD_STOP_TURN,
+     270},
+    {"the cone",
+     100.0f,
+     4.0f,
+     2.0f,
+     {{1000, 35, 1000}, {1000, 38, 1000}, {1000, 30, 1000}, {1000, 0, 80}},
+     304,
+     ACTOR_CMD_STOP_TURN,
+     132},
+    {"nothing within reach", 100.0f, 16.0f, 0.0f, {}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
+};
 
 class EnemyBarrageTest : public EnemyWorldTest {
 protected:
@@ -57,7 +83,27 @@ protected:
         g_play_state.game_flags[GF_DIFFICULTY] = 0;
         EnemyWorldTest::TearDown();
     }
-    static Kind68Words& words(GoActor& made) { return made.ai.words<Kind68Words>(); }
+    // One choice made: standing with no command, the case's HP, hero and draws, one think.
+    static void choose(GoActor& made, const AttackChoice& c)
+    {
+        made.status.hp = c.hp;
+        play(made, ACTOR_ACTION_STAND, 0);
+        made.ai.move_command = ACTOR_CMD_NONE;
+        made.ai.cooldown = 0;
+        target_at(made, c.distance, c.facing_off);
+        if (!c.draws.empty()) arrange_draws(c.draws);
+        think(made);
+    }
+    // Standing with no command and ready, the hero out of every attack's reach: with a draw below
+    // 200 and a step back due, it steps back.
+    static void ready_out_of_reach(GoActor& made, std::int32_t draw_low, std::int32_t draw_high)
+    {
+        play(made, ACTOR_ACTION_STAND, 0);
+        made.ai.move_command = ACTOR_CMD_NONE;
+        made.ai.cooldown = 0;
+        target_at(made, 30.0f);
+        arrange_draws({{1000, draw_low, draw_high}});
+    }
     // Started and alert on the ground at the point, facing +x, standing for a tick.
     GoActor& guardian(const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f})
     {
@@ -161,7 +207,13 @@ TEST_F(EnemyBarrageTest, TheFourthDamagingHitBringsTheCounterOnceReady)
             EXPECT_EQ(made.ai.command_timer, 132);
             EXPECT_GE(made.ai.cooldown, 132);
             EXPECT_LE(made.ai.cooldown, 156);
-            EXPECT_EQ(words(made).hit_counter, 0u);
+            // The count from 0: one more damaging hit, ready and out of the counter, brings none.
+            play(made, ACTOR_ACTION_STAND, 0);
+            made.ai.cooldown = 0;
+            made.event_bits = ACTOR_EVENT_HIT_BURST;
+            enemy_set_move(made, ACTOR_CMD_RUN_TO, 10);
+            think(made);
+            EXPECT_NE(action(made), 302) << "the count began again";
         }
         clear_actors();
     }
@@ -181,7 +233,6 @@ TEST_F(EnemyBarrageTest, ItsStartScalesItsPaceByDifficulty)
         EXPECT_EQ(made.ai.state, ACTOR_AI_ALERT);
         EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, row.move.turn_rate * turn_scale[d]);
         EXPECT_FLOAT_EQ(made.ai.move_params.walk_factor, row.move.walk_factor * walk_scale[d]);
-        EXPECT_EQ(words(made).saved_turn_rate, made.ai.move_params.turn_rate);
         EXPECT_EQ(made.home_point.x, position(made).x);
         EXPECT_EQ(made.home_point.z, position(made).z);
         EXPECT_EQ(made.ai.idle_mode, 2);
@@ -189,156 +240,122 @@ TEST_F(EnemyBarrageTest, ItsStartScalesItsPaceByDifficulty)
     }
 }
 
-// The attacks in order while it stands: the strike only below 90 % of its HP (within 25, facing
-// within pi/4, a plain stop), then the meteors and the side shots within 15, the sweep within 12 and
-// the cone within 5, each on its own draw, stopping to turn; each adds an attack.
 TEST_F(EnemyBarrageTest, ItChoosesItsAttackByDistanceHpAndDraws)
 {
-    const struct {
-        const char* name;
-        float hp, distance, facing_off;
-        std::vector<EnemyWorldDraw> draws;
-        std::int32_t action, command, ticks;
-    } cases[] = {
-        {"no strike above 90 %", 95.0f, 20.0f, 0.0f, {}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
-        {"the strike", 80.0f, 20.0f, 0.0f, {{1000, 0, 30}}, ACTOR_ACTION_ATTACK, ACTOR_CMD_STOP, 136},
-        {"no strike facing away", 80.0f, 20.0f, 1.0f, {{1000, 0, 30}}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
-        {"the meteors", 100.0f, 14.0f, 2.0f, {{1000, 0, 35}}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP_TURN, 110},
-        {"the side shots",
-         100.0f,
-         14.0f,
-         2.0f,
-         {{1000, 35, 1000}, {1000, 0, 38}},
-         301,
-         ACTOR_CMD_STOP_TURN,
-         146},
-        {"the sweep",
-         100.0f,
-         11.0f,
-         2.0f,
-         {{1000, 35, 1000}, {1000, 38, 1000}, {1000, 0, 30}},
-         300,
-         ACTOR_CMD_STOP_TURN,
-         270},
-        {"the cone",
-         100.0f,
-         4.0f,
-         2.0f,
-         {{1000, 35, 1000}, {1000, 38, 1000}, {1000, 30, 1000}, {1000, 0, 80}},
-         304,
-         ACTOR_CMD_STOP_TURN,
-         132},
-        {"nothing within reach", 100.0f, 16.0f, 0.0f, {}, ACTOR_ACTION_STAND, ACTOR_CMD_STOP, 1},
-    };
-    for (const auto& c : cases) {
+    for (const AttackChoice& c : k_attack_choices) {
         SCOPED_TRACE(c.name);
         GoActor& made = guardian();
-        made.status.hp = c.hp;
-        play(made, ACTOR_ACTION_STAND, 0);
-        made.ai.move_command = ACTOR_CMD_NONE;
-        target_at(made, c.distance, c.facing_off);
-        words(made).sweep_angle = -1.0f;
-        words(made).sweep_tick = 50;
-        if (!c.draws.empty()) arrange_draws(c.draws);
-        think(made);
+        choose(made, c);
         EXPECT_EQ(action(made), c.action);
         EXPECT_EQ(made.ai.move_command, c.command);
         EXPECT_EQ(made.ai.command_timer, c.ticks);
-        const bool started = c.action != ACTOR_ACTION_STAND;
-        EXPECT_EQ(words(made).attack_count, started ? 1u : 0u);
-        if (started) {
+        if (c.action != ACTOR_ACTION_STAND) {
             EXPECT_GE(made.ai.cooldown, c.ticks);
             EXPECT_LT(made.ai.cooldown, c.ticks + 25);
-        }
-        if (c.action == 300) {
-            EXPECT_EQ(words(made).sweep_angle, 0.0f);
-            EXPECT_EQ(words(made).sweep_tick, 1u) << "counted from 0 in the same pass";
         }
         clear_actors();
     }
 }
 
 // After six attacks or a loss above a fifth of its HP, out of reach of every attack, a draw below
-// 200 steps it back: action 302 walking to the target for 100 ticks, a cooldown of 100, its counts
-// from 0 and the return flag.
+// 200 steps it back: action 302 walking to the target for 100 ticks, a cooldown of 100, then the
+// walk home. Every attack it starts counts, and the step back starts both counts from 0.
 TEST_F(EnemyBarrageTest, SixAttacksOrAFifthOfItsHpLostStepItBack)
 {
     const struct {
         const char* name;
-        std::uint32_t attacks;
-        std::int32_t damage;
+        std::size_t attacks; // each kind of attack in turn
+        float lost;
         std::int32_t draw_low, draw_high;
         bool steps_back;
     } cases[] = {
-        {"six attacks", 6, 0, 0, 200, true},       {"five attacks", 5, 0, 0, 200, false},
-        {"21 lost", 0, 21, 0, 200, true},          {"20 lost", 0, 20, 0, 200, false},
-        {"a draw of 200", 6, 0, 200, 1000, false},
+        {"six attacks", 6, 0.0f, 0, 200, true},       {"five attacks", 5, 0.0f, 0, 200, false},
+        {"21 lost", 0, 21.0f, 0, 200, true},          {"20 lost", 0, 20.0f, 0, 200, false},
+        {"a draw of 200", 6, 0.0f, 200, 1000, false},
     };
+    std::vector<const AttackChoice*> starting;
+    for (const AttackChoice& c : k_attack_choices)
+        if (c.action != ACTOR_ACTION_STAND) starting.push_back(&c);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& made = guardian();
-        made.ai.move_command = ACTOR_CMD_NONE;
-        target_at(made, 30.0f);
-        words(made).attack_count = c.attacks;
-        words(made).damage_taken = c.damage;
-        words(made).last_hp = made.status.hp;
-        arrange_draws({{1000, c.draw_low, c.draw_high}});
+        const float turn_rate = made.ai.move_params.turn_rate;
+        const D3DXVECTOR3 home = made.home_point;
+        enemy_midboss_place(made, home.x + 4.0f, home.z + 3.0f);
+        for (std::size_t i = 0; i < c.attacks; ++i) {
+            const AttackChoice& attack = *starting[i % starting.size()];
+            choose(made, attack);
+            ASSERT_EQ(action(made), attack.action) << attack.name;
+        }
+        made.status.hp = 100.0f - c.lost;
+        enemy_set_move(made, ACTOR_CMD_RUN_TO, 10); // the loss counted, no choice made
+        think(made);
+        ready_out_of_reach(made, c.draw_low, c.draw_high);
         think(made);
         EXPECT_EQ(action(made) == 302, c.steps_back);
-        EXPECT_EQ(words(made).return_flag, c.steps_back ? 1 : 0);
-        if (c.steps_back) {
-            EXPECT_EQ(made.ai.move_command, ACTOR_CMD_WALK_TO);
-            EXPECT_EQ(made.ai.command_timer, 100);
-            EXPECT_EQ(made.ai.cooldown, 100);
-            EXPECT_EQ(words(made).attack_count, 0u);
-            EXPECT_EQ(words(made).damage_taken, 0);
+        if (!c.steps_back) {
+            clear_actors();
+            continue;
         }
+        EXPECT_EQ(made.ai.move_command, ACTOR_CMD_WALK_TO);
+        EXPECT_EQ(made.ai.command_timer, 100);
+        EXPECT_EQ(made.ai.cooldown, 100);
+        made.ai.move_command = ACTOR_CMD_NONE; // the step back over
+        think(made);
+        EXPECT_EQ(made.ai.target_mode, ACTOR_AIM_SET_POINT) << "it walks home";
+        ASSERT_LT(run_while([&] { return made.ai.move_params.turn_rate != turn_rate; }, 1200), 1200)
+            << "home";
+        ready_out_of_reach(made, 0, 200);
+        think(made);
+        EXPECT_NE(action(made), 302) << "both counts began again";
         clear_actors();
     }
 }
 
-// A fresh guardian that loses 21 % of its HP at once counts the loss, not its whole HP: after the
-// next ready pass with a draw below 200, with nothing else in reach, it steps back.
+// A fresh guardian counts no loss on its first pass, only what it loses after: 21 % of its HP lost
+// at once, after the next ready pass with a draw below 200, with nothing else in reach, it steps
+// back.
 TEST_F(EnemyBarrageTest, AFreshGuardianCountsOnlyWhatItLost)
 {
     GoActor& made = add_enemy(k_guardian, {0.0f, 0.0f, 10.0f});
     think(made);
-    EXPECT_EQ(words(made).damage_taken, 0);
-    EXPECT_EQ(words(made).last_hp, made.status.hp);
-    made.status.hp -= 21.0f;
-    target_at(made, 30.0f);
     made.on_ground = 1;
+    ready_out_of_reach(made, 0, 200);
+    think(made);
+    EXPECT_NE(action(made), 302) << "its whole HP is no loss";
+    made.status.hp -= 21.0f;
     enemy_set_move(made, ACTOR_CMD_RUN_TO, 10);
     think(made);
-    EXPECT_EQ(words(made).damage_taken, 21);
-    made.ai.move_command = ACTOR_CMD_NONE;
-    made.ai.cooldown = 0;
-    arrange_draws({{1000, 0, 200}});
+    ready_out_of_reach(made, 0, 200);
     think(made);
     EXPECT_EQ(action(made), 302);
-    EXPECT_EQ(words(made).return_flag, 1);
 }
 
-// The walk home runs at four times its turn rate toward its home point; on the bench's floor its
-// position stands above the floor by its foot offset, and it still arrives within 0.25 measured
-// flat: the turn rate comes back and it attacks again.
+// The walk home after a step back runs at four times its turn rate toward its home point; on the
+// bench's floor its position stands above the floor by its foot offset, and it still arrives within
+// 0.25 measured flat: the turn rate comes back and it attacks again.
 TEST_F(EnemyBarrageTest, ItWalksHomeAndArrivesMeasuredFlat)
 {
     GoActor& made = guardian({0.0f, 0.0f, 6.0f});
+    const float turn_rate = made.ai.move_params.turn_rate;
     const D3DXVECTOR3 home = made.home_point;
     enemy_midboss_place(made, home.x + 4.0f, home.z + 3.0f);
     ASSERT_GT(position(made).y, 0.25f);
+    made.status.hp -= 21.0f;
+    think(made);
+    ready_out_of_reach(made, 0, 200);
+    think(made);
+    ASSERT_EQ(action(made), 302) << "stepped back";
     made.ai.move_command = ACTOR_CMD_NONE;
-    words(made).return_flag = 1;
     think(made);
     EXPECT_EQ(made.ai.target_mode, ACTOR_AIM_SET_POINT);
     EXPECT_EQ(made.ai.move_command, ACTOR_CMD_RUN_TO);
-    EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, 4.0f * words(made).saved_turn_rate);
-    const int ticks = run_while([&] { return words(made).return_flag != 0; }, 1200);
+    EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, 4.0f * turn_rate);
+    const int ticks = run_while([&] { return made.ai.move_params.turn_rate != turn_rate; }, 1200);
     EXPECT_LT(ticks, 1200) << "it arrives";
     const float dx = position(made).x - home.x, dz = position(made).z - home.z;
     EXPECT_LE(dx * dx + dz * dz, 0.0625f);
-    EXPECT_EQ(made.ai.move_params.turn_rate, words(made).saved_turn_rate);
+    EXPECT_EQ(made.ai.move_params.turn_rate, turn_rate);
 }
 
 // Each signal the script sets is served once and cleared in the same pass, in the order 8, 9, 10:
@@ -394,7 +411,7 @@ TEST_F(EnemyBarrageTest, TheStrikeTurnsSlowlyAndSlamsAtItsTimer)
         g_play_state.game_flags[GF_DIFFICULTY] = d;
         GoActor& made = guardian();
         g_play_state.zoom_blur_alpha = g_play_state.zoom_blur_rate = 0.0f;
-        const float saved = words(made).saved_turn_rate;
+        const float saved = made.ai.move_params.turn_rate; // as its start scaled it
         play(made, ACTOR_ACTION_ATTACK, 121);
         think(made);
         EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, saved * factor[d]);
@@ -461,13 +478,12 @@ TEST_F(EnemyBarrageTest, TheSweepWalksItsLinesRoundAtTheHerosDistance)
         made.attack_facing = 0.0f;
         play(made, 300, 260);
         std::vector<std::uint32_t> line_ticks;
-        std::vector<float> angles;
+        std::vector<float> headings;
         for (std::uint32_t tick = 1; tick <= 260; ++tick) {
             const std::size_t before = shots().size();
             think(made);
             if (shots().size() == before) continue;
             line_ticks.push_back(tick);
-            angles.push_back(words(made).sweep_angle);
             const std::vector<EnemyWorldShot> fired = shots();
             ASSERT_EQ(fired.size() - before, static_cast<std::size_t>(3 + d));
             const EnemyWorldShot& first = fired[before];
@@ -478,7 +494,7 @@ TEST_F(EnemyBarrageTest, TheSweepWalksItsLinesRoundAtTheHerosDistance)
             const D3DXVECTOR3 to_hero = position(hero()) - position(made);
             const float hero_distance = D3DXVec3Length(&to_hero);
             EXPECT_NEAR(std::hypot(out.x, out.z), hero_distance - 1.5f, 1e-3f);
-            EXPECT_NEAR(angle_off(flat_heading(out), words(made).sweep_angle), 0.0f, 1e-3f);
+            headings.push_back(flat_heading(out));
             EXPECT_EQ(shake().ticks, 46);
         }
         ASSERT_FALSE(line_ticks.empty());
@@ -486,9 +502,36 @@ TEST_F(EnemyBarrageTest, TheSweepWalksItsLinesRoundAtTheHerosDistance)
         for (std::size_t i = 1; i < line_ticks.size(); ++i)
             EXPECT_EQ(line_ticks[i] - line_ticks[i - 1], 6u);
         // The test of -340 degrees comes before the step: the last line stands at -360, a full circle.
-        EXPECT_EQ(angles.size(), 18u);
-        EXPECT_NEAR(angles.back(), -2.0f * k_pi, 1e-4f);
+        ASSERT_EQ(headings.size(), 18u);
+        for (std::size_t i = 0; i < headings.size(); ++i)
+            EXPECT_NEAR(angle_off(headings[i], -20.0f * k_degree * static_cast<float>(i + 1)), 0.0f, 1e-3f)
+                << "line " << i + 1;
         clear_actors_and_objects();
+    }
+}
+
+// Each sweep it chooses starts its count and its angle over, the choosing pass its first tick: a
+// second sweep after a whole one walks its lines round again from tick 90.
+TEST_F(EnemyBarrageTest, EachSweepStartsItsLinesOver)
+{
+    const AttackChoice& sweep =
+        *std::ranges::find_if(k_attack_choices, [](const AttackChoice& c) { return c.action == 300; });
+    GoActor& made = guardian();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        choose(made, sweep);
+        ASSERT_EQ(action(made), 300);
+        std::vector<std::uint32_t> line_ticks;
+        for (std::uint32_t tick = 2; tick <= 260; ++tick) {
+            const std::size_t before = shots().size();
+            think(made);
+            if (shots().size() != before) line_ticks.push_back(tick);
+        }
+        ASSERT_EQ(line_ticks.size(), 18u);
+        EXPECT_EQ(line_ticks.front(), 90u);
+        for (std::int32_t i = 0; i < g_pool_xx.count; ++i)
+            go_kill(*static_cast<GoXx*>(g_pool_xx.active[i]));
+        obj_sweep_dead();
     }
 }
 

@@ -19,17 +19,9 @@ namespace {
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 
-// The bouncer's words as it keeps them.
-struct BouncerWords {
-    std::int32_t turn_sign;
-    std::uint32_t blocked;
-    float wander_heading;
-    D3DXVECTOR3 last_position;
-};
-
 class EnemyBouncerTest : public EnemyWorldTest {
 protected:
-    static BouncerWords& words_of(GoActor& bouncer) { return bouncer.ai.words<BouncerWords>(); }
+    static Kind48Words& words_of(GoActor& bouncer) { return bouncer.ai.words<Kind48Words>(); }
     // Stood on the floor at the point facing the angle, its walk running, its last position 0.1
     // behind it along +z (so that it moved last think, sliding along +z).
     static void place(GoActor& bouncer, const D3DXVECTOR3& at, float facing, std::int32_t tick_counter)

@@ -23,8 +23,8 @@ constexpr std::int32_t k_guard = 51;
 struct Post {
     float x, z;
 };
-constexpr Post k_posts[] = {{14.0f, 7.2f}, {14.5f, -7.3f}, {23.1f, -9.5f},
-                            {31.9f, -9.1f}, {33.2f, 7.8f}, {22.2f, 9.5f}};
+constexpr Post k_posts[] = {{14.0f, 7.2f},  {14.5f, -7.3f}, {23.1f, -9.5f},
+                            {31.9f, -9.1f}, {33.2f, 7.8f},  {22.2f, 9.5f}};
 
 class EnemyGuardTest : public EnemyWorldTest {
 protected:
@@ -164,8 +164,11 @@ TEST_F(EnemyGuardTest, AtItsPostItStrikesANearHeroButNeverOnEasy)
         run_fraction(0.0f);
         target_at(g, c.distance);
         g.ai.target_mode = ACTOR_AIM_AT_TARGET;
-        rand_arrange([&](std::span<const std::int32_t> d) { return d[0] % 1000 >= c.draw_lo && d[0] % 1000 < c.draw_hi; },
-                     1);
+        rand_arrange(
+            [&](std::span<const std::int32_t> d) {
+                return d[0] % 1000 >= c.draw_lo && d[0] % 1000 < c.draw_hi;
+            },
+            1);
         think(g);
         EXPECT_EQ(action(g) == ACTOR_ACTION_ATTACK, c.strikes);
         if (c.strikes) {

@@ -460,40 +460,6 @@ TEST_F(EnemyDuelLeaperTest, Kind36KeepsItsMoveFactorAcrossAnIdle)
     EXPECT_FLOAT_EQ(leaper.ai.move_params.base_speed, 0.05f);
 }
 
-// Idle, a bolt cast at it face to face (the hero facing it within pi/4) alerts it, turned on the
-// hero at once; a cast with the hero turned 50 degrees away, or a swing, leaves it idle.
-TEST_F(EnemyDuelLeaperTest, Kind36TurnsOnAHeroCastingAtIt)
-{
-    const struct {
-        const char* name;
-        std::int32_t hero_action;
-        float hero_off;
-        bool alerted;
-    } cases[] = {
-        {"a cast face to face", k_cast_bolt, 0.7f, true},
-        {"a charged cast face to face", k_cast_charged_bolt, 0.0f, true},
-        {"a cast 50 degrees away", k_cast_bolt, 50.0f * k_pi / 180.0f, false},
-        {"a swing face to face", k_swing, 0.0f, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& leaper = leaper_in(ENEMY_DUEL_FACE, 8.0f);
-        actor_ai_set_idle(leaper);
-        leaper.facing = 2.0f;
-        target_ahead(leaper, 8.0f, -2.0f); // the hero along +x
-        hero_does(c.hero_action);
-        hero().facing = k_pi + c.hero_off;
-        think(leaper);
-        EXPECT_EQ(leaper.ai.state == ACTOR_AI_ALERT, c.alerted);
-        if (c.alerted) {
-            EXPECT_EQ(duel_of(leaper).phase, ENEMY_DUEL_LEAP) << "squared up at once";
-        } else {
-            EXPECT_FLOAT_EQ(leaper.facing, 2.0f);
-        }
-        clear_actors();
-    }
-}
-
 // In the world: turned away from a still hero it squares up, leaps at it and lands nearer, then
 // circles it.
 TEST_F(EnemyDuelLeaperTest, Kind36LeapsAtAStillHeroAndCirclesIt)
@@ -519,91 +485,10 @@ TEST_F(EnemyDuelLeaperTest, Kind36LeapsAtAStillHeroAndCirclesIt)
 
 // ---- Kind 56 ---------------------------------------------------------------------------------------
 
-// Kind 56's words as it keeps them.
-struct GapJumperWords {
-    std::int32_t jump_mode; // 0 forward, 1 backward asked for, 2 backward under way
-    std::uint32_t stuck;
-    float saved_base_speed;
-    float locked_facing;
-    float saved_turn_rate;
-    float saved_run_factor;
-    D3DXVECTOR3 kept_point;
-    D3DXVECTOR3 last_kept_point;
-};
-
 class EnemyGapJumperTest : public EnemyLeaperTest {
 protected:
-    static GapJumperWords& words_of(GoActor& jumper) { return jumper.ai.words<GapJumperWords>(); }
-    static void sees_ledges(GoActor& jumper) { jumper.cast_flags &= ~ACTOR_CAST_IGNORES_LEDGES; }
+    static Kind56Words& words_of(GoActor& jumper) { return jumper.ai.words<Kind56Words>(); }
 };
-
-// Where it jumps from the ground: across the gap to the far floor once it sees ledges (its cast
-// ignores them as set up), never toward a target 0.5 or more below; up to the hero standing on the
-// ledge; away from the hero's casts within 11.0 in every state but the surprise; up a step. Never
-// in the air, where a stop becomes a run.
-TEST_F(EnemyGapJumperTest, Kind56DecidesItsJumps)
-{
-    const D3DXVECTOR3 edge{19.3f, 0.0f, 0.0f};      // 0.7 before the floor's edge, the far floor ahead
-    const D3DXVECTOR3 edge_off{19.3f, 0.0f, -5.5f}; // neither the far floor nor a strip ahead
-    const D3DXVECTOR3 below_ledge{ENEMY_ARENA_LEDGE.x, 0.0f,
-                                  ENEMY_ARENA_LEDGE.z - ENEMY_ARENA_LEDGE_HALF - 3.0f};
-    const D3DXVECTOR3 open{0.0f, 0.0f, 10.0f};
-    const D3DXVECTOR3 before_step{ENEMY_ARENA_STEP.x - 1.5f, 0.0f, 0.0f};
-    constexpr float up = ENEMY_ARENA_LEDGE_HEIGHT;
-    constexpr float north = k_pi / 2.0f;
-    constexpr std::int32_t bolt = k_cast_bolt, charged = k_cast_charged_bolt, busy = k_hero_busy;
-    struct Case {
-        const char* name;
-        D3DXVECTOR3 at;
-        float facing;
-        bool ledges_seen;
-        float distance, rise; // of the target, straight ahead
-        std::int32_t hero_action;
-        bool hero_on_ground, airborne;
-        std::int32_t state;
-        bool jumps;
-    };
-    const Case cases[] = {
-        {"at the edge facing the far floor", edge, 0.0f, true, 9.0f, 0.0f, busy, true, false, 2, true},
-        {"at the edge, ledges ignored as set up", edge, 0.0f, false, 9.0f, 0.0f, busy, true, false, 2, false},
-        {"at the edge, the target 0.6 below", edge, 0.0f, true, 9.0f, -0.6f, busy, true, false, 2, false},
-        {"at the edge, the target 0.4 below", edge, 0.0f, true, 9.0f, -0.4f, busy, true, false, 2, true},
-        {"at the edge, too wide a gap", edge_off, 0.0f, true, 9.0f, 0.0f, busy, true, false, 2, false},
-        {"at the edge facing the far floor, idle", edge, 0.0f, true, 9.0f, 0.0f, busy, true, false, 1, false},
-        {"before the ledge, the hero on it", below_ledge, north, false, 5.0f, up, busy, true, false, 2, true},
-        {"before the ledge, the hero in the air", below_ledge, north, false, 5.0f, up, busy, false, false, 2,
-         false},
-        {"the hero as high over open floor", open, 0.0f, true, 5.0f, up, busy, true, false, 2, false},
-        {"a bolt cast at 10.9", open, 0.0f, false, 10.9f, 0.0f, bolt, true, false, 2, true},
-        {"a charged bolt cast at 10.9", open, 0.0f, false, 10.9f, 0.0f, charged, true, false, 2, true},
-        {"a bolt cast at 11.1", open, 0.0f, false, 11.1f, 0.0f, bolt, true, false, 2, false},
-        {"a bolt cast at it idle", open, 0.0f, false, 10.9f, 0.0f, bolt, true, false, 1, true},
-        {"a bolt cast at it surprised", open, 0.0f, false, 10.9f, 0.0f, bolt, true, false, 3, false},
-        {"facing the step", before_step, 0.0f, false, 9.0f, 0.0f, busy, true, false, 2, true},
-        {"in the air", open, 0.0f, false, 10.9f, 0.0f, bolt, true, true, 2, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& jumper = fighter(56, c.at, c.facing);
-        if (c.ledges_seen) sees_ledges(jumper);
-        target_ahead(jumper, c.distance, 0.0f, c.rise);
-        hero_does(c.hero_action);
-        hero().on_ground = c.hero_on_ground ? 1 : 0;
-        jumper.ai.walk_mode = 1;
-        jumper.ai.cooldown = 10; // no swing
-        jumper.ai.state = c.state;
-        if (c.airborne) {
-            jumper.on_ground = 0;
-            enemy_set_move(jumper, ACTOR_CMD_STOP_TURN, 10);
-        }
-        think(jumper);
-        EXPECT_EQ(jumping(jumper), c.jumps);
-        if (c.airborne) {
-            EXPECT_EQ(jumper.ai.move_command, ACTOR_CMD_RUN);
-        }
-        clear_actors();
-    }
-}
 
 // A cast at it cuts its swing short for the jump at once; a step ahead waits for the swing's end.
 TEST_F(EnemyGapJumperTest, Kind56DodgesACastMidSwing)
@@ -708,7 +593,7 @@ TEST_F(EnemyGapJumperTest, Kind56TakesOffForwardOrBackward)
             GoActor& jumper = fighter(56, {0.0f, 0.0f, 10.0f}, 0.5f);
             target_ahead(jumper, 9.0f, 0.3f);
             hero_does(k_hero_busy);
-            GapJumperWords& words = words_of(jumper);
+            Kind56Words& words = words_of(jumper);
             jumper.script.RequestAction(ACTOR_ACTION_JUMP, false);
             words.jump_mode = mode;
             jumper.script.mark = 0;
@@ -793,26 +678,6 @@ TEST_F(EnemyGapJumperTest, Kind56RunsAwayUntilItIsHeldUp)
         }
         clear_actors();
     }
-}
-
-// In the world, once it sees ledges: chasing the hero across the gap it jumps at the edge and lands
-// on the far floor.
-TEST_F(EnemyGapJumperTest, Kind56LeapsTheGapToTheHeroOnTheFarFloor)
-{
-    hero_pose({.position = {29.5f, 0.0f, 0.0f}, .action = k_hero_busy});
-    GoActor& jumper = add_enemy(56, {16.0f, 0.0f, 0.0f}, 90); // facing +x
-    run();
-    sees_ledges(jumper);
-    actor_ai_set_alert(jumper);
-    bool jumped = false, landed = false;
-    for (int tick = 0; tick < 600 && !landed; ++tick) {
-        run();
-        jumped = jumped || jumping(jumper);
-        ASSERT_GT(position(jumper).y, -1.0f) << "fell into the gap at tick " << tick;
-        landed = jumper.on_ground && position(jumper).x > ENEMY_ARENA_FAR_FLOOR;
-    }
-    EXPECT_TRUE(jumped);
-    EXPECT_TRUE(landed);
 }
 
 } // namespace

@@ -418,29 +418,6 @@ TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
     EXPECT_FLOAT_EQ(reader.ai.move_params.base_speed, 0.05f);
 }
 
-// Idle, a bolt cast at it with the hero facing within pi/4 of it turns it alert, facing the hero;
-// 0.9 rad off, it stays idle.
-TEST_F(EnemyReaderTest, Kind74TurnsOnAHeroCastingAtIt)
-{
-    const struct {
-        float hero_off;
-        bool alerted;
-    } cases[] = {{0.7f, true}, {0.9f, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.hero_off);
-        GoActor& reader = reader_in(74, ENEMY_DUEL_FACE, 8.0f);
-        actor_ai_set_idle(reader);
-        reader.facing = 2.0f;
-        target_ahead(reader, 8.0f, -2.0f); // the hero along +x
-        hero_does(k_cast_bolt);
-        hero().facing = k_pi + c.hero_off;
-        think(reader);
-        EXPECT_EQ(reader.ai.state == ACTOR_AI_ALERT, c.alerted);
-        EXPECT_NEAR(reader.facing, c.alerted ? 0.0f : 2.0f, 1e-5f);
-        clear_actors();
-    }
-}
-
 // ---- Kind 83 ------------------------------------------------------------------------------------------
 
 class EnemyChampionTest : public EnemyReaderTest {

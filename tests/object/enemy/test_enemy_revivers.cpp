@@ -208,8 +208,8 @@ TEST_F(EnemyReviverTest, Kind43LeapsAsideFromTheHerosBlowsOnTheHarderDifficultie
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        const D3DXVECTOR3 at =
-            c.walled ? D3DXVECTOR3(ENEMY_ARENA_TALL_WALL_X + 3.0f, 0.0f, 0.0f) : D3DXVECTOR3(0.0f, 0.0f, 10.0f);
+        const D3DXVECTOR3 at = c.walled ? D3DXVECTOR3(ENEMY_ARENA_TALL_WALL_X + 3.0f, 0.0f, 0.0f)
+                                        : D3DXVECTOR3(0.0f, 0.0f, 10.0f);
         GoActor& enemy = fighter(43, at);
         hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = c.hero_action});
         run_fraction(0.0f);
@@ -217,8 +217,11 @@ TEST_F(EnemyReviverTest, Kind43LeapsAsideFromTheHerosBlowsOnTheHarderDifficultie
         enemy.ai.cooldown = 500;
         enemy.ai.tick_counter = c.tick_counter;
         enemy.push_velocity = {0.0f, 0.0f, 0.0f};
-        rand_arrange([&](std::span<const std::int32_t> d) { return d[0] % 1000 >= c.draw_lo && d[0] % 1000 < c.draw_hi; },
-                     1);
+        rand_arrange(
+            [&](std::span<const std::int32_t> d) {
+                return d[0] % 1000 >= c.draw_lo && d[0] % 1000 < c.draw_hi;
+            },
+            1);
         think(enemy);
         EXPECT_EQ(enemy.ai.move_command == ACTOR_CMD_STOP_TURN && enemy.ai.command_timer == 15 &&
                       enemy.ai.cooldown == 15,

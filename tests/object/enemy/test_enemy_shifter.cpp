@@ -24,21 +24,6 @@ constexpr std::int32_t k_brute = 67;
 constexpr std::int32_t k_eruption = 11;
 constexpr std::int32_t k_eruption_sound = 267;
 
-// The kind's words as its file lays them out.
-struct Kind67Words {
-    std::int32_t phase;
-    float pressure;
-    float damage_since;
-    float last_hp;
-    float fan_cooldown;
-    std::int32_t fan_fired;
-    std::uint32_t element;
-    std::uint32_t leap_count, leap_cooldown;
-    std::uint32_t ring_timer, quake_timer;
-    float eruption_radius;
-    float saved_facing, saved_x, saved_z;
-};
-
 constexpr const char* k_brute_script = "action 300 3\ncall FUNCID_WAIT 400\n"
                                        "action 301 3\ncall FUNCID_WAIT 400\n"
                                        "action 302 3\ncall FUNCID_WAIT 400\n";

@@ -66,7 +66,8 @@ protected:
         std::vector<GoActor*> found;
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
             auto* actor = static_cast<GoActor*>(g_pool_actor.active[i]);
-            if (!(actor->flags & GO_FLAG_DEAD) && (actor->cast == 37 || actor->cast == 42)) found.push_back(actor);
+            if (!(actor->flags & GO_FLAG_DEAD) && (actor->cast == 37 || actor->cast == 42))
+                found.push_back(actor);
         }
         return found;
     }
@@ -683,8 +684,8 @@ TEST_F(EnemyShooterTest, Kind25LaysAnEggBehindItAtMarkOne)
     const std::vector<GoEffect*> laid = eggs();
     ASSERT_EQ(laid.size(), 1u);
     const GoEffect& egg = *laid[0];
-    expect_near(matrix_position(egg.world),
-                position(layer) + D3DXVECTOR3(1.2f * std::cos(0.5f + k_pi), -0.3f, 1.2f * std::sin(0.5f + k_pi)));
+    expect_near(matrix_position(egg.world), position(layer) + D3DXVECTOR3(1.2f * std::cos(0.5f + k_pi), -0.3f,
+                                                                          1.2f * std::sin(0.5f + k_pi)));
     EXPECT_EQ(egg.render_row, EFFECT_ROW);
     EXPECT_EQ(egg.follow, EFFECT_FOLLOW_NONE);
     EXPECT_EQ(egg.side, 1) << "the enemies'";

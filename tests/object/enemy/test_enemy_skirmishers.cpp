@@ -43,7 +43,6 @@ protected:
         }
         return found;
     }
-    static bool jumping(const GoActor& enemy) { return action(enemy) == ACTOR_ACTION_JUMP; }
 };
 
 // ---- Kind 7 ------------------------------------------------------------------------------------------
@@ -152,64 +151,6 @@ TEST_F(EnemySkirmisherTest, Kind07StruckOverAndOverSplitsAtMostOncePerReaction)
 
 // ---- Kind 9 ------------------------------------------------------------------------------------------
 
-// Where it jumps from the ground: across the gap to the far floor, up to the hero on the ledge,
-// away from the hero's bolts within 7, up a step; never in the air (a stop becomes a run there) nor
-// surprised.
-TEST_F(EnemySkirmisherTest, Kind09DecidesItsJumps)
-{
-    const D3DXVECTOR3 edge{19.3f, 0.0f, 0.0f}; // 0.7 before the floor's edge, the far floor ahead
-    const D3DXVECTOR3 edge_aside{19.3f, 0.0f, 10.0f};
-    const D3DXVECTOR3 below_ledge{ENEMY_ARENA_LEDGE.x, 0.0f,
-                                  ENEMY_ARENA_LEDGE.z - ENEMY_ARENA_LEDGE_HALF - 3.0f};
-    const D3DXVECTOR3 open{0.0f, 0.0f, 10.0f};
-    const D3DXVECTOR3 before_step{ENEMY_ARENA_STEP.x - 1.5f, 0.0f, 0.0f};
-    constexpr float up = ENEMY_ARENA_LEDGE_HEIGHT;
-    constexpr float north = k_pi / 2.0f;
-    constexpr std::int32_t bolt = k_cast_bolt, charged = k_cast_charged_bolt;
-    struct Case {
-        const char* name;
-        D3DXVECTOR3 at;
-        float facing;
-        float distance, rise; // of the target, straight ahead
-        std::int32_t hero_action;
-        bool airborne;
-        std::int32_t state;
-        bool jumps;
-    };
-    const Case cases[] = {
-        {"at the edge facing the far floor", edge, 0.0f, 6.0f, 0.0f, 0, false, 2, true},
-        {"at the edge beside the far floor", edge_aside, 0.0f, 6.0f, 0.0f, 0, false, 2, false},
-        {"at the edge, the target below", edge, 0.0f, 6.0f, -1.0f, 0, false, 2, false},
-        {"before the ledge, the hero on it", below_ledge, north, 5.0f, up, 0, false, 2, true},
-        {"the hero as high over open floor", open, 0.0f, 5.0f, up, 0, false, 2, false},
-        {"a bolt cast at 6.9", open, 0.0f, 6.9f, 0.0f, bolt, false, 2, true},
-        {"a charged bolt cast at 6.9", open, 0.0f, 6.9f, 0.0f, charged, false, 2, true},
-        {"a bolt cast at 7.1", open, 0.0f, 7.1f, 0.0f, bolt, false, 2, false},
-        {"a bolt cast at it idle", open, 0.0f, 6.9f, 0.0f, bolt, false, 1, true},
-        {"facing the step", before_step, 0.0f, 8.0f, 0.0f, 0, false, 2, true},
-        {"in the air", open, 0.0f, 6.9f, 0.0f, bolt, true, 2, false},
-        {"surprised", open, 0.0f, 6.9f, 0.0f, bolt, false, 3, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GoActor& jumper = fighter(9, c.at, c.facing);
-        pose_hero({.position = {15.0f, 0.0f, -15.0f}, .action = c.hero_action});
-        target_ahead(jumper, c.distance, 0.0f, c.rise);
-        jumper.ai.walk_mode = 1;
-        jumper.ai.state = c.state;
-        if (c.airborne) {
-            jumper.on_ground = 0;
-            enemy_set_move(jumper, ACTOR_CMD_STOP_TURN, 10);
-        }
-        think(jumper);
-        EXPECT_EQ(jumping(jumper), c.jumps);
-        if (c.airborne) {
-            EXPECT_EQ(jumper.ai.move_command, ACTOR_CMD_RUN);
-        }
-        clear_actors();
-    }
-}
-
 // Crouched (mark 0) it stands and turns; at mark 1 on the ground it takes off 0.3 up with a push of
 // 0.15 along the facing it jumped with, held, with its speed back and no turning, until the jump
 // ends.
@@ -252,27 +193,6 @@ TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
     think(jumper);
     EXPECT_FLOAT_EQ(jumper.ai.move_params.turn_rate, 0.2f);
     EXPECT_FLOAT_EQ(jumper.facing, 2.0f);
-}
-
-// In the world: chasing the hero across the gap it stops at the edge, jumps and lands on the far
-// floor.
-TEST_F(EnemySkirmisherTest, Kind09LeapsTheGapToTheHeroOnTheFarFloor)
-{
-    use_script("action 3 2\ncall FUNCID_MARK 0\ncall FUNCID_WAIT 6\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 2\n"
-               "call FUNCID_MARK 2\ncall FUNCID_WAIT 60\n");
-    hero_pose({.position = {27.0f, 0.0f, 0.0f}});
-    GoActor& jumper = add_enemy(9, {16.0f, 0.0f, 0.0f}, 90); // facing +x
-    run();
-    actor_ai_set_alert(jumper);
-    bool jumped = false, landed = false;
-    for (int tick = 0; tick < 400 && !landed; ++tick) {
-        run();
-        jumped = jumped || jumping(jumper);
-        ASSERT_GT(position(jumper).y, -1.0f) << "fell into the gap at tick " << tick;
-        landed = jumper.on_ground && position(jumper).x > ENEMY_ARENA_FAR_FLOOR;
-    }
-    EXPECT_TRUE(jumped);
-    EXPECT_TRUE(landed);
 }
 
 // Every 600th tick it looks at its target through the map: behind the wall the target is lost and

@@ -83,7 +83,8 @@ TEST_F(EnemyToucherTest, Kind29TouchesOnlyRolledUpOnEveryFifthTick)
     const struct {
         std::int32_t action, tick_counter;
         bool armed;
-    } cases[] = {{k_resting, 10, true}, {k_resting, 11, false}, {ACTOR_ACTION_STAND, 10, false}, {7, 15, false}};
+    } cases[] = {
+        {k_resting, 10, true}, {k_resting, 11, false}, {ACTOR_ACTION_STAND, 10, false}, {7, 15, false}};
     GoActor& enemy = fighter(29);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << c.action << ", tick " << c.tick_counter);
@@ -198,10 +199,12 @@ TEST_F(EnemyToucherTest, Kind29BreaksOffAnApproachHeldTooLong)
         }
         enemy_set_move(enemy, ACTOR_CMD_NONE, 0);
         // The timer, then the break's chance and the wander's chance both failing.
-        rand_arrange([](std::span<const std::int32_t> v) { return v[1] % 1000 >= 200 && v[2] % 1000 >= 200; }, 3);
+        rand_arrange([](std::span<const std::int32_t> v) { return v[1] % 1000 >= 200 && v[2] % 1000 >= 200; },
+                     3);
         think(enemy);
         if (thinks == 62) {
-            EXPECT_TRUE(enemy.ai.move_command == ACTOR_CMD_WALK_TO || enemy.ai.move_command == ACTOR_CMD_STOP);
+            EXPECT_TRUE(enemy.ai.move_command == ACTOR_CMD_WALK_TO ||
+                        enemy.ai.move_command == ACTOR_CMD_STOP);
             EXPECT_GE(enemy.ai.command_timer, 60);
             EXPECT_LT(enemy.ai.command_timer, 240);
         } else {

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The bomb's words as it keeps them: the fuse (0 unlit) and the ticks it burnt out of reach.
-struct FuseWords {
-    std::uint32_t fuse;
-    std::uint32_t far_count;
-};
-
 constexpr std::int32_t k_walker_cast = 45;
 constexpr std::int32_t k_diver_cast = 44;
 constexpr std::int32_t k_diver_turn = 300;
@@ -46,7 +40,7 @@ protected:
         for (std::int32_t id : {136, 304})
             lasting_effect(id);
     }
-    static FuseWords& fuse_of(GoActor& bomb) { return bomb.ai.words<FuseWords>(); }
+    static Kind32Words& fuse_of(GoActor& bomb) { return bomb.ai.words<Kind32Words>(); }
     static void playing(GoActor& enemy, std::int32_t id, std::int32_t mark = 0)
     {
         enemy.script.SetAction(id);
@@ -81,9 +75,9 @@ TEST_F(EnemyTransformerTest, Kind32FuseLightsBurnsAndGoesOutOnlyEarly)
     struct Case {
         const char* what;
         float h;
-        FuseWords before;
+        Kind32Words before;
         std::optional<bool> light_chance; // the lighting's draw, after the unused one, below 60 in 1000
-        FuseWords after;
+        Kind32Words after;
         bool flash, stands;
     };
     const Case cases[] = {
@@ -226,7 +220,7 @@ TEST_F(EnemyTransformerTest, Kind32BlastSetsOffOnlyTheNearestLikeBomb)
         for (std::size_t i = 0; i < others.size(); ++i) {
             SCOPED_TRACE(i);
             const bool chained = c.chained == i;
-            const FuseWords& words = fuse_of(*others[i]);
+            const Kind32Words& words = fuse_of(*others[i]);
             EXPECT_EQ(words.fuse, chained ? 160u : c.neighbours[i].fuse);
             EXPECT_EQ(words.far_count, chained ? 0u : 9u);
             EXPECT_EQ(flashed(*others[i]), chained);

@@ -153,8 +153,9 @@ TEST_F(EnemyTurretTest, Kind28StandsAndAttacksWithinItsRange)
 
 TEST_F(EnemyTurretTest, Kind28HoldsItsNextAttackOffInTheWorld)
 {
-    use_script("action 7 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 10\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 10\n"
-               "call FUNCID_MARK 3\ncall FUNCID_WAIT 5\n");
+    use_script(
+        "action 7 3\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 10\ncall FUNCID_MARK 2\ncall FUNCID_WAIT 10\n"
+        "call FUNCID_MARK 3\ncall FUNCID_WAIT 5\n");
     GoActor& enemy = fighter(28, {0.0f, 0.0f, 10.0f}, k_pi);
     hero_pose({.position = {-5.0f, 0.0f, 10.0f}});
     enemy.ai.cooldown = 0;
@@ -192,13 +193,14 @@ TEST_F(EnemyTurretTest, TheRememberedWalkChoosesByTwoDrawsInOrder)
     };
     const Case cases[] = {
         {"the cooldown running", 5, ACTOR_CMD_RUN_TO, 0, 5.0f, true, true, ACTOR_CMD_STOP, 7, 0, 0},
-        {"the remembered stand returns", 0, ACTOR_CMD_RUN_TO, ACTOR_CMD_STOP, 5.0f, true, true, ACTOR_CMD_STOP, 7,
-         ACTOR_CMD_STOP, 0},
+        {"the remembered stand returns", 0, ACTOR_CMD_RUN_TO, ACTOR_CMD_STOP, 5.0f, true, true,
+         ACTOR_CMD_STOP, 7, ACTOR_CMD_STOP, 0},
         {"the first draw stands", 0, 0, 0, 5.0f, true, false, ACTOR_CMD_STOP, 50, ACTOR_CMD_STOP, 1},
         {"neither draw stands, near", 0, 0, 0, 5.0f, false, true, ACTOR_CMD_RUN_TO, 60, ACTOR_CMD_RUN_TO, 2},
         {"the second draw stands", 0, 0, 0, 8.0f, false, true, ACTOR_CMD_STOP, 50, ACTOR_CMD_STOP, 2},
         {"the second draw fails", 0, 0, 0, 8.0f, false, false, ACTOR_CMD_RUN_TO, 60, ACTOR_CMD_RUN_TO, 2},
-        {"near, the first draw passing", 0, 0, 0, 3.0f, true, true, ACTOR_CMD_RUN_TO, 60, ACTOR_CMD_RUN_TO, 2},
+        {"near, the first draw passing", 0, 0, 0, 3.0f, true, true, ACTOR_CMD_RUN_TO, 60, ACTOR_CMD_RUN_TO,
+         2},
     };
     GoActor& enemy = fighter(40);
     for (const Case& c : cases) {
@@ -272,7 +274,8 @@ TEST_F(EnemyTurretTest, Kind40HopsBackOrForward)
         EXPECT_FALSE(enemy.on_ground);
         EXPECT_FLOAT_EQ(enemy.vertical_speed, c.hop == ENEMY_LEAP_BACK ? 0.15f : 0.325f);
         EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP);
-        const float along = enemy.push_velocity.x * std::cos(c.facing) + enemy.push_velocity.z * std::sin(c.facing);
+        const float along =
+            enemy.push_velocity.x * std::cos(c.facing) + enemy.push_velocity.z * std::sin(c.facing);
         if (c.hop == ENEMY_LEAP_BACK)
             EXPECT_NEAR(along, -0.66f, 0.05f) << "within the half-radian spread";
         else
@@ -333,7 +336,8 @@ TEST_F(EnemyTurretTest, Kind40FiresOneArrowPerMarkStep)
         const char* what;
         std::vector<std::int32_t> marks;
         std::size_t shots;
-    } cases[] = {{"1, 2, 3", {1, 2, 3}, 3}, {"1, 3", {1, 3}, 1}, {"1, 1, 1", {1, 1, 1}, 1}, {"0, 2", {0, 2}, 0}};
+    } cases[] = {
+        {"1, 2, 3", {1, 2, 3}, 3}, {"1, 3", {1, 3}, 1}, {"1, 1, 1", {1, 1, 1}, 1}, {"0, 2", {0, 2}, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t before = shots().size();
