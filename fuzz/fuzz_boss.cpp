@@ -1,16 +1,16 @@
 // The boss command and the bosses' Init in the fuzz room: an event script of the input's code words
 // runs in one of the boss arenas, where its boss commands make, move, turn, fade and kill the
 // arena's boss from the input's model variant, for 120 whole ticks, every fourth drawn. Byte 0
-// chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the model
-// variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare. With bit 6 set the
-// run lasts 480 whole ticks, long enough for GoBoss3's phase change to wake it (450 ticks) and
-// short enough for an input within a second. With bit 7 set, byte 1 gives the boss a starting
-// HP, byte 1 / 255 of its maximum, set once the creation command has made it; below 1 its first
-// live part also takes 1 damage, so that a class whose defeat starts in its damage step takes
-// that road. The rest (from byte 1, or byte 2 with bit 7) is action 0's code, as the event-script
-// target takes it. A boss whose models the arena has not (a class without demo models) is not
-// made, as in the game. The arena holds the models of the meshes its boss makes (GoBoss2's bridge
-// tiles), and GoBoss2's and GoBoss3's the statue their commands move.
+// chooses the place: bits 0-2 the arena (the arena table's folders in its order), bits 3-4 the
+// model variant (the demo's, few points, no ranges, no named nodes); bit 5 is spare. With bit 6 set
+// the run lasts 480 whole ticks, long enough for GoBoss3's phase change to wake it (450 ticks) and
+// for GoBoss7's flame pass and ball, whose coverage a shorter run loses. With bit 7 set, byte 1
+// gives the boss a starting HP, byte 1 / 255 of its maximum, set once the creation command has made
+// it; below 1 its first live part also takes 1 damage, so that a class whose defeat starts in its
+// damage step takes that road. The rest (from byte 1, or byte 2 with bit 7) is action 0's code, as
+// the event-script target takes it. A boss whose models the arena has not (a class without demo
+// models) is not made, as in the game. The arena holds the models of the meshes its boss makes
+// (GoBoss2's bridge tiles), and GoBoss2's and GoBoss3's the statue their commands move.
 #include "doubles/boss_world.h"
 #include "fuzz_world.h"
 #include "game/g_scn_data.h"

@@ -180,6 +180,11 @@ public:
         ResrcMgr::ReleasePool(RESRC_POOL_MODEL);
         scn_data_free();
         scene_state_reset(); // a script or an exit may have asked for a scene change
+        // The input's files and the archive made of them go too: an input that kept them until the
+        // next one's opening would allocate more than it frees whenever its files outnumber the last
+        // input's, and libFuzzer runs every such input twice to look for a leak.
+        m_files.clear();
+        vfs_close_all();
         if (HasFailure()) std::abort();
     }
 

@@ -51,6 +51,32 @@ TEST(D3DXMatrix, RowVectorsGoThroughTheFirstFactorFirst)
     EXPECT_EQ(translate._41, 1.0f); // translation lives in the fourth row
 }
 
+// Every element is its row of the first factor by its column of the second, whole numbers so the
+// sums are exact; the product may be written over either factor.
+TEST(D3DXMatrix, MultiplyIsTheRowByColumnProduct)
+{
+    D3DXMATRIX a, b;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            a.m[row][column] = static_cast<float>(row * 4 + column + 1);
+            b.m[row][column] = static_cast<float>((row * 4 + column) * 3 - 17);
+        }
+    D3DXMATRIX product;
+    D3DXMatrixMultiply(&product, &a, &b);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[row][k] * b.m[k][column];
+            EXPECT_EQ(product.m[row][column], sum) << row << ", " << column;
+        }
+    D3DXMATRIX over_first = a, over_second = b;
+    D3DXMatrixMultiply(&over_first, &over_first, &b);
+    D3DXMatrixMultiply(&over_second, &a, &over_second);
+    EXPECT_TRUE(over_first == product);
+    EXPECT_TRUE(over_second == product);
+}
+
 TEST(D3DXMatrix, RotationsTurnClockwiseLookingDownTheAxis)
 {
     D3DXMATRIX m;

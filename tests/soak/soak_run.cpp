@@ -13,6 +13,7 @@
 #include "game/g_scn_data.h"
 #include "game/g_settings.h"
 #include "game/save_loaded.h"
+#include "gfx/go_popup.h"
 #include "lowlv/audio/audio_mgr.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_settings.h"
@@ -137,6 +138,68 @@ std::vector<std::int32_t> pool_counts()
     return counts;
 }
 
+// What the hero carries into a scene that can make objects on its first tick: its hit points, its
+// ailments with their timers, and the floor it stands on.
+std::string hero_told()
+{
+    const PlayState& ps = g_play_state;
+    std::string text = "hero hp " + std::to_string(ps.status.hp) + " of " + std::to_string(ps.status.max_hp) +
+                       ", ailments " + std::to_string(ps.ailment_bits) + ", their ticks";
+    for (const std::int32_t ticks : ps.ailment_ticks)
+        text += " " + std::to_string(ticks);
+    if (g_player) {
+        const D3DXVECTOR3 at = actor_position(*g_player);
+        text += ", floor surface " + std::to_string(g_player->standing_surface) + ", at " +
+                std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z);
+    }
+    return text + "\n";
+}
+
+// An object by its class and role; a popup also by its text, colour and age in ticks.
+std::string object_told(const GoBase& object)
+{
+    std::string text =
+        "class " + std::to_string(object.GetClassCode()) + " role " + std::to_string(object.role);
+    if (object.GetClassCode() == GO_CLASS_POPUP) {
+        const auto& popup = static_cast<const GoPopup&>(object);
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(popup.colour & 0xFFFFFF));
+        text += " \"" + std::string(popup.text) + "\" colour " + colour + " ticks " +
+                std::to_string(popup.tick_counter);
+    }
+    return text;
+}
+
+// Each pool whose count differs from the first entry's, with the objects it holds now.
+std::string pools_told(const std::vector<std::int32_t>& first, const std::vector<std::int32_t>& now)
+{
+    std::string text = hero_told();
+    const std::span<const ObjPoolRow> rows = obj_pool_rows();
+    for (std::size_t n = 0; n < rows.size() && n < first.size() && n < now.size(); ++n) {
+        if (first[n] == now[n]) continue;
+        text += "pool " + std::to_string(n) + " (class " + std::to_string(rows[n].class_code) +
+                "): " + std::to_string(first[n]) + " at the first entry, " + std::to_string(now[n]) +
+                " now\n";
+        if (rows[n].class_code == 0) continue;
+        for (std::int32_t i = 0; i < rows[n].pool->count; ++i)
+            text += "  " + object_told(*static_cast<const GoBase*>(rows[n].pool->active[i])) + "\n";
+    }
+    return text;
+}
+
+// The state as text, its arrival's place bit for bit.
+std::string entry_state_told(const SoakEntryState& state)
+{
+    char text[256];
+    const ArrivalRecord& arrival = state.arrival;
+    std::snprintf(
+        text, sizeof text,
+        "scene %d, companions %#x, camp menu %d, arrival \"%.80s\" at %a %a %a facing %a, entry value %d\n",
+        state.scene, state.companions, state.camp_menu, arrival.tag, arrival.position[0], arrival.position[1],
+        arrival.position[2], arrival.facing, arrival.entry_value);
+    return text;
+}
+
 // A cycle's places with the title: the title's start leads to the first map, and the cycle goes on
 // to the second, the rooms where the player saves and loads; then places drawn at random from the
 // run's list, those not seen yet in the run first, so that the short soak's few cycles go through
@@ -218,6 +281,16 @@ std::string soak_report(const SoakFigures& f)
                   mib(f.cycles.front().rss), mib(low_rss->rss), mib(high_rss->rss), mib(f.cycles.back().rss));
     report += text;
     return report;
+}
+
+SoakEntryCheck SoakEntryBook::enter(const SoakEntryState& state, const std::vector<std::int32_t>& pools)
+{
+    const std::string told = entry_state_told(state);
+    const auto [first, inserted] = m_first.try_emplace(told, pools);
+    if (inserted) return {};
+    SoakEntryCheck check{.compared = true};
+    if (first->second != pools) check.difference = told + pools_told(first->second, pools);
+    return check;
 }
 
 // Each figure of a cycle, or of the next one where that stands lower: a cache that empties by the
@@ -342,6 +415,7 @@ SoakFigures Soak::run(int frames, std::uint32_t seed, std::vector<SoakPlace> pla
         // pending at the end of the frame that entered it.
         const bool entering = (g_scene_pending & SCENE_PENDING_ENTER) != 0;
         const std::int32_t scene_before = g_play_state.scene_id;
+        if (entering) m_arrival = g_play_state.arrival;
         pass(chance(10) ? pick(1, 5) * k_tick / 2 : k_tick);
         if (entering && (!(g_scene_pending & SCENE_PENDING_ENTER) || g_play_state.scene_id != scene_before)) {
             entered_scene(figures, handed_over);
@@ -587,12 +661,14 @@ void Soak::entered_scene(SoakFigures& figures, bool handed_over)
                                         ps.magic_charge > 0.0f || ps.charge_level > 0);
     if (!hero_acts) {
         const bool camp_menu = g_pool_wndmain2.count > 0;
-        const auto [first, inserted] =
-            m_pools.try_emplace({scene, following_companions(), camp_menu}, pool_counts());
-        if (!inserted) {
-            EXPECT_EQ(pool_counts(), first->second) << "the pools after the scene's entry";
-            ++(camp_menu ? figures.camp_menu_entries_compared : figures.entries_compared);
-        }
+        const SoakEntryCheck check = m_entries.enter({.scene = scene,
+                                                      .companions = following_companions(),
+                                                      .camp_menu = camp_menu,
+                                                      .arrival = m_arrival},
+                                                     pool_counts());
+        EXPECT_EQ(check.difference, "") << "the pools after the scene's entry, at frame " << figures.frames
+                                        << " of cycle " << figures.cycles.size();
+        if (check.compared) ++(camp_menu ? figures.camp_menu_entries_compared : figures.entries_compared);
     }
 
     if (SteamUserStats()) {

@@ -13,7 +13,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,6 +39,32 @@ std::vector<SoakPlace> soak_places();
 // The fixed half of the places that the short soak's seed visits: seed 1 every other place from
 // the first, seed 2 the rest.
 std::vector<SoakPlace> soak_half(std::uint32_t seed);
+
+// The state a scene is entered in, as far as it decides what the entry's first tick makes: the
+// scene, the companions following the hero into it, the camp menu standing, and the arrival that
+// places the hero (an exit's, a retry's or a load's; none when the scene puts him): where he stands,
+// a door's script may greet him at once.
+struct SoakEntryState {
+    std::int32_t scene = 0;
+    std::uint32_t companions = 0;
+    bool camp_menu = false;
+    ArrivalRecord arrival{};
+};
+
+// What an entry's comparison found.
+struct SoakEntryCheck {
+    bool compared = false;  // the first entry in its state is only kept
+    std::string difference; // empty while the pools are the first entry's
+};
+
+// The pools after each scene entry against those after the first entry made in the same state.
+class SoakEntryBook {
+public:
+    SoakEntryCheck enter(const SoakEntryState& state, const std::vector<std::int32_t>& pools);
+
+private:
+    std::map<std::string, std::vector<std::int32_t>> m_first; // by the state's text
+};
 
 struct SoakFigures {
     std::uint32_t seed = 0;
@@ -103,9 +128,8 @@ private:
     std::vector<SoakPlace> m_places;
     std::set<std::int32_t> m_visited;     // this cycle
     std::set<std::int32_t> m_run_visited; // of the places, in the whole run
-    // Per scene, the companions following into it and the camp menu standing, at its first entry
-    // so.
-    std::map<std::tuple<std::int32_t, std::uint32_t, bool>, std::vector<std::int32_t>> m_pools;
+    SoakEntryBook m_entries;
+    ArrivalRecord m_arrival{};        // of the entry under way
     std::map<int, PlayState> m_slots; // as each slot was saved
     std::int32_t m_stats_stored = -1;
     std::chrono::steady_clock::time_point m_audio_full_since{};

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -67,5 +69,47 @@ TEST(SoakPlaces, TheTwoSeedsHalvesAreDisjointAndTogetherHoldEveryPlace)
         const auto found = both.find(scene);
         ASSERT_NE(found, both.end());
         EXPECT_EQ(found->second, time_attack);
+    }
+}
+
+// An entry's pools are compared with those of the scene's first entry in the same state only: the
+// hero brought in by an exit's arrival (or a retry's, or a load's) may stand at a door whose script
+// greets him with a popup on the first tick, where the scene's own start does not. Every entry
+// after the first in a state is compared, and a difference names the state and the pools.
+TEST(SoakEntries, AnEntryIsComparedWithTheFirstMadeInTheSameState)
+{
+    const SoakEntryState plain{.scene = 30};
+    SoakEntryState by_door = plain;
+    by_door.arrival = {.position = {4.0f, 0.0f, -2.5f}, .facing = 1.5f, .entry_value = 1};
+    std::snprintf(by_door.arrival.tag, sizeof by_door.arrival.tag, "from_hall");
+    SoakEntryState under_menu = plain;
+    under_menu.camp_menu = true;
+    const std::vector<std::int32_t> pools = {3, 1, 0, 2}, one_popup_more = {3, 1, 1, 2};
+
+    const struct {
+        SoakEntryState state;
+        std::vector<std::int32_t> pools;
+        bool compared;
+        bool differs;
+    } entries[] = {
+        {plain, pools, false, false},
+        {by_door, one_popup_more, false, false}, // a state's first entry is kept
+        {plain, pools, true, false},
+        {by_door, one_popup_more, true, false},
+        {under_menu, one_popup_more, false, false},
+        {plain, one_popup_more, true, true}, // one object more than the state's first entry
+        {by_door, pools, true, true},
+        {under_menu, one_popup_more, true, false},
+    };
+    SoakEntryBook book;
+    int n = 0;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE("entry " + std::to_string(n++));
+        const SoakEntryCheck check = book.enter(entry.state, entry.pools);
+        EXPECT_EQ(check.compared, entry.compared);
+        EXPECT_EQ(!check.difference.empty(), entry.differs) << check.difference;
+        if (!entry.differs) continue;
+        for (const char* told : {"scene 30", "pool 2 ("})
+            EXPECT_NE(check.difference.find(told), std::string::npos) << check.difference;
     }
 }

@@ -524,7 +524,7 @@ void write_owned_script_seeds(SeedWriter& seeds)
 // Byte 0 picks the arena (the arena table's folders in its order: GoBoss1's is the first, GoBoss2's
 // the second, GoBoss3's the third, GoBoss4's the fourth, GoBoss5's the fifth and sixth, GoBoss7's the
 // seventh and, until game flag 234, the eighth, GoBoss8's the eighth after it) and the model variant (bits
-// 3-4: 0 the demo's, 1 few points, 3 no named nodes); bit 6 makes the run 900 ticks long; with bit 7 byte 1
+// 3-4: 0 the demo's, 1 few points, 3 no named nodes); bit 6 makes the run 480 ticks long; with bit 7 byte 1
 // is the boss's starting HP in 255ths of its maximum; the rest is action 0's code words.
 constexpr std::uint8_t k_boss1_arena = 0;
 constexpr std::uint8_t k_boss2_arena = 1;
