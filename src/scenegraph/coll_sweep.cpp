@@ -205,15 +205,17 @@ Vec3 closest_point(const SolverTriangle& shape, const Vec3& p, float plane_dista
     return inside_triangle(shape.triangle, on_plane, 0) ? on_plane : nearest_boundary(shape, on_plane).point;
 }
 
-// The sphere reaches the vertex when the ray from the vertex back along the motion meets it.
+// The sphere reaches the vertex when the ray from the vertex back along the motion meets it. The
+// near miss is measured across the motion: as the difference of two squared lengths it would be
+// lost to rounding for a vertex far along a long move.
 bool vertex_contact(const Vec3& vertex, const Mover& mover, CollisionContact& contact)
 {
     Vec3 w = sub(vertex, mover.centre);
     float b = dot(w, mover.direction);
-    float closest_squared = dot(w, w) - b * b;
+    Vec3 across = sub(w, mul(mover.direction, b));
+    float closest_squared = dot(across, across);
     if (closest_squared >= GRAZE_SQUARED) return false;
-    float discriminant = 1 - closest_squared;
-    float t = b - math_sqrt_fast(discriminant);
+    float t = b - math_sqrt_fast(1 - closest_squared);
     Vec3 centre_at = add(mover.centre, mul(mover.direction, t));
     Vec3 normal = unit_or(sub(centre_at, vertex), mul(mover.direction, -1));
     if (dot(sub(mover.centre, vertex), normal) <= 0) return false;
@@ -223,7 +225,8 @@ bool vertex_contact(const Vec3& vertex, const Mover& mover, CollisionContact& co
     return true;
 }
 
-// The sphere's centre reaches distance 1 from the edge's line, touching it within the edge.
+// The sphere's centre reaches distance 1 from the edge's line, touching it within the edge. The
+// near miss is measured across the motion, as for a vertex.
 bool edge_contact(const BoundaryPoint& edge, const Mover& mover, CollisionContact& contact)
 {
     Vec3 w = sub(mover.centre, edge.edge_start);
@@ -231,11 +234,11 @@ bool edge_contact(const BoundaryPoint& edge, const Mover& mover, CollisionContac
     Vec3 d_across = sub(mover.direction, mul(edge.edge_unit, dot(mover.direction, edge.edge_unit)));
     float a = dot(d_across, d_across);
     if (a < PARALLEL_LIMIT) return false;
-    float b = dot(w_across, d_across);
-    float closest_squared = dot(w_across, w_across) - b * b / a;
+    float closest_t = -dot(w_across, d_across) / a;
+    Vec3 closest = add(w_across, mul(d_across, closest_t));
+    float closest_squared = dot(closest, closest);
     if (closest_squared >= GRAZE_SQUARED) return false;
-    float discriminant = b * b - a * (dot(w_across, w_across) - 1);
-    float t = (-b - math_sqrt_fast(std::max(discriminant, 0.0f))) / a;
+    float t = closest_t - math_sqrt_fast((1 - closest_squared) / a);
     Vec3 centre_at = add(mover.centre, mul(mover.direction, t));
     float e = dot(sub(centre_at, edge.edge_start), edge.edge_unit);
     float along = e / edge.edge_length;

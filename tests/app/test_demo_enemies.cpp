@@ -199,7 +199,10 @@ TEST_F(DemoEnemies, TheBatFliesAtItsHeightAndLowerNearTheHero)
     EXPECT_LT(near_low, DEMO_BAT_HOVER - 0.25f) << "lower near the hero";
 }
 
-// The second room: the wolf chasing the hero over the stone step climbs onto its top.
+// The second room: the wolf chasing the hero over the stone step climbs onto its top. Its chase
+// starts before the step, facing the hero beyond it: left where it noticed the hero, the wolf goes
+// round the step and fights beside it, and whether it ever hops up then turns on every bit of its
+// long way there.
 TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
 {
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
@@ -225,8 +228,10 @@ TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
     across.y = 0.0f;
     D3DXVec3Normalize(&across, &across);
     hold_hero_at(step.x + across.x * 3.0f, step.z + across.z * 3.0f);
+    actor_set_position(step - across * 2.0f + D3DXVECTOR3(0.0f, 0.5f, 0.0f), *wolf,
+                       std::atan2(across.z, across.x));
     bool on_top = false;
-    for (int frame = 0; frame < 1500 && !on_top; ++frame) {
+    for (int frame = 0; frame < 300 && !on_top; ++frame) {
         run_unharmed(1);
         const D3DXVECTOR3 at = actor_position(*wolf);
         const bool over = std::fabs(at.x - step.x) < 1.0f && std::fabs(at.z - step.z) < 1.0f;

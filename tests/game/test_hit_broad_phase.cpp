@@ -295,7 +295,8 @@ TEST_F(BroadPhase, QueriesBeyondTheMeshesOrNotFiniteAnswerAsTheFullSearch)
 
 // Sweeps of every shape answer as the full search among the dense room's props, each run twice in
 // a row (the second goes through the triangles the first prepared): long diagonals through props,
-// moves along the floor, moves of no length and moves that start far outside the grid.
+// moves along the floor, moves of no length, moves that start far outside the grid and long ones
+// from there into the room, where a near miss of a corner far from the start must still read as one.
 TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
 {
     BenchRoom room(true, "AC");
@@ -328,6 +329,11 @@ TEST_F(BroadPhase, SweepsOfEveryShapeAnswerAsTheFullSearch)
              return Move{far + room.step(i), far + room.step(i) * 4.0f};
          },
          false},
+        {"from outside the grid into the room",
+         [](const BenchRoom& room, std::size_t i) {
+             const D3DXVECTOR3 far(400.0f, 2.0f, -300.0f);
+             return Move{far + room.step(i), room.point(i)};
+         }},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);

@@ -228,6 +228,40 @@ TEST_F(SweepTest, MeetsTheEdgesAndVerticesOfATriangle)
     expect_near(sweep({1.5f, -0.6f, 0.5f}, motion, R).position, {-0.5f, -0.6f, 0.5f});
 }
 
+// A long move that passes a triangle's corner or edge farther than the radius goes by untouched,
+// one that comes nearer is turned aside: the near miss is measured across the motion, where its
+// length from hundreds of units away does not round it away.
+TEST_F(SweepTest, ALongMoveIsTouchedOnlyByCornersAndEdgesWithinItsReach)
+{
+    QcoImage image = qco_image({{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {}}}, 0);
+    image.root.min = {-1000, -1000, -1000};
+    image.root.max = {1000, 1000, 1000};
+    parse(image);
+    constexpr float R = 0.5f;
+    struct Case {
+        const char* name;
+        Vec3 start;
+        Vec3 motion;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"past the corner at 0.64", {500, -0.45f, -0.45f}, {-1000, 0, 0}, false},
+        {"past the corner at 0.52", {500, -0.37f, -0.37f}, {-1000, 0, 0}, false},
+        {"past the corner aslant", {400, 300, -0.6f}, {-800, -600, 0}, false},
+        {"past the edge at 0.55", {500, 0.5f, -0.55f}, {-1000, 0, 0}, false},
+        {"past the edge aslant", {300, 0.5f, -400.9167f}, {-600, 0, 800}, false},
+        {"by the corner at 0.42", {500, -0.3f, -0.3f}, {-1000, 0, 0}, true},
+        {"by the edge at 0.45", {500, 0.5f, -0.45f}, {-1000, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 end{c.start.x + c.motion.x, c.start.y + c.motion.y, c.start.z + c.motion.z};
+        const Vec3 got = sweep(c.start, c.motion, R).position;
+        const bool untouched = got.x == end.x && got.y == end.y && got.z == end.z;
+        EXPECT_EQ(untouched, !c.touches) << got.x << ", " << got.y << ", " << got.z;
+    }
+}
+
 TEST_F(SweepTest, ABodyRestingOnAFaceDoesNotSinkAtAGlancingAngle)
 {
     // Half a millionth inside the wall, as slides leave bodies after rounding: the hit of the

@@ -159,11 +159,10 @@ GoBoss7::~GoBoss7()
 
 void GoBoss7::VisitSolidShapes(BossShapeVisit visit, void* user) const
 {
-    for (std::uint8_t b = 0; b < body_count; ++b) {
-        const BossShapes& shapes = bodies[b]->shapes;
-        for (std::uint32_t i = 0; i < shapes.count; ++i)
-            visit(*shapes.at(i), user);
-    }
+    // The push-out walks a chain whole from the shape it is given: handing it every link as well
+    // would test each chain's tail again once per link before it, and find nothing new.
+    for (std::uint8_t b = 0; b < body_count; ++b)
+        if (const HitShape* head = bodies[b]->shapes.at(0)) visit(*head, user);
 }
 
 void GoBoss7::ReleaseDeviceObjects()

@@ -137,7 +137,7 @@ class GoBoss7 : public GoBoss {
 public:
     GoBoss7();
     ~GoBoss7() override;
-    // The three bodies' chains, not the object's own shape.
+    // The three bodies' chains, each by its head, not the object's own shape.
     void VisitSolidShapes(BossShapeVisit visit, void* user) const override;
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;

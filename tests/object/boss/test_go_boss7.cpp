@@ -431,6 +431,73 @@ TEST_F(GoBoss7Test, TheHeroIsPushedOutOfEachBodysChain)
     }
 }
 
+// The push-out is handed each body's chain once, by its head: it walks the chain itself.
+TEST_F(GoBoss7Test, ThePushOutIsHandedEachBodysChainOnceByItsHead)
+{
+    GoBoss7& boss = make();
+    run(1);
+    std::vector<const HitShape*> visited;
+    boss.VisitSolidShapes(
+        [](const HitShape& shape, void* user) {
+            static_cast<std::vector<const HitShape*>*>(user)->push_back(&shape);
+        },
+        &visited);
+    const std::vector<const HitShape*> heads = {boss.bodies[0]->shapes.first, boss.bodies[1]->shapes.first,
+                                                boss.bodies[2]->shapes.first};
+    EXPECT_EQ(visited, heads);
+}
+
+// The hero set beside every sphere of the three chains, just inside, at and just outside its
+// reach, is bumped exactly where one of the spheres alone meets it: away from the first sphere
+// met in body and chain order.
+TEST_F(GoBoss7Test, AHeroBesideAnySphereIsBumpedAsByThatSphereAlone)
+{
+    GoBoss7& boss = make();
+    run(1);
+    const float reaches[] = {0.5f, 0.99f, 1.01f, 1.5f};
+    const float m = 0.025f; // the least bump: the hero stands still
+    int bumped = 0;
+    int missed = 0;
+    for (std::uint8_t b = 0; b < 3; ++b) {
+        const BossShapes& chain = boss.bodies[b]->shapes;
+        for (std::uint32_t i = 0; i < chain.count; ++i)
+            for (const float reach : reaches) {
+                SCOPED_TRACE("body " + std::to_string(b) + " sphere " + std::to_string(i) + " reach " +
+                             std::to_string(reach));
+                const HitShape& sphere = *chain.at(i);
+                const float apart = reach * (sphere.radius + hero().hit_shape.radius);
+                hero().hit_shape.centre =
+                    D3DXVECTOR3(sphere.centre) + D3DXVECTOR3(apart * 0.6f, 0.0f, apart * 0.8f);
+                hero().move_speed = 0.0f;
+                hero().bump_velocity = D3DXVECTOR3();
+                combat_tick_hit_once_list(hero());
+                actor_resolve_body_collisions(hero());
+
+                std::optional<float> angle;
+                for (std::uint8_t c = 0; c < 3 && !angle; ++c) {
+                    const BossShapes& other = boss.bodies[c]->shapes;
+                    for (std::uint32_t j = 0; j < other.count && !angle; ++j) {
+                        HitShape alone = *other.at(j);
+                        alone.next = nullptr;
+                        HitResult result{};
+                        if (combat_test_hit_shapes(result, hero().hit_shape, alone)) angle = result.angle;
+                    }
+                }
+                if (!angle) {
+                    ++missed;
+                    EXPECT_EQ(hero().bump_velocity, D3DXVECTOR3());
+                    continue;
+                }
+                ++bumped;
+                const int step = math_heading_index(*angle);
+                expect_near(hero().bump_velocity,
+                            {-math_table_cos(step) * m, 0.0f, -math_table_sin(step) * m});
+            }
+    }
+    EXPECT_GT(bumped, 0);
+    EXPECT_GT(missed, 0);
+}
+
 // The bursts run over the three chains with one flag per index: an index bursts on one body only.
 TEST_F(GoBoss7Test, TheBurstsShareTheirFlagsOverTheThreeChains)
 {
