@@ -8,6 +8,7 @@
 #include "platform/impl/d3d8_gl.h"
 #include "platform/impl/d3d8_gl_api.h"
 #include "platform/impl/d3d8_gl_commands.h"
+#include "platform/impl/d3d8_gl_pass_stats.h"
 #include "platform/impl/d3d8_gl_pipeline.h"
 #include "platform/impl/d3d8_gl_shadow.h"
 #include "platform/impl/d3d8_gl_vs.h"
@@ -552,6 +553,8 @@ private:
     GlProgram& program(const D3D8GlProgramKey& key);
     GlProgram* set_up_pipeline(const D3DDeviceState& state);
     void submit(const D3DDeviceState& state, const D3DDrawCall& call);
+    // With pass statistics on, a call of another kind than the group's ends it and starts one.
+    void group(const std::string& kind);
     GLuint sampler_for(DWORD stage, const DWORD* stage_states);
     GLuint make_sampler(const DWORD* stage_states);
 
@@ -593,6 +596,7 @@ private:
         GlProgram* program;
     };
     std::optional<SetPipeline> m_pipeline;
+    std::unique_ptr<GlPassStats> m_stats = GlPassStats::from_environment();
 };
 
 GlBackend::GlBackend(IDirect3DDevice8& device, SDL_Window* window, SDL_GLContext context)
@@ -616,6 +620,7 @@ GlBackend::~GlBackend()
 {
     send_pass();
     if (make_current()) {
+        m_stats.reset();
         release_swap_chain();
         m_fences.clear();
         for (auto& [key, made] : m_programs)
@@ -978,6 +983,7 @@ void GlBackend::bind_targets(const D3DDeviceState& state)
 void GlBackend::clear(const D3DDeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
                       D3DCOLOR color, float z, DWORD stencil)
 {
+    if (m_stats) group(d3d8_gl_clear_kind(m_device, state));
     if (!ready_to_record()) return;
     bind_targets(state);
     GLbitfield mask = 0;
@@ -1306,8 +1312,19 @@ GlProgram* GlBackend::set_up_pipeline(const D3DDeviceState& state)
     return &made;
 }
 
+void GlBackend::group(const std::string& kind)
+{
+    if (kind == m_stats->kind() || !settle()) return;
+    m_stats->end();
+    m_stats->begin(kind);
+}
+
 void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
 {
+    if (m_stats) {
+        group(d3d8_gl_draw_kind(m_device, state, call.type));
+        m_stats->count_draw();
+    }
     if (!ready_to_record()) return;
     GlProgram* made = set_up_pipeline(state);
     if (!made) return;
@@ -1339,6 +1356,7 @@ void GlBackend::submit(const D3DDeviceState& state, const D3DDrawCall& call)
 
 HRESULT GlBackend::present(const D3DDeviceState&)
 {
+    if (m_stats) group("present");
     if (!settle()) return D3D_OK;
     GLsizei w = GLsizei(m_width), h = GLsizei(m_height);
     g_gl.glDisable(GL_SCISSOR_TEST);
@@ -1355,6 +1373,10 @@ HRESULT GlBackend::present(const D3DDeviceState&)
     m_fences.set(); // covers the frame's draws
     m_fences.prune();
     m_shadow.forget(); // presentation sets its own state
+    if (m_stats) {
+        m_stats->end();
+        m_stats->presented();
+    }
     return D3D_OK;
 }
 

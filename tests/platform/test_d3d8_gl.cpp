@@ -1,14 +1,20 @@
 #include "gl_device_fixture.h"
 
 #include "platform/impl/d3d8_gl.h"
+#include "platform/impl/d3d8_gl_pass_stats.h"
 
 #include "lib/vso_writer.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1047,4 +1053,67 @@ TEST_F(D3D8GlTest, DynamicBuffersDrawWhatEachLockWrote)
     EXPECT_TRUE(near_color(at(image, 20, 12), 0xFFFF00FF, 0));
     for (int i = k_discards - 8; i < k_discards; ++i)
         EXPECT_TRUE(near_color(at(image, UINT(8 * (i % 8) + 4), 20), 0xFF000000 | DWORD(i), 0)) << i;
+}
+
+// A device made with the pass statistics on: the table is written when the device goes.
+class D3D8GlPassStatsTest : public D3D8GlTest {
+protected:
+    struct Row {
+        unsigned long long groups, draws, shaded, samples, rasteriser_ns;
+    };
+
+    // The table by kind, read once the device has gone; "presents" counts in its groups.
+    std::map<std::string, Row> release_and_read()
+    {
+        m_device->SetStreamSource(0, nullptr, 0);
+        m_vertices->Release();
+        m_vertices = nullptr;
+        EXPECT_EQ(m_device->Release(), 0u);
+        m_device = nullptr;
+        std::map<std::string, Row> table;
+        std::ifstream in(m_folder.host("passes.tsv"));
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t tab = line.find('\t');
+            Row row{};
+            std::istringstream(line.substr(tab + 1)) >> row.groups >> row.draws >> row.shaded >>
+                row.samples >> row.rasteriser_ns;
+            table[line.substr(0, tab)] = row;
+        }
+        return table;
+    }
+
+    TempFolder m_folder;
+    EnvOverride m_stats{D3D8_GL_PASS_STATS_VARIABLE, m_folder.host("passes.tsv")};
+};
+
+TEST_F(D3D8GlPassStatsTest, ChargesEachKindOfPassItsGroupsDrawsAndSamples)
+{
+    const std::string opaque = "back buffer | screen-space stride 28 | opaque, no depth | strip";
+    const std::string blended = "back buffer | screen-space stride 28 | blended, no depth | strip";
+    clear(0xFF000000);
+    quad(0, 0, 8, 8, 0xFFFFFFFF);
+    quad(8, 0, 16, 8, 0xFFFFFFFF);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    quad(0, 8, 4, 12, 0xFFFFFFFF);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    quad(16, 0, 24, 8, 0xFF00FF00);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<DWORD> image = pixels();
+    EXPECT_TRUE(near_color(at(image, 4, 4), 0xFFFFFFFF, 0)) << "the grouped draws still reach the target";
+    EXPECT_TRUE(near_color(at(image, 20, 4), 0xFF00FF00, 0));
+
+    const std::map<std::string, Row> table = release_and_read();
+    std::string kinds;
+    for (const auto& [kind, row] : table)
+        kinds += kind + "\n";
+    ASSERT_TRUE(table.contains(opaque) && table.contains(blended)) << kinds;
+    EXPECT_EQ(table.at("presents").groups, 1u);
+    EXPECT_EQ(table.at(opaque).groups, 2u) << "a kind met again after another starts a second group";
+    EXPECT_EQ(table.at(opaque).draws, 3u);
+    EXPECT_EQ(table.at(opaque).samples, 3u * 64u);
+    EXPECT_GE(table.at(opaque).shaded, table.at(opaque).samples);
+    EXPECT_EQ(table.at(blended).draws, 1u);
+    EXPECT_EQ(table.at(blended).samples, 16u);
+    EXPECT_EQ(table.at("back buffer | clear").groups, 1u);
+    EXPECT_EQ(table.at("present").groups, 1u);
 }
