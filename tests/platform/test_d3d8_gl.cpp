@@ -377,6 +377,45 @@ TEST_F(D3D8GlTest, DepthTestKeepsTheNearerSurface)
     EXPECT_TRUE(near_color(at(image, 20, 4), 0xFF00FFFF, 0));
 }
 
+// A clear of the depth alone keeps the stencil beside it once a stencil clear or a draw has
+// written it: a quad tested for that stencil value still lands.
+class D3D8GlStencilTest : public D3D8GlTest {
+protected:
+    void expect_kept_by_depth_clear()
+    {
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_device->SetRenderState(D3DRS_STENCILREF, 5);
+        m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        quad(0, 0, 8, 8, 0xFFFF0000);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        EXPECT_TRUE(near_color(at(pixels(), 4, 4), 0xFFFF0000, 0));
+    }
+};
+
+TEST_F(D3D8GlStencilTest, ADepthClearKeepsAStencilAClearWrote)
+{
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000,
+                              1.0f, 5),
+              D3D_OK);
+    expect_kept_by_depth_clear();
+}
+
+TEST_F(D3D8GlStencilTest, ADepthClearKeepsAStencilADrawWrote)
+{
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    clear(0xFF000000);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_device->SetRenderState(D3DRS_STENCILREF, 5);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    quad(0, 0, 8, 8, 0xFF000000);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    expect_kept_by_depth_clear();
+}
+
 TEST_F(D3D8GlTest, PresentShowsTheFrameThatGetFrontBufferReads)
 {
     clear(0xFF336699);
