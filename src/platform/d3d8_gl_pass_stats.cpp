@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -95,6 +96,8 @@ std::unique_ptr<GlPassStats> GlPassStats::from_environment()
 GlPassStats::GlPassStats(std::string path) : m_path(std::move(path))
 {
     g_gl.glGenQueries(2, m_queries);
+    const auto* extensions = reinterpret_cast<const char*>(g_gl.glGetString(GL_EXTENSIONS));
+    m_counts_shading = extensions && std::strstr(extensions, "GL_ARB_pipeline_statistics_query");
 }
 
 GlPassStats::~GlPassStats()
@@ -109,18 +112,18 @@ void GlPassStats::begin(const std::string& kind)
     m_draws = 0;
     m_others_at_begin = others_cpu_ns();
     g_gl.glBeginQuery(GL_SAMPLES_PASSED, m_queries[0]);
-    g_gl.glBeginQuery(k_fragment_shader_invocations, m_queries[1]);
+    if (m_counts_shading) g_gl.glBeginQuery(k_fragment_shader_invocations, m_queries[1]);
 }
 
 void GlPassStats::end()
 {
     if (m_kind.empty()) return;
     g_gl.glEndQuery(GL_SAMPLES_PASSED);
-    g_gl.glEndQuery(k_fragment_shader_invocations);
+    if (m_counts_shading) g_gl.glEndQuery(k_fragment_shader_invocations);
     g_gl.glFinish();
     GLuint64 samples = 0, shaded = 0;
     g_gl.glGetQueryObjectui64v(m_queries[0], GL_QUERY_RESULT, &samples);
-    g_gl.glGetQueryObjectui64v(m_queries[1], GL_QUERY_RESULT, &shaded);
+    if (m_counts_shading) g_gl.glGetQueryObjectui64v(m_queries[1], GL_QUERY_RESULT, &shaded);
     GlPassTotals& totals = m_totals[std::exchange(m_kind, {})];
     ++totals.groups;
     totals.draws += m_draws;

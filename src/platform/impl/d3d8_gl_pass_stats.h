@@ -3,9 +3,10 @@
 // file, the backend ends a group of draws whenever the kind of draw changes (its target, vertex
 // input, blending, depth use and primitive), waits for the group to be rasterised, and charges
 // the processor time the process spent beyond the drawing thread's own to the group's kind,
-// with the fragments it shaded and the samples that passed its tests. Every D3D8_GL_PASS_STATS_EVERY presents
-// the file is written again with the totals since the start: a reader takes the difference of two. Grouping
-// and waiting slow the frame: the figures name passes, they do not time the frame.
+// with the fragments it shaded and the samples that passed its tests. Every
+// D3D8_GL_PASS_STATS_EVERY presents the file is written again with the totals since the start:
+// a reader takes the difference of two. Grouping and waiting slow the frame: the figures name
+// passes, they do not time the frame.
 #pragma once
 
 #include "platform/impl/d3d8_state.h"
@@ -26,8 +27,10 @@ std::string d3d8_gl_clear_kind(IDirect3DDevice8& device, const D3DDeviceState& s
 struct GlPassTotals {
     std::uint64_t groups = 0;
     std::uint64_t draws = 0;
-    std::uint64_t shaded = 0;  // fragments the rasteriser ran the fragment program for
-    std::uint64_t samples = 0; // of which passed the depth and alpha tests
+    // Fragments the rasteriser ran the fragment program for (0 where the context does not count
+    // them), and the samples of them that passed the depth and alpha tests.
+    std::uint64_t shaded = 0;
+    std::uint64_t samples = 0;
     std::uint64_t rasteriser_ns = 0;
 };
 
@@ -58,5 +61,6 @@ private:
     std::uint64_t m_draws = 0;
     std::uint64_t m_others_at_begin = 0;
     std::uint64_t m_presents = 0;
-    unsigned m_queries[2] = {}; // samples passed, fragments shaded
+    unsigned m_queries[2] = {};    // samples passed, fragments shaded
+    bool m_counts_shading = false; // the context counts fragment program runs
 };
