@@ -2,7 +2,7 @@
 """The real game's processor time a frame, scene by scene, on an X server of its own (Xvfb, Mesa's
 software rasteriser behind GLX).
 
-    bench/real_game_cpu.py BUILD [--seconds S] [--settle S] [--shots DIR] [SCENE ...]
+    bench/real_game_cpu.py BUILD [--seconds S] [--settle S] [--shots DIR] [--passes N] [SCENE ...]
 
 BUILD is a build tree holding src/app/kro_win, tools/mkdemo and tools/mksave (a Release tree for
 figures worth quoting). For each scene (the Guard Court and every boss arena by default) the
@@ -13,6 +13,13 @@ thread's and the whole process's processor time (/proc/<pid>/task/*/schedstat) a
 own count of frames presented each second (g_fps, read from the process's memory at its symbol).
 It prints one row a scene: frames a second, the main thread's and the process's processor
 milliseconds a frame, and the rasteriser's share (every thread but the main one).
+
+With --passes N the game runs with the OpenGL backend's pass statistics on (D3D8_GL_PASS_STATS):
+each kind of draw is rasterised as a group of its own and charged the rasteriser's processor
+time, and the N dearest kinds of the measured seconds follow the scene's row with their share
+of that time and, a frame, their milliseconds, the fragments they shaded, the samples that
+passed their tests, and their draws. Grouping
+slows the frame, so such a run's own row is no figure of the game's speed.
 """
 import argparse
 import ctypes
@@ -155,6 +162,37 @@ def thread_times(pid):
     return main, total
 
 
+PASS_STATS_FILE = "pass_stats.tsv"
+
+
+def read_pass_stats(path):
+    """Presents so far and, by kind, [groups, draws, shaded, samples, rasteriser ns] since the start."""
+    presents, kinds = 0, {}
+    try:
+        with open(path) as table:
+            for line in table:
+                fields = line.rstrip("\n").split("\t")
+                if fields[0] == "presents":
+                    presents = int(fields[1])
+                else:
+                    kinds[fields[0]] = [int(value) for value in fields[1:]]
+    except FileNotFoundError:
+        pass
+    return presents, kinds
+
+
+def pass_shares(before, after):
+    """The kinds' rasteriser time and samples a frame over the seconds between two tables."""
+    presents = max(after[0] - before[0], 1)
+    rows = []
+    for kind, totals in after[1].items():
+        old = before[1].get(kind, [0] * len(totals))
+        groups, draws, shaded, samples, ns = (new - was for new, was in zip(totals, old))
+        rows.append((ns / presents / 1e6, shaded / presents, samples / presents, draws / presents, kind))
+    total = sum(row[0] for row in rows) or 1.0
+    return sorted(((row[0] / total,) + row for row in rows), reverse=True)
+
+
 def start_x_server():
     read_fd, write_fd = os.pipe()
     server = subprocess.Popen(
@@ -212,11 +250,14 @@ def load_slot(x, memory, game, scene, patience=240.0):
     return True
 
 
-def measure(build, scene, seconds, settle, shots):
+def measure(build, scene, seconds, settle, shots, passes):
     folder = tempfile.mkdtemp(prefix="kro_real_game_")
     server = game = None
     try:
         program, env = write_data(build, folder, scene)
+        stats_path = os.path.join(folder, PASS_STATS_FILE)
+        if passes:
+            env["D3D8_GL_PASS_STATS"] = stats_path
         server, display = start_x_server()
         env["DISPLAY"] = display
         x = XDisplay(display)
@@ -228,6 +269,7 @@ def measure(build, scene, seconds, settle, shots):
         if not load_slot(x, memory, game, scene):
             return None
         time.sleep(settle)
+        stats0 = read_pass_stats(stats_path)
         main0, total0 = thread_times(game.pid)
         start = time.monotonic()
         fps = []
@@ -235,13 +277,14 @@ def measure(build, scene, seconds, settle, shots):
             time.sleep(0.5)
             fps.append(memory.fps())
         main1, total1 = thread_times(game.pid)
+        stats1 = read_pass_stats(stats_path)
         elapsed = time.monotonic() - start
         frames = sum(fps) / len(fps) * elapsed
         if shots:
             x.save_screen(os.path.join(shots, f"scene_{scene}.ppm"))
         x.close()
         return {"fps": frames / elapsed, "main_ms": (main1 - main0) / 1e6 / frames,
-                "process_ms": (total1 - total0) / 1e6 / frames}
+                "process_ms": (total1 - total0) / 1e6 / frames, "passes": pass_shares(stats0, stats1)[:passes]}
     finally:
         for process in (game, server):
             if process and process.poll() is None:
@@ -260,16 +303,20 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--shots", help="a folder for a picture of each scene as it was measured")
+    parser.add_argument("--passes", type=int, default=0, help="list the N dearest kinds of pass of each scene")
     args = parser.parse_args()
     print(f"{'scene':<28} {'frames/s':>8} {'main ms/frame':>14} {'process ms/frame':>17} {'others ms/frame':>16}")
     for scene in args.scenes:
-        row = measure(os.path.abspath(args.build), scene, args.seconds, args.settle, args.shots)
+        row = measure(os.path.abspath(args.build), scene, args.seconds, args.settle, args.shots, args.passes)
         name = f"{scene} {SCENES.get(scene, '')}"
         if row is None:
             print(f"{name:<28} the slot was not loaded")
             continue
         print(f"{name:<28} {row['fps']:>8.1f} {row['main_ms']:>14.2f} {row['process_ms']:>17.2f} "
               f"{row['process_ms'] - row['main_ms']:>16.2f}", flush=True)
+        for share, ms, shaded, samples, draws, kind in row["passes"]:
+            print(f"    {share:>6.1%} {ms:>7.3f} ms {shaded:>8.0f} shaded {samples:>8.0f} passed {draws:>6.1f} draws"
+                  f"  {kind}", flush=True)
     return 0
 
 

@@ -8,6 +8,7 @@
 #include "platform/impl/d3d8_gl.h"
 #include "platform/impl/d3d8_gl_api.h"
 #include "platform/impl/d3d8_gl_commands.h"
+#include "platform/impl/d3d8_gl_pass_stats.h"
 #include "platform/impl/d3d8_gl_pipeline.h"
 #include "platform/impl/d3d8_gl_shadow.h"
 #include "platform/impl/d3d8_gl_vs.h"
@@ -75,7 +76,8 @@ struct GlObject {
     GLuint texture = 0;
     GLuint renderbuffer = 0;
     GLuint buffer = 0;
-    bool nested_lock = false; // a buffer was unlocked while still locked: upload it whole
+    bool nested_lock = false;     // a buffer was unlocked while still locked: upload it whole
+    bool stencil_written = false; // depth buffers: a stencil clear or test may have left other than 0
     // Dynamic buffers: the copy draws read, its bytes, a persistent write mapping of every copy
     // (null where the context cannot map one: writes then go through glBufferSubData) and, for
     // each copy left, the fence that covers the draws that read it (0: none to wait for).
@@ -539,6 +541,8 @@ private:
     // The colour texture and level behind a surface, 0 when it has none.
     GLuint color_texture(const IDirect3DSurface8& surface, GLint& level) const;
     GLuint depth_renderbuffer(const IDirect3DSurface8* surface) const;
+    // Where a depth buffer notes that its stencil may hold other than 0; null without one.
+    bool* stencil_written(const IDirect3DSurface8* surface);
     void bind_targets(const D3DDeviceState& state);
     void upload_level(IDirect3DSurface8& surface, const RECT& area);
     void upload_buffer(IDirect3DResource8& resource, const std::uint8_t* data, UINT total,
@@ -552,6 +556,8 @@ private:
     GlProgram& program(const D3D8GlProgramKey& key);
     GlProgram* set_up_pipeline(const D3DDeviceState& state);
     void submit(const D3DDeviceState& state, const D3DDrawCall& call);
+    // With pass statistics on, a call of another kind than the group's ends it and starts one.
+    void group(const std::string& kind);
     GLuint sampler_for(DWORD stage, const DWORD* stage_states);
     GLuint make_sampler(const DWORD* stage_states);
 
@@ -571,6 +577,7 @@ private:
     GLuint m_back = 0;                                           // the back buffer's texture
     GLuint m_front = 0;                                          // what the last present showed
     GLuint m_depth = 0;                                          // the automatic depth buffer
+    bool m_depth_stencil_written = false;                        // as GlObject::stencil_written
     GLuint m_ramp = 0;                                           // the device's gamma ramp as a 256x1 texture
     GLuint m_identity = 0;                                       // the ramp that changes nothing, for windows
     GLuint m_gamma_program = 0;
@@ -593,6 +600,7 @@ private:
         GlProgram* program;
     };
     std::optional<SetPipeline> m_pipeline;
+    std::unique_ptr<GlPassStats> m_stats = GlPassStats::from_environment();
 };
 
 GlBackend::GlBackend(IDirect3DDevice8& device, SDL_Window* window, SDL_GLContext context)
@@ -616,6 +624,7 @@ GlBackend::~GlBackend()
 {
     send_pass();
     if (make_current()) {
+        m_stats.reset();
         release_swap_chain();
         m_fences.clear();
         for (auto& [key, made] : m_programs)
@@ -703,6 +712,7 @@ void GlBackend::release_swap_chain()
     GLuint renderbuffers[] = {m_depth, m_back_samples};
     g_gl.glDeleteRenderbuffers(2, renderbuffers);
     m_back = m_front = m_depth = m_back_samples = 0;
+    m_depth_stencil_written = false;
     m_attached_color = m_attached_depth = ~0u;
 }
 
@@ -922,6 +932,14 @@ GLuint GlBackend::color_texture(const IDirect3DSurface8& surface, GLint& level) 
     return object ? object->texture : 0;
 }
 
+bool* GlBackend::stencil_written(const IDirect3DSurface8* surface)
+{
+    if (!surface) return nullptr;
+    if (surface == d3d8_auto_depth_stencil(m_device)) return &m_depth_stencil_written;
+    GlObject* object = gl_object(*surface);
+    return object ? &object->stencil_written : nullptr;
+}
+
 GLuint GlBackend::depth_renderbuffer(const IDirect3DSurface8* surface) const
 {
     if (!surface) return 0;
@@ -978,12 +996,23 @@ void GlBackend::bind_targets(const D3DDeviceState& state)
 void GlBackend::clear(const D3DDeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
                       D3DCOLOR color, float z, DWORD stencil)
 {
+    if (m_stats) group(d3d8_gl_clear_kind(m_device, state));
     if (!ready_to_record()) return;
     bind_targets(state);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & D3DCLEAR_STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
+    // Clearing depth alone keeps the stencil bits beside it, which costs a read of every pixel. A
+    // stencil nothing has written holds 0 (or, never written since the buffer was made, nothing
+    // defined): it is cleared to 0 with the depth, one write a pixel, and no draw sees otherwise.
+    if (bool* written = stencil_written(state.depth_stencil)) {
+        if (flags & D3DCLEAR_STENCIL) *written = *written || (stencil & 0xFF) != 0;
+        if ((flags & D3DCLEAR_ZBUFFER) && !*written) {
+            mask |= GL_STENCIL_BUFFER_BIT;
+            stencil = 0;
+        }
+    }
     m_shadow.color_mask(0xF);
     m_shadow.depth_mask(true);
     m_shadow.stencil_mask(0xFF);
@@ -1036,6 +1065,7 @@ void GlBackend::apply_states(const D3DDeviceState& state)
     const bool stencil = rs[D3DRS_STENCILENABLE] && state.depth_stencil;
     m_shadow.enable(GlStateShadow::STENCIL_TEST, stencil);
     if (stencil) {
+        if (bool* written = stencil_written(state.depth_stencil)) *written = true;
         m_shadow.stencil(gl_compare(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]),
                          rs[D3DRS_STENCILMASK],
                          {gl_stencil_op(rs[D3DRS_STENCILFAIL]), gl_stencil_op(rs[D3DRS_STENCILZFAIL]),
@@ -1306,8 +1336,19 @@ GlProgram* GlBackend::set_up_pipeline(const D3DDeviceState& state)
     return &made;
 }
 
+void GlBackend::group(const std::string& kind)
+{
+    if (kind == m_stats->kind() || !settle()) return;
+    m_stats->end();
+    m_stats->begin(kind);
+}
+
 void GlBackend::draw(const D3DDeviceState& state, const D3DDrawCall& call)
 {
+    if (m_stats) {
+        group(d3d8_gl_draw_kind(m_device, state, call.type));
+        m_stats->count_draw();
+    }
     if (!ready_to_record()) return;
     GlProgram* made = set_up_pipeline(state);
     if (!made) return;
@@ -1339,6 +1380,7 @@ void GlBackend::submit(const D3DDeviceState& state, const D3DDrawCall& call)
 
 HRESULT GlBackend::present(const D3DDeviceState&)
 {
+    if (m_stats) group("present");
     if (!settle()) return D3D_OK;
     GLsizei w = GLsizei(m_width), h = GLsizei(m_height);
     g_gl.glDisable(GL_SCISSOR_TEST);
@@ -1355,6 +1397,10 @@ HRESULT GlBackend::present(const D3DDeviceState&)
     m_fences.set(); // covers the frame's draws
     m_fences.prune();
     m_shadow.forget(); // presentation sets its own state
+    if (m_stats) {
+        m_stats->end();
+        m_stats->presented();
+    }
     return D3D_OK;
 }
 

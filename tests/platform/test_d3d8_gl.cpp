@@ -1,14 +1,20 @@
 #include "gl_device_fixture.h"
 
 #include "platform/impl/d3d8_gl.h"
+#include "platform/impl/d3d8_gl_pass_stats.h"
 
 #include "lib/vso_writer.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -369,6 +375,45 @@ TEST_F(D3D8GlTest, DepthTestKeepsTheNearerSurface)
     EXPECT_TRUE(near_color(at(image, 4, 4), 0xFF000000, 0));
     EXPECT_TRUE(near_color(at(image, 12, 4), 0xFF00FF00, 0));
     EXPECT_TRUE(near_color(at(image, 20, 4), 0xFF00FFFF, 0));
+}
+
+// A clear of the depth alone keeps the stencil beside it once a stencil clear or a draw has
+// written it: a quad tested for that stencil value still lands.
+class D3D8GlStencilTest : public D3D8GlTest {
+protected:
+    void expect_kept_by_depth_clear()
+    {
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        m_device->SetRenderState(D3DRS_STENCILREF, 5);
+        m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        quad(0, 0, 8, 8, 0xFFFF0000);
+        m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        EXPECT_TRUE(near_color(at(pixels(), 4, 4), 0xFFFF0000, 0));
+    }
+};
+
+TEST_F(D3D8GlStencilTest, ADepthClearKeepsAStencilAClearWrote)
+{
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000,
+                              1.0f, 5),
+              D3D_OK);
+    expect_kept_by_depth_clear();
+}
+
+TEST_F(D3D8GlStencilTest, ADepthClearKeepsAStencilADrawWrote)
+{
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    clear(0xFF000000);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    m_device->SetRenderState(D3DRS_STENCILREF, 5);
+    m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    quad(0, 0, 8, 8, 0xFF000000);
+    m_device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    expect_kept_by_depth_clear();
 }
 
 TEST_F(D3D8GlTest, PresentShowsTheFrameThatGetFrontBufferReads)
@@ -1047,4 +1092,67 @@ TEST_F(D3D8GlTest, DynamicBuffersDrawWhatEachLockWrote)
     EXPECT_TRUE(near_color(at(image, 20, 12), 0xFFFF00FF, 0));
     for (int i = k_discards - 8; i < k_discards; ++i)
         EXPECT_TRUE(near_color(at(image, UINT(8 * (i % 8) + 4), 20), 0xFF000000 | DWORD(i), 0)) << i;
+}
+
+// A device made with the pass statistics on: the table is written when the device goes.
+class D3D8GlPassStatsTest : public D3D8GlTest {
+protected:
+    struct Row {
+        unsigned long long groups, draws, shaded, samples, rasteriser_ns;
+    };
+
+    // The table by kind, read once the device has gone; "presents" counts in its groups.
+    std::map<std::string, Row> release_and_read()
+    {
+        m_device->SetStreamSource(0, nullptr, 0);
+        m_vertices->Release();
+        m_vertices = nullptr;
+        EXPECT_EQ(m_device->Release(), 0u);
+        m_device = nullptr;
+        std::map<std::string, Row> table;
+        std::ifstream in(m_folder.host("passes.tsv"));
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t tab = line.find('\t');
+            Row row{};
+            std::istringstream(line.substr(tab + 1)) >> row.groups >> row.draws >> row.shaded >>
+                row.samples >> row.rasteriser_ns;
+            table[line.substr(0, tab)] = row;
+        }
+        return table;
+    }
+
+    TempFolder m_folder;
+    EnvOverride m_stats{D3D8_GL_PASS_STATS_VARIABLE, m_folder.host("passes.tsv")};
+};
+
+TEST_F(D3D8GlPassStatsTest, ChargesEachKindOfPassItsGroupsDrawsAndSamples)
+{
+    const std::string opaque = "back buffer | screen-space stride 28 | opaque, no depth | strip";
+    const std::string blended = "back buffer | screen-space stride 28 | blended, no depth | strip";
+    clear(0xFF000000);
+    quad(0, 0, 8, 8, 0xFFFFFFFF);
+    quad(8, 0, 16, 8, 0xFFFFFFFF);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    quad(0, 8, 4, 12, 0xFFFFFFFF);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    quad(16, 0, 24, 8, 0xFF00FF00);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<DWORD> image = pixels();
+    EXPECT_TRUE(near_color(at(image, 4, 4), 0xFFFFFFFF, 0)) << "the grouped draws still reach the target";
+    EXPECT_TRUE(near_color(at(image, 20, 4), 0xFF00FF00, 0));
+
+    const std::map<std::string, Row> table = release_and_read();
+    std::string kinds;
+    for (const auto& [kind, row] : table)
+        kinds += kind + "\n";
+    ASSERT_TRUE(table.contains(opaque) && table.contains(blended)) << kinds;
+    EXPECT_EQ(table.at("presents").groups, 1u);
+    EXPECT_EQ(table.at(opaque).groups, 2u) << "a kind met again after another starts a second group";
+    EXPECT_EQ(table.at(opaque).draws, 3u);
+    EXPECT_EQ(table.at(opaque).samples, 3u * 64u);
+    EXPECT_GE(table.at(opaque).shaded, table.at(opaque).samples);
+    EXPECT_EQ(table.at(blended).draws, 1u);
+    EXPECT_EQ(table.at(blended).samples, 16u);
+    EXPECT_EQ(table.at("back buffer | clear").groups, 1u);
+    EXPECT_EQ(table.at("present").groups, 1u);
 }

@@ -9,6 +9,12 @@
     X(glGetError)                                                                                            \
     X(glGetString)                                                                                           \
     X(glGetIntegerv)                                                                                         \
+    X(glFinish)                                                                                              \
+    X(glGenQueries)                                                                                          \
+    X(glDeleteQueries)                                                                                       \
+    X(glBeginQuery)                                                                                          \
+    X(glEndQuery)                                                                                            \
+    X(glGetQueryObjectui64v)                                                                                 \
     X(glEnable)                                                                                              \
     X(glDisable)                                                                                             \
     X(glViewport)                                                                                            \
