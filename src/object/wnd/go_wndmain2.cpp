@@ -24,7 +24,6 @@ constexpr ModeRow k_modes[] = {{MAIN2_MODE_CAMP, 0, MENU_SCREEN_CAMP},
                                {MAIN2_MODE_SAVE, 4, MENU_SCREEN_SAVE},
                                {MAIN2_MODE_TITLE_LOAD, 8, MENU_SCREEN_LOAD},
                                {MAIN2_MODE_TITLE_OPTIONS, 17, MENU_SCREEN_OPTIONS}};
-constexpr std::uint32_t k_draw_layer = 0x05000000;
 constexpr std::int32_t k_set_weapon_first = 1;
 constexpr std::int32_t k_set_weapon_last = 5;
 constexpr std::int32_t k_set_shield_step = 6;  // the set's shield is its weapon + 6
@@ -98,16 +97,7 @@ GoWndMain2::~GoWndMain2()
 
 void GoWndMain2::Update()
 {
-    if (close_request) {
-        go_kill(*this);
-        return;
-    }
-    if (g_whole_tick) {
-        const bool still_open = RunPanels();
-        menu_after_panels(still_open);
-        if (!still_open) return;
-    }
-    if (g_draw_frame) hud_queue_layer(k_draw_layer, &GoWndMain2::Draw, this);
+    menu_window_update(*this);
 }
 
 bool GoWndMain2::RunPanels()

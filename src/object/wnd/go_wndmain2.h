@@ -103,7 +103,3 @@ void menu_static_init();
 // What the panels see this tick: the current input record, or nothing while the menu is still
 // deaf (which counts the tick).
 InputRecord menu_panel_input(std::int32_t& tick_count);
-// After the panels: the direction, magnitude, button and step words of the input record are
-// cleared for what runs behind the menu, the press that closed it too; a menu that stays open also
-// recomputes the whole status.
-void menu_after_panels(bool still_open);

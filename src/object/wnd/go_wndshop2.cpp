@@ -30,7 +30,6 @@ constexpr unsigned k_line_background = 188;
 constexpr unsigned k_line_keeper = 196;
 constexpr std::uint32_t k_music_loops = 1;
 constexpr std::int32_t k_scene_music = -1;
-constexpr std::uint32_t k_draw_layer = 0x05000000;
 constexpr float k_screen_w = 640.0f, k_screen_h = 480.0f;
 constexpr float k_background_u1 = 0.625f, k_background_v1 = 0.9375f;
 
@@ -59,16 +58,7 @@ void GoWndShop2::Open(std::int32_t open_kind)
 
 void GoWndShop2::Update()
 {
-    if (close_request) {
-        go_kill(*this);
-        return;
-    }
-    if (g_whole_tick) {
-        const bool still_open = RunPanels();
-        menu_after_panels(still_open);
-        if (!still_open) return;
-    }
-    if (g_draw_frame) hud_queue_layer(k_draw_layer, &GoWndShop2::Draw, this);
+    menu_window_update(*this);
 }
 
 GoWndShop2::~GoWndShop2()

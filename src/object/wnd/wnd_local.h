@@ -3,9 +3,12 @@
 // its tests include it.
 #pragma once
 
+#include "game/g_overlay.h"
 #include "game/g_play_state.h"
+#include "game/g_tick.h"
 #include "gfx/menu_sprite.h"
 #include "lowlv/input/input_state.h"
+#include "object/go_base.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -531,3 +534,26 @@ void menu_gallery_draw();
 void menu_gallery_load_picture(std::int32_t picture);
 void menu_gallery_release();
 SpriteRect menu_gallery_focus();
+
+// ---- The camp menu's and the shop's frame ---------------------------------------------------------
+constexpr std::uint32_t WND_MENU_DRAW_LAYER = 0x05000000;
+// After the panels: the direction, magnitude, button and step words of the input record are
+// cleared for what runs behind the menu, the press that closed it too; a menu that stays open also
+// recomputes the whole status.
+void menu_after_panels(bool still_open);
+
+// The tick of a window on the menu frame: a close request kills it; on whole ticks its panels
+// run, and one still open is queued to draw.
+template <typename Window> void menu_window_update(Window& window)
+{
+    if (window.close_request) {
+        go_kill(window);
+        return;
+    }
+    if (g_whole_tick) {
+        const bool still_open = window.RunPanels();
+        menu_after_panels(still_open);
+        if (!still_open) return;
+    }
+    if (g_draw_frame) hud_queue_layer(WND_MENU_DRAW_LAYER, &Window::Draw, &window);
+}
