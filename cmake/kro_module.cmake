@@ -12,8 +12,10 @@ endfunction()
 # Sources are collected from the folder, so adding a file needs no edit here.
 # FOLDERS names subfolders whose sources belong to the same library (the object families).
 # EXCLUDE names sources of the folder that another library of the folder builds.
+# PRECOMPILE names headers that most of its sources include, parsed once for the library
+# (kro_pch.cmake).
 function(kro_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE;FOLDERS;PRECOMPILE" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -22,6 +24,9 @@ function(kro_module name)
   target_compile_options(${name} PRIVATE ${KRO_RELEASE_WERROR})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_PRECOMPILE)
+    kro_precompile(${name} ${ARG_PRECOMPILE})
+  endif()
 endfunction()
 
 # The program's entry, tests/test_main.cpp, compiled for it alone: the build tree's paths it is

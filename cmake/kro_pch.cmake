@@ -1,9 +1,10 @@
-# Precompiled headers: a program whose sources all include the same large headers (gtest and gmock,
-# the standard library, the world fixtures) parses them once for the program instead of once a
-# source. Clang only: GCC's precompiled headers are hundreds of megabytes each, more than the
-# disk beside two trees holds, and its trees build little of the tests.
+# Precompiled headers: a program or library whose sources mostly include the same large headers
+# (gtest and gmock, the standard library, the world fixtures, the game layer's common headers)
+# parses them once for the target instead of once a source. Clang only: GCC's precompiled headers
+# are hundreds of megabytes each, more than the disk beside two trees holds, and its trees build
+# little of the tests.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  option(KRO_PCH "Precompile the large headers of the test programs" ON)
+  option(KRO_PCH "Precompile the large headers of the test programs and the larger libraries" ON)
 else()
   set(KRO_PCH OFF)
 endif()

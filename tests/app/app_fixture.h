@@ -5,6 +5,7 @@
 
 #include "app/app_entry.h"
 #include "app/app_loop.h"
+#include "app/app_settings.h"
 #include "app/app_window.h"
 #include "built_programs.h"
 #include "core/maths.h"
@@ -14,6 +15,7 @@
 #include "frame_start.h"
 #include "game/g_game.h"
 #include "game/g_pointer.h"
+#include "game/g_rules.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_writer.h"
 #include "lib/ini_writer.h"
@@ -127,6 +129,12 @@ public:
         crt_set_arguments(1, arguments);
         g_hinstance = nullptr;
         hud_pointer_init();
+        // The settings as the ini files leave them and no menu open, as in a process of the game's
+        // own: a switch a test's keys turned (Shift+F1's frame rate) would outlive its game, and a
+        // game shut down with its camp menu or shop open would keep the next one's play clock
+        // paused until a map is entered.
+        app_reset_settings();
+        g_menu_open = 0;
         g_error_text[0] = '\0';
         g_game_ran = false;
         sys_startup(APP_WORK_BLOCK_SIZE);

@@ -13,6 +13,7 @@
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/test_seams.h"
 #include "platform/impl/window_seams.h"
+#include "platform/steam_api.h"
 #include "platform/win_crt.h"
 #include "platform/win_dialog.h"
 #include "platform/win_kernel.h"
@@ -63,6 +64,8 @@ protected:
     void TearDown() override
     {
         cfg_save_and_release();
+        // The program's start opened the store in this test's data home, which goes with the test.
+        SteamAPI_Shutdown();
         seam_menus_clear();
         seam_message_boxes_clear();
         seam_set_clock(nullptr);

@@ -296,6 +296,13 @@ protected:
             tools_write_file(m_program.path() / name, std::vector<std::uint8_t>(text.begin(), text.end())));
     }
 
+    // The report without the drives' free space, which is read anew each time: other programs
+    // fill the disk meanwhile.
+    static std::string steady(const std::string& text)
+    {
+        return std::regex_replace(text, std::regex(R"((\]\.Free = )[^\n]*)"), "$1...");
+    }
+
     std::string report_text(std::span<const SysinfoSoundDevice> devices = k_devices)
     {
         SysinfoReport report;
@@ -458,12 +465,12 @@ TEST_F(ReportTest, MissingAdaptersAndDevicesLeaveTheirRowsOut)
 TEST_F(ReportTest, TheClockIsMeasuredOnceAndFilesAreReadOncePerRun)
 {
     g_cpu_info.tsc = 1;
-    std::string first = report_text();
+    std::string first = steady(report_text());
     EXPECT_EQ(m_sleeps, std::vector<DWORD>{500});
     EXPECT_EQ(m_priority_while_sleeping, THREAD_PRIORITY_ABOVE_NORMAL) << "raised while the report is built";
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL) << "lowered after it";
     put("kro_win", "changed");
-    EXPECT_EQ(report_text(), first) << "the second report reuses the clock and the files' facts";
+    EXPECT_EQ(steady(report_text()), first) << "the second report reuses the clock and the files' facts";
     EXPECT_EQ(m_sleeps, std::vector<DWORD>{500});
 
     std::filesystem::remove(m_program.path() / "config");
@@ -549,10 +556,6 @@ TEST_F(ReportTest, TheDialogListsTheRowsAndSendsTheSameTextToTheClipboardTwice)
     std::string lines;
     for (const std::string& row : seen.listed)
         lines += row + "\n";
-    // Other programs fill the disk meanwhile: the free space is read anew each time.
-    const auto steady = [](const std::string& text) {
-        return std::regex_replace(text, std::regex(R"((\]\.Free = )[^\n]*)"), "$1...");
-    };
     EXPECT_EQ(steady(first), steady(lines)) << "the list's rows are the clipboard's lines";
     EXPECT_EQ(steady(second), steady(first)) << "the files are not read again";
     EXPECT_EQ(value_of(first, "Sound Adapter.Description"), "USB Headset");

@@ -21,12 +21,12 @@ constexpr MaterialFlags k_material = 0x40C1;
 constexpr std::uint32_t k_mip_levels = 1;
 constexpr D3DCOLOR k_white = 0xFFFFFF;
 
-struct Rect {
+struct OverlayPlace {
     float x0, y0, x1, y1;
 };
 // On pixel centres of the 640 x 480 layout: 512 x 128 pixels.
-constexpr Rect k_centred{63.5f, 111.5f, 575.5f, 239.5f};
-constexpr Rect k_corner{15.5f, 15.5f, 527.5f, 143.5f};
+constexpr OverlayPlace k_centred{63.5f, 111.5f, 575.5f, 239.5f};
+constexpr OverlayPlace k_corner{15.5f, 15.5f, 527.5f, 143.5f};
 
 float overlay_alpha(std::uint32_t life)
 {
@@ -72,7 +72,7 @@ void goxx_draw_picture_overlay(RenderQueueItem*, void* object)
 {
     const PictureOverlay& overlay = static_cast<GoXx*>(object)->area<PictureOverlay>();
     gfx_set_common_vs_constants();
-    const Rect& r = overlay.centred ? k_centred : k_corner;
+    const OverlayPlace& r = overlay.centred ? k_centred : k_corner;
     const D3DCOLOR color = alpha_byte(overlay_alpha(overlay.life)) | k_white;
     ScreenVertex quad[4] = {
         {r.x0, r.y0, 0.0f, 1.0f, color, 0.0f, 0.0f},
