@@ -270,7 +270,7 @@ constexpr float LEDGE_DEPTH = 7.5f;
 constexpr std::int32_t AI_ALERT = 2;
 constexpr std::int32_t AI_HOLD = -1;
 constexpr std::int32_t AI_RUN_TO_TARGET = 1024;
-constexpr ActorMoveParams CHASE_MOVE = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+constexpr EnemyMoveParams CHASE_MOVE = {0.1f, 0.05f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 // Walking, running and standing move at their full scale: steering moves an actor, and changes its
 // walk, only in an action that moves.

@@ -695,9 +695,9 @@ const char* fallen(const GoActor& boss, const char* fault)
 // The burrower's rows hover as the demo's do, so that the head keeps its own heights.
 void hover_rows()
 {
-    g_enemyinfo[static_cast<std::size_t>(BURROWER_HEAD - 3)].hover.height = BURROWER_HOVER;
+    g_enemyinfo[static_cast<std::size_t>(BURROWER_HEAD - 3)].hover.hover_height = BURROWER_HOVER;
     for (const std::int32_t kind : {BURROWER_BODY, BURROWER_TAIL})
-        g_enemyinfo[static_cast<std::size_t>(kind - 3)].hover.height = SEGMENT_HOVER;
+        g_enemyinfo[static_cast<std::size_t>(kind - 3)].hover.hover_height = SEGMENT_HOVER;
 }
 
 // Before the head's first think: its segments' casts are theirs, made from their records (which

@@ -33,7 +33,7 @@ constexpr int WARM_UP_TICKS = 120;
 // Above the point's floor, the ramp and the ledge; physics settles them. A flyer keeps the floor it
 // was dropped onto until it finds one, and one dropped from too high above finds none.
 constexpr float SPAWN_HEIGHT = 2.6f;
-constexpr ActorMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
+constexpr EnemyMoveParams MOVE_ROW = {0.12f, 0.045f, 1.0f, 1.6f, 0.0f, 0.0f, 0.01f, 0.01f};
 constexpr float BODY_RADIUS = 0.45f;
 constexpr std::size_t PLAIN_EEX_ROWS = 10;
 

@@ -77,40 +77,40 @@ static_assert(sizeof(CastInfo) == 512);
 constexpr std::size_t ENEMY_DROP_COUNT = 8;
 
 // The movement block of an enemy row, which a think copies whole into its actor and then changes
-// freely. Speeds are factor x base speed.
-struct ActorMoveParams {
+// freely. A walk command moves at its mode's speed times the move factor (0 stops the actor).
+struct EnemyMoveParams {
     float turn_rate; // radians a tick
-    float base_speed;
-    float walk_factor;
-    float run_factor;
-    float speed_ramp; // run-time: the factor's step toward the speed limit
+    float move_factor;
+    float walk_speed; // walk mode 1
+    float run_speed;  // walk mode 2
+    float speed_trim; // run-time: the factor's step toward the speed limit
     float unused;
-    float ramp_increase;
-    float ramp_decrease;
+    float trim_up;
+    float trim_down;
 };
-static_assert(offsetof(ActorMoveParams, base_speed) == 4);
-static_assert(offsetof(ActorMoveParams, walk_factor) == 8);
-static_assert(offsetof(ActorMoveParams, run_factor) == 12);
-static_assert(offsetof(ActorMoveParams, speed_ramp) == 16);
-static_assert(offsetof(ActorMoveParams, ramp_increase) == 24);
-static_assert(offsetof(ActorMoveParams, ramp_decrease) == 28);
-static_assert(sizeof(ActorMoveParams) == 32);
+static_assert(offsetof(EnemyMoveParams, move_factor) == 4);
+static_assert(offsetof(EnemyMoveParams, walk_speed) == 8);
+static_assert(offsetof(EnemyMoveParams, run_speed) == 12);
+static_assert(offsetof(EnemyMoveParams, speed_trim) == 16);
+static_assert(offsetof(EnemyMoveParams, trim_up) == 24);
+static_assert(offsetof(EnemyMoveParams, trim_down) == 28);
+static_assert(sizeof(EnemyMoveParams) == 32);
 
 // The hover block of a flyer's row, copied likewise.
-struct ActorHoverParams {
-    float height; // above the floor
+struct EnemyHoverParams {
+    float hover_height; // above the floor
     float rise_speed;
     float sink_speed;
     float bob_amplitude;
     float bob_step_deg; // degrees a tick
     float bob_phase_deg;
 };
-static_assert(offsetof(ActorHoverParams, rise_speed) == 4);
-static_assert(offsetof(ActorHoverParams, sink_speed) == 8);
-static_assert(offsetof(ActorHoverParams, bob_amplitude) == 12);
-static_assert(offsetof(ActorHoverParams, bob_step_deg) == 16);
-static_assert(offsetof(ActorHoverParams, bob_phase_deg) == 20);
-static_assert(sizeof(ActorHoverParams) == 24);
+static_assert(offsetof(EnemyHoverParams, rise_speed) == 4);
+static_assert(offsetof(EnemyHoverParams, sink_speed) == 8);
+static_assert(offsetof(EnemyHoverParams, bob_amplitude) == 12);
+static_assert(offsetof(EnemyHoverParams, bob_step_deg) == 16);
+static_assert(offsetof(EnemyHoverParams, bob_phase_deg) == 20);
+static_assert(sizeof(EnemyHoverParams) == 24);
 
 // The block with each of its floats, in file order, replaced by what `f` makes of it.
 template <typename Block, typename F> constexpr Block scn_data_map_floats(const Block& block, F f)
@@ -133,8 +133,8 @@ struct EnemyInfo {
     std::uint8_t status_byte;                  // the status block's byte after the level
     std::int32_t drop_items[ENEMY_DROP_COUNT]; // item ids, -1 none
     float drop_chances[ENEMY_DROP_COUNT];      // percent
-    ActorMoveParams move;
-    ActorHoverParams hover;
+    EnemyMoveParams move;
+    EnemyHoverParams hover;
     float hp_scale;
     float attack_scale;
     float defence_scale;

@@ -33,12 +33,12 @@ constexpr const char* k_sound_file = "data\\wave\\effect\\other.wav";
 constexpr std::int32_t k_first_enemy_key = 400;
 
 // The movement block every bench row starts with.
-constexpr ActorMoveParams k_move_block{.turn_rate = 0.15f,
-                                       .base_speed = 0.05f,
-                                       .walk_factor = 1.0f,
-                                       .run_factor = 1.6f,
-                                       .ramp_increase = 0.01f,
-                                       .ramp_decrease = 0.01f};
+constexpr EnemyMoveParams k_move_block{.turn_rate = 0.15f,
+                                       .move_factor = 0.05f,
+                                       .walk_speed = 1.0f,
+                                       .run_speed = 1.6f,
+                                       .trim_up = 0.01f,
+                                       .trim_down = 0.01f};
 
 void append(std::vector<QcoTriangle>& to, const std::vector<QcoTriangle>& triangles)
 {
@@ -292,7 +292,7 @@ void EnemyWorldTest::SetUp()
     for (EnemyInfo& row : g_enemyinfo)
         row.move = k_move_block;
     for (std::int32_t kind = 64; kind <= 66; ++kind)
-        enemy_row(kind).hover.height = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
+        enemy_row(kind).hover.hover_height = ENEMY_WORLD_BURROWER_HOVER[kind - 64];
 
     // Level curves, so that an actor whose level sets its stats (made at run time by another)
     // lives, and stronger at a higher level.

@@ -497,9 +497,9 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
                 << "the level where the road meets it";
             EXPECT_EQ(row.hp_scale, kind.hp_scale);
             EXPECT_EQ(row.move.turn_rate, kind.move.turn_rate);
-            EXPECT_EQ(row.hover.height, kind.hover.height);
+            EXPECT_EQ(row.hover.hover_height, kind.hover.hover_height);
         }
-        EXPECT_EQ(cast.hover_height, kind.hover.height);
+        EXPECT_EQ(cast.hover_height, kind.hover.hover_height);
         EXPECT_EQ(cast.foot_height, kind.foot_height);
 
         const AniScriptSet& set = ani_dat_get_script_set(kind.script_set);
@@ -538,7 +538,7 @@ TEST_F(DemoMaps, EachEnemyKindHasItsCastItsRowAndItsScriptSet)
     EXPECT_EQ(scn_data_cast(80).behaviour_kind, 69);
     EXPECT_EQ(scn_data_cast(81).behaviour_kind, 70);
     EXPECT_STREQ(scn_data_cast(81).display_name, "Lane Champion");
-    EXPECT_EQ(scn_data_enemy(67).hover.height, 0.0f);
+    EXPECT_EQ(scn_data_enemy(67).hover.hover_height, 0.0f);
     EXPECT_GT(scn_data_enemy(67).hover.sink_speed, 0.0f);
     const CastInfo& sentinel = scn_data_cast(123);
     EXPECT_EQ(sentinel.behaviour_kind, 84);

@@ -344,14 +344,14 @@ TEST_F(SceneData, NamedFieldsReadBackWhatTheWriterWrote)
     enemy.drop_items = {5, 6, -1, 7, -1, -1, -1, 89};
     enemy.drop_chances = {50, 25, 0, 12.5f, 0, 0, 0, 1};
     enemy.move = {.turn_rate = 0.05f,
-                  .base_speed = 1,
-                  .walk_factor = 0.1f,
-                  .run_factor = 0.2f,
-                  .speed_ramp = 0.25f,
+                  .move_factor = 1,
+                  .walk_speed = 0.1f,
+                  .run_speed = 0.2f,
+                  .speed_trim = 0.25f,
                   .unused = 0.5f,
-                  .ramp_increase = 0.01f,
-                  .ramp_decrease = 0.02f};
-    enemy.hover = {.height = 3,
+                  .trim_up = 0.01f,
+                  .trim_down = 0.02f};
+    enemy.hover = {.hover_height = 3,
                    .rise_speed = 0.1f,
                    .sink_speed = 0.2f,
                    .bob_amplitude = 0.3f,

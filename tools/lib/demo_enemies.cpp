@@ -9,29 +9,29 @@
 namespace {
 
 constexpr EnemyMoveRecord k_toad_move{.turn_rate = 0.12f,
-                                      .base_speed = 0.045f,
-                                      .walk_factor = 1.0f,
-                                      .run_factor = 2.0f,
-                                      .ramp_increase = 0.01f,
-                                      .ramp_decrease = 0.01f};
+                                      .move_factor = 0.045f,
+                                      .walk_speed = 1.0f,
+                                      .run_speed = 2.0f,
+                                      .trim_up = 0.01f,
+                                      .trim_down = 0.01f};
 // The charger's charge slows as it runs: at a walker's pace it would end before the hero it aimed at.
 constexpr EnemyMoveRecord k_charger_move{.turn_rate = 0.12f,
-                                         .base_speed = 0.09f,
-                                         .walk_factor = 1.0f,
-                                         .run_factor = 1.6f,
-                                         .ramp_increase = 0.01f,
-                                         .ramp_decrease = 0.01f};
+                                         .move_factor = 0.09f,
+                                         .walk_speed = 1.0f,
+                                         .run_speed = 1.6f,
+                                         .trim_up = 0.01f,
+                                         .trim_down = 0.01f};
 // The posted guards march briskly: their posts lie across the width of a court twice a hall's size.
 constexpr EnemyMoveRecord k_guard_move{.turn_rate = 0.24f,
-                                       .base_speed = 0.2f,
-                                       .walk_factor = 1.0f,
-                                       .run_factor = 1.6f,
-                                       .ramp_increase = 0.01f,
-                                       .ramp_decrease = 0.01f};
+                                       .move_factor = 0.2f,
+                                       .walk_speed = 1.0f,
+                                       .run_speed = 1.6f,
+                                       .trim_up = 0.01f,
+                                       .trim_down = 0.01f};
 // The hover block of a winged flyer at its height: slow rise and sink, a light bob.
 constexpr EnemyHoverRecord winged_flight(float height)
 {
-    return {.height = height,
+    return {.hover_height = height,
             .rise_speed = 0.02f,
             .sink_speed = 0.03f,
             .bob_amplitude = 0.1f,
@@ -254,10 +254,16 @@ call FUNCID_GOTO_ACTION 2
 )";
 
 // The hover blocks of the circler and the dive bomber.
-constexpr EnemyHoverRecord k_circler_flight{
-    .height = 2.0f, .rise_speed = 0.03f, .sink_speed = 0.03f, .bob_amplitude = 0.15f, .bob_step_deg = 6.0f};
-constexpr EnemyHoverRecord k_bomber_flight{
-    .height = 3.5f, .rise_speed = 0.05f, .sink_speed = 0.05f, .bob_amplitude = 0.1f, .bob_step_deg = 4.0f};
+constexpr EnemyHoverRecord k_circler_flight{.hover_height = 2.0f,
+                                            .rise_speed = 0.03f,
+                                            .sink_speed = 0.03f,
+                                            .bob_amplitude = 0.15f,
+                                            .bob_step_deg = 6.0f};
+constexpr EnemyHoverRecord k_bomber_flight{.hover_height = 3.5f,
+                                           .rise_speed = 0.05f,
+                                           .sink_speed = 0.05f,
+                                           .bob_amplitude = 0.1f,
+                                           .bob_step_deg = 4.0f};
 
 // The flame hopper lunges at a hero close by (8).
 constexpr const char* k_hopper_actions = R"(action 8 3
@@ -1465,23 +1471,26 @@ call FUNCID_GOTO_ACTION 2
 // The duellist runs briskly at its fights' pace; the champion runs the lane faster still, and its
 // hover block is the flight's only: no height of its own, a slow sink while it flies.
 constexpr EnemyMoveRecord k_duellist_move{.turn_rate = 0.15f,
-                                          .base_speed = 0.06f,
-                                          .walk_factor = 1.0f,
-                                          .run_factor = 1.8f,
-                                          .ramp_increase = 0.01f,
-                                          .ramp_decrease = 0.01f};
+                                          .move_factor = 0.06f,
+                                          .walk_speed = 1.0f,
+                                          .run_speed = 1.8f,
+                                          .trim_up = 0.01f,
+                                          .trim_down = 0.01f};
 constexpr EnemyMoveRecord k_champion_move{.turn_rate = 0.12f,
-                                          .base_speed = 0.06f,
-                                          .walk_factor = 1.0f,
-                                          .run_factor = 1.8f,
-                                          .ramp_increase = 0.01f,
-                                          .ramp_decrease = 0.01f};
+                                          .move_factor = 0.06f,
+                                          .walk_speed = 1.0f,
+                                          .run_speed = 1.8f,
+                                          .trim_up = 0.01f,
+                                          .trim_down = 0.01f};
 constexpr EnemyHoverRecord k_champion_hover{.rise_speed = 0.02f, .sink_speed = 0.02f};
 
 // The diver climbs slowly to where it circles, out of a blade's reach: on Normal it never dives,
 // so a hero strikes it while it climbs, after it rises from the floor or takes wing from a shell.
-constexpr EnemyHoverRecord k_diver_flight{
-    .height = 5.5f, .rise_speed = 0.004f, .sink_speed = 0.03f, .bob_amplitude = 0.1f, .bob_step_deg = 6.0f};
+constexpr EnemyHoverRecord k_diver_flight{.hover_height = 5.5f,
+                                          .rise_speed = 0.004f,
+                                          .sink_speed = 0.03f,
+                                          .bob_amplitude = 0.1f,
+                                          .bob_step_deg = 6.0f};
 
 // A kind of the halls whose body stands tall over its feet, so that what it turns into one unit
 // lower still starts above the floor.

@@ -20,11 +20,11 @@ inline constexpr float DEMO_BAT_HOVER = 1.4f; // how high the bat (kind 10) flie
 
 // How most kinds walk: a brisk turn, walking at the base speed and running at 1.6 times it.
 inline constexpr EnemyMoveRecord DEMO_WALKER_MOVE{.turn_rate = 0.12f,
-                                                  .base_speed = 0.045f,
-                                                  .walk_factor = 1.0f,
-                                                  .run_factor = 1.6f,
-                                                  .ramp_increase = 0.01f,
-                                                  .ramp_decrease = 0.01f};
+                                                  .move_factor = 0.045f,
+                                                  .walk_speed = 1.0f,
+                                                  .run_speed = 1.6f,
+                                                  .trim_up = 0.01f,
+                                                  .trim_down = 0.01f};
 
 // A kind's row. What a row leaves out is a kind of the halls': level 2, the halls' scales and
 // drops, on foot at the walkers' pace, script set and images 30 + kind, the shared enemy actions.

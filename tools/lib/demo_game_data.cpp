@@ -229,7 +229,7 @@ CastRecord enemy_cast(const DemoEnemyKind& kind)
     enemy.behaviour_kind = kind.kind;
     enemy.spawn_type = kind.set_up_enemy ? k_spawn_set_up : k_spawn_enemy;
     enemy.hit_points = 20; // the level stats of its enemy row replace it
-    enemy.hover_height = kind.hover.height;
+    enemy.hover_height = kind.hover.hover_height;
     enemy.foot_height = kind.foot_height;
     enemy.script_set = kind.script_set;
     return enemy;

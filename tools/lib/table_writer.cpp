@@ -78,11 +78,12 @@ std::vector<std::uint8_t> enemy_bytes(const EnemyRecord& r)
     put_values<float>(out, 112, r.drop_chances);
     const EnemyMoveRecord& m = r.move;
     put_floats(out, 144,
-               {m.turn_rate, m.base_speed, m.walk_factor, m.run_factor, m.speed_ramp, m.unused,
-                m.ramp_increase, m.ramp_decrease});
+               {m.turn_rate, m.move_factor, m.walk_speed, m.run_speed, m.speed_trim, m.unused, m.trim_up,
+                m.trim_down});
     const EnemyHoverRecord& h = r.hover;
-    put_floats(out, 176,
-               {h.height, h.rise_speed, h.sink_speed, h.bob_amplitude, h.bob_step_deg, h.bob_phase_deg});
+    put_floats(
+        out, 176,
+        {h.hover_height, h.rise_speed, h.sink_speed, h.bob_amplitude, h.bob_step_deg, h.bob_phase_deg});
     put_floats(out, 200, {r.hp_scale, r.attack_scale, r.defence_scale});
     put_floats(out, 216, {r.gold_scale, r.exp_scale});
     put_values<std::uint32_t>(out, 224, std::span<const std::uint32_t>(&r.blood_colour, 1));

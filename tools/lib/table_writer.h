@@ -40,15 +40,16 @@ struct CastRecord {
     std::string topic_text{}; // 136 bytes
 };
 
-// An enemy row's movement block, field by field as the game's ActorMoveParams names it.
+// An enemy row's movement block, field by field as the game's EnemyMoveParams names it.
 struct EnemyMoveRecord {
-    float turn_rate = 0, base_speed = 0, walk_factor = 0, run_factor = 0, speed_ramp = 0, unused = 0;
-    float ramp_increase = 0, ramp_decrease = 0;
+    float turn_rate = 0, move_factor = 0, walk_speed = 0, run_speed = 0, speed_trim = 0, unused = 0;
+    float trim_up = 0, trim_down = 0;
 };
 
-// An enemy row's hover block, field by field as the game's ActorHoverParams names it.
+// An enemy row's hover block, field by field as the game's EnemyHoverParams names it.
 struct EnemyHoverRecord {
-    float height = 0, rise_speed = 0, sink_speed = 0, bob_amplitude = 0, bob_step_deg = 0, bob_phase_deg = 0;
+    float hover_height = 0, rise_speed = 0, sink_speed = 0, bob_amplitude = 0, bob_step_deg = 0,
+          bob_phase_deg = 0;
 };
 
 struct EnemyRecord {

@@ -108,7 +108,7 @@ D3DXVECTOR3 ahead(float facing, float distance)
 
 float sight_height(const GoActor& actor)
 {
-    return actor.ai.hover_params.height * k_sight_height_hover + k_sight_height_base;
+    return actor.ai.hover_params.hover_height * k_sight_height_hover + k_sight_height_base;
 }
 
 // A downed target is fought on only by casts that do so, or when blood runs high.
@@ -263,7 +263,7 @@ void advance_counters(ActorAi& ai)
         count_down(ai.second_timer);
     } else if (ai.command_timer == 0) {
         ai.move_command = ACTOR_CMD_NONE;
-        ai.move_params.speed_ramp = 0.0f;
+        ai.move_params.speed_trim = 0.0f;
         ai.target_mode = ACTOR_AIM_TARGET;
     } else {
         count_down(ai.command_timer);
@@ -289,7 +289,7 @@ void actor_ai_reset(GoActor& actor)
     actor.wander_timer = 0;
     actor.waypoints[0].x = actor.waypoints[0].z = -k_wander_reach;
     actor.waypoints[1].x = actor.waypoints[1].z = k_wander_reach;
-    actor.turn_target_speed_factor = ai.move_params.base_speed;
+    actor.turn_target_speed_factor = ai.move_params.move_factor;
 }
 
 void actor_ai_set_idle(GoActor& actor)
@@ -378,7 +378,7 @@ bool actor_ai_track_target(GoActor& actor, const GoActor& target, float height)
         ai.remembered_points[ai.remembered_count] = target_at;
     }
     if (ai.remembered_count > 0) {
-        const D3DXVECTOR3 feet(at.x, at.y - ai.hover_params.height, at.z);
+        const D3DXVECTOR3 feet(at.x, at.y - ai.hover_params.hover_height, at.z);
         const D3DXVECTOR3 to_corner = ai.remembered_points[0] - feet;
         if (D3DXVec3LengthSq(&to_corner) < k_corner_reached * k_corner_reached) drop_oldest_corner(ai);
     }
@@ -414,10 +414,10 @@ void actor_ai_hover(GoActor& actor)
     const float base =
         ai.state > ACTOR_AI_IDLE ? std::max(actor.ground_height, target_ground) : actor.placement_ground;
     ai.hover_floor = base;
-    const ActorHoverParams& hover = ai.hover_params;
+    const EnemyHoverParams& hover = ai.hover_params;
     const float bob = std::sin(hover.bob_phase_deg * MATH_DEGREE) * hover.bob_amplitude;
     float y = actor.world._42 - bob;
-    const float wanted = hover.height + base;
+    const float wanted = hover.hover_height + base;
     if (y < wanted) {
         const D3DXVECTOR3 from(actor.world._41, y, actor.world._43);
         const D3DXVECTOR3 up(0.0f, actor.body_radius * k_ceiling_reach + hover.rise_speed, 0.0f);
@@ -481,23 +481,23 @@ void actor_walk_forward(GoActor& actor, bool walk, bool use_distance)
         halt(actor);
         return;
     }
-    ActorMoveParams& move = ai.move_params;
-    float base = move.base_speed;
+    EnemyMoveParams& move = ai.move_params;
+    float base = move.move_factor;
     if (use_distance) {
         if (ai.target_distance < k_close_distance) base = 0.0f;
         ai.walk_mode = base == 0.0f ? 0 : (!walk && ai.turn_delay == 0 ? 2 : 1);
     } else {
         ai.walk_mode = walk ? 1 : 2;
     }
-    float c = ai.walk_mode == 2 ? move.run_factor : ai.walk_mode == 1 ? move.walk_factor : 0.0f;
+    float c = ai.walk_mode == 2 ? move.run_speed : ai.walk_mode == 1 ? move.walk_speed : 0.0f;
     const float limit = ai.speed_limit;
     if (limit != 0.0f) {
         if (limit < c) {
-            c -= move.speed_ramp;
-            if (limit < c) move.speed_ramp -= move.ramp_decrease;
+            c -= move.speed_trim;
+            if (limit < c) move.speed_trim -= move.trim_down;
         } else {
-            c += move.speed_ramp;
-            if (limit > c) move.speed_ramp += move.ramp_increase;
+            c += move.speed_trim;
+            if (limit > c) move.speed_trim += move.trim_up;
         }
     }
     actor.walk_speed = actor.move_speed = c * base;

@@ -153,7 +153,7 @@ bool is_enemy_cast(std::int32_t cast)
 
 float row_speed(const EnemyInfo& row)
 {
-    return row.move.walk_factor * row.move.base_speed;
+    return row.move.walk_speed * row.move.move_factor;
 }
 
 std::int32_t level_of_hp(std::int32_t hp)
@@ -229,7 +229,7 @@ void set_status(GoActor& actor, std::int32_t hp)
 void set_motion(GoActor& actor, const CastInfo& record)
 {
     const EnemyInfo* row = actor_enemy_row(actor.cast);
-    actor.flying = record.hover_height > 0.0f || (row && row->hover.height != 0.0f);
+    actor.flying = record.hover_height > 0.0f || (row && row->hover.hover_height != 0.0f);
     actor.hover_height = record.hover_height;
     actor.walk_speed = actor.base_walk_speed = record.walk_speed;
     actor.second_speed = record.second_speed;
@@ -276,7 +276,7 @@ void make_boss_actor(GoActor& actor)
     if (static_cast<std::size_t>(k_boss_actor_row) < g_enemyinfo.size()) {
         const EnemyInfo& row = g_enemyinfo[k_boss_actor_row];
         actor.walk_speed = row_speed(row);
-        if (row.hover.height != 0.0f) actor.flying = 1;
+        if (row.hover.hover_height != 0.0f) actor.flying = 1;
     }
     actor.cast_flags |= k_boss_actor_flags;
     make_enemy(actor);

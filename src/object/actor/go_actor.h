@@ -125,7 +125,7 @@ constexpr std::int32_t ACTOR_ACTION_SURPRISE = 315;
 constexpr std::int32_t ACTOR_MOVE_ACTIONS[] = {ACTOR_ACTION_STAND, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN,
                                                ACTOR_ACTION_JUMP};
 
-// The movement block (ActorMoveParams) and the hover block (ActorHoverParams) a think copies from
+// The movement block (EnemyMoveParams) and the hover block (EnemyHoverParams) a think copies from
 // its enemy-table row are the table's own, described with it in game/g_scn_data.h.
 
 // Room for the words of whichever kind owns the actor; the largest set needs about 100 bytes.
@@ -166,8 +166,8 @@ struct ActorAi {
     std::uint32_t remembered_count = 0;
     float speed_limit = 0.0f; // 0: none
     D3DXVECTOR3 ai_home;
-    ActorMoveParams move_params{};
-    ActorHoverParams hover_params{};
+    EnemyMoveParams move_params{};
+    EnemyHoverParams hover_params{};
     ObjHandle<GoActor> parent;      // the actor that made this one
     std::uint8_t surprise_mark = 0; // the surprise mark's effect is on the actor
     std::int32_t extra_gold = 0;    // paid at the defeat

@@ -219,7 +219,7 @@ void place_at(GoActor& actor, const D3DXVECTOR3& point)
 void kind11_start(GoActor& actor, Kind11Words& words)
 {
     enemy_ai_start(actor);
-    actor.ai.move_params.base_speed *= kind11_pace();
+    actor.ai.move_params.move_factor *= kind11_pace();
     HitSegment record;
     if (enemy_segment_hit(actor_position(actor), D3DXVECTOR3(0.0f, k_sky_probe, 0.0f), record)) return;
     words.hiding_point = actor_position(actor) + D3DXVECTOR3(0.0f, k_hiding_height, 0.0f);

@@ -208,9 +208,9 @@ void guard(GoActor& actor, Kind68Words& words)
 void start(GoActor& actor, Kind68Words& words)
 {
     enemy_ai_start(actor);
-    ActorMoveParams& move = actor.ai.move_params;
+    EnemyMoveParams& move = actor.ai.move_params;
     move.turn_rate *= k_turn_scale[difficulty()];
-    move.walk_factor *= k_walk_scale[difficulty()];
+    move.walk_speed *= k_walk_scale[difficulty()];
     words.saved_turn_rate = move.turn_rate;
     actor.home_point = actor_position(actor);
     actor.ai.idle_mode = 2;

@@ -50,7 +50,7 @@ constexpr float k_charge_snap = 50.0f; // x the turn rate: it faces the target a
 void kind23_start(GoActor& actor)
 {
     Kind23Words& words = actor.ai.words<Kind23Words>();
-    words.base_walk_factor = actor.ai.move_params.walk_factor;
+    words.base_walk_factor = actor.ai.move_params.walk_speed;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
 }
 
@@ -116,7 +116,7 @@ void kind23_after_states(GoActor& actor, const Kind23Words& words)
         actor.cast_flags |= k_kind23_hidden_flags;
     else
         actor.cast_flags &= ~k_kind23_hidden_flags;
-    actor.ai.move_params.walk_factor = words.base_walk_factor;
+    actor.ai.move_params.walk_speed = words.base_walk_factor;
     actor.ai.move_params.turn_rate = words.base_turn_rate;
     actor.shadow_size = kind23_shadow(actor);
 }
@@ -169,8 +169,8 @@ void kind24_start(GoActor& actor)
 // It does not walk by the usual move commands: it steers itself when it travels.
 void hold_still(GoActor& actor)
 {
-    actor.ai.move_params.run_factor = 0.0f;
-    actor.ai.move_params.base_speed = 0.0f;
+    actor.ai.move_params.run_speed = 0.0f;
+    actor.ai.move_params.move_factor = 0.0f;
     actor.ai.walk_mode = 0;
 }
 
@@ -222,8 +222,8 @@ void kind24_travel(GoActor& actor, Kind24Words& words)
 {
     if (g_player != nullptr) actor.ai.set_point = actor_position(*g_player) + words.ring_offset;
     actor.facing = enemy_heading_to(actor, actor.ai.set_point);
-    actor.ai.move_params.run_factor = 1.0f;
-    actor.ai.move_params.base_speed = 0.25f;
+    actor.ai.move_params.run_speed = 1.0f;
+    actor.ai.move_params.move_factor = 0.25f;
     actor.ai.walk_mode = 2;
     actor_walk_forward(actor, false, false);
 }

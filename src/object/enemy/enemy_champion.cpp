@@ -301,8 +301,8 @@ void jump_attack_choice(Think& t)
     // The flight's set-up.
     const float f = math_angle_diff(actor.facing, 0.0f);
     actor.facing = f * f >= k_right_angle_sq ? k_pi : 0.0f;
-    const ActorMoveParams& move = actor.ai.move_params;
-    const float s = move.run_factor * move.base_speed * (2.0f + 0.5f * static_cast<float>(t.d));
+    const EnemyMoveParams& move = actor.ai.move_params;
+    const float s = move.run_speed * move.move_factor * (2.0f + 0.5f * static_cast<float>(t.d));
     const float e = math_rand_range(0.6853982f, 0.8853982f);
     const float h = std::fabs(std::sin(e) * s);
     t.words.flight_velocity =

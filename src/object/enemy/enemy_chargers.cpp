@@ -96,7 +96,7 @@ void kind12_start(GoActor& actor)
 {
     actor.cast_flags |= ACTOR_CAST_UNTARGETABLE;
     Kind12Words& words = actor.ai.words<Kind12Words>();
-    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.base_run_factor = actor.ai.move_params.run_speed;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
 }
 
@@ -135,7 +135,7 @@ void kind12_charge(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
     Kind12Words& words = ai.words<Kind12Words>();
-    ai.move_params.run_factor = words.base_run_factor;
+    ai.move_params.run_speed = words.base_run_factor;
     ai.move_params.turn_rate = words.base_turn_rate;
     ai.target_mode = ACTOR_AIM_TARGET;
     const bool long_charge = enemy_action_playing(actor, ACTOR_ACTION_ATTACK2);
@@ -148,7 +148,7 @@ void kind12_charge(GoActor& actor)
         break;
     case 1:
         ai.walk_mode = 2;
-        ai.move_params.run_factor = words.base_run_factor * words.charge_factor;
+        ai.move_params.run_speed = words.base_run_factor * words.charge_factor;
         ai.target_mode = ACTOR_AIM_AHEAD;
         ai.move_command = ACTOR_CMD_RUN;
         words.charge_factor *= k_kind12_slowing;
@@ -210,7 +210,7 @@ void kind20_push(GoActor& actor, float amount)
 void kind20_ram(GoActor& actor, Kind20Words& words)
 {
     ActorAi& ai = actor.ai;
-    kind20_push(actor, 0.075f * ai.move_params.run_factor);
+    kind20_push(actor, 0.075f * ai.move_params.run_speed);
     words.crashed = 0;
     Vec3 along;
     vec3_normalize(along, vec3_from_d3dx(actor.bump_velocity));
@@ -240,7 +240,7 @@ void kind20_ram(GoActor& actor, Kind20Words& words)
 void kind20_charge(GoActor& actor, Kind20Words& words)
 {
     if (!kind20_charging(actor)) return;
-    const float run = actor.ai.move_params.run_factor;
+    const float run = actor.ai.move_params.run_speed;
     switch (actor.script.mark) {
     case 1:
         kind20_push(actor, k_kind20_back);

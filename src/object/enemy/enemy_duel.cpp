@@ -47,7 +47,7 @@ void leap(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& words, EnemyDue
 void circle(GoActor& actor, EnemyDuelStep answer)
 {
     enemy_set_move(actor, ACTOR_CMD_STOP, k_phase_ticks);
-    actor.ai.move_params.base_speed = 0.0f;
+    actor.ai.move_params.move_factor = 0.0f;
     if (actor.ai.cooldown == 0) answer(actor);
 }
 
@@ -78,7 +78,7 @@ bool wall_behind(const GoActor& actor, const D3DXVECTOR3& away)
 
 void enemy_duel_start(GoActor& actor, EnemyDuelWords& words)
 {
-    words.saved_move_factor = actor.ai.move_params.base_speed;
+    words.saved_move_factor = actor.ai.move_params.move_factor;
 }
 
 void enemy_duel_watch(GoActor& actor, EnemyDuelWords& words)
@@ -95,7 +95,7 @@ void enemy_duel_pass(GoActor& actor, const EnemyDuel& duel, EnemyDuelWords& word
                      EnemyDuelStep answer)
 {
     ++words.phase_ticks;
-    actor.ai.move_params.base_speed = words.saved_move_factor;
+    actor.ai.move_params.move_factor = words.saved_move_factor;
     if (words.phase == ENEMY_DUEL_FACE)
         face(actor, words);
     else if (words.phase == ENEMY_DUEL_LEAP)

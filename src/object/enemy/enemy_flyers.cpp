@@ -62,15 +62,15 @@ constexpr std::int32_t k_kind06_strike_ticks = 80;
 // A new height and bob round its bases: the height's draw spans `span`, the bob's 30.
 void kind06_random_height(GoActor& actor, const Kind06Words& words, std::int32_t span)
 {
-    ActorHoverParams& hover = actor.ai.hover_params;
-    hover.height = words.base_hover_height + static_cast<float>(enemy_value() % span - 15) / 20.0f;
+    EnemyHoverParams& hover = actor.ai.hover_params;
+    hover.hover_height = words.base_hover_height + static_cast<float>(enemy_value() % span - 15) / 20.0f;
     hover.bob_amplitude = words.base_bob_amplitude + static_cast<float>(enemy_value() % 30 - 25) / 100.0f;
 }
 
 void kind06_start(GoActor& actor)
 {
     Kind06Words& words = actor.ai.words<Kind06Words>();
-    words.base_hover_height = actor.ai.hover_params.height;
+    words.base_hover_height = actor.ai.hover_params.hover_height;
     words.base_bob_amplitude = actor.ai.hover_params.bob_amplitude;
     words.kept_point = actor_position(actor);
 }
@@ -110,7 +110,7 @@ void kind06_choose(GoActor& actor, Kind06Words& words)
 // its run factor.
 void kind06_slide_speed(GoActor& actor, bool timed)
 {
-    const float run = actor.ai.move_params.run_factor;
+    const float run = actor.ai.move_params.run_speed;
     const float s = actor.move_speed;
     actor.walk_speed = s;
     if (timed) {
@@ -152,7 +152,7 @@ void kind06_circle(GoActor& actor, Kind06Words& words)
     const bool timed = words.circle_timer != 0;
     kind06_slide_speed(actor, timed);
     const float g = actor.facing + (words.side == 1 ? k_kind06_slide_angle : -k_kind06_slide_angle);
-    const D3DXVECTOR3 slide = actor.move_speed * ai.move_params.base_speed * along(g);
+    const D3DXVECTOR3 slide = actor.move_speed * ai.move_params.move_factor * along(g);
     D3DXVECTOR3 ring = kind06_ring_pull(actor, words);
     if (words.ring_blend == 0) {
         actor.bump_velocity += slide;
@@ -242,9 +242,9 @@ void kind17_start(GoActor& actor)
 {
     Kind17Words& words = actor.ai.words<Kind17Words>();
     actor.flying = 1;
-    actor.ai.hover_params.height += math_rand_range(-1.0f, 2.5f);
+    actor.ai.hover_params.hover_height += math_rand_range(-1.0f, 2.5f);
     words.dive_phase = k_phase_cruise;
-    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.base_run_factor = actor.ai.move_params.run_speed;
 }
 
 // The higher of the floor its hover step kept and its own ground.
@@ -263,15 +263,15 @@ std::optional<D3DXVECTOR3> to_hero(const GoActor& actor)
 void kind17_ease_run(GoActor& actor, const Kind17Words& words)
 {
     const float share = enemy_action_playing(actor, ACTOR_ACTION_ATTACK) ? 0.1f : 0.05f;
-    float& run = actor.ai.move_params.run_factor;
+    float& run = actor.ai.move_params.run_speed;
     run = share * words.base_run_factor + (1.0f - share) * run;
 }
 
 void kind17_begin_climb(GoActor& actor, Kind17Words& words, Kind17Phase phase, float height, float sink)
 {
-    ActorHoverParams& hover = actor.ai.hover_params;
+    EnemyHoverParams& hover = actor.ai.hover_params;
     words.dive_phase = phase;
-    hover.height = height;
+    hover.hover_height = height;
     actor.ai.command_timer = 0;
     hover.sink_speed = sink;
     hover.rise_speed = k_kind17_rise;
@@ -282,8 +282,8 @@ void kind17_new_course(GoActor& actor)
 {
     ActorAi& ai = actor.ai;
     enemy_copy_hover(actor);
-    ai.hover_params.height =
-        std::clamp(ai.hover_params.height + math_rand_range(-0.5f, 1.0f), k_kind17_cruise_low, k_kind17_cruise_high);
+    ai.hover_params.hover_height =
+        std::clamp(ai.hover_params.hover_height + math_rand_range(-0.5f, 1.0f), k_kind17_cruise_low, k_kind17_cruise_high);
     const bool turns = enemy_value() % 50 >= 30 || ai.turn_delay != 0;
     actor.flying = 1;
     enemy_set_move(actor, ACTOR_CMD_WALK, 7 + (enemy_value() & 7));
@@ -319,12 +319,12 @@ void kind17_time_the_slam(GoActor& actor)
 {
     const std::optional<D3DXVECTOR3> way = to_hero(actor);
     if (!way) return;
-    ActorMoveParams& move = actor.ai.move_params;
-    const float per_tick = move.base_speed * move.run_factor;
+    EnemyMoveParams& move = actor.ai.move_params;
+    const float per_tick = move.move_factor * move.run_speed;
     const float fall_ticks = (height_of(actor) - kind17_floor(actor)) / actor.ai.hover_params.sink_speed;
     if (per_tick == 0.0f || fall_ticks == 0.0f || !std::isfinite(per_tick) || !std::isfinite(fall_ticks)) return;
     const float run = D3DXVec3Length(&*way) / per_tick / fall_ticks;
-    if (std::isfinite(run)) move.run_factor = run;
+    if (std::isfinite(run)) move.run_speed = run;
 }
 
 void kind17_climb(GoActor& actor, Kind17Words& words)
@@ -333,11 +333,11 @@ void kind17_climb(GoActor& actor, Kind17Words& words)
     kind17_steer_at_target(actor);
     actor_ai_hover(actor);
     actor_ai_stop(actor, 0);
-    if (height_of(actor) - actor.ground_height > ai.hover_params.height - 1.0f) {
+    if (height_of(actor) - actor.ground_height > ai.hover_params.hover_height - 1.0f) {
         if (words.dive_phase == k_phase_climb_to_swoop) {
             words.dive_phase = k_phase_swoop_start;
             ai.cooldown = 50;
-            ai.hover_params.height = k_kind17_swoop_height;
+            ai.hover_params.hover_height = k_kind17_swoop_height;
         } else {
             words.dive_phase = k_phase_slam_wind_up;
             actor.script.RequestAction(ACTOR_ACTION_ATTACK2, false);
@@ -353,14 +353,14 @@ void kind17_climb(GoActor& actor, Kind17Words& words)
 void kind17_pace_swoop(GoActor& actor, const Kind17Words& words, const D3DXVECTOR3& way, float h)
 {
     ActorAi& ai = actor.ai;
-    const float t = h < -0.00001f ? (height_of(actor) - (ai.hover_params.height + kind17_floor(actor))) / -h : 0.0f;
+    const float t = h < -0.00001f ? (height_of(actor) - (ai.hover_params.hover_height + kind17_floor(actor))) / -h : 0.0f;
     const D3DXVECTOR3 v = go_velocity(actor);
     const float flat_speed = std::hypot(v.x, v.z);
     const float ticks = flat_speed > 0.0f ? std::hypot(way.x, way.z) / flat_speed : 0.0f;
     if (flat_speed > 0.0f && ticks < 0.9f * t) {
         float factor = ticks / (0.9f * t);
         if (words.dive_phase == k_phase_swoop) factor = std::max(factor, 0.85f);
-        ai.move_params.run_factor *= factor;
+        ai.move_params.run_speed *= factor;
     }
 }
 
@@ -405,7 +405,7 @@ void kind17_land(GoActor& actor, Kind17Words& words)
     enemy_start_effect(actor, k_slam_effect,
                        {.point = D3DXVECTOR3(at.x, kind17_floor(actor) + 0.1f, at.z), .power_a = 10.0f, .strength = 2});
     camera_set_shake(20, 0.2f, 0.2f, 0.0f);
-    ai.hover_params.height = k_kind17_swoop_climb;
+    ai.hover_params.hover_height = k_kind17_swoop_climb;
     ai.hover_params.sink_speed = 0.165f;
     ai.hover_params.rise_speed = 0.3f;
     actor.push_velocity += -k_kind17_knock_back * along(actor.facing);
@@ -457,7 +457,7 @@ void kind17_dive(GoActor& actor, Kind17Words& words)
     case k_phase_slam_wind_up:
         if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK2)) {
             words.dive_phase = k_phase_fall;
-            actor.ai.hover_params.height = 0.0f;
+            actor.ai.hover_params.hover_height = 0.0f;
         }
         break;
     case k_phase_fall:

@@ -73,7 +73,7 @@ void follower_start(GoActor& actor)
     if (slot) {
         actor.status.atk = slot->atk;
         actor.status.def = slot->def;
-        actor.ai.move_params.base_speed *= slot->speed_factor;
+        actor.ai.move_params.move_factor *= slot->speed_factor;
     }
     leave_the_enemies(actor);
     actor.cast_flags = ACTOR_CAST_NO_LAUNCH | ACTOR_CAST_WANDERS;

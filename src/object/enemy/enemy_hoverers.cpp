@@ -59,12 +59,12 @@ float kind27_distance()
 void kind27_start(GoActor& actor)
 {
     Kind27Words& words = actor.ai.words<Kind27Words>();
-    ActorHoverParams& hover = actor.ai.hover_params;
-    words.base_hover_height = hover.height;
+    EnemyHoverParams& hover = actor.ai.hover_params;
+    words.base_hover_height = hover.hover_height;
     words.preferred_distance = kind27_distance();
     words.base_rise = hover.rise_speed;
     words.base_sink = hover.sink_speed;
-    hover.height = kind27_height(words);
+    hover.hover_height = kind27_height(words);
     actor_ai_set_alert(actor);
     actor.ai.cooldown = k_kind27_untouchable_ticks;
     actor.hit_shape.class_bits &= ~HIT_ACTIVE;
@@ -74,24 +74,24 @@ void kind27_start(GoActor& actor)
 // target's bearing. Either push grows with the square of the miss, at most a walk or run step.
 void kind27_keep_distance(GoActor& actor, const Kind27Words& words)
 {
-    const ActorMoveParams& move = actor.ai.move_params;
+    const EnemyMoveParams& move = actor.ai.move_params;
     const float p = words.preferred_distance;
     const float h = enemy_flat_distance(actor);
     if (p < h) {
-        push_along(actor, std::min((h - p) * (h - p) / 25.0f, move.base_speed * move.run_factor),
+        push_along(actor, std::min((h - p) * (h - p) / 25.0f, move.move_factor * move.run_speed),
                    actor.facing);
         return;
     }
     const D3DXVECTOR3& to = actor.ai.target_vector;
     const float away = -std::numbers::pi_v<float> / 2.0f - math_atan2f(to.z, to.x);
-    push_along(actor, -0.5f * std::min((p - h) * (p - h) / 25.0f, move.base_speed * move.walk_factor), away);
+    push_along(actor, -0.5f * std::min((p - h) * (p - h) / 25.0f, move.move_factor * move.walk_speed), away);
 }
 
 // The farther it is from the height it wants, the faster it climbs or drops.
 void kind27_steer_height(GoActor& actor, const Kind27Words& words)
 {
-    ActorHoverParams& hover = actor.ai.hover_params;
-    const float v = hover.height - height_of(actor) + ground_below_fight(actor);
+    EnemyHoverParams& hover = actor.ai.hover_params;
+    const float v = hover.hover_height - height_of(actor) + ground_below_fight(actor);
     if (v > 0.0f)
         hover.rise_speed = words.base_rise * std::max(v, 1.0f);
     else
@@ -116,7 +116,7 @@ void kind27_fight(GoActor& actor)
     Kind27Words& words = actor.ai.words<Kind27Words>();
     ActorAi& ai = actor.ai;
     if (ai.command_timer == 0) {
-        if (enemy_per_mille(90)) ai.hover_params.height = kind27_height(words);
+        if (enemy_per_mille(90)) ai.hover_params.hover_height = kind27_height(words);
         if (enemy_per_mille(60)) words.preferred_distance = kind27_distance();
     }
     if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) {
@@ -144,11 +144,11 @@ constexpr float k_kind31_reach = 6.0f;
 void kind31_start(GoActor& actor)
 {
     Kind31Words& words = actor.ai.words<Kind31Words>();
-    ActorHoverParams& hover = actor.ai.hover_params;
+    EnemyHoverParams& hover = actor.ai.hover_params;
     actor.flying = 1;
     hover.rise_speed = words.base_rise = k_kind31_rise;
     hover.sink_speed = words.base_sink = k_kind31_sink;
-    hover.height = enemy_dropper_height(false);
+    hover.hover_height = enemy_dropper_height(false);
 }
 
 // It strikes only at a target below it.
@@ -164,7 +164,7 @@ void kind31_attack(GoActor& actor, float reach_distance)
 
 void kind31_fight(GoActor& actor, float reach_distance)
 {
-    actor.ai.hover_params.height = enemy_dropper_height(reach_distance < k_kind31_rises_within);
+    actor.ai.hover_params.hover_height = enemy_dropper_height(reach_distance < k_kind31_rises_within);
     enemy_choose_walk(actor, ENEMY_DROPPER_WALK);
     if (enemy_give_up(actor)) return;
     kind31_attack(actor, reach_distance);
@@ -213,8 +213,8 @@ void kind33_start(GoActor& actor)
 {
     Kind33Words& words = actor.ai.words<Kind33Words>();
     ActorAi& ai = actor.ai;
-    ai.hover_params.height = words.saved_height = k_kind33_height;
-    words.saved_run_factor = ai.move_params.run_factor;
+    ai.hover_params.hover_height = words.saved_height = k_kind33_height;
+    words.saved_run_factor = ai.move_params.run_speed;
     words.saved_sink = ai.hover_params.sink_speed;
     words.saved_rise = ai.hover_params.rise_speed;
     words.saved = 1;
@@ -281,11 +281,11 @@ void kind33_descend(GoActor& actor, Kind33Words& words)
 {
     ActorAi& ai = actor.ai;
     ai.hover_params.sink_speed = k_kind33_dive_speed * words.saved_sink;
-    ai.move_params.run_factor = k_kind33_dive_run * words.saved_run_factor;
-    ai.hover_params.height = k_kind33_dive_height;
+    ai.move_params.run_speed = k_kind33_dive_run * words.saved_run_factor;
+    ai.hover_params.hover_height = k_kind33_dive_height;
     const bool odd = (ai.tick_counter & 1) != 0;
     if (odd) kind33_face_target(actor);
-    if (ai.hover_params.height + ai.hover_floor > height_of(actor) - 0.5f) {
+    if (ai.hover_params.hover_height + ai.hover_floor > height_of(actor) - 0.5f) {
         if (!odd) kind33_face_target(actor);
         if (enemy_flat_distance(actor) < k_kind33_strike_reach && enemy_facing_within(actor, ENEMY_FACING_45))
             kind33_strike(actor, words);
@@ -297,8 +297,8 @@ void kind33_climb(GoActor& actor, Kind33Words& words)
 {
     ActorAi& ai = actor.ai;
     ai.hover_params.rise_speed = k_kind33_dive_speed * words.saved_rise;
-    ai.hover_params.height = words.saved_height;
-    ai.move_params.run_factor = k_kind33_dive_run * words.saved_run_factor;
+    ai.hover_params.hover_height = words.saved_height;
+    ai.move_params.run_speed = k_kind33_dive_run * words.saved_run_factor;
     if (words.saved_height + ai.hover_floor > height_of(actor)) return;
     words.dive_phase = k_dive_circling;
     ai.move_command = ACTOR_CMD_STOP;
@@ -312,8 +312,8 @@ void kind33_dive(GoActor& actor, Kind33Words& words)
 {
     if (words.saved != 1) return;
     ActorAi& ai = actor.ai;
-    ai.hover_params.height = words.saved_height;
-    ai.move_params.run_factor = words.saved_run_factor;
+    ai.hover_params.hover_height = words.saved_height;
+    ai.move_params.run_speed = words.saved_run_factor;
     ai.hover_params.sink_speed = words.saved_sink;
     ai.hover_params.rise_speed = words.saved_rise;
     switch (words.dive_phase) {
@@ -321,7 +321,7 @@ void kind33_dive(GoActor& actor, Kind33Words& words)
         kind33_descend(actor, words);
         break;
     case k_dive_strike:
-        ai.move_params.run_factor = k_kind33_dive_run * words.saved_run_factor;
+        ai.move_params.run_speed = k_kind33_dive_run * words.saved_run_factor;
         if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK)) words.dive_phase = k_dive_climb;
         break;
     case k_dive_climb:
@@ -351,7 +351,7 @@ void kind55_start(GoActor& actor)
 {
     Kind55Words& words = actor.ai.words<Kind55Words>();
     ActorAi& ai = actor.ai;
-    ai.hover_params.height = k_kind55_height;
+    ai.hover_params.hover_height = k_kind55_height;
     ai.hover_params.sink_speed = ai.hover_params.rise_speed = k_kind55_climb;
     words.base_turn_rate = ai.move_params.turn_rate;
     words.kept_point = actor_position(actor);
@@ -389,7 +389,7 @@ void kind55_pounce(GoActor& actor, Kind55Words& words)
     ++words.attack_count;
     ai.move_command = words.attack_count < k_kind55_stand_until ? ACTOR_CMD_STOP : ACTOR_CMD_STOP_TURN;
     if (words.attack_count >= k_kind55_sink_from)
-        ai.hover_params.height =
+        ai.hover_params.hover_height =
             std::max(0.0f, k_kind55_height - k_kind55_sink_step *
                                                  static_cast<float>(words.attack_count - k_kind55_sink_from));
 }
@@ -425,7 +425,8 @@ void actor_kind31_think(GoActor& actor)
     Kind31Words& words = actor.ai.words<Kind31Words>();
     const float reach_distance = enemy_dropper_reach(actor, actor.ai.target_ground);
     enemy_height_choice(words.height_timer, words.high);
-    if (actor.ai.state == ACTOR_AI_IDLE) actor.ai.hover_params.height = enemy_dropper_height(words.high == 1);
+    if (actor.ai.state == ACTOR_AI_IDLE)
+        actor.ai.hover_params.hover_height = enemy_dropper_height(words.high == 1);
     if (!enemy_start_or_idle(actor, kind31_start)) kind31_fight(actor, reach_distance);
     if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_mark_shot)
         enemy_drop_shot(actor);

@@ -171,11 +171,11 @@ constexpr std::uint32_t k_stuck_before_turn = 2; // held-up thinks; the next one
 void kind56_start(GoActor& actor)
 {
     Kind56Words& words = actor.ai.words<Kind56Words>();
-    const ActorMoveParams& move = actor.ai.move_params;
-    words.saved_base_speed = move.base_speed;
+    const EnemyMoveParams& move = actor.ai.move_params;
+    words.saved_base_speed = move.move_factor;
     words.locked_facing = actor.facing;
     words.saved_turn_rate = move.turn_rate;
-    words.saved_run_factor = move.run_factor;
+    words.saved_run_factor = move.run_speed;
     words.kept_point = words.last_kept_point = actor_position(actor);
 }
 
@@ -250,15 +250,15 @@ void kind56_take_off(GoActor& actor, Kind56Words& words)
 // locked facing, while a backward one keeps turning to the hero.
 void kind56_leap(GoActor& actor, Kind56Words& words)
 {
-    ActorMoveParams& move = actor.ai.move_params;
+    EnemyMoveParams& move = actor.ai.move_params;
     const std::int32_t mark = actor.script.mark;
     const bool jumping = enemy_action_playing(actor, ACTOR_ACTION_JUMP);
     if (jumping && mark != 0 && words.jump_mode != k_jump_back_under_way) {
-        move.base_speed = words.saved_base_speed;
+        move.move_factor = words.saved_base_speed;
         move.turn_rate = 0.0f;
         actor.facing = words.locked_facing;
     } else {
-        move.base_speed = jumping ? 0.0f : words.saved_base_speed;
+        move.move_factor = jumping ? 0.0f : words.saved_base_speed;
         move.turn_rate = words.saved_turn_rate;
         words.locked_facing = actor.facing;
     }
@@ -271,7 +271,7 @@ void kind56_run_away(GoActor& actor, Kind56Words& words)
 {
     ActorAi& ai = actor.ai;
     const bool away = ai.target_mode == ACTOR_AIM_AWAY;
-    ai.move_params.run_factor = words.saved_run_factor * (away ? k_run_away_run : 1.0f);
+    ai.move_params.run_speed = words.saved_run_factor * (away ? k_run_away_run : 1.0f);
     if (!away || !enemy_action_playing(actor, ACTOR_ACTION_RUN)) return;
     const D3DXVECTOR3 at = actor_position(actor);
     const float dx = at.x - words.last_kept_point.x, dz = at.z - words.last_kept_point.z;

@@ -18,7 +18,7 @@ constexpr float k_detour_turn = 1.2f;
 void restore_bases(GoActor& actor, const EnemyRetreatWords& words)
 {
     actor.ai.move_params.turn_rate = words.base_turn_rate;
-    actor.ai.move_params.run_factor = words.base_run_factor;
+    actor.ai.move_params.run_speed = words.base_run_factor;
 }
 
 void stand(GoActor& actor)
@@ -30,7 +30,7 @@ void retreat(GoActor& actor, const EnemyRetreat& row, EnemyRetreatWords& words)
 {
     enemy_set_move(actor, ACTOR_CMD_RUN, enemy_duration(k_retreat_base, row.timer_span));
     actor.ai.move_params.turn_rate = k_retreat_turn * words.base_turn_rate;
-    actor.ai.move_params.run_factor = k_retreat_run * words.base_run_factor;
+    actor.ai.move_params.run_speed = k_retreat_run * words.base_run_factor;
     actor.ai.target_mode = ACTOR_AIM_AWAY;
     words.retreating = 1;
     words.retreat_cooldown = enemy_duration(k_cooldown_base, row.cooldown_span);
@@ -76,7 +76,7 @@ void count_stuck(const GoActor& actor, const EnemyRetreat& row, EnemyRetreatWord
 void enemy_retreat_bases(GoActor& actor, EnemyRetreatWords& words)
 {
     words.base_turn_rate = actor.ai.move_params.turn_rate;
-    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.base_run_factor = actor.ai.move_params.run_speed;
     words.kept_point = words.last_kept_point = actor_position(actor);
 }
 

@@ -248,7 +248,7 @@ void walk_speeds(GoActor& actor, Kind64Words& words)
     const float s = speed_scale();
     const std::size_t r = raging(words);
     words.follow_factor = s * k_follow[r];
-    actor.ai.move_params.base_speed = s * k_move_factor[r] + math_rand_range(-0.01f, 0.005f);
+    actor.ai.move_params.move_factor = s * k_move_factor[r] + math_rand_range(-0.01f, 0.005f);
     actor.ai.move_params.turn_rate = s * k_turn_rate[r];
 }
 
@@ -258,8 +258,8 @@ void roam_speeds(GoActor& actor, Kind64Words& words)
     walk_speeds(actor, words);
     const float s = speed_scale();
     const std::size_t r = raging(words);
-    ActorHoverParams& hover = actor.ai.hover_params;
-    hover.height = k_hover_height[r];
+    EnemyHoverParams& hover = actor.ai.hover_params;
+    hover.hover_height = k_hover_height[r];
     hover.rise_speed = hover.sink_speed = s * k_climb_speed[r];
 }
 
@@ -281,7 +281,7 @@ void choose_roam(GoActor& actor, Kind64Words& words)
 void start_charge(GoActor& actor, Kind64Words& words)
 {
     words.step = k_charge;
-    actor.ai.hover_params.height = 1.85f;
+    actor.ai.hover_params.hover_height = 1.85f;
     words.step_ticks = 0;
 }
 
@@ -504,7 +504,7 @@ void choose_point(GoActor& actor, Kind64Words& words)
     // The calm roam's speeds, quickened for the way there.
     roam_speeds(actor, words);
     words.follow_factor *= 1.4f;
-    actor.ai.move_params.base_speed *= 1.5f;
+    actor.ai.move_params.move_factor *= 1.5f;
     actor.ai.move_params.turn_rate *= 3.0f;
     words.step = k_travel;
     travel(actor, words);

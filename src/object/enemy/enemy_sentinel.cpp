@@ -273,7 +273,7 @@ void start(GoActor& actor, Kind84Words& words)
 {
     enemy_ai_start(actor);
     words.kept_point = actor_position(actor);
-    actor.ai.move_params.base_speed *= k_speed_factor;
+    actor.ai.move_params.move_factor *= k_speed_factor;
     actor.ai.move_params.turn_rate *= k_turn_factor;
     actor_ai_set_alert(actor);
     g_play_state.game_flags[GF_BATTLE] = 1;

@@ -84,7 +84,7 @@ constexpr std::int32_t k_kind13_cry_sound = 397;
 
 void kind13_start(GoActor& actor)
 {
-    actor.ai.words<Kind13Words>().base_run_factor = actor.ai.move_params.run_factor;
+    actor.ai.words<Kind13Words>().base_run_factor = actor.ai.move_params.run_speed;
 }
 
 // A new stretch of wandering at a new height.
@@ -92,8 +92,8 @@ void kind13_wander_anew(GoActor& actor, const Kind13Words& words)
 {
     ActorAi& ai = actor.ai;
     ai.command_timer = enemy_duration(120, 300);
-    ai.hover_params.height = math_rand_range(0.5f, 3.5f);
-    ai.move_params.run_factor = words.base_run_factor;
+    ai.hover_params.hover_height = math_rand_range(0.5f, 3.5f);
+    ai.move_params.run_speed = words.base_run_factor;
 }
 
 // Its body burns: a short touch attack every fourth tick, an aura every 64 and flames while it
@@ -117,10 +117,10 @@ void kind13_rush(GoActor& actor, const Kind13Words& words)
         actor.script.SetAction(ACTOR_ACTION_WALK);
         ai.move_command = ACTOR_CMD_WALK;
     }
-    ai.move_params.run_factor = 0.3f * words.base_run_factor + 0.9f * ai.move_params.run_factor;
+    ai.move_params.run_speed = 0.3f * words.base_run_factor + 0.9f * ai.move_params.run_speed;
     if (ai.command_timer % k_kind13_steer_period == 0) actor_ai_target_point(actor, ACTOR_AIM_TARGET);
     if (ai.command_timer % 2 != 0) actor_turn_toward(ai.move_vector, actor, ai.move_params.turn_rate);
-    ai.hover_params.height = k_kind13_rush_height;
+    ai.hover_params.hover_height = k_kind13_rush_height;
     actor_ai_hover(actor);
     if (static_cast<std::int32_t>(words.attack_time) - ai.command_timer >= k_kind13_walk_after) {
         ai.walk_mode = 2;
@@ -149,7 +149,7 @@ void kind13_wander(GoActor& actor, Kind13Words& words)
     ai.move_command = ACTOR_CMD_WALK;
     ai.target_mode = ACTOR_AIM_AHEAD;
     actor_ai_idle(actor);
-    ai.move_params.run_factor = words.base_run_factor;
+    ai.move_params.run_speed = words.base_run_factor;
     if (ai.command_timer == 0) {
         kind13_wander_anew(actor, words);
         if (enemy_per_mille(150)) actor_turn_toward(ai.target_vector, actor, ai.move_params.turn_rate);
@@ -233,9 +233,9 @@ constexpr int k_kind19_point_draws = 16; // a hero at no finite place stops the 
 void kind19_start(GoActor& actor)
 {
     Kind19Words& words = actor.ai.words<Kind19Words>();
-    words.base_hover_height = actor.ai.hover_params.height;
+    words.base_hover_height = actor.ai.hover_params.hover_height;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
-    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.base_run_factor = actor.ai.move_params.run_speed;
     words.kept_point = actor_position(actor);
 }
 
@@ -346,10 +346,10 @@ void kind19_fight(GoActor& actor, Kind19Words& words)
 {
     ActorAi& ai = actor.ai;
     const float distance = enemy_distance(actor);
-    ai.hover_params.height = words.base_hover_height;
+    ai.hover_params.hover_height = words.base_hover_height;
     ai.move_params.turn_rate = words.base_turn_rate;
     if (distance < k_kind19_near) {
-        ai.hover_params.height *= 1.5f;
+        ai.hover_params.hover_height *= 1.5f;
         ai.move_params.turn_rate *= 1.2f;
     }
     const bool attacking = enemy_action_playing(actor, ACTOR_ACTION_ATTACK);
@@ -473,7 +473,7 @@ constexpr std::int32_t k_young_levels_below[2] = {2, 4};
 
 void kind25_start(GoActor& actor)
 {
-    actor.ai.words<Kind25Words>().base_hover_height = actor.ai.hover_params.height;
+    actor.ai.words<Kind25Words>().base_hover_height = actor.ai.hover_params.hover_height;
 }
 
 GoEffect* held_egg(const Kind25Words& words)
@@ -494,7 +494,7 @@ void kind25_attack(GoActor& actor)
 void kind25_fight(GoActor& actor, const Kind25Words& words)
 {
     enemy_choose_walk(actor, k_kind25_walk);
-    actor.ai.hover_params.height = k_kind25_height;
+    actor.ai.hover_params.hover_height = k_kind25_height;
     if (enemy_give_up(actor)) return;
     if (held_egg(words) == nullptr && enemy_live_actors() < k_kind25_actor_limit) kind25_attack(actor);
 }
@@ -581,7 +581,7 @@ constexpr float k_kind26_reach = 6.0f;
 void kind26_start(GoActor& actor)
 {
     Kind26Words& words = actor.ai.words<Kind26Words>();
-    ActorHoverParams& hover = actor.ai.hover_params;
+    EnemyHoverParams& hover = actor.ai.hover_params;
     hover.rise_speed = words.base_rise = k_kind26_rise;
     hover.sink_speed = words.base_sink = k_kind26_sink_factor * hover.sink_speed;
 }
@@ -590,7 +590,7 @@ void kind26_start(GoActor& actor)
 void kind26_fight(GoActor& actor, float reach_distance)
 {
     ActorAi& ai = actor.ai;
-    ai.hover_params.height = enemy_dropper_height(reach_distance < k_kind26_reach);
+    ai.hover_params.hover_height = enemy_dropper_height(reach_distance < k_kind26_reach);
     enemy_choose_walk(actor, ENEMY_DROPPER_WALK);
     if (enemy_give_up(actor)) return;
     if (enemy_target_below(actor) && !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) &&
@@ -691,7 +691,7 @@ void actor_kind25_think(GoActor& actor)
     if (actor.stun != 0) return;
     Kind25Words& words = actor.ai.words<Kind25Words>();
     const bool idle = actor.ai.state == ACTOR_AI_IDLE;
-    if (idle) actor.ai.hover_params.height = k_kind25_height;
+    if (idle) actor.ai.hover_params.hover_height = k_kind25_height;
     if (!enemy_start_or_idle(actor, kind25_start)) kind25_fight(actor, words);
     if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_kind25_mark_lay)
         kind25_lay(actor, words);
@@ -721,7 +721,7 @@ void actor_kind26_think(GoActor& actor)
     enemy_height_choice(words.height_timer, words.high);
     const bool idle = actor.ai.state == ACTOR_AI_IDLE;
     const bool alert = !enemy_start_or_idle(actor, kind26_start);
-    if (idle) actor.ai.hover_params.height = enemy_dropper_height(words.high == 1);
+    if (idle) actor.ai.hover_params.hover_height = enemy_dropper_height(words.high == 1);
     if (alert) kind26_fight(actor, reach_distance);
     if (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && actor.script.mark == k_kind26_mark_shot)
         enemy_drop_shot(actor);

@@ -91,7 +91,7 @@ void kind07_split_test(GoActor& actor)
 // ---- Kind 9 ---------------------------------------------------------------------------------------
 
 struct Kind09Words {
-    float base_speed;
+    float move_factor;
     float kept_facing; // the heading of its jump, held through the air
     float base_turn_rate;
     D3DXVECTOR3 kept_point; // of the exit keep-out
@@ -110,7 +110,7 @@ constexpr std::int32_t k_mark_take_off = 1;
 void kind09_start(GoActor& actor)
 {
     Kind09Words& words = actor.ai.words<Kind09Words>();
-    words.base_speed = actor.ai.move_params.base_speed;
+    words.move_factor = actor.ai.move_params.move_factor;
     words.kept_facing = actor.facing;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
     words.kept_point = actor_position(actor);
@@ -163,16 +163,16 @@ void kind09_jump_decision(GoActor& actor, Kind09Words& words)
 // Crouched it turns but stays put; from the take-off on it flies straight along the kept facing.
 void kind09_leap(GoActor& actor, Kind09Words& words)
 {
-    ActorMoveParams& move = actor.ai.move_params;
+    EnemyMoveParams& move = actor.ai.move_params;
     const std::int32_t mark = actor.script.mark;
     const bool jumping = enemy_action_playing(actor, ACTOR_ACTION_JUMP);
     if (!jumping || mark == k_mark_crouch) {
-        move.base_speed = jumping ? 0.0f : words.base_speed;
+        move.move_factor = jumping ? 0.0f : words.move_factor;
         move.turn_rate = words.base_turn_rate;
         words.kept_facing = actor.facing;
         return;
     }
-    move.base_speed = words.base_speed;
+    move.move_factor = words.move_factor;
     move.turn_rate = 0.0f;
     actor.facing = words.kept_facing;
     if (!actor.on_ground || mark != k_mark_take_off) return;

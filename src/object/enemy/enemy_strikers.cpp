@@ -131,7 +131,7 @@ constexpr std::int32_t k_kind41_roar_ticks = 48;
 
 void kind41_begin(GoActor& actor)
 {
-    actor.ai.words<Kind41Words>().saved_base_speed = actor.ai.move_params.base_speed;
+    actor.ai.words<Kind41Words>().saved_base_speed = actor.ai.move_params.move_factor;
 }
 
 void kind41_calm(GoActor& actor)
@@ -185,7 +185,7 @@ void kind41_combo(GoActor& actor, Kind41Words& words, float distance)
             actor.ai.target_mode = ACTOR_AIM_AWAY;
     }
     if (actor.ai.target_mode == ACTOR_AIM_AWAY)
-        actor.ai.move_params.base_speed = words.saved_base_speed * 1.75f;
+        actor.ai.move_params.move_factor = words.saved_base_speed * 1.75f;
     if (!enemy_ready(actor) || !enemy_facing_within(actor, ENEMY_FACING_45)) return;
     if (words.combo == 0 &&
         (distance >= 9.0f || enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || !enemy_per_mille(70)))
@@ -201,7 +201,7 @@ void kind41_combo(GoActor& actor, Kind41Words& words, float distance)
 void kind41_fight(GoActor& actor)
 {
     Kind41Words& words = actor.ai.words<Kind41Words>();
-    actor.ai.move_params.base_speed = words.saved_base_speed;
+    actor.ai.move_params.move_factor = words.saved_base_speed;
     if (words.opened == 0) kind41_open(actor, words);
     enemy_give_up(actor); // the rest of the fight still runs this think
     const float distance = enemy_distance(actor);
@@ -334,7 +334,7 @@ void kind50_begin(GoActor& actor)
 {
     constexpr std::array<float, 3> k_slower = {0.01f, 0.0025f, 0.0f};
     actor.ai.idle_mode = 1;
-    float& speed = actor.ai.move_params.base_speed;
+    float& speed = actor.ai.move_params.move_factor;
     speed = std::max(0.0f, speed - k_slower[static_cast<std::size_t>(scene_difficulty_index())]);
 }
 

@@ -62,13 +62,13 @@ constexpr std::int32_t k_strike_effect = 320;
 void swooper_start(GoActor& actor)
 {
     actor.cast_flags |= k_swooper_flags;
-    ActorMoveParams& move = actor.ai.move_params;
-    move.base_speed = 0.1f;
-    move.run_factor = 2.0f;
+    EnemyMoveParams& move = actor.ai.move_params;
+    move.move_factor = 0.1f;
+    move.run_speed = 2.0f;
     move.turn_rate = k_turn_rate;
-    move.walk_factor = 1.0f;
-    ActorHoverParams& hover = actor.ai.hover_params;
-    hover.height = 0.5f;
+    move.walk_speed = 1.0f;
+    EnemyHoverParams& hover = actor.ai.hover_params;
+    hover.hover_height = 0.5f;
     hover.rise_speed = hover.sink_speed = 0.1f;
     actor.ai.words<Kind75Words>().base_turn_rate = k_turn_rate;
 }

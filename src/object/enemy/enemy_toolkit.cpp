@@ -391,7 +391,7 @@ void enemy_dropper_attack(GoActor& actor)
 
 void enemy_dropper_hold_height(GoActor& actor, float rise, float sink)
 {
-    ActorHoverParams& hover = actor.ai.hover_params;
+    EnemyHoverParams& hover = actor.ai.hover_params;
     const bool held = actor.ai.move_command == ACTOR_CMD_STOP_TURN;
     hover.rise_speed = held ? 0.0f : rise;
     hover.sink_speed = held ? 0.0f : sink;

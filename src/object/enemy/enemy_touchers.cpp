@@ -150,12 +150,12 @@ std::int32_t kind49_height_time()
 // On an odd coin, a new height.
 void kind49_maybe_rehover(GoActor& actor)
 {
-    if ((enemy_value() & 1) != 0) actor.ai.hover_params.height = math_rand_range(0.8f, 1.7f);
+    if ((enemy_value() & 1) != 0) actor.ai.hover_params.hover_height = math_rand_range(0.8f, 1.7f);
 }
 
 void kind49_start(GoActor& actor)
 {
-    actor.ai.hover_params = {.height = 1.0f,
+    actor.ai.hover_params = {.hover_height = 1.0f,
                              .rise_speed = 0.05f,
                              .sink_speed = 0.05f,
                              .bob_amplitude = 0.1f,

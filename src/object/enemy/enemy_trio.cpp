@@ -212,7 +212,7 @@ bool climb(GoActor& actor, const TrioWords& words, std::int32_t& start, float to
 {
     AniScript& script = actor.script;
     const std::int32_t frame = actor.ai.tick_counter;
-    float& hover = actor.ai.hover_params.height;
+    float& hover = actor.ai.hover_params.hover_height;
     if (script.mark == 1) {
         script.mark = 2;
         start = frame;
@@ -349,7 +349,8 @@ void tail_a(GoActor& actor, TrioWords& words, std::int32_t missing)
     const std::int32_t d = frame - words.rise_start;
     if (d >= k_fall_ticks) return;
     const float left = 1.0f - static_cast<float>(d) / static_cast<float>(k_fall_ticks);
-    ai.hover_params.height = words.saved_hover_height + (k_top - words.saved_hover_height) * left * left;
+    ai.hover_params.hover_height =
+        words.saved_hover_height + (k_top - words.saved_hover_height) * left * left;
 }
 
 // B's turn action throws a fan of homing shots at 170 - 25 m ticks of its command.
@@ -749,7 +750,7 @@ void gather(GoActor& actor, std::int32_t member, TrioWords& words, const TrioVie
         break;
     case 1:
     case 2: {
-        ai.hover_params.height = 8.0f;
+        ai.hover_params.hover_height = 8.0f;
         toward(point);
         const D3DXVECTOR3 at = actor_position(actor);
         const float dx = point.x - at.x, dz = point.z - at.z;
@@ -768,7 +769,7 @@ void gather(GoActor& actor, std::int32_t member, TrioWords& words, const TrioVie
     }
     case 3:
         descend();
-        if (height_above_ground(actor) < ai.hover_params.height + 0.1f) words.turn = 4;
+        if (height_above_ground(actor) < ai.hover_params.hover_height + 0.1f) words.turn = 4;
         break;
     case 4:
         descend();
@@ -871,12 +872,12 @@ void start(GoActor& actor, const TrioMember& row)
     ActorAi& ai = actor.ai;
     words = {};
     words.saved_turn_rate = ai.move_params.turn_rate;
-    words.saved_hover_height = ai.hover_params.height;
+    words.saved_hover_height = ai.hover_params.hover_height;
     words.saved_sink_speed = ai.hover_params.sink_speed;
     actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     ai.hover_params.rise_speed = 0.3f;
     if (row.resets_counter) g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
-    if (row.move_factor != 0.0f) ai.move_params.base_speed = row.move_factor;
+    if (row.move_factor != 0.0f) ai.move_params.move_factor = row.move_factor;
     if (g_play_state.game_flags[GF_EASY] != 0) {
         actor.status.def -= 7.5f;
         actor.status.atk -= 4.5f;
@@ -986,7 +987,7 @@ void trio_think(GoActor& actor, std::int32_t member)
     ai.move_params.turn_rate = words.saved_turn_rate * (turning ? row.turn_factor : 1.0f);
     if (ai.state != ACTOR_AI_INIT) count_group_total(words);
     if (ai.state == ACTOR_AI_ALERT) {
-        ai.hover_params.height = words.saved_hover_height;
+        ai.hover_params.hover_height = words.saved_hover_height;
         ai.hover_params.sink_speed = words.saved_sink_speed * 2.0f;
     }
     actor.cast_flags &= ~k_still_bits;
@@ -1124,13 +1125,13 @@ void actor_trio_member_step(GoActor& actor, std::int32_t member)
     case 1:
         if (script.mark == 0) {
             ai.target_mode = ACTOR_AIM_TARGET;
-            ai.hover_params.height = 7.0f;
+            ai.hover_params.hover_height = 7.0f;
             enemy_set_move(actor, ACTOR_CMD_STOP, 1);
             break;
         }
         ai.target_mode = ACTOR_AIM_AHEAD;
         ai.hover_params.sink_speed = words.saved_sink_speed * 17.5f;
-        ai.hover_params.height = 0.0f;
+        ai.hover_params.hover_height = 0.0f;
         if (height_above_ground(actor) >= 0.3f && enemy_action_playing(actor, k_action_dive)) break;
         shake(0.2f);
         ground_effect(actor, k_effect_dive, 0.5f);
@@ -1139,7 +1140,7 @@ void actor_trio_member_step(GoActor& actor, std::int32_t member)
         break;
     default:
         ai.target_mode = ACTOR_AIM_TARGET;
-        ai.hover_params.height = 3.5f;
+        ai.hover_params.hover_height = 3.5f;
         if (!enemy_action_playing(actor, k_action_dive)) words.turn = 0;
         break;
     }
@@ -1186,11 +1187,11 @@ void actor_trio_member_attack(GoActor& actor, std::int32_t member)
         ai.target_mode = k_aim_from_above;
         enemy_set_move(actor, ACTOR_CMD_RUN, 1);
         if (script.mark == 0) {
-            ai.hover_params.height = 7.0f;
+            ai.hover_params.hover_height = 7.0f;
             ai.move_command = ACTOR_CMD_STOP;
         } else {
             ai.hover_params.sink_speed = words.saved_sink_speed * 25.0f;
-            ai.hover_params.height = 0.0f;
+            ai.hover_params.hover_height = 0.0f;
             if (height_above_ground(actor) < 0.3f || !enemy_action_playing(actor, k_action_dive)) {
                 shake(0.4f);
                 ground_effect(actor, k_effect_solo_dive, 0.75f);

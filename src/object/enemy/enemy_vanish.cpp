@@ -37,7 +37,7 @@ constexpr EnemyWalk k_walk = {.command = ACTOR_CMD_WALK_TO};
 void take_bases(GoActor& actor)
 {
     VanishWords& words = actor.ai.words<VanishWords>();
-    words.base_run_factor = actor.ai.move_params.run_factor;
+    words.base_run_factor = actor.ai.move_params.run_speed;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
 }
 
@@ -84,7 +84,7 @@ void travel(GoActor& actor, VanishWords& words, const EnemyVanish& vanish)
     ai.move_command = ACTOR_CMD_RUN;
     words.attack_count = 0;
     ai.target_mode = ACTOR_AIM_SET_POINT;
-    ai.move_params.run_factor = k_travel_speed * words.base_run_factor;
+    ai.move_params.run_speed = k_travel_speed * words.base_run_factor;
     ai.move_params.turn_rate = k_travel_speed * words.base_turn_rate;
     if (ai.command_timer != 0) return;
     arrive(actor, vanish);
@@ -184,7 +184,7 @@ void after_states(GoActor& actor, VanishWords& words, const EnemyVanish& vanish)
         break;
     }
     if (words.phase != k_travelling) {
-        ai.move_params.run_factor = words.base_run_factor;
+        ai.move_params.run_speed = words.base_run_factor;
         ai.move_params.turn_rate = words.base_turn_rate;
     }
 }

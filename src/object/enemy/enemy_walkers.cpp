@@ -21,7 +21,7 @@ struct Kind05Words {
 struct Kind10Words {
     float base_hover_height;
     float base_turn_rate;
-    float base_speed;
+    float move_factor;
 };
 
 // The first 24 ticks of an attack's stop carry a push that fades from 0.05 to nothing.
@@ -58,9 +58,9 @@ void kind05_fight(GoActor& actor)
 void kind10_store_bases(GoActor& actor)
 {
     Kind10Words& words = actor.ai.words<Kind10Words>();
-    words.base_hover_height = actor.ai.hover_params.height;
+    words.base_hover_height = actor.ai.hover_params.hover_height;
     words.base_turn_rate = actor.ai.move_params.turn_rate;
-    words.base_speed = actor.ai.move_params.base_speed;
+    words.move_factor = actor.ai.move_params.move_factor;
 }
 
 // Nearer the target it flies lower and turns faster, and walks faster at it.
@@ -68,14 +68,14 @@ void kind10_adjust(GoActor& actor, float distance)
 {
     const Kind10Words& words = actor.ai.words<Kind10Words>();
     ActorAi& ai = actor.ai;
-    ai.hover_params.height = words.base_hover_height;
+    ai.hover_params.hover_height = words.base_hover_height;
     ai.move_params.turn_rate = words.base_turn_rate;
-    ai.move_params.base_speed = words.base_speed;
+    ai.move_params.move_factor = words.move_factor;
     if (distance < 5.0f) {
-        ai.hover_params.height *= 0.7f;
+        ai.hover_params.hover_height *= 0.7f;
         ai.move_params.turn_rate *= 1.75f;
     }
-    if (ai.move_command == ACTOR_CMD_WALK_TO) ai.move_params.base_speed *= 1.75f;
+    if (ai.move_command == ACTOR_CMD_WALK_TO) ai.move_params.move_factor *= 1.75f;
 }
 
 void kind10_choose_walk(GoActor& actor, float distance)

@@ -267,14 +267,14 @@ TEST_F(ActorAiTest, TheWalkFactorRampsTowardTheSpeedLimit)
     GoActor& actor = enemy({0.0f, 0.0f, 0.0f});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        actor.ai.move_params.speed_ramp = 0.1f;
-        actor.ai.move_params.ramp_decrease = 0.02f;
-        actor.ai.move_params.ramp_increase = 0.03f;
+        actor.ai.move_params.speed_trim = 0.1f;
+        actor.ai.move_params.trim_down = 0.02f;
+        actor.ai.move_params.trim_up = 0.03f;
         actor.ai.speed_limit = c.limit;
         actor_walk_forward(actor, true, false);
         EXPECT_FLOAT_EQ(actor.walk_speed, c.speed);
         EXPECT_FLOAT_EQ(actor.move_speed, c.speed);
-        EXPECT_FLOAT_EQ(actor.ai.move_params.speed_ramp, c.ramp_after);
+        EXPECT_FLOAT_EQ(actor.ai.move_params.speed_trim, c.ramp_after);
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(ActorAiTest, WithoutAHeroEveryOperationRunsWithoutATarget)
     GoActor& actor = enemy({0.0f, 0.0f, 0.0f});
     ASSERT_EQ(g_player, nullptr);
     actor.flying = 1;
-    actor.ai.hover_params.height = 1.0f;
+    actor.ai.hover_params.hover_height = 1.0f;
     actor.ai.hover_params.rise_speed = 0.1f;
     actor.ai.target_vector = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
     for (std::int32_t state : {1, 2, 3}) {

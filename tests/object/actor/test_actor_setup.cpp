@@ -248,11 +248,11 @@ TEST_F(ActorSetupTest, TheGuardianResistsEverythingInItsScene)
 TEST_F(ActorSetupTest, TheBossStandInMovesByEnemyRow80)
 {
     EnemyInfo& row = g_enemyinfo[80];
-    row.move.base_speed = 1.5f; // the speed factor
-    row.move.walk_factor = 0.04f;
+    row.move.move_factor = 1.5f; // the speed factor
+    row.move.walk_speed = 0.04f;
     for (float hover : {0.0f, 0.3f}) {
         SCOPED_TRACE(hover);
-        row.hover.height = hover;
+        row.hover.hover_height = hover;
         const GoActor& actor = set_up(123, ACTOR_SPAWN_NEUTRAL);
         EXPECT_FLOAT_EQ(actor.walk_speed, 0.06f);
         EXPECT_EQ(actor.base_walk_speed, 0.05f);
@@ -264,8 +264,8 @@ TEST_F(ActorSetupTest, TheBossStandInMovesByEnemyRow80)
 // 166-176 row cast - 96; any other cast reads no row, and a row past the table is none.
 TEST_F(ActorSetupTest, EnemiesFlyByTheirRecordOrTheirRow)
 {
-    g_enemyinfo[6].hover.height = 1.0f;  // cast 20
-    g_enemyinfo[74].hover.height = 1.0f; // cast 170, and cast 88 if it read rows like 14-83
+    g_enemyinfo[6].hover.hover_height = 1.0f;  // cast 20
+    g_enemyinfo[74].hover.hover_height = 1.0f; // cast 170, and cast 88 if it read rows like 14-83
     const struct {
         std::int32_t cast;
         float record_hover;

@@ -361,7 +361,7 @@ TEST_F(EnemyLurkerTest, Kind11PaceFollowsTheDifficulty)
     struct FlagsScope {
         ~FlagsScope() { g_play_state.game_flags[GF_EASY] = g_play_state.game_flags[GF_DIFFICULTY] = 0; }
     } scope;
-    const float row_speed = enemy_row(11).move.base_speed;
+    const float row_speed = enemy_row(11).move.move_factor;
     const struct {
         const char* name;
         std::int32_t easy, difficulty;
@@ -376,7 +376,7 @@ TEST_F(EnemyLurkerTest, Kind11PaceFollowsTheDifficulty)
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
         GoActor& enemy = add_enemy(11, k_open);
         think(enemy);
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.base_speed, row_speed * c.pace);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, row_speed * c.pace);
         go_kill(enemy);
     }
 }

@@ -120,7 +120,7 @@ TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
     EnemyInfo& row = enemy_row(k_kind);
     ASSERT_EQ(&row, &g_enemyinfo.at(66));
     row.move.turn_rate = 0.3f;
-    row.hover.height = 2.5f;
+    row.hover.hover_height = 2.5f;
     const struct {
         std::int32_t layout, level;
     } cases[] = {{0, 13}, {1, 13}, {2, 42}, {3, 42}};
@@ -138,7 +138,7 @@ TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
         EXPECT_EQ(enemy.hit_shape.target_mask, 0x2fu);
         EXPECT_EQ(enemy.cast_flags, 0x1180000u);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, 0.3f);
-        EXPECT_EQ(enemy.ai.hover_params.height, 0.0f);
+        EXPECT_EQ(enemy.ai.hover_params.hover_height, 0.0f);
         EXPECT_EQ(enemy.ai.state, ACTOR_AI_ALERT);
         clear_actors();
     }

@@ -232,7 +232,7 @@ TEST_F(EnemyBarrageTest, ItsStartScalesItsPaceByDifficulty)
         think(made);
         EXPECT_EQ(made.ai.state, ACTOR_AI_ALERT);
         EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, row.move.turn_rate * turn_scale[d]);
-        EXPECT_FLOAT_EQ(made.ai.move_params.walk_factor, row.move.walk_factor * walk_scale[d]);
+        EXPECT_FLOAT_EQ(made.ai.move_params.walk_speed, row.move.walk_speed * walk_scale[d]);
         EXPECT_EQ(made.home_point.x, position(made).x);
         EXPECT_EQ(made.home_point.z, position(made).z);
         EXPECT_EQ(made.ai.idle_mode, 2);

@@ -379,8 +379,8 @@ TEST_F(EnemyLaneChampionTest, LandsFromAFallWhoseActionHasEnded)
 TEST_F(EnemyLaneChampionTest, FliesBouncingThenDives)
 {
     GoActor& champion = at_jump_top();
-    champion.ai.move_params.run_factor = 2.0f;
-    champion.ai.move_params.base_speed = 0.1f;
+    champion.ai.move_params.run_speed = 2.0f;
+    champion.ai.move_params.move_factor = 0.1f;
     champion.status.hp = 0.4f * champion.status.max_hp;
     arrange_draws({{1000, 0, 250}});
     think(champion);
@@ -456,7 +456,7 @@ TEST_F(EnemyLaneChampionTest, BreathesSparksAndFlames)
 // fade out past x 21.5, and the summon's sound 288 plays.
 TEST_F(EnemyLaneChampionTest, SummonsRunnersThatCrossTheLane)
 {
-    enemy_row(k_kind).move.base_speed = 0.2f; // runners that cross the lane in 150 ticks
+    enemy_row(k_kind).move.move_factor = 0.2f; // runners that cross the lane in 150 ticks
     GoActor& champion = choosing(4.5f);
     champion.status.hp = 0.4f * champion.status.max_hp;
     champion.status.level = 9;

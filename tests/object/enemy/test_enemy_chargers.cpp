@@ -19,7 +19,7 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-// The bench's movement block: turn rate, base speed, walk and run factors.
+// The bench's movement block: turn rate, move factor, walk and run speeds.
 constexpr float k_turn_rate = 0.15f;
 constexpr float k_base_speed = 0.05f;
 constexpr float k_run_factor = 1.6f;
@@ -289,7 +289,7 @@ TEST_F(EnemyChargerTest, Kind12WindsUpChargesStraightSlowingAndRecoversByTheMark
         enemy.script.mark = 1;
         for (const float factor : c.factors) {
             think(enemy);
-            EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, k_run_factor * factor);
+            EXPECT_FLOAT_EQ(enemy.ai.move_params.run_speed, k_run_factor * factor);
             EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, k_turn_rate);
             EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AHEAD);
             EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
@@ -305,7 +305,7 @@ TEST_F(EnemyChargerTest, Kind12WindsUpChargesStraightSlowingAndRecoversByTheMark
         think(enemy);
         EXPECT_EQ(enemy.ai.walk_mode, 0);
         EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP_TURN);
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, k_run_factor);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_speed, k_run_factor);
         go_kill(enemy);
     }
 }
@@ -418,7 +418,7 @@ TEST_F(EnemyChargerTest, Kind20CrashesIntoTheWallAndShakesTheScreen)
     struct Case {
         const char* name;
         float z; // facing the wall at z = -8
-        float run_factor;
+        float run_speed;
         std::int32_t timer;
         bool crashes, recovers;
     };
@@ -433,14 +433,14 @@ TEST_F(EnemyChargerTest, Kind20CrashesIntoTheWallAndShakesTheScreen)
         GoActor& enemy = fighter(20, {0.0f, 0.0f, 0.0f});
         enemy.world._43 = c.z; // put there only now, so that no idle step moved it
         target_at(enemy, 5.0f, -k_pi / 2.0f);
-        enemy.ai.move_params.run_factor = c.run_factor;
+        enemy.ai.move_params.run_speed = c.run_speed;
         enemy.bump_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         enemy_set_move(enemy, ACTOR_CMD_STOP_TURN, c.timer);
         enemy.ai.cooldown = 100;
         camera_set_shake(0, 0.0f, 0.0f, 0.0f);
         playing(enemy, ACTOR_ACTION_ATTACK, 2);
         think(enemy);
-        EXPECT_NEAR(enemy.bump_velocity.z, -0.075f * c.run_factor, 1e-6f);
+        EXPECT_NEAR(enemy.bump_velocity.z, -0.075f * c.run_speed, 1e-6f);
         EXPECT_NEAR(enemy.bump_velocity.x, 0.0f, 1e-6f);
         const EnemyWorldShake shaken = shake();
         EXPECT_EQ(shaken.ticks, c.crashes ? 15 : 0);
@@ -458,7 +458,7 @@ TEST_F(EnemyChargerTest, Kind20CrashesIntoTheWallAndShakesTheScreen)
             enemy.script.mark = 3;
             const float before = enemy.bump_velocity.z;
             think(enemy);
-            EXPECT_NEAR(enemy.bump_velocity.z - before, c.crashes ? 0.02f : -0.025f * c.run_factor, 1e-6f);
+            EXPECT_NEAR(enemy.bump_velocity.z - before, c.crashes ? 0.02f : -0.025f * c.run_speed, 1e-6f);
         }
         go_kill(enemy);
     }

@@ -350,7 +350,7 @@ protected:
         // The flyers hover as the demo's enemy table has them fly.
         for (const DemoEnemyKind& row : demo_enemy_kinds()) {
             const EnemyHoverRecord& hover = row.hover;
-            enemy_row(row.kind).hover = {.height = hover.height,
+            enemy_row(row.kind).hover = {.hover_height = hover.hover_height,
                                          .rise_speed = hover.rise_speed,
                                          .sink_speed = hover.sink_speed,
                                          .bob_amplitude = hover.bob_amplitude,

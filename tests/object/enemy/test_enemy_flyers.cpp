@@ -20,9 +20,9 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 // The rows' hover block: height, rise, sink, bob amplitude, bob step, bob phase.
-constexpr ActorHoverParams k_row_hover{
-    .height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f, .bob_amplitude = 0.2f};
-// The bench's movement block: turn rate, base speed, run factor.
+constexpr EnemyHoverParams k_row_hover{
+    .hover_height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f, .bob_amplitude = 0.2f};
+// The bench's movement block: turn rate, move factor, run speed.
 constexpr float k_turn_rate = 0.15f;
 constexpr float k_base_speed = 0.05f;
 constexpr float k_run_factor = 1.6f;
@@ -93,25 +93,25 @@ TEST_F(EnemyFlyerTest, Kind06CirclesWithinFourAndLeavesBeyondFourAndAHalf)
         target_at(circler, c.distance);
         circler.ai.cooldown = 50; // no attack, no choice
         circler.ai.turn_delay = 5;
-        circler.ai.hover_params.height = -1.0f;
+        circler.ai.hover_params.hover_height = -1.0f;
         enemy_set_move(circler, c.circling ? ACTOR_CMD_HOLD : ACTOR_CMD_RUN_TO, 10);
         const std::vector<std::int32_t> v = next_draws(3);
         think(circler);
         EXPECT_EQ(circler.ai.move_command, c.command);
         if (c.height_span == 30) {
             EXPECT_EQ(circler.ai.turn_delay, 0);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.hover_height,
                             2.0f + static_cast<float>(v[1] % 30 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else if (c.height_span == 50) {
             EXPECT_EQ(circler.ai.command_timer, 30 + v[0] % 30);
-            EXPECT_FLOAT_EQ(circler.ai.hover_params.height,
+            EXPECT_FLOAT_EQ(circler.ai.hover_params.hover_height,
                             2.0f + static_cast<float>(v[1] % 50 - 15) / 20.0f);
             EXPECT_FLOAT_EQ(circler.ai.hover_params.bob_amplitude,
                             0.2f + static_cast<float>(v[2] % 30 - 25) / 100.0f);
         } else {
-            EXPECT_EQ(circler.ai.hover_params.height, -1.0f);
+            EXPECT_EQ(circler.ai.hover_params.hover_height, -1.0f);
         }
         go_kill(circler);
     }
@@ -321,7 +321,7 @@ protected:
         GoActor& bomber = cruiser();
         choose_dive(swoop, !swoop);
         think(bomber);
-        EXPECT_EQ(bomber.ai.hover_params.height, swoop ? 6.5f : 7.0f);
+        EXPECT_EQ(bomber.ai.hover_params.hover_height, swoop ? 6.5f : 7.0f);
         return bomber;
     }
     // A climber high enough: the swoop begins (phase 2), or the slam's action 8 (phase 5).
@@ -331,7 +331,7 @@ protected:
         place_height(bomber, 6.1f);
         think(bomber);
         if (swoop)
-            EXPECT_EQ(bomber.ai.hover_params.height, 1.85f);
+            EXPECT_EQ(bomber.ai.hover_params.hover_height, 1.85f);
         else
             EXPECT_EQ(action(bomber), ACTOR_ACTION_ATTACK2);
         return bomber;
@@ -342,7 +342,7 @@ protected:
         GoActor& bomber = diver(false);
         bomber.script.SetAction(ACTOR_ACTION_STAND);
         think(bomber);
-        EXPECT_EQ(bomber.ai.hover_params.height, 0.0f);
+        EXPECT_EQ(bomber.ai.hover_params.hover_height, 0.0f);
         return bomber;
     }
 };
@@ -373,24 +373,24 @@ TEST_F(EnemyBomberTest, Kind17ChoosesItsDive)
         GoActor& bomber = cruiser();
         target_at(bomber, 5.0f, c.offset);
         bomber.ai.command_timer = 10;
-        bomber.ai.move_params.run_factor = 2.0f * k_run_factor;
+        bomber.ai.move_params.run_speed = 2.0f * k_run_factor;
         bomber.script.current_action = c.striking ? ACTOR_ACTION_ATTACK : ACTOR_ACTION_STAND;
-        const float height_before = bomber.ai.hover_params.height;
+        const float height_before = bomber.ai.hover_params.hover_height;
         const std::vector<std::int32_t> v = choose_dive(c.swoop, c.slam);
         think(bomber);
-        const ActorHoverParams& hover = bomber.ai.hover_params;
+        const EnemyHoverParams& hover = bomber.ai.hover_params;
         if (c.height != 0.0f) {
-            EXPECT_EQ(hover.height, c.height);
+            EXPECT_EQ(hover.hover_height, c.height);
             EXPECT_EQ(hover.sink_speed, c.sink);
             EXPECT_EQ(hover.rise_speed, 0.05f);
             EXPECT_EQ(bomber.ai.command_timer, 0);
             EXPECT_EQ(bomber.ai.cooldown, 0);
         } else {
-            EXPECT_EQ(hover.height, height_before);
+            EXPECT_EQ(hover.hover_height, height_before);
             EXPECT_EQ(bomber.ai.cooldown, 15 + v[2] % 30);
         }
         const float share = c.striking ? 0.1f : 0.05f;
-        EXPECT_FLOAT_EQ(bomber.ai.move_params.run_factor,
+        EXPECT_FLOAT_EQ(bomber.ai.move_params.run_speed,
                         share * k_run_factor + (1.0f - share) * 2.0f * k_run_factor);
         go_kill(bomber);
     }
@@ -416,7 +416,7 @@ TEST_F(EnemyBomberTest, Kind17CruisesOnNewCourses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(17).hover.height = c.row_height;
+        enemy_row(17).hover.hover_height = c.row_height;
         GoActor& bomber = cruiser();
         bomber.ai.cooldown = 30; // no dive
         enemy_set_move(bomber, ACTOR_CMD_NONE, 0);
@@ -426,8 +426,8 @@ TEST_F(EnemyBomberTest, Kind17CruisesOnNewCourses)
         rand_arrange([&](std::span<const std::int32_t> v) { return (v[1] % 50 < 30) == c.straight_draw; }, 2);
         think(bomber);
         const ActorAi& ai = bomber.ai;
-        EXPECT_GE(ai.hover_params.height, c.lowest);
-        EXPECT_LE(ai.hover_params.height, c.highest);
+        EXPECT_GE(ai.hover_params.hover_height, c.lowest);
+        EXPECT_LE(ai.hover_params.hover_height, c.highest);
         EXPECT_EQ(ai.hover_params.rise_speed, k_row_hover.rise_speed);
         EXPECT_EQ(bomber.flying, 1);
         EXPECT_EQ(ai.move_command, ACTOR_CMD_WALK);
@@ -452,13 +452,13 @@ TEST_F(EnemyBomberTest, Kind17SwoopsAtTheHero)
     bomber.ai.cooldown = 0;
     choose_dive(true, false);
     think(bomber);
-    ASSERT_EQ(bomber.ai.hover_params.height, 6.5f);
+    ASSERT_EQ(bomber.ai.hover_params.hover_height, 6.5f);
     int tick = 0;
-    while (tick < 300 && bomber.ai.hover_params.height != 1.85f) {
+    while (tick < 300 && bomber.ai.hover_params.hover_height != 1.85f) {
         run();
         ++tick;
     }
-    ASSERT_EQ(bomber.ai.hover_params.height, 1.85f) << "it never swooped";
+    ASSERT_EQ(bomber.ai.hover_params.hover_height, 1.85f) << "it never swooped";
     EXPECT_GT(height(bomber), 5.5f);
     bool struck = false;
     float lowest = height(bomber);
@@ -467,7 +467,7 @@ TEST_F(EnemyBomberTest, Kind17SwoopsAtTheHero)
         ++tick;
         struck = struck || action(bomber) == ACTOR_ACTION_ATTACK;
         lowest = std::min(lowest, height(bomber));
-        ASSERT_TRUE(std::isfinite(bomber.ai.move_params.run_factor)) << tick;
+        ASSERT_TRUE(std::isfinite(bomber.ai.move_params.run_speed)) << tick;
     }
     EXPECT_TRUE(struck);
     EXPECT_LT(lowest, 3.5f);
@@ -475,8 +475,8 @@ TEST_F(EnemyBomberTest, Kind17SwoopsAtTheHero)
     EXPECT_GE(bomber.ai.turn_delay, 25);
     run();
     EXPECT_EQ(bomber.ai.move_command, ACTOR_CMD_WALK);
-    EXPECT_GE(bomber.ai.hover_params.height, 2.5f);
-    EXPECT_LE(bomber.ai.hover_params.height, 5.5f);
+    EXPECT_GE(bomber.ai.hover_params.hover_height, 2.5f);
+    EXPECT_LE(bomber.ai.hover_params.hover_height, 5.5f);
 }
 
 // The slam: high enough over its floor (hover 7.0 - 1.0) it requests action 8 and takes the run
@@ -493,13 +493,13 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     ASSERT_EQ(action(bomber), ACTOR_ACTION_ATTACK2);
     const D3DXVECTOR3 way = position(hero()) - position(bomber);
     const float fall_ticks = height(bomber) / 0.305f;
-    EXPECT_NEAR(bomber.ai.move_params.run_factor,
+    EXPECT_NEAR(bomber.ai.move_params.run_speed,
                 D3DXVec3Length(&way) / (k_base_speed * k_run_factor) / fall_ticks, 1e-3f);
     think(bomber);
-    EXPECT_EQ(bomber.ai.hover_params.height, 7.0f) << "it waits for action 8";
+    EXPECT_EQ(bomber.ai.hover_params.hover_height, 7.0f) << "it waits for action 8";
     bomber.script.SetAction(ACTOR_ACTION_STAND);
     think(bomber);
-    ASSERT_EQ(bomber.ai.hover_params.height, 0.0f);
+    ASSERT_EQ(bomber.ai.hover_params.hover_height, 0.0f);
 
     place_height(bomber, 1.0f);
     think(bomber);
@@ -526,7 +526,7 @@ TEST_F(EnemyBomberTest, Kind17SlamsBesideTheHero)
     expect_near(bomber.push_velocity, -0.4f * along(0.5f), 1e-6f);
     EXPECT_NEAR(height(bomber), 0.1f, 1e-5f);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{333});
-    EXPECT_EQ(bomber.ai.hover_params.height, 6.5f);
+    EXPECT_EQ(bomber.ai.hover_params.hover_height, 6.5f);
     EXPECT_EQ(bomber.ai.hover_params.sink_speed, 0.165f);
     EXPECT_EQ(bomber.ai.hover_params.rise_speed, 0.3f);
     EXPECT_EQ(bomber.ai.cooldown, 60);
@@ -556,14 +556,14 @@ TEST_F(EnemyBomberTest, Kind17UntimeableSlamKeepsItsRunFactor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(17).move.run_factor = c.row_run_factor;
+        enemy_row(17).move.run_speed = c.row_run_factor;
         GoActor& bomber = climber(false);
         bomber.ai.hover_params.sink_speed = c.sink;
-        bomber.ai.hover_params.height = c.hover;
+        bomber.ai.hover_params.hover_height = c.hover;
         place_height(bomber, c.y);
         think(bomber);
         ASSERT_EQ(action(bomber), ACTOR_ACTION_ATTACK2);
-        EXPECT_FLOAT_EQ(bomber.ai.move_params.run_factor, c.row_run_factor);
+        EXPECT_FLOAT_EQ(bomber.ai.move_params.run_speed, c.row_run_factor);
         bomber.script.SetAction(ACTOR_ACTION_STAND);
         for (int i = 0; i < 3; ++i)
             think(bomber);
@@ -593,7 +593,7 @@ TEST_F(EnemyBomberTest, Kind17GivesTheSlamUpOutOfView)
                           : c.stage == 1 ? diver(false)
                           : c.stage == 2 ? faller()
                                          : diver(true);
-        const float height_before = bomber.ai.hover_params.height;
+        const float height_before = bomber.ai.hover_params.hover_height;
         place_height(bomber, 3.0f);
         bomber.out_of_view = 1;
         think(bomber);
@@ -606,7 +606,7 @@ TEST_F(EnemyBomberTest, Kind17GivesTheSlamUpOutOfView)
             EXPECT_EQ(bomber.ai.move_command, ACTOR_CMD_WALK) << "cruising again";
         } else {
             EXPECT_EQ(bomber.ai.move_command, ACTOR_CMD_HOLD);
-            EXPECT_EQ(bomber.ai.hover_params.height, height_before);
+            EXPECT_EQ(bomber.ai.hover_params.hover_height, height_before);
             EXPECT_NE(bomber.ai.cooldown, 120);
         }
         go_kill(bomber);

@@ -96,7 +96,7 @@ TEST_F(EnemyFollowerTest, EachAllyCastIsAPersonUntilItsOwnFlagIsSet)
 TEST_F(EnemyFollowerTest, TheStartGivesEachSlotItsStatsAndTheNeutralClass)
 {
     const StatusBlock level = level_stats();
-    const float row_speed = enemy_row(k_follower).move.base_speed;
+    const float row_speed = enemy_row(k_follower).move.move_factor;
     const struct {
         std::optional<std::int32_t> slot;
         float atk, def, speed_factor;
@@ -114,7 +114,7 @@ TEST_F(EnemyFollowerTest, TheStartGivesEachSlotItsStatsAndTheNeutralClass)
         EXPECT_EQ(made.status.def, c.def);
         EXPECT_EQ(made.status.max_hp, level.max_hp);
         EXPECT_EQ(made.status.level, level.level);
-        EXPECT_FLOAT_EQ(made.ai.move_params.base_speed, row_speed * c.speed_factor);
+        EXPECT_FLOAT_EQ(made.ai.move_params.move_factor, row_speed * c.speed_factor);
         EXPECT_EQ(made.hit_shape.class_bits, 0x84u);
         EXPECT_EQ(made.hit_shape.target_mask, 0x3fu);
         EXPECT_EQ(made.cast_flags, 0x110u);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 // The rows' hover block: height, rise, sink, no bob.
-constexpr ActorHoverParams k_row_hover{.height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f};
+constexpr EnemyHoverParams k_row_hover{.hover_height = 2.0f, .rise_speed = 0.02f, .sink_speed = 0.03f};
 constexpr std::int32_t k_action_dive = 300;
 
 bool chance_passes(std::int32_t v, std::int32_t per_mille)
@@ -124,7 +124,7 @@ TEST_F(EnemyHovererTest, Kind27ClimbsAndDropsFasterTheFartherOff)
         SCOPED_TRACE(c.name);
         target_ahead(keeper, 5.0f);
         keeper.ai.cooldown = 50;
-        keeper.ai.hover_params.height = 2.0f;
+        keeper.ai.hover_params.hover_height = 2.0f;
         keeper.ai.hover_params.rise_speed = keeper.ai.hover_params.sink_speed = k_untouched;
         keeper.ground_height = c.own_ground;
         keeper.ai.target_ground = c.target_ground;
@@ -270,7 +270,7 @@ TEST_F(EnemyHovererTest, DroppersStrikeOnlyAtAHeroBelowTheirReach)
                 EXPECT_GE(dropper.ai.cooldown, 100);
                 EXPECT_LT(dropper.ai.cooldown, 180);
             }
-            EXPECT_EQ(dropper.ai.hover_params.height, c.height[k]);
+            EXPECT_EQ(dropper.ai.hover_params.hover_height, c.height[k]);
             const float climb = c.strikes[k] ? 0.0f : 1.0f;
             EXPECT_FLOAT_EQ(dropper.ai.hover_params.rise_speed, kind.rise * climb);
             EXPECT_FLOAT_EQ(dropper.ai.hover_params.sink_speed, kind.sink * climb);
@@ -380,11 +380,11 @@ TEST_F(EnemyHovererTest, Kind33DivesOnlyOnTheHarderDifficulties)
             EXPECT_EQ(diver.ai.command_timer, 90);
             EXPECT_GE(diver.ai.cooldown, 120);
             EXPECT_LE(diver.ai.cooldown, 209);
-            EXPECT_EQ(diver.ai.hover_params.height, 1.5f);
+            EXPECT_EQ(diver.ai.hover_params.hover_height, 1.5f);
             EXPECT_FLOAT_EQ(diver.ai.hover_params.sink_speed, 6.0f * k_row_hover.sink_speed);
-            EXPECT_FLOAT_EQ(diver.ai.move_params.run_factor, 2.0f * 1.6f);
+            EXPECT_FLOAT_EQ(diver.ai.move_params.run_speed, 2.0f * 1.6f);
         } else {
-            EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
+            EXPECT_EQ(diver.ai.hover_params.hover_height, 5.5f);
         }
         go_kill(diver);
     }
@@ -419,9 +419,9 @@ TEST_F(EnemyHovererTest, Kind33DivesOntoTheHeroAndClimbsBack)
     EXPECT_GE(lowest, 1.5f - 0.01f);
     run(ENEMY_WORLD_ATTACK_TICKS + 60);
     EXPECT_NEAR(position(diver).y, 5.5f, 0.2f);
-    EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
+    EXPECT_EQ(diver.ai.hover_params.hover_height, 5.5f);
     EXPECT_FLOAT_EQ(diver.ai.hover_params.rise_speed, 0.1f);
-    EXPECT_FLOAT_EQ(diver.ai.move_params.run_factor, 1.6f);
+    EXPECT_FLOAT_EQ(diver.ai.move_params.run_speed, 1.6f);
 }
 
 // Struck in its descent, it gives the dive up: back at its height, a short cooldown and its
@@ -437,11 +437,11 @@ TEST_F(EnemyHovererTest, Kind33StruckGivesTheDiveUp)
     diver.ai.tick_counter = 1;
     rand_arrange([](std::span<const std::int32_t> v) { return chance_passes(v[0], 70); }, 1);
     think(diver);
-    ASSERT_EQ(diver.ai.hover_params.height, 1.5f);
+    ASSERT_EQ(diver.ai.hover_params.hover_height, 1.5f);
     diver.script.current_action = ACTOR_ACTION_HURT;
     target_ahead(diver, 20.0f); // out of reach, so nothing restarts it
     think(diver);
-    EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
+    EXPECT_EQ(diver.ai.hover_params.hover_height, 5.5f);
     EXPECT_EQ(diver.ai.target_mode, ACTOR_AIM_TARGET);
     EXPECT_EQ(diver.ai.cooldown, 10);
     EXPECT_EQ(diver.ai.command_timer, 1);
@@ -461,7 +461,7 @@ TEST_F(EnemyHovererTest, Kind33LeftBehindWaitsForTheTransformation)
     EXPECT_EQ(diver.ai.state, ACTOR_AI_INIT);
     think(diver);
     EXPECT_EQ(diver.ai.state, ACTOR_AI_IDLE);
-    EXPECT_EQ(diver.ai.hover_params.height, 5.5f);
+    EXPECT_EQ(diver.ai.hover_params.hover_height, 5.5f);
 }
 
 // ---- Kind 55 ---------------------------------------------------------------------------------------
@@ -488,17 +488,17 @@ TEST_F(EnemyHovererTest, Kind55SinksOntoItsTargetAsItsAttackLasts)
     } profile[] = {{13, 2.5f}, {14, 2.5f}, {24, 1.0f}, {30, 0.1f}, {31, 0.0f}, {40, 0.0f}};
     for (const auto& p : profile) {
         attack_until(p.count);
-        EXPECT_NEAR(pouncer.ai.hover_params.height, p.height, 1e-5f) << "count " << p.count;
+        EXPECT_NEAR(pouncer.ai.hover_params.hover_height, p.height, 1e-5f) << "count " << p.count;
     }
     pouncer.script.current_action = ACTOR_ACTION_STAND;
     enemy_set_move(pouncer, ACTOR_CMD_RUN_TO, 10);
     think(pouncer);
-    EXPECT_EQ(pouncer.ai.hover_params.height, 0.0f);
+    EXPECT_EQ(pouncer.ai.hover_params.hover_height, 0.0f);
     count = 0;
     attack_until(13);
-    EXPECT_EQ(pouncer.ai.hover_params.height, 0.0f) << "kept until count 14";
+    EXPECT_EQ(pouncer.ai.hover_params.hover_height, 0.0f) << "kept until count 14";
     attack_until(14);
-    EXPECT_EQ(pouncer.ai.hover_params.height, 2.5f);
+    EXPECT_EQ(pouncer.ai.hover_params.hover_height, 2.5f);
 }
 
 TEST_F(EnemyHovererTest, Kind55TurnsFasterStanding)

@@ -213,7 +213,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SquaresUpLeapsAndCircles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        enemy_row(36).move.base_speed = 0.05f;
+        enemy_row(36).move.move_factor = 0.05f;
         GoActor& leaper = leaper_in(ENEMY_DUEL_FACE, 12.0f);
         EnemyDuelWords& words = duel_of(leaper);
         leaper.facing = 1.0f; // the hero 57 degrees off
@@ -232,7 +232,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SquaresUpLeapsAndCircles)
 
         think(leaper);
         EXPECT_TRUE(jumping(leaper));
-        EXPECT_FLOAT_EQ(leaper.ai.move_params.base_speed, 0.05f);
+        EXPECT_FLOAT_EQ(leaper.ai.move_params.move_factor, 0.05f);
 
         // The take-off, the hero behind it 14 away: one steering step brakes the push by 1/16 and
         // pulls 0.05 of it toward the hero, 0.8 x (15/16 - 1/20) = 0.71 along the facing.
@@ -257,7 +257,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SquaresUpLeapsAndCircles)
         EXPECT_EQ(words.phase_ticks, 0u);
         think(leaper);
         EXPECT_EQ(words.phase, ENEMY_DUEL_CIRCLE);
-        EXPECT_EQ(leaper.ai.move_params.base_speed, 0.0f);
+        EXPECT_EQ(leaper.ai.move_params.move_factor, 0.0f);
         EXPECT_EQ(leaper.ai.move_command, ACTOR_CMD_STOP) << "no answer while the cooldown runs";
         clear_actors();
     }
@@ -447,17 +447,17 @@ TEST_F(EnemyDuelLeaperTest, Kind36AnswersTheHeroWhileCircling)
 // even when it went idle from the circle, which stands at a move factor of 0.
 TEST_F(EnemyDuelLeaperTest, Kind36KeepsItsMoveFactorAcrossAnIdle)
 {
-    enemy_row(36).move.base_speed = 0.05f;
+    enemy_row(36).move.move_factor = 0.05f;
     GoActor& leaper = leaper_in(ENEMY_DUEL_CIRCLE, 5.5f);
     think(leaper);
-    ASSERT_EQ(leaper.ai.move_params.base_speed, 0.0f);
+    ASSERT_EQ(leaper.ai.move_params.move_factor, 0.0f);
     actor_ai_set_idle(leaper);
     think(leaper);
     EXPECT_EQ(duel_of(leaper).phase, ENEMY_DUEL_FACE);
     EXPECT_EQ(duel_of(leaper).previous_phase, ENEMY_DUEL_FACE);
     actor_ai_set_alert(leaper);
     think(leaper);
-    EXPECT_FLOAT_EQ(leaper.ai.move_params.base_speed, 0.05f);
+    EXPECT_FLOAT_EQ(leaper.ai.move_params.move_factor, 0.05f);
 }
 
 // In the world: turned away from a still hero it squares up, leaps at it and lands nearer, then
@@ -586,7 +586,7 @@ TEST_F(EnemyGapJumperTest, Kind56TakesOffForwardOrBackward)
 {
     EnemyInfo& row = enemy_row(56);
     row.move.turn_rate = 0.2f;
-    row.move.base_speed = 0.04f;
+    row.move.move_factor = 0.04f;
     for (const std::int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode);
         for (int leap = 0; leap < 4; ++leap) {
@@ -598,7 +598,7 @@ TEST_F(EnemyGapJumperTest, Kind56TakesOffForwardOrBackward)
             words.jump_mode = mode;
             jumper.script.mark = 0;
             think(jumper);
-            EXPECT_EQ(jumper.ai.move_params.base_speed, 0.0f);
+            EXPECT_EQ(jumper.ai.move_params.move_factor, 0.0f);
             EXPECT_FLOAT_EQ(jumper.ai.move_params.turn_rate, 0.2f);
             ASSERT_TRUE(jumper.on_ground);
 
@@ -627,11 +627,11 @@ TEST_F(EnemyGapJumperTest, Kind56TakesOffForwardOrBackward)
             if (mode == 0) {
                 EXPECT_FLOAT_EQ(jumper.facing, 0.5f) << "held through the air";
                 EXPECT_EQ(jumper.ai.move_params.turn_rate, 0.0f);
-                EXPECT_FLOAT_EQ(jumper.ai.move_params.base_speed, 0.04f);
+                EXPECT_FLOAT_EQ(jumper.ai.move_params.move_factor, 0.04f);
             } else {
                 EXPECT_FLOAT_EQ(jumper.facing, 0.7f);
                 EXPECT_FLOAT_EQ(jumper.ai.move_params.turn_rate, 0.2f) << "it turns on";
-                EXPECT_EQ(jumper.ai.move_params.base_speed, 0.0f);
+                EXPECT_EQ(jumper.ai.move_params.move_factor, 0.0f);
             }
             jumper.on_ground = 1;
             jumper.script.mark = 2;
@@ -655,7 +655,7 @@ TEST_F(EnemyGapJumperTest, Kind56RunsAwayUntilItIsHeldUp)
     } cases[] = {{"held up", 0.0f, 3}, {"crawling", 0.05f, 3}, {"running freely", 0.2f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        enemy_row(56).move.run_factor = 0.5f;
+        enemy_row(56).move.run_speed = 0.5f;
         GoActor& jumper = fighter(56, {0.0f, 0.0f, 10.0f});
         target_at(jumper, 10.0f, k_pi / 2.0f);
         hero_does(k_hero_busy);
@@ -669,12 +669,12 @@ TEST_F(EnemyGapJumperTest, Kind56RunsAwayUntilItIsHeldUp)
             if (jumper.ai.target_mode != ACTOR_AIM_AWAY)
                 turned = t;
             else
-                EXPECT_FLOAT_EQ(jumper.ai.move_params.run_factor, 0.6f);
+                EXPECT_FLOAT_EQ(jumper.ai.move_params.run_speed, 0.6f);
         }
         EXPECT_EQ(turned, c.turned_on);
         if (turned != 0) {
             think(jumper);
-            EXPECT_FLOAT_EQ(jumper.ai.move_params.run_factor, 0.5f);
+            EXPECT_FLOAT_EQ(jumper.ai.move_params.run_speed, 0.5f);
         }
         clear_actors();
     }

@@ -194,7 +194,7 @@ TEST_F(EnemyReaderTest, HoldsItsStrikeWhileTheCooldownRuns)
         reader.script.mark = 0;
         think(reader);
         EXPECT_EQ(reader.ai.move_command, c.command);
-        EXPECT_EQ(reader.ai.move_params.base_speed, 0.0f) << "circling";
+        EXPECT_EQ(reader.ai.move_params.move_factor, 0.0f) << "circling";
         clear_actors();
     }
 }
@@ -398,7 +398,7 @@ TEST_F(EnemyReaderTest, Kind74ParriesCastsWithItsStrikeRaised)
 // alert again, it has its start's DEF and move factor.
 TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
 {
-    enemy_row(74).move.base_speed = 0.05f;
+    enemy_row(74).move.move_factor = 0.05f;
     GoActor& reader = reader_in(74, ENEMY_DUEL_CIRCLE, 5.5f, 3.0f);
     const float def = reader.status.def;
     reader.ai.cooldown = 40;
@@ -407,7 +407,7 @@ TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
     hero_does(k_cast_bolt);
     think(reader);
     ASSERT_FLOAT_EQ(reader.status.def, 999.0f);
-    ASSERT_EQ(reader.ai.move_params.base_speed, 0.0f);
+    ASSERT_EQ(reader.ai.move_params.move_factor, 0.0f);
     actor_ai_set_idle(reader);
     hero_does(k_hero_busy);
     think(reader);
@@ -415,7 +415,7 @@ TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
     duel_of(reader).phase = ENEMY_DUEL_FACE;
     think(reader);
     EXPECT_FLOAT_EQ(reader.status.def, def);
-    EXPECT_FLOAT_EQ(reader.ai.move_params.base_speed, 0.05f);
+    EXPECT_FLOAT_EQ(reader.ai.move_params.move_factor, 0.05f);
 }
 
 // ---- Kind 83 ------------------------------------------------------------------------------------------

@@ -397,7 +397,7 @@ TEST_F(EnemySegmentedTest, CalmItChargesOrBreathesABolt)
             EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_bolt_sound});
         } else {
             EXPECT_EQ(words(made).step, k_charge);
-            EXPECT_FLOAT_EQ(made.ai.hover_params.height, 1.85f);
+            EXPECT_FLOAT_EQ(made.ai.hover_params.hover_height, 1.85f);
             EXPECT_TRUE(shots().empty());
         }
         clear_actors_and_objects();
@@ -639,7 +639,7 @@ TEST_F(EnemySegmentedTest, ASegmentsFirstPassCopiesItsRow)
         think(segment);
         EXPECT_EQ(segment.ai.state, ACTOR_AI_INIT);
         EXPECT_FLOAT_EQ(segment.ai.move_params.turn_rate, slot == 8 ? 0.4f : 0.3f);
-        EXPECT_FLOAT_EQ(segment.ai.hover_params.height, 1.0f);
+        EXPECT_FLOAT_EQ(segment.ai.hover_params.hover_height, 1.0f);
         EXPECT_EQ(segment.status.def, slot == 8 ? 998.0f : 5.0f);
         EXPECT_EQ(segment_words(segment).step, 1);
     }

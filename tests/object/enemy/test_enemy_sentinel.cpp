@@ -136,14 +136,14 @@ TEST_F(EnemySentinelTest, StartsTheBattleGuardedAndCountsItselfOnce)
 {
     EnemyInfo& row = enemy_row(k_kind);
     row.move.turn_rate = 0.2f;
-    row.move.base_speed = 0.08f;
+    row.move.move_factor = 0.08f;
     GoActor& sentinel = add_enemy(k_kind, k_home);
     EXPECT_EQ(flag(GF_LIVE_ENEMIES), 1);
     think(sentinel);
     EXPECT_EQ(sentinel.ai.state, ACTOR_AI_ALERT);
     EXPECT_FLOAT_EQ(sentinel.ai.move_params.turn_rate, 0.25f);
-    EXPECT_FLOAT_EQ(sentinel.ai.move_params.base_speed, 0.06f);
-    EXPECT_FLOAT_EQ(sentinel.ai.move_params.run_factor, row.move.run_factor);
+    EXPECT_FLOAT_EQ(sentinel.ai.move_params.move_factor, 0.06f);
+    EXPECT_FLOAT_EQ(sentinel.ai.move_params.run_speed, row.move.run_speed);
     EXPECT_EQ(flag(GF_BATTLE), 1);
     EXPECT_EQ(flag(GF_NO_DROPS), 1);
     EXPECT_EQ(sentinel.status.def, 999.0f);

@@ -249,9 +249,9 @@ TEST_F(EnemyShooterTest, Kind13RushEasesItsRunAndRunsFromTheThirtyFirstThink)
         think(enemy);
         ASSERT_EQ(enemy.ai.command_timer, length - n);
         EXPECT_EQ(enemy.ai.walk_mode == 2, n >= 31) << n;
-        EXPECT_EQ(enemy.ai.hover_params.height, 1.0f);
+        EXPECT_EQ(enemy.ai.hover_params.hover_height, 1.0f);
     }
-    EXPECT_NEAR(enemy.ai.move_params.run_factor, 3.0f * k_run_factor, 0.01f);
+    EXPECT_NEAR(enemy.ai.move_params.run_speed, 3.0f * k_run_factor, 0.01f);
     think(enemy);
     EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_WALK);
     EXPECT_EQ(action(enemy), ACTOR_ACTION_WALK);
@@ -660,7 +660,7 @@ TEST_F(EnemyShooterTest, Kind25LaysOnlyWithNoEggHeldAndRoomForTheYoung)
             EXPECT_GE(layer.ai.cooldown, 90);
             EXPECT_LT(layer.ai.cooldown, 210);
         }
-        EXPECT_EQ(layer.ai.hover_params.height, 7.0f);
+        EXPECT_EQ(layer.ai.hover_params.hover_height, 7.0f);
         clear_fill();
         clear_world(layer);
     }

@@ -158,13 +158,13 @@ TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
 {
     EnemyInfo& row = enemy_row(9);
     row.move.turn_rate = 0.2f;
-    row.move.base_speed = 0.04f;
+    row.move.move_factor = 0.04f;
     GoActor& jumper = fighter(9, {0.0f, 0.0f, 10.0f}, 0.5f);
     target_ahead(jumper, 9.0f);
     jumper.script.RequestAction(ACTOR_ACTION_JUMP, false);
     jumper.script.mark = 0;
     think(jumper);
-    EXPECT_EQ(jumper.ai.move_params.base_speed, 0.0f);
+    EXPECT_EQ(jumper.ai.move_params.move_factor, 0.0f);
     EXPECT_FLOAT_EQ(jumper.ai.move_params.turn_rate, 0.2f);
     EXPECT_TRUE(jumper.on_ground);
 
@@ -179,7 +179,7 @@ TEST_F(EnemySkirmisherTest, Kind09TakesOffAtMarkOneAlongItsKeptFacing)
     EXPECT_FLOAT_EQ(jumper.facing, 0.5f);
     EXPECT_NEAR(jumper.push_velocity.x, 0.15f * std::cos(0.5f), 1e-6f);
     EXPECT_NEAR(jumper.push_velocity.z, 0.15f * std::sin(0.5f), 1e-6f);
-    EXPECT_FLOAT_EQ(jumper.ai.move_params.base_speed, 0.04f);
+    EXPECT_FLOAT_EQ(jumper.ai.move_params.move_factor, 0.04f);
     EXPECT_EQ(jumper.ai.move_params.turn_rate, 0.0f);
 
     jumper.facing = 2.0f;
@@ -249,7 +249,7 @@ protected:
     {
         EnemyInfo& row = enemy_row(kind);
         row.move.turn_rate = k_turn;
-        row.move.run_factor = k_run;
+        row.move.run_speed = k_run;
         GoActor& enemy = fighter(kind, {0.0f, 0.0f, 10.0f}, facing);
         target_ahead(enemy, 9.0f, 1.0f);
         for (int i = 0; i < 25; ++i)
@@ -272,7 +272,7 @@ protected:
         EXPECT_LT(enemy.ai.command_timer, 15 + row.timer_span);
         EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, 2.0f * k_turn);
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, 1.5f * k_run);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_speed, 1.5f * k_run);
     }
 };
 
@@ -315,7 +315,7 @@ TEST_F(EnemyCounterFighterTest, BacksAwayFromACloseHeroAndStandsOnceClear)
                 EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_STOP);
                 EXPECT_EQ(enemy.ai.command_timer, stand);
                 EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, k_turn);
-                EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, k_run);
+                EXPECT_FLOAT_EQ(enemy.ai.move_params.run_speed, k_run);
             } else {
                 EXPECT_EQ(enemy.ai.move_command, ACTOR_CMD_RUN);
                 EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);

@@ -43,11 +43,11 @@ TEST_F(EnemyStandingStrikerTest, TheStartTurnsSlowlyAndTakesNoPush)
 {
     for (const StrikerCase& c : k_cases) {
         SCOPED_TRACE(c.kind);
-        enemy_row(c.kind).hover.height = 0.25f;
+        enemy_row(c.kind).hover.hover_height = 0.25f;
         GoActor& made = striker(c.kind);
         EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, 0.075f);
         EXPECT_EQ(made.cast_flags & 0x2000040u, 0x2000040u);
-        EXPECT_EQ(made.ai.hover_params.height, 0.25f);
+        EXPECT_EQ(made.ai.hover_params.hover_height, 0.25f);
         clear_actors();
     }
 }

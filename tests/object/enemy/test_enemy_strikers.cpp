@@ -458,14 +458,14 @@ TEST_F(EnemyStrikerTest, Kind41RoarsStrikesThreeTimesThenFinishes)
 TEST_F(EnemyStrikerTest, Kind41StepsAwayFastWithinSeven)
 {
     GoActor& enemy = striker(41);
-    const float speed = enemy.ai.move_params.base_speed;
+    const float speed = enemy.ai.move_params.move_factor;
     settle(enemy);
     enemy.ai.cooldown = 30;
     enemy_set_move(enemy, ACTOR_CMD_NONE, 0);
     target_at(enemy, 6.0f);
     think(enemy);
     EXPECT_EQ(enemy.ai.target_mode, ACTOR_AIM_AWAY);
-    EXPECT_FLOAT_EQ(enemy.ai.move_params.base_speed, 1.75f * speed);
+    EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, 1.75f * speed);
 }
 
 // ---- Kind 45 ----------------------------------------------------------------------------------------
@@ -720,7 +720,7 @@ TEST_F(EnemyStrikerTest, Kind47SurvivesItsVictimsGoing)
 // difficulty reads as the hardest.
 TEST_F(EnemyStrikerTest, Kind50IsSlowerOnEasierDifficulties)
 {
-    const float base = enemy_row(50).move.base_speed;
+    const float base = enemy_row(50).move.move_factor;
     const struct {
         std::int32_t difficulty;
         float less;
@@ -731,14 +731,14 @@ TEST_F(EnemyStrikerTest, Kind50IsSlowerOnEasierDifficulties)
         GoActor& enemy = add_enemy(50, {0.0f, 0.0f, 10.0f});
         run();
         EXPECT_EQ(enemy.ai.idle_mode, 1);
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.base_speed, std::max(0.0f, base - c.less));
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, std::max(0.0f, base - c.less));
         go_kill(enemy);
     }
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
-    enemy_row(50).move.base_speed = 0.005f; // a damaged row
+    enemy_row(50).move.move_factor = 0.005f; // a damaged row
     GoActor& enemy = add_enemy(50, {0.0f, 0.0f, 10.0f});
     run();
-    EXPECT_FLOAT_EQ(enemy.ai.move_params.base_speed, 0.0f);
+    EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, 0.0f);
 }
 
 // With the cooldown 0 it hops at 3 in 1000, and then cools 10; a running cooldown makes no draw and

@@ -567,23 +567,23 @@ TEST_F(EnemyToolkitTest, TheHoverStepKeepsItsFloor)
 TEST_F(EnemyToolkitTest, TheHoverCopyTakesTheRowsHoverBlockAlone)
 {
     GoActor& enemy = standing();
-    enemy_row(3).hover = {.height = 2.0f,
+    enemy_row(3).hover = {.hover_height = 2.0f,
                           .rise_speed = 0.03f,
                           .sink_speed = 0.04f,
                           .bob_amplitude = 0.1f,
                           .bob_step_deg = 5.0f,
                           .bob_phase_deg = std::numeric_limits<float>::quiet_NaN()};
     enemy.ai.hover_params = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
-    enemy.ai.move_params.run_factor = 7.0f;
+    enemy.ai.move_params.run_speed = 7.0f;
     enemy_copy_hover(enemy);
-    const ActorHoverParams& hover = enemy.ai.hover_params;
-    EXPECT_EQ(hover.height, 2.0f);
+    const EnemyHoverParams& hover = enemy.ai.hover_params;
+    EXPECT_EQ(hover.hover_height, 2.0f);
     EXPECT_EQ(hover.rise_speed, 0.03f);
     EXPECT_EQ(hover.sink_speed, 0.04f);
     EXPECT_EQ(hover.bob_amplitude, 0.1f);
     EXPECT_EQ(hover.bob_step_deg, 5.0f);
     EXPECT_EQ(hover.bob_phase_deg, 0.0f);
-    EXPECT_EQ(enemy.ai.move_params.run_factor, 7.0f);
+    EXPECT_EQ(enemy.ai.move_params.run_speed, 7.0f);
 }
 
 // The copy alone takes both blocks from the row as the start does, but leaves the AI state, its
@@ -597,15 +597,15 @@ TEST_F(EnemyToolkitTest, TheBlockCopyLeavesTheStateAndWords)
     const EnemyKindsScope scope(kinds);
     EnemyInfo& row = enemy_row(3);
     row.move.turn_rate = 0.3f;
-    row.move.base_speed = std::numeric_limits<float>::infinity();
-    row.hover.height = 2.5f;
+    row.move.move_factor = std::numeric_limits<float>::infinity();
+    row.hover.hover_height = 2.5f;
     enemy.ai.state = ACTOR_AI_ALERT;
     enemy.ai.cooldown = 17;
     enemy.ai.words<std::int32_t>() = 1234;
     enemy_copy_blocks(enemy);
     EXPECT_EQ(enemy.ai.move_params.turn_rate, 0.3f);
-    EXPECT_EQ(enemy.ai.move_params.base_speed, 0.0f) << "not finite: 0";
-    EXPECT_EQ(enemy.ai.hover_params.height, 2.5f);
+    EXPECT_EQ(enemy.ai.move_params.move_factor, 0.0f) << "not finite: 0";
+    EXPECT_EQ(enemy.ai.hover_params.hover_height, 2.5f);
     EXPECT_EQ(enemy.ai.state, ACTOR_AI_ALERT);
     EXPECT_EQ(enemy.ai.cooldown, 17);
     EXPECT_EQ(enemy.ai.words<std::int32_t>(), 1234);

@@ -247,7 +247,7 @@ TEST_F(EnemyToucherTest, Kind29StuckWhileWanderingTurnsBackToItsTarget)
 TEST_F(EnemyToucherTest, Kind49FloatsAtAHeightItChangesOnOddCoins)
 {
     GoActor& enemy = flyer(49);
-    const ActorHoverParams& hover = enemy.ai.hover_params;
+    const EnemyHoverParams& hover = enemy.ai.hover_params;
     EXPECT_EQ(enemy.flying, 1);
     EXPECT_FLOAT_EQ(hover.rise_speed, 0.05f);
     EXPECT_FLOAT_EQ(hover.sink_speed, 0.05f);
@@ -255,7 +255,7 @@ TEST_F(EnemyToucherTest, Kind49FloatsAtAHeightItChangesOnOddCoins)
     EXPECT_FLOAT_EQ(hover.bob_step_deg, 15.0f);
     for (const std::int32_t coin : {0, 1}) {
         SCOPED_TRACE(coin);
-        enemy.ai.hover_params.height = 1.0f;
+        enemy.ai.hover_params.hover_height = 1.0f;
         enemy_set_move(enemy, ACTOR_CMD_NONE, 0);
         target_at(enemy, 10.0f);
         enemy.ai.cooldown = 30;
@@ -265,10 +265,10 @@ TEST_F(EnemyToucherTest, Kind49FloatsAtAHeightItChangesOnOddCoins)
         EXPECT_GE(enemy.ai.command_timer, 120);
         EXPECT_LT(enemy.ai.command_timer, 360);
         if (coin == 0) {
-            EXPECT_EQ(hover.height, 1.0f);
+            EXPECT_EQ(hover.hover_height, 1.0f);
         } else {
-            EXPECT_GE(hover.height, 0.8f);
-            EXPECT_LT(hover.height, 1.7f);
+            EXPECT_GE(hover.hover_height, 0.8f);
+            EXPECT_LT(hover.hover_height, 1.7f);
         }
     }
 }
@@ -284,9 +284,9 @@ TEST_F(EnemyToucherTest, Kind49IdleChoosesItsHeightOnItsTimer)
     for (const std::int32_t coin : {0, 1}) {
         SCOPED_TRACE(coin);
         std::int32_t thinks = 0;
-        enemy.ai.hover_params.height = 1.0f;
+        enemy.ai.hover_params.hover_height = 1.0f;
         // Its timer from the start, or from the last choice, runs 120-359 thinks.
-        for (; thinks < 400 && enemy.ai.hover_params.height == 1.0f; ++thinks) {
+        for (; thinks < 400 && enemy.ai.hover_params.hover_height == 1.0f; ++thinks) {
             // Whatever the idle step draws first, the coin is among the next four.
             rand_arrange(
                 [&](std::span<const std::int32_t> v) {
@@ -302,8 +302,8 @@ TEST_F(EnemyToucherTest, Kind49IdleChoosesItsHeightOnItsTimer)
         }
         EXPECT_GE(thinks, 1);
         EXPECT_LE(thinks, 360);
-        EXPECT_GE(enemy.ai.hover_params.height, 0.8f);
-        EXPECT_LT(enemy.ai.hover_params.height, 1.7f);
+        EXPECT_GE(enemy.ai.hover_params.hover_height, 0.8f);
+        EXPECT_LT(enemy.ai.hover_params.hover_height, 1.7f);
     }
 }
 

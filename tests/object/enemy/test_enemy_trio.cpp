@@ -30,7 +30,7 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr ActorHoverParams k_row_hover{.height = 3.0f, .rise_speed = 0.1f, .sink_speed = 0.1f};
+constexpr EnemyHoverParams k_row_hover{.hover_height = 3.0f, .rise_speed = 0.1f, .sink_speed = 0.1f};
 constexpr float k_turn_rate = 0.1f;
 const D3DXVECTOR3 k_points[3] = {{38.892f, 0.0f, 5.319f}, {32.123f, 0.0f, -5.208f}, {45.183f, 0.0f, -5.208f}};
 const D3DXVECTOR3 k_centre{38.663f, 18.0f, -1.755f};
@@ -340,7 +340,7 @@ TEST_F(EnemyTrioTest, MembersAreAlwaysAlertAndWaitForTheFirstChoice)
     EXPECT_EQ(a.ai.move_command, ACTOR_CMD_RUN) << "not ready yet";
     GoActor& b = add_enemy(61, k_points[1]);
     think(b);
-    EXPECT_FLOAT_EQ(b.ai.move_params.base_speed, 0.06f);
+    EXPECT_FLOAT_EQ(b.ai.move_params.move_factor, 0.06f);
 
     a.ai.tick_counter = 30;
     actor_ai_set_idle(a);
@@ -816,7 +816,7 @@ TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
             EXPECT_EQ(aura->parent_matrix, &a.world);
             EXPECT_EQ(aura->effect_id, 267);
         }
-        highest = std::max(highest, a.ai.hover_params.height);
+        highest = std::max(highest, a.ai.hover_params.hover_height);
         if (!dived && !effects_of(83).empty()) {
             dived = true;
             EXPECT_NEAR(position(a).x, k_centre.x, 1.0f);
@@ -1025,7 +1025,7 @@ TEST_F(EnemyTrioTest, MemberAClimbsAndFallsOnItsTurnAction)
         a.script.mark = mark;
         a.ai.tick_counter = 1000 + ticks;
         think(a);
-        return a.ai.hover_params.height;
+        return a.ai.hover_params.hover_height;
     };
     height_at(1, 0);
     EXPECT_EQ(a.script.mark, 2);

@@ -290,7 +290,7 @@ TEST_F(EnemyUpdateTest, EachWalkerCopiesItsOwnMovementRow)
         row.move = scn_data_map_floats(row.move, [kind, &i](float) {
             return static_cast<float>(kind) * 0.01f + static_cast<float>(i++) * 0.001f;
         });
-        row.hover.height = static_cast<float>(kind) * 0.1f;
+        row.hover.hover_height = static_cast<float>(kind) * 0.1f;
     }
     for (const std::int32_t kind : kinds) {
         SCOPED_TRACE(kind);
@@ -300,8 +300,9 @@ TEST_F(EnemyUpdateTest, EachWalkerCopiesItsOwnMovementRow)
         enemy.ai.state = 0;
         enemy_kind(kind).think(enemy);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, static_cast<float>(kind) * 0.01f);
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.ramp_decrease, static_cast<float>(kind) * 0.01f + 0.007f);
-        EXPECT_FLOAT_EQ(enemy.ai.hover_params.height, kind == 5 ? 0.0f : static_cast<float>(kind) * 0.1f);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.trim_down, static_cast<float>(kind) * 0.01f + 0.007f);
+        EXPECT_FLOAT_EQ(enemy.ai.hover_params.hover_height,
+                        kind == 5 ? 0.0f : static_cast<float>(kind) * 0.1f);
         go_kill(enemy);
     }
 }
@@ -321,16 +322,16 @@ TEST_F(EnemyUpdateTest, NonFiniteBlocksReadBackAsZeroAndTheEnemyWalks)
     constexpr float inf = std::numeric_limits<float>::infinity();
     EnemyInfo& row = enemy_row(3);
     row.move.turn_rate = std::numeric_limits<float>::quiet_NaN();
-    row.move.run_factor = inf;
-    row.hover.height = -inf;
+    row.move.run_speed = inf;
+    row.hover.hover_height = -inf;
     row.hover.bob_step_deg = std::numeric_limits<float>::quiet_NaN();
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
     GoActor& enemy = add_enemy(3, {0.0f, 0.0f, 5.0f}, 180);
     run();
     EXPECT_EQ(enemy.ai.move_params.turn_rate, 0.0f);
-    EXPECT_EQ(enemy.ai.move_params.run_factor, 0.0f);
-    EXPECT_EQ(enemy.ai.move_params.base_speed, 0.05f);
-    EXPECT_EQ(enemy.ai.hover_params.height, 0.0f);
+    EXPECT_EQ(enemy.ai.move_params.run_speed, 0.0f);
+    EXPECT_EQ(enemy.ai.move_params.move_factor, 0.05f);
+    EXPECT_EQ(enemy.ai.hover_params.hover_height, 0.0f);
     EXPECT_EQ(enemy.ai.hover_params.bob_step_deg, 0.0f);
     actor_ai_set_alert(enemy);
     enemy_set_move(enemy, 0x20, 40); // walk along its facing, straight at the hero

@@ -118,7 +118,7 @@ TEST_F(EnemyVanishTest, ABlinkFadesTravelsUnseenAndFadesInNearTheHero)
     for (const VanishRow& row : k_rows) {
         SCOPED_TRACE(row.kind);
         GoActor& enemy = attacked(row.kind);
-        const float base_run = enemy.ai.move_params.run_factor;
+        const float base_run = enemy.ai.move_params.run_speed;
         take_sounds();
         blink(enemy, row.chance);
         EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{339});
@@ -145,7 +145,7 @@ TEST_F(EnemyVanishTest, ABlinkFadesTravelsUnseenAndFadesInNearTheHero)
         float fastest = 0.0f;
         while (enemy.alpha == 0.0f && travel < 200) {
             EXPECT_FALSE(hittable(enemy));
-            fastest = std::max(fastest, enemy.ai.move_params.run_factor);
+            fastest = std::max(fastest, enemy.ai.move_params.run_speed);
             run();
             ++travel;
         }
@@ -153,7 +153,7 @@ TEST_F(EnemyVanishTest, ABlinkFadesTravelsUnseenAndFadesInNearTheHero)
         EXPECT_GE(travel, 30);
         EXPECT_LE(travel, 151);
         EXPECT_GE(std::ranges::count(take_sounds(), 339), 1) << "the fade-in's";
-        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_factor, base_run);
+        EXPECT_FLOAT_EQ(enemy.ai.move_params.run_speed, base_run);
 
         int hittable_in = 0, ticks_in = 0;
         while (enemy.alpha < 1.0f && ticks_in < 100) {

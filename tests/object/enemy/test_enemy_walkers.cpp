@@ -275,8 +275,8 @@ TEST_F(EnemyWalkerTest, Kind10FliesLowerTurnsAndWalksFasterNearTheHero)
 {
     EnemyInfo& row = enemy_row(10);
     row.move.turn_rate = 0.2f;
-    row.move.base_speed = 0.04f;
-    row.hover.height = 1.4f;
+    row.move.move_factor = 0.04f;
+    row.hover.hover_height = 1.4f;
     GoActor& bat = fighter(10);
     struct Case {
         float distance;
@@ -295,9 +295,9 @@ TEST_F(EnemyWalkerTest, Kind10FliesLowerTurnsAndWalksFasterNearTheHero)
         bat.ai.cooldown = 5;
         enemy_set_move(bat, c.command, 10);
         think(bat);
-        EXPECT_FLOAT_EQ(bat.ai.hover_params.height, c.height);
+        EXPECT_FLOAT_EQ(bat.ai.hover_params.hover_height, c.height);
         EXPECT_FLOAT_EQ(bat.ai.move_params.turn_rate, c.turn);
-        EXPECT_FLOAT_EQ(bat.ai.move_params.base_speed, c.speed);
+        EXPECT_FLOAT_EQ(bat.ai.move_params.move_factor, c.speed);
     }
 }
 

@@ -323,12 +323,12 @@ CastRecord cast_seed_record(const CastSeed& r)
 EnemyRecord cast_seed_row(float row_hover)
 {
     return {.move = {.turn_rate = 0.1f,
-                     .base_speed = 0.05f,
-                     .walk_factor = 1.0f,
-                     .run_factor = 2.0f,
-                     .ramp_increase = 0.01f,
-                     .ramp_decrease = 0.01f},
-            .hover = {.height = row_hover,
+                     .move_factor = 0.05f,
+                     .walk_speed = 1.0f,
+                     .run_speed = 2.0f,
+                     .trim_up = 0.01f,
+                     .trim_down = 0.01f},
+            .hover = {.hover_height = row_hover,
                       .rise_speed = 0.05f,
                       .sink_speed = 0.05f,
                       .bob_amplitude = 0.2f,
@@ -391,8 +391,8 @@ void write_actor_cast_seeds(SeedWriter& seeds)
                                                   .cast = demo_cast_of(kind.kind),
                                                   .kind = kind.kind,
                                                   .spawn_type = spawn_type,
-                                                  .hover = kind.hover.height,
-                                                  .row_hover = kind.hover.height});
+                                                  .hover = kind.hover.hover_height,
+                                                  .row_hover = kind.hover.hover_height});
         EnemyRecord own;
         own.move = kind.move;
         own.hover = kind.hover;
