@@ -1,6 +1,10 @@
 #include "platform/impl/d3d8_gl_pass_stats.h"
 
 #include "platform/impl/d3d8_gl_api.h"
+#include "platform/impl/host_folders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,8 +145,13 @@ void GlPassStats::presented()
 void GlPassStats::write() const
 {
     const std::string partial = m_path + ".partial";
-    std::FILE* out = std::fopen(partial.c_str(), "w");
-    if (!out) return;
+    const int fd = host_open_regular(partial, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    std::FILE* out = fdopen(fd, "w");
+    if (!out) {
+        close(fd);
+        return;
+    }
     using Count = unsigned long long;
     std::fprintf(out, "presents\t%llu\n", Count(m_presents));
     for (const auto& [kind, totals] : m_totals)
