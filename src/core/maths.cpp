@@ -400,6 +400,12 @@ std::int32_t math_float_to_int(float value)
     return static_cast<std::int32_t>(value);
 }
 
+std::int32_t math_count_up(std::int32_t& counter)
+{
+    if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
+    return counter;
+}
+
 bool math_approach(float& value, float target, float step)
 {
     if (value == target) return true;

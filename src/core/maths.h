@@ -116,6 +116,10 @@ float math_atan2f(float y, float x);
 // A float truncated toward zero into 32 bits: values past the range stop at its ends, NaN gives 0.
 std::int32_t math_float_to_int(float value);
 
+// Adds one to a counter that only counts up (play time, hits, retries ...) and returns it: at the
+// largest 32-bit value it stays there rather than wrapping to the smallest.
+std::int32_t math_count_up(std::int32_t& counter);
+
 // Moves value by step toward target; true once it has arrived (it never overshoots).
 bool math_approach(float& value, float target, float step);
 // a + (b - a) x t.

@@ -1,6 +1,7 @@
 #include "game/g_achievements.h"
 
 #include "core/errors.h"
+#include "core/maths.h"
 #include "game/g_play_state.h"
 #include "object/go_script.h"
 #include "platform/steam_api.h"
@@ -155,10 +156,9 @@ bool raise_stat(const std::string& name, std::int32_t value)
 std::int32_t count_stat(int index)
 {
     const std::string name = stat_name(index);
-    const std::int32_t value = get_stat(name);
-    const std::int32_t next = value == std::numeric_limits<std::int32_t>::max() ? value : value + 1;
-    set_stat(name, next);
-    return next;
+    std::int32_t value = get_stat(name);
+    set_stat(name, math_count_up(value));
+    return value;
 }
 
 // The unlock of a rule that has just found its achievement locked.
@@ -377,7 +377,7 @@ void achv_count_showoff()
         const std::uint64_t ticks = static_cast<std::uint32_t>(play_flag(GF_PLAY_FRAMES));
         play_flag(GF_SHOWOFF_START) = static_cast<std::int32_t>(ticks * 1000 / 60);
     }
-    ++count;
+    math_count_up(count);
     raise_stat(stat_name(ACHV_SHOWOFF), count);
     if (count >= k_showoff_goal) achv_unlock(ACHV_SHOWOFF);
 }
@@ -404,7 +404,7 @@ void achv_count_faq()
 {
     if (!rule_open(ACHV_CONSULT_AN_FAQ)) return;
     if (play_flag(GF_BATTLE) < 1) return;
-    const std::int32_t deaths = ++play_flag(GF_BOSS_DEATHS);
+    const std::int32_t deaths = math_count_up(play_flag(GF_BOSS_DEATHS));
     raise_stat(stat_name(ACHV_CONSULT_AN_FAQ), deaths);
     if (deaths >= k_faq_goal) achv_unlock(ACHV_CONSULT_AN_FAQ);
 }

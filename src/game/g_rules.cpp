@@ -381,7 +381,8 @@ void game_count_purchase(std::int32_t id)
     const auto counter = std::ranges::find(k_price_counters, id, &PriceCounter::item);
     if (counter == std::end(k_price_counters)) return;
     std::int32_t& bought = g_play_state.game_flags[counter->flag];
-    bought = std::max(bought, 0) + 1;
+    bought = std::max(bought, 0);
+    math_count_up(bought);
 }
 
 void game_revive_player()

@@ -147,6 +147,15 @@ void cap_gold(PlayState& ps)
     if (gold > k_gold_cap && gold <= k_gold_cut_limit) gold = k_gold_cap;
 }
 
+// The play clock counts up and stops at the largest value; one below zero has wrapped past it in
+// a game that did not stop it, and the story's clear time and the achievements read it unsigned,
+// as a time beyond the largest. It goes on from the largest.
+void hold_play_clock(PlayState& ps)
+{
+    std::int32_t& clock = ps.game_flags[GF_PLAY_FRAMES];
+    if (clock < 0) clock = std::numeric_limits<std::int32_t>::max();
+}
+
 // Only a living player saves, so a slot holding a dead one is corrupt: its covered fade's request
 // of the slot's scene would be refused and the screen stay covered for ever. Such a player comes
 // back at full health, or with the one point a living player needs when the maximum is unusable.
@@ -316,6 +325,7 @@ HRESULT save_load(const char* file_name)
     PlayState& ps = g_play_state;
     std::memcpy(&ps, image.data(), PLAY_STATE_SIZE);
     cap_gold(ps);
+    hold_play_clock(ps);
     revive_player(ps);
     end_save_point_visit(ps);
     start_loaded_scene(ps);

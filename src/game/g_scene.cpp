@@ -1,5 +1,6 @@
 #include "game/g_scene.h"
 
+#include "core/maths.h"
 #include "core/text.h"
 #include "core/timer.h"
 #include "game/g_game.h"
@@ -116,7 +117,7 @@ void restore_retry_snapshot()
     play_restore_retry_snapshot();
     ps.game_flags[GF_BOSS_DEATHS] = kept;
     ps.continue_counter = 0.0f;
-    ++ps.game_flags[GF_RETRY_COUNT];
+    math_count_up(ps.game_flags[GF_RETRY_COUNT]);
     std::copy(std::begin(ps.saved_position), std::end(ps.saved_position), ps.arrival.position);
     ps.arrival.facing = ps.saved_facing;
     ps.arrival.entry_value = ps.game_flags[GF_ENTRY_VALUE];

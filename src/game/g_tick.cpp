@@ -188,7 +188,7 @@ void step_play_clock()
 {
     if (g_paused || !g_whole_tick) return;
     std::int32_t* flags = g_play_state.game_flags;
-    ++flags[GF_PLAY_FRAMES];
+    math_count_up(flags[GF_PLAY_FRAMES]);
     if (flags[GF_TIME_ATTACK] != 0) step_time_attack_clocks(flags);
 }
 

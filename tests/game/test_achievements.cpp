@@ -293,6 +293,16 @@ std::vector<Case> rule_cases()
                      raise_then(15, showoff, 4, 5, true),
                      {15},
                      {{GF_SHOWOFF_COUNT, 5}, {GF_SHOWOFF_START, 9000}}});
+    cases.push_back({"a window's count at its largest stays there",
+                     {{{showoff, 4}}, {}},
+                     [] {
+                         flag(GF_SHOWOFF_COUNT) = INT32_MAX;
+                         flag(GF_SHOWOFF_START) = 9000;
+                     },
+                     [] { achv_count_showoff(); },
+                     raise_then(15, showoff, 4, INT32_MAX, true),
+                     {15},
+                     {{GF_SHOWOFF_COUNT, INT32_MAX}, {GF_SHOWOFF_START, 9000}}});
 
     // Deaths in boss battles
     const std::string faq = "Consult an FAQ Already Stat";
@@ -313,6 +323,16 @@ std::vector<Case> rule_cases()
                      raise_then(16, faq, 9, 10, true),
                      {16},
                      {{GF_BOSS_DEATHS, 10}}});
+    cases.push_back({"a death count at its largest stays there",
+                     {{{faq, 9}}, {}},
+                     [] {
+                         flag(GF_BATTLE) = 1;
+                         flag(GF_BOSS_DEATHS) = INT32_MAX;
+                     },
+                     [] { achv_count_faq(); },
+                     raise_then(16, faq, 9, INT32_MAX, true),
+                     {16},
+                     {{GF_BOSS_DEATHS, INT32_MAX}}});
 
     // Jewels, forgery, levels, play time
     const std::string bedazzled = "Bedazzled Stat";

@@ -102,6 +102,24 @@ TEST_F(RulesPrice, RisingPricesDoubleOncePerPurchaseAndStopAtTheCap)
     }
 }
 
+// A purchase counts once on its item's counter, from 0 when the counter is below it, and a count at
+// its largest stays there.
+TEST_F(RulesPrice, APurchaseCountsOnItsItemsCounter)
+{
+    const struct {
+        std::int32_t item;
+        int counter;
+        std::int32_t before;
+        std::int32_t after;
+    } cases[] = {{60, 115, 3, 4}, {23, 154, -1, 1}, {63, 153, INT32_MAX, INT32_MAX}, {24, 115, 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        g_play_state.game_flags[c.counter] = c.before;
+        game_count_purchase(c.item);
+        EXPECT_EQ(g_play_state.game_flags[c.counter], c.after);
+    }
+}
+
 TEST_F(RulesPrice, ATablePriceAboveTheCapIsCutAndAnIdOutsideTheTableIsAnError)
 {
     g_invinfo[60].price = 2000000;

@@ -505,6 +505,37 @@ TEST_P(SaveSlots, GoldAboveTheCapIsCutBackUpToItsLimit)
     }
 }
 
+// The play clock stops at its largest value: a slot at it plays on without the clock wrapping, and
+// a slot whose clock wrapped below zero in a game that did not stop it goes on from the largest.
+// Other clocks load as saved and count on.
+TEST_P(SaveSlots, APlayClockAtItsLargestStaysThereAsTheGamePlays)
+{
+    constexpr std::int32_t k_max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t saved;
+        std::int32_t loaded;
+        std::int32_t played;
+    } cases[] = {{k_max, k_max, k_max},
+                 {k_max - 1, k_max - 1, k_max},
+                 {-1, k_max, k_max},
+                 {std::numeric_limits<std::int32_t>::min(), k_max, k_max},
+                 {216'000, 216'000, 216'001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        PlayState saved = game_in_progress();
+        saved.game_flags[GF_PLAY_FRAMES] = c.saved;
+        Put(tool_slot(saved));
+        ASSERT_EQ(save_load(k_slot), 0);
+        EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], c.loaded);
+        for (int i = 0; i < 4 && g_fade.pending_scene != 0; ++i)
+            fade_update();
+        game_scene_step();
+        ASSERT_EQ(g_play_state.scene_id, SCENE_TEST_ROOM);
+        step();
+        EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], c.played);
+    }
+}
+
 // A slot saved on a save point holds the point's visit; the room being left must not take it for
 // a visit of its own point, so the loaded game starts off every point. Other flags load as saved.
 TEST_P(SaveSlots, ASlotSavedOnASavePointLoadsOffIt)

@@ -68,6 +68,17 @@ TEST_F(SceneTransition, ContinueRestoresTheSnapshotAndArrivesAtTheSavedPosition)
     EXPECT_EQ(ps.previous_scene_id, 0);
 }
 
+// A retry count at its largest, as a slot may hold it, stays there on the next retry.
+TEST_F(SceneTransition, ARetryCountAtItsLargestStaysThere)
+{
+    PlayState& ps = g_play_state;
+    ps.scene_id = SCENE_TEST_ROOM;
+    ps.game_flags[GF_RETRY_COUNT] = INT32_MAX;
+    save_store_snapshot();
+    enter_with_tag(SCENE_TEST_ROOM, "continue");
+    EXPECT_EQ(ps.game_flags[GF_RETRY_COUNT], INT32_MAX);
+}
+
 TEST_F(SceneTransition, OtherTagsResetTheRetryCountAndTimeAttackInitTheClocks)
 {
     const struct {

@@ -331,7 +331,7 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     if (owner->cast == ACTOR_CAST_HERO) {
         if (melee) base = hero_melee_hit(*owner, target, angle);
         if (is_ribbon(attacker)) angle = actor_heading_to_waypoint(static_cast<GoXx&>(attacker));
-        ++g_play_state.game_flags[GF_HITS_LANDED];
+        math_count_up(g_play_state.game_flags[GF_HITS_LANDED]);
     }
     const D3DXVECTOR3 knockback = heading_vector(angle, base);
 

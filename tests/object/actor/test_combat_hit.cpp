@@ -651,6 +651,15 @@ TEST_F(CombatHitTest, TheHerosSwingTurnsItAndPushesItBack)
     }
 }
 
+// The count of the hero's hits stops at its largest value, as a slot may hold it.
+TEST_F(CombatHitTest, TheHerosHitCountStaysAtItsLargest)
+{
+    g_play_state.game_flags[GF_HITS_LANDED] = INT32_MAX;
+    arm(*m_hero, 5.0f);
+    EXPECT_TRUE(hit(enemy(), *m_hero, 1.0f));
+    EXPECT_EQ(g_play_state.game_flags[GF_HITS_LANDED], INT32_MAX);
+}
+
 // The hero's plunge marks the target for its surprise, more strongly after a double jump.
 TEST_F(CombatHitTest, APlungeMarksTheTarget)
 {
