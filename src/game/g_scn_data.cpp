@@ -180,6 +180,13 @@ void scn_data_make_finite(EexInfo& row)
     make_finite({&row.exp_scale}, SCN_SCALE_LIMIT);
 }
 
+void scn_data_make_finite(CastInfo& row)
+{
+    make_finite({&row.hit_radius, &row.body_radius, &row.foot_height, &row.shadow_size, &row.view_radius,
+                 &row.hover_height, &row.walk_speed, &row.second_speed, &row.jump_speed, &row.hit_height,
+                 &row.hit_half_height});
+}
+
 void scn_data_make_finite(EnemyInfo& row)
 {
     make_finite({&row.fourth_per_level, &row.fourth_base});
@@ -195,6 +202,8 @@ void scn_data_make_finite(EnemyInfo& row)
 void scn_data_load_tables()
 {
     g_castinfo = load_table<CastInfo>(SCN_CASTINFO_PATH);
+    for (CastInfo& row : g_castinfo)
+        scn_data_make_finite(row);
     g_enemyinfo = load_table<EnemyInfo>(SCN_ENEMYINFO_PATH);
     for (EnemyInfo& row : g_enemyinfo)
         scn_data_make_finite(row);

@@ -274,13 +274,14 @@ constexpr float SCN_VALUE_LIMIT = 1.0e7f;
 constexpr float SCN_SCALE_LIMIT = 250.0f;
 // A float from a table or a script made finite: NaN gives 0, and the value stops at +-limit.
 float scn_data_finite(float value, float limit = SCN_VALUE_LIMIT);
-// Every float of an eex row or an enemy row made finite as the game converts and tests them:
+// Every float of a cast, eex or enemy row made finite as the game converts and tests them:
 // the scales within SCN_SCALE_LIMIT, the rest within SCN_VALUE_LIMIT, and an eex row's hit points
 // at least 1, so that no foe falls before it is fought.
+void scn_data_make_finite(CastInfo& row);
 void scn_data_make_finite(EexInfo& row);
 void scn_data_make_finite(EnemyInfo& row);
 
-// Loads the five tables in order, the eex and enemy rows made finite. Throws RuntimeError naming
+// Loads the five tables in order, the cast, eex and enemy rows made finite. Throws RuntimeError naming
 // the file: ERR_OPEN_FILE when it is missing, ERR_UNMATCHED_VERSION for a foreign record size,
 // ERR_BROKEN_DATA when the file is shorter than its header or its records, ERR_OVERFLOW for more
 // items than the item table holds, ERR_UNSUPPORTED_FORMAT for a game-data file without a record.

@@ -43,8 +43,9 @@ const std::vector<EexRecord> k_rows = {
     {1.0f, 1.0f, 1.0f, 0.0f, -7.9f, 50.0f, 1},      // 11
 };
 constexpr float k_inf = std::numeric_limits<float>::infinity();
-// Hostile values, each written into every float of one eex row and one enemy row, with what the
-// load keeps of it: for hit points, a combat value and a scale.
+// Hostile values, each written into every float of one cast row, one eex row and one enemy row,
+// with what the load keeps of it: for hit points, a combat value (or any float of a cast row) and a
+// scale.
 struct Hostile {
     float value;
     float hp, combat, scale;
@@ -65,6 +66,31 @@ EexRecord hostile_eex(float value)
     return {value, value, value, value, value, value, 7};
 }
 
+CastRecord hostile_cast(float value)
+{
+    const float v = value;
+    return {.name = "CAST_HOSTILE",
+            .hit_radius = v,
+            .body_radius = v,
+            .foot_height = v,
+            .shadow_size = v,
+            .view_radius = v,
+            .hover_height = v,
+            .walk_speed = v,
+            .second_speed = v,
+            .jump_speed = v,
+            .hit_height = v,
+            .hit_half_height = v,
+            .hit_points = 30};
+}
+
+std::vector<float> cast_floats(const CastInfo& row)
+{
+    return {row.hit_radius,  row.body_radius,  row.foot_height,    row.shadow_size,
+            row.view_radius, row.hover_height, row.walk_speed,     row.second_speed,
+            row.jump_speed,  row.hit_height,   row.hit_half_height};
+}
+
 EnemyRecord hostile_enemy(float value)
 {
     EnemyRecord row;
@@ -78,9 +104,9 @@ EnemyRecord hostile_enemy(float value)
     return row;
 }
 
-// The game tables loaded from files the table writer made: no casts, enemies or items, the
-// enemies' experience reward running from 100 at level 1 to 1280 at the last level, and the eex
-// rows above.
+// The game tables loaded from files the table writer made: no items, the enemies' experience
+// reward running from 100 at level 1 to 1280 at the last level, the eex rows above, and a cast, an
+// eex and an enemy row for each hostile value.
 class EexParams : public ArchiveTest {
 protected:
     void SetUp() override
@@ -91,12 +117,14 @@ protected:
         game.enemy_exp = {100.0f, 1280.0f};
         std::vector<EexRecord> eex_rows = k_rows;
         std::vector<EnemyRecord> enemy_rows;
+        std::vector<CastRecord> cast_rows;
         for (const Hostile& hostile : k_hostile) {
+            cast_rows.push_back(hostile_cast(hostile.value));
             eex_rows.push_back(hostile_eex(hostile.value));
             enemy_rows.push_back(hostile_enemy(hostile.value));
         }
         const std::vector<ArchiveSource> files = {
-            {SCN_CASTINFO_PATH, packed_build(cast_table_build({}))},
+            {SCN_CASTINFO_PATH, packed_build(cast_table_build(cast_rows))},
             {SCN_ENEMYINFO_PATH, packed_build(enemy_table_build(enemy_rows))},
             {SCN_INVINFO_PATH, packed_build(item_table_build({}))},
             {SCN_GAMEINFO_PATH, packed_build(game_table_build(game))},
@@ -199,8 +227,8 @@ TEST_F(EexParams, DifficultyAndVeryEasyChangeHitPointsAndCombatValuesByType)
     }
 }
 
-// Every float of an eex or enemy row comes out of the load finite: NaN as 0, the rest stopped at
-// the limits, the scales at theirs, and an eex row's hit points at least 1; what lies within
+// Every float of a cast, eex or enemy row comes out of the load finite: NaN as 0, the rest stopped
+// at the limits, the scales at theirs, and an eex row's hit points at least 1; what lies within
 // stays as written. The gold keeps its own rule.
 TEST_F(EexParams, HostileRowsLoadFiniteAndSaturated)
 {
@@ -213,6 +241,10 @@ TEST_F(EexParams, HostileRowsLoadFiniteAndSaturated)
             EXPECT_EQ(value, hostile.combat);
         EXPECT_EQ(eex.exp_scale, hostile.scale);
         EXPECT_EQ(eex.level, 7);
+
+        const CastInfo& cast = scn_data_cast(static_cast<int>(n));
+        EXPECT_THAT(cast_floats(cast), ::testing::Each(hostile.combat));
+        EXPECT_EQ(cast.hit_points, 30);
 
         const EnemyInfo& enemy = scn_data_enemy(static_cast<int>(n));
         std::vector<float> combat = {enemy.fourth_per_level, enemy.fourth_base};
