@@ -314,7 +314,7 @@ std::string file_unwritten_text(const char* path, HRESULT result)
 {
     char text[128];
     err_hresult_text(result, nullptr, text, sizeof text);
-    return std::string(path) + ": not written: " + text;
+    return host_display_path(path) + ": not written: " + text;
 }
 
 void file_report_unwritten(const char* path, HRESULT result)

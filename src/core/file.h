@@ -117,7 +117,8 @@ bool file_lock(HANDLE handle);
 // folder) is touched, and nothing but a plain file is opened.
 void file_remove_leftovers(const char* folder, std::span<const char* const> names);
 
-// "<path>: not written: <the result's text>", how a failed write is told wherever it is told.
+// "<path>: not written: <the result's text>", how a failed write is told wherever it is told; the
+// path as the user writes it (host_display_path).
 std::string file_unwritten_text(const char* path, HRESULT result);
 // A write whose failure the program leaves unreported to the player (the settings written back
 // at exit, the records) still leaves its trace: the file's name and the result on standard error.

@@ -127,7 +127,7 @@ void create_dirs(const char* path, bool folder_only, bool private_folders)
 
 HRESULT refuse(HRESULT result, const char* what, const std::string& path, const char* why)
 {
-    g_user_folder_refusal = std::string(what) + " \"" + path + "\" " + why;
+    g_user_folder_refusal = std::string(what) + " \"" + host_display_path(path.c_str()) + "\" " + why;
     return result;
 }
 

@@ -125,7 +125,7 @@ void close_slot(VfsSlot& slot)
     char detail[ERR_DETAIL_SIZE + MAX_PATH];
     std::snprintf(detail, sizeof detail,
                   "Failed to open [%s] archive.\r\nPlease reinstall the game,\r\nas the file may be corrupt.",
-                  index_path);
+                  host_display_path(index_path).c_str());
     fail_startup(ERR_OPEN_FILE, detail);
 }
 
@@ -134,7 +134,7 @@ void close_slot(VfsSlot& slot)
     char detail[ERR_DETAIL_SIZE + MAX_PATH];
     std::snprintf(detail, sizeof detail,
                   "Archive [%s] is corrupt.\r\nPlease reinstall the game\r\nto prevent further issues.",
-                  index_path);
+                  host_display_path(index_path).c_str());
     fail_startup(code, detail);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/impl/host_folders.h"
 #include "platform/impl/host_path.h"
 #include "platform/impl/seams_internal.h"
+#include "platform/impl/sjis.h"
 #include "platform/impl/win_file_time.h"
 #include "platform/impl/win_handles.h"
 #include "platform/impl/win_mapping.h"
@@ -414,6 +415,18 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer)
     if (!buffer || path.size() >= size) return static_cast<DWORD>(path.size() + 1);
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());
+}
+
+std::string host_display_path(const char* path)
+{
+    std::string host = host_path_from_windows(path ? path : "");
+    if (!host.starts_with('/')) {
+        char folder[4096];
+        if (getcwd(folder, sizeof folder)) host = std::string(folder) + (host.empty() ? "/" : "/" + host);
+    }
+    // A text the program cannot hold stays as the host spells it rather than lose the name.
+    std::optional<std::string> own = utf8_to_sjis(host);
+    return own ? *own : host;
 }
 
 BOOL SetCurrentDirectoryA(const char* path)

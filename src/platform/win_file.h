@@ -7,6 +7,8 @@
 #include "platform/win_kernel.h" // PAGE_READWRITE
 #include "platform/win_types.h"
 
+#include <string>
+
 constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 
@@ -117,6 +119,11 @@ DWORD GetFileAttributesA(const char* path);
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 BOOL SetCurrentDirectoryA(const char* path);
+// Stands in for the path as the system's own file windows show it to the user: the host path a
+// program path is mapped onto, as the user writes it in a shell: absolute, with '/', each part
+// in the case found on the disk, in the program's encoding ("user\bob\" in /opt/kro reads
+// "/opt/kro/user/bob/"). Messages name files and folders this way.
+std::string host_display_path(const char* path);
 
 // Folder listings. The pattern's last part is matched without regard to ASCII case, '*' any
 // run of characters and '?' one ("*" and "*.*" list everything). "." and ".." come first, then

@@ -161,8 +161,7 @@ namespace {
 // The game's line on standard error for a lock it cannot take.
 std::string lock_told(const GameUser& user, const std::string& why)
 {
-    std::string lock = (user.user_folder() / "kro_win.lock").string();
-    std::replace(lock.begin(), lock.end(), '/', '\\');
+    const std::string lock = (user.user_folder() / "kro_win.lock").string();
     return "kro_win: the lock file \"" + lock + "\" " + why + "\n";
 }
 

@@ -272,7 +272,8 @@ TEST_F(KeyFileWriteTest, ASaveThatCannotWriteIsToldAndChangesNothing)
             EXPECT_FALSE(cfg_keyfile_save(*m_settings, owner));
             auto boxes = seam_message_boxes();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_THAT(boxes[0].text, testing::StartsWith(UserFolder() + "mine.ky: not written: "));
+            EXPECT_THAT(boxes[0].text,
+                        testing::StartsWith((UserHost() / "mine.ky").string() + ": not written: "));
             EXPECT_EQ(boxes[0].caption, CFG_TITLE);
             EXPECT_EQ(boxes[0].owner, owner);
             EXPECT_EQ(folder_contents(UserHost()), contents);

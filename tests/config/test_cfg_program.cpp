@@ -503,8 +503,8 @@ TEST_F(ConfigProgram, AUserFolderThatIsNotThePlayersOwnIsRefusedAndLeftAsItIs)
     cfg_save_and_release();
     auto boxes = seam_message_boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "the user folder \"" + UserFolder() + "\" is not the user's own; nothing is written there");
+    EXPECT_EQ(boxes[0].text, "the user folder \"" + UserHost().string() +
+                                 "\" is not the user's own; nothing is written there");
     EXPECT_EQ(boxes[0].caption, CFG_TITLE);
     EXPECT_EQ(folder_contents(shared), contents);
     EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0777));

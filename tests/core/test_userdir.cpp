@@ -146,6 +146,21 @@ TEST_F(UserFolder, OneGameHoldsTheUserFolderAndFindsItWithoutLeftovers)
     sys_unlock_user_folder();
 }
 
+// A user folder under the working folder is named where it lies, as the player would find it.
+TEST_F(UserFolder, ARefusalNamesAFolderUnderTheWorkingFolderByItsWholePath)
+{
+    WorkingDirectoryGuard guard;
+    fs::current_path(folder.path());
+    g_user_profile_here = 1;
+    fs::create_directories(folder.path() / "shared");
+    fs::permissions(folder.path() / "shared", fs::perms::all);
+    fs::create_directories(folder.path() / "user");
+    fs::create_directory_symlink(folder.path() / "shared", folder.path() / "user" / user());
+    EXPECT_EQ(sys_prepare_user_folder(), E_ACCESSDENIED);
+    EXPECT_EQ(g_user_folder_refusal, "the user folder \"" + fs::current_path().string() + "/user/" + user() +
+                                         "/\" is not the user's own; nothing is written there");
+}
+
 // A lock that cannot be had for any reason keeps the game out as a held one does, and the refusal
 // names the lock file and why; a link is never followed, so nothing appears where it points.
 TEST_F(UserFolder, ALockThatCannotBeTakenIsRefusedWithTheFileAndWhy)
@@ -189,7 +204,7 @@ TEST_F(UserFolder, ALockThatCannotBeTakenIsRefusedWithTheFileAndWhy)
         ASSERT_TRUE(test.plant_lock());
         EXPECT_EQ(sys_lock_user_folder(k_own_names), E_FAIL);
         EXPECT_EQ(g_user_folder_lock, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(g_user_folder_refusal, "the lock file \"" + lock_name + "\" " + test.why);
+        EXPECT_EQ(g_user_folder_refusal, "the lock file \"" + lock.string() + "\" " + test.why);
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(holder, INVALID_HANDLE_VALUE));
         fs::remove(lock);
     }
@@ -279,9 +294,8 @@ TEST_F(UserFolder, ThePlayersOwnLinkIsFollowedToAFolderOfTheirsAndNoOtherIs)
             sys_unlock_user_folder();
         } else {
             EXPECT_EQ(sys_lock_user_folder(k_own_names), E_ACCESSDENIED);
-            EXPECT_EQ(g_user_folder_refusal, "the user folder \"" + folder.windows("share") +
-                                                 "\\CORVAN\\kro_win\\\" is not the user's own; nothing is "
-                                                 "written there");
+            EXPECT_EQ(g_user_folder_refusal, "the user folder \"" + folder.host("share/CORVAN/kro_win/") +
+                                                 "\" is not the user's own; nothing is written there");
             EXPECT_EQ(fs::status(target).permissions(), fs::perms(test.mode));
             EXPECT_TRUE(folder_names(target).empty());
         }

@@ -185,9 +185,8 @@ using ArchiveStartup = ArchiveTest;
 TEST_F(ArchiveStartup, MissingIndexThrowsTheOpenError)
 {
     std::string text = startup_error(archive_folder());
-    // The program names the folder its own way, with backslashes.
-    std::string folder = archive_folder();
-    std::replace(folder.begin(), folder.end(), '/', '\\');
+    // The archive is named where it lies, as the user writes it.
+    const std::string folder = m_folder.host() + "/";
     EXPECT_NE(text.find("Couldn't open file.(80ff0009h)\r\n->Failed to open [" + folder +
                         "data.ni] archive.\r\nPlease reinstall the game,\r\nas the file may be corrupt.\n"),
               std::string::npos)

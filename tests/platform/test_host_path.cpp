@@ -1,5 +1,7 @@
 #include "platform/impl/host_path.h"
 
+#include "platform/win_file.h"
+
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,30 @@ TEST_F(HostPath, ShiftJisNamesBecomeUtf8AndBack)
     write_host_file(folder.path() / utf8_name, "x");
     EXPECT_EQ(host_path_from_windows(folder.windows() + "\\" + sjis_name), folder.host(utf8_name));
     EXPECT_EQ(host_path_to_windows(folder.host(utf8_name)), folder.windows() + "\\" + sjis_name);
+}
+
+// A message names a file as the user writes it in a shell: absolute, with '/', each part in the
+// case it has on the disk, in the program's own encoding.
+TEST_F(HostPath, ThePathShownIsTheHostsAbsolutePathInTheProgramsEncoding)
+{
+    WorkingDirectoryGuard guard;
+    fs::current_path(folder.path());
+    const std::string sjis_name = "\x95\x5C.txt";
+    write_host_file(folder.path() / "\xE8\xA1\xA8.txt", "x");
+    const std::string here = fs::current_path().string();
+    const struct {
+        std::string program;
+        std::string shown;
+    } cases[] = {
+        {folder.windows("RELEASE\\data.ni"), folder.host("release/DATA.NI")},
+        {"Release\\data.no", here + "/release/data.no"},
+        {"user\\Mirel\\", here + "/user/Mirel/"},
+        {"", here + "/"},
+        {sjis_name, here + "/" + sjis_name},
+        {"\\home\\player\\.local\\share\\CORVAN\\kro_win\\", "/home/player/.local/share/CORVAN/kro_win/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host_display_path(c.program.c_str()), c.shown) << c.program;
 }
 
 TEST(HostPathToWindows, GivesBackslashesAndRefusesWhatShiftJisCannotSay)
