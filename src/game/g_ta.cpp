@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ constexpr std::size_t k_seed_offset = 32;
 constexpr std::size_t k_crc_offset = 36; // scrambling starts here
 constexpr std::size_t k_header_size = 40;
 
+constexpr char k_kept_tag[] = ".damaged-";
+constexpr char k_cloud_copy_tag[] = ".cloud";
+constexpr int k_keep_tries = 9999;
+
 // The signature is kept scrambled (seed, then the bytes) so its text is not in the program.
 constexpr std::array<std::uint8_t, 20> k_signature_block = {0x17, 0x9E, 0x5C, 0x3A, 0x7D, 0x9F, 0xDB,
                                                             0x50, 0xA5, 0xF3, 0x92, 0xA0, 0x10, 0xCD,
@@ -40,38 +46,111 @@ template <typename T> std::span<std::uint8_t> table_bytes(T& table)
     return {reinterpret_cast<std::uint8_t*>(&table), sizeof table};
 }
 
-// A remote copy of another size is of no use to anyone: it goes, and the defaults are used.
-bool load_remote(const char* name, std::span<std::uint8_t> image)
+// Where a records file is read from, and where a damaged one is kept: a file in the user folder
+// is renamed beside itself, and a copy in the store's cloud is copied into the user folder, since
+// the next write (or, for one of the wrong size, the read itself) removes it there.
+struct RecordSource {
+    const char* name;
+    bool remote;
+};
+
+// The file renamed to the first free "<path>.damaged-<n>"; the rename never replaces a file, so an
+// earlier keep survives every later one.
+std::optional<std::string> keep_beside(const std::string& file, const std::string& path)
 {
-    const auto size = static_cast<std::int32_t>(image.size());
-    if (g_remote_storage->GetFileSize(name) != size) {
-        g_remote_storage->FileDelete(name);
-        return false;
+    for (int n = 1; n <= k_keep_tries; ++n) {
+        const std::string kept = path + k_kept_tag + std::to_string(n);
+        if (MoveFileExA(file.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH)) return kept;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    return g_remote_storage->FileRead(name, image.data(), size) == size;
+    return std::nullopt;
 }
 
-bool load_local(const char* name, std::span<std::uint8_t> image)
+std::optional<std::string> keep_remote(const char* name)
 {
+    const std::int32_t size = g_remote_storage->GetFileSize(name);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
+    if (g_remote_storage->FileRead(name, bytes.data(), size) != size) return std::nullopt;
+    const std::string path = sys_user_file_path(name);
+    const std::string copy = path + k_cloud_copy_tag;
     File file;
-    if (FAILED(file.OpenRead(sys_user_file_path(name).c_str(), 0))) return false;
+    HRESULT result = file.OpenWrite(copy.c_str(), 0);
+    if (SUCCEEDED(result)) result = file.Write(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr);
+    const HRESULT closed = file.Close();
+    if (FAILED(result) || FAILED(closed)) return std::nullopt;
+    return keep_beside(copy, path);
+}
+
+// The damaged file kept before anything is written over it, and one line on standard error that
+// names it and says why; the game itself goes on with the defaults, as with a missing file.
+void keep_damaged(const RecordSource& source, const std::string& why)
+{
+    const std::string path = sys_user_file_path(source.name);
+    const std::optional<std::string> kept = source.remote ? keep_remote(source.name) : keep_beside(path, path);
+    const std::string named = source.remote ? "the cloud records file \"" + std::string(source.name) + "\""
+                                            : "the records file \"" + host_display_path(path.c_str()) + "\"";
+    const std::string fate =
+        kept ? "kept as \"" + host_display_path(kept->c_str()) + "\"" : "it cannot be kept";
+    std::fprintf(stderr, "%s %s: %s; the records start from their defaults\n", named.c_str(), why.c_str(),
+                 fate.c_str());
+}
+
+std::string size_problem(std::int64_t size, std::size_t wanted)
+{
+    return "holds " + std::to_string(size) + " bytes, not " + std::to_string(wanted);
+}
+
+// A cloud copy of another size is of no use to the game: it is kept, then deleted there.
+bool load_remote(const RecordSource& source, std::span<std::uint8_t> image)
+{
+    const auto size = static_cast<std::int32_t>(image.size());
+    const std::int32_t found = g_remote_storage->GetFileSize(source.name);
+    if (found != size) {
+        keep_damaged(source, size_problem(found, image.size()));
+        g_remote_storage->FileDelete(source.name);
+        return false;
+    }
+    if (g_remote_storage->FileRead(source.name, image.data(), size) == size) return true;
+    keep_damaged(source, "cannot be read");
+    return false;
+}
+
+// A missing file is the first run's and says nothing; a folder or a device at the name holds no
+// records to keep.
+bool load_local(const RecordSource& source, std::span<std::uint8_t> image)
+{
+    const std::string path = sys_user_file_path(source.name);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    File file;
     const auto size = static_cast<DWORD>(image.size());
     DWORD done = 0;
-    return SUCCEEDED(file.Read(image.data(), size, &done)) && done == size;
+    const HRESULT opened = file.OpenRead(path.c_str(), 0);
+    const HRESULT read = SUCCEEDED(opened) ? file.Read(image.data(), size, &done) : opened;
+    file.Close();
+    if (FAILED(read))
+        keep_damaged(source, SUCCEEDED(opened) ? "cannot be read" : "cannot be opened");
+    else if (done != size)
+        keep_damaged(source, size_problem(done, image.size()));
+    return SUCCEEDED(read) && done == size;
 }
 
 // The table is changed only when the whole file was read and its CRC holds.
 bool load_table(const char* name, std::span<std::uint8_t> table)
 {
     std::vector<std::uint8_t> image(k_header_size + table.size());
-    const bool read = ini_remote_available() && g_remote_storage->FileExists(name) ? load_remote(name, image)
-                                                                                   : load_local(name, image);
+    const RecordSource source{name, ini_remote_available() && g_remote_storage->FileExists(name)};
+    const bool read = source.remote ? load_remote(source, image) : load_local(source, image);
     std::uint32_t seed = 0, crc = 0;
     if (!read || !bytes_get_u32(image, k_seed_offset, seed)) return false;
     if (seed != 0) save_unscramble(std::span(image).subspan(k_crc_offset), seed);
     const auto stored = std::span(image).subspan(k_header_size);
-    if (!bytes_get_u32(image, k_crc_offset, crc) || sys_crc32(stored.size(), stored.data()) != crc)
+    if (!bytes_get_u32(image, k_crc_offset, crc) || sys_crc32(stored.size(), stored.data()) != crc) {
+        keep_damaged(source, "fails its CRC check");
         return false;
+    }
     std::copy(stored.begin(), stored.end(), table.begin());
     return true;
 }
@@ -89,7 +168,7 @@ void store_image(const char* name, std::span<const std::uint8_t> image)
 {
     if (ini_remote_available()) {
         if (!g_remote_storage->FileWrite(name, image.data(), static_cast<std::int32_t>(image.size())))
-            file_report_unwritten(name, ERR_WRITE_FILE);
+            std::fprintf(stderr, "the cloud file \"%s\" was not written\n", name);
         return;
     }
     const std::string path = sys_user_file_path(name);

@@ -1,8 +1,10 @@
 // The best times of the time-attack stages, the boss rush and the story mode, kept between
 // runs in "record.ta" and "record.ta2": a 40-byte header, then the table behind its CRC-32,
 // both scrambled with the byte keystream. The files live in remote storage when it is
-// available, else in the user folder. A read never fails (any problem gives the defaults)
-// and a write reports nothing.
+// available, else in the user folder. A read never fails (any problem gives the defaults), but a
+// file that is there and damaged (short, unreadable or failing its CRC) is first kept in the user
+// folder as "<name>.damaged-<n>", never over an earlier keep, and named with the reason on standard
+// error; a missing file says nothing. A failed write is told on standard error only.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +48,8 @@ constexpr int ta_index(int difficulty, int boss)
     return difficulty * TA_BOSS_COUNT + boss;
 }
 
-// Fill the table from its file or set the defaults; "record.ta" leaves no new-record flag set.
+// Fill the table from its file or set the defaults, a damaged file kept; "record.ta" leaves no
+// new-record flag set.
 void ta_read_records();
 void ta_read_records2();
 void ta_write_records();

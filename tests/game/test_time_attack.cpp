@@ -237,6 +237,56 @@ TEST_F(TimeAttack, ARecordFileCountsOnlyWhenWholeAndItsCrcHolds)
     ExpectRecordDefaults();
 }
 
+// A records file that is there but damaged is renamed beside itself before anything can write over
+// it, and one line on the standard error names both files and says why; the game goes on with the
+// defaults. A second damaged file takes the next name, and the first keep stays as it was.
+TEST_F(TimeAttack, ADamagedFileIsKeptBesideItAndSaidOnce)
+{
+    const struct {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        const char* why;
+    } cases[] = {
+        {"one table byte changed", [](auto& file) { file.at(40 + 12 * 20 + 5) ^= 0x01; },
+         "fails its CRC check"},
+        {"one byte short", [](auto& file) { file.pop_back(); }, "holds 615 bytes, not 616"},
+        {"empty", [](auto& file) { file.clear(); }, "holds 0 bytes, not 616"},
+    };
+    const fs::path records = Local("record.ta");
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> file = record_file_bytes(sample_time_table(), 0x2468ACE1);
+        c.change(file);
+        PutLocal("record.ta", file);
+        testing::internal::CaptureStderr();
+        ta_read_records();
+        const std::string told = testing::internal::GetCapturedStderr();
+        ExpectRecordDefaults();
+        kept.push_back(as_text(file));
+
+        const std::string keep = records.string() + ".damaged-" + std::to_string(kept.size());
+        EXPECT_EQ(told, "the records file \"" + records.string() + "\" " + c.why + ": kept as \"" + keep +
+                            "\"; the records start from their defaults\n");
+        ta_write_records(); // as the next stage's end does
+        EXPECT_EQ(read_host_file(records).size(), k_records_size);
+        for (std::size_t n = 0; n < kept.size(); ++n)
+            EXPECT_EQ(read_host_file(records.string() + ".damaged-" + std::to_string(n + 1)), kept[n]) << n;
+    }
+}
+
+// The first run finds no records and says nothing; neither does a sound file.
+TEST_F(TimeAttack, AMissingOrSoundFileSaysNothing)
+{
+    testing::internal::CaptureStderr();
+    ta_read_records();
+    ta_read_records2();
+    ta_write_records();
+    ta_read_records();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(folder_names(Local("record.ta").parent_path()), std::vector<std::string>{"record.ta"});
+}
+
 TEST_F(TimeAttack, StoryDefaultsClearTheTimesAndKeepTheSecondWords)
 {
     std::array<std::uint32_t, 12> words{};
@@ -270,15 +320,42 @@ TEST_F(TimeAttack, ARemoteFileOfAnotherSizeIsDeletedThereAndTheDefaultsUsed)
     PutLocal("record.ta", good); // not consulted while the remote copy exists
     std::vector<std::uint8_t> short_copy(good.begin(), good.end() - 1);
     PutRemote("record.ta", short_copy);
+    testing::internal::CaptureStderr();
     ta_read_records();
+    const std::string told = testing::internal::GetCapturedStderr();
     ExpectRecordDefaults();
     EXPECT_FALSE(g_remote_storage->FileExists("record.ta"));
     EXPECT_EQ(read_host_file(Local("record.ta")), as_text(good));
+    const std::string keep = Local("record.ta").string() + ".damaged-1";
+    EXPECT_EQ(read_host_file(keep), as_text(short_copy)) << "the copy is kept in the user folder first";
+    EXPECT_EQ(told, "the cloud records file \"record.ta\" holds 615 bytes, not 616: kept as \"" + keep +
+                        "\"; the records start from their defaults\n");
 
     PutRemote("record.ta2", good); // the other file's size
     ta_read_records2();
     EXPECT_EQ(g_ta_story_times.entries[0].best_ms, 0u);
     EXPECT_FALSE(g_remote_storage->FileExists("record.ta2"));
+}
+
+// A cloud copy that fails its check stays there until the next write replaces it; its copy in the
+// user folder outlives that.
+TEST_F(TimeAttack, ADamagedRemoteCopyIsCopiedIntoTheUserFolder)
+{
+    CloudOn();
+    std::vector<std::uint8_t> damaged = record_file_bytes(sample_time_table(), 0x2468ACE1);
+    damaged.at(100) ^= 0x04;
+    PutRemote("record.ta", damaged);
+    testing::internal::CaptureStderr();
+    ta_read_records();
+    const std::string told = testing::internal::GetCapturedStderr();
+    ExpectRecordDefaults();
+    const std::string keep = Local("record.ta").string() + ".damaged-1";
+    EXPECT_NE(told.find("the cloud records file \"record.ta\" fails its CRC check: kept as \"" + keep),
+              std::string::npos)
+        << told;
+    ta_write_records();
+    EXPECT_NE(Remote("record.ta"), as_text(damaged));
+    EXPECT_EQ(read_host_file(keep), as_text(damaged));
 }
 
 TEST_F(TimeAttack, WithoutARemoteCopyTheUserFolderIsRead)
