@@ -140,6 +140,7 @@ HRESULT app_run_frame()
     }
     if (FAILED(hr)) return hr;
     game_scene_step();
+    // A skipped frame's clear keeps what is held, so a key held through it is no new press.
     if (timer_frame()) input_reset_keeping_held();
     if ((g_frame_counter & 0xF) == 0) SleepEx(g_device_settings.settings.wait_vsync ? 1 : 0, TRUE);
     ++g_frame_counter;

@@ -34,8 +34,11 @@ D3DXVECTOR3 finite_place(const D3DXVECTOR3& at)
                                                                              : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
-// A time attack's start names no place, and neither does a slot written without one: the origin
-// is no arrival, and the hero comes where the scene puts him, on its floor.
+// A tag alone would take the record's place even when it names none: a time attack's start and a
+// slot written without a saved place carry (0, 0, 0), which in a raised arena lies under its floor
+// and strands the hero there. A tagged record at exactly the origin is read as naming no place, and
+// the hero comes where the scene puts him, on its floor, facing its way. An arrival meant for
+// exactly the origin is read the same way: the scene's own place stands in for it.
 bool names_a_place(const ArrivalRecord& arrival)
 {
     return arrival.tag[0] != '\0' &&

@@ -298,6 +298,10 @@ HRESULT input_poll()
     return S_OK;
 }
 
+// A key or a direction held through a skipped frame or a stall is still held when the frame is
+// over. Clearing the held word would make the next poll take it for a new press (and restart the
+// stick's repeat): at low frame rates the camp menu's key would close the menu it had just opened,
+// and every menu press would count twice. What was let go meanwhile is released by the next poll.
 void input_reset_keeping_held()
 {
     const std::uint32_t held = input_current_record().held;

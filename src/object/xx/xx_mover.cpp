@@ -85,8 +85,9 @@ void ride(Mover& mover, GoActor& player, Stick stick)
         mover.progress -= step;
         if (mover.progress <= k_blend_progress) return release_rider(mover, player);
     } else if (stick.pushed) {
-        // Pushed on at the end, the hero steps off where it stands: a ladder's top leads onto its
-        // ledge, not back down.
+        // Held at the end, a rider pushing on would hang there for as long as he pushes, and could
+        // only leave by climbing back down: a ladder's top leads onto its ledge. So pushing on at
+        // the end lets him step off where he stands, as pushing away does near the start.
         if (mover.progress >= 1.0f) return release_rider(mover, player);
         mover.progress = std::min(mover.progress + step, 1.0f);
     }
