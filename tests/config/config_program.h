@@ -45,7 +45,8 @@ inline std::string config_ini_value(const char* key)
 // The box that tells of the failed write of a file of the user folder.
 inline void expect_unwritten_box(const MessageBoxCall& box, const char* name, HWND owner)
 {
-    EXPECT_THAT(box.text, testing::StartsWith((UserHost() / name).string() + ": not written: "));
+    EXPECT_THAT(box.text,
+                testing::StartsWith(host_path_from_windows(sys_user_file_path(name)) + ": not written: "));
     EXPECT_EQ(box.caption, CFG_TITLE);
     EXPECT_EQ(box.owner, owner);
 }
