@@ -31,8 +31,10 @@ endfunction()
 
 # The program's entry, tests/test_main.cpp, compiled for it alone: the build tree's paths it is
 # given stay out of the other sources, whose objects are then the same in every work tree and
-# shared through the compiler cache.
+# shared through the compiler cache. The program joins KRO_TEST_PROGRAMS, the test programs whose
+# every test the suite must run (scripts/check_test_entries).
 function(kro_test_main name)
+  set_property(GLOBAL APPEND PROPERTY KRO_TEST_PROGRAMS ${name})
   add_library(${name}_main OBJECT ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
   target_link_libraries(${name}_main PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(${name}_main PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -8,6 +8,16 @@
 #include <cstring>
 #include <new>
 
+bool g_text_paint_bounds = true;
+
+// A loop over pixels whose branches follow the glyph's gray levels, not the text: the fuzzing
+// build's tracing of its comparisons, one call a pixel, would only make it slow.
+#if defined(__clang__)
+#define KRO_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KRO_PIXEL_LOOP
+#endif
+
 namespace {
 
 constexpr std::int32_t k_cell_units = 21; // a cell's side in 640x480 pixels
@@ -16,6 +26,10 @@ constexpr std::int32_t k_line_start_indent = 10;
 constexpr std::size_t k_tag_limit = 255;
 // Pen coordinates are kept within this, so no markup can overflow them.
 constexpr std::int64_t k_pen_limit = 0x40000000;
+// The boxes of the glyphs one render draws come to about this many times the surface's pixels at
+// most. A text's glyphs lie side by side on it, so only glyphs piled on one another, or huge ones
+// mostly off it, reach that.
+constexpr std::int64_t k_paint_depth = 2;
 
 // ---- Glyph cache state -------------------------------------------------------------------------
 std::int32_t g_glyph_cell_width = 0;
@@ -170,6 +184,7 @@ struct TextLayout {
     std::int32_t max_top = 0;
     bool any_glyph = false;
     std::int32_t index = 0; // counted glyphs so far
+    std::int64_t painted = 0; // pixels of the glyph boxes drawn so far
     bool stopped = false;
     bool stopped_on_last = false;
 
@@ -263,6 +278,17 @@ bool glyph_off_surface(const TextLayout& layout, const GLYPHMETRICS& metrics)
            std::int64_t{at.x} + metrics.gmBlackBoxX <= 0 || std::int64_t{at.y} + metrics.gmBlackBoxY <= 0;
 }
 
+// Whether the glyph is drawn: some of its box lies on the surface, and the boxes drawn before it
+// have not yet come to k_paint_depth times the surface's pixels. Its box is counted whole, as its
+// bitmap is rendered whole. A glyph not drawn is never rendered either.
+bool glyph_take_paint(TextLayout& layout, const GLYPHMETRICS& metrics)
+{
+    const std::int64_t limit = k_paint_depth * layout.image->width * layout.image->height;
+    if (glyph_off_surface(layout, metrics) || (g_text_paint_bounds && layout.painted >= limit)) return false;
+    layout.painted += std::int64_t{metrics.gmBlackBoxX} * metrics.gmBlackBoxY;
+    return true;
+}
+
 // One glyph of the text; false when the reveal stops the layout here. `next` is where the text
 // goes on after the glyph's character.
 bool layout_glyph(TextLayout& layout, std::uint32_t code, const char* next)
@@ -276,7 +302,7 @@ bool layout_glyph(TextLayout& layout, std::uint32_t code, const char* next)
     GLYPHMETRICS metrics{};
     const std::uint8_t* bits = nullptr;
     DWORD size = 0;
-    if (layout.image && glyph_metrics_only(layout, code, metrics) && glyph_off_surface(layout, metrics)) {
+    if (layout.image && glyph_metrics_only(layout, code, metrics) && !glyph_take_paint(layout, metrics)) {
         // Laid out and counted as drawn, its bitmap never rendered.
     } else if (const GlyphRecord* record =
                    glyph_cache_get(layout.matrix, layout.surface.dc, layout.surface.font, code)) {
@@ -580,6 +606,15 @@ namespace {
 // cut there rather than taking the memory of a huge texture.
 constexpr std::int32_t k_largest_grown_side = 2048;
 
+// The largest side a surface grows to along a side of the screen (back-buffer pixels on a scaled
+// surface, else 640x480 units): what lies past the screen is never shown, since the surface is
+// drawn from its top-left corner.
+std::int32_t largest_grown_side(std::int32_t screen_side)
+{
+    if (!g_text_paint_bounds) return k_largest_grown_side;
+    return std::min(next_power_of_two(screen_side), k_largest_grown_side);
+}
+
 // A surface of these texture sides (powers of two, pixels); `surface` is replaced only once it is made.
 HRESULT make_surface(bool scaled, std::int32_t texture_width, std::int32_t texture_height,
                      TextSurface& surface, HFONT font)
@@ -612,10 +647,13 @@ HRESULT make_surface(bool scaled, std::int32_t texture_width, std::int32_t textu
 // and the text is not past the largest side; true when it grew.
 bool grow_to_hold(TextSurface& surface, std::int32_t width, std::int32_t height)
 {
-    const std::int32_t wanted_width = std::min(next_power_of_two(width), k_largest_grown_side);
-    const std::int32_t wanted_height = std::min(next_power_of_two(height), k_largest_grown_side);
+    const bool scaled = surface.scaled != 0;
+    const std::int32_t wanted_width =
+        std::min(next_power_of_two(width), largest_grown_side(scaled ? back_buffer_width() : 640));
+    const std::int32_t wanted_height =
+        std::min(next_power_of_two(height), largest_grown_side(scaled ? back_buffer_height() : 480));
     if (wanted_width <= surface.width && wanted_height <= surface.height) return false;
-    return SUCCEEDED(make_surface(surface.scaled != 0, std::max(wanted_width, surface.width),
+    return SUCCEEDED(make_surface(scaled, std::max(wanted_width, surface.width),
                                   std::max(wanted_height, surface.height), surface, surface.default_font));
 }
 
@@ -722,7 +760,8 @@ int text_parse_tag(const char* tag, std::int32_t numbers[2], int& count)
 
 // ---- Measuring and rendering ------------------------------------------------------------------
 
-void glyph_blit4(Image16& image, const Image8& glyph, std::uint16_t color, std::int32_t x, std::int32_t y)
+KRO_PIXEL_LOOP void glyph_blit4(Image16& image, const Image8& glyph, std::uint16_t color, std::int32_t x,
+                                std::int32_t y)
 {
     Rect destination{x, y, x + glyph.width, y + glyph.height};
     Rect source{0, 0, glyph.width, glyph.height};

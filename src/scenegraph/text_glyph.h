@@ -145,6 +145,13 @@ std::int32_t text_parse_scale(std::int32_t value);
 int text_parse_tag(const char* tag, std::int32_t numbers[2], int& count);
 
 // ---- Measuring and rendering ------------------------------------------------------------------
+// The bounds of a text's drawing: a surface grows no larger than the screen it is drawn on can
+// show, and a render draws glyphs until their boxes come to twice the surface's pixels, laying out
+// and counting the rest without drawing them; so a text costs what its surface holds, however many
+// huge glyphs it piles up. A text whose glyphs lie side by side within the screen draws the same
+// pixels either way. On unless a test turns it off to compare.
+extern bool g_text_paint_bounds;
+
 // Writes level w (2..16) of the 17-level glyph bitmap as ((w - 1) x alpha / 15) << 12 | rgb of
 // the A4R4G4B4 colour at (x, y) of the image, clipped to it; levels 0 and 1 leave pixels as
 // they are.

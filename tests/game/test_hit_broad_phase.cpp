@@ -152,7 +152,7 @@ TEST_F(BroadPhase, SegmentsAndSweepsAnswerAsTheFullSearchInTheDenseRoom)
 TEST_F(BroadPhase, SegmentsAlongTheirCellsAnswerAsTheFullSearch)
 {
     BenchRoom room(true, "ABC");
-    constexpr std::size_t k_samples = 256;
+    constexpr std::size_t k_samples = 512;
     struct Segment {
         D3DXVECTOR3 start, delta;
     };

@@ -1,13 +1,16 @@
 #include "scenegraph/text_glyph.h"
 
+#include "lib/demo_scenes.h"
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/gdi_font_seams.h"
 #include "renderer_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,22 @@ protected:
         std::memcpy(&value, static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 2, 2);
         surface.texture->UnlockRect(0);
         return value;
+    }
+
+    // Whether two surfaces of one size hold the same texels.
+    static bool same_texels(TextSurface& a, TextSurface& b)
+    {
+        D3DLOCKED_RECT in_a{}, in_b{};
+        EXPECT_EQ(a.texture->LockRect(0, &in_a, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(b.texture->LockRect(0, &in_b, nullptr, D3DLOCK_READONLY), D3D_OK);
+        bool same = a.width == b.width && a.height == b.height;
+        for (int y = 0; same && y < a.height; ++y)
+            same = std::memcmp(static_cast<const std::uint8_t*>(in_a.pBits) + y * in_a.Pitch,
+                               static_cast<const std::uint8_t*>(in_b.pBits) + y * in_b.Pitch,
+                               static_cast<std::size_t>(a.width) * 2) == 0;
+        a.texture->UnlockRect(0);
+        b.texture->UnlockRect(0);
+        return same;
     }
 
     // The first column from `from` on in which row `y` has ink, or -1.
@@ -487,6 +506,163 @@ TEST_F(TextGlyphTest, AGlyphOffTheSurfaceIsNeverRendered)
         EXPECT_EQ(r.height, c.height);
         EXPECT_EQ(first_ink(s, 7), -1) << "nothing drawn";
     }
+}
+
+// ---- The bounds of a text's drawing ---------------------------------------------------------------
+
+namespace {
+
+// Text drawn without the bounds, as before them, while it lives.
+struct UnboundedText {
+    UnboundedText() { g_text_paint_bounds = false; }
+    ~UnboundedText() { g_text_paint_bounds = true; }
+    UnboundedText(const UnboundedText&) = delete;
+    UnboundedText& operator=(const UnboundedText&) = delete;
+};
+
+// Every text of the demo's scenes: their titles and notes, and each quoted text of their scripts
+// (messages, choices, popups, names), its "\n" a line break as the text window gives it; and each
+// message again under a speaker's name line, in the markup the text window writes above a page.
+std::vector<std::string> demo_texts()
+{
+    std::vector<std::string> texts;
+    auto add_quoted = [&](const std::string& script) {
+        static const std::regex quoted("\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), quoted);
+             it != std::sregex_iterator(); ++it)
+            texts.push_back(std::regex_replace((*it)[1].str(), std::regex(R"(\\n)"), "\n"));
+    };
+    for (const SceneSetScene& scene : demo_scene_set().scenes) {
+        texts.push_back(scene.title);
+        texts.push_back(scene.info_text);
+        add_quoted(scene.start_script);
+        for (const SceneSetScript& script : scene.scripts)
+            add_quoted(script.source);
+    }
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    const std::size_t plain = texts.size();
+    for (std::size_t i = 0; i < plain; ++i)
+        texts.push_back("<nocount><scale:.8><y:-4><color:0xfff0e0c0>Elder<count>\n<y:8><scale:1.0><y:0>"
+                        "<color:0xffffffff>" +
+                        texts[i]);
+    return texts;
+}
+
+} // namespace
+
+// The bounds change nothing for the texts the game and the demo draw: each demo text, in the game's
+// font, on the text window's, the dialog's and the menu's surfaces, plain and scaled, at 640x480
+// and 1280x960, draws the same texels into a surface of the same size, with the same extents, as
+// drawn without them.
+TEST_F(TextGlyphTest, TheDemosTextsDrawAsWithoutTheBounds)
+{
+    const std::vector<std::string> texts = demo_texts();
+    ASSERT_GT(texts.size(), 60u);
+    seam_font_use_synthetic(false);
+    HFONT font = make_font(22);
+    struct Surface {
+        UINT screen_width;
+        std::int32_t width, height;
+        bool scaled;
+    };
+    const Surface surfaces[] = {
+        {640, 512, 112, false}, {640, 256, 28, false}, {1280, 512, 112, true}, {1280, 384, 90, false}};
+    for (const Surface& made : surfaces) {
+        restart(made.screen_width, made.screen_width * 3 / 4);
+        // Each text into the surfaces its predecessors left, grown or not, as a window's are.
+        TextSurface& before = surface(made.width, made.height, made.scaled, font);
+        TextSurface& after = surface(made.width, made.height, made.scaled, font);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::Message()
+                         << made.screen_width << " " << made.width << " " << made.scaled << " " << text);
+            TextRequest drawn_before = request(text.c_str());
+            {
+                UnboundedText unbounded;
+                text_render(before, drawn_before);
+            }
+            TextRequest drawn_after = request(text.c_str());
+            text_render(after, drawn_after);
+            ASSERT_EQ(after.width, before.width);
+            ASSERT_EQ(after.height, before.height);
+            EXPECT_EQ(drawn_after.width, drawn_before.width);
+            EXPECT_EQ(drawn_after.height, drawn_before.height);
+            ASSERT_TRUE(same_texels(after, before));
+        }
+    }
+    DeleteObject(font);
+}
+
+// A pile of glyphs at one place draws until the boxes drawn cover twice the surface, and lays the
+// rest out and counts them: on 128 x 64, 8 x 15 boxes, the 137th is the last drawn.
+TEST_F(TextGlyphTest, APileOfGlyphsDrawsUntilItsBoxesCoverTheSurfaceTwice)
+{
+    std::string pile = "<stpos>";
+    for (int i = 0; i < 200; ++i)
+        pile += std::string(i < 137 ? "<color:0xFFFF0000>" : "<color:0xFF00FF00>") + "A<ldpos>";
+
+    TextSurface& s = surface();
+    TextRequest r = request(pile.c_str());
+    text_render(s, r);
+    EXPECT_EQ(pixel(s, 4, 7), 0xFF00) << "the 137th glyph";
+    EXPECT_EQ(pixel(s, 4, 7) >> 12, 0xF);
+    EXPECT_EQ(r.width, 10);
+    EXPECT_EQ(r.height, 20);
+    EXPECT_EQ(r.counted, 1);
+    EXPECT_EQ(s.last_full_glyph, 199) << "every glyph counted";
+    TextRequest measured = request(pile.c_str());
+    text_measure(s, measured);
+    EXPECT_EQ(measured.counted, 200 << 16);
+
+    TextSurface& unbounded = surface();
+    TextRequest all = request(pile.c_str());
+    {
+        UnboundedText off;
+        text_render(unbounded, all);
+    }
+    EXPECT_EQ(pixel(unbounded, 4, 7), 0xF0F0) << "the 200th glyph";
+}
+
+// Huge glyphs piled up cost what the surface holds: the surface grows no further than the screen
+// shows (1024 x 512 for 640 x 480, plain or scaled; at 1280 x 960, 2048 x 1024 scaled), and the
+// first huge glyph covers it twice over, so the glyphs after it in the pile are not drawn.
+TEST_F(TextGlyphTest, HugeGlyphsPiledUpDrawWhatTheScreenShows)
+{
+    std::string stacked = std::string(93, '\n') + "<scale:190><stpos><color:0xFFFF0000>A<ldpos>";
+    for (int i = 0; i < 63; ++i)
+        stacked += "<color:0xFF00FF00>A<ldpos>";
+    std::string down = "<scale:190>";
+    for (int i = 0; i < 64; ++i)
+        down += "A\n";
+    struct Case {
+        const char* name;
+        const std::string text;
+        bool scaled;
+        UINT screen_width;
+        std::int32_t width, height; // of the grown surface
+    };
+    const Case cases[] = {
+        {"stacked after 93 lines", stacked, false, 640, 1024, 512},
+        {"stacked after 93 lines, scaled", stacked, true, 640, 1024, 512},
+        {"one a line for 64 lines", down, false, 640, 1024, 512},
+        {"one a line, scaled at 1280 x 960", down, true, 1280, 2048, 1024},
+        {"far below", "<y:3000>B", false, 1280, 16, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(c.screen_width, c.screen_width * 3 / 4);
+        TextSurface& s = surface(16, 16, c.scaled);
+        TextRequest r = request(c.text.c_str());
+        text_render(s, r);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+    }
+    restart(640, 480);
+    TextSurface& s = surface();
+    TextRequest r = request(stacked.c_str());
+    text_render(s, r);
+    EXPECT_EQ(pixel(s, 300, 400), 0xFF00) << "the first glyph of the pile, and none after it";
+    EXPECT_EQ(s.last_full_glyph, 63);
 }
 
 // ---- The glyph cache -------------------------------------------------------------------------
