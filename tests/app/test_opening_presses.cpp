@@ -1,8 +1,9 @@
 // Presses in a window's first moments. A hand presses a key for 150 ms every 0.3 s, from 0.2 s
 // after the key that opens a window, with the game at 15, 30 and 60 frames a second: the window
 // is deaf for the ticks its own rules give while it opens, and each press polled after them moves
-// its cursor once. The deaf ticks of each window, counted from the tick that polled the opening
-// key:
+// its cursor once. At one tick a frame, a single press polled on a window's last deaf tick is
+// lost and one polled on the tick after them is taken, so the counts are exact. The deaf ticks
+// of each window, counted from the tick that polled the opening key:
 // - the title's Load Game list, 14: the decided title menu fades out over 14 whole ticks and
 //   clears the input record on each of them, before the camp-menu object runs;
 // - the camp menu's command bar, 4: the menu ignores its first two ticks, then the bar waits for
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -53,7 +55,6 @@ constexpr std::int64_t k_first_press = 12 * k_tick;  // 0.2 s after the opening 
 constexpr std::int64_t k_press_period = 18 * k_tick; // 0.3 s
 constexpr std::int64_t k_press_held = 9 * k_tick;    // 150 ms
 constexpr int k_presses = 3;
-constexpr int k_frame_rates[] = {15, 30, 60};
 
 // The deaf ticks of each window (see the head of this file).
 constexpr std::int64_t k_title_load_deaf = 14;
@@ -68,59 +69,99 @@ const GoWndMain2* menu()
     return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
 }
 
-// The presses a window deaf for `deaf` ticks takes: those whose first poll comes at or after
-// its last deaf tick. A frame of `frame` counts polls once, at its start.
-int presses_heard(std::int64_t deaf, std::int64_t frame, int presses = k_presses)
+// The presses a window deaf for `deaf` ticks takes: those whose first poll comes after its last
+// deaf tick. A frame of `frame` counts polls once, at its start.
+int presses_heard(std::int64_t deaf, std::int64_t frame, std::int64_t first, int presses)
 {
     int heard = 0;
     for (int press = 0; press < presses; ++press) {
-        const std::int64_t down = k_first_press + press * k_press_period;
+        const std::int64_t down = first + press * k_press_period;
         const std::int64_t polled = (down + frame - 1) / frame * frame;
         heard += polled >= deaf * k_tick;
     }
     return heard;
 }
 
-// The hand on a steady clock of `fps` frames a second: the opening key down on the first frame
-// for 150 ms, then `presses` presses of `key` as above, then half a second at rest. The frame
-// that polls the opening key is the first; a frame reads the keys as they stand at its time.
-template <typename Pass> class OpeningHand : public Pass, public ::testing::WithParamInterface<int> {
-protected:
-    static std::int64_t frame_length() { return k_counts_per_second / GetParam(); }
+// A run of the hand: its frame rate, and where its presses start: 0.2 s after the opening key
+// (`edge` 0), or one press alone polled on the window's last deaf tick (-1) or its first tick
+// after them (+1), at one tick a frame.
+struct HandRun {
+    int fps;
+    int edge;
+};
+constexpr HandRun k_rates[] = {{15, 0}, {30, 0}, {60, 0}};
+constexpr HandRun k_edges[] = {{60, -1}, {60, 1}};
 
-    // The number of frames after which `seen` had changed; -1 from `seen` is no window yet.
-    int open_and_press(BYTE opening, BYTE key, const std::function<std::int32_t()>& seen,
+std::string run_name(const ::testing::TestParamInfo<HandRun>& info)
+{
+    const char* edge = info.param.edge < 0   ? "_last_deaf_tick"
+                       : info.param.edge > 0 ? "_first_tick_after"
+                                             : "";
+    return std::to_string(info.param.fps) + "fps" + edge;
+}
+
+// The hand on a steady clock: the opening key down on the first frame for 150 ms, then the
+// presses of `key`, then half a second at rest. The frame that polls the opening key is the
+// first.
+template <typename Pass> class OpeningHand : public Pass, public ::testing::WithParamInterface<HandRun> {
+protected:
+    static std::int64_t frame_length() { return k_counts_per_second / GetParam().fps; }
+    static std::int64_t first_press(std::int64_t deaf)
+    {
+        const int edge = GetParam().edge;
+        return edge == 0 ? k_first_press : (edge < 0 ? deaf - 1 : deaf) * k_tick;
+    }
+    static int press_count(int presses) { return GetParam().edge == 0 ? presses : 1; }
+
+    // The number of frames after which `seen` had changed; -1 from `seen` is no window yet. The
+    // keyboard hands each change to the polls in turn, one a poll, as the platform's keyboard
+    // does: a key let go and pressed again between two polls is up at one and down at the next.
+    int open_and_press(BYTE opening, BYTE key, const std::function<std::int32_t()>& seen, std::int64_t deaf,
                        int presses = k_presses)
     {
+        struct Change {
+            std::int64_t at;
+            BYTE key;
+            bool down;
+            bool handed = false;
+        };
+        std::vector<Change> changes = {{0, opening, true}, {k_press_held, opening, false}};
+        for (int press = 0; press < press_count(presses); ++press) {
+            const std::int64_t at = first_press(deaf) + press * k_press_period;
+            changes.push_back({at, key, true});
+            changes.push_back({at + k_press_held, key, false});
+        }
+        std::ranges::stable_sort(changes, {}, &Change::at);
         const std::int64_t frame = frame_length();
-        const std::int64_t end = k_first_press + presses * k_press_period + 30 * k_tick;
-        int changes = 0;
+        const std::int64_t end = changes.back().at + 30 * k_tick;
+        const std::vector<BYTE> codes =
+            opening == key ? std::vector<BYTE>{key} : std::vector<BYTE>{opening, key};
+        std::vector<BYTE> down;
+        int changes_seen = 0;
         std::int32_t last = seen();
         for (std::int64_t at = 0; at < end; at += frame) {
-            std::vector<BYTE> down;
-            if (at < k_press_held) down.push_back(opening);
-            const std::int64_t since = at - k_first_press;
-            if (since >= 0 && since < presses * k_press_period && since % k_press_period < k_press_held)
-                down.push_back(key);
+            for (BYTE code : codes) {
+                auto next = std::ranges::find_if(
+                    changes, [&](const Change& c) { return c.key == code && !c.handed && c.at <= at; });
+                if (next == changes.end()) continue;
+                next->handed = true;
+                std::erase(down, code);
+                if (next->down) down.push_back(code);
+            }
             dinput_seam_queue_keys(down);
             this->run_frame(frame);
             // What the opening key itself changed is no step.
             const std::int32_t now = seen();
-            changes += at > 0 && last >= 0 && now != last;
+            changes_seen += at > 0 && last >= 0 && now != last;
             last = now;
         }
-        return changes;
+        return changes_seen;
     }
-    int heard(std::int64_t deaf, int presses = k_presses) const
+    static int heard(std::int64_t deaf, int presses = k_presses)
     {
-        return presses_heard(deaf, frame_length(), presses);
+        return presses_heard(deaf, frame_length(), first_press(deaf), press_count(presses));
     }
 };
-
-std::string rate_name(const ::testing::TestParamInfo<int>& info)
-{
-    return std::to_string(info.param) + "fps";
-}
 
 // Every slot of the first page of the user's folder holds a game.
 void write_first_slot_page(const GameUser& user)
@@ -162,8 +203,8 @@ protected:
 
 TEST_P(TitleLoadList, EachDownPolledAfterTheMenusFadeMovesTheListOnce)
 {
-    const int steps =
-        open_and_press(k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; });
+    const int steps = open_and_press(
+        k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; }, k_title_load_deaf);
     ASSERT_NE(menu(), nullptr);
     ASSERT_EQ(menu()->page, 8);
     EXPECT_EQ(steps, heard(k_title_load_deaf));
@@ -173,7 +214,8 @@ TEST_P(TitleLoadList, EachDownPolledAfterTheMenusFadeMovesTheListOnce)
     EXPECT_EQ(g_save_file_no, heard(k_title_load_deaf));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, TitleLoadList, ::testing::ValuesIn(k_frame_rates), rate_name);
+INSTANTIATE_TEST_SUITE_P(Rates, TitleLoadList, ::testing::ValuesIn(k_rates), run_name);
+INSTANTIATE_TEST_SUITE_P(Edges, TitleLoadList, ::testing::ValuesIn(k_edges), run_name);
 
 // ---- The camp menu, a page of its bar, its key ---------------------------------------------------
 
@@ -181,7 +223,8 @@ class CampMenu : public OpeningHand<DemoPlayPass> {};
 
 TEST_P(CampMenu, EachRightPolledAfterTheBarSettlesMovesItOnce)
 {
-    const int steps = open_and_press(DIK_ESCAPE, DIK_RIGHT, [] { return menu() ? g_menu_cmd : -1; });
+    const int steps = open_and_press(
+        DIK_ESCAPE, DIK_RIGHT, [] { return menu() ? g_menu_cmd : -1; }, k_command_bar_deaf);
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(steps, heard(k_command_bar_deaf));
     EXPECT_EQ(g_menu_cmd, (g_menu_last_cmd + heard(k_command_bar_deaf)) % MENU_CHOOSABLE_COMMANDS);
@@ -197,23 +240,31 @@ TEST_P(CampMenu, EachDownPolledAfterTheHighlightArrivesMovesTheChosenPageOnce)
         key(DIK_RIGHT);
     ASSERT_NE(menu(), nullptr);
     ASSERT_EQ(g_menu_cmd, k_load_command);
-    const int steps = open_and_press(k_key_z, DIK_DOWN, [] { return menu_slots_current().number; });
+    const int steps = open_and_press(
+        k_key_z, DIK_DOWN, [] { return menu_slots_current().number; }, k_chosen_page_deaf);
     ASSERT_EQ(menu()->page, 6);
     EXPECT_EQ(steps, heard(k_chosen_page_deaf));
     EXPECT_EQ(menu_slots_current().number, heard(k_chosen_page_deaf));
 }
 
+INSTANTIATE_TEST_SUITE_P(Rates, CampMenu, ::testing::ValuesIn(k_rates), run_name);
+INSTANTIATE_TEST_SUITE_P(Edges, CampMenu, ::testing::ValuesIn(k_edges), run_name);
+
+// The key over the open menu cannot be pressed anew before the menu's deaf ticks are over: its
+// own press holds the first of them, and a new one needs a poll that sees it up.
+class CampMenuKey : public OpeningHand<DemoPlayPass> {};
+
 // Each press of the key opens the menu or closes it: the first opens it, the others toggle.
-TEST_P(CampMenu, EachPressOfItsKeyPolledAfterItOpensTogglesIt)
+TEST_P(CampMenuKey, EachPressPolledAfterTheMenuOpensTogglesIt)
 {
     constexpr int k_toggles = 4;
     const int toggles = open_and_press(
-        DIK_ESCAPE, DIK_ESCAPE, [] { return menu() ? 1 : 0; }, k_toggles);
+        DIK_ESCAPE, DIK_ESCAPE, [] { return menu() ? 1 : 0; }, k_menu_key_deaf, k_toggles);
     EXPECT_EQ(toggles, heard(k_menu_key_deaf, k_toggles));
     EXPECT_EQ(menu() != nullptr, heard(k_menu_key_deaf, k_toggles) % 2 == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, CampMenu, ::testing::ValuesIn(k_frame_rates), rate_name);
+INSTANTIATE_TEST_SUITE_P(Rates, CampMenuKey, ::testing::ValuesIn(k_rates), run_name);
 
 // ---- The shop and the save screen -------------------------------------------------------------------
 
@@ -259,8 +310,8 @@ TEST_P(FieldWindows, EachDownPolledAfterTheShopOpensMovesItsListOnce)
 {
     g_play_state.status.gold = 100000;
     ASSERT_NO_FATAL_FAILURE(talk_to_the_merchant());
-    const int steps =
-        open_and_press(k_key_z, DIK_DOWN, [] { return g_pool_wndshop2.count ? shop_buy_current_row() : -1; });
+    const int steps = open_and_press(
+        k_key_z, DIK_DOWN, [] { return g_pool_wndshop2.count ? shop_buy_current_row() : -1; }, k_shop_deaf);
     ASSERT_EQ(g_pool_wndshop2.count, 1);
     EXPECT_EQ(steps, heard(k_shop_deaf));
     EXPECT_EQ(shop_buy_current_row(), heard(k_shop_deaf));
@@ -270,8 +321,8 @@ TEST_P(FieldWindows, EachDownPolledAfterTheSaveScreenOpensMovesItsListOnce)
 {
     g_save_file_no = 0;
     ASSERT_NO_FATAL_FAILURE(stand_on_the_save_point());
-    const int steps =
-        open_and_press(k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; });
+    const int steps = open_and_press(
+        k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; }, k_save_screen_deaf);
     ASSERT_NE(menu(), nullptr);
     ASSERT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     EXPECT_EQ(steps, heard(k_save_screen_deaf));
@@ -280,7 +331,8 @@ TEST_P(FieldWindows, EachDownPolledAfterTheSaveScreenOpensMovesItsListOnce)
     EXPECT_EQ(g_save_file_no, heard(k_save_screen_deaf));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FieldWindows, ::testing::ValuesIn(k_frame_rates), rate_name);
+INSTANTIATE_TEST_SUITE_P(Rates, FieldWindows, ::testing::ValuesIn(k_rates), run_name);
+INSTANTIATE_TEST_SUITE_P(Edges, FieldWindows, ::testing::ValuesIn(k_edges), run_name);
 
 // ---- Through an X server ----------------------------------------------------------------------------
 
@@ -301,23 +353,26 @@ class PacedGame {
 public:
     PacedGame(XTestKeys& keys, int fps) : m_keys(keys), m_frame(std::chrono::microseconds(1000000 / fps)) {}
 
-    // Passes for `length`, the frames `stalled` (from, to) held back, as a frame the software
-    // rasteriser takes long over: the hand goes on meanwhile.
-    void run(Clock::duration length, std::vector<XKeyEvent> hand = {},
+    // Passes for `length`, those in `stalled` (from, to) held back, as a frame the software
+    // rasteriser takes long over. The hand keeps its own time meanwhile: a player's keys do not
+    // wait for a slow frame, and the server stamps each with the time it came.
+    void run(Clock::duration length, const std::vector<XKeyEvent>& hand = {},
              std::pair<Clock::duration, Clock::duration> stalled = {})
     {
         const Clock::time_point start = Clock::now();
-        std::size_t next = 0;
+        std::thread presses([&] {
+            for (const XKeyEvent& event : hand) {
+                std::this_thread::sleep_until(start + event.at);
+                m_keys.key(event.key, event.down);
+            }
+        });
         for (Clock::time_point frame = start; frame - start < length; frame += m_frame) {
             std::this_thread::sleep_until(frame);
-            for (; next < hand.size() && Clock::now() - start >= hand[next].at; ++next)
-                m_keys.key(hand[next].key, hand[next].down);
             const Clock::duration now = Clock::now() - start;
             if (now >= stalled.first && now < stalled.second) continue;
             pass();
         }
-        for (; next < hand.size(); ++next)
-            m_keys.key(hand[next].key, hand[next].down);
+        presses.join();
     }
     // A key pressed for 150 ms and the frames run on for half a second.
     void tap(const char* key)

@@ -17,7 +17,8 @@ public:
 
     // Whether the server took the connection, has the test extension and the window is there.
     bool ready() const;
-    // A key by its X key name ("Down", "Escape", "z"), down or up, sent at once.
+    // A key by its X key name ("Down", "Escape", "z"), down or up, sent at once. After the
+    // constructor, one thread at a time uses the connection.
     void key(const char* name, bool down);
 
 private:
