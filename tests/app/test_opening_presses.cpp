@@ -163,20 +163,6 @@ protected:
     }
 };
 
-// Every slot of the first page of the user's folder holds a game.
-void write_first_slot_page(const GameUser& user)
-{
-    for (int slot = 0; slot < 8; ++slot) {
-        char name[SAVE_FILE_NAME_SIZE];
-        save_file_name(slot, name);
-        const std::vector<std::uint8_t> bytes =
-            save_slot_bytes(save_play_state_image({.level = slot + 1, .scene_id = DEMO_FIRST_MAP_SCENE}), {});
-        const std::filesystem::path path = user.user_folder() / name;
-        std::filesystem::create_directories(path.parent_path());
-        write_host_file(path, std::string(bytes.begin(), bytes.end()));
-    }
-}
-
 // ---- The title's Load Game list ------------------------------------------------------------------
 
 class TitleLoadList : public OpeningHand<SceneRoadPass> {
@@ -190,11 +176,7 @@ protected:
         write_first_slot_page(m_game.user());
         g_save_file_no = 0;
         ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
-        for (int frame = 0; frame < 600; ++frame) {
-            const GoWndDialog* shown = title_menu();
-            if (shown && shown->title_shown && shown->armed) break;
-            run_frame(k_tick);
-        }
+        run_until_title_menu_takes_keys();
         ASSERT_NE(title_menu(), nullptr);
         key(DIK_DOWN);
         ASSERT_STREQ(title_menu()->items[title_menu()->cursor].label, "Load Game");
