@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -168,28 +169,73 @@ constexpr int k_mouse_wheel_unit = 120;
 MouseTotals g_mouse_totals;
 // The wheel is seen as events only; a watch adds them up wherever SDL receives them.
 std::atomic<std::int64_t> g_wheel_total{0};
-// A key or button pressed and released between two reads is gone from SDL's state by the second
-// read, so a quick tap on a slow frame would be lost: the watch keeps each press until a read
-// has reported it.
-std::atomic<bool> g_key_tapped[SDL_NUM_SCANCODES];
-constexpr int k_mouse_buttons = 4;
+constexpr std::size_t k_mouse_buttons = 4;
 constexpr Uint8 k_sdl_buttons[k_mouse_buttons] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE,
                                                   SDL_BUTTON_X1};
-std::atomic<bool> g_button_tapped[k_mouse_buttons];
+
+// SDL's state holds only where keys and buttons are now: a key pressed and released between two
+// reads, or let go and pressed again, would be gone or look held throughout on a slow frame. As a
+// keyboard's buffered data keeps every change, the watch logs each one, and the reads hand them
+// out one change a read: every press is down at one read and up at a later one.
+template <std::size_t Count> class ChangeLog {
+public:
+    void note(std::size_t index, bool down)
+    {
+        std::lock_guard lock(m_lock);
+        Entry& entry = m_entries[index];
+        const bool last = entry.pending % 2 == 0 ? entry.reported : !entry.reported;
+        if (down == last) return;
+        // A reader gone for good must not let the log grow: the oldest press and release go.
+        if (entry.pending == k_most_pending) entry.pending -= 2;
+        ++entry.pending;
+    }
+    // The next change not yet reported, else the state as the host holds it now.
+    bool take(std::size_t index, bool down_now)
+    {
+        std::lock_guard lock(m_lock);
+        Entry& entry = m_entries[index];
+        if (entry.pending == 0) return entry.reported = down_now;
+        --entry.pending;
+        return entry.reported = !entry.reported;
+    }
+
+private:
+    static constexpr std::uint32_t k_most_pending = 32;
+    struct Entry {
+        std::uint32_t pending = 0; // changes since the last read, alternating from `reported`
+        bool reported = false;
+    };
+    std::mutex m_lock;
+    std::array<Entry, Count> m_entries{};
+};
+ChangeLog<SDL_NUM_SCANCODES> g_key_changes;
+ChangeLog<k_mouse_buttons> g_button_changes;
 std::once_flag g_input_watch;
 
 int watch_input(void*, SDL_Event* event)
 {
-    if (event->type == SDL_MOUSEWHEEL) {
+    switch (event->type) {
+    case SDL_MOUSEWHEEL: {
         float notches =
             event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event->wheel.preciseY : event->wheel.preciseY;
         g_wheel_total += std::lround(notches * k_mouse_wheel_unit);
-    } else if (event->type == SDL_KEYDOWN && !event->key.repeat) {
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
         const int scancode = event->key.keysym.scancode;
-        if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) g_key_tapped[scancode] = true;
-    } else if (event->type == SDL_MOUSEBUTTONDOWN) {
-        for (int i = 0; i < k_mouse_buttons; ++i)
-            if (event->button.button == k_sdl_buttons[i]) g_button_tapped[i] = true;
+        if (!event->key.repeat && scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+            g_key_changes.note(static_cast<std::size_t>(scancode), event->type == SDL_KEYDOWN);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        for (std::size_t i = 0; i < k_mouse_buttons; ++i)
+            if (event->button.button == k_sdl_buttons[i])
+                g_button_changes.note(i, event->type == SDL_MOUSEBUTTONDOWN);
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -208,7 +254,7 @@ void drain_host_mouse()
     g_mouse_totals.x += dx;
     g_mouse_totals.y += dy;
     g_mouse_totals.z = g_wheel_total;
-    for (int i = 0; i < k_mouse_buttons; ++i)
+    for (std::size_t i = 0; i < k_mouse_buttons; ++i)
         g_mouse_totals.buttons[i] = (buttons & SDL_BUTTON(k_sdl_buttons[i])) ? 0x80 : 0;
 }
 
@@ -458,9 +504,9 @@ void dinput_keyboard_read(BYTE (&keys)[256])
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        const bool tapped = g_key_tapped[scancode].exchange(false);
-        if ((scancode < count && state[scancode]) || tapped)
-            if (BYTE code = scan_code(scancode)) keys[code] = 0x80;
+        const bool held = scancode < count && state[scancode];
+        if (!g_key_changes.take(static_cast<std::size_t>(scancode), held)) continue;
+        if (BYTE code = scan_code(scancode)) keys[code] = 0x80;
     }
 }
 
@@ -469,8 +515,8 @@ MouseTotals dinput_mouse_read()
     if (dinput_seam_scripted()) return dinput_seam_mouse(true);
     drain_host_mouse();
     MouseTotals totals = g_mouse_totals;
-    for (int i = 0; i < k_mouse_buttons; ++i)
-        if (g_button_tapped[i].exchange(false)) totals.buttons[i] = 0x80;
+    for (std::size_t i = 0; i < k_mouse_buttons; ++i)
+        totals.buttons[i] = g_button_changes.take(i, totals.buttons[i] != 0) ? 0x80 : 0;
     return totals;
 }
 

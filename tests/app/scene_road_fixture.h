@@ -6,8 +6,10 @@
 #include "core/maths.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
+#include "game/g_save.h"
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
+#include "lib/save_writer.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
@@ -29,7 +31,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <string>
 #include <vector>
 
 // Headings the hero walks along (radians, x toward z).
@@ -39,6 +43,20 @@ inline constexpr float SCENE_ROAD_EAST = 0.0f, SCENE_ROAD_NORTH = std::numbers::
 // A pad's full throw of the stick, and its buttons as the default assignments give them.
 inline constexpr LONG SCENE_ROAD_FULL_THROW = 1024;
 inline constexpr int SCENE_ROAD_PAD_DECIDE = 0, SCENE_ROAD_PAD_CANCEL = 1, SCENE_ROAD_PAD_MENU = 9;
+
+// Every slot of the first page of the user's folder holds a game in the first room.
+inline void write_first_slot_page(const GameUser& user)
+{
+    for (int slot = 0; slot < 8; ++slot) {
+        char name[SAVE_FILE_NAME_SIZE];
+        save_file_name(slot, name);
+        const std::vector<std::uint8_t> bytes =
+            save_slot_bytes(save_play_state_image({.level = slot + 1, .scene_id = DEMO_FIRST_MAP_SCENE}), {});
+        const std::filesystem::path path = user.user_folder() / name;
+        std::filesystem::create_directories(path.parent_path());
+        write_host_file(path, std::string(bytes.begin(), bytes.end()));
+    }
+}
 
 class SceneRoadPass : public FramePass {
 public:
@@ -138,6 +156,15 @@ protected:
         return false;
     }
 
+    // Runs frames until the title's menu takes keys (its title shown, the keys let go), at most 600.
+    void run_until_title_menu_takes_keys()
+    {
+        for (int frame = 0; frame < 600; ++frame) {
+            const GoWndDialog* shown = title_menu();
+            if (shown && shown->title_shown && shown->armed) return;
+            run_frame(k_tick);
+        }
+    }
     // Waits for the title's menu, steps its cursor down with the Down key (or the pad's stick)
     // until the row under it reads `text`, and decides there with the action key (or the pad's
     // decide button), as a player does: a row that a clear or the store's overlay adds moves no
@@ -303,6 +330,7 @@ protected:
         }
         return nullptr;
     }
+
 private:
     static bool offers_row(const GoWndDialog& menu, const char* text)
     {

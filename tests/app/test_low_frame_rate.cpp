@@ -79,32 +79,13 @@ private:
     std::size_t m_frame = 0;
 };
 
-class LowFrameRate : public SlowHand<SceneRoadPass> {
-protected:
-    // Every slot of the first page holds a game in the first room.
-    void write_first_page()
-    {
-        for (int slot = 0; slot < 8; ++slot) {
-            char name[SAVE_FILE_NAME_SIZE];
-            save_file_name(slot, name);
-            const std::vector<std::uint8_t> bytes = save_slot_bytes(
-                save_play_state_image({.level = slot + 1, .scene_id = DEMO_FIRST_MAP_SCENE}), {});
-            const std::filesystem::path path = m_game.user().user_folder() / name;
-            std::filesystem::create_directories(path.parent_path());
-            write_host_file(path, std::string(bytes.begin(), bytes.end()));
-        }
-    }
-};
+using LowFrameRate = SlowHand<SceneRoadPass>;
 using LowFrameRateInPlay = SlowHand<DemoPlayPass>;
 
 TEST_F(LowFrameRate, EachDownMovesTheTitlesCursorOnce)
 {
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
-    for (int frame = 0; frame < 600; ++frame) {
-        const GoWndDialog* shown = title_menu();
-        if (shown && shown->title_shown && shown->armed) break;
-        run_frame(k_tick);
-    }
+    run_until_title_menu_takes_keys();
     ASSERT_NE(title_menu(), nullptr);
     EXPECT_EQ(press(DIK_DOWN, 3, [] { return title_menu() ? title_menu()->cursor : -1; }), 3);
 }
@@ -112,7 +93,7 @@ TEST_F(LowFrameRate, EachDownMovesTheTitlesCursorOnce)
 // Three Downs in the title's load list, then the slot under the cursor loaded: the fourth.
 TEST_F(LowFrameRate, EachDownMovesTheLoadListOnce)
 {
-    write_first_page();
+    write_first_slot_page(m_game.user());
     g_save_file_no = 0;
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
     ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));

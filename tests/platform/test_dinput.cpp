@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ::testing::ElementsAre;
@@ -363,6 +364,49 @@ TEST_F(DinputTest, HostTapsBetweenTwoReadsAreReportedOnce)
     EXPECT_EQ(keys[DIK_Z], 0) << "reported once";
     ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
     EXPECT_EQ(state.rgbButtons[1], 0);
+}
+
+// Every change between two reads is handed out, one a read, as buffered data keeps it: a key
+// tapped twice on one slow frame is down at the first read and the third; a key still down at a
+// read, let go and pressed again before the next, is up at that one and down at the one after.
+TEST_F(DinputTest, HostChangesBetweenTwoReadsAreReportedOneARead)
+{
+    IDirectInputDevice8A* keyboard = acquired(GUID_SysKeyboard, c_dfDIKeyboard);
+    IDirectInputDevice8A* mouse = acquired(GUID_SysMouse, c_dfDIMouse);
+    BYTE keys[256]{};
+    DIMOUSESTATE state{};
+    const auto read = [&] {
+        EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+        EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+        return std::pair{keys[DIK_Z], state.rgbButtons[0]};
+    };
+    read();
+
+    for (int tap = 0; tap < 2; ++tap) {
+        seam_host_key(m_window, 'Z', true);
+        seam_host_key(m_window, 'Z', false);
+        seam_host_mouse_button(m_window, 1, true, 4, 4);
+        seam_host_mouse_button(m_window, 1, false, 4, 4);
+    }
+    drain();
+    const std::pair<BYTE, BYTE> down{0x80, 0x80}, up{0, 0};
+    EXPECT_EQ(read(), down);
+    EXPECT_EQ(read(), up);
+    EXPECT_EQ(read(), down) << "the second tap";
+    EXPECT_EQ(read(), up);
+    EXPECT_EQ(read(), up);
+
+    seam_host_key(m_window, 'Z', true);
+    seam_host_mouse_button(m_window, 1, true, 4, 4);
+    drain();
+    EXPECT_EQ(read(), down);
+    seam_host_key(m_window, 'Z', false);
+    seam_host_key(m_window, 'Z', true);
+    seam_host_mouse_button(m_window, 1, false, 4, 4);
+    seam_host_mouse_button(m_window, 1, true, 4, 4);
+    drain();
+    EXPECT_EQ(read(), up) << "let go";
+    EXPECT_EQ(read(), down) << "and pressed again";
 }
 
 TEST_F(DinputTest, ForegroundDevicesLoseTheirAcquisitionWithTheFocus)
