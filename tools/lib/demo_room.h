@@ -174,6 +174,11 @@ DemoRoomStyle demo_room_second_style();
 // doorway, under a dusk sky.
 DemoRoomStyle demo_room_arena_style(std::string_view scene_path);
 
+// The colour of every floor the demo's scenes are walked on, as the writers draw it: the rooms'
+// floor, ramp and ledge, the halls' floor, and the arenas' grounds, floors and bridge
+// (demo_boss_floor_colours), ARGB. The HUD's texts are drawn over them.
+std::vector<std::uint32_t> demo_floor_colours();
+
 // The walls a doorway may stand in.
 enum class DemoWall : std::uint8_t { north, east, west };
 // The exit region just outside a doorway centred `along` its wall (x for the north wall, z for
