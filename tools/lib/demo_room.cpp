@@ -742,8 +742,8 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     map.cameras = std::vector<MapCameraDesc>{demo_room_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
     if (!style.destination.empty())
-        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL,
-                                                    DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination,
+                                                    DEMO_NORTH_DOOR_ARRIVAL, DEMO_NORTH_DOOR_COMPASS));
     if (style.east_door)
         map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z,
                                                     demo_halls().front().path, DEMO_HALL_WEST_ARRIVAL,
