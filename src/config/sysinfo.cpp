@@ -302,10 +302,29 @@ void place_dialog(HWND dialog)
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void add_column(HWND list, int index, const char* title, int width)
+struct ReportColumn {
+    const char* title;
+    int width;
+};
+constexpr ReportColumn k_report_columns[] = {{"Item", 160}, {"Value", 360}};
+
+void add_column(HWND list, int index, const ReportColumn& column)
 {
-    LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM, 0, width, const_cast<char*>(title), 0, index};
-    SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(index), reinterpret_cast<LPARAM>(&column));
+    LVCOLUMNA added{};
+    added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    added.cx = column.width;
+    added.pszText = const_cast<char*>(column.title);
+    added.iSubItem = index;
+    SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(index), reinterpret_cast<LPARAM>(&added));
+}
+
+// A column is widened to its widest text, so that no item or value is cut; the list scrolls
+// sideways where the two no longer fit its width.
+void widen_column(HWND list, int index, const ReportColumn& column)
+{
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, WPARAM(index), LVSCW_AUTOSIZE);
+    if (SendMessageA(list, LVM_GETCOLUMNWIDTH, WPARAM(index), 0) < column.width)
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, WPARAM(index), column.width);
 }
 
 // The text on the clipboard as CF_TEXT, in a block the clipboard takes.
@@ -335,11 +354,13 @@ void on_init(HWND dialog, LPARAM devices)
     place_dialog(dialog);
     HWND list = GetDlgItem(dialog, CFG_SYSINFO_LIST);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    add_column(list, 0, "Item", 160);
-    add_column(list, 1, "Value", 360);
+    for (int i = 0; i < int(std::size(k_report_columns)); ++i)
+        add_column(list, i, k_report_columns[i]);
     SysinfoReport report;
     report.list = list;
     sysinfo_build_report(report, devices_of(dialog));
+    for (int i = 0; i < int(std::size(k_report_columns)); ++i)
+        widen_column(list, i, k_report_columns[i]);
 }
 
 } // namespace

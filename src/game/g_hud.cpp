@@ -62,7 +62,6 @@ constexpr std::int32_t k_charged = 2; // the charge level of a fully charged cas
 constexpr std::int32_t k_first_bracelet = 72;
 constexpr std::int32_t k_last_bracelet = 74;
 
-constexpr D3DCOLOR k_numbers_rgb = 0xA1E4C9;
 constexpr D3DCOLOR k_combo_rgb = 0xF19040;
 constexpr D3DCOLOR k_clock_color = 0xC000FFA0; // the play time and the frame rate
 constexpr D3DCOLOR k_red_rgb = 0xFF0000;
@@ -525,7 +524,7 @@ void hud_draw_texts()
     char text[48];
     if (hp.flags & HUD_GAUGE_SHOW_NUMBERS) {
         std::snprintf(text, sizeof text, "%d/%d", math_float_to_int(hp.target), math_float_to_int(hp.max));
-        hud_draw_text(with_alpha(k_numbers_rgb), text, 160.0f, 440.0f);
+        hud_draw_text(with_alpha(HUD_NUMBERS_RGB), text, 160.0f, 440.0f);
     }
     draw_powerups();
     draw_combo();
@@ -540,7 +539,7 @@ void hud_draw_gauge()
     if (g.flags & HUD_GAUGE_SHOW_NUMBERS) {
         char text[48];
         std::snprintf(text, sizeof text, "%d/%d", math_float_to_int(g.target), math_float_to_int(g.max));
-        hud_draw_text(with_alpha(k_numbers_rgb), text, 501.0f, 445.0f);
+        hud_draw_text(with_alpha(HUD_NUMBERS_RGB), text, 501.0f, 445.0f);
     }
     const float r = ratio(g.target, g.max);
     const float s = ratio(g.shown, g.max);

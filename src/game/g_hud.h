@@ -17,6 +17,7 @@ constexpr int HUD_GAUGE_MP = 1;    // the player's magic
 constexpr int HUD_GAUGE_ENEMY = 3; // the enemy or boss last hit
 
 constexpr std::uint32_t HUD_GAUGE_SHOW_NUMBERS = 0x4; // "%d/%d" beside the bar
+constexpr D3DCOLOR HUD_NUMBERS_RGB = 0xA1E4C9;        // the hit points' "%d/%d", the player's and the enemy's
 constexpr std::uint32_t HUD_GAUGE_SET_FLAGS = 6;
 
 // The HUD's images in the game image table.

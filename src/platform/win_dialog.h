@@ -230,11 +230,15 @@ constexpr UINT LVM_DELETEALLITEMS = 0x1009;
 constexpr UINT LVM_INSERTCOLUMNA = 0x101B;
 constexpr UINT LVM_GETITEMTEXTA = 0x102D;
 constexpr UINT LVM_SETITEMTEXTA = 0x102E;
+constexpr UINT LVM_GETCOLUMNWIDTH = 0x101D;
+constexpr UINT LVM_SETCOLUMNWIDTH = 0x101E;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = 0x1036;
 constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = 0x1037;
 
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+
+constexpr int LVSCW_AUTOSIZE = -1;
 
 constexpr UINT LVCF_FMT = 0x0001;
 constexpr UINT LVCF_WIDTH = 0x0002;
@@ -266,4 +270,6 @@ struct LVITEMA {
 
 // Report view: columns with their widths and titles, rows of texts (one per column). Inserting a
 // row places its first text; the others are set by LVM_SETITEMTEXTA. LVM_GETITEMTEXTA copies a
-// text (at most cchTextMax - 1 bytes) and returns its length.
+// text (at most cchTextMax - 1 bytes) and returns its length. LVM_SETCOLUMNWIDTH sets a column's
+// width (LOWORD of lParam), or with LVSCW_AUTOSIZE the width of its widest text; LVM_GETCOLUMNWIDTH
+// returns it (0 for no such column).

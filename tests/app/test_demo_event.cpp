@@ -145,8 +145,9 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     EXPECT_GT(D3DXVec3Length(&walked), 0.3f) << "the hero walks after the event";
 }
 
-// The elder's talk unlocks the gallery's fourth picture: the camp menu's data browser then shows
-// it, while the fifth stays locked and shows nothing.
+// The elder's talk unlocks the gallery's fourth picture: the camp menu's gallery, which opens on
+// its first picture, then shows it (Right to its tab, then Z), while the fifth stays locked and
+// shows nothing.
 TEST_F(DemoEvent, TheElderUnlocksAGalleryPicture)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
@@ -172,6 +173,8 @@ TEST_F(DemoEvent, TheElderUnlocksAGalleryPicture)
         key(DIK_DOWN);
     key(k_key_z);
     ASSERT_EQ(menu->page, k_page_gallery);
+    EXPECT_EQ(menu_gallery_shown(), 0);
+    EXPECT_NE(menu_gallery_texture(), nullptr) << "the first picture shows on opening";
 
     for (const std::int32_t picture : {DEMO_ELDER_GALLERY_PICTURE, DEMO_ELDER_GALLERY_PICTURE + 1}) {
         SCOPED_TRACE(picture);

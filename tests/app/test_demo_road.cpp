@@ -164,6 +164,35 @@ TEST_F(DemoRoadWalks, AHallIsWonRoundTheFoesNoBlowReaches)
     EXPECT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the turret stands on";
 }
 
+// Up held from the walk out through a room's north doorway, on through the other room's arrival
+// and a second after the hero is free there, keeps the hero in the room it came to: the Forest
+// Road from the Starting Room, and the Starting Room from the Forest Road.
+TEST_F(DemoRoadWalks, UpHeldOnArrivingByTheNorthDoorwayDoesNotWalkBackOut)
+{
+    const auto hold_up = [this] {
+        keep_hero_whole();
+        dinput_seam_queue_keys({DIK_UP});
+        run_frame(k_tick);
+    };
+    const auto free = [] { return g_player && !script_event_running() && g_player->on_ground; };
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    for (const std::int32_t room : {DEMO_FIRST_MAP_SCENE, DEMO_SECOND_MAP_SCENE}) {
+        SCOPED_TRACE(room);
+        actor_set_position(D3DXVECTOR3(0.0f, 0.5f, DEMO_ROOM_HALF - 1.0f), hero(), SCENE_ROAD_NORTH);
+        for (int frame = 0; frame < 300 && g_play_state.scene_id != room; ++frame)
+            hold_up();
+        ASSERT_EQ(g_play_state.scene_id, room) << "out through the doorway";
+        for (int frame = 0; frame < 300 && (g_scene_pending != 0 || !free()); ++frame)
+            hold_up();
+        ASSERT_TRUE(free());
+        for (int frame = 0; frame < DEMO_ROAD_FRAMES_PER_SECOND; ++frame)
+            hold_up();
+        dinput_seam_queue_keys({});
+        EXPECT_EQ(g_play_state.scene_id, room) << "walked back out";
+        EXPECT_EQ(g_play_state.requested_scene_id, 0);
+    }
+}
+
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.
 TEST_F(DemoRoadWalks, TheLedgesGateStaysSealedUntilTheLastHallIsWon)
 {

@@ -1,6 +1,7 @@
 #include "core/vfs.h"
 #include "demo_files.h"
 #include "doubles/work_block_scope.h"
+#include "game/g_hud.h"
 #include "game/g_image_table.h"
 #include "game/g_region.h"
 #include "lib/demo_game_data.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -184,6 +186,32 @@ TEST(DemoRoomCameras, TheRampRegionLooksFromHigherThanTheOrbitBehindThePlayer)
     EXPECT_LT(eyes[0].z, focus.z) << "region 0's eye is behind a player facing the doorway";
     EXPECT_NEAR(eyes[0].x, focus.x, 1e-4f);
     EXPECT_GT(eyes[1].y, eyes[0].y + 2.0f) << "region 1 looks from higher";
+}
+
+// ---- The HUD over the floors --------------------------------------------------------------------
+
+// The relative luminance of an RGB colour, its channels turned linear as sRGB defines them.
+double luminance(std::uint32_t rgb)
+{
+    const auto linear = [](std::uint32_t channel) {
+        const double c = static_cast<double>(channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+// The hit points' "%d/%d" reads on every floor the demo's scenes are walked on: its colour stands
+// at least 3:1 against each, the contrast asked of large text and of a screen's graphics.
+TEST(DemoFloors, TheHitPointsReadOnEveryFloor)
+{
+    const double text = luminance(HUD_NUMBERS_RGB);
+    const std::vector<std::uint32_t> floors = demo_floor_colours();
+    ASSERT_GE(floors.size(), 10u) << "the rooms', the halls' and the arenas' floors";
+    for (const std::uint32_t floor : floors) {
+        SCOPED_TRACE(testing::Message() << std::hex << floor);
+        const double ground = luminance(floor);
+        EXPECT_GE((std::max(text, ground) + 0.05) / (std::min(text, ground) + 0.05), 3.0);
+    }
 }
 
 // ---- Which files a map set writes -------------------------------------------------------------

@@ -478,16 +478,18 @@ constexpr MapVec k_bridge_centre{60.0f, 0.0f, 0.0f};
 constexpr float k_ground_half_x = 30.0f, k_ground_half_z = 40.0f;
 constexpr float k_abutment_half = 2.0f;
 constexpr float k_abutment_x[] = {42.0f, 78.0f};
-constexpr std::uint32_t k_bridge_stone = 0xFF8C8478, k_bridge_stone_top = 0xFFA49E90;
-constexpr std::uint32_t k_edge_stone = 0xFF5C5852, k_edge_stone_top = 0xFF706C64;
+// The bridge's stone, and its edge's darker one, dark enough on top that the HUD's texts read over it.
+constexpr std::uint32_t k_bridge_stone = 0xFF625C54, k_bridge_stone_top = 0xFF736F65;
+constexpr std::uint32_t k_edge_stone = 0xFF4A4642, k_edge_stone_top = 0xFF5A5650;
+constexpr std::uint32_t k_bridge_ground = 0xFF5A6A48, k_bridge_ground_top = 0xFF647250;
 
 std::vector<ArchiveSource> bridge_arena_prop_files()
 {
     const DemoPropBox ground[] = {{.half_x = k_ground_half_x,
                                    .height = 1.0f,
                                    .half_z = k_ground_half_z,
-                                   .side = 0xFF5A6A48,
-                                   .top = 0xFF6E7E58,
+                                   .side = k_bridge_ground,
+                                   .top = k_bridge_ground_top,
                                    .base = -1.0f,
                                    .top_cells = 20}};
     const DemoPropBox abutment[] = {
@@ -760,12 +762,15 @@ std::string boss5_floor_model(bool small)
            "floor.qmo";
 }
 
+constexpr std::uint32_t k_small_disc_floor = 0xFF6A5450, k_disc_floor = 0xFF5C6064;
+
 std::vector<ArchiveSource> boss5_arena_prop_files(bool small)
 {
     constexpr int k_sides = 32;
-    const DemoPropDisc disc =
-        small ? DemoPropDisc{DEMO_BOSS5_SMALL_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides, 0xFF6A5450, 0xFF58403C}
-              : DemoPropDisc{DEMO_BOSS5_ARENA_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides, 0xFF5C6064, 0xFF484C50};
+    const DemoPropDisc disc = small ? DemoPropDisc{DEMO_BOSS5_SMALL_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides,
+                                                   k_small_disc_floor, 0xFF58403C}
+                                    : DemoPropDisc{DEMO_BOSS5_ARENA_RADIUS, DEMO_BOSS5_RIM_HEIGHT, k_sides,
+                                                   k_disc_floor, 0xFF484C50};
     return demo_room_disc_prop_files(boss5_floor_model(small), disc);
 }
 
@@ -993,6 +998,12 @@ std::string demo_star_blade_lines()
 {
     return std::string("call FUNCID_FLAG_SETINT flag:5 1\n") + "call FUNCID_FLAG_SETINT flag:117 5\n" +
            "call FUNCID_EQUIP_LEVEL 5 0\n";
+}
+
+std::vector<std::uint32_t> demo_boss_floor_colours()
+{
+    return {k_bridge_ground_top, k_bridge_stone_top, k_edge_stone_top,   k_dusk_stone_top,
+            k_night_stone_top,   k_iron_stone_top,   k_small_disc_floor, k_disc_floor};
 }
 
 std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)

@@ -246,3 +246,6 @@ std::vector<ArchiveSource> demo_boss_files();
 // them: GoBoss2's bridge tiles (slabs of 2 x 0.25 x 2 from their origin up, the edge columns' darker);
 // none for another class.
 std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code);
+// The tops the arenas are walked on: the bridge's ground, stone and edge, the walled floors and the
+// round floors, ARGB.
+std::vector<std::uint32_t> demo_boss_floor_colours();

@@ -51,6 +51,9 @@ constexpr float k_ledge_x = 8.0f;
 constexpr float k_ramp_north_z = -8.0f;
 constexpr float k_ledge_north_z = -4.0f;
 constexpr std::uint32_t k_ledge_gate_colour = 0xFF8A8478; // the walls' stone
+// The floors walked on, dark enough that the HUD's texts read over them.
+constexpr std::uint32_t k_room_floor = 0xFF77684E, k_ramp = 0xFF637056, k_ledge = 0xFF5C6985;
+constexpr std::uint32_t k_hall_floor = 0xFF7A7468;
 
 // A flat face of three or four corners, facing along (b - a) x (c - a); quads are cut into
 // cells x cells so that per-vertex lights show on them. Its collision carries the surface type
@@ -155,8 +158,8 @@ void append(std::vector<Face>& faces, const std::vector<Face>& more)
 // The room, with the second room's doorway in its east wall when `east_door`.
 std::vector<Face> room_faces(bool east_door)
 {
-    constexpr std::uint32_t floor = 0xFF8C7A5C, wall = 0xFFB8B0A0, lintel = 0xFFA09888;
-    constexpr std::uint32_t ramp = 0xFF7C8C6C, ledge = 0xFF6C7C9C, side = 0xFF989080;
+    constexpr std::uint32_t floor = k_room_floor, wall = 0xFFB8B0A0, lintel = 0xFFA09888;
+    constexpr std::uint32_t ramp = k_ramp, ledge = k_ledge, side = 0xFF989080;
     const float h = k_half, top = DEMO_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24))};
     append(faces, doorway_wall({-h, h}, {h, h}, h, wall, lintel, floor)); // the north wall
@@ -187,7 +190,7 @@ std::vector<Face> room_faces(bool east_door)
 // The halls' floor and walls, as the room's, with doorways in the west and east walls.
 std::vector<Face> hall_faces()
 {
-    constexpr std::uint32_t floor = 0xFF7A7468, wall = 0xFF9C9890, lintel = 0xFF86827A;
+    constexpr std::uint32_t floor = k_hall_floor, wall = 0xFF9C9890, lintel = 0xFF86827A;
     const float h = k_half, top = DEMO_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24)),
                                upright(-h, h, h, h, 0, top, wall), upright(h, -h, -h, -h, 0, top, wall)};
@@ -597,6 +600,14 @@ DemoRoomStyle demo_room_arena_style(std::string_view scene_path)
     return {path, stem, "", 0xFF402020, 0xFFD08060, 0x00806050};
 }
 
+std::vector<std::uint32_t> demo_floor_colours()
+{
+    std::vector<std::uint32_t> colours = {k_room_floor, k_ramp, k_ledge, k_hall_floor};
+    for (const std::uint32_t colour : demo_boss_floor_colours())
+        colours.push_back(colour);
+    return colours;
+}
+
 QmoImage demo_room_model()
 {
     return model_of(room_faces(false), DEMO_ROOM_COLLISION);
@@ -731,8 +742,8 @@ MapSet demo_room_map(const DemoRoomStyle& style)
     map.cameras = std::vector<MapCameraDesc>{demo_room_camera(), ramp_camera()};
     map.exits = std::vector<MapExitDesc>{};
     if (!style.destination.empty())
-        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination, DEMO_ARRIVAL,
-                                                    DEMO_ARRIVAL_COMPASS));
+        map.exits->push_back(demo_room_doorway_exit(DemoWall::north, 0.0f, style.destination,
+                                                    DEMO_NORTH_DOOR_ARRIVAL, DEMO_NORTH_DOOR_COMPASS));
     if (style.east_door)
         map.exits->push_back(demo_room_doorway_exit(DemoWall::east, DEMO_EAST_DOOR_Z,
                                                     demo_halls().front().path, DEMO_HALL_WEST_ARRIVAL,

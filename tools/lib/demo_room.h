@@ -37,6 +37,11 @@ inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 // placement finds below it.
 inline constexpr MapVec DEMO_ARRIVAL{0.0f, 0.5f, 7.0f};
 inline constexpr std::int32_t DEMO_ARRIVAL_COMPASS = 0;
+// Where the hero arrives by either room's north doorway: beside it and facing into the room. The
+// rooms' camera looks north, so Up, held on from the walk out of the other room, takes the hero
+// into the wall beside the doorway and not back out through it.
+inline constexpr MapVec DEMO_NORTH_DOOR_ARRIVAL{-4.0f, 0.5f, 9.0f};
+inline constexpr std::int32_t DEMO_NORTH_DOOR_COMPASS = 180;
 inline constexpr MapVec DEMO_BUCKET_POSITION{-3.0f, 0.0f, 9.0f};
 // The save point's origin lies under the floor, so that a hero standing on its pad is at the
 // height above it that its visit rule takes for standing there: the demo hero's position is only
@@ -173,6 +178,11 @@ DemoRoomStyle demo_room_second_style();
 // A time-attack arena in the scene folder of the path ("s_20\s_2099\"): the room without a
 // doorway, under a dusk sky.
 DemoRoomStyle demo_room_arena_style(std::string_view scene_path);
+
+// The colour of every floor the demo's scenes are walked on, as the writers draw it: the rooms'
+// floor, ramp and ledge, the halls' floor, and the arenas' grounds, floors and bridge
+// (demo_boss_floor_colours), ARGB. The HUD's texts are drawn over them.
+std::vector<std::uint32_t> demo_floor_colours();
 
 // The walls a doorway may stand in.
 enum class DemoWall : std::uint8_t { north, east, west };

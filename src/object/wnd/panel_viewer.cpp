@@ -90,7 +90,7 @@ struct Gallery {
     SpriteRect cursor;
     IDirect3DTexture8* texture = nullptr;
     std::int32_t cursor_index = 0;
-    std::int32_t shown = -1;
+    std::int32_t shown = 0;
     std::int32_t state = MENU_PAGE_WAIT;
 };
 Gallery g_gallery;
@@ -294,12 +294,12 @@ void run_gallery(std::int32_t& page, const InputRecord& input)
         choose_picture();
 }
 
-// Entering the page: the shown picture of an earlier visit comes back with it.
+// Entering the page: the shown picture (of an earlier visit, or the first) comes back with it.
 void enter_gallery()
 {
     Gallery& g = g_gallery;
-    menu_fade_all(g.tabs, g.shown < 0 ? k_white : k_dim, k_fade_speed);
-    if (g.shown >= 0) menu_fade(g.tabs[g.shown], k_white, k_fade_speed, true);
+    menu_fade_all(g.tabs, k_dim, k_fade_speed);
+    menu_fade(g.tabs[g.shown], k_white, k_fade_speed, true);
     if (unlocked(g.shown)) {
         if (!g.texture) menu_gallery_load_picture(g.shown);
         menu_fade(g.picture, k_white, k_fade_speed, true);
@@ -428,10 +428,12 @@ const SpriteRect& menu_viewer_button(int button)
     return g_viewer.buttons[button];
 }
 
+// The first picture, always unlocked, is the one shown until another is chosen, so the gallery
+// opens on a picture and not on an empty frame.
 void menu_gallery_static_init()
 {
     g_gallery.cursor_index = 0;
-    g_gallery.shown = -1;
+    g_gallery.shown = 0;
 }
 
 void menu_gallery_init()

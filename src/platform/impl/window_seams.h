@@ -130,6 +130,20 @@ bool seam_edit_layout(HWND edit, EditLayout& layout);
 // frames leave a device's context as they found it.
 void* seam_gl_current_context();
 
+// The room each text of a window and of every window inside it takes as the stand-in draws it,
+// beside the room it has, in pixels: a check box's label after its box, a push button's between
+// its padding, a group box's title within its insets, a static's text in the rows it is broken
+// into, and a list view's column with its title and its widest cell. Controls without text, and
+// windows the stand-in does not draw, have none.
+struct TextRoom {
+    std::string text; // the control's text, or the column's title
+    int needed_width = 0;
+    int needed_height = 0;
+    int width = 0;
+    int height = 0;
+};
+std::vector<TextRoom> seam_text_rooms(HWND window);
+
 // GetDeviceCaps(LOGPIXELSX / LOGPIXELSY) answers this for every display; 0 restores the host's.
 void seam_set_display_dpi(int dpi);
 // GetDeviceCaps(BITSPIXEL) answers this for every display; 0 restores the host's.

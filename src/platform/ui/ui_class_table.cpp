@@ -1,4 +1,5 @@
-// The classes the stand-in draws: one row per class {name, window procedure, drawing}.
+// The classes the stand-in draws: one row per class {name, window procedure, drawing, the room its
+// texts take}.
 #include "platform/impl/mbcs.h"
 #include "platform/impl/window_internal.h"
 #include "platform/ui/ui_internal.h"
@@ -9,14 +10,14 @@
 namespace {
 
 constexpr UiClass k_classes[] = {
-    {"#32770", ui_dialog_procedure, ui_imgui_draw_dialog},
-    {"EDIT", ui_edit_procedure, ui_imgui_draw_edit},
-    {"BUTTON", ui_button_procedure, ui_imgui_draw_button},
-    {"STATIC", ui_static_procedure, ui_imgui_draw_static},
-    {"COMBOBOX", ui_combo_procedure, ui_imgui_draw_combo},
-    {"msctls_trackbar32", ui_trackbar_procedure, ui_imgui_draw_trackbar},
-    {"SysTabControl32", ui_tab_procedure, ui_imgui_draw_tab},
-    {"SysListView32", ui_listview_procedure, ui_imgui_draw_listview},
+    {"#32770", ui_dialog_procedure, ui_imgui_draw_dialog, nullptr},
+    {"EDIT", ui_edit_procedure, ui_imgui_draw_edit, nullptr},
+    {"BUTTON", ui_button_procedure, ui_imgui_draw_button, ui_imgui_button_rooms},
+    {"STATIC", ui_static_procedure, ui_imgui_draw_static, ui_imgui_static_rooms},
+    {"COMBOBOX", ui_combo_procedure, ui_imgui_draw_combo, nullptr},
+    {"msctls_trackbar32", ui_trackbar_procedure, ui_imgui_draw_trackbar, nullptr},
+    {"SysTabControl32", ui_tab_procedure, ui_imgui_draw_tab, nullptr},
+    {"SysListView32", ui_listview_procedure, ui_imgui_draw_listview, ui_imgui_listview_rooms},
 };
 
 } // namespace

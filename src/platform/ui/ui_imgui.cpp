@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <sstream>
 #include <utility>
 
 struct UiControlDraw {
@@ -290,15 +292,21 @@ void draw_controls(HWND parent, POINT top_origin)
     }
 }
 
-// A menu text without its access-key marks ("&&" is an ampersand), in UTF-8.
-std::string menu_label(const std::string& text)
+// A control's or menu's text without its access-key marks ("&&" is an ampersand).
+std::string without_access_keys(const std::string& text)
 {
     std::string label;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) ++i;
         label += text[i];
     }
-    return sjis_to_utf8(label);
+    return label;
+}
+
+// A menu text without its access-key marks, in UTF-8.
+std::string menu_label(const std::string& text)
+{
+    return sjis_to_utf8(without_access_keys(text));
 }
 
 void draw_menu_items(const std::vector<MenuItemShown>& items, UiMenu& menu)
@@ -363,15 +371,15 @@ int line_of(const std::string& text, LONG offset)
     return static_cast<int>(std::count(text.begin(), end, '\n'));
 }
 
-// The rows an edit shows, in UTF-8, and the row of the caret (the last row of its line). With
-// `wrap` a line wider than `width` is broken between words, as a multi-line edit without
-// horizontal scrolling does.
+// The rows an edit or a static control shows, in UTF-8, and the row of the caret (the last row of
+// its line). With `wrap` a line wider than `width` is broken between words, as a multi-line edit
+// without horizontal scrolling and a static control's text do.
 struct EditRows {
     std::vector<std::string> rows;
     int caret_row = 0;
 };
 
-EditRows edit_rows(const std::string& text, int caret_line, bool wrap, float width)
+EditRows edit_rows(const ImFont& font, const std::string& text, int caret_line, bool wrap, float width)
 {
     EditRows shown;
     std::vector<std::string> lines = edit_lines(text);
@@ -380,7 +388,7 @@ EditRows edit_rows(const std::string& text, int caret_line, bool wrap, float wid
         const char* at = utf8.c_str();
         const char* end = at + utf8.size();
         do {
-            const char* cut = wrap ? ImGui::GetFont()->CalcWordWrapPositionA(1.0f, at, end, width) : end;
+            const char* cut = wrap ? font.CalcWordWrapPositionA(1.0f, at, end, width) : end;
             if (cut == at && at < end) ++cut; // a character wider than the edit still shows
             shown.rows.emplace_back(at, cut);
             at = cut;
@@ -428,6 +436,13 @@ std::string window_text(HWND control)
     return window->title;
 }
 
+// A static control's text as it shows: its lines broken between words where they are wider than
+// the control, as the system's static controls do.
+EditRows static_rows(const ImFont& font, HWND control, float width)
+{
+    return edit_rows(font, without_access_keys(window_text(control)), -1, true, width);
+}
+
 ImVec2 size_of(const UiControlDraw& control)
 {
     return {control.max.x - control.min.x, control.max.y - control.min.y};
@@ -451,10 +466,17 @@ void draw_frame(const UiControlDraw& control, ImU32 color)
     ImGui::GetWindowDrawList()->AddRect(control.min, control.max, color);
 }
 
+// Where the controls' texts sit in their boxes, as the frames draw them and seam_text_rooms
+// measures them.
+constexpr float k_check_box = 13.0f;     // a check box's square, its label after it
+constexpr float k_check_gap = 4.0f;      // between the square and the label
+constexpr float k_button_padding = 4.0f; // either side of a push button's label
+constexpr float k_group_inset = 8.0f;    // a group box's title from its left edge, and room on its right
+
 void draw_check_box(const UiControlDraw& control, const std::string& label, bool checked)
 {
     ImDrawList* list = ImGui::GetWindowDrawList();
-    float box = 13.0f;
+    const float box = k_check_box;
     ImVec2 at{control.min.x, control.min.y + std::max(0.0f, (size_of(control).y - box) / 2)};
     ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
     list->AddRectFilled(at, {at.x + box, at.y + box}, ImGui::GetColorU32(ImGuiCol_FrameBg));
@@ -463,14 +485,18 @@ void draw_check_box(const UiControlDraw& control, const std::string& label, bool
         list->AddLine({at.x + 3, at.y + 6}, {at.x + 5, at.y + 9}, text, 2.0f);
         list->AddLine({at.x + 5, at.y + 9}, {at.x + 10, at.y + 3}, text, 2.0f);
     }
-    list->AddText({at.x + box + 4, at.y}, text, label.c_str());
+    list->AddText({at.x + box + k_check_gap, at.y}, text, label.c_str());
 }
 
 void draw_push_button(const UiControlDraw& control, const std::string& label, bool default_button)
 {
     ImGui::SetCursorPos(control.min);
+    // The label stands in the middle of a box of any height, so a low button shows it whole.
+    const float above = std::max(0.0f, (size_of(control).y - ImGui::GetFontSize()) / 2);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {k_button_padding, above});
     if (ImGui::Button(label.c_str(), size_of(control)))
         after_frame([button = control.control] { SendMessageA(button, BM_CLICK, 0, 0); });
+    ImGui::PopStyleVar();
     if (default_button) draw_frame(control, ImGui::GetColorU32(ImGuiCol_Text));
 }
 
@@ -620,7 +646,8 @@ void ui_imgui_draw_edit(UiControlDraw& control)
     const bool multiline = window->style & ES_MULTILINE;
     const bool wrap = multiline && !(window->style & ES_AUTOHSCROLL);
     const float row_width = std::max(1.0f, size.x - 2);
-    EditRows shown = edit_rows(text, line_of(text, ui_edit_selection(control.control).y), wrap, row_width);
+    EditRows shown = edit_rows(*ImGui::GetFont(), text, line_of(text, ui_edit_selection(control.control).y),
+                               wrap, row_width);
     note_layout(control.control, shown, row_width);
     float line_height = ImGui::GetTextLineHeight();
     int visible = std::max(1, static_cast<int>(size.y / line_height));
@@ -642,7 +669,7 @@ void ui_imgui_draw_button(UiControlDraw& control)
         float middle = control.min.y + ImGui::GetTextLineHeight() / 2;
         ImGui::GetWindowDrawList()->AddRect({control.min.x, middle}, control.max,
                                             ImGui::GetColorU32(ImGuiCol_Border));
-        ImVec2 title{control.min.x + 8, control.min.y};
+        ImVec2 title{control.min.x + k_group_inset, control.min.y};
         ImVec2 title_size = ImGui::CalcTextSize(label.c_str());
         ImGui::GetWindowDrawList()->AddRectFilled({title.x - 2, title.y},
                                                   {title.x + title_size.x + 2, title.y + title_size.y},
@@ -680,14 +707,19 @@ void ui_imgui_draw_static(UiControlDraw& control)
         }
     ControlColors colors = parent_colors(control.control, window->parent);
     if (colors.fill) list->AddRectFilled(control.min, control.max, color_of(colors.background));
-    std::string text = menu_label(window_text(control.control));
-    ImVec2 size = ImGui::CalcTextSize(text.c_str());
-    float x = control.min.x;
-    if (type == SS_CENTER) x += std::max(0.0f, (size_of(control).x - size.x) / 2);
-    if (type == SS_RIGHT) x = std::max(control.min.x, control.max.x - size.x);
+    const float width = size_of(control).x, line = ImGui::GetTextLineHeight();
+    const EditRows shown = static_rows(*ImGui::GetFont(), control.control, width);
     ImU32 color = ImGui::GetColorU32(color_of(colors.text));
     list->PushClipRect(control.min, control.max, true);
-    list->AddText({x, control.min.y}, color, text.c_str());
+    for (std::size_t i = 0; i < shown.rows.size(); ++i) {
+        const std::string& row = shown.rows[i];
+        const float row_width = ImGui::CalcTextSize(row.c_str(), row.c_str() + row.size()).x;
+        float x = control.min.x;
+        if (type == SS_CENTER) x += std::max(0.0f, (width - row_width) / 2);
+        if (type == SS_RIGHT) x = std::max(control.min.x, control.max.x - row_width);
+        list->AddText({x, control.min.y + line * static_cast<float>(i)}, color, row.c_str(),
+                      row.c_str() + row.size());
+    }
     list->PopClipRect();
     if (clicked(control, "##static")) after_frame([link = control.control] { ui_static_clicked(link); });
 }
@@ -765,7 +797,9 @@ void ui_imgui_draw_listview(UiControlDraw& control)
 {
     UiListViewState state = ui_listview_state(control.control);
     if (state.columns.empty()) return;
-    ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter | ImGuiTableFlags_RowBg;
+    // Columns keep their widths; a list wider than the control scrolls, as a report view does.
+    ImGuiTableFlags flags = ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter |
+                            ImGuiTableFlags_RowBg;
     if (state.ex_style & LVS_EX_GRIDLINES) flags |= ImGuiTableFlags_BordersInner;
     ImGui::SetCursorPos(control.min);
     if (!ImGui::BeginTable("##list", static_cast<int>(state.columns.size()), flags, size_of(control))) return;
@@ -784,7 +818,101 @@ void ui_imgui_draw_listview(UiControlDraw& control)
     ImGui::EndTable();
 }
 
+// ---- The room the texts take ----------------------------------------------------------------
+
+namespace {
+
+const ImFont& window_font()
+{
+    return *shared_atlas().Fonts[0];
+}
+
+float utf8_width(const std::string& text)
+{
+    const ImFont& font = window_font();
+    return font.CalcTextSizeA(font.FontSize, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size()).x;
+}
+
+int whole(float pixels)
+{
+    return static_cast<int>(std::ceil(pixels));
+}
+
+TextRoom room_of(HWND control, std::string text, float needed_width, float needed_height)
+{
+    auto window = window_find(control);
+    const POINT size = window ? window_client_size(*window) : POINT{0, 0};
+    return {std::move(text), whole(needed_width), whole(needed_height), size.x, size.y};
+}
+
+} // namespace
+
+int ui_text_width(const std::string& text)
+{
+    return whole(utf8_width(sjis_to_utf8(text)));
+}
+
+std::vector<TextRoom> ui_imgui_button_rooms(HWND button)
+{
+    const std::string text = window_text(button);
+    if (text.empty()) return {};
+    const float width = utf8_width(menu_label(text)), height = window_font().FontSize;
+    switch (style_of(button) & BS_TYPEMASK) {
+    case BS_GROUPBOX:
+        return {room_of(button, text, width + 2 * k_group_inset, height)};
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+        return {room_of(button, text, k_check_box + k_check_gap + width, std::max(height, k_check_box))};
+    default:
+        return {room_of(button, text, width + 2 * k_button_padding, height)};
+    }
+}
+
+std::vector<TextRoom> ui_imgui_static_rooms(HWND control)
+{
+    const std::string text = window_text(control);
+    const DWORD type = style_of(control) & SS_TYPEMASK;
+    if (text.empty() || (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT)) return {};
+    auto window = window_find(control);
+    const float box_width = window ? static_cast<float>(window_client_size(*window).x) : 0.0f;
+    const EditRows shown = static_rows(window_font(), control, box_width);
+    // A word wider than the control is broken inside; it needs its own width.
+    float widest = 0.0f;
+    std::istringstream words(menu_label(text));
+    for (std::string word; words >> word;)
+        widest = std::max(widest, utf8_width(word));
+    for (const std::string& row : shown.rows)
+        widest = std::max(widest, utf8_width(row));
+    return {room_of(control, text, widest, window_font().FontSize * static_cast<float>(shown.rows.size()))};
+}
+
+std::vector<TextRoom> ui_imgui_listview_rooms(HWND list)
+{
+    const UiListViewState state = ui_listview_state(list);
+    std::vector<TextRoom> rooms;
+    for (std::size_t column = 0; column < state.columns.size(); ++column) {
+        float widest = utf8_width(sjis_to_utf8(state.columns[column].title));
+        for (const auto& row : state.rows)
+            if (column < row.size()) widest = std::max(widest, utf8_width(sjis_to_utf8(row[column])));
+        const int height = whole(window_font().FontSize);
+        rooms.push_back(
+            {state.columns[column].title, whole(widest), height, state.columns[column].width, height});
+    }
+    return rooms;
+}
+
 // ---- Seams ----------------------------------------------------------------------------------
+
+std::vector<TextRoom> seam_text_rooms(HWND window)
+{
+    std::vector<TextRoom> rooms;
+    if (const UiClass* row = ui_class_of(window); row && row->rooms) rooms = row->rooms(window);
+    for (HWND child : window_children(window)) {
+        std::vector<TextRoom> inside = seam_text_rooms(child);
+        rooms.insert(rooms.end(), inside.begin(), inside.end());
+    }
+    return rooms;
+}
 
 void* seam_gl_current_context()
 {

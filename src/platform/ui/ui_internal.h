@@ -73,11 +73,13 @@ bool ui_shape_holds(HWND window, POINT client);
 // The classes the stand-in draws, registered with the window layer once (before any window is made).
 void ui_register_classes();
 struct UiControlDraw; // ui_imgui.cpp's view of one control in a frame
-// The row of a class the stand-in draws: its window procedure and how a frame draws it.
+// The row of a class the stand-in draws: its window procedure, how a frame draws it, and the room
+// its texts take as drawn (null for a class that shows no text of its own).
 struct UiClass {
     const char* name;
     WNDPROC procedure;
     void (*draw)(UiControlDraw& control);
+    std::vector<TextRoom> (*rooms)(HWND control);
 };
 // The row of the window's class, or null for a class the stand-in does not draw.
 const UiClass* ui_class_of(HWND window);
@@ -91,6 +93,12 @@ void ui_imgui_draw_combo(UiControlDraw& control);
 void ui_imgui_draw_trackbar(UiControlDraw& control);
 void ui_imgui_draw_tab(UiControlDraw& control);
 void ui_imgui_draw_listview(UiControlDraw& control);
+// ---- ui_imgui.cpp: the room the texts take as drawn (seam_text_rooms) ----
+std::vector<TextRoom> ui_imgui_button_rooms(HWND button);
+std::vector<TextRoom> ui_imgui_static_rooms(HWND control);
+std::vector<TextRoom> ui_imgui_listview_rooms(HWND list);
+// The width in whole pixels of a text (Shift-JIS) in the font the stand-in draws its windows with.
+int ui_text_width(const std::string& text);
 
 // ---- ui_control.cpp: what every control class shares ----
 // The state a control class keeps for each of its windows; a window without one has the default.

@@ -63,6 +63,34 @@ LRESULT get_item_text(HWND list, WPARAM index, LVITEMA* item)
     return window_copy_text(text, item->pszText, item->cchTextMax);
 }
 
+// The width of the column's widest text.
+int widest_text(const UiListViewState& state, std::size_t column)
+{
+    int widest = 0;
+    for (const auto& row : state.rows)
+        if (column < row.size()) widest = std::max(widest, ui_text_width(row[column]));
+    return widest;
+}
+
+LRESULT set_column_width(HWND list, WPARAM index, LPARAM lparam)
+{
+    const UiListViewState state = ui_listview_state(list);
+    const auto width = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lparam)));
+    if (index >= state.columns.size() || (width < 0 && width != LVSCW_AUTOSIZE)) return FALSE;
+    const int cx = width == LVSCW_AUTOSIZE ? widest_text(state, index) : width;
+    g_lists.change(list, [index, cx](UiListViewState& changed) {
+        if (index < changed.columns.size()) changed.columns[index].width = cx;
+    });
+    ui_request_frame(list);
+    return TRUE;
+}
+
+LRESULT column_width(HWND list, WPARAM index)
+{
+    const UiListViewState state = ui_listview_state(list);
+    return index < state.columns.size() ? state.columns[index].width : 0;
+}
+
 } // namespace
 
 LRESULT ui_listview_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lparam)
@@ -87,6 +115,10 @@ LRESULT ui_listview_procedure(HWND list, UINT message, WPARAM wparam, LPARAM lpa
         return set_item_text(list, wparam, reinterpret_cast<const LVITEMA*>(lparam));
     case LVM_GETITEMTEXTA:
         return get_item_text(list, wparam, reinterpret_cast<LVITEMA*>(lparam));
+    case LVM_SETCOLUMNWIDTH:
+        return set_column_width(list, wparam, lparam);
+    case LVM_GETCOLUMNWIDTH:
+        return column_width(list, wparam);
     case LVM_GETITEMCOUNT:
         return static_cast<LRESULT>(g_lists.get(list).rows.size());
     case LVM_DELETEALLITEMS:

@@ -403,6 +403,8 @@ TEST_F(ViewerTest, AMissingPictureEndsWithItsLine)
 
 class GalleryTest : public BrowserTest {};
 
+// The first visit opens on the first picture; a step only moves the cursor, and the decide shows
+// the picture under it.
 TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
 {
     std::fill(std::begin(g_play_state.gallery), std::end(g_play_state.gallery), std::uint8_t{0});
@@ -413,11 +415,10 @@ TEST_F(GalleryTest, TheFirstVisitOpensThreePicturesAndLockedOnesShowNothing)
     EXPECT_EQ(g_play_state.gallery[2], 1);
     EXPECT_EQ(g_play_state.gallery[3], 0);
 
-    press(INPUT_DECIDE);
-    EXPECT_EQ(menu_gallery_shown(), 0);
+    EXPECT_EQ(menu_gallery_shown(), 0) << "the first picture shows on opening";
     // Held, so the address of the picture the change frees cannot come back for the next one.
     IDirect3DTexture8* first = menu_gallery_texture();
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first, nullptr) << "loaded with the page, before any decide";
     first->AddRef();
     sounds();
     press(INPUT_DECIDE);
