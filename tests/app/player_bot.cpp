@@ -14,6 +14,10 @@ constexpr int k_leap_swing_ticks = 10;
 constexpr float k_evade_turn = 0.75f * k_pi;
 // How much a foe's height counts against its distance in choosing the nearest.
 constexpr float k_height_weight = 0.5f;
+// Walking at a foe, a hero that has come no nearer than this in so many ticks stands against its
+// body: it swings from there.
+constexpr float k_stuck_distance = 0.2f;
+constexpr int k_stuck_ticks = 20;
 // With no foe seen yet it looks about: back toward the camera first, which widens the view, then
 // round the other ways, so long each.
 constexpr PlayerKey k_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::up, PlayerKey::left};
@@ -128,13 +132,22 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
 std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading)
 {
     const float heading = heading_to(hero.place, foe);
-    if (m_leap_swing < 0 && flat_distance(hero.place, foe) > m_rules.reach)
+    if (m_leap_swing < 0 && flat_distance(hero.place, foe) > m_rules.reach && !stuck(hero))
         return arrows_toward(heading, camera_heading);
     if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
         const bool high = foe.y - hero.place.y > m_rules.high;
         return swing_keys(heading, camera_heading, high);
     }
     return {};
+}
+
+bool PlayerBot::stuck(const SeenFigure& hero)
+{
+    if (!m_stuck_from || flat_distance(*m_stuck_from, hero.place) > k_stuck_distance) {
+        m_stuck_from = hero.place;
+        m_stuck_since = m_tick;
+    }
+    return m_tick - m_stuck_since >= k_stuck_ticks;
 }
 
 std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading, bool high)

@@ -2,7 +2,8 @@
 // and moves only its hands on the keys of PlayerKeys. Its loop: the nearest foe on the screen,
 // faced with the camera-relative arrows, closed in on, struck with swings about 0.3 s apart and a
 // leap now and then; a foe high up leapt at; hit (the HUD's HP fell), it steps aside. What it saw
-// it remembers: with no foe on the screen it goes where it saw one last, or, having seen none, it
+// it remembers: walking at a foe and coming no nearer, it stands against the foe's body and swings;
+// with no foe on the screen it goes where it saw one last, or, having seen none, it
 // walks about until one shows.
 #pragma once
 
@@ -39,13 +40,17 @@ private:
     std::vector<PlayerKey> fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading);
     std::vector<PlayerKey> swing_keys(float heading, float camera_heading, bool high);
     void watch_hp(const SeenFrame& frame);
+    // The hero has stood where it stands for a while, walking or not.
+    bool stuck(const SeenFigure& hero);
 
     PlayerBotRules m_rules;
     PlayerView m_view;
     PlayerKeys m_keys;
     std::optional<SeenFigure> m_target;
-    std::optional<SeenPoint> m_last_seen; // where a foe stood when one was last on the screen
-    std::optional<float> m_last_hp;       // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
+    std::optional<float> m_last_hp;        // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_stuck_from; // where the hero stood since m_stuck_since
+    int m_stuck_since = 0;
     int m_tick = 0;
     int m_next_swing = 0;
     int m_swings = 0;

@@ -1,6 +1,7 @@
 // The view reads what the renderer was handed this frame (the render queue's items) and the
-// camera's projection, not the pixels: a figure is seen when its draw was queued and its place
-// lies inside the viewport.
+// camera's projection, not the pixels: a character is seen when its sprite was queued and its
+// feet lie inside the viewport, a boss when its model was queued (which the boss does only for a
+// model within the view).
 #include "player_view.h"
 
 #include "game/g_hud.h"
@@ -176,18 +177,19 @@ SeenFigure model_figure(const GoBoss& boss, const GoBase& drawn, const std::stri
                       .animation = static_cast<std::int32_t>(boss.body.instance.range)};
 }
 
+// A boss is drawn only when its model's sphere lies in the view; each of its parts sits on a piece
+// of that model, and shows where that piece is on the screen.
 void see_bosses(const Queued& queued, std::vector<SeenFigure>& figures)
 {
     boss_for_each_live([&](GoBoss& boss) {
+        if (!queued.users.contains(&boss)) return;
         const std::string look = model_name(boss.models[0]);
-        if (queued.users.contains(&boss) && on_screen(translation(boss.world)))
-            figures.push_back(model_figure(boss, boss, look));
+        figures.push_back(model_figure(boss, boss, look));
         int index = 0;
         for (const ObjHandle<GoXx>& slot : boss.Parts()) {
             ++index;
             const GoXx* part = slot.get();
-            if (part && !(part->flags & GO_FLAG_DEAD) && queued.users.contains(part) &&
-                on_screen(translation(part->world)))
+            if (part && !(part->flags & GO_FLAG_DEAD) && on_screen(translation(part->world)))
                 figures.push_back(model_figure(boss, *part, look + " part " + std::to_string(index)));
         }
     });
