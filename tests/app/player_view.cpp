@@ -14,6 +14,7 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndtext.h"
+#include "object/wnd/go_wndzzz.h"
 #include "object/xx/go_xx.h"
 #include "scenegraph/model.h"
 #include "scenegraph/renderer_camera.h"
@@ -231,6 +232,10 @@ void see_windows(SeenFrame& frame)
         window.cursor = dialog->cursor >= 1 && dialog->cursor < dialog->count ? dialog->cursor - 1 : -1;
         frame.windows.push_back(std::move(window));
     }
+    // The time attack's lists draw their rows through the title's overlays; their cursor mark is
+    // the window's own.
+    for (const GoWndZzz* list : live(g_pool_wndzzz))
+        frame.windows.push_back({.cursor = list->cursor});
     for (const GoWndText* text : live(g_pool_wndtext))
         frame.message = text->page;
 }

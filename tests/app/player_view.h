@@ -60,11 +60,12 @@ struct SeenPopup {
     float screen_x = 0.0f, screen_y = 0.0f;
 };
 
-// An open window with choices: its title line, its rows and the row under its cursor.
+// An open window with choices: its title line, its rows and the row under its cursor. A list whose
+// rows the title screen draws for it (the time attack's) shows only its cursor's row.
 struct SeenWindow {
     std::string title;
     std::vector<std::string> rows;
-    std::int32_t cursor = -1; // into rows; -1: no cursor shown
+    std::int32_t cursor = -1; // the row under the cursor mark; -1: no cursor shown
 };
 
 // A triangle of the ground or a wall within the camera's view.
