@@ -80,11 +80,12 @@ private:
     int m_side = 1;    // which side it steps to, turn about
 };
 
-// The bot a run of the road plays: the player's bot by its rules, or, for a stage whose screen does
-// not yet show what wins it (it "waits for its cue"), the old bot by its own rule.
+// The bot a run of the road plays: the player's bot by its rules, or the old bot by its own rule
+// where the player's bot does not win yet: a stage whose screen does not yet show what wins it (its
+// row says it "waits for its cue"), or a story stage not yet moved onto the player's bot.
 struct DemoRoadRules {
     PlayerBotRules player{};
-    std::optional<DemoRoadBotRules> waits_for_its_cue{};
+    std::optional<DemoRoadBotRules> old_bot{};
 };
 
 // The run's bot plays, a frame at a time, until `step` (which runs the frame) says the run is over,
@@ -98,8 +99,8 @@ template <typename Step> int demo_road_play(const DemoRoadRules& rules, int fram
         }
         return -1;
     };
-    if (rules.waits_for_its_cue) {
-        DemoRoadBot bot(*rules.waits_for_its_cue);
+    if (rules.old_bot) {
+        DemoRoadBot bot(*rules.old_bot);
         return play(bot);
     }
     PlayerBot bot(rules.player);

@@ -51,29 +51,28 @@ const StageRun k_runs[] = {
     {.row = 4, .seconds = 15},
     // Waits for its cue: the winged giant flies high and off the screen, out of a leap's reach,
     // and nothing shows when it comes low.
-    {.row = 5, .seconds = 40, .rules = {.waits_for_its_cue = DemoRoadBotRules{}}},
+    {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
     // Waits for its cue: the burrower's armoured segments take no blow, and nothing on the screen
     // tells its open plate from them.
-    {.row = 7, .seconds = 50, .rules = {.waits_for_its_cue = DemoRoadBotRules{}}},
+    {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
     {.row = 10, .seconds = 45},
     // Waits for its cue: the mirror sorcerer looks as its images, and the player's bot, striking
     // whichever stands nearest, wins within the time only on some runs.
-    {.row = 11, .seconds = 55, .rules = {.waits_for_its_cue = DemoRoadBotRules{}}},
+    {.row = 11, .seconds = 55, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 12, .seconds = 15},
     // Waits for its cue: the guardian's shield takes every blow from before it, and nothing on the
     // screen says to strike it from behind.
     {.row = 13,
      .seconds = 20,
-     .rules = {.waits_for_its_cue =
-                   DemoRoadBotRules{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}}},
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}}},
     // Waits for its cue: only blows at the rim of the titan's legs break them, and the screen shows
     // no rim.
     {.row = 14,
      .seconds = 60,
-     .rules = {.waits_for_its_cue = DemoRoadBotRules{.foes = demo_road_titans_legs, .reach = 0.8f}}},
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_titans_legs, .reach = 0.8f}}},
     {.row = 15, .seconds = 40},
 };
 
