@@ -289,6 +289,12 @@ void rq_draw_world_quads(std::uint32_t material, const D3DXMATRIX& world, IDirec
     }
 }
 
+std::span<RenderQueueItem*> rq_row_items(int row)
+{
+    if (row < 0 || row >= RQ_ROW_COUNT) return {};
+    return collect(g_rq_rows[row]);
+}
+
 void rq_draw_row(int row, bool prepass)
 {
     std::span<RenderQueueItem*> items = collect(g_rq_rows[row]);

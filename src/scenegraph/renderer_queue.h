@@ -177,6 +177,10 @@ std::int32_t rq_depth_key(float squared_distance);
 // fewer finished by an insertion sort that keeps equal items in their order.
 void rq_sort(std::span<RenderQueueItem*> items, std::uint32_t sort_mode);
 
+// The row's items in the order they were queued, as the draw finds them; valid until the next
+// walk of any row or draw.
+std::span<RenderQueueItem*> rq_row_items(int row);
+
 // Sorts the row and draws its items, batching runs of quads and mesh triangles. In the pre-pass
 // the walk stops as soon as g_frame_effects.prepass_active is cleared (a queued callback may do
 // so); the items stay for the main pass.

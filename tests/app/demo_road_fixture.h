@@ -101,6 +101,8 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
 
 class DemoRoadPass : public SceneRoadPass {
 protected:
+    DemoRoadPass() { pick_stream(); }
+
     // The slot written as the first and loaded from the title's "Load Game", as a player loads it.
     void load_slot(const std::vector<std::uint8_t>& slot, int scene_id)
     {
@@ -150,19 +152,20 @@ protected:
 
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
     // the run as a loss.
-    bool bot_wins(const DemoRoadStage& stage, const DemoRoadBotRules& rules)
+    bool bot_wins(const DemoRoadStage& stage, const DemoRoadRules& rules)
     {
-        DemoRoadBot bot(rules);
         const int won_flag = demo_road_won_flag(stage.scene_id);
-        for (int frame = 0; frame < stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND; ++frame) {
-            bot.play();
+        const auto won = [won_flag] { return g_play_state.game_flags[won_flag] == 1; };
+        const auto fell = [] { return !g_player || g_play_state.status.hp < 1.0f; };
+        const int frames = demo_road_play(rules, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
             run_frame(k_tick);
-            if (g_play_state.game_flags[won_flag] == 1) return true;
-            if (!g_player || g_play_state.status.hp < 1.0f) {
-                ADD_FAILURE() << "the hero fell after " << frame << " frames, "
-                              << g_play_state.game_flags[GF_LIVE_ENEMIES] << " foes standing";
-                return false;
-            }
+            return won() || fell();
+        });
+        if (won()) return true;
+        if (fell()) {
+            ADD_FAILURE() << "the hero fell after " << frames << " frames, "
+                          << g_play_state.game_flags[GF_LIVE_ENEMIES] << " foes standing";
+            return false;
         }
         std::string standing;
         for (GoActor* actor : live_objects(g_pool_actor))

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
@@ -138,6 +139,15 @@ public:
 
 protected:
     using FramePass::FramePass;
+
+    // The random stream the run plays. The game's start-up draws follow the start clock, as a
+    // player's start does: KRO_ROAD_STREAM=n starts the clock n milliseconds later, so a script can
+    // play one run on several streams; unset, the one stream of the default run. Before SetUp.
+    void pick_stream()
+    {
+        if (const char* stream = std::getenv("KRO_ROAD_STREAM"))
+            m_counter += std::atoll(stream) * k_counts_per_second / 1000;
+    }
 
     void SetUp() override
     {

@@ -1,7 +1,8 @@
 // The time attack played as a player plays it: each of the fifteen stages chosen from the title's
-// arena list on Normal, fought by the road's bot on the hero its arena sets up, and won within the
-// stage's time without the test touching the hero's HP; the boss rush going on from stage to stage,
-// each arena setting up its own hero; and Retry after a defeat restarting the stage.
+// arena list on Normal, fought by the player's bot (which sees the screen twelve ticks late) on the
+// hero its arena sets up, and won within the stage's time without the test touching the hero's HP;
+// the boss rush going on from stage to stage, each arena setting up its own hero; and Retry after a
+// defeat restarting the stage.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
@@ -17,6 +18,8 @@
 
 #include "demo_road_bot.h"
 #include "frame_patch.h"
+#include "player_keys.h"
+#include "player_view.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
@@ -33,29 +36,43 @@ constexpr int k_frames_per_second = 60;
 constexpr int k_normal = 0;
 constexpr int k_boss_rush_row = 0;
 
-// A stage's run: the bot's time to win it, and the rules it adds to the plain bot there.
+// A stage's run: the time to win it, and the bot that plays it.
 struct StageRun {
     int row;
     int seconds;
-    DemoRoadBotRules rules{};
+    DemoRoadRules rules{};
 };
 
-// Each row's time is about half as long again as the bot's win took.
+// Each row's time is about half as long again as the old bot's win took.
 const StageRun k_runs[] = {
     {.row = 1, .seconds = 15},
     {.row = 2, .seconds = 25},
     {.row = 3, .seconds = 20},
     {.row = 4, .seconds = 15},
-    {.row = 5, .seconds = 40},
+    // Waits for its cue: the winged giant flies high and off the screen, out of a leap's reach,
+    // and nothing shows when it comes low.
+    {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
-    {.row = 7, .seconds = 50},
+    // Waits for its cue: the burrower's armoured segments take no blow, and nothing on the screen
+    // tells its open plate from them.
+    {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
     {.row = 10, .seconds = 45},
-    {.row = 11, .seconds = 55},
+    // Waits for its cue: the mirror sorcerer looks as its images, and the player's bot, striking
+    // whichever stands nearest, wins within the time only on some runs.
+    {.row = 11, .seconds = 55, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 12, .seconds = 15},
-    {.row = 13, .seconds = 20, .rules = {.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}},
-    {.row = 14, .seconds = 60, .rules = {.foes = demo_road_titans_legs, .reach = 0.8f}},
+    // Waits for its cue: the guardian's shield takes every blow from before it, and nothing on the
+    // screen says to strike it from behind.
+    {.row = 13,
+     .seconds = 20,
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}}},
+    // Waits for its cue: only blows at the rim of the titan's legs break them, and the screen shows
+    // no rim.
+    {.row = 14,
+     .seconds = 60,
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_titans_legs, .reach = 0.8f}}},
     {.row = 15, .seconds = 40},
 };
 
@@ -73,7 +90,7 @@ GoWndZzz* arena_window()
 
 class DemoRoadStages : public SceneRoadPass {
 public:
-    explicit DemoRoadStages(const StageRun* run = nullptr) : m_run(run) {}
+    explicit DemoRoadStages(const StageRun* run = nullptr) : m_run(run) { pick_stream(); }
 
     void TestBody() override { play_stage(*m_run); }
 
@@ -135,14 +152,11 @@ protected:
     // frames it took, or -1.
     int bot_wins(const StageRun& run)
     {
-        DemoRoadBot bot(run.rules);
-        for (int frame = 0; frame < run.seconds * k_frames_per_second; ++frame) {
-            bot.play();
+        const int frames = demo_road_play(run.rules, run.seconds * k_frames_per_second, [&] {
             run_frame(k_tick);
-            if (record_of(run.row).new_record == 1) return frame;
-            if (g_game_over) return -1;
-        }
-        return -1;
+            return record_of(run.row).new_record == 1 || g_game_over;
+        });
+        return g_game_over ? -1 : frames;
     }
 
     void play_stage(const StageRun& run)
@@ -196,6 +210,39 @@ TEST_F(DemoRoadStages, RetryAfterATimeAttackDefeatRestartsTheStage)
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the fight is on again";
     EXPECT_FALSE(demo_road_live_foes().empty());
     EXPECT_LE(g_timeattack_stage_ticks, 30) << "the stage's clock starts again";
+}
+
+// The view hands a player's bot the screen twelve ticks late: a bot that leaps on the first screen
+// that shows the hero's swing cannot leap sooner than twelve ticks after the swing began.
+TEST_F(DemoRoadStages, ABotSeesTheSwingTwelveTicksAfterItBegins)
+{
+    const DemoTimeAttackStage& stage = stage_of_row(1);
+    ASSERT_NO_FATAL_FAILURE(start_from_title(stage.row, stage.id));
+    PlayerView view;
+    PlayerKeys keys;
+    for (int tick = 0; tick <= PLAYER_VIEW_DELAY; ++tick) {
+        view.look();
+        keys.press({});
+        run_frame(k_tick);
+    }
+    ASSERT_TRUE(view.seen().hero.has_value());
+    const std::int32_t before = g_player->script.current_action;
+    ASSERT_EQ(view.seen().hero->animation, before);
+    int began = -1, leapt = -1;
+    for (int tick = 0; tick < 4 * PLAYER_VIEW_DELAY && leapt < 0; ++tick) {
+        view.look();
+        if (began < 0 && g_player->script.current_action != before) began = tick;
+        const std::optional<SeenFigure>& hero = view.seen().hero;
+        const bool swing_seen = hero && hero->animation != before;
+        keys.press(tick == 0    ? std::vector<PlayerKey>{PlayerKey::swing}
+                   : swing_seen ? std::vector<PlayerKey>{PlayerKey::leap}
+                                : std::vector<PlayerKey>{});
+        if (keys.down(PlayerKey::leap)) leapt = tick;
+        run_frame(k_tick);
+    }
+    ASSERT_GE(began, 0) << "the swing began";
+    ASSERT_GE(leapt, 0) << "the bot saw it";
+    EXPECT_GE(leapt - began, PLAYER_VIEW_DELAY);
 }
 
 std::string test_name(const DemoTimeAttackStage& stage)

@@ -44,6 +44,16 @@ cases=(
   "src/platform/win_window.cpp   \"platform/ui/ui_internal.h\"      keeps"
   "src/core/same.cpp             \"text.h\"                         keeps"
   "src/object/xx/y.cpp           \"object/xx/xx_local.h\"           keeps"
+  # A player's bot: the view and the keys, the road's table and the standard library only.
+  "tests/app/player_bot_peek.cpp \"object/actor/go_actor.h\"        breaks"
+  "tests/app/player_bot_keys.cpp \"platform/impl/dinput_seams.h\"   breaks"
+  "tests/app/player_bot_gl.cpp   <GL/gl.h>                         breaks"
+  "tests/app/player_bot_near.h   \"demo_road_bot.h\"                breaks"
+  "tests/app/player_bot.cpp      \"player_view.h\"                  keeps"
+  "tests/app/player_bot.h        \"player_keys.h\"                  keeps"
+  "tests/app/player_bot_way.cpp  \"lib/demo_road.h\"                keeps"
+  "tests/app/player_bot_std.cpp  <vector>                          keeps"
+  "tests/app/player_view.cpp     \"object/actor/go_actor.h\"        keeps"
 )
 
 # Casts named by number: file | line | verdict.
@@ -98,7 +108,7 @@ set +e
 output=$("$check" "$tree")
 status=$?
 set -e
-reported=$(grep -oE '^(src|tools)/[^:]+' <<<"$output" | sort -u)
+reported=$(grep -oE '^(src|tools|tests)/[^:]+' <<<"$output" | sort -u)
 wanted=$(printf '%s\n' "${expected[@]}" | sort -u)
 if [ "$status" -eq 0 ] || [ "$reported" != "$wanted" ]; then
   echo "exit status $status; reported:"

@@ -1,0 +1,169 @@
+#include "player_bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr float k_pi = std::numbers::pi_v<float>;
+// A leap's swing comes on its way up.
+constexpr int k_leap_swing_ticks = 10;
+// Steps aside half across, half away from the foe.
+constexpr float k_evade_turn = 0.75f * k_pi;
+// How much a foe's height counts against its distance in choosing the nearest.
+constexpr float k_height_weight = 0.5f;
+// Walking at a foe, a hero that has come no nearer than this in so many ticks stands against its
+// body: it swings from there.
+constexpr float k_stuck_distance = 0.2f;
+constexpr int k_stuck_ticks = 20;
+// With no foe seen yet it looks about: back toward the camera first, which widens the view, then
+// round the other ways, so long each.
+constexpr PlayerKey k_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::up, PlayerKey::left};
+constexpr int k_search_ticks = 45;
+
+float flat_distance(const SeenPoint& a, const SeenPoint& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+float heading_to(const SeenPoint& from, const SeenPoint& to)
+{
+    return std::atan2(to.z - from.z, to.x - from.x);
+}
+
+// The arrows that walk the hero along the heading (radians, x toward z): they steer by the screen,
+// and two held together walk between their ways.
+std::vector<PlayerKey> arrows_toward(float heading, float camera_heading)
+{
+    struct Way {
+        std::vector<PlayerKey> keys;
+        float screen;
+    };
+    using enum PlayerKey;
+    static const Way ways[] = {
+        {{right}, 0.0f}, {{up, right}, k_pi / 4},       {{up}, k_pi / 2},    {{up, left}, 3 * k_pi / 4},
+        {{left}, k_pi},  {{down, left}, -3 * k_pi / 4}, {{down}, -k_pi / 2}, {{down, right}, -k_pi / 4}};
+    const auto off = [&](const Way& way) {
+        return std::fabs(std::remainder(way.screen - camera_heading - heading, 2 * k_pi));
+    };
+    return std::min_element(std::begin(ways), std::end(ways),
+                            [&](const Way& a, const Way& b) { return off(a) < off(b); })
+        ->keys;
+}
+
+bool standing(const SeenFigure& figure)
+{
+    return figure.motion != SeenMotion::felled && (figure.colour >> 24) != 0;
+}
+
+// The foe to go for: the nearest figure standing, a boss's body only when none of its parts nor
+// any other foe shows.
+std::optional<SeenFigure> nearest_foe(const SeenFrame& frame, const SeenFigure& hero)
+{
+    const auto body = [](const SeenFigure& figure) { return figure.model && !figure.part; };
+    const bool others = std::any_of(frame.figures.begin(), frame.figures.end(),
+                                    [&](const SeenFigure& f) { return standing(f) && !body(f); });
+    std::optional<SeenFigure> nearest;
+    float best = std::numeric_limits<float>::max();
+    for (const SeenFigure& figure : frame.figures) {
+        if (!standing(figure) || (others && body(figure))) continue;
+        const float d = flat_distance(hero.place, figure.place) +
+                        std::fabs(figure.place.y - hero.place.y) * k_height_weight;
+        if (d < best) {
+            best = d;
+            nearest = figure;
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
+PlayerBot::PlayerBot(PlayerBotRules rules) : m_rules(rules) {}
+
+void PlayerBot::play()
+{
+    m_view.look();
+    ++m_tick;
+    const SeenFrame& frame = m_view.seen();
+    m_target.reset();
+    if (!frame.hero) {
+        m_keys.press({});
+        return;
+    }
+    watch_hp(frame);
+    m_keys.press(keys_at(frame, *frame.hero));
+}
+
+void PlayerBot::watch_hp(const SeenFrame& frame)
+{
+    if (!frame.hero_hp.shown) return;
+    const float hp = frame.hero_hp.fill;
+    if (m_last_hp && hp < *m_last_hp && m_evading == 0) {
+        m_evading = m_rules.evade_ticks;
+        m_side = -m_side;
+    }
+    m_last_hp = hp;
+}
+
+std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
+{
+    m_target = nearest_foe(frame, hero);
+    if (m_target) m_last_seen = m_target->place;
+    if (!m_last_seen)
+        return {k_search[static_cast<std::size_t>(m_tick / k_search_ticks) % std::size(k_search)]};
+    const SeenPoint foe = *m_last_seen;
+    if (m_evading > 0) {
+        std::vector<PlayerKey> keys = arrows_toward(
+            heading_to(hero.place, foe) + static_cast<float>(m_side) * k_evade_turn, frame.camera_heading);
+        if (m_evading == m_rules.evade_ticks) keys.push_back(PlayerKey::leap);
+        --m_evading;
+        return keys;
+    }
+    if (!m_target && flat_distance(hero.place, foe) <= m_rules.reach) {
+        m_last_seen.reset(); // nothing where it was seen last
+        return {};
+    }
+    return fight(hero, foe, frame.camera_heading);
+}
+
+std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading)
+{
+    const float heading = heading_to(hero.place, foe);
+    if (m_leap_swing < 0 && flat_distance(hero.place, foe) > m_rules.reach && !stuck(hero))
+        return arrows_toward(heading, camera_heading);
+    if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
+        const bool high = foe.y - hero.place.y > m_rules.high;
+        return swing_keys(heading, camera_heading, high);
+    }
+    return {};
+}
+
+bool PlayerBot::stuck(const SeenFigure& hero)
+{
+    if (!m_stuck_from || flat_distance(*m_stuck_from, hero.place) > k_stuck_distance) {
+        m_stuck_from = hero.place;
+        m_stuck_since = m_tick;
+    }
+    return m_tick - m_stuck_since >= k_stuck_ticks;
+}
+
+std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading, bool high)
+{
+    std::vector<PlayerKey> keys = arrows_toward(heading, camera_heading);
+    keys.push_back(PlayerKey::swing);
+    if (m_leap_swing >= 0) {
+        if (m_tick < m_leap_swing) return {};
+        m_leap_swing = -1;
+        return keys;
+    }
+    m_next_swing = m_tick + m_rules.swing_ticks;
+    ++m_swings;
+    if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0)) {
+        m_leap_swing = m_tick + k_leap_swing_ticks;
+        return {PlayerKey::leap};
+    }
+    return keys;
+}

@@ -1,0 +1,60 @@
+// A bot that plays as a player does: it sees only the screen of PlayerView, twelve ticks late,
+// and moves only its hands on the keys of PlayerKeys. Its loop: the nearest foe on the screen,
+// faced with the camera-relative arrows, closed in on, struck with swings about 0.3 s apart and a
+// leap now and then; a foe high up leapt at; hit (the HUD's HP fell), it steps aside. What it saw
+// it remembers: walking at a foe and coming no nearer, it stands against the foe's body and swings;
+// with no foe on the screen it goes where it saw one last, or, having seen none, it
+// walks about until one shows.
+#pragma once
+
+#include "player_keys.h"
+#include "player_view.h"
+
+#include <optional>
+
+struct PlayerBotRules {
+    // How near a foe's feet it swings from.
+    float reach = 1.3f;
+    // A foe whose feet stand this far over the hero's is out of a blade's reach from the floor: the
+    // bot leaps and swings under it.
+    float high = 2.2f;
+    // Ticks between two swings, and every how many swings it leaps first (0: never).
+    int swing_ticks = 18;
+    int leap_every = 4;
+    // Hit, it steps aside for this many ticks, leaping as it starts.
+    int evade_ticks = 18;
+};
+
+class PlayerBot {
+public:
+    explicit PlayerBot(PlayerBotRules rules = {});
+
+    // Looks at the frame just run and presses the keys for the next; once a tick, after the frame.
+    void play();
+    // The foe it went for in the last play, as it saw it; none when it saw none.
+    const std::optional<SeenFigure>& target() const { return m_target; }
+    const PlayerKeys& keys() const { return m_keys; }
+
+private:
+    std::vector<PlayerKey> keys_at(const SeenFrame& frame, const SeenFigure& hero);
+    std::vector<PlayerKey> fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading);
+    std::vector<PlayerKey> swing_keys(float heading, float camera_heading, bool high);
+    void watch_hp(const SeenFrame& frame);
+    // The hero has stood where it stands for a while, walking or not.
+    bool stuck(const SeenFigure& hero);
+
+    PlayerBotRules m_rules;
+    PlayerView m_view;
+    PlayerKeys m_keys;
+    std::optional<SeenFigure> m_target;
+    std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
+    std::optional<float> m_last_hp;        // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_stuck_from; // where the hero stood since m_stuck_since
+    int m_stuck_since = 0;
+    int m_tick = 0;
+    int m_next_swing = 0;
+    int m_swings = 0;
+    int m_leap_swing = -1; // the tick of the swing that follows a leap; -1: none due
+    int m_evading = 0;     // ticks of stepping aside still to go
+    int m_side = 1;        // which side it steps to, turn about
+};
