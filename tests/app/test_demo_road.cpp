@@ -43,10 +43,10 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The flyers of the Windy, Nest and Powder Halls drift a little above a blade, or climb out of its
-// reach from the floor (the nester, the diver) or from a shell (the divers, slowly): the bot leaps
-// and swings at them within a jump's reach, as a player does, rather than standing under them
-// casting.
+// The flyers of the Windy, Nest and Powder Halls drift a little above a blade or keep out of its
+// reach a while (the Nest Hall's keeper and dropper): the bot leaps and swings at them within a
+// jump's reach, as a player does, rather than standing under them casting. The divers ask for
+// nothing of their own: they fly low.
 const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
@@ -162,6 +162,26 @@ TEST_F(DemoRoadWalks, AHallIsWonRoundTheFoesNoBlowReaches)
     ASSERT_TRUE(run_unharmed_until([] { return won(DEMO_TURRET_HALL_SCENE); }, 120));
     EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], demo_road_stage(DEMO_TURRET_HALL_SCENE)->standing);
     EXPECT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the turret stands on";
+}
+
+// On Normal the diver never dives, and it does not climb out of a blade's reach either: for half a
+// minute after the Nest Hall is entered its body stays within the plain bot's reach of the floor.
+TEST_F(DemoRoadWalks, TheNestHallsDiverStaysWithinABladesReach)
+{
+    const float k_blade_reach = DemoRoadBotRules{}.high;
+    constexpr int k_half_a_minute = 30 * DEMO_ROAD_FRAMES_PER_SECOND;
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_NEST_HALL_SCENE));
+    GoActor* diver = nullptr;
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if (actor->cast == demo_cast_of(33)) diver = actor;
+    ASSERT_NE(diver, nullptr);
+    const float floor = diver->placement_ground;
+    float highest = 0.0f;
+    for (int frame = 0; frame < k_half_a_minute; ++frame) {
+        run_unharmed();
+        highest = std::max(highest, actor_position(*diver).y + diver->hit_shape_height - floor);
+    }
+    EXPECT_LE(highest, k_blade_reach);
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.
