@@ -9,6 +9,7 @@
 #include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lib/demo_enemies.h"
+#include "lib/demo_road.h"
 #include "lib/demo_time_attack.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_pools.h"
@@ -24,6 +25,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,9 @@ const StageRun k_runs[] = {
     {.row = 7, .seconds = 50},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
-    {.row = 10, .seconds = 45},
+    {.row = 10,
+     .seconds = 105,
+     .rules = {.foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10}},
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20, .rules = {.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}},
@@ -196,6 +200,22 @@ TEST_F(DemoRoadStages, RetryAfterATimeAttackDefeatRestartsTheStage)
     EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the fight is on again";
     EXPECT_FALSE(demo_road_live_foes().empty());
     EXPECT_LE(g_timeattack_stage_ticks, 30) << "the stage's clock starts again";
+}
+
+// The nine stages that fight a mid-boss of the halls each fight a different one, the guarded sentinel
+// among them: the mid-boss is the one the hall whose fight the stage copies first meets.
+TEST(DemoRoadStageTable, EachMidBossStageFightsADifferentMidBoss)
+{
+    std::set<int> mid_bosses;
+    for (const DemoTimeAttackStage& stage : demo_time_attack_stages()) {
+        if (stage.hall == 0) continue;
+        const DemoRoadStage* hall = demo_road_stage(stage.hall);
+        ASSERT_NE(hall, nullptr) << stage.boss;
+        ASSERT_FALSE(hall->foes.empty()) << stage.boss << ": its hall meets no mid-boss first";
+        mid_bosses.insert(hall->foes.front().kind);
+    }
+    EXPECT_EQ(mid_bosses.size(), 9u);
+    EXPECT_TRUE(mid_bosses.contains(84)) << "the guarded sentinel";
 }
 
 std::string test_name(const DemoTimeAttackStage& stage)
