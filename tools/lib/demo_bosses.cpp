@@ -321,11 +321,15 @@ std::string boss1_fight()
     return arena_fight(DEMO_BOSS1_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
 }
 
-// Tormol's fight: set down over its bridge, it flies its scripted think before it fights. Won in
-// the story, the statue is set where it fell, with its flash, and sinks to the ground.
+// Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
+// held on the bridge's view meanwhile. Won in the story, the statue is set where it fell, with its
+// flash, and sinks to the ground.
 std::string boss2_fight()
 {
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
+    constexpr int k_camera_blend_ticks = 60;
+    const std::string fight = "call FUNCID_CAMERA_FORCE_REGION " + std::to_string(DEMO_BOSS2_BRIDGE_REGION) +
+                              " " + std::to_string(k_camera_blend_ticks) + "\n" +
+                              boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
                               wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
     const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
     return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
@@ -505,6 +509,18 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
     return files;
 }
 
+// A region a boss or its fight forces: a unit box of its own far below the floor, which no one enters.
+MapCameraDesc forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = target;
+    camera.eye = eye;
+    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
+    camera.corner1 = {-1.0f, -1.0f, -1.0f};
+    camera.corner2 = {1.0f, 1.0f, 1.0f};
+    return camera;
+}
+
 MapSet demo_bridge_arena()
 {
     const DemoRoomStyle style = boss2_arena_style();
@@ -521,7 +537,9 @@ MapSet demo_bridge_arena()
     camera.centre = k_bridge_centre;
     camera.corner1 = {-k_ground_half_x, -4.0f, -k_ground_half_z};
     camera.corner2 = {k_ground_half_x, 20.0f, k_ground_half_z};
-    map.cameras = std::vector<MapCameraDesc>{camera};
+    map.cameras = std::vector<MapCameraDesc>{
+        camera, forced_camera(DEMO_BOSS2_BRIDGE_REGION, {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_TARGET},
+                              {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_EYE})};
     map.exits = std::vector<MapExitDesc>{};
     map.cast = std::vector<MapCastDesc>{
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
@@ -822,18 +840,6 @@ MapVec boss7_floor_centre()
     return {DEMO_BOSS7_FLOOR_X[0] + walled.half_x, 0.0f, DEMO_BOSS7_FLOOR_Z[0] + walled.half_z};
 }
 
-// A region the boss forces: a unit box of its own far below the floor, which no one enters.
-MapCameraDesc boss7_forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
-{
-    MapCameraDesc camera = demo_room_camera();
-    camera.target = target;
-    camera.eye = eye;
-    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
-    camera.corner1 = {-1.0f, -1.0f, -1.0f};
-    camera.corner2 = {1.0f, 1.0f, 1.0f};
-    return camera;
-}
-
 MapCameraPoint boss7_fixed(const MapVec& at)
 {
     return {.mode = 0, .fixed_point = at};
@@ -859,21 +865,18 @@ std::vector<MapCameraDesc> boss7_arena_cameras()
     follow.corner1 = {-walled.half_x, -4.0f, -walled.half_z};
     follow.corner2 = {walled.half_x, 20.0f, walled.half_z};
     std::vector<MapCameraDesc> cameras = {
-        boss7_forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
+        forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
         follow,
-        boss7_forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
-        boss7_forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
-        boss7_forced_camera(6, hero, follow.eye),
-        boss7_forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}),
-                            boss7_fixed({0.0f, 1.5f, -6.0f})),
-        boss7_forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
-        boss7_forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
-        boss7_forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
-                            boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
+        forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
+        forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
+        forced_camera(6, hero, follow.eye),
+        forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}), boss7_fixed({0.0f, 1.5f, -6.0f})),
+        forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
+        forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
+        forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
+                      boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
     cameras[7].view_angle = 1.2f;
     return cameras;
 }
