@@ -1,7 +1,8 @@
 // The demo's road played as a player plays it: each stage from a save slot that holds the hero the
-// road brings there, won by the bot within the stage's time without the test touching the hero's
-// HP; a new game walked from the title to the first hall and through it; and the doors the road
-// seals until their stage is won.
+// road brings there, a mid-boss's arena saying its cue as the fight opens, won by the bot within the
+// stage's time without the test touching the hero's HP; a new game walked from the title to the
+// first hall and through it; the doors the road seals until their stage is won; and the Nest Hall's
+// diver within a blade's reach.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
@@ -100,6 +101,7 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
     EXPECT_EQ(g_play_state.equip_levels[stage.hero.sword], stage.hero.sword_level)
         << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
+    expect_the_cue(stage);
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }
 

@@ -1,7 +1,8 @@
-// The bosses on the road: each boss's stage played from a slot as a player's slot holds it and won
-// by the bot; each arena entered through its gate of the boss hall as a player enters it, its boss
-// drawn in its own colours and the hero's first blow at it lowering its gauge, and Tormol's open
-// arena showing its ground, abutments and bridge in front of its sky.
+// The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
+// said as the fight opens, and won by the bot; each arena entered through its gate of the boss hall
+// as a player enters it, its boss drawn in its own colours and the hero's first blow at it lowering
+// its gauge, Tormol kept on the screen as it passes low over its bridge, and Tormol's open arena
+// showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -70,6 +71,7 @@ TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
+    expect_the_cue(stage);
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }
 

@@ -1,7 +1,8 @@
 // The time attack played as a player plays it: each of the fifteen stages chosen from the title's
-// arena list on Normal, fought by the road's bot on the hero its arena sets up, and won within the
-// stage's time without the test touching the hero's HP; the boss rush going on from stage to stage,
-// each arena setting up its own hero; and Retry after a defeat restarting the stage.
+// arena list on Normal, its cue said in the message window as its fight opens, fought by the road's
+// bot on the hero its arena sets up, and won within the stage's time without the test touching the
+// hero's HP; the nine mid-boss stages each a different mid-boss; the boss rush going on from stage
+// to stage, each arena setting up its own hero; and Retry after a defeat restarting the stage.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr int k_frames_per_second = 60;
 constexpr int k_normal = 0;
 constexpr int k_boss_rush_row = 0;
+// How long after the arena is entered its cue stands in the message window at the latest.
+constexpr int k_cue_frames = 300;
 
 // A stage's run: the bot's time to win it, and the rules it adds to the plain bot there.
 struct StageRun {
@@ -154,6 +157,7 @@ protected:
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
+        EXPECT_TRUE(message_window_shows(stage.cue, k_cue_frames)) << stage.boss << " says its cue";
         const int frames = bot_wins(run);
         EXPECT_GE(frames, 0) << stage.boss << ": " << (g_game_over ? "the hero fell" : "the time ran out")
                              << ", the foe fought: " << stage.foe;

@@ -297,16 +297,16 @@ std::string set_battle(int value)
 }
 
 // A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
-// else the fight's steps run, and once the boss's defeat has written its story flag the steps
-// after the win and the road back to the hall. A time attack always fights, and the boss's defeat
-// ends its stage.
+// else the cue is said and the fight's steps run, and once the boss's defeat has written its story flag the
+// steps after the win and the road back to the hall. A time attack always fights, and the boss's defeat ends
+// its stage.
 std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
 {
     const std::string story = "flag:" + std::to_string(story_flag);
     const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
-    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + fight + in_story +
-           "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " + story +
-           " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
+    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
+           fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
+           story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
            "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + after_win + "back: " + back_to_hall() +
            "end: SCRIPT_OP_YIELD\n";
 }
@@ -411,7 +411,8 @@ std::string last_arena_fight()
 {
     const std::string won = "flag:" + std::to_string(DEMO_BOSS7_STORY_FLAG);
     return "call FUNCID_WAIT_FADE\ncall FUNCID_FLAG_EQINT " + won + " 1\nSCRIPT_OP_JNE @shade\n" +
-           boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() + "shade: " + boss8_scene();
+           DEMO_ROAD_CUE_START + boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() +
+           "shade: " + boss8_scene();
 }
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
@@ -898,15 +899,18 @@ MapSet demo_boss7_arena(bool last)
 }
 
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
-// the fight.
-DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
+// the fight, which starts the script that says its cue (none for the hall).
+DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title,
+                         const char* cue = nullptr)
 {
-    return {id,
-            {.path = style.scene_path,
-             .music = DEMO_ROOM_MUSIC,
-             .start_script = demo_room_start_script(style, id, fight),
-             .title = title},
-            fight};
+    DemoBossScene scene{id,
+                        {.path = style.scene_path,
+                         .music = DEMO_ROOM_MUSIC,
+                         .start_script = demo_room_start_script(style, id, fight),
+                         .title = title},
+                        fight};
+    if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
+    return scene;
 }
 
 // The hall, its sealed gates' seals lifted, or their scripts started, by its start script.
@@ -930,16 +934,22 @@ std::optional<MapVec> demo_boss_arena_arrival(int scene)
 
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {hall_scene(),
-            boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
-            boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
-            boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
-            boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
-            boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel"),
-            boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel"),
-            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade"),
-            boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
-                       arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane")};
+    return {
+        hall_scene(),
+        boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne", DEMO_CUE_STATUE),
+        boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo",
+                   DEMO_CUE_COLOSSUS),
+        boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol", DEMO_CUE_BRIDGE),
+        boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy", DEMO_CUE_BEAST),
+        boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade",
+                   DEMO_CUE_GIANT),
+        boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
+                   arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane",
+                   DEMO_CUE_GIANT)};
 }
 
 std::vector<ArchiveSource> demo_boss_files()
