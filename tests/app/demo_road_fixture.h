@@ -32,6 +32,8 @@ inline constexpr int DEMO_ROAD_FRAMES_PER_SECOND = 60;
 
 // How near a person the hero stops to talk to it.
 inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
+// How long after its fight opens an arena's cue stands in the message window at the latest.
+inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
 
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
@@ -148,6 +150,14 @@ protected:
             run_frame(k_tick);
         }
         ASSERT_NE(g_play_state.game_flags[hall->fight->flag], 0) << "the herald offered the fight";
+    }
+
+    // A boss's or a mid-boss's fight opened, its arena says the stage's cue in the message window.
+    void expect_the_cue(const DemoRoadStage& stage)
+    {
+        if (stage.cue)
+            EXPECT_TRUE(message_window_shows(stage.cue, DEMO_ROAD_CUE_FRAMES))
+                << stage.name << " says its cue";
     }
 
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends

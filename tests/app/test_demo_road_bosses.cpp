@@ -1,7 +1,8 @@
-// The bosses on the road: each boss's stage played from a slot as a player's slot holds it and won
-// by the bot; each arena entered through its gate of the boss hall as a player enters it, its boss
-// drawn in its own colours and the hero's first blow at it lowering its gauge, and Tormol's open
-// arena showing its ground, abutments and bridge in front of its sky.
+// The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
+// said as the fight opens, and won by the bot; each arena entered through its gate of the boss hall
+// as a player enters it, its boss drawn in its own colours and the hero's first blow at it lowering
+// its gauge, Tormol kept on the screen as it passes low over its bridge, and Tormol's open arena
+// showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -76,6 +77,7 @@ TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
+    expect_the_cue(stage);
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }
 
@@ -102,8 +104,9 @@ constexpr int k_least_chroma = 6;                      // a plain white or grey 
 constexpr float k_sword_stand = 1.3f;                  // south of what the blow is aimed at
 constexpr float k_core_sword_line = 11.3f;             // the giant holds the hero south of this line
 constexpr int k_sky_seen_pixels = 12;                  // of the patch's 225: the hero's own motion at most
-constexpr float k_tormol_chest_over_the_bridge = 2.0f; // its legs hang 1-3 under its chest
-constexpr int k_blow_frames = 11;                      // a swing's, from the press
+// Its chest this high at most as it passes low: its legs, 1-3 under it, within a blade's reach.
+constexpr float k_tormol_low_pass = DEMO_BOSS2_ABUTMENT_TOP + 3.0f;
+constexpr int k_tormol_frames = 3600; // for the bot's first blow at its legs
 constexpr int k_walk_frames = 60;
 constexpr float k_least_walk = 2.0f;         // in a second of walking
 constexpr float k_bridge_half_band = 1.325f; // the hero's z in Tormol's fight
@@ -349,23 +352,27 @@ TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
     expect_first_blow_lowers_the_gauge(*boss, creature + D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
 }
 
-// The winged giant flies low over its bridge: held there for the blow's frames, its legs hang level
-// with the hero on the bridge's band, and the first swing at them lowers its gauge.
-TEST_F(DemoRoad, TheFirstBlowAtTormolsLegsLowersItsGauge)
+// The winged giant's cue: the camera holds the bridge while the battle lasts, so that whenever the
+// giant passes low over the bridge it is on the screen, and the road's bot, by the keys alone from
+// the bridge, strikes its legs as it passes and lowers its gauge.
+TEST_F(DemoRoad, TormolsLowPassesStayInViewAndTheBlowsAtItsLegsLowerItsGauge)
 {
     GoBoss* boss = fighting_boss(k_tormol);
     ASSERT_NE(boss, nullptr);
-    const D3DXVECTOR3 stand(52.0f, DEMO_BOSS2_ABUTMENT_TOP + 0.5f, -0.3f);
-    const D3DXVECTOR3 low_pass = stand + D3DXVECTOR3(0.0f, k_tormol_chest_over_the_bridge, k_sword_stand);
-    actor_set_position(stand, hero(), k_north);
-    run_unharmed();
     const float whole = boss->status.hp;
-    dinput_seam_queue_keys({DIK_Z});
-    for (int frame = 0; frame < k_blow_frames; ++frame) {
-        matrix_set_position(boss->world, low_pass);
+    DemoRoadBot bot;
+    int low_passes = 0;
+    for (int frame = 0; frame < k_tormol_frames && boss->status.hp >= whole; ++frame) {
+        bot.play();
         run_unharmed();
-        dinput_seam_queue_keys({});
+        const D3DXVECTOR3 chest = matrix_position(boss->world);
+        if (chest.y > k_tormol_low_pass || std::fabs(chest.z) > k_bridge_half_band + k_sword_stand) continue;
+        ++low_passes;
+        ASSERT_TRUE(on_window(body_centre(*boss)))
+            << "off the screen low over the bridge at " << chest.x << ", " << chest.y << ", " << chest.z;
     }
+    EXPECT_GT(low_passes, 0) << "it passed low over the bridge";
+    run_unharmed(); // its think shows the loss on its next tick
     expect_the_gauge_lowered(*boss, whole);
 }
 

@@ -1,8 +1,9 @@
 // The time attack played as a player plays it: each of the fifteen stages chosen from the title's
-// arena list on Normal, fought by the player's bot (which sees the screen twelve ticks late) on the
-// hero its arena sets up, and won within the stage's time without the test touching the hero's HP;
-// the boss rush going on from stage to stage, each arena setting up its own hero; and Retry after a
-// defeat restarting the stage.
+// arena list on Normal, its cue said in the message window as its fight opens, fought by the
+// player's bot (which sees the screen twelve ticks late) on the hero its arena sets up, and won within
+// the stage's time without the test touching the hero's HP; the nine mid-boss stages each a different
+// mid-boss; the boss rush going on from stage to stage, each arena setting up its own hero; and Retry
+// after a defeat restarting the stage.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
@@ -10,6 +11,7 @@
 #include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lib/demo_enemies.h"
+#include "lib/demo_road.h"
 #include "lib/demo_time_attack.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_pools.h"
@@ -27,6 +29,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,8 @@ namespace {
 constexpr int k_frames_per_second = 60;
 constexpr int k_normal = 0;
 constexpr int k_boss_rush_row = 0;
+// How long after the arena is entered its cue stands in the message window at the latest.
+constexpr int k_cue_frames = 300;
 
 // A stage's run: the time to win it, and the bot that plays it.
 struct StageRun {
@@ -58,7 +63,13 @@ const StageRun k_runs[] = {
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
-    {.row = 10, .seconds = 45},
+    // Waits for its cue: the sentinel takes no harm while its escorts stand, and nothing on the
+    // screen tells the bot to fell them first.
+    {.row = 10,
+     .seconds = 105,
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_cast_last(demo_cast_of(84)),
+                                           .cast_up = true,
+                                           .evade_frames = 10}}},
     // Waits for its cue: the mirror sorcerer looks as its images, and the player's bot, striking
     // whichever stands nearest, wins within the time only on some runs.
     {.row = 11, .seconds = 55, .rules = {.old_bot = DemoRoadBotRules{}}},
@@ -164,6 +175,7 @@ protected:
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
+        EXPECT_TRUE(message_window_shows(stage.cue, k_cue_frames)) << stage.boss << " says its cue";
         const int frames = bot_wins(run);
         EXPECT_GE(frames, 0) << stage.boss << ": " << (g_game_over ? "the hero fell" : "the time ran out")
                              << ", the foe fought: " << stage.foe;
@@ -243,6 +255,22 @@ TEST_F(DemoRoadStages, ABotSeesTheSwingTwelveTicksAfterItBegins)
     ASSERT_GE(began, 0) << "the swing began";
     ASSERT_GE(leapt, 0) << "the bot saw it";
     EXPECT_GE(leapt - began, PLAYER_VIEW_DELAY);
+}
+
+// The nine stages that fight a mid-boss of the halls each fight a different one, the guarded sentinel
+// among them: the mid-boss is the one the hall whose fight the stage copies first meets.
+TEST(DemoRoadStageTable, EachMidBossStageFightsADifferentMidBoss)
+{
+    std::set<int> mid_bosses;
+    for (const DemoTimeAttackStage& stage : demo_time_attack_stages()) {
+        if (stage.hall == 0) continue;
+        const DemoRoadStage* hall = demo_road_stage(stage.hall);
+        ASSERT_NE(hall, nullptr) << stage.boss;
+        ASSERT_FALSE(hall->foes.empty()) << stage.boss << ": its hall meets no mid-boss first";
+        mid_bosses.insert(hall->foes.front().kind);
+    }
+    EXPECT_EQ(mid_bosses.size(), 9u);
+    EXPECT_TRUE(mid_bosses.contains(84)) << "the guarded sentinel";
 }
 
 std::string test_name(const DemoTimeAttackStage& stage)

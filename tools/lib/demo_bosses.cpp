@@ -297,16 +297,16 @@ std::string set_battle(int value)
 }
 
 // A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
-// else the fight's steps run, and once the boss's defeat has written its story flag the steps
-// after the win and the road back to the hall. A time attack always fights, and the boss's defeat
-// ends its stage.
+// else the cue is said and the fight's steps run, and once the boss's defeat has written its story flag the
+// steps after the win and the road back to the hall. A time attack always fights, and the boss's defeat ends
+// its stage.
 std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
 {
     const std::string story = "flag:" + std::to_string(story_flag);
     const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
-    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + fight + in_story +
-           "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " + story +
-           " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
+    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
+           fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
+           story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
            "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + after_win + "back: " + back_to_hall() +
            "end: SCRIPT_OP_YIELD\n";
 }
@@ -321,11 +321,15 @@ std::string boss1_fight()
     return arena_fight(DEMO_BOSS1_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
 }
 
-// Tormol's fight: set down over its bridge, it flies its scripted think before it fights. Won in
-// the story, the statue is set where it fell, with its flash, and sinks to the ground.
+// Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
+// held on the bridge's view meanwhile. Won in the story, the statue is set where it fell, with its
+// flash, and sinks to the ground.
 std::string boss2_fight()
 {
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
+    constexpr int k_camera_blend_ticks = 60;
+    const std::string fight = "call FUNCID_CAMERA_FORCE_REGION " + std::to_string(DEMO_BOSS2_BRIDGE_REGION) +
+                              " " + std::to_string(k_camera_blend_ticks) + "\n" +
+                              boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
                               wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
     const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
     return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
@@ -407,7 +411,8 @@ std::string last_arena_fight()
 {
     const std::string won = "flag:" + std::to_string(DEMO_BOSS7_STORY_FLAG);
     return "call FUNCID_WAIT_FADE\ncall FUNCID_FLAG_EQINT " + won + " 1\nSCRIPT_OP_JNE @shade\n" +
-           boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() + "shade: " + boss8_scene();
+           DEMO_ROAD_CUE_START + boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() +
+           "shade: " + boss8_scene();
 }
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
@@ -507,6 +512,18 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
     return files;
 }
 
+// A region a boss or its fight forces: a unit box of its own far below the floor, which no one enters.
+MapCameraDesc forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = target;
+    camera.eye = eye;
+    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
+    camera.corner1 = {-1.0f, -1.0f, -1.0f};
+    camera.corner2 = {1.0f, 1.0f, 1.0f};
+    return camera;
+}
+
 MapSet demo_bridge_arena()
 {
     const DemoRoomStyle style = boss2_arena_style();
@@ -523,7 +540,9 @@ MapSet demo_bridge_arena()
     camera.centre = k_bridge_centre;
     camera.corner1 = {-k_ground_half_x, -4.0f, -k_ground_half_z};
     camera.corner2 = {k_ground_half_x, 20.0f, k_ground_half_z};
-    map.cameras = std::vector<MapCameraDesc>{camera};
+    map.cameras = std::vector<MapCameraDesc>{
+        camera, forced_camera(DEMO_BOSS2_BRIDGE_REGION, {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_TARGET},
+                              {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_EYE})};
     map.exits = std::vector<MapExitDesc>{};
     map.cast = std::vector<MapCastDesc>{
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
@@ -827,18 +846,6 @@ MapVec boss7_floor_centre()
     return {DEMO_BOSS7_FLOOR_X[0] + walled.half_x, 0.0f, DEMO_BOSS7_FLOOR_Z[0] + walled.half_z};
 }
 
-// A region the boss forces: a unit box of its own far below the floor, which no one enters.
-MapCameraDesc boss7_forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
-{
-    MapCameraDesc camera = demo_room_camera();
-    camera.target = target;
-    camera.eye = eye;
-    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
-    camera.corner1 = {-1.0f, -1.0f, -1.0f};
-    camera.corner2 = {1.0f, 1.0f, 1.0f};
-    return camera;
-}
-
 MapCameraPoint boss7_fixed(const MapVec& at)
 {
     return {.mode = 0, .fixed_point = at};
@@ -864,21 +871,18 @@ std::vector<MapCameraDesc> boss7_arena_cameras()
     follow.corner1 = {-walled.half_x, -4.0f, -walled.half_z};
     follow.corner2 = {walled.half_x, 20.0f, walled.half_z};
     std::vector<MapCameraDesc> cameras = {
-        boss7_forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
+        forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
         follow,
-        boss7_forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
-        boss7_forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
-        boss7_forced_camera(6, hero, follow.eye),
-        boss7_forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}),
-                            boss7_fixed({0.0f, 1.5f, -6.0f})),
-        boss7_forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
-        boss7_forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
-        boss7_forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
-                            boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
+        forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
+        forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
+        forced_camera(6, hero, follow.eye),
+        forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}), boss7_fixed({0.0f, 1.5f, -6.0f})),
+        forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
+        forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
+        forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
+                      boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
     cameras[7].view_angle = 1.2f;
     return cameras;
 }
@@ -900,15 +904,18 @@ MapSet demo_boss7_arena(bool last)
 }
 
 // A scene of the bosses at its id: the room of the style, its start script loading the room, then
-// the fight.
-DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
+// the fight, which starts the script that says its cue (none for the hall).
+DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title,
+                         const char* cue = nullptr)
 {
-    return {id,
-            {.path = style.scene_path,
-             .music = DEMO_ROOM_MUSIC,
-             .start_script = demo_room_start_script(style, id, fight),
-             .title = title},
-            fight};
+    DemoBossScene scene{id,
+                        {.path = style.scene_path,
+                         .music = DEMO_ROOM_MUSIC,
+                         .start_script = demo_room_start_script(style, id, fight),
+                         .title = title},
+                        fight};
+    if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
+    return scene;
 }
 
 // The hall, its sealed gates' seals lifted, or their scripts started, by its start script.
@@ -932,16 +939,22 @@ std::optional<MapVec> demo_boss_arena_arrival(int scene)
 
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {hall_scene(),
-            boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
-            boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
-            boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
-            boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
-            boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel"),
-            boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel"),
-            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade"),
-            boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
-                       arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane")};
+    return {
+        hall_scene(),
+        boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne", DEMO_CUE_STATUE),
+        boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo",
+                   DEMO_CUE_COLOSSUS),
+        boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol", DEMO_CUE_BRIDGE),
+        boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy", DEMO_CUE_BEAST),
+        boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade",
+                   DEMO_CUE_GIANT),
+        boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
+                   arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane",
+                   DEMO_CUE_GIANT)};
 }
 
 std::vector<ArchiveSource> demo_boss_files()

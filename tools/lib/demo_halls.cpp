@@ -709,13 +709,15 @@ std::string challenge_script(const DemoHallFight& fight)
            " 1\ndone: SCRIPT_OP_YIELD\n";
 }
 
-// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95).
-std::string watch_script(const DemoHallFight& fight)
+// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95),
+// and told its stage's cue as it opens.
+std::string watch_script(const DemoHallFight& fight, const char* cue)
 {
     const std::string flag = "flag:" + std::to_string(fight.flag);
     return "action 0\ncall FUNCID_WAIT_FLAG " + flag +
-           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" + fight.opening +
-           fight.ending + "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
+           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" +
+           (cue ? DEMO_ROAD_CUE_START : "") + fight.opening + fight.ending +
+           "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
 }
 
 std::optional<DemoRoadDoor> east_door(const DemoHall& hall)
@@ -781,8 +783,10 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
     for (const DemoHallScript& script : hall.scripts)
         scripts.push_back({script.name, script.text});
     if (hall.fight) {
+        const char* cue = demo_road_stage(hall.scene_id)->cue;
         scripts.push_back({"challenge", challenge_script(*hall.fight)});
-        scripts.push_back({"watch", watch_script(*hall.fight)});
+        scripts.push_back({"watch", watch_script(*hall.fight, cue)});
+        if (cue) scripts.push_back(demo_road_cue_script(cue));
     }
     const std::optional<DemoRoadDoor> door = east_door(hall);
     for (SceneSetScript& script :

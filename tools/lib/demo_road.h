@@ -45,7 +45,33 @@ struct DemoRoadStage {
     int won_flag = 0;
     // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
     int standing = 0;
+    // What wins a boss's or a mid-boss's fight, as its arena says it when the fight opens (none: a
+    // hall's plain fight).
+    const char* cue = nullptr;
 };
+
+// The cues of the fights whose way to win a player must be shown: each arena's line in the message
+// window as its fight opens, two short lines at most. The time attack's stages name the same cue
+// for the same fight.
+inline constexpr const char* DEMO_CUE_STATUE = "Strike low between her legs:\nnowhere else gives way.";
+inline constexpr const char* DEMO_CUE_BRIDGE =
+    "It swoops low over the bridge:\nstrike its legs as it passes.";
+inline constexpr const char* DEMO_CUE_COLOSSUS = "Strike its creature once it\nlands: they share one gauge.";
+inline constexpr const char* DEMO_CUE_BEAST = "Strike its head, and keep\nclear of its breath.";
+inline constexpr const char* DEMO_CUE_TITAN = "Break its legs with the Star\nBlade, then strike its core.";
+inline constexpr const char* DEMO_CUE_GIANT = "Strike the glowing core\nbelow its chest.";
+inline constexpr const char* DEMO_CUE_CHAMPION = "It keeps its distance: cast\nyour spell at it from afar.";
+inline constexpr const char* DEMO_CUE_TRIO = "Three fly as one: leap to\nstrike. The gauge shows all.";
+inline constexpr const char* DEMO_CUE_WARDEN = "Wait until its aura fades,\nthen strike it.";
+inline constexpr const char* DEMO_CUE_MIRROR = "Strike the mage as it pauses;\nits images take no blow.";
+inline constexpr const char* DEMO_CUE_BURROWER =
+    "Strike the segment before its\ntail; the rest turn a blade.";
+inline constexpr const char* DEMO_CUE_BRUTE = "Strike fast, and jump the\neruptions each stamp sends.";
+inline constexpr const char* DEMO_CUE_BASTION = "Its shield faces you: go round\nand strike it from behind.";
+inline constexpr const char* DEMO_CUE_DUELLIST = "Hurt, it vanishes and comes\nback: keep at it.";
+inline constexpr const char* DEMO_CUE_LANE = "It fights along its lane:\nstrike as it lands.";
+inline constexpr const char* DEMO_CUE_SENTINEL =
+    "Shielded while others stand:\nfell them, then the sentinel.";
 
 // The game flag that marks a stage won without a flag of its own: one per stage from
 // DEMO_ROAD_WON_FLAG, in the road's order.
@@ -84,3 +110,9 @@ std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
 // script of each, started, or its seal lifted at once when its stage is won.
 std::vector<SceneSetScript> demo_road_door_scripts(std::span<const DemoRoadDoor> doors);
 std::string demo_road_doors_start(std::span<const DemoRoadDoor> doors);
+
+// The script "cue" says the cue in the message window over the fight, which goes on meanwhile, until
+// the player dismisses it: the script's counted lock keeps the window from stopping the hero.
+SceneSetScript demo_road_cue_script(const char* cue);
+// The line of a fight's opening that starts it.
+inline constexpr const char* DEMO_ROAD_CUE_START = "call FUNCID_SCRIPT_START \"cue\"\n";
