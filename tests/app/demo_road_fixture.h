@@ -56,15 +56,6 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     return nullptr;
 }
 
-// Where the hero stands on arriving in the stage's scene: a hall's west doorway, a boss arena's
-// gate, a room's arrival.
-inline MapVec demo_road_arrival_of(const DemoRoadStage& stage)
-{
-    if (const DemoHall* hall = demo_road_hall_of(stage))
-        return demo_hall_point(*hall, DEMO_HALL_WEST_ARRIVAL);
-    return demo_boss_arena_arrival(stage.scene_id).value_or(DEMO_ARRIVAL);
-}
-
 // A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
 // and its first bracelet chosen, every stage before it won, standing where the stage is entered.
 inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
@@ -93,7 +84,7 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
         if (&before == &stage) break;
         state.game_flags[demo_road_won_flag(before.scene_id)] = 1;
     }
-    const MapVec at = demo_road_arrival_of(stage);
+    const MapVec at = demo_road_arrival(stage);
     std::copy(std::begin(at), std::end(at), std::begin(state.saved_position));
     state.saved_facing = 0.0f; // east, into the scene
     std::vector<std::uint8_t> patched(image.size());

@@ -115,7 +115,11 @@ constexpr std::int32_t k_titans_roar = 7;    // no blow breaks its legs meanwhil
 constexpr int k_weak_point_frames = 300;
 constexpr float k_shielded_def = 999.0f; // a shielded weak point's
 constexpr float k_faded_in = 0.99f;
-constexpr int k_shade_frames = 600; // for the scene to make the Shade and fade it in
+constexpr int k_shade_frames = 600;         // for the scene to make the Shade and fade it in
+constexpr float k_off_the_abutment = 36.0f; // 4 west of its west edge
+constexpr int k_walk_off_frames = 240;
+constexpr int k_jump_every = 30; // a standing jump, the key let go between
+constexpr int k_climb_frames = 900;
 
 // The boss's body centre, where its model is drawn.
 D3DXVECTOR3 body_centre(const GoBoss& boss)
@@ -475,6 +479,37 @@ TEST_F(DemoRoad, TormolsArenaShowsItsAbutmentAndGroundInFrontOfItsSky)
         EXPECT_LT(change_between(with_sky, without_sky).changed, k_sky_seen_pixels)
             << "the sky hides none of it";
     }
+}
+
+// A hero who walks off the west edge of the abutment in Tormol's fight, by the arrows, comes down
+// to the ground beside it and gets back up to the fight by the arrows and standing jumps alone: the
+// fight holds him to the bridge's band, where the camp menu cannot help.
+TEST_F(DemoRoad, AHeroWhoWalksOffTormolsAbutmentGetsBackUpByKeys)
+{
+    ASSERT_NE(fighting_boss(k_tormol), nullptr);
+    const BYTE west = key_toward(SCENE_ROAD_WEST);
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            dinput_seam_queue_keys({west});
+            return hero().world._41 < k_off_the_abutment && hero().on_ground;
+        },
+        k_walk_off_frames))
+        << "walked off the west edge; the hero at " << hero().world._41 << ", " << hero().world._42;
+    EXPECT_LT(hero().world._42, DEMO_BOSS2_ABUTMENT_TOP - 1.0f) << "down below the abutment";
+    int frame = 0;
+    const bool back = run_unharmed_until(
+        [&] {
+            const BYTE east = key_toward(SCENE_ROAD_EAST);
+            if (++frame % k_jump_every == 0)
+                dinput_seam_queue_keys({east, DIK_X});
+            else
+                dinput_seam_queue_keys({east});
+            return hero().world._42 > DEMO_BOSS2_ABUTMENT_TOP && hero().on_ground;
+        },
+        k_climb_frames);
+    dinput_seam_queue_keys({});
+    EXPECT_TRUE(back) << "back up on the abutment or the bridge; the hero at " << hero().world._41 << ", "
+                      << hero().world._42 << ", " << hero().world._43;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/vfs.h"
 #include "demo_files.h"
 #include "doubles/work_block_scope.h"
+#include "floor_reach.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
@@ -30,6 +31,7 @@
 #include "lib/demo_sprites.h"
 #include "lib/scene_set_writer.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/go_script.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
@@ -1560,6 +1562,36 @@ TEST_F(DemoScenes, TheDialogSkinKeepsItsRimInTheOuterCellsOfTheGrid)
     EXPECT_GE(skin.at(128, 64) >> 12, 8) << "the panel's alpha";
     EXPECT_EQ(skin.at(0, 0), 0) << "a clear corner";
     EXPECT_NE(skin.at(0, 64), skin.at(128, 64)) << "a rim or margin beside the panel";
+}
+
+// No floor of the road's scenes traps the hero: from the floor under each scene's arrival, every
+// floor the hero can walk, drop or jump to leads back to it by walks and standing jumps, with the
+// hero's own body and jump, inside the band a boss's fight holds the hero to. Tormol's bridge is
+// checked without its tiles: they flip and fall in the fight.
+TEST_F(DemoMaps, EveryFloorTheHeroCanReachLeadsBackToTheArrivalsFloor)
+{
+    const CastInfo& hero = scn_data_cast(DEMO_HERO_CAST);
+    const FloorReachRules free{.body = actor_body_of(hero), .jump_rise = actor_jump_rise(hero.jump_speed)};
+    FloorReachRules bridge = free;
+    bridge.z_band = std::pair{-BOSS2_HERO_BAND, BOSS2_HERO_BAND};
+    std::vector<std::pair<int, MapVec>> scenes;
+    for (const DemoRoadStage& stage : demo_road())
+        scenes.emplace_back(stage.scene_id, demo_road_arrival(stage));
+    scenes.emplace_back(DEMO_BOSS_HALL_SCENE, DEMO_ARRIVAL);
+    for (const int arena : {DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS7_ARENA_SCENE})
+        scenes.emplace_back(arena, *demo_boss_arena_arrival(arena));
+    for (const auto& [scene, arrival] : scenes) {
+        SCOPED_TRACE(scene);
+        clear_map();
+        ASSERT_NE(start_map(scene), nullptr);
+        FloorReach reach(scene == DEMO_BOSS2_ARENA_SCENE ? bridge : free);
+        const std::vector<FloorSpot> stuck = reach.dead_ends({arrival[0], arrival[1], arrival[2]});
+        if (stuck.empty()) continue;
+        ADD_FAILURE() << stuck.size() << " floor columns lead back to no floor of the arrival at ("
+                      << arrival[0] << ", " << arrival[1] << ", " << arrival[2] << "); the first at ("
+                      << stuck[0].x << ", " << stuck[0].y << ", " << stuck[0].z << "), the last at ("
+                      << stuck.back().x << ", " << stuck.back().y << ", " << stuck.back().z << ")";
+    }
 }
 
 } // namespace

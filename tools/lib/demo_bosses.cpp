@@ -477,12 +477,20 @@ BossModelDesc boss2_desc(bool low)
 // arena's sky and fog, one camera over the whole arena, and no way out but the fight's.
 constexpr const char* k_bridge_ground_model = "data\\map\\s_36\\s_3699\\ground.qmo";
 constexpr const char* k_abutment_model = "data\\map\\mapobj\\abutment_00\\abutment_00.qmo";
+// A hero who walks off an abutment's outer edge, or falls through the bridge where its tiles flip,
+// is held to the bridge's band for the fight: two steps up each abutment's outer face and the stone
+// deck under the tiles give him the way back by standing jumps.
+constexpr const char* k_high_step_model = "data\\map\\mapobj\\abutment_01\\abutment_01.qmo";
+constexpr const char* k_low_step_model = "data\\map\\mapobj\\abutment_02\\abutment_02.qmo";
+constexpr const char* k_deck_model = "data\\map\\mapobj\\abutment_03\\abutment_03.qmo";
 constexpr const char* k_tile_model = "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo";
 constexpr const char* k_edge_tile_model = "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo";
 constexpr MapVec k_bridge_centre{60.0f, 0.0f, 0.0f};
 constexpr float k_ground_half_x = 30.0f, k_ground_half_z = 40.0f;
 constexpr float k_abutment_half = 2.0f;
 constexpr float k_abutment_x[] = {42.0f, 78.0f};
+constexpr float k_step_half = 0.75f, k_step_rise = 1.0f;
+constexpr float k_deck_top = 2.5f; // a little under the tiles' rest
 // The bridge's stone, and its edge's darker one, dark enough on top that the HUD's texts read over it.
 constexpr std::uint32_t k_bridge_stone = 0xFF625C54, k_bridge_stone_top = 0xFF736F65;
 constexpr std::uint32_t k_edge_stone = 0xFF4A4642, k_edge_stone_top = 0xFF5A5650;
@@ -499,6 +507,12 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
                                    .top_cells = 20}};
     const DemoPropBox abutment[] = {
         {k_abutment_half, DEMO_BOSS2_ABUTMENT_TOP, k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox high_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - k_step_rise, k_abutment_half,
+                                      k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox low_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - 2.0f * k_step_rise,
+                                     k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
+    const float deck_half = (k_abutment_x[1] - k_abutment_x[0]) / 2.0f - k_abutment_half;
+    const DemoPropBox deck[] = {{deck_half, k_deck_top, k_abutment_half, k_edge_stone, k_edge_stone_top}};
     // A standing figure: a body on its legs and a head.
     const DemoPropBox statue[] = {{0.45f, 1.9f, 0.3f, 0xFF7C7C78, 0xFF8C8C88},
                                   {0.25f, 0.5f, 0.25f, 0xFF7C7C78, 0xFF9C9C98, 1.9f}};
@@ -506,6 +520,9 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
     for (const auto& [model, boxes] :
          {std::pair{k_bridge_ground_model, std::span<const DemoPropBox>(ground)},
           std::pair{k_abutment_model, std::span<const DemoPropBox>(abutment)},
+          std::pair{k_high_step_model, std::span<const DemoPropBox>(high_step)},
+          std::pair{k_low_step_model, std::span<const DemoPropBox>(low_step)},
+          std::pair{k_deck_model, std::span<const DemoPropBox>(deck)},
           std::pair{DEMO_BOSS2_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
         for (ArchiveSource& file : demo_room_prop_files(model, boxes))
             files.push_back(std::move(file));
@@ -530,8 +547,15 @@ MapSet demo_bridge_arena()
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
     map.objects = std::vector<MapObjectDesc>{demo_room_prop(k_bridge_ground_model, k_bridge_centre, "ground"),
                                              demo_room_sky_object(style)};
-    for (const float x : k_abutment_x)
+    for (const float x : k_abutment_x) {
         map.objects->push_back(demo_room_prop(k_abutment_model, {x, 0.0f, 0.0f}, "abutment"));
+        const float outward = x < k_bridge_centre[0] ? -1.0f : 1.0f;
+        const float high_step_x = x + outward * (k_abutment_half + k_step_half);
+        map.objects->push_back(demo_room_prop(k_high_step_model, {high_step_x, 0.0f, 0.0f}, "step"));
+        map.objects->push_back(demo_room_prop(
+            k_low_step_model, {high_step_x + outward * 2.0f * k_step_half, 0.0f, 0.0f}, "step"));
+    }
+    map.objects->push_back(demo_room_prop(k_deck_model, k_bridge_centre, "deck"));
     map.objects->push_back(
         demo_room_prop(DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE_POSITION, DEMO_BOSS2_STATUE));
     map.effects = std::vector<MapEffectDesc>{};

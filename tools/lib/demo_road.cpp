@@ -2,6 +2,7 @@
 
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
+#include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
 #include <algorithm>
@@ -235,7 +236,7 @@ std::string door_script(const DemoRoadDoor& door)
                   "near: call FUNCID_WAIT_ACTOR_IN_CYLINDER %d %.2f %.2f %.2f %.2f %.2f\n"
                   "call FUNCID_FLAG_EQINT %s 1\n"
                   "SCRIPT_OP_JNE @open\n"
-                  "call FUNCID_ACTOR_POPUP %d 0x00FFC080 \"Sealed until the %s is won.\"\n"
+                  "call FUNCID_ACTOR_POPUP %d 0x00FFC080 \"Sealed: win the %s\"\n"
                   "call FUNCID_WAIT_TICKS %d\n"
                   "SCRIPT_OP_JUMP @near\n"
                   "open:\n",
@@ -273,6 +274,13 @@ int demo_road_won_flag(int scene_id)
     if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
     return row->won_flag != 0 ? row->won_flag
                               : DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
+}
+
+MapVec demo_road_arrival(const DemoRoadStage& stage)
+{
+    for (const DemoHall& hall : demo_halls())
+        if (hall.scene_id == stage.scene_id) return demo_hall_point(hall, DEMO_HALL_WEST_ARRIVAL);
+    return demo_boss_arena_arrival(stage.scene_id).value_or(DEMO_ARRIVAL);
 }
 
 std::optional<std::int32_t> demo_road_foe_level(int kind)

@@ -82,6 +82,9 @@ std::span<const DemoRoadStage> demo_road();
 const DemoRoadStage* demo_road_stage(int scene_id);
 // The flag that marks the scene's stage won; std::out_of_range for a scene off the road.
 int demo_road_won_flag(int scene_id);
+// Where the hero stands on arriving in the stage's scene: a hall's west doorway, a boss arena's
+// gate, a room's arrival.
+MapVec demo_road_arrival(const DemoRoadStage& stage);
 // The level of a kind where the road first meets it, none for a kind it never names.
 std::optional<std::int32_t> demo_road_foe_level(int kind);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
