@@ -45,6 +45,9 @@ struct DemoRoadStage {
     int won_flag = 0;
     // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
     int standing = 0;
+    // A save point stands on the way into the stage: by a room's or a hall's arrival, or, for a
+    // boss's arena, in the boss hall whose gate leads there.
+    bool save_point = false;
 };
 
 // The game flag that marks a stage won without a flag of its own: one per stage from
@@ -64,6 +67,14 @@ const DemoRoadStage& demo_road_last_hall();
 // road; none for the first boss's gate, which the ledge's gate opens onto.
 std::optional<int> demo_road_gate_waits_for(int arena_scene);
 
+// Every scene of the road becomes the retry point as the hero arrives in it ("retry"), and where a
+// save point stands, "savept" opens the save screen on it, naming the slot after `place`. The
+// start script's line that starts them, and the scripts.
+std::string demo_road_arrival_start(bool save_point);
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point);
+// Whether the boss hall has a save point: an arena's row asks for it.
+bool demo_road_boss_hall_save_point();
+
 // A sealed door: the stone slab across it (named `seal`) while the stage it waits for is not won,
 // and what the hero is told standing before it (by the scene's script `script`).
 inline constexpr const char* DEMO_ROAD_SEAL = "seal";
@@ -73,11 +84,11 @@ struct DemoRoadDoor {
     std::string seal = DEMO_ROAD_SEAL;
     std::string script = "door";
 };
-// The scripts of a stage's scene: "road" marks the stage won once the fight its herald offers is
-// over (its flag at 2) when there is one, else once every foe of the scene but its standing ones
-// has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the
-// scene's sealed door what it waits for. The start script's tail starts them, or lifts the seal at
-// once when its stage is won.
+// The scripts of a stage's scene: its arrival's, as above; "road" marks the stage won once the fight its
+// herald offers is over (its flag at 2) when there is one, else once every foe of the scene but its standing
+// ones has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the scene's
+// sealed door what it waits for. The start script's tail starts them, or lifts the seal at once when its
+// stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
 // The same for a scene off the road with several sealed doors (the boss hall's gates): a "door"
