@@ -2,9 +2,10 @@
 // east of the second room, each won before the next opens, the ledge's gate to the boss hall once
 // the last hall is won, and the bosses behind the hall's gates, each gate sealed until the boss
 // before it is won, the last arena last. A row names its scene, the kinds first met there with their
-// levels, and the hero a player brings to it (level and gear). The enemy table takes its kinds'
-// levels from here, each hall's east doorway, the ledge's gate and the boss hall's gates their
-// seals, and the road's runs their heroes.
+// levels, the hero a player brings to it (level and gear) and whether a save point stands on the way
+// in. The enemy table takes its kinds' levels from here, each hall's east doorway, the ledge's gate
+// and the boss hall's gates their seals, the scenes their save points, and the road's runs their
+// heroes. Every scene of the road is a retry point.
 #pragma once
 
 #include "lib/map_writer.h"
