@@ -1,10 +1,10 @@
 // The road's retry and save points played by keys. A new game as the README tells a player to play
 // it: the first room fought first, then the merchant's sword bought and the smith's shop opened,
-// each keeper talked to by facing him and pressing Z, and a fall in the Starting Room retried there
-// with the sword kept. From the Starting Room: the room won, then in the Long Hall the hero falls
-// twice and takes the game over's Retry each time, which begins in the hall with its foes back, the
-// stages before it still won and the hero whole, and the third try is won. In the Canopy Hall a
-// slot is saved at the hall's save point by keys and loaded again from the title.
+// each keeper talked to by facing him and pressing Z, and the sword brought on to the Starting Room.
+// In the Long Hall the hero falls twice and takes the game over's Retry each time, which begins in
+// the hall with its foes back, the stages won before it still won and the hero whole, and the third
+// try is won. In the Canopy Hall a slot is saved at the hall's save point by keys and loaded again
+// from the title.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -158,15 +158,20 @@ protected:
         D3DXVECTOR3 at;
         std::int32_t level, gold, live_foes;
         std::vector<std::int32_t> items;
+        std::vector<bool> won;
     };
     static Arrival arrived()
     {
+        std::vector<bool> won_stages;
+        for (const DemoRoadStage& stage : demo_road())
+            won_stages.push_back(won(stage.scene_id));
         return {g_play_state.scene_id,
                 actor_position(*g_player),
                 g_play_state.status.level,
                 g_play_state.status.gold,
                 g_play_state.game_flags[GF_LIVE_ENEMIES],
-                {std::begin(g_play_state.game_flags), std::begin(g_play_state.game_flags) + k_item_flags}};
+                {std::begin(g_play_state.game_flags), std::begin(g_play_state.game_flags) + k_item_flags},
+                won_stages};
     }
 
     // The retry begins where the hero arrived: the scene's foes back, every stage before it still
@@ -179,13 +184,7 @@ protected:
         ASSERT_EQ(g_play_state.scene_id, arrival.scene_id) << "the retry enters the scene fallen in";
         ASSERT_NO_FATAL_FAILURE(wait_until_ready());
         EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], retries);
-        for (const DemoRoadStage& stage : demo_road()) {
-            if (stage.scene_id == arrival.scene_id) {
-                EXPECT_FALSE(won(stage.scene_id)) << stage.name;
-                break;
-            }
-            EXPECT_TRUE(won(stage.scene_id)) << stage.name;
-        }
+        EXPECT_EQ(arrived().won, arrival.won) << "the stages won before it still won, its own not";
         EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], arrival.live_foes) << "the foes back";
         const Arrival now = arrived();
         EXPECT_EQ(now.items, arrival.items) << "what the hero held kept";
@@ -213,25 +212,29 @@ protected:
     }
 };
 
-TEST_F(DemoRoadPoints, ANewGameFoughtFirstShopsSafelyAndKeepsItsGearThroughARetry)
+// Once the first room is won nothing in it can fell the hero, so what he buys there after the
+// fight is his when the Starting Room, where the next Retry would begin, is entered.
+TEST_F(DemoRoadPoints, ANewGameFoughtFirstShopsSafelyAndBringsItsGearOn)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
     ASSERT_NO_FATAL_FAILURE(wait_until_ready());
     ASSERT_NO_FATAL_FAILURE(win(DEMO_FIRST_MAP_SCENE));
+    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0);
     ASSERT_NO_FATAL_FAILURE(shop_in_the_first_room());
+    const std::int32_t gold = g_play_state.status.gold;
     ASSERT_NO_FATAL_FAILURE(
         walk_out({0.0f, 0.0f, DEMO_ROOM_HALF - 1.5f}, SCENE_ROAD_NORTH, DEMO_SECOND_MAP_SCENE));
-    const Arrival arrival = arrived();
-    ASSERT_NO_FATAL_FAILURE(fall_and_take_retry());
-    ASSERT_NO_FATAL_FAILURE(expect_a_fair_start(arrival, 1));
-    EXPECT_EQ(g_play_state.game_flags[k_bought_item], 1) << "the bought sword kept";
+    EXPECT_EQ(g_play_state.game_flags[k_bought_item], 1) << "the bought sword";
+    EXPECT_EQ(g_play_state.status.gold, gold);
+    EXPECT_TRUE(won(DEMO_FIRST_MAP_SCENE));
 }
 
+// Loaded in the Starting Room, the hero walks through its east doorway; each fall in the Long Hall
+// is retried there, and the third try is won.
 TEST_F(DemoRoadPoints, AFallInAHallIsRetriedThereAndTheThirdTryWins)
 {
     ASSERT_NO_FATAL_FAILURE(
         load_slot(demo_road_stage_slot(*demo_road_stage(DEMO_SECOND_MAP_SCENE)), DEMO_SECOND_MAP_SCENE));
-    ASSERT_NO_FATAL_FAILURE(win(DEMO_SECOND_MAP_SCENE));
     const DemoHall& long_hall = demo_halls().front();
     ASSERT_NO_FATAL_FAILURE(
         walk_out({DEMO_ROOM_HALF - 1.5f, 0.0f, DEMO_EAST_DOOR_Z}, SCENE_ROAD_EAST, long_hall.scene_id));
