@@ -563,8 +563,10 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         clear_map();
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0)))
-            << "the hall, its props and the seal of its east doorway";
+        const bool save_point = demo_road_stage(hall.scene_id)->save_point;
+        EXPECT_EQ(g_pool_mesh.count,
+                  static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0) + (save_point ? 1 : 0)))
+            << "the hall, its props, the seal of its east doorway and the save point its road row asks for";
         EXPECT_EQ(static_cast<const GoMesh*>(g_pool_mesh.active[0])->scale.y,
                   hall.wall_height / DEMO_WALL_HEIGHT)
             << "its walls as high as its row says";
@@ -605,6 +607,33 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
         EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
     }
+}
+
+// Every scene of the road, and the boss hall between its arenas, starts the script that makes its
+// arrival the retry point; where the road's row asks for a save point (the boss hall's, when an
+// arena's row does), one stands and its script waits for the hero on it.
+TEST_F(DemoMaps, EveryRoadSceneStartsItsRetryPointAndItsRowsSavePoint)
+{
+    struct RoadScene {
+        int id;
+        bool save_point;
+    };
+    std::vector<RoadScene> scenes = {{DEMO_BOSS_HALL_SCENE, demo_road_boss_hall_save_point()}};
+    const DemoRoadStage* last_hall = &demo_road_last_hall();
+    // An arena's save point stands in the boss hall.
+    for (const DemoRoadStage& stage : demo_road())
+        scenes.push_back({stage.scene_id, stage.save_point && &stage <= last_hall});
+    for (const RoadScene& scene : scenes) {
+        SCOPED_TRACE(scn_data_scene(scene.id).path);
+        clear_map();
+        ASSERT_NE(start_map(scene.id), nullptr);
+        EXPECT_NE(script_find_running("retry"), nullptr);
+        EXPECT_EQ(script_find_running("savept") != nullptr, scene.save_point);
+        int pads = 0;
+        goxx_for_each_live(GOXX_SAVE_POINT, [&pads](GoXx&) { ++pads; });
+        if (scene.save_point) EXPECT_EQ(pads, 1);
+    }
+    EXPECT_TRUE(demo_road_boss_hall_save_point());
 }
 
 // The Guard Court is the hall model at (12, 0, 0), twice its size along x and z: its model, the

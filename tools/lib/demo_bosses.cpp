@@ -927,16 +927,18 @@ MapSet demo_boss7_arena(bool last)
                      boss7_arena_cameras());
 }
 
-// A scene of the bosses at its id: the room of the style, its start script loading the room, then
-// the fight, which starts the script that says its cue (none for the hall).
+// A scene of the bosses at its id: the room of the style, its start script loading the room and
+// starting the road's arrival scripts (with the save point the road may ask for), then the fight,
+// which starts the script that says its cue (none for the hall).
 DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title,
-                         const char* cue = nullptr)
+                         const char* cue = nullptr, bool save_point = false)
 {
     DemoBossScene scene{id,
                         {.path = style.scene_path,
                          .music = DEMO_ROOM_MUSIC,
-                         .start_script = demo_room_start_script(style, id, fight),
-                         .title = title},
+                         .start_script = demo_room_start_script(style, id, demo_road_arrival_start(save_point) + fight),
+                         .title = title,
+                         .scripts = demo_road_arrival_scripts(title, save_point)},
                         fight};
     if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
     return scene;
@@ -946,9 +948,11 @@ DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& 
 DemoBossScene hall_scene()
 {
     const std::vector<DemoRoadDoor> doors = hall_doors();
-    DemoBossScene hall = boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall");
+    DemoBossScene hall =
+        boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall", nullptr, demo_road_boss_hall_save_point());
     hall.scene.start_script += demo_road_doors_start(doors);
-    hall.scene.scripts = demo_road_door_scripts(doors);
+    for (SceneSetScript& script : demo_road_door_scripts(doors))
+        hall.scene.scripts.push_back(std::move(script));
     return hall;
 }
 

@@ -750,6 +750,8 @@ MapSet demo_hall_map(const DemoHall& hall)
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
+    if (demo_road_stage(hall.scene_id)->save_point)
+        objects.push_back(placed_prop(place, MAP_SAVE_POINT_MODEL, DEMO_HALL_SAVE_POSITION, "save"));
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};

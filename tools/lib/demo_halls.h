@@ -27,6 +27,9 @@ inline constexpr MapVec DEMO_HALL_WEST_ARRIVAL{-9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_WEST_COMPASS = 90;
 inline constexpr MapVec DEMO_HALL_EAST_ARRIVAL{9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_EAST_COMPASS = 270;
+// Where a hall whose road row asks for a save point has it: south of the west arrival, sunk as the
+// rooms' is, clear of the people by the west doorway and of the foes.
+inline constexpr MapVec DEMO_HALL_SAVE_POSITION{-9.0f, -DEMO_SAVE_SINK, -3.0f};
 
 struct DemoHallProp {
     const char* model;

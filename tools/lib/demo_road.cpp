@@ -60,27 +60,50 @@ constexpr DemoRoadFoe k_champions_lane[] = {{70, 2}};
 // The sentinel's set-up gives it the step hopper's level.
 constexpr DemoRoadFoe k_sentinel_hall[] = {{84, 5}};
 
+// A save point in both rooms, in every third hall or so from the second on, in the last hall, and
+// in the boss hall before the first boss: no stage lies more than three past a save point.
 constexpr DemoRoadStage k_road[] = {
-    {.name = "Forest Road", .scene_id = DEMO_FIRST_MAP_SCENE, .foes = k_first_room, .seconds = 30},
-    {.name = "Starting Room", .scene_id = DEMO_SECOND_MAP_SCENE, .foes = k_second_room, .seconds = 60},
+    {.name = "Forest Road",
+     .scene_id = DEMO_FIRST_MAP_SCENE,
+     .foes = k_first_room,
+     .seconds = 30,
+     .save_point = true},
+    {.name = "Starting Room",
+     .scene_id = DEMO_SECOND_MAP_SCENE,
+     .foes = k_second_room,
+     .seconds = 60,
+     .save_point = true},
     {.name = "Long Hall", .scene_id = DEMO_LONG_HALL_SCENE, .foes = k_long_hall},
-    {.name = "Canopy Hall", .scene_id = DEMO_CANOPY_HALL_SCENE, .foes = k_canopy_hall, .hero = bought(3)},
+    {.name = "Canopy Hall",
+     .scene_id = DEMO_CANOPY_HALL_SCENE,
+     .foes = k_canopy_hall,
+     .hero = bought(3),
+     .save_point = true},
     {.name = "Windy Hall", .scene_id = DEMO_WINDY_HALL_SCENE, .foes = k_windy_hall, .hero = bought(4)},
     {.name = "Nest Hall", .scene_id = DEMO_NEST_HALL_SCENE, .foes = k_nest_hall, .hero = bought(5)},
     {.name = "Turret Hall",
      .scene_id = DEMO_TURRET_HALL_SCENE,
      .foes = k_turret_hall,
      .hero = bought(6),
-     .standing = k_turret_hall_timers},
+     .standing = k_turret_hall_timers,
+     .save_point = true},
     {.name = "Strikers' Hall",
      .scene_id = DEMO_STRIKERS_HALL_SCENE,
      .foes = k_strikers_hall,
      .hero = bought(7)},
     {.name = "Powder Hall", .scene_id = DEMO_POWDER_HALL_SCENE, .foes = k_powder_hall, .hero = bought(8)},
-    {.name = "Duel Hall", .scene_id = DEMO_DUEL_HALL_SCENE, .foes = k_duel_hall, .hero = bought(9)},
+    {.name = "Duel Hall",
+     .scene_id = DEMO_DUEL_HALL_SCENE,
+     .foes = k_duel_hall,
+     .hero = bought(9),
+     .save_point = true},
     {.name = "Guard Court", .scene_id = DEMO_GUARD_COURT_SCENE, .foes = k_guard_court, .hero = ringed(10)},
     {.name = "Echo Hall", .scene_id = DEMO_ECHO_HALL_SCENE, .foes = k_echo_hall, .hero = ringed(11)},
-    {.name = "Bandit Hall", .scene_id = DEMO_BANDIT_HALL_SCENE, .foes = k_bandit_hall, .hero = ringed(12)},
+    {.name = "Bandit Hall",
+     .scene_id = DEMO_BANDIT_HALL_SCENE,
+     .foes = k_bandit_hall,
+     .hero = ringed(12),
+     .save_point = true},
     {.name = "Duel Yard",
      .scene_id = DEMO_DUEL_YARD_SCENE,
      .foes = k_duel_yard,
@@ -92,7 +115,8 @@ constexpr DemoRoadStage k_road[] = {
      .foes = k_sky_arena,
      .hero = ringed(16),
      .seconds = 120,
-     .cue = DEMO_CUE_TRIO},
+     .cue = DEMO_CUE_TRIO,
+     .save_point = true},
     {.name = "Sealed Court",
      .scene_id = DEMO_SEALED_COURT_SCENE,
      .foes = k_sealed_court,
@@ -116,7 +140,8 @@ constexpr DemoRoadStage k_road[] = {
      .foes = k_stamp_hall,
      .hero = ringed(20),
      .seconds = 20,
-     .cue = DEMO_CUE_BRUTE},
+     .cue = DEMO_CUE_BRUTE,
+     .save_point = true},
     {.name = "Bulwark Hall",
      .scene_id = DEMO_BULWARK_HALL_SCENE,
      .foes = k_bulwark_hall,
@@ -135,7 +160,8 @@ constexpr DemoRoadStage k_road[] = {
      .scene_id = DEMO_HIGH_COURT_SCENE,
      .hero = ringed(28),
      .seconds = 60,
-     .cue = DEMO_CUE_DUELLIST},
+     .cue = DEMO_CUE_DUELLIST,
+     .save_point = true},
     {.name = "Champion's Lane",
      .scene_id = DEMO_CHAMPIONS_LANE_SCENE,
      .foes = k_champions_lane,
@@ -146,14 +172,16 @@ constexpr DemoRoadStage k_road[] = {
      .scene_id = DEMO_SENTINEL_HALL_SCENE,
      .foes = k_sentinel_hall,
      .hero = ringed(30),
-     .cue = DEMO_CUE_SENTINEL},
+     .cue = DEMO_CUE_SENTINEL,
+     .save_point = true},
     // The bosses, in the order of the boss hall's gates; each boss's defeat marks its arena won.
     {.name = "Statue Arena",
      .scene_id = DEMO_BOSS1_ARENA_SCENE,
      .hero = ringed(30),
      .seconds = 45,
      .won_flag = DEMO_BOSS1_STORY_FLAG,
-     .cue = DEMO_CUE_STATUE},
+     .cue = DEMO_CUE_STATUE,
+     .save_point = true},
     {.name = "Bridge Arena",
      .scene_id = DEMO_BOSS2_ARENA_SCENE,
      .hero = ringed(36),
@@ -213,6 +241,30 @@ std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
     return text;
 }
 
+const DemoRoadStage& road_stage(int scene_id)
+{
+    const DemoRoadStage* row = demo_road_stage(scene_id);
+    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
+    return *row;
+}
+
+// The save point: standing on it (flag 157) and pressing decide opens the save screen, which
+// names the slot after the place; a hero who stepped off before the press starts over, and one who
+// saved must step off before saving again.
+std::string save_point_script(const char* place)
+{
+    return std::string(R"(action 0
+start: call FUNCID_WAIT_FLAG flag:157 1
+call FUNCID_WAIT_WINDOW
+call FUNCID_FLAG_EQINT flag:157 0
+SCRIPT_OP_JNE @start
+call FUNCID_SAVE_MENU ")") +
+           place + R"("
+call FUNCID_WAIT_FLAG flag:157 0
+SCRIPT_OP_JUMP @start
+)";
+}
+
 // The titan's small ring and the masked giant's own arena are second arenas of a stage's boss: its
 // defeat there is the same boss's, so their gates open with the stage's.
 constexpr struct {
@@ -270,10 +322,9 @@ const DemoRoadStage* demo_road_stage(int scene_id)
 
 int demo_road_won_flag(int scene_id)
 {
-    const DemoRoadStage* row = demo_road_stage(scene_id);
-    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
-    return row->won_flag != 0 ? row->won_flag
-                              : DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
+    const DemoRoadStage& row = road_stage(scene_id);
+    return row.won_flag != 0 ? row.won_flag
+                             : DEMO_ROAD_WON_FLAG + static_cast<int>(&row - std::begin(k_road));
 }
 
 MapVec demo_road_arrival(const DemoRoadStage& stage)
@@ -305,16 +356,40 @@ std::optional<int> demo_road_gate_waits_for(int arena_scene)
     return before.scene_id;
 }
 
+std::string demo_road_arrival_start(bool save_point)
+{
+    std::string text = "call FUNCID_SCRIPT_START \"retry\"\n";
+    if (save_point) text += "call FUNCID_SCRIPT_START \"savept\"\n";
+    return text;
+}
+
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point)
+{
+    std::vector<SceneSetScript> scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}};
+    if (save_point) scripts.push_back({"savept", save_point_script(place)});
+    return scripts;
+}
+
+bool demo_road_boss_hall_save_point()
+{
+    const DemoRoadStage* last_hall = &demo_road_last_hall();
+    return std::any_of(last_hall + 1, std::end(k_road),
+                       [](const DemoRoadStage& arena) { return arena.save_point; });
+}
+
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
-    std::vector<SceneSetScript> scripts = {{"road", road_script(scene_id, fight_flag, door)}};
+    const DemoRoadStage& stage = road_stage(scene_id);
+    std::vector<SceneSetScript> scripts = demo_road_arrival_scripts(stage.name, stage.save_point);
+    scripts.push_back({"road", road_script(scene_id, fight_flag, door)});
     if (door) scripts.push_back({door->script, door_script(*door)});
     return scripts;
 }
 
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door)
 {
-    std::string text = "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(scene_id)) +
+    std::string text = demo_road_arrival_start(road_stage(scene_id).save_point) + "call FUNCID_FLAG_EQINT " +
+                       flag(demo_road_won_flag(scene_id)) +
                        " 1\nSCRIPT_OP_JNE @road_won\ncall FUNCID_SCRIPT_START \"road\"\nroad_won:\n";
     if (door) text += door_start(*door);
     return text;

@@ -2,9 +2,10 @@
 // east of the second room, each won before the next opens, the ledge's gate to the boss hall once
 // the last hall is won, and the bosses behind the hall's gates, each gate sealed until the boss
 // before it is won, the last arena last. A row names its scene, the kinds first met there with their
-// levels, and the hero a player brings to it (level and gear). The enemy table takes its kinds'
-// levels from here, each hall's east doorway, the ledge's gate and the boss hall's gates their
-// seals, and the road's runs their heroes.
+// levels, the hero a player brings to it (level and gear) and whether a save point stands on the way
+// in. The enemy table takes its kinds' levels from here, each hall's east doorway, the ledge's gate
+// and the boss hall's gates their seals, the scenes their save points, and the road's runs their
+// heroes. Every scene of the road is a retry point.
 #pragma once
 
 #include "lib/map_writer.h"
@@ -48,6 +49,9 @@ struct DemoRoadStage {
     // What wins a boss's or a mid-boss's fight, as its arena says it when the fight opens (none: a
     // hall's plain fight).
     const char* cue = nullptr;
+    // A save point stands on the way into the stage: by a room's or a hall's arrival, or, for a
+    // boss's arena, in the boss hall whose gate leads there.
+    bool save_point = false;
 };
 
 // The cues of the fights whose way to win a player must be shown: each arena's line in the message
@@ -93,6 +97,14 @@ const DemoRoadStage& demo_road_last_hall();
 // road; none for the first boss's gate, which the ledge's gate opens onto.
 std::optional<int> demo_road_gate_waits_for(int arena_scene);
 
+// Every scene of the road becomes the retry point as the hero arrives in it ("retry"), and where a
+// save point stands, "savept" opens the save screen on it, naming the slot after `place`. The
+// start script's line that starts them, and the scripts.
+std::string demo_road_arrival_start(bool save_point);
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point);
+// Whether the boss hall has a save point: an arena's row asks for it.
+bool demo_road_boss_hall_save_point();
+
 // A sealed door: the stone slab across it (named `seal`) while the stage it waits for is not won,
 // and what the hero is told standing before it (by the scene's script `script`).
 inline constexpr const char* DEMO_ROAD_SEAL = "seal";
@@ -102,11 +114,11 @@ struct DemoRoadDoor {
     std::string seal = DEMO_ROAD_SEAL;
     std::string script = "door";
 };
-// The scripts of a stage's scene: "road" marks the stage won once the fight its herald offers is
-// over (its flag at 2) when there is one, else once every foe of the scene but its standing ones
-// has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the
-// scene's sealed door what it waits for. The start script's tail starts them, or lifts the seal at
-// once when its stage is won.
+// The scripts of a stage's scene: its arrival's, as above; "road" marks the stage won once the fight its
+// herald offers is over (its flag at 2) when there is one, else once every foe of the scene but its standing
+// ones has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the scene's
+// sealed door what it waits for. The start script's tail starts them, or lifts the seal at once when its
+// stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
 // The same for a scene off the road with several sealed doors (the boss hall's gates): a "door"

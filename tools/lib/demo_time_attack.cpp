@@ -300,6 +300,9 @@ MapSet arena_map(const DemoTimeAttackStage& stage)
     hall.props = props;
     MapSet map = demo_hall_map(hall);
     map.exits = std::vector<MapExitDesc>{};
+    // A stage is fought through; the hall's save point stays on the road.
+    std::erase_if(*map.objects,
+                  [](const MapObjectDesc& object) { return object.model_path == MAP_SAVE_POINT_MODEL; });
     return map;
 }
 
@@ -333,7 +336,6 @@ SceneSetScene boss_scene(const DemoTimeAttackStage& stage, const std::vector<Dem
     if (!script.ends_with(boss->fight))
         throw std::logic_error("a boss's start script does not end with its fight");
     script.insert(script.size() - boss->fight.size(), stage_hero_lines(stage.hero));
-    scene.scripts.push_back({"retry", DEMO_RETRY_POINT_SCRIPT});
     return scene;
 }
 
