@@ -90,7 +90,7 @@ protected:
     void win(int scene_id)
     {
         const DemoRoadStage& stage = *demo_road_stage(scene_id);
-        ASSERT_TRUE(bot_wins(stage, k_hall_bot)) << stage.name;
+        ASSERT_TRUE(bot_wins(stage, {.old_bot = k_hall_bot})) << stage.name;
     }
 
     // The hero walks up to the keeper by the arrows (round by the waypoints), stops before him
