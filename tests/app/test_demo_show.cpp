@@ -4,6 +4,7 @@
 #include "lib/demo_room.h"
 #include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/go_actor.h"
 #include "object/go_mesh.h"
 #include "platform/dinput.h"
 #include "platform/impl/d3d8_gl.h"
@@ -101,6 +102,17 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
     EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "through the doorway to the second map";
     dinput_seam_queue_keys({});
     EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
+    // That room takes the hero in beside its doorway, a bucket between: a step into the room,
+    // along it to the doorway's middle (x 0), then up.
+    ASSERT_NO_FATAL_FAILURE(wait_until_free());
+    const auto hold_while = [this](BYTE key, const auto& going) {
+        for (int frame = 0; frame < 300 && going(); ++frame) {
+            dinput_seam_queue_keys({key});
+            run_frame(k_tick);
+        }
+    };
+    hold_while(DIK_DOWN, [] { return g_player->world._43 > DEMO_BUCKET_POSITION[2] - 2.0f; });
+    hold_while(DIK_RIGHT, [] { return g_player->world._41 < -0.25f; });
     dinput_seam_queue_keys({DIK_UP});
     EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300)) << "and back through the second room's doorway";
     dinput_seam_queue_keys({});

@@ -25,7 +25,6 @@
 #include "object/wnd/go_wndmain2.h"
 #include "object/wnd/go_wndshop2.h"
 #include "object/wnd/go_wndtext.h"
-#include "object/wnd/wnd_local.h"
 #include "object/xx/go_xx.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
@@ -186,7 +185,7 @@ protected:
 TEST_P(TitleLoadList, EachDownPolledAfterTheMenusFadeMovesTheListOnce)
 {
     const int steps = open_and_press(
-        k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; }, k_title_load_deaf);
+        k_key_z, DIK_DOWN, [] { return menu() ? menu_cursors().slot : -1; }, k_title_load_deaf);
     ASSERT_NE(menu(), nullptr);
     ASSERT_EQ(menu()->page, 8);
     EXPECT_EQ(steps, heard(k_title_load_deaf));
@@ -206,10 +205,11 @@ class CampMenu : public OpeningHand<DemoPlayPass> {};
 TEST_P(CampMenu, EachRightPolledAfterTheBarSettlesMovesItOnce)
 {
     const int steps = open_and_press(
-        DIK_ESCAPE, DIK_RIGHT, [] { return menu() ? g_menu_cmd : -1; }, k_command_bar_deaf);
+        DIK_ESCAPE, DIK_RIGHT, [] { return menu() ? menu_cursors().command : -1; }, k_command_bar_deaf);
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(steps, heard(k_command_bar_deaf));
-    EXPECT_EQ(g_menu_cmd, (g_menu_last_cmd + heard(k_command_bar_deaf)) % MENU_CHOOSABLE_COMMANDS);
+    EXPECT_EQ(menu_cursors().command,
+              (menu_cursors().opened_on + heard(k_command_bar_deaf)) % MENU_CHOOSABLE_COMMANDS);
 }
 
 // The bar's "Load" chosen: its list of slots.
@@ -218,15 +218,15 @@ TEST_P(CampMenu, EachDownPolledAfterTheHighlightArrivesMovesTheChosenPageOnce)
     g_save_file_no = 0;
     constexpr std::int32_t k_load_command = 2;
     key(DIK_ESCAPE);
-    for (int step = 0; step < MENU_CHOOSABLE_COMMANDS && g_menu_cmd != k_load_command; ++step)
+    for (int step = 0; step < MENU_CHOOSABLE_COMMANDS && menu_cursors().command != k_load_command; ++step)
         key(DIK_RIGHT);
     ASSERT_NE(menu(), nullptr);
-    ASSERT_EQ(g_menu_cmd, k_load_command);
+    ASSERT_EQ(menu_cursors().command, k_load_command);
     const int steps = open_and_press(
-        k_key_z, DIK_DOWN, [] { return menu_slots_current().number; }, k_chosen_page_deaf);
+        k_key_z, DIK_DOWN, [] { return menu_cursors().slot; }, k_chosen_page_deaf);
     ASSERT_EQ(menu()->page, 6);
     EXPECT_EQ(steps, heard(k_chosen_page_deaf));
-    EXPECT_EQ(menu_slots_current().number, heard(k_chosen_page_deaf));
+    EXPECT_EQ(menu_cursors().slot, heard(k_chosen_page_deaf));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, CampMenu, ::testing::ValuesIn(k_rates), run_name);
@@ -293,10 +293,10 @@ TEST_P(FieldWindows, EachDownPolledAfterTheShopOpensMovesItsListOnce)
     g_play_state.status.gold = 100000;
     ASSERT_NO_FATAL_FAILURE(talk_to_the_merchant());
     const int steps = open_and_press(
-        k_key_z, DIK_DOWN, [] { return g_pool_wndshop2.count ? shop_buy_current_row() : -1; }, k_shop_deaf);
+        k_key_z, DIK_DOWN, [] { return g_pool_wndshop2.count ? menu_cursors().shop_row : -1; }, k_shop_deaf);
     ASSERT_EQ(g_pool_wndshop2.count, 1);
     EXPECT_EQ(steps, heard(k_shop_deaf));
-    EXPECT_EQ(shop_buy_current_row(), heard(k_shop_deaf));
+    EXPECT_EQ(menu_cursors().shop_row, heard(k_shop_deaf));
 }
 
 TEST_P(FieldWindows, EachDownPolledAfterTheSaveScreenOpensMovesItsListOnce)
@@ -304,7 +304,7 @@ TEST_P(FieldWindows, EachDownPolledAfterTheSaveScreenOpensMovesItsListOnce)
     g_save_file_no = 0;
     ASSERT_NO_FATAL_FAILURE(stand_on_the_save_point());
     const int steps = open_and_press(
-        k_key_z, DIK_DOWN, [] { return menu() ? menu_slots_current().number : -1; }, k_save_screen_deaf);
+        k_key_z, DIK_DOWN, [] { return menu() ? menu_cursors().slot : -1; }, k_save_screen_deaf);
     ASSERT_NE(menu(), nullptr);
     ASSERT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     EXPECT_EQ(steps, heard(k_save_screen_deaf));
@@ -459,7 +459,7 @@ TEST(OpeningPressesOnX, DISABLED_TheTitlesLoadListTakesEachPressOnce)
     int heard = 0;
     for (std::int64_t ticks : downs)
         heard += ticks >= k_title_load_deaf;
-    EXPECT_EQ(menu_slots_current().number, heard);
+    EXPECT_EQ(menu_cursors().slot, heard);
 
     paced.tap("z");
     paced.tap("z");

@@ -63,6 +63,18 @@ protected:
     ~GoWndMain2() override;
 };
 
+// Where the menus' cursors stand, as the screen shows them: the camp menu's bar (one of its
+// MENU_CHOOSABLE_COMMANDS) and the command it opened on, the slot a slot list points at, and the
+// shop's buy row.
+constexpr std::int32_t MENU_CHOOSABLE_COMMANDS = 5;
+struct MenuCursors {
+    std::int32_t command;
+    std::int32_t opened_on;
+    std::int32_t slot;
+    std::int32_t shop_row;
+};
+MenuCursors menu_cursors();
+
 // The texts of a save slot's row from its summary and the header reader's result, as the slot
 // list shows them beside the slot's number.
 struct MenuSlotTexts {

@@ -519,6 +519,14 @@ MenuSlot menu_slots_current()
     return slot;
 }
 
+MenuCursors menu_cursors()
+{
+    return {.command = g_menu_cmd,
+            .opened_on = g_menu_last_cmd,
+            .slot = menu_slots_current().number,
+            .shop_row = shop_buy_current_row()};
+}
+
 void menu_slots_static_init()
 {
     g_list = SlotList{};

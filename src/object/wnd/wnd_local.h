@@ -139,7 +139,6 @@ enum MenuCommand : std::int32_t {
     MENU_CMD_TITLE_OPTIONS = 7,
 };
 constexpr std::int32_t MENU_COMMANDS = 8;
-constexpr std::int32_t MENU_CHOOSABLE_COMMANDS = 5; // the camp menu's; the others are fixed
 // The command of the open menu (it selects what draws), and the one last chosen in the camp menu;
 // both outlive the window.
 extern std::int32_t g_menu_cmd;
