@@ -482,7 +482,6 @@ constexpr const char* k_abutment_model = "data\\map\\mapobj\\abutment_00\\abutme
 // deck under the tiles give him the way back by standing jumps.
 constexpr const char* k_high_step_model = "data\\map\\mapobj\\abutment_01\\abutment_01.qmo";
 constexpr const char* k_low_step_model = "data\\map\\mapobj\\abutment_02\\abutment_02.qmo";
-constexpr const char* k_deck_model = "data\\map\\mapobj\\abutment_03\\abutment_03.qmo";
 constexpr const char* k_tile_model = "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo";
 constexpr const char* k_edge_tile_model = "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo";
 constexpr MapVec k_bridge_centre{60.0f, 0.0f, 0.0f};
@@ -498,21 +497,23 @@ constexpr std::uint32_t k_bridge_ground = 0xFF5A6A48, k_bridge_ground_top = 0xFF
 
 std::vector<ArchiveSource> bridge_arena_prop_files()
 {
+    // The deck stands in the ground's own model: a rock's mark is cut from the arena's first mesh
+    // alone, so a deck of its own would take the marks of the rocks that fall by the bridge.
+    const float deck_half = (k_abutment_x[1] - k_abutment_x[0]) / 2.0f - k_abutment_half;
     const DemoPropBox ground[] = {{.half_x = k_ground_half_x,
                                    .height = 1.0f,
                                    .half_z = k_ground_half_z,
                                    .side = k_bridge_ground,
                                    .top = k_bridge_ground_top,
                                    .base = -1.0f,
-                                   .top_cells = 20}};
+                                   .top_cells = 20},
+                                  {deck_half, k_deck_top, k_abutment_half, k_edge_stone, k_edge_stone_top}};
     const DemoPropBox abutment[] = {
         {k_abutment_half, DEMO_BOSS2_ABUTMENT_TOP, k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
     const DemoPropBox high_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - k_step_rise, k_abutment_half,
                                       k_bridge_stone, k_bridge_stone_top}};
     const DemoPropBox low_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - 2.0f * k_step_rise,
                                      k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
-    const float deck_half = (k_abutment_x[1] - k_abutment_x[0]) / 2.0f - k_abutment_half;
-    const DemoPropBox deck[] = {{deck_half, k_deck_top, k_abutment_half, k_edge_stone, k_edge_stone_top}};
     // A standing figure: a body on its legs and a head.
     const DemoPropBox statue[] = {{0.45f, 1.9f, 0.3f, 0xFF7C7C78, 0xFF8C8C88},
                                   {0.25f, 0.5f, 0.25f, 0xFF7C7C78, 0xFF9C9C98, 1.9f}};
@@ -522,7 +523,6 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
           std::pair{k_abutment_model, std::span<const DemoPropBox>(abutment)},
           std::pair{k_high_step_model, std::span<const DemoPropBox>(high_step)},
           std::pair{k_low_step_model, std::span<const DemoPropBox>(low_step)},
-          std::pair{k_deck_model, std::span<const DemoPropBox>(deck)},
           std::pair{DEMO_BOSS2_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
         for (ArchiveSource& file : demo_room_prop_files(model, boxes))
             files.push_back(std::move(file));
@@ -555,7 +555,6 @@ MapSet demo_bridge_arena()
         map.objects->push_back(demo_room_prop(
             k_low_step_model, {high_step_x + outward * 2.0f * k_step_half, 0.0f, 0.0f}, "step"));
     }
-    map.objects->push_back(demo_room_prop(k_deck_model, k_bridge_centre, "deck"));
     map.objects->push_back(
         demo_room_prop(DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE_POSITION, DEMO_BOSS2_STATUE));
     map.effects = std::vector<MapEffectDesc>{};
