@@ -239,6 +239,17 @@ protected:
         return false;
     }
 
+    // The message windows on the screen read and put away with decide, one press each, as a player
+    // does before the fight's first blow; frames run until none is left.
+    void put_messages_away()
+    {
+        for (int press = 0; press < 8 && g_pool_wndtext.count > 0; ++press) {
+            key(k_key_z);
+            for (int frame = 0; frame < 60 && g_pool_wndtext.count > 0; ++frame)
+                run_frame(k_tick);
+        }
+    }
+
     // The hero felled where it stands and the game over's "Retry" chosen once its choice shows;
     // frames run until the scene it restarts is entered.
     void fall_and_retry()

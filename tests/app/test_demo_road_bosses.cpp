@@ -97,13 +97,13 @@ constexpr RoadBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, k_blue}; // violet-gre
 constexpr RoadBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, k_blue};   // violet
 constexpr RoadBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, k_blue};   // grey-violet
 constexpr RoadBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, k_blue};  // dark iron
-constexpr float k_boss_stand = 10.0f;                  // the hero's distance south of the boss it looks at
-constexpr int k_view_frames = 30;                      // for the camera to come round behind the hero
-constexpr int k_least_boss_pixels = 6;                 // of the patch's 225
-constexpr int k_least_chroma = 6;                      // a plain white or grey figure has none
-constexpr float k_sword_stand = 1.3f;                  // south of what the blow is aimed at
-constexpr float k_core_sword_line = 11.3f;             // the giant holds the hero south of this line
-constexpr int k_sky_seen_pixels = 12;                  // of the patch's 225: the hero's own motion at most
+constexpr float k_boss_stand = 10.0f;      // the hero's distance south of the boss it looks at
+constexpr int k_view_frames = 30;          // for the camera to come round behind the hero
+constexpr int k_least_boss_pixels = 6;     // of the patch's 225
+constexpr int k_least_chroma = 6;          // a plain white or grey figure has none
+constexpr float k_sword_stand = 1.3f;      // south of what the blow is aimed at
+constexpr float k_core_sword_line = 11.3f; // the giant holds the hero south of this line
+constexpr int k_sky_seen_pixels = 12;      // of the patch's 225: the hero's own motion at most
 // Its chest this high at most as it passes low: its legs, 1-3 under it, within a blade's reach.
 constexpr float k_tormol_low_pass = DEMO_BOSS2_ABUTMENT_TOP + 3.0f;
 constexpr int k_tormol_frames = 3600; // for the bot's first blow at its legs
@@ -181,6 +181,7 @@ protected:
             },
             900);
         EXPECT_TRUE(fights) << "in its battle, thinking";
+        put_messages_away(); // its cue
         return fights ? boss : nullptr;
     }
 
