@@ -158,7 +158,9 @@ protected:
         const int won_flag = demo_road_won_flag(stage.scene_id);
         const auto won = [won_flag] { return g_play_state.game_flags[won_flag] == 1; };
         const auto fell = [] { return !g_player || g_play_state.status.hp < 1.0f; };
-        const int frames = demo_road_play(rules, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
+        DemoRoadRules cued = rules;
+        cued.player.cue = stage.cue;
+        const int frames = demo_road_play(cued, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
             run_frame(k_tick);
             return won() || fell();
         });

@@ -42,17 +42,13 @@ struct BossRun {
 // The titan: its legs' rim while they shield its weak point, then the weak point, from close by.
 const DemoRoadBotRules k_titan_bot{.foes = demo_road_titans_legs, .reach = 0.8f};
 
-// The boss stages, every one of which the bot wins. Two wait for their cue, played by the old bot's
-// rule: the winged giant flies high and off the screen, out of a leap's reach; the titan's weak point
-// stays shielded until its legs are broken, and only blows at their rim, which the screen does not
-// show, break them.
+// The boss stages, every one of which the bot wins following its cue. The winged giant's waits for
+// its cue, played by the old bot's rule: the player's bot, a screen late under its low passes, lands
+// too few blows on them within the time.
 const BossRun k_boss_runs[] = {
-    {DEMO_BOSS1_ARENA_SCENE, {}},
-    {DEMO_BOSS2_ARENA_SCENE, {.old_bot = DemoRoadBotRules{}}},
-    {DEMO_BOSS3_ARENA_SCENE, {}},
-    {DEMO_BOSS4_ARENA_SCENE, {}},
-    {DEMO_BOSS5_ARENA_SCENE, {.old_bot = k_titan_bot}},
-    {DEMO_BOSS8_ARENA_SCENE, {}},
+    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {.old_bot = DemoRoadBotRules{}}},
+    {DEMO_BOSS3_ARENA_SCENE, {}}, {DEMO_BOSS4_ARENA_SCENE, {}},
+    {DEMO_BOSS5_ARENA_SCENE, {}}, {DEMO_BOSS8_ARENA_SCENE, {}},
 };
 
 std::vector<const BossRun*> boss_runs()

@@ -54,12 +54,12 @@ const StageRun k_runs[] = {
     {.row = 2, .seconds = 25},
     {.row = 3, .seconds = 20},
     {.row = 4, .seconds = 15},
-    // Waits for its cue: the winged giant flies high and off the screen, out of a leap's reach,
-    // and nothing shows when it comes low.
+    // Waits for its cue: the winged giant's low passes are on the screen, but the player's bot, a
+    // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
     {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
-    // Waits for its cue: the burrower's armoured segments take no blow, and nothing on the screen
-    // tells its open plate from them.
+    // Waits for its cue: the player's bot fells the segments before the tail one by one, but the tail,
+    // the last of them, keeps over a leap's reach.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
@@ -70,20 +70,10 @@ const StageRun k_runs[] = {
      .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_cast_last(demo_cast_of(84)),
                                            .cast_up = true,
                                            .evade_frames = 10}}},
-    // Waits for its cue: the mirror sorcerer looks as its images, and the player's bot, striking
-    // whichever stands nearest, wins within the time only on some runs.
-    {.row = 11, .seconds = 55, .rules = {.old_bot = DemoRoadBotRules{}}},
+    {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
-    // Waits for its cue: the guardian's shield takes every blow from before it, and nothing on the
-    // screen says to strike it from behind.
-    {.row = 13,
-     .seconds = 20,
-     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}}},
-    // Waits for its cue: only blows at the rim of the titan's legs break them, and the screen shows
-    // no rim.
-    {.row = 14,
-     .seconds = 60,
-     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_titans_legs, .reach = 0.8f}}},
+    {.row = 13, .seconds = 20},
+    {.row = 14, .seconds = 60},
     {.row = 15, .seconds = 40},
 };
 
@@ -163,7 +153,9 @@ protected:
     // frames it took, or -1.
     int bot_wins(const StageRun& run)
     {
-        const int frames = demo_road_play(run.rules, run.seconds * k_frames_per_second, [&] {
+        DemoRoadRules rules = run.rules;
+        rules.player.cue = stage_of_row(run.row).cue;
+        const int frames = demo_road_play(rules, run.seconds * k_frames_per_second, [&] {
             run_frame(k_tick);
             return record_of(run.row).new_record == 1 || g_game_over;
         });

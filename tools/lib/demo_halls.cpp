@@ -232,12 +232,16 @@ constexpr DemoHallFight k_stamp_fight{.flag = DEMO_STAMP_CHALLENGE_FLAG,
                                           "call FUNCID_ACTOR_CREATE 78 342 0.000 0.000 -14.000 128.0\n",
                                       .ending = k_sealed_ending};
 static_assert(demo_cast_of(67) == 78 && DEMO_SHIFTSTONE_KEY == 342 && DEMO_SHIFTSTONE_SPOT[2] == -14.0f);
+// The bastion stands south of the hall's middle, behind the usual view's eye: while it fights, the
+// view is held from high over the hall's north, looking down at its spot.
 constexpr DemoHallFight k_bulwark_fight{.flag = DEMO_BULWARK_CHALLENGE_FLAG,
                                         .herald_key = DEMO_BULWARK_HERALD_KEY,
                                         .line = "The bastion waits. Break it?",
                                         .opening =
+                                            "call FUNCID_CAMERA_FORCE_REGION 1 60\n"
                                             "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
-                                        .ending = k_sealed_ending};
+                                        .ending = "call FUNCID_WAIT_FLAG flag:122 0\n"
+                                                  "call FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(68) == 79 && DEMO_BASTION_KEY == 344 && DEMO_BASTION_SPOT[2] == -6.0f);
 constexpr DemoHallPlace k_burrow_pit_place{DEMO_BURROW_PIT_ORIGIN, 1.0f};
 constexpr DemoHallPlace k_stamp_hall_place{DEMO_STAMP_HALL_ORIGIN, 1.0f};
@@ -252,6 +256,15 @@ constexpr MapCameraDesc pit_rage_camera()
     camera.eye = {.mode = 0, .fixed_point = {0.0f, DEMO_PIT_RAGE_EYE_HEIGHT, 10.0f}};
     return camera;
 }
+// The bastion's fight view: fixed, high over the hall's north, looking down at the bastion's spot.
+constexpr MapCameraDesc bastion_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = {.mode = 0, .fixed_point = {0.0f, 0.0f, DEMO_BASTION_SPOT[2] + 4.0f}};
+    camera.eye = {.mode = 0, .fixed_point = {0.0f, DEMO_BASTION_EYE_HEIGHT, DEMO_ROOM_HALF - 1.0f}};
+    return camera;
+}
+constexpr MapCameraDesc k_bulwark_hall_cameras[] = {demo_room_camera(), bastion_camera()};
 constexpr MapCameraDesc k_burrow_pit_cameras[] = {demo_room_camera(), demo_room_camera(), demo_room_camera(),
                                                   pit_rage_camera()};
 static_assert(std::size(k_burrow_pit_cameras) == DEMO_PIT_RAGE_REGION + 1);
@@ -510,6 +523,7 @@ constexpr DemoHall k_halls[] = {
      .east = k_duel_court_path,
      .east_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_WEST_ARRIVAL),
      .people = k_bulwark_hall_people,
+     .cameras = k_bulwark_hall_cameras,
      .fight = &k_bulwark_fight},
     {.scene_id = DEMO_DUEL_COURT_SCENE,
      .path = k_duel_court_path,
