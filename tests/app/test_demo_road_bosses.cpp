@@ -338,6 +338,7 @@ TEST_F(DemoRoad, TheFirstBlowAtOrmundysHeadLowersItsGauge)
         boss = boss_after_frame(k_ormundy.class_code);
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, 900)) << "it rises and thinks";
+    put_messages_away(); // its cue
     const D3DXVECTOR3 head = matrix_position(model_find_node(*boss->models[0], "f_0015")->pose.world);
     expect_first_blow_lowers_the_gauge(*boss, {head.x, DEMO_BOSS4_FLOOR_Y + 0.5f, head.z - k_sword_stand});
 }

@@ -247,18 +247,27 @@ TEST_F(DemoRoadPoints, AFallInAHallIsRetriedThereAndTheThirdTryWins)
     ASSERT_NO_FATAL_FAILURE(win(long_hall.scene_id));
 }
 
+// A hall's save point takes a swing struck from it for a swing while the hall's foes stand; the hall
+// won, decide there opens the save screen and the slot it writes loads from the title.
 TEST_F(DemoRoadPoints, AHallsSavePointSavesASlotThatTheTitleLoads)
 {
     const DemoRoadStage& stage = *demo_road_stage(DEMO_CANOPY_HALL_SCENE);
     ASSERT_TRUE(stage.save_point);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     const MapVec pad = demo_hall_point(*demo_road_hall_of(stage), DEMO_HALL_SAVE_POSITION);
-    ASSERT_NO_FATAL_FAILURE(walk_to(D3DXVECTOR3(pad[0], 0.0f, pad[2]), k_at_the_pad));
-    for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] == 0; ++frame)
-        run_frame(k_tick);
-    ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1) << "on the hall's save point";
+    const auto stand_on_the_pad = [&] {
+        ASSERT_NO_FATAL_FAILURE(walk_to(D3DXVECTOR3(pad[0], 0.0f, pad[2]), k_at_the_pad));
+        for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] == 0; ++frame)
+            run_frame(k_tick);
+        ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1) << "on the hall's save point";
+    };
+    ASSERT_NO_FATAL_FAILURE(stand_on_the_pad());
     key(k_key_z);
-    ASSERT_NE(menu(), nullptr) << "the save point opens the save screen";
+    EXPECT_EQ(menu(), nullptr) << "a swing on the pad while the hall's foes stand";
+    ASSERT_NO_FATAL_FAILURE(win(stage.scene_id));
+    ASSERT_NO_FATAL_FAILURE(stand_on_the_pad());
+    key(k_key_z);
+    ASSERT_NE(menu(), nullptr) << "the save point of a won hall opens the save screen";
     ASSERT_EQ(menu()->mode, MAIN2_MODE_SAVE);
     key(DIK_DOWN);
     key(k_key_z); // an empty slot is written at once
@@ -282,6 +291,7 @@ TEST_F(DemoRoadPoints, AHallsSavePointSavesASlotThatTheTitleLoads)
     EXPECT_EQ(loaded.items, saved.items);
     EXPECT_LT(demo_flat_distance(loaded.at, saved.at), 1.0f) << "where the slot was saved";
     EXPECT_TRUE(won(DEMO_LONG_HALL_SCENE));
+    EXPECT_TRUE(won(stage.scene_id));
 }
 
 } // namespace

@@ -801,7 +801,8 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
 // The mid-bosses' halls beyond the Mirror Ring, whose east doorway now leads on: the Burrow Pit sunk
 // 3.6 about (-36, -20), its floor in sets A and C and the breach sheet 0.5 under it in set B alone,
 // with its four regions, the last a fixed view high over the pit's middle; the Stamp Hall about
-// (0, -7), whose south wall stands 2 beyond the brute's -17; the Bulwark Hall. Each start script
+// (0, -7), whose south wall stands 2 beyond the brute's -17; the Bulwark Hall, with its fight's
+// view from over its north as a second region. Each start script
 // opens no challenge and its "watch" waits for one; no mid-boss stands before it, and the
 // eruption tasks' status row is their own mild one.
 TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChallenges)
@@ -813,7 +814,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     } halls[] = {
         {DEMO_BURROW_PIT_SCENE, DEMO_PIT_CHALLENGE_FLAG, DEMO_BURROW_PIT_ORIGIN, DEMO_PIT_RAGE_REGION + 1},
         {DEMO_STAMP_HALL_SCENE, DEMO_STAMP_CHALLENGE_FLAG, DEMO_STAMP_HALL_ORIGIN, 1},
-        {DEMO_BULWARK_HALL_SCENE, DEMO_BULWARK_CHALLENGE_FLAG, {}, 1},
+        {DEMO_BULWARK_HALL_SCENE, DEMO_BULWARK_CHALLENGE_FLAG, {}, 2},
     };
     const DemoHall& mirror = *std::ranges::find(demo_halls(), DEMO_MIRROR_RING_SCENE, &DemoHall::scene_id);
     ASSERT_NE(mirror.east, nullptr);

@@ -932,13 +932,14 @@ MapSet demo_boss7_arena(bool last)
 DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title,
                          const char* cue = nullptr, bool save_point = false)
 {
-    DemoBossScene scene{id,
-                        {.path = style.scene_path,
-                         .music = DEMO_ROOM_MUSIC,
-                         .start_script = demo_room_start_script(style, id, demo_road_arrival_start(save_point) + fight),
-                         .title = title,
-                         .scripts = demo_road_arrival_scripts(title, save_point)},
-                        fight};
+    DemoBossScene scene{
+        id,
+        {.path = style.scene_path,
+         .music = DEMO_ROOM_MUSIC,
+         .start_script = demo_room_start_script(style, id, demo_road_arrival_start(save_point) + fight),
+         .title = title,
+         .scripts = demo_road_arrival_scripts(title, save_point, false)},
+        fight};
     if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
     return scene;
 }
@@ -947,8 +948,8 @@ DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& 
 DemoBossScene hall_scene()
 {
     const std::vector<DemoRoadDoor> doors = hall_doors();
-    DemoBossScene hall =
-        boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall", nullptr, demo_road_boss_hall_save_point());
+    DemoBossScene hall = boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall", nullptr,
+                                    demo_road_boss_hall_save_point());
     hall.scene.start_script += demo_road_doors_start(doors);
     for (SceneSetScript& script : demo_road_door_scripts(doors))
         hall.scene.scripts.push_back(std::move(script));
