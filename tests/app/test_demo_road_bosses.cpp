@@ -177,7 +177,6 @@ protected:
             },
             900);
         EXPECT_TRUE(fights) << "in its battle, thinking";
-        put_messages_away(); // its cue
         return fights ? boss : nullptr;
     }
 
@@ -233,6 +232,7 @@ protected:
     // The hero's first swing from `stand` facing north: the boss loses HP and its gauge shows the loss.
     void expect_first_blow_lowers_the_gauge(GoBoss& boss, const D3DXVECTOR3& stand)
     {
+        put_messages_away(); // its cue
         const float whole = boss.status.hp;
         actor_set_position(stand, hero(), k_north);
         tap(DIK_Z);
@@ -338,7 +338,6 @@ TEST_F(DemoRoad, TheFirstBlowAtOrmundysHeadLowersItsGauge)
         boss = boss_after_frame(k_ormundy.class_code);
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->control.mode == 0; }, 900)) << "it rises and thinks";
-    put_messages_away(); // its cue
     const D3DXVECTOR3 head = matrix_position(model_find_node(*boss->models[0], "f_0015")->pose.world);
     expect_first_blow_lowers_the_gauge(*boss, {head.x, DEMO_BOSS4_FLOOR_Y + 0.5f, head.z - k_sword_stand});
 }
@@ -419,6 +418,7 @@ TEST_F(DemoRoad, TheStarBladeBreaksVestrelsLegsAndItsBlowsAtTheWeakPointLowerIts
     const D3DXVECTOR3 legs = matrix_position(leg->world);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state != k_titans_roar; }, 600))
         << "its roar ends";
+    put_messages_away(); // its cue
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             actor_set_position({legs.x, 0.5f, legs.z - leg->hit_shape.radius - k_sword_stand / 2.0f}, hero(),

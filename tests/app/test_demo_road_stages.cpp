@@ -61,7 +61,9 @@ const StageRun k_runs[] = {
     // Waits for its cue: the player's bot fells the segments before the tail one by one, but the tail,
     // the last of them, keeps over a leap's reach.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
-    {.row = 8, .seconds = 20},
+    // Waits for its cue: the player's bot, striking the beast's nearest part, wins within the time
+    // only on some runs; its line names the head, which no rule of the bot's follows yet.
+    {.row = 8, .seconds = 20, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 9, .seconds = 20},
     // Waits for its cue: the sentinel takes no harm while its escorts stand, and nothing on the
     // screen tells the bot to fell them first.

@@ -489,7 +489,9 @@ constexpr float k_ground_half_x = 30.0f, k_ground_half_z = 40.0f;
 constexpr float k_abutment_half = 2.0f;
 constexpr float k_abutment_x[] = {42.0f, 78.0f};
 constexpr float k_step_half = 0.75f, k_step_rise = 1.0f;
-constexpr float k_deck_top = 2.5f; // a little under the tiles' rest
+// Low enough that the waves running along it pass under the bridge, high enough that a standing jump
+// from it reaches the abutments' tops.
+constexpr float k_deck_top = 1.25f;
 // The bridge's stone, and its edge's darker one, dark enough on top that the HUD's texts read over it.
 constexpr std::uint32_t k_bridge_stone = 0xFF625C54, k_bridge_stone_top = 0xFF736F65;
 constexpr std::uint32_t k_edge_stone = 0xFF4A4642, k_edge_stone_top = 0xFF5A5650;
