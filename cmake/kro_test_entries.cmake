@@ -8,7 +8,7 @@
 # tests' working folder), kro_entries (the file the entries are written to), kro_apart (suites kept
 # apart), kro_test_cost (ctest's COST of one test, in tenths of a second), kro_long (pairs of a
 # suite and the cost of one of its tests, in tenths of a second), kro_test_timeout (seconds one
-# test may take).
+# test may take, or three times its cost when that is longer).
 if(NOT EXISTS "${kro_program}")
   add_test(${kro_name}_NOT_BUILT ${kro_name}_NOT_BUILT)
   return()
@@ -29,8 +29,13 @@ endif()
 # One entry: its name, the tests it runs and how many; a suite of tests apart adds one per test.
 set(script "")
 macro(kro_add_entry entry filter count)
-  math(EXPR timeout "${kro_test_timeout} * ${count}")
   math(EXPR tenths "${test_cost} * ${count}")
+  # A loaded machine may take thrice what the entry was measured to take.
+  math(EXPR timeout "${kro_test_timeout} * ${count}")
+  math(EXPR measured_timeout "${tenths} * 3 / 10")
+  if(measured_timeout GREATER timeout)
+    set(timeout ${measured_timeout})
+  endif()
   math(EXPR whole "${tenths} / 10")
   math(EXPR tenth "${tenths} % 10")
   string(APPEND script

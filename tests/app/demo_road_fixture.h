@@ -32,6 +32,8 @@ inline constexpr int DEMO_ROAD_FRAMES_PER_SECOND = 60;
 
 // How near a person the hero stops to talk to it.
 inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
+// How long after its fight opens an arena's cue stands in the message window at the latest.
+inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
 
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
@@ -52,15 +54,6 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     for (const DemoHall& hall : demo_halls())
         if (hall.scene_id == stage.scene_id) return &hall;
     return nullptr;
-}
-
-// Where the hero stands on arriving in the stage's scene: a hall's west doorway, a boss arena's
-// gate, a room's arrival.
-inline MapVec demo_road_arrival_of(const DemoRoadStage& stage)
-{
-    if (const DemoHall* hall = demo_road_hall_of(stage))
-        return demo_hall_point(*hall, DEMO_HALL_WEST_ARRIVAL);
-    return demo_boss_arena_arrival(stage.scene_id).value_or(DEMO_ARRIVAL);
 }
 
 // A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
@@ -91,7 +84,7 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
         if (&before == &stage) break;
         state.game_flags[demo_road_won_flag(before.scene_id)] = 1;
     }
-    const MapVec at = demo_road_arrival_of(stage);
+    const MapVec at = demo_road_arrival(stage);
     std::copy(std::begin(at), std::end(at), std::begin(state.saved_position));
     state.saved_facing = 0.0f; // east, into the scene
     std::vector<std::uint8_t> patched(image.size());
@@ -150,6 +143,14 @@ protected:
         ASSERT_NE(g_play_state.game_flags[hall->fight->flag], 0) << "the herald offered the fight";
     }
 
+    // A boss's or a mid-boss's fight opened, its arena says the stage's cue in the message window.
+    void expect_the_cue(const DemoRoadStage& stage)
+    {
+        if (stage.cue)
+            EXPECT_TRUE(message_window_shows(stage.cue, DEMO_ROAD_CUE_FRAMES))
+                << stage.name << " says its cue";
+    }
+
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
     // the run as a loss.
     bool bot_wins(const DemoRoadStage& stage, const DemoRoadRules& rules)
@@ -157,7 +158,9 @@ protected:
         const int won_flag = demo_road_won_flag(stage.scene_id);
         const auto won = [won_flag] { return g_play_state.game_flags[won_flag] == 1; };
         const auto fell = [] { return !g_player || g_play_state.status.hp < 1.0f; };
-        const int frames = demo_road_play(rules, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
+        DemoRoadRules cued = rules;
+        cued.player.cue = stage.cue;
+        const int frames = demo_road_play(cued, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
             run_frame(k_tick);
             return won() || fell();
         });

@@ -22,6 +22,10 @@ constexpr int k_stuck_ticks = 20;
 // round the other ways, so long each.
 constexpr PlayerKey k_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::up, PlayerKey::left};
 constexpr int k_search_ticks = 45;
+// Following a cue, it backs toward the camera until it can go no further, which brings the most of
+// the floor into the view, then walks along that side one way and the other, so long at most each.
+constexpr PlayerKey k_cue_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::left};
+constexpr int k_cue_search_ticks = 240;
 
 float flat_distance(const SeenPoint& a, const SeenPoint& b)
 {
@@ -53,22 +57,17 @@ std::vector<PlayerKey> arrows_toward(float heading, float camera_heading)
         ->keys;
 }
 
-bool standing(const SeenFigure& figure)
-{
-    return figure.motion != SeenMotion::felled && (figure.colour >> 24) != 0;
-}
-
 // The foe to go for: the nearest figure standing, a boss's body only when none of its parts nor
 // any other foe shows.
-std::optional<SeenFigure> nearest_foe(const SeenFrame& frame, const SeenFigure& hero)
+std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, const SeenFigure& hero)
 {
     const auto body = [](const SeenFigure& figure) { return figure.model && !figure.part; };
-    const bool others = std::any_of(frame.figures.begin(), frame.figures.end(),
-                                    [&](const SeenFigure& f) { return standing(f) && !body(f); });
+    const bool others = std::any_of(figures.begin(), figures.end(),
+                                    [&](const SeenFigure& f) { return player_foe_standing(f) && !body(f); });
     std::optional<SeenFigure> nearest;
     float best = std::numeric_limits<float>::max();
-    for (const SeenFigure& figure : frame.figures) {
-        if (!standing(figure) || (others && body(figure))) continue;
+    for (const SeenFigure& figure : figures) {
+        if (!player_foe_standing(figure) || (others && body(figure))) continue;
         const float d = flat_distance(hero.place, figure.place) +
                         std::fabs(figure.place.y - hero.place.y) * k_height_weight;
         if (d < best) {
@@ -81,7 +80,7 @@ std::optional<SeenFigure> nearest_foe(const SeenFrame& frame, const SeenFigure& 
 
 } // namespace
 
-PlayerBot::PlayerBot(PlayerBotRules rules) : m_rules(rules) {}
+PlayerBot::PlayerBot(PlayerBotRules rules) : m_rules(rules), m_cues(rules.cue) {}
 
 void PlayerBot::play()
 {
@@ -94,7 +93,18 @@ void PlayerBot::play()
         return;
     }
     watch_hp(frame);
-    m_keys.press(keys_at(frame, *frame.hero));
+    m_cues.look(frame);
+    std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
+    let_the_line_go(frame, keys);
+    m_keys.press(keys);
+}
+
+// The cue's line, read, is let go with decide, the swing's key.
+void PlayerBot::let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys)
+{
+    if (!m_cues.following() || frame.message.empty() || m_tick < m_next_decide) return;
+    if (std::find(keys.begin(), keys.end(), PlayerKey::swing) == keys.end()) keys.push_back(PlayerKey::swing);
+    m_next_decide = m_tick + m_rules.swing_ticks;
 }
 
 void PlayerBot::watch_hp(const SeenFrame& frame)
@@ -110,10 +120,11 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
 
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
 {
-    m_target = nearest_foe(frame, hero);
+    m_target = nearest_foe(m_cues.foes(frame, hero), hero);
     if (m_target) m_last_seen = m_target->place;
-    if (!m_last_seen)
-        return {k_search[static_cast<std::size_t>(m_tick / k_search_ticks) % std::size(k_search)]};
+    if (!m_target && m_cues.waits()) return {};
+    if (m_target) m_search_leg = -1;
+    if (!m_last_seen) return {search_key(hero)};
     const SeenPoint foe = *m_last_seen;
     if (m_evading > 0) {
         std::vector<PlayerKey> keys = arrows_toward(
@@ -139,6 +150,19 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
         return swing_keys(heading, camera_heading, high);
     }
     return {};
+}
+
+PlayerKey PlayerBot::search_key(const SeenFigure& hero)
+{
+    if (!m_cues.following())
+        return k_search[static_cast<std::size_t>(m_tick / k_search_ticks) % std::size(k_search)];
+    if (m_search_leg < 0 || stuck(hero) || m_tick >= m_search_turn) {
+        ++m_search_leg;
+        m_search_turn = m_tick + k_cue_search_ticks;
+        m_stuck_from.reset();
+    }
+    const int leg = m_search_leg == 0 ? 0 : 1 + (m_search_leg - 1) % 2;
+    return k_cue_search[static_cast<std::size_t>(leg)];
 }
 
 bool PlayerBot::stuck(const SeenFigure& hero)

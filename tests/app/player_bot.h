@@ -4,9 +4,11 @@
 // leap now and then; a foe high up leapt at; hit (the HUD's HP fell), it steps aside. What it saw
 // it remembers: walking at a foe and coming no nearer, it stands against the foe's body and swings;
 // with no foe on the screen it goes where it saw one last, or, having seen none, it
-// walks about until one shows.
+// walks about until one shows. Once it has read its stage's cue in the message window, it lets the
+// line go with decide and goes for the foes as the cue's rule has it (player_cues.h).
 #pragma once
 
+#include "player_cues.h"
 #include "player_keys.h"
 #include "player_view.h"
 
@@ -23,6 +25,8 @@ struct PlayerBotRules {
     int leap_every = 4;
     // Hit, it steps aside for this many ticks, leaping as it starts.
     int evade_ticks = 18;
+    // The line the stage's fight opens with, whose rule it follows once it has read it (none: none).
+    const char* cue = nullptr;
 };
 
 class PlayerBot {
@@ -40,12 +44,16 @@ private:
     std::vector<PlayerKey> fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading);
     std::vector<PlayerKey> swing_keys(float heading, float camera_heading, bool high);
     void watch_hp(const SeenFrame& frame);
+    void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
+    // The arrow that walks it about in search of a foe.
+    PlayerKey search_key(const SeenFigure& hero);
     // The hero has stood where it stands for a while, walking or not.
     bool stuck(const SeenFigure& hero);
 
     PlayerBotRules m_rules;
     PlayerView m_view;
     PlayerKeys m_keys;
+    PlayerCues m_cues;
     std::optional<SeenFigure> m_target;
     std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
     std::optional<float> m_last_hp;        // the HP gauge's fill last seen
@@ -53,8 +61,11 @@ private:
     int m_stuck_since = 0;
     int m_tick = 0;
     int m_next_swing = 0;
+    int m_next_decide = 0; // when it may next press decide at a line in the message window
     int m_swings = 0;
     int m_leap_swing = -1; // the tick of the swing that follows a leap; -1: none due
     int m_evading = 0;     // ticks of stepping aside still to go
     int m_side = 1;        // which side it steps to, turn about
+    int m_search_leg = -1; // following a cue, the leg of its search walk (-1: none begun)
+    int m_search_turn = 0; // and the tick that leg ends at the latest
 };

@@ -19,6 +19,7 @@
 #include "object/obj_pools.h"
 #include "object/wnd/go_wnddemo.h"
 #include "object/wnd/go_wnddialog.h"
+#include "object/wnd/go_wndtext.h"
 #include "platform/dinput.h"
 #include "platform/impl/dinput_seams.h"
 #include "platform/impl/window_seams.h"
@@ -223,6 +224,30 @@ protected:
     static void keep_hero_whole()
     {
         if (g_player) g_play_state.status.hp = g_player->status.hp = g_play_state.status.max_hp;
+    }
+
+    // Frames until the message window stands fully shown with the text on its page; whether it did.
+    bool message_window_shows(const char* text, int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            run_frame(k_tick);
+            for (std::int32_t i = 0; i < g_pool_wndtext.count; ++i) {
+                const auto& window = *static_cast<const GoWndText*>(g_pool_wndtext.active[i]);
+                if (window.alpha >= 1.0f && std::strstr(window.page, text)) return true;
+            }
+        }
+        return false;
+    }
+
+    // The message windows on the screen read and put away with decide, one press each, as a player
+    // does before the fight's first blow; frames run until none is left.
+    void put_messages_away()
+    {
+        for (int press = 0; press < 8 && g_pool_wndtext.count > 0; ++press) {
+            key(k_key_z);
+            for (int frame = 0; frame < 60 && g_pool_wndtext.count > 0; ++frame)
+                run_frame(k_tick);
+        }
     }
 
     // The hero felled where it stands and the game over's "Retry" chosen once its choice shows;

@@ -298,16 +298,20 @@ TEST_F(DemoBeast, OrmundysLegsBreakUnderTheFireWaveNotTheSwordItsSlamRaisesLegsA
 
     const Boss4Leg* burnt = leg_at(*boss, 40.0f, 22.0f);
     ASSERT_NE(burnt, nullptr);
-    actor_set_position({40.0f, floor + 0.5f, 22.0f - k_wave_stand}, hero(), k_north);
-    hero().script.RequestAction(k_fire_wave, false);
-    bool crumbled = false;
-    EXPECT_TRUE(run_unharmed_until(
-        [&] {
-            crumbled = crumbled || effect_shows(k_leg_crumble);
-            return leg_at(*boss, 40.0f, 22.0f) != burnt || burnt->state == k_leg_breaking;
-        },
-        80))
-        << "the fire wave breaks it";
+    // A wave's puffs hurt by the draw, so one wave may leave the leg standing: cast again, as a
+    // player would, up to three times.
+    bool crumbled = false, broken = false;
+    for (int wave = 0; wave < 3 && !broken; ++wave) {
+        actor_set_position({40.0f, floor + 0.5f, 22.0f - k_wave_stand}, hero(), k_north);
+        hero().script.RequestAction(k_fire_wave, false);
+        broken = run_unharmed_until(
+            [&] {
+                crumbled = crumbled || effect_shows(k_leg_crumble);
+                return leg_at(*boss, 40.0f, 22.0f) != burnt || burnt->state == k_leg_breaking;
+            },
+            80);
+    }
+    EXPECT_TRUE(broken) << "the fire wave breaks it";
     EXPECT_TRUE(crumbled || run_unharmed_until([] { return effect_shows(k_leg_crumble); }, 10))
         << "crumbling";
 

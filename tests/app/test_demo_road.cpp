@@ -1,7 +1,8 @@
 // The demo's road played as a player plays it: each stage from a save slot that holds the hero the
-// road brings there, won by the bot within the stage's time without the test touching the hero's
-// HP; a new game walked from the title to the first hall and through it; and the doors the road
-// seals until their stage is won.
+// road brings there, a mid-boss's arena saying its cue as the fight opens, won by the bot within the
+// stage's time without the test touching the hero's HP; a new game walked from the title to the
+// first hall and through it; the doors the road seals until their stage is won; and the Nest Hall's
+// diver within a blade's reach.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
@@ -43,10 +44,10 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The flyers of the Windy, Nest and Powder Halls drift a little above a blade, or climb out of its
-// reach from the floor (the nester, the diver) or from a shell (the divers, slowly): the bot leaps
-// and swings at them within a jump's reach, as a player does, rather than standing under them
-// casting.
+// The flyers of the Windy, Nest and Powder Halls drift a little above a blade or keep out of its
+// reach a while (the Nest Hall's keeper and dropper): the bot leaps and swings at them within a
+// jump's reach, as a player does, rather than standing under them casting. The divers ask for
+// nothing of their own: they fly low.
 const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
@@ -100,6 +101,7 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
     EXPECT_EQ(g_play_state.equip_levels[stage.hero.sword], stage.hero.sword_level)
         << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
+    expect_the_cue(stage);
     // The old bot plays the story's halls still: the player's bot loses sight of a hall's far foes.
     EXPECT_TRUE(bot_wins(stage, {.old_bot = GetParam()->bot})) << stage.name;
 }
@@ -192,6 +194,26 @@ TEST_F(DemoRoadWalks, UpHeldOnArrivingByTheNorthDoorwayDoesNotWalkBackOut)
         EXPECT_EQ(g_play_state.scene_id, room) << "walked back out";
         EXPECT_EQ(g_play_state.requested_scene_id, 0);
     }
+}
+
+// On Normal the diver never dives, and it does not climb out of a blade's reach either: for half a
+// minute after the Nest Hall is entered its body stays within the plain bot's reach of the floor.
+TEST_F(DemoRoadWalks, TheNestHallsDiverStaysWithinABladesReach)
+{
+    const float k_blade_reach = DemoRoadBotRules{}.high;
+    constexpr int k_half_a_minute = 30 * DEMO_ROAD_FRAMES_PER_SECOND;
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_NEST_HALL_SCENE));
+    GoActor* diver = nullptr;
+    for (GoActor* actor : live_objects(g_pool_actor))
+        if (actor->cast == demo_cast_of(33)) diver = actor;
+    ASSERT_NE(diver, nullptr);
+    const float floor = diver->placement_ground;
+    float highest = 0.0f;
+    for (int frame = 0; frame < k_half_a_minute; ++frame) {
+        run_unharmed();
+        highest = std::max(highest, actor_position(*diver).y + diver->hit_shape_height - floor);
+    }
+    EXPECT_LE(highest, k_blade_reach);
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.

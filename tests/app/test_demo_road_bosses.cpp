@@ -1,7 +1,8 @@
-// The bosses on the road: each boss's stage played from a slot as a player's slot holds it and won
-// by the bot; each arena entered through its gate of the boss hall as a player enters it, its boss
-// drawn in its own colours and the hero's first blow at it lowering its gauge, and Tormol's open
-// arena showing its ground, abutments and bridge in front of its sky.
+// The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
+// said as the fight opens, and won by the bot; each arena entered through its gate of the boss hall
+// as a player enters it, its boss drawn in its own colours and the hero's first blow at it lowering
+// its gauge, Tormol kept on the screen as it passes low over its bridge, and Tormol's open arena
+// showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -41,17 +42,13 @@ struct BossRun {
 // The titan: its legs' rim while they shield its weak point, then the weak point, from close by.
 const DemoRoadBotRules k_titan_bot{.foes = demo_road_titans_legs, .reach = 0.8f};
 
-// The boss stages, every one of which the bot wins. Two wait for their cue, played by the old bot's
-// rule: the winged giant flies high and off the screen, out of a leap's reach; the titan's weak point
-// stays shielded until its legs are broken, and only blows at their rim, which the screen does not
-// show, break them.
+// The boss stages, every one of which the bot wins following its cue. The winged giant's waits for
+// its cue, played by the old bot's rule: the player's bot, a screen late under its low passes, lands
+// too few blows on them within the time.
 const BossRun k_boss_runs[] = {
-    {DEMO_BOSS1_ARENA_SCENE, {}},
-    {DEMO_BOSS2_ARENA_SCENE, {.old_bot = DemoRoadBotRules{}}},
-    {DEMO_BOSS3_ARENA_SCENE, {}},
-    {DEMO_BOSS4_ARENA_SCENE, {}},
-    {DEMO_BOSS5_ARENA_SCENE, {.old_bot = k_titan_bot}},
-    {DEMO_BOSS8_ARENA_SCENE, {}},
+    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {.old_bot = DemoRoadBotRules{}}},
+    {DEMO_BOSS3_ARENA_SCENE, {}}, {DEMO_BOSS4_ARENA_SCENE, {}},
+    {DEMO_BOSS5_ARENA_SCENE, {}}, {DEMO_BOSS8_ARENA_SCENE, {}},
 };
 
 std::vector<const BossRun*> boss_runs()
@@ -76,6 +73,7 @@ TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
+    expect_the_cue(stage);
     EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
 }
 
@@ -95,15 +93,16 @@ constexpr RoadBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, k_blue}; // violet-gre
 constexpr RoadBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, k_blue};   // violet
 constexpr RoadBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, k_blue};   // grey-violet
 constexpr RoadBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, k_blue};  // dark iron
-constexpr float k_boss_stand = 10.0f;                  // the hero's distance south of the boss it looks at
-constexpr int k_view_frames = 30;                      // for the camera to come round behind the hero
-constexpr int k_least_boss_pixels = 6;                 // of the patch's 225
-constexpr int k_least_chroma = 6;                      // a plain white or grey figure has none
-constexpr float k_sword_stand = 1.3f;                  // south of what the blow is aimed at
-constexpr float k_core_sword_line = 11.3f;             // the giant holds the hero south of this line
-constexpr int k_sky_seen_pixels = 12;                  // of the patch's 225: the hero's own motion at most
-constexpr float k_tormol_chest_over_the_bridge = 2.0f; // its legs hang 1-3 under its chest
-constexpr int k_blow_frames = 11;                      // a swing's, from the press
+constexpr float k_boss_stand = 10.0f;      // the hero's distance south of the boss it looks at
+constexpr int k_view_frames = 30;          // for the camera to come round behind the hero
+constexpr int k_least_boss_pixels = 6;     // of the patch's 225
+constexpr int k_least_chroma = 6;          // a plain white or grey figure has none
+constexpr float k_sword_stand = 1.3f;      // south of what the blow is aimed at
+constexpr float k_core_sword_line = 11.3f; // the giant holds the hero south of this line
+constexpr int k_sky_seen_pixels = 12;      // of the patch's 225: the hero's own motion at most
+// Its chest this high at most as it passes low: its legs, 1-3 under it, within a blade's reach.
+constexpr float k_tormol_low_pass = DEMO_BOSS2_ABUTMENT_TOP + 3.0f;
+constexpr int k_tormol_frames = 3600; // for the bot's first blow at its legs
 constexpr int k_walk_frames = 60;
 constexpr float k_least_walk = 2.0f;         // in a second of walking
 constexpr float k_bridge_half_band = 1.325f; // the hero's z in Tormol's fight
@@ -112,7 +111,11 @@ constexpr std::int32_t k_titans_roar = 7;    // no blow breaks its legs meanwhil
 constexpr int k_weak_point_frames = 300;
 constexpr float k_shielded_def = 999.0f; // a shielded weak point's
 constexpr float k_faded_in = 0.99f;
-constexpr int k_shade_frames = 600; // for the scene to make the Shade and fade it in
+constexpr int k_shade_frames = 600;         // for the scene to make the Shade and fade it in
+constexpr float k_off_the_abutment = 36.0f; // 4 west of its west edge
+constexpr int k_walk_off_frames = 240;
+constexpr int k_jump_every = 30; // a standing jump, the key let go between
+constexpr int k_climb_frames = 900;
 
 // The boss's body centre, where its model is drawn.
 D3DXVECTOR3 body_centre(const GoBoss& boss)
@@ -229,6 +232,7 @@ protected:
     // The hero's first swing from `stand` facing north: the boss loses HP and its gauge shows the loss.
     void expect_first_blow_lowers_the_gauge(GoBoss& boss, const D3DXVECTOR3& stand)
     {
+        put_messages_away(); // its cue
         const float whole = boss.status.hp;
         actor_set_position(stand, hero(), k_north);
         tap(DIK_Z);
@@ -349,23 +353,27 @@ TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
     expect_first_blow_lowers_the_gauge(*boss, creature + D3DXVECTOR3(0.0f, 0.5f, -k_sword_stand));
 }
 
-// The winged giant flies low over its bridge: held there for the blow's frames, its legs hang level
-// with the hero on the bridge's band, and the first swing at them lowers its gauge.
-TEST_F(DemoRoad, TheFirstBlowAtTormolsLegsLowersItsGauge)
+// The winged giant's cue: the camera holds the bridge while the battle lasts, so that whenever the
+// giant passes low over the bridge it is on the screen, and the road's bot, by the keys alone from
+// the bridge, strikes its legs as it passes and lowers its gauge.
+TEST_F(DemoRoad, TormolsLowPassesStayInViewAndTheBlowsAtItsLegsLowerItsGauge)
 {
     GoBoss* boss = fighting_boss(k_tormol);
     ASSERT_NE(boss, nullptr);
-    const D3DXVECTOR3 stand(52.0f, DEMO_BOSS2_ABUTMENT_TOP + 0.5f, -0.3f);
-    const D3DXVECTOR3 low_pass = stand + D3DXVECTOR3(0.0f, k_tormol_chest_over_the_bridge, k_sword_stand);
-    actor_set_position(stand, hero(), k_north);
-    run_unharmed();
     const float whole = boss->status.hp;
-    dinput_seam_queue_keys({DIK_Z});
-    for (int frame = 0; frame < k_blow_frames; ++frame) {
-        matrix_set_position(boss->world, low_pass);
+    DemoRoadBot bot;
+    int low_passes = 0;
+    for (int frame = 0; frame < k_tormol_frames && boss->status.hp >= whole; ++frame) {
+        bot.play();
         run_unharmed();
-        dinput_seam_queue_keys({});
+        const D3DXVECTOR3 chest = matrix_position(boss->world);
+        if (chest.y > k_tormol_low_pass || std::fabs(chest.z) > k_bridge_half_band + k_sword_stand) continue;
+        ++low_passes;
+        ASSERT_TRUE(on_window(body_centre(*boss)))
+            << "off the screen low over the bridge at " << chest.x << ", " << chest.y << ", " << chest.z;
     }
+    EXPECT_GT(low_passes, 0) << "it passed low over the bridge";
+    run_unharmed(); // its think shows the loss on its next tick
     expect_the_gauge_lowered(*boss, whole);
 }
 
@@ -410,6 +418,7 @@ TEST_F(DemoRoad, TheStarBladeBreaksVestrelsLegsAndItsBlowsAtTheWeakPointLowerIts
     const D3DXVECTOR3 legs = matrix_position(leg->world);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state != k_titans_roar; }, 600))
         << "its roar ends";
+    put_messages_away(); // its cue
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             actor_set_position({legs.x, 0.5f, legs.z - leg->hit_shape.radius - k_sword_stand / 2.0f}, hero(),
@@ -468,6 +477,37 @@ TEST_F(DemoRoad, TormolsArenaShowsItsAbutmentAndGroundInFrontOfItsSky)
         EXPECT_LT(change_between(with_sky, without_sky).changed, k_sky_seen_pixels)
             << "the sky hides none of it";
     }
+}
+
+// A hero who walks off the west edge of the abutment in Tormol's fight, by the arrows, comes down
+// to the ground beside it and gets back up to the fight by the arrows and standing jumps alone: the
+// fight holds him to the bridge's band, where the camp menu cannot help.
+TEST_F(DemoRoad, AHeroWhoWalksOffTormolsAbutmentGetsBackUpByKeys)
+{
+    ASSERT_NE(fighting_boss(k_tormol), nullptr);
+    const BYTE west = key_toward(SCENE_ROAD_WEST);
+    ASSERT_TRUE(run_unharmed_until(
+        [&] {
+            dinput_seam_queue_keys({west});
+            return hero().world._41 < k_off_the_abutment && hero().on_ground;
+        },
+        k_walk_off_frames))
+        << "walked off the west edge; the hero at " << hero().world._41 << ", " << hero().world._42;
+    EXPECT_LT(hero().world._42, DEMO_BOSS2_ABUTMENT_TOP - 1.0f) << "down below the abutment";
+    int frame = 0;
+    const bool back = run_unharmed_until(
+        [&] {
+            const BYTE east = key_toward(SCENE_ROAD_EAST);
+            if (++frame % k_jump_every == 0)
+                dinput_seam_queue_keys({east, DIK_X});
+            else
+                dinput_seam_queue_keys({east});
+            return hero().world._42 > DEMO_BOSS2_ABUTMENT_TOP && hero().on_ground;
+        },
+        k_climb_frames);
+    dinput_seam_queue_keys({});
+    EXPECT_TRUE(back) << "back up on the abutment or the bridge; the hero at " << hero().world._41 << ", "
+                      << hero().world._42 << ", " << hero().world._43;
 }
 
 } // namespace

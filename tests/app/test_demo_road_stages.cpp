@@ -1,8 +1,9 @@
 // The time attack played as a player plays it: each of the fifteen stages chosen from the title's
-// arena list on Normal, fought by the player's bot (which sees the screen twelve ticks late) on the
-// hero its arena sets up, and won within the stage's time without the test touching the hero's HP;
-// the boss rush going on from stage to stage, each arena setting up its own hero; and Retry after a
-// defeat restarting the stage.
+// arena list on Normal, its cue said in the message window as its fight opens, fought by the
+// player's bot (which sees the screen twelve ticks late) on the hero its arena sets up, and won within
+// the stage's time without the test touching the hero's HP; the nine mid-boss stages each a different
+// mid-boss; the boss rush going on from stage to stage, each arena setting up its own hero; and Retry
+// after a defeat restarting the stage.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
@@ -10,6 +11,7 @@
 #include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lib/demo_enemies.h"
+#include "lib/demo_road.h"
 #include "lib/demo_time_attack.h"
 #include "object/actor/go_actor.h"
 #include "object/obj_pools.h"
@@ -27,6 +29,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,8 @@ namespace {
 constexpr int k_frames_per_second = 60;
 constexpr int k_normal = 0;
 constexpr int k_boss_rush_row = 0;
+// How long after the arena is entered its cue stands in the message window at the latest.
+constexpr int k_cue_frames = 300;
 
 // A stage's run: the time to win it, and the bot that plays it.
 struct StageRun {
@@ -49,30 +54,28 @@ const StageRun k_runs[] = {
     {.row = 2, .seconds = 25},
     {.row = 3, .seconds = 20},
     {.row = 4, .seconds = 15},
-    // Waits for its cue: the winged giant flies high and off the screen, out of a leap's reach,
-    // and nothing shows when it comes low.
+    // Waits for its cue: the winged giant's low passes are on the screen, but the player's bot, a
+    // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
     {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
-    // Waits for its cue: the burrower's armoured segments take no blow, and nothing on the screen
-    // tells its open plate from them.
+    // Waits for its cue: the player's bot fells the segments before the tail one by one, but the tail,
+    // the last of them, keeps over a leap's reach.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
-    {.row = 8, .seconds = 20},
+    // Waits for its cue: the player's bot, striking the beast's nearest part, wins within the time
+    // only on some runs; its line names the head, which no rule of the bot's follows yet.
+    {.row = 8, .seconds = 20, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 9, .seconds = 20},
-    {.row = 10, .seconds = 45},
-    // Waits for its cue: the mirror sorcerer looks as its images, and the player's bot, striking
-    // whichever stands nearest, wins within the time only on some runs.
-    {.row = 11, .seconds = 55, .rules = {.old_bot = DemoRoadBotRules{}}},
+    // Waits for its cue: the sentinel takes no harm while its escorts stand, and nothing on the
+    // screen tells the bot to fell them first.
+    {.row = 10,
+     .seconds = 105,
+     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_cast_last(demo_cast_of(84)),
+                                           .cast_up = true,
+                                           .evade_frames = 10}}},
+    {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
-    // Waits for its cue: the guardian's shield takes every blow from before it, and nothing on the
-    // screen says to strike it from behind.
-    {.row = 13,
-     .seconds = 20,
-     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f}}},
-    // Waits for its cue: only blows at the rim of the titan's legs break them, and the screen shows
-    // no rim.
-    {.row = 14,
-     .seconds = 60,
-     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_titans_legs, .reach = 0.8f}}},
+    {.row = 13, .seconds = 20},
+    {.row = 14, .seconds = 60},
     {.row = 15, .seconds = 40},
 };
 
@@ -152,7 +155,9 @@ protected:
     // frames it took, or -1.
     int bot_wins(const StageRun& run)
     {
-        const int frames = demo_road_play(run.rules, run.seconds * k_frames_per_second, [&] {
+        DemoRoadRules rules = run.rules;
+        rules.player.cue = stage_of_row(run.row).cue;
+        const int frames = demo_road_play(rules, run.seconds * k_frames_per_second, [&] {
             run_frame(k_tick);
             return record_of(run.row).new_record == 1 || g_game_over;
         });
@@ -164,6 +169,7 @@ protected:
         const DemoTimeAttackStage& stage = stage_of_row(run.row);
         ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
         ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
+        EXPECT_TRUE(message_window_shows(stage.cue, k_cue_frames)) << stage.boss << " says its cue";
         const int frames = bot_wins(run);
         EXPECT_GE(frames, 0) << stage.boss << ": " << (g_game_over ? "the hero fell" : "the time ran out")
                              << ", the foe fought: " << stage.foe;
@@ -243,6 +249,22 @@ TEST_F(DemoRoadStages, ABotSeesTheSwingTwelveTicksAfterItBegins)
     ASSERT_GE(began, 0) << "the swing began";
     ASSERT_GE(leapt, 0) << "the bot saw it";
     EXPECT_GE(leapt - began, PLAYER_VIEW_DELAY);
+}
+
+// The nine stages that fight a mid-boss of the halls each fight a different one, the guarded sentinel
+// among them: the mid-boss is the one the hall whose fight the stage copies first meets.
+TEST(DemoRoadStageTable, EachMidBossStageFightsADifferentMidBoss)
+{
+    std::set<int> mid_bosses;
+    for (const DemoTimeAttackStage& stage : demo_time_attack_stages()) {
+        if (stage.hall == 0) continue;
+        const DemoRoadStage* hall = demo_road_stage(stage.hall);
+        ASSERT_NE(hall, nullptr) << stage.boss;
+        ASSERT_FALSE(hall->foes.empty()) << stage.boss << ": its hall meets no mid-boss first";
+        mid_bosses.insert(hall->foes.front().kind);
+    }
+    EXPECT_EQ(mid_bosses.size(), 9u);
+    EXPECT_TRUE(mid_bosses.contains(84)) << "the guarded sentinel";
 }
 
 std::string test_name(const DemoTimeAttackStage& stage)

@@ -4,6 +4,7 @@
 #include "core/vfs.h"
 #include "demo_files.h"
 #include "doubles/work_block_scope.h"
+#include "floor_reach.h"
 #include "game/g_game.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
@@ -30,6 +31,7 @@
 #include "lib/demo_sprites.h"
 #include "lib/scene_set_writer.h"
 #include "object/actor/go_actor.h"
+#include "object/boss/go_boss2_local.h"
 #include "object/go_script.h"
 #include "object/obj_manager.h"
 #include "object/obj_pools.h"
@@ -561,8 +563,10 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         clear_map();
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
-        EXPECT_EQ(g_pool_mesh.count, static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0)))
-            << "the hall, its props and the seal of its east doorway";
+        const bool save_point = demo_road_stage(hall.scene_id)->save_point;
+        EXPECT_EQ(g_pool_mesh.count,
+                  static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0) + (save_point ? 1 : 0)))
+            << "the hall, its props, the seal of its east doorway and the save point its road row asks for";
         EXPECT_EQ(static_cast<const GoMesh*>(g_pool_mesh.active[0])->scale.y,
                   hall.wall_height / DEMO_WALL_HEIGHT)
             << "its walls as high as its row says";
@@ -603,6 +607,33 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         ASSERT_TRUE(hit_segment_meshes_c(up)) << "the Canopy Hall's canopy over the clinger";
         EXPECT_NEAR(up.hit_point.y, DEMO_CANOPY_UNDERSIDE, 1e-4f);
     }
+}
+
+// Every scene of the road, and the boss hall between its arenas, starts the script that makes its
+// arrival the retry point; where the road's row asks for a save point (the boss hall's, when an
+// arena's row does), one stands and its script waits for the hero on it.
+TEST_F(DemoMaps, EveryRoadSceneStartsItsRetryPointAndItsRowsSavePoint)
+{
+    struct RoadScene {
+        int id;
+        bool save_point;
+    };
+    std::vector<RoadScene> scenes = {{DEMO_BOSS_HALL_SCENE, demo_road_boss_hall_save_point()}};
+    const DemoRoadStage* last_hall = &demo_road_last_hall();
+    // An arena's save point stands in the boss hall.
+    for (const DemoRoadStage& stage : demo_road())
+        scenes.push_back({stage.scene_id, stage.save_point && &stage <= last_hall});
+    for (const RoadScene& scene : scenes) {
+        SCOPED_TRACE(scn_data_scene(scene.id).path);
+        clear_map();
+        ASSERT_NE(start_map(scene.id), nullptr);
+        EXPECT_NE(script_find_running("retry"), nullptr);
+        EXPECT_EQ(script_find_running("savept") != nullptr, scene.save_point);
+        int pads = 0;
+        goxx_for_each_live(GOXX_SAVE_POINT, [&pads](GoXx&) { ++pads; });
+        if (scene.save_point) EXPECT_EQ(pads, 1);
+    }
+    EXPECT_TRUE(demo_road_boss_hall_save_point());
 }
 
 // The Guard Court is the hall model at (12, 0, 0), twice its size along x and z: its model, the
@@ -770,7 +801,8 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
 // The mid-bosses' halls beyond the Mirror Ring, whose east doorway now leads on: the Burrow Pit sunk
 // 3.6 about (-36, -20), its floor in sets A and C and the breach sheet 0.5 under it in set B alone,
 // with its four regions, the last a fixed view high over the pit's middle; the Stamp Hall about
-// (0, -7), whose south wall stands 2 beyond the brute's -17; the Bulwark Hall. Each start script
+// (0, -7), whose south wall stands 2 beyond the brute's -17; the Bulwark Hall, with its fight's
+// view from over its north as a second region. Each start script
 // opens no challenge and its "watch" waits for one; no mid-boss stands before it, and the
 // eruption tasks' status row is their own mild one.
 TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChallenges)
@@ -782,7 +814,7 @@ TEST_F(DemoMaps, TheMidBossHallsStandWhereTheirPlacesPutThemAndWaitForTheirChall
     } halls[] = {
         {DEMO_BURROW_PIT_SCENE, DEMO_PIT_CHALLENGE_FLAG, DEMO_BURROW_PIT_ORIGIN, DEMO_PIT_RAGE_REGION + 1},
         {DEMO_STAMP_HALL_SCENE, DEMO_STAMP_CHALLENGE_FLAG, DEMO_STAMP_HALL_ORIGIN, 1},
-        {DEMO_BULWARK_HALL_SCENE, DEMO_BULWARK_CHALLENGE_FLAG, {}, 1},
+        {DEMO_BULWARK_HALL_SCENE, DEMO_BULWARK_CHALLENGE_FLAG, {}, 2},
     };
     const DemoHall& mirror = *std::ranges::find(demo_halls(), DEMO_MIRROR_RING_SCENE, &DemoHall::scene_id);
     ASSERT_NE(mirror.east, nullptr);
@@ -1560,6 +1592,36 @@ TEST_F(DemoScenes, TheDialogSkinKeepsItsRimInTheOuterCellsOfTheGrid)
     EXPECT_GE(skin.at(128, 64) >> 12, 8) << "the panel's alpha";
     EXPECT_EQ(skin.at(0, 0), 0) << "a clear corner";
     EXPECT_NE(skin.at(0, 64), skin.at(128, 64)) << "a rim or margin beside the panel";
+}
+
+// No floor of the road's scenes traps the hero: from the floor under each scene's arrival, every
+// floor the hero can walk, drop or jump to leads back to it by walks and standing jumps, with the
+// hero's own body and jump, inside the band a boss's fight holds the hero to. Tormol's bridge is
+// checked without its tiles: they flip and fall in the fight.
+TEST_F(DemoMaps, EveryFloorTheHeroCanReachLeadsBackToTheArrivalsFloor)
+{
+    const CastInfo& hero = scn_data_cast(DEMO_HERO_CAST);
+    const FloorReachRules free{.body = actor_body_of(hero), .jump_rise = actor_jump_rise(hero.jump_speed)};
+    FloorReachRules bridge = free;
+    bridge.z_band = std::pair{-BOSS2_HERO_BAND, BOSS2_HERO_BAND};
+    std::vector<std::pair<int, MapVec>> scenes;
+    for (const DemoRoadStage& stage : demo_road())
+        scenes.emplace_back(stage.scene_id, demo_road_arrival(stage));
+    scenes.emplace_back(DEMO_BOSS_HALL_SCENE, DEMO_ARRIVAL);
+    for (const int arena : {DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS7_ARENA_SCENE})
+        scenes.emplace_back(arena, *demo_boss_arena_arrival(arena));
+    for (const auto& [scene, arrival] : scenes) {
+        SCOPED_TRACE(scene);
+        clear_map();
+        ASSERT_NE(start_map(scene), nullptr);
+        FloorReach reach(scene == DEMO_BOSS2_ARENA_SCENE ? bridge : free);
+        const std::vector<FloorSpot> stuck = reach.dead_ends({arrival[0], arrival[1], arrival[2]});
+        if (stuck.empty()) continue;
+        ADD_FAILURE() << stuck.size() << " floor columns lead back to no floor of the arrival at ("
+                      << arrival[0] << ", " << arrival[1] << ", " << arrival[2] << "); the first at ("
+                      << stuck[0].x << ", " << stuck[0].y << ", " << stuck[0].z << "), the last at ("
+                      << stuck.back().x << ", " << stuck.back().y << ", " << stuck.back().z << ")";
+    }
 }
 
 } // namespace

@@ -297,16 +297,16 @@ std::string set_battle(int value)
 }
 
 // A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
-// else the fight's steps run, and once the boss's defeat has written its story flag the steps
-// after the win and the road back to the hall. A time attack always fights, and the boss's defeat
-// ends its stage.
+// else the cue is said and the fight's steps run, and once the boss's defeat has written its story flag the
+// steps after the win and the road back to the hall. A time attack always fights, and the boss's defeat ends
+// its stage.
 std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
 {
     const std::string story = "flag:" + std::to_string(story_flag);
     const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
-    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + fight + in_story +
-           "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " + story +
-           " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
+    return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
+           fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
+           story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
            "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + after_win + "back: " + back_to_hall() +
            "end: SCRIPT_OP_YIELD\n";
 }
@@ -321,11 +321,15 @@ std::string boss1_fight()
     return arena_fight(DEMO_BOSS1_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
 }
 
-// Tormol's fight: set down over its bridge, it flies its scripted think before it fights. Won in
-// the story, the statue is set where it fell, with its flash, and sinks to the ground.
+// Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
+// held on the bridge's view meanwhile. Won in the story, the statue is set where it fell, with its
+// flash, and sinks to the ground.
 std::string boss2_fight()
 {
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
+    constexpr int k_camera_blend_ticks = 60;
+    const std::string fight = "call FUNCID_CAMERA_FORCE_REGION " + std::to_string(DEMO_BOSS2_BRIDGE_REGION) +
+                              " " + std::to_string(k_camera_blend_ticks) + "\n" +
+                              boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
                               wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
     const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
     return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
@@ -407,7 +411,8 @@ std::string last_arena_fight()
 {
     const std::string won = "flag:" + std::to_string(DEMO_BOSS7_STORY_FLAG);
     return "call FUNCID_WAIT_FADE\ncall FUNCID_FLAG_EQINT " + won + " 1\nSCRIPT_OP_JNE @shade\n" +
-           boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() + "shade: " + boss8_scene();
+           DEMO_ROAD_CUE_START + boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() +
+           "shade: " + boss8_scene();
 }
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
@@ -472,12 +477,21 @@ BossModelDesc boss2_desc(bool low)
 // arena's sky and fog, one camera over the whole arena, and no way out but the fight's.
 constexpr const char* k_bridge_ground_model = "data\\map\\s_36\\s_3699\\ground.qmo";
 constexpr const char* k_abutment_model = "data\\map\\mapobj\\abutment_00\\abutment_00.qmo";
+// A hero who walks off an abutment's outer edge, or falls through the bridge where its tiles flip,
+// is held to the bridge's band for the fight: two steps up each abutment's outer face and the stone
+// deck under the tiles give him the way back by standing jumps.
+constexpr const char* k_high_step_model = "data\\map\\mapobj\\abutment_01\\abutment_01.qmo";
+constexpr const char* k_low_step_model = "data\\map\\mapobj\\abutment_02\\abutment_02.qmo";
 constexpr const char* k_tile_model = "data\\map\\mapobj\\yuka35_00\\yuka35_00.qmo";
 constexpr const char* k_edge_tile_model = "data\\map\\mapobj\\yuka35_01\\yuka35_01.qmo";
 constexpr MapVec k_bridge_centre{60.0f, 0.0f, 0.0f};
 constexpr float k_ground_half_x = 30.0f, k_ground_half_z = 40.0f;
 constexpr float k_abutment_half = 2.0f;
 constexpr float k_abutment_x[] = {42.0f, 78.0f};
+constexpr float k_step_half = 0.75f, k_step_rise = 1.0f;
+// Low enough that the waves running along it pass under the bridge, high enough that a standing jump
+// from it reaches the abutments' tops.
+constexpr float k_deck_top = 1.25f;
 // The bridge's stone, and its edge's darker one, dark enough on top that the HUD's texts read over it.
 constexpr std::uint32_t k_bridge_stone = 0xFF625C54, k_bridge_stone_top = 0xFF736F65;
 constexpr std::uint32_t k_edge_stone = 0xFF4A4642, k_edge_stone_top = 0xFF5A5650;
@@ -485,15 +499,23 @@ constexpr std::uint32_t k_bridge_ground = 0xFF5A6A48, k_bridge_ground_top = 0xFF
 
 std::vector<ArchiveSource> bridge_arena_prop_files()
 {
+    // The deck stands in the ground's own model: a rock's mark is cut from the arena's first mesh
+    // alone, so a deck of its own would take the marks of the rocks that fall by the bridge.
+    const float deck_half = (k_abutment_x[1] - k_abutment_x[0]) / 2.0f - k_abutment_half;
     const DemoPropBox ground[] = {{.half_x = k_ground_half_x,
                                    .height = 1.0f,
                                    .half_z = k_ground_half_z,
                                    .side = k_bridge_ground,
                                    .top = k_bridge_ground_top,
                                    .base = -1.0f,
-                                   .top_cells = 20}};
+                                   .top_cells = 20},
+                                  {deck_half, k_deck_top, k_abutment_half, k_edge_stone, k_edge_stone_top}};
     const DemoPropBox abutment[] = {
         {k_abutment_half, DEMO_BOSS2_ABUTMENT_TOP, k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox high_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - k_step_rise, k_abutment_half,
+                                      k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox low_step[] = {{k_step_half, DEMO_BOSS2_ABUTMENT_TOP - 2.0f * k_step_rise,
+                                     k_abutment_half, k_bridge_stone, k_bridge_stone_top}};
     // A standing figure: a body on its legs and a head.
     const DemoPropBox statue[] = {{0.45f, 1.9f, 0.3f, 0xFF7C7C78, 0xFF8C8C88},
                                   {0.25f, 0.5f, 0.25f, 0xFF7C7C78, 0xFF9C9C98, 1.9f}};
@@ -501,10 +523,24 @@ std::vector<ArchiveSource> bridge_arena_prop_files()
     for (const auto& [model, boxes] :
          {std::pair{k_bridge_ground_model, std::span<const DemoPropBox>(ground)},
           std::pair{k_abutment_model, std::span<const DemoPropBox>(abutment)},
+          std::pair{k_high_step_model, std::span<const DemoPropBox>(high_step)},
+          std::pair{k_low_step_model, std::span<const DemoPropBox>(low_step)},
           std::pair{DEMO_BOSS2_STATUE_MODEL, std::span<const DemoPropBox>(statue)}})
         for (ArchiveSource& file : demo_room_prop_files(model, boxes))
             files.push_back(std::move(file));
     return files;
+}
+
+// A region a boss or its fight forces: a unit box of its own far below the floor, which no one enters.
+MapCameraDesc forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = target;
+    camera.eye = eye;
+    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
+    camera.corner1 = {-1.0f, -1.0f, -1.0f};
+    camera.corner2 = {1.0f, 1.0f, 1.0f};
+    return camera;
 }
 
 MapSet demo_bridge_arena()
@@ -513,8 +549,14 @@ MapSet demo_bridge_arena()
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
     map.objects = std::vector<MapObjectDesc>{demo_room_prop(k_bridge_ground_model, k_bridge_centre, "ground"),
                                              demo_room_sky_object(style)};
-    for (const float x : k_abutment_x)
+    for (const float x : k_abutment_x) {
         map.objects->push_back(demo_room_prop(k_abutment_model, {x, 0.0f, 0.0f}, "abutment"));
+        const float outward = x < k_bridge_centre[0] ? -1.0f : 1.0f;
+        const float high_step_x = x + outward * (k_abutment_half + k_step_half);
+        map.objects->push_back(demo_room_prop(k_high_step_model, {high_step_x, 0.0f, 0.0f}, "step"));
+        map.objects->push_back(demo_room_prop(
+            k_low_step_model, {high_step_x + outward * 2.0f * k_step_half, 0.0f, 0.0f}, "step"));
+    }
     map.objects->push_back(
         demo_room_prop(DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE_POSITION, DEMO_BOSS2_STATUE));
     map.effects = std::vector<MapEffectDesc>{};
@@ -523,7 +565,9 @@ MapSet demo_bridge_arena()
     camera.centre = k_bridge_centre;
     camera.corner1 = {-k_ground_half_x, -4.0f, -k_ground_half_z};
     camera.corner2 = {k_ground_half_x, 20.0f, k_ground_half_z};
-    map.cameras = std::vector<MapCameraDesc>{camera};
+    map.cameras = std::vector<MapCameraDesc>{
+        camera, forced_camera(DEMO_BOSS2_BRIDGE_REGION, {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_TARGET},
+                              {.mode = 0, .fixed_point = DEMO_BOSS2_BRIDGE_EYE})};
     map.exits = std::vector<MapExitDesc>{};
     map.cast = std::vector<MapCastDesc>{
         {.cast_name = DEMO_HERO_CAST_NAME, .facing = style.arrival_compass, .position = style.arrival}};
@@ -827,18 +871,6 @@ MapVec boss7_floor_centre()
     return {DEMO_BOSS7_FLOOR_X[0] + walled.half_x, 0.0f, DEMO_BOSS7_FLOOR_Z[0] + walled.half_z};
 }
 
-// A region the boss forces: a unit box of its own far below the floor, which no one enters.
-MapCameraDesc boss7_forced_camera(int region, const MapCameraPoint& target, const MapCameraPoint& eye)
-{
-    MapCameraDesc camera = demo_room_camera();
-    camera.target = target;
-    camera.eye = eye;
-    camera.centre = {0.0f, -50.0f - 4.0f * static_cast<float>(region), 0.0f};
-    camera.corner1 = {-1.0f, -1.0f, -1.0f};
-    camera.corner2 = {1.0f, 1.0f, 1.0f};
-    return camera;
-}
-
 MapCameraPoint boss7_fixed(const MapVec& at)
 {
     return {.mode = 0, .fixed_point = at};
@@ -864,21 +896,18 @@ std::vector<MapCameraDesc> boss7_arena_cameras()
     follow.corner1 = {-walled.half_x, -4.0f, -walled.half_z};
     follow.corner2 = {walled.half_x, 20.0f, walled.half_z};
     std::vector<MapCameraDesc> cameras = {
-        boss7_forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
+        forced_camera(0, boss7_fixed({home[0], 6.0f, home[2]}), boss7_fixed({0.0f, 5.0f, -6.0f})),
         follow,
-        boss7_forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}),
-                            boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
-        boss7_forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
-        boss7_forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
-        boss7_forced_camera(6, hero, follow.eye),
-        boss7_forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}),
-                            boss7_fixed({0.0f, 1.5f, -6.0f})),
-        boss7_forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
-        boss7_forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
-        boss7_forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
-                            boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
+        forced_camera(2, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(3, boss7_fixed({home[0], 4.0f, home[2]}), boss7_fixed({-18.0f, 5.0f, home[2] - 4.0f})),
+        forced_camera(4, hero, boss7_orbit(0.3f, 6.0f)),
+        forced_camera(5, hero, boss7_orbit(0.9f, 16.0f)),
+        forced_camera(6, hero, follow.eye),
+        forced_camera(7, boss7_fixed({home[0], 3.0f, home[2] - 3.0f}), boss7_fixed({0.0f, 1.5f, -6.0f})),
+        forced_camera(8, boss7_fixed({home[0], 10.0f, home[2]}), boss7_fixed({0.0f, 1.0f, 2.0f})),
+        forced_camera(9, hero, boss7_orbit(0.1f, 10.0f)),
+        forced_camera(10, boss7_fixed({home[0], 0.0f, home[2]}),
+                      boss7_fixed({0.0f, 40.0f, home[2] - 12.0f}))};
     cameras[7].view_angle = 1.2f;
     return cameras;
 }
@@ -899,25 +928,33 @@ MapSet demo_boss7_arena(bool last)
                      boss7_arena_cameras());
 }
 
-// A scene of the bosses at its id: the room of the style, its start script loading the room, then
-// the fight.
-DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title)
+// A scene of the bosses at its id: the room of the style, its start script loading the room and
+// starting the road's arrival scripts (with the save point the road may ask for), then the fight,
+// which starts the script that says its cue (none for the hall).
+DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& fight, const char* title,
+                         const char* cue = nullptr, bool save_point = false)
 {
-    return {id,
-            {.path = style.scene_path,
-             .music = DEMO_ROOM_MUSIC,
-             .start_script = demo_room_start_script(style, id, fight),
-             .title = title},
-            fight};
+    DemoBossScene scene{
+        id,
+        {.path = style.scene_path,
+         .music = DEMO_ROOM_MUSIC,
+         .start_script = demo_room_start_script(style, id, demo_road_arrival_start(save_point) + fight),
+         .title = title,
+         .scripts = demo_road_arrival_scripts(title, save_point, false)},
+        fight};
+    if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
+    return scene;
 }
 
 // The hall, its sealed gates' seals lifted, or their scripts started, by its start script.
 DemoBossScene hall_scene()
 {
     const std::vector<DemoRoadDoor> doors = hall_doors();
-    DemoBossScene hall = boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall");
+    DemoBossScene hall = boss_scene(DEMO_BOSS_HALL_SCENE, hall_style(), "", "Boss Hall", nullptr,
+                                    demo_road_boss_hall_save_point());
     hall.scene.start_script += demo_road_doors_start(doors);
-    hall.scene.scripts = demo_road_door_scripts(doors);
+    for (SceneSetScript& script : demo_road_door_scripts(doors))
+        hall.scene.scripts.push_back(std::move(script));
     return hall;
 }
 
@@ -932,16 +969,22 @@ std::optional<MapVec> demo_boss_arena_arrival(int scene)
 
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {hall_scene(),
-            boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne"),
-            boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo"),
-            boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol"),
-            boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy"),
-            boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel"),
-            boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel"),
-            boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade"),
-            boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
-                       arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane")};
+    return {
+        hall_scene(),
+        boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne", DEMO_CUE_STATUE),
+        boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo",
+                   DEMO_CUE_COLOSSUS),
+        boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol", DEMO_CUE_BRIDGE),
+        boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy", DEMO_CUE_BEAST),
+        boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel",
+                   DEMO_CUE_TITAN),
+        boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade",
+                   DEMO_CUE_GIANT),
+        boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
+                   arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane",
+                   DEMO_CUE_GIANT)};
 }
 
 std::vector<ArchiveSource> demo_boss_files()

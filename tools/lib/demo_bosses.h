@@ -156,6 +156,12 @@ inline constexpr int DEMO_BOSS2_STORY_FLAG = 197;
 inline constexpr const char* DEMO_BOSS2_STATUE = "zou01";
 inline constexpr const char* DEMO_BOSS2_STATUE_MODEL = "data\\map\\mapobj\\zou01\\zou01.qmo";
 inline constexpr MapVec DEMO_BOSS2_STATUE_POSITION{60.0f, 0.0f, -8.0f};
+// While the battle lasts the script holds the camera on the bridge's view (region
+// DEMO_BOSS2_BRIDGE_REGION, in a box no one enters): from far south of the bridge's middle, the whole
+// bridge and the air over it in sight, so that the boss stays in view as it passes low over it.
+inline constexpr int DEMO_BOSS2_BRIDGE_REGION = 1;
+inline constexpr MapVec DEMO_BOSS2_BRIDGE_EYE{60.0f, 10.0f, -32.0f};
+inline constexpr MapVec DEMO_BOSS2_BRIDGE_TARGET{60.0f, 5.0f, 0.0f};
 
 // GoBoss3's arena, also the time attack's "Quenhallo": a stone floor at y 0 walled round, a cliff
 // behind its north wall, and the kneeling statue DEMO_BOSS3_STATUE in its north-east corner, under a

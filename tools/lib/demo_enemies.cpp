@@ -1484,10 +1484,12 @@ constexpr EnemyMoveRecord k_champion_move{.turn_rate = 0.12f,
                                           .trim_down = 0.01f};
 constexpr EnemyHoverRecord k_champion_hover{.rise_speed = 0.02f, .sink_speed = 0.02f};
 
-// The diver climbs slowly to where it circles, out of a blade's reach: on Normal it never dives,
-// so a hero strikes it while it climbs, after it rises from the floor or takes wing from a shell.
-constexpr EnemyHoverRecord k_diver_flight{.hover_height = 5.5f,
-                                          .rise_speed = 0.004f,
+// The diver flies low and does not climb: made 1.0 over the floor, or where a shell sheds it, it stays
+// within a blade's reach on every difficulty. Its think would take it up to circle out of that reach,
+// from where it dives only on Hard and Nightmare, and neither a blade nor the hero's bolt, which
+// homes at the height it is cast from, reaches it there.
+constexpr EnemyHoverRecord k_diver_flight{.hover_height = 1.0f,
+                                          .rise_speed = 0.0f,
                                           .sink_speed = 0.03f,
                                           .bob_amplitude = 0.1f,
                                           .bob_step_deg = 6.0f};

@@ -180,13 +180,13 @@ constexpr DemoHallPerson k_mirror_ring_people[] = {herald(DEMO_MIRROR_HERALD_KEY
 constexpr DemoHallFight k_champion_fight{
     .flag = DEMO_CHAMPION_CHALLENGE_FLAG,
     .herald_key = DEMO_HERALD_KEY,
-    .line = "The champion waits for a worthy foe.",
+    .line = "A champion awaits. Face him?",
     .opening = "call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0\n",
     .ending = "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\n"};
 static_assert(DEMO_CHAMPION_KEY == 332 && demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
 constexpr DemoHallFight k_trio_fight{.flag = DEMO_TRIO_CHALLENGE_FLAG,
                                      .herald_key = DEMO_SKY_HERALD_KEY,
-                                     .line = "Three wings rule this sky. Will you face them?",
+                                     .line = "Three wings rule this sky.",
                                      .opening = "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
                                                 "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
                                                 "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
@@ -202,13 +202,12 @@ constexpr const char* k_sealed_opening = "call FUNCID_FLAG_SETINT flag:96 1\n";
 constexpr const char* k_sealed_ending = "call FUNCID_WAIT_FLAG flag:122 0\n";
 constexpr DemoHallFight k_court_fight{.flag = DEMO_COURT_CHALLENGE_FLAG,
                                       .herald_key = DEMO_COURT_HERALD_KEY,
-                                      .line =
-                                          "The warden of this court stands sealed. Shall I break the seal?",
+                                      .line = "The warden stands sealed. Free?",
                                       .opening = k_sealed_opening,
                                       .ending = k_sealed_ending};
 constexpr DemoHallFight k_mirror_fight{.flag = DEMO_MIRROR_CHALLENGE_FLAG,
                                        .herald_key = DEMO_MIRROR_HERALD_KEY,
-                                       .line = "The mage of mirrors waits on its ring. Shall it wake?",
+                                       .line = "The mirror mage waits. Wake it?",
                                        .opening = k_sealed_opening,
                                        .ending = k_sealed_ending};
 
@@ -221,24 +220,28 @@ constexpr DemoHallPerson k_bulwark_hall_people[] = {herald(DEMO_BULWARK_HERALD_K
 constexpr DemoHallFight k_pit_fight{
     .flag = DEMO_PIT_CHALLENGE_FLAG,
     .herald_key = DEMO_PIT_HERALD_KEY,
-    .line = "Something vast coils under this sand. Shall I wake it?",
+    .line = "Something coils below. Wake it?",
     .opening = "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
     .ending = "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(64) == 75 && DEMO_COIL_KEY == 340 && DEMO_BURROW_PIT_ORIGIN[0] == -36.0f &&
               DEMO_BURROW_PIT_ORIGIN[1] == -3.6f && DEMO_BURROW_PIT_ORIGIN[2] == -20.0f);
 constexpr DemoHallFight k_stamp_fight{.flag = DEMO_STAMP_CHALLENGE_FLAG,
                                       .herald_key = DEMO_STAMP_HERALD_KEY,
-                                      .line = "The shifting stone shakes this floor. Will you face it?",
+                                      .line = "The stone brute stirs. Face it?",
                                       .opening =
                                           "call FUNCID_ACTOR_CREATE 78 342 0.000 0.000 -14.000 128.0\n",
                                       .ending = k_sealed_ending};
 static_assert(demo_cast_of(67) == 78 && DEMO_SHIFTSTONE_KEY == 342 && DEMO_SHIFTSTONE_SPOT[2] == -14.0f);
-constexpr DemoHallFight k_bulwark_fight{
-    .flag = DEMO_BULWARK_CHALLENGE_FLAG,
-    .herald_key = DEMO_BULWARK_HERALD_KEY,
-    .line = "The bastion holds this hall behind its shield. Will you break it?",
-    .opening = "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
-    .ending = k_sealed_ending};
+// The bastion stands south of the hall's middle, behind the usual view's eye: while it fights, the
+// view is held from high over the hall's north, looking down at its spot.
+constexpr DemoHallFight k_bulwark_fight{.flag = DEMO_BULWARK_CHALLENGE_FLAG,
+                                        .herald_key = DEMO_BULWARK_HERALD_KEY,
+                                        .line = "The bastion waits. Break it?",
+                                        .opening =
+                                            "call FUNCID_CAMERA_FORCE_REGION 1 60\n"
+                                            "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
+                                        .ending = "call FUNCID_WAIT_FLAG flag:122 0\n"
+                                                  "call FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(68) == 79 && DEMO_BASTION_KEY == 344 && DEMO_BASTION_SPOT[2] == -6.0f);
 constexpr DemoHallPlace k_burrow_pit_place{DEMO_BURROW_PIT_ORIGIN, 1.0f};
 constexpr DemoHallPlace k_stamp_hall_place{DEMO_STAMP_HALL_ORIGIN, 1.0f};
@@ -253,6 +256,15 @@ constexpr MapCameraDesc pit_rage_camera()
     camera.eye = {.mode = 0, .fixed_point = {0.0f, DEMO_PIT_RAGE_EYE_HEIGHT, 10.0f}};
     return camera;
 }
+// The bastion's fight view: fixed, high over the hall's north, looking down at the bastion's spot.
+constexpr MapCameraDesc bastion_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = {.mode = 0, .fixed_point = {0.0f, 0.0f, DEMO_BASTION_SPOT[2] + 4.0f}};
+    camera.eye = {.mode = 0, .fixed_point = {0.0f, DEMO_BASTION_EYE_HEIGHT, DEMO_ROOM_HALF - 1.0f}};
+    return camera;
+}
+constexpr MapCameraDesc k_bulwark_hall_cameras[] = {demo_room_camera(), bastion_camera()};
 constexpr MapCameraDesc k_burrow_pit_cameras[] = {demo_room_camera(), demo_room_camera(), demo_room_camera(),
                                                   pit_rage_camera()};
 static_assert(std::size(k_burrow_pit_cameras) == DEMO_PIT_RAGE_REGION + 1);
@@ -285,33 +297,32 @@ constexpr DemoHallPerson k_sentinel_hall_people[] = {herald(DEMO_SENTINEL_HERALD
 constexpr DemoHallFight k_duel_court_fight{
     .flag = DEMO_DUEL_CHALLENGE_FLAG,
     .herald_key = DEMO_DUEL_COURT_HERALD_KEY,
-    .line = "The duellist of this court bows to no one. Shall it draw its blade?",
+    .line = "The duellist bows to none.",
     .opening = "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n",
     .ending = k_sealed_ending};
 constexpr DemoHallFight k_high_court_fight{
     .flag = DEMO_HIGH_COURT_CHALLENGE_FLAG,
     .herald_key = DEMO_HIGH_COURT_HERALD_KEY,
-    .line = "The duellist waits in the high court's ring. Will you face it?",
+    .line = "The duellist waits. Face it?",
     .opening = "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n",
     .ending = k_sealed_ending};
 constexpr DemoHallFight k_lane_fight{.flag = DEMO_LANE_CHALLENGE_FLAG,
                                      .herald_key = DEMO_LANE_HERALD_KEY,
-                                     .line =
-                                         "The champion of the lane answers any challenger. Shall I call it?",
+                                     .line = "The lane champion waits. Call?",
                                      .opening = "call FUNCID_ACTOR_CREATE 81 348 8.000 0.000 -16.000 270.0\n",
                                      .ending = k_sealed_ending};
 static_assert(demo_cast_of(70) == 81 && DEMO_LANE_CHAMPION_KEY == 348 && DEMO_LANE_CHAMPION_SPOT[0] == 8.0f &&
               DEMO_LANE_CHAMPION_SPOT[2] == -16.0f);
-constexpr DemoHallFight k_sentinel_fight{
-    .flag = DEMO_SENTINEL_CHALLENGE_FLAG,
-    .herald_key = DEMO_SENTINEL_HERALD_KEY,
-    .line = "The sentinel sleeps until this hall is challenged. Shall I wake it?",
-    .opening = "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
-               "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
-               "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
-    .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
-              "call FUNCID_FLAG_SETINT flag:122 0\n"
-              "call FUNCID_FLAG_SETINT flag:462 0\n"};
+constexpr DemoHallFight k_sentinel_fight{.flag = DEMO_SENTINEL_CHALLENGE_FLAG,
+                                         .herald_key = DEMO_SENTINEL_HERALD_KEY,
+                                         .line = "The sentinel sleeps. Wake it?",
+                                         .opening =
+                                             "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
+                                             "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
+                                             "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
+                                         .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
+                                                   "call FUNCID_FLAG_SETINT flag:122 0\n"
+                                                   "call FUNCID_FLAG_SETINT flag:462 0\n"};
 static_assert(demo_cast_of(84) == 123 && demo_cast_of(3) == 14 && DEMO_SENTINEL_KEY == 350 &&
               DEMO_SENTINEL_SLIME_KEYS[0] == 351 && DEMO_SENTINEL_SLIME_KEYS[1] == 352 &&
               DEMO_SENTINEL_SPOT[2] == -6.0f && DEMO_SENTINEL_SLIME_SPOTS[0][0] == -2.5f &&
@@ -512,6 +523,7 @@ constexpr DemoHall k_halls[] = {
      .east = k_duel_court_path,
      .east_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_WEST_ARRIVAL),
      .people = k_bulwark_hall_people,
+     .cameras = k_bulwark_hall_cameras,
      .fight = &k_bulwark_fight},
     {.scene_id = DEMO_DUEL_COURT_SCENE,
      .path = k_duel_court_path,
@@ -709,13 +721,15 @@ std::string challenge_script(const DemoHallFight& fight)
            " 1\ndone: SCRIPT_OP_YIELD\n";
 }
 
-// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95).
-std::string watch_script(const DemoHallFight& fight)
+// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95),
+// and told its stage's cue as it opens.
+std::string watch_script(const DemoHallFight& fight, const char* cue)
 {
     const std::string flag = "flag:" + std::to_string(fight.flag);
     return "action 0\ncall FUNCID_WAIT_FLAG " + flag +
-           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" + fight.opening +
-           fight.ending + "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
+           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" +
+           (cue ? DEMO_ROAD_CUE_START : "") + fight.opening + fight.ending +
+           "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
 }
 
 std::optional<DemoRoadDoor> east_door(const DemoHall& hall)
@@ -750,6 +764,8 @@ MapSet demo_hall_map(const DemoHall& hall)
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
+    if (demo_road_stage(hall.scene_id)->save_point)
+        objects.push_back(placed_prop(place, MAP_SAVE_POINT_MODEL, DEMO_HALL_SAVE_POSITION, "save"));
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
@@ -781,8 +797,10 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
     for (const DemoHallScript& script : hall.scripts)
         scripts.push_back({script.name, script.text});
     if (hall.fight) {
+        const char* cue = demo_road_stage(hall.scene_id)->cue;
         scripts.push_back({"challenge", challenge_script(*hall.fight)});
-        scripts.push_back({"watch", watch_script(*hall.fight)});
+        scripts.push_back({"watch", watch_script(*hall.fight, cue)});
+        if (cue) scripts.push_back(demo_road_cue_script(cue));
     }
     const std::optional<DemoRoadDoor> door = east_door(hall);
     for (SceneSetScript& script :

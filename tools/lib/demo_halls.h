@@ -27,6 +27,9 @@ inline constexpr MapVec DEMO_HALL_WEST_ARRIVAL{-9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_WEST_COMPASS = 90;
 inline constexpr MapVec DEMO_HALL_EAST_ARRIVAL{9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_EAST_COMPASS = 270;
+// Where a hall whose road row asks for a save point has it: south of the west arrival, sunk as the
+// rooms' is, clear of the people by the west doorway and of the foes.
+inline constexpr MapVec DEMO_HALL_SAVE_POSITION{-9.0f, -DEMO_SAVE_SINK, -3.0f};
 
 struct DemoHallProp {
     const char* model;
@@ -168,6 +171,8 @@ inline constexpr MapVec DEMO_BURROW_PIT_ORIGIN{-36.0f, -3.6f, -20.0f};
 inline constexpr MapVec DEMO_STAMP_HALL_ORIGIN{0.0f, 0.0f, -7.0f};
 inline constexpr MapVec DEMO_SHIFTSTONE_SPOT{0.0f, 0.0f, -14.0f};
 inline constexpr MapVec DEMO_BASTION_SPOT{0.0f, 0.0f, -6.0f};
+// How high the eye of the bastion's fight view stands over the hall's north.
+inline constexpr float DEMO_BASTION_EYE_HEIGHT = 20.0f;
 // The last fights' halls, each with its herald and its challenge's flag, as the arenas': the arena
 // duellist (kind 69, cast 80) placed in each court, a person until the challenge opens its fight in
 // the court's arena (GF_ARENA_SETUP 1 in the Duel Court, 2 in the High Court); the lane champion

@@ -2,6 +2,7 @@
 
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
+#include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
 #include <algorithm>
@@ -59,54 +60,88 @@ constexpr DemoRoadFoe k_champions_lane[] = {{70, 2}};
 // The sentinel's set-up gives it the step hopper's level.
 constexpr DemoRoadFoe k_sentinel_hall[] = {{84, 5}};
 
+// A save point in both rooms, in every third hall or so from the second on, in the last hall, and
+// in the boss hall before the first boss: no stage lies more than three past a save point.
 constexpr DemoRoadStage k_road[] = {
-    {.name = "Forest Road", .scene_id = DEMO_FIRST_MAP_SCENE, .foes = k_first_room, .seconds = 30},
-    {.name = "Starting Room", .scene_id = DEMO_SECOND_MAP_SCENE, .foes = k_second_room, .seconds = 60},
+    {.name = "Forest Road",
+     .scene_id = DEMO_FIRST_MAP_SCENE,
+     .foes = k_first_room,
+     .seconds = 30,
+     .save_point = true},
+    {.name = "Starting Room",
+     .scene_id = DEMO_SECOND_MAP_SCENE,
+     .foes = k_second_room,
+     .seconds = 60,
+     .save_point = true},
     {.name = "Long Hall", .scene_id = DEMO_LONG_HALL_SCENE, .foes = k_long_hall},
-    {.name = "Canopy Hall", .scene_id = DEMO_CANOPY_HALL_SCENE, .foes = k_canopy_hall, .hero = bought(3)},
+    {.name = "Canopy Hall",
+     .scene_id = DEMO_CANOPY_HALL_SCENE,
+     .foes = k_canopy_hall,
+     .hero = bought(3),
+     .save_point = true},
     {.name = "Windy Hall", .scene_id = DEMO_WINDY_HALL_SCENE, .foes = k_windy_hall, .hero = bought(4)},
     {.name = "Nest Hall", .scene_id = DEMO_NEST_HALL_SCENE, .foes = k_nest_hall, .hero = bought(5)},
     {.name = "Turret Hall",
      .scene_id = DEMO_TURRET_HALL_SCENE,
      .foes = k_turret_hall,
      .hero = bought(6),
-     .standing = k_turret_hall_timers},
+     .standing = k_turret_hall_timers,
+     .save_point = true},
     {.name = "Strikers' Hall",
      .scene_id = DEMO_STRIKERS_HALL_SCENE,
      .foes = k_strikers_hall,
      .hero = bought(7)},
     {.name = "Powder Hall", .scene_id = DEMO_POWDER_HALL_SCENE, .foes = k_powder_hall, .hero = bought(8)},
-    {.name = "Duel Hall", .scene_id = DEMO_DUEL_HALL_SCENE, .foes = k_duel_hall, .hero = bought(9)},
+    {.name = "Duel Hall",
+     .scene_id = DEMO_DUEL_HALL_SCENE,
+     .foes = k_duel_hall,
+     .hero = bought(9),
+     .save_point = true},
     {.name = "Guard Court", .scene_id = DEMO_GUARD_COURT_SCENE, .foes = k_guard_court, .hero = ringed(10)},
     {.name = "Echo Hall", .scene_id = DEMO_ECHO_HALL_SCENE, .foes = k_echo_hall, .hero = ringed(11)},
-    {.name = "Bandit Hall", .scene_id = DEMO_BANDIT_HALL_SCENE, .foes = k_bandit_hall, .hero = ringed(12)},
-    {.name = "Duel Yard", .scene_id = DEMO_DUEL_YARD_SCENE, .foes = k_duel_yard, .hero = ringed(14)},
+    {.name = "Bandit Hall",
+     .scene_id = DEMO_BANDIT_HALL_SCENE,
+     .foes = k_bandit_hall,
+     .hero = ringed(12),
+     .save_point = true},
+    {.name = "Duel Yard",
+     .scene_id = DEMO_DUEL_YARD_SCENE,
+     .foes = k_duel_yard,
+     .hero = ringed(14),
+     .cue = DEMO_CUE_CHAMPION},
     {.name = "Brute Hall", .scene_id = DEMO_BRUTE_HALL_SCENE, .foes = k_brute_hall, .hero = ringed(15)},
     {.name = "Sky Arena",
      .scene_id = DEMO_SKY_ARENA_SCENE,
      .foes = k_sky_arena,
      .hero = ringed(16),
-     .seconds = 120},
+     .seconds = 120,
+     .cue = DEMO_CUE_TRIO,
+     .save_point = true},
     {.name = "Sealed Court",
      .scene_id = DEMO_SEALED_COURT_SCENE,
      .foes = k_sealed_court,
      .hero = ringed(17),
-     .seconds = 120},
+     .seconds = 120,
+     .cue = DEMO_CUE_WARDEN},
     {.name = "Mirror Ring",
      .scene_id = DEMO_MIRROR_RING_SCENE,
      .foes = k_mirror_ring,
      .hero = ringed(18),
-     .seconds = 120},
+     .seconds = 120,
+     .cue = DEMO_CUE_MIRROR},
     {.name = "Burrow Pit",
      .scene_id = DEMO_BURROW_PIT_SCENE,
      .foes = k_burrow_pit,
      .hero = ringed(19),
-     .seconds = 120},
+     .seconds = 120,
+     .cue = DEMO_CUE_BURROWER},
     {.name = "Stamp Hall",
      .scene_id = DEMO_STAMP_HALL_SCENE,
      .foes = k_stamp_hall,
      .hero = ringed(20),
-     .seconds = 20},
+     .seconds = 20,
+     .cue = DEMO_CUE_BRUTE,
+     .save_point = true},
     {.name = "Bulwark Hall",
      .scene_id = DEMO_BULWARK_HALL_SCENE,
      .foes = k_bulwark_hall,
@@ -116,46 +151,61 @@ constexpr DemoRoadStage k_road[] = {
      .scene_id = DEMO_DUEL_COURT_SCENE,
      .foes = k_duel_court,
      .hero = ringed(22),
-     .seconds = 120},
+     .seconds = 120,
+     .cue = DEMO_CUE_DUELLIST},
     // The duellist's second fight is at level 42: a hero grown a few levels past the first court's
     // meets it, and from there on the road's heroes grow on from it.
-    {.name = "High Court", .scene_id = DEMO_HIGH_COURT_SCENE, .hero = ringed(28), .seconds = 60},
+    {.name = "High Court",
+     .scene_id = DEMO_HIGH_COURT_SCENE,
+     .hero = ringed(28),
+     .seconds = 60,
+     .cue = DEMO_CUE_DUELLIST,
+     .save_point = true},
     {.name = "Champion's Lane",
      .scene_id = DEMO_CHAMPIONS_LANE_SCENE,
      .foes = k_champions_lane,
      .hero = ringed(29),
-     .seconds = 150},
+     .seconds = 150,
+     .cue = DEMO_CUE_LANE},
     {.name = "Sentinel Hall",
      .scene_id = DEMO_SENTINEL_HALL_SCENE,
      .foes = k_sentinel_hall,
-     .hero = ringed(30)},
+     .hero = ringed(30),
+     .cue = DEMO_CUE_SENTINEL,
+     .save_point = true},
     // The bosses, in the order of the boss hall's gates; each boss's defeat marks its arena won.
     {.name = "Statue Arena",
      .scene_id = DEMO_BOSS1_ARENA_SCENE,
      .hero = ringed(30),
      .seconds = 45,
-     .won_flag = DEMO_BOSS1_STORY_FLAG},
+     .won_flag = DEMO_BOSS1_STORY_FLAG,
+     .cue = DEMO_CUE_STATUE,
+     .save_point = true},
     {.name = "Bridge Arena",
      .scene_id = DEMO_BOSS2_ARENA_SCENE,
      .hero = ringed(36),
-     .won_flag = DEMO_BOSS2_STORY_FLAG},
+     .won_flag = DEMO_BOSS2_STORY_FLAG,
+     .cue = DEMO_CUE_BRIDGE},
     {.name = "Colossus Arena",
      .scene_id = DEMO_BOSS3_ARENA_SCENE,
      .hero = ringed(38),
      .seconds = 60,
-     .won_flag = DEMO_BOSS3_STORY_FLAG},
+     .won_flag = DEMO_BOSS3_STORY_FLAG,
+     .cue = DEMO_CUE_COLOSSUS},
     {.name = "Beast Arena",
      .scene_id = DEMO_BOSS4_ARENA_SCENE,
      .hero = ringed(42),
      .seconds = 45,
-     .won_flag = DEMO_BOSS4_STORY_FLAG},
+     .won_flag = DEMO_BOSS4_STORY_FLAG,
+     .cue = DEMO_CUE_BEAST},
     {.name = "Titan Ring",
      .scene_id = DEMO_BOSS5_ARENA_SCENE,
      .hero = ringed(54),
-     .won_flag = DEMO_BOSS5_STORY_FLAG},
+     .won_flag = DEMO_BOSS5_STORY_FLAG,
+     .cue = DEMO_CUE_TITAN},
     // The masked giant's second form, then the Shade's scene, which marks the road won as it sends
     // the hero back.
-    {.name = "Last Arena", .scene_id = DEMO_BOSS8_ARENA_SCENE, .hero = ringed(60)},
+    {.name = "Last Arena", .scene_id = DEMO_BOSS8_ARENA_SCENE, .hero = ringed(60), .cue = DEMO_CUE_GIANT},
 };
 
 // The game's count of the enemies standing.
@@ -190,6 +240,38 @@ std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
     return text;
 }
 
+const DemoRoadStage& road_stage(int scene_id)
+{
+    const DemoRoadStage* row = demo_road_stage(scene_id);
+    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
+    return *row;
+}
+
+// The save point: standing on it (flag 157) and pressing decide opens the save screen, which
+// names the slot after the place; a hero who stepped off before the press starts over, and one who
+// saved must step off before saving again. In a hall, whose foes come at the hero wherever he
+// stands, the press is a swing and no more while a foe stands (flag 98), and the next press is
+// waited for from the next tick on: the save screen would stop the fight at every blow struck from
+// the pad.
+std::string save_point_script(const char* place, bool held_by_foes)
+{
+    const std::string foes_hold = held_by_foes ? "call FUNCID_FLAG_EQINT flag:98 0\n"
+                                                 "SCRIPT_OP_JNE @open\n"
+                                                 "call FUNCID_WAIT_TICKS 1\n"
+                                                 "SCRIPT_OP_JUMP @start\n"
+                                               : "";
+    return std::string(R"(action 0
+start: call FUNCID_WAIT_FLAG flag:157 1
+call FUNCID_WAIT_WINDOW
+call FUNCID_FLAG_EQINT flag:157 0
+SCRIPT_OP_JNE @start
+)") + foes_hold +
+           "open: call FUNCID_SAVE_MENU \"" + place + R"("
+call FUNCID_WAIT_FLAG flag:157 0
+SCRIPT_OP_JUMP @start
+)";
+}
+
 // The titan's small ring and the masked giant's own arena are second arenas of a stage's boss: its
 // defeat there is the same boss's, so their gates open with the stage's.
 constexpr struct {
@@ -213,7 +295,7 @@ std::string door_script(const DemoRoadDoor& door)
                   "near: call FUNCID_WAIT_ACTOR_IN_CYLINDER %d %.2f %.2f %.2f %.2f %.2f\n"
                   "call FUNCID_FLAG_EQINT %s 1\n"
                   "SCRIPT_OP_JNE @open\n"
-                  "call FUNCID_ACTOR_POPUP %d 0x00FFC080 \"Sealed until the %s is won.\"\n"
+                  "call FUNCID_ACTOR_POPUP %d 0x00FFC080 \"Sealed: win the %s\"\n"
                   "call FUNCID_WAIT_TICKS %d\n"
                   "SCRIPT_OP_JUMP @near\n"
                   "open:\n",
@@ -247,10 +329,16 @@ const DemoRoadStage* demo_road_stage(int scene_id)
 
 int demo_road_won_flag(int scene_id)
 {
-    const DemoRoadStage* row = demo_road_stage(scene_id);
-    if (row == nullptr) throw std::out_of_range("scene " + std::to_string(scene_id) + " is off the road");
-    return row->won_flag != 0 ? row->won_flag
-                              : DEMO_ROAD_WON_FLAG + static_cast<int>(row - std::begin(k_road));
+    const DemoRoadStage& row = road_stage(scene_id);
+    return row.won_flag != 0 ? row.won_flag
+                             : DEMO_ROAD_WON_FLAG + static_cast<int>(&row - std::begin(k_road));
+}
+
+MapVec demo_road_arrival(const DemoRoadStage& stage)
+{
+    for (const DemoHall& hall : demo_halls())
+        if (hall.scene_id == stage.scene_id) return demo_hall_point(hall, DEMO_HALL_WEST_ARRIVAL);
+    return demo_boss_arena_arrival(stage.scene_id).value_or(DEMO_ARRIVAL);
 }
 
 std::optional<std::int32_t> demo_road_foe_level(int kind)
@@ -275,16 +363,41 @@ std::optional<int> demo_road_gate_waits_for(int arena_scene)
     return before.scene_id;
 }
 
+std::string demo_road_arrival_start(bool save_point)
+{
+    std::string text = "call FUNCID_SCRIPT_START \"retry\"\n";
+    if (save_point) text += "call FUNCID_SCRIPT_START \"savept\"\n";
+    return text;
+}
+
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, bool held_by_foes)
+{
+    std::vector<SceneSetScript> scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}};
+    if (save_point) scripts.push_back({"savept", save_point_script(place, held_by_foes)});
+    return scripts;
+}
+
+bool demo_road_boss_hall_save_point()
+{
+    const DemoRoadStage* last_hall = &demo_road_last_hall();
+    return std::any_of(last_hall + 1, std::end(k_road),
+                       [](const DemoRoadStage& arena) { return arena.save_point; });
+}
+
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door)
 {
-    std::vector<SceneSetScript> scripts = {{"road", road_script(scene_id, fight_flag, door)}};
+    const DemoRoadStage& stage = road_stage(scene_id);
+    const bool room = scene_id == DEMO_FIRST_MAP_SCENE || scene_id == DEMO_SECOND_MAP_SCENE;
+    std::vector<SceneSetScript> scripts = demo_road_arrival_scripts(stage.name, stage.save_point, !room);
+    scripts.push_back({"road", road_script(scene_id, fight_flag, door)});
     if (door) scripts.push_back({door->script, door_script(*door)});
     return scripts;
 }
 
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door)
 {
-    std::string text = "call FUNCID_FLAG_EQINT " + flag(demo_road_won_flag(scene_id)) +
+    std::string text = demo_road_arrival_start(road_stage(scene_id).save_point) + "call FUNCID_FLAG_EQINT " +
+                       flag(demo_road_won_flag(scene_id)) +
                        " 1\nSCRIPT_OP_JNE @road_won\ncall FUNCID_SCRIPT_START \"road\"\nroad_won:\n";
     if (door) text += door_start(*door);
     return text;
@@ -296,6 +409,17 @@ std::vector<SceneSetScript> demo_road_door_scripts(std::span<const DemoRoadDoor>
     for (const DemoRoadDoor& door : doors)
         scripts.push_back({door.script, door_script(door)});
     return scripts;
+}
+
+SceneSetScript demo_road_cue_script(const char* cue)
+{
+    constexpr int k_counted_lock = 2;
+    std::string line;
+    for (const char* c = cue; *c; ++c)
+        line += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    return {"cue", "action 0\ncall FUNCID_EVENT_BEGIN " + std::to_string(k_counted_lock) +
+                       "\ncall FUNCID_MESSAGE 0 -1 -1 \"" + line +
+                       "\"\ncall FUNCID_WAIT_WINDOW\ncall FUNCID_WINDOW_RELEASE\n"};
 }
 
 std::string demo_road_doors_start(std::span<const DemoRoadDoor> doors)

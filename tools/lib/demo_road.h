@@ -2,9 +2,10 @@
 // east of the second room, each won before the next opens, the ledge's gate to the boss hall once
 // the last hall is won, and the bosses behind the hall's gates, each gate sealed until the boss
 // before it is won, the last arena last. A row names its scene, the kinds first met there with their
-// levels, and the hero a player brings to it (level and gear). The enemy table takes its kinds'
-// levels from here, each hall's east doorway, the ledge's gate and the boss hall's gates their
-// seals, and the road's runs their heroes.
+// levels, the hero a player brings to it (level and gear) and whether a save point stands on the way
+// in. The enemy table takes its kinds' levels from here, each hall's east doorway, the ledge's gate
+// and the boss hall's gates their seals, the scenes their save points, and the road's runs their
+// heroes. Every scene of the road is a retry point.
 #pragma once
 
 #include "lib/map_writer.h"
@@ -45,7 +46,36 @@ struct DemoRoadStage {
     int won_flag = 0;
     // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
     int standing = 0;
+    // What wins a boss's or a mid-boss's fight, as its arena says it when the fight opens (none: a
+    // hall's plain fight).
+    const char* cue = nullptr;
+    // A save point stands on the way into the stage: by a room's or a hall's arrival, or, for a
+    // boss's arena, in the boss hall whose gate leads there.
+    bool save_point = false;
 };
+
+// The cues of the fights whose way to win a player must be shown: each arena's line in the message
+// window as its fight opens, two short lines at most. The time attack's stages name the same cue
+// for the same fight.
+inline constexpr const char* DEMO_CUE_STATUE = "Strike low between her legs:\nnowhere else gives way.";
+inline constexpr const char* DEMO_CUE_BRIDGE =
+    "It swoops low over the bridge:\nstrike its legs as it passes.";
+inline constexpr const char* DEMO_CUE_COLOSSUS = "Strike its creature once it\nlands: they share one gauge.";
+inline constexpr const char* DEMO_CUE_BEAST = "Strike its head, and keep\nclear of its breath.";
+inline constexpr const char* DEMO_CUE_TITAN = "Break its legs with the Star\nBlade, then strike its core.";
+inline constexpr const char* DEMO_CUE_GIANT = "Strike the glowing core\nbelow its chest.";
+inline constexpr const char* DEMO_CUE_CHAMPION = "It keeps its distance: cast\nyour spell at it from afar.";
+inline constexpr const char* DEMO_CUE_TRIO = "Three fly as one: leap to\nstrike. The gauge shows all.";
+inline constexpr const char* DEMO_CUE_WARDEN = "Wait until its aura fades,\nthen strike it.";
+inline constexpr const char* DEMO_CUE_MIRROR = "Strike the mage as it pauses;\nits images take no blow.";
+inline constexpr const char* DEMO_CUE_BURROWER =
+    "Strike the segment before its\ntail; the rest turn a blade.";
+inline constexpr const char* DEMO_CUE_BRUTE = "Strike fast, and jump the\neruptions each stamp sends.";
+inline constexpr const char* DEMO_CUE_BASTION = "Its shield faces you: go round\nand strike it from behind.";
+inline constexpr const char* DEMO_CUE_DUELLIST = "Hurt, it vanishes and comes\nback: keep at it.";
+inline constexpr const char* DEMO_CUE_LANE = "It fights along its lane:\nstrike as it lands.";
+inline constexpr const char* DEMO_CUE_SENTINEL =
+    "Shielded while others stand:\nfell them, then the sentinel.";
 
 // The game flag that marks a stage won without a flag of its own: one per stage from
 // DEMO_ROAD_WON_FLAG, in the road's order.
@@ -56,6 +86,9 @@ std::span<const DemoRoadStage> demo_road();
 const DemoRoadStage* demo_road_stage(int scene_id);
 // The flag that marks the scene's stage won; std::out_of_range for a scene off the road.
 int demo_road_won_flag(int scene_id);
+// Where the hero stands on arriving in the stage's scene: a hall's west doorway, a boss arena's
+// gate, a room's arrival.
+MapVec demo_road_arrival(const DemoRoadStage& stage);
 // The level of a kind where the road first meets it, none for a kind it never names.
 std::optional<std::int32_t> demo_road_foe_level(int kind);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
@@ -63,6 +96,15 @@ const DemoRoadStage& demo_road_last_hall();
 // The stage whose win opens the boss hall's gate to the arena: the boss before the arena's on the
 // road; none for the first boss's gate, which the ledge's gate opens onto.
 std::optional<int> demo_road_gate_waits_for(int arena_scene);
+
+// Every scene of the road becomes the retry point as the hero arrives in it ("retry"), and where a
+// save point stands, "savept" opens the save screen on it, naming the slot after `place`; one
+// `held_by_foes` (a hall's) opens it only while no foe stands there. The start script's line that
+// starts them, and the scripts.
+std::string demo_road_arrival_start(bool save_point);
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, bool held_by_foes);
+// Whether the boss hall has a save point: an arena's row asks for it.
+bool demo_road_boss_hall_save_point();
 
 // A sealed door: the stone slab across it (named `seal`) while the stage it waits for is not won,
 // and what the hero is told standing before it (by the scene's script `script`).
@@ -73,14 +115,20 @@ struct DemoRoadDoor {
     std::string seal = DEMO_ROAD_SEAL;
     std::string script = "door";
 };
-// The scripts of a stage's scene: "road" marks the stage won once the fight its herald offers is
-// over (its flag at 2) when there is one, else once every foe of the scene but its standing ones
-// has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the
-// scene's sealed door what it waits for. The start script's tail starts them, or lifts the seal at
-// once when its stage is won.
+// The scripts of a stage's scene: its arrival's, as above; "road" marks the stage won once the fight its
+// herald offers is over (its flag at 2) when there is one, else once every foe of the scene but its standing
+// ones has fallen, and lifts the seal of a door that waits for it; "door" tells a hero before the scene's
+// sealed door what it waits for. The start script's tail starts them, or lifts the seal at once when its
+// stage is won.
 std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, const DemoRoadDoor* door);
 std::string demo_road_start(int scene_id, const DemoRoadDoor* door);
 // The same for a scene off the road with several sealed doors (the boss hall's gates): a "door"
 // script of each, started, or its seal lifted at once when its stage is won.
 std::vector<SceneSetScript> demo_road_door_scripts(std::span<const DemoRoadDoor> doors);
 std::string demo_road_doors_start(std::span<const DemoRoadDoor> doors);
+
+// The script "cue" says the cue in the message window over the fight, which goes on meanwhile, until
+// the player dismisses it: the script's counted lock keeps the window from stopping the hero.
+SceneSetScript demo_road_cue_script(const char* cue);
+// The line of a fight's opening that starts it.
+inline constexpr const char* DEMO_ROAD_CUE_START = "call FUNCID_SCRIPT_START \"cue\"\n";

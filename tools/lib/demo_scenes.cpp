@@ -313,27 +313,6 @@ call FUNCID_EVENT "JadeRing"
 call FUNCID_TOPIC_KNOWN 86
 )";
 
-// The save point: standing on it (flag 157) and pressing decide opens the save screen, which
-// names the slot after the room; a hero who stepped off before the press starts over, and one who
-// saved must step off before saving again.
-std::string save_point_script(const char* room)
-{
-    return std::string(R"(action 0
-start: call FUNCID_WAIT_FLAG flag:157 1
-call FUNCID_WAIT_WINDOW
-call FUNCID_FLAG_EQINT flag:157 0
-SCRIPT_OP_JNE @start
-call FUNCID_SAVE_MENU ")") +
-           room + R"("
-call FUNCID_WAIT_FLAG flag:157 0
-SCRIPT_OP_JUMP @start
-)";
-}
-
-// Each room is where a game over's retry begins.
-constexpr const char* k_room_start = "call FUNCID_SCRIPT_START \"savept\"\n"
-                                     "call FUNCID_SCRIPT_START \"retry\"\n";
-
 constexpr const char* k_first_map_title = "Forest Road";
 constexpr const char* k_second_map_title = "Starting Room";
 
@@ -434,30 +413,25 @@ SceneSet demo_scene_set()
         {.path = "s_10\\s_1010\\",
          .music = DEMO_ROOM_MUSIC,
          .reverb = 1,
-         .start_script = demo_room_start_script(demo_room_second_style(), 2,
-                                                k_room_start + second_map_tail() +
-                                                    demo_road_start(DEMO_SECOND_MAP_SCENE, nullptr)),
+         .start_script =
+             demo_room_start_script(demo_room_second_style(), 2,
+                                    second_map_tail() + demo_road_start(DEMO_SECOND_MAP_SCENE, nullptr)),
          .title = k_second_map_title,
          .info_text = "The room where the journey begins.",
          .map_x = 120,
          .map_y = 96,
-         .scripts = with_road(DEMO_SECOND_MAP_SCENE, nullptr,
-                              {{"savept", save_point_script(k_second_map_title)},
-                               {"retry", DEMO_RETRY_POINT_SCRIPT},
-                               {"volley", volley_script()}})},
+         .scripts = with_road(DEMO_SECOND_MAP_SCENE, nullptr, {{"volley", volley_script()}})},
         {.path = "s_11\\s_1112\\",
          .music = DEMO_MAP_MUSIC,
          .start_script = demo_room_start_script(demo_room_first_style(), 1,
-                                                std::string(k_hero_abilities) + k_hero_gifts + k_room_start +
+                                                std::string(k_hero_abilities) + k_hero_gifts +
                                                     demo_road_start(DEMO_FIRST_MAP_SCENE, &ledge_door) +
                                                     first_map_tail()),
          .title = k_first_map_title,
          .map_x = 360,
          .map_y = 250,
          .scripts = with_road(DEMO_FIRST_MAP_SCENE, &ledge_door,
-                              {{"savept", save_point_script(k_first_map_title)},
-                               {"retry", DEMO_RETRY_POINT_SCRIPT},
-                               {"ring", k_ring_script},
+                              {{"ring", k_ring_script},
                                {"show", show_script()},
                                {"talk", talk_script()},
                                {"talk_yes", k_talk_yes_script},

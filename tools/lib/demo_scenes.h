@@ -6,8 +6,8 @@
 // and lowers the platform, sounds and blurs, and its elder talks when the hero talks to it. Each
 // room's doorway leads to the other, and the second room's east doorway to the halls (scenes 10
 // and 11, demo_halls.h). Each room's save point names the slot after the room, and each
-// room, once the hero stands in it, is where a game over's retry begins. Each scene plays music of
-// its own, and the game over's piece is there too.
+// scene of the road, once the hero stands in it, is where a game over's retry begins
+// (demo_road.h). Each scene plays music of its own, and the game over's piece is there too.
 #pragma once
 
 #include "lib/scene_set_writer.h"
@@ -49,10 +49,15 @@ inline constexpr const char* DEMO_UNUSED_SCENE_FOLDER = "unused\\";
 inline constexpr int DEMO_SCENE_COUNT = 230;
 
 // The script a scene starts to make the play state the retry point a tick later, once the hero
-// stands at its arrival: where a game over's Retry begins.
+// stands at its arrival: where a game over's Retry begins. A hero who arrived worn down would
+// otherwise retry worn down, again and again: one who arrives by a Retry (a retry count) starts
+// whole, and that becomes the retry point.
 inline constexpr const char* DEMO_RETRY_POINT_SCRIPT = R"(action 0
 call FUNCID_WAIT_TICKS 1
-call FUNCID_SNAPSHOT_STORE
+call FUNCID_FLAG_EQINT flag:162 0
+SCRIPT_OP_JNE @store
+call FUNCID_PLAYER_HEAL
+store: call FUNCID_SNAPSHOT_STORE
 )";
 
 SceneSet demo_scene_set();

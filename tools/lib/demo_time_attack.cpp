@@ -1,6 +1,7 @@
 #include "lib/demo_time_attack.h"
 
 #include "lib/demo_halls.h"
+#include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
 
@@ -34,7 +35,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .shield = k_iron_shield,
               .armour = k_leather_vest,
               .gear_level = 1,
-              .herbs = 3}},
+              .herbs = 3},
+     .cue = DEMO_CUE_BRUTE},
     {.row = 2,
      .id = DEMO_BOSS1_ARENA_SCENE,
      .path = DEMO_BOSS1_ARENA_PATH,
@@ -46,7 +48,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .shield = k_iron_shield,
               .armour = k_leather_vest,
               .gear_level = 2,
-              .herbs = 3}},
+              .herbs = 3},
+     .cue = DEMO_CUE_STATUE},
     {.row = 3,
      .id = 108,
      .path = "s_33\\s_3399\\",
@@ -59,7 +62,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .shield = k_kite_shield,
               .armour = k_chain_mail,
               .gear_level = 1,
-              .herbs = 3}},
+              .herbs = 3},
+     .cue = DEMO_CUE_DUELLIST},
     {.row = 4,
      .id = 128,
      .path = "s_35\\s_3599\\",
@@ -72,7 +76,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .shield = k_kite_shield,
               .armour = k_chain_mail,
               .gear_level = 2,
-              .herbs = 3}},
+              .herbs = 3},
+     .cue = DEMO_CUE_WARDEN},
     {.row = 5,
      .id = DEMO_BOSS2_ARENA_SCENE,
      .path = DEMO_BOSS2_ARENA_PATH,
@@ -85,7 +90,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_chain_mail,
               .gear_level = 2,
               .ring = k_heal_ring,
-              .herbs = 3}},
+              .herbs = 3},
+     .cue = DEMO_CUE_BRIDGE},
     {.row = 6,
      .id = DEMO_BOSS3_ARENA_SCENE,
      .path = DEMO_BOSS3_ARENA_PATH,
@@ -98,7 +104,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_scale_mail,
               .gear_level = 2,
               .ring = k_heal_ring,
-              .herbs = 4}},
+              .herbs = 4},
+     .cue = DEMO_CUE_COLOSSUS},
     {.row = 7,
      .id = 142,
      .path = "s_40\\s_4099\\",
@@ -112,7 +119,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_scale_mail,
               .gear_level = 2,
               .ring = k_heal_ring,
-              .herbs = 4}},
+              .herbs = 4},
+     .cue = DEMO_CUE_BURROWER},
     {.row = 8,
      .id = DEMO_BOSS4_ARENA_SCENE,
      .path = DEMO_BOSS4_ARENA_PATH,
@@ -125,7 +133,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_scale_mail,
               .gear_level = 3,
               .ring = k_heal_ring,
-              .herbs = 4}},
+              .herbs = 4},
+     .cue = DEMO_CUE_BEAST},
     {.row = 9,
      .id = 174,
      .path = "s_50\\s_5099\\",
@@ -139,13 +148,14 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 2,
               .ring = k_heal_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_TRIO},
     {.row = 10,
      .id = 188,
      .path = "s_50\\s_5199\\",
      .boss = "Drummet Ozz Brennakolt",
-     .foe = "the arena duellist in its high court",
-     .hall = DEMO_HIGH_COURT_SCENE,
+     .foe = "the guarded sentinel",
+     .hall = DEMO_SENTINEL_HALL_SCENE,
      .hero = {.level = 46,
               .weapon = k_flame_brand,
               .weapon_level = 3,
@@ -153,7 +163,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_heal_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_SENTINEL},
     {.row = 11,
      .id = 196,
      .path = "s_53\\s_5399\\",
@@ -167,7 +178,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_heal_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_MIRROR},
     {.row = 12,
      .id = 206,
      .path = "s_55\\s_5599\\",
@@ -181,7 +193,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_life_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_LANE},
     {.row = 13,
      .id = 213,
      .path = "s_60\\s_6099\\",
@@ -195,7 +208,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_life_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_BASTION},
     {.row = 14,
      .id = DEMO_BOSS5_ARENA_SCENE,
      .path = DEMO_BOSS5_ARENA_PATH,
@@ -208,7 +222,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_life_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_TITAN},
     {.row = 15,
      .id = DEMO_BOSS7_ARENA_SCENE,
      .path = DEMO_BOSS7_ARENA_PATH,
@@ -221,7 +236,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .armour = k_plate_mail,
               .gear_level = 3,
               .ring = k_life_ring,
-              .herbs = 5}},
+              .herbs = 5},
+     .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
 static_assert(k_short_sword == 0 && k_star_blade == 5);
@@ -284,15 +300,18 @@ MapSet arena_map(const DemoTimeAttackStage& stage)
     hall.props = props;
     MapSet map = demo_hall_map(hall);
     map.exits = std::vector<MapExitDesc>{};
+    // A stage is fought through; the hall's save point stays on the road.
+    std::erase_if(*map.objects,
+                  [](const MapObjectDesc& object) { return object.model_path == MAP_SAVE_POINT_MODEL; });
     return map;
 }
 
-// The battle held from the hero's arrival: the hall's opening of the fight, then its wait for the
-// fight's end, after which the stage ends.
+// The battle held from the hero's arrival: the stage's cue, the hall's opening of the fight, then its
+// wait for the fight's end, after which the stage ends.
 std::string mid_boss_fight(const DemoTimeAttackStage& stage)
 {
     const DemoHallFight& fight = *stage_hall(stage).fight;
-    return set_flag(k_battle_flag, 1) + fight.opening + fight.ending;
+    return set_flag(k_battle_flag, 1) + DEMO_ROAD_CUE_START + fight.opening + fight.ending;
 }
 
 SceneSetScene mid_boss_scene(const DemoTimeAttackStage& stage)
@@ -303,7 +322,7 @@ SceneSetScene mid_boss_scene(const DemoTimeAttackStage& stage)
             .start_script =
                 demo_room_start_script(style, stage.id, stage_hero_lines(stage.hero) + mid_boss_fight(stage)),
             .title = stage.boss,
-            .scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}}};
+            .scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}, demo_road_cue_script(stage.cue)}};
 }
 
 // The boss's scene with the hero's lines between the room's loading and the fight.
@@ -317,7 +336,6 @@ SceneSetScene boss_scene(const DemoTimeAttackStage& stage, const std::vector<Dem
     if (!script.ends_with(boss->fight))
         throw std::logic_error("a boss's start script does not end with its fight");
     script.insert(script.size() - boss->fight.size(), stage_hero_lines(stage.hero));
-    scene.scripts.push_back({"retry", DEMO_RETRY_POINT_SCRIPT});
     return scene;
 }
 

@@ -41,6 +41,7 @@ struct DemoTimeAttackStage {
     const char* foe;  // what it fights
     int hall;         // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
     DemoStageHero hero;
+    const char* cue; // what wins the fight, as the arena says it when the fight opens (demo_road.h)
 };
 
 // The stages in the arena list's order.

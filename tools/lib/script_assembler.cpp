@@ -281,7 +281,7 @@ const SasmFunctionName k_function_names[] = {
     {"FUNCID_REG_FLAG_GE_DIFF", 271},
     {"FUNCID_ITEM_SET", 272},
     {"FUNCID_ACTOR_TINT", 274},
-    {"FUNCID_ACTOR_POPUP", 275},
+    {"FUNCID_ACTOR_POPUP", SASM_ACTOR_POPUP},
     {"FUNCID_DAMAGE_SCALE", 276},
     {"FUNCID_ENEMIES_STOP", 279},
     {"FUNCID_WAIT_MESH_BROKEN", 280},
@@ -407,6 +407,11 @@ ScriptActionBuilder& ScriptActionBuilder::call(std::uint32_t function, std::span
     if (function > SASM_FIELD_MAX)
         throw std::invalid_argument("function " + std::to_string(function) + " above 4095");
     if (args.size() > SASM_FIELD_MAX) throw std::invalid_argument("more than 4095 arguments");
+    if (function == SASM_ACTOR_POPUP)
+        for (const SasmArg& arg : args)
+            if (arg.is_text() && arg.name().size() > SASM_POPUP_TEXT_MAX)
+                throw std::invalid_argument("a popup holds " + std::to_string(SASM_POPUP_TEXT_MAX) +
+                                            " bytes: \"" + arg.name() + "\"");
     word(sasm_call_word(function, static_cast<std::uint32_t>(args.size())));
     code_.insert(code_.end(), args.begin(), args.end());
     return *this;

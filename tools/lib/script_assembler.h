@@ -30,6 +30,7 @@
 // string operand is the integer -1; a raw string index is an integer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -47,6 +48,10 @@ constexpr std::uint32_t SASM_FIELD_MAX = 0xFFF; // the largest function id and a
 constexpr std::int32_t SASM_GAME_FLAG_COUNT = 512;
 constexpr std::int32_t SASM_LOCAL_FIRST = 512; // the variable index of local 0
 constexpr std::int32_t SASM_LOCAL_COUNT = 16;
+// A popup shows at most this many bytes of its text: a call that floats a longer one over an actor
+// is refused, so that a cut text fails when the script is written, not on the screen.
+constexpr std::uint32_t SASM_ACTOR_POPUP = 275;
+constexpr std::size_t SASM_POPUP_TEXT_MAX = 31;
 
 struct SasmFunctionName {
     const char* name;

@@ -75,11 +75,16 @@ struct PhysicsStep {
     bool landed = false;
 };
 
+float air_dragged(float v)
+{
+    return 0.5f * (v + 0.5f * k_air_drag_weight * std::fabs(v) * v);
+}
+
 float vertical_speed_of_step(const GoActor& actor)
 {
     float v = actor.vertical_speed;
     if (actor.flying) return v;
-    if (!actor.on_ground) v = 0.5f * (v + 0.5f * k_air_drag_weight * std::fabs(v) * v);
+    if (!actor.on_ground) v = air_dragged(v);
     float limit = k_fastest_fall_step;
     if (actor.submerged) {
         v = std::min(v, k_fastest_rise_submerged);
@@ -383,6 +388,21 @@ std::uint32_t actor_current_action_priority(const AniScript& script)
 {
     const AniAction* action = script.set ? ani_find_action(*script.set, script.current_action) : nullptr;
     return action ? action->priority : 0;
+}
+
+float actor_jump_rise(float take_off_speed)
+{
+    // The take-off lifts the feet by its speed at once; then whole steps in the air, as the
+    // physics step moves an airborne body, until the feet stop rising.
+    float height = take_off_speed, speed = take_off_speed, previous = take_off_speed;
+    for (;;) {
+        const float step = std::max(air_dragged(speed), k_fastest_fall_step);
+        const float rise = (previous + step) * 0.5f;
+        if (rise <= 0.0f) return height;
+        height += rise;
+        previous = speed;
+        speed = std::max(speed - k_gravity, k_terminal_speed);
+    }
 }
 
 void actor_physics_step(GoActor& actor)

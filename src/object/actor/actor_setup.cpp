@@ -181,8 +181,9 @@ void make_enemy(GoActor& actor)
 
 void set_body(GoActor& actor, const CastInfo& record)
 {
-    actor.body_radius = record.body_radius * k_body_radius_factor;
-    actor.foot_offset = record.foot_height + k_foot_clearance;
+    const ActorBody body = actor_body_of(record);
+    actor.body_radius = body.radius;
+    actor.foot_offset = body.foot_offset;
     actor.shadow_size = record.shadow_size;
     actor.view_radius = record.view_radius;
     actor.hit_shape_height = record.hit_height;
@@ -418,6 +419,12 @@ void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32
     if (actor.cast_flags & ACTOR_CAST_NO_ANIMATION) return;
     actor_init_animation(actor);
     if (actor.random_start) actor.script.wait += static_cast<std::int32_t>((math_rand_u32() >> 17) & 7);
+}
+
+ActorBody actor_body_of(const CastInfo& record)
+{
+    return {.radius = record.body_radius * k_body_radius_factor,
+            .foot_offset = record.foot_height + k_foot_clearance};
 }
 
 void actor_setup_from_cast(GoActor& actor, std::int32_t key, const CastInfo& record)

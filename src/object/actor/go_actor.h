@@ -391,6 +391,13 @@ void actor_setup(GoActor& actor, std::int32_t key, std::int32_t kind, std::int32
                  std::int32_t script_set, std::int32_t cast);
 // actor_setup with the record's behaviour kind, spawn type, script set and cast number.
 void actor_setup_from_cast(GoActor& actor, std::int32_t key, const CastInfo& record);
+// The body sphere a cast's record gives its actors: its radius, and the height of its centre above
+// the feet, which is also the highest edge it rides over as it walks.
+struct ActorBody {
+    float radius;
+    float foot_offset;
+};
+ActorBody actor_body_of(const CastInfo& record);
 // The actor becomes the hero: g_player and the camera's focus, with the play state's status and the
 // HUD gauges brought up to date.
 void actor_make_player(GoActor& actor);
@@ -438,6 +445,9 @@ void actor_set_color_blend_b(GoActor& actor, const Vec3& q, const Vec3& p, float
 // air drag, moving, turning and slippery floors, walls and ceilings by the swept sphere, the
 // hero's rise limits and fall guard, the floor with its surface and tint, landing and falls.
 void actor_physics_step(GoActor& actor);
+// How high a take-off at the speed lifts the feet above the ground it leaves, by the physics
+// step's own air drag and gravity: what a standing jump climbs.
+float actor_jump_rise(float take_off_speed);
 // The priority of the script's current action in its set; 0 when unbound or not in the set.
 std::uint32_t actor_current_action_priority(const AniScript& script);
 

@@ -7,6 +7,8 @@
 // ---- GoBoss2 (go_boss2.cpp) ------------------------------------------------------------------------
 // The winged giant over its bridge. Its frame events ride the frame's event rows; the footsteps
 // and the stamp mark landings, which shake the arena with a quake sound.
+// While it thinks, the hero is held to the bridge's band: |z| at most this.
+constexpr float BOSS2_HERO_BAND = 1.325f;
 // A tile of the bridge: a mesh of the boss's that bounces and flips.
 struct Boss2Tile {
     ObjHandle<GoMesh> mesh;

@@ -79,7 +79,6 @@ constexpr float k_bridge_near_middle = 2.0f;
 constexpr float k_bridge_off_band = 5.0f;
 constexpr float k_south_runs = -5.0f; // below it the boss always flies the runs
 constexpr std::int32_t k_wind_up_hits = 4;
-constexpr float k_hero_band = 1.325f;
 
 constexpr float k_ramp_step = 0.025f;
 constexpr float k_brake_reach = 20.0f; // stop radii
@@ -552,7 +551,7 @@ void boss2_think(GoBoss& boss)
     if (g_whole_tick) think_whole_tick(boss_as<GoBoss2>(boss), false);
     if (!g_player) return;
     GoActor& hero = *g_player;
-    hero.world._43 = hero.hit_shape.centre.z = std::clamp(hero.world._43, -k_hero_band, k_hero_band);
+    hero.world._43 = hero.hit_shape.centre.z = std::clamp(hero.world._43, -BOSS2_HERO_BAND, BOSS2_HERO_BAND);
 }
 
 void boss2_scripted(GoBoss& boss)

@@ -11,6 +11,9 @@
 #include "gfx/menu_sprite.h"
 #include "gfx/test_popup_fixture.h"
 #include "lib/aia_writer.h"
+#include "lib/demo_road.h"
+#include "lib/demo_scenes.h"
+#include "lib/script_assembler.h"
 #include "object/obj_pools.h"
 #include "object/wnd/wnd_fixture.h"
 #include "scenegraph/queued_items.h"
@@ -18,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -657,6 +662,113 @@ TEST_F(WndTextPixelTest, TheFrameTheFaceAndTheTextAreDrawn)
             if (near_color(frame_pixel(pixels, k_width, k_height, float(x), float(y)), 0xFFFFFFFF, 40))
                 ++white;
     EXPECT_GT(white, 20) << "the text's ink";
+}
+
+// ---- The demo's texts -----------------------------------------------------------------------------
+
+// A text a script of the demo shows: floated over an actor, or a page of the message window with its
+// speaker's name and whether a face stands beside it.
+struct ShownText {
+    bool popup;
+    std::string text;
+    std::string name;
+    bool face;
+};
+
+// The popups and message pages of an assembled script, read from its call words.
+std::vector<ShownText> shown_texts(const ScriptSetBuilder& set)
+{
+    const std::uint32_t message = *sasm_function_id("FUNCID_MESSAGE");
+    std::vector<ShownText> texts;
+    for (const ScriptActionBuilder& action : set.actions) {
+        const std::vector<std::uint32_t> words = action.words();
+        const std::vector<std::string> strings = action.strings();
+        const auto text = [&](std::uint32_t word) {
+            const auto index = static_cast<std::int32_t>(word);
+            return index < 0 ? std::string() : strings.at(static_cast<std::size_t>(index));
+        };
+        for (std::size_t at = 0; at < words.size(); ++at) {
+            const std::uint32_t opcode = words[at] >> 24;
+            if (opcode != SASM_OPCODE_CALL) {
+                at += (opcode >= 3 && opcode <= 11) || (opcode >= 14 && opcode <= 19) ? 1 : 0;
+                continue;
+            }
+            const std::uint32_t id = words[at] >> 12 & SASM_FIELD_MAX, count = words[at] & SASM_FIELD_MAX;
+            const std::span<const std::uint32_t> args(words.data() + at + 1, count);
+            at += count;
+            if (id == SASM_ACTOR_POPUP) texts.push_back({.popup = true, .text = text(args[2])});
+            if (id == message)
+                texts.push_back({.popup = false,
+                                 .text = text(args[3]),
+                                 .name = text(args[2]),
+                                 .face = args[0] != 0 && static_cast<std::int32_t>(args[1]) != -1});
+        }
+    }
+    return texts;
+}
+
+// Every script of the demo's scenes, and a door's with every stage of the road to wait for.
+std::vector<std::string> demo_script_sources()
+{
+    std::vector<std::string> sources;
+    for (const SceneSetScene& scene : demo_scene_set().scenes) {
+        sources.push_back(scene.start_script);
+        for (const SceneSetScript& script : scene.scripts)
+            sources.push_back(script.source);
+    }
+    for (const DemoRoadStage& stage : demo_road()) {
+        const DemoRoadDoor door{.waits_for = stage.scene_id, .at = {}};
+        for (const SceneSetScript& script : demo_road_door_scripts({&door, 1}))
+            sources.push_back(script.source);
+    }
+    return sources;
+}
+
+// A page's text starts at x 51.5, or 163.5 beside a face, and its lines end before the page cursor
+// at 569.5, within the 512 pixels of the text surface.
+constexpr float k_page_cursor_x = 569.5f;
+constexpr float k_text_left = 51.5f, k_text_left_with_face = 163.5f;
+
+// Every text the demo's scripts float over an actor holds within a popup's 31 bytes, and every page
+// they show in the message window fits the window's width and height in the game's text font:
+// the scripts are assembled as the demo writes them, which refuses a longer popup.
+TEST_F(WndTextTest, EveryTextTheDemosScriptsShowFitsItsBox)
+{
+    GoWndText& window = open();
+    int popups = 0, pages = 0;
+    for (const std::string& source : demo_script_sources()) {
+        const ScriptAssembly assembly = sasm_assemble(source);
+        ASSERT_TRUE(assembly.ok()) << assembly.error;
+        for (const ShownText& shown : shown_texts(assembly.set)) {
+            SCOPED_TRACE(shown.text);
+            if (shown.popup) {
+                ++popups;
+                EXPECT_LE(shown.text.size(), 31u);
+                continue;
+            }
+            ++pages;
+            ASSERT_EQ(window.SetText(shown.text.c_str(), shown.name.c_str()), S_OK);
+            TextRequest measured;
+            measured.text = window.page;
+            text_measure(window.surface, measured);
+            const float left = shown.face ? k_text_left_with_face : k_text_left;
+            EXPECT_LE(static_cast<float>(measured.virtual_width),
+                      std::min(k_page_cursor_x - left, static_cast<float>(window.surface.width)));
+            EXPECT_LE(measured.virtual_height, 112);
+        }
+    }
+    EXPECT_GT(popups, 0);
+    EXPECT_GT(pages, 0);
+}
+
+// A script that would float a text longer than a popup holds is not written.
+TEST(DemoTexts, AScriptFloatingALongerPopupIsRefused)
+{
+    EXPECT_TRUE(
+        sasm_assemble("action 0\ncall FUNCID_ACTOR_POPUP 13 0 \"Sealed: win the Champion's Lane\"\n").ok());
+    const ScriptAssembly longer =
+        sasm_assemble("action 0\ncall FUNCID_ACTOR_POPUP 13 0 \"Sealed until the Canopy Hall is won.\"\n");
+    EXPECT_NE(longer.error.find("a popup holds 31 bytes"), std::string::npos) << longer.error;
 }
 
 } // namespace

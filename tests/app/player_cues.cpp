@@ -1,0 +1,189 @@
+#include "player_cues.h"
+
+#include "lib/demo_road.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// A figure that glows this near where the unlit one stood is that one, flashing from a blow.
+constexpr float k_same_place = 1.0f;
+// A look whose facing moved this far from its first has turned: a chain's head turns, its segments
+// and its tail only trail.
+constexpr float k_turned = 0.05f;
+// Round a foe's side, to a point this far beside and behind it; there, this far behind its front,
+// the bot is at its back.
+constexpr float k_round = 3.0f;
+constexpr float k_behind = 1.0f;
+constexpr float k_body = 1.2f;
+// A flyer whose figure stands this far over the hero's feet at most is within a leaping blade's
+// reach.
+constexpr float k_low_pass = 7.0f;
+
+struct CueRule {
+    const char* cue;
+    PlayerCueRule rule;
+};
+
+constexpr CueRule k_rules[] = {
+    {DEMO_CUE_MIRROR, PlayerCueRule::strike_the_unlit},
+    {DEMO_CUE_BURROWER, PlayerCueRule::before_the_tail},
+    {DEMO_CUE_BASTION, PlayerCueRule::from_behind},
+    {DEMO_CUE_BRIDGE, PlayerCueRule::under_its_path},
+};
+
+float flat_distance(const SeenPoint& a, const SeenPoint& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The figure of `among` nearest `to`, none when `among` is empty.
+std::optional<SeenFigure> nearest_to(const std::vector<SeenFigure>& among, const SeenPoint& to)
+{
+    const auto nearer = [&](const SeenFigure& a, const SeenFigure& b) {
+        return flat_distance(a.place, to) < flat_distance(b.place, to);
+    };
+    const auto it = std::min_element(among.begin(), among.end(), nearer);
+    return it == among.end() ? std::nullopt : std::optional<SeenFigure>(*it);
+}
+
+} // namespace
+
+bool player_foe_standing(const SeenFigure& figure)
+{
+    return figure.motion != SeenMotion::felled && (figure.colour >> 24) != 0;
+}
+
+PlayerCueRule player_cue_rule(const char* cue)
+{
+    if (!cue) return PlayerCueRule::nearest;
+    for (const CueRule& rule : k_rules)
+        if (std::strcmp(rule.cue, cue) == 0) return rule.rule;
+    return PlayerCueRule::nearest;
+}
+
+PlayerCues::PlayerCues(const char* cue) : m_cue(cue ? cue : ""), m_rule(player_cue_rule(cue)) {}
+
+void PlayerCues::look(const SeenFrame& frame)
+{
+    if (!m_cue.empty() && frame.message.find(m_cue) != std::string::npos) m_read = true;
+    for (const SeenFigure& figure : frame.figures) {
+        if (const auto last = m_last_place.find(figure.look); last != m_last_place.end())
+            m_motion[figure.look] = {figure.place.x - last->second.x, figure.place.y - last->second.y,
+                                     figure.place.z - last->second.z};
+        m_last_place[figure.look] = figure.place;
+        const auto [first, seen_first] = m_first_facing.try_emplace(figure.look, figure.facing);
+        if (!seen_first && std::fabs(std::remainder(figure.facing - first->second, 6.2831853f)) > k_turned)
+            m_turns[figure.look] = true;
+    }
+    std::map<std::string, int> counts;
+    for (const SeenFigure& figure : frame.figures)
+        if (++counts[figure.look] > 1) m_segment_look = figure.look;
+    if (m_rule == PlayerCueRule::strike_the_unlit) {
+        const std::vector<SeenFigure> plain = unlit(frame);
+        if (!plain.empty()) m_unlit = plain.front().place;
+    }
+}
+
+std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigure& hero) const
+{
+    if (!following()) return frame.figures;
+    switch (m_rule) {
+    case PlayerCueRule::strike_the_unlit:
+        return unlit(frame);
+    case PlayerCueRule::before_the_tail:
+        return before_the_tail(frame);
+    case PlayerCueRule::from_behind:
+        return from_behind(frame, hero);
+    case PlayerCueRule::under_its_path:
+        return under_its_path(frame, hero);
+    case PlayerCueRule::nearest:
+        break;
+    }
+    return frame.figures;
+}
+
+// The images carry a glow the figure they copy does not; the figure itself glows only in the flash
+// of a blow, where it stood.
+std::vector<SeenFigure> PlayerCues::unlit(const SeenFrame& frame) const
+{
+    std::vector<SeenFigure> plain;
+    for (const SeenFigure& figure : frame.figures)
+        if (figure.glow == 0 || (m_unlit && flat_distance(figure.place, *m_unlit) < k_same_place))
+            plain.push_back(figure);
+    return plain;
+}
+
+// The segments are the figures of the look seen several at once; the tail is a figure of a look of
+// its own that has never turned (the head turns to look about), the nearest to a segment.
+std::vector<SeenFigure> PlayerCues::before_the_tail(const SeenFrame& frame) const
+{
+    std::vector<SeenFigure> standing;
+    std::ranges::copy_if(frame.figures, std::back_inserter(standing), player_foe_standing);
+    std::vector<SeenFigure> segments, ends;
+    for (const SeenFigure& figure : standing) {
+        if (figure.look == m_segment_look)
+            segments.push_back(figure);
+        else if (!m_turns.contains(figure.look))
+            ends.push_back(figure);
+    }
+    std::optional<SeenFigure> tail;
+    float best = std::numeric_limits<float>::max();
+    for (const SeenFigure& end : ends) {
+        const std::optional<SeenFigure> next = nearest_to(segments, end.place);
+        const float d = next ? flat_distance(next->place, end.place) : 0.0f;
+        if (d < best) {
+            best = d;
+            tail = end;
+        }
+    }
+    if (!tail) return frame.figures;
+    if (const std::optional<SeenFigure> before = nearest_to(segments, tail->place)) return {*before};
+    return {*tail};
+}
+
+// While the hero is before the foe or beside it, the foe is gone for at a point round the hero's side
+// of it, beside and behind it; from behind it, at the foe itself.
+std::vector<SeenFigure> PlayerCues::from_behind(const SeenFrame& frame, const SeenFigure& hero) const
+{
+    std::vector<SeenFigure> foes = frame.figures;
+    for (SeenFigure& foe : foes) {
+        const float ahead_x = std::cos(foe.facing), ahead_z = std::sin(foe.facing);
+        const float from_x = hero.place.x - foe.place.x, from_z = hero.place.z - foe.place.z;
+        if (from_x * ahead_x + from_z * ahead_z < -k_behind) {
+            // Its back is struck from the edge of its body, not its middle.
+            const float from = std::hypot(from_x, from_z);
+            if (from > k_body) {
+                foe.place.x += from_x / from * k_body;
+                foe.place.z += from_z / from * k_body;
+            }
+            continue;
+        }
+        const float side = from_x * ahead_z - from_z * ahead_x < 0.0f ? -1.0f : 1.0f;
+        foe.place.x += k_round * (side * ahead_z - ahead_x);
+        foe.place.z += k_round * (-side * ahead_x - ahead_z);
+    }
+    return foes;
+}
+
+// A flyer high over the hero is let be: the bot waits where it last passed low, and goes for it when
+// it comes low again.
+std::vector<SeenFigure> PlayerCues::under_its_path(const SeenFrame& frame, const SeenFigure& hero) const
+{
+    std::vector<SeenFigure> low;
+    for (SeenFigure figure : frame.figures) {
+        // Where it is by now: the screen is late, and a flyer keeps its way.
+        if (const auto motion = m_motion.find(figure.look); motion != m_motion.end()) {
+            constexpr auto k_late = static_cast<float>(PLAYER_VIEW_DELAY);
+            figure.place = {figure.place.x + motion->second.x * k_late,
+                            figure.place.y + motion->second.y * k_late,
+                            figure.place.z + motion->second.z * k_late};
+        }
+        if (figure.place.y - hero.place.y <= k_low_pass) low.push_back(figure);
+    }
+    return low;
+}
