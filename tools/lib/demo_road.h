@@ -34,6 +34,12 @@ struct DemoRoadHero {
     std::int32_t ring = -1;
 };
 
+// What a player who has won each stage before once, in the road's order, holds on arriving: the
+// least and the most.
+struct DemoRoadBand {
+    std::int32_t min = 0, max = 0;
+};
+
 struct DemoRoadStage {
     const char* name;
     int scene_id;
@@ -45,6 +51,10 @@ struct DemoRoadStage {
     int won_flag = 0;
     // The foes of the stage that no blow can fell (a timed turret), which stand on once it is won.
     int standing = 0;
+    // The experience scale of the kinds first met there (of an arena's boss: its reward row's),
+    // which pays the levels to the next stage's hero; 0: each kind's own.
+    float exp_scale = 0.0f;
+    DemoRoadBand exp{}, gold{};
 };
 
 // The game flag that marks a stage won without a flag of its own: one per stage from
@@ -58,6 +68,9 @@ const DemoRoadStage* demo_road_stage(int scene_id);
 int demo_road_won_flag(int scene_id);
 // The level of a kind where the road first meets it, none for a kind it never names.
 std::optional<std::int32_t> demo_road_foe_level(int kind);
+// The experience scale of a kind where the road first meets it, none where that stage keeps the
+// kinds' own.
+std::optional<float> demo_road_foe_exp_scale(int kind);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
 const DemoRoadStage& demo_road_last_hall();
 // The stage whose win opens the boss hall's gate to the arena: the boss before the arena's on the
