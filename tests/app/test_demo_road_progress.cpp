@@ -1,6 +1,8 @@
 // The road pays the hero it is made for: a player who wins each stage once, in the road's order, is
-// granted every foe each stage puts up by the game's own reward rule on the demo's tables, levelled
-// as the game levels him, and arrives at each stage with its row's level and within its bands.
+// granted every foe each stage puts up by the game's own reward rule and cast table on the demo's
+// tables, with the combo he keeps through a stage's fight and the coins the foes drop, levelled as
+// the game levels him, and arrives at each stage with its row's level and within its bands, which
+// lie within that level.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
@@ -12,14 +14,17 @@
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
+#include "object/actor/actor_local.h"
 #include "object/actor/go_actor.h"
 
 #include "core/archive_fixture.h"
+#include "demo_road_fixture.h"
 #include "doubles/work_block_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -28,17 +33,11 @@
 
 namespace {
 
-// A foe as the game makes it: its type (cast less the first enemy cast) and its level, 0 for its
-// table's.
+// A foe as the game makes it: its cast and its level, 0 for its table's.
 struct RoadFoe {
-    std::int32_t type;
+    std::int32_t cast;
     std::int32_t level = 0;
 };
-
-std::int32_t type_of_cast(std::int32_t cast)
-{
-    return cast - ACTOR_CAST_ENEMY_FIRST;
-}
 
 std::optional<int> kind_named(const std::string& cast_name)
 {
@@ -47,13 +46,24 @@ std::optional<int> kind_named(const std::string& cast_name)
     return std::nullopt;
 }
 
-// The levels the duellist's think gives its fights in the two courts.
+// The levels the duellist's think gives its fights in the two courts, and the arena each court's
+// challenge lays out (game flag 123), which fixes its HP.
 constexpr struct {
     int scene_id;
     std::int32_t level;
-} k_duellist_levels[] = {{DEMO_DUEL_COURT_SCENE, 13}, {DEMO_HIGH_COURT_SCENE, 42}};
+    std::int32_t arena;
+} k_duellist_fights[] = {{DEMO_DUEL_COURT_SCENE, 13, 1}, {DEMO_HIGH_COURT_SCENE, 42, 2}};
 constexpr int k_duellist_kind = 69;
+constexpr int k_duellist_arena_flag = 123;
 
+// A foe's first drop is sure; the pick-ups 78 to 89 are gold, worth their item's value.
+constexpr std::int32_t k_first_gold_item = 78, k_last_gold_item = 89;
+// A blow landed adds one to the combo, up to 99, and each adds a hundredth to a defeat's experience.
+constexpr int k_combo_most = 99;
+constexpr float k_combo_share = 0.01f;
+
+// The sentinel's set-up stops the drops of its fight (game flag 462) until the fight is over.
+constexpr int k_no_drops_kind = 84;
 // What a foe calls at its own level once it stands alone, each a foe that pays: the sentinel's
 // escorts.
 constexpr struct {
@@ -78,9 +88,32 @@ constexpr int k_bought_gear[] = {3, 9, 15};
 std::int32_t level_in(int scene_id, int kind)
 {
     if (kind != k_duellist_kind) return 0;
-    for (const auto& court : k_duellist_levels)
+    for (const auto& court : k_duellist_fights)
         if (court.scene_id == scene_id) return court.level;
     return 0;
+}
+
+std::int32_t arena_of(int scene_id)
+{
+    for (const auto& court : k_duellist_fights)
+        if (court.scene_id == scene_id) return court.arena;
+    return 0;
+}
+
+// How many of the hero's plain blows (no swing's bonus) fell the foe, by the damage rule's base.
+int blows_to_fell(const StatusBlock& foe)
+{
+    const float atk = g_play_state.status.atk;
+    const float blow = std::pow(atk, 0.66f) * (atk - foe.def * 0.98f + 10.0f) / 22.92f;
+    return static_cast<int>(std::ceil(foe.max_hp / std::max(blow, 1.0f)));
+}
+
+// The gold of the coin the foe's cast drops for sure, 0 when it drops none or no gold.
+std::int32_t coin_of(std::int32_t cast, const CastTraits& traits)
+{
+    if (!traits.drops || g_play_state.game_flags[GF_NO_DROPS] != 0) return 0;
+    const std::int32_t item = play_level_stats_row(cast - ACTOR_CAST_ENEMY_FIRST).drop_items[0];
+    return item >= k_first_gold_item && item <= k_last_gold_item ? scn_data_item(item).value : 0;
 }
 
 void add_called(int kind, std::vector<RoadFoe>& foes)
@@ -88,7 +121,7 @@ void add_called(int kind, std::vector<RoadFoe>& foes)
     for (const auto& caller : k_callers)
         if (caller.kind == kind)
             for (const int called : caller.called)
-                foes.push_back({type_of_cast(demo_cast_of(called)), demo_road_foe_level(kind).value_or(0)});
+                foes.push_back({demo_cast_of(called), demo_road_foe_level(kind).value_or(0)});
 }
 
 // Every foe of the map at the level the stage gives it, but its standing ones, which the demo
@@ -102,7 +135,7 @@ void add_placed(int scene_id, const MapSet& map, int standing, std::vector<RoadF
             --standing;
             continue;
         }
-        foes.push_back({type_of_cast(demo_cast_of(*kind)), level_in(scene_id, *kind)});
+        foes.push_back({demo_cast_of(*kind), level_in(scene_id, *kind)});
     }
 }
 
@@ -115,7 +148,7 @@ void add_created(const DemoHallFight& fight, std::vector<RoadFoe>& foes)
         if (word != "FUNCID_ACTOR_CREATE") continue;
         std::int32_t cast = 0;
         text >> cast;
-        foes.push_back({type_of_cast(cast)});
+        foes.push_back({cast});
         for (const DemoEnemyKind& kind : demo_enemy_kinds())
             if (demo_cast_of(kind.kind) == cast) add_called(kind.kind, foes);
     }
@@ -165,19 +198,47 @@ protected:
         m_work_block.reset();
     }
 
+    // What the foe's defeat pays by the game's cast table, with the combo the hero holds when it
+    // falls: a mid-boss pays no gold, some casts no experience, the ring-bound ones nothing to a
+    // hero without his ring.
+    static StatusBlock paid(StatusBlock foe, const CastTraits& traits, int combo, bool ringed)
+    {
+        const bool bound = traits.needs_ring && !ringed;
+        foe.exp =
+            traits.gives_exp && !bound ? foe.exp * (1.0f + k_combo_share * static_cast<float>(combo)) : 0.0f;
+        if (!traits.pays_gold || bound) foe.gold = 0;
+        return foe;
+    }
     static void win(const StatusBlock& foe)
     {
         combat_grant_rewards(foe);
         // A hero who won stands: the level-up runs only for the living.
         g_play_state.status.hp = std::max(g_play_state.status.hp, 1.0f);
     }
+    // The stage's foes felled one after another, the combo kept through its fight; the coins they
+    // drop picked up.
+    static void win_foes(const DemoRoadStage& stage)
+    {
+        PlayState& state = g_play_state;
+        state.game_flags[k_duellist_arena_flag] = arena_of(stage.scene_id);
+        state.game_flags[GF_NO_DROPS] = 0;
+        int blows = 0;
+        for (const RoadFoe& foe : stage_foes(stage)) {
+            if (foe.cast == demo_cast_of(k_no_drops_kind)) state.game_flags[GF_NO_DROPS] = 1;
+            StatusBlock status{};
+            play_level_stats(foe.cast - ACTOR_CAST_ENEMY_FIRST, foe.level, status);
+            blows += blows_to_fell(status);
+            const CastTraits& traits = cast_traits(foe.cast);
+            win(paid(status, traits, std::min(blows, k_combo_most), stage.hero.ring >= 0));
+            player_add_gold(coin_of(foe.cast, traits));
+        }
+    }
     static void win_stage(const DemoRoadStage& stage)
     {
-        for (const RoadFoe& foe : stage_foes(stage)) {
-            StatusBlock status{};
-            play_level_stats(foe.type, foe.level, status);
-            win(status);
-        }
+        demo_road_wear(stage.hero, g_play_state);
+        g_play_state.recompute_bits = PLAY_RECOMPUTE_ALL;
+        play_update_status();
+        win_foes(stage);
         for (const int row : boss_rows(stage)) {
             StatusBlock status{};
             scn_data_eex_params(status, row);
@@ -200,6 +261,13 @@ TEST_F(DemoRoadProgress, EachStageIsMetWithTheHeroTheStagesBeforeItMake)
         const StatusBlock& hero = g_play_state.status;
         const auto exp = static_cast<std::int32_t>(hero.exp);
         EXPECT_EQ(hero.level, stage.hero.level) << stage.name;
+        // The last level keeps no thresholds: there the level alone bounds the band.
+        const bool within_level =
+            hero.level == PLAY_LEVEL_MAX ||
+            (stage.exp.min >= g_play_state.level_start_exp && stage.exp.max < g_play_state.next_level_exp);
+        EXPECT_TRUE(within_level) << stage.name << ": the band of experience " << stage.exp.min << "-"
+                                  << stage.exp.max << " outside level " << hero.level << "'s "
+                                  << g_play_state.level_start_exp << "-" << g_play_state.next_level_exp;
         EXPECT_TRUE(exp >= stage.exp.min && exp <= stage.exp.max)
             << stage.name << ": " << exp << " experience, not " << stage.exp.min << "-" << stage.exp.max;
         EXPECT_TRUE(hero.gold >= stage.gold.min && hero.gold <= stage.gold.max)
