@@ -34,6 +34,37 @@ inline constexpr int DEMO_ROAD_FRAMES_PER_SECOND = 60;
 inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
 // How long after its fight opens an arena's cue stands in the message window at the latest.
 inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
+// A fight that is one takes the hero below these shares of his most HP at his lowest: a boss's or
+// a mid-boss's, and a hall's.
+inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP = 0.95f;
+// The stages whose fight does not yet take the hero that far down, with his lowest HP in its run (per
+// cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
+// still to be raised to them. Their runs are still won within their time.
+inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
+    DEMO_SECOND_MAP_SCENE,     // 100
+    DEMO_LONG_HALL_SCENE,      // 96
+    DEMO_WINDY_HALL_SCENE,     // 99
+    DEMO_NEST_HALL_SCENE,      // 100
+    DEMO_STRIKERS_HALL_SCENE,  // 95.5
+    DEMO_DUEL_HALL_SCENE,      // 97
+    DEMO_GUARD_COURT_SCENE,    // 100
+    DEMO_DUEL_YARD_SCENE,      // 100
+    DEMO_BRUTE_HALL_SCENE,     // 100
+    DEMO_SKY_ARENA_SCENE,      // 99
+    DEMO_SEALED_COURT_SCENE,   // 99
+    DEMO_MIRROR_RING_SCENE,    // 93
+    DEMO_BURROW_PIT_SCENE,     // 98
+    DEMO_STAMP_HALL_SCENE,     // 100
+    DEMO_BULWARK_HALL_SCENE,   // 100
+    DEMO_DUEL_COURT_SCENE,     // 100
+    DEMO_HIGH_COURT_SCENE,     // 97.5
+    DEMO_CHAMPIONS_LANE_SCENE, // 100
+    DEMO_SENTINEL_HALL_SCENE,  // 96
+    DEMO_BOSS1_ARENA_SCENE,    // 99 (from an attack of 122 its fight stalls past its time)
+    DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls in 9 s
+    DEMO_BOSS5_ARENA_SCENE,    // 98 (88 at an attack of 190; from 200 its fight outlasts its time)
+    DEMO_BOSS8_ARENA_SCENE,    // 99.8
+};
 
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
@@ -56,15 +87,9 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     return nullptr;
 }
 
-// A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
-// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
-inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
+// The gear of the hero a player brings to a stage, held and worn.
+inline void demo_road_wear(const DemoRoadHero& hero, PlayState& state)
 {
-    const DemoRoadHero& hero = stage.hero;
-    const std::vector<std::uint8_t> image = save_play_state_image(
-        {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
-    PlayState state;
-    std::memcpy(&state, image.data(), sizeof state);
     for (const int item : {hero.sword, hero.shield, hero.armour})
         state.game_flags[item] = 1;
     state.game_flags[GF_WEAPON] = hero.sword;
@@ -76,6 +101,18 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
         state.ring_slots[0] = hero.ring;
         state.game_flags[GF_RING_SLOTS] = 1;
     }
+}
+
+// A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
+// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
+inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
+{
+    const DemoRoadHero& hero = stage.hero;
+    const std::vector<std::uint8_t> image = save_play_state_image(
+        {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
+    PlayState state;
+    std::memcpy(&state, image.data(), sizeof state);
+    demo_road_wear(hero, state);
     for (const int flag : DEMO_ROAD_ABILITY_FLAGS)
         state.game_flags[flag] = 1;
     state.game_flags[GF_WEAPON_LEVEL] = DEMO_ROAD_WEAPON_LEVEL_ABILITY;
@@ -160,10 +197,15 @@ protected:
         const auto fell = [] { return !g_player || g_play_state.status.hp < 1.0f; };
         DemoRoadRules cued = rules;
         cued.player.cue = stage.cue;
+        m_lowest_hp = 1.0f;
         const int frames = demo_road_play(cued, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
             run_frame(k_tick);
+            const StatusBlock& hero = g_play_state.status;
+            m_lowest_hp = std::min(m_lowest_hp, hero.hp / hero.max_hp);
             return won() || fell();
         });
+        RecordProperty("frames", frames);
+        RecordProperty("lowest_hp_percent", static_cast<int>(m_lowest_hp * 100.0f));
         if (won()) return true;
         if (fell()) {
             ADD_FAILURE() << "the hero fell after " << frames << " frames, "
@@ -184,4 +226,22 @@ protected:
                       << " foes standing:" << standing << " the hero at " << g_play_state.status.hp << " HP";
         return false;
     }
+
+    // The stage won was a fight: its boss or mid-boss (a herald's challenge) took the hero below
+    // DEMO_ROAD_BOSS_LOWEST_HP of his most HP at his lowest, its hall's foes below
+    // DEMO_ROAD_HALL_LOWEST_HP.
+    void expect_a_fight(const DemoRoadStage& stage)
+    {
+        if (std::ranges::find(DEMO_ROAD_FIGHTS_TO_RAISE, stage.scene_id) !=
+            std::end(DEMO_ROAD_FIGHTS_TO_RAISE))
+            return;
+        const DemoHall* hall = demo_road_hall_of(stage);
+        const bool boss = stage.won_flag != 0 || (hall && hall->fight);
+        const float most = boss ? DEMO_ROAD_BOSS_LOWEST_HP : DEMO_ROAD_HALL_LOWEST_HP;
+        EXPECT_LT(m_lowest_hp, most) << stage.name << " left the hero " << m_lowest_hp * 100.0f
+                                     << " % of his HP at his lowest";
+    }
+
+private:
+    float m_lowest_hp = 1.0f; // the hero's lowest HP in the last bot_wins, a share of his most
 };

@@ -1,8 +1,8 @@
 // The demo's road played as a player plays it: each stage from a save slot that holds the hero the
 // road brings there, a mid-boss's arena saying its cue as the fight opens, won by the bot within the
-// stage's time without the test touching the hero's HP; a new game walked from the title to the
-// first hall and through it; the doors the road seals until their stage is won; and the Nest Hall's
-// diver within a blade's reach.
+// stage's time without the test touching the hero's HP, its fight taking him down as a fight does;
+// a new game walked from the title to the first hall and through it; the doors the road seals until
+// their stage is won; and the Nest Hall's diver within a blade's reach.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
@@ -103,7 +103,8 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     expect_the_cue(stage);
     // The old bot plays the story's halls still: the player's bot loses sight of a hall's far foes.
-    EXPECT_TRUE(bot_wins(stage, {.old_bot = GetParam()->bot})) << stage.name;
+    ASSERT_TRUE(bot_wins(stage, {.old_bot = GetParam()->bot})) << stage.name;
+    expect_a_fight(stage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, DemoRoadStory, testing::ValuesIn(story_runs()), story_test_name);

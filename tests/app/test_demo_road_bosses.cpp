@@ -1,8 +1,8 @@
 // The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
-// said as the fight opens, and won by the bot; each arena entered through its gate of the boss hall
-// as a player enters it, its boss drawn in its own colours and the hero's first blow at it lowering
-// its gauge, Tormol kept on the screen as it passes low over its bridge, and Tormol's open arena
-// showing its ground, abutments and bridge in front of its sky.
+// said as the fight opens, and won by the bot, its fight taking the hero down; each arena entered
+// through its gate of the boss hall as a player enters it, its boss drawn in its own colours and the
+// hero's first blow at it lowering its gauge, Tormol kept on the screen as it passes low over its
+// bridge, and Tormol's open arena showing its ground, abutments and bridge in front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -74,7 +74,8 @@ TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
     expect_the_cue(stage);
-    EXPECT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
+    ASSERT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
+    expect_a_fight(stage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bosses, DemoRoadBossStory, testing::ValuesIn(boss_runs()), boss_test_name);
