@@ -10,7 +10,10 @@
 #include "player_keys.h"
 #include "player_view.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct PlayerBotRules {
     // How near a foe's feet it swings from.
@@ -23,6 +26,11 @@ struct PlayerBotRules {
     int leap_every = 4;
     // Hit, it steps aside for this many ticks, leaping as it starts.
     int evade_ticks = 18;
+    // The looks of the people it meets, which it leaves be.
+    std::vector<std::string> people{};
+    // Where it goes with no foe on the screen and none remembered (the keys of a route it follows);
+    // none: it looks about.
+    std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
 };
 
 class PlayerBot {
