@@ -314,27 +314,36 @@ protected:
         ASSERT_EQ(g_pool_wndshop2.count, 0);
     }
 
-    // The camp menu's Equip page: the sword three cells right of the first, the shield and the
-    // armour each one below it, each chosen; then the menu closed.
+    // The camp menu's Equip page: the sword three cells right of the first, the shield one below
+    // it, the armour one below that, each chosen once the glow of the one before has faded and the
+    // grid takes keys again; then the menu closed.
     void put_the_gear_on()
     {
         key(DIK_ESCAPE);
         ASSERT_NE(camp_menu(), nullptr) << "the camp menu";
-        key(k_key_z);
+        key(k_key_z); // Equip, where the bar opens
         ASSERT_EQ(camp_menu()->page, k_equip_page);
-        for (int step = 0; step < 3; ++step)
-            key(DIK_RIGHT);
-        key(k_key_z);
-        for (int piece = 0; piece < 2; ++piece) {
-            key(DIK_DOWN);
+        const struct {
+            std::vector<BYTE> steps;
+            int worn_flag;
+            std::int32_t item;
+        } pieces[] = {{{DIK_RIGHT, DIK_RIGHT, DIK_RIGHT}, GF_WEAPON, k_gear_sword},
+                      {{DIK_DOWN}, GF_SHIELD, k_gear_shield},
+                      {{DIK_DOWN}, GF_ARMOUR, k_gear_armour}};
+        for (const auto& piece : pieces) {
+            for (const BYTE step : piece.steps)
+                key(step);
             key(k_key_z);
+            for (int frame = 0; frame < 120 && g_play_state.game_flags[piece.worn_flag] != piece.item; ++frame)
+                run_frame(k_tick);
+            EXPECT_EQ(g_play_state.game_flags[piece.worn_flag], piece.item) << "item " << piece.item << " worn";
+            for (int frame = 0; frame < 60; ++frame)
+                run_frame(k_tick);
         }
-        key(DIK_X);
-        key(DIK_X);
+        // Cancel back to the bar, and from there out of the menu once the bar takes keys again.
+        for (int press = 0; press < 6 && camp_menu(); ++press)
+            key(DIK_X);
         ASSERT_EQ(camp_menu(), nullptr) << "the camp menu closed";
-        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], k_gear_sword);
-        EXPECT_EQ(g_play_state.game_flags[GF_SHIELD], k_gear_shield);
-        EXPECT_EQ(g_play_state.game_flags[GF_ARMOUR], k_gear_armour);
     }
 
     StatusBlock m_arrival{};
