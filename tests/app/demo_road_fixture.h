@@ -56,15 +56,9 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     return nullptr;
 }
 
-// A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
-// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
-inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
+// The gear of the hero a player brings to a stage, held and worn.
+inline void demo_road_wear(const DemoRoadHero& hero, PlayState& state)
 {
-    const DemoRoadHero& hero = stage.hero;
-    const std::vector<std::uint8_t> image = save_play_state_image(
-        {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
-    PlayState state;
-    std::memcpy(&state, image.data(), sizeof state);
     for (const int item : {hero.sword, hero.shield, hero.armour})
         state.game_flags[item] = 1;
     state.game_flags[GF_WEAPON] = hero.sword;
@@ -76,6 +70,18 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
         state.ring_slots[0] = hero.ring;
         state.game_flags[GF_RING_SLOTS] = 1;
     }
+}
+
+// A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
+// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
+inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
+{
+    const DemoRoadHero& hero = stage.hero;
+    const std::vector<std::uint8_t> image = save_play_state_image(
+        {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
+    PlayState state;
+    std::memcpy(&state, image.data(), sizeof state);
+    demo_road_wear(hero, state);
     for (const int flag : DEMO_ROAD_ABILITY_FLAGS)
         state.game_flags[flag] = 1;
     state.game_flags[GF_WEAPON_LEVEL] = DEMO_ROAD_WEAPON_LEVEL_ABILITY;

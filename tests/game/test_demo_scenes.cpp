@@ -1035,11 +1035,11 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
     EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
     EXPECT_EQ(g_eexinfo.at(2).max_hp, 3000.0f) << "Quenhallo's row";
-    EXPECT_EQ(g_eexinfo.at(2).level, 12);
+    EXPECT_EQ(g_eexinfo.at(2).level, demo_road_stage(DEMO_BOSS3_ARENA_SCENE)->hero.level) << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(3).max_hp, 3600.0f) << "Ormundy's row";
-    EXPECT_EQ(g_eexinfo.at(3).level, 14);
+    EXPECT_EQ(g_eexinfo.at(3).level, demo_road_stage(DEMO_BOSS4_ARENA_SCENE)->hero.level) << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(4).max_hp, 4000.0f) << "Vestrel's row";
-    EXPECT_EQ(g_eexinfo.at(4).level, 20);
+    EXPECT_EQ(g_eexinfo.at(4).level, demo_road_stage(DEMO_BOSS5_ARENA_SCENE)->hero.level) << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(6).max_hp, 3000.0f) << "Morthane's row";
     EXPECT_EQ(g_eexinfo.at(6).attack, 55.0f);
     EXPECT_EQ(g_eexinfo.at(6).defence, 16.0f);

@@ -316,7 +316,7 @@ EnemyRecord enemy_row(const DemoEnemyKind& kind)
     row.default_level = demo_road_foe_level(kind.kind).value_or(kind.level);
     row.hp_scale = kind.hp_scale;
     row.attack_scale = kind.attack_scale;
-    row.exp_scale = kind.exp_scale;
+    row.exp_scale = demo_road_foe_exp_scale(kind.kind).value_or(kind.exp_scale);
     row.fourth_per_level = 0.5f;
     row.fourth_base = 1.0f;
     for (std::size_t i = 0; i < kind.drops.size(); ++i) {
@@ -350,11 +350,22 @@ std::vector<std::uint8_t> eex_table()
         const float scale = static_cast<float>(step);
         rows.push_back({500.0f * scale, 20.0f * scale, 10.0f * scale, 1.0f, 100.0f * scale, 1.0f, 10 * step});
     }
-    rows[0] = {2400.0f, 45.0f, 12.0f, 1.0f, 600.0f, 1.0f, 8};   // GoBoss1
-    rows[1] = {3000.0f, 50.0f, 14.0f, 1.0f, 800.0f, 1.0f, 10};  // GoBoss2
-    rows[2] = {3000.0f, 50.0f, 14.0f, 1.0f, 900.0f, 1.0f, 12};  // GoBoss3
-    rows[3] = {3600.0f, 55.0f, 16.0f, 1.0f, 1000.0f, 1.0f, 14}; // GoBoss4
-    rows[4] = {4000.0f, 60.0f, 18.0f, 1.0f, 1500.0f, 1.0f, 20}; // GoBoss5
+    // GoBoss1's to GoBoss5's, each in its arena. A boss's level weighs only in its reward: each
+    // stands at the level of the hero its arena is made for and pays him, by its arena's scale, the
+    // levels to the next arena's.
+    constexpr struct {
+        int arena;
+        float max_hp, attack, defence, gold;
+    } bosses[] = {{DEMO_BOSS1_ARENA_SCENE, 2400.0f, 45.0f, 12.0f, 600.0f},
+                  {DEMO_BOSS2_ARENA_SCENE, 3000.0f, 50.0f, 14.0f, 800.0f},
+                  {DEMO_BOSS3_ARENA_SCENE, 3000.0f, 50.0f, 14.0f, 900.0f},
+                  {DEMO_BOSS4_ARENA_SCENE, 3600.0f, 55.0f, 16.0f, 1000.0f},
+                  {DEMO_BOSS5_ARENA_SCENE, 4000.0f, 60.0f, 18.0f, 1500.0f}};
+    for (std::size_t i = 0; i < std::size(bosses); ++i) {
+        const DemoRoadStage& arena = *demo_road_stage(bosses[i].arena);
+        rows[i] = {bosses[i].max_hp, bosses[i].attack, bosses[i].defence, 1.0f,
+                   bosses[i].gold,   arena.exp_scale,  arena.hero.level};
+    }
     rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
@@ -367,7 +378,10 @@ std::vector<std::uint8_t> game_table()
     GameRecord game;
     game.start_level = 1;
     game.fourth_factor = 1.0f;
-    game.exp_divisor_base = 5.0f;
+    // Normal's divisor for a foe below the hero is mild: the road's mid-bosses stand at their first
+    // levels and must still pay the hero who has outgrown them; a low foe's own small reward is what
+    // keeps going back to grind from paying.
+    game.exp_divisor_base = 1.05f;
     game.exp_bonus_base = 1.5f;
     game.enemy_hp = {20.0f, 3000.0f};
     game.enemy_attack = {5.0f, 250.0f};

@@ -35,6 +35,12 @@ struct DemoRoadHero {
     std::int32_t ring = -1;
 };
 
+// What a player who has won each stage before once, in the road's order, holds on arriving: the
+// least and the most.
+struct DemoRoadBand {
+    std::int32_t min = 0, max = 0;
+};
+
 struct DemoRoadStage {
     const char* name;
     int scene_id;
@@ -52,6 +58,10 @@ struct DemoRoadStage {
     // A save point stands on the way into the stage: by a room's or a hall's arrival, or, for a
     // boss's arena, in the boss hall whose gate leads there.
     bool save_point = false;
+    // The experience scale of the kinds first met there (of an arena's boss: its reward row's),
+    // which pays the levels to the next stage's hero; 0: each kind's own.
+    float exp_scale = 0.0f;
+    DemoRoadBand exp{}, gold{};
 };
 
 // The cues of the fights whose way to win a player must be shown: each arena's line in the message
@@ -91,6 +101,9 @@ int demo_road_won_flag(int scene_id);
 MapVec demo_road_arrival(const DemoRoadStage& stage);
 // The level of a kind where the road first meets it, none for a kind it never names.
 std::optional<std::int32_t> demo_road_foe_level(int kind);
+// The experience scale of a kind where the road first meets it, none where that stage keeps the
+// kinds' own.
+std::optional<float> demo_road_foe_exp_scale(int kind);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
 const DemoRoadStage& demo_road_last_hall();
 // The stage whose win opens the boss hall's gate to the arena: the boss before the arena's on the
