@@ -53,8 +53,13 @@ constexpr std::int32_t k_gear_rows[] = {1, 3, 6};
 constexpr std::int32_t k_gear_sword = 3, k_gear_shield = 9, k_gear_armour = 15;
 // The camp menu's equipment page, and the save screen's question over a used slot.
 constexpr std::int32_t k_equip_page = 1, k_overwrite_page = 5;
-// How near the merchant the hero stops to talk.
+// How near a keeper the hero stops to talk; where he stands to face the smith, clear of the
+// merchant beside him.
 constexpr float k_talk_reach = 1.2f;
+constexpr MapVec k_west_of_smith{0.5f, 0.0f, -1.5f};
+// How near a save point's middle the hero stops: well inside its reach, so that he still stands on
+// it once he has come to rest.
+constexpr float k_pad_middle = 1.0f;
 // The longest walk between two fights, and the longest a scene takes to let the hero go.
 constexpr int k_walk_frames = 40 * k_frames_per_second;
 constexpr int k_free_frames = 300;
@@ -82,6 +87,12 @@ SeenPoint seen_point(const MapVec& at)
 SeenPoint seen_point(const D3DXVECTOR3& at)
 {
     return {at.x, at.y, at.z};
+}
+
+void expect_within(std::int32_t held, const DemoRoadBand& band, const char* stage, const char* what)
+{
+    EXPECT_TRUE(held >= band.min && held <= band.max)
+        << stage << ": " << what << " " << held << " outside its row's band " << band.min << ".." << band.max;
 }
 
 const DemoHall* hall_of(int scene_id)
@@ -137,6 +148,11 @@ std::vector<std::string> people_looks()
         if (actor != g_player && !(actor->hit_shape.class_bits & HIT_ENEMY) && actor->script.set)
             looks.push_back("sprite set " + std::to_string(actor->script.set->number));
     return looks;
+}
+
+const DemoRoadStage& stage_of(int scene_id)
+{
+    return *demo_road_stage(scene_id);
 }
 
 class DemoRoadCampaign : public SceneRoadPass {
@@ -207,12 +223,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
     }
 
-    // On arriving at the stage the hero is the one its row names.
+    // On arriving at the stage the hero is the one its row names: its level, and experience and
+    // gold within its bands.
     void arrive(const DemoRoadStage& stage)
     {
         ASSERT_EQ(g_play_state.scene_id, stage.scene_id) << stage.name;
         m_arrival = g_play_state.status;
         EXPECT_EQ(m_arrival.level, stage.hero.level) << stage.name << ": the level its row names";
+        expect_within(static_cast<std::int32_t>(m_arrival.exp), stage.exp, stage.name, "experience");
+        expect_within(m_arrival.gold, stage.gold, stage.name, "gold");
     }
 
     // The player's bot fights the stage, walking round it between fights, until it is won within
@@ -233,12 +252,24 @@ protected:
         }
         dinput_seam_queue_keys({});
         ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
-                                << " foes standing";
-        std::printf(
-            "[campaign] %s: arrived at level %d, %d exp, %d gold; won in %d of %d frames, lowest HP %.0f "
-            "of %.0f\n",
-            stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames, limit,
-            m_lowest_hp, m_arrival.max_hp);
+                                << " foes standing:" << standing_foes();
+        std::printf("[campaign] %s: arrived at level %d, %d exp, %d gold; won in %d of %d frames, lowest HP "
+                    "%.0f of %.0f (%.0f %%)\n",
+                    stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames,
+                    limit, m_lowest_hp, m_arrival.max_hp, 100.0f * m_lowest_hp / m_arrival.max_hp);
+    }
+    // The foes a stage's time ran out on: what they are and where they stand.
+    static std::string standing_foes()
+    {
+        std::string standing;
+        for (const GoActor* actor : live_objects(g_pool_actor))
+            if (actor->hit_shape.class_bits & HIT_ENEMY) {
+                const D3DXVECTOR3 at = actor_position(*actor);
+                standing += " cast " + std::to_string(actor->cast) + " at (" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + ", " + std::to_string(at.z) + "), " +
+                            std::to_string(actor->status.hp) + " HP;";
+            }
+        return standing;
     }
 
     // A hall of the road: arrived at, won, and left by its east doorway into the next stage.
@@ -251,12 +282,28 @@ protected:
             walk_out(scene_points(stage.scene_id, {{10.5f, 0, 0}, {14, 0, 0}}), next.scene_id));
     }
 
-    // Along the way onto the pad, decide, the first slot, "yes" where it asks to write over it:
-    // the save screen writes the slot, named after the place.
+    // The road's halls from `first` in their order, each won and left, up to the stage of `to`:
+    // arrived at, and saved at its pad.
+    void play_halls_to(const DemoRoadStage& first, int to)
+    {
+        for (const DemoRoadStage* stage = &first; stage->scene_id != to; ++stage)
+            ASSERT_NO_FATAL_FAILURE(play_hall(*stage));
+        const DemoRoadStage& last = stage_of(to);
+        ASSERT_NO_FATAL_FAILURE(arrive(last));
+        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(last));
+    }
+
+    // Along the way well onto the pad, decide, the first slot, "yes" where it asks to write over
+    // it: the save screen writes the slot, named after the place.
     void save_at_the_pad(const DemoRoadStage& stage, std::vector<SeenPoint> way)
     {
-        ASSERT_NO_FATAL_FAILURE(walk(
-            std::move(way), [] { return g_play_state.game_flags[GF_ON_SAVE_POINT] == 1; }, "the save point"));
+        const SeenPoint pad = way.back();
+        const auto on_the_pad = [pad] {
+            const D3DXVECTOR3 hero = actor_position(*g_player);
+            return g_play_state.game_flags[GF_ON_SAVE_POINT] == 1 &&
+                   std::hypot(hero.x - pad.x, hero.z - pad.z) <= k_pad_middle;
+        };
+        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), on_the_pad, "the save point"));
         settle();
         key(k_key_z);
         ASSERT_NE(camp_menu(), nullptr) << "the pad opens the save screen";
@@ -292,21 +339,36 @@ protected:
         ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
     }
 
-    // The merchant walked up to and faced, decide pressed until his greeting gives way to his
-    // shop; the sword, the shield and the armour bought with the gold he gives.
-    void buy_the_merchants_gear()
+    // The keeper walked up to (round by the way) and faced, decide pressed until his greeting
+    // gives way to his shop.
+    void talk_until_the_shop_opens(std::int32_t keeper_key, std::vector<SeenPoint> way)
     {
-        const GoActor* merchant = scene_find_actor(DEMO_MERCHANT_KEY);
-        ASSERT_NE(merchant, nullptr);
-        const D3DXVECTOR3 at = actor_position(*merchant);
+        const GoActor* keeper = scene_find_actor(keeper_key);
+        ASSERT_NE(keeper, nullptr);
+        const D3DXVECTOR3 at = actor_position(*keeper);
         const auto near = [at] {
             const D3DXVECTOR3 hero = actor_position(*g_player);
             return std::hypot(hero.x - at.x, hero.z - at.z) <= k_talk_reach;
         };
-        ASSERT_NO_FATAL_FAILURE(walk({seen_point(at)}, near, "the merchant"));
+        way.push_back(seen_point(at));
+        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), near, "the keeper"));
         for (int press = 0; press < 30 && g_pool_wndshop2.count == 0; ++press)
             key(k_key_z);
-        ASSERT_EQ(g_pool_wndshop2.count, 1) << "the merchant's shop";
+        ASSERT_EQ(g_pool_wndshop2.count, 1) << "the shop of actor " << keeper_key;
+    }
+    void leave_the_shop()
+    {
+        key(DIK_X);
+        for (int frame = 0; frame < 60 && g_pool_wndshop2.count != 0; ++frame)
+            run_frame(k_tick);
+        ASSERT_EQ(g_pool_wndshop2.count, 0);
+    }
+
+    // The merchant's sword, shield and armour bought with the gold he gives; the smith, faced
+    // from the west, gives his.
+    void buy_the_merchants_gear()
+    {
+        ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(DEMO_MERCHANT_KEY, {}));
         for (const std::int32_t row : k_gear_rows) {
             for (int step = 0; step < 8 && menu_cursors().shop_row < row; ++step)
                 key(DIK_DOWN);
@@ -315,10 +377,10 @@ protected:
         }
         for (const std::int32_t item : {k_gear_sword, k_gear_shield, k_gear_armour})
             EXPECT_EQ(g_play_state.game_flags[item], 1) << "item " << item << " bought";
-        key(DIK_X);
-        for (int frame = 0; frame < 60 && g_pool_wndshop2.count != 0; ++frame)
-            run_frame(k_tick);
-        ASSERT_EQ(g_pool_wndshop2.count, 0);
+        ASSERT_NO_FATAL_FAILURE(leave_the_shop());
+        ASSERT_NO_FATAL_FAILURE(
+            talk_until_the_shop_opens(DEMO_SMITH_KEY, scene_points(0, {k_west_of_smith})));
+        ASSERT_NO_FATAL_FAILURE(leave_the_shop());
     }
 
     // The camp menu's Equip page: the sword three cells right of the first, the shield one below
@@ -359,13 +421,9 @@ protected:
     float m_lowest_hp = 0.0f;
 };
 
-const DemoRoadStage& stage_of(int scene_id)
-{
-    return *demo_road_stage(scene_id);
-}
-
-// New Game, Normal: the Forest Road's foes fought first, then the merchant's gear bought and put
-// on; out through the doorway, and saved at the Starting Room's pad.
+// New Game, Normal: the Forest Road's foes fought first, then the merchant's gear bought, the
+// smith's gift taken and the gear put on; out through the doorway, and saved at the Starting
+// Room's pad.
 TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
 {
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
@@ -397,10 +455,15 @@ TEST_F(DemoRoadCampaign, TheStartingRoomAndTheLongHall)
     ASSERT_NO_FATAL_FAILURE(walk_out(scene_points(0, {{DEMO_ROOM_HALF - 2.5f, 0, DEMO_EAST_DOOR_Z},
                                                       {DEMO_ROOM_HALF + 2, 0, DEMO_EAST_DOOR_Z}}),
                                      DEMO_LONG_HALL_SCENE));
-    ASSERT_NO_FATAL_FAILURE(play_hall(stage_of(DEMO_LONG_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(play_halls_to(stage_of(DEMO_LONG_HALL_SCENE), DEMO_CANOPY_HALL_SCENE));
+}
+
+// The Canopy, Windy and Nest Halls, to the Turret Hall's pad.
+TEST_F(DemoRoadCampaign, TheCanopyWindyAndNestHalls)
+{
     const DemoRoadStage& canopy = stage_of(DEMO_CANOPY_HALL_SCENE);
-    ASSERT_NO_FATAL_FAILURE(arrive(canopy));
-    ASSERT_NO_FATAL_FAILURE(save_in_the_hall(canopy));
+    ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(canopy));
+    ASSERT_NO_FATAL_FAILURE(play_halls_to(canopy, DEMO_TURRET_HALL_SCENE));
 }
 
 } // namespace
