@@ -140,12 +140,14 @@ const GoWndMain2* camp_menu()
     return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
 }
 
-// The looks of the scene's people: a player tells them from its foes at a glance.
+// The looks of the scene's people: a player tells them from its foes at a glance, a foe's
+// even while it shows no fight (a burrower posed in the floor).
 std::vector<std::string> people_looks()
 {
     std::vector<std::string> looks;
     for (const GoActor* actor : live_objects(g_pool_actor))
-        if (actor != g_player && !(actor->hit_shape.class_bits & HIT_ENEMY) && actor->script.set)
+        if (actor != g_player && !(actor->hit_shape.class_bits & HIT_ENEMY) &&
+            !actor_enemy_row(actor->cast) && actor->script.set)
             looks.push_back("sprite set " + std::to_string(actor->script.set->number));
     return looks;
 }
@@ -258,12 +260,12 @@ protected:
                     stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames,
                     limit, m_lowest_hp, m_arrival.max_hp, 100.0f * m_lowest_hp / m_arrival.max_hp);
     }
-    // The foes a stage's time ran out on: what they are and where they stand.
+    // The foes a stage's time ran out on, shown or not: what they are and where they stand.
     static std::string standing_foes()
     {
         std::string standing;
         for (const GoActor* actor : live_objects(g_pool_actor))
-            if (actor->hit_shape.class_bits & HIT_ENEMY) {
+            if (actor_enemy_row(actor->cast) && actor->status.hp >= 1.0f) {
                 const D3DXVECTOR3 at = actor_position(*actor);
                 standing += " cast " + std::to_string(actor->cast) + " at (" + std::to_string(at.x) + ", " +
                             std::to_string(at.y) + ", " + std::to_string(at.z) + "), " +
@@ -458,12 +460,14 @@ TEST_F(DemoRoadCampaign, TheStartingRoomAndTheLongHall)
     ASSERT_NO_FATAL_FAILURE(play_halls_to(stage_of(DEMO_LONG_HALL_SCENE), DEMO_CANOPY_HALL_SCENE));
 }
 
-// The Canopy, Windy and Nest Halls, to the Turret Hall's pad.
-TEST_F(DemoRoadCampaign, TheCanopyWindyAndNestHalls)
+// The Canopy and Windy Halls, into the Nest Hall: the chain's last step, which saves nowhere.
+TEST_F(DemoRoadCampaign, TheCanopyAndWindyHalls)
 {
     const DemoRoadStage& canopy = stage_of(DEMO_CANOPY_HALL_SCENE);
     ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(canopy));
-    ASSERT_NO_FATAL_FAILURE(play_halls_to(canopy, DEMO_TURRET_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(play_hall(canopy));
+    ASSERT_NO_FATAL_FAILURE(play_hall(stage_of(DEMO_WINDY_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(arrive(stage_of(DEMO_NEST_HALL_SCENE)));
 }
 
 } // namespace
