@@ -48,9 +48,13 @@ endfunction()
 # listed by ctest when the program was built anew. APART: suites whose tests get an entry each
 # (tests that start helper processes, tests that leave state behind). COST: ctest's cost of one test
 # of the program in tenths of a second, from its measured time, so that the long entries start
-# first; LONG: pairs of a suite and the cost of one of its tests, for suites far longer than that.
+# first; LONG: pairs of a suite (or of one test, "Suite.Test") and the cost of one of its tests, for
+# suites far longer than that. CHAIN: suites whose tests are steps of one play-through, an entry each
+# in the order the program lists them, each entry needing the one before as its ctest fixture (a
+# step runs only after the one before passed) and all of them sharing one folder, named to the tests
+# by KRO_TEST_CHAIN_FOLDER; a step's timeout is three times its cost.
 function(kro_test_entries name)
-  cmake_parse_arguments(ARG "" "COST" "APART;LONG" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "APART;LONG;CHAIN" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 1)
   endif()
@@ -64,6 +68,7 @@ set(kro_entries [==[${base}_entries.cmake]==])
 set(kro_apart [==[${ARG_APART}]==])
 set(kro_test_cost ${ARG_COST})
 set(kro_long [==[${ARG_LONG}]==])
+set(kro_chain [==[${ARG_CHAIN}]==])
 set(kro_test_timeout 300)
 include([==[${PROJECT_SOURCE_DIR}/cmake/kro_test_entries.cmake]==])
 ")
@@ -72,16 +77,16 @@ endfunction()
 
 # One test program per module folder under tests/, registered with CTest. Each test program
 # starts in tests/test_main.cpp, which gives it a home, data home and runtime folder of its own
-# in the build tree and headless drivers. APART, COST and LONG as for kro_test_entries. The
+# in the build tree and headless drivers. APART, COST, LONG and CHAIN as for kro_test_entries. The
 # program's sources share one precompiled header: gtest, gmock and the standard library's common
 # headers, and the headers named in PRECOMPILE that most of its sources include.
 function(kro_module_tests name)
-  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG;CHAIN;PRECOMPILE" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kro_tools GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   kro_precompile(${name} ${KRO_TEST_PCH_HEADERS} ${ARG_PRECOMPILE})
   kro_test_main(${name})
-  kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG})
+  kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG} CHAIN ${ARG_CHAIN})
 endfunction()

@@ -2,13 +2,17 @@
 # kro_module.cmake). The program is asked for its tests when it was built anew since the last
 # listing; every suite becomes one entry that runs the suite's tests in one process, so that the
 # process's start-up (the sanitisers, the shared libraries, the leak check at exit) is paid once for
-# them. The suites named apart get one entry per test.
+# them. The suites named apart get one entry per test. A chained suite's tests are the steps of one
+# play-through: an entry each, in the listing's order, each the setup of its own ctest fixture and
+# requiring the one before's, so that they run in order and a failed step skips the rest, all of
+# them given one folder to share (KRO_TEST_CHAIN_FOLDER).
 #
 # In: kro_program, kro_name, kro_include (the file that includes this one), kro_directory (the
 # tests' working folder), kro_entries (the file the entries are written to), kro_apart (suites kept
-# apart), kro_test_cost (ctest's COST of one test, in tenths of a second), kro_long (pairs of a
-# suite and the cost of one of its tests, in tenths of a second), kro_test_timeout (seconds one
-# test may take, or three times its cost when that is longer).
+# apart), kro_chain (chained suites), kro_test_cost (ctest's COST of one test, in tenths of a
+# second), kro_long (pairs of a suite, or of one test as "Suite.Test", and the cost of one of its
+# tests, in tenths of a second), kro_test_timeout (seconds one test may take, or three times its
+# cost when that is longer).
 if(NOT EXISTS "${kro_program}")
   add_test(${kro_name}_NOT_BUILT ${kro_name}_NOT_BUILT)
   return()
@@ -26,9 +30,21 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${kro_program} could not list its tests (${result}):\n${listing}")
 endif()
 
-# One entry: its name, the tests it runs and how many; a suite of tests apart adds one per test.
+# The cost of one test of the suite in tenths of a second: the test's own in kro_long, else its
+# suite's, else the program's.
+function(kro_cost_of name out)
+  set(cost ${${out}})
+  list(FIND kro_long "${name}" long)
+  if(long GREATER -1)
+    math(EXPR long "${long} + 1")
+    list(GET kro_long ${long} cost)
+  endif()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
+# One entry: its name, the tests it runs and how many, and its further properties.
 set(script "")
-macro(kro_add_entry entry filter count)
+macro(kro_add_entry entry filter count properties)
   math(EXPR tenths "${test_cost} * ${count}")
   # A loaded machine may take thrice what the entry was measured to take.
   math(EXPR timeout "${kro_test_timeout} * ${count}")
@@ -41,7 +57,24 @@ macro(kro_add_entry entry filter count)
   string(APPEND script
          "add_test([==[${kro_name}.${entry}]==] [==[${kro_program}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${kro_name}.${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${kro_directory}]==] "
-         "TIMEOUT ${timeout} COST ${whole}.${tenth} LABELS ${kro_name})\n")
+         "TIMEOUT ${timeout} COST ${whole}.${tenth} LABELS ${kro_name}${properties})\n")
+endmacro()
+
+# The steps of a chained suite, each needing the one before.
+macro(kro_add_chain)
+  set(before "")
+  set(suite_cost ${test_cost})
+  foreach(test ${tests})
+    set(test_cost ${suite_cost})
+    kro_cost_of("${suite}.${test}" test_cost)
+    string(CONCAT properties " FIXTURES_SETUP [==[${kro_name}.${suite}.${test}]==] ENVIRONMENT "
+           "[==[KRO_TEST_CHAIN_FOLDER=${kro_directory}/chains/${suite}]==]")
+    if(NOT before STREQUAL "")
+      string(APPEND properties " FIXTURES_REQUIRED [==[${before}]==]")
+    endif()
+    kro_add_entry("${suite}.${test}" "${suite}.${test}" 1 "${properties}")
+    set(before "${kro_name}.${suite}.${test}")
+  endforeach()
 endmacro()
 
 # Closes the suite read so far: one entry for it, or one for each of its tests.
@@ -49,18 +82,17 @@ macro(kro_close_suite)
   if(NOT suite STREQUAL "" AND NOT tests STREQUAL "")
     list(LENGTH tests count)
     set(test_cost ${kro_test_cost})
-    list(FIND kro_long "${suite}" long)
-    if(long GREATER -1)
-      math(EXPR long "${long} + 1")
-      list(GET kro_long ${long} test_cost)
-    endif()
+    kro_cost_of("${suite}" test_cost)
     list(FIND kro_apart "${suite}" apart)
-    if(apart GREATER -1)
+    list(FIND kro_chain "${suite}" chain)
+    if(chain GREATER -1)
+      kro_add_chain()
+    elseif(apart GREATER -1)
       foreach(test ${tests})
-        kro_add_entry("${suite}.${test}" "${suite}.${test}" 1)
+        kro_add_entry("${suite}.${test}" "${suite}.${test}" 1 "")
       endforeach()
     else()
-      kro_add_entry("${suite}" "${suite}.*" ${count})
+      kro_add_entry("${suite}" "${suite}.*" ${count} "")
     endif()
   endif()
   set(tests "")

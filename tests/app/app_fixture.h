@@ -43,15 +43,21 @@
 
 class GameUser {
 public:
-    std::filesystem::path data_home() const { return m_folder.path() / "data"; }
+    GameUser() = default;
+    // A user whose data home is `data_home`, which outlives it: the steps of a chain of tests
+    // share their user's saves there.
+    explicit GameUser(std::filesystem::path data_home) : m_data_home(std::move(data_home)) {}
+
+    std::filesystem::path data_home() const { return m_data_home; }
     std::filesystem::path user_folder() const { return data_home() / "CORVAN" / "kro_win"; }
 
 private:
     TempFolder m_folder;
+    std::filesystem::path m_data_home = m_folder.path() / "data";
     bool m_made = std::filesystem::create_directories(m_folder.path() / "run") &&
-                  std::filesystem::create_directories(m_folder.path() / "data");
+                  (std::filesystem::create_directories(m_data_home) || std::filesystem::is_directory(m_data_home));
     EnvOverride m_runtime{"XDG_RUNTIME_DIR", m_folder.host("run")};
-    EnvOverride m_data{"XDG_DATA_HOME", m_folder.host("data")};
+    EnvOverride m_data{"XDG_DATA_HOME", m_data_home.string()};
 };
 
 // The game installed as a player has it: the program in a folder of its own with its
@@ -112,6 +118,10 @@ inline void destroy_hidden_game_window()
 class StartedGame {
 public:
     explicit StartedGame(const std::string& game_ini = demo_game_ini())
+    {
+        GameInstall::write_text(m_user.user_folder() / "kro_win.ini", game_ini);
+    }
+    StartedGame(const std::string& game_ini, const std::filesystem::path& data_home) : m_user(data_home)
     {
         GameInstall::write_text(m_user.user_folder() / "kro_win.ini", game_ini);
     }
@@ -181,6 +191,10 @@ protected:
     FramePass() = default;
     // A game with its own settings, e.g. with music (game_ini_with_sound).
     explicit FramePass(const std::string& game_ini) : m_game(game_ini) {}
+    // A game whose user keeps its data home in `data_home` (GameUser).
+    FramePass(const std::string& game_ini, const std::filesystem::path& data_home) : m_game(game_ini, data_home)
+    {
+    }
 
     void SetUp() override
     {

@@ -37,33 +37,17 @@ float heading_to(const SeenPoint& from, const SeenPoint& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-// The arrows that walk the hero along the heading (radians, x toward z): they steer by the screen,
-// and two held together walk between their ways.
-std::vector<PlayerKey> arrows_toward(float heading, float camera_heading)
-{
-    struct Way {
-        std::vector<PlayerKey> keys;
-        float screen;
-    };
-    using enum PlayerKey;
-    static const Way ways[] = {
-        {{right}, 0.0f}, {{up, right}, k_pi / 4},       {{up}, k_pi / 2},    {{up, left}, 3 * k_pi / 4},
-        {{left}, k_pi},  {{down, left}, -3 * k_pi / 4}, {{down}, -k_pi / 2}, {{down, right}, -k_pi / 4}};
-    const auto off = [&](const Way& way) {
-        return std::fabs(std::remainder(way.screen - camera_heading - heading, 2 * k_pi));
-    };
-    return std::min_element(std::begin(ways), std::end(ways),
-                            [&](const Way& a, const Way& b) { return off(a) < off(b); })
-        ->keys;
-}
 
-// The foe to go for: the nearest figure standing, a boss's body only when none of its parts nor
-// any other foe shows.
-std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, const SeenFigure& hero)
+// The foe to go for: the nearest figure standing that is none of the scene's people, a boss's body
+// only when none of its parts nor any other foe shows.
+std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, const SeenFigure& hero,
+                                      const std::vector<std::string>& people)
 {
     const auto body = [](const SeenFigure& figure) { return figure.model && !figure.part; };
-    const bool others = std::any_of(figures.begin(), figures.end(),
-                                    [&](const SeenFigure& f) { return player_foe_standing(f) && !body(f); });
+    const auto fightable = [&](const SeenFigure& figure) {
+        return player_foe_standing(figure) && std::ranges::find(people, figure.look) == people.end();
+    };
+    const bool others = std::ranges::any_of(figures, [&](const SeenFigure& f) { return fightable(f) && !body(f); });
     std::optional<SeenFigure> nearest;
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& figure : figures) {
@@ -120,14 +104,15 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
 
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
 {
-    m_target = nearest_foe(m_cues.foes(frame, hero), hero);
+    m_target = nearest_foe(m_cues.foes(frame, hero), hero, m_rules.people);
     if (m_target) m_last_seen = m_target->place;
     if (!m_target && m_cues.waits()) return {};
     if (m_target) m_search_leg = -1;
+    if (!m_last_seen && m_rules.wander) return m_rules.wander(frame, hero);
     if (!m_last_seen) return {search_key(hero)};
     const SeenPoint foe = *m_last_seen;
     if (m_evading > 0) {
-        std::vector<PlayerKey> keys = arrows_toward(
+        std::vector<PlayerKey> keys = player_arrows_toward(
             heading_to(hero.place, foe) + static_cast<float>(m_side) * k_evade_turn, frame.camera_heading);
         if (m_evading == m_rules.evade_ticks) keys.push_back(PlayerKey::leap);
         --m_evading;
@@ -144,7 +129,7 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
 {
     const float heading = heading_to(hero.place, foe);
     if (m_leap_swing < 0 && flat_distance(hero.place, foe) > m_rules.reach && !stuck(hero))
-        return arrows_toward(heading, camera_heading);
+        return player_arrows_toward(heading, camera_heading);
     if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
         const bool high = foe.y - hero.place.y > m_rules.high;
         return swing_keys(heading, camera_heading, high);
@@ -176,7 +161,7 @@ bool PlayerBot::stuck(const SeenFigure& hero)
 
 std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading, bool high)
 {
-    std::vector<PlayerKey> keys = arrows_toward(heading, camera_heading);
+    std::vector<PlayerKey> keys = player_arrows_toward(heading, camera_heading);
     keys.push_back(PlayerKey::swing);
     if (m_leap_swing >= 0) {
         if (m_tick < m_leap_swing) return {};

@@ -12,7 +12,10 @@
 #include "player_keys.h"
 #include "player_view.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct PlayerBotRules {
     // How near a foe's feet it swings from.
@@ -27,6 +30,11 @@ struct PlayerBotRules {
     int evade_ticks = 18;
     // The line the stage's fight opens with, whose rule it follows once it has read it (none: none).
     const char* cue = nullptr;
+    // The looks of the people it meets, which it leaves be.
+    std::vector<std::string> people{};
+    // Where it goes with no foe on the screen and none remembered (the keys of a route it follows);
+    // none: it looks about.
+    std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
 };
 
 class PlayerBot {

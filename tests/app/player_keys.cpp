@@ -4,6 +4,9 @@
 #include "platform/impl/dinput_seams.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <numbers>
 
 namespace {
 
@@ -12,6 +15,25 @@ constexpr BYTE k_codes[] = {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_Z, DIK_X,
 static_assert(std::size(k_codes) == static_cast<std::size_t>(PlayerKey::count));
 
 } // namespace
+
+std::vector<PlayerKey> player_arrows_toward(float heading, float camera_heading)
+{
+    constexpr float k_pi = std::numbers::pi_v<float>;
+    struct Way {
+        std::vector<PlayerKey> keys;
+        float screen;
+    };
+    using enum PlayerKey;
+    static const Way ways[] = {
+        {{right}, 0.0f}, {{up, right}, k_pi / 4},       {{up}, k_pi / 2},    {{up, left}, 3 * k_pi / 4},
+        {{left}, k_pi},  {{down, left}, -3 * k_pi / 4}, {{down}, -k_pi / 2}, {{down, right}, -k_pi / 4}};
+    const auto off = [&](const Way& way) {
+        return std::fabs(std::remainder(way.screen - camera_heading - heading, 2 * k_pi));
+    };
+    return std::min_element(std::begin(ways), std::end(ways),
+                            [&](const Way& a, const Way& b) { return off(a) < off(b); })
+        ->keys;
+}
 
 void PlayerKeys::press(const std::vector<PlayerKey>& wanted)
 {

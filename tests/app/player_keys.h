@@ -16,6 +16,10 @@ inline constexpr int PLAYER_KEYS_WINDOW = 60;
 // The keys of the default assignments a player uses on the road.
 enum class PlayerKey { up, down, left, right, swing, leap, spell, count };
 
+// The arrows that walk the hero along the heading (radians, x toward z): they steer by the screen,
+// whose up looks along the camera's heading, and two held together walk between their ways.
+std::vector<PlayerKey> player_arrows_toward(float heading, float camera_heading);
+
 class PlayerKeys {
 public:
     // The keys the bot wants down through the coming tick; the hands hold what they must, refuse

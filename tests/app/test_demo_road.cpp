@@ -1,8 +1,9 @@
 // The demo's road played as a player plays it: each stage from a save slot that holds the hero the
 // road brings there, a mid-boss's arena saying its cue as the fight opens, won by the bot within the
 // stage's time without the test touching the hero's HP, its fight taking him down as a fight does;
-// a new game walked from the title to the first hall and through it; the doors the road seals until
-// their stage is won; and the Nest Hall's diver within a blade's reach.
+// the doors the road seals until their stage is won; and the Nest Hall's diver within a blade's
+// reach. A new game walked from the title through the first hall is the road's campaign
+// (test_demo_road_campaign.cpp).
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_settings.h"
@@ -114,26 +115,6 @@ class DemoRoadWalks : public DemoPlayPass {
 protected:
     static bool won(int scene_id) { return g_play_state.game_flags[demo_road_won_flag(scene_id)] == 1; }
 };
-
-// New Game, the first room, the second, its east doorway and the first hall, won by the bot with
-// the level-1 hero a new game makes.
-TEST_F(DemoRoadWalks, ANewGamesHeroWinsTheFirstHallAtLevelOne)
-{
-    ASSERT_NO_FATAL_FAILURE(enter_second_map());
-    ASSERT_NO_FATAL_FAILURE(
-        walk_through({DEMO_ROOM_HALF - 1.0f, 0.5f, DEMO_EAST_DOOR_Z}, SCENE_ROAD_EAST, DEMO_LONG_HALL_SCENE));
-    ASSERT_EQ(g_play_state.status.level, 1);
-    DemoRoadBot bot(k_hall_bot);
-    const DemoRoadStage& hall = *demo_road_stage(DEMO_LONG_HALL_SCENE);
-    for (int frame = 0; frame < hall.seconds * DEMO_ROAD_FRAMES_PER_SECOND && !won(DEMO_LONG_HALL_SCENE);
-         ++frame) {
-        bot.play();
-        run_frame(k_tick);
-        ASSERT_GE(g_play_state.status.hp, 1.0f) << "the hero fell";
-    }
-    EXPECT_TRUE(won(DEMO_LONG_HALL_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0);
-}
 
 // A hall's east doorway is sealed, and says so, until every foe of the hall has fallen; then it
 // opens onto the next hall.

@@ -44,7 +44,8 @@ cases=(
   "src/platform/win_window.cpp   \"platform/ui/ui_internal.h\"      keeps"
   "src/core/same.cpp             \"text.h\"                         keeps"
   "src/object/xx/y.cpp           \"object/xx/xx_local.h\"           keeps"
-  # A player's bot: the view and the keys, the road's table and the standard library only.
+  # A player's bot and its routes: the view and the keys, the road's table and the standard library
+  # only.
   "tests/app/player_bot_peek.cpp \"object/actor/go_actor.h\"        breaks"
   "tests/app/player_bot_keys.cpp \"platform/impl/dinput_seams.h\"   breaks"
   "tests/app/player_bot_gl.cpp   <GL/gl.h>                         breaks"
@@ -53,6 +54,9 @@ cases=(
   "tests/app/player_bot.h        \"player_keys.h\"                  keeps"
   "tests/app/player_bot_way.cpp  \"lib/demo_road.h\"                keeps"
   "tests/app/player_bot_std.cpp  <vector>                          keeps"
+  "tests/app/player_route.cpp    \"game/g_play_state.h\"            breaks"
+  "tests/app/player_route.h      \"player_view.h\"                  keeps"
+  "tests/app/player_bot.cpp      \"player_route.h\"                 keeps"
   "tests/app/player_view.cpp     \"object/actor/go_actor.h\"        keeps"
 )
 

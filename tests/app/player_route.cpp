@@ -1,0 +1,59 @@
+#include "player_route.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+// Within this of a point the hero stands at it.
+constexpr float k_at_point = 0.8f;
+// Walking, a hero that has come no further than this in so many ticks is held by something in the
+// way: it steps aside at a right angle for a while.
+constexpr float k_stuck_distance = 0.3f;
+constexpr int k_stuck_ticks = 40;
+constexpr int k_aside_ticks = 25;
+
+float flat_distance(const SeenPoint& a, const SeenPoint& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+} // namespace
+
+PlayerRoute::PlayerRoute(std::vector<SeenPoint> points, bool patrol)
+    : m_points(std::move(points)), m_patrol(patrol)
+{
+}
+
+std::vector<PlayerKey> PlayerRoute::keys(const SeenFrame& frame, const SeenFigure& hero)
+{
+    if (m_points.empty() || done()) return {};
+    const SeenPoint& point = m_points[m_next];
+    if (flat_distance(hero.place, point) <= k_at_point) {
+        ++m_next;
+        if (m_patrol && m_next == m_points.size()) m_next = 0;
+        return {};
+    }
+    float heading = std::atan2(point.z - hero.place.z, point.x - hero.place.x);
+    if (blocked(hero)) heading += static_cast<float>(m_side) * std::numbers::pi_v<float> / 2;
+    return player_arrows_toward(heading, frame.camera_heading);
+}
+
+bool PlayerRoute::blocked(const SeenFigure& hero)
+{
+    if (m_aside > 0) {
+        --m_aside;
+        return true;
+    }
+    if (flat_distance(m_stuck_from, hero.place) > k_stuck_distance) {
+        m_stuck_from = hero.place;
+        m_stuck_ticks = 0;
+        return false;
+    }
+    if (++m_stuck_ticks < k_stuck_ticks) return false;
+    m_stuck_ticks = 0;
+    m_aside = k_aside_ticks;
+    m_side = -m_side;
+    return true;
+}

@@ -1,0 +1,35 @@
+// A way through a scene as a player who read the README knows it: points of the world walked to in
+// turn (before a doorway, through it, a hall's middle), by the arrows, from where the screen shows
+// the hero and by the camera's heading. A patrol walks its points round and round, as a player
+// walks a hall until every foe has shown itself; a way ends at its last point. A hero who walks
+// and comes no nearer for a while (a prop in the way) steps aside, to either side by turns, and
+// walks on. It sees the game only as the player's bot does.
+#pragma once
+
+#include "player_keys.h"
+#include "player_view.h"
+
+#include <cstddef>
+#include <vector>
+
+class PlayerRoute {
+public:
+    PlayerRoute(std::vector<SeenPoint> points, bool patrol);
+
+    // The arrows toward the point next on the way from the hero's place; none once a way's last
+    // point is reached.
+    std::vector<PlayerKey> keys(const SeenFrame& frame, const SeenFigure& hero);
+    // A way's last point reached (a patrol never is).
+    bool done() const { return !m_patrol && m_next >= m_points.size(); }
+
+private:
+    bool blocked(const SeenFigure& hero);
+
+    std::vector<SeenPoint> m_points;
+    bool m_patrol;
+    std::size_t m_next = 0;
+    SeenPoint m_stuck_from{};
+    int m_stuck_ticks = 0;
+    int m_aside = 0; // ticks of stepping aside still to go
+    int m_side = 1;  // which side it steps to, turn about
+};

@@ -1,0 +1,473 @@
+// The road played as one campaign, by keys alone, as a chain of steps that share one user folder.
+// The first step starts a New Game on Normal, fights the Forest Road's two foes, buys the
+// merchant's sword, shield and armour with the gold he gives, puts them on in the camp menu, walks
+// out through the room's doorway and saves at the Starting Room's pad. Each step after it loads
+// that slot from the title's "Load Game", plays the road's next stages in their order and saves
+// at the save point it reaches, through the save screen. The player's bot fights every fight and,
+// between fights, walks the stage's route (its middle, its doorways) as a player who read the
+// README knows it. At each arrival the hero's level is the one the road's row names. The test
+// reads the play state (whether a stage is won, where the hero stands) and writes none of it.
+#include "game/g_game_flags.h"
+#include "game/g_gameover.h"
+#include "game/g_play_state.h"
+#include "game/g_save.h"
+#include "game/g_scene.h"
+#include "lib/demo_halls.h"
+#include "lib/demo_road.h"
+#include "lib/demo_room.h"
+#include "lib/demo_scenes.h"
+#include "lowlv/d3d/d3d_core.h"
+#include "object/actor/go_actor.h"
+#include "object/go_script.h"
+#include "object/obj_pools.h"
+#include "object/wnd/go_wndmain2.h"
+#include "object/wnd/go_wndshop2.h"
+#include "platform/dinput.h"
+#include "platform/impl/d3d8_seams.h"
+#include "platform/impl/dinput_seams.h"
+
+#include "frame_patch.h"
+#include "player_bot.h"
+#include "player_keys.h"
+#include "player_route.h"
+#include "player_view.h"
+#include "scene_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int k_frames_per_second = 60;
+// The merchant's rows of the heavier sword, shield and armour, and their items.
+constexpr std::int32_t k_gear_rows[] = {1, 3, 6};
+constexpr std::int32_t k_gear_sword = 3, k_gear_shield = 9, k_gear_armour = 15;
+// The camp menu's equipment page, and the save screen's question over a used slot.
+constexpr std::int32_t k_equip_page = 1, k_overwrite_page = 5;
+// How near a keeper the hero stops to talk; where he stands to face the smith, clear of the
+// merchant beside him.
+constexpr float k_talk_reach = 1.2f;
+constexpr MapVec k_west_of_smith{0.5f, 0.0f, -1.5f};
+// How near a save point's middle the hero stops: well inside its reach, so that he still stands on
+// it once he has come to rest.
+constexpr float k_pad_middle = 1.0f;
+// The longest walk between two fights, and the longest a scene takes to let the hero go.
+constexpr int k_walk_frames = 40 * k_frames_per_second;
+constexpr int k_free_frames = 300;
+
+// The chain's user folder: KRO_TEST_CHAIN_FOLDER where ctest names it, else one below the
+// program's home. The chain's first step clears it.
+std::filesystem::path chain_data_home()
+{
+    const char* named = std::getenv("KRO_TEST_CHAIN_FOLDER");
+    const std::filesystem::path folder =
+        named ? std::filesystem::path(named)
+              : std::filesystem::path(std::getenv("HOME")) / "DemoRoadCampaign";
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    if (unit.current_test_suite()->GetTestInfo(0) == unit.current_test_info())
+        std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+SeenPoint seen_point(const MapVec& at)
+{
+    return {at[0], at[1], at[2]};
+}
+
+SeenPoint seen_point(const D3DXVECTOR3& at)
+{
+    return {at.x, at.y, at.z};
+}
+
+void expect_within(std::int32_t held, const DemoRoadBand& band, const char* stage, const char* what)
+{
+    EXPECT_TRUE(held >= band.min && held <= band.max)
+        << stage << ": " << what << " " << held << " outside its row's band " << band.min << ".." << band.max;
+}
+
+const DemoHall* hall_of(int scene_id)
+{
+    for (const DemoHall& hall : demo_halls())
+        if (hall.scene_id == scene_id) return &hall;
+    return nullptr;
+}
+
+// The points of a room or a hall (in the hall model's points, placed with the hall).
+std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> points)
+{
+    const DemoHall* hall = hall_of(scene_id);
+    std::vector<SeenPoint> placed;
+    for (const MapVec& at : points)
+        placed.push_back(seen_point(hall ? demo_hall_point(*hall, at) : at));
+    return placed;
+}
+
+// A hall walked round until every foe has shown itself: its middle, then its four quarters.
+std::vector<SeenPoint> hall_patrol(int scene_id)
+{
+    return scene_points(scene_id,
+                        {{0, 0, 0}, {6, 0, -6}, {-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, 0}, {-8, 0, 0}});
+}
+
+// A room's floor walked round, south of its arrival, where its foes stand.
+std::vector<SeenPoint> room_patrol()
+{
+    return scene_points(0, {{0, 0, 2}, {-6, 0, -5}, {0, 0, -7}, {5, 0, -5}, {0, 0, -1}});
+}
+
+bool won(const DemoRoadStage& stage)
+{
+    return g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] == 1;
+}
+
+bool entered(int scene_id)
+{
+    return g_play_state.scene_id == scene_id && g_scene_pending == 0;
+}
+
+const GoWndMain2* camp_menu()
+{
+    return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
+}
+
+// The looks of the scene's people: a player tells them from its foes at a glance, a foe's
+// even while it shows no fight (a burrower posed in the floor).
+std::vector<std::string> people_looks()
+{
+    std::vector<std::string> looks;
+    for (const GoActor* actor : live_objects(g_pool_actor))
+        if (actor != g_player && !(actor->hit_shape.class_bits & HIT_ENEMY) &&
+            !actor_enemy_row(actor->cast) && actor->script.set)
+            looks.push_back("sprite set " + std::to_string(actor->script.set->number));
+    return looks;
+}
+
+const DemoRoadStage& stage_of(int scene_id)
+{
+    return *demo_road_stage(scene_id);
+}
+
+class DemoRoadCampaign : public SceneRoadPass {
+protected:
+    DemoRoadCampaign() : SceneRoadPass(game_ini_with_sound(false, false), chain_data_home())
+    {
+        pick_stream();
+    }
+
+    void SetUp() override
+    {
+        SceneRoadPass::SetUp();
+        if (HasFatalFailure()) return;
+        // The player's view reads what the renderer is handed and the camera, not the pixels: the
+        // campaign's frames are queued and counted, not rasterised.
+        d3d8_seam_set_backend_aside(*g_d3d_device, true);
+    }
+    void TearDown() override
+    {
+        if (g_d3d_device) d3d8_seam_set_backend_aside(*g_d3d_device, false);
+        SceneRoadPass::TearDown();
+    }
+
+    // One frame of play, the hero's lowest HP noted; false once he has fallen.
+    bool play_frame()
+    {
+        run_frame(k_tick);
+        if (g_player) m_lowest_hp = std::min(m_lowest_hp, g_play_state.status.hp);
+        return !g_game_over && g_player && g_play_state.status.hp >= 1.0f;
+    }
+
+    // Frames until the hero stands free on the floor, no event running: what a scene's start set
+    // in motion has settled.
+    void wait_until_free_to_play()
+    {
+        for (int frame = 0; frame < k_free_frames; ++frame) {
+            run_frame(k_tick);
+            if (frame > 60 && g_player && g_player->on_ground && !script_event_running()) return;
+        }
+        FAIL() << "the hero was not free in scene " << g_play_state.scene_id;
+    }
+
+    // The hero walks the way by the arrows, as the screen shows him, until `there` holds after a
+    // frame.
+    void walk(std::vector<SeenPoint> way, const std::function<bool()>& there, const char* where)
+    {
+        PlayerRoute route(std::move(way), false);
+        PlayerView view;
+        PlayerKeys keys;
+        for (int frame = 0; frame < k_walk_frames; ++frame) {
+            view.look();
+            const SeenFrame& seen = view.seen();
+            keys.press(seen.hero ? route.keys(seen, *seen.hero) : std::vector<PlayerKey>{});
+            ASSERT_TRUE(play_frame()) << "the hero fell on the way to " << where;
+            if (there()) {
+                dinput_seam_queue_keys({});
+                return;
+            }
+        }
+        const D3DXVECTOR3 hero = actor_position(*g_player);
+        FAIL() << "the hero did not reach " << where << "; he stands at (" << hero.x << ", " << hero.z << ")";
+    }
+    // Walked out of the scene by the way, the next scene entered and the hero free there.
+    void walk_out(std::vector<SeenPoint> way, int scene_id)
+    {
+        ASSERT_NO_FATAL_FAILURE(walk(
+            std::move(way), [scene_id] { return entered(scene_id); }, "the doorway"));
+        ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
+    }
+
+    // On arriving at the stage the hero is the one its row names: its level, and experience and
+    // gold within its bands.
+    void arrive(const DemoRoadStage& stage)
+    {
+        ASSERT_EQ(g_play_state.scene_id, stage.scene_id) << stage.name;
+        m_arrival = g_play_state.status;
+        EXPECT_EQ(m_arrival.level, stage.hero.level) << stage.name << ": the level its row names";
+        expect_within(static_cast<std::int32_t>(m_arrival.exp), stage.exp, stage.name, "experience");
+        expect_within(m_arrival.gold, stage.gold, stage.name, "gold");
+    }
+
+    // The player's bot fights the stage, walking round it between fights, until it is won within
+    // its time.
+    void win(const DemoRoadStage& stage, std::vector<SeenPoint> patrol)
+    {
+        PlayerRoute route(std::move(patrol), true);
+        PlayerBot bot(
+            {.people = people_looks(), .wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
+                 return route.keys(frame, hero);
+             }});
+        const int limit = stage.seconds * k_frames_per_second;
+        m_lowest_hp = g_play_state.status.hp;
+        int frames = 0;
+        for (; frames < limit && !won(stage); ++frames) {
+            bot.play();
+            ASSERT_TRUE(play_frame()) << stage.name << ": the hero fell after " << frames << " frames";
+        }
+        dinput_seam_queue_keys({});
+        ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
+                                << " foes standing:" << standing_foes();
+        std::printf("[campaign] %s: arrived at level %d, %d exp, %d gold; won in %d of %d frames, lowest HP "
+                    "%.0f of %.0f (%.0f %%)\n",
+                    stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames,
+                    limit, m_lowest_hp, m_arrival.max_hp, 100.0f * m_lowest_hp / m_arrival.max_hp);
+    }
+    // The foes a stage's time ran out on, shown or not: what they are and where they stand.
+    static std::string standing_foes()
+    {
+        std::string standing;
+        for (const GoActor* actor : live_objects(g_pool_actor))
+            if (actor_enemy_row(actor->cast) && actor->status.hp >= 1.0f) {
+                const D3DXVECTOR3 at = actor_position(*actor);
+                standing += " cast " + std::to_string(actor->cast) + " at (" + std::to_string(at.x) + ", " +
+                            std::to_string(at.y) + ", " + std::to_string(at.z) + "), " +
+                            std::to_string(actor->status.hp) + " HP;";
+            }
+        return standing;
+    }
+
+    // A hall of the road: arrived at, won, and left by its east doorway into the next stage.
+    void play_hall(const DemoRoadStage& stage)
+    {
+        ASSERT_NO_FATAL_FAILURE(arrive(stage));
+        ASSERT_NO_FATAL_FAILURE(win(stage, hall_patrol(stage.scene_id)));
+        const DemoRoadStage& next = (&stage)[1];
+        ASSERT_NO_FATAL_FAILURE(
+            walk_out(scene_points(stage.scene_id, {{10.5f, 0, 0}, {14, 0, 0}}), next.scene_id));
+    }
+
+    // The road's halls from `first` in their order, each won and left, up to the stage of `to`:
+    // arrived at, and saved at its pad.
+    void play_halls_to(const DemoRoadStage& first, int to)
+    {
+        for (const DemoRoadStage* stage = &first; stage->scene_id != to; ++stage)
+            ASSERT_NO_FATAL_FAILURE(play_hall(*stage));
+        const DemoRoadStage& last = stage_of(to);
+        ASSERT_NO_FATAL_FAILURE(arrive(last));
+        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(last));
+    }
+
+    // Along the way well onto the pad, decide, the first slot, "yes" where it asks to write over
+    // it: the save screen writes the slot, named after the place.
+    void save_at_the_pad(const DemoRoadStage& stage, std::vector<SeenPoint> way)
+    {
+        const SeenPoint pad = way.back();
+        const auto on_the_pad = [pad] {
+            const D3DXVECTOR3 hero = actor_position(*g_player);
+            return g_play_state.game_flags[GF_ON_SAVE_POINT] == 1 &&
+                   std::hypot(hero.x - pad.x, hero.z - pad.z) <= k_pad_middle;
+        };
+        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), on_the_pad, "the save point"));
+        settle();
+        key(k_key_z);
+        ASSERT_NE(camp_menu(), nullptr) << "the pad opens the save screen";
+        ASSERT_EQ(camp_menu()->mode, MAIN2_MODE_SAVE);
+        key(k_key_z); // the slot the list opens on, the first
+        if (camp_menu() && camp_menu()->page == k_overwrite_page) {
+            key(DIK_LEFT);
+            key(k_key_z);
+        }
+        SaveSummary summary;
+        ASSERT_EQ(save_read_header("kro_00.nacci", summary), 1) << "the first slot written";
+        EXPECT_STREQ(summary.location, stage.name);
+        key(DIK_ESCAPE);
+        ASSERT_EQ(camp_menu(), nullptr);
+    }
+    void save_in_the_hall(const DemoRoadStage& stage)
+    {
+        ASSERT_TRUE(stage.save_point) << stage.name;
+        ASSERT_NO_FATAL_FAILURE(save_at_the_pad(
+            stage, {seen_point(demo_hall_point(*hall_of(stage.scene_id), DEMO_HALL_SAVE_POSITION))}));
+    }
+
+    // The title's "Load Game", the slot the list opens on and its question's "yes": the chain's
+    // slot, in the stage it was saved in.
+    void load_the_chains_slot(const DemoRoadStage& stage)
+    {
+        ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+        ASSERT_NO_FATAL_FAILURE(choose_title_row("Load Game"));
+        settle();
+        key(k_key_z);
+        key(k_key_z);
+        ASSERT_TRUE(run_until_scene(stage.scene_id, 600)) << "the slot's " << stage.name;
+        ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
+    }
+
+    // The keeper walked up to (round by the way) and faced, decide pressed until his greeting
+    // gives way to his shop.
+    void talk_until_the_shop_opens(std::int32_t keeper_key, std::vector<SeenPoint> way)
+    {
+        const GoActor* keeper = scene_find_actor(keeper_key);
+        ASSERT_NE(keeper, nullptr);
+        const D3DXVECTOR3 at = actor_position(*keeper);
+        const auto near = [at] {
+            const D3DXVECTOR3 hero = actor_position(*g_player);
+            return std::hypot(hero.x - at.x, hero.z - at.z) <= k_talk_reach;
+        };
+        way.push_back(seen_point(at));
+        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), near, "the keeper"));
+        for (int press = 0; press < 30 && g_pool_wndshop2.count == 0; ++press)
+            key(k_key_z);
+        ASSERT_EQ(g_pool_wndshop2.count, 1) << "the shop of actor " << keeper_key;
+    }
+    void leave_the_shop()
+    {
+        key(DIK_X);
+        for (int frame = 0; frame < 60 && g_pool_wndshop2.count != 0; ++frame)
+            run_frame(k_tick);
+        ASSERT_EQ(g_pool_wndshop2.count, 0);
+    }
+
+    // The merchant's sword, shield and armour bought with the gold he gives; the smith, faced
+    // from the west, gives his.
+    void buy_the_merchants_gear()
+    {
+        ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(DEMO_MERCHANT_KEY, {}));
+        for (const std::int32_t row : k_gear_rows) {
+            for (int step = 0; step < 8 && menu_cursors().shop_row < row; ++step)
+                key(DIK_DOWN);
+            key(k_key_z);
+            key(k_key_z);
+        }
+        for (const std::int32_t item : {k_gear_sword, k_gear_shield, k_gear_armour})
+            EXPECT_EQ(g_play_state.game_flags[item], 1) << "item " << item << " bought";
+        ASSERT_NO_FATAL_FAILURE(leave_the_shop());
+        ASSERT_NO_FATAL_FAILURE(
+            talk_until_the_shop_opens(DEMO_SMITH_KEY, scene_points(0, {k_west_of_smith})));
+        ASSERT_NO_FATAL_FAILURE(leave_the_shop());
+    }
+
+    // The camp menu's Equip page: the sword three cells right of the first, the shield one below
+    // it, the armour one below that, each chosen once the glow of the one before has faded and the
+    // grid takes keys again; then the menu closed.
+    void put_the_gear_on()
+    {
+        key(DIK_ESCAPE);
+        ASSERT_NE(camp_menu(), nullptr) << "the camp menu";
+        key(k_key_z); // Equip, where the bar opens
+        ASSERT_EQ(camp_menu()->page, k_equip_page);
+        const struct {
+            std::vector<BYTE> steps;
+            int worn_flag;
+            std::int32_t item;
+        } pieces[] = {{{DIK_RIGHT, DIK_RIGHT, DIK_RIGHT}, GF_WEAPON, k_gear_sword},
+                      {{DIK_DOWN}, GF_SHIELD, k_gear_shield},
+                      {{DIK_DOWN}, GF_ARMOUR, k_gear_armour}};
+        for (const auto& piece : pieces) {
+            for (const BYTE step : piece.steps)
+                key(step);
+            key(k_key_z);
+            for (int frame = 0; frame < 120 && g_play_state.game_flags[piece.worn_flag] != piece.item;
+                 ++frame)
+                run_frame(k_tick);
+            EXPECT_EQ(g_play_state.game_flags[piece.worn_flag], piece.item)
+                << "item " << piece.item << " worn";
+            for (int frame = 0; frame < 60; ++frame)
+                run_frame(k_tick);
+        }
+        // Cancel back to the bar, and from there out of the menu once the bar takes keys again.
+        for (int press = 0; press < 6 && camp_menu(); ++press)
+            key(DIK_X);
+        ASSERT_EQ(camp_menu(), nullptr) << "the camp menu closed";
+    }
+
+    StatusBlock m_arrival{};
+    float m_lowest_hp = 0.0f;
+};
+
+// New Game, Normal: the Forest Road's foes fought first, then the merchant's gear bought, the
+// smith's gift taken and the gear put on; out through the doorway, and saved at the Starting
+// Room's pad.
+TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
+{
+    ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("New Game"));
+    ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
+    ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
+    ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
+    const DemoRoadStage& forest = stage_of(DEMO_FIRST_MAP_SCENE);
+    ASSERT_NO_FATAL_FAILURE(arrive(forest));
+    ASSERT_NO_FATAL_FAILURE(win(forest, room_patrol()));
+    ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
+    ASSERT_NO_FATAL_FAILURE(put_the_gear_on());
+    ASSERT_NO_FATAL_FAILURE(walk_out(
+        scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), DEMO_SECOND_MAP_SCENE));
+    const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
+    ASSERT_NO_FATAL_FAILURE(arrive(starting));
+    // Round the bucket beside the arrival to the pad.
+    ASSERT_NO_FATAL_FAILURE(
+        save_at_the_pad(starting, scene_points(0, {{-4, 0, 7}, {2, 0, 7}, DEMO_SAVE_POSITION})));
+}
+
+// The Starting Room's foes, its east doorway and the Long Hall, to the Canopy Hall's pad.
+TEST_F(DemoRoadCampaign, TheStartingRoomAndTheLongHall)
+{
+    const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
+    ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(starting));
+    ASSERT_NO_FATAL_FAILURE(arrive(starting));
+    ASSERT_NO_FATAL_FAILURE(win(starting, room_patrol()));
+    ASSERT_NO_FATAL_FAILURE(walk_out(scene_points(0, {{DEMO_ROOM_HALF - 2.5f, 0, DEMO_EAST_DOOR_Z},
+                                                      {DEMO_ROOM_HALF + 2, 0, DEMO_EAST_DOOR_Z}}),
+                                     DEMO_LONG_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(play_halls_to(stage_of(DEMO_LONG_HALL_SCENE), DEMO_CANOPY_HALL_SCENE));
+}
+
+// The Canopy and Windy Halls, into the Nest Hall: the chain's last step, which saves nowhere.
+TEST_F(DemoRoadCampaign, TheCanopyAndWindyHalls)
+{
+    const DemoRoadStage& canopy = stage_of(DEMO_CANOPY_HALL_SCENE);
+    ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(canopy));
+    ASSERT_NO_FATAL_FAILURE(play_hall(canopy));
+    ASSERT_NO_FATAL_FAILURE(play_hall(stage_of(DEMO_WINDY_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(arrive(stage_of(DEMO_NEST_HALL_SCENE)));
+}
+
+} // namespace
