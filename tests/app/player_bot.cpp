@@ -51,7 +51,7 @@ std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, co
     std::optional<SeenFigure> nearest;
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& figure : figures) {
-        if (!player_foe_standing(figure) || (others && body(figure))) continue;
+        if (!fightable(figure) || (others && body(figure))) continue;
         const float d = flat_distance(hero.place, figure.place) +
                         std::fabs(figure.place.y - hero.place.y) * k_height_weight;
         if (d < best) {

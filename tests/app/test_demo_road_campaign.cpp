@@ -241,10 +241,11 @@ protected:
     void win(const DemoRoadStage& stage, std::vector<SeenPoint> patrol)
     {
         PlayerRoute route(std::move(patrol), true);
-        PlayerBot bot(
-            {.people = people_looks(), .wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
-                 return route.keys(frame, hero);
-             }});
+        PlayerBot bot({.cue = stage.cue,
+                       .people = people_looks(),
+                       .wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
+                           return route.keys(frame, hero);
+                       }});
         const int limit = stage.seconds * k_frames_per_second;
         m_lowest_hp = g_play_state.status.hp;
         int frames = 0;
@@ -274,25 +275,35 @@ protected:
         return standing;
     }
 
-    // A hall of the road: arrived at, won, and left by its east doorway into the next stage.
-    void play_hall(const DemoRoadStage& stage)
+    // A stage of the road arrived at and won.
+    void arrive_and_win(const DemoRoadStage& stage)
     {
         ASSERT_NO_FATAL_FAILURE(arrive(stage));
         ASSERT_NO_FATAL_FAILURE(win(stage, hall_patrol(stage.scene_id)));
+    }
+    // A won hall left by its east doorway into the next stage of the road.
+    void leave_by_the_east(const DemoRoadStage& stage)
+    {
         const DemoRoadStage& next = (&stage)[1];
         ASSERT_NO_FATAL_FAILURE(
             walk_out(scene_points(stage.scene_id, {{10.5f, 0, 0}, {14, 0, 0}}), next.scene_id));
     }
 
-    // The road's halls from `first` in their order, each won and left, up to the stage of `to`:
-    // arrived at, and saved at its pad.
-    void play_halls_to(const DemoRoadStage& first, int to)
+    // From the hall the chain's slot was saved in, won: out by its east doorway, each stage after
+    // it won and left in the road's order, up to the next that has a save point, which is won and
+    // saved at.
+    void play_to_the_next_save_point(int from)
     {
-        for (const DemoRoadStage* stage = &first; stage->scene_id != to; ++stage)
-            ASSERT_NO_FATAL_FAILURE(play_hall(*stage));
-        const DemoRoadStage& last = stage_of(to);
-        ASSERT_NO_FATAL_FAILURE(arrive(last));
-        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(last));
+        const DemoRoadStage& saved = stage_of(from);
+        ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(saved));
+        ASSERT_NO_FATAL_FAILURE(leave_by_the_east(saved));
+        const DemoRoadStage* stage = &saved + 1;
+        for (; !stage->save_point; ++stage) {
+            ASSERT_NO_FATAL_FAILURE(arrive_and_win(*stage));
+            ASSERT_NO_FATAL_FAILURE(leave_by_the_east(*stage));
+        }
+        ASSERT_NO_FATAL_FAILURE(arrive_and_win(*stage));
+        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(*stage));
     }
 
     // Along the way well onto the pad, decide, the first slot, "yes" where it asks to write over
@@ -447,27 +458,55 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
         save_at_the_pad(starting, scene_points(0, {{-4, 0, 7}, {2, 0, 7}, DEMO_SAVE_POSITION})));
 }
 
-// The Starting Room's foes, its east doorway and the Long Hall, to the Canopy Hall's pad.
-TEST_F(DemoRoadCampaign, TheStartingRoomAndTheLongHall)
+// The Starting Room's foes, its east doorway and the Long Hall, to the Canopy Hall, won and saved
+// at its pad.
+TEST_F(DemoRoadCampaign, TheStartingRoomToTheCanopyHall)
 {
     const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
     ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(starting));
-    ASSERT_NO_FATAL_FAILURE(arrive(starting));
-    ASSERT_NO_FATAL_FAILURE(win(starting, room_patrol()));
+    ASSERT_NO_FATAL_FAILURE(arrive_and_win(starting));
     ASSERT_NO_FATAL_FAILURE(walk_out(scene_points(0, {{DEMO_ROOM_HALF - 2.5f, 0, DEMO_EAST_DOOR_Z},
                                                       {DEMO_ROOM_HALF + 2, 0, DEMO_EAST_DOOR_Z}}),
                                      DEMO_LONG_HALL_SCENE));
-    ASSERT_NO_FATAL_FAILURE(play_halls_to(stage_of(DEMO_LONG_HALL_SCENE), DEMO_CANOPY_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(arrive_and_win(stage_of(DEMO_LONG_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(leave_by_the_east(stage_of(DEMO_LONG_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(arrive_and_win(stage_of(DEMO_CANOPY_HALL_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(save_in_the_hall(stage_of(DEMO_CANOPY_HALL_SCENE)));
 }
 
-// The Canopy and Windy Halls, into the Nest Hall: the chain's last step, which saves nowhere.
-TEST_F(DemoRoadCampaign, TheCanopyAndWindyHalls)
+TEST_F(DemoRoadCampaign, TheWindyHallToTheTurretHall)
 {
-    const DemoRoadStage& canopy = stage_of(DEMO_CANOPY_HALL_SCENE);
-    ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(canopy));
-    ASSERT_NO_FATAL_FAILURE(play_hall(canopy));
-    ASSERT_NO_FATAL_FAILURE(play_hall(stage_of(DEMO_WINDY_HALL_SCENE)));
-    ASSERT_NO_FATAL_FAILURE(arrive(stage_of(DEMO_NEST_HALL_SCENE)));
+    play_to_the_next_save_point(DEMO_CANOPY_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheStrikersHallToTheDuelHall)
+{
+    play_to_the_next_save_point(DEMO_TURRET_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheGuardCourtToTheBanditHall)
+{
+    play_to_the_next_save_point(DEMO_DUEL_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheDuelYardToTheSkyArena)
+{
+    play_to_the_next_save_point(DEMO_BANDIT_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheSealedCourtToTheStampHall)
+{
+    play_to_the_next_save_point(DEMO_SKY_ARENA_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheBulwarkHallToTheHighCourt)
+{
+    play_to_the_next_save_point(DEMO_STAMP_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheChampionsLaneToTheSentinelHall)
+{
+    play_to_the_next_save_point(DEMO_HIGH_COURT_SCENE);
 }
 
 } // namespace
