@@ -64,9 +64,10 @@ constexpr DemoRoadFoe k_sentinel_hall[] = {{84, 5}};
 // half into that level: the halls' foes stand a level or two below him, the mid-bosses at their
 // first levels, so their scales grow along the road. The bands are what he holds on arriving, within
 // his level: the Forest Road's gifts less the merchant's gear, and what each fight before pays, with
-// the combo a player keeps through a fight, which may be broken more or less often (experience
-// within a tenth either way, as far as his level reaches), and the foes' coins picked up or left
-// (gold).
+// the combo a player keeps through a fight, and the foes' coins picked up or left (gold). A combo
+// lives on from fight to fight while the blows come within its time, so a player who keeps it
+// earns up to twice what a fight pays: experience lies from a tenth under what the fights pay with
+// the combo their own blows make, up to the most his level holds.
 //
 // A save point in both rooms, in every third hall or so from the second on, in the last hall, and
 // in the boss hall before the first boss: no stage lies more than three past a save point.
@@ -91,7 +92,7 @@ constexpr DemoRoadStage k_road[] = {
      .foes = k_long_hall,
      .hero = {.level = 2},
      .exp_scale = 35.5f,
-     .exp = {35, 43},
+     .exp = {35, 104},
      .gold = {1301, 1366}},
     {.name = "Canopy Hall",
      .scene_id = DEMO_CANOPY_HALL_SCENE,
@@ -99,21 +100,21 @@ constexpr DemoRoadStage k_road[] = {
      .hero = bought(3),
      .save_point = true,
      .exp_scale = 28.5f,
-     .exp = {170, 208},
+     .exp = {170, 283},
      .gold = {1324, 1397}},
     {.name = "Windy Hall",
      .scene_id = DEMO_WINDY_HALL_SCENE,
      .foes = k_windy_hall,
      .hero = bought(4),
      .exp_scale = 25.0f,
-     .exp = {376, 460},
+     .exp = {376, 547},
      .gold = {1348, 1427}},
     {.name = "Nest Hall",
      .scene_id = DEMO_NEST_HALL_SCENE,
      .foes = k_nest_hall,
      .hero = bought(5),
      .exp_scale = 48.0f,
-     .exp = {651, 795},
+     .exp = {651, 895},
      .gold = {1372, 1458}},
     {.name = "Turret Hall",
      .scene_id = DEMO_TURRET_HALL_SCENE,
@@ -122,21 +123,21 @@ constexpr DemoRoadStage k_road[] = {
      .standing = k_turret_hall_timers,
      .save_point = true,
      .exp_scale = 42.0f,
-     .exp = {996, 1218},
+     .exp = {996, 1328},
      .gold = {1395, 1489}},
     {.name = "Strikers' Hall",
      .scene_id = DEMO_STRIKERS_HALL_SCENE,
      .foes = k_strikers_hall,
      .hero = bought(7),
      .exp_scale = 38.5f,
-     .exp = {1424, 1740},
+     .exp = {1424, 1846},
      .gold = {1419, 1519}},
     {.name = "Powder Hall",
      .scene_id = DEMO_POWDER_HALL_SCENE,
      .foes = k_powder_hall,
      .hero = bought(8),
      .exp_scale = 30.0f,
-     .exp = {1939, 2369},
+     .exp = {1939, 2448},
      .gold = {1442, 1550}},
     {.name = "Duel Hall",
      .scene_id = DEMO_DUEL_HALL_SCENE,
@@ -144,14 +145,14 @@ constexpr DemoRoadStage k_road[] = {
      .hero = bought(9),
      .save_point = true,
      .exp_scale = 33.5f,
-     .exp = {2511, 3069},
+     .exp = {2511, 3134},
      .gold = {1470, 1586}},
     {.name = "Guard Court",
      .scene_id = DEMO_GUARD_COURT_SCENE,
      .foes = k_guard_court,
      .hero = ringed(10),
      .exp_scale = 58.0f,
-     .exp = {3173, 3879},
+     .exp = {3173, 3905},
      .gold = {1493, 1616}},
     {.name = "Echo Hall",
      .scene_id = DEMO_ECHO_HALL_SCENE,
