@@ -279,6 +279,7 @@ protected:
     void arrive_and_win(const DemoRoadStage& stage)
     {
         ASSERT_NO_FATAL_FAILURE(arrive(stage));
+        ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
         ASSERT_NO_FATAL_FAILURE(win(stage, hall_patrol(stage.scene_id)));
     }
     // A won hall left by its east doorway into the next stage of the road.
@@ -297,7 +298,10 @@ protected:
         const DemoRoadStage& saved = stage_of(from);
         ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(saved));
         ASSERT_NO_FATAL_FAILURE(leave_by_the_east(saved));
-        const DemoRoadStage* stage = &saved + 1;
+        ASSERT_NO_FATAL_FAILURE(play_on_to_a_save_point(&saved + 1));
+    }
+    void play_on_to_a_save_point(const DemoRoadStage* stage)
+    {
         for (; !stage->save_point; ++stage) {
             ASSERT_NO_FATAL_FAILURE(arrive_and_win(*stage));
             ASSERT_NO_FATAL_FAILURE(leave_by_the_east(*stage));
@@ -352,22 +356,38 @@ protected:
         ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
     }
 
-    // The keeper walked up to (round by the way) and faced, decide pressed until his greeting
-    // gives way to his shop.
-    void talk_until_the_shop_opens(std::int32_t keeper_key, std::vector<SeenPoint> way)
+    // Someone walked up to (round by the way) and faced, decide pressed until `answered` holds: a
+    // keeper's greeting gives way to his shop, a herald's offer is taken.
+    void talk_until(std::int32_t person_key, std::vector<SeenPoint> way, const std::function<bool()>& answered,
+                    const char* what)
     {
-        const GoActor* keeper = scene_find_actor(keeper_key);
-        ASSERT_NE(keeper, nullptr);
-        const D3DXVECTOR3 at = actor_position(*keeper);
+        const GoActor* person = scene_find_actor(person_key);
+        ASSERT_NE(person, nullptr) << what;
+        const D3DXVECTOR3 at = actor_position(*person);
         const auto near = [at] {
             const D3DXVECTOR3 hero = actor_position(*g_player);
             return std::hypot(hero.x - at.x, hero.z - at.z) <= k_talk_reach;
         };
         way.push_back(seen_point(at));
-        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), near, "the keeper"));
-        for (int press = 0; press < 30 && g_pool_wndshop2.count == 0; ++press)
+        ASSERT_NO_FATAL_FAILURE(walk(std::move(way), near, what));
+        for (int press = 0; press < 30 && !answered(); ++press)
             key(k_key_z);
-        ASSERT_EQ(g_pool_wndshop2.count, 1) << "the shop of actor " << keeper_key;
+        ASSERT_TRUE(answered()) << what;
+    }
+    void talk_until_the_shop_opens(std::int32_t keeper_key, std::vector<SeenPoint> way)
+    {
+        ASSERT_NO_FATAL_FAILURE(talk_until(
+            keeper_key, std::move(way), [] { return g_pool_wndshop2.count == 1; }, "the keeper's shop"));
+    }
+    // Where the stage's hall has a fight its herald offers, the herald's offer taken.
+    void accept_the_challenge(const DemoRoadStage& stage)
+    {
+        const DemoHall* hall = hall_of(stage.scene_id);
+        if (!hall || !hall->fight) return;
+        const int offered = hall->fight->flag;
+        ASSERT_NO_FATAL_FAILURE(talk_until(
+            hall->fight->herald_key, {}, [offered] { return g_play_state.game_flags[offered] != 0; },
+            "the herald's offer"));
     }
     void leave_the_shop()
     {
