@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -10,6 +11,14 @@ namespace {
 constexpr float k_pi = std::numbers::pi_v<float>;
 // A leap's swing comes on its way up.
 constexpr int k_leap_swing_ticks = 10;
+// A plunge's swing comes once the hero is seen this far under the leap's top, or this long after the
+// leap at the latest.
+constexpr float k_falling = 0.1f;
+constexpr int k_plunge_ticks = 40;
+// Casting from afar: within this distance, a spell so often, while the MP gauge is fuller than this.
+constexpr float k_cast_range = 7.0f;
+constexpr int k_cast_ticks = 30;
+constexpr float k_cast_mp = 0.1f;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
 // How much a foe's height counts against its distance in choosing the nearest.
@@ -37,7 +46,6 @@ float heading_to(const SeenPoint& from, const SeenPoint& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-
 // The foe to go for: the nearest figure standing that is none of the scene's people, a boss's body
 // only when none of its parts nor any other foe shows.
 std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, const SeenFigure& hero,
@@ -47,7 +55,8 @@ std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, co
     const auto fightable = [&](const SeenFigure& figure) {
         return player_foe_standing(figure) && std::ranges::find(people, figure.look) == people.end();
     };
-    const bool others = std::ranges::any_of(figures, [&](const SeenFigure& f) { return fightable(f) && !body(f); });
+    const bool others =
+        std::ranges::any_of(figures, [&](const SeenFigure& f) { return fightable(f) && !body(f); });
     std::optional<SeenFigure> nearest;
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& figure : figures) {
@@ -78,6 +87,8 @@ void PlayerBot::play()
     }
     watch_hp(frame);
     m_cues.look(frame);
+    m_blows.look(frame);
+    if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
     std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
     let_the_line_go(frame, keys);
     m_keys.press(keys);
@@ -104,7 +115,7 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
 
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
 {
-    m_target = nearest_foe(m_cues.foes(frame, hero), hero, m_rules.people);
+    m_target = nearest_foe(not_left_be(m_cues.foes(frame, hero)), hero, m_rules.people);
     if (m_target) m_last_seen = m_target->place;
     if (!m_target && m_cues.waits()) return {};
     if (m_target) m_search_leg = -1;
@@ -128,13 +139,60 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
 std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading)
 {
     const float heading = heading_to(hero.place, foe);
-    if (m_leap_swing < 0 && flat_distance(hero.place, foe) > m_rules.reach && !stuck(hero))
+    const float distance = flat_distance(hero.place, foe);
+    if (m_cues.casts_from_afar() && distance > m_rules.reach && distance < k_cast_range && m_mp > k_cast_mp)
+        return cast_keys(heading, camera_heading);
+    if (m_leap_swing < 0 && distance > m_rules.reach && !stuck(hero))
         return player_arrows_toward(heading, camera_heading);
+    if (m_plunge_peak ||
+        (m_target && m_blows.blow_for(*m_target) == PlayerBlow::plunge && m_tick >= m_next_swing))
+        return plunge_keys(hero, heading, camera_heading);
     if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
         const bool high = foe.y - hero.place.y > m_rules.high;
         return swing_keys(heading, camera_heading, high);
     }
     return {};
+}
+
+// A leap, and the swing once the hero is seen falling: the thrust down from the fall.
+std::vector<PlayerKey> PlayerBot::plunge_keys(const SeenFigure& hero, float heading, float camera_heading)
+{
+    if (!m_plunge_peak) {
+        m_plunge_peak = hero.place.y;
+        m_plunge_from = m_tick;
+        return {PlayerKey::leap};
+    }
+    m_plunge_peak = std::max(*m_plunge_peak, hero.place.y);
+    const bool falling = hero.place.y < *m_plunge_peak - k_falling;
+    if (!falling && m_tick - m_plunge_from < k_plunge_ticks) return {};
+    m_plunge_peak.reset();
+    m_next_swing = m_tick + m_rules.swing_ticks;
+    if (m_target) m_blows.struck(*m_target, PlayerBlow::plunge);
+    std::vector<PlayerKey> keys = player_arrows_toward(heading, camera_heading);
+    keys.push_back(PlayerKey::swing);
+    return keys;
+}
+
+// Facing the foe, the spell now and then.
+std::vector<PlayerKey> PlayerBot::cast_keys(float heading, float camera_heading)
+{
+    std::vector<PlayerKey> keys = player_arrows_toward(heading, camera_heading);
+    if (m_tick >= m_next_cast) {
+        keys.push_back(PlayerKey::spell);
+        m_next_cast = m_tick + k_cast_ticks;
+    }
+    return keys;
+}
+
+// The foes but those it leaves be for now, unless it leaves every one be.
+std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) const
+{
+    std::vector<SeenFigure> struck_at;
+    std::ranges::copy_if(foes, std::back_inserter(struck_at), [&](const SeenFigure& f) {
+        return player_foe_standing(f) && !m_blows.left_be(f) &&
+               std::ranges::find(m_rules.people, f.look) == m_rules.people.end();
+    });
+    return struck_at.empty() ? foes : struck_at;
 }
 
 PlayerKey PlayerBot::search_key(const SeenFigure& hero)
@@ -170,6 +228,7 @@ std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading
     }
     m_next_swing = m_tick + m_rules.swing_ticks;
     ++m_swings;
+    if (m_target) m_blows.struck(*m_target, PlayerBlow::swing);
     if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0)) {
         m_leap_swing = m_tick + k_leap_swing_ticks;
         return {PlayerKey::leap};

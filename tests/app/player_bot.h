@@ -8,6 +8,7 @@
 // line go with decide and goes for the foes as the cue's rule has it (player_cues.h).
 #pragma once
 
+#include "player_blows.h"
 #include "player_cues.h"
 #include "player_keys.h"
 #include "player_view.h"
@@ -51,6 +52,9 @@ private:
     std::vector<PlayerKey> keys_at(const SeenFrame& frame, const SeenFigure& hero);
     std::vector<PlayerKey> fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading);
     std::vector<PlayerKey> swing_keys(float heading, float camera_heading, bool high);
+    std::vector<PlayerKey> cast_keys(float heading, float camera_heading);
+    std::vector<PlayerKey> plunge_keys(const SeenFigure& hero, float heading, float camera_heading);
+    std::vector<SeenFigure> not_left_be(std::vector<SeenFigure> foes) const;
     void watch_hp(const SeenFrame& frame);
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
     // The arrow that walks it about in search of a foe.
@@ -62,6 +66,7 @@ private:
     PlayerView m_view;
     PlayerKeys m_keys;
     PlayerCues m_cues;
+    PlayerBlows m_blows;
     std::optional<SeenFigure> m_target;
     std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
     std::optional<float> m_last_hp;        // the HP gauge's fill last seen
@@ -71,7 +76,11 @@ private:
     int m_next_swing = 0;
     int m_next_decide = 0; // when it may next press decide at a line in the message window
     int m_swings = 0;
-    int m_leap_swing = -1; // the tick of the swing that follows a leap; -1: none due
+    int m_leap_swing = -1;              // the tick of the swing that follows a leap; -1: none due
+    std::optional<float> m_plunge_peak; // in a plunge's leap, the highest the hero was seen
+    int m_plunge_from = 0;              // and the tick it leapt
+    float m_mp = 0.0f;                  // the MP gauge's fill last seen
+    int m_next_cast = 0;
     int m_evading = 0;     // ticks of stepping aside still to go
     int m_side = 1;        // which side it steps to, turn about
     int m_search_leg = -1; // following a cue, the leg of its search walk (-1: none begun)

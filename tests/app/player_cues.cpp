@@ -34,6 +34,7 @@ constexpr CueRule k_rules[] = {
     {DEMO_CUE_BURROWER, PlayerCueRule::before_the_tail},
     {DEMO_CUE_BASTION, PlayerCueRule::from_behind},
     {DEMO_CUE_BRIDGE, PlayerCueRule::under_its_path},
+    {DEMO_CUE_CHAMPION, PlayerCueRule::cast_from_afar},
 };
 
 float flat_distance(const SeenPoint& a, const SeenPoint& b)
@@ -102,6 +103,7 @@ std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigur
     case PlayerCueRule::under_its_path:
         return under_its_path(frame, hero);
     case PlayerCueRule::nearest:
+    case PlayerCueRule::cast_from_afar:
         break;
     }
     return frame.figures;

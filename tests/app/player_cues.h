@@ -18,6 +18,7 @@ enum class PlayerCueRule {
     from_behind,      // "go round and strike it from behind": round its side to its back
     under_its_path,   // "strike its legs as it passes": a flyer only when it comes low, else
                       // waiting where it last passed
+    cast_from_afar,   // "cast your spell at it from afar": the spell at a foe out of a blade's reach
 };
 
 // The figure stands to be fought: not felled, and not faded out.
@@ -38,6 +39,8 @@ public:
     // With no foe to go for, the bot stands where it is rather than walking about: it waits under a
     // flyer's path for its next pass.
     bool waits() const { return following() && m_rule == PlayerCueRule::under_its_path; }
+    // A foe out of a blade's reach is cast at rather than run after.
+    bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // The foes on the screen as the rule has the bot go for them, each where it is to be struck from:
     // the figures it leaves out are the ones a blow is wasted on; once the cue is read.
     std::vector<SeenFigure> foes(const SeenFrame& frame, const SeenFigure& hero) const;

@@ -236,6 +236,7 @@ TEST_F(DemoMidbosses, TheGuardianGuardsItsFrontRainsBurstsAndMeteorsAndFalls)
     GoActor* found = challenge(DEMO_BULWARK_HERALD_KEY, DEMO_BASTION_KEY);
     ASSERT_NE(found, nullptr);
     GoActor& guardian = *found;
+    put_messages_away(); // its cue
     run_unharmed(30);
 
     const float whole = guardian.status.hp;

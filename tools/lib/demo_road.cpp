@@ -236,6 +236,7 @@ constexpr DemoRoadStage k_road[] = {
      .foes = k_bulwark_hall,
      .hero = ringed(21),
      .seconds = 45,
+     .cue = DEMO_CUE_BASTION,
      .exp_scale = 240.5f,
      .exp = {16270, 17971},
      .gold = {1571, 1718}},

@@ -1,0 +1,73 @@
+#include "player_blows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Blows without a number before the bot tries the other blow, and before it leaves the foe be.
+constexpr int k_swings_to_plunge = 6;
+constexpr int k_plunges_to_leave = 4;
+// How long a foe is left be, and how near its place a figure is taken for it.
+constexpr int k_left_ticks = 600;
+constexpr float k_same_place = 2.0f;
+
+float flat_distance(const SeenPoint& a, const SeenPoint& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The popup reads a number of harm done: digits, not all of them zero.
+bool harm_shown(const std::string& text)
+{
+    return !text.empty() &&
+           std::ranges::all_of(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+           text.find_first_not_of('0') != std::string::npos;
+}
+
+} // namespace
+
+void PlayerBlows::look(const SeenFrame& frame)
+{
+    ++m_tick;
+    if (!m_foe) return;
+    for (const SeenPopup& popup : frame.popups)
+        if (harm_shown(popup.text) && flat_distance(popup.place, m_foe->place) <= k_same_place) m_hurt = true;
+}
+
+bool PlayerBlows::same_foe(const SeenFigure& foe) const
+{
+    return m_foe && m_foe->look == foe.look && flat_distance(m_foe->place, foe.place) <= k_same_place;
+}
+
+void PlayerBlows::struck(const SeenFigure& foe, PlayerBlow blow)
+{
+    if (!same_foe(foe)) {
+        m_unhurt_swings = m_unhurt_plunges = 0;
+    } else if (m_hurt) {
+        m_unhurt_swings = m_unhurt_plunges = 0;
+    } else {
+        ++(blow == PlayerBlow::swing ? m_unhurt_swings : m_unhurt_plunges);
+        if (m_unhurt_plunges >= k_plunges_to_leave) {
+            m_left.push_back({foe.look, foe.place, m_tick + k_left_ticks});
+            m_unhurt_swings = m_unhurt_plunges = 0;
+        }
+    }
+    m_foe = foe;
+    m_hurt = false;
+}
+
+PlayerBlow PlayerBlows::blow_for(const SeenFigure& foe) const
+{
+    return same_foe(foe) && m_unhurt_swings >= k_swings_to_plunge ? PlayerBlow::plunge : PlayerBlow::swing;
+}
+
+bool PlayerBlows::left_be(const SeenFigure& figure) const
+{
+    return std::ranges::any_of(m_left, [&](const Left& left) {
+        return left.until > m_tick && left.look == figure.look &&
+               flat_distance(left.place, figure.place) <= k_same_place;
+    });
+}
