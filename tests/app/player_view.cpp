@@ -143,7 +143,7 @@ std::optional<SeenFigure> character(const GoActor& actor, const Queued& queued)
         const D3DXVECTOR3 local(quad[i].x, quad[i].y, quad[i].z);
         D3DXVec3TransformCoord(&corners[i], &local, &actor.billboard_matrix);
     }
-    return SeenFigure{.look = "sprite set " + std::to_string(actor.script.set->number),
+    return SeenFigure{.look = player_view_look(actor),
                       .colour = quad[0].diffuse,
                       .glow = quad[0].specular & 0xFFFFFFu,
                       .place = point(feet),
@@ -294,6 +294,11 @@ SeenFrame look_now(std::int32_t tick)
 }
 
 } // namespace
+
+std::string player_view_look(const GoActor& actor)
+{
+    return actor.script.set ? "sprite set " + std::to_string(actor.script.set->number) : "";
+}
 
 void PlayerView::look()
 {

@@ -87,6 +87,11 @@ struct SeenFrame {
     std::vector<SeenSurface> ground; // the floor and walls in view
 };
 
+class GoActor;
+
+// The look a character is seen by (SeenFigure::look): what its sprite draws.
+std::string player_view_look(const GoActor& actor);
+
 class PlayerView {
 public:
     // Looks at the frame just drawn; once a tick, after the frame ran.

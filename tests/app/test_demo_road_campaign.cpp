@@ -12,6 +12,7 @@
 #include "game/g_play_state.h"
 #include "game/g_save.h"
 #include "game/g_scene.h"
+#include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
@@ -51,8 +52,9 @@ constexpr int k_frames_per_second = 60;
 // The merchant's rows of the heavier sword, shield and armour, and their items.
 constexpr std::int32_t k_gear_rows[] = {1, 3, 6};
 constexpr std::int32_t k_gear_sword = 3, k_gear_shield = 9, k_gear_armour = 15;
-// The camp menu's equipment page, and the save screen's question over a used slot.
-constexpr std::int32_t k_equip_page = 1, k_overwrite_page = 5;
+// The camp menu's equipment page, its grid's items a row, and the save screen's question over a
+// used slot.
+constexpr std::int32_t k_equip_page = 1, k_items_a_row = 6, k_overwrite_page = 5;
 // How near a keeper the hero stops to talk; where he stands to face the smith, clear of the
 // merchant beside him.
 constexpr float k_talk_reach = 1.2f;
@@ -63,6 +65,8 @@ constexpr float k_pad_middle = 1.0f;
 // The longest walk between two fights, and the longest a scene takes to let the hero go.
 constexpr int k_walk_frames = 40 * k_frames_per_second;
 constexpr int k_free_frames = 300;
+// The boss hall's name, as a slot saved there names its place.
+constexpr const char* k_boss_hall = "Boss Hall";
 
 // The chain's user folder: KRO_TEST_CHAIN_FOLDER where ctest names it, else one below the
 // program's home. The chain's first step clears it.
@@ -140,15 +144,17 @@ const GoWndMain2* camp_menu()
     return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
 }
 
-// The looks of the scene's people: a player tells them from its foes at a glance, a foe's
-// even while it shows no fight (a burrower posed in the floor).
-std::vector<std::string> people_looks()
+// The looks of the scene's people, as a player who read the README knows them: the first room's
+// merchant and smith, and the people a hall stands by its doorways (its herald among them).
+std::vector<std::string> people_looks(int scene_id)
 {
+    std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY};
+    if (const DemoHall* hall = hall_of(scene_id))
+        for (const DemoHallPerson& person : hall->people)
+            keys.push_back(person.key);
     std::vector<std::string> looks;
-    for (const GoActor* actor : live_objects(g_pool_actor))
-        if (actor != g_player && !(actor->hit_shape.class_bits & HIT_ENEMY) &&
-            !actor_enemy_row(actor->cast) && actor->script.set)
-            looks.push_back("sprite set " + std::to_string(actor->script.set->number));
+    for (const std::int32_t key : keys)
+        if (const GoActor* person = scene_find_actor(key)) looks.push_back(player_view_look(*person));
     return looks;
 }
 
@@ -242,7 +248,7 @@ protected:
     {
         PlayerRoute route(std::move(patrol), true);
         PlayerBot bot({.cue = stage.cue,
-                       .people = people_looks(),
+                       .people = people_looks(stage.scene_id),
                        .wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
                            return route.keys(frame, hero);
                        }});
@@ -279,6 +285,7 @@ protected:
     void arrive_and_win(const DemoRoadStage& stage)
     {
         ASSERT_NO_FATAL_FAILURE(arrive(stage));
+        ASSERT_NO_FATAL_FAILURE(take_the_wind_ring(stage));
         ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
         ASSERT_NO_FATAL_FAILURE(win(stage, hall_patrol(stage.scene_id)));
     }
@@ -310,9 +317,54 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_in_the_hall(*stage));
     }
 
+    // Out of a hall by its west doorway, into the stage before it on the road.
+    void leave_by_the_west(const DemoRoadStage& stage)
+    {
+        const DemoRoadStage& before = (&stage)[-1];
+        ASSERT_NO_FATAL_FAILURE(
+            walk_out(scene_points(stage.scene_id, {{-10.5f, 0, 0}, {-14, 0, 0}}), before.scene_id));
+    }
+
+    // From the hall the chain's slot was saved in, west through every hall before it to the
+    // Starting Room, through the rooms' doorway to the Forest Road, up its ladder, along its ledge
+    // and through the ledge's gate into the boss hall, where the hero saves at the pad.
+    void walk_back_to_the_boss_hall(int from)
+    {
+        const DemoRoadStage& saved = stage_of(from);
+        ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(saved));
+        ASSERT_NO_FATAL_FAILURE(walk_back_from(saved));
+    }
+    void walk_back_from(const DemoRoadStage& saved)
+    {
+        for (const DemoRoadStage* stage = &saved; stage->scene_id != DEMO_SECOND_MAP_SCENE; --stage)
+            ASSERT_NO_FATAL_FAILURE(leave_by_the_west(*stage));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_out(round_the_bucket({{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}),
+                     DEMO_FIRST_MAP_SCENE));
+        ASSERT_NO_FATAL_FAILURE(walk_out(round_the_bucket({{DEMO_LADDER_ENTRY[0], 0, 0},
+                                                           DEMO_LADDER_ENTRY,
+                                                           {DEMO_LADDER_END[0], DEMO_LEDGE_HEIGHT, -6},
+                                                           DEMO_LEDGE_GATE_POSITION,
+                                                           {DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT,
+                                                            DEMO_LEDGE_GATE_POSITION[2] - 3}}),
+                                         DEMO_BOSS_HALL_SCENE));
+        ASSERT_NO_FATAL_FAILURE(save_at_the_pad(k_boss_hall, scene_points(0, {DEMO_SAVE_POSITION})));
+    }
+    // A room's way from its north doorway's arrival, a step into the room round the bucket beside
+    // it first.
+    static std::vector<SeenPoint> round_the_bucket(std::initializer_list<MapVec> way)
+    {
+        std::vector<SeenPoint> points =
+            scene_points(0, {{DEMO_NORTH_DOOR_ARRIVAL[0], 0, DEMO_BUCKET_POSITION[2] - 2},
+                             {DEMO_BUCKET_POSITION[0] + 3, 0, DEMO_BUCKET_POSITION[2] - 2}});
+        const std::vector<SeenPoint> rest = scene_points(0, way);
+        points.insert(points.end(), rest.begin(), rest.end());
+        return points;
+    }
+
     // Along the way well onto the pad, decide, the first slot, "yes" where it asks to write over
     // it: the save screen writes the slot, named after the place.
-    void save_at_the_pad(const DemoRoadStage& stage, std::vector<SeenPoint> way)
+    void save_at_the_pad(const char* place, std::vector<SeenPoint> way)
     {
         const SeenPoint pad = way.back();
         const auto on_the_pad = [pad] {
@@ -332,7 +384,7 @@ protected:
         }
         SaveSummary summary;
         ASSERT_EQ(save_read_header("kro_00.nacci", summary), 1) << "the first slot written";
-        EXPECT_STREQ(summary.location, stage.name);
+        EXPECT_STREQ(summary.location, place);
         key(DIK_ESCAPE);
         ASSERT_EQ(camp_menu(), nullptr);
     }
@@ -340,7 +392,7 @@ protected:
     {
         ASSERT_TRUE(stage.save_point) << stage.name;
         ASSERT_NO_FATAL_FAILURE(save_at_the_pad(
-            stage, {seen_point(demo_hall_point(*hall_of(stage.scene_id), DEMO_HALL_SAVE_POSITION))}));
+            stage.name, {seen_point(demo_hall_point(*hall_of(stage.scene_id), DEMO_HALL_SAVE_POSITION))}));
     }
 
     // The title's "Load Game", the slot the list opens on and its question's "yes": the chain's
@@ -358,8 +410,8 @@ protected:
 
     // Someone walked up to (round by the way) and faced, decide pressed until `answered` holds: a
     // keeper's greeting gives way to his shop, a herald's offer is taken.
-    void talk_until(std::int32_t person_key, std::vector<SeenPoint> way, const std::function<bool()>& answered,
-                    const char* what)
+    void talk_until(std::int32_t person_key, std::vector<SeenPoint> way,
+                    const std::function<bool()>& answered, const char* what)
     {
         const GoActor* person = scene_find_actor(person_key);
         ASSERT_NE(person, nullptr) << what;
@@ -378,6 +430,17 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(talk_until(
             keeper_key, std::move(way), [] { return g_pool_wndshop2.count == 1; }, "the keeper's shop"));
+    }
+    // Where the hall drops the Wind Ring as it is first entered, the ring picked up from beside the
+    // arrival and worn.
+    void take_the_wind_ring(const DemoRoadStage& stage)
+    {
+        const DemoHall* hall = hall_of(stage.scene_id);
+        if (!hall || !hall->wind_ring) return;
+        const auto held = [] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] == 1; };
+        ASSERT_NO_FATAL_FAILURE(
+            walk({seen_point(demo_hall_point(*hall, DEMO_WIND_RING_DROP))}, held, "the Wind Ring"));
+        ASSERT_NO_FATAL_FAILURE(wear({DEMO_WIND_RING_ITEM}));
     }
     // Where the stage's hall has a fight its herald offers, the herald's offer taken.
     void accept_the_challenge(const DemoRoadStage& stage)
@@ -416,31 +479,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(leave_the_shop());
     }
 
-    // The camp menu's Equip page: the sword three cells right of the first, the shield one below
-    // it, the armour one below that, each chosen once the glow of the one before has faded and the
-    // grid takes keys again; then the menu closed.
-    void put_the_gear_on()
+    // The camp menu's Equip page, each piece chosen once the cursor stands on it (down the rows of
+    // its kind, then along its row) and once the glow of the one before has faded and the grid
+    // takes keys again; then the menu closed.
+    void wear(std::initializer_list<std::int32_t> items)
     {
         key(DIK_ESCAPE);
         ASSERT_NE(camp_menu(), nullptr) << "the camp menu";
         key(k_key_z); // Equip, where the bar opens
         ASSERT_EQ(camp_menu()->page, k_equip_page);
-        const struct {
-            std::vector<BYTE> steps;
-            int worn_flag;
-            std::int32_t item;
-        } pieces[] = {{{DIK_RIGHT, DIK_RIGHT, DIK_RIGHT}, GF_WEAPON, k_gear_sword},
-                      {{DIK_DOWN}, GF_SHIELD, k_gear_shield},
-                      {{DIK_DOWN}, GF_ARMOUR, k_gear_armour}};
-        for (const auto& piece : pieces) {
-            for (const BYTE step : piece.steps)
-                key(step);
+        for (const std::int32_t item : items) {
+            for (int step = 0; step < 8 && menu_cursors().equip_item / k_items_a_row != item / k_items_a_row;
+                 ++step)
+                key(menu_cursors().equip_item / k_items_a_row < item / k_items_a_row ? DIK_DOWN : DIK_UP);
+            for (int step = 0; step < k_items_a_row && menu_cursors().equip_item != item; ++step)
+                key(DIK_RIGHT);
+            ASSERT_EQ(menu_cursors().equip_item, item) << "the cursor on item " << item;
             key(k_key_z);
-            for (int frame = 0; frame < 120 && g_play_state.game_flags[piece.worn_flag] != piece.item;
-                 ++frame)
+            for (int frame = 0; frame < 120 && !worn(item); ++frame)
                 run_frame(k_tick);
-            EXPECT_EQ(g_play_state.game_flags[piece.worn_flag], piece.item)
-                << "item " << piece.item << " worn";
+            EXPECT_TRUE(worn(item)) << "item " << item << " worn";
             for (int frame = 0; frame < 60; ++frame)
                 run_frame(k_tick);
         }
@@ -448,6 +506,12 @@ protected:
         for (int press = 0; press < 6 && camp_menu(); ++press)
             key(DIK_X);
         ASSERT_EQ(camp_menu(), nullptr) << "the camp menu closed";
+    }
+    static bool worn(std::int32_t item)
+    {
+        const PlayState& state = g_play_state;
+        return state.game_flags[GF_WEAPON] == item || state.game_flags[GF_SHIELD] == item ||
+               state.game_flags[GF_ARMOUR] == item || state.ring_slots[0] == item;
     }
 
     StatusBlock m_arrival{};
@@ -468,14 +532,13 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_NO_FATAL_FAILURE(arrive(forest));
     ASSERT_NO_FATAL_FAILURE(win(forest, room_patrol()));
     ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
-    ASSERT_NO_FATAL_FAILURE(put_the_gear_on());
+    ASSERT_NO_FATAL_FAILURE(wear({k_gear_sword, k_gear_shield, k_gear_armour}));
     ASSERT_NO_FATAL_FAILURE(walk_out(
         scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), DEMO_SECOND_MAP_SCENE));
     const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
     ASSERT_NO_FATAL_FAILURE(arrive(starting));
     // Round the bucket beside the arrival to the pad.
-    ASSERT_NO_FATAL_FAILURE(
-        save_at_the_pad(starting, scene_points(0, {{-4, 0, 7}, {2, 0, 7}, DEMO_SAVE_POSITION})));
+    ASSERT_NO_FATAL_FAILURE(save_at_the_pad(starting.name, round_the_bucket({DEMO_SAVE_POSITION})));
 }
 
 // The Starting Room's foes, its east doorway and the Long Hall, to the Canopy Hall, won and saved
@@ -527,6 +590,13 @@ TEST_F(DemoRoadCampaign, TheBulwarkHallToTheHighCourt)
 TEST_F(DemoRoadCampaign, TheChampionsLaneToTheSentinelHall)
 {
     play_to_the_next_save_point(DEMO_HIGH_COURT_SCENE);
+}
+
+// Back west from the Sentinel Hall through the halls and the rooms, up the Forest Road's ladder and
+// through its ledge's gate into the boss hall, saved at its pad.
+TEST_F(DemoRoadCampaign, TheWayBackToTheBossHall)
+{
+    walk_back_to_the_boss_hall(DEMO_SENTINEL_HALL_SCENE);
 }
 
 } // namespace

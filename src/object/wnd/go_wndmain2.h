@@ -64,14 +64,15 @@ protected:
 };
 
 // Where the menus' cursors stand, as the screen shows them: the camp menu's bar (one of its
-// MENU_CHOOSABLE_COMMANDS) and the command it opened on, the slot a slot list points at, and the
-// shop's buy row.
+// MENU_CHOOSABLE_COMMANDS) and the command it opened on, the slot a slot list points at, the
+// shop's buy row and the equipment page's cell.
 constexpr std::int32_t MENU_CHOOSABLE_COMMANDS = 5;
 struct MenuCursors {
     std::int32_t command;
     std::int32_t opened_on;
     std::int32_t slot;
     std::int32_t shop_row;
+    std::int32_t equip_item; // the item of the equipment page's cell under its cursor
 };
 MenuCursors menu_cursors();
 

@@ -524,7 +524,8 @@ MenuCursors menu_cursors()
     return {.command = g_menu_cmd,
             .opened_on = g_menu_last_cmd,
             .slot = menu_slots_current().number,
-            .shop_row = shop_buy_current_row()};
+            .shop_row = shop_buy_current_row(),
+            .equip_item = menu_equip_cell_item(menu_equip_cursor())};
 }
 
 void menu_slots_static_init()
