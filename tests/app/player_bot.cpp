@@ -15,6 +15,9 @@ constexpr int k_leap_swing_ticks = 10;
 // leap at the latest.
 constexpr float k_falling = 0.1f;
 constexpr int k_plunge_ticks = 40;
+// Hit this soon after a leap so often, it leaps only where it must: a foe pounces on a leaper.
+constexpr int k_leap_punished_ticks = 40;
+constexpr int k_leaps_punished = 2;
 // Casting from afar: within this distance, a spell so often, while the MP gauge is fuller than this.
 constexpr float k_cast_range = 7.0f;
 constexpr int k_cast_ticks = 30;
@@ -106,6 +109,7 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
 {
     if (!frame.hero_hp.shown) return;
     const float hp = frame.hero_hp.fill;
+    if (m_last_hp && hp < *m_last_hp && m_tick - m_last_leap < k_leap_punished_ticks) ++m_leaps_punished;
     if (m_last_hp && hp < *m_last_hp && m_evading == 0) {
         m_evading = m_rules.evade_ticks;
         m_side = -m_side;
@@ -125,7 +129,7 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
     if (m_evading > 0) {
         std::vector<PlayerKey> keys = player_arrows_toward(
             heading_to(hero.place, foe) + static_cast<float>(m_side) * k_evade_turn, frame.camera_heading);
-        if (m_evading == m_rules.evade_ticks) keys.push_back(PlayerKey::leap);
+        if (m_evading == m_rules.evade_ticks && !leaping_punished()) keys.push_back(PlayerKey::leap);
         --m_evading;
         return keys;
     }
@@ -152,6 +156,11 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
         return swing_keys(heading, camera_heading, high);
     }
     return {};
+}
+
+bool PlayerBot::leaping_punished() const
+{
+    return m_leaps_punished >= k_leaps_punished;
 }
 
 // A leap, and the swing once the hero is seen falling: the thrust down from the fall.
@@ -229,7 +238,8 @@ std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading
     m_next_swing = m_tick + m_rules.swing_ticks;
     ++m_swings;
     if (m_target) m_blows.struck(*m_target, PlayerBlow::swing);
-    if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0)) {
+    if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0 && !leaping_punished())) {
+        m_last_leap = m_tick;
         m_leap_swing = m_tick + k_leap_swing_ticks;
         return {PlayerKey::leap};
     }

@@ -55,6 +55,8 @@ private:
     std::vector<PlayerKey> cast_keys(float heading, float camera_heading);
     std::vector<PlayerKey> plunge_keys(const SeenFigure& hero, float heading, float camera_heading);
     std::vector<SeenFigure> not_left_be(std::vector<SeenFigure> foes) const;
+    // Leaps have been punished: hit soon after, again and again.
+    bool leaping_punished() const;
     void watch_hp(const SeenFrame& frame);
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
     // The arrow that walks it about in search of a foe.
@@ -80,6 +82,8 @@ private:
     std::optional<float> m_plunge_peak; // in a plunge's leap, the highest the hero was seen
     int m_plunge_from = 0;              // and the tick it leapt
     float m_mp = 0.0f;                  // the MP gauge's fill last seen
+    int m_last_leap = -1000;            // the tick of its last leap of its own choosing
+    int m_leaps_punished = 0;           // hits taken soon after such a leap
     int m_next_cast = 0;
     int m_evading = 0;     // ticks of stepping aside still to go
     int m_side = 1;        // which side it steps to, turn about
