@@ -12,6 +12,7 @@
 #include "game/g_play_state.h"
 #include "game/g_save.h"
 #include "game/g_scene.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
@@ -50,7 +51,6 @@ namespace {
 constexpr int k_frames_per_second = 60;
 // The merchant's rows of the heavier sword, shield and armour, and their items.
 constexpr std::int32_t k_gear_rows[] = {1, 3, 6};
-constexpr std::int32_t k_gear_sword = 3, k_gear_shield = 9, k_gear_armour = 15;
 // The camp menu's equipment page, and the save screen's question over a used slot.
 constexpr std::int32_t k_equip_page = 1, k_overwrite_page = 5;
 // How near a keeper the hero stops to talk; where he stands to face the smith, clear of the
@@ -377,7 +377,7 @@ protected:
             key(k_key_z);
             key(k_key_z);
         }
-        for (const std::int32_t item : {k_gear_sword, k_gear_shield, k_gear_armour})
+        for (const std::int32_t item : {DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR})
             EXPECT_EQ(g_play_state.game_flags[item], 1) << "item " << item << " bought";
         ASSERT_NO_FATAL_FAILURE(leave_the_shop());
         ASSERT_NO_FATAL_FAILURE(
@@ -398,9 +398,9 @@ protected:
             std::vector<BYTE> steps;
             int worn_flag;
             std::int32_t item;
-        } pieces[] = {{{DIK_RIGHT, DIK_RIGHT, DIK_RIGHT}, GF_WEAPON, k_gear_sword},
-                      {{DIK_DOWN}, GF_SHIELD, k_gear_shield},
-                      {{DIK_DOWN}, GF_ARMOUR, k_gear_armour}};
+        } pieces[] = {{{DIK_RIGHT, DIK_RIGHT, DIK_RIGHT}, GF_WEAPON, DEMO_MERCHANT_SWORD},
+                      {{DIK_DOWN}, GF_SHIELD, DEMO_MERCHANT_SHIELD},
+                      {{DIK_DOWN}, GF_ARMOUR, DEMO_MERCHANT_ARMOUR}};
         for (const auto& piece : pieces) {
             for (const BYTE step : piece.steps)
                 key(step);
