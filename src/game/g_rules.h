@@ -11,6 +11,8 @@ constexpr std::uint32_t MENU_OPEN_SHOP = 0x2;
 
 // Item ids by kind.
 constexpr std::int32_t ITEM_WEAPON_FIRST = 0;
+constexpr std::int32_t ITEM_STAR_BLADE =
+    5; // the last sword: the one before which the last bosses' guards fail
 constexpr std::int32_t ITEM_SHIELD_FIRST = 6;  // worn in GF_SHIELD
 constexpr std::int32_t ITEM_ARMOUR_FIRST = 12; // worn in GF_ARMOUR
 constexpr std::int32_t ITEM_RING_FIRST = 18;

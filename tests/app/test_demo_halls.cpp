@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr std::int32_t k_hero_bolt_cast = 270;
 constexpr std::uint16_t k_bolt_effect = 20, k_charged_bolt_effect = 21;
 
 // The halls on the running game: the hero walks through their doorways, and meets their enemies.
@@ -152,11 +151,11 @@ void jumps_when_the_hero_casts_a_bolt(DemoPlayPass& game, GoActor& enemy)
     const D3DXVECTOR3 at = actor_position(enemy);
     DemoPlayPass::hold_hero_at(at.x + 5.0f, at.z); // out of its reach, clear of the step
     game.run_unharmed(30);
-    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+    DemoPlayPass::hero().script.RequestAction(PLAYER_ACTION_CAST_0, false);
     bool cast = false;
     EXPECT_TRUE(game.run_unharmed_until(
         [&] {
-            cast = cast || plays(DemoPlayPass::hero(), k_hero_bolt_cast);
+            cast = cast || plays(DemoPlayPass::hero(), PLAYER_ACTION_CAST_0);
             return plays(enemy, ACTOR_ACTION_JUMP) && !enemy.on_ground;
         },
         90))
@@ -172,7 +171,7 @@ void cast_a_bolt_face_to_face(DemoPlayPass& game, const GoActor& enemy)
     actor_set_position(front + D3DXVECTOR3(0.0f, 0.5f, 0.0f), DemoPlayPass::hero(),
                        facing + std::numbers::pi_v<float>);
     game.run_unharmed();
-    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+    DemoPlayPass::hero().script.RequestAction(PLAYER_ACTION_CAST_0, false);
 }
 
 // The counter-fighter backs away from a close hero; met face to face by the hero's homing bolt, it
@@ -630,7 +629,7 @@ void parries_a_bolt_from_afar_and_walks_in_when_near(DemoPlayPass& game, GoActor
         DemoPlayPass::face_from(enemy, 7.0f);
         game.run_unharmed(30);
         DemoPlayPass::face_from(enemy, 7.0f);
-        DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+        DemoPlayPass::hero().script.RequestAction(PLAYER_ACTION_CAST_0, false);
         int bolts = live_bolts();
         for (int frame = 0; frame < 60 && !parried; ++frame) {
             game.run_unharmed();
@@ -1118,7 +1117,7 @@ void turns_on_a_caster_and_leaps_in(DemoPlayPass& game, GoActor& enemy)
     }
     ASSERT_EQ(enemy.ai.state, ACTOR_AI_IDLE) << "it noticed the hero behind it; " << doing(enemy);
 
-    DemoPlayPass::hero().script.RequestAction(k_hero_bolt_cast, false);
+    DemoPlayPass::hero().script.RequestAction(PLAYER_ACTION_CAST_0, false);
     ASSERT_TRUE(game.run_unharmed_until([&] { return enemy.ai.state == ACTOR_AI_ALERT; }, 3))
         << "hero action " << DemoPlayPass::hero().script.current_action << "; " << doing(enemy);
     const D3DXVECTOR3 off = actor_position(DemoPlayPass::hero()) - actor_position(enemy);

@@ -13,6 +13,7 @@
 #include "game/g_save.h"
 #include "game/g_scene.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
@@ -51,7 +52,6 @@ namespace {
 constexpr int k_frames_per_second = 60;
 // The merchant's rows of the heavier sword, shield and armour, and their items.
 constexpr std::int32_t k_gear_rows[] = {1, 3, 6};
-constexpr std::int32_t k_gear_sword = 3, k_gear_shield = 9, k_gear_armour = 15;
 // The camp menu's equipment page, its grid's items a row, and the save screen's question over a
 // used slot.
 constexpr std::int32_t k_equip_page = 1, k_items_a_row = 6, k_overwrite_page = 5;
@@ -471,7 +471,7 @@ protected:
             key(k_key_z);
             key(k_key_z);
         }
-        for (const std::int32_t item : {k_gear_sword, k_gear_shield, k_gear_armour})
+        for (const std::int32_t item : {DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR})
             EXPECT_EQ(g_play_state.game_flags[item], 1) << "item " << item << " bought";
         ASSERT_NO_FATAL_FAILURE(leave_the_shop());
         ASSERT_NO_FATAL_FAILURE(
@@ -532,7 +532,7 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_NO_FATAL_FAILURE(arrive(forest));
     ASSERT_NO_FATAL_FAILURE(win(forest, room_patrol()));
     ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
-    ASSERT_NO_FATAL_FAILURE(wear({k_gear_sword, k_gear_shield, k_gear_armour}));
+    ASSERT_NO_FATAL_FAILURE(wear({DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR}));
     ASSERT_NO_FATAL_FAILURE(walk_out(
         scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), DEMO_SECOND_MAP_SCENE));
     const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);

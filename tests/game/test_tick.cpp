@@ -64,13 +64,20 @@ World populate()
     return world;
 }
 
-const std::vector<std::uint8_t> k_update_order = {
-    GO_CLASS_SCRIPT,      GO_CLASS_WNDZZZ,   GO_CLASS_WNDDIALOG, GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,
-    GO_CLASS_WNDMAIN2,    GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO,   GO_CLASS_ACTOR,     GO_CLASS_ACTOR,
-    GO_CLASS_XX,          GO_CLASS_BOSS1,    GO_CLASS_BOSS2,     GO_CLASS_BOSS3,     GO_CLASS_BOSS4,
-    GO_CLASS_BOSS5,       GO_CLASS_BOSS7,    GO_CLASS_BOSS8,     GO_CLASS_MESH,      GO_CLASS_SKYBOX,
-    GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,    GO_CLASS_EMOTION,   GO_CLASS_EFFECT,    GO_CLASS_PARTICLE,
-};
+// The windows, the actors and the shots, then the bosses in the family's table order, then the rest.
+std::vector<std::uint8_t> update_order()
+{
+    std::vector<std::uint8_t> order = {GO_CLASS_SCRIPT,    GO_CLASS_WNDZZZ,  GO_CLASS_WNDDIALOG,
+                                       GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT, GO_CLASS_WNDMAIN2,
+                                       GO_CLASS_WNDSHOP2,  GO_CLASS_WNDDEMO, GO_CLASS_ACTOR,
+                                       GO_CLASS_ACTOR,     GO_CLASS_XX};
+    for (const BossClass& row : boss_game_classes())
+        order.push_back(row.info.class_code);
+    order.insert(order.end(), {GO_CLASS_MESH, GO_CLASS_SKYBOX, GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,
+                               GO_CLASS_EMOTION, GO_CLASS_EFFECT, GO_CLASS_PARTICLE});
+    return order;
+}
+const std::vector<std::uint8_t> k_update_order = update_order();
 
 // The classes that stop while the world is frozen: from the meshes' moves to the sky box.
 bool is_world_class(std::uint8_t code)

@@ -85,11 +85,25 @@ code_cases=(
   "src/object/enemy/row.cpp        | actor.script.RequestAction(k_attacks[2], false); | keeps"
   "src/object/enemy/rise.cpp       | constexpr std::int32_t k_rise_action = 10; | keeps"
   "src/object/actor/priority.cpp   | constexpr std::uint32_t k_fall_action_priority_max = 2; | keeps"
+  # The hero's own actions, against the PLAYER_ACTION_* names of the header written below.
+  "src/object/enemy/dash.cpp       | constexpr std::int32_t k_hero_dash = 266; | breaks"
+  "src/object/enemy/ward.cpp       | constexpr std::int32_t k_player_casts[] = {268, 271}; | breaks"
+  "src/object/enemy/swing.cpp      | return hero_action >= 256 && hero_action <= 264; | breaks"
+  "src/object/enemy/plunge.cpp     | if (enemy_hero_action() == 267) return; | breaks"
+  "src/object/actor/pose.cpp       | if (g_player->script.current_action == 270) return; | breaks"
+  "src/object/xx/wave.cpp          | return hero.script.current_action != 282; | breaks"
+  "src/object/enemy/named_hero.cpp | if (enemy_hero_action() == PLAYER_ACTION_PLUNGE) return; | keeps"
+  "src/object/actor/own_walk.cpp   | constexpr std::int32_t k_own_trail_walk_action = 267; | keeps"
+  "src/object/actor/splash.cpp     | constexpr std::int32_t k_splash_hero_liquid = 262; | keeps"
+  "src/object/enemy/far.cpp        | if (hero_action == ACTOR_ACTION_WALK && distance > 256.0f) return; | keeps"
+  "src/object/enemy/note.cpp       | if (enemy_hero_action() == ACTOR_ACTION_JUMP) return; // not 267 | keeps"
 )
 
 mkdir -p "$tree/src/object/actor"
 printf 'constexpr std::int32_t ACTOR_ACTION_%s;\n' 'WALK = 0' 'STAND = 2' 'JUMP = 3' 'HURT = 4' 'DOWN = 9' \
   'SURPRISE = 315' >"$tree/src/object/actor/go_actor.h"
+printf 'constexpr std::int32_t PLAYER_ACTION_%s;\n' 'FIRST = 256' 'DASH_RUN = 266' 'PLUNGE = 267' 'LAST = 274' \
+  'SCRIPT_AIR_SWING = 282' >>"$tree/src/object/actor/go_actor.h"
 echo 'inline void actor_stand(AniScript& script) { script.SetAction(2); }' >>"$tree/src/object/actor/go_actor.h"
 
 expected=()

@@ -12,6 +12,19 @@
 #include <vector>
 
 inline constexpr int DEMO_ITEM_COUNT = 90;
+// The gear the demo's heroes wear, as the rules number the items (the Star Blade is the game's
+// ITEM_STAR_BLADE, game/g_rules.h).
+inline constexpr int DEMO_ITEM_SHORT_SWORD = 0, DEMO_ITEM_LONG_SWORD = 1, DEMO_ITEM_BROAD_SWORD = 2,
+                     DEMO_ITEM_RUNE_BLADE = 3, DEMO_ITEM_FLAME_BRAND = 4;
+inline constexpr int DEMO_ITEM_IRON_SHIELD = 7, DEMO_ITEM_KITE_SHIELD = 8, DEMO_ITEM_TOWER_SHIELD = 9,
+                     DEMO_ITEM_MIRROR_SHIELD = 10;
+inline constexpr int DEMO_ITEM_LEATHER_VEST = 13, DEMO_ITEM_CHAIN_MAIL = 14, DEMO_ITEM_SCALE_MAIL = 15,
+                     DEMO_ITEM_PLATE_MAIL = 16;
+inline constexpr int DEMO_ITEM_HEAL_RING = 21, DEMO_ITEM_LIFE_RING = 23;
+// The merchant's gear, what the first gold buys: the heavier sword, shield and armour.
+inline constexpr int DEMO_MERCHANT_SWORD = DEMO_ITEM_RUNE_BLADE;
+inline constexpr int DEMO_MERCHANT_SHIELD = DEMO_ITEM_TOWER_SHIELD;
+inline constexpr int DEMO_MERCHANT_ARMOUR = DEMO_ITEM_SCALE_MAIL;
 inline constexpr int DEMO_DEBRIS_COUNT = 15; // the pieces a defeated body throws
 inline constexpr int DEMO_HERO_CAST = 13;
 // The enemies take their kinds' casts (demo_enemies.h): the slime (kind 3) the first of them.

@@ -1,6 +1,7 @@
 #include "lib/demo_road.h"
 
 #include "lib/demo_bosses.h"
+#include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
@@ -17,7 +18,11 @@ namespace {
 // of its own is met by a new game's.
 constexpr DemoRoadHero bought(std::int32_t level)
 {
-    return {.level = level, .sword = 3, .sword_level = 2, .shield = 9, .armour = 15};
+    return {.level = level,
+            .sword = DEMO_MERCHANT_SWORD,
+            .sword_level = 2,
+            .shield = DEMO_MERCHANT_SHIELD,
+            .armour = DEMO_MERCHANT_ARMOUR};
 }
 // From the Guard Court on, with the Wind Ring it drops by its west doorway worn: it keeps the
 // court's risen foes down.

@@ -48,13 +48,19 @@ void combat_init_attack(GoBase& object, std::int32_t active_ticks, std::int32_t 
 
 std::int32_t player_attack_action_index()
 {
-    // The hero's magic actions 268-273 by their colour; every other action swings plainly.
-    constexpr std::int32_t k_magic_indices[] = {2, 0, 1, 6, 4, 5};
-    constexpr std::int32_t k_plain = ATTACK_ELEMENT_PLAIN;
+    // The hero's casts by their colour; every other action swings plainly.
+    struct MagicIndex {
+        std::int32_t action;
+        std::int32_t index;
+    };
+    constexpr MagicIndex k_magic_indices[] = {
+        {PLAYER_ACTION_CAST_2, 2},         {PLAYER_ACTION_CAST_1, 0},
+        {PLAYER_ACTION_CAST_0, 1},         {PLAYER_ACTION_CHARGED_CAST_2, 6},
+        {PLAYER_ACTION_CHARGED_CAST_1, 4}, {PLAYER_ACTION_CHARGED_CAST_0, 5}};
     if (g_player == nullptr) return -1;
-    const std::int32_t slot = g_player->script.current_action - PLAYER_ACTION_CAST_FIRST;
-    if (slot < 0 || slot >= static_cast<std::int32_t>(std::size(k_magic_indices))) return k_plain;
-    return k_magic_indices[slot];
+    for (const MagicIndex& magic : k_magic_indices)
+        if (g_player->script.current_action == magic.action) return magic.index;
+    return ATTACK_ELEMENT_PLAIN;
 }
 
 namespace {

@@ -42,15 +42,14 @@ constexpr std::int32_t k_force_light = 0;
 constexpr std::int32_t k_force_strong = 1;
 constexpr std::int32_t k_force_down = 3;
 
-// A magic pose guards: the first pair fully for 200 MP, else each cuts the damage.
+// A magic pose, a cast of the magic of its type, guards: type 2 fully for 200 MP, else each cuts
+// the damage.
 struct PoseGuard {
-    std::int32_t cast_action;
-    std::int32_t charged_action;
+    std::int32_t magic_type;
     float factor;
     bool full_for_mp;
 };
-constexpr PoseGuard k_pose_guards[] = {
-    {268, 271, 0.25f, true}, {270, 273, 0.5f, false}, {269, 272, 0.75f, false}};
+constexpr PoseGuard k_pose_guards[] = {{2, 0.25f, true}, {0, 0.5f, false}, {1, 0.75f, false}};
 constexpr float k_full_guard_mp = 200.0f;
 
 // The hit comes to nothing: the hero shines, sounds and says why.
@@ -66,7 +65,7 @@ void cancel_hit(GoActor& hero, const char* text)
 const PoseGuard* pose_guard(std::int32_t action)
 {
     for (const PoseGuard& guard : k_pose_guards)
-        if (action == guard.cast_action || action == guard.charged_action) return &guard;
+        if (player_action_casts(action, guard.magic_type)) return &guard;
     return nullptr;
 }
 

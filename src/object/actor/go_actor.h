@@ -125,6 +125,71 @@ constexpr std::int32_t ACTOR_ACTION_SURPRISE = 315;
 constexpr std::int32_t ACTOR_MOVE_ACTIONS[] = {ACTOR_ACTION_STAND, ACTOR_ACTION_WALK, ACTOR_ACTION_RUN,
                                                ACTOR_ACTION_JUMP};
 
+// The hero's own actions, the ones its control starts (256-274), each of a class that
+// player_action_class gives; below 256 the hero plays the shared ones above.
+constexpr std::int32_t PLAYER_ACTION_FIRST = 256;
+constexpr std::int32_t PLAYER_ACTION_SWING_FIRST = 256;     // 256-264: the combo swings
+constexpr std::int32_t PLAYER_ACTION_AIR_COMBO_FIRST = 262; // 262-264: the swings of the air combo
+constexpr std::int32_t PLAYER_ACTION_SWING_LAST = 264;
+constexpr std::int32_t PLAYER_ACTION_AIR_SWING = 265;
+constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
+constexpr std::int32_t PLAYER_ACTION_PLUNGE = 267; // the down thrust after a jump
+// The casts of the magic of each type, plain and charged (casts of type 1 hover in the air).
+constexpr std::int32_t PLAYER_ACTION_CAST_2 = 268;
+constexpr std::int32_t PLAYER_ACTION_CAST_1 = 269;
+constexpr std::int32_t PLAYER_ACTION_CAST_0 = 270;
+constexpr std::int32_t PLAYER_ACTION_CHARGED_CAST_2 = 271;
+constexpr std::int32_t PLAYER_ACTION_CHARGED_CAST_1 = 272;
+constexpr std::int32_t PLAYER_ACTION_CHARGED_CAST_0 = 273;
+constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
+constexpr std::int32_t PLAYER_ACTION_LAST = 274;
+// Actions of the hero's scripts, never started by its control: a plunge, a swing and an air swing
+// by their class.
+constexpr std::int32_t PLAYER_ACTION_SCRIPT_PLUNGE = 276;
+constexpr std::int32_t PLAYER_ACTION_SCRIPT_SWING = 280;
+constexpr std::int32_t PLAYER_ACTION_SCRIPT_AIR_SWING = 282;
+// The swings of the combo of the highest weapon level (a lower level plays fewer of them) and of the
+// air combo, in the order they follow each other.
+constexpr std::int32_t PLAYER_COMBO[] = {256, 259, 260, 257, 258, 261};
+constexpr std::int32_t PLAYER_AIR_COMBO[] = {262, 263, 264};
+// The casts by magic type (0-2), plain and charged.
+constexpr std::int32_t PLAYER_CAST_ACTIONS[] = {PLAYER_ACTION_CAST_0, PLAYER_ACTION_CAST_1,
+                                                PLAYER_ACTION_CAST_2};
+constexpr std::int32_t PLAYER_CHARGED_CAST_ACTIONS[] = {
+    PLAYER_ACTION_CHARGED_CAST_0, PLAYER_ACTION_CHARGED_CAST_1, PLAYER_ACTION_CHARGED_CAST_2};
+
+// The sets of the hero's actions that the enemy kinds answer.
+// An action the hero's control starts: a swing, its dash run, plunge, casts or lunge (256-274).
+constexpr bool player_action_from_control(std::int32_t action)
+{
+    return action >= PLAYER_ACTION_FIRST && action <= PLAYER_ACTION_LAST;
+}
+// A cast, plain or charged, of the magic of `type` (0-2).
+constexpr bool player_action_casts(std::int32_t action, std::int32_t type)
+{
+    return action == PLAYER_CAST_ACTIONS[type] || action == PLAYER_CHARGED_CAST_ACTIONS[type];
+}
+// The hero casts a bolt, its magic at range: a cast of type 0 (270, 273).
+constexpr bool player_action_casts_bolt(std::int32_t action)
+{
+    return player_action_casts(action, 0);
+}
+// The hero's attacks: its swings, plunge, lunge and its casts of types 1 and 0 (256-264, 267, 269,
+// 270 and 272-274).
+constexpr bool player_action_attacks(std::int32_t action)
+{
+    const bool swing = action >= PLAYER_ACTION_SWING_FIRST && action <= PLAYER_ACTION_SWING_LAST;
+    return swing || action == PLAYER_ACTION_PLUNGE || action == PLAYER_ACTION_LUNGE ||
+           player_action_casts(action, 1) || player_action_casts_bolt(action);
+}
+// The hero's attacks in the air: the air combo, the air swing and its casts of type 1 (262-265,
+// 269, 272).
+constexpr bool player_action_attacks_in_air(std::int32_t action)
+{
+    const bool air_combo = action >= PLAYER_ACTION_AIR_COMBO_FIRST && action <= PLAYER_ACTION_SWING_LAST;
+    return air_combo || action == PLAYER_ACTION_AIR_SWING || player_action_casts(action, 1);
+}
+
 // The movement block (EnemyMoveParams) and the hover block (EnemyHoverParams) a think copies from
 // its enemy-table row are the table's own, described with it in game/g_scn_data.h.
 
@@ -545,11 +610,6 @@ constexpr int PLAYER_LOCAL_DASH_JUMP = 14;
 constexpr int PLAYER_LOCAL_CAST_QUEUED = 8;
 constexpr int PLAYER_LOCAL_ENOUGH_MP = 11;
 constexpr int PLAYER_LOCAL_CAST_LEVEL = 12;
-constexpr std::int32_t PLAYER_ACTION_AIR_SWING = 265;
-constexpr std::int32_t PLAYER_ACTION_DASH_RUN = 266;
-constexpr std::int32_t PLAYER_ACTION_PLUNGE = 267;     // the down thrust after a jump
-constexpr std::int32_t PLAYER_ACTION_CAST_FIRST = 268; // 268-273: casts of types 2, 1, 0, then charged
-constexpr std::int32_t PLAYER_ACTION_LUNGE = 274;
 constexpr std::int32_t PLAYER_NO_MAGIC_REQUEST = -1;
 
 // The hero's dash forgotten: its double-flick detector back to waiting and no dash running. The

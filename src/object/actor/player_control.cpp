@@ -89,8 +89,6 @@ constexpr float k_turn_running = 0.35f;
 constexpr std::int32_t k_first_magic_item = 72;
 constexpr std::int32_t k_magic_kinds = 3;
 constexpr std::int32_t k_unequip_magic_item = 77;
-constexpr std::int32_t k_casts[] = {270, 269, 268};
-constexpr std::int32_t k_charged_casts[] = {273, 272, 271};
 constexpr std::int32_t k_magic_costs[] = {300, 900, 600};
 constexpr std::uint32_t k_magic_buttons =
     INPUT_SWORD_REVD | INPUT_SWORD_REVU | INPUT_SWORD0 | INPUT_SWORD1 | INPUT_SWORD2;
@@ -104,10 +102,9 @@ constexpr std::int32_t k_cast_force = 1;
 constexpr std::int32_t k_boost_effect = 387;
 constexpr std::int32_t k_class_air_swing = 3;
 
-// Swings: the combo of each weapon level, the air combo and the air finisher of each level.
-constexpr std::array<std::int32_t, 6> k_combo = {256, 259, 260, 257, 258, 261};
+// Swings: the combo's length at each weapon level, the air combo's rise and the air finisher of
+// each level.
 constexpr std::int32_t k_combo_lengths[] = {3, 4, 5, 6};
-constexpr std::array<std::int32_t, 3> k_air_combo = {262, 263, 264};
 constexpr float k_air_combo_rise[] = {0.003f, 0.0375f, 0.22f};
 constexpr std::int32_t k_air_finishers[] = {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE,
                                             PLAYER_ACTION_AIR_SWING, PLAYER_ACTION_AIR_SWING};
@@ -735,7 +732,7 @@ void attacks(GoActor& actor)
 void hover_cast(GoActor& actor)
 {
     const std::int32_t action = actor.script.current_action;
-    if (action != k_casts[k_type_hovering_cast] && action != k_charged_casts[k_type_hovering_cast]) return;
+    if (!player_action_casts(action, k_type_hovering_cast)) return;
     if (actor.on_ground || actor.vertical_speed >= k_hover_below) return;
     if (actor.vertical_speed < 0.0f) actor.vertical_speed *= k_hover_damping;
     actor.vertical_speed += k_hover_lift;
@@ -747,7 +744,7 @@ void cast(GoActor& hero, PlayerControl& control)
     const std::int32_t type = player_magic_type();
     if (type == PLAYER_MAGIC_NONE) return;
     const bool charged = ps.charge_level >= 2;
-    hero.script.RequestAction(charged ? k_charged_casts[type] : k_casts[type], false);
+    hero.script.RequestAction(charged ? PLAYER_CHARGED_CAST_ACTIONS[type] : PLAYER_CAST_ACTIONS[type], false);
     input_play_force(k_cast_force);
     hero.script.locals[PLAYER_LOCAL_CAST_LEVEL] = ps.charge_level;
     ps.magic_charge = 0.0f;
@@ -780,7 +777,7 @@ void plunge(GoActor& hero, PlayerControl& control)
 std::span<const std::int32_t> ground_combo()
 {
     const std::int32_t level = std::clamp(g_play_state.game_flags[GF_WEAPON_LEVEL], 0, 3);
-    return std::span(k_combo).first(static_cast<std::size_t>(k_combo_lengths[level]));
+    return std::span(PLAYER_COMBO).first(static_cast<std::size_t>(k_combo_lengths[level]));
 }
 
 // A swing that goes on with the combo first plays the running swing on to its next mark. Only a
@@ -801,7 +798,7 @@ void combo(GoActor& hero, PlayerControl& control)
     control.forward_push_speed =
         k_forward_push_speed - static_cast<float>(control.combo_step) * k_forward_push_per_step;
     const std::span<const std::int32_t> table =
-        control.air_combo ? std::span<const std::int32_t>(k_air_combo) : ground_combo();
+        control.air_combo ? std::span<const std::int32_t>(PLAYER_AIR_COMBO) : ground_combo();
     const std::int32_t step = std::clamp(control.combo_step, 0, static_cast<std::int32_t>(table.size()) - 1);
     std::int32_t action = table[static_cast<std::size_t>(step)];
     if (control.air_combo) {

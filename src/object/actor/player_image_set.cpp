@@ -12,7 +12,6 @@ namespace {
 constexpr std::int32_t k_hero_script_set = 12;
 constexpr std::int32_t k_image_sets[] = {14, 15, 16, 17, 11, 12};
 constexpr std::int32_t k_powerless_image_sets[] = {13, 6, 7, 8, 9, 10};
-constexpr std::int32_t k_plain_actions_end = 256; // swings, casts and dashes keep their images
 
 } // namespace
 
@@ -25,6 +24,6 @@ void player_select_image_set(GoActor& hero)
     AniScriptSet& set = ani_dat_get_script_set(k_hero_script_set);
     reinterpret_cast<AniScriptHeader*>(set.file.get())->image_archive = static_cast<std::uint32_t>(images);
     AniScript& script = hero.script;
-    if (script.image_archive != images && script.current_action < k_plain_actions_end)
+    if (script.image_archive != images && script.current_action < PLAYER_ACTION_FIRST)
         script.image_archive = images;
 }

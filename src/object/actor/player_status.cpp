@@ -263,8 +263,15 @@ std::int32_t player_action_class(std::int32_t action)
         std::int32_t action_class;
     };
     constexpr ClassRange k_classes[] = {
-        {256, 264, 1}, {265, 265, 3}, {266, 266, 4}, {267, 267, 2}, {268, 273, 5},
-        {274, 274, 4}, {276, 276, 2}, {280, 280, 1}, {282, 282, 3},
+        {PLAYER_ACTION_SWING_FIRST, PLAYER_ACTION_SWING_LAST, 1},
+        {PLAYER_ACTION_AIR_SWING, PLAYER_ACTION_AIR_SWING, 3},
+        {PLAYER_ACTION_DASH_RUN, PLAYER_ACTION_DASH_RUN, 4},
+        {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE, 2},
+        {PLAYER_ACTION_CAST_2, PLAYER_ACTION_CHARGED_CAST_0, 5},
+        {PLAYER_ACTION_LUNGE, PLAYER_ACTION_LUNGE, 4},
+        {PLAYER_ACTION_SCRIPT_PLUNGE, PLAYER_ACTION_SCRIPT_PLUNGE, 2},
+        {PLAYER_ACTION_SCRIPT_SWING, PLAYER_ACTION_SCRIPT_SWING, 1},
+        {PLAYER_ACTION_SCRIPT_AIR_SWING, PLAYER_ACTION_SCRIPT_AIR_SWING, 3},
     };
     for (const ClassRange& range : k_classes)
         if (action >= range.first && action <= range.last) return range.action_class;

@@ -146,6 +146,7 @@ struct BossClass {
     bool body_tracked = true; // false: no hit-once countdown, points, shapes or parts
     std::span<const BossFrameEvent> events{};
     std::span<const BossChainStep> chain{};
+    std::int32_t* (*seeker_tally)(GoBoss& boss) = nullptr; // sends seeker ribbons: their tally
     std::int32_t story_flag = -1;
     std::int32_t topic = -1;
     std::span<const std::int32_t> sounds{}; // preloaded

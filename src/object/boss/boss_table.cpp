@@ -138,6 +138,7 @@ constexpr BossClass k_boss3 = {
     .first_range = 0,
     .shape_head = true,
     .parts = boss3_parts,
+    .seeker_tally = boss3_seeker_tally,
     .story_flag = 201,
     .topic = 9,
     .sounds = k_boss3_sounds,

@@ -60,6 +60,15 @@ GoBoss* boss_first_live_of(std::uint8_t class_code)
     return row ? boss_first_live(*row->pool.pool) : nullptr;
 }
 
+BossSeekers boss_seekers()
+{
+    for (const BossClass& row : boss_classes()) {
+        if (row.seeker_tally == nullptr) continue;
+        if (GoBoss* boss = boss_first_live(*row.pool.pool)) return {boss, row.seeker_tally(*boss)};
+    }
+    return {};
+}
+
 HRESULT boss_create_render_texture(RenderTexture& target)
 {
     constexpr UINT k_size = 512;

@@ -178,8 +178,13 @@ std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name)
 constexpr std::string_view BOSS7_SEEKER_NODE = "f_0006";
 constexpr std::string_view BOSS7_BALL_NODE = "f_0113";
 
-// The first live GoBoss3's tally of seeker ribbons in flight toward actors; null without one.
-std::int32_t* boss3_seeker_tally();
+// The boss whose seeker ribbons fly, the first live boss of a class that sends them, with its tally
+// of ribbons in flight toward actors; both null without one.
+struct BossSeekers {
+    GoBoss* boss = nullptr;
+    std::int32_t* tally = nullptr;
+};
+BossSeekers boss_seekers();
 
 // GoBoss5's battle camera: the camera regions copy it into region 0 every tick.
 struct BossCamera {

@@ -445,8 +445,7 @@ void boss3_defeat_extras(GoBoss&)
     player_powerups_clear();
 }
 
-std::int32_t* boss3_seeker_tally()
+std::int32_t* boss3_seeker_tally(GoBoss& boss)
 {
-    GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS3);
-    return boss ? &boss_as<GoBoss3>(*boss).seeker_tally : nullptr;
+    return &boss_as<GoBoss3>(boss).seeker_tally;
 }

@@ -98,6 +98,8 @@ void boss3_after_damage(GoBoss& boss);
 void boss3_queue_draw(GoBoss& boss);
 void boss3_draw_models(GoBoss& boss, std::uint32_t flags);
 void boss3_defeat_extras(GoBoss& boss);
+// Its seeker ribbons' tally, the boss family's door to it (boss_seekers).
+std::int32_t* boss3_seeker_tally(GoBoss& boss);
 // One of the creature's nodes "f_0003"-"f_0009" drawn at random; none when its model lacks it.
 std::optional<D3DXVECTOR3> boss3_second_node(const GoBoss3& boss);
 // Body 0 walks toward its move target inside the arena box and the second body glides to its own;

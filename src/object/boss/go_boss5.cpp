@@ -7,6 +7,7 @@
 #include "core/timer.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_rules.h"
 #include "game/g_scn_data.h"
 #include "game/g_sound.h"
 #include "game/g_tick.h"
@@ -32,7 +33,6 @@ constexpr std::uint32_t k_core_shape = 70;
 constexpr float k_core_radius = 2.1f;
 constexpr const char* k_small_arena = "s_55\\s_5699\\";
 constexpr std::int32_t k_story_flag = 228;
-constexpr std::int32_t k_star_blade = 5;
 
 // The status.
 constexpr float k_small_arena_atk = 30.0f;
@@ -146,7 +146,7 @@ void set_up_weak_point(GoBoss5& self)
 {
     GoXx* part = boss_live_part(self.part_slots[0]);
     if (!part) return;
-    if (g_play_state.game_flags[GF_WEAPON] == k_star_blade) {
+    if (g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE) {
         std::copy(k_open_resist.begin(), k_open_resist.end(), part->status.resist);
         part->attack.attack_factor = 1.0f;
         return;
@@ -365,7 +365,8 @@ bool struck(const GoMesh* leg, const GoBoss5& self)
 void step_legs(GoBoss5& self)
 {
     if (struck(boss5_object(self, BOSS5_LEG_0), self)) {
-        if (g_play_state.game_flags[GF_WEAPON] == k_star_blade && self.body.state != k_roar) break_legs(self);
+        if (g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE && self.body.state != k_roar)
+            break_legs(self);
         set_legs_hp(self, 1.0f);
         if (self.small_arena)
             if (GoMesh* leg = boss5_object(self, BOSS5_LEG_3)) leg->status.hp = 0.0f;
@@ -530,7 +531,7 @@ std::optional<D3DXVECTOR3> boss5_hero()
 
 float boss5_heavy_power()
 {
-    return g_play_state.game_flags[GF_WEAPON] == k_star_blade ? 25.0f : 250.0f;
+    return g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE ? 25.0f : 250.0f;
 }
 
 GoEffect* boss5_effect_on_node(GoBoss5& boss, std::int32_t id, std::string_view node, float power_a,

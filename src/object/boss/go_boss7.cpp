@@ -8,6 +8,7 @@
 #include "core/timer.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_rules.h"
 #include "game/g_scn_data.h"
 #include "game/g_tick.h"
 #include "gfx/g_gfx.h"
@@ -31,7 +32,6 @@ const char* const boss7_model_paths[6] = {
 namespace {
 
 constexpr const char* k_second_arena = "s_62\\s_6298\\";
-constexpr std::int32_t k_star_blade = 5;
 constexpr float k_easy_cut = 10.0f;
 constexpr float k_hp_per_cut = 100.0f;
 constexpr float k_armoured_def = 999.0f;
@@ -88,7 +88,7 @@ constexpr std::array<BossPartRow, sizeof...(I)> part_rows(std::index_sequence<I.
 void apply_sword_rule(GoBoss7& self)
 {
     const auto& flags = g_play_state.game_flags;
-    const bool armoured = flags[GF_TIME_ATTACK] == 0 && flags[GF_WEAPON] != k_star_blade;
+    const bool armoured = flags[GF_TIME_ATTACK] == 0 && flags[GF_WEAPON] != ITEM_STAR_BLADE;
     for (std::size_t i = 0; i < std::size(self.part_slots); ++i) {
         GoXx* part = boss_live_part(self.part_slots[i]);
         if (!part) continue;

@@ -174,8 +174,8 @@ constexpr float k_kind20_reach = 12.5f;
 constexpr float k_kind20_rammed_def = 999.0f;
 constexpr float k_kind20_back = -0.02f; // of the wind-up and of the recoil after a crash
 constexpr std::int32_t k_kind20_recover_ticks = 46;
-// The hero's casts of the second magic, plain and charged, find it unshielded.
-constexpr std::int32_t k_kind20_breaking_casts[] = {268, 271};
+// The hero's casts of its magic of type 2, plain and charged, find it unshielded.
+constexpr std::int32_t k_kind20_breaking_magic = 2;
 
 void kind20_start(GoActor& actor)
 {
@@ -275,8 +275,7 @@ bool kind20_shielded(const GoActor& actor)
     const bool ramming = (enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && mark == 2) ||
                          (enemy_action_playing(actor, ACTOR_ACTION_ATTACK2) && mark < 4);
     const bool broken =
-        g_player != nullptr && std::ranges::find(k_kind20_breaking_casts, g_player->script.current_action) !=
-                                   std::end(k_kind20_breaking_casts);
+        g_player != nullptr && player_action_casts(g_player->script.current_action, k_kind20_breaking_magic);
     return actor.ai.state == ACTOR_AI_ALERT && ramming && !broken;
 }
 

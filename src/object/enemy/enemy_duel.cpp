@@ -20,7 +20,6 @@ constexpr float k_range_nudge = 0.03f;
 constexpr float k_wall_look = 60.0f; // x the nudge: how far behind a wall turns it back
 constexpr std::int32_t k_action_hop_back = 300;
 constexpr float k_hop_push = 0.6f, k_hop_turn = 0.5f, k_hop_speed = 0.17f;
-constexpr std::int32_t k_hero_at_rest = 266;
 constexpr float k_open_scale = 0.1f; // a hero's move scale below it stands open
 
 void face(GoActor& actor, EnemyDuelWords& words)
@@ -139,8 +138,13 @@ void enemy_duel_hop_back(GoActor& actor)
 
 bool enemy_duel_hero_open(std::int32_t hero_action)
 {
-    if (hero_action == k_hero_at_rest || hero_action == ACTOR_ACTION_WALK ||
+    if (hero_action == PLAYER_ACTION_DASH_RUN || hero_action == ACTOR_ACTION_WALK ||
         hero_action == ACTOR_ACTION_RUN || hero_action == ACTOR_ACTION_STAND)
         return true;
     return g_player != nullptr && g_player->script.move_scale < k_open_scale;
+}
+
+bool enemy_duel_hero_casts(std::int32_t hero_action)
+{
+    return player_action_casts(hero_action, 2) || player_action_casts_bolt(hero_action);
 }

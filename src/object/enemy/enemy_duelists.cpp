@@ -46,10 +46,10 @@ constexpr std::int32_t k_burst_sound = 72;
 constexpr EnemyWalk k_kind35_walk = {.base = 20, .span = 20, .stand_beyond = 4.0f};
 constexpr EnemyMelee k_kind35_attack = {.reach = 4.5f, .chance = 90, .ticks = 65, .cooldown_span = 25};
 
-// The hero's attacks that its guard answers.
+// The hero's attacks that its guard answers: all but the plunge.
 bool hero_attacks(std::int32_t action)
 {
-    return (action >= 256 && action <= 264) || action == 269 || action == 270 || (action >= 272 && action <= 274);
+    return player_action_attacks(action) && action != PLAYER_ACTION_PLUNGE;
 }
 
 std::size_t difficulty()

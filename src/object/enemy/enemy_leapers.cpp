@@ -10,14 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace {
-
-bool one_of(std::int32_t action, std::initializer_list<std::int32_t> actions)
-{
-    return std::ranges::find(actions, action) != actions.end();
-}
 
 std::int32_t difficulty()
 {
@@ -68,7 +62,7 @@ void kind36_start(GoActor& actor)
 // The hero swings at where it would land, or jumps at it.
 bool hero_meets_landing(std::int32_t hero_action)
 {
-    if (one_of(hero_action, {262, 263, 264, 265, 269, 272})) return true;
+    if (player_action_attacks_in_air(hero_action)) return true;
     return g_player != nullptr && !g_player->on_ground && g_player->vertical_speed > k_hero_rising;
 }
 
@@ -94,9 +88,10 @@ void kind36_steer(GoActor& actor)
     if (homed > k_home_most) push *= k_home_most / homed;
 }
 
+// The hero's attacks that it hops back from: all but its bolts.
 bool hero_swings(std::int32_t hero_action)
 {
-    return (hero_action >= 256 && hero_action <= 264) || one_of(hero_action, {267, 269, 272, 274});
+    return player_action_attacks(hero_action) && !player_action_casts_bolt(hero_action);
 }
 
 void kind36_hop_back(GoActor& actor)
@@ -123,7 +118,7 @@ void kind36_answer(GoActor& actor)
     const std::int32_t hero_action = enemy_hero_action();
     const float distance = enemy_flat_distance(actor);
     if (std::fabs(actor.ai.target_vector.y) < k_level &&
-        (one_of(hero_action, {268, 270, 271, 273}) || distance > k_too_far)) {
+        (enemy_duel_hero_casts(hero_action) || distance > k_too_far)) {
         enemy_duel_restart(words);
     } else if (distance < k_hop_reach && hero_swings(hero_action)) {
         if (enemy_per_mille(k_stay_chance))

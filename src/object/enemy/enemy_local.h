@@ -222,7 +222,7 @@ void enemy_locked_fight(GoActor& actor);
 // The position's z held within [lo, hi], its hit shape with it.
 void enemy_clamp_z(GoActor& actor, float lo, float hi);
 
-// The hero casts one of its bolts at range (its actions 270 and 273); false without a hero.
+// The hero casts one of its bolts at range; false without a hero.
 bool enemy_hero_casting();
 // The hero faces the actor: its facing within `limit` of the heading from the hero to the actor
 // (the target vector reversed); false without a hero.
@@ -414,6 +414,9 @@ void enemy_duel_restart(EnemyDuelWords& words);
 void enemy_duel_hop_back(GoActor& actor);
 // The hero stands open to a strike: at rest, or in an action that hardly moves it.
 bool enemy_duel_hero_open(std::int32_t hero_action);
+// The hero casts its magic of type 2 or 0 (its bolts), plain or charged, that a duellist squares up
+// to.
+bool enemy_duel_hero_casts(std::int32_t hero_action);
 
 // ---- The mid-boss machine (enemy_midboss.cpp) -----------------------------------------------------
 // A mid-boss that guards every blow and hurts by touch while it attacks; after every third attack

@@ -24,7 +24,6 @@ constexpr EnemyWalk k_walk = {.command = ACTOR_CMD_RUN_TO,
 constexpr float k_near = 5.15f;
 constexpr std::int32_t k_far_chance = 80;
 constexpr std::int32_t k_far_retry = 3; // the cooldown after a far pounce that failed its roll or facing
-constexpr std::int32_t k_hero_jump = ACTOR_ACTION_JUMP;
 constexpr std::int32_t k_pounce_ticks = 120;
 constexpr std::int32_t k_pounce_cooldown_extra = 70, k_pounce_cooldown_span = 120;
 
@@ -51,7 +50,7 @@ void hunt(GoActor& actor, Kind77Words& words)
         return;
     if (enemy_distance(actor) < k_near) {
         if (enemy_facing_within(actor, ENEMY_FACING_45)) pounce(actor, words);
-    } else if (enemy_hero_action() == k_hero_jump) {
+    } else if (enemy_hero_action() == ACTOR_ACTION_JUMP) {
         if (enemy_per_mille(k_far_chance) && enemy_facing_within(actor, ENEMY_FACING_45))
             pounce(actor, words);
         else

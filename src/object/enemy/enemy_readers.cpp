@@ -95,16 +95,11 @@ constexpr Reader k_readers[] = {
      .champion = true},
 };
 
-// The hero's actions as the readers sort them.
-constexpr std::array<std::int32_t, 4> k_casts{268, 270, 271, 273}; // S: its magic of types 2 and 0
-constexpr std::array<std::int32_t, 6> k_air_swings{262, 263, 264, 265, 269, 272}; // A
-constexpr std::array<std::int32_t, 12> k_ground_swings{256, 257, 258, 259, 260, 261,
-                                                       262, 263, 264, 269, 272, 274}; // G
-constexpr std::int32_t k_hero_overhead = 267;
-
-bool one_of(std::span<const std::int32_t> actions, std::int32_t action)
+// The hero's attacks that the readers answer low: all but the plunge and the bolts.
+bool ground_attack(std::int32_t hero_action)
 {
-    return std::ranges::find(actions, action) != actions.end();
+    return player_action_attacks(hero_action) && hero_action != PLAYER_ACTION_PLUNGE &&
+           !player_action_casts_bolt(hero_action);
 }
 
 bool enraged()
@@ -135,7 +130,7 @@ constexpr float k_hero_falling = -0.1f;
 
 bool hero_meets_landing()
 {
-    if (one_of(k_air_swings, enemy_hero_action())) return true;
+    if (player_action_attacks_in_air(enemy_hero_action())) return true;
     return g_player != nullptr && !g_player->on_ground && g_player->vertical_speed >= k_hero_falling;
 }
 
@@ -251,7 +246,7 @@ void answer_with(GoActor& actor, const Reader& row)
     const std::int32_t hero_action = enemy_hero_action();
     const float distance = enemy_flat_distance(actor);
     const float rise = actor.ai.target_vector.y;
-    const bool casting = one_of(k_casts, hero_action);
+    const bool casting = enemy_duel_hero_casts(hero_action);
     if (std::fabs(rise) < k_level && (casting || distance > k_too_far)) {
         if (casting && enemy_per_mille(k_cast_strike_chance))
             strike(actor, row);
@@ -259,9 +254,9 @@ void answer_with(GoActor& actor, const Reader& row)
             enemy_duel_restart(words);
     } else if (distance >= k_far_answer) {
         far_answer(actor, row, words, hero_action);
-    } else if (one_of(k_ground_swings, hero_action)) {
+    } else if (ground_attack(hero_action)) {
         low_answer(actor, row, words);
-    } else if (hero_action == k_hero_overhead) {
+    } else if (hero_action == PLAYER_ACTION_PLUNGE) {
         if (distance < k_throw_within && rise > k_throw_above && enemy_per_mille(k_overhead_throw_chance))
             throw_at(actor, row);
         else
@@ -289,7 +284,7 @@ void guard(GoActor& actor, const ReaderWords& words)
     actor.guard_byte = 0;
     if (!enemy_action_playing(actor, ACTOR_ACTION_ATTACK) || actor.script.mark != k_guard_mark) return;
     actor.guard_byte = 1;
-    if (one_of(k_casts, enemy_hero_action())) actor.status.def = k_parry_def;
+    if (enemy_duel_hero_casts(enemy_hero_action())) actor.status.def = k_parry_def;
 }
 
 // ---- The champion (kind 83) -------------------------------------------------------------------------

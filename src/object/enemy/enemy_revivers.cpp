@@ -178,13 +178,10 @@ constexpr EnemyWalk k_kind43_walk = {
 constexpr EnemyMelee k_kind43_attack = {
     .reach = 6.0f, .chance = 90, .ticks = 60, .cooldown_extra = 30, .cooldown_span = 45};
 
-// The side leap answers the hero's blows (its attacks but the plunge) on every fifth tick counter,
-// at a chance that grows with the cube of the difficulty: never on Normal.
+// The side leap answers the hero's blows (whatever its control starts but the dash run) on every
+// fifth tick counter, at a chance that grows with the cube of the difficulty: never on Normal.
 constexpr float k_leap_within = 5.5f;
 constexpr std::int32_t k_leap_chance_step = 75; // per mille, times the difficulty cubed
-constexpr std::int32_t k_hero_attack_first = 256;
-constexpr std::int32_t k_hero_attack_last = 274;
-constexpr std::int32_t k_hero_plunge = 266;
 constexpr std::int32_t k_leap_ticks_period = 5;
 constexpr std::int32_t k_leap_ticks = 15;
 constexpr float k_leap_push = 0.55f;
@@ -207,7 +204,7 @@ constexpr StepHop k_kind43_steps[] = {{2.0f, 0.2f}, {4.0f, 0.32f}, {8.0f, 0.44f}
 bool hero_swinging()
 {
     const std::int32_t action = enemy_hero_action();
-    return action >= k_hero_attack_first && action <= k_hero_attack_last && action != k_hero_plunge;
+    return player_action_from_control(action) && action != PLAYER_ACTION_DASH_RUN;
 }
 
 void kind43_side_leap(GoActor& actor)

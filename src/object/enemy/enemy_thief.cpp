@@ -32,12 +32,12 @@ constexpr EnemyWalk k_walk = {.command = ACTOR_CMD_RUN_TO,
                               .stand_span = 60};
 constexpr std::int32_t k_thefts_to_flee = 2;
 
-// The grab: the hero within reach at the grab's mark, neither casting its magic of type 2 (268,
-// 271) nor invulnerable.
+// The grab: the hero within reach at the grab's mark, neither casting its magic of type 2 nor
+// invulnerable.
 constexpr float k_grab_reach = 1.0f;
 constexpr std::int32_t k_grab_mark = 1;
 constexpr std::int32_t k_grabbed_mark = 2;
-constexpr std::int32_t k_warded_actions[] = {268, 271};
+constexpr std::int32_t k_warding_magic = 2;
 constexpr std::int32_t k_grab_invulnerability = 16;
 constexpr float k_gold_share = 0.25f, k_dusca_share = 0.125f;
 constexpr std::int32_t k_gold_most = 10000, k_dusca_most = 1000;
@@ -105,7 +105,7 @@ bool hero_open_to_grab(const GoActor& actor, const GoActor& hero)
 {
     const D3DXVECTOR3 apart = actor_position(hero) - actor_position(actor);
     return D3DXVec3Length(&apart) < k_grab_reach && hero.invulnerability_ticks == 0 &&
-           std::ranges::find(k_warded_actions, hero.script.current_action) == std::end(k_warded_actions);
+           !player_action_casts(hero.script.current_action, k_warding_magic);
 }
 
 // A positive share becomes its half and a draw of the rest.

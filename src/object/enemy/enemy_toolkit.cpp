@@ -534,9 +534,7 @@ void enemy_clamp_z(GoActor& actor, float lo, float hi)
 
 bool enemy_hero_casting()
 {
-    // The plain and the charged homing bolt.
-    constexpr std::int32_t k_casts[] = {270, 273};
-    return std::ranges::find(k_casts, enemy_hero_action()) != std::end(k_casts);
+    return player_action_casts_bolt(enemy_hero_action());
 }
 
 bool enemy_hero_faces(const GoActor& actor, float limit)

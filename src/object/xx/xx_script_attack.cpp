@@ -50,7 +50,6 @@ bool acting(const GoActor* actor, std::int32_t action)
 }
 
 // ---- The wave ---------------------------------------------------------------------------------------
-constexpr std::int32_t k_fire_action = 268;
 constexpr float k_wave_sink = 0.75f;
 constexpr float k_wave_probe_up = 1.1f;
 constexpr float k_wave_probe_length = 2.6f;
@@ -376,7 +375,6 @@ bool strike_tick(GoXx& object, RibbonAttack& ribbons)
 }
 
 // ---- The attached object ----------------------------------------------------------------------------
-constexpr std::int32_t k_water_action = 269;
 constexpr std::uint32_t k_short_life = 37;
 constexpr std::uint32_t k_long_life = 110;
 constexpr float k_short_probe = 2.25f;
@@ -438,7 +436,7 @@ void goxx_init_script_attack_wave(GoXx& object, const WaveParams& params)
         params.position + D3DXVECTOR3(wave.cos_heading * lead, -k_wave_sink, wave.sin_heading * lead);
     matrix_set_position(object.world, start);
     wave.last_puff = start;
-    if (!acting(source, k_fire_action)) return;
+    if (!acting(source, PLAYER_ACTION_CAST_2)) return;
     const LightParams light = flare_light(1.0f, 0.1f, 0.0f, 3, std::max(wave.ticks_left - 3, 0));
     wave.light = ObjHandle<GoXx>(goxx_spawn_point_light(start, light));
 }
@@ -546,7 +544,7 @@ void goxx_init_script_attack_attached(GoXx& object, const AttachedAttackParams& 
     attached.lifetime = k_short_life;
     const GoActor* actor = params.actor.get();
     if (actor != nullptr) matrix_set_position(object.world, matrix_position(actor->world));
-    if (!acting(actor, k_water_action)) return;
+    if (!acting(actor, PLAYER_ACTION_CAST_1)) return;
     attached.lifetime = k_long_life;
     attached.probe_height = k_long_probe;
     attached.light = ObjHandle<GoXx>(

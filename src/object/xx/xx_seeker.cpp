@@ -69,11 +69,6 @@ struct Candidate {
     std::int32_t key; // squared distance to the source, capped
 };
 
-GoBoss* seeking_boss()
-{
-    return boss_first_live_of(GO_CLASS_BOSS3);
-}
-
 std::int32_t distance_key(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     const D3DXVECTOR3 d = a - b;
@@ -162,7 +157,7 @@ D3DXVECTOR3 random_direction()
 
 void give_back_tally()
 {
-    if (std::int32_t* tally = boss3_seeker_tally()) --*tally;
+    if (std::int32_t* tally = boss_seekers().tally) --*tally;
 }
 
 // ---- The tick -----------------------------------------------------------------------------------
@@ -313,7 +308,7 @@ const SeekerPoint* trail_point_at_player(const SeekerRibbon& ribbon, const GoAct
 void strike_player(SeekerRibbon& ribbon)
 {
     GoActor* player = g_player;
-    GoBoss* boss = seeking_boss();
+    GoBoss* boss = boss_seekers().boss;
     if (!player || !boss || ribbon.struck || player->status.hp < 1.0f) return;
     const SeekerPoint* touching = trail_point_at_player(ribbon, *player);
     if (!touching) return;
@@ -377,8 +372,9 @@ void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECT
     const D3DXVECTOR3 from =
         start == D3DXVECTOR3(0.0f, 0.0f, 0.0f) && source ? matrix_position(source->world) : start;
     std::vector<Candidate> list = candidates_near(source, from);
-    const GoBoss* boss = seeking_boss();
-    std::int32_t* kept_tally = boss3_seeker_tally();
+    const BossSeekers seekers = boss_seekers();
+    const GoBoss* boss = seekers.boss;
+    std::int32_t* kept_tally = seekers.tally;
     std::int32_t tally = kept_tally ? *kept_tally : 0;
     const bool from_actor = source && source->GetClassCode() == GO_CLASS_ACTOR;
     for (std::int32_t i = 0; i < count; ++i) {

@@ -24,7 +24,18 @@
 constexpr std::int32_t HERO_TEST_SCRIPT_SET = 14;
 constexpr float HERO_TEST_HP = 150.0f;
 // Every action the hero's reactions and magic poses name, each of one priority.
-constexpr std::int32_t HERO_TEST_ACTIONS[] = {0, 2, 4, 5, 9, 11, 268, 269, 270, 271, 272, 273};
+constexpr std::int32_t HERO_TEST_ACTIONS[] = {ACTOR_ACTION_WALK,
+                                              ACTOR_ACTION_STAND,
+                                              ACTOR_ACTION_HURT,
+                                              ACTOR_ACTION_DEFEAT,
+                                              ACTOR_ACTION_DOWN,
+                                              ACTOR_ACTION_HEAVY_HURT,
+                                              PLAYER_ACTION_CAST_2,
+                                              PLAYER_ACTION_CAST_1,
+                                              PLAYER_ACTION_CAST_0,
+                                              PLAYER_ACTION_CHARGED_CAST_2,
+                                              PLAYER_ACTION_CHARGED_CAST_1,
+                                              PLAYER_ACTION_CHARGED_CAST_0};
 // The sounds the tests listen for.
 constexpr std::int32_t HERO_TEST_SOUNDS[] = {19, 97, 98, 99, 100, 101, 108, 109, 229};
 

@@ -156,7 +156,7 @@ TEST_F(ActorExpressionTest, TheHerosImageSetFollowsItsEquipment)
         {"set 5", 5, 5, 0, 0, 12, 12},
         {"set 3 without a weapon", 3, -1, 0, 0, 8, 8},
         {"set 0 powerless", 0, 5, 1, 0, 13, 13},
-        {"set 2 in a swing", 2, 5, 0, 256, 16, ACTOR_TEST_IMAGES},
+        {"set 2 in a swing", 2, 5, 0, PLAYER_ACTION_SWING_FIRST, 16, ACTOR_TEST_IMAGES},
         {"set 6 is no set", 6, 5, 0, 0, ACTOR_TEST_IMAGES, ACTOR_TEST_IMAGES},
         {"set -1 is no set", -1, 5, 0, 0, ACTOR_TEST_IMAGES, ACTOR_TEST_IMAGES},
     };

@@ -320,7 +320,7 @@ TEST_F(CombatHitTest, OnlyADazedEnemyOnItsFeetStruckInMeleeIsLaunched)
         {"not in melee", false, 1, false, 0, 0, 0, 0, 90, 0, 0},
         {"cast flag 0x100", true, 1, false, ACTOR_CAST_NO_LAUNCH, 0, 0, 0, 90, 0, 0},
         {"cast flag 0x40", true, 1, false, ACTOR_CAST_NEUTRAL, 0, 0, 0, 90, 0, 0},
-        {"the hero plunging", true, 1, false, 0, 267, 0, 0, 90, 0, 0},
+        {"the hero plunging", true, 1, false, 0, PLAYER_ACTION_PLUNGE, 0, 0, 90, 0, 0},
         {"already up: juggled whatever hits it", false, 0, false, 0, 0, 2, 0, 88, 3, 0},
         {"a dazed flyer stays dazed longer", true, 1, true, 0, 0, 0, 50, 88, 0, 62},
         {"up to 99", false, 1, true, 0, 0, 0, 95, 88, 0, 99},
@@ -618,10 +618,10 @@ TEST_F(CombatHitTest, TheHerosSwingTurnsItAndPushesItBack)
     } cases[] = {
         {"a plain swing", 0, false, 0, true, 0.17f * 0.225f, 0.0f, true},
         {"running", 0, true, 0, true, 0.34f * 0.225f, 0.0f, true},
-        {"a combo swing", 256, false, 0, true, 0.17f * 0.225f, 0.0f, true},
-        {"plunging", 267, false, 0, false, 0.0f, k_pi / 4.0f, true},
-        {"an air swing", 265, false, 0, true, 0.0f, 0.0f, true},
-        {"a lunge", 266, false, 0, true, 0.0f, 0.0f, true},
+        {"a combo swing", PLAYER_ACTION_SWING_FIRST, false, 0, true, 0.17f * 0.225f, 0.0f, true},
+        {"plunging", PLAYER_ACTION_PLUNGE, false, 0, false, 0.0f, k_pi / 4.0f, true},
+        {"an air swing", PLAYER_ACTION_AIR_SWING, false, 0, true, 0.0f, 0.0f, true},
+        {"a dash run", PLAYER_ACTION_DASH_RUN, false, 0, true, 0.0f, 0.0f, true},
         {"a target that holds no swing", 0, false, ACTOR_CAST_NO_HIT_PAUSE, true, 0.17f * 0.225f, 0.0f,
          false},
     };
@@ -664,7 +664,7 @@ TEST_F(CombatHitTest, TheHerosHitCountStaysAtItsLargest)
 TEST_F(CombatHitTest, APlungeMarksTheTarget)
 {
     for (const std::int32_t double_jump : {0, 1}) {
-        m_hero->script.current_action = 267;
+        m_hero->script.current_action = PLAYER_ACTION_PLUNGE;
         m_hero->ai.words<PlayerControl>().double_jump = double_jump;
         GoActor& target = enemy();
         arm(*m_hero, 5.0f);
@@ -1065,10 +1065,10 @@ TEST_F(CombatHitTest, TheHerosSwingsFeedTheBoostGauge)
         bool melee;
         float gained; // per hit
     } cases[] = {
-        {"a combo swing", 256, true, 300},
+        {"a combo swing", PLAYER_ACTION_SWING_FIRST, true, 300},
         {"standing", 0, true, 0},
-        {"casting", 268, true, 0},
-        {"a ribbon of the hero's", 256, false, 0},
+        {"casting", PLAYER_ACTION_CAST_2, true, 0},
+        {"a ribbon of the hero's", PLAYER_ACTION_SWING_FIRST, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

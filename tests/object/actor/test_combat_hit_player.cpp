@@ -128,7 +128,7 @@ TEST_F(CombatHitPlayer, GuardRingCancelsOneInFiveAndSetsAsideThePoses)
         SCOPED_TRACE(skip);
         clear_popups();
         set_hp(HERO_TEST_HP);
-        pose(270);
+        pose(PLAYER_ACTION_CAST_0);
         g_play_state.equip_bonus.accessory_bits = PLAYER_EQUIP_GUARD;
         const Foreseen next = foresee(skip, *m_enemy);
         const bool guards = (next.draw >> 16) % 5 == 0;
@@ -144,8 +144,8 @@ TEST_F(CombatHitPlayer, GuardRingCancelsOneInFiveAndSetsAsideThePoses)
     EXPECT_LT(guarded, 25);
 }
 
-// The magic poses: 268 and 271 guard fully for 200 MP, else cut to a quarter; 270 and 273 halve;
-// 269 and 272 cut to three quarters. A full boost halves first.
+// The magic poses: the casts of type 2 guard fully for 200 MP, else cut to a quarter; those of type
+// 0 halve; those of type 1 cut to three quarters. A full boost halves first.
 TEST_F(CombatHitPlayer, MagicPosesAndBoostCutTheDamage)
 {
     const struct {
@@ -155,11 +155,16 @@ TEST_F(CombatHitPlayer, MagicPosesAndBoostCutTheDamage)
         float mp_left;
         bool boost;
     } cases[] = {
-        {268, 150.0f, 0.25f, 150.0f, false},   {271, 150.0f, 0.25f, 150.0f, false},
-        {268, 250.0f, 0.0f, 50.0f, false},     {271, 200.0f, 0.0f, 0.0f, false},
-        {270, 3000.0f, 0.5f, 3000.0f, false},  {273, 0.0f, 0.5f, 0.0f, false},
-        {269, 3000.0f, 0.75f, 3000.0f, false}, {272, 0.0f, 0.75f, 0.0f, false},
-        {2, 3000.0f, 1.0f, 3000.0f, false},    {2, 3000.0f, 1.0f, 3000.0f, true},
+        {PLAYER_ACTION_CAST_2, 150.0f, 0.25f, 150.0f, false},
+        {PLAYER_ACTION_CHARGED_CAST_2, 150.0f, 0.25f, 150.0f, false},
+        {PLAYER_ACTION_CAST_2, 250.0f, 0.0f, 50.0f, false},
+        {PLAYER_ACTION_CHARGED_CAST_2, 200.0f, 0.0f, 0.0f, false},
+        {PLAYER_ACTION_CAST_0, 3000.0f, 0.5f, 3000.0f, false},
+        {PLAYER_ACTION_CHARGED_CAST_0, 0.0f, 0.5f, 0.0f, false},
+        {PLAYER_ACTION_CAST_1, 3000.0f, 0.75f, 3000.0f, false},
+        {PLAYER_ACTION_CHARGED_CAST_1, 0.0f, 0.75f, 0.0f, false},
+        {ACTOR_ACTION_STAND, 3000.0f, 1.0f, 3000.0f, false},
+        {ACTOR_ACTION_STAND, 3000.0f, 1.0f, 3000.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);

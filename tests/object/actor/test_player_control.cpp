@@ -50,7 +50,7 @@ constexpr int k_local_swing_ends = 15; // the test's swings count their passes o
 std::string hero_script()
 {
     std::string text = "images 20\n";
-    for (int action : {0, 1, 2, 266})
+    for (int action : {ACTOR_ACTION_WALK, ACTOR_ACTION_RUN, ACTOR_ACTION_STAND, PLAYER_ACTION_DASH_RUN})
         text += "action " + std::to_string(action) +
                 " 1\ncall FUNCID_MOVE_SCALE 1.0\ncall FUNCID_SWITCH01 1\ncall FUNCID_SWITCH3 1\n"
                 "loop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n";
@@ -61,13 +61,13 @@ std::string hero_script()
     // lets the next swing start after 3 frames at mark 1 and ends after 6 at mark 2, counting its
     // passes there in local 15; its sphere of 0.9 stands 0.8 ahead for 6 ticks. Casts and the
     // lunge only play.
-    for (int action = 256; action <= 265; ++action)
+    for (int action = PLAYER_ACTION_SWING_FIRST; action <= PLAYER_ACTION_AIR_SWING; ++action)
         text += "action " + std::to_string(action) +
                 " 2\ncall FUNCID_SWITCH4 1\ncall FUNCID_ATTACK 0 0.9 0.8 0 0.5 0.5 6 20 0 0 0 0.0 1.0\n"
                 "call FUNCID_WAIT 3\ncall FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\ncall FUNCID_WAIT 3\n"
                 "call FUNCID_LOCAL_ADDINT " +
                 std::to_string(k_local_swing_ends) + " 1\ncall FUNCID_MARK 2\ncall FUNCID_GOTO_ACTION 2\n";
-    for (int action = 267; action <= 274; ++action)
+    for (int action = PLAYER_ACTION_PLUNGE; action <= PLAYER_ACTION_LUNGE; ++action)
         text += "action " + std::to_string(action) + " 2\ncall FUNCID_WAIT 30\ncall FUNCID_GOTO_ACTION 2\n";
     return text;
 }
@@ -903,11 +903,11 @@ TEST_F(PlayerControlTest, AirSwingsPlungesAndTheLungeByWhereTheHeroIs)
         std::uint8_t finisher;
     };
     const Case cases[] = {
-        {"rising without the stick", true, 1, false, false, 265, 0},
-        {"rising with the stick", true, 1, true, false, 262, 0},
-        {"falling in the jump", true, 2, false, false, 267, 1},
-        {"a step open on the ground", false, 0, false, true, 274, 0},
-        {"on the ground", false, 0, false, false, 256, 0},
+        {"rising without the stick", true, 1, false, false, PLAYER_ACTION_AIR_SWING, 0},
+        {"rising with the stick", true, 1, true, false, PLAYER_ACTION_AIR_COMBO_FIRST, 0},
+        {"falling in the jump", true, 2, false, false, PLAYER_ACTION_PLUNGE, 1},
+        {"a step open on the ground", false, 0, false, true, PLAYER_ACTION_LUNGE, 0},
+        {"on the ground", false, 0, false, false, PLAYER_ACTION_SWING_FIRST, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -937,7 +937,8 @@ TEST_F(PlayerControlTest, AirSwingsPlungesAndTheLungeByWhereTheHeroIs)
 // and 1 plunge, levels 2 and 3 take the air swing.
 TEST_F(PlayerControlTest, TheAirFinisherOfEachWeaponLevel)
 {
-    const std::int32_t finishers[] = {267, 267, 265, 265};
+    const std::int32_t finishers[] = {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE, PLAYER_ACTION_AIR_SWING,
+                                      PLAYER_ACTION_AIR_SWING};
     for (std::int32_t level = 0; level < 4; ++level) {
         SCOPED_TRACE(level);
         remove_actors();
@@ -986,8 +987,10 @@ TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
         std::int32_t cast;
     };
     const Case cases[] = {
-        {"one tick: level 1", 1000.0f, 1, 1, 270},    {"120 ticks: still level 1", 1000.0f, 120, 1, 270},
-        {"121 ticks: level 2", 1000.0f, 121, 2, 273}, {"held on at level 2", 1000.0f, 200, 2, 273},
+        {"one tick: level 1", 1000.0f, 1, 1, PLAYER_ACTION_CAST_0},
+        {"120 ticks: still level 1", 1000.0f, 120, 1, PLAYER_ACTION_CAST_0},
+        {"121 ticks: level 2", 1000.0f, 121, 2, PLAYER_ACTION_CHARGED_CAST_0},
+        {"held on at level 2", 1000.0f, 200, 2, PLAYER_ACTION_CHARGED_CAST_0},
         {"too little MP", 299.0f, 121, 0, 2},
     };
     for (const Case& c : cases) {
@@ -1048,7 +1051,7 @@ TEST_F(PlayerControlTest, MagicIsChosenByTheWheelAndTheSwordKeysSkippingWhatIsNo
     EXPECT_EQ(g_play_state.selected_magic, 72);
     // During a swing (switch 0 off) the request waits for the stand.
     tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
-    ASSERT_EQ(actor.script.current_action, 256);
+    ASSERT_EQ(actor.script.current_action, PLAYER_ACTION_SWING_FIRST);
     tick(actor, buttons(INPUT_SWORD2, INPUT_SWORD2));
     tick(actor);
     EXPECT_EQ(g_play_state.selected_magic, 72);
@@ -1129,10 +1132,10 @@ TEST_F(PlayerControlTest, APlungeLandsWithItsWaveAndAPlainLandingWithDust)
         std::int32_t wave;
     };
     const Case cases[] = {
-        {"a plunge", 1, 267, 0, 12},
-        {"a plunge after a double jump", 1, 267, 1, 9},
+        {"a plunge", 1, PLAYER_ACTION_PLUNGE, 0, 12},
+        {"a plunge after a double jump", 1, PLAYER_ACTION_PLUNGE, 1, 9},
         {"a plain landing", 0, 2, 1, -1},
-        {"a finisher that is no plunge", 1, 265, 0, -1},
+        {"a finisher that is no plunge", 1, PLAYER_ACTION_AIR_SWING, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,8 +18,14 @@
 
 namespace {
 
-constexpr std::uint8_t k_class_order[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
-                                          GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
+// The class codes in the family's table order.
+std::vector<std::uint8_t> table_order()
+{
+    std::vector<std::uint8_t> codes;
+    for (const BossClass& row : boss_game_classes())
+        codes.push_back(row.info.class_code);
+    return codes;
+}
 
 // One boss of every class, made newest class first so that the walk's order is the table's and
 // not the making's.
@@ -54,7 +60,7 @@ TEST_F(BossTableTest, TheWalksKeepTheClassOrderAndOnlyTheLiveWalkPassesTheDead)
     const std::vector<std::uint8_t> every = codes_of([](std::vector<std::uint8_t>& codes) {
         boss_for_each([&](GoBoss& boss) { codes.push_back(boss.class_code); });
     });
-    EXPECT_EQ(every, std::vector<std::uint8_t>(std::begin(k_class_order), std::end(k_class_order)));
+    EXPECT_EQ(every, table_order());
 
     const std::vector<std::uint8_t> live = codes_of([](std::vector<std::uint8_t>& codes) {
         boss_for_each_live([&](GoBoss& boss) { codes.push_back(boss.class_code); });
@@ -121,7 +127,8 @@ TEST(BossTable, ATestsRowsStandInForTheGamesWhileTheScopeLives)
 TEST_F(BossTableTest, TheClassRecordsAreReachedOnlyThroughTheirLiveBoss)
 {
     EXPECT_EQ(boss7_shared(), nullptr);
-    EXPECT_EQ(boss3_seeker_tally(), nullptr);
+    EXPECT_EQ(boss_seekers().boss, nullptr);
+    EXPECT_EQ(boss_seekers().tally, nullptr);
     EXPECT_EQ(boss5_camera(), nullptr);
     EXPECT_FALSE(boss7_node(0, BOSS7_BALL_NODE));
     boss7_set_part_animation(1, 0, 0); // nothing to animate
@@ -130,7 +137,8 @@ TEST_F(BossTableTest, TheClassRecordsAreReachedOnlyThroughTheirLiveBoss)
     auto* three = spawn(g_pool_boss3);
     auto* five = spawn(g_pool_boss5);
     EXPECT_EQ(boss7_shared(), &seven->shared);
-    EXPECT_EQ(boss3_seeker_tally(), &three->seeker_tally);
+    EXPECT_EQ(boss_seekers().boss, three);
+    EXPECT_EQ(boss_seekers().tally, &three->seeker_tally);
     EXPECT_EQ(boss5_camera(), &five->camera);
     EXPECT_FALSE(boss7_node(0, BOSS7_BALL_NODE)) << "no model loaded";
     EXPECT_FALSE(boss7_node(6, BOSS7_BALL_NODE)) << "no such model";
@@ -142,7 +150,7 @@ TEST_F(BossTableTest, TheClassRecordsAreReachedOnlyThroughTheirLiveBoss)
     kill(*three);
     kill(*five);
     EXPECT_EQ(boss7_shared(), nullptr);
-    EXPECT_EQ(boss3_seeker_tally(), nullptr);
+    EXPECT_EQ(boss_seekers().tally, nullptr);
     EXPECT_EQ(boss5_camera(), &five->camera) << "the camera regions read the pool's first entry, dead or not";
 }
 
@@ -177,10 +185,23 @@ TEST_F(BossTableTest, PartsAndBodiesArePointedByEachClass)
 
 // ---- A missing model -----------------------------------------------------------------------------------
 struct MissingModelCase {
-    const char* name;
+    std::string name;
     std::uint8_t class_code;
-    const char* place; // the row's source and line, as the error names them
+    std::string place; // the row's source and line, as the error names them
 };
+
+// One case for every class of the family's table, named after its class ("go_boss3": GoBoss3).
+std::vector<MissingModelCase> missing_model_cases()
+{
+    std::vector<MissingModelCase> cases;
+    for (const BossClass& row : boss_game_classes()) {
+        const std::string source = row.source;
+        cases.push_back({.name = "GoBoss" + source.substr(source.find_last_not_of("0123456789") + 1),
+                         .class_code = row.info.class_code,
+                         .place = source + "(" + std::to_string(row.line) + ")"});
+    }
+    return cases;
+}
 
 class BossMissingModelTest : public BossWorldTest, public ::testing::WithParamInterface<MissingModelCase> {
 protected:
@@ -219,14 +240,7 @@ TEST_P(BossMissingModelTest, IsFatalWithItsPlaceAndPath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryClass, BossMissingModelTest,
-                         ::testing::Values(MissingModelCase{"GoBoss1", GO_CLASS_BOSS1, "go_boss1(117)"},
-                                           MissingModelCase{"GoBoss2", GO_CLASS_BOSS2, "go_boss2(470)"},
-                                           MissingModelCase{"GoBoss3", GO_CLASS_BOSS3, "go_boss3(164)"},
-                                           MissingModelCase{"GoBoss4", GO_CLASS_BOSS4, "go_boss4(140)"},
-                                           MissingModelCase{"GoBoss5", GO_CLASS_BOSS5, "go_boss5(292)"},
-                                           MissingModelCase{"GoBoss7", GO_CLASS_BOSS7, "go_boss7(314)"},
-                                           MissingModelCase{"GoBoss8", GO_CLASS_BOSS8, "go_boss8(80)"}),
+INSTANTIATE_TEST_SUITE_P(EveryClass, BossMissingModelTest, ::testing::ValuesIn(missing_model_cases()),
                          [](const ::testing::TestParamInfo<MissingModelCase>& info) {
                              return info.param.name;
                          });

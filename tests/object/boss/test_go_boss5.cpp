@@ -4,6 +4,7 @@
 #include "doubles/boss_classes_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_hit.h"
+#include "game/g_rules.h"
 #include "lib/demo_boss5.h"
 #include "lowlv/audio/audio_fixture.h"
 #include "object/actor/go_actor.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr std::int32_t k_star_blade = 5;
 constexpr std::int32_t k_other_sword = 3;
 
 void expect_near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tolerance = 1e-4f)
@@ -108,7 +108,7 @@ TEST_F(GoBoss5Test, InitWidensTheCoreAndShieldsTheWeakPointFromAnyOtherSword)
         std::array<float, 4> resist;
         float factor;
         bool def_999;
-    } cases[] = {{k_star_blade, {0.2f, 0.3f, 0.3f, 0.0f}, 1.0f, false},
+    } cases[] = {{ITEM_STAR_BLADE, {0.2f, 0.3f, 0.3f, 0.0f}, 1.0f, false},
                  {k_other_sword, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weapon);
@@ -222,7 +222,7 @@ TEST_F(GoBoss5Test, AFullMeshPoolLeavesTheSlotsEmpty)
     std::vector<GoMesh*> fill;
     while (GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh))
         fill.push_back(mesh);
-    g_play_state.game_flags[GF_WEAPON] = k_star_blade;
+    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
     GoBoss5& boss = make();
     for (const ObjHandle<GoMesh>& slot : boss.objects)
         EXPECT_EQ(slot.get(), nullptr);
@@ -603,8 +603,8 @@ TEST_F(GoBoss5SmallArenaTest, TheLegsBreakOnlyToTheStarBladeAndLegThreeAnswers)
         bool broken;
         std::size_t blasts;
         std::int32_t cooldown_after;
-    } cases[] = {{"star blade", k_star_blade, 0, BOSS5_LEG_0, 0, true, 1, 0},
-                 {"in the roar", k_star_blade, 7, BOSS5_LEG_0, 0, false, 1, 19},
+    } cases[] = {{"star blade", ITEM_STAR_BLADE, 0, BOSS5_LEG_0, 0, true, 1, 0},
+                 {"in the roar", ITEM_STAR_BLADE, 7, BOSS5_LEG_0, 0, false, 1, 19},
                  {"another sword", k_other_sword, 0, BOSS5_LEG_0, 0, false, 1, 19},
                  {"leg 3 cooling", k_other_sword, 0, BOSS5_LEG_3, 5, false, 0, 4},
                  {"leg 3 answers", k_other_sword, 0, BOSS5_LEG_3, 0, false, 1, 19}};
@@ -639,7 +639,7 @@ TEST_F(GoBoss5SmallArenaTest, TheLegsBreakOnlyToTheStarBladeAndLegThreeAnswers)
 // In the open arena the break shoves the hero off along the push too.
 TEST_F(GoBoss5Test, BrokenLegsShoveTheHeroAway)
 {
-    g_play_state.game_flags[GF_WEAPON] = k_star_blade;
+    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
     GoBoss5& boss = make();
     boss.phase = 1;
     hero_to({0.0f, 0.0f, -25.0f});

@@ -2,6 +2,7 @@
 #include "core/maths.h"
 #include "doubles/boss7_bench.h"
 #include "doubles/boss_classes_scope.h"
+#include "game/g_rules.h"
 #include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_boss7.h"
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::int32_t k_star_blade = 5;
 
 void expect_near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tolerance = 1e-4f)
 {
@@ -141,7 +140,7 @@ TEST_F(GoBoss7Test, TheSwordRuleArmoursEveryPartWithoutTheStarBlade)
         std::int32_t weapon;
         float def_plain, def_gem, def_hand;
     } cases[] = {{0, 0, 999.0f, 999.0f, 999.0f},
-                 {0, k_star_blade, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f},
+                 {0, ITEM_STAR_BLADE, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f},
                  {1, 0, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.time_attack) + " " + std::to_string(c.weapon));
@@ -173,7 +172,7 @@ TEST_F(GoBoss7Test, AfterInitTheSwordHurtsOnlyTheCoreAndMagicTheGem)
                  {29, 3, 0.0f},
                  {BOSS7_CORE_PART, 3, 0.5f},
                  {BOSS7_CORE_PART, 1, 0.0f}};
-    g_play_state.game_flags[GF_WEAPON] = k_star_blade;
+    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
     GoBoss7& boss = make();
     std::uint32_t attack_id = 0x01000000;
     float full = 0.0f;

@@ -158,8 +158,13 @@ TEST_F(EnemyBurrowerTest, Kind23IsNeutralWhileItsBodyIsInTheFloor)
         float alpha;
         bool neutral;
     } cases[] = {
-        {2, 0, 1.0f, true}, {0x0A, 0, 1.0f, true}, {2, 267, 1.0f, false}, {3, 0, 1.0f, false},
-        {0, 0, 0.4f, true}, {0, 0, 0.5f, false},   {2, 267, 0.4f, true},
+        {2, 0, 1.0f, true},
+        {0x0A, 0, 1.0f, true},
+        {2, PLAYER_ACTION_PLUNGE, 1.0f, false},
+        {3, 0, 1.0f, false},
+        {0, 0, 0.4f, true},
+        {0, 0, 0.5f, false},
+        {2, PLAYER_ACTION_PLUNGE, 0.4f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.mark << " " << c.hero_action << " " << c.alpha);

@@ -487,7 +487,7 @@ TEST_F(EnemyChargerTest, Kind20RamsIntoTheWallInTheWorld)
 }
 
 // DEF 999 while ramming in state 2 (action 7 at mark 2, action 8 below mark 4), its own DEF
-// otherwise and against the hero's casts of the second magic, 268 and 271.
+// otherwise and against the hero's casts of its magic of type 2, plain and charged.
 TEST_F(EnemyChargerTest, Kind20IsNearlyUnhurtWhileRamming)
 {
     struct Case {
@@ -497,9 +497,9 @@ TEST_F(EnemyChargerTest, Kind20IsNearlyUnhurtWhileRamming)
     };
     const Case cases[] = {
         {"ramming", 7, 2, ACTOR_AI_ALERT, 0, true},
-        {"ramming, the hero casting 268", 7, 2, ACTOR_AI_ALERT, 268, false},
-        {"ramming, the hero casting 271", 7, 2, ACTOR_AI_ALERT, 271, false},
-        {"ramming, the hero casting 270", 7, 2, ACTOR_AI_ALERT, 270, true},
+        {"ramming, the hero casting 268", 7, 2, ACTOR_AI_ALERT, PLAYER_ACTION_CAST_2, false},
+        {"ramming, the hero casting 271", 7, 2, ACTOR_AI_ALERT, PLAYER_ACTION_CHARGED_CAST_2, false},
+        {"ramming, the hero casting 270", 7, 2, ACTOR_AI_ALERT, PLAYER_ACTION_CAST_0, true},
         {"winding up", 7, 1, ACTOR_AI_ALERT, 0, false},
         {"running on at mark 3", 8, 3, ACTOR_AI_ALERT, 0, true},
         {"running on at mark 4", 8, 4, ACTOR_AI_ALERT, 0, false},

@@ -13,23 +13,23 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_swing = 256;
-constexpr std::int32_t k_cast_bolt = 270;
-constexpr std::int32_t k_cast_charged_bolt = 273;
 
 struct WatchCase {
     std::int32_t kind;
     const char* name;
-    std::int32_t hero_action = k_cast_bolt;
+    std::int32_t hero_action = PLAYER_ACTION_CAST_0;
     float hero_off = 0.0f; // the hero's facing off the heading to it
     bool alerted = false;
 };
 
 const WatchCase k_watch_cases[] = {
     {.kind = 36, .name = "a cast face to face", .hero_off = 0.7f, .alerted = true},
-    {.kind = 36, .name = "a charged cast face to face", .hero_action = k_cast_charged_bolt, .alerted = true},
+    {.kind = 36,
+     .name = "a charged cast face to face",
+     .hero_action = PLAYER_ACTION_CHARGED_CAST_0,
+     .alerted = true},
     {.kind = 36, .name = "a cast 50 degrees away", .hero_off = 50.0f * k_pi / 180.0f},
-    {.kind = 36, .name = "a swing face to face", .hero_action = k_swing},
+    {.kind = 36, .name = "a swing face to face", .hero_action = PLAYER_ACTION_SWING_FIRST},
     {.kind = 74, .name = "a cast 0.7 rad away", .hero_off = 0.7f, .alerted = true},
     {.kind = 74, .name = "a cast 0.9 rad away", .hero_off = 0.9f},
 };

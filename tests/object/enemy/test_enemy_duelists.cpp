@@ -22,8 +22,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
-constexpr std::int32_t k_swing = 256;
-constexpr std::int32_t k_cast_bolt = 270;
 constexpr std::int32_t k_action_hurt = 4;
 constexpr std::int32_t k_action_defeat = 5;
 constexpr std::int32_t k_action_guard = 6;
@@ -75,7 +73,7 @@ protected:
     {
         GoActor& enemy = fighter(35);
         target_ahead(enemy, distance);
-        hero_does(k_swing);
+        hero_does(PLAYER_ACTION_SWING_FIRST);
         return enemy;
     }
     // Plain thinks with a blow on its held guard after each, until it bursts out in its counter:
@@ -121,7 +119,7 @@ TEST_F(EnemyGuardDuelistTest, Kind35CountersAfterItsDifficultysShareOfBlows)
             hero_does(ACTOR_ACTION_WALK);
             enemy.ai.command_timer = 0; // the guard's time up
             think(enemy);
-            hero_does(k_swing);
+            hero_does(PLAYER_ACTION_SWING_FIRST);
         }
         ASSERT_EQ(action(enemy), k_action_counter);
         EXPECT_EQ(enemy.ai.command_timer, 5);
@@ -173,12 +171,12 @@ TEST_F(EnemyGuardDuelistTest, Kind35RaisesItsGuardAgainstBlowsInReach)
         float distance, off;
         bool raised;
     } cases[] = {
-        {"a swing at 4.9", k_swing, 4.9f, 0.0f, true},
-        {"a swing at 5.1", k_swing, 5.1f, 0.0f, false},
-        {"a cast at 9.4", k_cast_bolt, 9.4f, 0.0f, true},
-        {"a cast at 9.6", k_cast_bolt, 9.6f, 0.0f, false},
-        {"the hero 85 degrees off", k_swing, 3.0f, 85.0f * k_degree, true},
-        {"the hero 95 degrees off", k_swing, 3.0f, 95.0f * k_degree, false},
+        {"a swing at 4.9", PLAYER_ACTION_SWING_FIRST, 4.9f, 0.0f, true},
+        {"a swing at 5.1", PLAYER_ACTION_SWING_FIRST, 5.1f, 0.0f, false},
+        {"a cast at 9.4", PLAYER_ACTION_CAST_0, 9.4f, 0.0f, true},
+        {"a cast at 9.6", PLAYER_ACTION_CAST_0, 9.6f, 0.0f, false},
+        {"the hero 85 degrees off", PLAYER_ACTION_SWING_FIRST, 3.0f, 85.0f * k_degree, true},
+        {"the hero 95 degrees off", PLAYER_ACTION_SWING_FIRST, 3.0f, 95.0f * k_degree, false},
         {"the hero walking", ACTOR_ACTION_WALK, 3.0f, 0.0f, false},
     };
     for (const auto& c : cases) {
@@ -262,11 +260,11 @@ TEST_F(EnemyDuelistTest, Kind37ParriesABoltCastFromAfar)
         std::int32_t hero_action;
         bool parries;
     } cases[] = {
-        {"both 55 degrees off at 7.0", 7.0f, 55.0f * k_degree, -55.0f * k_degree, k_cast_bolt, true},
-        {"itself 65 degrees off", 7.0f, 65.0f * k_degree, 0.0f, k_cast_bolt, false},
-        {"near, at 6.0", 6.0f, 0.0f, 0.0f, k_cast_bolt, false},
-        {"the hero's back to it", 7.0f, 0.0f, k_pi, k_cast_bolt, false},
-        {"a swing", 7.0f, 0.0f, 0.0f, k_swing, false},
+        {"both 55 degrees off at 7.0", 7.0f, 55.0f * k_degree, -55.0f * k_degree, PLAYER_ACTION_CAST_0, true},
+        {"itself 65 degrees off", 7.0f, 65.0f * k_degree, 0.0f, PLAYER_ACTION_CAST_0, false},
+        {"near, at 6.0", 6.0f, 0.0f, 0.0f, PLAYER_ACTION_CAST_0, false},
+        {"the hero's back to it", 7.0f, 0.0f, k_pi, PLAYER_ACTION_CAST_0, false},
+        {"a swing", 7.0f, 0.0f, 0.0f, PLAYER_ACTION_SWING_FIRST, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,9 +465,11 @@ TEST_F(EnemyDuelistTest, Kind59SnapsIntoItsStrikes)
         float snap;
     } cases[] = {
         {"a start at 6.4", ACTOR_ACTION_WALK, 6.4f, 0.7f, 0.0f, true, 5.0f},
-        {"a cast, both 85 degrees off", k_cast_bolt, 9.0f, 85.0f * k_degree, -85.0f * k_degree, true, 7.5f},
-        {"a cast, itself 100 degrees off", k_cast_bolt, 9.0f, 100.0f * k_degree, 0.0f, false, 0.0f},
-        {"a cast, the hero 100 degrees off", k_cast_bolt, 9.0f, 0.5f, 100.0f * k_degree, false, 0.0f},
+        {"a cast, both 85 degrees off", PLAYER_ACTION_CAST_0, 9.0f, 85.0f * k_degree, -85.0f * k_degree, true,
+         7.5f},
+        {"a cast, itself 100 degrees off", PLAYER_ACTION_CAST_0, 9.0f, 100.0f * k_degree, 0.0f, false, 0.0f},
+        {"a cast, the hero 100 degrees off", PLAYER_ACTION_CAST_0, 9.0f, 0.5f, 100.0f * k_degree, false,
+         0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

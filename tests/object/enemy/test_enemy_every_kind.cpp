@@ -37,13 +37,12 @@ constexpr float k_fallen_hp = 0.5f;
 constexpr int k_least_fighting_ticks = 600; // of the first 1,800
 
 // The hero's round: a circle of radius 4 about the enemy's place, a lap every 600 ticks; off the
-// ground in a jump for 30 ticks every 300, and swinging (action 270) for 20 ticks every 400.
+// ground in a jump for 30 ticks every 300, and casting its bolt for 20 ticks every 400.
 constexpr float k_round_radius = 4.0f;
 constexpr int k_lap_ticks = 600;
 constexpr int k_leap_every = 300, k_leap_ticks = 30;
 constexpr float k_leap_height = 1.5f;
 constexpr int k_swing_every = 400, k_swing_ticks = 20;
-constexpr std::int32_t k_swing_action = 270;
 
 constexpr float k_travelled = 4.0f; // before the follower's reach counts
 constexpr float k_follow_reach = 3.0f;
@@ -388,7 +387,7 @@ protected:
             pose.position.y += k_leap_height * std::sin(k_pi * t);
             pose.vertical_speed = k_leap_height * k_pi / k_leap_ticks * std::cos(k_pi * t);
         }
-        if (tick % k_swing_every < k_swing_ticks) pose.action = k_swing_action;
+        if (tick % k_swing_every < k_swing_ticks) pose.action = PLAYER_ACTION_CAST_0;
         return pose;
     }
 

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int k_fight_ticks = 120;
 constexpr int k_fall_ticks = 600;
-constexpr std::int32_t k_swing_action = 270;
 constexpr std::size_t k_eex_rows = 13;
 
 const float k_hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -98,7 +97,7 @@ TEST_P(EnemyHostileRows, FightsSoundlyAndFallsBelowOneHitPoint)
         hero_path([place](std::int32_t tick) {
             return HeroPose{.position = place + D3DXVECTOR3(0.0f, 0.0f, -1.5f),
                             .facing = 0.0f,
-                            .action = tick % 40 < 20 ? k_swing_action : ACTOR_ACTION_RUN,
+                            .action = tick % 40 < 20 ? PLAYER_ACTION_CAST_0 : ACTOR_ACTION_RUN,
                             .hp = ENEMY_WORLD_HERO_HP};
         });
         GoActor& made = add_enemy(kind, place);

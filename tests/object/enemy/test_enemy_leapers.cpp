@@ -20,10 +20,6 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_swing = 256;
-constexpr std::int32_t k_swing_262 = 262;
-constexpr std::int32_t k_cast_bolt = 270;
-constexpr std::int32_t k_cast_charged_bolt = 273;
 constexpr std::int32_t k_hero_busy = ACTOR_ACTION_HEAVY_HURT; // neither an attack, a cast nor open
 constexpr std::int32_t k_action_hop_back = 300;
 
@@ -283,21 +279,21 @@ TEST_F(EnemyDuelLeaperTest, Kind36SteersItsLeapByWhereItWouldLand)
         {"closing on a swinging hero: brake and turn aside",
          0.2f,
          {6.0f, 0.0f, 0.0f},
-         k_swing_262,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          false,
          0.0f,
          0.175f - 0.03f},
         {"carried past a swinging hero: speed on",
          0.15f,
          {2.0f, 0.0f, 0.0f},
-         k_swing_262,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          false,
          0.0f,
          0.16875f - 0.0225f},
         {"moving away from a swinging hero: speed on",
          -0.05f,
          {2.0f, 0.0f, 0.0f},
-         k_swing_262,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          false,
          0.0f,
          -0.05625f - 0.0075f},
@@ -312,7 +308,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SteersItsLeapByWhereItWouldLand)
         {"closing on a swinging hero far from the landing: home in",
          0.2f,
          {20.0f, 0.0f, 0.0f},
-         k_swing_262,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          false,
          0.0f,
          0.2225f},
@@ -385,14 +381,16 @@ TEST_F(EnemyDuelLeaperTest, Kind36AnswersTheHeroWhileCircling)
         });
     };
     const Case cases[] = {
-        {"a cast level with it", 5.5f, 1.0f, k_cast_bolt, 1.0f, 0, nullptr, FACE},
-        {"a charged cast level with it", 5.5f, -1.0f, k_cast_charged_bolt, 1.0f, 0, nullptr, FACE},
-        {"a cast from 2.5 above", 5.5f, 2.5f, k_cast_bolt, 1.0f, 0, first_not_below(60), NONE},
+        {"a cast level with it", 5.5f, 1.0f, PLAYER_ACTION_CAST_0, 1.0f, 0, nullptr, FACE},
+        {"a charged cast level with it", 5.5f, -1.0f, PLAYER_ACTION_CHARGED_CAST_0, 1.0f, 0, nullptr, FACE},
+        {"a cast from 2.5 above", 5.5f, 2.5f, PLAYER_ACTION_CAST_0, 1.0f, 0, first_not_below(60), NONE},
         {"the hero beyond 9.0", 9.5f, 0.0f, k_hero_busy, 1.0f, 0, nullptr, FACE},
         {"the hero beyond 9.0, 2.5 above", 9.5f, 2.5f, k_hero_busy, 1.0f, 0, nullptr, NONE},
-        {"a swing within 6.0, a draw of 300", 5.5f, 0.0f, k_swing, 1.0f, 0, first_not_below(300), HOP},
-        {"a swing within 6.0, a draw below 300", 5.5f, 0.0f, k_swing, 1.0f, 0, first_below(300), FACE},
-        {"a swing at 6.5", 6.5f, 0.0f, k_swing, 1.0f, 0, first_not_below(60), NONE},
+        {"a swing within 6.0, a draw of 300", 5.5f, 0.0f, PLAYER_ACTION_SWING_FIRST, 1.0f, 0,
+         first_not_below(300), HOP},
+        {"a swing within 6.0, a draw below 300", 5.5f, 0.0f, PLAYER_ACTION_SWING_FIRST, 1.0f, 0,
+         first_below(300), FACE},
+        {"a swing at 6.5", 6.5f, 0.0f, PLAYER_ACTION_SWING_FIRST, 1.0f, 0, first_not_below(60), NONE},
         {"the hero standing, the draws", 5.5f, 0.0f, ACTOR_ACTION_STAND, 1.0f, 0, open_then(true), STRIKE},
         {"the hero standing, a second draw below 300", 5.5f, 0.0f, ACTOR_ACTION_STAND, 1.0f, 0,
          open_then(false), FACE},
@@ -499,7 +497,7 @@ TEST_F(EnemyGapJumperTest, Kind56DodgesACastMidSwing)
         std::int32_t hero_action;
         std::int32_t after;
     } cases[] = {
-        {"a cast", {0.0f, 0.0f, 10.0f}, k_cast_bolt, ACTOR_ACTION_JUMP},
+        {"a cast", {0.0f, 0.0f, 10.0f}, PLAYER_ACTION_CAST_0, ACTOR_ACTION_JUMP},
         {"a step", {ENEMY_ARENA_STEP.x - 1.5f, 0.0f, 0.0f}, k_hero_busy, ACTOR_ACTION_ATTACK},
     };
     for (const auto& c : cases) {

@@ -20,10 +20,6 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_swing = 256;
-constexpr std::int32_t k_air_swing = 262;
-constexpr std::int32_t k_overhead = 267;
-constexpr std::int32_t k_cast_bolt = 270;
 constexpr std::int32_t k_hero_busy = ACTOR_ACTION_HEAVY_HURT; // neither a swing, a cast nor open
 constexpr std::int32_t k_hop_back = 300;
 constexpr std::int32_t k_rage_aura = 267;
@@ -113,15 +109,19 @@ TEST_F(EnemyReaderTest, Kind74AnswersWhatTheHeroDoes)
             [=](std::span<const std::int32_t> v) { return below(v[0], n) == a && below(v[1], m) == b; });
     };
     const Case cases[] = {
-        {"P 270 at D 4, a draw below 60", k_cast_bolt, 4.0f, 0.0f, 1.0f, first(60, true), 1, STRIKE},
-        {"P 270 at D 4, a draw of 60", k_cast_bolt, 4.0f, 0.0f, 1.0f, first(60, false), 0, FACE},
+        {"P 270 at D 4, a draw below 60", PLAYER_ACTION_CAST_0, 4.0f, 0.0f, 1.0f, first(60, true), 1, STRIKE},
+        {"P 270 at D 4, a draw of 60", PLAYER_ACTION_CAST_0, 4.0f, 0.0f, 1.0f, first(60, false), 0, FACE},
         {"P 0 at D 10", ACTOR_ACTION_WALK, 10.0f, 0.0f, 1.0f, nullptr, 0, FACE},
-        {"P 256 at D 4, dy 2.5, a draw below 300", k_swing, 4.0f, 2.5f, 1.0f, first(300, true), 0, FACE},
-        {"P 256 at D 4, dy 2.5, a draw of 300", k_swing, 4.0f, 2.5f, 1.0f, first(300, false), 2, HOP},
-        {"P 267 at D 2, dy 3.5, a draw below 800", k_overhead, 2.0f, 3.5f, 1.0f, first(800, true), 1, THROW},
-        {"P 267 at D 2, dy 3.5, a draw of 800, then 300", k_overhead, 2.0f, 3.5f, 1.0f,
+        {"P 256 at D 4, dy 2.5, a draw below 300", PLAYER_ACTION_SWING_FIRST, 4.0f, 2.5f, 1.0f,
+         first(300, true), 0, FACE},
+        {"P 256 at D 4, dy 2.5, a draw of 300", PLAYER_ACTION_SWING_FIRST, 4.0f, 2.5f, 1.0f,
+         first(300, false), 2, HOP},
+        {"P 267 at D 2, dy 3.5, a draw below 800", PLAYER_ACTION_PLUNGE, 2.0f, 3.5f, 1.0f, first(800, true),
+         1, THROW},
+        {"P 267 at D 2, dy 3.5, a draw of 800, then 300", PLAYER_ACTION_PLUNGE, 2.0f, 3.5f, 1.0f,
          two(800, false, 300, false), 3, HOP},
-        {"P 267 at D 4, dy 0.5: the low answer", k_overhead, 4.0f, 0.5f, 1.0f, first(300, true), 0, FACE},
+        {"P 267 at D 4, dy 0.5: the low answer", PLAYER_ACTION_PLUNGE, 4.0f, 0.5f, 1.0f, first(300, true), 0,
+         FACE},
         {"P 5 at D 4, the move scale 1.0", ACTOR_ACTION_DEFEAT, 4.0f, 0.0f, 1.0f, first(60, true), 0, NONE},
         {"P 5 at D 2, dy 3.5, a draw below 400", ACTOR_ACTION_DEFEAT, 2.0f, 3.5f, 1.0f, first(400, true), 1,
          THROW},
@@ -259,13 +259,13 @@ TEST_F(EnemyReaderTest, Kind74SteersItsLeapIn)
         {"dodging the hero rising in 262",
          {3.0f, 0.0f, 0.0f},
          {0.05f, 0.0f, 0.0f},
-         k_air_swing,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          0.2f,
          {0.03625f, 0.0f, 0.0f}},
         {"262 with L beyond 6: homing",
          {10.0f, 0.0f, 0.0f},
          {0.05f, 0.0f, 0.0f},
-         k_air_swing,
+         PLAYER_ACTION_AIR_COMBO_FIRST,
          0.2f,
          {0.06125f, 0.0f, 0.0f}},
         {"the hero straight above",
@@ -369,12 +369,13 @@ TEST_F(EnemyReaderTest, Kind74ParriesCastsWithItsStrikeRaised)
         std::int32_t kind, playing, mark, hero_action;
         bool guarded, parried;
     } cases[] = {
-        {"mark 1, a cast", 74, ACTOR_ACTION_ATTACK, 1, k_cast_bolt, true, true},
-        {"mark 1, a charged cast of type 2", 74, ACTOR_ACTION_ATTACK, 1, 271, true, true},
-        {"mark 1, a swing", 74, ACTOR_ACTION_ATTACK, 1, k_swing, true, false},
-        {"mark 2, a cast", 74, ACTOR_ACTION_ATTACK, 2, k_cast_bolt, false, false},
-        {"a throw at mark 1, a cast", 74, ACTOR_ACTION_ATTACK2, 1, k_cast_bolt, false, false},
-        {"83, mark 1, a cast", 83, ACTOR_ACTION_ATTACK, 1, k_cast_bolt, false, false},
+        {"mark 1, a cast", 74, ACTOR_ACTION_ATTACK, 1, PLAYER_ACTION_CAST_0, true, true},
+        {"mark 1, a charged cast of type 2", 74, ACTOR_ACTION_ATTACK, 1, PLAYER_ACTION_CHARGED_CAST_2, true,
+         true},
+        {"mark 1, a swing", 74, ACTOR_ACTION_ATTACK, 1, PLAYER_ACTION_SWING_FIRST, true, false},
+        {"mark 2, a cast", 74, ACTOR_ACTION_ATTACK, 2, PLAYER_ACTION_CAST_0, false, false},
+        {"a throw at mark 1, a cast", 74, ACTOR_ACTION_ATTACK2, 1, PLAYER_ACTION_CAST_0, false, false},
+        {"83, mark 1, a cast", 83, ACTOR_ACTION_ATTACK, 1, PLAYER_ACTION_CAST_0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,7 +405,7 @@ TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
     reader.ai.cooldown = 40;
     reader.script.SetAction(ACTOR_ACTION_ATTACK);
     reader.script.mark = 1;
-    hero_does(k_cast_bolt);
+    hero_does(PLAYER_ACTION_CAST_0);
     think(reader);
     ASSERT_FLOAT_EQ(reader.status.def, 999.0f);
     ASSERT_EQ(reader.ai.move_params.move_factor, 0.0f);
@@ -619,7 +620,7 @@ TEST_F(EnemyChampionTest, LungesWhereKind74Strikes)
         champion.status.hp = 5000.0f;
         champion.script.SetAction(c.playing);
         champion.script.mark = 0;
-        hero_does(c.distance < 1.0f ? k_hero_busy : k_cast_bolt);
+        hero_does(c.distance < 1.0f ? k_hero_busy : PLAYER_ACTION_CAST_0);
         rand_arrange(c.draws, 2);
         think(champion);
         EXPECT_EQ(action(champion), c.action);

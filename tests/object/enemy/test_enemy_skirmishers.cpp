@@ -18,8 +18,6 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_cast_bolt = 270;
-constexpr std::int32_t k_cast_charged_bolt = 273;
 
 bool chance_passes(std::int32_t v, std::int32_t per_mille)
 {
@@ -396,13 +394,13 @@ TEST_F(EnemyCounterFighterTest, CountersABoltCastFaceToFace)
         bool strikes;
     };
     const Case cases[] = {
-        {"both 50 degrees off", 50.0f * degree, -50.0f * degree, k_cast_bolt, false, true},
-        {"a charged cast", 0.0f, 0.0f, k_cast_charged_bolt, false, true},
-        {"itself 65 degrees off", 65.0f * degree, 0.0f, k_cast_bolt, false, false},
-        {"the hero 65 degrees off", 0.0f, 65.0f * degree, k_cast_bolt, false, false},
-        {"the hero's back to it", 0.0f, k_pi, k_cast_bolt, false, false},
+        {"both 50 degrees off", 50.0f * degree, -50.0f * degree, PLAYER_ACTION_CAST_0, false, true},
+        {"a charged cast", 0.0f, 0.0f, PLAYER_ACTION_CHARGED_CAST_0, false, true},
+        {"itself 65 degrees off", 65.0f * degree, 0.0f, PLAYER_ACTION_CAST_0, false, false},
+        {"the hero 65 degrees off", 0.0f, 65.0f * degree, PLAYER_ACTION_CAST_0, false, false},
+        {"the hero's back to it", 0.0f, k_pi, PLAYER_ACTION_CAST_0, false, false},
         {"the hero not casting", 0.0f, 0.0f, 0, false, false},
-        {"in the air", 0.0f, 0.0f, k_cast_bolt, true, false},
+        {"in the air", 0.0f, 0.0f, PLAYER_ACTION_CAST_0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

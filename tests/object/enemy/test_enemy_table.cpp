@@ -1,11 +1,17 @@
 #include "object/enemy/enemy.h"
 
+#include "game/g_scn_data.h"
+#include "lib/demo_enemies.h"
+#include "object/actor/go_actor.h"
+#include "object/enemy/enemy_local.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,29 @@ TEST(EnemyTable, EachKindNamesTheRowItsThinkCopies)
     EXPECT_EQ(&enemy_kind(ACTOR_KIND_COUNT), &enemy_kinds()[0])
         << "a kind past the table reads the empty row";
     EXPECT_EQ(&enemy_kind(-1), &enemy_kinds()[0]);
+}
+
+// Kind, cast and table row agree: the cast a kind's actors take, in the game and in the demo's
+// writer, is the one whose set-up reads the kind's own row of the enemy table (kind - 3); the
+// sentinel's (kind 84) is a person's and reads none.
+TEST(EnemyTable, EachKindsCastReadsTheKindsOwnRow)
+{
+    const std::vector<EnemyInfo> kept = g_enemyinfo;
+    g_enemyinfo.assign(static_cast<std::size_t>(ACTOR_KIND_COUNT), EnemyInfo{});
+    constexpr std::int32_t k_sentinel_kind = 84;
+    for (std::int32_t kind = ACTOR_KIND_ENEMY_FIRST; kind < ACTOR_KIND_COUNT; ++kind) {
+        SCOPED_TRACE(kind);
+        const std::int32_t cast = enemy_cast_of(kind);
+        EXPECT_EQ(demo_cast_of(kind), cast);
+        const EnemyInfo* row = actor_enemy_row(cast);
+        if (kind == k_sentinel_kind) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row - g_enemyinfo.data(), kind - ACTOR_KIND_ENEMY_FIRST);
+    }
+    g_enemyinfo = kept;
 }
 
 // The game's own rows (never rows a test installed) against the kinds' designs: every kind 3-84

@@ -135,8 +135,8 @@ TEST_F(EnemyThiefTest, TheGrabTakesAShareOfThePurseAsCoins)
          9,
          9,
          {78, 78, 78, 78, 79}},
-        {"a cast of magic 268", 100, 8, 0.5f, 268, 0, std::nullopt, false, 0, 0, {}},
-        {"a cast of magic 271", 100, 8, 0.5f, 271, 0, std::nullopt, false, 0, 0, {}},
+        {"a cast of magic 268", 100, 8, 0.5f, PLAYER_ACTION_CAST_2, 0, std::nullopt, false, 0, 0, {}},
+        {"a cast of magic 271", 100, 8, 0.5f, PLAYER_ACTION_CHARGED_CAST_2, 0, std::nullopt, false, 0, 0, {}},
         {"invulnerable", 100, 8, 0.5f, ACTOR_ACTION_WALK, 5, std::nullopt, false, 0, 0, {}},
         {"1.1 away", 100, 8, 1.1f, ACTOR_ACTION_WALK, 0, std::nullopt, false, 0, 0, {}},
     };

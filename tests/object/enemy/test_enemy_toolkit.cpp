@@ -474,12 +474,20 @@ TEST_F(EnemyToolkitTest, TheHeroFacesTheEnemyAndCastsOnlyWhileThereIsOne)
         hero().facing = k_pi + c.off;
         EXPECT_EQ(enemy_hero_faces(enemy, 0.6f), c.faces) << c.off;
     }
-    for (const std::int32_t cast : {270, 273, 269, 272, 0}) {
-        hero().script.current_action = cast;
-        EXPECT_EQ(enemy_hero_casting(), cast == 270 || cast == 273) << cast;
+    const struct {
+        std::int32_t action;
+        bool casting;
+    } casts[] = {{PLAYER_ACTION_CAST_0, true},
+                 {PLAYER_ACTION_CHARGED_CAST_0, true},
+                 {PLAYER_ACTION_CAST_1, false},
+                 {PLAYER_ACTION_CHARGED_CAST_1, false},
+                 {ACTOR_ACTION_WALK, false}};
+    for (const auto& c : casts) {
+        hero().script.current_action = c.action;
+        EXPECT_EQ(enemy_hero_casting(), c.casting) << c.action;
     }
     hero().facing = k_pi;
-    hero().script.current_action = 270;
+    hero().script.current_action = PLAYER_ACTION_CAST_0;
     GoActor* const kept = g_player;
     g_player = nullptr;
     EXPECT_FALSE(enemy_hero_faces(enemy, 0.6f));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t k_plunge = 267;
 constexpr std::int32_t k_resting = ACTOR_ACTION_RUN;
 
 class EnemyToucherTest : public EnemyWorldTest {
@@ -46,13 +45,13 @@ TEST_F(EnemyToucherTest, APlungingHeroIsSparedThePlainTouch)
         float radius;
     };
     const Case cases[] = {
-        {"29, level, plunging", 29, k_resting, 0, 0.0f, k_plunge, false, 0.0f},
-        {"29, far below, plunging", 29, k_resting, 0, -4.0f, k_plunge, true, 1.2f},
-        {"29, level, swinging", 29, k_resting, 0, 0.0f, 256, true, 1.2f},
-        {"49, above, plunging", 49, k_resting, 0, 2.0f, k_plunge, false, 0.0f},
+        {"29, level, plunging", 29, k_resting, 0, 0.0f, PLAYER_ACTION_PLUNGE, false, 0.0f},
+        {"29, far below, plunging", 29, k_resting, 0, -4.0f, PLAYER_ACTION_PLUNGE, true, 1.2f},
+        {"29, level, swinging", 29, k_resting, 0, 0.0f, PLAYER_ACTION_SWING_FIRST, true, 1.2f},
+        {"49, above, plunging", 49, k_resting, 0, 2.0f, PLAYER_ACTION_PLUNGE, false, 0.0f},
         {"49, level, walking", 49, k_resting, 0, 0.0f, ACTOR_ACTION_WALK, true, 0.5f},
-        {"58, level, plunging", 58, ACTOR_ACTION_ATTACK, 0, 0.0f, k_plunge, false, 0.0f},
-        {"58 at mark 1, level, plunging", 58, ACTOR_ACTION_ATTACK, 1, 0.0f, k_plunge, true, 0.9f},
+        {"58, level, plunging", 58, ACTOR_ACTION_ATTACK, 0, 0.0f, PLAYER_ACTION_PLUNGE, false, 0.0f},
+        {"58 at mark 1, level, plunging", 58, ACTOR_ACTION_ATTACK, 1, 0.0f, PLAYER_ACTION_PLUNGE, true, 0.9f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,11 +136,19 @@ TEST_F(EnemyToucherTest, Kind29ArmourFollowsItsAction)
         float r[4];
     };
     const Case cases[] = {
-        {"rolled up", k_resting, ACTOR_AI_ALERT, 256, {1.0f, 1.0f, 0.65f, 1.0f}},
-        {"open", ACTOR_ACTION_WALK, ACTOR_AI_ALERT, 256, {0.1f, 0.2f, 0.3f, 0.85f}},
-        {"hurt", ACTOR_ACTION_HURT, ACTOR_AI_ALERT, 256, {0.1f, 0.2f, 0.3f, 0.4f}},
-        {"rolled up, surprised", k_resting, ACTOR_AI_SURPRISED, 256, {1.0f, 1.0f, 0.65f, 0.4f}},
-        {"rolled up, the hero plunging", k_resting, ACTOR_AI_ALERT, k_plunge, {1.0f, 1.0f, 0.65f, 0.4f}},
+        {"rolled up", k_resting, ACTOR_AI_ALERT, PLAYER_ACTION_SWING_FIRST, {1.0f, 1.0f, 0.65f, 1.0f}},
+        {"open", ACTOR_ACTION_WALK, ACTOR_AI_ALERT, PLAYER_ACTION_SWING_FIRST, {0.1f, 0.2f, 0.3f, 0.85f}},
+        {"hurt", ACTOR_ACTION_HURT, ACTOR_AI_ALERT, PLAYER_ACTION_SWING_FIRST, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {"rolled up, surprised",
+         k_resting,
+         ACTOR_AI_SURPRISED,
+         PLAYER_ACTION_SWING_FIRST,
+         {1.0f, 1.0f, 0.65f, 0.4f}},
+        {"rolled up, the hero plunging",
+         k_resting,
+         ACTOR_AI_ALERT,
+         PLAYER_ACTION_PLUNGE,
+         {1.0f, 1.0f, 0.65f, 0.4f}},
     };
     hero_at({.position = {15.0f, 0.0f, -15.0f}});
     GoActor& enemy = add_enemy(29, {0.0f, 0.0f, 10.0f});
@@ -170,10 +177,10 @@ TEST_F(EnemyToucherTest, Kind29ClosedShrugsOffTheSwordUntilThePlunge)
         std::int32_t hero_action;
         std::uint8_t element;
         bool hurts;
-    } cases[] = {{"the swing", 256, ATTACK_ELEMENT_PLAIN, false},
-                 {"the homing cast", 268, 1, false},
-                 {"the plunge", k_plunge, ATTACK_ELEMENT_PLAIN, true},
-                 {"no element", 256, ATTACK_ELEMENT_NONE, true}};
+    } cases[] = {{"the swing", PLAYER_ACTION_SWING_FIRST, ATTACK_ELEMENT_PLAIN, false},
+                 {"the homing cast", PLAYER_ACTION_CAST_2, 1, false},
+                 {"the plunge", PLAYER_ACTION_PLUNGE, ATTACK_ELEMENT_PLAIN, true},
+                 {"no element", PLAYER_ACTION_SWING_FIRST, ATTACK_ELEMENT_NONE, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         hero().script.current_action = c.hero_action;

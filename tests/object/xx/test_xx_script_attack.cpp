@@ -183,7 +183,7 @@ TEST_F(ScriptAttackTest, OverWaterAWaveRunsShorterAndSinksSlower)
 
 TEST_F(ScriptAttackTest, TheFireWavesLightFollowsItAndAnEndedLightIsLeftAlone)
 {
-    m_hero->script.current_action = 268;
+    m_hero->script.current_action = PLAYER_ACTION_CAST_2;
     GoXx& wave = make();
     goxx_init_script_attack_wave(wave, wave_along({-2.0f, 0.75f, -3.0f}, 0.0f, *m_hero));
     GoXx* light = wave.area<WaveAttack>().light.get();
