@@ -60,11 +60,14 @@ const StageRun k_runs[] = {
     // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
     {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
-    // Waits for its cue: the player's bot fells the segments before the tail one by one, but the tail,
-    // the last of them, keeps over a leap's reach.
+    // Waits for its cue: the player's bot fells the segments before the tail one by one as its line
+    // says, but too slowly on some runs: the burrower dives and comes up away from the hero, its open
+    // segment over a leap's reach, and half its gauge may still stand at the time.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
-    // Waits for its cue: the player's bot, striking the beast's nearest part, wins within the time
-    // only on some runs; its line names the head, which no rule of the bot's follows yet.
+    // Waits for its cue: the player's bot, striking the beast's head from the floor and leaping,
+    // takes it below a quarter of its HP before its first breath ends, but on some runs not to
+    // naught: the beast then draws its rage half the time, grabs the hero and carries him up for a
+    // sky fall that outlasts the stage's time.
     {.row = 8, .seconds = 20, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 9, .seconds = 20},
     // The sentinel's shots graze this hero (a point or two of its 776 HP a hit), and every blow of
