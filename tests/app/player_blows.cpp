@@ -1,7 +1,6 @@
 #include "player_blows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -19,14 +18,6 @@ float flat_distance(const SeenPoint& a, const SeenPoint& b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
-// The popup reads a number of harm done: digits, not all of them zero.
-bool harm_shown(const std::string& text)
-{
-    return !text.empty() &&
-           std::ranges::all_of(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
-           text.find_first_not_of('0') != std::string::npos;
-}
-
 } // namespace
 
 void PlayerBlows::look(const SeenFrame& frame)
@@ -34,7 +25,9 @@ void PlayerBlows::look(const SeenFrame& frame)
     ++m_tick;
     if (!m_foe) return;
     for (const SeenPopup& popup : frame.popups)
-        if (harm_shown(popup.text) && flat_distance(popup.place, m_foe->place) <= k_same_place) m_hurt = true;
+        if (player_blow_number(popup).value_or(0) > 0 &&
+            flat_distance(popup.place, m_foe->place) <= k_same_place)
+            m_hurt = true;
 }
 
 bool PlayerBlows::same_foe(const SeenFigure& foe) const

@@ -23,6 +23,10 @@ constexpr float k_body = 1.2f;
 // A flyer whose figure stands this far over the hero's feet at most is within a leaping blade's
 // reach.
 constexpr float k_low_pass = 7.0f;
+// A figure a blow's number read "0" on, within this of its feet, is let be this long before it is
+// tried again.
+constexpr float k_number_near = 2.5f;
+constexpr int k_let_be_ticks = 480;
 
 struct CueRule {
     const char* cue;
@@ -35,6 +39,7 @@ constexpr CueRule k_rules[] = {
     {DEMO_CUE_BASTION, PlayerCueRule::from_behind},
     {DEMO_CUE_BRIDGE, PlayerCueRule::under_its_path},
     {DEMO_CUE_CHAMPION, PlayerCueRule::cast_from_afar},
+    {DEMO_CUE_SENTINEL, PlayerCueRule::others_first},
 };
 
 float flat_distance(const SeenPoint& a, const SeenPoint& b)
@@ -88,6 +93,18 @@ void PlayerCues::look(const SeenFrame& frame)
         const std::vector<SeenFigure> plain = unlit(frame);
         if (!plain.empty()) m_unlit = plain.front().place;
     }
+    if (m_rule == PlayerCueRule::others_first) note_blows_for_nothing(frame);
+}
+
+// A blow's "0" floating up by a figure: a blow on that figure that did no harm.
+void PlayerCues::note_blows_for_nothing(const SeenFrame& frame)
+{
+    for (const SeenPopup& popup : frame.popups) {
+        if (player_blow_number(popup) != 0) continue;
+        const std::optional<SeenFigure> struck = nearest_to(frame.figures, popup.place);
+        if (struck && flat_distance(struck->place, popup.place) <= k_number_near)
+            m_struck_for_nothing[struck->look] = frame.tick;
+    }
 }
 
 std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigure& hero) const
@@ -102,6 +119,8 @@ std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigur
         return from_behind(frame, hero);
     case PlayerCueRule::under_its_path:
         return under_its_path(frame, hero);
+    case PlayerCueRule::others_first:
+        return others_first(frame);
     case PlayerCueRule::nearest:
     case PlayerCueRule::cast_from_afar:
         break;
@@ -188,4 +207,16 @@ std::vector<SeenFigure> PlayerCues::under_its_path(const SeenFrame& frame, const
         if (figure.place.y - hero.place.y <= k_low_pass) low.push_back(figure);
     }
     return low;
+}
+
+// A figure whose look a blow lately showed "0" on is let be; once it has been let be a while it is
+// tried again, as it takes harm once the others have fallen.
+std::vector<SeenFigure> PlayerCues::others_first(const SeenFrame& frame) const
+{
+    std::vector<SeenFigure> foes;
+    std::ranges::copy_if(frame.figures, std::back_inserter(foes), [&](const SeenFigure& figure) {
+        const auto struck = m_struck_for_nothing.find(figure.look);
+        return struck == m_struck_for_nothing.end() || frame.tick - struck->second > k_let_be_ticks;
+    });
+    return foes;
 }

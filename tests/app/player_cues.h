@@ -19,6 +19,8 @@ enum class PlayerCueRule {
     under_its_path,   // "strike its legs as it passes": a flyer only when it comes low, else
                       // waiting where it last passed
     cast_from_afar,   // "cast your spell at it from afar": the spell at a foe out of a blade's reach
+    others_first,     // "fell them, then the sentinel": a figure a blow showed "0" on is let be
+                      // for a while, the others gone for meanwhile
 };
 
 // The figure stands to be fought: not felled, and not faded out.
@@ -50,6 +52,8 @@ private:
     std::vector<SeenFigure> before_the_tail(const SeenFrame& frame) const;
     std::vector<SeenFigure> from_behind(const SeenFrame& frame, const SeenFigure& hero) const;
     std::vector<SeenFigure> under_its_path(const SeenFrame& frame, const SeenFigure& hero) const;
+    std::vector<SeenFigure> others_first(const SeenFrame& frame) const;
+    void note_blows_for_nothing(const SeenFrame& frame);
 
     std::string m_cue;
     PlayerCueRule m_rule = PlayerCueRule::nearest;
@@ -60,4 +64,5 @@ private:
     std::map<std::string, bool> m_turns;           // the look's figure has turned since
     std::map<std::string, SeenPoint> m_last_place; // each look's place on the screen before
     std::map<std::string, SeenPoint> m_motion;     // and how far it moved in a tick since
+    std::map<std::string, int> m_struck_for_nothing; // each look's last "0" seen, by the screen's tick
 };

@@ -21,6 +21,7 @@
 #include "scenegraph/renderer_queue.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -294,6 +295,16 @@ SeenFrame look_now(std::int32_t tick)
 }
 
 } // namespace
+
+std::optional<std::int32_t> player_blow_number(const SeenPopup& popup)
+{
+    constexpr std::uint32_t k_blow_colour = 0xFFFFFFu;
+    const bool digits = !popup.text.empty() && std::ranges::all_of(popup.text, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+    if (popup.colour != k_blow_colour || !digits || popup.text.size() > 9) return std::nullopt;
+    return std::stoi(popup.text);
+}
 
 std::string player_view_look(const GoActor& actor)
 {

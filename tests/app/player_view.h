@@ -60,6 +60,10 @@ struct SeenPopup {
     float screen_x = 0.0f, screen_y = 0.0f;
 };
 
+// The harm a blow of the hero's did, as the white number floating up from the figure struck shows
+// it; none for any other popup (the hero's own hurts float up in red).
+std::optional<std::int32_t> player_blow_number(const SeenPopup& popup);
+
 // An open window with choices: its title line, its rows and the row under its cursor. A list whose
 // rows the title screen draws for it (the time attack's) shows only its cursor's row.
 struct SeenWindow {

@@ -26,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,20 +60,20 @@ const StageRun k_runs[] = {
     // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
     {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 6, .seconds = 40},
-    // Waits for its cue: the player's bot fells the segments before the tail one by one, but the tail,
-    // the last of them, keeps over a leap's reach.
+    // Waits for its cue: the player's bot fells the segments before the tail one by one as its line
+    // says, but too slowly on some runs: the burrower dives and comes up away from the hero, its open
+    // segment over a leap's reach, and half its gauge may still stand at the time.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
-    // Waits for its cue: the player's bot, striking the beast's nearest part, wins within the time
-    // only on some runs; its line names the head, which no rule of the bot's follows yet.
+    // Waits for its cue: the player's bot, striking the beast's head from the floor and leaping,
+    // takes it below a quarter of its HP before its first breath ends, but on some runs not to
+    // naught: the beast then draws its rage half the time, grabs the hero and carries him up for a
+    // sky fall that outlasts the stage's time.
     {.row = 8, .seconds = 20, .rules = {.old_bot = DemoRoadBotRules{}}},
     {.row = 9, .seconds = 20},
-    // Waits for its cue: the sentinel takes no harm while its escorts stand, and nothing on the
-    // screen tells the bot to fell them first.
-    {.row = 10,
-     .seconds = 105,
-     .rules = {.old_bot = DemoRoadBotRules{.foes = demo_road_cast_last(demo_cast_of(84)),
-                                           .cast_up = true,
-                                           .evade_frames = 10}}},
+    // The sentinel's shots graze this hero (a point or two of its 776 HP a hit), and every blow of
+    // the hero's takes a point of its 111 once it is the last foe: the bot stands its ground and
+    // keeps swinging rather than stepping aside from each graze.
+    {.row = 10, .seconds = 105, .rules = {.player = {.evade_ticks = 0}}},
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20},
@@ -152,15 +154,20 @@ protected:
     static const TimeAttackEntry& record_of(int row) { return g_ta_records.entries[ta_index(k_normal, row)]; }
 
     // The bot plays until the stage's time is recorded, the hero falls or the time is up; the
-    // frames it took, or -1.
+    // frames it took, or -1. The frames and the hero's lowest HP are printed.
     int bot_wins(const StageRun& run)
     {
         DemoRoadRules rules = run.rules;
         rules.player.cue = stage_of_row(run.row).cue;
-        const int frames = demo_road_play(rules, run.seconds * k_frames_per_second, [&] {
+        const int limit = run.seconds * k_frames_per_second;
+        float lowest_hp = g_play_state.status.hp;
+        const int frames = demo_road_play(rules, limit, [&] {
             run_frame(k_tick);
+            lowest_hp = std::min(lowest_hp, g_play_state.status.hp);
             return record_of(run.row).new_record == 1 || g_game_over;
         });
+        std::printf("[stage] %s: %d of %d frames, lowest HP %.0f of %.0f\n", stage_of_row(run.row).boss,
+                    frames, limit, lowest_hp, g_play_state.status.max_hp);
         return g_game_over ? -1 : frames;
     }
 

@@ -159,7 +159,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
               .gear_level = 3,
               .ring = DEMO_ITEM_HEAL_RING,
               .herbs = 5},
-     .cue = DEMO_CUE_SENTINEL},
+     .cue = DEMO_CUE_SENTINEL,
+     .overview = true},
     {.row = 11,
      .id = 196,
      .path = "s_53\\s_5399\\",
@@ -281,11 +282,29 @@ const DemoHall& stage_hall(const DemoTimeAttackStage& stage)
     return *hall;
 }
 
+// An arena's walls stand above the blink leapers' drift (the sentinel's escort is one): unseen at
+// their leap's top, their push carries them on toward a spot that may lie beyond a wall, and over
+// a wall of a plain hall's height they would land out of every blade's reach.
+constexpr float k_arena_wall_height = 6.0f;
+
+// The overview: the eye high over the arena's south wall, looking at its middle, which takes in
+// the whole floor.
+constexpr MapCameraDesc overview_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.target = {.mode = 0, .fixed_point = {0.0f, 0.0f, 0.0f}};
+    camera.eye = {.mode = 0, .fixed_point = {0.0f, 26.0f, -DEMO_ROOM_HALF - 4.0f}};
+    return camera;
+}
+constexpr MapCameraDesc k_overview_cameras[] = {overview_camera()};
+
 // The hall's floor, props, foes and cameras in the arena's folder, its doorways closed by stone gates.
 MapSet arena_map(const DemoTimeAttackStage& stage)
 {
     const DemoRoomStyle style = demo_room_arena_style(stage.path);
     DemoHall hall = stage_hall(stage);
+    hall.wall_height = std::max(hall.wall_height, k_arena_wall_height);
+    if (stage.overview) hall.cameras = k_overview_cameras;
     std::vector<DemoHallProp> props(hall.props.begin(), hall.props.end());
     props.push_back({DEMO_STONEGATE_MODEL, "gate", {-DEMO_ROOM_HALF, 0.0f, 0.0f}});
     if (hall.east) props.push_back({DEMO_STONEGATE_MODEL, "gate", {DEMO_ROOM_HALF, 0.0f, 0.0f}});

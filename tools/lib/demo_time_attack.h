@@ -42,6 +42,9 @@ struct DemoTimeAttackStage {
     int hall;         // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
     DemoStageHero hero;
     const char* cue; // what wins the fight, as the arena says it when the fight opens (demo_road.h)
+    // The arena is seen whole from high over its south, so that foes that range over all of it
+    // stay on the screen wherever the hero stands; else the hall's own view.
+    bool overview = false;
 };
 
 // The stages in the arena list's order.
