@@ -45,10 +45,8 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The flyers of the Windy, Nest and Powder Halls drift a little above a blade or keep out of its
-// reach a while (the Nest Hall's keeper and dropper): the bot leaps and swings at them within a
-// jump's reach, as a player does, rather than standing under them casting. The divers ask for
-// nothing of their own: they fly low.
+// The Windy Hall's flyers drift a little above a blade: the bot leaps and swings at them within a
+// jump's reach, as a player does, rather than standing under them casting.
 const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
@@ -56,27 +54,43 @@ const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames 
 const DemoRoadBotRules k_plunging_bot{
     .foes = demo_road_strikable_foes, .cast_up = true, .evade_frames = 10, .plunge = true};
 
-// A story stage the bot wins, with the rules it plays that stage's foes by.
+// A story stage the bot wins, with the bot that plays it: the player's bot, or the old bot by its
+// rules where the player's bot does not win the stage yet.
 struct StoryRun {
     int scene_id;
-    DemoRoadBotRules bot;
+    DemoRoadRules rules;
 };
 
-// Every stage of the story's road, in its order, with the rules the bot plays it by.
+// The player's bot as a player comes to a hall: no rule of its own for any foe.
+const DemoRoadRules k_player{};
+
+// Every stage of the story's road, in its order, with the bot that plays it.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},         {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},         {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},     {DEMO_NEST_HALL_SCENE, k_leaping_bot},
-    {DEMO_TURRET_HALL_SCENE, k_plunging_bot},   {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
-    {DEMO_POWDER_HALL_SCENE, k_leaping_bot},    {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},       {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},       {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},        {DEMO_SKY_ARENA_SCENE, k_hall_bot},
-    {DEMO_SEALED_COURT_SCENE, k_hall_bot},      {DEMO_MIRROR_RING_SCENE, k_mirror_bot},
-    {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},  {DEMO_STAMP_HALL_SCENE, k_hall_bot},
-    {DEMO_BULWARK_HALL_SCENE, k_guardian_bot},  {DEMO_DUEL_COURT_SCENE, k_hall_bot},
-    {DEMO_HIGH_COURT_SCENE, k_hall_bot},        {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
-    {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
+    {DEMO_FIRST_MAP_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SECOND_MAP_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_LONG_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_CANOPY_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_WINDY_HALL_SCENE, {.old_bot = k_leaping_bot}},
+    {DEMO_NEST_HALL_SCENE, k_player},
+    {DEMO_TURRET_HALL_SCENE, {.old_bot = k_plunging_bot}},
+    {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_POWDER_HALL_SCENE, k_player},
+    {DEMO_DUEL_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_GUARD_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_ECHO_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_BANDIT_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_DUEL_YARD_SCENE, {.old_bot = k_duellist_bot}},
+    {DEMO_BRUTE_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SKY_ARENA_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SEALED_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_MIRROR_RING_SCENE, {.old_bot = k_mirror_bot}},
+    {DEMO_BURROW_PIT_SCENE, {.old_bot = k_weak_point_bot}},
+    {DEMO_STAMP_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_BULWARK_HALL_SCENE, {.old_bot = k_guardian_bot}},
+    {DEMO_DUEL_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_HIGH_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_CHAMPIONS_LANE_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SENTINEL_HALL_SCENE, {.old_bot = k_sentinel_bot}},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
@@ -103,8 +117,16 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
         << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     expect_the_cue(stage);
-    // The old bot plays the story's halls still: the player's bot loses sight of a hall's far foes.
-    ASSERT_TRUE(bot_wins(stage, {.old_bot = GetParam()->bot})) << stage.name;
+    // The player's bot walks the hall round between its fights, as a player does until every foe
+    // has shown itself.
+    DemoRoadRules rules = GetParam()->rules;
+    const DemoHall* hall = demo_road_hall_of(stage);
+    PlayerRoute patrol(hall ? demo_road_hall_patrol(*hall) : std::vector<SeenPoint>{}, true);
+    if (hall && !rules.old_bot)
+        rules.player.wander = [&patrol](const SeenFrame& frame, const SeenFigure& hero) {
+            return patrol.keys(frame, hero);
+        };
+    ASSERT_TRUE(bot_wins(stage, rules)) << stage.name;
     expect_a_fight(stage);
 }
 
@@ -191,11 +213,15 @@ TEST_F(DemoRoadWalks, TheNestHallsDiverStaysWithinABladesReach)
     ASSERT_NE(diver, nullptr);
     const float floor = diver->placement_ground;
     float highest = 0.0f;
+    bool dived = false;
     for (int frame = 0; frame < k_half_a_minute; ++frame) {
         run_unharmed();
         highest = std::max(highest, actor_position(*diver).y + diver->hit_shape_height - floor);
+        const std::int32_t action = diver->script.current_action;
+        dived = dived || action == 300 || action == ACTOR_ACTION_ATTACK;
     }
     EXPECT_LE(highest, k_blade_reach);
+    EXPECT_FALSE(dived) << "a dive, or the strike that only a dive starts";
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.
