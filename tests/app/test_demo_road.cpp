@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -222,6 +224,48 @@ TEST_F(DemoRoadWalks, TheNestHallsDiverStaysWithinABladesReach)
     }
     EXPECT_LE(highest, k_blade_reach);
     EXPECT_FALSE(dived) << "a dive, or the strike that only a dive starts";
+}
+
+// How high a flyer holds itself in its hall's fight at the lowest, over the floor: its row's hover
+// height, but the nester's think holds it at 7.0 whatever its row, and the diver's at 5.5 once its
+// row lets it rise at all; a roofed hall's flyers no higher than the roof's underside.
+float flight_height(const DemoHall& hall, int kind)
+{
+    constexpr int k_nester = 25, k_diver = 33;
+    constexpr float k_nester_height = 7.0f, k_diver_height = 5.5f;
+    const EnemyHoverRecord& hover = demo_enemy_kind(kind).hover;
+    float height = hover.hover_height;
+    if (kind == k_nester) height = k_nester_height;
+    if (kind == k_diver && hover.rise_speed > 0.0f) height = k_diver_height;
+    return hall.roofed ? std::min(height, hall.wall_height) : height;
+}
+
+// The top of a hall's usual view over the floor, `ahead` beyond the hero on the floor whom its eye
+// follows from behind and above.
+float view_top(const MapCameraDesc& camera, float ahead)
+{
+    const float pitch = camera.eye.orbit_pitch, distance = camera.eye.orbit_distance;
+    const float across = distance * std::cos(pitch) + ahead;
+    return distance * std::sin(pitch) + across * std::tan(camera.view_angle / 2.0f - pitch);
+}
+
+// Every foe of every hall comes into the view of a hero who walks up to it on the floor: at the
+// height it holds in its fight, it stands below the top of the hall's usual view where the hero,
+// a blade's reach before it, strikes at it. The Sky Arena's trio, made by its challenge, fly in
+// the arena's own far view.
+TEST(DemoRoadSight, EveryHallsFoesFlyWithinTheViewOfAHeroStrikingAtThem)
+{
+    const float reach = PlayerBotRules{}.reach;
+    for (const DemoHall& hall : demo_halls()) {
+        const MapCameraDesc camera = hall.cameras.empty() ? demo_room_camera() : hall.cameras.front();
+        std::vector<int> kinds;
+        for (const DemoHallPlacement& foe : hall.placements)
+            kinds.push_back(foe.kind);
+        if (hall.scene_id == DEMO_SKY_ARENA_SCENE) kinds.insert(kinds.end(), {60, 61, 62});
+        for (const int kind : kinds)
+            EXPECT_LE(flight_height(hall, kind), view_top(camera, reach))
+                << hall.title << ": kind " << kind << " flies over the view";
+    }
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.
