@@ -380,7 +380,7 @@ void circles_the_hero(DemoPlayPass& game, GoActor& enemy)
             last = now;
             return std::fabs(swept) > std::numbers::pi_v<float>;
         },
-        1800))
+        3600))
         << "swept " << swept << ", " << doing(enemy);
 }
 

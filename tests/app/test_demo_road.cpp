@@ -47,9 +47,6 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The Windy Hall's flyers drift a little above a blade: the bot leaps and swings at them within a
-// jump's reach, as a player does, rather than standing under them casting.
-const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
 // reaches, be.
@@ -72,7 +69,7 @@ const StoryRun k_story_runs[] = {
     {DEMO_SECOND_MAP_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_LONG_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_CANOPY_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_WINDY_HALL_SCENE, {.old_bot = k_leaping_bot}},
+    {DEMO_WINDY_HALL_SCENE, k_player},
     {DEMO_NEST_HALL_SCENE, k_player},
     {DEMO_TURRET_HALL_SCENE, {.old_bot = k_plunging_bot}},
     {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
