@@ -17,6 +17,7 @@
 
 #include "demo_play_fixture.h"
 #include "demo_road_bot.h"
+#include "player_route.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,19 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     for (const DemoHall& hall : demo_halls())
         if (hall.scene_id == stage.scene_id) return &hall;
     return nullptr;
+}
+
+// A hall walked round until every foe has shown itself, as a player walks it: its middle, then
+// its four quarters, and back by the west doorway.
+inline std::vector<SeenPoint> demo_road_hall_patrol(const DemoHall& hall)
+{
+    std::vector<SeenPoint> points;
+    for (const MapVec& at : std::initializer_list<MapVec>{
+             {0, 0, 0}, {6, 0, -6}, {-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, 0}, {-8, 0, 0}}) {
+        const MapVec placed = demo_hall_point(hall, at);
+        points.push_back({placed[0], placed[1], placed[2]});
+    }
+    return points;
 }
 
 // The gear of the hero a player brings to a stage, held and worn.

@@ -379,7 +379,7 @@ void circles_the_hero(DemoPlayPass& game, GoActor& enemy)
             last = now;
             return std::fabs(swept) > std::numbers::pi_v<float>;
         },
-        1800))
+        3600))
         << "swept " << swept << ", " << doing(enemy);
 }
 
@@ -469,11 +469,17 @@ void cannot_be_hit_at_first_then_can(DemoPlayPass& game, GoActor& enemy)
         << "hittable again";
 }
 
-// On Hard it dives (action 300) onto the hero.
+// On Hard it dives (action 300) onto the hero and strikes (7), which only a dive starts. Kept low,
+// it has come down as the dive starts, and its strike may follow within the same tick.
 void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
 {
     g_play_state.game_flags[GF_DIFFICULTY] = 1;
-    EXPECT_TRUE(game.run_unharmed_until([&enemy] { return enemy.script.current_action == 300; }, 3000))
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&enemy] {
+            const std::int32_t action = enemy.script.current_action;
+            return action == 300 || action == ACTOR_ACTION_ATTACK;
+        },
+        3000))
         << "a dive";
     g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }

@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,38 +47,49 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The flyers of the Windy, Nest and Powder Halls drift a little above a blade or keep out of its
-// reach a while (the Nest Hall's keeper and dropper): the bot leaps and swings at them within a
-// jump's reach, as a player does, rather than standing under them casting. The divers ask for
-// nothing of their own: they fly low.
-const DemoRoadBotRules k_leaping_bot{.foes = demo_road_every_foe, .evade_frames = 10};
 // The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
 // it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
 // reaches, be.
 const DemoRoadBotRules k_plunging_bot{
     .foes = demo_road_strikable_foes, .cast_up = true, .evade_frames = 10, .plunge = true};
 
-// A story stage the bot wins, with the rules it plays that stage's foes by.
+// A story stage the bot wins, with the bot that plays it: the player's bot, or the old bot by its
+// rules where the player's bot does not win the stage yet.
 struct StoryRun {
     int scene_id;
-    DemoRoadBotRules bot;
+    DemoRoadRules rules;
 };
 
-// Every stage of the story's road, in its order, with the rules the bot plays it by.
+// The player's bot as a player comes to a hall: no rule of its own for any foe.
+const DemoRoadRules k_player{};
+
+// Every stage of the story's road, in its order, with the bot that plays it.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, k_hall_bot},         {DEMO_SECOND_MAP_SCENE, k_hall_bot},
-    {DEMO_LONG_HALL_SCENE, k_hall_bot},         {DEMO_CANOPY_HALL_SCENE, k_hall_bot},
-    {DEMO_WINDY_HALL_SCENE, k_leaping_bot},     {DEMO_NEST_HALL_SCENE, k_leaping_bot},
-    {DEMO_TURRET_HALL_SCENE, k_plunging_bot},   {DEMO_STRIKERS_HALL_SCENE, k_hall_bot},
-    {DEMO_POWDER_HALL_SCENE, k_leaping_bot},    {DEMO_DUEL_HALL_SCENE, k_hall_bot},
-    {DEMO_GUARD_COURT_SCENE, k_hall_bot},       {DEMO_ECHO_HALL_SCENE, k_hall_bot},
-    {DEMO_BANDIT_HALL_SCENE, k_hall_bot},       {DEMO_DUEL_YARD_SCENE, k_duellist_bot},
-    {DEMO_BRUTE_HALL_SCENE, k_hall_bot},        {DEMO_SKY_ARENA_SCENE, k_hall_bot},
-    {DEMO_SEALED_COURT_SCENE, k_hall_bot},      {DEMO_MIRROR_RING_SCENE, k_mirror_bot},
-    {DEMO_BURROW_PIT_SCENE, k_weak_point_bot},  {DEMO_STAMP_HALL_SCENE, k_hall_bot},
-    {DEMO_BULWARK_HALL_SCENE, k_guardian_bot},  {DEMO_DUEL_COURT_SCENE, k_hall_bot},
-    {DEMO_HIGH_COURT_SCENE, k_hall_bot},        {DEMO_CHAMPIONS_LANE_SCENE, k_hall_bot},
-    {DEMO_SENTINEL_HALL_SCENE, k_sentinel_bot},
+    {DEMO_FIRST_MAP_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SECOND_MAP_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_LONG_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_CANOPY_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_WINDY_HALL_SCENE, k_player},
+    {DEMO_NEST_HALL_SCENE, k_player},
+    {DEMO_TURRET_HALL_SCENE, {.old_bot = k_plunging_bot}},
+    {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_POWDER_HALL_SCENE, k_player},
+    {DEMO_DUEL_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_GUARD_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_ECHO_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_BANDIT_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_DUEL_YARD_SCENE, {.old_bot = k_duellist_bot}},
+    {DEMO_BRUTE_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SKY_ARENA_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SEALED_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_MIRROR_RING_SCENE, {.old_bot = k_mirror_bot}},
+    {DEMO_BURROW_PIT_SCENE, {.old_bot = k_weak_point_bot}},
+    {DEMO_STAMP_HALL_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_BULWARK_HALL_SCENE, {.old_bot = k_guardian_bot}},
+    {DEMO_DUEL_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_HIGH_COURT_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_CHAMPIONS_LANE_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_SENTINEL_HALL_SCENE, {.old_bot = k_sentinel_bot}},
 };
 
 std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
@@ -103,8 +116,16 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
         << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     expect_the_cue(stage);
-    // The old bot plays the story's halls still: the player's bot loses sight of a hall's far foes.
-    ASSERT_TRUE(bot_wins(stage, {.old_bot = GetParam()->bot})) << stage.name;
+    // The player's bot walks the hall round between its fights, as a player does until every foe
+    // has shown itself.
+    DemoRoadRules rules = GetParam()->rules;
+    const DemoHall* hall = demo_road_hall_of(stage);
+    PlayerRoute patrol(hall ? demo_road_hall_patrol(*hall) : std::vector<SeenPoint>{}, true);
+    if (hall && !rules.old_bot)
+        rules.player.wander = [&patrol](const SeenFrame& frame, const SeenFigure& hero) {
+            return patrol.keys(frame, hero);
+        };
+    ASSERT_TRUE(bot_wins(stage, rules)) << stage.name;
     expect_a_fight(stage);
 }
 
@@ -191,11 +212,57 @@ TEST_F(DemoRoadWalks, TheNestHallsDiverStaysWithinABladesReach)
     ASSERT_NE(diver, nullptr);
     const float floor = diver->placement_ground;
     float highest = 0.0f;
+    bool dived = false;
     for (int frame = 0; frame < k_half_a_minute; ++frame) {
         run_unharmed();
         highest = std::max(highest, actor_position(*diver).y + diver->hit_shape_height - floor);
+        const std::int32_t action = diver->script.current_action;
+        dived = dived || action == 300 || action == ACTOR_ACTION_ATTACK;
     }
     EXPECT_LE(highest, k_blade_reach);
+    EXPECT_FALSE(dived) << "a dive, or the strike that only a dive starts";
+}
+
+// How high a flyer holds itself in its hall's fight at the lowest, over the floor: its row's hover
+// height, but the nester's think holds it at 7.0 whatever its row, and the diver's at 5.5 once its
+// row lets it rise at all; a roofed hall's flyers no higher than the roof's underside.
+float flight_height(const DemoHall& hall, int kind)
+{
+    constexpr int k_nester = 25, k_diver = 33;
+    constexpr float k_nester_height = 7.0f, k_diver_height = 5.5f;
+    const EnemyHoverRecord& hover = demo_enemy_kind(kind).hover;
+    float height = hover.hover_height;
+    if (kind == k_nester) height = k_nester_height;
+    if (kind == k_diver && hover.rise_speed > 0.0f) height = k_diver_height;
+    return hall.roofed ? std::min(height, hall.wall_height) : height;
+}
+
+// The top of a hall's usual view over the floor, `ahead` beyond the hero on the floor whom its eye
+// follows from behind and above.
+float view_top(const MapCameraDesc& camera, float ahead)
+{
+    const float pitch = camera.eye.orbit_pitch, distance = camera.eye.orbit_distance;
+    const float across = distance * std::cos(pitch) + ahead;
+    return distance * std::sin(pitch) + across * std::tan(camera.view_angle / 2.0f - pitch);
+}
+
+// Every foe of every hall comes into the view of a hero who walks up to it on the floor: at the
+// height it holds in its fight, it stands below the top of the hall's usual view where the hero,
+// a blade's reach before it, strikes at it. The Sky Arena's trio, made by its challenge, fly in
+// the arena's own far view.
+TEST(DemoRoadSight, EveryHallsFoesFlyWithinTheViewOfAHeroStrikingAtThem)
+{
+    const float reach = PlayerBotRules{}.reach;
+    for (const DemoHall& hall : demo_halls()) {
+        const MapCameraDesc camera = hall.cameras.empty() ? demo_room_camera() : hall.cameras.front();
+        std::vector<int> kinds;
+        for (const DemoHallPlacement& foe : hall.placements)
+            kinds.push_back(foe.kind);
+        if (hall.scene_id == DEMO_SKY_ARENA_SCENE) kinds.insert(kinds.end(), {60, 61, 62});
+        for (const int kind : kinds)
+            EXPECT_LE(flight_height(hall, kind), view_top(camera, reach))
+                << hall.title << ": kind " << kind << " flies over the view";
+    }
 }
 
 // The ledge's gate to the boss hall stays sealed while the road's last hall is not won.

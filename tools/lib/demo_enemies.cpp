@@ -253,13 +253,15 @@ call FUNCID_WAIT 12
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The hover blocks of the circler and the dive bomber.
+// The hover blocks of the circler and the dive bomber. The bomber cruises at its row's height raised
+// by up to 1.0 and held from 2.5 up: from 2.0 it cruises at 2.5 to 3.0, in the view of a hero on
+// the floor and within a leap's blade, and climbs out of them only to come down on the hero.
 constexpr EnemyHoverRecord k_circler_flight{.hover_height = 2.0f,
                                             .rise_speed = 0.03f,
                                             .sink_speed = 0.03f,
                                             .bob_amplitude = 0.15f,
                                             .bob_step_deg = 6.0f};
-constexpr EnemyHoverRecord k_bomber_flight{.hover_height = 3.5f,
+constexpr EnemyHoverRecord k_bomber_flight{.hover_height = 2.0f,
                                            .rise_speed = 0.05f,
                                            .sink_speed = 0.05f,
                                            .bob_amplitude = 0.1f,

@@ -62,6 +62,10 @@ constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0
 // The Powder Hall's walls stand above the highest ledge the wall bouncer climbs (5.0), which would
 // take it over a hall's walls and out.
 constexpr float k_powder_hall_wall_height = 6.0f;
+// The Nest Hall is roofed low: its nester would climb to 7.0 over the floor and its keeper up to
+// 9.0, out of a leap's reach and over the top of the view from a hero on the floor; under the roof
+// they fly no higher than about 3.1, where a blade swung at a leap's top still strikes them.
+constexpr float k_nest_hall_roof = 3.5f;
 // The Echo Hall's walls stand above the blink leapers' drift: unseen, they hang at their leap's top
 // (3.4 up) while their push carries them on past their spot, which may lie beyond a wall, and would
 // take them over a hall's walls and out.
@@ -379,7 +383,9 @@ constexpr DemoHall k_halls[] = {
      .title = "Nest Hall",
      .west = k_windy_hall_path,
      .east = k_turret_hall_path,
-     .placements = k_nest_hall_enemies},
+     .placements = k_nest_hall_enemies,
+     .wall_height = k_nest_hall_roof,
+     .roofed = true},
     {.scene_id = DEMO_TURRET_HALL_SCENE,
      .path = k_turret_hall_path,
      .stem = "s_1205",
@@ -655,6 +661,18 @@ MapCameraDesc placed_camera(const DemoHallPlace& place, MapCameraDesc camera)
     return camera;
 }
 
+// The roof's slabs side by side across the hall's floor, their undersides on the walls' top.
+void add_roof(const DemoHall& hall, std::vector<MapObjectDesc>& objects)
+{
+    constexpr float side = 2.0f * DEMO_CANOPY_HALF;
+    const float lift = hall.wall_height - DEMO_CANOPY_UNDERSIDE;
+    int slab = 0;
+    for (float x = side / 2.0f - DEMO_ROOM_HALF; x < DEMO_ROOM_HALF; x += side)
+        for (float z = side / 2.0f - DEMO_ROOM_HALF; z < DEMO_ROOM_HALF; z += side)
+            objects.push_back(
+                placed_prop(hall.place, DEMO_CANOPY_MODEL, {x, lift, z}, "roof" + std::to_string(slab++)));
+}
+
 // Dropped once, on the first visit.
 std::string wind_ring_drop(const DemoHall& hall)
 {
@@ -763,6 +781,7 @@ MapSet demo_hall_map(const DemoHall& hall)
     std::vector<MapObjectDesc> objects = {model, demo_room_sky_object(style)};
     for (const DemoHallProp& prop : hall.props)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
+    if (hall.roofed) add_roof(hall, objects);
     if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
     if (demo_road_stage(hall.scene_id)->save_point)
         objects.push_back(placed_prop(place, MAP_SAVE_POINT_MODEL, DEMO_HALL_SAVE_POSITION, "save"));

@@ -99,6 +99,9 @@ struct DemoHall {
     bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival
     // How high its walls stand: the hall model is stretched up to it, doorways with it.
     float wall_height = DEMO_WALL_HEIGHT;
+    // A roof of canopy slabs laid over the whole hall, their undersides on the walls' top: what
+    // flies in the hall climbs no higher than its underside lets it.
+    bool roofed = false;
     std::span<const DemoHallPerson> people{};
     std::span<const DemoHallScript> scripts{};
     // Its camera regions in the hall model's points, placed with it; none: the hall's one region.
