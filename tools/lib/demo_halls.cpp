@@ -66,10 +66,10 @@ constexpr float k_powder_hall_wall_height = 6.0f;
 // 9.0, out of a leap's reach and over the top of the view from a hero on the floor; under the roof
 // they fly no higher than about 3.1, where a blade swung at a leap's top still strikes them.
 constexpr float k_nest_hall_roof = 3.5f;
-// The Echo Hall's walls stand above the blink leapers' drift: unseen, they hang at their leap's top
-// (3.4 up) while their push carries them on past their spot, which may lie beyond a wall, and would
-// take them over a hall's walls and out.
-constexpr float k_echo_hall_wall_height = 6.0f;
+// The Echo and Sentinel Halls' walls stand above the blink leapers' drift (the Echo Hall's own, the
+// sentinel's escort): unseen, they hang at their leap's top (3.4 up) while their push carries them
+// on past their spot, which may lie beyond a wall, and would take them over a hall's walls and out.
+constexpr float k_blink_leapers_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
 // The stone gate in a hall's east doorway: it closes the last hall's for good, and seals every other
 // hall's until the hall is won, the hero told so before it.
@@ -436,7 +436,7 @@ constexpr DemoHall k_halls[] = {
      .west_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_EAST_ARRIVAL),
      .east = k_bandit_hall_path,
      .placements = k_echo_hall_enemies,
-     .wall_height = k_echo_hall_wall_height,
+     .wall_height = k_blink_leapers_wall_height,
      .people = k_echo_hall_people,
      .scripts = k_echo_hall_scripts},
     {.scene_id = DEMO_BANDIT_HALL_SCENE,
@@ -574,6 +574,7 @@ constexpr DemoHall k_halls[] = {
      .east_arrival = k_no_arrival,
      .east_facing = 0,
      .props = k_closed_east_props,
+     .wall_height = k_blink_leapers_wall_height,
      .people = k_sentinel_hall_people,
      .fight = &k_sentinel_fight},
 };
