@@ -940,7 +940,7 @@ DemoBossScene boss_scene(int id, const DemoRoomStyle& style, const std::string& 
          .music = DEMO_ROOM_MUSIC,
          .start_script = demo_room_start_script(style, id, demo_road_arrival_start(save_point) + fight),
          .title = title,
-         .scripts = demo_road_arrival_scripts(title, save_point, false)},
+         .scripts = demo_road_arrival_scripts(title, save_point, 0)},
         fight};
     if (cue) scene.scene.scripts.push_back(demo_road_cue_script(cue));
     return scene;

@@ -380,16 +380,17 @@ const DemoRoadStage& road_stage(int scene_id)
 // The save point: standing on it (flag 157) and pressing decide opens the save screen, which
 // names the slot after the place; a hero who stepped off before the press starts over, and one who
 // saved must step off before saving again. In a hall, whose foes come at the hero wherever he
-// stands, the press is a swing and no more while a foe stands (flag 98), and the next press is
-// waited for from the next tick on: the save screen would stop the fight at every blow struck from
-// the pad.
-std::string save_point_script(const char* place, bool held_by_foes)
+// stands, the press is a swing and no more until the hall is won (its flag `won_flag`; a foe no
+// blow fells may stand on), and the next press is waited for from the next tick on: the save screen
+// would stop the fight at every blow struck from the pad.
+std::string save_point_script(const char* place, int won_flag)
 {
-    const std::string foes_hold = held_by_foes ? "call FUNCID_FLAG_EQINT flag:98 0\n"
+    const std::string foes_hold = won_flag ? "call FUNCID_FLAG_EQINT " + flag(won_flag) +
+                                                 " 1\n"
                                                  "SCRIPT_OP_JNE @open\n"
                                                  "call FUNCID_WAIT_TICKS 1\n"
                                                  "SCRIPT_OP_JUMP @start\n"
-                                               : "";
+                                           : "";
     return std::string(R"(action 0
 start: call FUNCID_WAIT_FLAG flag:157 1
 call FUNCID_WAIT_WINDOW
@@ -509,10 +510,10 @@ std::string demo_road_arrival_start(bool save_point)
     return text;
 }
 
-std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, bool held_by_foes)
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, int won_flag)
 {
     std::vector<SceneSetScript> scripts = {{"retry", DEMO_RETRY_POINT_SCRIPT}};
-    if (save_point) scripts.push_back({"savept", save_point_script(place, held_by_foes)});
+    if (save_point) scripts.push_back({"savept", save_point_script(place, won_flag)});
     return scripts;
 }
 
@@ -527,7 +528,8 @@ std::vector<SceneSetScript> demo_road_scripts(int scene_id, int fight_flag, cons
 {
     const DemoRoadStage& stage = road_stage(scene_id);
     const bool room = scene_id == DEMO_FIRST_MAP_SCENE || scene_id == DEMO_SECOND_MAP_SCENE;
-    std::vector<SceneSetScript> scripts = demo_road_arrival_scripts(stage.name, stage.save_point, !room);
+    std::vector<SceneSetScript> scripts =
+        demo_road_arrival_scripts(stage.name, stage.save_point, room ? 0 : demo_road_won_flag(scene_id));
     scripts.push_back({"road", road_script(scene_id, fight_flag, door)});
     if (door) scripts.push_back({door->script, door_script(*door)});
     return scripts;

@@ -111,11 +111,11 @@ const DemoRoadStage& demo_road_last_hall();
 std::optional<int> demo_road_gate_waits_for(int arena_scene);
 
 // Every scene of the road becomes the retry point as the hero arrives in it ("retry"), and where a
-// save point stands, "savept" opens the save screen on it, naming the slot after `place`; one
-// `held_by_foes` (a hall's) opens it only while no foe stands there. The start script's line that
-// starts them, and the scripts.
+// save point stands, "savept" opens the save screen on it, naming the slot after `place`; with a
+// `won_flag` (a hall's) it opens only once the hall is won (0: at once). The start script's line
+// that starts them, and the scripts.
 std::string demo_road_arrival_start(bool save_point);
-std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, bool held_by_foes);
+std::vector<SceneSetScript> demo_road_arrival_scripts(const char* place, bool save_point, int won_flag);
 // Whether the boss hall has a save point: an arena's row asks for it.
 bool demo_road_boss_hall_save_point();
 
