@@ -45,6 +45,7 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 100
     DEMO_LONG_HALL_SCENE,      // 96
+    DEMO_CANOPY_HALL_SCENE,    // 96.7
     DEMO_WINDY_HALL_SCENE,     // 99
     DEMO_NEST_HALL_SCENE,      // 100
     DEMO_STRIKERS_HALL_SCENE,  // 95.5
@@ -63,6 +64,7 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_CHAMPIONS_LANE_SCENE, // 100
     DEMO_SENTINEL_HALL_SCENE,  // 96
     DEMO_BOSS1_ARENA_SCENE,    // 99 (from an attack of 122 its fight stalls past its time)
+    DEMO_BOSS2_ARENA_SCENE,    // (at an attack of 185 the time attack's hero runs out of time)
     DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls in 9 s
     DEMO_BOSS5_ARENA_SCENE,    // 98 (88 at an attack of 190; from 200 its fight outlasts its time)
     DEMO_BOSS8_ARENA_SCENE,    // 99.8
