@@ -65,6 +65,7 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SENTINEL_HALL_SCENE,  // 96
     DEMO_BOSS1_ARENA_SCENE,    // 99 (from an attack of 122 its fight stalls past its time)
     DEMO_BOSS2_ARENA_SCENE,    // (at an attack of 185 the time attack's hero runs out of time)
+    DEMO_BOSS3_ARENA_SCENE,    // (at an attack of 210 the creature's phase change does not come)
     DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls in 9 s
     DEMO_BOSS5_ARENA_SCENE,    // 98 (88 at an attack of 190; from 200 its fight outlasts its time)
     DEMO_BOSS8_ARENA_SCENE,    // 99.8

@@ -565,8 +565,11 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
         const bool save_point = demo_road_stage(hall.scene_id)->save_point;
         EXPECT_EQ(g_pool_mesh.count,
-                  static_cast<std::int32_t>(1 + hall.props.size() + (hall.east ? 1 : 0) + (save_point ? 1 : 0)))
-            << "the hall, its props, the seal of its east doorway and the save point its road row asks for";
+                  static_cast<std::int32_t>(1 + hall.props.size() + demo_hall_roof_slabs(hall) +
+                                            (hall.east ? 1 : 0) + (save_point ? 1 : 0)))
+            << "the hall, its props, its roof's slabs, the seal of its east doorway and the save point its "
+               "road "
+               "row asks for";
         EXPECT_EQ(static_cast<const GoMesh*>(g_pool_mesh.active[0])->scale.y,
                   hall.wall_height / DEMO_WALL_HEIGHT)
             << "its walls as high as its row says";
@@ -1036,11 +1039,14 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
     EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
     EXPECT_EQ(g_eexinfo.at(2).max_hp, 3000.0f) << "Quenhallo's row";
-    EXPECT_EQ(g_eexinfo.at(2).level, demo_road_stage(DEMO_BOSS3_ARENA_SCENE)->hero.level) << "its arena's hero's";
+    EXPECT_EQ(g_eexinfo.at(2).level, demo_road_stage(DEMO_BOSS3_ARENA_SCENE)->hero.level)
+        << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(3).max_hp, 3600.0f) << "Ormundy's row";
-    EXPECT_EQ(g_eexinfo.at(3).level, demo_road_stage(DEMO_BOSS4_ARENA_SCENE)->hero.level) << "its arena's hero's";
+    EXPECT_EQ(g_eexinfo.at(3).level, demo_road_stage(DEMO_BOSS4_ARENA_SCENE)->hero.level)
+        << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(4).max_hp, 4000.0f) << "Vestrel's row";
-    EXPECT_EQ(g_eexinfo.at(4).level, demo_road_stage(DEMO_BOSS5_ARENA_SCENE)->hero.level) << "its arena's hero's";
+    EXPECT_EQ(g_eexinfo.at(4).level, demo_road_stage(DEMO_BOSS5_ARENA_SCENE)->hero.level)
+        << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(6).max_hp, 3000.0f) << "Morthane's row";
     EXPECT_EQ(g_eexinfo.at(6).attack, 55.0f);
     EXPECT_EQ(g_eexinfo.at(6).defence, 16.0f);

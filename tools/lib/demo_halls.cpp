@@ -772,6 +772,13 @@ std::string fight_start(const DemoHall& hall)
 
 } // namespace
 
+int demo_hall_roof_slabs(const DemoHall& hall)
+{
+    std::vector<MapObjectDesc> roof;
+    if (hall.roofed) add_roof(hall, roof);
+    return static_cast<int>(roof.size());
+}
+
 MapSet demo_hall_map(const DemoHall& hall)
 {
     const DemoRoomStyle style = hall_style(hall);

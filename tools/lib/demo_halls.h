@@ -235,6 +235,8 @@ inline MapVec demo_hall_point(const DemoHall& hall, const MapVec& at)
 std::span<const DemoHall> demo_halls();
 // Each enemy of a hall faces away from the hall's west arrival.
 std::int32_t demo_hall_facing(const MapVec& at);
+// The slabs of a roofed hall's roof, each a map object of its own; 0 for a hall with no roof.
+int demo_hall_roof_slabs(const DemoHall& hall);
 // A hall's map files; its start script loads them and writes the hall's scene id into
 // DEMO_MAP_ENTERED_FLAG; its scene list entry.
 MapSet demo_hall_map(const DemoHall& hall);
