@@ -905,7 +905,8 @@ TEST_F(DemoMaps, TheLastFightsHallsStandRoundTheWallsTheirFoesKeep)
         SCOPED_TRACE(hall.scene);
         const GoMesh* model = start_challenge_hall(hall.scene, hall.flag, hall.origin);
         ASSERT_NE(model, nullptr);
-        EXPECT_EQ(model->scale, D3DXVECTOR3(hall.scale, 1.0f, hall.scale));
+        const DemoHall& row = *std::ranges::find(demo_halls(), hall.scene, &DemoHall::scene_id);
+        EXPECT_EQ(model->scale, D3DXVECTOR3(hall.scale, row.wall_height / DEMO_WALL_HEIGHT, hall.scale));
         int duellists = 0;
         for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
             const std::int32_t cast = static_cast<const GoActor*>(g_pool_actor.active[i])->cast;
