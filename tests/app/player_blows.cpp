@@ -13,11 +13,6 @@ constexpr int k_plunges_to_leave = 4;
 constexpr int k_left_ticks = 600;
 constexpr float k_same_place = 2.0f;
 
-float flat_distance(const SeenPoint& a, const SeenPoint& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 } // namespace
 
 void PlayerBlows::look(const SeenFrame& frame)
@@ -26,13 +21,13 @@ void PlayerBlows::look(const SeenFrame& frame)
     if (!m_foe) return;
     for (const SeenPopup& popup : frame.popups)
         if (player_blow_number(popup).value_or(0) > 0 &&
-            flat_distance(popup.place, m_foe->place) <= k_same_place)
+            seen_flat_distance(popup.place, m_foe->place) <= k_same_place)
             m_hurt = true;
 }
 
 bool PlayerBlows::same_foe(const SeenFigure& foe) const
 {
-    return m_foe && m_foe->look == foe.look && flat_distance(m_foe->place, foe.place) <= k_same_place;
+    return m_foe && m_foe->look == foe.look && seen_flat_distance(m_foe->place, foe.place) <= k_same_place;
 }
 
 void PlayerBlows::struck(const SeenFigure& foe, PlayerBlow blow)
@@ -61,6 +56,6 @@ bool PlayerBlows::left_be(const SeenFigure& figure) const
 {
     return std::ranges::any_of(m_left, [&](const Left& left) {
         return left.until > m_tick && left.look == figure.look &&
-               flat_distance(left.place, figure.place) <= k_same_place;
+               seen_flat_distance(left.place, figure.place) <= k_same_place;
     });
 }

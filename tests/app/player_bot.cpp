@@ -39,11 +39,6 @@ constexpr int k_search_ticks = 45;
 constexpr PlayerKey k_cue_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::left};
 constexpr int k_cue_search_ticks = 240;
 
-float flat_distance(const SeenPoint& a, const SeenPoint& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 float heading_to(const SeenPoint& from, const SeenPoint& to)
 {
     return std::atan2(to.z - from.z, to.x - from.x);
@@ -64,7 +59,7 @@ std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, co
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& figure : figures) {
         if (!fightable(figure) || (others && body(figure))) continue;
-        const float d = flat_distance(hero.place, figure.place) +
+        const float d = seen_flat_distance(hero.place, figure.place) +
                         std::fabs(figure.place.y - hero.place.y) * k_height_weight;
         if (d < best) {
             best = d;
@@ -133,7 +128,7 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
         --m_evading;
         return keys;
     }
-    if (!m_target && flat_distance(hero.place, foe) <= m_rules.reach) {
+    if (!m_target && seen_flat_distance(hero.place, foe) <= m_rules.reach) {
         m_last_seen.reset(); // nothing where it was seen last
         return {};
     }
@@ -143,7 +138,7 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
 std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading)
 {
     const float heading = heading_to(hero.place, foe);
-    const float distance = flat_distance(hero.place, foe);
+    const float distance = seen_flat_distance(hero.place, foe);
     if (m_cues.casts_from_afar() && distance > m_rules.reach && distance < k_cast_range && m_mp > k_cast_mp)
         return cast_keys(heading, camera_heading);
     if (m_leap_swing < 0 && distance > m_rules.reach && !stuck(hero))
@@ -219,7 +214,7 @@ PlayerKey PlayerBot::search_key(const SeenFigure& hero)
 
 bool PlayerBot::stuck(const SeenFigure& hero)
 {
-    if (!m_stuck_from || flat_distance(*m_stuck_from, hero.place) > k_stuck_distance) {
+    if (!m_stuck_from || seen_flat_distance(*m_stuck_from, hero.place) > k_stuck_distance) {
         m_stuck_from = hero.place;
         m_stuck_since = m_tick;
     }

@@ -42,16 +42,11 @@ constexpr CueRule k_rules[] = {
     {DEMO_CUE_SENTINEL, PlayerCueRule::others_first},
 };
 
-float flat_distance(const SeenPoint& a, const SeenPoint& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 // The figure of `among` nearest `to`, none when `among` is empty.
 std::optional<SeenFigure> nearest_to(const std::vector<SeenFigure>& among, const SeenPoint& to)
 {
     const auto nearer = [&](const SeenFigure& a, const SeenFigure& b) {
-        return flat_distance(a.place, to) < flat_distance(b.place, to);
+        return seen_flat_distance(a.place, to) < seen_flat_distance(b.place, to);
     };
     const auto it = std::min_element(among.begin(), among.end(), nearer);
     return it == among.end() ? std::nullopt : std::optional<SeenFigure>(*it);
@@ -102,7 +97,7 @@ void PlayerCues::note_blows_for_nothing(const SeenFrame& frame)
     for (const SeenPopup& popup : frame.popups) {
         if (player_blow_number(popup) != 0) continue;
         const std::optional<SeenFigure> struck = nearest_to(frame.figures, popup.place);
-        if (struck && flat_distance(struck->place, popup.place) <= k_number_near)
+        if (struck && seen_flat_distance(struck->place, popup.place) <= k_number_near)
             m_struck_for_nothing[struck->look] = frame.tick;
     }
 }
@@ -134,7 +129,7 @@ std::vector<SeenFigure> PlayerCues::unlit(const SeenFrame& frame) const
 {
     std::vector<SeenFigure> plain;
     for (const SeenFigure& figure : frame.figures)
-        if (figure.glow == 0 || (m_unlit && flat_distance(figure.place, *m_unlit) < k_same_place))
+        if (figure.glow == 0 || (m_unlit && seen_flat_distance(figure.place, *m_unlit) < k_same_place))
             plain.push_back(figure);
     return plain;
 }
@@ -156,7 +151,7 @@ std::vector<SeenFigure> PlayerCues::before_the_tail(const SeenFrame& frame) cons
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& end : ends) {
         const std::optional<SeenFigure> next = nearest_to(segments, end.place);
-        const float d = next ? flat_distance(next->place, end.place) : 0.0f;
+        const float d = next ? seen_flat_distance(next->place, end.place) : 0.0f;
         if (d < best) {
             best = d;
             tail = end;

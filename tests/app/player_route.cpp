@@ -14,11 +14,6 @@ constexpr float k_stuck_distance = 0.3f;
 constexpr int k_stuck_ticks = 40;
 constexpr int k_aside_ticks = 25;
 
-float flat_distance(const SeenPoint& a, const SeenPoint& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 } // namespace
 
 PlayerRoute::PlayerRoute(std::vector<SeenPoint> points, bool patrol)
@@ -30,7 +25,7 @@ std::vector<PlayerKey> PlayerRoute::keys(const SeenFrame& frame, const SeenFigur
 {
     if (m_points.empty() || done()) return {};
     const SeenPoint& point = m_points[m_next];
-    if (flat_distance(hero.place, point) <= k_at_point) {
+    if (seen_flat_distance(hero.place, point) <= k_at_point) {
         ++m_next;
         if (m_patrol && m_next == m_points.size()) m_next = 0;
         return {};
@@ -46,7 +41,7 @@ bool PlayerRoute::blocked(const SeenFigure& hero)
         --m_aside;
         return true;
     }
-    if (flat_distance(m_stuck_from, hero.place) > k_stuck_distance) {
+    if (seen_flat_distance(m_stuck_from, hero.place) > k_stuck_distance) {
         m_stuck_from = hero.place;
         m_stuck_ticks = 0;
         return false;

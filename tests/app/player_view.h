@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ inline constexpr int PLAYER_VIEW_DELAY = 12;
 struct SeenPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
+
+// How far apart two points stand over the floor, their heights left out.
+inline float seen_flat_distance(const SeenPoint& a, const SeenPoint& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 // A rectangle of the screen in pixels: left, top, right, bottom.
 struct SeenBox {
