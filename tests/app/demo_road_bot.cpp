@@ -24,10 +24,6 @@ constexpr int k_swing_period = 8;
 // A jump, then a swing on its way up, at a foe above.
 constexpr int k_leap_period = 30, k_leap_swing = 10;
 constexpr int k_cast_period = 24;
-// A jump, then the thrust pressed on every other frame once the jump is past its top (the hero's
-// falling jump phase) until the thrust starts.
-constexpr int k_plunge_period = 40;
-constexpr std::int32_t k_falling_jump_phase = 2;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
 
@@ -180,11 +176,6 @@ DemoRoadFoes demo_road_from_behind(std::int32_t cast)
     };
 }
 
-std::vector<D3DXVECTOR3> demo_road_strikable_foes()
-{
-    return foes_with(0, struck_now);
-}
-
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))
 {
     if (!m_rules.foes) m_rules.foes = demo_road_live_foes;
@@ -251,21 +242,11 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
         }
         return keys;
     }
-    if (m_rules.plunge) return plunge_keys(heading);
     if (m_frame % k_swing_period == 0) {
         keys = arrows_toward(heading);
         keys.push_back(k_swing);
     }
     return keys;
-}
-
-std::vector<BYTE> DemoRoadBot::plunge_keys(float heading) const
-{
-    if (m_frame % k_plunge_period == 0) return {k_jump};
-    const bool falling = !g_player->on_ground && g_player->jump_phase == k_falling_jump_phase &&
-                         g_player->script.current_action == ACTOR_ACTION_JUMP;
-    if (!falling) return arrows_toward(heading);
-    return m_frame % 2 == 0 ? std::vector<BYTE>{k_swing} : std::vector<BYTE>{};
 }
 
 void DemoRoadBot::evade(std::vector<BYTE>& keys, const D3DXVECTOR3& hero, const D3DXVECTOR3& foe)

@@ -22,8 +22,6 @@ using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 std::vector<D3DXVECTOR3> demo_road_live_foes();
 // The same with the enemies out of sight for now (hiding high up, or under the floor).
 std::vector<D3DXVECTOR3> demo_road_every_foe();
-// Only the live enemies whose bodies a blow strikes now: a foe that no blow reaches is let be.
-std::vector<D3DXVECTOR3> demo_road_strikable_foes();
 // Only the enemies a blow hurts now: struck-able, and not shielded by a defence no blade gets
 // through (the burrower's armoured segments, a mirror mage's images, a foe fading out).
 std::vector<D3DXVECTOR3> demo_road_open_foes();
@@ -53,9 +51,6 @@ struct DemoRoadBotRules {
     float cast_range = 0.0f;
     // Hit, it steps aside for this many frames, jumping as it starts.
     int evade_frames = 18;
-    // At a foe on the floor within reach it jumps and thrusts down as it falls (the plunge), which
-    // opens a shell that plain blows glance off.
-    bool plunge = false;
 };
 
 class DemoRoadBot {
@@ -70,7 +65,6 @@ public:
 private:
     std::vector<BYTE> keys_for(const D3DXVECTOR3& hero, const D3DXVECTOR3& foe);
     void evade(std::vector<BYTE>& keys, const D3DXVECTOR3& hero, const D3DXVECTOR3& foe);
-    std::vector<BYTE> plunge_keys(float heading) const;
 
     DemoRoadBotRules m_rules;
     std::optional<D3DXVECTOR3> m_target;

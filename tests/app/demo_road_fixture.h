@@ -17,6 +17,7 @@
 
 #include "demo_play_fixture.h"
 #include "demo_road_bot.h"
+#include "demo_road_stage.h"
 #include "player_route.h"
 #include "scene_road_fixture.h"
 
@@ -36,41 +37,6 @@ inline constexpr int DEMO_ROAD_FRAMES_PER_SECOND = 60;
 inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
 // How long after its fight opens an arena's cue stands in the message window at the latest.
 inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
-// A fight that is one takes the hero below these shares of his most HP at his lowest: a boss's or
-// a mid-boss's, and a hall's.
-inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP = 0.95f;
-// The stages whose fight does not yet take the hero that far down, with his lowest HP in its run (per
-// cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
-// still to be raised to them. Their runs are still won within their time.
-inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 100
-    DEMO_LONG_HALL_SCENE,      // 96
-    DEMO_CANOPY_HALL_SCENE,    // 96.7
-    DEMO_WINDY_HALL_SCENE,     // 99
-    DEMO_NEST_HALL_SCENE,      // 100
-    DEMO_STRIKERS_HALL_SCENE,  // 95.5
-    DEMO_DUEL_HALL_SCENE,      // 97
-    DEMO_GUARD_COURT_SCENE,    // 100
-    DEMO_DUEL_YARD_SCENE,      // 100
-    DEMO_BRUTE_HALL_SCENE,     // 100
-    DEMO_SKY_ARENA_SCENE,      // 99
-    DEMO_SEALED_COURT_SCENE,   // 99
-    DEMO_MIRROR_RING_SCENE,    // 93
-    DEMO_BURROW_PIT_SCENE,     // 98
-    DEMO_STAMP_HALL_SCENE,     // 100
-    DEMO_BULWARK_HALL_SCENE,   // 100
-    DEMO_DUEL_COURT_SCENE,     // 100
-    DEMO_HIGH_COURT_SCENE,     // 97.5
-    DEMO_CHAMPIONS_LANE_SCENE, // 100
-    DEMO_SENTINEL_HALL_SCENE,  // 96
-    DEMO_BOSS1_ARENA_SCENE,    // 99 (from an attack of 122 its fight stalls past its time)
-    DEMO_BOSS2_ARENA_SCENE,    // (at an attack of 185 the time attack's hero runs out of time)
-    DEMO_BOSS3_ARENA_SCENE,    // (at an attack of 210 the creature's phase change does not come)
-    DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls in 9 s
-    DEMO_BOSS5_ARENA_SCENE,    // 98 (88 at an attack of 190; from 200 its fight outlasts its time)
-    DEMO_BOSS8_ARENA_SCENE,    // 99.8
-};
-
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
 inline constexpr int DEMO_ROAD_WEAPON_LEVEL_ABILITY = 2;
@@ -83,26 +49,6 @@ inline std::string demo_road_test_name(int scene_id)
     for (const char* c = demo_road_stage(scene_id)->name; *c; ++c)
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
-}
-
-inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
-{
-    for (const DemoHall& hall : demo_halls())
-        if (hall.scene_id == stage.scene_id) return &hall;
-    return nullptr;
-}
-
-// A hall walked round until every foe has shown itself, as a player walks it: its middle, then
-// its four quarters, and back by the west doorway.
-inline std::vector<SeenPoint> demo_road_hall_patrol(const DemoHall& hall)
-{
-    std::vector<SeenPoint> points;
-    for (const MapVec& at : std::initializer_list<MapVec>{
-             {0, 0, 0}, {6, 0, -6}, {-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, 0}, {-8, 0, 0}}) {
-        const MapVec placed = demo_hall_point(hall, at);
-        points.push_back({placed[0], placed[1], placed[2]});
-    }
-    return points;
 }
 
 // The gear of the hero a player brings to a stage, held and worn.
@@ -245,20 +191,8 @@ protected:
         return false;
     }
 
-    // The stage won was a fight: its boss or mid-boss (a herald's challenge) took the hero below
-    // DEMO_ROAD_BOSS_LOWEST_HP of his most HP at his lowest, its hall's foes below
-    // DEMO_ROAD_HALL_LOWEST_HP.
-    void expect_a_fight(const DemoRoadStage& stage)
-    {
-        if (std::ranges::find(DEMO_ROAD_FIGHTS_TO_RAISE, stage.scene_id) !=
-            std::end(DEMO_ROAD_FIGHTS_TO_RAISE))
-            return;
-        const DemoHall* hall = demo_road_hall_of(stage);
-        const bool boss = stage.won_flag != 0 || (hall && hall->fight);
-        const float most = boss ? DEMO_ROAD_BOSS_LOWEST_HP : DEMO_ROAD_HALL_LOWEST_HP;
-        EXPECT_LT(m_lowest_hp, most) << stage.name << " left the hero " << m_lowest_hp * 100.0f
-                                     << " % of his HP at his lowest";
-    }
+    // The stage won was a fight (demo_road_stage.h).
+    void expect_a_fight(const DemoRoadStage& stage) const { demo_road_expect_a_fight(stage, m_lowest_hp); }
 
 private:
     float m_lowest_hp = 1.0f; // the hero's lowest HP in the last bot_wins, a share of his most

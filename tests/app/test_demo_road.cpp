@@ -47,12 +47,6 @@ const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// The Turret Hall's armadillo shuts its shell against plain blows and burns a hero who stands in
-// it: the bot plunges onto what stands in its reach, and leaves the timed turret, which no blow
-// reaches, be.
-const DemoRoadBotRules k_plunging_bot{
-    .foes = demo_road_strikable_foes, .cast_up = true, .evade_frames = 10, .plunge = true};
-
 // A story stage the bot wins, with the bot that plays it: the player's bot, or the old bot by its
 // rules where the player's bot does not win the stage yet.
 struct StoryRun {
@@ -63,15 +57,9 @@ struct StoryRun {
 // The player's bot as a player comes to a hall: no rule of its own for any foe.
 const DemoRoadRules k_player{};
 
-// Every stage of the story's road, in its order, with the bot that plays it.
+// The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
+// their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
-    {DEMO_FIRST_MAP_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_SECOND_MAP_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_LONG_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_CANOPY_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_WINDY_HALL_SCENE, k_player},
-    {DEMO_NEST_HALL_SCENE, k_player},
-    {DEMO_TURRET_HALL_SCENE, {.old_bot = k_plunging_bot}},
     {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_POWDER_HALL_SCENE, k_player},
     {DEMO_DUEL_HALL_SCENE, {.old_bot = k_hall_bot}},

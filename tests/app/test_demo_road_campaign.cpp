@@ -28,6 +28,7 @@
 #include "platform/impl/d3d8_seams.h"
 #include "platform/impl/dinput_seams.h"
 
+#include "demo_road_stage.h"
 #include "frame_patch.h"
 #include "player_bot.h"
 #include "player_keys.h"
@@ -266,6 +267,7 @@ protected:
                     "%.0f of %.0f (%.0f %%)\n",
                     stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames,
                     limit, m_lowest_hp, m_arrival.max_hp, 100.0f * m_lowest_hp / m_arrival.max_hp);
+        demo_road_expect_a_fight(stage, m_lowest_hp / m_arrival.max_hp);
     }
     // The foes a stage's time ran out on, shown or not: what they are and where they stand.
     static std::string standing_foes()
