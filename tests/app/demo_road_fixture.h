@@ -147,9 +147,10 @@ protected:
     // A boss's or a mid-boss's fight opened, its arena says the stage's cue in the message window.
     void expect_the_cue(const DemoRoadStage& stage)
     {
-        if (stage.cue)
+        if (stage.cue) {
             EXPECT_TRUE(message_window_shows(stage.cue, DEMO_ROAD_CUE_FRAMES))
                 << stage.name << " says its cue";
+        }
     }
 
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends

@@ -111,9 +111,10 @@ TEST_F(DemoQuenhallo, TheCreatureFightsUntilItsBlowsTakeHalfAndThePhaseChangeWak
         jumped = jumped || boss.state_second == k_creature_jump;
         knocked = knocked || hero().ai.words<PlayerControl>().hurt_timer > 0;
         down = down || hero().script.current_action == ACTOR_ACTION_DOWN;
-        if (frame == 1)
+        if (frame == 1) {
             EXPECT_LT(demo_flat_distance(creature_at(boss), actor_position(hero())), 2.5f)
                 << "under the hero";
+        }
     }
     ASSERT_EQ(boss.control.mode, 0) << "think mode after the scripted jump";
     EXPECT_TRUE(jumped);

@@ -1614,7 +1614,9 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
         EXPECT_LT(demo_flat_distance(actor_position(*companion), actor_position(hero())), 3.0f);
         EXPECT_EQ(companion->status.hp, hp) << "its HP carried over";
         EXPECT_TRUE(comes_to_the_hero(*this, *companion)) << doing(*companion);
-        if (next == DEMO_BANDIT_HALL_SCENE) ASSERT_NO_FATAL_FAILURE(expect_hp_bar_above(*this, *companion));
+        if (next == DEMO_BANDIT_HALL_SCENE) {
+            ASSERT_NO_FATAL_FAILURE(expect_hp_bar_above(*this, *companion));
+        }
     }
 
     ASSERT_NO_FATAL_FAILURE(walk_through(hall_point(DEMO_DUEL_YARD_SCENE, {-inside, 0.5f, 0.0f}), k_west,
