@@ -45,12 +45,11 @@ bool pump_messages()
 // The stats' "Showoff" window closes once the play time is more than a second past its start.
 void close_showoff_window()
 {
-    std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_SHOWOFF_COUNT] <= 0) return;
-    const std::int64_t play_ms = std::int64_t{flags[GF_PLAY_FRAMES]} * 1000 / 60;
-    if (play_ms - flags[GF_SHOWOFF_START] <= 1000) return;
-    flags[GF_SHOWOFF_COUNT] = 0;
-    flags[GF_SHOWOFF_START] = 0;
+    if (play_flag(GF_SHOWOFF_COUNT) <= 0) return;
+    const std::int64_t play_ms = std::int64_t{play_flag(GF_PLAY_FRAMES)} * 1000 / 60;
+    if (play_ms - play_flag(GF_SHOWOFF_START) <= 1000) return;
+    play_flag(GF_SHOWOFF_COUNT) = 0;
+    play_flag(GF_SHOWOFF_START) = 0;
 }
 
 // The menu key opens the camp menu where the player walks free; over the camp menu, the shop or
@@ -59,8 +58,8 @@ void apply_menu_key()
 {
     InputRecord& input = input_current_record();
     if (!(input.pressed & INPUT_MENU)) return;
-    const std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_TIME_ATTACK] != 0 || flags[GF_BATTLE] != 0 || script_event_running() || g_fade.value != 0.0f)
+    if (play_flag(GF_TIME_ATTACK) != 0 || play_flag(GF_BATTLE) != 0 || script_event_running() ||
+        g_fade.value != 0.0f)
         return;
     if (g_pool_wndmain2.count == 0 && g_pool_wndshop2.count == 0 && g_pool_wnddemo.count == 0) {
         game_toggle_main_menu(MAIN2_MODE_CAMP);

@@ -232,7 +232,7 @@ constexpr std::uint8_t k_clears_for_bonuses = 3;
 
 void switch_no_fall()
 {
-    if (script_event_running() || g_play_state.game_flags[GF_EASY] != 1) return;
+    if (script_event_running() || play_flag(GF_EASY) != 1) return;
     g_no_fall = g_no_fall == 0 ? 1 : 0;
     achv_unlock(ACHV_BAD_AT_PLATFORMERS);
 }
@@ -240,17 +240,17 @@ void switch_no_fall()
 void request_bonus(WPARAM key)
 {
     if (g_game_clear_flag_nightmare == 0 || g_game_clear_flag != k_clears_for_bonuses ||
-        g_play_state.game_flags[GF_TIME_ATTACK] != 0)
+        play_flag(GF_TIME_ATTACK) != 0)
         return;
     g_bonus_requests[key - VK_F2] = 1;
 }
 
 bool quick_save_allowed()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const bool very_easy_scene = flags[GF_EASY] && flags[GF_VERY_EASY] && flags[GF_QUICK_SAVE_OK];
-    const bool free_play = !flags[GF_TIME_ATTACK] && !flags[GF_LOCKED_FIGHT] && !flags[GF_SCENE_BOUNDS] &&
-                           !flags[GF_BATTLE] && !script_event_running() && g_fade.value == 0.0f;
+    const bool very_easy_scene = play_flag(GF_EASY) && play_flag(GF_VERY_EASY) && play_flag(GF_QUICK_SAVE_OK);
+    const bool free_play = !play_flag(GF_TIME_ATTACK) && !play_flag(GF_LOCKED_FIGHT) &&
+                           !play_flag(GF_SCENE_BOUNDS) && !play_flag(GF_BATTLE) && !script_event_running() &&
+                           g_fade.value == 0.0f;
     const bool no_menu =
         g_pool_wndmain2.count == 0 && g_pool_wndshop2.count == 0 && g_pool_wnddemo.count == 0;
     return very_easy_scene && free_play && no_menu && g_player != nullptr;

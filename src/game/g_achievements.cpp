@@ -424,7 +424,8 @@ void achv_update_forgery()
     if (!rule_open(ACHV_TALENT_FOR_FORGERY)) return;
     std::int32_t forged = 0;
     for (int item = 0; item < k_forgery_items; ++item)
-        forged += play_flag(item) > 0 && g_play_state.equip_levels[item] == k_forgery_level ? 1 : 0;
+        forged +=
+            play_flag(GF_ITEM_COUNT + item) > 0 && g_play_state.equip_levels[item] == k_forgery_level ? 1 : 0;
     raise_stat(stat_name(ACHV_TALENT_FOR_FORGERY), forged);
     if (forged == k_forgery_items) set_and_recount(ACHV_TALENT_FOR_FORGERY);
 }

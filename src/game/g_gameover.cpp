@@ -26,7 +26,7 @@ constexpr const char* k_arrival_continue = "continue";
 
 bool in_time_attack()
 {
-    return g_play_state.game_flags[GF_TIME_ATTACK] != 0;
+    return play_flag(GF_TIME_ATTACK) != 0;
 }
 
 void show_picture()

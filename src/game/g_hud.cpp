@@ -212,7 +212,7 @@ void draw_slot(int slot, std::int32_t item, std::int32_t first, std::int32_t las
     if (item < first || item > last) return;
     const float x = 61.0f + k_icon * static_cast<float>(slot);
     const float y = 431.0f;
-    const bool dimmed = g_play_state.game_flags[item] == 0;
+    const bool dimmed = play_flag(GF_ITEM_COUNT + item) == 0;
     const D3DCOLOR color = dimmed ? (g_hud_color & k_dim_mask) : g_hud_color;
     ScreenVertex quad[4];
     renderer_quad_2d({0.0f, 0.0f, 1.0f, 1.0f}, {x, y, k_icon_sprite, k_icon_sprite}, color, quad);
@@ -229,10 +229,9 @@ void draw_slot(int slot, std::int32_t item, std::int32_t first, std::int32_t las
 
 void draw_equipment()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    draw_slot(0, flags[GF_WEAPON], ITEM_WEAPON_FIRST, ITEM_SHIELD_FIRST - 1, true);
-    draw_slot(1, flags[GF_ARMOUR], ITEM_ARMOUR_FIRST, ITEM_RING_FIRST - 1, true);
-    draw_slot(2, flags[GF_SHIELD], ITEM_SHIELD_FIRST, ITEM_ARMOUR_FIRST - 1, true);
+    draw_slot(0, play_flag(GF_WEAPON), ITEM_WEAPON_FIRST, ITEM_SHIELD_FIRST - 1, true);
+    draw_slot(1, play_flag(GF_ARMOUR), ITEM_ARMOUR_FIRST, ITEM_RING_FIRST - 1, true);
+    draw_slot(2, play_flag(GF_SHIELD), ITEM_SHIELD_FIRST, ITEM_ARMOUR_FIRST - 1, true);
     draw_slot(3, g_play_state.selected_magic, k_first_bracelet, k_first_bracelet + 5, false);
 }
 
@@ -275,10 +274,9 @@ void draw_combo()
 
 void draw_play_time()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const std::uint32_t ms = hud_ticks_to_ms(flags[GF_PLAY_FRAMES]);
+    const std::uint32_t ms = hud_ticks_to_ms(play_flag(GF_PLAY_FRAMES));
     achv_update_play_time(ms);
-    if (g_show_fps != 1 || flags[GF_TIME_ATTACK] != 0) return;
+    if (g_show_fps != 1 || play_flag(GF_TIME_ATTACK) != 0) return;
     char time[HUD_TIME_TEXT_SIZE];
     hud_format_time(ms, time, sizeof time);
     char text[HUD_TIME_TEXT_SIZE + 16];
@@ -288,7 +286,7 @@ void draw_play_time()
 
 std::uint32_t best_ms(std::int32_t boss)
 {
-    const std::int32_t difficulty = g_play_state.game_flags[GF_DIFFICULTY];
+    const std::int32_t difficulty = play_flag(GF_DIFFICULTY);
     if (difficulty < 0 || difficulty >= TA_DIFFICULTY_COUNT || boss < 0 || boss >= TA_BOSS_COUNT) return 0;
     return g_ta_records.entries[ta_index(difficulty, boss)].best_ms;
 }
@@ -314,15 +312,14 @@ void draw_time_attack()
     start = single_stage ? draw_no_time(563.0f, 20.0f, 0.7f)
                          : hud_draw_time(best_ms(0), 535.0f, 20.0f, 0.7f, false);
     text_draw_large(start - 9.8f, 20.0f, g_hud_color, g_font_large, 0.7f, "/");
-    hud_draw_time(best_ms(g_play_state.game_flags[GF_TA_STAGE]), start - 9.8f - 112.0f, 20.0f, 0.7f, false);
+    hud_draw_time(best_ms(play_flag(GF_TA_STAGE)), start - 9.8f - 112.0f, 20.0f, 0.7f, false);
 }
 
 void draw_easy_helpers()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_EASY] == 0) return;
+    if (play_flag(GF_EASY) == 0) return;
     const D3DCOLOR save_color = with_alpha(0xAAAAFF);
-    if (flags[GF_VERY_EASY] != 0 && g_player && flags[GF_QUICK_SAVE_OK] != 0) {
+    if (play_flag(GF_VERY_EASY) != 0 && g_player && play_flag(GF_QUICK_SAVE_OK) != 0) {
         text_draw_small("Quick Save (F12)", 500.0f, 8.0f, save_color);
         if (g_player->quick_save != 0) {
             text_draw_small("-LOAD-", 593.0f, 8.0f, save_color);
@@ -331,7 +328,7 @@ void draw_easy_helpers()
             text_draw_small("-SAVE-", 593.0f, 8.0f, save_color);
         }
     }
-    if (flags[GF_BATTLE] == 0)
+    if (play_flag(GF_BATTLE) == 0)
         text_draw_small(g_no_fall != 0 ? "No-Fall (F1): ON" : "No-Fall (F1): OFF", 534.0f, 0.0f,
                         with_alpha(0xFF8888));
 }
@@ -471,7 +468,7 @@ void hud_draw_status()
                  {59.5f + k_icon * static_cast<float>(i), 429.5f, k_icon, k_icon}, g_hud_color);
 
     add_digits(std::max(ps.status.gold, 0) % k_gold_modulus, k_gold_digits, 173.75f, 0.25f);
-    add_digits(std::clamp(ps.game_flags[GF_DUSCA], 0, k_count_max), k_count_digits, 95.75f, 96.25f);
+    add_digits(std::clamp(play_flag(GF_DUSCA), 0, k_count_max), k_count_digits, 95.75f, 96.25f);
 }
 
 void hud_draw_mp_bar()
@@ -529,7 +526,7 @@ void hud_draw_texts()
     draw_powerups();
     draw_combo();
     draw_play_time();
-    if (g_play_state.game_flags[GF_TIME_ATTACK] != 0) draw_time_attack();
+    if (play_flag(GF_TIME_ATTACK) != 0) draw_time_attack();
     draw_easy_helpers();
 }
 

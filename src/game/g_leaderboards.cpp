@@ -169,11 +169,10 @@ void leaderboard_boss_rush_name(std::int32_t level, std::span<char> out)
 
 void leaderboard_story_name(std::span<char> out)
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const char* name = flags[GF_VERY_EASY] ? "Very Easy"
-                       : flags[GF_EASY]    ? "Easy"
-                       : flags[GF_INFERNO] ? "Inferno"
-                                           : scene_difficulty_name(flags[GF_DIFFICULTY]);
+    const char* name = play_flag(GF_VERY_EASY) ? "Very Easy"
+                       : play_flag(GF_EASY)    ? "Easy"
+                       : play_flag(GF_INFERNO) ? "Inferno"
+                                               : scene_difficulty_name(play_flag(GF_DIFFICULTY));
     std::snprintf(out.data(), out.size(), "%s - %s", "Story Mode", name);
 }
 

@@ -318,8 +318,7 @@ bool region_camera_boss_override(std::int32_t& chosen)
 {
     step_focus_blend();
     const BossCamera* camera = boss5_camera();
-    if (g_play_state.game_flags[GF_BATTLE] == 0 || g_region_camera.current != 0 || camera == nullptr)
-        return false;
+    if (play_flag(GF_BATTLE) == 0 || g_region_camera.current != 0 || camera == nullptr) return false;
     CameraBlock& block = region(0).block;
     block.eye.fixed_point = {camera->eye.x, camera->eye.y, camera->eye.z};
     block.target.fixed_point = {camera->target.x, camera->target.y, camera->target.z};

@@ -166,11 +166,10 @@ bool region_entry_contains(float x, float y, float z)
 void region_entry_start_exit(RegionEntry& region)
 {
     // A rescue does not set the requested scene, so its own state keeps it from starting again.
-    if (g_play_state.requested_scene_id != 0 || g_play_state.game_flags[GF_EXITS_OFF] != 0 || g_no_fall == 2)
-        return;
+    if (g_play_state.requested_scene_id != 0 || play_flag(GF_EXITS_OFF) != 0 || g_no_fall == 2) return;
     g_fade.value = 0.0f;
     g_fade.target = 1.0f;
-    if (g_no_fall && region.pit && g_play_state.game_flags[GF_EASY] == 1) {
+    if (g_no_fall && region.pit && play_flag(GF_EASY) == 1) {
         start_rescue(region);
     } else {
         g_fade.pending_scene = region.destination_scene;

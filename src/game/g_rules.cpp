@@ -132,7 +132,7 @@ ItemText use_recovery(std::int32_t id)
 // The dash always opens; the story script runs only where the game's first scene is listed.
 ItemText use_dash()
 {
-    g_play_state.game_flags[GF_DASH] = 1;
+    play_flag(GF_DASH) = 1;
     game_start_first_scene_script(k_dash_script);
     sound_play(k_sound_item, AUDIO_VOLUME_MAX);
     return item_text("dash enable", 0.0f);
@@ -172,9 +172,8 @@ ItemText use_freeze()
 // difficulty outside the table gains nothing.
 ItemText use_max_hp()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const std::int32_t difficulty = flags[GF_DIFFICULTY];
-    if (flags[GF_EASY])
+    const std::int32_t difficulty = play_flag(GF_DIFFICULTY);
+    if (play_flag(GF_EASY))
         g_play_state.max_hp_bonus += k_easy_max_hp_gain;
     else if (difficulty >= 0 && difficulty < static_cast<std::int32_t>(std::size(k_max_hp_gain)))
         g_play_state.max_hp_bonus += k_max_hp_gain[difficulty];
@@ -226,13 +225,12 @@ constexpr PriceCounter k_price_counters[] = {{23, 154}, {60, 115}, {61, 114}, {6
 
 bool game_has_item(std::int32_t id)
 {
-    const std::int32_t* flags = g_play_state.game_flags;
     if (id < ITEM_WEAPON_FIRST || id > ITEM_CARRIED_LAST) return false;
-    if (id < ITEM_SHIELD_FIRST) return flags[GF_WEAPON] == id;
-    if (id < ITEM_ARMOUR_FIRST) return flags[GF_SHIELD] == id;
-    if (id < ITEM_RING_FIRST) return flags[GF_ARMOUR] == id;
-    if (id < ITEM_CARRIED_FIRST) return in_first_slots(g_play_state.ring_slots, flags[GF_RING_SLOTS], id);
-    return in_first_slots(g_play_state.item_list, flags[GF_ITEM_SLOTS], id);
+    if (id < ITEM_SHIELD_FIRST) return play_flag(GF_WEAPON) == id;
+    if (id < ITEM_ARMOUR_FIRST) return play_flag(GF_SHIELD) == id;
+    if (id < ITEM_RING_FIRST) return play_flag(GF_ARMOUR) == id;
+    if (id < ITEM_CARRIED_FIRST) return in_first_slots(g_play_state.ring_slots, play_flag(GF_RING_SLOTS), id);
+    return in_first_slots(g_play_state.item_list, play_flag(GF_ITEM_SLOTS), id);
 }
 
 // A "load" arrival takes its snapshot at the end of the transition, once the new scene stands.
@@ -366,11 +364,10 @@ void game_set_light_extra(std::uint32_t colour_a, std::uint32_t colour_b, const 
 std::int32_t game_item_price(std::int32_t id)
 {
     std::int64_t price = scn_data_item(id).price;
-    const std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_VERY_EASY]) return static_cast<std::int32_t>(price);
+    if (play_flag(GF_VERY_EASY)) return static_cast<std::int32_t>(price);
     const auto counter = std::ranges::find(k_price_counters, id, &PriceCounter::item);
     if (counter == std::end(k_price_counters)) return static_cast<std::int32_t>(price);
-    for (std::int32_t bought = std::max(flags[counter->flag], 0);
+    for (std::int32_t bought = std::max(play_flag(counter->flag), 0);
          bought > 0 && price > 0 && price <= GAME_PRICE_MAX; --bought)
         price *= 2;
     return static_cast<std::int32_t>(std::min<std::int64_t>(price, GAME_PRICE_MAX));
@@ -380,7 +377,7 @@ void game_count_purchase(std::int32_t id)
 {
     const auto counter = std::ranges::find(k_price_counters, id, &PriceCounter::item);
     if (counter == std::end(k_price_counters)) return;
-    std::int32_t& bought = g_play_state.game_flags[counter->flag];
+    std::int32_t& bought = play_flag(counter->flag);
     bought = std::max(bought, 0);
     math_count_up(bought);
 }

@@ -97,7 +97,7 @@ void find_leaderboards(std::int32_t scene_id)
 {
     if (!g_leaderboards || std::ranges::find(k_sceneless_boards, scene_id) != std::end(k_sceneless_boards))
         return;
-    const std::int32_t level = g_play_state.game_flags[GF_DIFFICULTY];
+    const std::int32_t level = play_flag(GF_DIFFICULTY);
     char name[k_cchLeaderboardNameMax];
     if (g_time_attack_mode == 1) {
         leaderboard_boss_rush_name(level, name);
@@ -113,14 +113,14 @@ void find_leaderboards(std::int32_t scene_id)
 void restore_retry_snapshot()
 {
     PlayState& ps = g_play_state;
-    const std::int32_t kept = ps.game_flags[GF_BOSS_DEATHS];
+    const std::int32_t kept = play_flag(GF_BOSS_DEATHS);
     play_restore_retry_snapshot();
-    ps.game_flags[GF_BOSS_DEATHS] = kept;
+    play_flag(GF_BOSS_DEATHS) = kept;
     ps.continue_counter = 0.0f;
-    math_count_up(ps.game_flags[GF_RETRY_COUNT]);
+    math_count_up(play_flag(GF_RETRY_COUNT));
     std::copy(std::begin(ps.saved_position), std::end(ps.saved_position), ps.arrival.position);
     ps.arrival.facing = ps.saved_facing;
-    ps.arrival.entry_value = ps.game_flags[GF_ENTRY_VALUE];
+    ps.arrival.entry_value = play_flag(GF_ENTRY_VALUE);
     // The snapshot carries the tag of its own time; the player arrives where it was saved.
     sys_copy_string(ps.arrival.tag, k_tag_continue, sizeof ps.arrival.tag);
 }
@@ -134,7 +134,7 @@ bool apply_arrival_tag()
         restore_retry_snapshot();
         return false;
     }
-    ps.game_flags[GF_RETRY_COUNT] = 0;
+    play_flag(GF_RETRY_COUNT) = 0;
     if (sys_names_equal(tag, k_tag_timeattack_init)) g_timeattack_stage_ticks = g_timeattack_total_ticks = 0;
     if (!sys_names_equal(tag, k_tag_load)) return false;
     audio_stop_groups(false);
@@ -144,11 +144,11 @@ bool apply_arrival_tag()
 void set_quick_save_flag()
 {
     PlayState& ps = g_play_state;
-    ps.game_flags[GF_QUICK_SAVE_OK] = 0;
-    if (ps.game_flags[GF_VERY_EASY] <= 0) return;
+    play_flag(GF_QUICK_SAVE_OK) = 0;
+    if (play_flag(GF_VERY_EASY) <= 0) return;
     const SceneEntry& scene = scn_data_scene(ps.requested_scene_id);
     for (const char* path : k_quick_save_scenes)
-        if (sys_names_equal(scene.path, path)) ps.game_flags[GF_QUICK_SAVE_OK] = 1;
+        if (sys_names_equal(scene.path, path)) play_flag(GF_QUICK_SAVE_OK) = 1;
 }
 
 void reset_scene_values()
@@ -167,8 +167,8 @@ void reset_scene_values()
     ps.sky_scroll_speed[0] = k_sky_scroll_speeds[0];
     ps.sky_scroll_speed[1] = k_sky_scroll_speeds[1];
     ps.enemy_damage_factor = k_enemy_damage_factors[scene_difficulty_index()];
-    ps.game_flags[GF_AI_FROZEN] = 0;
-    ps.game_flags[k_gf_transition_cleared] = 0;
+    play_flag(GF_AI_FROZEN) = 0;
+    play_flag(k_gf_transition_cleared) = 0;
 }
 
 void advance_scene_ids()
@@ -190,7 +190,7 @@ const char* scene_difficulty_name(std::int32_t level)
 
 std::int32_t scene_difficulty_index()
 {
-    return std::clamp(g_play_state.game_flags[GF_DIFFICULTY], 0, SCENE_DIFFICULTY_COUNT - 1);
+    return std::clamp(play_flag(GF_DIFFICULTY), 0, SCENE_DIFFICULTY_COUNT - 1);
 }
 
 HRESULT scene_request_change(std::int32_t scene_id, bool force)

@@ -43,9 +43,10 @@ constexpr float k_default_far = 500.0f;
 constexpr std::int32_t k_level_cap = 2;
 // Game flags of the scripts and the battles that every scene starts with cleared, besides the
 // run from first to last.
-constexpr int k_gf_entry_cleared[] = {
-    GF_SEALED_FOES_OPEN, GF_LIVE_ENEMIES, 101, GF_BATTLE, 127, 155, 156, GF_TA_CLOCK_STARTED, 164,
-    GF_HITS_LANDED};
+constexpr int k_gf_entry_cleared[] = {GF_SEALED_FOES_OPEN, GF_LIVE_ENEMIES,     101,
+                                      GF_BATTLE,           GF_POWERLESS,        GF_SKY_HIDDEN,
+                                      GF_SCENE_BOUNDS,     GF_TA_CLOCK_STARTED, GF_MESSAGE_HIDING,
+                                      GF_HITS_LANDED};
 constexpr int k_gf_entry_cleared_first = 131;
 constexpr int k_gf_entry_cleared_last = 146;
 constexpr std::int32_t k_chain_limit = 64; // start scripts naming further scenes in one entry
@@ -90,14 +91,15 @@ void reset_entry_values(const SceneEntry& scene)
     ps.area_min_x = ps.area_min_z = -FLT_MAX;
     ps.area_max_x = ps.area_max_z = FLT_MAX;
 
-    std::int32_t* flags = ps.game_flags;
-    flags[GF_ENTRY_VALUE] = ps.arrival.entry_value;
+    play_flag(GF_ENTRY_VALUE) = ps.arrival.entry_value;
     for (int i : k_gf_entry_cleared)
-        flags[i] = 0;
-    std::fill(flags + k_gf_entry_cleared_first, flags + k_gf_entry_cleared_last + 1, 0);
-    flags[GF_HUD_SHOWN] = 1;
+        play_flag(i) = 0;
+    for (int i = k_gf_entry_cleared_first; i <= k_gf_entry_cleared_last; ++i)
+        play_flag(i) = 0;
+    play_flag(GF_HUD_SHOWN) = 1;
     // In time attack the power-ups never run out.
-    if (flags[GF_TIME_ATTACK]) std::fill(std::begin(ps.powerup_ticks), std::end(ps.powerup_ticks), INT32_MAX);
+    if (play_flag(GF_TIME_ATTACK))
+        std::fill(std::begin(ps.powerup_ticks), std::end(ps.powerup_ticks), INT32_MAX);
     // A stage's clock and its wait for the stage end start afresh: ticks counted while the last
     // stage's end faded out would end this one early.
     g_timeattack_stage_ticks = 0;
@@ -166,7 +168,7 @@ void cap_progress()
     PlayState& ps = g_play_state;
     const std::int32_t cap = scene_item_count_cap();
     for (int i = GF_ITEM_COUNT; i < GF_ITEM_COUNT_END; ++i)
-        ps.game_flags[i] = std::min(ps.game_flags[i], cap);
+        play_flag(i) = std::min(play_flag(i), cap);
     for (std::int32_t& level : ps.equip_levels) {
         if (level <= k_level_cap) continue;
         level = k_level_cap;
@@ -186,7 +188,7 @@ void bind_player_gauges()
 void settle_player()
 {
     const PlayState& ps = g_play_state;
-    if (ps.game_flags[GF_HUD_SHOWN] == 0) hud_hide_now();
+    if (play_flag(GF_HUD_SHOWN) == 0) hud_hide_now();
     const bool made_by_script = g_player != nullptr;
     if (!g_player && !script_event_running()) {
         const D3DXVECTOR3 at(ps.arrival.position[0], ps.arrival.position[1], ps.arrival.position[2]);
@@ -213,7 +215,7 @@ void preload_player_images()
     if (scene_path_is(scn_data_scene(g_play_state.scene_id), GAME_FIRST_SCENE)) return;
     for (int number : k_player_images)
         ani_dat_get_images(number);
-    const std::int32_t set = g_play_state.game_flags[GF_EQUIP_SET];
+    const std::int32_t set = play_flag(GF_EQUIP_SET);
     if (set < 1 || set > 5) return;
     ani_dat_get_images(k_equip_images[set - 1]);
     ani_dat_get_images(k_equip_extra_images[set - 1]);

@@ -273,14 +273,14 @@ void scn_data_eex_params(StatusBlock& status, int type)
     status.gold = whole_gold(record.gold);
     status.level = record.level;
 
-    const std::int32_t difficulty = g_play_state.game_flags[GF_DIFFICULTY];
+    const std::int32_t difficulty = play_flag(GF_DIFFICULTY);
     if (difficulty > 0) {
         const EexDifficulty& change = eex_difficulty(type);
         status.max_hp *= difficulty == 1 ? change.hard_hp_factor : change.nightmare_hp_factor;
         status.atk += change.attack_bonus;
         status.def += change.defence_bonus;
     }
-    if (g_play_state.game_flags[GF_VERY_EASY] != 0) status.max_hp *= 0.75f;
+    if (play_flag(GF_VERY_EASY) != 0) status.max_hp *= 0.75f;
     status.hp = status.max_hp;
 }
 

@@ -162,21 +162,21 @@ void set_draw_flags()
 
 void end_time_attack_stage()
 {
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
     timeattack_stage_end();
     g_timeattack_after_ticks = 0;
 }
 
 // The stage clock runs while the boss battle does and the player stands; once the battle is
 // over, the stage ends 180 ticks later.
-void step_time_attack_clocks(std::int32_t* flags)
+void step_time_attack_clocks()
 {
-    const bool finished = flags[GF_TIME_ATTACK] == k_time_attack_finished;
-    if (flags[GF_BATTLE] == 0) {
+    const bool finished = play_flag(GF_TIME_ATTACK) == k_time_attack_finished;
+    if (play_flag(GF_BATTLE) == 0) {
         if (g_timeattack_stage_ticks != 0 && ++g_timeattack_after_ticks > k_stage_end_ticks)
             end_time_attack_stage();
-    } else if (flags[GF_TA_CLOCK_STARTED] == 0) {
-        flags[GF_TA_CLOCK_STARTED] = 1;
+    } else if (play_flag(GF_TA_CLOCK_STARTED) == 0) {
+        play_flag(GF_TA_CLOCK_STARTED) = 1;
     } else if (g_play_state.status.hp >= 1.0f) {
         ++g_timeattack_stage_ticks;
         ++g_timeattack_total_ticks;
@@ -187,9 +187,8 @@ void step_time_attack_clocks(std::int32_t* flags)
 void step_play_clock()
 {
     if (g_paused || !g_whole_tick) return;
-    std::int32_t* flags = g_play_state.game_flags;
-    math_count_up(flags[GF_PLAY_FRAMES]);
-    if (flags[GF_TIME_ATTACK] != 0) step_time_attack_clocks(flags);
+    math_count_up(play_flag(GF_PLAY_FRAMES));
+    if (play_flag(GF_TIME_ATTACK) != 0) step_time_attack_clocks();
 }
 
 void begin_drawing()
@@ -214,7 +213,7 @@ void update_hud_gauges()
 
 void step_hud_fade()
 {
-    const float target = g_play_state.game_flags[GF_HUD_SHOWN] == 0 ? 0.0f : 1.0f - g_play_state.hud_hide;
+    const float target = play_flag(GF_HUD_SHOWN) == 0 ? 0.0f : 1.0f - g_play_state.hud_hide;
     math_approach(g_hud_alpha, target, k_hud_fade_rate * g_frame_step);
     g_hud_color = renderer_alpha_factor(g_hud_alpha);
 }

@@ -338,7 +338,7 @@ void ani_op_spawn_shot(AniCall& call)
     if (shot.motion == k_shot_along_attack_facing)
         dir = {std::cos(owner->attack_facing), 0.0f, std::sin(owner->attack_facing)};
     shot.accel = call.arg_float(9);
-    if (shot.effect_id == k_shot_jittered_effect && g_play_state.game_flags[GF_DIFFICULTY] > 0)
+    if (shot.effect_id == k_shot_jittered_effect && play_flag(GF_DIFFICULTY) > 0)
         shot.accel += math_rand_range(0.0f, k_shot_jitter);
     Vec3 unit;
     vec3_normalize(unit, dir);

@@ -639,7 +639,7 @@ const AniAction* ani_find_action(const AniScriptSet& set, std::int32_t id)
 std::int32_t* ani_script_var_ptr(std::int32_t index, AniScript& script)
 {
     const auto i = static_cast<std::uint32_t>(index);
-    if (i < static_cast<std::uint32_t>(ANI_VAR_LOCAL_FIRST)) return &g_play_state.game_flags[i];
+    if (i < static_cast<std::uint32_t>(ANI_VAR_LOCAL_FIRST)) return &play_flag(i);
     if (i < static_cast<std::uint32_t>(ANI_VAR_COUNT)) return &script.locals[i - ANI_VAR_LOCAL_FIRST];
     fail(script, script.current_action, __LINE__, "Variable index out of range:", index);
 }

@@ -82,7 +82,7 @@ bool eex_status(std::int32_t id, StatusBlock& status)
         scn_data_eex_params(status, effect.row);
         if (id == k_scene_weakened_effect && scn_data_in_scene(k_scene_weakened_folder))
             status.atk -= k_scene_attack_drop;
-        if (g_play_state.game_flags[GF_EASY] != 0) status.atk -= k_easy_attack_drop;
+        if (play_flag(GF_EASY) != 0) status.atk -= k_easy_attack_drop;
         return true;
     }
     return false;

@@ -167,8 +167,7 @@ void cut_walls(GoLocusSword& trail, GoActor& owner, const D3DXVECTOR3& tip)
 
 bool cast80_burst(const GoActor& owner)
 {
-    return owner.cast == ACTOR_CAST_OWN_TRAIL &&
-           g_play_state.game_flags[GF_ARENA_SETUP] > k_arena_burst_level;
+    return owner.cast == ACTOR_CAST_OWN_TRAIL && play_flag(GF_ARENA_SETUP) > k_arena_burst_level;
 }
 
 bool bursts(const GoActor& owner)

@@ -209,7 +209,7 @@ void start_trap_effect(GoMesh& mesh, const TrapEffect& trap, const char* node_na
 {
     const D3DXMATRIX* node = model_find_node_matrix(*mesh.model, node_name);
     if (!node || !eft_particle_pool_has_room()) return;
-    const bool easy = g_play_state.game_flags[GF_EASY] != 0;
+    const bool easy = play_flag(GF_EASY) != 0;
     mesh.status.atk = easy ? trap.easy_attack : trap.attack;
     GoEffect* effect = obj_create<GoEffect>(g_pool_effect);
     if (!effect) return;

@@ -126,7 +126,7 @@ ScriptFlow run_word(GoScript& script, std::span<const ScriptWord> code)
 // ---- Locks ------------------------------------------------------------------------------------------
 void write_event_running()
 {
-    g_play_state.game_flags[GF_EVENT_RUNNING] = script_event_running();
+    play_flag(GF_EVENT_RUNNING) = script_event_running();
 }
 
 void stop_player(GoActor& player)
@@ -331,7 +331,7 @@ void GoScript::EndEvent()
         player_ailment_auras_attach();
         player_powerup_auras_attach();
     }
-    g_play_state.game_flags[GF_ACTOR_SOUND_PULL] = 0;
+    play_flag(GF_ACTOR_SOUND_PULL) = 0;
     write_event_running();
     event_lock = EVENT_LOCK_NONE;
 }
@@ -358,7 +358,7 @@ GoBase* GoScript::AwaitedWindow()
 std::int32_t* script_var_address(GoScript& script, std::int32_t index)
 {
     const auto i = static_cast<std::uint32_t>(index);
-    if (i < static_cast<std::uint32_t>(SCRIPT_VAR_LOCAL_FIRST)) return &g_play_state.game_flags[i];
+    if (i < static_cast<std::uint32_t>(SCRIPT_VAR_LOCAL_FIRST)) return &play_flag(i);
     if (i < static_cast<std::uint32_t>(SCRIPT_VAR_COUNT)) return &script.locals[i - SCRIPT_VAR_LOCAL_FIRST];
     fail(script, E_FAIL, __LINE__, "Variable index out of range:", index);
 }

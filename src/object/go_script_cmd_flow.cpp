@@ -88,7 +88,7 @@ ScriptFlow cmd_reg_flag_ge_diff(ScriptCall& call)
 // An index outside the table requests nothing.
 ScriptFlow cmd_scene_change_table(ScriptCall&)
 {
-    const std::int32_t index = g_play_state.game_flags[GF_WARP_POINT];
+    const std::int32_t index = play_flag(GF_WARP_POINT);
     if (index < 0 || index >= static_cast<std::int32_t>(std::size(k_return_scenes))) return SCRIPT_NEXT;
     if (const SceneEntry* scene = scn_data_find_scene(k_return_scenes[index]))
         scene_request_change(scene->number, false);

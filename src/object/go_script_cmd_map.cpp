@@ -28,7 +28,7 @@ constexpr float k_no_focus_distance = 99999.8984375f;
 
 bool very_easy()
 {
-    return g_play_state.game_flags[GF_VERY_EASY] != 0;
+    return play_flag(GF_VERY_EASY) != 0;
 }
 
 bool in_full_speed_scene()

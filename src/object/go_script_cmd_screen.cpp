@@ -139,7 +139,7 @@ ScriptFlow cmd_scene_map_position(ScriptCall& call)
 // ---- Rings, items and unlocks -----------------------------------------------------------------
 ScriptFlow cmd_ring_set(ScriptCall& call)
 {
-    if (ps().game_flags[GF_RING_SLOTS] >= 1) ps().ring_slots[0] = call.arg(0);
+    if (play_flag(GF_RING_SLOTS) >= 1) ps().ring_slots[0] = call.arg(0);
     return SCRIPT_NEXT;
 }
 

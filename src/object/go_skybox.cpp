@@ -176,7 +176,7 @@ void GoSkyBox::SetLayers(std::uint32_t count, std::uint32_t box_flag, const floa
 
 void GoSkyBox::Update()
 {
-    if (g_play_state.game_flags[GF_SKY_HIDDEN] != 0) return;
+    if (play_flag(GF_SKY_HIDDEN) != 0) return;
     if (g_whole_tick)
         for (int i = 0; i < SKYBOX_LAYERS; ++i)
             scroll_offsets[i] += scroll_speeds[i];

@@ -59,7 +59,7 @@ protected:
     void walk_to_arena(int arena_scene)
     {
         if (const std::optional<int> waits_for = demo_road_gate_waits_for(arena_scene))
-            g_play_state.game_flags[demo_road_won_flag(*waits_for)] = 1;
+            play_flag(demo_road_won_flag(*waits_for)) = 1;
         ASSERT_NO_FATAL_FAILURE(enter(DEMO_BOSS_HALL_SCENE));
         const DemoBossGate& gate =
             *std::find_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES),
@@ -67,7 +67,7 @@ protected:
         const bool west = gate.at[0] < 0.0f;
         ASSERT_NO_FATAL_FAILURE(walk_into({gate.at[0] + (west ? 2.0f : -2.0f), 0.5f, gate.at[2]},
                                           west ? SCENE_ROAD_WEST : SCENE_ROAD_EAST, arena_scene));
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], arena_scene);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), arena_scene);
     }
     // Through the gate of an arena already won: no boss of the class is made, and the hero is sent
     // back to the hall at once.
@@ -98,7 +98,7 @@ protected:
     void expect_back_in_the_hall()
     {
         ASSERT_NO_FATAL_FAILURE(wait_until_free());
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_BOSS_HALL_SCENE);
         EXPECT_NEAR(g_player->world._43, DEMO_ARRIVAL[2], 0.5f) << "at the hall's arrival";
     }
 };

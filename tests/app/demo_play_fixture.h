@@ -48,7 +48,7 @@ public:
     static void win_the_road()
     {
         for (const DemoRoadStage& stage : demo_road())
-            g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] = 1;
+            play_flag(demo_road_won_flag(stage.scene_id)) = 1;
     }
 
     // The hero put at the point on the floor, facing as it did.
@@ -100,7 +100,7 @@ public:
 
     void enter_second_map()
     {
-        g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+        play_flag(DEMO_NEXT_MAP_FLAG) = 1;
         ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
         ASSERT_NO_FATAL_FAILURE(wait_until_free());
     }

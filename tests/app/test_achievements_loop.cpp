@@ -41,21 +41,20 @@ bool showoff_unlocked()
 TEST_F(FramePass, ShowoffNeedsFiveDefeatsWithinOneSecondOfPlay)
 {
     ASSERT_NE(SteamUserStats(), nullptr);
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_PLAY_FRAMES] = 600;
+    play_flag(GF_PLAY_FRAMES) = 600;
     for (int defeat = 0; defeat < 4; ++defeat) {
         achv_count_showoff();
         run_frame(k_tick);
     }
-    EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 4);
-    EXPECT_EQ(flags[GF_SHOWOFF_START], 10000);
+    EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 4);
+    EXPECT_EQ(play_flag(GF_SHOWOFF_START), 10000);
     for (int frame = 4; frame < 60; ++frame)
         run_frame(k_tick);
-    EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 4) << "1000 ms after the start the window is open";
+    EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 4) << "1000 ms after the start the window is open";
     run_frame(k_tick);
-    EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 0);
+    EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 0);
     achv_count_showoff();
-    EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 1);
+    EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 1);
     EXPECT_EQ(showoff_stat(), 4);
     EXPECT_FALSE(showoff_unlocked());
 
@@ -64,7 +63,7 @@ TEST_F(FramePass, ShowoffNeedsFiveDefeatsWithinOneSecondOfPlay)
             run_frame(k_tick);
         achv_count_showoff();
     }
-    EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 5);
+    EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 5);
     EXPECT_EQ(showoff_stat(), 5);
     EXPECT_TRUE(showoff_unlocked());
 }

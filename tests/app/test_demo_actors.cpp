@@ -170,7 +170,7 @@ TEST_F(DemoActors, TheVillagersPatrolBumpApartWhereTheyMeetAndAreDrawnWithShadow
 TEST_F(DemoActors, TheWaderSplashesThroughThePoolAndLeavesWetFootprints)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     GoActor* wader = scene_find_actor(DEMO_WADER_KEY);
     ASSERT_NE(wader, nullptr);

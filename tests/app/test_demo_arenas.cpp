@@ -2,6 +2,7 @@
 // sky trio's fight from the herald's challenge to its end, the sealed court's warden and the mirror
 // mage. Each run sets the state it needs (an HP, the trio's counter, the difficulty) rather than
 // playing up to it, so that it stays short.
+#include "doubles/play_flags_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
@@ -44,16 +45,12 @@ const HudGauge& enemy_gauge()
 // The arenas' fights: the herald's challenge, and the hero's blows that fell a foe.
 class DemoArenas : public DemoPlayPass {
 protected:
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
-        DemoPlayPass::TearDown();
-    }
+    PlayFlagsScope m_flags;
 
     // The herald of the key asked until the battle holds the hero in.
     void challenge(std::int32_t herald)
     {
-        ASSERT_TRUE(talk_to(*this, herald, [] { return g_play_state.game_flags[GF_BATTLE] == 1; }));
+        ASSERT_TRUE(talk_to(*this, herald, [] { return play_flag(GF_BATTLE) == 1; }));
         dinput_seam_queue_keys({});
     }
 
@@ -320,10 +317,9 @@ TEST_F(DemoArenas, TheLastMemberFightsAloneAndItsFallEndsTheFight)
     ASSERT_GE(rings.size(), 1u);
     EXPECT_EQ(rings.front(), 90) << "three rings of 30 directions";
 
-    ASSERT_TRUE(strike_down(last, [] { return g_play_state.game_flags[DEMO_TRIO_CHALLENGE_FLAG] == 2; }))
-        << doing(last);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+    ASSERT_TRUE(strike_down(last, [] { return play_flag(DEMO_TRIO_CHALLENGE_FLAG) == 2; })) << doing(last);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
     EXPECT_EQ(enemy_gauge().owner, 0u) << "off the HUD";
     for (const std::int32_t cast : casts)
         EXPECT_EQ(g_play_state.topics[cast].known, 1) << "cast " << cast;
@@ -344,7 +340,7 @@ GoActor* opened_foe(DemoArenas& game, int kind)
 {
     GoActor* foe = DemoPlayPass::first_of_cast(demo_cast_of(kind));
     if (foe == nullptr) return nullptr;
-    EXPECT_EQ(g_play_state.game_flags[GF_SEALED_FOES_OPEN], 1);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 1);
     EXPECT_TRUE(game.run_unharmed_until([&] { return foe->ai.state == ACTOR_AI_ALERT; }, 30)) << doing(*foe);
     return foe;
 }
@@ -356,9 +352,8 @@ struct Blow {
 };
 Blow swing_once(DemoPlayPass& game, GoActor& foe)
 {
-    const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
-    const bool landed =
-        swing_at(game, foe, foe.status.hp, [&] { return g_play_state.game_flags[GF_HITS_LANDED] != hits; });
+    const std::int32_t hits = play_flag(GF_HITS_LANDED);
+    const bool landed = swing_at(game, foe, foe.status.hp, [&] { return play_flag(GF_HITS_LANDED) != hits; });
     game.run_unharmed(10);
     return {landed, foe.status.hp};
 }
@@ -421,14 +416,14 @@ TEST_F(DemoArenas, TheWardenGuardsBurnsOpensVanishesStrikesAndStaysStanding)
         << "its strike; " << doing(warden);
 
     const std::int32_t cast = warden.cast;
-    ASSERT_TRUE(strike_down(warden, [] { return g_play_state.game_flags[DEMO_COURT_CHALLENGE_FLAG] == 2; }))
+    ASSERT_TRUE(strike_down(warden, [] { return play_flag(DEMO_COURT_CHALLENGE_FLAG) == 2; }))
         << doing(warden);
     run_unharmed(60);
     EXPECT_EQ(count_of_cast(cast), 1) << "it stays";
     EXPECT_EQ(warden.status.hp, 1.0f);
     EXPECT_EQ(enemy_gauge().owner, 0u) << "released";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_SEALED_FOES_OPEN], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 0);
     EXPECT_EQ(g_play_state.topics[cast].known, 1);
 }
 
@@ -438,7 +433,7 @@ TEST_F(DemoArenas, TheWardenGuardsBurnsOpensVanishesStrikesAndStaysStanding)
 // stays at 1 HP and enters the data browser.
 TEST_F(DemoArenas, TheMirrorMageReturnsAmongFiveImagesAndCastsItsRingOnce)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = k_nightmare;
+    play_flag(GF_DIFFICULTY) = k_nightmare;
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_MIRROR_RING_SCENE));
     ASSERT_NO_FATAL_FAILURE(challenge(DEMO_MIRROR_HERALD_KEY));
     GoActor* found = opened_foe(*this, 71);
@@ -468,14 +463,14 @@ TEST_F(DemoArenas, TheMirrorMageReturnsAmongFiveImagesAndCastsItsRingOnce)
 
     GoActor& image = *images.front();
     ASSERT_TRUE(run_unharmed_until([&] { return image.alpha == 1.0f; }, 120));
-    const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
+    const std::int32_t hits = play_flag(GF_HITS_LANDED);
     const float image_hp = image.status.hp;
     int swung = 0;
     for (int swing = 0; swing < 3; ++swing)
         swung += swing_at(*this, image, image_hp,
                           [] { return player_action_class(hero().script.current_action) == k_combo_swing; });
     EXPECT_GT(swung, 0) << "the hero never swung";
-    EXPECT_EQ(g_play_state.game_flags[GF_HITS_LANDED], hits) << "the swings passed through";
+    EXPECT_EQ(play_flag(GF_HITS_LANDED), hits) << "the swings passed through";
     EXPECT_EQ(image.status.hp, image_hp);
 
     mage.status.hp = 0.25f * mage.status.max_hp;
@@ -510,8 +505,7 @@ TEST_F(DemoArenas, TheMirrorMageReturnsAmongFiveImagesAndCastsItsRingOnce)
 
     // Open to blows in its strike.
     ASSERT_TRUE(run_unharmed_until([&] { return words.step == 6; }, 120)) << doing(mage);
-    ASSERT_TRUE(strike_down(mage, [] { return g_play_state.game_flags[DEMO_MIRROR_CHALLENGE_FLAG] == 2; }))
-        << doing(mage);
+    ASSERT_TRUE(strike_down(mage, [] { return play_flag(DEMO_MIRROR_CHALLENGE_FLAG) == 2; })) << doing(mage);
     EXPECT_EQ(mage.status.hp, 1.0f) << "it stays";
     EXPECT_EQ(g_play_state.topics[cast].known, 1);
 }

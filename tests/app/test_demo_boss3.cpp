@@ -79,9 +79,8 @@ protected:
     void wake_the_colossus()
     {
         ASSERT_NO_FATAL_FAILURE(enter_the_arena());
-        ASSERT_TRUE(run_unharmed_until(
-            [&] { return m_boss->control.mode == 0 && g_play_state.game_flags[GF_BATTLE] == 1; },
-            DEMO_BOSS3_SCRIPTED_TICKS + 60));
+        ASSERT_TRUE(run_unharmed_until([&] { return m_boss->control.mode == 0 && play_flag(GF_BATTLE) == 1; },
+                                       DEMO_BOSS3_SCRIPTED_TICKS + 60));
         m_boss->status.hp = m_boss->status.max_hp / 2.0f;
         ASSERT_TRUE(run_unharmed_until([&] { return m_boss->state == BOSS3_STATE_PHASE; }, 10));
         m_boss->timer = 451.0f;
@@ -122,7 +121,7 @@ TEST_F(DemoQuenhallo, TheCreatureFightsUntilItsBlowsTakeHalfAndThePhaseChangeWak
     EXPECT_TRUE(down) << "knocks the hero down";
     EXPECT_GE(creature_at(boss).y, -0.01f) << "on the floor";
     run_unharmed(2);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
     EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id) << "its gauge shows";
 
     // The creature's first half: each of its moves comes of its own choices within a few cycles; one
@@ -338,7 +337,7 @@ TEST_F(DemoQuenhallo, StruckAtItsShinsTheColossusFallsAndTheArenaIsWonOnce)
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             sparks = sparks || effect_shows(DEMO_EFFECT_DEFEAT_SPARK);
-            return g_play_state.game_flags[DEMO_BOSS3_STORY_FLAG] != 0;
+            return play_flag(DEMO_BOSS3_STORY_FLAG) != 0;
         },
         600))
         << "its defeat writes its story";
@@ -372,7 +371,7 @@ TEST_F(DemoQuenhallo, StruckAtItsShinsTheColossusFallsAndTheArenaIsWonOnce)
     EXPECT_EQ(boss.alpha, 0.0f) << "faded out";
     EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id) << "its gauge released";
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS3_SINK_TICKS + 300)) << "back to the hall";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS3_ARENA_SCENE, k_boss3_class));

@@ -135,7 +135,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
     EXPECT_LT(g_player->world._43, level - 0.3f) << "the hero blown back";
     EXPECT_FALSE(effect_shows(k_burst_glow)) << "the burst's glow stopped";
     run_unharmed(2);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
     EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss->object_id) << "its gauge shows";
 
     // The sword swung at its head from before it takes HP, and the beast flinches.
@@ -166,7 +166,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             burst = burst || effect_shows(k_beast_burst);
-            return g_play_state.game_flags[DEMO_BOSS4_STORY_FLAG] != 0;
+            return play_flag(DEMO_BOSS4_STORY_FLAG) != 0;
         },
         600))
         << "its defeat writes its story";
@@ -184,7 +184,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
         400))
         << "back to the hall";
     EXPECT_LT(faintest, 0.9f) << "fading out as it goes";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS4_ARENA_SCENE, k_boss4_class));

@@ -95,11 +95,11 @@ protected:
         auto* boss = static_cast<GoBoss5*>(boss_first_live_of(k_boss5_class));
         for (int frame = 0; frame < 120 && !boss; ++frame)
             boss = static_cast<GoBoss5*>(boss_after_frame(k_boss5_class));
-        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 5) << "the Star Blade worn";
+        EXPECT_EQ(play_flag(GF_WEAPON), 5) << "the Star Blade worn";
         if (!boss) return nullptr;
         const float first_alpha = boss->alpha;
-        EXPECT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[GF_BATTLE] == 1; },
-                                       DEMO_BOSS5_FADE_IN_TICKS + 60))
+        EXPECT_TRUE(
+            run_unharmed_until([] { return play_flag(GF_BATTLE) == 1; }, DEMO_BOSS5_FADE_IN_TICKS + 60))
             << "the battle begins";
         EXPECT_LT(first_alpha, 0.5f);
         EXPECT_GT(boss->alpha, first_alpha) << "fading in";
@@ -203,7 +203,7 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
     EXPECT_EQ(boss->body.state, k_titan_stagger) << "it staggers";
     ASSERT_TRUE(run_until_state(*boss, k_titan_collapse, 200)) << "it collapses";
     ASSERT_TRUE(run_until_state(*boss, k_titan_lying, 200)) << "and lies still";
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS5_STORY_FLAG] != 0; }, 300))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS5_STORY_FLAG) != 0; }, 300))
         << "its defeat writes its story";
     EXPECT_EQ(g_fade.target, 1.0f) << "the screen whitening";
     for (const std::size_t slot : {BOSS5_WALL_1, BOSS5_WALL_2}) {
@@ -215,7 +215,7 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
     EXPECT_EQ(g_play_state.topics[k_boss5_topic].known, 1);
     EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss->object_id) << "its gauge let go";
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 400)) << "back to the hall";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS5_ARENA_SCENE, k_boss5_class));

@@ -78,12 +78,12 @@ protected:
         auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
         for (int frame = 0; frame < 120 && !boss; ++frame)
             boss = static_cast<GoBoss7*>(boss_after_frame(GO_CLASS_BOSS7));
-        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 5) << "the Star Blade worn";
+        EXPECT_EQ(play_flag(GF_WEAPON), 5) << "the Star Blade worn";
         if (!boss) return nullptr;
         EXPECT_EQ(boss->home, D3DXVECTOR3(DEMO_BOSS7_HOME[0], DEMO_BOSS7_HOME[1], DEMO_BOSS7_HOME[2]));
         const float first_alpha = boss->alpha;
-        EXPECT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[GF_BATTLE] == 1; },
-                                       DEMO_BOSS7_FADE_IN_TICKS + 60))
+        EXPECT_TRUE(
+            run_unharmed_until([] { return play_flag(GF_BATTLE) == 1; }, DEMO_BOSS7_FADE_IN_TICKS + 60))
             << "the battle begins";
         EXPECT_LT(first_alpha, 0.5f);
         EXPECT_EQ(boss->alpha, 1.0f) << "faded in";
@@ -142,13 +142,13 @@ TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
     g_play_effect = 1;
     ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
     ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS7_STORY_FLAG) != 0; }, 60))
         << "its defeat writes its story";
     EXPECT_TRUE(sound_played(k_fall_sound));
     g_play_effect = 0;
     EXPECT_EQ(g_play_state.topics[k_boss7_topic].known, 1);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS7_WON_TICKS + 200)) << "back to the hall";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS7_ARENA_SCENE, GO_CLASS_BOSS7));
@@ -172,7 +172,7 @@ TEST_F(DemoGiant, TheLastArenaFightsMorthaneInItsSecondFormThenHandsOverToTheSha
     lower_giant_hp(*boss);
     ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
     ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] != 0; }, 60));
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS7_STORY_FLAG) != 0; }, 60));
     GoBoss* shade = nullptr;
     ASSERT_TRUE(run_unharmed_until([&] { return (shade = boss_first_live_of(GO_CLASS_BOSS8)) != nullptr; },
                                    DEMO_BOSS7_WON_TICKS + 60))
@@ -224,9 +224,8 @@ protected:
             boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
         }
         if (!boss) return nullptr;
-        EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
-        if (!run_unharmed_until([] { return g_play_state.game_flags[GF_BATTLE] == 1; },
-                                DEMO_BOSS7_FADE_IN_TICKS + 120))
+        EXPECT_EQ(play_flag(GF_TIME_ATTACK), 1);
+        if (!run_unharmed_until([] { return play_flag(GF_BATTLE) == 1; }, DEMO_BOSS7_FADE_IN_TICKS + 120))
             return nullptr;
         return boss;
     }
@@ -462,7 +461,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
     lower_giant_hp(*boss);
-    const auto battle = [] { return g_play_state.game_flags[GF_BATTLE] != 0; };
+    const auto battle = [] { return play_flag(GF_BATTLE) != 0; };
     for (int swing = 0; swing < 20 && battle(); ++swing) {
         actor_set_position({core(*boss).x, 0.5f, k_sword_line}, hero(), k_north);
         dinput_seam_queue_keys({k_key_z});
@@ -482,7 +481,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
     }
     EXPECT_TRUE(sagged);
     EXPECT_TRUE(burst);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG], 0) << "no story in a time attack";
+    EXPECT_EQ(play_flag(DEMO_BOSS7_STORY_FLAG), 0) << "no story in a time attack";
     EXPECT_EQ(ticks, 181) << "the stage ends 181 ticks after the battle";
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_morthane_row)];

@@ -51,13 +51,13 @@ constexpr std::int32_t k_first_bracelet = 72; // its cast is the homing bolt
 TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 {
     ASSERT_NO_FATAL_FAILURE(arrive_by_the_ledge_gate());
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_BOSS_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_ARRIVAL[0], 0.5f) << "at the hall's arrival";
     EXPECT_NEAR(g_player->world._43, DEMO_ARRIVAL[2], 0.5f);
 
     ASSERT_NO_FATAL_FAILURE(
         walk_through({0.0f, 0.5f, DEMO_ROOM_HALF - 1.0f}, SCENE_ROAD_NORTH, DEMO_FIRST_MAP_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 1);
 }
 
 // The last arena from its gate once Morthane is won: the Shade fades in, plays its opening, stands
@@ -65,7 +65,7 @@ TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 // the hero is sent back.
 TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
 {
-    g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] = 1;
+    play_flag(DEMO_BOSS7_STORY_FLAG) = 1;
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
     EXPECT_NEAR(g_player->world._41, DEMO_BOSS7_ARRIVAL[0], 0.5f);
     EXPECT_NEAR(g_player->world._43, DEMO_BOSS7_ARRIVAL[2], 0.5f);
@@ -135,7 +135,7 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     EXPECT_LT(faintest, 0.1f) << "all stone as it appears";
     EXPECT_EQ(boss->alpha, 1.0f);
     EXPECT_TRUE(opened) << "range 1 played";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
     EXPECT_NEAR(g_player->world._41, DEMO_BOSS1_ARENA_ARRIVAL[0], 0.5f);
     EXPECT_NEAR(g_player->world._43, DEMO_BOSS1_ARENA_ARRIVAL[2], 0.5f);
     EXPECT_NEAR(g_player->world._42, DEMO_BOSS1_ARENA_LIFT, 0.5f) << "on the raised floor";
@@ -153,11 +153,11 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
         run_unharmed(11);
     }
     ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the sword from " << whole;
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG] != 0; }, 600))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS1_STORY_FLAG) != 0; }, 600))
         << "its defeat writes its story";
     EXPECT_EQ(g_play_state.topics[k_boss1_topic].known, 1);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 300)) << "back to the hall after the battle";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS1_ARENA_SCENE, k_boss1_class));
@@ -225,7 +225,7 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     ASSERT_EQ(boss->control.mode, 0) << "think mode after its scripted flight";
     EXPECT_EQ(boss->mode2, 1);
     EXPECT_TRUE(volley) << "its shots flew";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
     for (const GoMesh* tile : bridge_tiles(*boss))
         EXPECT_EQ(tile->world._42, k_tile_rest);
 
@@ -301,7 +301,7 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the bolts";
 
     // The defeat: the fade, the bridge's collapse, the story, the statue set where it fell and sunk.
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_BOSS2_STORY_FLAG] != 0; }, 600))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS2_STORY_FLAG) != 0; }, 600))
         << "its defeat writes its story";
     EXPECT_EQ(g_play_state.topics[k_boss2_topic].known, 1);
     const D3DXVECTOR3 fell = matrix_position(boss->world);
@@ -323,7 +323,7 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     EXPECT_LT(lowest, placed - 1.0f) << "and sinks";
     EXPECT_TRUE(bridge_tiles(*boss).empty()) << "the bridge collapsed";
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, DEMO_BOSS2_SINK_TICKS + 300)) << "back to the hall";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 
     ASSERT_NO_FATAL_FAILURE(expect_sent_back_from_a_won_arena(DEMO_BOSS2_ARENA_SCENE, k_boss2_class));

@@ -45,19 +45,14 @@ const HudGauge& enemy_gauge()
     return g_hud_gauges[HUD_GAUGE_ENEMY];
 }
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 class DemoCourts : public DemoPlayPass {
 protected:
     // The herald of the key asked until the battle holds the hero in.
     void challenge(std::int32_t herald)
     {
-        ASSERT_TRUE(talk_to(*this, herald, [] { return flag(GF_BATTLE) == 1; }));
+        ASSERT_TRUE(talk_to(*this, herald, [] { return play_flag(GF_BATTLE) == 1; }));
         dinput_seam_queue_keys({});
-        EXPECT_EQ(flag(GF_EXITS_OFF), 1);
+        EXPECT_EQ(play_flag(GF_EXITS_OFF), 1);
     }
 
     // The scene entered and its herald's challenge taken: the foe the challenge made under the key.
@@ -83,16 +78,16 @@ protected:
     bool swing_facing(GoActor& enemy, float turn)
     {
         hero().facing = hero().attack_facing = enemy.attack_facing + turn;
-        const std::int32_t hits = flag(GF_HITS_LANDED);
-        return swing_at(*this, enemy, enemy.status.hp, [&] { return flag(GF_HITS_LANDED) != hits; });
+        const std::int32_t hits = play_flag(GF_HITS_LANDED);
+        return swing_at(*this, enemy, enemy.status.hp, [&] { return play_flag(GF_HITS_LANDED) != hits; });
     }
 
     // The fight over: the battle and the held exits ended, the challenge won and the casts known.
     void expect_won(int challenge_flag, std::initializer_list<std::int32_t> casts)
     {
-        EXPECT_TRUE(run_unharmed_until([&] { return flag(challenge_flag) == 2; }, 30));
-        EXPECT_EQ(flag(GF_BATTLE), 0);
-        EXPECT_EQ(flag(GF_EXITS_OFF), 0);
+        EXPECT_TRUE(run_unharmed_until([&] { return play_flag(challenge_flag) == 2; }, 30));
+        EXPECT_EQ(play_flag(GF_BATTLE), 0);
+        EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
         for (const std::int32_t cast : casts)
             EXPECT_EQ(g_play_state.topics[cast].known, 1) << "cast " << cast;
     }
@@ -111,7 +106,7 @@ TEST_F(DemoCourts, TheHeroWalksFromTheBulwarkHallThroughTheCourtsAndTheLaneIntoT
         SCOPED_TRACE(hall_of_scene(next).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {k_inside, 0.5f, 0.0f}), k_east, next));
-        EXPECT_EQ(flag(DEMO_MAP_ENTERED_FLAG), next);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), next);
         EXPECT_NEAR(hero().world._41, hall_point(next, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
             << "in by the west doorway";
         EXPECT_NEAR(hero().world._43, hall_point(next, DEMO_HALL_WEST_ARRIVAL).z, 0.5f);
@@ -121,7 +116,7 @@ TEST_F(DemoCourts, TheHeroWalksFromTheBulwarkHallThroughTheCourtsAndTheLaneIntoT
         SCOPED_TRACE(hall_of_scene(back).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {-k_inside, 0.5f, 0.0f}), k_west, back));
-        EXPECT_EQ(flag(DEMO_MAP_ENTERED_FLAG), back);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), back);
         EXPECT_NEAR(hero().world._41, hall_point(back, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
             << "in by the east doorway";
     }
@@ -155,9 +150,9 @@ TEST_P(DemoCourtChallenges, TheHeraldsChallengeHoldsTheHeroInUntilTheFightEnds)
     const HallChallenge& hall = GetParam();
     const DemoHall& row = hall_of_scene(hall.scene);
     ASSERT_NO_FATAL_FAILURE(enter(hall.scene));
-    EXPECT_EQ(flag(hall.flag), 0);
+    EXPECT_EQ(play_flag(hall.flag), 0);
     ASSERT_NO_FATAL_FAILURE(challenge(hall.herald));
-    EXPECT_EQ(flag(hall.flag), 1);
+    EXPECT_EQ(play_flag(hall.flag), 1);
 
     const MapVec before_west = demo_hall_point(row, {-k_inside, 0.5f, 0.0f});
     walk_at(before_west, k_west);
@@ -168,12 +163,13 @@ TEST_P(DemoCourtChallenges, TheHeraldsChallengeHoldsTheHeroInUntilTheFightEnds)
     run_unharmed(30);
     for (GoActor* actor : live_objects(g_pool_actor))
         if (std::ranges::find(hall.foes, actor->cast) != std::end(hall.foes)) actor->status.hp = 0.0f;
-    ASSERT_TRUE(run_unharmed_until([&] { return flag(hall.flag) == 2; }, 600)) << "the fight never ended";
-    EXPECT_TRUE(run_unharmed_until([&] { return flag(demo_road_won_flag(hall.scene)) == 1; }, 60))
+    ASSERT_TRUE(run_unharmed_until([&] { return play_flag(hall.flag) == 2; }, 600))
+        << "the fight never ended";
+    EXPECT_TRUE(run_unharmed_until([&] { return play_flag(demo_road_won_flag(hall.scene)) == 1; }, 60))
         << "the road's stage won";
-    EXPECT_EQ(flag(GF_EXITS_OFF), 0);
-    EXPECT_EQ(flag(GF_BATTLE), 0);
-    EXPECT_EQ(flag(GF_NO_DROPS), 0);
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(GF_NO_DROPS), 0);
     ASSERT_NO_FATAL_FAILURE(walk_through({before_west[0], before_west[1], before_west[2]}, k_west,
                                          scn_data_find_scene(row.west)->number));
 }
@@ -214,14 +210,14 @@ TEST_F(DemoCourts, TheDuelCourtsDuellistGuardsCountersVanishesFiresItsFanAndStay
     run_unharmed(30);
     EXPECT_EQ(person->ai.state, ACTOR_AI_INIT) << "a person";
     const float untouched = person->status.hp;
-    const std::int32_t hits = flag(GF_HITS_LANDED);
-    swing_at(*this, *person, untouched, [&] { return flag(GF_HITS_LANDED) != hits; });
+    const std::int32_t hits = play_flag(GF_HITS_LANDED);
+    swing_at(*this, *person, untouched, [&] { return play_flag(GF_HITS_LANDED) != hits; });
     EXPECT_EQ(person->status.hp, untouched) << "a person is not hurt";
     run_unharmed(30); // the swing over
 
     ASSERT_NO_FATAL_FAILURE(challenge(DEMO_DUEL_COURT_HERALD_KEY));
-    EXPECT_EQ(flag(GF_ARENA_SETUP), 1);
-    EXPECT_EQ(flag(GF_SEALED_FOES_OPEN), 1);
+    EXPECT_EQ(play_flag(GF_ARENA_SETUP), 1);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 1);
     GoActor* found = opened_duellist(*this);
     ASSERT_NE(found, nullptr);
     GoActor& duellist = *found;
@@ -243,10 +239,10 @@ TEST_F(DemoCourts, TheDuelCourtsDuellistGuardsCountersVanishesFiresItsFanAndStay
     bool countered = false;
     for (int swing = 0; swing < 12 && !countered; ++swing) {
         hero().facing = hero().attack_facing = duellist.attack_facing + k_pi;
-        const std::int32_t landed = flag(GF_HITS_LANDED);
+        const std::int32_t landed = play_flag(GF_HITS_LANDED);
         swing_at(*this, duellist, duellist.status.hp, [&] {
             countered = plays(duellist, k_first_counter);
-            return countered || flag(GF_HITS_LANDED) != landed;
+            return countered || play_flag(GF_HITS_LANDED) != landed;
         });
     }
     EXPECT_TRUE(countered) << doing(duellist);
@@ -271,13 +267,13 @@ TEST_F(DemoCourts, TheDuelCourtsDuellistGuardsCountersVanishesFiresItsFanAndStay
     EXPECT_TRUE(run_unharmed_until([&] { return duellist.alpha == 1.0f; }, 300)) << "it came back";
 
     const std::int32_t cast = duellist.cast;
-    ASSERT_TRUE(strike_down(duellist, 1.0f, [] { return flag(GF_BATTLE) == 0; })) << doing(duellist);
+    ASSERT_TRUE(strike_down(duellist, 1.0f, [] { return play_flag(GF_BATTLE) == 0; })) << doing(duellist);
     run_unharmed(30);
     EXPECT_EQ(count_of_cast(cast), 1) << "it stays";
     EXPECT_EQ(duellist.status.hp, 1.0f);
     EXPECT_TRUE(plays(duellist, k_stays));
     EXPECT_EQ(enemy_gauge().owner, 0u) << "released";
-    EXPECT_EQ(flag(GF_SEALED_FOES_OPEN), 0);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 0);
     ASSERT_NO_FATAL_FAILURE(expect_won(DEMO_DUEL_CHALLENGE_FLAG, {cast}));
 }
 
@@ -288,7 +284,7 @@ TEST_F(DemoCourts, TheHighCourtsDuellistThrowsItsRingOfEightAtItsThrow)
 {
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_HIGH_COURT_SCENE));
     ASSERT_NO_FATAL_FAILURE(challenge(DEMO_HIGH_COURT_HERALD_KEY));
-    EXPECT_EQ(flag(GF_ARENA_SETUP), 2);
+    EXPECT_EQ(play_flag(GF_ARENA_SETUP), 2);
     GoActor* found = opened_duellist(*this);
     ASSERT_NE(found, nullptr);
     GoActor& duellist = *found;
@@ -427,7 +423,7 @@ TEST_F(DemoCourts, TheChampionKeepsToItsLaneBreathesSummonsRunnersAndTakesThemWi
     EXPECT_LE(highest_z, k_lane_z + 1e-3f) << "its lane";
 
     ASSERT_FALSE(runners().empty()) << "runners still running";
-    ASSERT_TRUE(strike_down(champion, 1.0f, [] { return flag(GF_BATTLE) == 0; })) << doing(champion);
+    ASSERT_TRUE(strike_down(champion, 1.0f, [] { return play_flag(GF_BATTLE) == 0; })) << doing(champion);
     run_unharmed(2);
     EXPECT_TRUE(runners().empty()) << "taken with it";
     ASSERT_NO_FATAL_FAILURE(expect_won(DEMO_LANE_CHALLENGE_FLAG, {k_champion_cast}));
@@ -453,8 +449,8 @@ TEST_F(DemoCourts, TheSentinelWaitsOnTheSlimesCallsItsEscortsOpensItsGuardAndFal
     EXPECT_EQ(sentinel.cast, k_sentinel_cast);
     EXPECT_EQ(sentinel.kind, 84);
     run_unharmed(30);
-    EXPECT_EQ(flag(GF_LIVE_ENEMIES), 3) << "the sentinel and the slimes, each once";
-    EXPECT_EQ(flag(GF_NO_DROPS), 1);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 3) << "the sentinel and the slimes, each once";
+    EXPECT_EQ(play_flag(GF_NO_DROPS), 1);
     EXPECT_EQ(sentinel.status.def, k_guarded_def);
     const float whole = sentinel.status.hp;
     ASSERT_TRUE(swing_facing(sentinel, k_pi));
@@ -497,9 +493,9 @@ TEST_F(DemoCourts, TheSentinelWaitsOnTheSlimesCallsItsEscortsOpensItsGuardAndFal
         600))
         << "its volley; " << doing(sentinel);
 
-    ASSERT_TRUE(strike_down(sentinel, 1.0f, [] { return flag(DEMO_SENTINEL_CHALLENGE_FLAG) == 2; }))
+    ASSERT_TRUE(strike_down(sentinel, 1.0f, [] { return play_flag(DEMO_SENTINEL_CHALLENGE_FLAG) == 2; }))
         << doing(sentinel);
-    EXPECT_EQ(flag(GF_NO_DROPS), 0);
+    EXPECT_EQ(play_flag(GF_NO_DROPS), 0);
     ASSERT_NO_FATAL_FAILURE(
         expect_won(DEMO_SENTINEL_CHALLENGE_FLAG, {k_sentinel_cast, DEMO_SLIME_CAST, k_escort_casts[0],
                                                   k_escort_casts[1], k_escort_casts[2]}));

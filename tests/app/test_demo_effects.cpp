@@ -208,7 +208,7 @@ protected:
     void enter_second_map()
     {
         ASSERT_NO_FATAL_FAILURE(enter_first_map());
-        g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+        play_flag(DEMO_NEXT_MAP_FLAG) = 1;
         ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     }
 

@@ -72,12 +72,12 @@ TEST_F(DemoEnemies, TheHeroGathersThePickUpsThrownBesideTheArrival)
     ASSERT_EQ(drops.size(), std::size(DEMO_PICKUP_ITEMS)) << "one drop of each";
 
     const std::int32_t gold = g_play_state.status.gold;
-    const std::int32_t dusca = g_play_state.game_flags[GF_DUSCA];
+    const std::int32_t dusca = play_flag(GF_DUSCA);
     const float strength = g_play_state.atk_bonus;
     g_play_state.status.hp = hero().status.hp = g_play_state.status.max_hp - 20.0f;
     walk_over(drops);
     EXPECT_GT(g_play_state.status.gold, gold);
-    EXPECT_GT(g_play_state.game_flags[GF_DUSCA], dusca);
+    EXPECT_GT(play_flag(GF_DUSCA), dusca);
     EXPECT_GT(g_play_state.atk_bonus, strength);
     EXPECT_GT(hero().status.hp, g_play_state.status.max_hp - 20.0f) << "the herb healed";
     EXPECT_TRUE(drops_near(thrown, 4.0f).empty()) << "every drop was taken";

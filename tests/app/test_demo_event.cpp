@@ -124,7 +124,7 @@ TEST_F(DemoEvent, TheElderSpeaksAsksGivesShowsLightsAndBlesses)
     EXPECT_TRUE(seen.emotion);
     EXPECT_TRUE(seen.effect_on_elder);
     EXPECT_TRUE(seen.light);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_CHOICE_FLAG], 1) << "the first entry, the cursor's start";
+    EXPECT_EQ(play_flag(DEMO_CHOICE_FLAG), 1) << "the first entry, the cursor's start";
     // The herb's icon over the pillar sinks for 12 ticks after the event, counted as a drop in flight.
     for (int frame = 0; frame < 13; ++frame)
         run_frame(k_tick);

@@ -1,4 +1,5 @@
 #include "core/maths.h"
+#include "doubles/play_flags_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
@@ -55,7 +56,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
     ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, DEMO_EAST_DOOR_Z}, k_east, DEMO_LONG_HALL_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_LONG_HALL_SCENE);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_LONG_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
@@ -71,7 +72,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
         SCOPED_TRACE(hall.title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), hall.scene_id);
         EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
             << "in by the west doorway";
         for (const DemoHallPlacement& enemy : hall.placements)
@@ -82,13 +83,13 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
         SCOPED_TRACE(hall.title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), hall.scene_id);
         EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
             << "in by the east doorway";
     }
 
     ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 2);
     EXPECT_NEAR(g_player->world._41, DEMO_EAST_DOOR_ARRIVAL[0], 0.5f) << "back inside the east doorway";
     EXPECT_NEAR(g_player->world._43, DEMO_EAST_DOOR_ARRIVAL[2], 0.5f);
 }
@@ -473,7 +474,8 @@ void cannot_be_hit_at_first_then_can(DemoPlayPass& game, GoActor& enemy)
 // it has come down as the dive starts, and its strike may follow within the same tick.
 void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    const PlayFlagsScope kept_flags;
+    play_flag(GF_DIFFICULTY) = 1;
     EXPECT_TRUE(game.run_unharmed_until(
         [&enemy] {
             const std::int32_t action = enemy.script.current_action;
@@ -481,7 +483,6 @@ void dives_on_hard(DemoPlayPass& game, GoActor& enemy)
         },
         3000))
         << "a dive";
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
 // The twin shooter's left and right bolts fly, and it crouches while it reloads.
@@ -828,14 +829,14 @@ void only_a_plunge_hurts_the_rolled_armour(DemoPlayPass& game, GoActor& enemy)
         ASSERT_TRUE(game.run_unharmed_until(watch, 600)) << doing(enemy);
         DemoPlayPass::face_from(enemy, 0.9f);
         const float hp = enemy.status.hp;
-        const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
+        const std::int32_t hits = play_flag(GF_HITS_LANDED);
         dinput_seam_queue_keys({DIK_Z});
         bool struck_closed = false;
         for (int frame = 0; frame < 30 && closed; ++frame) {
             const bool closed_before = closed;
             game.run_unharmed();
             dinput_seam_queue_keys({});
-            if (g_play_state.game_flags[GF_HITS_LANDED] != hits) {
+            if (play_flag(GF_HITS_LANDED) != hits) {
                 struck_closed = closed_before;
                 break;
             }
@@ -1496,17 +1497,17 @@ TEST_P(DemoHallRevivers, RisesAgainUnlessTheHeroWearsTheWindRing)
     // The ring, dropped beside the west arrival, gathered and worn.
     const MapVec ring = demo_hall_point(court, DEMO_WIND_RING_DROP);
     hold_hero_at(ring[0], ring[2]);
-    ASSERT_TRUE(run_unharmed_until([] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] != 0; }, 300))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_WIND_RING_ITEM) != 0; }, 300))
         << "the Wind Ring gathered";
     g_play_state.ring_slots[0] = DEMO_WIND_RING_ITEM;
     g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
     run_unharmed();
     ASSERT_NE(g_play_state.equip_bonus.accessory_bits & PLAYER_EQUIP_REWARDS_RING, 0u) << "worn";
 
-    const std::int32_t live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    const std::int32_t live = play_flag(GF_LIVE_ENEMIES);
     ASSERT_TRUE(strike_down(*enemy)) << doing(*enemy);
     EXPECT_TRUE(run_unharmed_until([&] { return count_of_cast(cast) == 0; }, 700)) << "removed";
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], live - 1);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), live - 1);
     EXPECT_EQ(g_play_state.topics[cast].known, 1);
 }
 
@@ -1570,11 +1571,11 @@ void expect_hp_bar_above(DemoPlayPass& game, GoActor& companion)
     game.run_unharmed();
     Patch again = with;
     ASSERT_NO_FATAL_FAILURE(read_patch(again));
-    g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = 0;
+    play_flag(DEMO_COMPANION_FOLLOWS_FLAG) = 0;
     game.run_unharmed();
     Patch without = with;
     ASSERT_NO_FATAL_FAILURE(read_patch(without));
-    g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = 1;
+    play_flag(DEMO_COMPANION_FOLLOWS_FLAG) = 1;
     EXPECT_GE(change_between(again, without).changed, change_between(with, again).changed + 4)
         << "the bar inks the frame above it";
 }
@@ -1589,7 +1590,7 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_GUARD_COURT_SCENE));
     ASSERT_NO_FATAL_FAILURE(
         walk_through(hall_point(DEMO_GUARD_COURT_SCENE, {inside, 0.5f, 0.0f}), k_east, DEMO_ECHO_HALL_SCENE));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_ECHO_HALL_SCENE);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_ECHO_HALL_SCENE);
     GoActor* companion = scene_find_actor(DEMO_COMPANION_KEY);
     ASSERT_NE(companion, nullptr) << "it waits by the west doorway";
     EXPECT_EQ(companion->cast, DEMO_COMPANION_CAST);
@@ -1597,7 +1598,7 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
     EXPECT_FALSE(comes_to_the_hero(*this, *companion)) << "it stays until asked";
 
     ASSERT_TRUE(talk_to(*this, DEMO_COMPANION_KEY, [] {
-        return g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] == 1;
+        return play_flag(DEMO_COMPANION_FOLLOWS_FLAG) == 1;
     })) << "asked, it joins";
     ASSERT_TRUE(comes_to_the_hero(*this, *companion)) << doing(*companion);
     companion->status.hp = companion->status.max_hp - 7.0f; // a blow it took
@@ -1641,21 +1642,21 @@ TEST_F(DemoHalls, TheHeraldsChallengeMakesTheChampionAndItsDefeatOpensTheYard)
     GoActor& champion = *found;
     EXPECT_EQ(champion.cast, demo_cast_of(83));
     EXPECT_NEAR(champion.world._41, DEMO_CHAMPION_SPOT[0], 0.5f);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
+    EXPECT_EQ(play_flag(DEMO_CHAMPION_CHALLENGE_FLAG), 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 1);
 
     run_unharmed();
     ASSERT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, champion.object_id) << "its gauge shown";
 
     const std::int32_t cast = champion.cast;
-    for (int swing = 0; swing < 60 && g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] != 2; ++swing)
+    for (int swing = 0; swing < 60 && play_flag(DEMO_CHAMPION_CHALLENGE_FLAG) != 2; ++swing)
         swing_at(*this, champion, std::min(champion.status.hp, 1.0f),
-                 [] { return g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] == 2; });
-    ASSERT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 2) << doing(champion);
+                 [] { return play_flag(DEMO_CHAMPION_CHALLENGE_FLAG) == 2; });
+    ASSERT_EQ(play_flag(DEMO_CHAMPION_CHALLENGE_FLAG), 2) << doing(champion);
     EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0) << "its gauge released";
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
     EXPECT_EQ(g_play_state.topics[cast].known, 1);
     ASSERT_NO_FATAL_FAILURE(
         walk_through(hall_point(DEMO_DUEL_YARD_SCENE, {-(DEMO_ROOM_HALF - 1.0f), 0.5f, 0.0f}), k_west,
@@ -1686,7 +1687,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAnd
         SCOPED_TRACE(hall_of_scene(next).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {inside, 0.5f, 0.0f}), k_east, next));
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], next);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), next);
         EXPECT_NEAR(hero().world._41, hall_point(next, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
             << "in by the west doorway";
         ASSERT_NO_FATAL_FAILURE(expect_its_region(hall_of_scene(next)));
@@ -1710,7 +1711,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAnd
         SCOPED_TRACE(hall_of_scene(back).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {-inside, 0.5f, 0.0f}), k_west, back));
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], back);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), back);
         EXPECT_NEAR(hero().world._41, hall_point(back, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
             << "in by the east doorway";
         ASSERT_NO_FATAL_FAILURE(expect_its_region(hall_of_scene(back)));
@@ -1741,13 +1742,13 @@ TEST_P(DemoArenaChallenges, TheHeraldsChallengeHoldsTheHeroInWhileTheFightLasts)
     const ArenaChallenge& arena = GetParam();
     const DemoHall& hall = hall_of_scene(arena.scene);
     ASSERT_NO_FATAL_FAILURE(enter(arena.scene));
-    EXPECT_EQ(g_play_state.game_flags[arena.flag], 0);
-    ASSERT_TRUE(talk_to(*this, arena.herald, [] { return g_play_state.game_flags[GF_BATTLE] == 1; }));
+    EXPECT_EQ(play_flag(arena.flag), 0);
+    ASSERT_TRUE(talk_to(*this, arena.herald, [] { return play_flag(GF_BATTLE) == 1; }));
     dinput_seam_queue_keys({});
-    EXPECT_EQ(g_play_state.game_flags[arena.flag], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
+    EXPECT_EQ(play_flag(arena.flag), 1);
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 1);
     const bool trio = arena.scene == DEMO_SKY_ARENA_SCENE;
-    EXPECT_EQ(g_play_state.game_flags[GF_SEALED_FOES_OPEN], trio ? 0 : 1);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), trio ? 0 : 1);
     for (std::size_t member = 0; trio && member < std::size(DEMO_TRIO_KEYS); ++member) {
         const GoActor* actor = scene_find_actor(DEMO_TRIO_KEYS[member]);
         ASSERT_NE(actor, nullptr) << "member " << member;
@@ -1764,9 +1765,9 @@ TEST_P(DemoArenaChallenges, TheHeraldsChallengeHoldsTheHeroInWhileTheFightLasts)
     EXPECT_EQ(g_play_state.requested_scene_id, 0);
     if (trio) return; // the trio's defeat is their fight's
 
-    g_play_state.game_flags[GF_BATTLE] = 0;
-    EXPECT_TRUE(run_unharmed_until([&] { return g_play_state.game_flags[arena.flag] == 2; }, 10));
-    EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+    play_flag(GF_BATTLE) = 0;
+    EXPECT_TRUE(run_unharmed_until([&] { return play_flag(arena.flag) == 2; }, 10));
+    EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
     ASSERT_NO_FATAL_FAILURE(walk_through({before_west[0], before_west[1], before_west[2]}, k_west,
                                          scn_data_find_scene(hall.west)->number));
 }
@@ -1804,7 +1805,7 @@ TEST_F(DemoHalls, TheChampionFillsTheGaugeHoldsTheYardAndRingsItsLandings)
     EXPECT_EQ(next_ring(*this, champion), 10) << doing(champion);
     champion.status.hp = 900.0f;
     run_unharmed();
-    EXPECT_EQ(g_play_state.game_flags[GF_ENRAGED], 1);
+    EXPECT_EQ(play_flag(GF_ENRAGED), 1);
     EXPECT_EQ(next_ring(*this, champion), 16) << doing(champion);
 }
 

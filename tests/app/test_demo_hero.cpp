@@ -372,7 +372,7 @@ TEST_F(DemoHero, RetryAfterTheGameOverReturnsToTheRoom)
     EXPECT_EQ(hero().status.hp, hero().status.max_hp);
     EXPECT_LT(flat_length(actor_position(hero()) - D3DXVECTOR3(DEMO_ARRIVAL[0], 0.0f, DEMO_ARRIVAL[2])), 0.5f)
         << "where the hero arrived";
-    EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1);
+    EXPECT_EQ(play_flag(GF_RETRY_COUNT), 1);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(DemoHud, TheHudInksTheFrameOnceTheHeroArrivesAndShiftF1ShowsTheFrameRate)
     EXPECT_GE(changed_pixels(fps_area(), no_fps), 20) << "the frame-rate line and the play time";
 
     hud_hide_now();
-    g_play_state.game_flags[GF_HUD_SHOWN] = 0;
+    play_flag(GF_HUD_SHOWN) = 0;
     run_frames(2);
     EXPECT_GE(changed_pixels(with_hud, status_area()), 40) << "the status frame and bars";
 }

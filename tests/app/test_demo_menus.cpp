@@ -148,16 +148,16 @@ protected:
         ASSERT_NE(g_player, nullptr);
         m_save_point = D3DXVECTOR3(points[0]->world._41, k_above_the_pad, points[0]->world._43);
         actor_set_position(m_save_point, *g_player, 0.0f);
-        for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] == 0; ++frame)
+        for (int frame = 0; frame < 60 && play_flag(GF_ON_SAVE_POINT) == 0; ++frame)
             run_frame(k_tick);
-        ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1);
+        ASSERT_EQ(play_flag(GF_ON_SAVE_POINT), 1);
     }
     void step_off_save_point()
     {
         actor_set_position(m_save_point + D3DXVECTOR3(3.0f, 0.0f, 0.0f), *g_player, 0.0f);
-        for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] != 0; ++frame)
+        for (int frame = 0; frame < 60 && play_flag(GF_ON_SAVE_POINT) != 0; ++frame)
             run_frame(k_tick);
-        ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 0);
+        ASSERT_EQ(play_flag(GF_ON_SAVE_POINT), 0);
     }
     static const GoWndMain2* menu()
     {
@@ -216,7 +216,7 @@ protected:
         ASSERT_NE(g_player, nullptr);
         const D3DXVECTOR3 off = actor_position(*g_player) - m_save_point;
         EXPECT_LT(off.x * off.x + off.z * off.z, 1.0f) << "where the slot was saved";
-        EXPECT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1) << "the loaded room's point counts the visit";
+        EXPECT_EQ(play_flag(GF_ON_SAVE_POINT), 1) << "the loaded room's point counts the visit";
         hands.decide_on_the_save_point();
         ASSERT_NE(menu(), nullptr) << "a new press on the point";
         EXPECT_EQ(menu()->mode, MAIN2_MODE_SAVE);
@@ -272,7 +272,7 @@ protected:
         ASSERT_NE(menu(), nullptr);
         EXPECT_EQ(menu()->page, 1) << "Equip";
         hands.choose(k_second_sword);
-        EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 1) << "the HUD draws the worn sword's icon from it";
+        EXPECT_EQ(play_flag(GF_WEAPON), 1) << "the HUD draws the worn sword's icon from it";
         settle(); // the worn marker's travel, which a cancel does not cut short
         hands.cancel();
         ASSERT_NE(menu(), nullptr);
@@ -290,7 +290,7 @@ protected:
         EXPECT_EQ(menu(), nullptr);
         EXPECT_GT(g_play_state.status.max_hp, max_hp);
         EXPECT_TRUE(popup_shows("MAXHP UP"));
-        EXPECT_EQ(g_play_state.game_flags[63], 0);
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT + 63), 0);
 
         hands.open_the_camp_menu();
         hands.choose(k_items_again);
@@ -298,7 +298,7 @@ protected:
         hands.choose(k_yes_on_wing);
         hands.choose(k_second_region);
         hands.choose(k_warp_point_2);
-        EXPECT_EQ(g_play_state.game_flags[GF_WARP_POINT], 2);
+        EXPECT_EQ(play_flag(GF_WARP_POINT), 2);
         ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "the wing's flight";
         EXPECT_EQ(menu(), nullptr);
         ASSERT_TRUE(walks_free()) << "the room's fade-in over";
@@ -326,7 +326,7 @@ protected:
         key(k_key_z);
         key(k_key_z);
         ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300)) << "the slot's scene";
-        EXPECT_EQ(g_play_state.game_flags[63], 1) << "the fruit as the slot has it";
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT + 63), 1) << "the fruit as the slot has it";
     }
 
     D3DXVECTOR3 m_save_point{};
@@ -562,7 +562,7 @@ TEST_F(DemoMenus, EachRoomsSavePointNamesTheSlotAfterItsRoom)
     ASSERT_NO_FATAL_FAILURE(enter_free_map());
     g_save_file_no = 0;
     ASSERT_NO_FATAL_FAILURE(save_at_the_save_point(hands));
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     ASSERT_TRUE(walks_free());
     ASSERT_NO_FATAL_FAILURE(save_at_the_save_point(hands));

@@ -50,9 +50,9 @@ protected:
     // The herald of the key asked until the battle holds the hero in; the mid-boss it makes.
     GoActor* challenge(std::int32_t herald, std::int32_t key)
     {
-        EXPECT_TRUE(talk_to(*this, herald, [] { return g_play_state.game_flags[GF_BATTLE] == 1; }));
+        EXPECT_TRUE(talk_to(*this, herald, [] { return play_flag(GF_BATTLE) == 1; }));
         dinput_seam_queue_keys({});
-        EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 1);
+        EXPECT_EQ(play_flag(GF_EXITS_OFF), 1);
         return scene_find_actor(key);
     }
 
@@ -70,17 +70,16 @@ protected:
     bool swing_facing(GoActor& enemy, float turn)
     {
         hero().facing = hero().attack_facing = enemy.facing + turn;
-        const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
-        return swing_at(*this, enemy, enemy.status.hp,
-                        [&] { return g_play_state.game_flags[GF_HITS_LANDED] != hits; });
+        const std::int32_t hits = play_flag(GF_HITS_LANDED);
+        return swing_at(*this, enemy, enemy.status.hp, [&] { return play_flag(GF_HITS_LANDED) != hits; });
     }
 
     // The fight over: the battle and the held exits ended, the challenge won and the casts known.
     void expect_won(int flag, std::initializer_list<std::int32_t> casts)
     {
-        EXPECT_TRUE(run_unharmed_until([&] { return g_play_state.game_flags[flag] == 2; }, 30));
-        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-        EXPECT_EQ(g_play_state.game_flags[GF_EXITS_OFF], 0);
+        EXPECT_TRUE(run_unharmed_until([&] { return play_flag(flag) == 2; }, 30));
+        EXPECT_EQ(play_flag(GF_BATTLE), 0);
+        EXPECT_EQ(play_flag(GF_EXITS_OFF), 0);
         for (const std::int32_t cast : casts)
             EXPECT_EQ(g_play_state.topics[cast].known, 1) << "cast " << cast;
     }
@@ -126,7 +125,7 @@ TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
     EXPECT_EQ(g_region_camera.forced_index, DEMO_PIT_RAGE_REGION) << "held on the pit while it rages";
     EXPECT_GT(words.rage_timer, 0u);
     ASSERT_TRUE(run_unharmed_until([&] { return words.step == 0; }, 200)) << doing(head);
-    EXPECT_EQ(g_play_state.game_flags[GF_BURROW_PHASE], 0);
+    EXPECT_EQ(play_flag(GF_BURROW_PHASE), 0);
 
     // The weak segment's blow shows on the gauge; another's takes 1 at most.
     const int weak = weak_slot();
@@ -141,8 +140,8 @@ TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
     EXPECT_LT(enemy_gauge().target, shown);
     GoActor& other = *g_burrower_segments[0].get();
     const float before = other.status.hp;
-    const std::int32_t hits = g_play_state.game_flags[GF_HITS_LANDED];
-    ASSERT_TRUE(strike_down(other, before, [&] { return g_play_state.game_flags[GF_HITS_LANDED] != hits; }));
+    const std::int32_t hits = play_flag(GF_HITS_LANDED);
+    ASSERT_TRUE(strike_down(other, before, [&] { return play_flag(GF_HITS_LANDED) != hits; }));
     EXPECT_GE(other.status.hp, before - 1.0f) << "a shielded segment";
 
     ASSERT_TRUE(strike_down(weak_segment, 1.5f, [&] { return weak_slot() != weak; }));
@@ -166,8 +165,7 @@ TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
         GoActor& segment = *g_burrower_segments[static_cast<std::size_t>(slot)].get();
         ASSERT_TRUE(strike_down(segment, 1.5f, [&] { return weak_slot() != slot; })) << "slot " << slot;
     }
-    ASSERT_TRUE(strike_down(head, 1.0f, [&] { return g_play_state.game_flags[GF_BATTLE] == 0; }))
-        << doing(head);
+    ASSERT_TRUE(strike_down(head, 1.0f, [&] { return play_flag(GF_BATTLE) == 0; })) << doing(head);
     ASSERT_NO_FATAL_FAILURE(
         expect_won(DEMO_PIT_CHALLENGE_FLAG, {demo_cast_of(64), demo_cast_of(65), demo_cast_of(66)}));
     EXPECT_EQ(g_region_camera.forced_index, 0) << "the hall's own view";
@@ -215,12 +213,12 @@ TEST_F(DemoMidbosses, TheBruteStampsTintsLightsAndEruptsThrowsItsFanAndFalls)
     // Stamped, it shrugs off every element but its weakness, and its loss stamps it on: the hero's
     // plain swings land while its weakness is theirs, as its stamps bring it round. Its strikes at
     // the close hero pass it by, so that none breaks off a swing.
-    for (int swing = 0; swing < 20 && g_play_state.game_flags[GF_BATTLE] != 0; ++swing) {
+    for (int swing = 0; swing < 20 && play_flag(GF_BATTLE) != 0; ++swing) {
         gfx_set_tint_channel(brute.status, k_swing_element);
         hero().invulnerability_ticks = k_swing_ticks;
-        swing_at(*this, brute, 1.0f, [] { return g_play_state.game_flags[GF_BATTLE] == 0; });
+        swing_at(*this, brute, 1.0f, [] { return play_flag(GF_BATTLE) == 0; });
     }
-    ASSERT_EQ(g_play_state.game_flags[GF_BATTLE], 0)
+    ASSERT_EQ(play_flag(GF_BATTLE), 0)
         << "HP " << brute.status.hp << ", element " << int(brute.status.status_element) << ", resist "
         << brute.status.resist[0] << "; " << doing(brute);
     ASSERT_NO_FATAL_FAILURE(expect_won(DEMO_STAMP_CHALLENGE_FLAG, {demo_cast_of(67)}));
@@ -259,9 +257,9 @@ TEST_F(DemoMidbosses, TheGuardianGuardsItsFrontRainsBurstsAndMeteorsAndFalls)
         << "bursts " << burst << ", meteors " << meteors << "; " << doing(guardian);
 
     guardian.status.hp = 1.0f;
-    for (int swing = 0; swing < 20 && g_play_state.game_flags[GF_BATTLE] != 0; ++swing)
+    for (int swing = 0; swing < 20 && play_flag(GF_BATTLE) != 0; ++swing)
         swing_facing(guardian, 0.0f);
-    ASSERT_EQ(g_play_state.game_flags[GF_BATTLE], 0) << doing(guardian);
+    ASSERT_EQ(play_flag(GF_BATTLE), 0) << doing(guardian);
     ASSERT_NO_FATAL_FAILURE(expect_won(DEMO_BULWARK_CHALLENGE_FLAG, {demo_cast_of(68)}));
 }
 

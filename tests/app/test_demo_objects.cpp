@@ -148,7 +148,7 @@ TEST_F(DemoObjects, TheHeroClimbsTheLadderPushingTowardTheLedge)
 TEST_F(DemoObjects, TheSecondRoomsRainWakesFogAndMirror)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     run_frames(150);
 
@@ -211,7 +211,7 @@ TEST_F(DemoObjects, TheGlowsInkTheFrameWhereTheyStand)
 TEST_F(DemoObjects, TheMirrorFloorShowsThePropOnTheFloorBelowIt)
 {
     ASSERT_NO_FATAL_FAILURE(enter_first_map());
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
     run_frames(150);
     // The hero stands south-east of the prop, so the camera behind him looks at the floor under it.

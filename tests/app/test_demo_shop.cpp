@@ -186,28 +186,28 @@ void DemoShop::play(Hands& hands)
     ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(hands, DEMO_MERCHANT_KEY));
     EXPECT_EQ(shop()->kind, 0);
     EXPECT_EQ(g_play_state.status.gold, gold + k_merchant_gift) << "the first visit's gift";
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MERCHANT_VISITED_FLAG], 1);
+    EXPECT_EQ(play_flag(DEMO_MERCHANT_VISITED_FLAG), 1);
     gold = g_play_state.status.gold;
-    const std::int32_t held = g_play_state.game_flags[k_bought_item];
+    const std::int32_t held = play_flag(GF_ITEM_COUNT + k_bought_item);
     ASSERT_LE(held, 0) << "the row is in stock";
     ASSERT_NO_FATAL_FAILURE(hands.buy(k_bought_row));
-    EXPECT_EQ(g_play_state.game_flags[k_bought_item], 1);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + k_bought_item), 1);
     EXPECT_LT(g_play_state.status.gold, gold);
     ASSERT_NO_FATAL_FAILURE(close_the_shop(hands));
     EXPECT_EQ(g_play_state.topics[DEMO_MERCHANT_CAST].known, 1);
 
     gold = g_play_state.status.gold;
-    const std::int32_t dusca = g_play_state.game_flags[GF_DUSCA];
+    const std::int32_t dusca = play_flag(GF_DUSCA);
     const std::int32_t level = g_play_state.equip_levels[k_raised_weapon];
     ASSERT_NO_FATAL_FAILURE(talk_until_the_shop_opens(hands, DEMO_SMITH_KEY));
     EXPECT_EQ(shop()->kind, SHOP_KIND_BLACKSMITH);
     EXPECT_EQ(g_play_state.status.gold, gold + k_smith_gift);
-    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], dusca + k_smith_dusca);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_SMITH_VISITED_FLAG], 1);
+    EXPECT_EQ(play_flag(GF_DUSCA), dusca + k_smith_dusca);
+    EXPECT_EQ(play_flag(DEMO_SMITH_VISITED_FLAG), 1);
     ASSERT_NO_FATAL_FAILURE(hands.raise(k_raised_weapon));
     EXPECT_EQ(g_play_state.equip_levels[k_raised_weapon], level + 1);
     EXPECT_EQ(g_play_state.status.gold, gold + k_smith_gift - k_raised_weapon_gold);
-    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], dusca + k_smith_dusca - k_raised_weapon_dusca);
+    EXPECT_EQ(play_flag(GF_DUSCA), dusca + k_smith_dusca - k_raised_weapon_dusca);
     ASSERT_NO_FATAL_FAILURE(close_the_shop(hands));
     EXPECT_EQ(g_play_state.topics[DEMO_SMITH_CAST].known, 1);
 

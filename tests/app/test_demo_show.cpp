@@ -101,7 +101,7 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
     dinput_seam_queue_keys({DIK_UP});
     EXPECT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300)) << "through the doorway to the second map";
     dinput_seam_queue_keys({});
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 2);
     // That room takes the hero in beside its doorway, a bucket between: a step into the room,
     // along it to the doorway's middle (x 0), then up.
     ASSERT_NO_FATAL_FAILURE(wait_until_free());
@@ -116,7 +116,7 @@ TEST_F(DemoShow, LightsTurnsRaisesSoundsBlursAndLeadsThroughBothRooms)
     dinput_seam_queue_keys({DIK_UP});
     EXPECT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300)) << "and back through the second room's doorway";
     dinput_seam_queue_keys({});
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 1);
 }
 
 } // namespace

@@ -168,7 +168,7 @@ protected:
     int frames_until_flag(int flag, std::int32_t value, int frames)
     {
         for (int frame = 0; frame < frames; ++frame) {
-            if (g_play_state.game_flags[flag] == value) return frame;
+            if (play_flag(flag) == value) return frame;
             keep_hero_whole();
             run_frame(k_tick);
         }
@@ -199,7 +199,7 @@ protected:
         ASSERT_NE(part, nullptr);
         part->area<HitChain>().damage_taken = boss->status.hp + 1.0f;
         ASSERT_GE(frames_until_flag(GF_BATTLE, 0, 600), 0) << "its defeat ends the battle";
-        EXPECT_EQ(g_play_state.game_flags[stage.story_flag], 0);
+        EXPECT_EQ(play_flag(stage.story_flag), 0);
     }
     // In a mid-boss's stage: the battle begins, its foes stopped end it.
     void clear_mid_boss_stage(int scene)
@@ -349,16 +349,16 @@ TEST_F(DemoTimeAttack, TheBossRushFightsThroughTheStatueTheBridgeAndTheColossusT
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_brisanne)) << "the rush goes on to the statue";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_brisanne_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_brisanne_row);
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_oswinde_scene));
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_fesker_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_tormol)) << "and on to the bridge";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_tormol_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_tormol_row);
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_quenhallo)) << "and on to the colossus";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_quenhallo_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_quenhallo_row);
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_bexwan_scene));
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_ormundy)) << "and on to the sea-beast";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_ormundy_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_ormundy_row);
 }
 
 // The boss rush's fourteenth stage fights the titan: the rush is put at its thirteenth while its
@@ -370,9 +370,9 @@ TEST_F(DemoTimeAttack, TheBossRushsFourteenthStageFightsTheTitan)
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
-    g_play_state.game_flags[GF_TA_STAGE] = k_vestrel_row - 1;
+    play_flag(GF_TA_STAGE) = k_vestrel_row - 1;
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_vestrel)) << "the rush goes on to the titan";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_vestrel_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_vestrel_row);
 }
 
 // "Morthane"'s own stage fights the masked giant and ends 181 ticks after the battle with its time
@@ -400,9 +400,9 @@ TEST_F(DemoTimeAttack, TheBossRushsLastStageFightsTheMaskedGiantAndRecordsTheRus
     ASSERT_NE(arena_window(), nullptr);
     ASSERT_NO_FATAL_FAILURE(hands.choose(k_boss_rush_row));
     ASSERT_NO_FATAL_FAILURE(clear_mid_boss_stage(k_pomrel_scene));
-    g_play_state.game_flags[GF_TA_STAGE] = k_morthane_row - 1;
+    play_flag(GF_TA_STAGE) = k_morthane_row - 1;
     ASSERT_NO_FATAL_FAILURE(fell_stage_boss(k_morthane)) << "the rush goes on to the masked giant";
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], k_morthane_row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), k_morthane_row);
     const TimeAttackEntry& rush = g_ta_records.entries[ta_index(0, k_boss_rush_row)];
     int frames = 0;
     for (; rush.new_record == 0 && frames < 400; ++frames)
@@ -427,5 +427,5 @@ TEST_F(DemoTimeAttack, AGameStartedAgainAfterARushOffersTheTimeAttackOnItsMainMe
     ASSERT_NO_FATAL_FAILURE(open_normal_time_attack(hands));
     ASSERT_NE(arena_window(), nullptr);
     EXPECT_EQ(arena_window()->mode, WNDZZZ_MODE_ARENAS);
-    EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 0) << "no stage yet";
+    EXPECT_EQ(play_flag(GF_TIME_ATTACK), 0) << "no stage yet";
 }

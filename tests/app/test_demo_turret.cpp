@@ -64,7 +64,7 @@ protected:
         SceneRoadPass::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(enter_first_map());
-        g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+        play_flag(DEMO_NEXT_MAP_FLAG) = 1;
         ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 600));
         // The room's own wakes across the pool would hide the wave's: its wake line goes, and the
         // rain with it.

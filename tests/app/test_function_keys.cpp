@@ -70,8 +70,6 @@ protected:
     // The key as the window procedure receives it.
     static void press(WPARAM key) { SendMessageA(g_hwnd, WM_KEYDOWN, key, 0); }
 
-    static std::int32_t* flags() { return g_play_state.game_flags; }
-
     static bool unlocked(int achievement)
     {
         bool achieved = false;
@@ -98,7 +96,7 @@ protected:
 
 TEST_F(FunctionKeys, F1InEasySwitchesNoFallAndUnlocksBadAtPlatformers)
 {
-    flags()[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     ASSERT_FALSE(unlocked(ACHV_BAD_AT_PLATFORMERS));
     press(VK_F1);
     EXPECT_EQ(g_no_fall, 1);
@@ -119,11 +117,11 @@ TEST_F(FunctionKeys, F1InEasySwitchesNoFallAndUnlocksBadAtPlatformers)
 TEST_F(FunctionKeys, F1DoesNothingOutsideEasyOrWhileAnEventHoldsTheWorld)
 {
     for (std::int32_t easy : {0, 2}) {
-        flags()[GF_EASY] = easy;
+        play_flag(GF_EASY) = easy;
         press(VK_F1);
         EXPECT_EQ(g_no_fall, 0) << "Easy " << easy;
     }
-    flags()[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     for (int mode : {0, 1}) {
         ++g_event_lock_count[mode];
         press(VK_F1);
@@ -159,7 +157,7 @@ TEST_F(FunctionKeys, F2ToF5RequestTheirBonusOnlyAfterThreeClearsWithNightmare)
         SCOPED_TRACE(c.name);
         g_game_clear_flag = c.clears;
         g_game_clear_flag_nightmare = c.nightmare;
-        flags()[GF_TIME_ATTACK] = c.time_attack;
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
         for (int key = 0; key < PLAY_BONUS_KEYS; ++key) {
             std::fill(std::begin(g_bonus_requests), std::end(g_bonus_requests), std::uint8_t{0});
             press(static_cast<WPARAM>(VK_F2 + key));
@@ -183,7 +181,7 @@ protected:
     void SetUp() override
     {
         FunctionKeys::SetUp();
-        flags()[GF_EASY] = flags()[GF_VERY_EASY] = flags()[GF_QUICK_SAVE_OK] = 1;
+        play_flag(GF_EASY) = play_flag(GF_VERY_EASY) = play_flag(GF_QUICK_SAVE_OK) = 1;
     }
 
     static D3DXVECTOR3 player_position() { return actor_position(*g_player); }
@@ -321,14 +319,14 @@ TEST_F(QuickSave, EveryUnmetConditionLeavesAllThreeKeysDoingNothing)
         std::function<void()> spoil;
         std::function<void()> mend;
     } cases[] = {
-        {"not Easy", [] { flags()[GF_EASY] = 0; }, [] { flags()[GF_EASY] = 1; }},
-        {"not Very Easy", [] { flags()[GF_VERY_EASY] = 0; }, [] { flags()[GF_VERY_EASY] = 1; }},
-        {"not a quick-save scene", [] { flags()[GF_QUICK_SAVE_OK] = 0; },
-         [] { flags()[GF_QUICK_SAVE_OK] = 1; }},
-        {"time attack", [] { flags()[GF_TIME_ATTACK] = 1; }, [] { flags()[GF_TIME_ATTACK] = 0; }},
-        {"a locked fight", [] { flags()[GF_LOCKED_FIGHT] = 1; }, [] { flags()[GF_LOCKED_FIGHT] = 0; }},
-        {"scene bounds", [] { flags()[GF_SCENE_BOUNDS] = 1; }, [] { flags()[GF_SCENE_BOUNDS] = 0; }},
-        {"a boss battle", [] { flags()[GF_BATTLE] = 1; }, [] { flags()[GF_BATTLE] = 0; }},
+        {"not Easy", [] { play_flag(GF_EASY) = 0; }, [] { play_flag(GF_EASY) = 1; }},
+        {"not Very Easy", [] { play_flag(GF_VERY_EASY) = 0; }, [] { play_flag(GF_VERY_EASY) = 1; }},
+        {"not a quick-save scene", [] { play_flag(GF_QUICK_SAVE_OK) = 0; },
+         [] { play_flag(GF_QUICK_SAVE_OK) = 1; }},
+        {"time attack", [] { play_flag(GF_TIME_ATTACK) = 1; }, [] { play_flag(GF_TIME_ATTACK) = 0; }},
+        {"a locked fight", [] { play_flag(GF_LOCKED_FIGHT) = 1; }, [] { play_flag(GF_LOCKED_FIGHT) = 0; }},
+        {"scene bounds", [] { play_flag(GF_SCENE_BOUNDS) = 1; }, [] { play_flag(GF_SCENE_BOUNDS) = 0; }},
+        {"a boss battle", [] { play_flag(GF_BATTLE) = 1; }, [] { play_flag(GF_BATTLE) = 0; }},
         {"event lock 0", [] { ++g_event_lock_count[0]; }, [] { --g_event_lock_count[0]; }},
         {"event lock 1", [] { ++g_event_lock_count[1]; }, [] { --g_event_lock_count[1]; }},
         {"the fade", [] { g_fade.value = 0.01f; }, [] { g_fade.value = 0.0f; }},

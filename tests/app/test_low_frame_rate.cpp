@@ -150,15 +150,15 @@ TEST_F(LowFrameRateInPlay, EachDownMovesTheShopsBuyListOnce)
     game_toggle_shop(SHOP_KIND_FIRST);
     settle();
     ASSERT_EQ(g_pool_wndshop2.count, 1);
-    const std::int32_t* flags = g_play_state.game_flags;
-    ASSERT_LE(flags[k_fourth_rows_item], 0) << "in stock";
-    const std::int32_t third = flags[k_third_rows_item], fifth = flags[k_fifth_rows_item];
+    ASSERT_LE(play_flag(GF_ITEM_COUNT + k_fourth_rows_item), 0) << "in stock";
+    const std::int32_t third = play_flag(GF_ITEM_COUNT + k_third_rows_item),
+                       fifth = play_flag(GF_ITEM_COUNT + k_fifth_rows_item);
     press(DIK_DOWN, 3);
     key(k_key_z);
     key(k_key_z);
-    EXPECT_EQ(flags[k_fourth_rows_item], 1);
-    EXPECT_EQ(flags[k_third_rows_item], third);
-    EXPECT_EQ(flags[k_fifth_rows_item], fifth);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + k_fourth_rows_item), 1);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + k_third_rows_item), third);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + k_fifth_rows_item), fifth);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "app/app_window.h"
 #include "core/timer.h"
+#include "doubles/play_flags_scope.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_tick.h"
@@ -210,6 +211,7 @@ TEST_F(FramePass, AResetThatFailedOnALostDeviceIsMadeOnceTheDeviceCanBeReset)
 // second, counted in milliseconds in 64 bits, so also after days of play.
 TEST_F(FramePass, TheShowoffWindowClosesOnceTheStartIsASecondPast)
 {
+    const PlayFlagsScope kept_flags;
     const struct {
         const char* name;
         std::int32_t play_frames;
@@ -218,24 +220,22 @@ TEST_F(FramePass, TheShowoffWindowClosesOnceTheStartIsASecondPast)
         {"ten seconds into the game", 540, 9000},
         {"after nine days", 47'000'000, 783'333'333},
     };
-    std::int32_t* flags = g_play_state.game_flags;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        flags[GF_PLAY_FRAMES] = c.play_frames;
-        flags[GF_SHOWOFF_COUNT] = 3;
-        flags[GF_SHOWOFF_START] = c.start_ms;
+        play_flag(GF_PLAY_FRAMES) = c.play_frames;
+        play_flag(GF_SHOWOFF_COUNT) = 3;
+        play_flag(GF_SHOWOFF_START) = c.start_ms;
         for (int frame = 0; frame < 60; ++frame)
             run_frame(k_tick);
-        EXPECT_EQ(flags[GF_PLAY_FRAMES], c.play_frames + 60);
-        EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 3);
-        EXPECT_EQ(flags[GF_SHOWOFF_START], c.start_ms);
+        EXPECT_EQ(play_flag(GF_PLAY_FRAMES), c.play_frames + 60);
+        EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 3);
+        EXPECT_EQ(play_flag(GF_SHOWOFF_START), c.start_ms);
         run_frame(k_tick);
-        EXPECT_EQ(flags[GF_SHOWOFF_COUNT], 0);
-        EXPECT_EQ(flags[GF_SHOWOFF_START], 0);
+        EXPECT_EQ(play_flag(GF_SHOWOFF_COUNT), 0);
+        EXPECT_EQ(play_flag(GF_SHOWOFF_START), 0);
     }
     // With no window open the start is left alone.
-    flags[GF_SHOWOFF_START] = 5;
+    play_flag(GF_SHOWOFF_START) = 5;
     run_frame(k_tick);
-    EXPECT_EQ(flags[GF_SHOWOFF_START], 5);
-    flags[GF_SHOWOFF_START] = flags[GF_PLAY_FRAMES] = 0;
+    EXPECT_EQ(play_flag(GF_SHOWOFF_START), 5);
 }

@@ -86,8 +86,8 @@ TEST_F(MenuKey, EachBlockingConditionLeavesThePressAlone)
         const char* name;
         std::function<void()> block;
     } cases[] = {
-        {"time attack", [] { g_play_state.game_flags[GF_TIME_ATTACK] = 1; }},
-        {"battle", [] { g_play_state.game_flags[GF_BATTLE] = 1; }},
+        {"time attack", [] { play_flag(GF_TIME_ATTACK) = 1; }},
+        {"battle", [] { play_flag(GF_BATTLE) = 1; }},
         {"event lock 0", [] { g_event_lock_count[EVENT_LOCK_EVENT] = 1; }},
         {"event lock 1", [] { g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = 1; }},
         {"a fade", [] { g_fade.value = g_fade.target = 0.5f; }},
@@ -99,7 +99,7 @@ TEST_F(MenuKey, EachBlockingConditionLeavesThePressAlone)
         EXPECT_EQ(g_pool_wndmain2.count, 0);
         EXPECT_EQ(g_menu_open, 0u);
         EXPECT_EQ(input_current_record().pressed & (INPUT_MENU | INPUT_CANCEL), INPUT_MENU);
-        g_play_state.game_flags[GF_TIME_ATTACK] = g_play_state.game_flags[GF_BATTLE] = 0;
+        play_flag(GF_TIME_ATTACK) = play_flag(GF_BATTLE) = 0;
         g_event_lock_count[EVENT_LOCK_EVENT] = g_event_lock_count[EVENT_LOCK_EVENT_NO_AI] = 0;
         g_fade = {};
     }

@@ -282,9 +282,9 @@ protected:
         const std::vector<GoXx*> points = xx_objects_of(GOXX_SAVE_POINT);
         ASSERT_EQ(points.size(), 1u);
         actor_set_position(D3DXVECTOR3(points[0]->world._41, 1.0f, points[0]->world._43), *g_player, 0.0f);
-        for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] == 0; ++frame)
+        for (int frame = 0; frame < 60 && play_flag(GF_ON_SAVE_POINT) == 0; ++frame)
             run_frame(k_tick);
-        ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1);
+        ASSERT_EQ(play_flag(GF_ON_SAVE_POINT), 1);
     }
 };
 

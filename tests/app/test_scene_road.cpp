@@ -48,7 +48,7 @@ TEST_F(SceneRoad, RunsFromTheLogoThroughTheTitleIntoBothMaps)
     EXPECT_EQ(g_title_easy, 0) << "Normal, not Easy, the row above it";
     ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
     EXPECT_EQ(g_pool_wnddemo.count, 0);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 1) << "the start script ran";
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 1) << "the start script ran";
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(DEMO_MAP_MUSIC));
     ASSERT_NE(g_player, nullptr);
     EXPECT_EQ(g_camera_focus, g_player);
@@ -57,9 +57,9 @@ TEST_F(SceneRoad, RunsFromTheLogoThroughTheTitleIntoBothMaps)
     // The map's script goes on to the second map once its flag is raised.
     run_frame(k_tick);
     EXPECT_EQ(g_play_state.scene_id, DEMO_FIRST_MAP_SCENE);
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     ASSERT_TRUE(run_until_scene(DEMO_SECOND_MAP_SCENE, 300));
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], 2);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 2);
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(DEMO_ROOM_MUSIC));
     EXPECT_NE(g_player, nullptr);
 }

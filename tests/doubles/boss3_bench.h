@@ -13,7 +13,7 @@ protected:
     // The think on a whole tick of one step, the battle running.
     static void think(GoBoss3& boss)
     {
-        g_play_state.game_flags[GF_BATTLE] = 1;
+        play_flag(GF_BATTLE) = 1;
         boss.tick_step = 1.0f;
         hook(hooks().think, boss);
     }

@@ -39,8 +39,8 @@ protected:
     // The boss made at the difficulty, its battle flag clear.
     static GoBoss7& make(std::int32_t difficulty = 0)
     {
-        g_play_state.game_flags[GF_DIFFICULTY] = static_cast<std::uint8_t>(difficulty);
-        g_play_state.game_flags[GF_BATTLE] = 0;
+        play_flag(GF_DIFFICULTY) = static_cast<std::uint8_t>(difficulty);
+        play_flag(GF_BATTLE) = 0;
         return boss_as<GoBoss7>(made_boss(BOSS7_HOME));
     }
     // The body starts the range and stands half a frame before `frame`, so that the next whole

@@ -33,7 +33,7 @@ protected:
     // The boss made at its home with the battle flag as given.
     static GoBoss7& make(bool battle = false, const D3DXVECTOR3& at = BOSS7_BENCH_HOME)
     {
-        g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
+        play_flag(GF_BATTLE) = battle ? 1 : 0;
         return boss_as<GoBoss7>(made_boss(at));
     }
     static const BossHooks& hooks() { return boss_class(GO_CLASS_BOSS7)->hooks; }

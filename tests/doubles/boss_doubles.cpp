@@ -1,12 +1,6 @@
 #include "doubles/boss_doubles.h"
 
-#include "object/boss/go_boss1_local.h"
-#include "object/boss/go_boss2_local.h"
-#include "object/boss/go_boss3_local.h"
-#include "object/boss/go_boss4_local.h"
-#include "object/boss/go_boss5_local.h"
-#include "object/boss/go_boss7_local.h"
-#include "object/boss/go_boss8_local.h"
+#include "object/boss/boss_classes_local.h"
 #include "object/obj_pools.h"
 
 #include <cstring>
@@ -26,36 +20,26 @@ const BossControl* last_logged(std::uint32_t object_id)
     return nullptr;
 }
 
-template <typename Boss, MemPool<Boss>& Pool> GoBoss* make_logging()
+template <typename Type> GoBoss* make_logging()
 {
+    using Boss = typename Type::Class;
     static_assert(sizeof(LoggingBoss<Boss>) == sizeof(Boss));
-    LoggingBoss<Boss>* boss = obj_create<LoggingBoss<Boss>>(Pool);
+    LoggingBoss<Boss>* boss = obj_create<LoggingBoss<Boss>>(Type::pool);
     if (boss) boss->Init();
     return boss;
 }
 
 using BossMake = GoBoss* (*)();
 
+// The maker of the class whose game row holds the code, its type found by the row's pool.
 BossMake logging_create(std::uint8_t class_code)
 {
-    switch (class_code) {
-    case GO_CLASS_BOSS1:
-        return &make_logging<GoBoss1, g_pool_boss1>;
-    case GO_CLASS_BOSS2:
-        return &make_logging<GoBoss2, g_pool_boss2>;
-    case GO_CLASS_BOSS3:
-        return &make_logging<GoBoss3, g_pool_boss3>;
-    case GO_CLASS_BOSS4:
-        return &make_logging<GoBoss4, g_pool_boss4>;
-    case GO_CLASS_BOSS5:
-        return &make_logging<GoBoss5, g_pool_boss5>;
-    case GO_CLASS_BOSS7:
-        return &make_logging<GoBoss7, g_pool_boss7>;
-    case GO_CLASS_BOSS8:
-        return &make_logging<GoBoss8, g_pool_boss8>;
-    default:
-        return nullptr;
-    }
+    BossMake make = nullptr;
+    for (const BossClass& row : boss_game_classes())
+        BossTypes::each([&]<typename Type>(Type) {
+            if (row.info.class_code == class_code && row.pool.pool == &Type::pool) make = &make_logging<Type>;
+        });
+    return make;
 }
 
 } // namespace

@@ -151,7 +151,7 @@ GoBoss* BossWorldTest::make_boss(const D3DXVECTOR3& at)
     command({BOSS_CMD_CREATE, at.x, at.y, at.z});
     for (const BossArenaRow& row : boss_arena_rows()) {
         if (!scn_data_in_scene(row.folder)) continue;
-        if (row.handover_flag >= 0 && g_play_state.game_flags[row.handover_flag] != 0) continue;
+        if (row.handover_flag >= 0 && play_flag(row.handover_flag) != 0) continue;
         return boss_of_class(row.class_code);
     }
     return nullptr;
@@ -194,11 +194,10 @@ void BossWorldTest::expect_easy_cuts(std::span<const BossEasyCut> cases, const s
     for (const BossEasyCut& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy) + " " +
                      std::to_string(c.time_attack) + " " + std::to_string(c.retries));
-        auto& flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = c.difficulty;
-        flags[GF_EASY] = c.easy;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[GF_RETRY_COUNT] = c.retries;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
+        play_flag(GF_RETRY_COUNT) = c.retries;
         GoBoss& boss = make();
         EXPECT_FLOAT_EQ(boss.status.atk, BOSS_WORLD_ATK + c.atk);
         EXPECT_FLOAT_EQ(boss.status.def, BOSS_WORLD_DEF + c.def);

@@ -18,11 +18,6 @@ namespace {
 constexpr std::uint64_t k_hour_ms = 3600000;
 const std::string k_overachiever_stat = "Overachiever Stat";
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 void know_people()
 {
     know_topics(ACHV_PEOPLE_TOPICS);
@@ -37,7 +32,7 @@ void know_enemies()
 void forge_items(int short_of)
 {
     for (int item = 0; item < 18; ++item) {
-        flag(item) = 1;
+        play_flag(GF_ITEM_COUNT + item) = 1;
         g_play_state.equip_levels[item] = item < short_of ? 1 : 2;
     }
 }
@@ -277,7 +272,7 @@ std::vector<Case> rule_cases()
     const std::string showoff = "Showoff Stat";
     cases.push_back({"the first defeat opens the window at the play time in ms",
                      {{{showoff, 3}}, {}},
-                     [] { flag(GF_PLAY_FRAMES) = 601; },
+                     [] { play_flag(GF_PLAY_FRAMES) = 601; },
                      [] { achv_count_showoff(); },
                      {get_achievement(15, false), get_stat(showoff, 3)},
                      {},
@@ -285,9 +280,9 @@ std::vector<Case> rule_cases()
     cases.push_back({"the fifth defeat in the window unlocks Showoff",
                      {{{showoff, 4}}, {}},
                      [] {
-                         flag(GF_SHOWOFF_COUNT) = 4;
-                         flag(GF_SHOWOFF_START) = 9000;
-                         flag(GF_PLAY_FRAMES) = 600;
+                         play_flag(GF_SHOWOFF_COUNT) = 4;
+                         play_flag(GF_SHOWOFF_START) = 9000;
+                         play_flag(GF_PLAY_FRAMES) = 600;
                      },
                      [] { achv_count_showoff(); },
                      raise_then(15, showoff, 4, 5, true),
@@ -296,8 +291,8 @@ std::vector<Case> rule_cases()
     cases.push_back({"a window's count at its largest stays there",
                      {{{showoff, 4}}, {}},
                      [] {
-                         flag(GF_SHOWOFF_COUNT) = INT32_MAX;
-                         flag(GF_SHOWOFF_START) = 9000;
+                         play_flag(GF_SHOWOFF_COUNT) = INT32_MAX;
+                         play_flag(GF_SHOWOFF_START) = 9000;
                      },
                      [] { achv_count_showoff(); },
                      raise_then(15, showoff, 4, INT32_MAX, true),
@@ -308,7 +303,7 @@ std::vector<Case> rule_cases()
     const std::string faq = "Consult an FAQ Already Stat";
     cases.push_back({"a death outside a boss battle does not count",
                      {{{faq, 9}}, {}},
-                     [] { flag(GF_BOSS_DEATHS) = 9; },
+                     [] { play_flag(GF_BOSS_DEATHS) = 9; },
                      [] { achv_count_faq(); },
                      {get_achievement(16, false)},
                      {},
@@ -316,8 +311,8 @@ std::vector<Case> rule_cases()
     cases.push_back({"the tenth death in boss battles unlocks",
                      {{{faq, 9}}, {}},
                      [] {
-                         flag(GF_BATTLE) = 1;
-                         flag(GF_BOSS_DEATHS) = 9;
+                         play_flag(GF_BATTLE) = 1;
+                         play_flag(GF_BOSS_DEATHS) = 9;
                      },
                      [] { achv_count_faq(); },
                      raise_then(16, faq, 9, 10, true),
@@ -326,8 +321,8 @@ std::vector<Case> rule_cases()
     cases.push_back({"a death count at its largest stays there",
                      {{{faq, 9}}, {}},
                      [] {
-                         flag(GF_BATTLE) = 1;
-                         flag(GF_BOSS_DEATHS) = INT32_MAX;
+                         play_flag(GF_BATTLE) = 1;
+                         play_flag(GF_BOSS_DEATHS) = INT32_MAX;
                      },
                      [] { achv_count_faq(); },
                      raise_then(16, faq, 9, INT32_MAX, true),
@@ -339,9 +334,9 @@ std::vector<Case> rule_cases()
     cases.push_back({"jewels capped at 3 summing to 8 do not unlock",
                      {},
                      [] {
-                         flag(GF_MAGIC_LEVEL_0) = 5;
-                         flag(GF_MAGIC_LEVEL_1) = 4;
-                         flag(GF_MAGIC_LEVEL_2) = 2;
+                         play_flag(GF_MAGIC_LEVEL_0) = 5;
+                         play_flag(GF_MAGIC_LEVEL_1) = 4;
+                         play_flag(GF_MAGIC_LEVEL_2) = 2;
                      },
                      [] { achv_update_bedazzled(); },
                      raise_then(17, bedazzled, 0, 8, false),
@@ -350,9 +345,9 @@ std::vector<Case> rule_cases()
     cases.push_back({"jewels above 8 unlock Bedazzled",
                      {},
                      [] {
-                         flag(GF_MAGIC_LEVEL_0) = 3;
-                         flag(GF_MAGIC_LEVEL_1) = 3;
-                         flag(GF_MAGIC_LEVEL_2) = 7;
+                         play_flag(GF_MAGIC_LEVEL_0) = 3;
+                         play_flag(GF_MAGIC_LEVEL_1) = 3;
+                         play_flag(GF_MAGIC_LEVEL_2) = 7;
                      },
                      [] { achv_update_bedazzled(); },
                      raise_then(17, bedazzled, 0, 9, true),
@@ -370,7 +365,7 @@ std::vector<Case> rule_cases()
                      {},
                      [] {
                          forge_items(0);
-                         flag(4) = 0;
+                         play_flag(4) = 0;
                      },
                      [] { achv_update_forgery(); },
                      raise_then(22, forgery, 0, 17, false),
@@ -514,7 +509,7 @@ TEST_F(AchievementStore, EveryRuleMakesItsCallsInOrder)
         EXPECT_EQ(seam_stats_call_log(), c.calls);
         EXPECT_EQ(UnlockedList(), c.unlocked_after);
         for (const auto& [index, value] : c.flags_after)
-            EXPECT_EQ(flag(index), value) << "game flag " << index;
+            EXPECT_EQ(play_flag(index), value) << "game flag " << index;
     }
 }
 
@@ -538,11 +533,11 @@ TEST_F(AchievementStore, WithoutThePlatformEveryRuleDoesNothing)
     know_people();
     know_enemies();
     forge_items(0);
-    flag(GF_BATTLE) = 1;
-    flag(GF_BOSS_DEATHS) = 9;
-    flag(GF_SHOWOFF_COUNT) = 4;
-    flag(GF_PLAY_FRAMES) = 700;
-    flag(GF_MAGIC_LEVEL_0) = flag(GF_MAGIC_LEVEL_1) = flag(GF_MAGIC_LEVEL_2) = 3;
+    play_flag(GF_BATTLE) = 1;
+    play_flag(GF_BOSS_DEATHS) = 9;
+    play_flag(GF_SHOWOFF_COUNT) = 4;
+    play_flag(GF_PLAY_FRAMES) = 700;
+    play_flag(GF_MAGIC_LEVEL_0) = play_flag(GF_MAGIC_LEVEL_1) = play_flag(GF_MAGIC_LEVEL_2) = 3;
     const PlayState before = g_play_state;
     const std::function<void()> rules[] = {
         [] { achv_unlock(ACHV_GODS_BEATER); },

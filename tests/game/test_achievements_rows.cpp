@@ -30,11 +30,6 @@ using ::testing::StartsWith;
 
 constexpr const char* k_path = "data\\map\\test.xso";
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 // Event scripts run by the program's interpreter with its command table, from an archive of
 // their own, on the achievements' store.
 class AchievementRows : public AchievementStore {
@@ -134,7 +129,7 @@ TEST_F(AchievementRows, EscortEventsTrackTheDifficultysBit)
         Preset({});
         g_play_state = {};
         for (const auto& [index, value] : c.flags)
-            flag(index) = value;
+            play_flag(index) = value;
         RunEvent("EscortTorin");
         EXPECT_EQ(Stat(k_kid_tracking), c.bit);
         EXPECT_EQ(Stat("Forever Alone Tracking"), 0);
@@ -142,7 +137,7 @@ TEST_F(AchievementRows, EscortEventsTrackTheDifficultysBit)
 
     Preset({{{"Forever Alone Tracking", 0x3D}}, {}});
     g_play_state = {};
-    flag(GF_EASY) = 1;
+    play_flag(GF_EASY) = 1;
     RunEvent("EscortMirel");
     EXPECT_EQ(Stat("Forever Alone Tracking"), 0x3F);
     EXPECT_EQ(UnlockedList(), std::vector<int>{ACHV_FOREVER_ALONE});
@@ -166,9 +161,9 @@ TEST_F(AchievementRows, MorthaneHurtIsResetThenChecked)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Preset({});
-        flag(GF_DAMAGE_TAKEN) = c.hurt_before;
+        play_flag(GF_DAMAGE_TAKEN) = c.hurt_before;
         Run(c.body);
-        EXPECT_EQ(flag(GF_DAMAGE_TAKEN), c.hurt_after);
+        EXPECT_EQ(play_flag(GF_DAMAGE_TAKEN), c.hurt_after);
         EXPECT_EQ(Unlocked(ACHV_LIKE_A_BOSS), c.unlocked);
     }
 }
@@ -176,7 +171,7 @@ TEST_F(AchievementRows, MorthaneHurtIsResetThenChecked)
 TEST_F(AchievementRows, JewelCheckCountsTheJewels)
 {
     Preset({});
-    flag(GF_MAGIC_LEVEL_0) = flag(GF_MAGIC_LEVEL_1) = flag(GF_MAGIC_LEVEL_2) = 3;
+    play_flag(GF_MAGIC_LEVEL_0) = play_flag(GF_MAGIC_LEVEL_1) = play_flag(GF_MAGIC_LEVEL_2) = 3;
     RunEvent("JewelCheck");
     EXPECT_EQ(Stat("Bedazzled Stat"), 9);
     EXPECT_TRUE(Unlocked(ACHV_BEDAZZLED));

@@ -164,8 +164,8 @@ TEST_F(AchievementWiring, ABossRushRecordUnlocksItsDifficultysAchievement)
         Preset({});
         g_play_state = {};
         g_title_time_attack_index = 0; // the boss rush
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_TA_STAGE] = 15;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_TA_STAGE) = 15;
         g_timeattack_stage_ticks = 1200;
         g_timeattack_total_ticks = c.total_ticks;
         g_game_over = c.game_over;

@@ -64,23 +64,22 @@ protected:
 
 TEST_F(DemoEvents, TheFadeScriptWaitsForTheFlagScriptAndReleasesItsLock)
 {
-    const std::int32_t* flags = g_play_state.game_flags;
     GoScript* fade = start("demo\\fade");
     start("demo\\flag");
     EXPECT_EQ(g_event_lock_count[EVENT_LOCK_EVENT], 1);
-    EXPECT_EQ(flags[GF_EVENT_RUNNING], 1);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 1);
     EXPECT_EQ(g_fade.target, 1.0f);
     EXPECT_EQ(g_fade.color, 0x203060u);
 
     ASSERT_TRUE(run_until([] { return g_fade.value == 1.0f; }, 30)) << "covered in 20 ticks";
-    EXPECT_EQ(flags[DEMO_EVENT_FLAG], 0) << "the flag comes later";
+    EXPECT_EQ(play_flag(DEMO_EVENT_FLAG), 0) << "the flag comes later";
     EXPECT_EQ(g_fade.target, 1.0f) << "the fade script waits for the flag";
 
-    ASSERT_TRUE(run_until([&] { return flags[DEMO_EVENT_FLAG] == 1; }, 40));
+    ASSERT_TRUE(run_until([&] { return play_flag(DEMO_EVENT_FLAG) == 1; }, 40));
     ASSERT_TRUE(run_until([] { return g_fade.value == 0.0f; }, 30)) << "uncovered again";
     ASSERT_TRUE(run_until([&] { return (fade->flags & GO_FLAG_DEAD) != 0; }, 3));
     EXPECT_EQ(g_event_lock_count[EVENT_LOCK_EVENT], 0);
-    EXPECT_EQ(flags[GF_EVENT_RUNNING], 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
 }
 
 } // namespace

@@ -194,9 +194,9 @@ TEST_F(SceneSetFiles, EachStartScriptRunsItsOwnCode)
 {
     mount_set(mixed_set());
     for (int id : {2, 3}) {
-        g_play_state.game_flags[k_marked_flag] = 0;
+        play_flag(k_marked_flag) = 0;
         GoScript* script = start(scn_data_scene(id));
-        EXPECT_EQ(g_play_state.game_flags[k_marked_flag], id - 1) << scn_data_scene(id).path;
+        EXPECT_EQ(play_flag(k_marked_flag), id - 1) << scn_data_scene(id).path;
         EXPECT_STREQ(script->name, id == 2 ? "s_1112" : "s_1113");
     }
 }
@@ -383,11 +383,11 @@ protected:
     const GoMesh* start_challenge_hall(int scene, int flag, const MapVec& origin)
     {
         clear_map();
-        g_play_state.game_flags[flag] = 2;
+        play_flag(flag) = 2;
         if (start_map(scene) == nullptr) return nullptr;
         const auto* model = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
         EXPECT_EQ(model->position, D3DXVECTOR3(origin[0], origin[1], origin[2]));
-        EXPECT_EQ(g_play_state.game_flags[flag], 0) << "no challenge yet";
+        EXPECT_EQ(play_flag(flag), 0) << "no challenge yet";
         EXPECT_NE(script_find_running("watch"), nullptr);
         return model;
     }
@@ -397,9 +397,8 @@ protected:
 // goes on to the second map only once its flag is set; the second loads its own room.
 TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIsSet)
 {
-    const std::int32_t* flags = g_play_state.game_flags;
     ASSERT_NE(start_map(DEMO_FIRST_MAP_SCENE), nullptr);
-    EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 1);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 1);
     EXPECT_EQ(g_pool_mesh.count, 7)
         << "the room, the bucket, the save point, the pillar, the platform and the "
            "ledge's gate with its seal";
@@ -425,13 +424,13 @@ TEST_F(DemoMaps, TheFirstMapLoadsItsRoomToursTheCameraAndGoesOnOnlyWhenItsFlagIs
         step();
     EXPECT_EQ(g_play_state.requested_scene_id, 0) << "no change on its own";
 
-    g_play_state.game_flags[DEMO_NEXT_MAP_FLAG] = 1;
+    play_flag(DEMO_NEXT_MAP_FLAG) = 1;
     step();
     EXPECT_EQ(g_play_state.requested_scene_id, DEMO_SECOND_MAP_SCENE);
-    EXPECT_EQ(flags[DEMO_NEXT_MAP_FLAG], 0) << "cleared as it goes on";
+    EXPECT_EQ(play_flag(DEMO_NEXT_MAP_FLAG), 0) << "cleared as it goes on";
     clear_map(); // as the change does before the second map's script runs
     ASSERT_NE(start_map(DEMO_SECOND_MAP_SCENE), nullptr);
-    EXPECT_EQ(flags[DEMO_MAP_ENTERED_FLAG], 2);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), 2);
     EXPECT_EQ(g_pool_mesh.count, 8)
         << "the room's five without the gate, the pool, the mirror mesh and the stone step";
 }
@@ -562,7 +561,7 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         EXPECT_EQ(scene->number, hall.scene_id);
         clear_map();
         ASSERT_NE(start_map(hall.scene_id), nullptr);
-        EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], hall.scene_id);
+        EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), hall.scene_id);
         const bool save_point = demo_road_stage(hall.scene_id)->save_point;
         EXPECT_EQ(g_pool_mesh.count,
                   static_cast<std::int32_t>(1 + hall.props.size() + demo_hall_roof_slabs(hall) +
@@ -597,7 +596,7 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
         EXPECT_TRUE(hit_segment_meshes_c(east)) << "the seal or the gate closes the east doorway";
         // Once the hall is won, its start lifts the seal: the gate alone closes a doorway.
         clear_map();
-        g_play_state.game_flags[demo_road_won_flag(hall.scene_id)] = 1;
+        play_flag(demo_road_won_flag(hall.scene_id)) = 1;
         ASSERT_NE(start_map(hall.scene_id), nullptr);
         obj_sweep_dead(); // as the frame's end does
         hit_segment_query_init({inside[0], inside[1], inside[2]}, {2.0f * hall.place.scale, 0.0f, 0.0f},
@@ -687,7 +686,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
     }
 
     EXPECT_EQ(drops(), 1) << "the Wind Ring";
-    EXPECT_EQ(g_play_state.game_flags[DEMO_RING_DROP_FLAG], 1);
+    EXPECT_EQ(play_flag(DEMO_RING_DROP_FLAG), 1);
     clear_map();
     ASSERT_NE(start_map(DEMO_GUARD_COURT_SCENE), nullptr);
     EXPECT_EQ(drops(), 0) << "dropped once";
@@ -698,7 +697,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
 // open onto the Brute Hall; its start script opens no challenge, and its "watch" waits for one.
 TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
 {
-    g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG] = 2;
+    play_flag(DEMO_CHAMPION_CHALLENGE_FLAG) = 2;
     ASSERT_NE(start_map(DEMO_DUEL_YARD_SCENE), nullptr);
     ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and the seal of its east doorway";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
@@ -708,7 +707,7 @@ TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
     EXPECT_TRUE(region_shape_contains(g_region_entries.at(1)->shape, D3DXVECTOR3(62.5f, 1.0f, -0.3125f)))
         << "the doorway on to the Brute Hall, where the gate stood";
     EXPECT_NEAR(g_player->world._41, 35.845f, 1e-3f) << "the west arrival";
-    EXPECT_EQ(g_play_state.game_flags[DEMO_CHAMPION_CHALLENGE_FLAG], 0) << "no challenge yet";
+    EXPECT_EQ(play_flag(DEMO_CHAMPION_CHALLENGE_FLAG), 0) << "no challenge yet";
     EXPECT_NE(script_find_running("watch"), nullptr);
     EXPECT_EQ(scene_find_actor(DEMO_CHAMPION_KEY), nullptr);
 }
@@ -758,14 +757,14 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
     for (const auto& arena : arenas) {
         SCOPED_TRACE(arena.scene);
         clear_map();
-        g_play_state.game_flags[arena.flag] = 2;
+        play_flag(arena.flag) = 2;
         ASSERT_NE(start_map(arena.scene), nullptr);
         const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
         EXPECT_EQ(hall->position, D3DXVECTOR3(arena.centre[0], 0.0f, arena.centre[2]));
         EXPECT_EQ(hall->scale, D3DXVECTOR3(arena.scale, 1.0f, arena.scale));
-        EXPECT_EQ(g_play_state.game_flags[arena.flag], 0) << "no challenge yet";
+        EXPECT_EQ(play_flag(arena.flag), 0) << "no challenge yet";
         EXPECT_NE(script_find_running("watch"), nullptr);
-        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+        EXPECT_EQ(play_flag(GF_BATTLE), 0);
 
         ASSERT_EQ(g_region_cameras.count, 1);
         const CameraBlock& block = g_region_cameras.at(0)->block;
@@ -938,7 +937,7 @@ TEST_F(DemoMaps, TheCompanionStandsBesideTheHerosArrivalInEveryHallWhileItFollow
                 SCOPED_TRACE(testing::Message() << hall.title << (follows ? ", following" : ", waiting")
                                                 << (from_east ? ", from the east" : ""));
                 clear_map();
-                g_play_state.game_flags[DEMO_COMPANION_FOLLOWS_FLAG] = follows ? 1 : 0;
+                play_flag(DEMO_COMPANION_FOLLOWS_FLAG) = follows ? 1 : 0;
                 g_play_state.previous_scene_id = from_east ? scn_data_find_scene(hall.east)->number : 0;
                 ASSERT_NE(start_map(hall.scene_id), nullptr);
                 const GoActor* companion = scene_find_actor(DEMO_COMPANION_KEY);
@@ -986,7 +985,7 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(DEMO_BOSS_GATES[7].arena_scene, DEMO_BOSS8_ARENA_SCENE);
     ASSERT_NE(start_map(DEMO_BOSS_HALL_SCENE), nullptr);
     EXPECT_STREQ(scn_data_scene(DEMO_BOSS_HALL_SCENE).path, DEMO_BOSS_HALL_PATH);
-    EXPECT_EQ(g_play_state.game_flags[DEMO_MAP_ENTERED_FLAG], DEMO_BOSS_HALL_SCENE);
+    EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_BOSS_HALL_SCENE);
     const std::int32_t sealed_gates = static_cast<std::int32_t>(
         std::count_if(std::begin(DEMO_BOSS_GATES), std::end(DEMO_BOSS_GATES), [](const DemoBossGate& g) {
             return demo_road_gate_waits_for(g.arena_scene).has_value();

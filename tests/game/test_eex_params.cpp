@@ -144,8 +144,8 @@ protected:
 
     static void set_difficulty(std::int32_t difficulty, bool very_easy)
     {
-        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
-        g_play_state.game_flags[GF_VERY_EASY] = very_easy;
+        play_flag(GF_DIFFICULTY) = difficulty;
+        play_flag(GF_VERY_EASY) = very_easy;
     }
 
     // A block whose every written field shows when it was left alone.

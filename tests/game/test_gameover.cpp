@@ -195,7 +195,7 @@ TEST_F(GameOverTest, ASecondOpenDoesNothing)
 // In time attack the dialog opens alone: no picture, and the stage's music goes on.
 TEST_F(GameOverTest, TimeAttackShowsNoPictureAndKeepsTheMusic)
 {
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
     gameover_open();
     EXPECT_EQ(g_pool_xx.count, 0);
     ASSERT_NE(only_dialog(), nullptr);
@@ -231,7 +231,7 @@ TEST_F(GameOverTest, FullPoolsLeaveOutWhatTheyCannotHold)
 // error leaves.
 TEST_F(GameOverTest, ADialogThatCannotBeLaidOutGoesBackToItsPool)
 {
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1; // no picture: the dialog makes the first texture
+    play_flag(GF_TIME_ATTACK) = 1; // no picture: the dialog makes the first texture
     d3d8_seam_fail(D3D8Call::CreateTexture, D3DERR_OUTOFVIDEOMEMORY, 1);
     try {
         gameover_open();

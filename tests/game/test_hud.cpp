@@ -323,7 +323,7 @@ TEST_F(HudTest, GoldAndTheItemCountAsDigits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gold);
         g_play_state.status.gold = c.gold;
-        g_play_state.game_flags[GF_DUSCA] = c.count;
+        play_flag(GF_DUSCA) = c.count;
         const std::vector<HudQuad> quads = build([] { hud_draw_status(); });
         EXPECT_EQ(digits_between(quads, 130.0f, 174.0f, 0.25f), c.gold_text);
         EXPECT_EQ(digits_between(quads, 60.0f, 96.0f, 96.25f), c.count_text);
@@ -478,7 +478,6 @@ TEST_F(HudTest, EquipmentIconsLitDimmedOrAbsent)
                   D3D_OK);
         g_texture_handles[IMAGE_TABLE_ITEM_ICON_FIRST + items[i]] = icons[i];
     }
-    std::int32_t* flags = g_play_state.game_flags;
     const struct {
         const char* what;
         std::int32_t weapon, armour, shield, magic;
@@ -491,12 +490,12 @@ TEST_F(HudTest, EquipmentIconsLitDimmedOrAbsent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        flags[GF_WEAPON] = c.weapon;
-        flags[GF_ARMOUR] = c.armour;
-        flags[GF_SHIELD] = c.shield;
+        play_flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_ARMOUR) = c.armour;
+        play_flag(GF_SHIELD) = c.shield;
         g_play_state.selected_magic = c.magic;
-        flags[2] = flags[75] = 1;
-        flags[13] = c.owned_armour;
+        play_flag(GF_ITEM_COUNT + 2) = play_flag(GF_ITEM_COUNT + 75) = 1;
+        play_flag(GF_ITEM_COUNT + 13) = c.owned_armour;
         const std::size_t before = d3d8_seam_draws().size();
         hud_draw_texts();
         int drawn = 0;
@@ -610,7 +609,7 @@ TEST_F(HudTest, TheTickQueuesTheLayersOnceAFrame)
             count += item->callback == callback;
         return count;
     };
-    g_play_state.game_flags[GF_HUD_SHOWN] = 1;
+    play_flag(GF_HUD_SHOWN) = 1;
     g_show_fps = 1;
     step(1, true);
     step(2, true);
@@ -618,7 +617,7 @@ TEST_F(HudTest, TheTickQueuesTheLayersOnceAFrame)
     EXPECT_EQ(layers(hud_draw_cb), 1);
     EXPECT_EQ(layers(hud_draw_fps_cb), 1);
 
-    g_play_state.game_flags[GF_HUD_SHOWN] = 0;
+    play_flag(GF_HUD_SHOWN) = 0;
     g_show_fps = 0;
     g_hud_alpha = 0.05f;
     step(1, true);
@@ -643,7 +642,7 @@ TEST_F(HudTest, TheTextsHandThePlayTimeInMillisecondsToItsStatistic)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hours);
         ASSERT_TRUE(SteamUserStats()->ResetAllStats(true));
-        g_play_state.game_flags[GF_PLAY_FRAMES] = c.ticks;
+        play_flag(GF_PLAY_FRAMES) = c.ticks;
         hud_draw_texts();
         std::int32_t hours = -1;
         ASSERT_TRUE(SteamUserStats()->GetStat("Wanderer From Ek Stat", &hours));
@@ -688,10 +687,9 @@ TEST_F(HudTest, TheTimeAttackRowsFromTheirRightEnds)
     GoActor* player = spawn(g_pool_actor);
     g_player = player;
     hud_gauge_set(player->object_id, HUD_GAUGE_HP, 1.0f, 1.0f);
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_TIME_ATTACK] = 1;
-    flags[GF_DIFFICULTY] = 1;
-    flags[GF_TA_STAGE] = 4;
+    play_flag(GF_TIME_ATTACK) = 1;
+    play_flag(GF_DIFFICULTY) = 1;
+    play_flag(GF_TA_STAGE) = 4;
     g_timeattack_total_ticks = 600;
     g_timeattack_stage_ticks = 120;
     const TimeAttackTable saved = g_ta_records;
@@ -734,7 +732,6 @@ TEST_F(HudTest, TheEasyHelperLines)
     GoActor* player = spawn(g_pool_actor);
     g_player = player;
     hud_gauge_set(player->object_id, HUD_GAUGE_HP, 1.0f, 1.0f);
-    std::int32_t* flags = g_play_state.game_flags;
     const struct {
         const char* what;
         std::int32_t very_easy, battle, quick_save;
@@ -746,10 +743,10 @@ TEST_F(HudTest, TheEasyHelperLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        flags[GF_EASY] = 1;
-        flags[GF_VERY_EASY] = c.very_easy;
-        flags[GF_QUICK_SAVE_OK] = 1;
-        flags[GF_BATTLE] = c.battle;
+        play_flag(GF_EASY) = 1;
+        play_flag(GF_VERY_EASY) = c.very_easy;
+        play_flag(GF_QUICK_SAVE_OK) = 1;
+        play_flag(GF_BATTLE) = c.battle;
         player->quick_save = c.quick_save;
         const std::size_t before = d3d8_seam_draws().size();
         hud_draw_texts();

@@ -74,7 +74,7 @@ protected:
 TEST_F(HudPixels, TheGaugesInkTheFrameWhereThePartsStand)
 {
     PlayState& ps = g_play_state;
-    ps.game_flags[GF_HUD_SHOWN] = 1;
+    play_flag(GF_HUD_SHOWN) = 1;
     ps.boost_gauge = 15000.0f;
     hud_gauge_set(1, HUD_GAUGE_HP, 80.0f, 100.0f);
     hud_gauge_set(1, HUD_GAUGE_HP, 50.0f, 100.0f); // the bar to x 111.5, the trail on to 159.5

@@ -61,7 +61,7 @@ TEST_F(HudSceneSteps, AStartScriptThatClearsTheHudFlagHidesItAtOnce)
 
     g_hud_alpha = 0.5f;
     enter(SCENE_TEST_ROOM);
-    EXPECT_EQ(g_play_state.game_flags[GF_HUD_SHOWN], 1);
+    EXPECT_EQ(play_flag(GF_HUD_SHOWN), 1);
     EXPECT_EQ(g_hud_alpha, 0.5f);
     step(1, true);
     EXPECT_FLOAT_EQ(g_hud_alpha, 0.6f);

@@ -506,11 +506,10 @@ TEST(LeaderboardNames, AreBuiltFromTheLevelTheBossAndTheStoryVariant)
     const PlayState saved = g_play_state;
     for (const auto& c : stories) {
         SCOPED_TRACE(c.expected);
-        std::int32_t* flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = c.level;
-        flags[GF_VERY_EASY] = c.very_easy;
-        flags[GF_EASY] = c.easy;
-        flags[GF_INFERNO] = c.inferno;
+        play_flag(GF_DIFFICULTY) = c.level;
+        play_flag(GF_VERY_EASY) = c.very_easy;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_INFERNO) = c.inferno;
         leaderboard_story_name(name);
         EXPECT_STREQ(name, c.expected);
     }

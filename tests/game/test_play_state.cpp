@@ -37,7 +37,7 @@ protected:
 TEST_F(PlayStateTest, RetrySnapshotGivesBackTheStoredRecordByteForByte)
 {
     fill_pattern(3);
-    g_play_state.game_flags[GF_RETRY_COUNT] = 12;
+    play_flag(GF_RETRY_COUNT) = 12;
     g_play_state.status.hp = 37.5f;
     PlayState stored;
     std::memcpy(&stored, &g_play_state, sizeof stored);
@@ -106,20 +106,20 @@ TEST_F(NewGame, StartsNormalWithTheStoryUnsetAndTheHeroHealed)
     g_hud_alpha = 1.0f;
     g_timeattack_stage_ticks = g_timeattack_total_ticks = 99;
     play_state_init();
-    const std::int32_t* flags = g_play_state.game_flags;
-    EXPECT_EQ(flags[GF_DIFFICULTY], 0);
-    EXPECT_EQ(flags[GF_CLEAR_COUNT], 0);
+    EXPECT_EQ(play_flag(GF_DIFFICULTY), 0);
+    EXPECT_EQ(play_flag(GF_CLEAR_COUNT), 0);
     for (int entry = 0; entry < 90; ++entry) {
         const bool held = entry == 0 || entry == 6 || entry == 12 || entry == 77;
-        EXPECT_EQ(flags[entry], held ? 1 : -1) << entry;
+        EXPECT_EQ(play_flag(entry), held ? 1 : -1) << entry;
     }
-    EXPECT_EQ(flags[GF_RING_SLOTS], 1);
-    EXPECT_EQ(flags[GF_ITEM_SLOTS], 1);
-    EXPECT_EQ(flags[GF_WEAPON], 0);
-    EXPECT_EQ(flags[GF_ARMOUR], 12);
-    EXPECT_EQ(flags[GF_SHIELD], 6);
-    EXPECT_EQ(flags[GF_WEAPON_LEVEL], 3);
-    EXPECT_EQ(flags[GF_EASY] | flags[GF_VERY_EASY] | flags[GF_INFERNO] | flags[GF_TIME_ATTACK], 0);
+    EXPECT_EQ(play_flag(GF_RING_SLOTS), 1);
+    EXPECT_EQ(play_flag(GF_ITEM_SLOTS), 1);
+    EXPECT_EQ(play_flag(GF_WEAPON), 0);
+    EXPECT_EQ(play_flag(GF_ARMOUR), 12);
+    EXPECT_EQ(play_flag(GF_SHIELD), 6);
+    EXPECT_EQ(play_flag(GF_WEAPON_LEVEL), 3);
+    EXPECT_EQ(
+        play_flag(GF_EASY) | play_flag(GF_VERY_EASY) | play_flag(GF_INFERNO) | play_flag(GF_TIME_ATTACK), 0);
     EXPECT_EQ(g_play_state.new_game, 1);
     EXPECT_EQ(g_play_state.status.level, 1);
     EXPECT_EQ(g_play_state.status.max_hp, 60.0f);
@@ -143,12 +143,11 @@ TEST_F(NewGame, TakesTheTitlesChoices)
 {
     set_choices(2, 3, 1, 1, 1, 0);
     play_state_init();
-    const std::int32_t* flags = g_play_state.game_flags;
-    EXPECT_EQ(flags[GF_DIFFICULTY], 2);
-    EXPECT_EQ(flags[GF_CLEAR_COUNT], 3);
-    EXPECT_EQ(flags[GF_EASY], 1);
-    EXPECT_EQ(flags[GF_VERY_EASY], 1);
-    EXPECT_EQ(flags[GF_INFERNO], 1);
+    EXPECT_EQ(play_flag(GF_DIFFICULTY), 2);
+    EXPECT_EQ(play_flag(GF_CLEAR_COUNT), 3);
+    EXPECT_EQ(play_flag(GF_EASY), 1);
+    EXPECT_EQ(play_flag(GF_VERY_EASY), 1);
+    EXPECT_EQ(play_flag(GF_INFERNO), 1);
 
     const struct {
         std::uint8_t index;
@@ -158,8 +157,8 @@ TEST_F(NewGame, TakesTheTitlesChoices)
         set_choices(0, 0, 0, 0, 0, 1);
         g_title_time_attack_index = s.index;
         play_state_init();
-        EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
-        EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], s.stage);
+        EXPECT_EQ(play_flag(GF_TIME_ATTACK), 1);
+        EXPECT_EQ(play_flag(GF_TA_STAGE), s.stage);
         EXPECT_STREQ(g_play_state.arrival.tag, "timeattack_init");
     }
 }

@@ -104,7 +104,6 @@ protected:
         play_update_status();
     }
 
-    static int* flags() { return g_play_state.game_flags; }
     static StatusBlock& status() { return g_play_state.status; }
 };
 
@@ -315,7 +314,7 @@ TEST_F(PlayStatusTest, BaseValuesFollowTheLevelCurves)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         g_play_state = {};
-        flags()[GF_WEAPON] = flags()[GF_ARMOUR] = flags()[GF_SHIELD] = -1;
+        play_flag(GF_WEAPON) = play_flag(GF_ARMOUR) = play_flag(GF_SHIELD) = -1;
         g_play_state.max_hp_bonus = 20.0f;
         g_play_state.atk_bonus = 4.0f;
         g_play_state.def_bonus = 6.0f;
@@ -391,9 +390,9 @@ TEST_F(EquipBonusTest, WornItemsAddTheirLevelsAndPower)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.weapon << ' ' << c.armour << ' ' << c.shield);
         reset_status();
-        flags()[GF_WEAPON] = c.weapon;
-        flags()[GF_ARMOUR] = c.armour;
-        flags()[GF_SHIELD] = c.shield;
+        play_flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_ARMOUR) = c.armour;
+        play_flag(GF_SHIELD) = c.shield;
         m_bonus.third_bonus = 99.0f; // the bonus record starts afresh
         apply();
         EXPECT_EQ(m_bonus.atk_bonus, c.atk_bonus);
@@ -413,7 +412,7 @@ TEST_F(EquipBonusTest, WornItemsAddTheirLevelsAndPower)
 // A slot may bring any level; the bonus is counted as it stands, without wrapping around.
 TEST_F(EquipBonusTest, LevelsOfAnySizeCountWithoutWrapping)
 {
-    flags()[GF_WEAPON] = 2;
+    play_flag(GF_WEAPON) = 2;
     for (const std::int32_t level :
          {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
         SCOPED_TRACE(level);
@@ -446,7 +445,7 @@ TEST_F(EquipBonusTest, RingsCountOnlyInTheSlotsInUse)
         SCOPED_TRACE(testing::Message()
                      << c.slots[0] << ' ' << c.slots[1] << ' ' << c.slots[2] << " in use " << c.in_use);
         std::memcpy(g_play_state.ring_slots, c.slots, sizeof c.slots);
-        flags()[GF_RING_SLOTS] = c.in_use;
+        play_flag(GF_RING_SLOTS) = c.in_use;
         apply();
         EXPECT_EQ(m_bonus.accessory_bits, c.bits);
     }
@@ -490,7 +489,7 @@ TEST_F(EquipBonusTest, RecomputeKeepsHitPointsWithinTheCutMaximum)
 
 TEST_F(EquipBonusTest, PreviewUsesOtherLevelsAndLeavesThePlayStateAlone)
 {
-    flags()[GF_WEAPON] = 2;
+    play_flag(GF_WEAPON) = 2;
     g_play_state.equip_levels[2] = 0;
     play_compute_exp_totals(60);
     PlayState before;
@@ -669,8 +668,8 @@ TEST_F(LevelStatsTest, StatusAloneMatchesAnActorsValues)
     for (const Case& c : levels)
         for (const auto& [type, level] : {std::pair{5, 31}, std::pair{61, 0}, std::pair{86, 12}}) {
             SCOPED_TRACE(testing::Message() << c.name << " type " << type << " level " << level);
-            flags()[GF_DIFFICULTY] = c.difficulty;
-            flags()[GF_EASY] = c.easy;
+            play_flag(GF_DIFFICULTY) = c.difficulty;
+            play_flag(GF_EASY) = c.easy;
             StatusBlock alone{};
             play_level_stats(type, level, alone);
             const StatusBlock on_actor = apply(type, level);
@@ -700,7 +699,7 @@ TEST_F(LevelStatsTest, TunedTypesHaveFixedAdjustments)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " arena " << c.arena);
-        flags()[GF_ARENA_SETUP] = c.arena;
+        play_flag(GF_ARENA_SETUP) = c.arena;
         expect_combat_values(apply(c.type, 60), c.max_hp, c.atk, c.def);
     }
 }
@@ -723,8 +722,8 @@ TEST_F(LevelStatsTest, HarderModesRaiseHitPoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "difficulty " << c.difficulty << " battle " << c.battle << " type " << c.type);
-        flags()[GF_DIFFICULTY] = c.difficulty;
-        flags()[GF_BATTLE] = c.battle;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_BATTLE) = c.battle;
         expect_combat_values(apply(c.type, 60), c.max_hp, c.atk, c.def);
     }
 }
@@ -751,10 +750,10 @@ TEST_F(LevelStatsTest, EasyWeakensEnemiesAndTunedTypesMoreWithRetries)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " arena " << c.arena << " retries "
                                         << c.retries << " time attack " << c.time_attack);
-        flags()[GF_EASY] = 1;
-        flags()[GF_ARENA_SETUP] = c.arena;
-        flags()[GF_RETRY_COUNT] = c.retries;
-        flags()[GF_TIME_ATTACK] = c.time_attack;
+        play_flag(GF_EASY) = 1;
+        play_flag(GF_ARENA_SETUP) = c.arena;
+        play_flag(GF_RETRY_COUNT) = c.retries;
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
         const StatusBlock s = apply(c.type, 60);
         EXPECT_EQ(s.atk, c.atk);
         EXPECT_EQ(s.def, c.def);
@@ -772,8 +771,8 @@ TEST_F(LevelStatsTest, VeryEasyCutsHitPointsLast)
     const Case cases[] = {{0, 10, 750}, {1, 10, 937.5f}, {0, 68, 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << " type " << c.type);
-        flags()[GF_VERY_EASY] = 1;
-        flags()[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_VERY_EASY) = 1;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         const StatusBlock s = apply(c.type, 60);
         EXPECT_EQ(s.max_hp, c.max_hp);
         EXPECT_EQ(s.hp, c.max_hp);
@@ -824,14 +823,14 @@ TEST_F(PlayStatusTest, AddingHitPointsClampsAndMirrorsIntoThePlayer)
     g_player = &player;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hp " << c.hp << " delta " << c.delta);
-        flags()[GF_DAMAGE_TAKEN] = 0;
+        play_flag(GF_DAMAGE_TAKEN) = 0;
         status().max_hp = 100.0f;
         status().hp = c.hp;
         player.status.hp = 777.0f;
         EXPECT_EQ(player_add_hp(c.delta), c.changed);
         EXPECT_EQ(status().hp, c.result);
         EXPECT_EQ(player.status.hp, c.changed ? c.result : 777.0f);
-        EXPECT_EQ(flags()[GF_DAMAGE_TAKEN], c.damage_taken);
+        EXPECT_EQ(play_flag(GF_DAMAGE_TAKEN), c.damage_taken);
     }
 }
 
@@ -842,7 +841,7 @@ TEST_F(PlayStatusTest, AddingHitPointsWorksWithoutAPlayer)
 
     EXPECT_TRUE(player_add_hp(-20.0f));
     EXPECT_EQ(status().hp, 30.0f);
-    EXPECT_EQ(flags()[GF_DAMAGE_TAKEN], 1);
+    EXPECT_EQ(play_flag(GF_DAMAGE_TAKEN), 1);
 }
 
 TEST_F(PlayStatusTest, StatusReachesOnlyAHeroPlayer)

@@ -352,7 +352,7 @@ TEST_F(RegionTest, BossBattleGivesRegionZeroTheBossCameraEveryTick)
     boss.camera.distance = 20.0f;
     boss.camera.pitch = 0.5f;
     boss.camera.view_angle = 0.7f;
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     focus_at(5.0f, 0.0f, 0.0f); // inside region 1, which the battle ignores
     ticks(1);
     EXPECT_EQ(g_region_camera.current, 0);
@@ -364,7 +364,7 @@ TEST_F(RegionTest, BossBattleGivesRegionZeroTheBossCameraEveryTick)
     ticks(1);
     EXPECT_EQ(block.eye.orbit_distance, 25.0f);
 
-    g_play_state.game_flags[GF_BATTLE] = 0;
+    play_flag(GF_BATTLE) = 0;
     ticks(1);
     EXPECT_EQ(g_region_camera.current, 1);
 }
@@ -616,7 +616,7 @@ TEST_F(RegionTest, ExitsDoNothingWhileShutOrInAnEvent)
         g_fade = {};
         for (std::int32_t& count : g_event_lock_count)
             count = 0;
-        g_play_state.game_flags[GF_EXITS_OFF] = c.exits_off;
+        play_flag(GF_EXITS_OFF) = c.exits_off;
         g_game_over = static_cast<std::uint8_t>(c.game_over);
         if (c.lock_mode >= 0) g_event_lock_count[c.lock_mode] = 1;
         ASSERT_TRUE(add_exit(8, 0));
@@ -630,7 +630,7 @@ TEST_F(RegionTest, ExitsDoNothingWhileShutOrInAnEvent)
 TEST_F(RegionTest, EasyNoFallPitRescuesToTheHomePointUnderALock)
 {
     g_no_fall = 1;
-    g_play_state.game_flags[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     g_play_state.scene_id = 7;
     ASSERT_TRUE(add_exit(12, 0, true, 0));
     GoActor& player = focus_at(5.0f, 0.0f, 0.0f);
@@ -666,7 +666,7 @@ TEST_F(RegionTest, NoFallRescueWithoutALockObjectStartsTheFadeOnce)
     while (spawn(g_pool_script)) {
     }
     g_no_fall = 1;
-    g_play_state.game_flags[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     ASSERT_TRUE(add_exit(12, 0, true, 0));
     focus_at(5.0f, 0.0f, 0.0f);
     region_entry_update();
@@ -685,7 +685,7 @@ TEST_F(RegionTest, PitsOutsideEasyNoFallAreOrdinaryExits)
         regions_reset_for_scene();
         g_play_state.requested_scene_id = 0;
         g_no_fall = static_cast<std::uint8_t>(c.no_fall);
-        g_play_state.game_flags[GF_EASY] = c.easy;
+        play_flag(GF_EASY) = c.easy;
         ASSERT_TRUE(add_exit(12, 0, true, 0));
         focus_at(5.0f, 0.0f, 0.0f);
         region_entry_update();
@@ -722,8 +722,8 @@ TEST_F(RegionTest, PitRemovesOtherActorsAndItemDropsInside)
 {
     g_castinfo.resize(3);
     g_castinfo[2].live_count = 2;
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 2;
-    g_play_state.game_flags[GF_EXITS_OFF] = 1; // the pit still clears with its exit shut
+    play_flag(GF_LIVE_ENEMIES) = 2;
+    play_flag(GF_EXITS_OFF) = 1; // the pit still clears with its exit shut
     ASSERT_TRUE(add_exit(12, 0, true, 0));
     GoActor& player = focus_at(5.0f, 0.0f, 0.0f);
     GoActor& enemy = actor_at(4.0f, 0.0f, 1.0f);
@@ -747,7 +747,7 @@ TEST_F(RegionTest, PitRemovesOtherActorsAndItemDropsInside)
     EXPECT_EQ(enemy.flags, GO_FLAG_DEAD);
     EXPECT_EQ(enemy.hit_shape.class_bits, HIT_ENEMY);
     EXPECT_EQ(g_castinfo[2].live_count, 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 1);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 1);
     EXPECT_EQ(outside.flags, 0);
     EXPECT_EQ(newborn.flags, GO_FLAG_NEW);
     EXPECT_EQ(drop.flags, GO_FLAG_DEAD);
@@ -792,22 +792,22 @@ TEST_F(RegionTest, ActorKillCountsOnce)
 {
     g_castinfo.resize(3);
     g_castinfo[1].live_count = 1;
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 0;
+    play_flag(GF_LIVE_ENEMIES) = 0;
     GoActor& enemy = actor_at(0.0f, 0.0f, 0.0f);
     enemy.cast = 1;
     enemy.hit_shape.class_bits = HIT_ENEMY | HIT_ACTIVE;
     actor_kill(enemy);
     actor_kill(enemy);
     EXPECT_EQ(g_castinfo[1].live_count, 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0); // never below 0
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 0); // never below 0
     EXPECT_EQ(enemy.flags, GO_FLAG_DEAD);
 
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 3;
+    play_flag(GF_LIVE_ENEMIES) = 3;
     GoActor& person = actor_at(0.0f, 0.0f, 0.0f);
     person.cast = 500; // outside the cast table
     person.hit_shape.class_bits = HIT_NEUTRAL | HIT_ACTIVE;
     actor_kill(person);
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 3);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 3);
     EXPECT_EQ(person.hit_shape.class_bits, HIT_NEUTRAL);
 }
 

@@ -121,18 +121,18 @@ TEST_F(RulesItems, TheDashStartsTheStoryScriptOnlyWhereItsSceneIsListed)
     const SceneListRecord without[] = {{.path = "s_10\\s_1000\\"}};
     set_scenes(without, 0);
     game_use_item(46);
-    EXPECT_EQ(g_play_state.game_flags[GF_DASH], 1);
+    EXPECT_EQ(play_flag(GF_DASH), 1);
     EXPECT_EQ(script_find_running(k_quilmar_path), nullptr);
     expect_popup("dash enable", player);
 
     obj_destroy_all();
     const GoActor& again = add_player(50.0f);
-    g_play_state.game_flags[GF_DASH] = 0;
+    play_flag(GF_DASH) = 0;
     const SceneListRecord with[] = {{.path = "s_10\\s_1000\\"}, {.path = "S_00\\S_0000\\"}};
     set_scenes(with, 0);
     const std::size_t sounds = sounds_played().size();
     game_use_item(46);
-    EXPECT_EQ(g_play_state.game_flags[GF_DASH], 1);
+    EXPECT_EQ(play_flag(GF_DASH), 1);
     const GoScript* started = script_find_running(k_quilmar_path);
     ASSERT_NE(started, nullptr);
     EXPECT_STREQ(started->name, "data\\map\\S_00\\S_0000\\s_quilmar.xso");
@@ -204,8 +204,8 @@ TEST_F(RulesItems, MaxHpUpByDifficulty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const GoActor& player = add_player(50.0f);
-        g_play_state.game_flags[GF_EASY] = c.easy;
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         game_use_item(63);
         EXPECT_EQ(g_play_state.status.max_hp, 100.0f + c.gain);
         EXPECT_EQ(g_play_state.status.hp, 50.0f + c.gain);

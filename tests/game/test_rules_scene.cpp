@@ -94,10 +94,9 @@ TEST_F(RulesPrice, RisingPricesDoubleOncePerPurchaseAndStopAtTheCap)
         g_invinfo[item].price = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::int32_t* flags = g_play_state.game_flags;
-        flags[154] = flags[115] = flags[114] = flags[153] = 0;
-        flags[c.counter] = c.bought;
-        flags[GF_VERY_EASY] = c.very_easy;
+        play_flag(154) = play_flag(115) = play_flag(114) = play_flag(153) = 0;
+        play_flag(c.counter) = c.bought;
+        play_flag(GF_VERY_EASY) = c.very_easy;
         EXPECT_EQ(game_item_price(c.item), c.price);
     }
 }
@@ -114,9 +113,9 @@ TEST_F(RulesPrice, APurchaseCountsOnItsItemsCounter)
     } cases[] = {{60, 115, 3, 4}, {23, 154, -1, 1}, {63, 153, INT32_MAX, INT32_MAX}, {24, 115, 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        g_play_state.game_flags[c.counter] = c.before;
+        play_flag(c.counter) = c.before;
         game_count_purchase(c.item);
-        EXPECT_EQ(g_play_state.game_flags[c.counter], c.after);
+        EXPECT_EQ(play_flag(c.counter), c.after);
     }
 }
 

@@ -174,7 +174,7 @@ protected:
         play_state_init();
         g_play_state.scene_id = SCENE_TEST_CHAIN;
         g_play_state.status.gold = 12;
-        g_play_state.game_flags[k_any_flag] = 5;
+        play_flag(k_any_flag) = 5;
         g_play_state.saved_position[0] = 9.0f;
     }
 
@@ -526,13 +526,13 @@ TEST_P(SaveSlots, APlayClockAtItsLargestStaysThereAsTheGamePlays)
         saved.game_flags[GF_PLAY_FRAMES] = c.saved;
         Put(tool_slot(saved));
         ASSERT_EQ(save_load(k_slot), 0);
-        EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], c.loaded);
+        EXPECT_EQ(play_flag(GF_PLAY_FRAMES), c.loaded);
         for (int i = 0; i < 4 && g_fade.pending_scene != 0; ++i)
             fade_update();
         game_scene_step();
         ASSERT_EQ(g_play_state.scene_id, SCENE_TEST_ROOM);
         step();
-        EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], c.played);
+        EXPECT_EQ(play_flag(GF_PLAY_FRAMES), c.played);
     }
 }
 
@@ -546,8 +546,8 @@ TEST_P(SaveSlots, ASlotSavedOnASavePointLoadsOffIt)
     Put(tool_slot(saved));
     play_something_else();
     ASSERT_EQ(save_load(k_slot), 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 0);
-    EXPECT_EQ(g_play_state.game_flags[GF_ACTOR_SOUND_PULL], 7) << "the flag beside it loads as saved";
+    EXPECT_EQ(play_flag(GF_ON_SAVE_POINT), 0);
+    EXPECT_EQ(play_flag(GF_ACTOR_SOUND_PULL), 7) << "the flag beside it loads as saved";
 }
 
 // The game saves at full health; a slot whose player is not alive comes back living (at full

@@ -115,7 +115,7 @@ TEST_F(SceneEnter, MapScenesPreloadTheHeroAndEquipmentImages)
         {0, {13, 14}}, {1, {13, 14, 6, 15}}, {3, {13, 14, 8, 17}}, {5, {13, 14, 10, 12}}, {6, {13, 14}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.equip_set);
-        g_play_state.game_flags[GF_EQUIP_SET] = c.equip_set;
+        play_flag(GF_EQUIP_SET) = c.equip_set;
         enter(SCENE_TEST_LOCKED);
         EXPECT_EQ(g_player, nullptr) << "the script holds a lock: it places the hero itself";
         EXPECT_EQ(used_image_sets(), c.used);
@@ -127,7 +127,7 @@ TEST_F(SceneEnter, ChainedStartScriptsRunInOneFrame)
 {
     enter(SCENE_TEST_CHAIN);
     for (int flag = SCENE_TEST_CHAIN_FLAG; flag < SCENE_TEST_CHAIN_FLAG + 3; ++flag)
-        EXPECT_EQ(g_play_state.game_flags[flag], 1) << flag;
+        EXPECT_EQ(play_flag(flag), 1) << flag;
     EXPECT_EQ(g_play_state.scene_id, SCENE_TEST_CHAIN + 2);
     EXPECT_EQ(g_scene_override, -1);
     EXPECT_EQ(g_scene_pending, 0u);
@@ -344,7 +344,7 @@ TEST_F(SceneEnter, TheEntryPlaysTheSceneMusicAndAppliesTheClip)
 {
     g_camera_state.near_plane = 9.0f;
     enter(SCENE_TEST_ROOM);
-    EXPECT_EQ(g_play_state.game_flags[SCENE_TEST_ENTRY_FLAG], 1);
+    EXPECT_EQ(play_flag(SCENE_TEST_ENTRY_FLAG), 1);
     EXPECT_EQ(g_bgm_playing, static_cast<std::int32_t>(SCENE_TEST_MUSIC));
     EXPECT_EQ(g_play_state.music_id, static_cast<std::int32_t>(SCENE_TEST_MUSIC));
     EXPECT_EQ(g_play_state.reverb_index, 3);
@@ -413,7 +413,7 @@ TEST_F(SceneEnter, TheSceneCommands)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(g_scene_override, SCENE_TEST_CHAIN + 2);
     EXPECT_TRUE(next->flags & GO_FLAG_DEAD) << "the command ends the script";
-    EXPECT_EQ(g_play_state.game_flags[k_after_flag], 0);
+    EXPECT_EQ(play_flag(k_after_flag), 0);
 
     g_play_state.requested_scene_id = SCENE_TEST_ROOM;
     StartScript("change", false, 0, nullptr, false);

@@ -178,8 +178,8 @@ TEST_F(SceneRequest, LooksUpTheBoardsOfTheDestinationByTheModeAndDifficulty)
         std::filesystem::create_directories(m_temp.path() / "store" / "boards");
         reset_request_state();
         g_time_attack_mode = c.time_attack;
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        if (c.flag >= 0) g_play_state.game_flags[c.flag] = 1;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        if (c.flag >= 0) play_flag(c.flag) = 1;
 
         ASSERT_EQ(scene_request_change(c.id, false), 0);
         SteamAPI_RunCallbacks();
@@ -192,7 +192,7 @@ TEST_F(SceneRequest, LooksUpTheBoardsOfTheDestinationByTheModeAndDifficulty)
 TEST_F(SceneRequest, ARefusedRequestLeavesTheStageBoardAsItWas)
 {
     g_time_attack_mode = 1;
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     ASSERT_EQ(scene_request_change(67, false), 0);
     SteamAPI_RunCallbacks();
     const LeaderboardOperation operation = g_leaderboards->m_operation;

@@ -42,23 +42,23 @@ TEST_F(SceneTransition, ContinueRestoresTheSnapshotAndArrivesAtTheSavedPosition)
     ps.saved_position[1] = 0.0f;
     ps.saved_position[2] = -6.0f;
     ps.saved_facing = 0.5f;
-    ps.game_flags[GF_RETRY_COUNT] = 2;
-    ps.game_flags[k_any_flag] = 5;
-    ps.game_flags[GF_BOSS_DEATHS] = 1;
+    play_flag(GF_RETRY_COUNT) = 2;
+    play_flag(k_any_flag) = 5;
+    play_flag(GF_BOSS_DEATHS) = 1;
     save_store_snapshot();
 
-    ps.game_flags[k_any_flag] = 99;
-    ps.game_flags[GF_BOSS_DEATHS] = 3;
-    ps.game_flags[GF_RETRY_COUNT] = 0;
+    play_flag(k_any_flag) = 99;
+    play_flag(GF_BOSS_DEATHS) = 3;
+    play_flag(GF_RETRY_COUNT) = 0;
     ps.continue_counter = 8.0f;
     ps.scene_id = SCENE_TEST_QUICK_SAVE;
     enter_with_tag(SCENE_TEST_QUICK_SAVE, "Continue");
 
     EXPECT_EQ(ps.scene_id, SCENE_TEST_ROOM) << "the scene the snapshot was stored in";
-    EXPECT_EQ(ps.game_flags[k_any_flag], 5);
-    EXPECT_EQ(ps.game_flags[GF_BOSS_DEATHS], 3) << "the failure counter survives the retry";
-    EXPECT_EQ(ps.game_flags[GF_RETRY_COUNT], 3);
-    EXPECT_EQ(ps.game_flags[SCENE_TEST_ENTRY_FLAG], 1);
+    EXPECT_EQ(play_flag(k_any_flag), 5);
+    EXPECT_EQ(play_flag(GF_BOSS_DEATHS), 3) << "the failure counter survives the retry";
+    EXPECT_EQ(play_flag(GF_RETRY_COUNT), 3);
+    EXPECT_EQ(play_flag(SCENE_TEST_ENTRY_FLAG), 1);
     EXPECT_EQ(ps.continue_counter, 0.0f);
     ASSERT_NE(g_player, nullptr);
     EXPECT_EQ(g_player->world._41, 4.0f);
@@ -73,10 +73,10 @@ TEST_F(SceneTransition, ARetryCountAtItsLargestStaysThere)
 {
     PlayState& ps = g_play_state;
     ps.scene_id = SCENE_TEST_ROOM;
-    ps.game_flags[GF_RETRY_COUNT] = INT32_MAX;
+    play_flag(GF_RETRY_COUNT) = INT32_MAX;
     save_store_snapshot();
     enter_with_tag(SCENE_TEST_ROOM, "continue");
-    EXPECT_EQ(ps.game_flags[GF_RETRY_COUNT], INT32_MAX);
+    EXPECT_EQ(play_flag(GF_RETRY_COUNT), INT32_MAX);
 }
 
 TEST_F(SceneTransition, OtherTagsResetTheRetryCountAndTimeAttackInitTheClocks)
@@ -87,10 +87,10 @@ TEST_F(SceneTransition, OtherTagsResetTheRetryCountAndTimeAttackInitTheClocks)
     } cases[] = {{"", false}, {"load", false}, {"timeattack_init", true}, {"TimeAttack_Init", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        g_play_state.game_flags[GF_RETRY_COUNT] = 4;
+        play_flag(GF_RETRY_COUNT) = 4;
         g_timeattack_total_ticks = 500;
         enter_with_tag(SCENE_TEST_LOCKED, c.tag);
-        EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 0);
+        EXPECT_EQ(play_flag(GF_RETRY_COUNT), 0);
         EXPECT_EQ(g_timeattack_total_ticks, c.clocks_zeroed ? 0 : 500);
         EXPECT_EQ(g_timeattack_stage_ticks, 0) << "every entry starts the stage clock";
     }
@@ -99,16 +99,16 @@ TEST_F(SceneTransition, OtherTagsResetTheRetryCountAndTimeAttackInitTheClocks)
 // After a load the snapshot is the record as the new scene left it, to be re-entered.
 TEST_F(SceneTransition, LoadStoresASnapshotOfTheEnteredScene)
 {
-    g_play_state.game_flags[k_any_flag] = 42;
+    play_flag(k_any_flag) = 42;
     enter_with_tag(SCENE_TEST_ROOM, "load");
     ASSERT_NE(g_player, nullptr);
 
     PlayState expected = g_play_state;
     expected.requested_scene_id = SCENE_TEST_ROOM;
-    g_play_state.game_flags[k_any_flag] = 0;
+    play_flag(k_any_flag) = 0;
     play_restore_retry_snapshot();
     EXPECT_EQ(std::memcmp(&g_play_state, &expected, sizeof expected), 0);
-    EXPECT_EQ(g_play_state.game_flags[k_any_flag], 42);
+    EXPECT_EQ(play_flag(k_any_flag), 42);
     EXPECT_EQ(g_play_state.saved_position[0], g_player->world._41);
     EXPECT_EQ(g_play_state.saved_facing, g_player->attack_facing);
 }
@@ -131,7 +131,7 @@ TEST_F(SceneTransition, ResetsThePerSceneValuesAndCapsByTheClampedDifficulty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         PlayState& ps = g_play_state;
-        ps.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         std::fill(ps.game_flags, ps.game_flags + GF_ITEM_COUNT_END + 1, 50);
         std::fill(std::begin(ps.equip_levels), std::end(ps.equip_levels), 3);
         ps.equip_levels[0] = 1;
@@ -140,13 +140,13 @@ TEST_F(SceneTransition, ResetsThePerSceneValuesAndCapsByTheClampedDifficulty)
         ps.dark_scene = ps.wind_on = ps.prepass_request = ps.countdown = 1;
         ps.sky_scroll[0] = ps.sky_scroll_speed[0] = 3.0f;
         ps.area_min_x = ps.area_max_z = 0.0f;
-        ps.game_flags[GF_AI_FROZEN] = ps.game_flags[GF_HUD_SHOWN] = 0;
+        play_flag(GF_AI_FROZEN) = play_flag(GF_HUD_SHOWN) = 0;
         enter_with_tag(SCENE_TEST_LOCKED, "");
 
         EXPECT_EQ(ps.enemy_damage_factor, c.damage_factor);
-        EXPECT_EQ(ps.game_flags[0], 9);
-        EXPECT_EQ(ps.game_flags[GF_ITEM_COUNT_END - 1], 9);
-        EXPECT_EQ(ps.game_flags[GF_ITEM_COUNT_END], 50) << "entry 90 is no item count";
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT + 0), 9);
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT_END - 1), 9);
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT_END), 50) << "entry 90 is no item count";
         EXPECT_EQ(ps.equip_levels[0], 1);
         EXPECT_EQ(ps.equip_levels[17], 2);
         EXPECT_EQ(ps.screen_tint, 0x30FF9000u);
@@ -157,8 +157,8 @@ TEST_F(SceneTransition, ResetsThePerSceneValuesAndCapsByTheClampedDifficulty)
         EXPECT_EQ(ps.sky_scroll_speed[1], 0.00015f);
         EXPECT_EQ(ps.area_min_x, -FLT_MAX);
         EXPECT_EQ(ps.area_max_z, FLT_MAX);
-        EXPECT_EQ(ps.game_flags[GF_AI_FROZEN], 0);
-        EXPECT_EQ(ps.game_flags[GF_HUD_SHOWN], 1);
+        EXPECT_EQ(play_flag(GF_AI_FROZEN), 0);
+        EXPECT_EQ(play_flag(GF_HUD_SHOWN), 1);
         obj_destroy_all();
         std::fill(std::begin(g_event_lock_count), std::end(g_event_lock_count), 0);
     }
@@ -177,10 +177,10 @@ TEST_F(SceneTransition, TheQuickSaveIsAllowedInItsScenesInVeryEasyOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
-        g_play_state.game_flags[GF_VERY_EASY] = c.very_easy;
-        g_play_state.game_flags[GF_QUICK_SAVE_OK] = 1 - c.allowed;
+        play_flag(GF_VERY_EASY) = c.very_easy;
+        play_flag(GF_QUICK_SAVE_OK) = 1 - c.allowed;
         enter_with_tag(c.scene, "");
-        EXPECT_EQ(g_play_state.game_flags[GF_QUICK_SAVE_OK], c.allowed);
+        EXPECT_EQ(play_flag(GF_QUICK_SAVE_OK), c.allowed);
     }
 }
 

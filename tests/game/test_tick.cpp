@@ -107,7 +107,7 @@ TEST_F(GameTick, UpdatesEveryClassInItsPlaceBetweenTheSteps)
     World world = populate();
     g_player = world.focus;
     PlayState& ps = g_play_state;
-    ps.game_flags[GF_HUD_SHOWN] = 1;
+    play_flag(GF_HUD_SHOWN) = 1;
     ps.screen_texture_request = 1;
     ps.wind_on = 1;
     ps.dark_scene = 1;
@@ -190,10 +190,10 @@ TEST_F(GameTick, AnOpenMenuPausesAndHidesTheWorldButNotItsWindows)
         SCOPED_TRACE(menu);
         populate();
         g_menu_open = menu;
-        g_play_state.game_flags[GF_PLAY_FRAMES] = 100;
+        play_flag(GF_PLAY_FRAMES) = 100;
         m_seen.clear();
         step();
-        EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], 100);
+        EXPECT_EQ(play_flag(GF_PLAY_FRAMES), 100);
         EXPECT_EQ(g_draw_frame, 1);
         for (const TickSeen& seen : m_seen) {
             SCOPED_TRACE(int{seen.class_code});
@@ -215,7 +215,7 @@ TEST_F(GameTick, AFrozenWorldPausesOnlyTheWorldClasses)
     g_world_frozen = 1;
     step();
     EXPECT_EQ(world.mesh->world._41, 0.0f);
-    EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], 1);
+    EXPECT_EQ(play_flag(GF_PLAY_FRAMES), 1);
     ASSERT_EQ(m_seen.size(), k_update_order.size());
     for (const TickSeen& seen : m_seen) {
         SCOPED_TRACE(int{seen.class_code});
@@ -365,7 +365,7 @@ TEST_F(GameTick, TheHudFadesTowardItsTarget)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_HUD_SHOWN] = c.shown;
+        play_flag(GF_HUD_SHOWN) = c.shown;
         g_play_state.hud_hide = c.hide;
         g_hud_alpha = c.from;
         step(1, true, c.length);
@@ -381,7 +381,7 @@ TEST_F(GameTick, ThePlayClockCountsUnpausedWholeTicks)
     step(1, true);
     step(2, false, 0.5f);
     step(3, true);
-    EXPECT_EQ(g_play_state.game_flags[GF_PLAY_FRAMES], 2);
+    EXPECT_EQ(play_flag(GF_PLAY_FRAMES), 2);
 }
 
 // A time-attack fight: its first battle tick only starts the clock, the stage and total clocks
@@ -389,13 +389,12 @@ TEST_F(GameTick, ThePlayClockCountsUnpausedWholeTicks)
 // The stage end itself records nothing here, as the player fell earlier in this fight.
 TEST_F(GameTick, TimeAttackClocksCountTheFightAndEndTheStageAfter180Ticks)
 {
-    std::int32_t* flags = g_play_state.game_flags;
     g_game_over = 1;
-    flags[GF_TIME_ATTACK] = 1;
-    flags[GF_BATTLE] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
+    play_flag(GF_BATTLE) = 1;
     g_play_state.status.hp = 50.0f;
     step();
-    EXPECT_EQ(flags[GF_TA_CLOCK_STARTED], 1);
+    EXPECT_EQ(play_flag(GF_TA_CLOCK_STARTED), 1);
     EXPECT_EQ(g_timeattack_stage_ticks, 0);
     for (int i = 0; i < 3; ++i)
         step();
@@ -407,14 +406,14 @@ TEST_F(GameTick, TimeAttackClocksCountTheFightAndEndTheStageAfter180Ticks)
     step();
     EXPECT_EQ(g_timeattack_stage_ticks, 3);
 
-    flags[GF_BATTLE] = 0;
-    flags[GF_TIME_ATTACK] = 2; // the boss fell
+    play_flag(GF_BATTLE) = 0;
+    play_flag(GF_TIME_ATTACK) = 2; // the boss fell
     for (int i = 0; i < 180; ++i)
         step();
     EXPECT_EQ(g_timeattack_after_ticks, 180);
-    EXPECT_EQ(flags[GF_TIME_ATTACK], 2);
+    EXPECT_EQ(play_flag(GF_TIME_ATTACK), 2);
     step();
-    EXPECT_EQ(flags[GF_TIME_ATTACK], 1);
+    EXPECT_EQ(play_flag(GF_TIME_ATTACK), 1);
     EXPECT_EQ(g_timeattack_after_ticks, 0);
     EXPECT_EQ(g_timeattack_stage_ticks, 3);
 }
@@ -423,8 +422,7 @@ TEST_F(GameTick, TimeAttackClocksCountTheFightAndEndTheStageAfter180Ticks)
 // nothing at all.
 TEST_F(GameTick, TimeAttackAfterClockNeedsAFoughtStageAndAnUnpausedTick)
 {
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_TIME_ATTACK] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
     step();
     EXPECT_EQ(g_timeattack_after_ticks, 0);
     g_timeattack_stage_ticks = 10;

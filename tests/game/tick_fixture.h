@@ -102,7 +102,7 @@ protected:
     {
         const PlayState& ps = g_play_state;
         m_seen.push_back({object.class_code, object.object_id, object.flags, g_paused, g_ai_paused,
-                          g_draw_frame, ps.game_flags[GF_PLAY_FRAMES], ps.effect_time, ps.wind_offset,
+                          g_draw_frame, play_flag(GF_PLAY_FRAMES), ps.effect_time, ps.wind_offset,
                           g_hud_alpha, ps.lamp_phase, g_render_target, g_active_point_lights});
         if (m_on_update) m_on_update(object);
     }

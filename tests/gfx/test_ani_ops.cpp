@@ -405,7 +405,7 @@ TEST_F(AniOps, ShotsFlyAlongTheirDirectionOrTheirHeading)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         obj_destroy_all();
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& owner = Actor(20, {1.0f, 2.0f, 3.0f});
         owner.attack_facing = attack_facing;
         owner.facing = 2.5f;
@@ -742,11 +742,11 @@ TEST_F(AniOpsSound, PositionalSoundsPlayAtTheOwnerPulledTowardThePlayer)
         owner.mute = c.muted;
         owner.out_of_view = c.out_of_view;
         g_player = c.with_player ? &player : nullptr;
-        g_play_state.game_flags[GF_ACTOR_SOUND_PULL] = c.pull;
+        play_flag(GF_ACTOR_SOUND_PULL) = c.pull;
         const std::size_t before = posted_commands().size();
         run(ani_op_sound, owner, {n(3), n(99)});
 
-        EXPECT_EQ(g_play_state.game_flags[GF_ACTOR_SOUND_PULL], c.pull_after);
+        EXPECT_EQ(play_flag(GF_ACTOR_SOUND_PULL), c.pull_after);
         const std::vector<AudioCommand> posted = posted_commands();
         if (std::isnan(c.x)) {
             EXPECT_EQ(posted.size(), before);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/sys.h"
 #include "demo_files.h"
+#include "doubles/play_flags_scope.h"
 #include "doubles/work_block_scope.h"
 #include "game/g_play_state.h"
 #include "gfx/script_ops_cases.h"
@@ -182,7 +183,6 @@ protected:
         m_work_block.reset();
         g_tex_a8r8g8b8_ok = m_saved_32bit;
         g_camera_heading = m_saved_heading;
-        std::fill(std::begin(g_play_state.game_flags), std::end(g_play_state.game_flags), 0);
         RendererTest::TearDown();
     }
 
@@ -219,6 +219,7 @@ protected:
     std::optional<WorkBlockScope> m_work_block;
     bool m_saved_32bit = false;
     float m_saved_heading = 0.0f;
+    PlayFlagsScope m_flags;
     TempFolder m_data;
 };
 
@@ -814,7 +815,7 @@ TEST_F(AniScriptTest, LocalNumbersAndVariableIndicesOutsideTheirRangeAreFatal)
         EXPECT_THAT(text, HasSubstr(c.text));
         EXPECT_THAT(text, HasSubstr("E_FAIL(80004005h)"));
     }
-    EXPECT_EQ(ani_script_var_ptr(511, m_script), &g_play_state.game_flags[511]);
+    EXPECT_EQ(ani_script_var_ptr(511, m_script), &play_flag(511));
     EXPECT_EQ(ani_script_var_ptr(512, m_script), &m_script.locals[0]);
     EXPECT_EQ(ani_script_var_ptr(527, m_script), &m_script.locals[15]);
 }
@@ -909,7 +910,7 @@ TEST_F(AniScriptTest, HasItemReadsThePlayersItems)
 {
     bind("images 20\naction 2\n call FUNCID_REG_HASITEM 3\n SCRIPT_OP_YIELD\naction 4\n"
          " SCRIPT_OP_SETINT 5\n call FUNCID_REG_HASITEM -1\n SCRIPT_OP_YIELD\n");
-    g_play_state.game_flags[GF_WEAPON] = 3;
+    play_flag(GF_WEAPON) = 3;
     run(2);
     EXPECT_EQ(m_script.reg, 1);
     run(4);
@@ -1057,7 +1058,7 @@ end: call FUNCID_FLAG_SETINT 300 1
     EXPECT_EQ(m_script.current_action, 2);
     EXPECT_EQ(m_script.anim_key, 0);
     EXPECT_EQ(m_script.locals[9], 6);
-    EXPECT_EQ(g_play_state.game_flags[300], 0);
+    EXPECT_EQ(play_flag(300), 0);
 
     bind("images 20\naction 2\n SCRIPT_OP_YIELD\naction 3\n call FUNCID_WAIT 2\n op 20\n");
     EXPECT_EQ(thrown_text([this] { m_script.EvalDuration(); }),

@@ -229,7 +229,7 @@ TEST_F(EffectEexStatus, StatusComesFromTheRowOfTheIdAndEasyLowersTheAttack)
     };
     const Case cases[] = {{369, 8}, {286, 8}, {120, 9}, {122, 9}, {123, 10}, {121, 11}, {125, 12}, {126, 12}};
     for (const Case c : cases) {
-        g_play_state.game_flags[GF_EASY] = 0;
+        play_flag(GF_EASY) = 0;
         GoEffect* effect = eft_spawn(c.id, D3DXVECTOR3(), D3DXVECTOR3(), k_unit_scale, 0, 1, nullptr, 0.0f,
                                      1.0f, 0, 0, ATTACK_ELEMENT_NONE);
         ASSERT_NE(effect, nullptr);
@@ -238,7 +238,7 @@ TEST_F(EffectEexStatus, StatusComesFromTheRowOfTheIdAndEasyLowersTheAttack)
         EXPECT_EQ(effect->status.hp, expected.hp) << c.id;
         EXPECT_EQ(effect->status.atk, expected.atk) << c.id;
         EXPECT_EQ(effect->status.level, expected.level) << c.id;
-        g_play_state.game_flags[GF_EASY] = 1;
+        play_flag(GF_EASY) = 1;
         EXPECT_EQ(attack_of(c.id), expected.atk - 5.0f) << c.id;
     }
 }
@@ -248,7 +248,7 @@ TEST_F(EffectEexStatus, Id123InTheBonusSceneLosesThirtyFiveMoreWhateverTheCase)
     const float row_attack = row_status(10).atk;
     enter_scene("S_45\\s_4513\\");
     EXPECT_EQ(attack_of(123), row_attack - 35.0f);
-    g_play_state.game_flags[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     EXPECT_EQ(attack_of(123), row_attack - 40.0f);
     EXPECT_EQ(attack_of(121), row_status(11).atk - 5.0f); // the scene weakens 123 alone
 
@@ -258,7 +258,7 @@ TEST_F(EffectEexStatus, Id123InTheBonusSceneLosesThirtyFiveMoreWhateverTheCase)
 
 TEST_F(EffectEexStatus, OtherIdsKeepTheStartersStatus)
 {
-    g_play_state.game_flags[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     EXPECT_EQ(attack_of(124), 1.0f);
     GoEffect* effect = spawn(124);
     ASSERT_NE(effect, nullptr);
@@ -889,7 +889,7 @@ TEST_F(EffectEexStatus, AttackingParticlesMadeAtTheStartCarryTheEexStatus)
     attacking.def.attack_active = -1;
     attacking.def.attack_radius = 1.0f;
     eft_fixture_put(121, eft_fixture_single(attacking));
-    g_play_state.game_flags[GF_EASY] = 1;
+    play_flag(GF_EASY) = 1;
     ASSERT_NE(attack_of(121), 0.0f);
     ASSERT_EQ(g_pool_particle.count, 1);
     EXPECT_EQ(live(g_pool_particle)[0]->status.atk, row_status(11).atk - 5.0f);

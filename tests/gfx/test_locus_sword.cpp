@@ -295,7 +295,7 @@ TEST_F(TrailTest, TheStrengthPowerUpSpraysABurst)
         m_owner->submerged = c.submerged;
         g_player = c.cast == 13 ? m_owner : nullptr;
         g_play_state.powerup_bits = 0x1;
-        g_play_state.game_flags[GF_ARENA_SETUP] = 2;
+        play_flag(GF_ARENA_SETUP) = 2;
         GoLocusSword* trail = start(c.cast == 80 ? 300 : 256);
         math_rand_seed();
         trail->Update();
@@ -364,7 +364,7 @@ TEST_F(TrailTest, NoBurstWithoutThePowerUp)
     EXPECT_TRUE(objects_of(GOXX_SPRITE_PARTICLE).empty());
     EXPECT_EQ(trail->reaction_id, 7u);
     m_owner->cast = 80;
-    g_play_state.game_flags[GF_ARENA_SETUP] = 1;
+    play_flag(GF_ARENA_SETUP) = 1;
     trail->Update();
     EXPECT_TRUE(objects_of(GOXX_SPRITE_PARTICLE).empty());
 }

@@ -194,15 +194,14 @@ TEST_F(ScriptHasItem, ByKindFromTheSlotsInUseAndTheWornPieces)
     for (const HasItemCase& c : cases) {
         SCOPED_TRACE(c.name);
         g_play_state = {};
-        std::int32_t* flags = g_play_state.game_flags;
-        flags[GF_WEAPON] = c.weapon;
-        flags[GF_ARMOUR] = c.armour;
-        flags[GF_SHIELD] = c.shield;
-        flags[GF_RING_SLOTS] = c.rings_in_use;
-        flags[GF_ITEM_SLOTS] = c.items_in_use;
+        play_flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_ARMOUR) = c.armour;
+        play_flag(GF_SHIELD) = c.shield;
+        play_flag(GF_RING_SLOTS) = c.rings_in_use;
+        play_flag(GF_ITEM_SLOTS) = c.items_in_use;
         std::copy(std::begin(c.rings), std::end(c.rings), g_play_state.ring_slots);
         std::copy(std::begin(c.items), std::end(c.items), g_play_state.item_list);
-        if (c.id >= 0 && c.id < GF_ITEM_COUNT_END) flags[GF_ITEM_COUNT + c.id] = c.stock;
+        if (c.id >= 0 && c.id < GF_ITEM_COUNT_END) play_flag(GF_ITEM_COUNT + c.id) = c.stock;
 
         EXPECT_EQ(game_has_item(c.id), c.expected != 0);
         SmallContext script;

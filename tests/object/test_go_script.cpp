@@ -85,11 +85,6 @@ void install_recording()
     script_install_command_rows(modules);
 }
 
-std::int32_t& flag(std::int32_t index)
-{
-    return g_play_state.game_flags[index];
-}
-
 // The pools, the work block lent to the loader, an archive of the test's scripts, the world
 // running whole ticks and the program's command table.
 class GoScriptTest : public ObjectTest {
@@ -178,10 +173,10 @@ TEST_F(GoScriptTest, StartArgumentsAreVariables512On)
     for (int i = 0; i < SCRIPT_LOCALS; ++i)
         text += " call FUNCID_FLAG_SETFLAG flag:" + std::to_string(k_flag + i) +
                 " local:" + std::to_string(i) + "\n";
-    std::fill(&flag(k_flag), &flag(k_flag) + SCRIPT_LOCALS, 99);
+    std::fill(&play_flag(k_flag), &play_flag(k_flag) + SCRIPT_LOCALS, 99);
     const std::int32_t args[] = {7, -8, 9};
     start_text(text, args);
-    const std::vector<std::int32_t> seen(&flag(k_flag), &flag(k_flag) + SCRIPT_LOCALS);
+    const std::vector<std::int32_t> seen(&play_flag(k_flag), &play_flag(k_flag) + SCRIPT_LOCALS);
     EXPECT_EQ(seen, (std::vector<std::int32_t>{7, -8, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -357,13 +352,13 @@ TEST_F(GoScriptTest, WaitTicksResumesAfterNMinusOneWholeTicks)
     } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 1}, {3, 2}, {10, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        flag(k_flag) = 0;
+        play_flag(k_flag) = 0;
         GoScript* script =
             start_text("action 0\n call FUNCID_FLAG_ADDINT flag:300 1\n call FUNCID_WAIT_TICKS " +
                        std::to_string(c.n) + "\n call FUNCID_FLAG_ADDINT flag:300 1\n call FUNCID_YIELD\n");
-        EXPECT_EQ(flag(k_flag), 1);
+        EXPECT_EQ(play_flag(k_flag), 1);
         int runs = 0;
-        while (flag(k_flag) == 1 && runs < 20) {
+        while (play_flag(k_flag) == 1 && runs < 20) {
             script->Update();
             ++runs;
         }
@@ -375,10 +370,10 @@ TEST_F(GoScriptTest, YieldGivesControlBackUntilTheNextRun)
 {
     GoScript* script = start_text("action 0\n call FUNCID_FLAG_ADDINT flag:300 1\n call FUNCID_YIELD\n"
                                   " call FUNCID_FLAG_ADDINT flag:300 1\n");
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
     EXPECT_FALSE(ended(*script));
     script->Update();
-    EXPECT_EQ(flag(k_flag), 2);
+    EXPECT_EQ(play_flag(k_flag), 2);
     EXPECT_TRUE(ended(*script));
 }
 
@@ -388,21 +383,21 @@ TEST_F(GoScriptTest, WaitingCommandsHoldOnTheirCallWord)
 {
     const char* const text =
         "action 0\n SCRIPT_OP_NOP\n call FUNCID_WAIT_FLAG flag:200 3\n call FUNCID_FLAG_SETINT flag:300 1\n";
-    flag(200) = 3;
+    play_flag(200) = 3;
     GoScript* script = start_text(text);
-    EXPECT_EQ(flag(k_flag), 1) << "already true: on in the same run";
+    EXPECT_EQ(play_flag(k_flag), 1) << "already true: on in the same run";
     EXPECT_TRUE(ended(*script));
 
-    flag(200) = 0;
-    flag(k_flag) = 0;
+    play_flag(200) = 0;
+    play_flag(k_flag) = 0;
     script = start(k_path, "again");
     EXPECT_EQ(script->pc, 1u);
     script->Update();
     EXPECT_EQ(script->pc, 1u);
-    EXPECT_EQ(flag(k_flag), 0);
-    flag(200) = 3;
+    EXPECT_EQ(play_flag(k_flag), 0);
+    play_flag(200) = 3;
     script->Update();
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
 }
 
 TEST_F(GoScriptTest, WaitFlagReadsLocalsToo)
@@ -411,7 +406,7 @@ TEST_F(GoScriptTest, WaitFlagReadsLocalsToo)
     GoScript* script =
         start_text("action 0\n call FUNCID_WAIT_FLAG local:2 3\n call FUNCID_FLAG_SETINT flag:300 1\n", args);
     EXPECT_TRUE(ended(*script));
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
 }
 
 TEST_F(GoScriptTest, WaitFadeHoldsUntilTheFadeArrives)
@@ -420,10 +415,10 @@ TEST_F(GoScriptTest, WaitFadeHoldsUntilTheFadeArrives)
     g_fade.target = 1.0f;
     GoScript* script = start_text("action 0\n call FUNCID_WAIT_FADE\n call FUNCID_FLAG_SETINT flag:300 1\n");
     script->Update();
-    EXPECT_EQ(flag(k_flag), 0);
+    EXPECT_EQ(play_flag(k_flag), 0);
     g_fade.value = 1.0f;
     script->Update();
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
 }
 
 // Neither runs nor waits count while the world is paused, between whole ticks or during a scene
@@ -448,11 +443,11 @@ TEST_F(GoScriptTest, PausesAndSceneChangesStopRunsAndWaits)
         script->Update();
         script->Update();
         EXPECT_EQ(script->wait, 1);
-        EXPECT_EQ(flag(k_flag), 0);
+        EXPECT_EQ(play_flag(k_flag), 0);
         reset_world();
     }
     script->Update();
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
 }
 
 TEST_F(GoScriptTest, UndefinedOpcodesAndIdsAreFatalWithTheScriptsName)
@@ -513,7 +508,7 @@ TEST_F(GoScriptTest, ACountPastTheCodeRunsTheCommandAndEndsTheScript)
     EXPECT_TRUE(ended(*script));
 
     GoScript* setter = start_text("action 0\n word " + std::to_string(sasm_call_word(155, 2)) + " 300\n");
-    EXPECT_EQ(flag(k_flag), 0) << "the missing value word set 0";
+    EXPECT_EQ(play_flag(k_flag), 0) << "the missing value word set 0";
     EXPECT_TRUE(ended(*setter));
 }
 
@@ -540,7 +535,7 @@ TEST_F(GoScriptTest, VariablesOutside0To527AreFatal)
 {
     GoScript* script = start_text("action 0\n call FUNCID_FLAG_SETINT 527 4\n call FUNCID_FLAG_SETINT 0 5\n");
     EXPECT_EQ(script->locals[15], 4);
-    EXPECT_EQ(flag(0), 5);
+    EXPECT_EQ(play_flag(0), 5);
     for (const char* index : {"528", "-1"}) {
         SCOPED_TRACE(index);
         EXPECT_THAT(start_error(std::string("action 0\n call FUNCID_FLAG_SETINT ") + index + " 1\n"),
@@ -695,7 +690,7 @@ TEST_F(GoScriptLocks, TwoMode0LocksStopThePlayerOnceAndHoldTheEventUntilBothEnd)
     EXPECT_TRUE(player_stopped());
     EXPECT_EQ(g_play_state.magic_charge, 0.0f);
     EXPECT_EQ(g_play_state.charge_level, 0);
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 1);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 1);
 
     move_player();
     second->BeginEvent(0);
@@ -705,10 +700,10 @@ TEST_F(GoScriptLocks, TwoMode0LocksStopThePlayerOnceAndHoldTheEventUntilBothEnd)
 
     first->EndEvent();
     EXPECT_EQ(first->event_lock, EVENT_LOCK_NONE);
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 1);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 1);
     second->EndEvent();
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
 }
 
 TEST_F(GoScriptLocks, ANewModeReplacesTheHeldOne)
@@ -727,7 +722,7 @@ TEST_F(GoScriptLocks, Mode2IsCountedWithoutAnEvent)
     GoScript* script = create();
     script->BeginEvent(2);
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 0, 1}));
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
     EXPECT_TRUE(player_stopped());
 }
 
@@ -737,15 +732,15 @@ TEST_F(GoScriptLocks, AReleaseAt0Stays0AndStillClearsTheSoundPull)
     GoScript* script = create();
     script->BeginEvent(2);
     g_event_lock_count[EVENT_LOCK_COUNTED] = 0;
-    flag(GF_ACTOR_SOUND_PULL) = 5;
+    play_flag(GF_ACTOR_SOUND_PULL) = 5;
     script->EndEvent();
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(flag(GF_ACTOR_SOUND_PULL), 0);
+    EXPECT_EQ(play_flag(GF_ACTOR_SOUND_PULL), 0);
     EXPECT_EQ(script->event_lock, EVENT_LOCK_NONE);
 
-    flag(GF_ACTOR_SOUND_PULL) = 5;
+    play_flag(GF_ACTOR_SOUND_PULL) = 5;
     script->EndEvent();
-    EXPECT_EQ(flag(GF_ACTOR_SOUND_PULL), 5) << "no lock held, nothing released";
+    EXPECT_EQ(play_flag(GF_ACTOR_SOUND_PULL), 5) << "no lock held, nothing released";
 }
 
 TEST_F(GoScriptLocks, WithoutAPlayerOnlyTheCountersChange)
@@ -754,12 +749,12 @@ TEST_F(GoScriptLocks, WithoutAPlayerOnlyTheCountersChange)
     GoScript* script = create();
     script->BeginEvent(0);
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{1, 0, 0}));
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 1);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 1);
     EXPECT_TRUE(player_moving());
     EXPECT_EQ(g_play_state.magic_charge, 2.5f);
     EXPECT_EQ(g_play_state.charge_level, 2);
     script->EndEvent();
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
 }
 
 // Every lock stops the auras of the set bits and empties their slots; slots of clear bits and
@@ -926,12 +921,12 @@ TEST_F(GoScriptLocks, CommandsTakeAndReleaseLocksAndTheEndReleasesTheHeldOne)
                                   " call FUNCID_EVENT_END\n call FUNCID_EVENT_BEGIN 0\n");
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 1, 0}));
     EXPECT_EQ(script->event_lock, EVENT_LOCK_EVENT_NO_AI);
-    flag(GF_ACTOR_SOUND_PULL) = 3;
+    play_flag(GF_ACTOR_SOUND_PULL) = 3;
     script->Update();
     EXPECT_TRUE(ended(*script));
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(flag(GF_ACTOR_SOUND_PULL), 0);
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 0);
+    EXPECT_EQ(play_flag(GF_ACTOR_SOUND_PULL), 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
 }
 
 TEST_F(GoScriptLocks, DeletingAScriptReleasesItsLock)
@@ -941,7 +936,7 @@ TEST_F(GoScriptLocks, DeletingAScriptReleasesItsLock)
     kill(*script);
     obj_sweep_dead();
     EXPECT_EQ(lock_counts(), (std::vector<std::int32_t>{0, 0, 0}));
-    EXPECT_EQ(flag(GF_EVENT_RUNNING), 0);
+    EXPECT_EQ(play_flag(GF_EVENT_RUNNING), 0);
 }
 
 // ---- Other scripts and windows --------------------------------------------------------------------------
@@ -959,16 +954,16 @@ TEST_F(GoScriptTest, WaitScriptEndIgnoresEndedScripts)
     GoScript* waiter = start("data\\map\\waiter.xso", "waiter");
     EXPECT_EQ(script_find_running("oThEr"), other);
     waiter->Update();
-    EXPECT_EQ(flag(k_flag), 0);
+    EXPECT_EQ(play_flag(k_flag), 0);
 
     other->Update();
     ASSERT_TRUE(ended(*other));
     EXPECT_EQ(script_find_running("other"), nullptr);
     waiter->Update();
-    EXPECT_EQ(flag(k_flag), 1);
+    EXPECT_EQ(play_flag(k_flag), 1);
 
     start("data\\map\\nobody.xso", "nobody");
-    EXPECT_EQ(flag(301), 1);
+    EXPECT_EQ(play_flag(301), 1);
 }
 
 TEST_F(GoScriptTest, ASweptWindowIsForgotten)

@@ -539,7 +539,7 @@ TEST_F(MeshWorldTest, TrapsStartTheirEffectsAtTheirNodesOnWholeTicks)
     for (const auto& c : cases) {
         for (const bool easy : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (easy ? ", Easy" : ""));
-            g_play_state.game_flags[GF_EASY] = easy ? 1 : 0;
+            play_flag(GF_EASY) = easy ? 1 : 0;
             GoMesh& mesh = load(k_iron_ball, D3DXVECTOR3(10.0f, 0.0f, 0.0f));
             mesh.special_bits = c.bits;
             g_draw_frame = 0;

@@ -612,9 +612,9 @@ TEST_F(ScriptCmdActorTest, ChangingTheActor)
     const auto hero_wearing = [](std::int32_t weapon, std::int32_t powerless) {
         return [weapon, powerless] {
             hero();
-            g_play_state.game_flags[GF_EQUIP_SET] = 2;
-            g_play_state.game_flags[GF_WEAPON] = weapon;
-            g_play_state.game_flags[GF_POWERLESS] = powerless;
+            play_flag(GF_EQUIP_SET) = 2;
+            play_flag(GF_WEAPON) = weapon;
+            play_flag(GF_POWERLESS) = powerless;
         };
     };
     const auto hero_images = [](std::int32_t images) {

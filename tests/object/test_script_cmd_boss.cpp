@@ -164,7 +164,7 @@ TEST_F(BossRowsTest, TheArenaOfTheCurrentSceneChoosesTheClass)
         SCOPED_TRACE(std::string(c.folder) + " with the flag " + std::to_string(c.boss7_defeated));
         obj_destroy_all();
         enter(c.folder);
-        g_play_state.game_flags[k_boss7_defeated] = c.boss7_defeated;
+        play_flag(k_boss7_defeated) = c.boss7_defeated;
         run_script(boss_call("0 1.0 2.0 3.0") + boss_call("7 5"));
         const std::vector<std::uint8_t> expected =
             c.expected ? std::vector<std::uint8_t>{c.expected} : std::vector<std::uint8_t>{};
@@ -182,7 +182,7 @@ TEST_F(BossRowsTest, OnceGoBoss7IsDefeatedTheLastArenaCommandsGoBoss8WhileTheWai
     GoBoss* boss7 = boss_of_class(GO_CLASS_BOSS7);
     ASSERT_NE(boss7, nullptr);
 
-    g_play_state.game_flags[k_boss7_defeated] = 1;
+    play_flag(k_boss7_defeated) = 1;
     run_script(boss_call("0 5.0 0.0 5.0") + boss_call("7 9") + boss_call("1"));
     GoBoss* boss8 = boss_of_class(GO_CLASS_BOSS8);
     ASSERT_NE(boss8, nullptr);

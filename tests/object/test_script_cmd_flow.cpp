@@ -48,11 +48,6 @@ void PrintTo(const FlowCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::int32_t& flag(std::int32_t index)
-{
-    return g_play_state.game_flags[index];
-}
-
 std::vector<std::uint8_t> short_tone()
 {
     const WavFormat mono{1, 22050, 16};
@@ -156,7 +151,7 @@ std::string calls_keeping_reg(const std::string& call, int count, int first)
 
 std::vector<std::int32_t> flags(int first, int count)
 {
-    return {&flag(k_flag + first), &flag(k_flag + first) + count};
+    return {&play_flag(k_flag + first), &play_flag(k_flag + first) + count};
 }
 
 void no_posts()
@@ -206,7 +201,7 @@ const char* const k_return_last = "s_45\\s_4505\\";
 void return_scenes(FlowRowsTest& test, std::int32_t index)
 {
     test.set_scenes({"s_00\\s_0000\\", k_return_first, k_return_last}, 0);
-    flag(GF_WARP_POINT) = index;
+    play_flag(GF_WARP_POINT) = index;
 }
 
 const FlowCase k_cases[] = {
@@ -327,11 +322,11 @@ const FlowCase k_cases[] = {
     {"GroupFadeTo67", nullptr, "call 67 5 300 200\n", 1, k_ended,
      [] { expect_single(AUDIO_CMD_GROUP_FADE_TO, 5, 300, 200); }},
     {"GroupFadeTo67EffectsOff", effects_off, "call 67 5 300 200\n", 1, k_ended, no_posts},
-    {"SnapshotStore252", [](FlowRowsTest&) { flag(k_flag) = 7; }, "call 252\n", 1, k_ended,
+    {"SnapshotStore252", [](FlowRowsTest&) { play_flag(k_flag) = 7; }, "call 252\n", 1, k_ended,
      [] {
-         flag(k_flag) = 0;
+         play_flag(k_flag) = 0;
          play_restore_retry_snapshot();
-         EXPECT_EQ(flag(k_flag), 7) << "the snapshot holds the play state as the row found it";
+         EXPECT_EQ(play_flag(k_flag), 7) << "the snapshot holds the play state as the row found it";
      }},
     {"Reload263", nullptr, "call 263 5\n", 1, k_ended,
      [] {

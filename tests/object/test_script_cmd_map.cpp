@@ -127,7 +127,7 @@ std::string call(std::int32_t id, const std::string& words)
 // the mover and the meshes' own update.
 TEST_F(ScriptCmdMapTest, RowsChangeTheNamedMesh)
 {
-    const auto very_easy = [] { g_play_state.game_flags[GF_VERY_EASY] = 1; };
+    const auto very_easy = [] { play_flag(GF_VERY_EASY) = 1; };
     const RowCase cases[] = {
         {"remove: dead, not hittable, no longer found", call(141, R"("gATE")"),
          [](const ScriptState& s) {

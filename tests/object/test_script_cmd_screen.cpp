@@ -246,7 +246,7 @@ TEST_F(ScriptCmdScreenTest, RowsWriteThePlayStateFields)
          }},
         // ---- Rings, items and unlocks
         {"ring with one slot in use", script_call(38, "21"), [] { expect_at<std::int32_t>(528, 21); },
-         [] { g_play_state.game_flags[GF_RING_SLOTS] = 1; }},
+         [] { play_flag(GF_RING_SLOTS) = 1; }},
         {"ring with no slot in use", script_call(38, "21"), [] { expect_at<std::int32_t>(528, 0); }},
         {"item entry 0", script_call(272, "30"), [] { expect_at<std::int32_t>(7032, 30); }},
         {"item-use unlock 20", script_call(290, "20"), [] { expect_at<std::uint8_t>(7184 + 20, 1); }},

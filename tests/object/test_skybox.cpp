@@ -350,7 +350,7 @@ TEST_F(SkyBoxTest, AMissingTextureIsDrawnUntextured)
 TEST_F(SkyBoxTest, GameFlag155HidesTheSkyAndStopsItsScroll)
 {
     GoSkyBox& sky = load(in_folder("sky.qmo"));
-    g_play_state.game_flags[GF_SKY_HIDDEN] = 1;
+    play_flag(GF_SKY_HIDDEN) = 1;
     EXPECT_TRUE(update(sky, true, true).empty());
     EXPECT_EQ(sky.scroll_offsets[0], 0.0f);
 }

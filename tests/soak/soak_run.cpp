@@ -224,8 +224,8 @@ void leave_time_attack()
 {
     g_time_attack_mode = 0;
     g_title_time_attack_index = 0;
-    g_play_state.game_flags[GF_TIME_ATTACK] = 0;
-    g_play_state.game_flags[GF_TA_STAGE] = 0;
+    play_flag(GF_TIME_ATTACK) = 0;
+    play_flag(GF_TA_STAGE) = 0;
 }
 
 void keep_peak(std::size_t& peak, std::size_t value)
@@ -580,8 +580,8 @@ void Soak::go_to(const SoakPlace& place)
     EXPECT_GT(stage, 0) << "the arena of scene " << place.scene << " is a stage";
     g_time_attack_mode = 1;
     g_title_time_attack_index = static_cast<std::uint8_t>(stage);
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
-    g_play_state.game_flags[GF_TA_STAGE] = stage;
+    play_flag(GF_TIME_ATTACK) = 1;
+    play_flag(GF_TA_STAGE) = stage;
     sys_copy_string(g_play_state.arrival.tag, "timeattack_init", sizeof g_play_state.arrival.tag);
 }
 
@@ -636,7 +636,7 @@ std::uint32_t following_companions()
 {
     std::uint32_t bits = 0;
     for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
-        if (g_play_state.game_flags[GF_ALLY_FOLLOWS + i] != 0) bits |= 1u << i;
+        if (play_flag(GF_ALLY_FOLLOWS + i) != 0) bits |= 1u << i;
     return bits;
 }
 } // namespace

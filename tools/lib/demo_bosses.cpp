@@ -1,5 +1,7 @@
 #include "lib/demo_bosses.h"
 
+#include "game/g_game_flags.h"
+#include "game/g_rules.h"
 #include "lib/boss_model_writer.h"
 #include "lib/demo_boss3.h"
 #include "lib/demo_boss4.h"
@@ -1039,8 +1041,10 @@ std::vector<ArchiveSource> demo_boss_files()
 
 std::string demo_star_blade_lines()
 {
-    return std::string("call FUNCID_FLAG_SETINT flag:5 1\n") + "call FUNCID_FLAG_SETINT flag:117 5\n" +
-           "call FUNCID_EQUIP_LEVEL 5 0\n";
+    const std::string blade = std::to_string(ITEM_STAR_BLADE);
+    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(GF_ITEM_COUNT + ITEM_STAR_BLADE) + " 1\n" +
+           "call FUNCID_FLAG_SETINT flag:" + std::to_string(GF_WEAPON) + " " + blade + "\n" +
+           "call FUNCID_EQUIP_LEVEL " + blade + " 0\n";
 }
 
 std::vector<std::uint32_t> demo_boss_floor_colours()

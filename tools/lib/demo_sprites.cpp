@@ -11,6 +11,7 @@
 #include "lib/script_assembler.h"
 #include "lib/sound_table_writer.h"
 #include "lib/wav_writer.h"
+#include "object/actor/go_actor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,6 @@ constexpr std::uint32_t k_cast_key = 5;
 constexpr std::uint32_t k_hurt_key = 6;
 constexpr std::uint32_t k_swing_frames = 4;
 constexpr std::uint32_t k_hurt_down_frame = 2;
-constexpr int k_last_air_swing = 265;
-constexpr int k_plunge = 267;
 
 enum class Pose : std::uint8_t { upright, swing, cast, hurt };
 
@@ -53,12 +52,16 @@ constexpr Animation k_animations[] = {{0, 2, 0.0f, Pose::upright},
                                       {k_cast_key, 2, 0.0f, Pose::cast},
                                       {k_hurt_key, 3, 0.0f, Pose::hurt}};
 
-// Walk, run, stand, the dash run, the jump and the defeat, which stays down. Walking, running and
-// standing move at their full scale: steering moves an actor, and changes its walk, only in an
-// action that moves. On foot the hero may attack, jump, turn and queue a press (switches 0, 1, 3
-// and 4). The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and
-// stands again; all the while it may attack, and in the air it may turn and jump once more.
-constexpr const char* k_figure_moves = R"(action 0 1
+// A script action's first line: its id and its priority.
+std::string action_line(std::int32_t action, int priority)
+{
+    return "action " + std::to_string(action) + " " + std::to_string(priority) + "\n";
+}
+
+// Walk, run and stand. Walking, running and standing move at their full scale: steering moves an
+// actor, and changes its walk, only in an action that moves. On foot the hero may attack, jump,
+// turn and queue a press (switches 0, 1, 3 and 4).
+constexpr const char* k_figure_on_foot = R"(action 0 1
 call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SWITCH01 1
 call FUNCID_SWITCH3 1
@@ -98,8 +101,10 @@ call FUNCID_WAIT 30
 call FUNCID_SET_ANIM 0 1
 call FUNCID_WAIT 30
 SCRIPT_OP_JUMP @loop
-action 266 1
-call FUNCID_MOVE_SCALE 1.0
+)";
+
+// The dash run: the run's steps at a quicker beat.
+constexpr const char* k_dash_run_body = R"(call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SWITCH01 1
 call FUNCID_SWITCH3 1
 call FUNCID_SWITCH4 1
@@ -112,7 +117,11 @@ call FUNCID_WAIT 3
 call FUNCID_SET_ANIM 2 3
 call FUNCID_WAIT 3
 SCRIPT_OP_JUMP @loop
-action 3 2
+)";
+
+// The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and stands again;
+// all the while it may attack, and in the air it may turn and jump once more.
+constexpr const char* k_figure_jump = R"(action 3 2
 call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SWITCH01 1
 call FUNCID_SWITCH1 0
@@ -130,6 +139,12 @@ call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
 )";
+
+// Walk, run, stand, the dash run and the jump.
+std::string figure_moves()
+{
+    return k_figure_on_foot + action_line(PLAYER_ACTION_DASH_RUN, 1) + k_dash_run_body + k_figure_jump;
+}
 
 // The defeat, for the hero and the enemies alike: down, no longer hit, and it stays down.
 constexpr const char* k_defeat_action = R"(action 5 9
@@ -150,15 +165,15 @@ std::string show_frame(std::uint32_t key, std::uint32_t frame, int ticks)
 // swing of a combo its own; it strikes with the swing's attack id, so a foe it meets is hit once.
 std::string sword_trail(int action)
 {
-    if (action > k_last_air_swing) return "";
-    const int segment = (action - 256) % static_cast<int>(DEMO_TRAIL_SEGMENTS);
-    return "call FUNCID_SWORD_TRAIL " + std::to_string(256 + segment) + " 0 0 0 0 0 0.0 1.0 0 15\n";
+    if (action > PLAYER_ACTION_AIR_SWING) return "";
+    const int segment = (action - PLAYER_ACTION_SWING_FIRST) % static_cast<int>(DEMO_TRAIL_SEGMENTS);
+    return "call FUNCID_SWORD_TRAIL " + std::to_string(PLAYER_ACTION_SWING_FIRST + segment) +
+           " 0 0 0 0 0 0.0 1.0 0 15\n";
 }
 
 // The plunge drives the blade down: a heavy sphere below the hero strikes until it lands, then it
 // rises and stands again.
-constexpr const char* k_plunge_script = R"(action 267 2
-call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 600 20 0 2 0 0.0 1.0
+constexpr const char* k_plunge_body = R"(call FUNCID_ATTACK 0 0.9 0.0 0 -0.2 0.6 600 20 0 2 0 0.0 1.0
 call FUNCID_SET_ANIM 4 3
 fall: call FUNCID_WAIT 1
 call FUNCID_REG_ONGROUND
@@ -171,28 +186,35 @@ call FUNCID_WAIT 10
 call FUNCID_GOTO_ACTION 2
 )";
 
-// A cast starts the demo's effect of its magic type at the hero: 270 and 273 are type 0's, 269
-// and 272 type 1's, 268 and 271 type 2's (the second of each pair charged).
-std::string cast_effect(int action)
+// The magic type (0-2) the action casts, plain or charged; -1 for an action that casts nothing.
+int cast_type(int action)
 {
-    const int type = action <= 270 ? 270 - action : 273 - action;
+    for (int type = 0; type < static_cast<int>(std::size(PLAYER_CAST_ACTIONS)); ++type)
+        if (player_action_casts(action, type)) return type;
+    return -1;
+}
+
+// A cast starts the demo's effect of its magic type at the hero.
+std::string cast_effect(int type)
+{
     return "call FUNCID_EFFECT " + std::to_string(DEMO_CAST_EFFECTS[type]) +
            " 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0\n";
 }
 
-// What each cast throws: the fire wave (268), the swirl (269 and 272), the homing bolt (270), the
-// ground ribbon sweep (271) and the bouncing bolt with its light (273).
+// What each cast throws: the fire wave (type 2), the swirl (type 1, plain and charged), the homing
+// bolt (type 0), the ground ribbon sweep (type 2 charged) and the bouncing bolt with its light
+// (type 0 charged).
 std::string hero_cast_attack(int action)
 {
     switch (action) {
-    case 268:
+    case PLAYER_ACTION_CAST_2:
         return "call FUNCID_SPAWN_XX 1 1.0 0.0 1.0 6 " + std::to_string(DEMO_EFFECT_FLAME_PUFF) + " 0.15 5\n";
-    case 270:
+    case PLAYER_ACTION_CAST_0:
         return "call FUNCID_SHOT 2 20 1.0 0.8 0.0 0.0 0.0 0.0 0.3 0.0 0.0 0.0 1.0 0 0 2 8.0 0.0 4.0 90.0 "
                "0.0\n";
-    case 271:
+    case PLAYER_ACTION_CHARGED_CAST_2:
         return "call FUNCID_SPAWN_XX 2 0.0 0.0 1 1 0\n";
-    case 273:
+    case PLAYER_ACTION_CHARGED_CAST_0:
         return "call FUNCID_SHOT 1 21 1.0 0.8 0.0 0.0 0.0 0.0 0.25 0.0 0.0 0.0 1.0 0 0 0 0.0 1.0 0.0 0.0 "
                "0.0\n";
     default:
@@ -207,12 +229,13 @@ std::string hero_cast_attack(int action)
 std::string hero_attacks()
 {
     std::string text;
-    for (int action = 256; action <= 274; ++action) {
-        if (action == 266 || action == k_plunge) continue; // the dash run, and the plunge below
-        const bool cast = action >= 268 && action <= 273;
-        text += "action " + std::to_string(action) + " 2\ncall FUNCID_SWITCH4 1\n";
+    for (int action = PLAYER_ACTION_FIRST; action <= PLAYER_ACTION_LAST; ++action) {
+        if (action == PLAYER_ACTION_DASH_RUN || action == PLAYER_ACTION_PLUNGE) continue; // the plunge below
+        const int type = cast_type(action);
+        const bool cast = type >= 0;
+        text += action_line(action, 2) + "call FUNCID_SWITCH4 1\n";
         if (cast)
-            text += cast_effect(action) + hero_cast_attack(action) + show_frame(k_cast_key, 0, 4) +
+            text += cast_effect(type) + hero_cast_attack(action) + show_frame(k_cast_key, 0, 4) +
                     show_frame(k_cast_key, 1, 4);
         else
             text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
@@ -222,7 +245,7 @@ std::string hero_attacks()
                 (cast ? show_frame(k_cast_key, 1, 8) : show_frame(k_swing_key, k_swing_frames - 1, 8)) +
                 "call FUNCID_GOTO_ACTION 2\n";
     }
-    return text + k_plunge_script;
+    return text + action_line(PLAYER_ACTION_PLUNGE, 2) + k_plunge_body;
 }
 
 // A hurt flinches, a heavy hurt staggers longer and a knock-down lies on the floor out of reach
@@ -237,7 +260,7 @@ std::string hero_reactions()
     } reactions[] = {{4, 0, 10}, {11, 1, 20}, {9, k_hurt_down_frame, 40}};
     std::string text;
     for (const auto& reaction : reactions)
-        text += "action " + std::to_string(reaction.action) + " 3\n" +
+        text += action_line(reaction.action, 3) +
                 (reaction.frame == k_hurt_down_frame ? "call FUNCID_NO_HIT 1\n" : "") +
                 show_frame(k_hurt_key, reaction.frame, reaction.ticks) + "call FUNCID_GOTO_ACTION 2\n";
     return text;
@@ -254,9 +277,9 @@ std::string demo_enemy_actions(const DemoEnemyKind& enemy)
 {
     const auto loop = [](int action, int priority, int key, int wait) {
         const std::string k = std::to_string(key), w = std::to_string(wait);
-        return "action " + std::to_string(action) + " " + std::to_string(priority) +
-               "\ncall FUNCID_MOVE_SCALE 1.0\nloop: call FUNCID_SET_ANIM " + k + " 0\ncall FUNCID_WAIT " + w +
-               "\ncall FUNCID_SET_ANIM " + k + " 1\ncall FUNCID_WAIT " + w + "\nSCRIPT_OP_JUMP @loop\n";
+        return action_line(action, priority) + "call FUNCID_MOVE_SCALE 1.0\nloop: call FUNCID_SET_ANIM " + k +
+               " 0\ncall FUNCID_WAIT " + w + "\ncall FUNCID_SET_ANIM " + k + " 1\ncall FUNCID_WAIT " + w +
+               "\nSCRIPT_OP_JUMP @loop\n";
     };
     const std::pair<int, std::string> shared[] = {
         {0, loop(0, 1, 1, 8)},
@@ -624,7 +647,7 @@ void add_fight_sounds(SoundTableWriter& table, std::vector<ArchiveSource>& files
 // The hero's actions on a figure's images: the villagers move, and are struck, as the hero does.
 std::vector<std::uint8_t> person_script_set(int images)
 {
-    return packed_build(sasm_assemble_or_throw("images " + std::to_string(images) + "\n" + k_figure_moves +
+    return packed_build(sasm_assemble_or_throw("images " + std::to_string(images) + "\n" + figure_moves() +
                                                k_defeat_action + hero_attacks() + hero_reactions()));
 }
 

@@ -104,7 +104,7 @@ bool pays_drops(const GoActor& actor)
 {
     const CastTraits& traits = cast_traits(actor.cast);
     if (!traits.drops) return false;
-    if (g_play_state.game_flags[GF_NO_DROPS]) return false;
+    if (play_flag(GF_NO_DROPS)) return false;
     if (traits.needs_ring && !has_rewards_ring()) return false;
     return !(actor.extra_flags & k_extra_no_drops);
 }
@@ -116,7 +116,7 @@ float bounded_combo()
 
 void drop_list(const GoActor& actor, const GoActor& target, const EnemyInfo& row)
 {
-    const float bonus = g_play_state.game_flags[GF_DROP_BONUS] == 1 ? k_drop_bonus_luck : 0.0f;
+    const float bonus = play_flag(GF_DROP_BONUS) == 1 ? k_drop_bonus_luck : 0.0f;
     const float luck = (target.status.luck + bonus) * 0.1f + 1.0f;
     const float stun = std::min(0.25f, static_cast<float>(std::max(actor.stun, 0)) * 0.025f);
     const float combo = std::min(0.25f, bounded_combo() * 0.01f);
@@ -131,7 +131,7 @@ void drop_list(const GoActor& actor, const GoActor& target, const EnemyInfo& row
 
 void rare_extras(const GoActor& actor)
 {
-    if (g_play_state.game_flags[GF_BATTLE] != 0) return;
+    if (play_flag(GF_BATTLE) != 0) return;
     const std::int32_t share =
         std::min(k_combo_share_cap, std::max(actor.stun, 0) + static_cast<std::int32_t>(bounded_combo()));
     const std::uint32_t k = static_cast<std::uint32_t>(share * share);
@@ -255,7 +255,7 @@ void show_and_release_gauge(const GoActor& actor)
 
 void end_battle()
 {
-    g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 0;
+    play_flag(GF_BATTLE) = play_flag(GF_SEALED_FOES_OPEN) = 0;
 }
 
 // A mid-boss that stays: it stands facing where it looked, at 1 HP, its battle over.

@@ -294,7 +294,7 @@ void write_pointer_anchor(const GoActor& hero)
 void queue_hp_gauge(GoActor& actor, const D3DXVECTOR3& anchor)
 {
     for (int ally : k_gauge_allies) {
-        if (g_ally_actors[ally] != &actor || !g_play_state.game_flags[GF_ALLY_FOLLOWS + ally]) continue;
+        if (g_ally_actors[ally] != &actor || !play_flag(GF_ALLY_FOLLOWS + ally)) continue;
         if (!screen_point(anchor + D3DXVECTOR3(0.0f, k_gauge_lift, 0.0f), actor.gauge_point)) continue;
         hud_queue_layer(k_gauge_layer, actor_draw_hp_gauge, &actor);
     }

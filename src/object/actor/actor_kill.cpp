@@ -9,7 +9,7 @@ void actor_kill(GoActor& actor)
     // An actor made outside the cast table (a test, a script's bare actor) counts in no record.
     if (actor.cast >= 0 && static_cast<std::size_t>(actor.cast) < g_castinfo.size())
         --g_castinfo[static_cast<std::size_t>(actor.cast)].live_count;
-    std::int32_t& live_enemies = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    std::int32_t& live_enemies = play_flag(GF_LIVE_ENEMIES);
     if ((actor.hit_shape.class_bits & HIT_ENEMY) && live_enemies > 0) --live_enemies;
     go_kill(actor);
 }

@@ -213,7 +213,7 @@ void walls(const GoActor& actor, PhysicsStep& step)
 
 void hero_rise_limits(const GoActor& actor, PhysicsStep& step)
 {
-    if (actor.cast != ACTOR_CAST_HERO || step.was_on_ground || g_play_state.game_flags[GF_BATTLE]) return;
+    if (actor.cast != ACTOR_CAST_HERO || step.was_on_ground || play_flag(GF_BATTLE)) return;
     step.position.y = std::min(step.position.y, step.start.y + k_hero_rise_step);
     step.position.y = std::min(step.position.y, actor.last_safe_position.y + k_hero_rise_above_safe);
 }

@@ -45,7 +45,7 @@ bool down(const GoActor& actor)
 bool active_ally(const GoActor& actor)
 {
     for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
-        if (g_ally_actors[i] == &actor && g_play_state.game_flags[GF_ALLY_FOLLOWS + i] != 0) return true;
+        if (g_ally_actors[i] == &actor && play_flag(GF_ALLY_FOLLOWS + i) != 0) return true;
     return false;
 }
 

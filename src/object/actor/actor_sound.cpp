@@ -36,7 +36,7 @@ constexpr std::int32_t k_own_trail_walk_action = 267; // cast 80's second walk
 // The clamped pull is kept in the flag, so a script that overshot reads it back in range.
 std::int32_t sound_pull()
 {
-    std::int32_t& pull = g_play_state.game_flags[GF_ACTOR_SOUND_PULL];
+    std::int32_t& pull = play_flag(GF_ACTOR_SOUND_PULL);
     pull = std::clamp(pull, 0, k_max_pull);
     return pull;
 }

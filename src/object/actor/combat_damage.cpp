@@ -51,15 +51,14 @@ int resist_slot(std::uint8_t element)
 // Above Normal every enemy hit is scaled by the scene's factor and gains a point.
 float difficulty_terms(float damage)
 {
-    if (g_play_state.game_flags[GF_DIFFICULTY] > 0) return damage * g_play_state.enemy_damage_factor + 1.0f;
+    if (play_flag(GF_DIFFICULTY) > 0) return damage * g_play_state.enemy_damage_factor + 1.0f;
     return damage;
 }
 
 float defeat_multiplier(float easy)
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    if (flags[GF_VERY_EASY] != 0) return 2.0f;
-    if (flags[GF_EASY] != 0) return easy;
+    if (play_flag(GF_VERY_EASY) != 0) return 2.0f;
+    if (play_flag(GF_EASY) != 0) return easy;
     return 1.0f;
 }
 
@@ -94,8 +93,8 @@ std::int32_t combat_damage_to_player(const GoBase& attacker, float attack_bonus)
     const bool element_state = g_player && g_player->status.status_element != STATUS_ELEMENT_NONE;
     if (element_state || raw < k_player_least_damage) raw = k_player_least_damage;
     float damage = difficulty_terms(round_by_chance(raw));
-    if (g_play_state.game_flags[GF_EASY] != 0) damage *= 0.5f;
-    if (g_play_state.game_flags[GF_INFERNO] != 0) damage *= 1.5f;
+    if (play_flag(GF_EASY) != 0) damage *= 0.5f;
+    if (play_flag(GF_INFERNO) != 0) damage *= 1.5f;
     return math_float_to_int(damage);
 }
 
@@ -139,7 +138,7 @@ std::int32_t combat_scaled_gold(std::int32_t gold)
 void combat_grant_rewards(const StatusBlock& status)
 {
     PlayState& ps = g_play_state;
-    if (ps.game_flags[GF_TIME_ATTACK] != 0) return;
+    if (play_flag(GF_TIME_ATTACK) != 0) return;
     if (status.exp != 0.0f) {
         ps.status.exp += combat_scaled_exp(status.exp, status.level, ps.status.level);
         ps.recompute_bits |= PLAY_RECOMPUTE_LEVEL_UP;

@@ -189,7 +189,7 @@ float defeat_exp(const GoActor& target)
     const StatusBlock& status = target.status;
     float exp = combat_scaled_exp(status.exp, status.level, g_play_state.status.level);
     if (target.cast_flags & ACTOR_CAST_BATTLE_TENTH) {
-        if (g_play_state.game_flags[GF_BATTLE]) exp *= k_battle_exp_share;
+        if (play_flag(GF_BATTLE)) exp *= k_battle_exp_share;
         exp = std::max(exp, 1.0f);
     }
     return exp * (1.0f + static_cast<float>(combo_count()) * 0.01f);
@@ -287,7 +287,7 @@ const CombatMagic* combat_magic_of(std::uint8_t element)
 
 std::int32_t combat_magic_damage(const CombatMagic& magic, std::int32_t damage)
 {
-    const float level = static_cast<float>(g_play_state.game_flags[magic.level_flag]);
+    const float level = static_cast<float>(play_flag(magic.level_flag));
     return math_float_to_int(std::floor(static_cast<float>(damage) * (1.0f + level * 0.1f)));
 }
 
@@ -331,7 +331,7 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     if (owner->cast == ACTOR_CAST_HERO) {
         if (melee) base = hero_melee_hit(*owner, target, angle);
         if (is_ribbon(attacker)) angle = actor_heading_to_waypoint(static_cast<GoXx&>(attacker));
-        math_count_up(g_play_state.game_flags[GF_HITS_LANDED]);
+        math_count_up(play_flag(GF_HITS_LANDED));
     }
     const D3DXVECTOR3 knockback = heading_vector(angle, base);
 
@@ -347,7 +347,7 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     target.push_velocity += knockback * attack.attack_factor;
     damage = launch_and_juggle(target, melee, damage);
     if (melee) owner->push_velocity += recoil;
-    if (cast_traits(target.cast).sealed && g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0) damage = 0;
+    if (cast_traits(target.cast).sealed && play_flag(GF_SEALED_FOES_OPEN) == 0) damage = 0;
     const CombatMagic* magic = combat_magic_of(attack.element);
     if (damage > 0 && magic) damage = combat_magic_damage(*magic, damage);
 

@@ -112,7 +112,7 @@ void trail_hit_effect(const GoActor& target)
 // Each bit from 0x1 up: always above Normal, half the time on Normal.
 void pass_ailments(std::uint8_t ailments)
 {
-    const bool always = g_play_state.game_flags[GF_DIFFICULTY] > 0;
+    const bool always = play_flag(GF_DIFFICULTY) > 0;
     for (std::uint32_t bit = 0x1; bit <= 0x80; bit <<= 1) {
         if (!(ailments & bit)) continue;
         if (always || static_cast<std::int32_t>((math_rand_u32() >> 17) % 100) < k_ailment_chance)
@@ -221,7 +221,7 @@ bool combat_hit_player_side(GoBase& attacker, GoActor& target, const HitResult& 
     target.push_velocity.z += math_sinf(result.angle) * push;
     if (hero) target.ai.words<PlayerControl>().hurt_timer = k_hurt_ticks;
     combat_popup_number(actor_position(target), damage, k_number_colour);
-    if (hero && damage > 0) g_play_state.game_flags[GF_DAMAGE_TAKEN] = 1;
+    if (hero && damage > 0) play_flag(GF_DAMAGE_TAKEN) = 1;
     combat_finish_hit(attacker);
     return true;
 }

@@ -80,7 +80,7 @@ void actor_set_color_blend_b(GoActor& actor, const Vec3& q, const Vec3& p, float
 bool player_add_hp(float delta)
 {
     PlayState& ps = g_play_state;
-    if (delta < 0.0f) ps.game_flags[GF_DAMAGE_TAKEN] = 1;
+    if (delta < 0.0f) play_flag(GF_DAMAGE_TAKEN) = 1;
     const float before = ps.status.hp;
     ps.status.hp = std::max(std::min(before + delta, ps.status.max_hp), 0.0f);
     if (ps.status.hp == before) return false;
@@ -102,7 +102,7 @@ bool player_add_gold(std::int32_t delta)
 
 bool player_add_dusca(std::int32_t delta)
 {
-    std::int32_t& dusca = g_play_state.game_flags[GF_DUSCA];
+    std::int32_t& dusca = play_flag(GF_DUSCA);
     const std::int32_t before = dusca;
     dusca = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{before} + delta, 0, k_dusca_max));
     return dusca != before;

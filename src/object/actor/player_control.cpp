@@ -122,7 +122,7 @@ constexpr float k_hover_lift = 0.015f;
 
 bool has_dash()
 {
-    return g_play_state.game_flags[GF_DASH] > 0;
+    return play_flag(GF_DASH) > 0;
 }
 
 std::int32_t& dashing(GoActor& actor)
@@ -213,9 +213,8 @@ void jump_gesture(GoActor& actor, ControlStep& step)
     PlayerControl& control = player_control_state(actor);
     if (actor.submerged) {
         step.jump = step.jump_at_once = actor.vertical_speed < k_swim_stroke_below;
-    } else if (g_play_state.game_flags[GF_DOUBLE_JUMP] != 0 && control.double_jump == 0 &&
-               control.double_jump_delay == 0 && !player_powerless() &&
-               player_action_class(script.current_action) != k_class_plunge &&
+    } else if (play_flag(GF_DOUBLE_JUMP) != 0 && control.double_jump == 0 && control.double_jump_delay == 0 &&
+               !player_powerless() && player_action_class(script.current_action) != k_class_plunge &&
                actor.vertical_speed <= k_double_jump_at_most) {
         step.jump = step.double_jump = true;
         control.double_jump = 1;
@@ -564,7 +563,7 @@ void turn(GoActor& actor)
 
 bool owns_item(std::int32_t item)
 {
-    return g_play_state.game_flags[GF_ITEM_COUNT + item] > 0;
+    return play_flag(GF_ITEM_COUNT + item) > 0;
 }
 
 std::int32_t magic_cost()
@@ -628,7 +627,7 @@ void boost_release(GoActor& actor)
 {
     const PlayState& ps = g_play_state;
     if (!(actor.control_input.pressed & INPUT_USE) || player_powerless() || script_event_running()) return;
-    if (ps.boost_gauge != PLAYER_BOOST_FULL || ps.game_flags[GF_BOOST_RUNNING]) return;
+    if (ps.boost_gauge != PLAYER_BOOST_FULL || play_flag(GF_BOOST_RUNNING)) return;
     actor_attach_effect(actor, k_boost_effect, D3DXVECTOR3(0.0f, 0.0f, -0.5f));
     player_powerup_grant(PLAYER_POWERUP_BOOST, 1.0f);
 }
@@ -776,7 +775,7 @@ void plunge(GoActor& hero, PlayerControl& control)
 
 std::span<const std::int32_t> ground_combo()
 {
-    const std::int32_t level = std::clamp(g_play_state.game_flags[GF_WEAPON_LEVEL], 0, 3);
+    const std::int32_t level = std::clamp(play_flag(GF_WEAPON_LEVEL), 0, 3);
     return std::span(PLAYER_COMBO).first(static_cast<std::size_t>(k_combo_lengths[level]));
 }
 
@@ -804,7 +803,7 @@ void combo(GoActor& hero, PlayerControl& control)
     if (control.air_combo) {
         hero.vertical_speed += k_air_combo_rise[step];
         if (step != 0 && !hero.control_input.move_flag) {
-            action = k_air_finishers[std::clamp(g_play_state.game_flags[GF_WEAPON_LEVEL], 0, 3)];
+            action = k_air_finishers[std::clamp(play_flag(GF_WEAPON_LEVEL), 0, 3)];
             control.finisher = 1;
         }
     }

@@ -138,7 +138,7 @@ void hp_regeneration(GoActor& hero)
     PlayState& ps = g_play_state;
     PlayerControl& control = player_control_state(hero);
     const bool resting = (ps.equip_bonus.accessory_bits & k_equip_hp_regeneration) &&
-                         ps.game_flags[GF_BATTLE] == 0 && hero.script.current_action == ACTOR_ACTION_STAND &&
+                         play_flag(GF_BATTLE) == 0 && hero.script.current_action == ACTOR_ACTION_STAND &&
                          !hero.control_input.move_flag;
     if (!resting) {
         control.hp_regen_counter = 0;
@@ -197,14 +197,14 @@ void serve_bonus(int key)
         bonus_event_task();
         break;
     }
-    ps.game_flags[GF_CLEAR_BONUS_USED] = 1;
+    play_flag(GF_CLEAR_BONUS_USED) = 1;
 }
 
 // A request raised while the bonus is not open waits until it is.
 void clear_bonus()
 {
     if (g_game_clear_flag != k_clear_flag_all || !g_game_clear_flag_nightmare ||
-        g_play_state.game_flags[GF_TIME_ATTACK] != 0)
+        play_flag(GF_TIME_ATTACK) != 0)
         return;
     for (int key = 0; key < PLAY_BONUS_KEYS; ++key) {
         if (!g_bonus_requests[key]) continue;
@@ -226,7 +226,7 @@ std::int32_t player_magic_level()
 {
     const std::int32_t type = player_magic_type();
     if (type == PLAYER_MAGIC_NONE) return 0;
-    return std::clamp(g_play_state.game_flags[GF_MAGIC_LEVEL_0 + type], 0, 3);
+    return std::clamp(play_flag(GF_MAGIC_LEVEL_0 + type), 0, 3);
 }
 
 std::int32_t player_magic_charge_add(float amount, bool scale, bool quick)
@@ -236,7 +236,7 @@ std::int32_t player_magic_charge_add(float amount, bool scale, bool quick)
     const std::int32_t type = player_magic_type();
     if (player_powerless() || script_event_running() || type == PLAYER_MAGIC_NONE || !g_player)
         return ps.charge_level;
-    if (ps.charge_level == 1 && ps.game_flags[GF_MAGIC_LEVEL_0 + type] == 0) return ps.charge_level;
+    if (ps.charge_level == 1 && play_flag(GF_MAGIC_LEVEL_0 + type) == 0) return ps.charge_level;
     ps.magic_charge += scale ? amount * ps.equip_bonus.charge_rate : amount;
     if (amount < 0.0f) ps.charge_level = 0;
     ps.magic_charge = std::max(ps.magic_charge, 0.0f);

@@ -17,7 +17,7 @@ constexpr std::int32_t k_powerless_image_sets[] = {13, 6, 7, 8, 9, 10};
 
 void player_select_image_set(GoActor& hero)
 {
-    const std::int32_t index = g_play_state.game_flags[GF_EQUIP_SET];
+    const std::int32_t index = play_flag(GF_EQUIP_SET);
     if (index < 0 || index >= static_cast<std::int32_t>(std::size(k_image_sets))) return;
     const std::int32_t images = player_powerless() ? k_powerless_image_sets[index] : k_image_sets[index];
     // The header is the start of the set's own file block, which the game may rewrite.

@@ -88,11 +88,6 @@ constexpr float k_alive_hp = 1.0f;
 constexpr Vec3 k_black{0.0f, 0.0f, 0.0f};
 constexpr Vec3 k_white{255.0f, 255.0f, 255.0f};
 
-std::int32_t* game_flags()
-{
-    return g_play_state.game_flags;
-}
-
 void play_at_hero(std::int32_t sound)
 {
     const D3DXVECTOR3 at = actor_position(*g_player);
@@ -166,7 +161,7 @@ bool burns(const GoActor& hero)
 
 float burn_damage()
 {
-    if (game_flags()[GF_EASY] != 0) return k_burn_damage_easy;
+    if (play_flag(GF_EASY) != 0) return k_burn_damage_easy;
     return k_burn_damage[scene_difficulty_index()];
 }
 
@@ -202,7 +197,7 @@ void grant_timed(const PowerupRow& row, int slot, float amount)
 
 void start_boost(GoActor& hero)
 {
-    game_flags()[GF_BOOST_RUNNING] = 1;
+    play_flag(GF_BOOST_RUNNING) = 1;
     hero.invulnerability_ticks = k_boost_invulnerability;
     play_at_hero(k_boost_sound);
 }
@@ -234,20 +229,20 @@ bool drain_boost()
     if (!(ps.powerup_bits & PLAYER_POWERUP_BOOST)) return false;
     if (ps.boost_gauge > 0.0f) {
         const float drain =
-            game_flags()[GF_BOOST_SLOW_DRAIN] == 1 ? k_boost_drain * k_boost_slow_drain : k_boost_drain;
+            play_flag(GF_BOOST_SLOW_DRAIN) == 1 ? k_boost_drain * k_boost_slow_drain : k_boost_drain;
         ps.boost_gauge = std::max(ps.boost_gauge - drain, 0.0f);
         return false;
     }
     ps.powerup_bits &= ~PLAYER_POWERUP_BOOST;
     ps.boost_gauge = 0.0f;
     player_aura_stop(PLAYER_AURAS_POWERUP, k_boost_slot);
-    game_flags()[GF_BOOST_RUNNING] = 0;
+    play_flag(GF_BOOST_RUNNING) = 0;
     return true;
 }
 
 void empty_revive_slots()
 {
-    const std::int32_t used = std::clamp(game_flags()[GF_RING_SLOTS], 0, PLAY_RING_SLOTS);
+    const std::int32_t used = std::clamp(play_flag(GF_RING_SLOTS), 0, PLAY_RING_SLOTS);
     for (std::int32_t i = 0; i < used; ++i)
         if (g_play_state.ring_slots[i] == static_cast<std::int32_t>(k_revive_item))
             g_play_state.ring_slots[i] = PLAY_SLOT_EMPTY;
@@ -281,13 +276,13 @@ std::int32_t player_action_class(std::int32_t action)
 bool player_powerless()
 {
     constexpr std::int32_t k_no_weapon = -1;
-    return game_flags()[GF_POWERLESS] != 0 || game_flags()[GF_WEAPON] == k_no_weapon;
+    return play_flag(GF_POWERLESS) != 0 || play_flag(GF_WEAPON) == k_no_weapon;
 }
 
 void player_apply_ailments(std::uint32_t bits)
 {
     PlayState& ps = g_play_state;
-    if (game_flags()[GF_ON_SAVE_POINT] != 0 || !g_player) return;
+    if (play_flag(GF_ON_SAVE_POINT) != 0 || !g_player) return;
     const std::uint32_t worn = ps.equip_bonus.accessory_bits;
     for (int i = 0; i < ACTOR_AURA_SLOTS; ++i) {
         const AilmentRow& row = k_ailments[i];
@@ -355,7 +350,7 @@ bool player_auto_revive()
     GoActor& hero = *g_player;
     actor_set_color_blend_a(hero, k_white, k_black, k_revive_flash_rate, k_revive_flashes);
     ps.equip_bonus.accessory_bits &= ~PLAYER_EQUIP_REVIVE;
-    std::int32_t& stock = game_flags()[GF_ITEM_COUNT + k_revive_item];
+    std::int32_t& stock = play_flag(GF_ITEM_COUNT + k_revive_item);
     stock = std::max(stock - 1, 0);
     actor_attach_effect(hero, k_revive_effect, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     hero.invulnerability_ticks = k_hit_invulnerability;
@@ -370,7 +365,7 @@ bool player_auto_revive()
 void player_boost_gauge_add(float amount)
 {
     float& gauge = g_play_state.boost_gauge;
-    if (player_powerless() || script_event_running() || game_flags()[GF_BOOST_RUNNING] != 0) return;
+    if (player_powerless() || script_event_running() || play_flag(GF_BOOST_RUNNING) != 0) return;
     if (!g_player || gauge >= PLAYER_BOOST_FULL) return;
     gauge += amount;
     if (gauge < PLAYER_BOOST_FULL) return;

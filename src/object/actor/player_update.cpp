@@ -27,8 +27,7 @@ constexpr std::int32_t k_landing_double_jump_delay = 6;
 // The killing blow does not count: the battle ends and the hero stands up with 1 HP.
 void stand_up_undying(GoActor& actor)
 {
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_BATTLE] = flags[GF_SEALED_FOES_OPEN] = 0;
+    play_flag(GF_BATTLE) = play_flag(GF_SEALED_FOES_OPEN) = 0;
     actor.status.hp = g_play_state.status.hp = 1.0f;
     player_sync_hud_gauges();
     g_play_state.recompute_bits |= PLAY_RECOMPUTE_ALL;
@@ -83,7 +82,7 @@ float hold_between(float value, float low, float high)
 
 void hold_in_scene_bounds(GoActor& actor)
 {
-    if (!g_play_state.game_flags[GF_SCENE_BOUNDS]) return;
+    if (!play_flag(GF_SCENE_BOUNDS)) return;
     actor.world._41 = actor.hit_shape.centre.x =
         hold_between(actor.world._41, g_play_state.area_min_x, g_play_state.area_max_x);
     actor.world._43 = actor.hit_shape.centre.z =
@@ -107,7 +106,7 @@ void whole_tick(GoActor& actor)
 
 void player_death_update(GoActor& actor)
 {
-    if (g_play_state.game_flags[GF_NO_DEATH]) {
+    if (play_flag(GF_NO_DEATH)) {
         stand_up_undying(actor);
         return;
     }

@@ -35,7 +35,7 @@ const BossArenaRow* current_arena()
 {
     for (const BossArenaRow& row : g_boss_arena_rows) {
         if (!scn_data_in_scene(row.folder)) continue;
-        if (row.handover_flag >= 0 && g_play_state.game_flags[row.handover_flag] != 0) continue;
+        if (row.handover_flag >= 0 && play_flag(row.handover_flag) != 0) continue;
         return &row;
     }
     return nullptr;
@@ -72,7 +72,7 @@ void boss_arena_hand_over_to(const BossArenaRow& row)
     for (const BossArenaRow& earlier : k_game_rows) {
         if (&earlier == &row) return;
         if (earlier.handover_flag >= 0 && std::string_view(earlier.folder) == row.folder)
-            g_play_state.game_flags[earlier.handover_flag] = 1;
+            play_flag(earlier.handover_flag) = 1;
     }
 }
 

@@ -616,10 +616,9 @@ void boss_death_explosions(GoBoss& boss, const BossExplosions& style, std::span<
 
 float boss_retry_cut()
 {
-    const auto& flags = g_play_state.game_flags;
-    if (flags[GF_TIME_ATTACK] != 0) return 0.0f;
-    if (flags[GF_RETRY_COUNT] >= k_retries_large) return k_cut_large;
-    if (flags[GF_RETRY_COUNT] >= k_retries_small) return k_cut_small;
+    if (play_flag(GF_TIME_ATTACK) != 0) return 0.0f;
+    if (play_flag(GF_RETRY_COUNT) >= k_retries_large) return k_cut_large;
+    if (play_flag(GF_RETRY_COUNT) >= k_retries_small) return k_cut_small;
     return 0.0f;
 }
 
@@ -639,7 +638,7 @@ void boss_release_gauge(const GoBoss& boss)
 void boss_defeat_sequence(GoBoss& boss, std::int32_t defeat_range, std::span<const BossFrameEvent> sounds)
 {
     if (!g_whole_tick || boss.status.hp >= 1.0f) return;
-    g_play_state.game_flags[GF_TA_CLOCK_STARTED] = 0;
+    play_flag(GF_TA_CLOCK_STARTED) = 0;
     BossBody& body = boss.body;
     if (body.state != defeat_range) {
         for (const ObjHandle<GoXx>& slot : boss.Parts())
@@ -661,15 +660,14 @@ void boss_defeat_sequence(GoBoss& boss, std::int32_t defeat_range, std::span<con
 
 void boss_end_battle(GoBoss& boss)
 {
-    auto& flags = g_play_state.game_flags;
-    if (flags[GF_TIME_ATTACK] != 0) {
-        flags[GF_BATTLE] = 0;
+    if (play_flag(GF_TIME_ATTACK) != 0) {
+        play_flag(GF_BATTLE) = 0;
         return;
     }
     if (boss.defeat_done || g_play_state.status.hp < 1.0f) return;
     boss.defeat_done = 1;
     const BossClass& row = row_of(boss);
-    if (row.story_flag >= 0) flags[row.story_flag] = 1;
+    if (row.story_flag >= 0) play_flag(row.story_flag) = 1;
     if (row.topic >= 0) g_play_state.topics[row.topic].known = 1;
     achv_update_collections();
     if (row.hooks.defeat_extras)

@@ -1,11 +1,5 @@
 // The one list of the boss classes, and the pools they live in.
-#include "object/boss/go_boss1_local.h"
-#include "object/boss/go_boss2_local.h"
-#include "object/boss/go_boss3_local.h"
-#include "object/boss/go_boss4_local.h"
-#include "object/boss/go_boss5_local.h"
-#include "object/boss/go_boss7_local.h"
-#include "object/boss/go_boss8_local.h"
+#include "object/boss/boss_classes_local.h"
 #include "object/xx/go_xx.h"
 
 #include <array>
@@ -349,6 +343,15 @@ constexpr BossClass k_boss_classes[] = {
     k_boss1, k_boss2, k_boss3, k_boss4, k_boss5, k_boss7, k_boss8,
 };
 constexpr std::size_t k_class_count = std::size(k_boss_classes);
+
+static_assert(
+    [] {
+        if (BossTypes::size != k_class_count) return false;
+        for (std::size_t i = 0; i < k_class_count; ++i)
+            if (BossTypes::pools[i] != k_boss_classes[i].pool.pool) return false;
+        return true;
+    }(),
+    "the boss types list the table's classes in its order");
 
 constexpr std::array<ObjPoolRow, k_class_count> k_pool_rows = [] {
     std::array<ObjPoolRow, k_class_count> rows{};

@@ -157,7 +157,7 @@ const Boss1Level& level()
 
 bool flesh_shown()
 {
-    return g_play_state.game_flags[k_flesh_flag] != 0;
+    return play_flag(k_flesh_flag) != 0;
 }
 
 // A fraction of the width in thousandths, drawn through the game's usual draw.
@@ -326,7 +326,7 @@ const BossFrameEvent boss1_defeat_sounds[3] = {
 
 void boss1_adjust_status(GoBoss& boss)
 {
-    if (g_play_state.game_flags[GF_EASY] == 0) return;
+    if (play_flag(GF_EASY) == 0) return;
     const float cut = 5.0f + boss_retry_cut();
     boss.status.atk -= cut;
     boss.status.def -= cut;
@@ -347,7 +347,7 @@ void boss1_before_think(GoBoss& boss)
 void boss1_think(GoBoss& boss)
 {
     if (!g_whole_tick) return;
-    if (boss.status.hp >= 1.0f && g_play_state.game_flags[GF_BATTLE] != 0) {
+    if (boss.status.hp >= 1.0f && play_flag(GF_BATTLE) != 0) {
         if (!boss.battle_started) start_battle(boss);
         if (boss_range_ended(boss.body)) next_state(boss);
     }
@@ -374,7 +374,7 @@ void boss1_after_motion(GoBoss& boss)
 // The light rises on the first battle tick and every 240 after, each fading as the next starts.
 void boss1_after_damage(GoBoss& boss)
 {
-    if (boss.status.hp < 1.0f || g_play_state.game_flags[GF_BATTLE] == 0) return;
+    if (boss.status.hp < 1.0f || play_flag(GF_BATTLE) == 0) return;
     const bool light = boss.tick_count % k_light_period == 0;
     ++boss.tick_count;
     if (light) goxx_spawn_point_light(matrix_position(boss.world), k_light);

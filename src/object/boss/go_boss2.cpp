@@ -283,8 +283,7 @@ void glow_curve(GoBoss2& boss)
 // A landing after a tick without one shakes the arena, unless one did moments before.
 void landing_quake(GoBoss2& boss)
 {
-    if (g_play_state.game_flags[GF_BATTLE] != 0 && boss.landing && !boss.quake_latch &&
-        boss.quake_cooldown == 0)
+    if (play_flag(GF_BATTLE) != 0 && boss.landing && !boss.quake_latch && boss.quake_cooldown == 0)
         play_at(k_quake_sound, matrix_position(boss.world));
     if (boss.landing)
         boss.quake_cooldown = k_quake_rest;
@@ -386,13 +385,12 @@ GoBoss2::~GoBoss2()
 // boss is a little stronger.
 void boss2_adjust_status(GoBoss& boss)
 {
-    const auto& flags = g_play_state.game_flags;
     float change = 0.0f;
-    if (flags[GF_EASY] == 0)
+    if (play_flag(GF_EASY) == 0)
         change = k_hard_raise;
-    else if (flags[GF_DIFFICULTY] == 0 && flags[GF_TIME_ATTACK] == 0 &&
-             flags[GF_RETRY_COUNT] >= k_easy_retries)
-        change = std::max(k_hard_raise - static_cast<float>(flags[GF_RETRY_COUNT]), k_easy_most);
+    else if (play_flag(GF_DIFFICULTY) == 0 && play_flag(GF_TIME_ATTACK) == 0 &&
+             play_flag(GF_RETRY_COUNT) >= k_easy_retries)
+        change = std::max(k_hard_raise - static_cast<float>(play_flag(GF_RETRY_COUNT)), k_easy_most);
     boss.status.atk += change;
     boss.status.def += change;
 }
@@ -400,7 +398,7 @@ void boss2_adjust_status(GoBoss& boss)
 void boss2_init(GoBoss& boss)
 {
     GoBoss2& self = boss_as<GoBoss2>(boss);
-    self.difficulty = g_play_state.game_flags[GF_DIFFICULTY];
+    self.difficulty = play_flag(GF_DIFFICULTY);
     self.part_hits = 0;
     self.death_frames = 0;
     self.tick_acc = 0.0f;

@@ -458,7 +458,7 @@ void replay_range(GoBoss2& boss, std::span<const BossChainStep> chain)
 // The fall: the fade through the control block, the defeat range once, its end starting the bursts.
 void defeat_start(GoBoss2& boss, float fade, bool floor_alpha)
 {
-    g_play_state.game_flags[GF_TA_CLOCK_STARTED] = 0;
+    play_flag(GF_TA_CLOCK_STARTED) = 0;
     boss.control.alpha_target = 0.0f;
     boss.control.alpha_rate = fade;
     if (floor_alpha && boss.alpha <= 0.0f) {

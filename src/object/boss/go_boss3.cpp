@@ -132,7 +132,7 @@ void set_class(HitShape& shape, std::uint32_t class_bits, std::uint32_t mask)
 float main_advance(const GoBoss3& self, float step)
 {
     const std::int32_t range = self.body.state;
-    const float d = static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]);
+    const float d = static_cast<float>(play_flag(GF_DIFFICULTY));
     const float wound = 1.0f - self.status.hp / (self.status.max_hp / 2.0f);
     if (range == k_stance_range) {
         const std::size_t level = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(d, 0.0f)), 0, 2);
@@ -253,15 +253,14 @@ bool GoBoss3::SecondFacesPlayer() const
 
 void boss3_adjust_status(GoBoss& boss)
 {
-    const auto& flags = g_play_state.game_flags;
     StatusBlock& status = boss.status;
-    if (flags[GF_EASY] == 0) {
+    if (play_flag(GF_EASY) == 0) {
         status.atk += k_plain_atk;
         status.def += k_plain_def;
         return;
     }
-    const std::int32_t retries = flags[GF_RETRY_COUNT];
-    if (flags[GF_TIME_ATTACK] == 0 && flags[GF_DIFFICULTY] == 0 && retries >= k_easy_retries) {
+    const std::int32_t retries = play_flag(GF_RETRY_COUNT);
+    if (play_flag(GF_TIME_ATTACK) == 0 && play_flag(GF_DIFFICULTY) == 0 && retries >= k_easy_retries) {
         status.atk -= static_cast<float>(retries) * k_easy_retry_atk;
         status.def -= static_cast<float>(retries - k_easy_retry_grace) * k_easy_retry_def;
     }
@@ -288,12 +287,11 @@ void boss3_init(GoBoss& boss)
         tail->next = shapes->first;
         tail = shapes->at(shapes->count - 1);
     }
-    const auto& flags = g_play_state.game_flags;
-    if (flags[GF_EASY] != 0)
+    if (play_flag(GF_EASY) != 0)
         if (GoXx* weak = boss_live_part(self.part_slots[k_weak_point]))
             for (float& resist : weak->status.resist)
                 resist -= k_easy_weak_resist;
-    if (flags[GF_DIFFICULTY] > 0)
+    if (play_flag(GF_DIFFICULTY) > 0)
         for (const ObjHandle<GoXx>& slot : self.part_slots)
             if (GoXx* part = boss_live_part(slot))
                 for (int i = 0; i < 3; ++i)

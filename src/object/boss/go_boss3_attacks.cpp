@@ -109,12 +109,12 @@ constexpr Boss3Vent k_vents[] = {{.node = "f_0063", .side = -1.0f}, {.node = "f_
 
 std::int32_t level()
 {
-    return std::clamp(g_play_state.game_flags[GF_DIFFICULTY], 0, 2);
+    return std::clamp(play_flag(GF_DIFFICULTY), 0, 2);
 }
 
 bool easy()
 {
-    return g_play_state.game_flags[GF_EASY] != 0;
+    return play_flag(GF_EASY) != 0;
 }
 
 D3DXVECTOR3 body_position(const GoBoss3& boss)
@@ -257,7 +257,7 @@ bool start_reposition(GoBoss3& boss)
 {
     BossControl& control = boss.control;
     const D3DXVECTOR3 old_target(control.move_target);
-    const float apart = static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]) + 2.0f;
+    const float apart = static_cast<float>(play_flag(GF_DIFFICULTY)) + 2.0f;
     for (int i = 0; i < k_reposition_picks; ++i) {
         const D3DXVECTOR3& pick = k_waypoints[math_rand_mod(6)];
         if (flat_distance_sq(old_target, pick) <= apart * apart) continue;

@@ -151,7 +151,7 @@ constexpr Boss3Drip k_large_drip = {.size_min = 4.8f, .size_max = 8.0f, .radius 
 
 std::int32_t difficulty()
 {
-    return g_play_state.game_flags[GF_DIFFICULTY];
+    return play_flag(GF_DIFFICULTY);
 }
 
 D3DXVECTOR3 place(const GoBoss3& boss)

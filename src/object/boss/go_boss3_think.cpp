@@ -226,7 +226,7 @@ bool call_seekers(GoBoss3& boss)
     if (boss.timer >= k_seeker_first_tick) return false;
     if (const auto node = boss3_node(boss.models[0], k_seeker_node)) {
         const D3DXVECTOR3 start = node->at + k_seeker_offset;
-        const std::int32_t level = std::clamp(g_play_state.game_flags[GF_DIFFICULTY], 0, 2);
+        const std::int32_t level = std::clamp(play_flag(GF_DIFFICULTY), 0, 2);
         goxx_spawn_seekers(boss3_live_enemies() / k_seeker_divisors[level] + 1, &boss, start);
         boss3_effect(boss, k_seeker_call, start);
         boss3_sound_at(k_seeker_sound, start);
@@ -535,7 +535,7 @@ void defeat(GoBoss3& boss)
         play_stop_enemies();
         fall_silent(boss);
     }
-    g_play_state.game_flags[GF_TA_CLOCK_STARTED] = 0;
+    play_flag(GF_TA_CLOCK_STARTED) = 0;
     if (boss.body.state != k_defeat_range) {
         boss_start_range(boss, boss.body, k_defeat_range, true);
         combat_grant_rewards(boss.status);
@@ -595,7 +595,7 @@ void boss3_phase_change(GoBoss3& boss)
 
 Boss3Bases boss3_bases()
 {
-    const auto d = static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]);
+    const auto d = static_cast<float>(play_flag(GF_DIFFICULTY));
     return {.turn = 0.01f + 0.015f * d, .speed = 0.4f + 0.25f * d, .stop = 0.1f * (2.0f + d)};
 }
 
@@ -638,11 +638,10 @@ void boss3_think(GoBoss& base)
 {
     GoBoss3& boss = boss_as<GoBoss3>(base);
     if (!g_whole_tick) return;
-    auto& flags = g_play_state.game_flags;
     if (boss.status.hp < 1.0f) {
         defeat(boss);
     } else {
-        if (flags[GF_BATTLE] == 0) return;
+        if (play_flag(GF_BATTLE) == 0) return;
         const float half = boss.status.max_hp / 2.0f;
         if (boss.status.hp < half) boss.rage = 2.0f - boss.status.hp / half;
         const bool done = run_state(boss);
@@ -655,7 +654,7 @@ void boss3_think(GoBoss& base)
             boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != k_descend;
         if (done || timed_out) choose(boss);
     }
-    if (flags[GF_BATTLE] != 0) boss_update_gauge(boss);
+    if (play_flag(GF_BATTLE) != 0) boss_update_gauge(boss);
 }
 
 float boss3_hero_distance_sq(const D3DXVECTOR3& from)
@@ -672,7 +671,7 @@ bool boss3_chance(std::int32_t in_100)
 
 std::int32_t boss3_live_enemies()
 {
-    return g_play_state.game_flags[GF_LIVE_ENEMIES];
+    return play_flag(GF_LIVE_ENEMIES);
 }
 
 void boss3_sound_at(std::int32_t sound, const D3DXVECTOR3& at)

@@ -326,22 +326,21 @@ D3DXVECTOR3 boss4_position(const GoBoss4& boss)
 void boss4_adjust_status(GoBoss& boss)
 {
     GoBoss4& self = boss_as<GoBoss4>(boss);
-    const auto& flags = g_play_state.game_flags;
     StatusBlock& status = self.status;
     status.def -= k_def_cut;
-    const std::int32_t retries = flags[GF_RETRY_COUNT];
-    if (flags[GF_DIFFICULTY] == 0 && flags[GF_EASY] == 1 && flags[GF_TIME_ATTACK] == 0 &&
+    const std::int32_t retries = play_flag(GF_RETRY_COUNT);
+    if (play_flag(GF_DIFFICULTY) == 0 && play_flag(GF_EASY) == 1 && play_flag(GF_TIME_ATTACK) == 0 &&
         retries >= k_easy_retries) {
         const float cut = std::max(static_cast<float>(k_retry_grace - retries), k_retry_floor);
         status.atk += cut;
         status.def += cut;
     }
-    if (flags[GF_EASY] != 0) {
+    if (play_flag(GF_EASY) != 0) {
         status.atk -= k_easy_atk;
         status.def -= k_easy_def;
     }
-    if (flags[GF_DIFFICULTY] == k_nightmare) status.atk += k_nightmare_atk;
-    self.difficulty = flags[GF_DIFFICULTY];
+    if (play_flag(GF_DIFFICULTY) == k_nightmare) status.atk += k_nightmare_atk;
+    self.difficulty = play_flag(GF_DIFFICULTY);
 }
 
 void boss4_init(GoBoss& boss)
@@ -349,7 +348,7 @@ void boss4_init(GoBoss& boss)
     GoBoss4& self = boss_as<GoBoss4>(boss);
     self.neck_angle = self.neck_target = k_rest_neck;
     self.head_angle = self.head_target = k_rest_head;
-    if (g_play_state.game_flags[GF_EASY] != 0)
+    if (play_flag(GF_EASY) != 0)
         if (GoXx* head = boss_live_part(self.part_slots[k_head_part]))
             std::copy(k_easy_head.begin(), k_easy_head.end(), head->status.resist);
     self.KillLegs();

@@ -146,7 +146,7 @@ void set_up_weak_point(GoBoss5& self)
 {
     GoXx* part = boss_live_part(self.part_slots[0]);
     if (!part) return;
-    if (g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE) {
+    if (play_flag(GF_WEAPON) == ITEM_STAR_BLADE) {
         std::copy(k_open_resist.begin(), k_open_resist.end(), part->status.resist);
         part->attack.attack_factor = 1.0f;
         return;
@@ -221,7 +221,7 @@ void battle_camera(GoBoss5& self, const D3DXVECTOR3& hero)
 
 void request_camera(GoBoss5& self)
 {
-    if (g_play_state.game_flags[k_story_flag] == 1) return;
+    if (play_flag(k_story_flag) == 1) return;
     if (const auto hero = boss5_hero()) {
         if (self.pattern == k_hold_pattern)
             hold_camera(self);
@@ -365,8 +365,7 @@ bool struck(const GoMesh* leg, const GoBoss5& self)
 void step_legs(GoBoss5& self)
 {
     if (struck(boss5_object(self, BOSS5_LEG_0), self)) {
-        if (g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE && self.body.state != k_roar)
-            break_legs(self);
+        if (play_flag(GF_WEAPON) == ITEM_STAR_BLADE && self.body.state != k_roar) break_legs(self);
         set_legs_hp(self, 1.0f);
         if (self.small_arena)
             if (GoMesh* leg = boss5_object(self, BOSS5_LEG_3)) leg->status.hp = 0.0f;
@@ -399,8 +398,8 @@ void step_push(GoBoss5& self)
     if (std::sqrt(d_sq) < k_leg_reach)
         g_player->push_velocity += unit * k_near_push;
     else if (D3DXVec3Length(&*hero) < k_arena_reach && !self.small_arena)
-        self.push = unit * (k_push_base + k_push_per_difficulty *
-                                              static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]));
+        self.push =
+            unit * (k_push_base + k_push_per_difficulty * static_cast<float>(play_flag(GF_DIFFICULTY)));
     if (self.tick % k_ring_period != 0) return;
     const float height = self.small_arena ? k_small_arena_floor + k_ring_height : k_ring_height;
     self.effects[BOSS5_GROUND] =
@@ -531,7 +530,7 @@ std::optional<D3DXVECTOR3> boss5_hero()
 
 float boss5_heavy_power()
 {
-    return g_play_state.game_flags[GF_WEAPON] == ITEM_STAR_BLADE ? 25.0f : 250.0f;
+    return play_flag(GF_WEAPON) == ITEM_STAR_BLADE ? 25.0f : 250.0f;
 }
 
 GoEffect* boss5_effect_on_node(GoBoss5& boss, std::int32_t id, std::string_view node, float power_a,
@@ -573,17 +572,16 @@ void boss5_start(GoBoss5& boss, std::int32_t state, bool blend)
 void boss5_adjust_status(GoBoss& boss)
 {
     GoBoss5& self = boss_as<GoBoss5>(boss);
-    const auto& flags = g_play_state.game_flags;
     StatusBlock& status = self.status;
     self.small_arena = scn_data_in_scene(k_small_arena) ? 1 : 0;
     if (self.small_arena) status.atk += k_small_arena_atk;
-    if (flags[GF_DIFFICULTY] != 0 || flags[GF_EASY] != 1) {
+    if (play_flag(GF_DIFFICULTY) != 0 || play_flag(GF_EASY) != 1) {
         status.atk += k_atk;
         status.def += k_def;
         return;
     }
-    const std::int32_t retries = flags[GF_RETRY_COUNT];
-    if (flags[GF_TIME_ATTACK] == 0 && retries > k_easy_retries) {
+    const std::int32_t retries = play_flag(GF_RETRY_COUNT);
+    if (play_flag(GF_TIME_ATTACK) == 0 && retries > k_easy_retries) {
         const auto cut = static_cast<float>(std::min(retries - k_easy_retries, k_most_cut));
         status.atk -= cut;
         status.def -= cut;

@@ -366,7 +366,7 @@ void approach_fan(GoBoss5& boss, std::uint32_t t)
 
 void pull_toward(GoBoss5& boss, const D3DXVECTOR3& hero)
 {
-    const float pull = 0.024f + 0.002f * static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]);
+    const float pull = 0.024f + 0.002f * static_cast<float>(play_flag(GF_DIFFICULTY));
     g_player->push_velocity -= unit(hero - boss5_position(boss)) * pull;
 }
 
@@ -502,7 +502,7 @@ constexpr PatternRow k_boss5_patterns[] = {
 bool periodic_shot_due(const GoBoss5& boss)
 {
     const std::uint32_t gap = boss.hit_gap;
-    const auto difficulty = static_cast<std::uint32_t>(std::max(g_play_state.game_flags[GF_DIFFICULTY], 0));
+    const auto difficulty = static_cast<std::uint32_t>(std::max(play_flag(GF_DIFFICULTY), 0));
     return gap % 40 == 1 && (gap < 40 * difficulty + 41 || boss.small_arena) && boss.pattern != 5 &&
            (boss.rage != 0 || (boss.small_arena && gap > 800));
 }
@@ -527,8 +527,8 @@ void periodic_shot(GoBoss5& boss)
 void storm(GoBoss5& boss)
 {
     const std::int32_t state = boss.body.state;
-    if (g_play_state.game_flags[GF_DIFFICULTY] <= 0 || boss.phase != 2 || state == 14 || state == 19 ||
-        state == 21 || state == 22)
+    if (play_flag(GF_DIFFICULTY) <= 0 || boss.phase != 2 || state == 14 || state == 19 || state == 21 ||
+        state == 22)
         return;
     if (++boss.storm_tick > 400) boss.storm_tick = 0;
     if (boss.storm_tick % 30 != 0 || boss.storm_tick >= 100) return;

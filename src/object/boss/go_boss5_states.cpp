@@ -215,8 +215,7 @@ void pull_hero(GoBoss5& boss)
 {
     const auto unit = toward_hero(boss, false);
     if (!unit) return;
-    const float pull =
-        k_pull_base + k_pull_per_difficulty * static_cast<float>(g_play_state.game_flags[GF_DIFFICULTY]);
+    const float pull = k_pull_base + k_pull_per_difficulty * static_cast<float>(play_flag(GF_DIFFICULTY));
     g_player->push_velocity -= *unit * pull;
 }
 

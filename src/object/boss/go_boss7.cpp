@@ -87,8 +87,7 @@ constexpr std::array<BossPartRow, sizeof...(I)> part_rows(std::index_sequence<I.
 // Only the Star Blade, or a time attack, lets a blow through; the gem and the hands are harder.
 void apply_sword_rule(GoBoss7& self)
 {
-    const auto& flags = g_play_state.game_flags;
-    const bool armoured = flags[GF_TIME_ATTACK] == 0 && flags[GF_WEAPON] != ITEM_STAR_BLADE;
+    const bool armoured = play_flag(GF_TIME_ATTACK) == 0 && play_flag(GF_WEAPON) != ITEM_STAR_BLADE;
     for (std::size_t i = 0; i < std::size(self.part_slots); ++i) {
         GoXx* part = boss_live_part(self.part_slots[i]);
         if (!part) continue;
@@ -253,7 +252,7 @@ D3DXVECTOR3 boss7_position(const GoBoss7& boss)
 
 void boss7_adjust_status(GoBoss& boss)
 {
-    if (g_play_state.game_flags[GF_EASY] == 0) return;
+    if (play_flag(GF_EASY) == 0) return;
     StatusBlock& status = boss.status;
     const float cut = boss_retry_cut();
     status.atk -= k_easy_cut + cut;

@@ -315,11 +315,10 @@ void boss7_final_phase(GoBoss7& boss)
 
 void boss7_defeat(GoBoss7& boss)
 {
-    auto& flags = g_play_state.game_flags;
     boss.AimMainBody(1, 10.0f);
     const std::int32_t story_flag = boss_class(boss.class_code)->story_flag;
-    if (flags[GF_TIME_ATTACK] != 0 || flags[story_flag] == 0) boss_end_battle(boss);
-    flags[GF_TA_CLOCK_STARTED] = 0;
+    if (play_flag(GF_TIME_ATTACK) != 0 || play_flag(story_flag) == 0) boss_end_battle(boss);
+    play_flag(GF_TA_CLOCK_STARTED) = 0;
     if (boss.body.state != k_defeat_range) {
         boss.SetPartAnimation(k_defeat_range, 1, 0);
         boss.StartSides(k_sides_sink);

@@ -654,7 +654,7 @@ void chain_side(GoBoss7& boss, std::size_t i)
 
 void GoBoss7::Think()
 {
-    const bool battle = g_play_state.game_flags[GF_BATTLE] != 0;
+    const bool battle = play_flag(GF_BATTLE) != 0;
     if (g_whole_tick) {
         if (status.hp < 1.0f) {
             boss7_defeat(*this);

@@ -22,7 +22,7 @@ void GoBoss8::VisitSolidShapes(BossShapeVisit visit, void* user) const
 
 void boss8_adjust_status(GoBoss& boss)
 {
-    if (g_play_state.game_flags[GF_EASY] == 0) return;
+    if (play_flag(GF_EASY) == 0) return;
     const float cut = boss_retry_cut();
     boss.status.atk -= cut;
     boss.status.def -= cut;

@@ -204,7 +204,7 @@ float kind11_pace()
 {
     constexpr float k_easy_pace = 0.8f;
     constexpr std::array<float, 3> k_paces = {0.9f, 0.95f, 1.0f};
-    if (g_play_state.game_flags[GF_EASY] != 0) return k_easy_pace;
+    if (play_flag(GF_EASY) != 0) return k_easy_pace;
     return k_paces[static_cast<std::size_t>(scene_difficulty_index())];
 }
 

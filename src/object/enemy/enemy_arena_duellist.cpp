@@ -64,7 +64,7 @@ constexpr std::uint32_t k_hits_to_guard = 6;
 
 bool first_arena()
 {
-    return g_play_state.game_flags[GF_ARENA_SETUP] <= 1;
+    return play_flag(GF_ARENA_SETUP) <= 1;
 }
 
 std::int32_t difficulty()
@@ -573,7 +573,7 @@ void start(GoActor& actor, Kind69Words& words)
 
 bool actor_kind69_npc_gate(const GoActor&)
 {
-    return g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0;
+    return play_flag(GF_SEALED_FOES_OPEN) == 0;
 }
 
 void actor_kind69_think(GoActor& actor)
@@ -626,7 +626,7 @@ void actor_kind69_after_steps(GoActor& actor)
 {
     constexpr EnemyArena k_first = {.x_min = 30.675f, .z_max = 13.062f};
     constexpr EnemyArena k_second = {.z_min = 16.225f, .z_max = 33.775f};
-    switch (g_play_state.game_flags[GF_ARENA_SETUP]) {
+    switch (play_flag(GF_ARENA_SETUP)) {
     case 1:
         enemy_hold_in_arena(actor, k_first);
         break;

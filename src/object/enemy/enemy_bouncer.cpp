@@ -115,7 +115,7 @@ void kind48_start(GoActor& actor, Kind48Words& words)
     actor.cast_flags |= ACTOR_CAST_UNTARGETABLE;
     words.last_position = actor_position(actor);
     words.blocked = 0;
-    if (g_play_state.game_flags[GF_VERY_EASY] == 0) return;
+    if (play_flag(GF_VERY_EASY) == 0) return;
     for (int element = 0; element < 4; ++element)
         actor.status.resist[element] = 0.0f;
 }

@@ -736,7 +736,7 @@ void start(Think& t)
 {
     GoActor& actor = t.actor;
     enemy_ai_start(actor);
-    if (g_play_state.game_flags[GF_EASY] != 0) return;
+    if (play_flag(GF_EASY) != 0) return;
     actor.status.def += 4.0f;
     actor.status.atk += 7.0f;
 }

@@ -41,14 +41,14 @@ std::optional<AllySlot> ally_slot(const GoActor& actor)
 
 void set_engaged(bool engaged)
 {
-    g_play_state.game_flags[GF_ALLY_ENGAGED] = engaged ? 1 : 0;
+    play_flag(GF_ALLY_ENGAGED) = engaged ? 1 : 0;
 }
 
 // A follower set up as an enemy was counted among the live enemies, and a kill counts only actors
 // of the enemy class down: it leaves the count as it leaves the class.
 void leave_the_enemies(GoActor& actor)
 {
-    std::int32_t& live_enemies = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    std::int32_t& live_enemies = play_flag(GF_LIVE_ENEMIES);
     if ((actor.hit_shape.class_bits & HIT_ENEMY) && live_enemies > 0) --live_enemies;
     actor.hit_shape.class_bits = HIT_NEUTRAL | HIT_ACTIVE;
     actor.hit_shape.target_mask = k_follower_targets;
@@ -111,7 +111,7 @@ bool actor_kind72_npc_gate(const GoActor& actor)
 {
     const auto cast = std::ranges::find(ACTOR_ALLY_CASTS, actor.cast);
     if (cast == std::end(ACTOR_ALLY_CASTS)) return false;
-    return g_play_state.game_flags[GF_ALLY_FOLLOWS + (cast - std::begin(ACTOR_ALLY_CASTS))] == 0;
+    return play_flag(GF_ALLY_FOLLOWS + (cast - std::begin(ACTOR_ALLY_CASTS))) == 0;
 }
 
 void actor_kind72_think(GoActor& actor)

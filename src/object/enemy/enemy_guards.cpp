@@ -98,7 +98,7 @@ void hold_post(GoActor& actor, const GuardPost& post)
         ai.state = ACTOR_AI_ALERT;
         ai.target_mode = ACTOR_AIM_TARGET;
     }
-    if (g_play_state.game_flags[GF_EASY] == 0) enemy_melee_attack(actor, k_kind51_attack);
+    if (play_flag(GF_EASY) == 0) enemy_melee_attack(actor, k_kind51_attack);
 }
 
 } // namespace

@@ -245,7 +245,7 @@ void kind33_choose_flight(GoActor& actor, const Kind33Words& words)
 // The dive starts on Hard and Nightmare only.
 void kind33_dive_test(GoActor& actor, Kind33Words& words)
 {
-    if (g_play_state.game_flags[GF_DIFFICULTY] < 1) return;
+    if (play_flag(GF_DIFFICULTY) < 1) return;
     if (enemy_flat_distance(actor) < k_kind33_dive_reach &&
         !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && enemy_ready(actor) && enemy_per_mille(70) &&
         enemy_facing_within(actor, ENEMY_FACING_45)) {

@@ -397,7 +397,7 @@ void enemy_midboss_place(GoActor& actor, float x, float z)
 
 bool actor_kind63_npc_gate(const GoActor&)
 {
-    return g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0;
+    return play_flag(GF_SEALED_FOES_OPEN) == 0;
 }
 
 void actor_kind63_think(GoActor& actor)

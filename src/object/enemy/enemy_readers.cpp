@@ -104,7 +104,7 @@ bool ground_attack(std::int32_t hero_action)
 
 bool enraged()
 {
-    return g_play_state.game_flags[GF_ENRAGED] != 0;
+    return play_flag(GF_ENRAGED) != 0;
 }
 
 // ---- The duel ---------------------------------------------------------------------------------------
@@ -299,8 +299,8 @@ constexpr EnemyArena k_yard = {.x_min = 34.093f, .x_max = 60.097f, .z_min = -5.7
 
 void champion_start(GoActor& actor)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
-    g_play_state.game_flags[GF_ENRAGED] = 0;
+    play_flag(GF_BATTLE) = 1;
+    play_flag(GF_ENRAGED) = 0;
     actor.ai.idle_mode = 2;
     actor.status.hp = actor.status.max_hp = k_champion_hp;
 }
@@ -309,7 +309,7 @@ void enrage(GoActor& actor, ReaderWords& words, float def_loss)
 {
     actor.status.def -= def_loss;
     words.rage_counter = k_rage_ticks;
-    g_play_state.game_flags[GF_ENRAGED] = 1;
+    play_flag(GF_ENRAGED) = 1;
     words.rage_aura = ObjHandle<GoEffect>(enemy_start_effect(actor, k_rage_aura, {.attach = true}));
     const D3DXVECTOR3 at = actor_position(actor);
     sound_play_at(k_rage_sound, at.x, at.y, at.z);
@@ -318,7 +318,7 @@ void enrage(GoActor& actor, ReaderWords& words, float def_loss)
 void calm_down(GoActor& actor, ReaderWords& words)
 {
     actor.status.def = words.saved_def;
-    g_play_state.game_flags[GF_ENRAGED] = 0;
+    play_flag(GF_ENRAGED) = 0;
     if (GoEffect* aura = words.rage_aura.get()) aura->stop_request = 1;
     words.rage_aura = {};
 }

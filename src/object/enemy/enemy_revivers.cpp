@@ -118,7 +118,7 @@ bool ring_worn()
 void set_up_again(GoActor& actor, std::int32_t cast)
 {
     std::int32_t& cast_live = g_castinfo.at(static_cast<std::size_t>(cast)).live_count;
-    std::int32_t& live_enemies = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    std::int32_t& live_enemies = play_flag(GF_LIVE_ENEMIES);
     const std::int32_t cast_live_before = cast_live;
     const std::int32_t live_enemies_before = live_enemies;
     actor_setup_from_cast(actor, scene_alloc_actor_key(cast), scn_data_cast(cast));

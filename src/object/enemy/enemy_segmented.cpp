@@ -167,7 +167,7 @@ const D3DXVECTOR3& random_point()
 // Every change of the phase makes the head's and the segments' scripts pick it up.
 void set_phase(GoActor& head, std::int32_t phase)
 {
-    g_play_state.game_flags[GF_BURROW_PHASE] = phase;
+    play_flag(GF_BURROW_PHASE) = phase;
     head.script.RequestAction(ACTOR_ACTION_WALK, false);
     for (const ObjHandle<GoActor>& slot : chain_of(head))
         if (GoActor* segment = slot.get()) segment->script.RequestAction(ACTOR_ACTION_WALK, false);
@@ -267,7 +267,7 @@ void choose_roam(GoActor& actor, Kind64Words& words)
 {
     ActorAi& ai = actor.ai;
     ai.target_mode = ACTOR_AIM_TARGET;
-    if (g_play_state.game_flags[GF_BURROW_PHASE] == k_phase_normal) roam_speeds(actor, words);
+    if (play_flag(GF_BURROW_PHASE) == k_phase_normal) roam_speeds(actor, words);
     ai.move_command = ACTOR_CMD_RUN_TO;
     if (raging(words) && coin_zero()) {
         ai.command_timer = enemy_duration(120, 120);

@@ -240,7 +240,7 @@ void call_escorts(GoActor& actor)
 
 bool alone()
 {
-    return g_play_state.game_flags[GF_LIVE_ENEMIES] == k_alone;
+    return play_flag(GF_LIVE_ENEMIES) == k_alone;
 }
 
 void stage_step(GoActor& actor, Kind84Words& words)
@@ -276,8 +276,8 @@ void start(GoActor& actor, Kind84Words& words)
     actor.ai.move_params.move_factor *= k_speed_factor;
     actor.ai.move_params.turn_rate *= k_turn_factor;
     actor_ai_set_alert(actor);
-    g_play_state.game_flags[GF_BATTLE] = 1;
-    g_play_state.game_flags[GF_NO_DROPS] = 1;
+    play_flag(GF_BATTLE) = 1;
+    play_flag(GF_NO_DROPS) = 1;
     actor.status.def = k_guarded_def;
     words.stage = k_waiting;
     actor_ai_set_alert(actor);

@@ -135,7 +135,7 @@ constexpr float k_fan_motion_b = 12.0f, k_fan_motion_c = 66.0f;
 
 bool easy()
 {
-    return g_play_state.game_flags[GF_EASY] != 0;
+    return play_flag(GF_EASY) != 0;
 }
 
 bool swinging(const GoActor& actor)

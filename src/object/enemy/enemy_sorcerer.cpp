@@ -228,7 +228,7 @@ bool is_image(const GoActor& actor)
 
 bool actor_kind71_npc_gate(const GoActor& actor)
 {
-    return g_play_state.game_flags[GF_SEALED_FOES_OPEN] == 0 && !is_image(actor);
+    return play_flag(GF_SEALED_FOES_OPEN) == 0 && !is_image(actor);
 }
 
 void actor_kind71_think(GoActor& actor)

@@ -50,7 +50,7 @@ constexpr std::uint32_t k_wary_flags_cleared = ACTOR_CAST_IGNORES_LEDGES;
 
 bool locked_fight_held()
 {
-    return g_play_state.game_flags[GF_LOCKED_FIGHT] != 0;
+    return play_flag(GF_LOCKED_FIGHT) != 0;
 }
 
 // ---- Kind 30 --------------------------------------------------------------------------------------
@@ -538,8 +538,7 @@ void actor_kind46_think(GoActor& actor)
 
 void actor_kind46_after_steps(GoActor& actor)
 {
-    if (g_play_state.game_flags[GF_BATTLE] != 0)
-        enemy_clamp_z(actor, -2.75f, std::numeric_limits<float>::infinity());
+    if (play_flag(GF_BATTLE) != 0) enemy_clamp_z(actor, -2.75f, std::numeric_limits<float>::infinity());
 }
 
 void actor_kind47_think(GoActor& actor)

@@ -154,7 +154,7 @@ void grab(GoActor& actor, Kind80Words& words)
     actor.script.mark = k_grabbed_mark;
     ++words.thefts;
     const std::int32_t gold = share_taken(g_play_state.status.gold, k_gold_share, k_gold_most);
-    const std::int32_t dusca = share_taken(g_play_state.game_flags[GF_DUSCA], k_dusca_share, k_dusca_most);
+    const std::int32_t dusca = share_taken(play_flag(GF_DUSCA), k_dusca_share, k_dusca_most);
     player_add_gold(-gold);
     player_add_dusca(-dusca);
     // Half a unit below the hero, but never under its feet: a coin started below the floor falls

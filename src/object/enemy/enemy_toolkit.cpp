@@ -235,7 +235,7 @@ float enemy_gauge_loss(GoActor& actor, float& last_shown)
 
 void enemy_hold_in_arena(GoActor& actor, const EnemyArena& arena)
 {
-    if (g_play_state.game_flags[GF_BATTLE] == 0) return;
+    if (play_flag(GF_BATTLE) == 0) return;
     if (g_player != nullptr) hold_in_box(*g_player, arena);
     hold_in_box(actor, arena);
 }
@@ -522,7 +522,7 @@ bool enemy_face_hero(GoActor& actor)
 
 void enemy_locked_fight(GoActor& actor)
 {
-    if (g_play_state.game_flags[GF_LOCKED_FIGHT] == 0) return;
+    if (play_flag(GF_LOCKED_FIGHT) == 0) return;
     actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     actor_ai_set_alert(actor);
 }

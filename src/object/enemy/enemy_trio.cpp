@@ -876,9 +876,9 @@ void start(GoActor& actor, const TrioMember& row)
     words.saved_sink_speed = ai.hover_params.sink_speed;
     actor.cast_flags |= ACTOR_CAST_ALWAYS_ACTIVE;
     ai.hover_params.rise_speed = 0.3f;
-    if (row.resets_counter) g_play_state.game_flags[GF_TRIO_COUNTER] = 0;
+    if (row.resets_counter) play_flag(GF_TRIO_COUNTER) = 0;
     if (row.move_factor != 0.0f) ai.move_params.move_factor = row.move_factor;
-    if (g_play_state.game_flags[GF_EASY] != 0) {
+    if (play_flag(GF_EASY) != 0) {
         actor.status.def -= 7.5f;
         actor.status.atk -= 4.5f;
     }
@@ -1018,7 +1018,7 @@ void trio_think(GoActor& actor, std::int32_t member)
 
 TrioCounter trio_counter()
 {
-    const std::int32_t value = g_play_state.game_flags[GF_TRIO_COUNTER];
+    const std::int32_t value = play_flag(GF_TRIO_COUNTER);
     if (value < 0 || value % k_count_unit > k_last_pattern) return {};
     return {.pattern = value % k_count_unit,
             .count = value / k_count_unit % 1000,
@@ -1029,7 +1029,7 @@ TrioCounter trio_counter()
 
 void trio_counter_store(const TrioCounter& counter)
 {
-    g_play_state.game_flags[GF_TRIO_COUNTER] = trio_value(counter);
+    play_flag(GF_TRIO_COUNTER) = trio_value(counter);
 }
 
 std::int32_t trio_value(const TrioCounter& counter)

@@ -31,7 +31,7 @@ void whole_tick(GoActor& actor, const EnemyKind& row)
 {
     if (actor.status.hp < 1.0f) {
         (row.defeat ? row.defeat : enemy_defeat_step)(actor);
-    } else if (g_play_state.game_flags[GF_AI_FROZEN] != 0 || culled(actor)) {
+    } else if (play_flag(GF_AI_FROZEN) != 0 || culled(actor)) {
         actor_update_passive(actor);
     } else {
         row.think(actor);

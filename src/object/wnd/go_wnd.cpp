@@ -81,7 +81,7 @@ void reset_for_next_stage()
 void end_boss_rush()
 {
     const SceneEntry* ending = scn_data_find_scene(k_rush_ending_scene);
-    if (g_play_state.game_flags[GF_DIFFICULTY] != k_level_nightmare || !ending) {
+    if (play_flag(GF_DIFFICULTY) != k_level_nightmare || !ending) {
         timeattack_return_to_title();
         return;
     }
@@ -91,7 +91,7 @@ void end_boss_rush()
     g_fade.pending_scene = ending->number;
     g_fade.arrival = {};
     ta_write_records();
-    g_play_state.game_flags[GF_TIME_ATTACK] = 0;
+    play_flag(GF_TIME_ATTACK) = 0;
 }
 
 // The next arena of the rush is entered at once; a scene the list lacks, or a refused request,
@@ -99,7 +99,7 @@ void end_boss_rush()
 void go_to_next_stage()
 {
     reset_for_next_stage();
-    std::int32_t& stage = g_play_state.game_flags[GF_TA_STAGE];
+    std::int32_t& stage = play_flag(GF_TA_STAGE);
     ++stage;
     const std::int32_t scene = timeattack_arena_scene(stage);
     if (scene < 0 || FAILED(scene_request_change(scene, false))) timeattack_return_to_title();
@@ -118,7 +118,7 @@ void timeattack_stage_end()
         timeattack_return_to_title();
         return;
     }
-    if (g_play_state.game_flags[GF_TA_STAGE] >= k_last_stage) {
+    if (play_flag(GF_TA_STAGE) >= k_last_stage) {
         timeattack_record_boss_rush();
         end_boss_rush();
         return;
@@ -144,15 +144,14 @@ void timeattack_record_stage_time()
     if (g_timeattack_stage_ticks == 0) return;
     const std::uint32_t time_ms = clock_ms(g_timeattack_stage_ticks);
     if (g_leaderboards) g_leaderboards->UploadStageScore(static_cast<std::int32_t>(time_ms), 0);
-    const std::int32_t* flags = g_play_state.game_flags;
-    keep_time(record_entry(flags[GF_DIFFICULTY], flags[GF_TA_STAGE]), time_ms);
+    keep_time(record_entry(play_flag(GF_DIFFICULTY), play_flag(GF_TA_STAGE)), time_ms);
 }
 
 void timeattack_record_boss_rush()
 {
     if (g_timeattack_total_ticks == 0) return;
-    unlock_boss_rush_clear(g_play_state.game_flags[GF_DIFFICULTY]);
+    unlock_boss_rush_clear(play_flag(GF_DIFFICULTY));
     const std::uint32_t time_ms = clock_ms(g_timeattack_total_ticks);
     if (g_leaderboards) g_leaderboards->UploadBossRushScore(static_cast<std::int32_t>(time_ms), 0);
-    keep_time(record_entry(g_play_state.game_flags[GF_DIFFICULTY], k_boss_rush_arena), time_ms);
+    keep_time(record_entry(play_flag(GF_DIFFICULTY), k_boss_rush_arena), time_ms);
 }

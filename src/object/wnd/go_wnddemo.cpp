@@ -131,8 +131,7 @@ void choose_time_attack()
 // A time attack fights without the story's variants.
 void clear_story_variants()
 {
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 0;
+    play_flag(GF_EASY) = play_flag(GF_VERY_EASY) = play_flag(GF_INFERNO) = 0;
 }
 
 // Back from a time attack the arena list opens again, time attack still chosen and no story

@@ -39,11 +39,10 @@ const ModeRow& mode_row(std::int32_t mode)
 // A complete set of weapon w, shield w + 6 and armour w + 12 is worn; weapon 0 has no set.
 std::int32_t equipment_set()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const std::int32_t weapon = flags[GF_WEAPON];
+    const std::int32_t weapon = play_flag(GF_WEAPON);
     const bool complete = weapon >= k_set_weapon_first && weapon <= k_set_weapon_last &&
-                          flags[GF_SHIELD] == weapon + k_set_shield_step &&
-                          flags[GF_ARMOUR] == weapon + k_set_armour_step;
+                          play_flag(GF_SHIELD) == weapon + k_set_shield_step &&
+                          play_flag(GF_ARMOUR) == weapon + k_set_armour_step;
     return complete ? weapon : 0;
 }
 
@@ -103,7 +102,7 @@ void GoWndMain2::Update()
 bool GoWndMain2::RunPanels()
 {
     if (menu_walk(g_menu_camp_panels, page, tick_count, menu_layout_frames)) return true;
-    g_play_state.game_flags[GF_EQUIP_SET] = equipment_set();
+    play_flag(GF_EQUIP_SET) = equipment_set();
     g_timeattack_stage_ticks = 0;
     g_timeattack_total_ticks = 0;
     game_toggle_main_menu(MENU_PAGE_CLOSE);

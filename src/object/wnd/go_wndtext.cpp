@@ -298,7 +298,7 @@ bool GoWndText::StepPage()
     }
     if (!g_whole_tick) return true;
     if (!(input_current_record().held & k_decide_keys)) decide_armed = 1;
-    if (g_play_state.game_flags[GF_MESSAGE_HIDING] != 0 && !StepHiding()) return false;
+    if (play_flag(GF_MESSAGE_HIDING) != 0 && !StepHiding()) return false;
     if ((reveal_position & ~0xFFFF) < reveal_end)
         StepReveal();
     else

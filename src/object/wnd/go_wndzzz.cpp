@@ -139,11 +139,10 @@ void open_board(GoWndZzz& window, std::int32_t row)
 {
     if (g_title_view_only) {
         const TitleDifficulty& story = title_difficulty(row / k_story_row_step);
-        std::int32_t* flags = g_play_state.game_flags;
-        flags[GF_DIFFICULTY] = story.level;
-        flags[GF_EASY] = story.easy;
-        flags[GF_VERY_EASY] = story.very_easy;
-        flags[GF_INFERNO] = story.inferno;
+        play_flag(GF_DIFFICULTY) = story.level;
+        play_flag(GF_EASY) = story.easy;
+        play_flag(GF_VERY_EASY) = story.very_easy;
+        play_flag(GF_INFERNO) = story.inferno;
     }
     g_title_time_attack_index = static_cast<std::uint8_t>(row);
     window.mode = WNDZZZ_MODE_BROWSER;

@@ -245,11 +245,10 @@ void draw_picture(IDirect3DTexture8* texture, float x, float y, float w, float h
 // title's choice.
 std::int32_t level_picture()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
     const bool view_only = g_title_view_only != 0;
-    const std::int32_t level = view_only ? flags[GF_DIFFICULTY] : g_title_game_difficulty;
-    if (view_only ? flags[GF_INFERNO] != 0 : g_title_inferno != 0) return k_picture_inferno;
-    if (view_only ? (flags[GF_EASY] || flags[GF_VERY_EASY]) : (g_title_easy || g_title_very_easy))
+    const std::int32_t level = view_only ? play_flag(GF_DIFFICULTY) : g_title_game_difficulty;
+    if (view_only ? play_flag(GF_INFERNO) != 0 : g_title_inferno != 0) return k_picture_inferno;
+    if (view_only ? (play_flag(GF_EASY) || play_flag(GF_VERY_EASY)) : (g_title_easy || g_title_very_easy))
         return k_picture_easy;
     return std::clamp<std::int32_t>(level, 0, k_picture_easy - 1);
 }

@@ -235,7 +235,7 @@ void menu_equip_static_init()
 void menu_equip_init()
 {
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell)
-        g_equip.possession[cell] = g_play_state.game_flags[k_cells[cell].item];
+        g_equip.possession[cell] = play_flag(GF_ITEM_COUNT + k_cells[cell].item);
     g_equip.state = MENU_GRID_IDLE;
     menu_place(g_equip.window, k_grid_x, k_grid_y, k_window_size, k_window_size, k_image_window);
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell) {
@@ -299,8 +299,7 @@ void menu_equip_draw()
     for (std::int32_t cell = 0; cell < k_levelled_cells; ++cell)
         if (g_equip.possession[cell] > 0) draw_level(cell);
     for (std::int32_t type = 0; type < k_magic_types; ++type) {
-        const std::int32_t level =
-            std::clamp(g_play_state.game_flags[k_magic_level_flags[type]], 0, k_marks_per_type);
+        const std::int32_t level = std::clamp(play_flag(k_magic_level_flags[type]), 0, k_marks_per_type);
         for (std::int32_t i = 0; i < level; ++i)
             sprite_rect_draw(g_equip.marks[type][i]);
     }
@@ -334,9 +333,9 @@ std::int32_t* menu_worn_slot(std::int32_t item)
 {
     PlayState& ps = g_play_state;
     if (item < 0) return nullptr;
-    if (item < k_first_shield) return &ps.game_flags[GF_WEAPON];
-    if (item < k_first_armour) return &ps.game_flags[GF_SHIELD];
-    if (item < k_first_ring) return &ps.game_flags[GF_ARMOUR];
+    if (item < k_first_shield) return &play_flag(GF_WEAPON);
+    if (item < k_first_armour) return &play_flag(GF_SHIELD);
+    if (item < k_first_ring) return &play_flag(GF_ARMOUR);
     if (item < k_first_tool) return &ps.ring_slots[0];
     if (item >= MENU_FIRST_MAGIC_ITEM && item <= k_last_magic) return &ps.selected_magic;
     return nullptr;

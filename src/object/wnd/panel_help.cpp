@@ -170,7 +170,7 @@ void set_level_text(std::int32_t item)
 // The item the cursor shows, or -1 for one never found (or an id past the pictured items).
 std::int32_t known(std::int32_t item)
 {
-    if (item < 0 || item > k_last_pictured_item || g_play_state.game_flags[item] < 0) return -1;
+    if (item < 0 || item > k_last_pictured_item || play_flag(GF_ITEM_COUNT + item) < 0) return -1;
     return item;
 }
 
@@ -296,7 +296,7 @@ void menu_help_set_item(std::int32_t item)
     }
     const std::int32_t statue = item - k_first_statue;
     const bool is_statue = statue >= 0 && statue < k_statues;
-    const bool placed = is_statue && g_play_state.game_flags[GF_STATUES_PLACED] > statue;
+    const bool placed = is_statue && play_flag(GF_STATUES_PLACED) > statue;
     const InvInfo& text = placed ? scn_data_item(item + k_placed_statue_offset) : info;
     std::memcpy(g_help.description_text, text.description, sizeof g_help.description_text);
     g_help.description_text[sizeof g_help.description_text - 1] = '\0';
@@ -539,12 +539,11 @@ void menu_status_draw(const StatusBlock& preview)
         std::snprintf(text, sizeof text, "Next %7d",
                       static_cast<std::int32_t>(std::floor(ps.next_level_exp)) - exp);
     draw_right(text, x + k_right, y + k_next_dy);
-    const std::int32_t* flags = ps.game_flags;
-    draw_right(
-        menu_difficulty_name(flags[GF_INFERNO], flags[GF_VERY_EASY], flags[GF_EASY], flags[GF_DIFFICULTY]),
-        k_difficulty_right, k_difficulty_y);
+    draw_right(menu_difficulty_name(play_flag(GF_INFERNO), play_flag(GF_VERY_EASY), play_flag(GF_EASY),
+                                    play_flag(GF_DIFFICULTY)),
+               k_difficulty_right, k_difficulty_y);
     draw_currency(g_status.gold_icon, status.gold, k_gold_dy);
-    draw_currency(g_status.dusca_icon, flags[GF_DUSCA], k_dusca_dy);
+    draw_currency(g_status.dusca_icon, play_flag(GF_DUSCA), k_dusca_dy);
 }
 
 StatusBlock menu_status_preview(std::int32_t item)
@@ -563,7 +562,7 @@ StatusBlock menu_status_preview(std::int32_t item)
 void menu_status_draw_main(std::int32_t cell, std::int32_t page)
 {
     const std::int32_t item = menu_equip_cell_item(cell);
-    const bool previewing = page == k_preview_page && item >= 0 && g_play_state.game_flags[item] > 0;
+    const bool previewing = page == k_preview_page && item >= 0 && play_flag(GF_ITEM_COUNT + item) > 0;
     menu_status_draw(previewing ? menu_status_preview(item) : g_play_state.status);
 }
 

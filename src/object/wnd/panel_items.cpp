@@ -428,12 +428,12 @@ void use_chosen(std::int32_t& page)
         open_warp_map();
     } else if (item == k_item_region_map) {
         open_region_map();
-    } else if (listed(item, k_charm_items) && g_play_state.game_flags[GF_POWERLESS] != 0) {
+    } else if (listed(item, k_charm_items) && play_flag(GF_POWERLESS) != 0) {
         game_start_first_scene_script(k_refusal_script);
         page = MENU_PAGE_CLOSE;
     } else {
         game_use_item(item);
-        --g_play_state.game_flags[item];
+        --play_flag(GF_ITEM_COUNT + item);
         page = MENU_PAGE_CLOSE;
     }
 }
@@ -577,7 +577,7 @@ void run_warp_point(const InputRecord& input)
         menu_sound(MENU_SOUND_REFUSED);
         return;
     }
-    g_play_state.game_flags[GF_WARP_POINT] = g_use.point;
+    play_flag(GF_WARP_POINT) = g_use.point;
     menu_itemuse_run_script();
     menu_itemuse_release_picture();
     g_use.state = USE_IDLE;
@@ -637,7 +637,7 @@ void menu_items_static_init()
 void menu_items_init()
 {
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell)
-        g_items.possession[cell] = g_play_state.game_flags[k_cell_items[cell]];
+        g_items.possession[cell] = play_flag(GF_ITEM_COUNT + k_cell_items[cell]);
     g_items.state = MENU_GRID_IDLE;
     menu_place(g_items.window, k_grid_x, k_grid_y, k_window_size, k_window_size, k_image_window);
     for (std::int32_t cell = 0; cell < k_cell_count; ++cell) {
@@ -692,7 +692,7 @@ void menu_items_draw()
         if (g_items.possession[cell] >= 0) sprite_rect_draw(g_items.icons[cell]);
     for (std::int32_t statue = 0; statue < k_statues; ++statue)
         if (g_items.possession[k_cell_count - k_statues + statue] > 0 &&
-            g_play_state.game_flags[GF_STATUES_PLACED] < statue + 1)
+            play_flag(GF_STATUES_PLACED) < statue + 1)
             sprite_rect_draw(g_items.statues[statue]);
     if (active_cell() >= 0) sprite_rect_draw(g_items.marker);
     if (g_items.state != MENU_GRID_IDLE) sprite_rect_draw(g_items.cursor);

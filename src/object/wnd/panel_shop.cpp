@@ -91,7 +91,7 @@ PurchasePanel g_purchase;
 
 std::int32_t stock_left(std::int32_t item)
 {
-    const std::int32_t held = g_play_state.game_flags[item];
+    const std::int32_t held = play_flag(GF_ITEM_COUNT + item);
     for (const StockLimit& limit : k_stock_limits)
         if (item >= limit.first && item <= limit.last) return limit.limit - std::max(held, 0);
     return held <= 0 ? 1 : 0;
@@ -233,7 +233,7 @@ void buy_current()
     BuyRow& row = g_buy.rows[g_buy.current];
     menu_sound(MENU_SOUND_PURCHASE);
     player_add_gold(-game_item_price(row.item));
-    std::int32_t& held = g_play_state.game_flags[row.item];
+    std::int32_t& held = play_flag(GF_ITEM_COUNT + row.item);
     held = std::max(held, 0) + 1;
     --row.stock;
     game_count_purchase(row.item);

@@ -165,7 +165,7 @@ bool can_upgrade(std::int32_t piece)
     const Upgrade& upgrade = k_upgrades[piece];
     const std::int32_t level = level_of(piece);
     return g_grid.owned[piece] > 0 && level >= 0 && level < k_max_level &&
-           g_play_state.game_flags[GF_DUSCA] >= upgrade.dusca && g_play_state.status.gold >= upgrade.gold;
+           play_flag(GF_DUSCA) >= upgrade.dusca && g_play_state.status.gold >= upgrade.gold;
 }
 
 void run_choosing(std::int32_t& page, const InputRecord& input)
@@ -218,7 +218,7 @@ void draw_current()
     text_draw_large(k_text_x, k_bonus_y, k_white, g_font_middle, 1.0f,
                     upgrade.item < k_first_armour ? "STR +2" : "DEF +1");
     draw_cost("Cost Gold", upgrade.gold, g_play_state.status.gold, k_gold_y);
-    draw_cost("Cost Dusca", upgrade.dusca, g_play_state.game_flags[GF_DUSCA], k_dusca_y);
+    draw_cost("Cost Dusca", upgrade.dusca, play_flag(GF_DUSCA), k_dusca_y);
 }
 
 void draw_level(std::int32_t piece)
@@ -250,7 +250,7 @@ void shop_upgrade_static_init()
 void shop_upgrade_init()
 {
     for (std::int32_t piece = 0; piece < k_pieces; ++piece)
-        g_grid.owned[piece] = g_play_state.game_flags[k_upgrades[piece].item];
+        g_grid.owned[piece] = play_flag(GF_ITEM_COUNT + k_upgrades[piece].item);
     g_grid.state = MENU_GRID_IDLE;
     menu_place(g_grid.window, k_grid_x, k_grid_y, k_window_w, k_window_h, k_window_image);
     menu_set_uv(g_grid.window, 0.0f, 0.0f, k_window_u1, k_window_v1);

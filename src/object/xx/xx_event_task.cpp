@@ -71,7 +71,7 @@ void drop_hazard(const GoActor& player)
 
 bool run_chase(GoXx& object, EventTask& task)
 {
-    if (g_play_state.game_flags[GF_CHASE_END] == 1) {
+    if (play_flag(GF_CHASE_END) == 1) {
         region_camera_force(0, k_chase_end_rate);
         stop_effect(task);
         return true;
@@ -87,7 +87,7 @@ bool run_chase(GoXx& object, EventTask& task)
     }
     // Without its effect the chase stands; without a player it has nothing to follow.
     if (!task.effect || g_player == nullptr) return false;
-    const float step = k_chase_steps[std::clamp(g_play_state.game_flags[GF_DIFFICULTY], 0, 2)];
+    const float step = k_chase_steps[std::clamp(play_flag(GF_DIFFICULTY), 0, 2)];
     const float gap = g_player->world._41 - object.world._41;
     object.world._41 += std::clamp(gap, -step, step);
     const bool hazard_tick = task.ticks >= k_hazard_first_tick && task.ticks % k_hazard_period == 0;
@@ -187,7 +187,7 @@ bool set_first_play(GoXx&, EventTask&)
 
 bool unlock_gubb_love(GoXx&, EventTask&)
 {
-    if (g_play_state.game_flags[GF_CLEAR_BONUS_USED] == 0) g_gubb_love = GUBB_LOVE_UNLOCKED;
+    if (play_flag(GF_CLEAR_BONUS_USED) == 0) g_gubb_love = GUBB_LOVE_UNLOCKED;
     return true;
 }
 
@@ -206,15 +206,14 @@ void raise_clear_flag(std::uint8_t at_least)
 
 ClearRank story_clear_rank()
 {
-    const std::int32_t* flags = g_play_state.game_flags;
-    const bool very_easy = flags[GF_VERY_EASY] != 0;
-    if (flags[GF_EASY] != 0) {
+    const bool very_easy = play_flag(GF_VERY_EASY) != 0;
+    if (play_flag(GF_EASY) != 0) {
         if (very_easy) return {0, 4};
         g_game_clear_flag_easy = 1;
         return {1, 5};
     }
-    const bool inferno = flags[GF_INFERNO] != 0;
-    const std::int32_t difficulty = flags[GF_DIFFICULTY];
+    const bool inferno = play_flag(GF_INFERNO) != 0;
+    const std::int32_t difficulty = play_flag(GF_DIFFICULTY);
     const bool known = difficulty >= 0 && difficulty <= 2;
     int category = 0;
     if (known) {
@@ -229,7 +228,7 @@ ClearRank story_clear_rank()
 
 void record_clear_time(int category)
 {
-    const auto frames = static_cast<std::uint32_t>(g_play_state.game_flags[GF_PLAY_FRAMES]);
+    const auto frames = static_cast<std::uint32_t>(play_flag(GF_PLAY_FRAMES));
     const std::uint64_t ms = std::uint64_t{frames} * 1000 / 60;
     ta_keep_time(g_ta_story_times.entries[category].best_ms, ta_stage_time_ms(frames));
     achv_check_fast_clear(ms);
@@ -244,7 +243,7 @@ bool clear_story(GoXx&, EventTask&)
     g_game_first_play = 1;
     const ClearRank rank = story_clear_rank();
     if (rank.achievement != k_no_achievement) achv_unlock(rank.achievement);
-    if (g_play_state.game_flags[GF_CLEAR_BONUS_USED] == 0) record_clear_time(rank.category);
+    if (play_flag(GF_CLEAR_BONUS_USED) == 0) record_clear_time(rank.category);
     return true;
 }
 
@@ -258,7 +257,7 @@ bool strike(GoXx& object, EventTask& task)
 {
     if (task.ticks == 0) {
         scn_data_eex_params(object.status, k_strike_status_row);
-        if (g_play_state.game_flags[GF_EASY] != 0) object.status.atk -= k_strike_easy_atk;
+        if (play_flag(GF_EASY) != 0) object.status.atk -= k_strike_easy_atk;
         task.effect = ObjHandle<GoEffect>(spawn_enemy_effect(
             k_strike_effect, task.parameters, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 1.0f, &object.status));
     }
@@ -289,15 +288,15 @@ constexpr int k_victory_status_row = 5;
 bool win_battle(GoXx& object, EventTask&)
 {
     PlayState& ps = g_play_state;
-    if (ps.game_flags[GF_LIVE_ENEMIES] == 0) {
+    if (play_flag(GF_LIVE_ENEMIES) == 0) {
         StatusBlock reward{};
         scn_data_eex_params(reward, k_victory_status_row);
         ps.status.exp += combat_scaled_exp(reward.exp, reward.level, ps.status.level);
         ps.recompute_bits |= PLAY_RECOMPUTE_LEVEL_UP;
         play_update_status();
     }
-    ps.game_flags[GF_BATTLE] = 0;
-    ps.game_flags[GF_SEALED_FOES_OPEN] = 0;
+    play_flag(GF_BATTLE) = 0;
+    play_flag(GF_SEALED_FOES_OPEN) = 0;
     hud_gauge_set(object.object_id, HUD_GAUGE_ENEMY, object.status.hp, object.status.max_hp);
     enemy_gauge_off();
     player_powerups_clear();

@@ -323,8 +323,7 @@ PickupResult take_gold(std::int32_t id, const D3DXVECTOR3& at)
 PickupResult take_restorative(std::int32_t id, const D3DXVECTOR3&)
 {
     const StatusBlock& status = g_play_state.status;
-    if (g_play_state.game_flags[GF_ITEM_COUNT + id] == 0 ||
-        std::floor(status.hp) >= std::floor(status.max_hp))
+    if (play_flag(GF_ITEM_COUNT + id) == 0 || std::floor(status.hp) >= std::floor(status.max_hp))
         return {false, 0};
     game_use_item(id);
     return {true, 68};
@@ -368,7 +367,7 @@ PickupResult take_powerup(std::int32_t id, const D3DXVECTOR3&)
 
 PickupResult take_into_inventory(std::int32_t id, const D3DXVECTOR3&)
 {
-    std::int32_t& count = g_play_state.game_flags[GF_ITEM_COUNT + id];
+    std::int32_t& count = play_flag(GF_ITEM_COUNT + id);
     const std::int32_t held = std::max(count, 0);
     const std::int32_t cap = (id == 60 || id == 61) ? 3 : scene_item_count_cap();
     if (held >= cap) return {false, 0};

@@ -29,7 +29,7 @@ bool stands_on(const GoXx& point, const GoActor& player)
     const float dz = player.world._43 - point.world._43;
     if (dx * dx + dz * dz >= k_reach_sq) {
         // Stepping off sideways ends the visit; the next arrival sounds again.
-        g_play_state.game_flags[GF_ON_SAVE_POINT] = 0;
+        play_flag(GF_ON_SAVE_POINT) = 0;
         return false;
     }
     return std::fabs(player.world._42 - (point.world._42 + k_stand_height)) <= k_height_tolerance;
@@ -70,7 +70,7 @@ void goxx_update_save_point(GoXx& object)
         return;
     }
     if (g_player == nullptr || !stands_on(object, *g_player)) return;
-    std::int32_t& visiting = g_play_state.game_flags[GF_ON_SAVE_POINT];
+    std::int32_t& visiting = play_flag(GF_ON_SAVE_POINT);
     if (visiting == 0) {
         visiting = 1;
         sound_play(k_arrival_sound, k_sound_level);

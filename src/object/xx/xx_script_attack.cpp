@@ -164,7 +164,7 @@ const D3DXVECTOR4 k_ribbon_light(0.0f, 0.35f, 0.85f, 0.0f);
 
 float difficulty_pick(const float (&values)[3])
 {
-    return values[std::clamp<std::int32_t>(g_play_state.game_flags[GF_DIFFICULTY], 0, 2)];
+    return values[std::clamp<std::int32_t>(play_flag(GF_DIFFICULTY), 0, 2)];
 }
 
 GoXx* make_segment(const RibbonSegmentParams& params)

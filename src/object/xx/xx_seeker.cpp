@@ -102,7 +102,7 @@ std::size_t draw_index(std::size_t count)
 std::size_t draw_candidate(const std::vector<Candidate>& list, std::int32_t count)
 {
     std::size_t k = draw_index(list.size());
-    if (list[k].key <= k_near_key || count >= g_play_state.game_flags[GF_LIVE_ENEMIES]) return k;
+    if (list[k].key <= k_near_key || count >= play_flag(GF_LIVE_ENEMIES)) return k;
     for (int i = 0; i < k_redraws; ++i) {
         k = draw_index(list.size());
         if (list[k].key <= k_near_key) return k;
@@ -382,7 +382,7 @@ void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECT
         const std::size_t k =
             drawn ? (from_actor ? draw_index(list.size()) : draw_candidate(list, count)) : 0;
         const std::int32_t d = difficulty();
-        const std::int32_t t = 6 * (7 - g_play_state.game_flags[GF_LIVE_ENEMIES]) - 4 * d * d + tally * tally;
+        const std::int32_t t = 6 * (7 - play_flag(GF_LIVE_ENEMIES)) - 4 * d * d + tally * tally;
         const bool to_player = !drawn || list[k].key > k_near_key || list[k].actor == source ||
                                (from_actor && static_cast<std::int32_t>((math_rand_u32() >> 17) % 100) < t);
         if (to_player) {

@@ -152,7 +152,7 @@ constexpr std::uint8_t k_no_colour = 0xFF;
 
 std::uint8_t body_variant(const ShotParams& shot)
 {
-    const bool normal = g_play_state.game_flags[GF_DIFFICULTY] == 0;
+    const bool normal = play_flag(GF_DIFFICULTY) == 0;
     if (shot.motion == k_ball_motion) return normal ? 1 : 2;
     return shot.effect_id == k_hard_variant_effect && normal ? 2 : 0;
 }
@@ -262,7 +262,7 @@ std::optional<D3DXVECTOR3> homing_point(ShotParams& shot, ShotHoming rule)
     if (shot.trail_effect_id == k_point_trail) return packed_point(shot);
     if (shot.effect_id == k_player_seeker_effect) {
         std::optional<D3DXVECTOR3> player = goxx_player_point();
-        if (player && g_play_state.game_flags[GF_DIFFICULTY] == 0) player->y = shot.pos.y;
+        if (player && play_flag(GF_DIFFICULTY) == 0) player->y = shot.pos.y;
         return player;
     }
     switch (rule) {

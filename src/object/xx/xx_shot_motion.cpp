@@ -36,12 +36,12 @@ constexpr D3DCOLOR k_earth_dust = 0xC0BDA684;
 // ---- Small reads of the world ------------------------------------------------------------------------
 bool normal_difficulty()
 {
-    return g_play_state.game_flags[GF_DIFFICULTY] == 0;
+    return play_flag(GF_DIFFICULTY) == 0;
 }
 
 std::int32_t difficulty_index()
 {
-    return std::clamp<std::int32_t>(g_play_state.game_flags[GF_DIFFICULTY], 0, 2);
+    return std::clamp<std::int32_t>(play_flag(GF_DIFFICULTY), 0, 2);
 }
 
 float length(const D3DXVECTOR3& v)

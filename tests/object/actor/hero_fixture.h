@@ -102,7 +102,7 @@ protected:
         ps.equip_bonus.gold_rate = ps.equip_bonus.exp_rate = 1.0f;
         ps.status.status_element = STATUS_ELEMENT_NONE;
         ps.enemy_damage_factor = 1.0f;
-        ps.game_flags[GF_WEAPON] = 0;
+        play_flag(GF_WEAPON) = 0;
         ps.mp_factor = 0.0f;
     }
 

@@ -2,6 +2,7 @@
 // game over, the mid-bosses that stay, the drop list and its withholding, the hit burst of the
 // awareness step and the enemy-table row of each cast.
 #include "doubles/physics_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "actor_cases.h"
 #include "core/maths.h"
@@ -36,10 +37,9 @@ protected:
         obj_destroy_all();
         eft_free_list();
         g_game_over = 0;
-        for (const int flag : {GF_BATTLE, GF_SEALED_FOES_OPEN, 462})
-            g_play_state.game_flags[flag] = 0;
         PhysicsWorldTest::TearDown();
     }
+    PlayFlagsScope m_flags;
 
     static GoActor& fallen(std::int32_t cast, std::uint32_t cast_flags = 0)
     {
@@ -127,12 +127,12 @@ TEST_F(ActorDefeatTest, TheMidBossesEndTheirBattleAndStay)
     for (const std::int32_t cast : {74, 80, 82}) {
         SCOPED_TRACE(cast);
         remove_actors();
-        g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1;
+        play_flag(GF_BATTLE) = play_flag(GF_SEALED_FOES_OPEN) = 1;
         GoActor& actor = fallen(cast);
         actor_defeat_update(actor);
         EXPECT_EQ(actor.status.hp, 1.0f);
-        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-        EXPECT_EQ(g_play_state.game_flags[GF_SEALED_FOES_OPEN], 0);
+        EXPECT_EQ(play_flag(GF_BATTLE), 0);
+        EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 0);
         EXPECT_EQ(actor.face_mode, ACTOR_FACE_ANGLE);
         for (int tick = 0; tick < 300; ++tick) {
             actor.status.hp = 0.0f;
@@ -170,8 +170,8 @@ TEST_F(ActorDefeatTest, TheDropListPaysOnceUnlessWithheld)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_actors();
-        g_play_state.game_flags[GF_BATTLE] = 1; // no rare extras
-        g_play_state.game_flags[GF_NO_DROPS] = c.no_drops_flag ? 1 : 0;
+        play_flag(GF_BATTLE) = 1; // no rare extras
+        play_flag(GF_NO_DROPS) = c.no_drops_flag ? 1 : 0;
         if (c.cast != k_enemy_cast) g_enemyinfo[c.cast - 14] = row;
         GoActor& actor = fallen(c.cast);
         actor.extra_flags = c.extra_flags;
@@ -186,15 +186,15 @@ TEST_F(ActorDefeatTest, TheDropListPaysOnceUnlessWithheld)
 // The extra dusca is paid within 0-9999.
 TEST_F(ActorDefeatTest, TheExtraDuscaStaysInItsRange)
 {
-    g_play_state.game_flags[GF_DUSCA] = 9990;
+    play_flag(GF_DUSCA) = 9990;
     GoActor& actor = fallen(k_enemy_cast);
     actor.ai.extra_dusca = 50;
     actor_defeat_update(actor);
-    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], 9999);
+    EXPECT_EQ(play_flag(GF_DUSCA), 9999);
     GoActor& other = fallen(k_enemy_cast);
     other.ai.extra_dusca = -20000;
     actor_defeat_update(other);
-    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], 0);
+    EXPECT_EQ(play_flag(GF_DUSCA), 0);
 }
 
 // A living enemy marked for a hit burst bursts without dropping anything.

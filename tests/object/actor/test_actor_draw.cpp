@@ -601,7 +601,7 @@ TEST_F(ActorDrawTest, FollowingCompanionsQueueTheirGauges)
         clear_frame();
         GoActor& actor = actor_at(D3DXVECTOR3(0.0f, -2.0f, 0.0f));
         g_ally_actors[c.slot] = &actor;
-        g_play_state.game_flags[GF_ALLY_FOLLOWS + c.slot] = c.flagged ? 1 : 0;
+        play_flag(GF_ALLY_FOLLOWS + c.slot) = c.flagged ? 1 : 0;
         actor_draw(actor);
 
         const std::vector<const RqCallbackItem*> items = queued_items<RqCallbackItem>(13, RQ_TYPE_CALLBACK);
@@ -615,7 +615,7 @@ TEST_F(ActorDrawTest, FollowingCompanionsQueueTheirGauges)
             EXPECT_NEAR(actor.gauge_point[1], 240.0f, 1e-3f) << "2 above the feet at -2";
         }
         g_ally_actors[c.slot] = nullptr;
-        g_play_state.game_flags[GF_ALLY_FOLLOWS + c.slot] = 0;
+        play_flag(GF_ALLY_FOLLOWS + c.slot) = 0;
         obj_destroy_all();
     }
 }
@@ -742,7 +742,7 @@ TEST_F(ActorDrawPixelTest, ASpriteItsShadowAndItsGaugeShow)
     actor.status.max_hp = 100.0f;
     actor.status.hp = 50.0f;
     g_ally_actors[1] = &actor;
-    g_play_state.game_flags[GF_ALLY_FOLLOWS + 1] = 1;
+    play_flag(GF_ALLY_FOLLOWS + 1) = 1;
     const std::vector<DWORD> pixels = draw_frame(actor);
 
     D3DXVECTOR3 middle;

@@ -165,9 +165,9 @@ TEST_F(ActorExpressionTest, TheHerosImageSetFollowsItsEquipment)
         ani_dat_release_script_sets();
         GoActor& hero = set_up(ACTOR_CAST_HERO, 0, ACTOR_KEY_PLAYER);
         hero.script.current_action = c.action;
-        g_play_state.game_flags[GF_EQUIP_SET] = c.set;
-        g_play_state.game_flags[GF_WEAPON] = c.weapon;
-        g_play_state.game_flags[GF_POWERLESS] = c.powerless;
+        play_flag(GF_EQUIP_SET) = c.set;
+        play_flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_POWERLESS) = c.powerless;
         player_select_image_set(hero);
         EXPECT_EQ(g_ani_script_sets[ACTOR_TEST_SCRIPT_SET].header->image_archive, std::uint32_t(c.header));
         EXPECT_EQ(hero.script.image_archive, c.running);

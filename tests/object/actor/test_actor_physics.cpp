@@ -444,7 +444,7 @@ TEST_F(ActorPhysicsTest, TheHerosRiseIsLimitedOutsideBattles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_play_state.game_flags[GF_BATTLE] = c.battle;
+        play_flag(GF_BATTLE) = c.battle;
         GoActor& hero = physics_actor(ACTOR_CAST_HERO, {0.0f, 0.0f, -2.0f}, true);
         hero.last_safe_position = actor_position(hero);
         lift_to(hero, c.start);

@@ -2,6 +2,7 @@
 // the bosses (their logging stand-ins), one contact a tick.
 #include "doubles/boss_doubles.h"
 #include "doubles/physics_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_play_state.h"
 #include "game/g_tick.h"
@@ -121,13 +122,14 @@ TEST_F(ActorPushOutTest, OnlyTheFriendMovesAgainstAnEnemy)
 // active allies; an ally whose flag is clear counts as ordinary.
 TEST_F(ActorPushOutTest, ActiveAlliesByTheirFlags)
 {
+    const PlayFlagsScope kept_flags;
     for (const std::int32_t flag : {0, 1}) {
         SCOPED_TRACE(flag);
         reset_world();
         GoActor& person = body(0.0f, 0.0f);
         GoActor& ally = body(0.5f, 0.0f);
         g_ally_actors[1] = &ally;
-        g_play_state.game_flags[277] = flag;
+        play_flag(GF_ALLY_FOLLOWS + 1) = flag;
         push_out(person);
         expect_bump(person, flag ? 0.0f : -k_least, 0.0f);
         expect_bump(ally, k_least, 0.0f);
@@ -135,7 +137,6 @@ TEST_F(ActorPushOutTest, ActiveAlliesByTheirFlags)
         expect_bump(person, flag ? 0.0f : -2.0f * k_least, 0.0f);
         g_ally_actors[1] = nullptr;
     }
-    g_play_state.game_flags[277] = 0;
 }
 
 // An actor touching two bodies at once is bumped by the first in the list only.

@@ -197,9 +197,9 @@ TEST_F(ActorRespawn, GoldAndDuscaClampAndReportOnlyAChange)
     }
     for (const auto& c : dusca) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DUSCA] = c.before;
+        play_flag(GF_DUSCA) = c.before;
         EXPECT_EQ(player_add_dusca(c.delta), c.changed);
-        EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], c.after);
+        EXPECT_EQ(play_flag(GF_DUSCA), c.after);
     }
 }
 

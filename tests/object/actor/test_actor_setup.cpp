@@ -143,13 +143,13 @@ TEST_F(ActorSetupTest, TheSpawnTypeSetsTheSideOfTheHitShape)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spawn_type);
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = 3;
+        play_flag(GF_LIVE_ENEMIES) = 3;
         const GoActor& actor = set_up(k_plain_cast, c.spawn_type);
         EXPECT_EQ(actor.hit_shape.class_bits, c.class_bits);
         EXPECT_EQ(actor.hit_shape.target_mask, c.mask);
         EXPECT_EQ(actor.cast_flags, c.flags | ACTOR_CAST_WANDERS | ACTOR_CAST_IGNORES_LEDGES);
         EXPECT_EQ(actor.footstep_sounds, c.footsteps);
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], c.live_enemies);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), c.live_enemies);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(ActorSetupTest, TheCastTableChangesFlagsShapesAndValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         enter_scene(c.scene);
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = 0;
+        play_flag(GF_LIVE_ENEMIES) = 0;
         std::fill(std::begin(g_ally_actors), std::end(g_ally_actors), nullptr);
         const GoActor& actor = set_up(c.cast, c.spawn_type);
         EXPECT_EQ(actor.cast_flags, c.flags);
@@ -221,7 +221,7 @@ TEST_F(ActorSetupTest, TheCastTableChangesFlagsShapesAndValues)
         EXPECT_EQ(actor.animation_speed, c.animation_speed);
         EXPECT_EQ(actor.draw_scale, c.draw_scale);
         EXPECT_FLOAT_EQ(actor.shadow_size, 1.5f * c.draw_scale);
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], (c.flags & k_enemy) ? 1 : 0);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), (c.flags & k_enemy) ? 1 : 0);
         for (int i = 0; i < ACTOR_ALLY_COUNT; ++i)
             EXPECT_EQ(g_ally_actors[i], i == c.ally ? &actor : nullptr) << "ally " << i;
         EXPECT_EQ(actor.script.set != nullptr, c.bound);

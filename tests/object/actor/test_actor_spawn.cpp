@@ -87,7 +87,7 @@ TEST_F(ActorSpawnTest, SpawningByCastMakesACompleteActor)
         EXPECT_EQ(actor->ai.parent.get(), nullptr);
     }
     EXPECT_EQ(g_castinfo[k_enemy_cast].live_count, 3);
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 3);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 3);
 }
 
 // A child stands at its parent's position plus the offset with the parent's facing and wander
@@ -137,7 +137,7 @@ TEST_F(ActorSpawnTest, NothingIsMadeWhenThePoolIsFullOrTheDataIsBad)
     g_castinfo[ACTOR_CAST_HERO].behaviour_kind = ACTOR_KIND_PLAYER;
     g_castinfo[30].behaviour_kind = ACTOR_KIND_COUNT;
     const std::int32_t live = g_castinfo[k_enemy_cast].live_count;
-    const std::int32_t enemies = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    const std::int32_t enemies = play_flag(GF_LIVE_ENEMIES);
     const struct {
         const char* name;
         std::function<void()> spawn;
@@ -164,7 +164,7 @@ TEST_F(ActorSpawnTest, NothingIsMadeWhenThePoolIsFullOrTheDataIsBad)
     EXPECT_EQ(actor_spawn_child(*parent, k_enemy_cast, D3DXVECTOR3(), 0, 1), nullptr);
     EXPECT_EQ(g_pool_actor.count, full);
     EXPECT_EQ(g_castinfo[k_enemy_cast].live_count, live);
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], enemies);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), enemies);
     EXPECT_EQ(g_castinfo[30].live_count, 0);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ActorSpawnTest, SetUpRefusesKindsOutsideTheTable)
         SCOPED_TRACE(kind);
         expect_fatal([&] { set_up(k_enemy_cast, ACTOR_SPAWN_ENEMY, 300, kind); }, SCN_CASTINFO_PATH);
         EXPECT_EQ(g_castinfo[k_enemy_cast].live_count, 0);
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 0);
     }
     const GoActor& stand_in = set_up(123, ACTOR_SPAWN_ENEMY, 300, 99);
     EXPECT_EQ(stand_in.kind, 84);

@@ -93,10 +93,9 @@ protected:
         g_player->status.status_element = STATUS_ELEMENT_NONE;
         return *g_player;
     }
-    static std::int32_t* flags() { return g_play_state.game_flags; }
     static void set_difficulty(std::int32_t difficulty, float factor)
     {
-        flags()[GF_DIFFICULTY] = difficulty;
+        play_flag(GF_DIFFICULTY) = difficulty;
         g_play_state.enemy_damage_factor = factor;
     }
 
@@ -185,8 +184,8 @@ TEST_F(CombatDamage, ToPlayerHasSoftFloorsAndTheDifficultyTerms)
         g_play_state.ailment_bits = c.weakened ? PLAYER_AILMENT_WEAK : 0;
         player.status.status_element = c.element_state ? 1 : STATUS_ELEMENT_NONE;
         set_difficulty(c.difficulty, c.factor);
-        flags()[GF_EASY] = c.easy;
-        flags()[GF_INFERNO] = c.inferno;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_INFERNO) = c.inferno;
         expect_rounding(c.name, c.expected, [&] { return combat_damage_to_player(*m_attacker, 0.0f); });
     }
 }
@@ -220,7 +219,7 @@ TEST_F(CombatDamage, ToAllyHasNoSoftFloorsAndNoEasyOrInfernoTerm)
         SCOPED_TRACE(c.name);
         m_target->status.def = c.def;
         set_difficulty(c.difficulty, c.factor);
-        flags()[GF_EASY] = flags()[GF_INFERNO] = c.easy_and_inferno;
+        play_flag(GF_EASY) = play_flag(GF_INFERNO) = c.easy_and_inferno;
         // k = 0 never rounds up, whatever the draw; the draw is taken all the same when there is a
         // fraction.
         for (const std::int32_t q : {0, 99}) {
@@ -259,9 +258,9 @@ TEST_F(CombatDamage, ExperienceScalesByLevelDifficultyAndEase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        flags()[GF_DIFFICULTY] = c.difficulty;
-        flags()[GF_EASY] = c.easy;
-        flags()[GF_VERY_EASY] = c.very_easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_VERY_EASY) = c.very_easy;
         g_gameinfo.exp_divisor_base = c.divisor_base;
         EXPECT_EQ(combat_scaled_exp(c.exp, c.enemy_level, 10), c.expected);
     }
@@ -296,8 +295,8 @@ TEST_F(CombatDamage, GoldScalesByTheRateAndEase)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_play_state.equip_bonus.gold_rate = c.rate;
-        flags()[GF_EASY] = c.easy;
-        flags()[GF_VERY_EASY] = c.very_easy;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_VERY_EASY) = c.very_easy;
         EXPECT_EQ(combat_scaled_gold(c.gold), c.expected);
     }
 }
@@ -327,13 +326,13 @@ TEST_F(CombatDamage, RewardsGrantNothingInTimeAttackAndStopAtTheGoldCap)
     StatusBlock defeated{};
     defeated.exp = 100.0f;
     defeated.gold = 10;
-    flags()[GF_TIME_ATTACK] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
     combat_grant_rewards(defeated);
     EXPECT_EQ(ps.status.exp, 0.0f);
     EXPECT_EQ(ps.status.gold, 0);
     EXPECT_EQ(ps.recompute_bits, 0u);
 
-    flags()[GF_TIME_ATTACK] = 0;
+    play_flag(GF_TIME_ATTACK) = 0;
     ps.status.gold = 999999;
     defeated.exp = 0.0f;
     combat_grant_rewards(defeated);

@@ -208,10 +208,10 @@ TEST_F(CombatHitTest, AGuardStopsHitsFromInsideTheArcOfItsCast)
         {"cast 80, 79 off", 80, 0, true, 0, 2, 79.0f, true},
         {"cast 80, 81 off", 80, 0, true, 0, 2, 81.0f, false},
     };
-    g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1;
+    play_flag(GF_SEALED_FOES_OPEN) = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& target = enemy(c.cast);
         target.guard_byte = c.guard_byte;
         target.script.RequestAction(c.action, false);
@@ -279,7 +279,7 @@ TEST_F(CombatHitTest, ADazedEnemyIsLaunchedThenJuggled)
     } cases[] = {{"Normal", 0, 12}, {"Hard", 1, 11}, {"Nightmare", 2, 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& target = enemy();
         target.ai.surprised = 1;
         target.on_ground = 1;
@@ -356,7 +356,7 @@ TEST_F(CombatHitTest, SealedCastsTakeNoDamageUntilTheirFightsOpen)
     for (const std::int32_t cast : {74, 80, 82}) {
         SCOPED_TRACE(cast);
         for (const std::int32_t open : {0, 1}) {
-            g_play_state.game_flags[GF_SEALED_FOES_OPEN] = open;
+            play_flag(GF_SEALED_FOES_OPEN) = open;
             GoActor& target = enemy(cast);
             GoActor& source = companion();
             arm(source, 5.0f);
@@ -394,7 +394,7 @@ TEST_F(CombatHitTest, MagicHitsTakeTheirLevelsBonusAndShowTheirElement)
         obj_destroy_all();
         m_hero = &add_player(100.0f, 100.0f, {0.0f, 0.0f, 10.0f});
         for (const int flag : {GF_MAGIC_LEVEL_0, GF_MAGIC_LEVEL_1, GF_MAGIC_LEVEL_2})
-            g_play_state.game_flags[flag] = flag == c.level_flag ? c.level : 0;
+            play_flag(flag) = flag == c.level_flag ? c.level : 0;
         GoActor& target = enemy();
         GoActor& source = companion();
         arm(source, 15.0f, 0, c.element);
@@ -472,7 +472,7 @@ TEST_F(CombatHitTest, AKillingBlowPaysByTheCastsRules)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PlayState& ps = g_play_state;
-        ps.game_flags[GF_BATTLE] = c.battle;
+        play_flag(GF_BATTLE) = c.battle;
         ps.combo_count = c.combo;
         ps.equip_bonus.accessory_bits = c.rings;
         ps.topics[c.cast].known = 0;
@@ -638,7 +638,7 @@ TEST_F(CombatHitTest, TheHerosSwingTurnsItAndPushesItBack)
         target.cast_flags |= c.target_flags;
         arm(*m_hero, 5.0f);
         const std::int32_t wait = m_hero->script.wait;
-        const std::int32_t landed = g_play_state.game_flags[GF_HITS_LANDED];
+        const std::int32_t landed = play_flag(GF_HITS_LANDED);
         EXPECT_TRUE(hit(target, *m_hero, 1.0f));
         EXPECT_FLOAT_EQ(m_hero->facing, c.turned ? k_pi / 4.0f : 0.0f);
         EXPECT_NEAR(m_hero->push_velocity.x, -c.push, 1e-5f);
@@ -647,17 +647,17 @@ TEST_F(CombatHitTest, TheHerosSwingTurnsItAndPushesItBack)
         EXPECT_NEAR(target.push_velocity.x, std::cos(c.knockback_angle) * base, 1e-5f);
         EXPECT_NEAR(target.push_velocity.z, std::sin(c.knockback_angle) * base, 1e-5f);
         EXPECT_EQ(m_hero->script.wait, wait + (c.paused ? 1 : 0));
-        EXPECT_EQ(g_play_state.game_flags[GF_HITS_LANDED], landed + 1);
+        EXPECT_EQ(play_flag(GF_HITS_LANDED), landed + 1);
     }
 }
 
 // The count of the hero's hits stops at its largest value, as a slot may hold it.
 TEST_F(CombatHitTest, TheHerosHitCountStaysAtItsLargest)
 {
-    g_play_state.game_flags[GF_HITS_LANDED] = INT32_MAX;
+    play_flag(GF_HITS_LANDED) = INT32_MAX;
     arm(*m_hero, 5.0f);
     EXPECT_TRUE(hit(enemy(), *m_hero, 1.0f));
-    EXPECT_EQ(g_play_state.game_flags[GF_HITS_LANDED], INT32_MAX);
+    EXPECT_EQ(play_flag(GF_HITS_LANDED), INT32_MAX);
 }
 
 // The hero's plunge marks the target for its surprise, more strongly after a double jump.
@@ -815,7 +815,7 @@ TEST_F(CombatHitTest, APartBleedsOnlyFromADamagingHitAtTheHighestBloodLevel)
 // Notify: the chain takes the damage but no magic bonus, and shows no number.
 TEST_F(CombatHitTest, ANotifyingChainShowsNoNumberAndTakesNoBonus)
 {
-    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 3;
+    play_flag(GF_MAGIC_LEVEL_0) = 3;
     const BossPart made = boss_with_part(GO_CLASS_BOSS3, 2, {1.0f, 0.0f, 0.0f});
     made.part->area<HitChain>().notify = 1;
     arm(*m_hero, 10.0f, 0, 1);

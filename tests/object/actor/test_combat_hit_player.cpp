@@ -249,7 +249,7 @@ TEST_F(CombatHitPlayer, ReactionsByTheWeightOfTheHit)
         EXPECT_EQ(g_play_state.boost_gauge, static_cast<float>(next.damage) * 100.0f);
         EXPECT_EQ(m_hero->event_bits & (ACTOR_EVENT_WAS_HIT | ACTOR_EVENT_HIT_BURST),
                   ACTOR_EVENT_WAS_HIT | ACTOR_EVENT_HIT_BURST);
-        EXPECT_EQ(g_play_state.game_flags[GF_DAMAGE_TAKEN], 1);
+        EXPECT_EQ(play_flag(GF_DAMAGE_TAKEN), 1);
         if (c.action == ACTOR_ACTION_DOWN)
             EXPECT_FLOAT_EQ(m_hero->facing, angle + std::numbers::pi_v<float>);
         else
@@ -289,7 +289,7 @@ TEST_F(CombatHitPlayer, NoFlinchKeepsTheAction)
 // A killing hit passes no ailments: the hero falls with force 3, or the revive ring saves it.
 TEST_F(CombatHitPlayer, KillingHitFallsUnlessRevived)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     arm(*m_enemy, 0, PLAYER_AILMENT_POISON);
     for (bool ring : {false, true}) {
         SCOPED_TRACE(ring);
@@ -314,11 +314,11 @@ TEST_F(CombatHitPlayer, KillingHitFallsUnlessRevived)
 TEST_F(CombatHitPlayer, AilmentsPassAlwaysAboveNormalAndByChanceOnNormal)
 {
     arm(*m_enemy, 0, PLAYER_AILMENT_POISON | PLAYER_AILMENT_CONFUSED);
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     hit(*m_enemy);
     EXPECT_EQ(g_play_state.ailment_bits, PLAYER_AILMENT_POISON | PLAYER_AILMENT_CONFUSED);
 
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
     arm(*m_enemy, 0, PLAYER_AILMENT_POISON);
     int passed = 0;
     for (std::uint32_t skip = 0; skip < 20; ++skip) {

@@ -3,6 +3,7 @@
 // direction latch, air and ice movement, pushes, the powerless mode, a move target, the talk and
 // the simple control of a kind-1 hero.
 #include "doubles/physics_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "actor_cases.h"
 #include "core/text.h"
@@ -320,7 +321,7 @@ TEST_F(PlayerControlTest, ADoubleFlickDashesOnlyInTimeInLineWithTheAbilityAndThe
         SCOPED_TRACE(c.name);
         remove_actors();
         g_play_state.dash_carried = 0;
-        g_play_state.game_flags[GF_DASH] = c.dash_ability;
+        play_flag(GF_DASH) = c.dash_ability;
         g_dash_control = c.dash_control;
         GoActor& actor = hero();
         tick(actor);
@@ -359,7 +360,7 @@ TEST_F(PlayerControlTest, AlwaysDashOkAndACarriedDashDashAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_actors();
-        g_play_state.game_flags[GF_DASH] = c.ability;
+        play_flag(GF_DASH) = c.ability;
         g_always_dash_ok = c.always;
         g_play_state.dash_carried = 0;
         GoActor& actor = hero();
@@ -377,7 +378,7 @@ TEST_F(PlayerControlTest, AlwaysDashOkAndACarriedDashDashAtOnce)
 // not dashing; without a hero it does nothing.
 TEST_F(PlayerControlTest, TheDashResetForgetsTheFlickAndTheDash)
 {
-    g_play_state.game_flags[GF_DASH] = 1;
+    play_flag(GF_DASH) = 1;
     g_dash_control = 1;
     g_always_dash_ok = 0;
     GoActor& actor = hero();
@@ -507,6 +508,7 @@ TEST_F(PlayerControlTest, AGroundJumpWaitsItsTakeOffALateJumpAndAStrokeGoAtOnce)
 // airtime, its delay 6 ticks; it counts its take-off frames like a ground jump.
 TEST_F(PlayerControlTest, TheDoubleJumpComesOnceAtTheTopOfTheRise)
 {
+    const PlayFlagsScope kept_flags;
     struct Case {
         const char* name;
         int ability;
@@ -523,7 +525,7 @@ TEST_F(PlayerControlTest, TheDoubleJumpComesOnceAtTheTopOfTheRise)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_actors();
-        g_play_state.game_flags[GF_DOUBLE_JUMP] = c.ability;
+        play_flag(GF_DOUBLE_JUMP) = c.ability;
         GoActor& actor = hero();
         actor.world._42 += 3.0f;
         actor.on_ground = 0;
@@ -546,7 +548,6 @@ TEST_F(PlayerControlTest, TheDoubleJumpComesOnceAtTheTopOfTheRise)
         tick(actor, jump);
         EXPECT_LT(actor.vertical_speed, speed) << "no second double jump in one airtime";
     }
-    g_play_state.game_flags[GF_DOUBLE_JUMP] = 0;
 }
 
 // ---- The direction latch -----------------------------------------------------------------------------
@@ -705,7 +706,7 @@ TEST_F(PlayerControlTest, ThePowerlessModeZeroesTheGaugesEveryStep)
     for (const auto& [flag, value] : {std::pair{GF_POWERLESS, 1}, std::pair{GF_WEAPON, -1}}) {
         SCOPED_TRACE(flag);
         GoActor& actor = hero();
-        g_play_state.game_flags[flag] = value;
+        play_flag(flag) = value;
         for (int i = 0; i < 2; ++i) {
             g_play_state.boost_gauge = 500.0f;
             g_play_state.powerup_ticks[1] = 40;
@@ -719,7 +720,7 @@ TEST_F(PlayerControlTest, ThePowerlessModeZeroesTheGaugesEveryStep)
             EXPECT_EQ(g_play_state.magic_charge, 0.0f);
             EXPECT_EQ(g_play_state.charge_level, 0);
         }
-        g_play_state.game_flags[flag] = 0;
+        play_flag(flag) = 0;
         remove_actors();
     }
 }
@@ -799,7 +800,8 @@ TEST_F(PlayerControlTest, TheAttackKeyTalksToThePersonInFrontAndTheRequestTalksO
 // with the stick but makes no dash; a flyer is turned upright first; an event clears its input.
 TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
 {
-    g_play_state.game_flags[GF_DASH] = 1;
+    const PlayFlagsScope kept_flags;
+    play_flag(GF_DASH) = 1;
     GoActor& actor = hero();
     actor.kind = ACTOR_KIND_DEFAULT;
     tick(actor);
@@ -821,7 +823,6 @@ TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
     actor.rotation._12 = 0.5f; // tilted
     tick(actor);
     EXPECT_NEAR(actor.rotation._12, 0.0f, 1e-6f);
-    g_play_state.game_flags[GF_DASH] = 0;
 }
 
 } // namespace
@@ -832,6 +833,7 @@ TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
 // new attack id; after the last swing the combo starts over.
 TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttackId)
 {
+    const PlayFlagsScope kept_flags;
     struct Case {
         std::int32_t level;
         std::vector<std::int32_t> swings;
@@ -844,7 +846,7 @@ TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttack
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         remove_actors();
-        g_play_state.game_flags[GF_WEAPON_LEVEL] = c.level;
+        play_flag(GF_WEAPON_LEVEL) = c.level;
         GoActor& actor = hero();
         std::vector<std::int32_t> seen;
         std::vector<std::uint32_t> ids;
@@ -860,7 +862,6 @@ TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttack
         for (std::size_t i = 1; i < ids.size(); ++i)
             EXPECT_NE(ids[i], ids[i - 1]);
     }
-    g_play_state.game_flags[GF_WEAPON_LEVEL] = 0;
 }
 
 // Going on with the combo plays the running swing on to its next mark before the next swing
@@ -937,12 +938,13 @@ TEST_F(PlayerControlTest, AirSwingsPlungesAndTheLungeByWhereTheHeroIs)
 // and 1 plunge, levels 2 and 3 take the air swing.
 TEST_F(PlayerControlTest, TheAirFinisherOfEachWeaponLevel)
 {
+    const PlayFlagsScope kept_flags;
     const std::int32_t finishers[] = {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE, PLAYER_ACTION_AIR_SWING,
                                       PLAYER_ACTION_AIR_SWING};
     for (std::int32_t level = 0; level < 4; ++level) {
         SCOPED_TRACE(level);
         remove_actors();
-        g_play_state.game_flags[GF_WEAPON_LEVEL] = level;
+        play_flag(GF_WEAPON_LEVEL) = level;
         GoActor& actor = hero();
         actor.on_ground = 0;
         PlayerControl& state = control(actor);
@@ -952,7 +954,6 @@ TEST_F(PlayerControlTest, TheAirFinisherOfEachWeaponLevel)
         EXPECT_EQ(actor.script.current_action, finishers[level]);
         EXPECT_EQ(state.finisher, 1);
     }
-    g_play_state.game_flags[GF_WEAPON_LEVEL] = 0;
 }
 
 // The hero's own update applies its swing: an enemy in front loses HP, one behind keeps it.
@@ -979,6 +980,7 @@ TEST_F(PlayerControlTest, TheHerosSwingDamagesTheEnemyBeforeItThroughItsUpdate)
 // level's cast for its MP with the force effect; too little MP neither charges nor casts.
 TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
 {
+    const PlayFlagsScope kept_flags;
     struct Case {
         const char* name;
         float mp;
@@ -996,8 +998,8 @@ TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         remove_actors();
-        g_play_state.game_flags[GF_ITEM_COUNT + 72] = 1;
-        g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1;
+        play_flag(GF_ITEM_COUNT + 72) = 1;
+        play_flag(GF_MAGIC_LEVEL_0) = 1;
         g_play_state.selected_magic = 72;
         g_play_state.magic_charge = 0.0f;
         g_play_state.charge_level = 0;
@@ -1016,17 +1018,16 @@ TEST_F(PlayerControlTest, HoldingShotChargesAndLettingGoCasts)
         EXPECT_EQ(g_input_last_force, c.level > 0 ? 1 : -1);
     }
     g_play_state.selected_magic = PLAY_NO_MAGIC;
-    g_play_state.game_flags[GF_ITEM_COUNT + 72] = g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 0;
 }
 
 // The wheel and the sword keys step over the owned bracelets; the choice is applied with the chime
 // only when the script lets the hero act, and a wheel step leaves the wheel deaf for 15 ticks.
 TEST_F(PlayerControlTest, MagicIsChosenByTheWheelAndTheSwordKeysSkippingWhatIsNotOwned)
 {
+    const PlayFlagsScope kept_flags;
     GoActor& actor = hero();
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_ITEM_COUNT + 72] = flags[GF_ITEM_COUNT + 74] = 1;
-    flags[GF_ITEM_COUNT + 73] = 0;
+    play_flag(GF_ITEM_COUNT + 72) = play_flag(GF_ITEM_COUNT + 74) = 1;
+    play_flag(GF_ITEM_COUNT + 73) = 0;
     g_play_state.selected_magic = 72;
     InputRecord wheel{};
     wheel.wheel = 120;
@@ -1059,25 +1060,24 @@ TEST_F(PlayerControlTest, MagicIsChosenByTheWheelAndTheSwordKeysSkippingWhatIsNo
     ticks(actor, 8);
     EXPECT_EQ(g_play_state.selected_magic, 74);
     EXPECT_EQ(control(actor).requested_magic, PLAYER_NO_MAGIC_REQUEST);
-    flags[GF_ITEM_COUNT + 72] = flags[GF_ITEM_COUNT + 74] = 0;
     g_play_state.selected_magic = PLAY_NO_MAGIC;
 }
 
 // USE releases the boost only with the gauge full (the step's income comes before the release).
 TEST_F(PlayerControlTest, TheBoostIsReleasedOnlyWithAFullGauge)
 {
+    const PlayFlagsScope kept_flags;
     for (const float gauge : {20000.0f, 30000.0f}) {
         SCOPED_TRACE(gauge);
         remove_actors();
-        g_play_state.game_flags[GF_BOOST_RUNNING] = 0;
+        play_flag(GF_BOOST_RUNNING) = 0;
         g_play_state.powerup_bits = 0;
         GoActor& actor = hero();
         g_play_state.boost_gauge = gauge;
         control_step(actor, buttons(INPUT_USE, INPUT_USE));
-        EXPECT_EQ(g_play_state.game_flags[GF_BOOST_RUNNING] != 0, gauge == 30000.0f);
+        EXPECT_EQ(play_flag(GF_BOOST_RUNNING) != 0, gauge == 30000.0f);
     }
     player_powerups_clear();
-    g_play_state.game_flags[GF_BOOST_RUNNING] = 0;
     g_play_state.powerup_bits = 0;
 }
 
@@ -1094,16 +1094,16 @@ TEST_F(PlayerControlTest, TheFallenHerosGameOverComesOnTheHundredthTickUnlessItC
     g_play_state.base_max_hp = g_play_state.status.max_hp = 100.0f;
     const std::int32_t saved_level = g_play_state.status.level;
     g_play_state.status.level = PLAY_LEVEL_MAX; // no level-up heals the hero on the recompute
-    g_play_state.game_flags[GF_NO_DEATH] = 1;
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_NO_DEATH) = 1;
+    play_flag(GF_BATTLE) = 1;
     actor.status.hp = g_play_state.status.hp = 0.0f;
     tick(actor);
     EXPECT_EQ(actor.status.hp, 1.0f);
     EXPECT_EQ(g_play_state.status.hp, 1.0f);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
     EXPECT_EQ(actor.defeat_counter, 0);
 
-    g_play_state.game_flags[GF_NO_DEATH] = 0;
+    play_flag(GF_NO_DEATH) = 0;
     actor.status.hp = g_play_state.status.hp = 0.0f;
     g_game_over = 0;
     int opened_at = 0;
@@ -1174,6 +1174,7 @@ TEST_F(PlayerControlTest, APlungeLandsWithItsWaveAndAPlainLandingWithDust)
 // way round still give one place.
 TEST_F(PlayerControlTest, TheScenesBoundsHoldTheHero)
 {
+    const PlayFlagsScope kept_flags;
     struct Case {
         const char* name;
         float min_x, max_x;
@@ -1187,7 +1188,7 @@ TEST_F(PlayerControlTest, TheScenesBoundsHoldTheHero)
         SCOPED_TRACE(c.name);
         remove_actors();
         GoActor& actor = hero();
-        g_play_state.game_flags[GF_SCENE_BOUNDS] = 1;
+        play_flag(GF_SCENE_BOUNDS) = 1;
         g_play_state.area_min_x = c.min_x;
         g_play_state.area_max_x = c.max_x;
         g_play_state.area_min_z = -5.0f;
@@ -1197,7 +1198,6 @@ TEST_F(PlayerControlTest, TheScenesBoundsHoldTheHero)
         EXPECT_NEAR(actor_position(actor).x, c.x, 1e-5f);
         EXPECT_NEAR(actor.hit_shape.centre.x, c.x, 1e-5f);
     }
-    g_play_state.game_flags[GF_SCENE_BOUNDS] = 0;
 }
 
 // ---- Gauges ---------------------------------------------------------------------------------------------
@@ -1206,6 +1206,7 @@ TEST_F(PlayerControlTest, TheScenesBoundsHoldTheHero)
 // MP waits for its trail after a cast, then comes back by R + 5 a step, never past its maximum.
 TEST_F(PlayerControlTest, TheBoostIncomeAndMpRegenerationFollowTheHero)
 {
+    const PlayFlagsScope kept_flags;
     GoActor& actor = hero();
     StatusBlock& status = g_play_state.status;
     const auto step = [&] { player_gauges_step(actor); };
@@ -1227,7 +1228,7 @@ TEST_F(PlayerControlTest, TheBoostIncomeAndMpRegenerationFollowTheHero)
     g_event_lock_count[EVENT_LOCK_EVENT] = 0;
 
     g_play_state.selected_magic = 72;
-    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1; // R = 4
+    play_flag(GF_MAGIC_LEVEL_0) = 1; // R = 4
     status.max_mp = 1000.0f;
     status.mp = 700.0f;
     g_play_state.mp_trail = 1000.0f; // a cast of 300 just now
@@ -1244,6 +1245,5 @@ TEST_F(PlayerControlTest, TheBoostIncomeAndMpRegenerationFollowTheHero)
     step();
     EXPECT_EQ(status.mp, 1000.0f);
     g_play_state.selected_magic = PLAY_NO_MAGIC;
-    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 0;
     g_play_state.boost_gauge = 0.0f;
 }

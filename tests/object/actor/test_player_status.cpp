@@ -21,7 +21,6 @@ constexpr std::uint32_t ALL_AILMENTS =
 
 class PlayerStatus : public HeroTest {
 protected:
-    static std::int32_t& flag(int entry) { return g_play_state.game_flags[entry]; }
     static void wear(std::uint32_t bits) { g_play_state.equip_bonus.accessory_bits = bits; }
     static void run_status(int ticks)
     {
@@ -103,10 +102,10 @@ TEST_F(PlayerStatus, SecondInflictionRestartsTheTimerOnly)
 // On a save point, without a hero, and for bits that are no ailment, nothing is inflicted.
 TEST_F(PlayerStatus, NoInflictionOnASavePointOrWithoutAHero)
 {
-    flag(GF_ON_SAVE_POINT) = 1;
+    play_flag(GF_ON_SAVE_POINT) = 1;
     player_apply_ailments(ALL_AILMENTS);
     EXPECT_EQ(g_play_state.ailment_bits, 0u);
-    flag(GF_ON_SAVE_POINT) = 0;
+    play_flag(GF_ON_SAVE_POINT) = 0;
     player_apply_ailments(0x02 | 0x04 | 0x40 | 0x80);
     EXPECT_EQ(g_play_state.ailment_bits, 0u);
     g_player = nullptr;
@@ -200,8 +199,8 @@ TEST_F(PlayerStatus, BurningFloorHurtsByDifficulty)
     } cases[] = {{0, 0, 3.0f}, {1, 0, 6.0f}, {2, 0, 9.0f}, {2, 1, 1.0f}, {7, 0, 9.0f}, {-3, 0, 3.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        flag(GF_DIFFICULTY) = c.difficulty;
-        flag(GF_EASY) = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
         set_hp(HERO_TEST_HP);
         stand_on_fire();
         control().floor_counter = 0;
@@ -264,7 +263,7 @@ TEST_F(PlayerStatus, BurntToDeathFallsUnlessRevived)
         stand_on_fire();
         // The status recompute of the burn takes the ring's bit from the slots.
         g_play_state.ring_slots[0] = revive ? 23 : PLAY_SLOT_EMPTY;
-        flag(GF_RING_SLOTS) = 1;
+        play_flag(GF_RING_SLOTS) = 1;
         control().floor_counter = 0;
         run_status(1);
         EXPECT_EQ(m_hero->script.current_action, revive ? 2 : ACTOR_ACTION_DEFEAT);
@@ -342,11 +341,11 @@ TEST_F(PlayerStatus, BoostLastsUntilTheGaugeIsEmpty)
 {
     for (std::int32_t slow : {0, 1}) {
         SCOPED_TRACE(slow);
-        flag(GF_BOOST_SLOW_DRAIN) = slow;
+        play_flag(GF_BOOST_SLOW_DRAIN) = slow;
         g_play_state.boost_gauge = PLAYER_BOOST_FULL;
         take_sounds();
         player_powerup_grant(PLAYER_POWERUP_BOOST, 1.0f);
-        EXPECT_EQ(flag(GF_BOOST_RUNNING), 1);
+        EXPECT_EQ(play_flag(GF_BOOST_RUNNING), 1);
         EXPECT_EQ(m_hero->invulnerability_ticks, 60);
         EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{109});
         const GoEffect* aura = m_hero->powerup_auras[3].get();
@@ -357,9 +356,9 @@ TEST_F(PlayerStatus, BoostLastsUntilTheGaugeIsEmpty)
         EXPECT_GT(g_play_state.boost_gauge, 0.0f);
         run_powerups(1);
         EXPECT_EQ(g_play_state.boost_gauge, 0.0f);
-        EXPECT_EQ(flag(GF_BOOST_RUNNING), 1);
+        EXPECT_EQ(play_flag(GF_BOOST_RUNNING), 1);
         run_powerups(1);
-        EXPECT_EQ(flag(GF_BOOST_RUNNING), 0);
+        EXPECT_EQ(play_flag(GF_BOOST_RUNNING), 0);
         EXPECT_EQ(g_play_state.powerup_bits, 0u);
         EXPECT_EQ(aura->stop_request, 1);
         EXPECT_FALSE(m_hero->powerup_auras[3]);
@@ -413,8 +412,8 @@ TEST_F(PlayerStatus, ReviveUsesUpTheAccessory)
     g_play_state.ring_slots[0] = revive_item;
     g_play_state.ring_slots[1] = 20;
     g_play_state.ring_slots[2] = revive_item; // beyond the slots in use
-    flag(GF_RING_SLOTS) = 2;
-    flag(GF_ITEM_COUNT + revive_item) = 1;
+    play_flag(GF_RING_SLOTS) = 2;
+    play_flag(GF_ITEM_COUNT + revive_item) = 1;
     wear(PLAYER_EQUIP_REVIVE);
     set_hp(0.0f);
     take_sounds();
@@ -430,13 +429,13 @@ TEST_F(PlayerStatus, ReviveUsesUpTheAccessory)
     EXPECT_EQ(g_play_state.ring_slots[0], PLAY_SLOT_EMPTY);
     EXPECT_EQ(g_play_state.ring_slots[1], 20);
     EXPECT_EQ(g_play_state.ring_slots[2], revive_item);
-    EXPECT_EQ(flag(GF_ITEM_COUNT + revive_item), 0);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + revive_item), 0);
     EXPECT_TRUE(g_play_state.recompute_bits & PLAY_RECOMPUTE_BASE);
     EXPECT_FALSE(player_auto_revive());
 
     wear(PLAYER_EQUIP_REVIVE);
     ASSERT_TRUE(player_auto_revive());
-    EXPECT_EQ(flag(GF_ITEM_COUNT + revive_item), 0);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + revive_item), 0);
     g_player = nullptr;
     wear(PLAYER_EQUIP_REVIVE);
     EXPECT_FALSE(player_auto_revive());
@@ -482,10 +481,10 @@ TEST_F(PlayerStatus, BoostGaugeGainsNothingWhileBarred)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_play_state.boost_gauge = 100.0f;
-        flag(GF_BOOST_RUNNING) = c.boosting;
+        play_flag(GF_BOOST_RUNNING) = c.boosting;
         g_event_lock_count[1] = c.event;
-        flag(GF_POWERLESS) = c.powerless;
-        flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_POWERLESS) = c.powerless;
+        play_flag(GF_WEAPON) = c.weapon;
         g_player = c.hero ? m_hero : nullptr;
         player_boost_gauge_add(50.0f);
         EXPECT_EQ(g_play_state.boost_gauge, std::string(c.name) == "free" ? 150.0f : 100.0f);
@@ -518,8 +517,8 @@ TEST(PlayerActions, PowerlessWithTheFlagOrWithoutAWeapon)
         bool expected;
     } cases[] = {{0, 0, false}, {0, 3, false}, {1, 0, true}, {-1, 2, true}, {0, -1, true}, {0, -2, false}};
     for (const auto& c : cases) {
-        g_play_state.game_flags[GF_POWERLESS] = c.powerless;
-        g_play_state.game_flags[GF_WEAPON] = c.weapon;
+        play_flag(GF_POWERLESS) = c.powerless;
+        play_flag(GF_WEAPON) = c.weapon;
         EXPECT_EQ(player_powerless(), c.expected) << c.powerless << " " << c.weapon;
     }
     g_play_state = {};

@@ -651,8 +651,8 @@ TEST(BossRetryCut, TheCutFollowsTheRetriesOutsideATimeAttack)
         float cut;
     };
     for (const Case& c : {Case{0, 0, 0.0f}, Case{0, 20, 5.0f}, Case{0, 50, 10.0f}, Case{2, 50, 0.0f}}) {
-        g_play_state.game_flags[GF_TIME_ATTACK] = c.time_attack;
-        g_play_state.game_flags[GF_RETRY_COUNT] = c.retries;
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
+        play_flag(GF_RETRY_COUNT) = c.retries;
         EXPECT_EQ(boss_retry_cut(), c.cut);
     }
     g_play_state = {};
@@ -677,11 +677,11 @@ TEST_F(BossFrameTest, TheDefeatFadesAndEndsTheBattleOnce)
     GoBoss8& boss = make();
     run(1);
     ASSERT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
-    g_play_state.game_flags[GF_TA_CLOCK_STARTED] = 1;
+    play_flag(GF_TA_CLOCK_STARTED) = 1;
     boss.status.hp = 0.0f;
     run(1);
     EXPECT_EQ(boss.body.state, k_defeat_range);
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_CLOCK_STARTED], 0);
+    EXPECT_EQ(play_flag(GF_TA_CLOCK_STARTED), 0);
     run(static_cast<int>(DEMO_BOSS8_RANGE_LENGTH));
     ASSERT_EQ(boss.defeat_fading, 1);
     const float start = boss.alpha;
@@ -694,14 +694,14 @@ TEST_F(BossFrameTest, TheDefeatFadesAndEndsTheBattleOnce)
     }
     EXPECT_NEAR(static_cast<float>(ticks), (start - 0.2f) / 0.0065f, 1.5f);
     run(2);
-    EXPECT_EQ(g_play_state.game_flags[k_story_flag], 0) << "nothing written while the hero is down";
+    EXPECT_EQ(play_flag(k_story_flag), 0) << "nothing written while the hero is down";
     g_play_state.status.hp = 1.0f; // ... and up again
     run(1);
-    EXPECT_EQ(g_play_state.game_flags[k_story_flag], 1);
+    EXPECT_EQ(play_flag(k_story_flag), 1);
     EXPECT_EQ(g_play_state.topics[k_topic].known, 1);
-    g_play_state.game_flags[k_story_flag] = 0;
+    play_flag(k_story_flag) = 0;
     run(1);
-    EXPECT_EQ(g_play_state.game_flags[k_story_flag], 0) << "written once";
+    EXPECT_EQ(play_flag(k_story_flag), 0) << "written once";
 
     run(60);
     EXPECT_EQ(boss.alpha, 0.0f);
@@ -712,12 +712,12 @@ TEST_F(BossFrameTest, ATimeAttackDefeatEndsTheBattleAndWritesNoStory)
 {
     row8().story_flag = k_story_flag;
     GoBoss8& boss = make();
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
+    play_flag(GF_BATTLE) = 1;
     g_play_state.status.hp = 100.0f;
     boss_end_battle(boss);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[k_story_flag], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(k_story_flag), 0);
     EXPECT_EQ(boss.defeat_done, 0);
 }
 

@@ -113,7 +113,7 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
         d3d8_seam_log_draws(false);
         return count;
     };
-    g_play_state.game_flags[k_flesh_flag] = 1;
+    play_flag(k_flesh_flag) = 1;
     boss.alpha = 1.0f;
     const std::size_t flesh = draws();
     ASSERT_GT(flesh, 0u);
@@ -130,12 +130,12 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
                           {"fallen", 0, 0.0f, 0.5f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[k_flesh_flag] = c.flesh_flag;
+        play_flag(k_flesh_flag) = c.flesh_flag;
         boss.status.hp = c.hp;
         boss.alpha = c.alpha;
         EXPECT_EQ(draws(), c.models * flesh);
     }
-    g_play_state.game_flags[k_flesh_flag] = 0;
+    play_flag(k_flesh_flag) = 0;
     boss.status.hp = BOSS_WORLD_HP;
     boss.alpha = 1.0f;
 
@@ -152,7 +152,7 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
         return most;
     };
     EXPECT_LT(arms_apart(), 1e-5f) << "the stone takes the flesh's pose";
-    g_play_state.game_flags[k_flesh_flag] = 1;
+    play_flag(k_flesh_flag) = 1;
     run(10);
     EXPECT_GT(arms_apart(), 0.1f) << "flesh shown: the stone is left";
 }
@@ -288,10 +288,10 @@ TEST_F(GoBoss1Test, TheThinkChoosesTheNextStateAtARangesEnd)
         {"not worn down enough", 3, 0.41f, 0, 0, ribbon, 11},
         {"after the idle no ribbons", 2, 0.4f, 0, 0, ribbon, 11},
     };
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = static_cast<std::uint8_t>(c.difficulty);
+        play_flag(GF_DIFFICULTY) = static_cast<std::uint8_t>(c.difficulty);
         GoBoss1& boss = make();
         run(1);
         boss.status.hp = boss.status.max_hp * c.hp_share;
@@ -317,7 +317,7 @@ TEST_F(GoBoss1Test, WithoutTheBattleOrAStandingHeroItHoldsOrIdles)
     run(3);
     EXPECT_EQ(boss.body.state, 2) << "no battle, the range holds";
 
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     g_play_state.status.hp = 0.0f;
     near_range_end(boss, 3, 3);
     rand_arrange(first_value([](std::int32_t v) { return (v & 0x300) == 0; }), 1);
@@ -412,7 +412,7 @@ TEST_F(GoBoss1Test, EachShotHasItsValues)
     GoBoss1& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = static_cast<std::uint8_t>(c.difficulty);
+        play_flag(GF_DIFFICULTY) = static_cast<std::uint8_t>(c.difficulty);
         boss.cooldown = 7;
         const std::size_t before = shots().size();
         fire_at(boss, c.state, c.frame);
@@ -445,7 +445,7 @@ TEST_F(GoBoss1Test, EachShotHasItsValues)
 // skips a ribbon.
 TEST_F(GoBoss1Test, TheRibbonsTakeFiveLanesAndOneAttackId)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     GoBoss1& boss = make();
     fire_at(boss, 8, 170);
     std::vector<GoXx*> ribbons = live_of(GOXX_SCRIPT_ATTACK_RIBBONS);
@@ -482,7 +482,7 @@ TEST_F(GoBoss1Test, TheLightRisesOnTheFirstBattleTickAndEvery240)
     command({BOSS_CMD_SCRIPT_MODE, 1});
     run(10);
     EXPECT_TRUE(live_of(GOXX_POINT_LIGHT).empty()) << "no battle, no light";
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     std::vector<int> lit_at;
     std::set<std::uint32_t> seen;
     for (int tick = 1; tick <= 481; ++tick) {
@@ -506,7 +506,7 @@ TEST_F(GoBoss1Test, TheBattleResistancesAreGivenOnceOnTheFirstBattleTick)
     GoBoss1& boss = make();
     run(2);
     EXPECT_EQ(boss.Parts()[0].get()->status.resist[1], 1.0f);
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     run(1);
     const float wanted[6][4] = {{1.0f, 0.5f, 1.0f, 0.0f},  {1.0f, 0.0f, 1.0f, 1.0f},
                                 {1.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f},
@@ -522,7 +522,7 @@ TEST_F(GoBoss1Test, TheBattleResistancesAreGivenOnceOnTheFirstBattleTick)
 // The damage step comes before the events and the light: a tick that fells the boss fires neither.
 TEST_F(GoBoss1Test, ATickThatFellsItFiresNoEventAndLightsNothing)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     GoBoss1& boss = make();
     command({BOSS_CMD_SCRIPT_MODE, 1});
     command({BOSS_CMD_ANIM, 3, 0});
@@ -543,7 +543,7 @@ TEST_F(GoBoss1Test, ATickThatFellsItFiresNoEventAndLightsNothing)
 // ---- The defeat --------------------------------------------------------------------------------------
 TEST_F(GoBoss1Test, TheDefeatPlaysItsSoundsFadesAndWritesItsStoryOnce)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     GoBoss1& boss = make();
     run(1);
     take_sounds();
@@ -559,29 +559,29 @@ TEST_F(GoBoss1Test, TheDefeatPlaysItsSoundsFadesAndWritesItsStoryOnce)
     EXPECT_EQ(heard, (std::vector<std::int32_t>{292, 114, 113}));
     int ticks = 1; // the range's end fades it at once
     while (boss.alpha > 0.2f && ticks < 400) {
-        EXPECT_EQ(g_play_state.game_flags[187], 0);
+        EXPECT_EQ(play_flag(187), 0);
         run(1);
         ++ticks;
     }
     EXPECT_EQ(ticks, 124) << "0.0065 a whole tick from 1.0";
-    EXPECT_EQ(g_play_state.game_flags[187], 1);
+    EXPECT_EQ(play_flag(187), 1);
     EXPECT_EQ(g_play_state.topics[7].known, 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the story leaves the battle to the script";
-    g_play_state.game_flags[187] = 0;
+    EXPECT_EQ(play_flag(GF_BATTLE), 1) << "the story leaves the battle to the script";
+    play_flag(187) = 0;
     run(5);
-    EXPECT_EQ(g_play_state.game_flags[187], 0) << "written once";
+    EXPECT_EQ(play_flag(187), 0) << "written once";
 }
 
 TEST_F(GoBoss1Test, ATimeAttackDefeatOnlyEndsTheBattle)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
+    play_flag(GF_BATTLE) = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
     GoBoss1& boss = make();
     run(1);
     boss.status.hp = 0.0f;
     run(300);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[187], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(187), 0);
     EXPECT_EQ(g_play_state.topics[7].known, 0);
 }
 

@@ -120,7 +120,7 @@ protected:
 // ---- Init --------------------------------------------------------------------------------------------
 TEST_F(GoBoss2Test, InitTakesItsRowShapesPartsAndNodes)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = 2;
+    play_flag(GF_DIFFICULTY) = 2;
     GoBoss2& boss = make();
     EXPECT_EQ(boss.body.state, 1);
     EXPECT_EQ(boss.body.prev_state, 1);
@@ -270,7 +270,7 @@ TEST_F(GoBoss2Test, TheVolleyFiresSevenShotsAlongTheHeadOrTowardTheHero)
 // frame, and its hum sounds on each whole tick of frames 240-270.
 TEST_F(GoBoss2Test, TheStampStrikesFromTheFootAndHums)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     GoBoss2& boss = make();
     play(boss, 8);
     boss.attack_step = 0;
@@ -363,7 +363,7 @@ TEST_F(GoBoss2Test, ALandingQuakesOnceItsRestIsOver)
     const auto events = boss_class(GO_CLASS_BOSS2)->hooks.frame_events;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_BATTLE] = c.battle;
+        play_flag(GF_BATTLE) = c.battle;
         boss.quake_cooldown = c.cooldown;
         boss.quake_latch = c.latch;
         boss.landing = 1;
@@ -398,9 +398,9 @@ TEST_F(GoBoss2Test, ItsDeathCountsFramesToItsSoundsAndItsEnd)
     EXPECT_EQ(count(heard, 292), 1);
     EXPECT_EQ(count(heard, 113), 1);
     EXPECT_EQ(count(heard, k_footstep), 0);
-    EXPECT_EQ(g_play_state.game_flags[197], 0);
+    EXPECT_EQ(play_flag(197), 0);
     run(1);
-    EXPECT_EQ(g_play_state.game_flags[197], 1);
+    EXPECT_EQ(play_flag(197), 1);
     EXPECT_EQ(g_play_state.topics[8].known, 1);
     EXPECT_EQ(g_play_state.afterimage_alpha, 0.0f);
     EXPECT_EQ(g_play_state.zoom_blur_rate, 0.0f);
@@ -412,15 +412,15 @@ TEST_F(GoBoss2Test, ItsDeathCountsFramesToItsSoundsAndItsEnd)
 
 TEST_F(GoBoss2Test, ATimeAttackDeathOnlyEndsTheBattle)
 {
-    g_play_state.game_flags[GF_TIME_ATTACK] = 1;
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_TIME_ATTACK) = 1;
+    play_flag(GF_BATTLE) = 1;
     GoBoss2& boss = make();
     play(boss, 12);
     run(1);
     boss.status.hp = 0.0f;
     run(70);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-    EXPECT_EQ(g_play_state.game_flags[197], 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(197), 0);
 }
 
 // ---- The update ------------------------------------------------------------------------------------------
@@ -1032,13 +1032,13 @@ TEST_F(GoBoss2Test, TheDefeatStartsTheFadeAndTheDefeatRange)
     };
     for (const Case& c : {Case{0, 0.0031f, 0.0f}, Case{1, 0.01f, -0.2f}}) {
         SCOPED_TRACE(c.mode);
-        g_play_state.game_flags[GF_TA_CLOCK_STARTED] = 1;
+        play_flag(GF_TA_CLOCK_STARTED) = 1;
         GoBoss2& boss = make();
         if (c.mode == 1) second_behaviour(boss);
         boss.status.hp = 0.0f;
         boss.alpha = -0.2f;
         think(boss);
-        EXPECT_EQ(g_play_state.game_flags[GF_TA_CLOCK_STARTED], 0);
+        EXPECT_EQ(play_flag(GF_TA_CLOCK_STARTED), 0);
         EXPECT_EQ(boss.control.alpha_target, 0.0f);
         EXPECT_EQ(boss.control.alpha_rate, c.rate);
         EXPECT_EQ(boss.alpha, c.floored);

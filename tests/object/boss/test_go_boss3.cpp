@@ -156,8 +156,8 @@ TEST_F(GoBoss3Test, SixPartsWithTheirFlagsDefenceAndResistancesByDifficulty)
     };
     for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{2, 1}}) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.easy));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_EASY] = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
         GoBoss3& boss = make();
         for (std::size_t i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
@@ -246,7 +246,7 @@ TEST_F(GoBoss3Test, TheAdvanceScalesByRangeDifficultyAndWounds)
     boss.state = BOSS3_STATE_PHASE;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.range) + " " + std::to_string(c.difficulty));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         boss.status.hp = boss.status.max_hp * c.hp_share;
         boss_start_range(boss, boss.body, c.range, false);
         const float before = boss.body.instance.time;
@@ -861,7 +861,7 @@ TEST_F(GoBoss3Test, TheWaitRuleCallsTheSeekersAmongManyEnemies)
     GoBoss3& boss = make();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.enemies) + " " + std::to_string(c.state_second));
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        play_flag(GF_LIVE_ENEMIES) = c.enemies;
         boss.state = 0;
         boss.state_second = c.state_second;
         boss.timer = 271.0f;
@@ -875,7 +875,7 @@ TEST_F(GoBoss3Test, TheSeekersLeaveTheBackWithTheirCall)
 {
     lasting_effect(132);
     add_sound(139);
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 20;
+    play_flag(GF_LIVE_ENEMIES) = 20;
     GoBoss3& boss = make();
     take_sounds();
     boss.state = 13;
@@ -904,8 +904,8 @@ TEST_F(GoBoss3Test, TheSeekersCountFollowsTheEnemiesByDifficulty)
     };
     for (const Case& c : {Case{0, 5, 1}, Case{0, 20, 4}, Case{1, 20, 5}, Case{2, 20, 6}, Case{2, 3, 1}}) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.enemies));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_LIVE_ENEMIES) = c.enemies;
         boss.state = 13;
         boss.timer = 0.0f;
         think(boss);
@@ -1175,7 +1175,7 @@ TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
     g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
     boss.shown_hp = 0.0f;
     boss.status.hp = 1234.0f;
-    g_play_state.game_flags[GF_BATTLE] = 0;
+    play_flag(GF_BATTLE) = 0;
     boss.tick_step = 1.0f;
     hook(hooks().think, boss);
     EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
@@ -1216,8 +1216,8 @@ TEST_F(GoBoss3Test, TheDefeatRewardsSparksFadesAndWritesItsStoryOnce)
             sounds += id == 151;
         if (tick == 150) EXPECT_EQ(boss.alpha, 1.0f);
         if (tick == 152) EXPECT_LT(boss.alpha, 1.0f);
-        if (tick == 240) EXPECT_EQ(g_play_state.game_flags[201], 0);
-        if (tick == 241) EXPECT_EQ(g_play_state.game_flags[201], 1);
+        if (tick == 240) EXPECT_EQ(play_flag(201), 0);
+        if (tick == 241) EXPECT_EQ(play_flag(201), 1);
     }
     EXPECT_EQ(g_play_state.status.gold, gold + 100) << "rewarded once";
     EXPECT_EQ(boss.body.state, 1);
@@ -1235,19 +1235,19 @@ TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
 {
     for (const std::uint8_t time_attack : {0, 1}) {
         SCOPED_TRACE(int(time_attack));
-        g_play_state.game_flags[GF_TIME_ATTACK] = time_attack;
-        g_play_state.game_flags[201] = 0;
+        play_flag(GF_TIME_ATTACK) = time_attack;
+        play_flag(201) = 0;
         GoBoss3& boss = make();
         boss.status.hp = 0.0f;
         boss.state = BOSS3_STATE_DEFEAT;
         g_play_state.status.hp = 0.0f;
         for (int tick = 0; tick < 260; ++tick)
             think(boss);
-        EXPECT_EQ(g_play_state.game_flags[201], 0);
-        EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], time_attack ? 0 : 1);
+        EXPECT_EQ(play_flag(201), 0);
+        EXPECT_EQ(play_flag(GF_BATTLE), time_attack ? 0 : 1);
         g_play_state.status.hp = 10.0f;
         think(boss);
-        EXPECT_EQ(g_play_state.game_flags[201], time_attack ? 0 : 1);
+        EXPECT_EQ(play_flag(201), time_attack ? 0 : 1);
         remove_boss(boss);
     }
 }
@@ -1299,7 +1299,7 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         SCOPED_TRACE(c.name);
         hero_pose({.position = {20.0f, 0.0f, -c.hero_z}});
         run_fraction(0.01f);
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.enemies;
+        play_flag(GF_LIVE_ENEMIES) = c.enemies;
         boss.state = 0;
         boss.timer = 0.0f;
         boss.yaw_second = 0.0f;
@@ -1316,7 +1316,7 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
     g_play_state.status.hp = 0.0f;
     boss.state_second = 4;
     boss.timer_second = 301.0f;
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 2;
+    play_flag(GF_LIVE_ENEMIES) = 2;
     arrange_draws({{100, 35, 100}, {100, 0, 10}});
     think(boss);
     EXPECT_EQ(boss.state_second, 3) << "no summon for a fallen hero";
@@ -1543,8 +1543,8 @@ TEST_F(GoBoss3Test, TheSummonSetsItsGuardsDownByTheDrawsAndTheCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.about;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_LIVE_ENEMIES) = c.about;
         boss.state_second = 1;
         boss.timer_second = 0.0f;
         think(boss); // the set-up plays the summon's range
@@ -1591,7 +1591,7 @@ TEST_F(GoBoss3Test, HidingWaitsDeepUntilTheGuardsAreFew)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.about;
+        play_flag(GF_LIVE_ENEMIES) = c.about;
         boss.state_second = 8;
         boss.timer_second = 0.0f;
         arrange_draws(c.draws);
@@ -1613,8 +1613,8 @@ TEST_F(GoBoss3Test, TheLandingBlowKnocksTheHeroAlongTheLineFromTheColossus)
     GoBoss3& boss = make();
     hero_at({0.0f, 0.0f, -26.0f});
     matrix_set_position(boss.world_second, {30.0f, 0.0f, -9.0f}); // aside: its own line would differ
-    g_play_state.game_flags[GF_ITEM_COUNT + 72] = 1;
-    g_play_state.game_flags[GF_MAGIC_LEVEL_0] = 1;
+    play_flag(GF_ITEM_COUNT + 72) = 1;
+    play_flag(GF_MAGIC_LEVEL_0) = 1;
     g_play_state.selected_magic = 72;
     g_play_state.magic_charge = 0.0f;
     g_play_state.charge_level = 0;
@@ -1634,7 +1634,7 @@ TEST_F(GoBoss3Test, TheExitDripsLargerPoolsInItsMiddleTicks)
     lasting_effect(215);
     GoBoss3& boss = make();
     matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 0;
+    play_flag(GF_LIVE_ENEMIES) = 0;
     const auto pools = [] {
         std::vector<GoXx*> found;
         for (std::int32_t i = 0; i < g_pool_xx.count; ++i) {

@@ -62,7 +62,7 @@ protected:
         auto& boss = boss_as<GoBoss3>(made_boss(k_home));
         boss.status.hp = boss.status.max_hp / 2.0f;
         boss.state_second = 12;
-        g_play_state.game_flags[GF_BATTLE] = 1;
+        play_flag(GF_BATTLE) = 1;
         run_fraction(0.01f);
         take_sounds();
         return boss;
@@ -203,14 +203,14 @@ TEST_F(GoBoss3AttacksTest, TheRepositionPicksAFarWaypointOrRetriesNextTick)
     // Every waypoint lies within 9 of the middle of the arena: at a difficulty of 8 none is far.
     boss.control.move_target = D3DXVECTOR3(22.4f, 0.1f, 0.0f);
     boss.control.move_stop_radius = 0.0f;
-    g_play_state.game_flags[GF_DIFFICULTY] = 8;
+    play_flag(GF_DIFFICULTY) = 8;
     play(boss, 0);
     enter(boss, 16);
     EXPECT_EQ(boss.state, 16);
     EXPECT_FLOAT_EQ(boss.timer, 0.0f);
     EXPECT_EQ(boss.body.state, 0);
     EXPECT_EQ(D3DXVECTOR3(boss.control.move_target), D3DXVECTOR3(22.4f, 0.1f, 0.0f));
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
     think(boss);
     EXPECT_EQ(boss.body.state, 6);
     EXPECT_NE(D3DXVECTOR3(boss.control.move_target), D3DXVECTOR3(22.4f, 0.1f, 0.0f));
@@ -313,7 +313,7 @@ TEST_F(GoBoss3AttacksTest, TheGlideDropsPodsFromBothVentsAtOneIn32)
     play(boss, 6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         const std::size_t flashes = effects_of(90).size();
         arrange_draws(c.draws);
         frame_events(boss);
@@ -378,7 +378,7 @@ TEST_F(GoBoss3AttacksTest, TheNightmareReachAddsPodsOverItsFrames)
     GoBoss3& boss = fighter();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " at " + std::to_string(c.frame));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         play(boss, 12);
         model_anim_set_time(boss.body.instance, c.frame);
         boss.count2 = c.count2;
@@ -495,8 +495,8 @@ TEST_F(GoBoss3AttacksTest, TheFansFireOnTheirCountsByDifficultyOnlyInTheStance)
     boss.control.turn_speed = 0.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + (c.easy ? " easy" : ""));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_EASY] = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
         play(boss, 14);
         boss.count = 0;
         std::vector<std::int32_t> fired;
@@ -514,8 +514,8 @@ TEST_F(GoBoss3AttacksTest, TheFansFireOnTheirCountsByDifficultyOnlyInTheStance)
         EXPECT_EQ(fired, c.counts);
         EXPECT_EQ(boss.count, 45);
     }
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
-    g_play_state.game_flags[GF_EASY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
+    play_flag(GF_EASY) = 0;
     struct Quiet {
         const char* name;
         std::int32_t range;
@@ -562,7 +562,7 @@ TEST_F(GoBoss3AttacksTest, TheFansAimAtTheHeroWithTheirSwayAndSpread)
         for (const D3DXVECTOR3& bearing : bearings) {
             SCOPED_TRACE(std::to_string(c.count) + " at " + std::to_string(bearing.x) + ", " +
                          std::to_string(bearing.z));
-            g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+            play_flag(GF_DIFFICULTY) = c.difficulty;
             hero_at(k_home + bearing);
             boss.count = c.count;
             const std::size_t flashes = effects_of(131).size();
@@ -610,7 +610,7 @@ TEST_F(GoBoss3AttacksTest, TheSweepFiresItsPairsAtTheirCountsOnEveryDifficulty)
     hero_at(k_home + D3DXVECTOR3(0.0f, 0.0f, -12.0f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         play(boss, 4);
         boss.state = 21;
         boss.yaw = 0.0f;
@@ -791,7 +791,7 @@ TEST_F(GoBoss3AttacksTest, TheOrbsFlyStraightOnNormalAndHomeOnHard)
     const D3DXVECTOR3 start(22.0f, 3.0f, 0.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         hero_at(start + c.hero);
         GoEffect* orb = boss3_effect(boss, 212, start);
         ASSERT_NE(orb, nullptr);
@@ -826,7 +826,7 @@ TEST_F(GoBoss3AttacksTest, AnOrbBurstsIntoSixShotsOrVanishesWithItsEffect)
     GoBoss3& boss = fighter();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoEffect* orb = boss3_effect(boss, 212, {22.0f, 3.0f, 0.0f});
         boss.orbs[3] = ObjHandle<GoEffect>(orb);
         boss.orb_timer[3] = 0.5f;
@@ -1009,7 +1009,7 @@ TEST_F(GoBoss3AttacksTest, TheChargeStrikesEveryTenTicksWithinReachAndCreeps)
         {0, 0.2f, 0.005f, 0.04f, 0.005f}, {1, 0.6f, 0.0075f, 0.13f, 0.02f}, {2, 0.8f, 0.0075f, 0.27f, 0.04f}};
     for (const Creep& c : creeps) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         boss.speed = 0.1f;
         think(boss);
         EXPECT_FLOAT_EQ(boss.control.move_stop_radius, c.stop);
@@ -1236,9 +1236,9 @@ protected:
 // Every attack state runs its course on models without the nodes, points or ranges it reads.
 TEST_P(GoBoss3PoorModelsTest, EveryAttackRunsWithoutAFault)
 {
-    g_play_state.game_flags[GF_DIFFICULTY] = 2;
-    g_play_state.game_flags[GF_BATTLE] = 1;
-    g_play_state.game_flags[GF_NO_DEATH] = 1;
+    play_flag(GF_DIFFICULTY) = 2;
+    play_flag(GF_BATTLE) = 1;
+    play_flag(GF_NO_DEATH) = 1;
     auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     boss.status.hp = boss.status.max_hp * 0.2f;
     boss.state_second = 12;

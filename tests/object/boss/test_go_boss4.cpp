@@ -50,7 +50,7 @@ TEST_F(GoBoss4Test, TheStatusFollowsTheDifficultyEasyAndTheRetries)
                                  {2, 0, 0, 0, 5.0f, -5.0f}};
     expect_easy_cuts(cases, []() -> GoBoss& {
         GoBoss4& boss = make();
-        EXPECT_EQ(boss.difficulty, g_play_state.game_flags[GF_DIFFICULTY]);
+        EXPECT_EQ(boss.difficulty, play_flag(GF_DIFFICULTY));
         return boss;
     });
 }
@@ -66,7 +66,7 @@ TEST_F(GoBoss4Test, InitMakesNinePartsOnItsShapesAndWaitsForItsBurstUnderTheFloo
         {999.0f, 999.0f, 0.9f, 999.0f}, {999.0f, 999.0f, 0.9f, 999.0f}};
     for (const std::uint8_t easy : {0, 1}) {
         SCOPED_TRACE(easy);
-        g_play_state.game_flags[GF_EASY] = easy;
+        play_flag(GF_EASY) = easy;
         GoBoss4& boss = make();
         ASSERT_EQ(boss.body.shapes.count, DEMO_BOSS4_POINTS);
         for (std::size_t i = 0; i < 9; ++i) {

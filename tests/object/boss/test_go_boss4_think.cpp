@@ -430,9 +430,9 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
     for (const Case c : {Case{0, 100.0f}, Case{1, 100.0f}, Case{0, 0.0f}, Case{1, 0.0f}}) {
         const std::uint8_t time_attack = c.time_attack;
         SCOPED_TRACE(std::to_string(time_attack) + " " + std::to_string(c.hero_hp));
-        g_play_state.game_flags[GF_TIME_ATTACK] = time_attack;
-        g_play_state.game_flags[GF_BATTLE] = 1;
-        g_play_state.game_flags[208] = 0;
+        play_flag(GF_TIME_ATTACK) = time_attack;
+        play_flag(GF_BATTLE) = 1;
+        play_flag(208) = 0;
         g_play_state.topics[10].known = 0;
         GoBoss4& boss = fighting();
         boss.status.hp = 0.0f;
@@ -461,11 +461,11 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
         g_play_state.status.hp = c.hero_hp;
         think(boss);
         if (time_attack) {
-            EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 0);
-            EXPECT_EQ(g_play_state.game_flags[208], 0);
+            EXPECT_EQ(play_flag(GF_BATTLE), 0);
+            EXPECT_EQ(play_flag(208), 0);
         } else {
             const bool won = c.hero_hp >= 1.0f;
-            EXPECT_EQ(g_play_state.game_flags[208], won ? 1 : 0);
+            EXPECT_EQ(play_flag(208), won ? 1 : 0);
             EXPECT_EQ(g_play_state.topics[10].known, won ? 1 : 0);
             EXPECT_EQ(boss.defeat_done, won ? 1 : 0);
         }

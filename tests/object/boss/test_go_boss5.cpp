@@ -112,7 +112,7 @@ TEST_F(GoBoss5Test, InitWidensTheCoreAndShieldsTheWeakPointFromAnyOtherSword)
                  {k_other_sword, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weapon);
-        g_play_state.game_flags[GF_WEAPON] = c.weapon;
+        play_flag(GF_WEAPON) = c.weapon;
         GoBoss5& boss = make();
         ASSERT_EQ(boss.body.shapes.count, DEMO_BOSS5_POINTS);
         EXPECT_FLOAT_EQ(boss.body.shapes.at(70)->radius, 2.1f);
@@ -222,7 +222,7 @@ TEST_F(GoBoss5Test, AFullMeshPoolLeavesTheSlotsEmpty)
     std::vector<GoMesh*> fill;
     while (GoMesh* mesh = obj_create<GoMesh>(g_pool_mesh))
         fill.push_back(mesh);
-    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
+    play_flag(GF_WEAPON) = ITEM_STAR_BLADE;
     GoBoss5& boss = make();
     for (const ObjHandle<GoMesh>& slot : boss.objects)
         EXPECT_EQ(slot.get(), nullptr);
@@ -339,10 +339,10 @@ TEST_F(GoBoss5Test, TheCameraRequestRunsPausedAndStopsWithTheFlagOrWithoutAHero)
     GoBoss5& boss = make();
     EXPECT_FLOAT_EQ(boss.camera.distance, 28.5f) << "Init's request";
     hero_to({0.0f, 0.0f, -5.0f});
-    g_play_state.game_flags[228] = 1;
+    play_flag(228) = 1;
     hooks().every_call(boss);
     EXPECT_FLOAT_EQ(boss.camera.distance, 28.5f);
-    g_play_state.game_flags[228] = 0;
+    play_flag(228) = 0;
     GoActor* hero = g_player;
     g_player = nullptr;
     hooks().every_call(boss);
@@ -610,7 +610,7 @@ TEST_F(GoBoss5SmallArenaTest, TheLegsBreakOnlyToTheStarBladeAndLegThreeAnswers)
                  {"leg 3 answers", k_other_sword, 0, BOSS5_LEG_3, 0, false, 1, 19}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_WEAPON] = c.weapon;
+        play_flag(GF_WEAPON) = c.weapon;
         GoBoss5& boss = make({0.0f, 2.0f, 0.0f});
         boss.phase = 1;
         boss5_start(boss, c.state, false);
@@ -639,7 +639,7 @@ TEST_F(GoBoss5SmallArenaTest, TheLegsBreakOnlyToTheStarBladeAndLegThreeAnswers)
 // In the open arena the break shoves the hero off along the push too.
 TEST_F(GoBoss5Test, BrokenLegsShoveTheHeroAway)
 {
-    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
+    play_flag(GF_WEAPON) = ITEM_STAR_BLADE;
     GoBoss5& boss = make();
     boss.phase = 1;
     hero_to({0.0f, 0.0f, -25.0f});
@@ -669,7 +669,7 @@ TEST_F(GoBoss5Test, ThePushDrivesTheHeroAwayFromTheBoss)
                  {"beyond 20", -25.0f, 1, 499, -25.0f, 0.0f, 0.0f, 1},
                  {"off the ring's tick", -4.0f, 1, 250, -4.0f, -0.2f, 0.0f, 0},
                  {"no legs", -4.0f, 0, 249, -4.0f, 0.0f, 0.0f, 0}};
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoBoss5& boss = make();

@@ -175,7 +175,7 @@ TEST_F(GoBoss5AttacksTest, ThePeriodicShotFollowsAHitByTheDifficulty)
     } cases[] = {{"Normal", 0, 10, 1}, {"Hard", 1, 10, 2}, {"Nightmare", 2, 10, 3}, {"no rage", 2, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoBoss5& boss = make();
         boss.rage = c.rage;
         boss.hit_gap = 0;
@@ -210,7 +210,7 @@ TEST_F(GoBoss5AttacksTest, TheStormStrikesFourTimesACycleOnTheHarderSettings)
     } cases[] = {{1, 0, 4}, {2, 13, 4}, {0, 0, 0}, {2, 14, 0}, {2, 19, 0}, {2, 21, 0}, {2, 22, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.difficulty) + " " + std::to_string(c.state));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoBoss5& boss = make();
         boss.phase = 2;
         boss.body.state = c.state;

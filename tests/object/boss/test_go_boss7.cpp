@@ -86,13 +86,12 @@ TEST_F(GoBoss7Test, EasyCutsTheStatusAndTheRetriesCutMaxHp)
         float max_hp;
     } hp_cases[] = {
         {5000.0f, 0, 5000.0f}, {5000.0f, 20, 4500.0f}, {5000.0f, 50, 4000.0f}, {600.0f, 50, 1.0f}};
-    auto& flags = g_play_state.game_flags;
-    flags[GF_EASY] = 1;
-    flags[GF_TIME_ATTACK] = 0;
+    play_flag(GF_EASY) = 1;
+    play_flag(GF_TIME_ATTACK) = 0;
     for (const auto& c : hp_cases) {
         SCOPED_TRACE(c.retries);
         boss_world_eex(6).max_hp = c.eex_hp;
-        flags[GF_RETRY_COUNT] = c.retries;
+        play_flag(GF_RETRY_COUNT) = c.retries;
         GoBoss7& boss = make();
         EXPECT_FLOAT_EQ(boss.status.max_hp, c.max_hp);
         EXPECT_FLOAT_EQ(boss.status.hp, c.max_hp);
@@ -144,8 +143,8 @@ TEST_F(GoBoss7Test, TheSwordRuleArmoursEveryPartWithoutTheStarBlade)
                  {1, 0, BOSS_WORLD_DEF, BOSS_WORLD_DEF + 100.0f, BOSS_WORLD_DEF + 30.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.time_attack) + " " + std::to_string(c.weapon));
-        g_play_state.game_flags[GF_TIME_ATTACK] = c.time_attack;
-        g_play_state.game_flags[GF_WEAPON] = static_cast<std::uint8_t>(c.weapon);
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
+        play_flag(GF_WEAPON) = static_cast<std::uint8_t>(c.weapon);
         GoBoss7& boss = make();
         for (std::size_t i = 0; i < std::size(boss.part_slots); ++i) {
             const float want = i == BOSS7_GEM_PART                                       ? c.def_gem
@@ -172,7 +171,7 @@ TEST_F(GoBoss7Test, AfterInitTheSwordHurtsOnlyTheCoreAndMagicTheGem)
                  {29, 3, 0.0f},
                  {BOSS7_CORE_PART, 3, 0.5f},
                  {BOSS7_CORE_PART, 1, 0.0f}};
-    g_play_state.game_flags[GF_WEAPON] = ITEM_STAR_BLADE;
+    play_flag(GF_WEAPON) = ITEM_STAR_BLADE;
     GoBoss7& boss = make();
     std::uint32_t attack_id = 0x01000000;
     float full = 0.0f;

@@ -207,7 +207,7 @@ TEST_F(GoBoss7FinalTest, AfterTheBallComesHomeTheThrowersTakeTheirTurn)
 TEST_F(GoBoss7FinalTest, TheBallStruckBackUntilTheTenthExchangeStrikesTheCoreHome)
 {
     constexpr float k_swing_reach = 2.0f;
-    g_play_state.game_flags[GF_WEAPON] = 5; // the Star Blade: the core can be hurt
+    play_flag(GF_WEAPON) = 5; // the Star Blade: the core can be hurt
     GoBoss7& boss = attacking();
     clear_world(boss);
     boss.shared.effect_slots[BOSS7_GLOW_SLOT] = {};
@@ -449,7 +449,7 @@ TEST_F(GoBoss7FinalTest, TheThinkRunsTheFinalPhaseThenTheDefeat)
     boss.sub_state = 0;
     boss.state_timer = 0;
     boss.hp_floor = 0;
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     run(1);
     EXPECT_EQ(boss.state_timer, 1u);
     boss.status.hp = 0.0f;
@@ -481,11 +481,10 @@ TEST_F(GoBoss7FinalTest, TheDefeatRecordsTheStoryOnceOrEndsTheStage)
     for (const DefeatCase& c : cases) {
         SCOPED_TRACE(c.name);
         GoBoss7& boss = make();
-        auto& flags = g_play_state.game_flags;
-        flags[GF_TIME_ATTACK] = c.time_attack;
-        flags[k_story_flag] = c.flag_before;
-        flags[GF_BATTLE] = 1;
-        flags[GF_TA_CLOCK_STARTED] = 1;
+        play_flag(GF_TIME_ATTACK) = c.time_attack;
+        play_flag(k_story_flag) = c.flag_before;
+        play_flag(GF_BATTLE) = 1;
+        play_flag(GF_TA_CLOCK_STARTED) = 1;
         g_play_state.topics[k_topic].known = 0;
         g_play_state.boost_gauge = 50.0f;
         g_play_state.status.hp = c.hero_hp;
@@ -495,18 +494,18 @@ TEST_F(GoBoss7FinalTest, TheDefeatRecordsTheStoryOnceOrEndsTheStage)
         defeat_tick(boss);
         const std::vector<std::int32_t> sounds = take_sounds();
         EXPECT_EQ(count(sounds, 224), c.rewarded ? 1u : 0u);
-        EXPECT_EQ(flags[k_story_flag], c.rewarded ? 1 : c.flag_before);
+        EXPECT_EQ(play_flag(k_story_flag), c.rewarded ? 1 : c.flag_before);
         EXPECT_EQ(g_play_state.topics[k_topic].known, c.rewarded ? 1 : 0);
         EXPECT_EQ(g_play_state.boost_gauge, c.rewarded ? 0.0f : 50.0f);
-        EXPECT_EQ(flags[GF_BATTLE], c.battle_after);
-        EXPECT_EQ(flags[GF_TA_CLOCK_STARTED], 0);
+        EXPECT_EQ(play_flag(GF_BATTLE), c.battle_after);
+        EXPECT_EQ(play_flag(GF_TA_CLOCK_STARTED), 0);
         if (c.hero_hp < 1.0f) { // the rewards wait for the hero to stand again
             g_play_state.status.hp = 10.0f;
             defeat_tick(boss);
             EXPECT_EQ(count(take_sounds(), 224), 1u);
-            EXPECT_EQ(flags[k_story_flag], 1);
+            EXPECT_EQ(play_flag(k_story_flag), 1);
         }
-        flags[GF_TIME_ATTACK] = 0;
+        play_flag(GF_TIME_ATTACK) = 0;
         remove_boss(boss);
     }
 }
@@ -520,7 +519,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatSagsTheGiantOnce)
         SCOPED_TRACE(region_held);
         GoBoss7& boss = make();
         clear_world(boss);
-        g_play_state.game_flags[k_story_flag] = 1;
+        play_flag(k_story_flag) = 1;
         region_camera_force(region_held ? 1 : CAMERA_FORCE_NONE, 0.3f);
         GoEffect* flame = eft_spawn(239, BOSS7_HOME, {}, {1.0f, 1.0f, 1.0f}, 0, COMBAT_SIDE_ENEMY, nullptr,
                                     0.0f, 1.0f, 0, 0, ATTACK_ELEMENT_NONE);

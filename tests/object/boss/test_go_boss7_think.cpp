@@ -46,7 +46,7 @@ protected:
     // The boss in phase 0's hover with every body at rest and its movers stopped at its points.
     static GoBoss7& hovering(std::uint8_t difficulty = 0)
     {
-        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        play_flag(GF_DIFFICULTY) = difficulty;
         GoBoss7& boss = make(true);
         boss.SetPartAnimation(9, 0, 0);
         boss.MoveMainBodyTo(4, 0.1f);
@@ -102,7 +102,7 @@ TEST_F(GoBoss7ThinkTest, TheAimsTurnByTheGapTheDifficultyAndTheFactor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.difficulty));
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoBoss7& boss = make();
         hero_to(c.hero);
         for (BossControl* control : {&boss.control, &boss.body_controls[0]})
@@ -404,9 +404,9 @@ TEST_F(GoBoss7ThinkTest, TheDrainTakesTheHerosMagicByItsLevel)
         boss.drain = c.drain;
         boss.state_timer = 0;
         g_play_state.selected_magic = c.magic;
-        std::fill_n(g_play_state.game_flags + GF_MAGIC_LEVEL_0, 3, 0);
-        if (c.magic != k_no_magic)
-            g_play_state.game_flags[GF_MAGIC_LEVEL_0 + (c.magic - k_first_bracelet) % 3] = c.level;
+        for (const int level : {GF_MAGIC_LEVEL_0, GF_MAGIC_LEVEL_1, GF_MAGIC_LEVEL_2})
+            play_flag(level) = 0;
+        if (c.magic != k_no_magic) play_flag(GF_MAGIC_LEVEL_0 + (c.magic - k_first_bracelet) % 3) = c.level;
         g_play_state.status.mp = c.mp;
         g_play_state.magic_charge = 3.0f;
         g_play_state.charge_level = 2;

@@ -3,6 +3,7 @@
 // a walker under a roof, its drop and fade-in, and its pace by difficulty. A think is called by
 // itself where a case rests on its inputs; whole ticks run where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -358,9 +359,7 @@ TEST_F(EnemyLurkerTest, Kind11StruckWhileHiddenIsVisibleAtOnce)
 // hardest.
 TEST_F(EnemyLurkerTest, Kind11PaceFollowsTheDifficulty)
 {
-    struct FlagsScope {
-        ~FlagsScope() { g_play_state.game_flags[GF_EASY] = g_play_state.game_flags[GF_DIFFICULTY] = 0; }
-    } scope;
+    const PlayFlagsScope kept_flags;
     const float row_speed = enemy_row(11).move.move_factor;
     const struct {
         const char* name;
@@ -372,8 +371,8 @@ TEST_F(EnemyLurkerTest, Kind11PaceFollowsTheDifficulty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_EASY] = c.easy;
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& enemy = add_enemy(11, k_open);
         think(enemy);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, row_speed * c.pace);

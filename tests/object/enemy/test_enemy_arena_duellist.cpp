@@ -24,11 +24,6 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr std::int32_t k_kind = 69;
 constexpr std::int32_t k_stats_type = 66;
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 // Every action it requests, held long enough for a case; the vanish sets its
 // mark at once and runs at the full pace.
 std::string duellist_script()
@@ -55,12 +50,12 @@ protected:
         use_script(duellist_script());
         for (std::int32_t id : {11, 34, 38})
             lasting_effect(id);
-        flag(GF_SEALED_FOES_OPEN) = 1;
-        flag(GF_ARENA_SETUP) = 1;
+        play_flag(GF_SEALED_FOES_OPEN) = 1;
+        play_flag(GF_ARENA_SETUP) = 1;
     }
     void TearDown() override
     {
-        flag(GF_DIFFICULTY) = 0;
+        play_flag(GF_DIFFICULTY) = 0;
         EnemyWorldTest::TearDown();
     }
     // A duellist of the layout past its warm-up, standing in full view and at
@@ -68,7 +63,7 @@ protected:
     // along +x, its facing `offset` off.
     GoActor& duellist(std::int32_t layout, float distance = 8.0f, float offset = 0.0f)
     {
-        flag(GF_ARENA_SETUP) = layout;
+        play_flag(GF_ARENA_SETUP) = layout;
         GoActor& enemy = fighter(k_kind);
         enemy.ai.tick_counter = 100;
         enemy.alpha = 1.0f;
@@ -109,14 +104,14 @@ protected:
 // and leaves it alert.
 TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
 {
-    flag(GF_SEALED_FOES_OPEN) = 0;
+    play_flag(GF_SEALED_FOES_OPEN) = 0;
     GoActor& person = add_enemy(k_kind, {0.0f, 0.0f, 10.0f});
     run(20);
     EXPECT_EQ(person.ai.state, ACTOR_AI_INIT);
     EXPECT_EQ(person.ai.tick_counter, 0);
     clear_actors();
 
-    flag(GF_SEALED_FOES_OPEN) = 1;
+    play_flag(GF_SEALED_FOES_OPEN) = 1;
     EnemyInfo& row = enemy_row(k_kind);
     ASSERT_EQ(&row, &g_enemyinfo.at(66));
     row.move.turn_rate = 0.3f;
@@ -126,7 +121,7 @@ TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
     } cases[] = {{0, 13}, {1, 13}, {2, 42}, {3, 42}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
-        flag(GF_ARENA_SETUP) = c.layout;
+        play_flag(GF_ARENA_SETUP) = c.layout;
         GoActor& enemy = add_enemy(k_kind, {0.0f, 0.0f, 10.0f});
         think(enemy);
         StatusBlock expected{};
@@ -148,7 +143,7 @@ TEST_F(EnemyDuellistTest, StaysAPersonUntilItsFightOpensThenStartsByItsArena)
 // closed.
 TEST_F(EnemyDuellistTest, StaysStandingWhenFelled)
 {
-    flag(GF_BATTLE) = 1;
+    play_flag(GF_BATTLE) = 1;
     GoActor& enemy = alert_enemy(k_kind, {0.0f, 0.0f, 10.0f});
     run(2);
     enemy.status.hp = 0.5f;
@@ -156,8 +151,8 @@ TEST_F(EnemyDuellistTest, StaysStandingWhenFelled)
     EXPECT_FALSE(enemy.flags & GO_FLAG_DEAD);
     EXPECT_EQ(enemy.status.hp, 1.0f);
     EXPECT_EQ(action(enemy), ACTOR_ACTION_HEAVY_HURT);
-    EXPECT_EQ(flag(GF_SEALED_FOES_OPEN), 0);
-    EXPECT_EQ(flag(GF_BATTLE), 0);
+    EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 0);
+    EXPECT_EQ(play_flag(GF_BATTLE), 0);
 }
 
 // While the battle runs the walls hold it and the hero, on whole ticks and on
@@ -187,8 +182,8 @@ TEST_F(EnemyDuellistTest, ItsArenasWallsHoldItAndTheHero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "layout " << c.layout << ", battle " << c.battle);
-        flag(GF_ARENA_SETUP) = c.layout;
-        flag(GF_BATTLE) = c.battle;
+        play_flag(GF_ARENA_SETUP) = c.layout;
+        play_flag(GF_BATTLE) = c.battle;
         GoActor& enemy = add_enemy(k_kind, c.from);
         run(2);
         for (const bool fraction : {false, true}) {
@@ -258,7 +253,7 @@ TEST_F(EnemyDuellistTest, CountersBlowsOnItsGuard)
                           {2, 1, true, 0, 313}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "layout " << c.layout << ", d " << c.d << ", below " << c.below);
-        flag(GF_DIFFICULTY) = c.d;
+        play_flag(GF_DIFFICULTY) = c.d;
         GoActor& enemy = duellist(c.layout, 8.0f);
         half_hp(enemy, c.below);
         enemy.ai.cooldown = 5;
@@ -335,7 +330,7 @@ TEST_F(EnemyDuellistTest, ThrowsItsRingOfEightInTheSecondArena)
     const float accels[] = {0.002f, 0.00225f, 0.0025f};
     for (const std::int32_t d : {0, 1, 2}) {
         SCOPED_TRACE(d);
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& enemy = duellist(2, 8.0f);
         enemy.ai.cooldown = 5;
         enemy.script.SetAction(303);
@@ -567,7 +562,7 @@ const Rung k_ladders[] = {
 TEST_F(EnemyDuellistTest, ClimbsEachArenasLadder)
 {
     for (const std::int32_t d : {0, 2}) {
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         for (const Rung& c : k_ladders) {
             SCOPED_TRACE(::testing::Message() << "arena " << c.arena << ": " << c.name << ", d " << d);
             GoActor& enemy = duellist(c.arena, c.distance, c.offset);
@@ -611,7 +606,7 @@ TEST_F(EnemyDuellistTest, TurnsSlowlyWhileItStrikes)
 {
     for (const std::int32_t d : {0, 1, 2}) {
         SCOPED_TRACE(d);
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& enemy = duellist(1, 8.0f);
         enemy.ai.cooldown = 5;
         const float base = enemy.ai.move_params.turn_rate;
@@ -677,7 +672,7 @@ TEST_F(EnemyDuellistTest, FiresItsFanAsTheRunBegins)
     for (const std::int32_t layout : {1, 2}) {
         for (const std::int32_t d : {0, 1, 2}) {
             SCOPED_TRACE(::testing::Message() << "layout " << layout << ", d " << d);
-            flag(GF_DIFFICULTY) = d;
+            play_flag(GF_DIFFICULTY) = d;
             GoActor& enemy = duellist(layout, 8.0f);
             half_hp(enemy, true);
             enemy.ai.cooldown = 5;

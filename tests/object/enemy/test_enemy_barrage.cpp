@@ -4,6 +4,7 @@
 // meteors, the sweep's lines, the side shots and the cone. Its think is called by itself where a
 // case rests on its inputs; the guard and the walk home run whole ticks.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -78,11 +79,7 @@ protected:
         for (const std::int32_t body : {370, 44, 35, 46})
             lasting_effect(body);
     }
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     // One choice made: standing with no command, the case's HP, hero and draws, one think.
     static void choose(GoActor& made, const AttackChoice& c)
     {
@@ -227,7 +224,7 @@ TEST_F(EnemyBarrageTest, ItsStartScalesItsPaceByDifficulty)
     EnemyInfo& row = enemy_row(k_guardian);
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = add_enemy(k_guardian, {2.0f, 0.0f, 6.0f});
         think(made);
         EXPECT_EQ(made.ai.state, ACTOR_AI_ALERT);
@@ -372,7 +369,7 @@ TEST_F(EnemyBarrageTest, AScriptSignalFiresItsBurstOnce)
     for (const auto& c : cases) {
         for (std::int32_t d = 0; d < 3; ++d) {
             SCOPED_TRACE(testing::Message() << "local " << c.local << ", difficulty " << d);
-            g_play_state.game_flags[GF_DIFFICULTY] = d;
+            play_flag(GF_DIFFICULTY) = d;
             GoActor& made = guardian();
             made.ai.move_command = ACTOR_CMD_RUN_TO;
             made.attack_facing = 0.5f;
@@ -408,7 +405,7 @@ TEST_F(EnemyBarrageTest, TheStrikeTurnsSlowlyAndSlamsAtItsTimer)
     const float factor[] = {0.28f, 0.29f, 0.30f};
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = guardian();
         g_play_state.zoom_blur_alpha = g_play_state.zoom_blur_rate = 0.0f;
         const float saved = made.ai.move_params.turn_rate; // as its start scaled it
@@ -434,7 +431,7 @@ TEST_F(EnemyBarrageTest, TheMeteorsFallFromHighAboveWithOneAcceleration)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = guardian();
         made.ai.move_command = ACTOR_CMD_RUN_TO;
         play(made, ACTOR_ACTION_ATTACK2, 31);
@@ -470,7 +467,7 @@ TEST_F(EnemyBarrageTest, TheSweepWalksItsLinesRoundAtTheHerosDistance)
 {
     for (std::int32_t d = 0; d < 3; d += 2) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = guardian();
         hero_pose({.position = {6.0f, 0.0f, 10.0f}});
         run();
@@ -541,7 +538,7 @@ TEST_F(EnemyBarrageTest, TheSideShotsComeOnceTwiceOrThriceByDifficulty)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = guardian();
         made.ai.move_command = ACTOR_CMD_RUN_TO;
         play(made, 301, 146);
@@ -568,7 +565,7 @@ TEST_F(EnemyBarrageTest, TheConeThrowsItsEmbersWithinSeventyDegrees)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = guardian();
         made.ai.move_command = ACTOR_CMD_RUN_TO;
         made.facing = made.attack_facing = k_pi / 2.0f;

@@ -3,6 +3,7 @@
 // and loose one homing shot per step of their attack's mark. A think is called by itself where a
 // case rests on its inputs; whole ticks run where the case is the leaper in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -40,13 +41,9 @@ protected:
         for (std::int32_t id : {204, 205, k_shimmer})
             lasting_effect(id);
     }
-    void TearDown() override
-    {
-        set_difficulty(0);
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     static std::int32_t value() { return static_cast<std::int32_t>(math_rand_u32() >> 17); }
-    static void set_difficulty(std::int32_t d) { g_play_state.game_flags[GF_DIFFICULTY] = d; }
+    static void set_difficulty(std::int32_t d) { play_flag(GF_DIFFICULTY) = d; }
     static void playing(GoActor& enemy, std::int32_t id, std::int32_t mark)
     {
         enemy.script.SetAction(id);

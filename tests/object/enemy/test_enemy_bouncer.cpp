@@ -213,7 +213,7 @@ TEST_F(EnemyBouncerTest, ItsTouchIsArmedEveryThinkAndVeryEasyDisarmsItsResistanc
 {
     for (const bool very_easy : {false, true}) {
         SCOPED_TRACE(very_easy ? "Very Easy" : "Normal");
-        g_play_state.game_flags[GF_VERY_EASY] = very_easy ? 1 : 0;
+        play_flag(GF_VERY_EASY) = very_easy ? 1 : 0;
         GoActor& bouncer = add_enemy(48, {0.0f, 0.0f, 10.0f});
         for (float& resist : bouncer.status.resist)
             resist = 0.5f;

@@ -28,11 +28,6 @@ constexpr std::int32_t k_kind = 70;
 constexpr std::int32_t k_runner_casts[] = {58, 63};
 const D3DXVECTOR3 k_place{0.0f, 0.0f, -10.0f};
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 // Its actions, held long enough for a case; the marks each case needs it sets
 // itself.
 std::string champion_script()
@@ -62,8 +57,8 @@ protected:
     }
     void TearDown() override
     {
-        flag(GF_DIFFICULTY) = 0;
-        flag(GF_EASY) = 0;
+        play_flag(GF_DIFFICULTY) = 0;
+        play_flag(GF_EASY) = 0;
         EnemyWorldTest::TearDown();
     }
     // The hero standing `dx` along x and `dz` along z from the point, where the
@@ -123,7 +118,7 @@ TEST_F(EnemyLaneChampionTest, StartsGuardedForItsFirstTicks)
 {
     for (const bool easy : {false, true}) {
         SCOPED_TRACE(easy);
-        flag(GF_EASY) = easy;
+        play_flag(GF_EASY) = easy;
         GoActor& champion = add_enemy(k_kind, k_place);
         const float def = champion.status.def, atk = champion.status.atk;
         think(champion);
@@ -335,7 +330,7 @@ TEST_F(EnemyLaneChampionTest, DivesOrFliesFromTheTopOfItsJump)
         {"a fall to try again", false, {{1000, 750, 1000}}, 300},
     };
     for (const std::int32_t d : {0, 2}) {
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         for (const auto& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << ", d " << d);
             GoActor& champion = at_jump_top();
@@ -420,7 +415,7 @@ TEST_F(EnemyLaneChampionTest, BreathesSparksAndFlames)
 {
     for (const std::int32_t d : {0, 1, 2}) {
         SCOPED_TRACE(d);
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& champion = choosing(3.0f);
         hero().on_ground = 1;
         arrange_draws({{950, 450, 950}, {2, 0, 1}});
@@ -627,7 +622,7 @@ TEST_F(EnemyLaneChampionTest, ARunnerHopsOnTheHarderSettings)
                  {2, {{1000, 0, 30}, {2, 0, 1}}, 0.2f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "d " << c.d << ", hop " << c.hop);
-        flag(GF_DIFFICULTY) = c.d;
+        play_flag(GF_DIFFICULTY) = c.d;
         GoActor& champion = choosing(4.5f);
         champion.status.hp = 0.4f * champion.status.max_hp;
         arrange_draws({{1200, 700, 1200}, {375, 300, 375}});

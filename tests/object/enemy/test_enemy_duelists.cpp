@@ -4,6 +4,7 @@
 // think is called by itself where a case rests on its inputs; whole ticks run where the case is
 // the enemy in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -41,12 +42,7 @@ protected:
         EnemyWorldTest::SetUp();
         if (!HasFatalFailure()) use_script(k_duelist_script);
     }
-    void TearDown() override
-    {
-        for (const int flag : {GF_EASY, GF_DIFFICULTY, GF_LOCKED_FIGHT, GF_BATTLE})
-            g_play_state.game_flags[flag] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     // The hero's action and facing as a think reads them; no step runs in between.
     void hero_does(std::int32_t hero_action, float facing = 0.0f)
     {
@@ -107,9 +103,9 @@ TEST_F(EnemyGuardDuelistTest, Kind35CountersAfterItsDifficultysShareOfBlows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_EASY] = c.easy;
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_LOCKED_FIGHT] = c.locked;
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_LOCKED_FIGHT) = c.locked;
         GoActor& enemy = guard();
         think(enemy);
         ASSERT_EQ(action(enemy), k_action_guard);
@@ -204,7 +200,7 @@ TEST_F(EnemyGuardDuelistTest, Kind35RaisesItsGuardAgainstBlowsInReach)
 // starts in the fight keeps its cooldown (the lock's alert is for states 0 and 1 only).
 TEST_F(EnemyGuardDuelistTest, Kind35HoldsALockedFight)
 {
-    g_play_state.game_flags[GF_LOCKED_FIGHT] = 1;
+    play_flag(GF_LOCKED_FIGHT) = 1;
     hero_pose({.position = {15.0f, 0.0f, -15.0f}, .action = ACTOR_ACTION_WALK});
     GoActor& enemy = add_enemy(35, {0.0f, 0.0f, 10.0f});
     run(3);
@@ -309,7 +305,7 @@ TEST_F(EnemyDuelistTest, Kind37KeepsToTheBattlesBandOnEveryStep)
 {
     for (const bool battle : {true, false}) {
         SCOPED_TRACE(battle);
-        g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
+        play_flag(GF_BATTLE) = battle ? 1 : 0;
         GoActor& enemy = fighter(37, {0.0f, 0.0f, 5.0f});
         for (const float z : {9.0f, -6.0f}) {
             enemy.world._43 = z;

@@ -422,10 +422,10 @@ protected:
             if (enemy && tick < k_hurt_at && shot.params->owner.get() == enemy) log.attacked = true;
         }
         log.blast = log.blast || !effects_of(136).empty();
-        const std::int32_t burrow = g_play_state.game_flags[GF_BURROW_PHASE];
+        const std::int32_t burrow = play_flag(GF_BURROW_PHASE);
         log.surfaced = log.surfaced || (log.burrowed && burrow == 0);
         log.burrowed = log.burrowed || burrow == 3;
-        log.trio_counted = log.trio_counted || g_play_state.game_flags[GF_TRIO_COUNTER] != 0;
+        log.trio_counted = log.trio_counted || play_flag(GF_TRIO_COUNTER) != 0;
         if (!enemy) return;
         const std::int32_t now = action(*enemy);
         log.last_action[now] = tick;
@@ -468,7 +468,7 @@ TEST_P(EnemyKindSoak, FightsAMinuteAndFallsSoundly)
 {
     const SoakRow& row = GetParam();
     for (const FlagSet& set : row.flags)
-        g_play_state.game_flags[set.flag] = set.value;
+        play_flag(set.flag) = set.value;
     const D3DXVECTOR3 place = row.place;
     const D3DXVECTOR3 centre = place + row.round_offset;
     const float radius = row.round_radius;

@@ -41,7 +41,7 @@ protected:
     static GoActor& follower(std::optional<std::int32_t> slot, const D3DXVECTOR3& at = {3.0f, 0.0f, 0.0f},
                              std::int32_t spawn_type = ACTOR_SPAWN_NEUTRAL)
     {
-        if (slot) g_play_state.game_flags[GF_ALLY_FOLLOWS + *slot] = 1;
+        if (slot) play_flag(GF_ALLY_FOLLOWS + *slot) = 1;
         return add_actor(slot ? ACTOR_ALLY_CASTS[*slot] : k_follower_cast, k_follower, at, 90, spawn_type);
     }
     // The follower started by its first think (state 2 at once).
@@ -82,7 +82,7 @@ TEST_F(EnemyFollowerTest, EachAllyCastIsAPersonUntilItsOwnFlagIsSet)
         SCOPED_TRACE(testing::Message()
                      << "cast " << c.cast << ", flag " << (c.flag_set ? GF_ALLY_FOLLOWS + *c.flag_set : 0));
         for (std::int32_t slot = 0; slot < ACTOR_ALLY_COUNT; ++slot)
-            g_play_state.game_flags[GF_ALLY_FOLLOWS + slot] = c.flag_set == slot ? 1 : 0;
+            play_flag(GF_ALLY_FOLLOWS + slot) = c.flag_set == slot ? 1 : 0;
         GoActor& made = add_actor(c.cast, k_follower, {3.0f, 0.0f, 0.0f}, 90, ACTOR_SPAWN_NEUTRAL);
         EXPECT_EQ(actor_kind72_npc_gate(made), !c.thinks);
         run();
@@ -108,7 +108,7 @@ TEST_F(EnemyFollowerTest, TheStartGivesEachSlotItsStatsAndTheNeutralClass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot ? ACTOR_ALLY_CASTS[*c.slot] : k_follower_cast);
-        g_play_state.game_flags[GF_ALLY_ENGAGED] = 0;
+        play_flag(GF_ALLY_ENGAGED) = 0;
         GoActor& made = started(c.slot);
         EXPECT_EQ(made.status.atk, c.atk);
         EXPECT_EQ(made.status.def, c.def);
@@ -119,7 +119,7 @@ TEST_F(EnemyFollowerTest, TheStartGivesEachSlotItsStatsAndTheNeutralClass)
         EXPECT_EQ(made.hit_shape.target_mask, 0x3fu);
         EXPECT_EQ(made.cast_flags, 0x110u);
         EXPECT_EQ(made.ai.idle_mode, 2);
-        EXPECT_EQ(g_play_state.game_flags[GF_ALLY_ENGAGED], 1);
+        EXPECT_EQ(play_flag(GF_ALLY_ENGAGED), 1);
         clear_actors();
         g_play_state.companion_hp = 0.0f;
     }
@@ -187,16 +187,16 @@ TEST_F(EnemyFollowerTest, ItStandsWalksOrRunsByTheHerosDistance)
         think(made);
         EXPECT_EQ(made.ai.target_actor.get(), &hero());
         EXPECT_EQ(made.ai.state, c.engaged ? ACTOR_AI_ALERT : ACTOR_AI_IDLE);
-        EXPECT_EQ(g_play_state.game_flags[GF_ALLY_ENGAGED], c.engaged ? 1 : 0);
+        EXPECT_EQ(play_flag(GF_ALLY_ENGAGED), c.engaged ? 1 : 0);
         if (c.engaged) {
             EXPECT_EQ(made.ai.move_command, c.command);
             EXPECT_EQ(made.ai.command_timer, 1);
         }
     }
     made.ai.state = ACTOR_AI_IDLE;
-    g_play_state.game_flags[GF_ALLY_ENGAGED] = 1;
+    play_flag(GF_ALLY_ENGAGED) = 1;
     think(made);
-    EXPECT_EQ(g_play_state.game_flags[GF_ALLY_ENGAGED], 0) << "idling it is not engaged";
+    EXPECT_EQ(play_flag(GF_ALLY_ENGAGED), 0) << "idling it is not engaged";
 }
 
 // In the world it catches up with a hero 8 away and stands beside it.
@@ -245,16 +245,16 @@ TEST_F(EnemyFollowerTest, ItStandsWhileTheGameIsOverUnlessStunned)
 TEST_F(EnemyFollowerTest, AFollowerSetUpAsAnEnemyLeavesTheLiveEnemies)
 {
     add_enemy(3, {-5.0f, 0.0f, 5.0f});
-    const std::int32_t before = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    const std::int32_t before = play_flag(GF_LIVE_ENEMIES);
     ASSERT_EQ(before, 1);
     for (const std::int32_t spawn_type : {ACTOR_SPAWN_ENEMY, ACTOR_SPAWN_NEUTRAL}) {
         SCOPED_TRACE(spawn_type);
         GoActor& made = follower(std::nullopt, {3.0f, 0.0f, 0.0f}, spawn_type);
         think(made);
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], before);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), before);
         actor_kill(made);
         obj_sweep_dead();
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], before);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), before);
     }
 }
 

@@ -156,7 +156,7 @@ TEST_F(EnemyGuardTest, AtItsPostItStrikesANearHeroButNeverOnEasy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_play_state.game_flags[GF_EASY] = c.easy ? 1 : 0;
+        play_flag(GF_EASY) = c.easy ? 1 : 0;
         GoActor& g = guard({0.0f, 0.0f, 0.0f});
         place(g, k_posts[0].x, k_posts[0].z);
         g.ai.state = ACTOR_AI_ALERT;

@@ -61,7 +61,7 @@ protected:
         g_eexinfo.assign(k_eex_rows,
                          EexInfo{.max_hp = 100.0f, .attack = 20.0f, .defence = 10.0f, .level = 1});
         m_rows = g_enemyinfo;
-        g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1; // the sealed foes can be hurt
+        play_flag(GF_SEALED_FOES_OPEN) = 1; // the sealed foes can be hurt
     }
     void TearDown() override
     {

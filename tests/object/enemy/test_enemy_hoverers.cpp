@@ -4,6 +4,7 @@
 // turn and keep-out. A think is called by itself where a case rests on its inputs; whole ticks run
 // where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -38,11 +39,7 @@ protected:
         for (std::int32_t kind : {26, 27, 31, 33, 55})
             enemy_row(kind).hover = k_row_hover;
     }
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     static void place_height(GoActor& enemy, float y) { enemy.world._42 = y; }
 };
 
@@ -365,7 +362,7 @@ TEST_F(EnemyHovererTest, Kind33DivesOnlyOnTheHarderDifficulties)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& diver = flyer(33);
         target_ahead(diver, c.distance);
         diver.ai.cooldown = 0;
@@ -397,7 +394,7 @@ TEST_F(EnemyHovererTest, Kind33DivesOntoTheHeroAndClimbsBack)
     use_script("action 300 2\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n");
     enemy_row(33).hover = k_row_hover;
     enemy_row(33).hover.rise_speed = enemy_row(33).hover.sink_speed = 0.1f;
-    g_play_state.game_flags[GF_DIFFICULTY] = 2;
+    play_flag(GF_DIFFICULTY) = 2;
     hero_pose({.position = {0.0f, 0.0f, 0.0f}});
     GoActor& diver = add_enemy(33, {4.0f, 0.0f, 0.0f}, 180);
     run(80); // up to its height
@@ -429,7 +426,7 @@ TEST_F(EnemyHovererTest, Kind33DivesOntoTheHeroAndClimbsBack)
 TEST_F(EnemyHovererTest, Kind33StruckGivesTheDiveUp)
 {
     use_script("action 300 3\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n");
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     GoActor& diver = flyer(33);
     target_ahead(diver, 5.0f);
     diver.ai.cooldown = 0;

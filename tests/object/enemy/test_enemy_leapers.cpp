@@ -208,7 +208,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36SquaresUpLeapsAndCircles)
     } cases[] = {{0, 90}, {1, 60}, {2, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         enemy_row(36).move.move_factor = 0.05f;
         GoActor& leaper = leaper_in(ENEMY_DUEL_FACE, 12.0f);
         EnemyDuelWords& words = duel_of(leaper);
@@ -402,7 +402,7 @@ TEST_F(EnemyDuelLeaperTest, Kind36AnswersTheHeroWhileCircling)
         {"the hero standing, the cooldown running", 5.5f, 0.0f, ACTOR_ACTION_STAND, 1.0f, 5, open_then(true),
          NONE},
     };
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& leaper = leaper_in(ENEMY_DUEL_CIRCLE, c.distance, c.rise);

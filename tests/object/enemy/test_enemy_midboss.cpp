@@ -55,7 +55,7 @@ protected:
         use_script(k_midboss_script);
         for (std::int32_t id : {k_aura, k_burst, 182, 183})
             lasting_effect(id);
-        g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1;
+        play_flag(GF_SEALED_FOES_OPEN) = 1;
     }
     // Started by its first think, its HP at the fraction of 1000, the hero 5 ahead.
     GoActor& midboss(const Row& row, float fraction = 1.0f)
@@ -93,7 +93,7 @@ TEST_F(EnemyMidbossTest, ItStaysAPersonUntilTheSealedFightsOpen)
     ASSERT_NE(image, nullptr);
     GoActor& court = add_enemy(63, k_rows[0].at);
     for (const std::int32_t open : {0, 1}) {
-        g_play_state.game_flags[GF_SEALED_FOES_OPEN] = open;
+        play_flag(GF_SEALED_FOES_OPEN) = open;
         EXPECT_EQ(enemy_kind(63).npc_gate(court), open == 0);
         EXPECT_EQ(enemy_kind(71).npc_gate(sorcerer), open == 0);
         EXPECT_FALSE(enemy_kind(71).npc_gate(*image)) << open;
@@ -328,7 +328,7 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
         SCOPED_TRACE(row.name);
         for (std::int32_t d = 0; d < 3; ++d) {
             SCOPED_TRACE(d);
-            g_play_state.game_flags[GF_DIFFICULTY] = d;
+            play_flag(GF_DIFFICULTY) = d;
             GoActor& made = midboss(row);
             words(made).step = 6;
             made.script.ClearActionState();
@@ -348,7 +348,7 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
             EXPECT_EQ(std::ranges::find(sounds, k_burst_sound) != sounds.end(), row.strike_burst);
             clear_actors_and_objects();
         }
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
+        play_flag(GF_DIFFICULTY) = 0;
         GoActor& made = midboss(row);
         words(made).step = 6;
         std::uint32_t ticks = 0;
@@ -366,7 +366,7 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
 // Kind 63's split: a jump 7.5 from where it stands at 30 + 60 k degrees, whatever the walls.
 TEST_F(EnemyMidbossTest, TheCourtJumpsAwayInOneOfSixDirections)
 {
-    g_play_state.game_flags[GF_BATTLE] = 1;
+    play_flag(GF_BATTLE) = 1;
     for (std::int32_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         GoActor& made = midboss(k_rows[0]);
@@ -402,7 +402,7 @@ TEST_F(EnemyMidbossTest, ItsWallsHoldItAndTheHeroWhileTheBattleRuns)
         const Row& row = k_rows[c.row];
         SCOPED_TRACE(row.name);
         SCOPED_TRACE(c.battle);
-        g_play_state.game_flags[GF_BATTLE] = c.battle ? 1 : 0;
+        play_flag(GF_BATTLE) = c.battle ? 1 : 0;
         GoActor& made = midboss(row);
         enemy_midboss_place(made, c.out.x, c.out.z);
         hero_pose({.position = c.out + D3DXVECTOR3(0.5f, 0.0f, 0.0f)});
@@ -468,7 +468,7 @@ TEST_F(EnemySorcererTest, ItSplitsOntoTheRingWithItsImages)
         SCOPED_TRACE(c.room);
         GoActor& made = splitting(c.fraction, c.slot);
         if (c.room >= 0) fill_actors(g_pool_actor.capacity - c.room);
-        const std::int32_t live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+        const std::int32_t live = play_flag(GF_LIVE_ENEMIES);
         take_sounds();
         think(made);
         EXPECT_EQ(step(made), 5);
@@ -483,7 +483,7 @@ TEST_F(EnemySorcererTest, ItSplitsOntoTheRingWithItsImages)
             EXPECT_EQ(images[i]->hit_shape.target_mask, 0u);
             EXPECT_EQ(images[i]->ai.state, ACTOR_AI_CHILD);
         }
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], live + static_cast<std::int32_t>(c.images));
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), live + static_cast<std::int32_t>(c.images));
         const std::vector<std::int32_t> sounds = take_sounds();
         EXPECT_NE(std::ranges::find(sounds, k_burst_sound), sounds.end());
         clear_actors_and_objects();
@@ -497,9 +497,9 @@ TEST_F(EnemySorcererTest, AnImageFadesInStrikesAndFadesAway)
 {
     for (const std::int32_t d : {0, 2}) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = splitting(0.85f, 1);
-        const std::int32_t live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+        const std::int32_t live = play_flag(GF_LIVE_ENEMIES);
         think(made);
         ASSERT_EQ(images_of(made).size(), 1u);
         const ObjHandle<GoActor> image(images_of(made).front());
@@ -524,7 +524,7 @@ TEST_F(EnemySorcererTest, AnImageFadesInStrikesAndFadesAway)
         EXPECT_EQ(fading_at, opaque_at + 192) << "its 191st strike tick ends the strike";
         EXPECT_NEAR(gone_at - fading_at, 32, 1);
         EXPECT_EQ(tinted, d < 2);
-        EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], live);
+        EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), live);
         clear_actors_and_objects();
     }
 }
@@ -536,7 +536,7 @@ TEST_F(EnemySorcererTest, ItCastsItsRingOfShotsOnceNearItsEnd)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = midboss(k_rows[1], 0.25f);
         made.attack_facing = 0.5f;
         const D3DXVECTOR3 at = position(made);
@@ -589,7 +589,7 @@ TEST_F(EnemySorcererTest, AfterItsFinalCastItsAttacksAreSlowAndOnNightmareStrike
 {
     for (const std::int32_t d : {0, 2}) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         const D3DXVECTOR3 hero_at(3.0f, 0.0f, 66.0f);
         hero_pose({.position = hero_at});
         run_fraction(0.0f);

@@ -4,6 +4,7 @@
 // lunge. A think is called by itself where a case rests on its inputs; whole ticks run where the
 // case is the reader in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -41,11 +42,7 @@ protected:
         for (std::int32_t id : {11, 38, k_rage_aura})
             lasting_effect(id);
     }
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     static EnemyDuelWords& duel_of(GoActor& reader) { return reader.ai.words<EnemyDuelWords>(); }
     // The hero as the thinks read it; no step runs in between.
     void hero_does(std::int32_t hero_action, float move_scale = 1.0f)
@@ -135,7 +132,7 @@ TEST_F(EnemyReaderTest, Kind74AnswersWhatTheHeroDoes)
          NONE},
     };
     for (std::int32_t d : {0, 2}) {
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << ", d " << d);
             GoActor& reader = reader_in(74, ENEMY_DUEL_CIRCLE, c.distance, c.rise);
@@ -206,7 +203,7 @@ TEST_F(EnemyReaderTest, Kind74SquaresUpLeapsInAndCircles)
 {
     for (std::int32_t d : {0, 1, 2}) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& reader = reader_in(74, ENEMY_DUEL_FACE, 8.0f);
         const std::vector<std::int32_t> values =
             arranged([](std::span<const std::int32_t>) { return true; }, 1);
@@ -336,7 +333,7 @@ TEST_F(EnemyReaderTest, KeepsItsRangeByNudges)
         reader.script.SetAction(c.playing);
         reader.script.mark = 0;
         reader.status.hp = 5000.0f; // no lasting rage
-        g_play_state.game_flags[GF_ENRAGED] = c.enraged ? 1 : 0;
+        play_flag(GF_ENRAGED) = c.enraged ? 1 : 0;
         // The draws keep every answer from acting: no open hero, no strike.
         rand_arrange([](std::span<const std::int32_t> v) { return !below(v[0], 60) && !below(v[1], 60); }, 2);
         think(reader);
@@ -346,7 +343,6 @@ TEST_F(EnemyReaderTest, KeepsItsRangeByNudges)
         EXPECT_EQ(duel_of(reader).phase, c.phase);
         clear_actors();
     }
-    g_play_state.game_flags[GF_ENRAGED] = 0;
 }
 
 // In the world the nudges carry a circling reader out from a still hero 4 away, toward 5.
@@ -424,22 +420,16 @@ TEST_F(EnemyReaderTest, Kind74KeepsItsDefAndMoveFactorAcrossAnIdle)
 class EnemyChampionTest : public EnemyReaderTest {
 protected:
     inline static const D3DXVECTOR3 k_yard_centre{47.095f, 0.0f, 0.0f};
-    static bool enraged() { return g_play_state.game_flags[GF_ENRAGED] != 0; }
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_BATTLE] = 0;
-        g_play_state.game_flags[GF_ENRAGED] = 0;
-        EnemyReaderTest::TearDown();
-    }
+    static bool enraged() { return play_flag(GF_ENRAGED) != 0; }
 };
 
 // Its start opens the battle, calm, with 9999 of 9999 HP on the enemy gauge under its id.
 TEST_F(EnemyChampionTest, StartsTheBattleOnTheGauge)
 {
-    g_play_state.game_flags[GF_ENRAGED] = 1;
+    play_flag(GF_ENRAGED) = 1;
     GoActor& champion = add_enemy(83, k_yard_centre);
     run(1);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
     EXPECT_FALSE(enraged());
     EXPECT_FLOAT_EQ(champion.status.hp, 9999.0f);
     EXPECT_FLOAT_EQ(champion.status.max_hp, 9999.0f);
@@ -526,10 +516,10 @@ TEST_F(EnemyChampionTest, ThrowsARingAsItLands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& champion = reader_in(83, ENEMY_DUEL_LEAP, 5.5f, 0.0f, k_yard_centre);
         champion.status.hp = 5000.0f;
-        g_play_state.game_flags[GF_ENRAGED] = c.enraged ? 1 : 0;
+        play_flag(GF_ENRAGED) = c.enraged ? 1 : 0;
         champion.script.SetAction(c.leaping ? ACTOR_ACTION_JUMP : ACTOR_ACTION_STAND);
         champion.event_bits |= ACTOR_EVENT_LANDED;
         const std::size_t before = shots().size();
@@ -583,7 +573,7 @@ TEST_F(EnemyChampionTest, HoldsItselfAndTheHeroInItsYard)
     GoActor& champion = reader_in(83, ENEMY_DUEL_FACE, 8.0f, 0.0f, k_yard_centre);
     for (const bool battle : {true, false}) {
         SCOPED_TRACE(battle);
-        g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
+        play_flag(GF_BATTLE) = battle ? 1 : 0;
         champion.world._41 = 62.0f;
         champion.world._43 = -7.0f;
         hero().world._41 = 30.0f;

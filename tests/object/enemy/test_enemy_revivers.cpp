@@ -44,7 +44,7 @@ protected:
 
     static bool hittable(const GoActor& enemy) { return (enemy.hit_shape.class_bits & HIT_ACTIVE) != 0; }
     static bool removed(const GoActor& enemy) { return (enemy.flags & GO_FLAG_DEAD) != 0; }
-    static std::int32_t live_enemies() { return g_play_state.game_flags[GF_LIVE_ENEMIES]; }
+    static std::int32_t live_enemies() { return play_flag(GF_LIVE_ENEMIES); }
     static std::int32_t cast_live(std::int32_t kind)
     {
         return g_castinfo.at(static_cast<std::size_t>(enemy_world_cast(kind))).live_count;
@@ -207,7 +207,7 @@ TEST_F(EnemyReviverTest, Kind43LeapsAsideFromTheHerosBlowsOnTheHarderDifficultie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         const D3DXVECTOR3 at = c.walled ? D3DXVECTOR3(ENEMY_ARENA_TALL_WALL_X + 3.0f, 0.0f, 0.0f)
                                         : D3DXVECTOR3(0.0f, 0.0f, 10.0f);
         GoActor& enemy = fighter(43, at);

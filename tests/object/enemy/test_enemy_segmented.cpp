@@ -35,10 +35,20 @@ const D3DXVECTOR3 k_first_point = k_points[3];
 constexpr float k_pi = std::numbers::pi_v<float>;
 
 enum Step : std::int32_t { k_roam = 0, k_dive = 1, k_burrow = 2, k_surface = 3, k_charge = 4, k_travel = 6 };
+// The burrow phase the head's and segments' scripts show: normal, under (diving in, or surfacing
+// done), sinking then sunk, surfacing then nearly up.
+enum BurrowPhase : std::int32_t {
+    k_phase_normal = 0,
+    k_phase_under = 1,
+    k_phase_nearly_up = 2,
+    k_phase_surfacing = 3,
+    k_phase_sinking = 4,
+    k_phase_sunk = 5
+};
 
 std::int32_t phase()
 {
-    return g_play_state.game_flags[GF_BURROW_PHASE];
+    return play_flag(GF_BURROW_PHASE);
 }
 
 class EnemySegmentedTest : public EnemyWorldTest {
@@ -51,7 +61,7 @@ protected:
         enemy_world_record(k_tail_cast, k_tail);
         for (std::int32_t id : {k_touch_effect, k_breach_effect, k_puff_effect, 251, 367})
             lasting_effect(id);
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
+        play_flag(GF_DIFFICULTY) = 0;
     }
     // A head made in the pit and reset by its first think.
     GoActor& head(const D3DXVECTOR3& at = {-30.0f, 0.0f, -14.0f})
@@ -348,7 +358,8 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
             EXPECT_FLOAT_EQ(position(made).z, k_first_point.z);
         }
     }
-    const std::vector<std::pair<int, std::int32_t>> expected = {{1, 3}, {70, 2}, {78, 1}, {94, 0}};
+    const std::vector<std::pair<int, std::int32_t>> expected = {
+        {1, k_phase_surfacing}, {70, k_phase_nearly_up}, {78, k_phase_under}, {94, k_phase_normal}};
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(words(made).breach, 2);
     EXPECT_EQ(effects_of(k_breach_effect).size(), 2u);
@@ -379,7 +390,7 @@ TEST_F(EnemySegmentedTest, CalmItChargesOrBreathesABolt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& made = roaming(5.0f);
         made.ai.cooldown = 0;
         target_at(made, 5.0f, c.facing);
@@ -450,7 +461,8 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
         if (phase() != was || tick == 0) phases.emplace_back(tick, phase());
         if (tick < 140) EXPECT_EQ(words(made).step, k_dive);
     }
-    const std::vector<std::pair<int, std::int32_t>> expected = {{0, 1}, {10, 4}, {20, 5}};
+    const std::vector<std::pair<int, std::int32_t>> expected = {
+        {0, k_phase_under}, {10, k_phase_sinking}, {20, k_phase_sunk}};
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(words(made).breach, 1);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_breach_sound});
@@ -488,7 +500,7 @@ TEST_F(EnemySegmentedTest, TheRageBurnsByTouchAndEnds)
     const float bonus[] = {3.0f, 10.0f, 20.0f};
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = roaming(20.0f);
         words(made).rage_timer = 3;
         made.ai.tick_counter = 80;
@@ -520,7 +532,7 @@ TEST_F(EnemySegmentedTest, ADownedHeroEndsTheRageOnHarderSettings)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         hero_pose({.position = {-30.0f, -3.6f, -10.0f}, .action = ACTOR_ACTION_DOWN});
         run();
         GoActor& made = roaming(5.0f);
@@ -657,7 +669,7 @@ TEST_F(EnemySegmentedTest, InThePitItSurfacesWithItsChain)
     EXPECT_EQ(forced_camera().index, 3);
     run(100);
     EXPECT_EQ(words(made).step, k_roam);
-    EXPECT_EQ(phase(), 0);
+    EXPECT_EQ(phase(), k_phase_normal);
     EXPECT_GT(position(made).y, -3.6f);
     EXPECT_EQ(g_burrower_count, 9);
 }

@@ -27,11 +27,6 @@ constexpr std::int32_t k_escort_kinds[] = {74, 73, 78};
 const D3DXVECTOR3 k_escort_points[] = {{-6.8f, 20.0f, 6.5f}, {6.8f, 20.0f, 6.5f}, {0.0f, 20.0f, 8.5f}};
 const D3DXVECTOR3 k_home{0.0f, 0.0f, 4.0f};
 
-std::int32_t& flag(int index)
-{
-    return g_play_state.game_flags[index];
-}
-
 // The hero gone for a scope, back as it was after.
 class NoHero {
 public:
@@ -63,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        flag(GF_DIFFICULTY) = 0;
+        play_flag(GF_DIFFICULTY) = 0;
         EnemyWorldTest::TearDown();
     }
 
@@ -138,20 +133,20 @@ TEST_F(EnemySentinelTest, StartsTheBattleGuardedAndCountsItselfOnce)
     row.move.turn_rate = 0.2f;
     row.move.move_factor = 0.08f;
     GoActor& sentinel = add_enemy(k_kind, k_home);
-    EXPECT_EQ(flag(GF_LIVE_ENEMIES), 1);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 1);
     think(sentinel);
     EXPECT_EQ(sentinel.ai.state, ACTOR_AI_ALERT);
     EXPECT_FLOAT_EQ(sentinel.ai.move_params.turn_rate, 0.25f);
     EXPECT_FLOAT_EQ(sentinel.ai.move_params.move_factor, 0.06f);
     EXPECT_FLOAT_EQ(sentinel.ai.move_params.run_speed, row.move.run_speed);
-    EXPECT_EQ(flag(GF_BATTLE), 1);
-    EXPECT_EQ(flag(GF_NO_DROPS), 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1);
+    EXPECT_EQ(play_flag(GF_NO_DROPS), 1);
     EXPECT_EQ(sentinel.status.def, 999.0f);
     clear_actors();
 
-    flag(GF_LIVE_ENEMIES) = 0;
+    play_flag(GF_LIVE_ENEMIES) = 0;
     GoActor& twice = add_actor(enemy_world_cast(k_kind), k_kind, k_home, 90, ACTOR_SPAWN_ENEMY);
-    EXPECT_EQ(flag(GF_LIVE_ENEMIES), 2);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 2);
     run(5);
     EXPECT_TRUE(escorts().empty());
     EXPECT_EQ(twice.status.def, 999.0f);
@@ -168,7 +163,7 @@ TEST_F(EnemySentinelTest, CallsItsEscortsWhenItIsTheLast)
     think(sentinel);
     const std::vector<GoActor*> called = escorts();
     ASSERT_EQ(called.size(), 3u);
-    EXPECT_EQ(flag(GF_LIVE_ENEMIES), 4);
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), 4);
     for (std::size_t i = 0; i < called.size(); ++i) {
         SCOPED_TRACE(i);
         const GoActor& escort = *called[i];
@@ -244,7 +239,7 @@ TEST_F(EnemySentinelTest, CyclesItsFivePatterns)
 {
     for (const std::int32_t d : {0, 1, 2}) {
         SCOPED_TRACE(d);
-        flag(GF_DIFFICULTY) = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& sentinel = fighting();
         const D3DXVECTOR3 at = position(sentinel);
         std::vector<std::int32_t> heard;
@@ -298,7 +293,7 @@ TEST_F(EnemySentinelTest, CyclesItsFivePatterns)
         for (const std::int32_t id : {116, 221, 125, 145})
             if (d == 0) EXPECT_TRUE(has(heard, id)) << id;
         clear_actors_and_objects();
-        flag(GF_LIVE_ENEMIES) = 0;
+        play_flag(GF_LIVE_ENEMIES) = 0;
     }
 }
 
@@ -340,7 +335,7 @@ TEST_F(EnemySentinelTest, HoldsItsFireAndMovesByPattern)
             ASSERT_EQ(next.shots.size(), c.pattern == 15 ? 3u : 1u) << "the held pattern goes on";
         }
         clear_actors_and_objects();
-        flag(GF_LIVE_ENEMIES) = 0;
+        play_flag(GF_LIVE_ENEMIES) = 0;
     }
 }
 
@@ -379,7 +374,7 @@ TEST_F(EnemySentinelTest, AimsOnlyAtAHeroAndAlongItsFacingWithTheHeroOnIt)
             }
         }
         clear_actors_and_objects();
-        flag(GF_LIVE_ENEMIES) = 0;
+        play_flag(GF_LIVE_ENEMIES) = 0;
     }
 }
 

@@ -4,6 +4,7 @@
 // cannot be pushed, its z held at -17 and its gauge. Its think is called by itself where a case
 // rests on its inputs; the z hold runs whole and fractional steps.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -37,12 +38,7 @@ protected:
         use_script(k_brute_script);
         lasting_effect(54);
     }
-    void TearDown() override
-    {
-        g_play_state.game_flags[GF_DIFFICULTY] = 0;
-        g_play_state.game_flags[GF_EASY] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     static Kind67Words& words(GoActor& made) { return made.ai.words<Kind67Words>(); }
     // Started and alert on the ground at the point, facing +x, a walk running.
     GoActor& brute(const D3DXVECTOR3& at = {0.0f, 0.0f, 10.0f})
@@ -209,7 +205,7 @@ TEST_F(EnemyShifterTest, TheLeapsChainByDifficulty)
 {
     for (std::int32_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
-        g_play_state.game_flags[GF_DIFFICULTY] = d;
+        play_flag(GF_DIFFICULTY) = d;
         GoActor& made = brute();
         hero_pose({.position = {0.0f, 0.0f, 14.0f}});
         run();
@@ -277,7 +273,7 @@ TEST_F(EnemyShifterTest, TheFanThrowsItsShotsAndTheRingErupts)
                  {"by the floor's edge", false, 16.0f, 10.0f, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_EASY] = c.easy ? 1 : 0;
+        play_flag(GF_EASY) = c.easy ? 1 : 0;
         GoActor& made = brute({c.x, 0.0f, 0.0f});
         made.attack_facing = made.facing = 0.0f;
         made.ai.cooldown = 50;
@@ -437,7 +433,7 @@ TEST_F(EnemyShifterTest, TheStampsLinesRunOutwardEverySixthTick)
 {
     for (const bool is_easy : {false, true}) {
         SCOPED_TRACE(is_easy);
-        g_play_state.game_flags[GF_EASY] = is_easy ? 1 : 0;
+        play_flag(GF_EASY) = is_easy ? 1 : 0;
         GoActor& made = brute({0.0f, 0.0f, 0.0f});
         made.ai.state = ACTOR_AI_IDLE;
         const float facing = 145.0f * k_pi / 180.0f;

@@ -724,7 +724,7 @@ TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
         GoEffect& egg = *eggs()[0];
         const D3DXVECTOR3 laid = matrix_position(egg.world);
         // Only the egg moves: the layer thinks no more.
-        g_play_state.game_flags[GF_AI_FROZEN] = 1;
+        play_flag(GF_AI_FROZEN) = 1;
         take_sounds();
         run(132 - 64 - 1);
         EXPECT_TRUE(young().empty()) << "not before count 64";
@@ -753,7 +753,7 @@ TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
         }
         run(64);
         EXPECT_EQ(young().size(), c.hatches ? 1u : 0u) << "one hatch an egg";
-        g_play_state.game_flags[GF_AI_FROZEN] = 0;
+        play_flag(GF_AI_FROZEN) = 0;
         for (GoActor* one : young())
             go_kill(*one);
         clear_world(layer);

@@ -2,6 +2,7 @@
 // start, give-up) and the step each kind adds. A think is called by itself where a case rests on
 // its inputs; whole ticks run where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -160,6 +161,7 @@ TEST_F(EnemyStrikerTest, EachKindStartsItsAttackAtItsReach)
 // any state, and takes up the fight.
 TEST_F(EnemyStrikerTest, Kind52NeverGivesUpInALockedFight)
 {
+    const PlayFlagsScope kept_flags;
     const struct {
         const char* what;
         std::int32_t kind, state;
@@ -175,7 +177,7 @@ TEST_F(EnemyStrikerTest, Kind52NeverGivesUpInALockedFight)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_play_state.game_flags[GF_LOCKED_FIGHT] = c.locked ? 1 : 0;
+        play_flag(GF_LOCKED_FIGHT) = c.locked ? 1 : 0;
         GoActor& enemy = striker(c.kind);
         enemy.cast_flags &= ~ACTOR_CAST_ALWAYS_ACTIVE;
         enemy.ai.state = c.state;
@@ -185,7 +187,6 @@ TEST_F(EnemyStrikerTest, Kind52NeverGivesUpInALockedFight)
         EXPECT_EQ((enemy.cast_flags & ACTOR_CAST_ALWAYS_ACTIVE) != 0, c.always_active);
         go_kill(enemy);
     }
-    g_play_state.game_flags[GF_LOCKED_FIGHT] = 0;
 }
 
 // ---- Kind 30 ----------------------------------------------------------------------------------------
@@ -581,9 +582,10 @@ TEST_F(EnemyStrikerTest, Kind46HopsBackWithinTwelve)
 // In a boss battle it keeps to z -2.75 and beyond, on whole and fractional steps alike.
 TEST_F(EnemyStrikerTest, Kind46KeepsToItsSideInABattle)
 {
+    const PlayFlagsScope kept_flags;
     for (const bool battle : {true, false}) {
         SCOPED_TRACE(battle);
-        g_play_state.game_flags[GF_BATTLE] = battle ? 1 : 0;
+        play_flag(GF_BATTLE) = battle ? 1 : 0;
         GoActor& enemy = striker(46, {0.0f, 0.0f, -2.0f});
         enemy.world._43 = -3.5f;
         run_fraction(0.5f);
@@ -593,7 +595,6 @@ TEST_F(EnemyStrikerTest, Kind46KeepsToItsSideInABattle)
         EXPECT_EQ(position(enemy).z >= -2.75f, battle);
         go_kill(enemy);
     }
-    g_play_state.game_flags[GF_BATTLE] = 0;
 }
 
 // ---- Kind 47 ----------------------------------------------------------------------------------------
@@ -727,14 +728,14 @@ TEST_F(EnemyStrikerTest, Kind50IsSlowerOnEasierDifficulties)
     } cases[] = {{0, 0.01f}, {1, 0.0025f}, {2, 0.0f}, {7, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoActor& enemy = add_enemy(50, {0.0f, 0.0f, 10.0f});
         run();
         EXPECT_EQ(enemy.ai.idle_mode, 1);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.move_factor, std::max(0.0f, base - c.less));
         go_kill(enemy);
     }
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
     enemy_row(50).move.move_factor = 0.005f; // a damaged row
     GoActor& enemy = add_enemy(50, {0.0f, 0.0f, 10.0f});
     run();

@@ -68,10 +68,10 @@ protected:
     static void purse(std::int32_t gold, std::int32_t dusca)
     {
         g_play_state.status.gold = gold;
-        g_play_state.game_flags[GF_DUSCA] = dusca;
+        play_flag(GF_DUSCA) = dusca;
     }
     static std::int32_t gold() { return g_play_state.status.gold; }
-    static std::int32_t dusca() { return g_play_state.game_flags[GF_DUSCA]; }
+    static std::int32_t dusca() { return play_flag(GF_DUSCA); }
     static std::vector<std::int32_t> coin_items()
     {
         std::vector<std::int32_t> items;

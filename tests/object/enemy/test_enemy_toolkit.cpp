@@ -449,7 +449,7 @@ TEST_F(EnemyToolkitTest, ALockedFightHoldsTheEnemyOnlyWhileTheFlagIsSet)
     for (const std::int32_t flag : {0, 1}) {
         SCOPED_TRACE(flag);
         GoActor& enemy = standing();
-        g_play_state.game_flags[GF_LOCKED_FIGHT] = flag;
+        play_flag(GF_LOCKED_FIGHT) = flag;
         actor_ai_set_idle(enemy);
         enemy_locked_fight(enemy);
         EXPECT_EQ(enemy.ai.state, flag != 0 ? ACTOR_AI_ALERT : ACTOR_AI_IDLE);
@@ -795,7 +795,7 @@ TEST_F(EnemyToolkitTest, TheArenaHoldsTheHeroAndTheActorDuringABattle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& enemy = standing();
-        g_play_state.game_flags[GF_BATTLE] = c.battle ? 1 : 0;
+        play_flag(GF_BATTLE) = c.battle ? 1 : 0;
         GoActor* const hero = g_player;
         if (!c.hero) g_player = nullptr;
         for (GoActor* held : {hero, &enemy}) {

@@ -125,7 +125,7 @@ TEST_F(EnemyTransformerTest, Kind32ExplodesAtOneHundredAndEightyWhereverTheHero)
     GoActor& bomb = fighter(32);
     target_at(bomb, 14.0f);
     fuse_of(bomb) = {179, 20};
-    std::int32_t& live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    std::int32_t& live = play_flag(GF_LIVE_ENEMIES);
     live = 5;
     take_sounds();
     think(bomb);

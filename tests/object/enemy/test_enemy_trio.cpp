@@ -4,6 +4,7 @@
 // or the group logic is called by itself where a case rests on its inputs; whole ticks run where the
 // case is the fight in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -66,14 +67,18 @@ protected:
             lasting_effect(id);
         hero_pose({.position = {38.663f, 0.0f, -1.755f}});
     }
-    void TearDown() override
-    {
-        for (int flag : {GF_TRIO_COUNTER, GF_EASY, GF_BATTLE})
-            g_play_state.game_flags[flag] = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
 
     static TrioWords& words(GoActor& member) { return member.ai.words<TrioWords>(); }
+    // The turn word and the second word by what each pattern makes of them: the turn number and the
+    // coin of the single turns, the sub-state of patterns 4, 5, 8, 9 and 10, the wait counter of the
+    // pause, the window of the free attacks, the wait of the joint attacks and the ring of shots.
+    static std::int32_t& turn_number(GoActor& member) { return words(member).turn; }
+    static std::int32_t& coin(GoActor& member) { return words(member).second; }
+    static std::int32_t& sub_state(GoActor& member) { return words(member).turn; }
+    static std::int32_t& wait_counter(GoActor& member) { return words(member).turn; }
+    static std::int32_t& window(GoActor& member) { return words(member).turn; }
+    static std::int32_t& wait(GoActor& member) { return words(member).second; }
     // A table's next case starts afresh: no actors, objects or effects (the shots' lasting bodies
     // would fill the effect pool).
     void next_case()
@@ -106,6 +111,8 @@ protected:
     }
     static void set_counter(const TrioCounter& counter) { trio_counter_store(counter); }
     static std::int32_t pattern() { return trio_counter().pattern; }
+    // The counter's phase: none, or the ring phase that the gathering's blast starts.
+    static constexpr std::int32_t k_no_phase = 0, k_ring_phase = 1;
     // A and B made, B's defeat handing A the solo: A, or null when the solo did not start.
     static GoActor* left_alone()
     {
@@ -148,13 +155,13 @@ TEST_F(EnemyTrioTest, CounterFieldsRoundTripThroughTheFlag)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[GF_TRIO_COUNTER] = c.before;
+        play_flag(GF_TRIO_COUNTER) = c.before;
         TrioCounter counter = trio_counter();
         c.change(counter);
         trio_counter_store(counter);
-        EXPECT_EQ(g_play_state.game_flags[GF_TRIO_COUNTER], c.after);
+        EXPECT_EQ(play_flag(GF_TRIO_COUNTER), c.after);
     }
-    g_play_state.game_flags[GF_TRIO_COUNTER] = 123456705;
+    play_flag(GF_TRIO_COUNTER) = 123456705;
     const TrioCounter read = trio_counter();
     EXPECT_EQ(read.pattern, 5);
     EXPECT_EQ(read.count, 567);
@@ -326,13 +333,13 @@ TEST_F(EnemyTrioTest, ChoiceWaitsForEveryMemberAndOnlyTheLeadRunsIt)
 // the first choice it stands.
 TEST_F(EnemyTrioTest, MembersAreAlwaysAlertAndWaitForTheFirstChoice)
 {
-    g_play_state.game_flags[GF_EASY] = 1;
-    g_play_state.game_flags[GF_TRIO_COUNTER] = 5;
+    play_flag(GF_EASY) = 1;
+    play_flag(GF_TRIO_COUNTER) = 5;
     GoActor& a = add_enemy(60, k_points[0] + D3DXVECTOR3(0.0f, 3.0f, 0.0f));
     const float def = a.status.def, atk = a.status.atk;
     think(a);
     EXPECT_EQ(a.ai.state, ACTOR_AI_ALERT);
-    EXPECT_EQ(g_play_state.game_flags[GF_TRIO_COUNTER], 0) << "A's start zeroes the counter";
+    EXPECT_EQ(play_flag(GF_TRIO_COUNTER), 0) << "A's start zeroes the counter";
     EXPECT_NE(a.cast_flags & ACTOR_CAST_ALWAYS_ACTIVE, 0u);
     EXPECT_FLOAT_EQ(a.ai.hover_params.rise_speed, 0.3f);
     EXPECT_FLOAT_EQ(a.status.def, def - 7.5f);
@@ -369,7 +376,7 @@ TEST_F(EnemyTrioTest, RingPhaseSendsFiveRingsFromAboveTheCentre)
         seen = now;
     }
     EXPECT_EQ(ring_counts, (std::vector<std::int32_t>{240, 180, 120, 60, 0}));
-    EXPECT_EQ(trio_counter().phase, 0);
+    EXPECT_EQ(trio_counter().phase, k_no_phase);
     EXPECT_EQ(pattern(), 6);
     for (const EnemyWorldShot& shot : shots()) {
         EXPECT_EQ(shot.params->owner.get(), group[0]);
@@ -399,16 +406,16 @@ TEST_F(EnemyTrioTest, TurnsGoInTheOrderOfPatternAndCoin)
         SCOPED_TRACE(std::to_string(c.pattern) + " coin " + std::to_string(c.coin));
         const Group group = members();
         for (GoActor* member : group)
-            words(*member).second = c.coin;
+            coin(*member) = c.coin;
         set_counter({.pattern = c.pattern, .choices = 1});
         // Each member thinks in turn; one whose think took a turn rests at once and thinks again,
         // passing the turn on.
         std::string order;
         for (int pass = 0; pass < 6 && order.size() < 3; ++pass) {
             for (int m = 0; m < 3; ++m) {
-                const std::int32_t before = words(*group[m]).turn;
+                const std::int32_t before = turn_number(*group[m]);
                 think(*group[m]);
-                if (words(*group[m]).turn != before + 3) continue;
+                if (turn_number(*group[m]) != before + 3) continue;
                 order += k_names[m];
                 group[m]->ai.cooldown = 0;
                 think(*group[m]);
@@ -442,15 +449,15 @@ TEST_F(EnemyTrioTest, TurnTimesByMissingMembers)
         SCOPED_TRACE(std::string(1, k_names[c.member]) + " in pattern " + std::to_string(c.pattern));
         const Group group = members(c.present);
         GoActor& member = *group[c.member];
-        words(member).turn = c.turn;
-        words(member).second = c.coin;
+        turn_number(member) = c.turn;
+        coin(member) = c.coin;
         set_counter({.pattern = c.pattern, .choices = 1});
         think(member);
         EXPECT_EQ(action(member), c.action);
         EXPECT_EQ(member.ai.move_command, c.command);
         EXPECT_EQ(member.ai.command_timer, c.ticks);
         EXPECT_EQ(member.ai.cooldown, c.cooldown);
-        EXPECT_EQ(words(member).turn, c.turn + 3);
+        EXPECT_EQ(turn_number(member), c.turn + 3);
         EXPECT_EQ(pattern(), c.pattern);
         member.ai.command_timer = 1;
         think(member);
@@ -474,7 +481,7 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
     }
     const auto all_in = [&](std::int32_t sub) {
         for (GoActor* member : group)
-            if (words(*member).turn < sub) return false;
+            if (sub_state(*member) < sub) return false;
         return true;
     };
     run_while([&] { return !all_in(3); }, 900);
@@ -488,9 +495,9 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
     for (int tick = 0; tick < 600 && !all_in(5); ++tick) {
         run();
         for (int m = 0; m < 3; ++m) {
-            if (words(*group[m]).turn >= 3)
+            if (sub_state(*group[m]) >= 3)
                 EXPECT_EQ(group[m]->cast_flags & 0x2000040u, 0x2000040u) << k_names[m];
-            if (words(*group[m]).turn == 5 && !blasting[m]) {
+            if (sub_state(*group[m]) == 5 && !blasting[m]) {
                 blasting[m] = true;
                 EXPECT_EQ(action(*group[m]), 305) << k_names[m];
             }
@@ -503,7 +510,7 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
         for (GoActor* member : group)
             if (words(*member).second >= 65) ++blasted;
         ASSERT_EQ(effects_of(188).size(), blasted);
-        EXPECT_EQ(trio_counter().phase, blasted != 0 ? 1 : 0);
+        EXPECT_EQ(trio_counter().phase, blasted != 0 ? k_ring_phase : k_no_phase);
         run();
     }
     ASSERT_EQ(effects_of(188).size(), 3u);
@@ -528,23 +535,23 @@ TEST_F(EnemyTrioTest, JointAttacksStrikeTogetherTwice)
     for (GoActor* member : group)
         think(*member);
     for (GoActor* member : group)
-        EXPECT_EQ(words(*member).turn, 0) << "C faces 0.4 off its target";
+        EXPECT_EQ(sub_state(*member), 0) << "C faces 0.4 off its target";
     group[2]->facing -= 0.4f;
-    for (std::int32_t wait : {45, 120}) {
+    for (std::int32_t waited : {45, 120}) {
         for (GoActor* member : group)
             think(*member);
         for (GoActor* member : group)
             think(*member);
         for (int m = 0; m < 3; ++m) {
             EXPECT_EQ(action(*group[m]), ACTOR_ACTION_ATTACK) << k_names[m];
-            EXPECT_EQ(words(*group[m]).second, wait) << k_names[m];
-            words(*group[m]).second = 1;
+            EXPECT_EQ(wait(*group[m]), waited) << k_names[m];
+            wait(*group[m]) = 1;
         }
         for (GoActor* member : group)
             think(*member);
     }
     EXPECT_EQ(pattern(), 0);
-    EXPECT_EQ(trio_counter().phase, 0);
+    EXPECT_EQ(trio_counter().phase, k_no_phase);
     EXPECT_EQ(trio_counter().choices, 3);
 }
 
@@ -553,9 +560,9 @@ TEST_F(EnemyTrioTest, PauseEndsWithItsWindow)
 {
     const Group group = members({0});
     set_counter({.pattern = 6, .choices = 1});
-    words(*group[0]).turn = 2;
+    wait_counter(*group[0]) = 2;
     think(*group[0]);
-    EXPECT_EQ(words(*group[0]).turn, 1);
+    EXPECT_EQ(wait_counter(*group[0]), 1);
     EXPECT_EQ(pattern(), 6);
     EXPECT_EQ(group[0]->ai.move_command, ACTOR_CMD_STOP);
     think(*group[0]);
@@ -615,7 +622,7 @@ TEST_F(EnemyTrioTest, FreeAttacksByReachAndChance)
         const Group group = members(c.present);
         GoActor& member = *group[c.member];
         set_counter({.pattern = 7, .choices = 1});
-        words(member).turn = 50;
+        window(member) = 50;
         member.ai.cooldown = 0;
         member.ai.move_command = ACTOR_CMD_STOP;
         member.ai.command_timer = 40;
@@ -623,7 +630,7 @@ TEST_F(EnemyTrioTest, FreeAttacksByReachAndChance)
         const std::int32_t before = action(member);
         arrange_draws(c.draws);
         think(member);
-        EXPECT_EQ(words(member).turn, 49);
+        EXPECT_EQ(window(member), 49);
         if (c.action) {
             EXPECT_EQ(action(member), *c.action);
             EXPECT_EQ(member.ai.move_command, c.command);
@@ -644,7 +651,7 @@ TEST_F(EnemyTrioTest, FreeAttacksEndWhenAllHaveRested)
     const Group group = members({0, 1});
     set_counter({.pattern = 7, .choices = 1});
     for (GoActor* member : {group[0], group[1]}) {
-        words(*member).turn = 0;
+        window(*member) = 0;
         member->ai.move_command = ACTOR_CMD_STOP;
         member->ai.command_timer = 40;
     }
@@ -681,14 +688,14 @@ TEST_F(EnemyTrioTest, RingOfShotsDoublesBelowAThirdOfTheTotal)
         set_counter({.pattern = 8, .choices = 1});
         think(member);
         EXPECT_EQ(action(member), 302);
-        EXPECT_GE(words(member).second, 90);
-        EXPECT_LT(words(member).second, 120);
+        EXPECT_GE(wait(member), 90);
+        EXPECT_LT(wait(member), 120);
         EXPECT_TRUE(shots().empty());
         g_hud_gauges[HUD_GAUGE_ENEMY].target = c.gauge;
         member.script.mark = 1;
         think(member);
         EXPECT_EQ(member.script.mark, 2);
-        EXPECT_EQ(words(member).turn, 1);
+        EXPECT_EQ(sub_state(member), 1);
         const std::vector<EnemyWorldShot> ring = shots();
         ASSERT_EQ(ring.size(), 30 * c.speeds.size());
         const D3DXVECTOR3 at = position(member);
@@ -730,14 +737,14 @@ TEST_F(EnemyTrioTest, RingOfShotsEndsByTheLeadOrTheFirstLiving)
         const Group group = members(c.present);
         set_counter({.pattern = 8, .choices = 1});
         for (GoActor* member : group)
-            if (member) words(*member).turn = 1;
+            if (member) sub_state(*member) = 1;
         for (GoActor* member : group)
             if (member && member != group[c.member]) {
-                words(*member).turn = c.first_sub;
+                sub_state(*member) = c.first_sub;
                 break;
             }
         GoActor& member = *group[c.member];
-        words(member).second = 2;
+        wait(member) = 2;
         think(member);
         EXPECT_EQ(pattern(), 8) << "one tick of the wait left";
         think(member);
@@ -762,7 +769,7 @@ TEST_F(EnemyTrioTest, DivesAlternateBetweenTheTwoLeft)
     for (int tick = 0; tick < 1500 && ended < 0; ++tick) {
         run();
         for (int m : {1, 2}) {
-            const std::int32_t now = words(*group[m]).turn;
+            const std::int32_t now = sub_state(*group[m]);
             if (now == 1 && sub[m] == 0) {
                 divers += k_names[m];
                 last_dive = tick;
@@ -786,7 +793,7 @@ TEST_F(EnemyTrioTest, DivesAlternateBetweenTheTwoLeft)
     EXPECT_EQ(divers, "BCBC");
     EXPECT_EQ(impacts, 4u);
     EXPECT_EQ(ended - last_dive, 179) << "180 ticks, the last dive's own counted";
-    EXPECT_EQ(trio_counter().phase, 0);
+    EXPECT_EQ(trio_counter().phase, k_no_phase);
 }
 
 // ---- Pattern 10 --------------------------------------------------------------------------------------
@@ -808,7 +815,7 @@ TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
     int entered_end = -1, ended = -1;
     for (int tick = 0; tick < 2000 && ended < 0; ++tick) {
         run();
-        const std::int32_t sub = words(a).turn;
+        const std::int32_t sub = sub_state(a);
         if (sub < 8 && sub > 0)
             EXPECT_EQ(a.script.switches[ANI_SWITCH_NO_REACTION], 1) << "sub-state " << sub;
         if (GoEffect* aura = words(a).aura.get()) {
@@ -878,10 +885,10 @@ TEST_F(EnemyTrioTest, SoloDivesFromTheTopOfAFullClimb)
         },
         600);
     EXPECT_GT(highest, 14.5f) << "the climb's top";
-    ASSERT_LT(ticks, 600) << "it never landed; sub-state " << words(a).turn << ", AI state " << a.ai.state;
+    ASSERT_LT(ticks, 600) << "it never landed; sub-state " << sub_state(a) << ", AI state " << a.ai.state;
     EXPECT_LT(position(a).y, 1.0f) << "its impact came in the air";
     EXPECT_FLOAT_EQ(shake().amplitude[0], 0.4f);
-    EXPECT_TRUE(run_while([&] { return words(a).turn == 3; }, 120) < 120) << "on to its rings";
+    EXPECT_TRUE(run_while([&] { return sub_state(a) == 3; }, 120) < 120) << "on to its rings";
 }
 
 // The last volleys at mark 10 of action 304: A three shots at -20, 0 and +20 degrees off its facing,
@@ -896,7 +903,7 @@ TEST_F(EnemyTrioTest, SoloVolleysByMember)
         member.facing = member.attack_facing = 0.0f;
         words(member).saved_turn_rate = 0.02f;
         target_ahead(member, 6.0f, 3.0f);
-        words(member).turn = 5 + m;
+        sub_state(member) = 5 + m;
         member.script.SetAction(304);
         member.script.mark = 10;
         think(member);
@@ -1125,8 +1132,8 @@ TEST_F(EnemyTrioTest, LastDefeatLeavesTheGaugeForTheWatchToTakeOff)
         member->status.hp = 0.0f; // as a killing blow leaves it
         run(5);
     }
-    run_while([] { return g_play_state.game_flags[GF_LIVE_ENEMIES] > 0; }, 600);
-    ASSERT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the watch waits for this";
+    run_while([] { return play_flag(GF_LIVE_ENEMIES) > 0; }, 600);
+    ASSERT_EQ(play_flag(GF_LIVE_ENEMIES), 0) << "the watch waits for this";
     EXPECT_EQ(gauge().owner, last);
     EXPECT_FLOAT_EQ(gauge().target, 0.0f);
     EXPECT_FLOAT_EQ(gauge().max, 300.0f);

@@ -3,6 +3,7 @@
 // kind 57's fixed facing. A think is called by itself where a case rests on its inputs; whole
 // ticks run where the case is the enemy in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -32,7 +33,7 @@ protected:
         enemy.script.mark = mark;
     }
     static std::int32_t value() { return static_cast<std::int32_t>(math_rand_u32() >> 17); }
-    static void set_difficulty(std::int32_t d) { g_play_state.game_flags[GF_DIFFICULTY] = d; }
+    static void set_difficulty(std::int32_t d) { play_flag(GF_DIFFICULTY) = d; }
 };
 
 // ---- Kind 28 ----------------------------------------------------------------------------------------
@@ -230,6 +231,7 @@ TEST_F(EnemyTurretTest, TheRememberedWalkChoosesByTwoDrawsInOrder)
 // cooldown-0 walk's stand, the chance, the angle, the 1 in 10.
 TEST_F(EnemyTurretTest, Kind40HopsBackOrForward)
 {
+    const PlayFlagsScope kept_flags;
     struct Case {
         const char* what;
         D3DXVECTOR3 at;
@@ -288,7 +290,6 @@ TEST_F(EnemyTurretTest, Kind40HopsBackOrForward)
         EXPECT_EQ(action(enemy) == ACTOR_ACTION_ATTACK, c.attacks);
         go_kill(enemy);
     }
-    set_difficulty(0);
 }
 
 // The leap's gates and a row's running pair: no leap at the lock 30 or beyond 5.5; at 29 it leaps.

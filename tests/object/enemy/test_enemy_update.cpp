@@ -135,9 +135,9 @@ TEST_F(EnemyUpdateTest, FrozenAiRunsThePassiveRoadAndAnArmedAttackStillHurts)
         actor_start_attack(enemy, 1, 20.0f, 0.0f, 1.0f, 0.6f, 0.4f, COMBAT_ORBIT_RADIUS, 0.0f);
         const std::int32_t awareness_ticks = enemy.ai.tick_counter;
         g_steps.clear();
-        g_play_state.game_flags[GF_AI_FROZEN] = 1;
+        play_flag(GF_AI_FROZEN) = 1;
         run();
-        g_play_state.game_flags[GF_AI_FROZEN] = 0;
+        play_flag(GF_AI_FROZEN) = 0;
         EXPECT_EQ(g_steps, (Steps{"before", "after"}));
         EXPECT_EQ(enemy.ai.tick_counter, awareness_ticks);
         EXPECT_LT(hero_hp(), hp) << "the armed attack landed";

@@ -276,7 +276,6 @@ TEST_F(TitleTest, AMissingSceneLeavesTheNextSceneUnchanged)
 // cleared; any other page starts over at the main menu and touches nothing else.
 TEST_F(TitleTest, InitTitleReopensTheArenaListAfterATimeAttack)
 {
-    std::int32_t* flags = g_play_state.game_flags;
     const auto set_before = [&](std::uint8_t page) {
         g_title_page = page;
         g_title_view_only = 1;
@@ -284,7 +283,7 @@ TEST_F(TitleTest, InitTitleReopensTheArenaListAfterATimeAttack)
         g_title_leaderboard_shown = 0;
         g_title_cursor_index = 5;
         g_time_attack_mode = 0;
-        flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 1;
+        play_flag(GF_EASY) = play_flag(GF_VERY_EASY) = play_flag(GF_INFERNO) = 1;
     };
 
     set_before(TITLE_PAGE_ARENA_AGAIN);
@@ -296,9 +295,9 @@ TEST_F(TitleTest, InitTitleReopensTheArenaListAfterATimeAttack)
     EXPECT_EQ(g_title_leaderboard_shown, 1);
     EXPECT_EQ(g_title_cursor_index, 2);
     EXPECT_EQ(g_time_attack_mode, 1);
-    EXPECT_EQ(flags[GF_EASY], 0);
-    EXPECT_EQ(flags[GF_VERY_EASY], 0);
-    EXPECT_EQ(flags[GF_INFERNO], 0);
+    EXPECT_EQ(play_flag(GF_EASY), 0);
+    EXPECT_EQ(play_flag(GF_VERY_EASY), 0);
+    EXPECT_EQ(play_flag(GF_INFERNO), 0);
 
     for (const std::uint8_t page : {TITLE_PAGE_MAIN, TITLE_PAGE_DIFFICULTY, TITLE_PAGE_ARENA}) {
         SCOPED_TRACE(page);
@@ -310,7 +309,7 @@ TEST_F(TitleTest, InitTitleReopensTheArenaListAfterATimeAttack)
         EXPECT_EQ(g_title_easy, 1);
         EXPECT_EQ(g_title_cursor_index, 5);
         EXPECT_EQ(g_time_attack_mode, 0);
-        EXPECT_EQ(flags[GF_INFERNO], 1);
+        EXPECT_EQ(play_flag(GF_INFERNO), 1);
     }
 }
 
@@ -405,7 +404,7 @@ TEST_F(TitleTest, StartGameBuildsTheNewGameLeavesAndFadesTheMusic)
 
     title_start_game();
     EXPECT_EQ(g_play_state.new_game, 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_DIFFICULTY], 1);
+    EXPECT_EQ(play_flag(GF_DIFFICULTY), 1);
     EXPECT_EQ(g_play_state.status.hp, g_play_state.status.max_hp);
     EXPECT_EQ(title.leaving, 1);
     EXPECT_EQ(g_fade.value, 0.0f);
@@ -790,14 +789,13 @@ TEST_F(TitleTest, ATimeAttackDifficultyOpensOneArenaWindow)
     const std::uint8_t saved_clears = g_game_clear_flag;
     g_game_clear_flag = 2;
     GoWndDemo& title = make_title();
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_EASY] = flags[GF_VERY_EASY] = flags[GF_INFERNO] = 1;
+    play_flag(GF_EASY) = play_flag(GF_VERY_EASY) = play_flag(GF_INFERNO) = 1;
     g_title_easy = 1;
     choose(*open_list_from(title, "Time Attack"), "Hard");
     EXPECT_EQ(g_title_page, TITLE_PAGE_ARENA);
     EXPECT_EQ(g_title_game_difficulty, 1);
     EXPECT_EQ(g_title_easy, 0);
-    EXPECT_EQ(flags[GF_EASY] + flags[GF_VERY_EASY] + flags[GF_INFERNO], 0);
+    EXPECT_EQ(play_flag(GF_EASY) + play_flag(GF_VERY_EASY) + play_flag(GF_INFERNO), 0);
     EXPECT_EQ(title.leaving, 0) << "no game yet";
     EXPECT_EQ(title_tick(title), nullptr) << "no list on the arena page";
     ASSERT_EQ(g_pool_wndzzz.count, 1);

@@ -21,12 +21,13 @@ protected:
         if (HasFatalFailure()) return;
         PlayState& ps = g_play_state;
         for (std::int32_t item = 0; item < 75; ++item)
-            ps.game_flags[item] = -1;
-        ps.game_flags[0] = ps.game_flags[1] = ps.game_flags[7] = ps.game_flags[13] = 1;
-        ps.game_flags[19] = ps.game_flags[73] = 1;
-        ps.game_flags[2] = 0;
-        ps.game_flags[GF_WEAPON] = 0;
-        ps.game_flags[GF_SHIELD] = ps.game_flags[GF_ARMOUR] = -1;
+            play_flag(GF_ITEM_COUNT + item) = -1;
+        play_flag(GF_ITEM_COUNT + 0) = play_flag(GF_ITEM_COUNT + 1) = play_flag(GF_ITEM_COUNT + 7) =
+            play_flag(GF_ITEM_COUNT + 13) = 1;
+        play_flag(GF_ITEM_COUNT + 19) = play_flag(GF_ITEM_COUNT + 73) = 1;
+        play_flag(GF_ITEM_COUNT + 2) = 0;
+        play_flag(GF_WEAPON) = 0;
+        play_flag(GF_SHIELD) = play_flag(GF_ARMOUR) = -1;
         ps.ring_slots[0] = PLAY_SLOT_EMPTY;
         ps.selected_magic = PLAY_NO_MAGIC;
         ps.status.max_hp = 100.0f;
@@ -82,9 +83,9 @@ TEST_F(MenuEquip, ChoosingWearsAHeldPieceInItsPlace)
         int col, row;
         std::int32_t* worn;
         std::int32_t item;
-    } cases[] = {{1, 0, &ps.game_flags[GF_WEAPON], 1},
-                 {1, 1, &ps.game_flags[GF_SHIELD], 7},
-                 {1, 2, &ps.game_flags[GF_ARMOUR], 13},
+    } cases[] = {{1, 0, &play_flag(GF_WEAPON), 1},
+                 {1, 1, &play_flag(GF_SHIELD), 7},
+                 {1, 2, &play_flag(GF_ARMOUR), 13},
                  {0, 3, &ps.ring_slots[0], 19},
                  {2, 4, &ps.selected_magic, 73}};
     open_equip();
@@ -108,7 +109,7 @@ TEST_F(MenuEquip, ChoosingWearsAHeldPieceInItsPlace)
         sounds();
         press(INPUT_DECIDE);
         settle();
-        EXPECT_EQ(ps.game_flags[GF_WEAPON], 1);
+        EXPECT_EQ(play_flag(GF_WEAPON), 1);
         EXPECT_EQ(sounds(), std::vector<std::int32_t>{MENU_SOUND_REFUSED});
     }
 }
@@ -121,7 +122,7 @@ TEST_F(MenuEquip, WearingHoldsTheHitPointsToTheMaximum)
     point_at_cell(1, 0);
     press(INPUT_DECIDE);
     settle();
-    EXPECT_EQ(g_play_state.game_flags[GF_WEAPON], 1);
+    EXPECT_EQ(play_flag(GF_WEAPON), 1);
     EXPECT_LE(g_play_state.status.hp, g_play_state.status.max_hp);
 }
 

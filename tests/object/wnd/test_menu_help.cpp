@@ -26,7 +26,7 @@ protected:
         g_real_loader = m_loader = resrc_set_loader(RESRC_POOL_TEXTURE, {nullptr, nullptr});
         resrc_set_loader(RESRC_POOL_TEXTURE, {counting_load, m_loader.destroy});
         for (std::int32_t item = 0; item < 78; ++item)
-            g_play_state.game_flags[item] = 1;
+            play_flag(GF_ITEM_COUNT + item) = 1;
         menu_help_init();
     }
     void TearDown() override
@@ -76,7 +76,7 @@ TEST_F(MenuHelp, TheBoxShowsLevelsBonusesAndDescriptions)
     ps.equip_levels[0] = 2;
     ps.equip_levels[7] = 1;
     ps.equip_levels[13] = 0;
-    ps.game_flags[GF_STATUES_PLACED] = 2; // statues 52 and 53 placed
+    play_flag(GF_STATUES_PLACED) = 2; // statues 52 and 53 placed
     const struct {
         std::int32_t page, cell, item;
         const char *level, *bonus, *description_of;
@@ -113,7 +113,7 @@ TEST_F(MenuHelp, PicturesLoadOnlyWhenTheItemChanges)
 // only fades out.
 TEST_F(MenuHelp, NoPictureWithoutAKnownItem)
 {
-    g_play_state.game_flags[1] = -1;
+    play_flag(GF_ITEM_COUNT + 1) = -1;
     for (const std::int32_t item : {-1, 1, 80, 255})
         ASSERT_NO_THROW(menu_help_update(0, 2, MENU_CMD_ITEMS, item)) << item;
     EXPECT_TRUE(g_loads.empty());
@@ -151,17 +151,17 @@ TEST_F(MenuHelp, ThePreviewWearsTheCandidateForAMoment)
 {
     PlayState& ps = g_play_state;
     play_compute_exp_totals(10);
-    ps.game_flags[GF_WEAPON] = 0;
-    ps.game_flags[GF_SHIELD] = 8;
-    ps.game_flags[GF_ARMOUR] = -1;
+    play_flag(GF_WEAPON) = 0;
+    play_flag(GF_SHIELD) = 8;
+    play_flag(GF_ARMOUR) = -1;
     ps.ring_slots[0] = PLAY_SLOT_EMPTY;
     const StatusBlock worn_sword = menu_status_preview(0);
     EXPECT_GT(menu_status_preview(1).atk, worn_sword.atk);
     const StatusBlock worn_shield = menu_status_preview(8);
     EXPECT_LT(menu_status_preview(7).def, worn_shield.def);
     menu_status_preview(19);
-    EXPECT_EQ(ps.game_flags[GF_WEAPON], 0);
-    EXPECT_EQ(ps.game_flags[GF_SHIELD], 8);
+    EXPECT_EQ(play_flag(GF_WEAPON), 0);
+    EXPECT_EQ(play_flag(GF_SHIELD), 8);
     EXPECT_EQ(ps.ring_slots[0], PLAY_SLOT_EMPTY);
     const StatusBlock bracelet = menu_status_preview(73);
     EXPECT_EQ(std::memcmp(&bracelet, &ps.status, sizeof bracelet), 0);

@@ -42,12 +42,12 @@ protected:
         if (HasFatalFailure()) return;
         PlayState& ps = g_play_state;
         for (std::int32_t item = 40; item < 68; ++item)
-            ps.game_flags[item] = -1;
-        ps.game_flags[45] = ps.game_flags[44] = ps.game_flags[63] = 1;
-        ps.game_flags[60] = 2;
-        ps.game_flags[61] = 0;
-        ps.game_flags[40] = 3;
-        ps.game_flags[52] = 1;
+            play_flag(GF_ITEM_COUNT + item) = -1;
+        play_flag(GF_ITEM_COUNT + 45) = play_flag(GF_ITEM_COUNT + 44) = play_flag(GF_ITEM_COUNT + 63) = 1;
+        play_flag(GF_ITEM_COUNT + 60) = 2;
+        play_flag(GF_ITEM_COUNT + 61) = 0;
+        play_flag(GF_ITEM_COUNT + 40) = 3;
+        play_flag(GF_ITEM_COUNT + 52) = 1;
         ps.item_list[0] = PLAY_SLOT_EMPTY;
         ps.scene_id = 0;
         ps.status.max_hp = ps.status.hp = 100.0f;
@@ -162,7 +162,7 @@ TEST_F(MenuItems, TheUseWindowAsksYesOrNo)
     press(INPUT_CANCEL);
     EXPECT_EQ(window.page, 2);
     settle();
-    EXPECT_EQ(g_play_state.game_flags[63], 1);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + 63), 1);
     EXPECT_EQ(g_play_state.max_hp_bonus, bonus);
 }
 
@@ -173,7 +173,7 @@ TEST_F(MenuItems, TheLifeFruitIsUsedAndTheMenuCloses)
     ask_to_use(0, 1);
     decide_and_close();
     EXPECT_GT(g_play_state.max_hp_bonus, max_hp);
-    EXPECT_EQ(g_play_state.game_flags[63], 0);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + 63), 0);
 }
 
 // Where the hero is powerless the mirror shard is refused by its script and kept; elsewhere one
@@ -187,14 +187,14 @@ TEST_F(MenuItems, AMirrorShardIsRefusedWhereTheHeroIsPowerless)
     } cases[] = {{1, true, 2}, {0, false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.powerless);
-        g_play_state.game_flags[60] = 2;
+        play_flag(GF_ITEM_COUNT + 60) = 2;
         g_play_state.item_list[0] = PLAY_SLOT_EMPTY;
-        g_play_state.game_flags[GF_POWERLESS] = c.powerless;
+        play_flag(GF_POWERLESS) = c.powerless;
         menu_items_static_init();
         ask_to_use(2, 0);
         decide_and_close();
         EXPECT_EQ(script_find_running(k_refusal_script) != nullptr, c.refused);
-        EXPECT_EQ(g_play_state.game_flags[60], c.count_after);
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT + 60), c.count_after);
         obj_destroy_all();
     }
 }
@@ -305,14 +305,14 @@ TEST_F(MenuWarp, StepsSkipUnknownPointsAndAKnownOneWarps)
         SCOPED_TRACE(c.point);
         menu_items_static_init();
         menu_itemuse_static_init();
-        g_play_state.game_flags[GF_WARP_POINT] = -1;
+        play_flag(GF_WARP_POINT) = -1;
         open_warp_map();
         step_x(1);
         press(INPUT_DECIDE);
         for (std::int32_t step : c.steps)
             step_y(step);
         press(INPUT_DECIDE);
-        EXPECT_EQ(g_play_state.game_flags[GF_WARP_POINT], c.point);
+        EXPECT_EQ(play_flag(GF_WARP_POINT), c.point);
         EXPECT_NE(script_find_running(k_warp_script), nullptr);
         ASSERT_NE(menu(), nullptr);
         tick_and_sweep();
@@ -338,7 +338,7 @@ TEST_F(MenuWarpWithoutFirstScene, TheWarpStillClosesTheMenu)
     press(INPUT_DECIDE);
     step_y(1);
     press(INPUT_DECIDE);
-    EXPECT_EQ(g_play_state.game_flags[GF_WARP_POINT], 0);
+    EXPECT_EQ(play_flag(GF_WARP_POINT), 0);
     EXPECT_EQ(script_find_running(k_warp_script), nullptr);
     tick_and_sweep();
     EXPECT_EQ(menu(), nullptr);

@@ -265,12 +265,11 @@ TEST_F(MenuPixels, EachSlotRowShowsItsOwnTexts)
 TEST_F(MenuPixels, TheEquipmentGridShowsPossessionWornPiecesAndTheCursor)
 {
     if (IsSkipped()) return;
-    PlayState& ps = g_play_state;
     for (std::int32_t item = 0; item < 75; ++item)
-        ps.game_flags[item] = -1;
-    ps.game_flags[0] = ps.game_flags[1] = 1;
-    ps.game_flags[2] = 0;
-    ps.game_flags[GF_WEAPON] = 0;
+        play_flag(GF_ITEM_COUNT + item) = -1;
+    play_flag(GF_ITEM_COUNT + 0) = play_flag(GF_ITEM_COUNT + 1) = 1;
+    play_flag(GF_ITEM_COUNT + 2) = 0;
+    play_flag(GF_WEAPON) = 0;
     open_on_command(MENU_CMD_EQUIP);
     tick(keys(0, 0, 1)); // the cursor down to the first shield
     settle();
@@ -298,10 +297,9 @@ TEST_F(MenuPixels, TheEquipmentGridShowsPossessionWornPiecesAndTheCursor)
 TEST_F(MenuPixels, TheStatusPanelPreviewsAStrongerSword)
 {
     if (IsSkipped()) return;
-    PlayState& ps = g_play_state;
     play_compute_exp_totals(10);
-    ps.game_flags[0] = ps.game_flags[1] = 1;
-    ps.game_flags[GF_WEAPON] = 0;
+    play_flag(GF_ITEM_COUNT + 0) = play_flag(GF_ITEM_COUNT + 1) = 1;
+    play_flag(GF_WEAPON) = 0;
     open_on_command(MENU_CMD_EQUIP);
     const auto count = [](const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1, auto test) {
         const std::vector<DWORD> part = area(pixels, x0, y0, x1, y1);
@@ -330,8 +328,8 @@ TEST_F(MenuPixels, TheStatusPanelPreviewsAStrongerSword)
 TEST_F(MenuPixels, TheHelpLineAndTheDescriptionShowTogether)
 {
     if (IsSkipped()) return;
-    g_play_state.game_flags[0] = 1;
-    g_play_state.game_flags[1] = -1;
+    play_flag(GF_ITEM_COUNT + 0) = 1;
+    play_flag(GF_ITEM_COUNT + 1) = -1;
     open_on_command(MENU_CMD_EQUIP);
     // White text: no piece of the screen behind these texts is near white.
     const auto ink = [](const std::vector<DWORD>& pixels, int x0, int y0, int x1, int y1) {
@@ -395,7 +393,7 @@ TEST_F(MenuPixels, AnEmptyCountIsDrawnRed)
     };
     for (const Case& c : {Case{0, true}, Case{2, false}}) {
         SCOPED_TRACE(c.count);
-        g_play_state.game_flags[60] = c.count; // the items' cell 2, frame at (408, 53) 34 x 34
+        play_flag(GF_ITEM_COUNT + 60) = c.count; // the items' cell 2, frame at (408, 53) 34 x 34
         open_on_command(MENU_CMD_ITEMS);
         const std::vector<DWORD> pixels = draw_frame();
         const std::vector<DWORD> corner = area(pixels, 408 + 17, 53 + 17, 408 + 36, 53 + 38);
@@ -449,7 +447,7 @@ TEST_F(MenuPixels, ThePriceStandsOverThePicture)
     const auto gold = [](DWORD pixel) {
         return channel(pixel, 16) >= 0xA0 && channel(pixel, 8) >= 0xA0 && channel(pixel, 0) < 0x60;
     };
-    g_play_state.game_flags[0] = 1;
+    play_flag(GF_ITEM_COUNT + 0) = 1;
     for (const Case& c : {Case{"120", true}, Case{"Priceless", false}}) {
         SCOPED_TRACE(c.price);
         open_on_command(MENU_CMD_EQUIP);
@@ -476,7 +474,7 @@ TEST_F(MenuPixels, TheMagicMarksCountTheLevelUpToThree)
     } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {5, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        g_play_state.game_flags[148] = c.level;
+        play_flag(GF_MAGIC_LEVEL_0) = c.level;
         open_on_command(MENU_CMD_EQUIP);
         const std::vector<DWORD> pixels = draw_frame();
         int shown = 0;
@@ -562,8 +560,8 @@ TEST_F(MenuPixels, TheBrightnessSliderSetsTheDevicesGammaRamp)
 TEST_F(MenuPixels, ASoldOutRowIsInkedInTheRowColourWithoutGreenAndBlue)
 {
     if (IsSkipped()) return;
-    g_play_state.game_flags[1] = 0;
-    g_play_state.game_flags[3] = 1;
+    play_flag(GF_ITEM_COUNT + 1) = 0;
+    play_flag(GF_ITEM_COUNT + 3) = 1;
     open_shop(0);
     settle();
     const std::vector<DWORD> pixels = draw_frame();
@@ -616,7 +614,7 @@ TEST_F(MenuPixels, ALongNameStopsShortOfItsPrice)
 TEST_F(MenuPixels, TheBlacksmithsCursorRingsTheCurrentCell)
 {
     if (IsSkipped()) return;
-    g_play_state.game_flags[0] = g_play_state.game_flags[1] = g_play_state.game_flags[7] = 1;
+    play_flag(GF_ITEM_COUNT + 0) = play_flag(GF_ITEM_COUNT + 1) = play_flag(GF_ITEM_COUNT + 7) = 1;
     open_shop(SHOP_KIND_BLACKSMITH);
     settle();
     const auto cyan = [](DWORD pixel) { return channel(pixel, 0) >= 0xE0 && channel(pixel, 8) >= 0xE0; };
@@ -702,8 +700,8 @@ TEST_F(MenuPixels, TheShopsQuestionsAreWords)
 {
     if (IsSkipped()) return;
     g_play_state.status.gold = 99999;
-    g_play_state.game_flags[GF_DUSCA] = 9999;
-    g_play_state.game_flags[0] = 1; // the first sword, to forge
+    play_flag(GF_DUSCA) = 9999;
+    play_flag(GF_ITEM_COUNT + 0) = 1; // the first sword, to forge
     const struct {
         const char* box;
         std::int32_t kind;

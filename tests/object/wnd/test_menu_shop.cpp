@@ -25,7 +25,7 @@ protected:
         MenuTest::SetUp();
         if (HasFatalFailure()) return;
         g_play_state.status.gold = 0;
-        g_play_state.game_flags[GF_DUSCA] = 0;
+        play_flag(GF_DUSCA) = 0;
     }
 
     // The shop of the kind with its start page at rest.
@@ -99,7 +99,7 @@ TEST_F(ShopTest, TheStockCountsWhatThePlayerHolds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.held);
         for (std::int32_t item : {60, 61, 63, 23})
-            g_play_state.game_flags[item] = c.held;
+            play_flag(GF_ITEM_COUNT + item) = c.held;
         open_shop(1);
         for (std::int32_t row = 0; row < 4; ++row)
             EXPECT_EQ(shop_buy_stock(row), c.stock[row]) << row;
@@ -130,7 +130,7 @@ TEST_F(ShopTest, ExactlyThePriceBuysAndOneShortFlashes)
     press(INPUT_DECIDE);
     EXPECT_EQ(shop.page, 1);
     EXPECT_EQ(g_play_state.status.gold, 0);
-    EXPECT_EQ(g_play_state.game_flags[1], 1) << "never held: counted from 0";
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + 1), 1) << "never held: counted from 0";
     EXPECT_EQ(shop_buy_stock(0), 0);
     EXPECT_EQ(sounds(), (std::vector<std::int32_t>{MENU_SOUND_DECIDE, MENU_SOUND_PURCHASE}));
 
@@ -154,24 +154,24 @@ TEST_F(ShopTest, ARisingPriceDoublesAfterEachPurchaseExceptInVeryEasy)
                  {0, 60, 115, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        g_play_state.game_flags[GF_VERY_EASY] = c.very_easy;
-        g_play_state.game_flags[c.counter] = 0;
-        g_play_state.game_flags[c.item] = -1;
+        play_flag(GF_VERY_EASY) = c.very_easy;
+        play_flag(c.counter) = 0;
+        play_flag(GF_ITEM_COUNT + c.item) = -1;
         const std::int32_t table_price = scn_data_item(c.item).price;
         open_settled(1);
         step_y(c.row);
         settle();
         buy_current();
-        EXPECT_EQ(g_play_state.game_flags[c.counter], 1) << "counted in Very Easy too";
+        EXPECT_EQ(play_flag(c.counter), 1) << "counted in Very Easy too";
         EXPECT_EQ(game_item_price(c.item), c.very_easy ? table_price : 2 * table_price);
         close_shop();
     }
-    g_play_state.game_flags[GF_VERY_EASY] = 0;
+    play_flag(GF_VERY_EASY) = 0;
     open_settled(1);
     buy_current();
-    EXPECT_EQ(g_play_state.game_flags[115], 2);
+    EXPECT_EQ(play_flag(115), 2);
     EXPECT_EQ(game_item_price(60), 4 * scn_data_item(60).price);
-    EXPECT_EQ(g_play_state.game_flags[60], 2);
+    EXPECT_EQ(play_flag(GF_ITEM_COUNT + 60), 2);
     EXPECT_EQ(shop_buy_stock(0), 1) << "three in all: one held before, one bought in this visit";
 }
 
@@ -260,7 +260,7 @@ protected:
         ShopTest::SetUp();
         if (HasFatalFailure()) return;
         for (std::int32_t item = 0; item < 18; ++item) {
-            g_play_state.game_flags[item] = 1;
+            play_flag(GF_ITEM_COUNT + item) = 1;
             g_play_state.equip_levels[item] = 0;
         }
     }
@@ -313,10 +313,10 @@ TEST_F(SmithTest, UpgradesAreRefusedWithoutThePieceTheLevelOrTheMoney)
                  {"dusca short", 1, 0, 750, 99},   {"stored level 5", 1, 5, 750, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_play_state.game_flags[3] = c.held;
+        play_flag(GF_ITEM_COUNT + 3) = c.held;
         g_play_state.equip_levels[3] = c.level;
         g_play_state.status.gold = c.gold;
-        g_play_state.game_flags[GF_DUSCA] = c.dusca;
+        play_flag(GF_DUSCA) = c.dusca;
         const GoWndShop2& shop = open_settled(SHOP_KIND_BLACKSMITH);
         move_to(3);
         press(INPUT_DECIDE);
@@ -332,7 +332,7 @@ TEST_F(SmithTest, UpgradesAreRefusedWithoutThePieceTheLevelOrTheMoney)
 TEST_F(SmithTest, AnAcceptedUpgradeRaisesTheLevelForTheColumnsCosts)
 {
     g_play_state.status.gold = 2 * 750 + 5;
-    g_play_state.game_flags[GF_DUSCA] = 2 * 100 + 7;
+    play_flag(GF_DUSCA) = 2 * 100 + 7;
     const GoWndShop2& shop = open_settled(SHOP_KIND_BLACKSMITH);
     move_to(15); // column 3 of the shield row
     for (std::int32_t level = 1; level <= 2; ++level) {
@@ -349,7 +349,7 @@ TEST_F(SmithTest, AnAcceptedUpgradeRaisesTheLevelForTheColumnsCosts)
         EXPECT_EQ(shop.page, 4);
         EXPECT_EQ(g_play_state.equip_levels[15], level);
         EXPECT_EQ(g_play_state.status.gold, 2 * 750 + 5 - 750 * level);
-        EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], 2 * 100 + 7 - 100 * level);
+        EXPECT_EQ(play_flag(GF_DUSCA), 2 * 100 + 7 - 100 * level);
         EXPECT_EQ(sounds(), (std::vector<std::int32_t>{MENU_SOUND_DECIDE, MENU_SOUND_HAMMER}));
         settle();
     }
@@ -360,7 +360,7 @@ TEST_F(SmithTest, AnAcceptedUpgradeRaisesTheLevelForTheColumnsCosts)
 TEST_F(SmithTest, DecliningOrCancellingChangesNothing)
 {
     g_play_state.status.gold = 100;
-    g_play_state.game_flags[GF_DUSCA] = 10;
+    play_flag(GF_DUSCA) = 10;
     const GoWndShop2& shop = open_settled(SHOP_KIND_BLACKSMITH);
     move_to(7);
     press(INPUT_DECIDE);
@@ -378,7 +378,7 @@ TEST_F(SmithTest, DecliningOrCancellingChangesNothing)
                                                    MENU_SOUND_DECIDE, MENU_SOUND_CANCEL}));
     EXPECT_EQ(g_play_state.equip_levels[7], 0);
     EXPECT_EQ(g_play_state.status.gold, 100);
-    EXPECT_EQ(g_play_state.game_flags[GF_DUSCA], 10);
+    EXPECT_EQ(play_flag(GF_DUSCA), 10);
 }
 
 TEST_F(SmithTest, TheCursorStaysBetweenVisits)

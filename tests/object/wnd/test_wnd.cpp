@@ -88,8 +88,8 @@ protected:
                        std::int32_t total_ticks)
     {
         g_title_time_attack_index = static_cast<std::uint8_t>(arena);
-        g_play_state.game_flags[GF_DIFFICULTY] = 1;
-        g_play_state.game_flags[GF_TA_STAGE] = stage;
+        play_flag(GF_DIFFICULTY) = 1;
+        play_flag(GF_TA_STAGE) = stage;
         g_timeattack_stage_ticks = stage_ticks;
         g_timeattack_total_ticks = total_ticks;
     }
@@ -224,7 +224,7 @@ TEST_F(StageEnd, ADifficultyOrStageOutsideTheTableRecordsNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty * 100 + c.stage);
         fought(5, c.stage, 600, 600);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         end_stage();
         for (const TimeAttackEntry& entry : g_ta_records.entries)
             EXPECT_EQ(entry.best_ms, 0u);
@@ -258,8 +258,8 @@ TEST_F(StageEnd, EachFightEndsWhereItsRoadLeads)
         reset_fight();
         std::filesystem::remove_all(m_temp.path() / "user");
         fought(c.arena, c.stage, 600, 6000);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_TIME_ATTACK] = 1;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_TIME_ATTACK) = 1;
         g_game_over = c.game_over ? 1 : 0;
         end_stage();
         if (c.faded_to != 0)
@@ -267,8 +267,8 @@ TEST_F(StageEnd, EachFightEndsWhereItsRoadLeads)
         else
             EXPECT_EQ(g_fade.pending_scene, 0);
         EXPECT_EQ(g_play_state.requested_scene_id, c.requested);
-        EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], c.stage_after);
-        EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], c.time_attack_after);
+        EXPECT_EQ(play_flag(GF_TA_STAGE), c.stage_after);
+        EXPECT_EQ(play_flag(GF_TIME_ATTACK), c.time_attack_after);
         const bool written = c.requested == 0;
         EXPECT_EQ(std::filesystem::exists(m_temp.path() / "user"), written) << "record.ta written";
         EXPECT_EQ(g_ta_records.entries[ta_index(c.difficulty, c.stage)].best_ms, c.game_over ? 0u : 10000u);
@@ -276,7 +276,7 @@ TEST_F(StageEnd, EachFightEndsWhereItsRoadLeads)
     use_scenes({"title\\", "unused\\"});
     reset_fight();
     fought(0, 15, 600, 6000);
-    g_play_state.game_flags[GF_DIFFICULTY] = 2;
+    play_flag(GF_DIFFICULTY) = 2;
     end_stage();
     EXPECT_TRUE(faded_toward(k_title_scene)) << "no ending scene: the title";
 }

@@ -43,10 +43,9 @@ protected:
 // two ticks the same press does nothing.
 TEST_F(MenuWindows, CancelAfterTwoTicksClosesTheCampMenu)
 {
-    std::int32_t* flags = g_play_state.game_flags;
-    flags[GF_WEAPON] = 3;
-    flags[GF_SHIELD] = 9;
-    flags[GF_ARMOUR] = 15;
+    play_flag(GF_WEAPON) = 3;
+    play_flag(GF_SHIELD) = 9;
+    play_flag(GF_ARMOUR) = 15;
     g_timeattack_stage_ticks = 40;
     g_timeattack_total_ticks = 400;
     game_toggle_main_menu(MAIN2_MODE_CAMP);
@@ -64,7 +63,7 @@ TEST_F(MenuWindows, CancelAfterTwoTicksClosesTheCampMenu)
     EXPECT_FALSE(menu->hit_shape.class_bits & HIT_ACTIVE);
     EXPECT_EQ(menu->page, MENU_PAGE_CLOSE);
     EXPECT_EQ(g_menu_open, 0u);
-    EXPECT_EQ(flags[GF_EQUIP_SET], 3);
+    EXPECT_EQ(play_flag(GF_EQUIP_SET), 3);
     EXPECT_EQ(g_timeattack_stage_ticks, 0);
     EXPECT_EQ(g_timeattack_total_ticks, 0);
     EXPECT_EQ(sounds_since(sounds_before), std::vector<std::int32_t>{MENU_SOUND_CANCEL});
@@ -76,19 +75,18 @@ TEST_F(MenuWindows, TheEquipmentSetNeedsAllThreePiecesOfOneWeapon)
         std::int32_t weapon, shield, armour, set;
     } cases[] = {{3, 9, 15, 3}, {1, 7, 13, 1}, {5, 11, 17, 5}, {3, 9, 14, 0},
                  {3, 8, 15, 0}, {0, 6, 12, 0}, {-1, 5, 11, 0}};
-    std::int32_t* flags = g_play_state.game_flags;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weapon);
-        flags[GF_WEAPON] = c.weapon;
-        flags[GF_SHIELD] = c.shield;
-        flags[GF_ARMOUR] = c.armour;
-        flags[GF_EQUIP_SET] = 99;
+        play_flag(GF_WEAPON) = c.weapon;
+        play_flag(GF_SHIELD) = c.shield;
+        play_flag(GF_ARMOUR) = c.armour;
+        play_flag(GF_EQUIP_SET) = 99;
         game_toggle_main_menu(MAIN2_MODE_CAMP);
         auto* menu = static_cast<GoWndMain2*>(g_pool_wndmain2.active[0]);
         menu->tick_count = MENU_DEAF_TICKS;
         menu->page = MENU_PAGE_CLOSE;
         EXPECT_FALSE(menu->RunPanels());
-        EXPECT_EQ(flags[GF_EQUIP_SET], c.set);
+        EXPECT_EQ(play_flag(GF_EQUIP_SET), c.set);
         obj_destroy_all();
     }
 }

@@ -319,7 +319,7 @@ TEST_F(WndTextTest, CancelHidesTheWindowOnlyWithFlag164)
     EXPECT_EQ(window.hidden, 0);
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{});
 
-    g_play_state.game_flags[GF_MESSAGE_HIDING] = 1;
+    play_flag(GF_MESSAGE_HIDING) = 1;
     tick(window, keys(INPUT_CANCEL, INPUT_CANCEL));
     EXPECT_EQ(window.hidden, 1);
     EXPECT_EQ(sounds(), std::vector<std::int32_t>{WND_SOUND_DECIDE});

@@ -429,8 +429,8 @@ TEST_F(ArenaWindow, ChoosingAnArenaStartsTheTimeAttack)
     press(window, INPUT_DECIDE);
     EXPECT_EQ(g_title_time_attack_index, 2);
     EXPECT_EQ(g_title_page, TITLE_PAGE_ARENA_AGAIN);
-    EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], 2);
+    EXPECT_EQ(play_flag(GF_TIME_ATTACK), 1);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), 2);
     for (const TimeAttackEntry& entry : g_ta_records.entries)
         EXPECT_EQ(entry.new_record, 0);
     EXPECT_TRUE(window.flags & GO_FLAG_DEAD);
@@ -547,8 +547,8 @@ TEST_F(ArenaWindow, ViewOnlyBoardsAreTheStoryDifficultiesOnEvenRows)
     decide_row(window, 2);
     EXPECT_EQ(window.mode, WNDZZZ_MODE_BROWSER);
     EXPECT_EQ(g_title_time_attack_index, 2);
-    EXPECT_EQ(g_play_state.game_flags[GF_EASY], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_VERY_EASY], 0);
+    EXPECT_EQ(play_flag(GF_EASY), 1);
+    EXPECT_EQ(play_flag(GF_VERY_EASY), 0);
     EXPECT_EQ(header(), "* Story Mode - Easy *");
     settle();
     EXPECT_EQ(lboard_rows(window).message, true) << "a board made empty by the lookup";

@@ -165,14 +165,14 @@ TEST_F(EventTaskTest, OneShotKindsActOnTheirFirstWholeTickOnlyAndEnd)
         {16, "no outfit after a clear bonus",
          [&] {
              g_gubb_love = 0;
-             ps.game_flags[GF_CLEAR_BONUS_USED] = 1;
+             play_flag(GF_CLEAR_BONUS_USED) = 1;
          },
          [&] { EXPECT_EQ(g_gubb_love, 0); }, [&] { EXPECT_EQ(g_gubb_love, 0); }},
     };
     for (const OneShotCase& c : cases) {
         SCOPED_TRACE(c.what);
         obj_destroy_all();
-        ps.game_flags[GF_CLEAR_BONUS_USED] = 0;
+        play_flag(GF_CLEAR_BONUS_USED) = 0;
         m_player = &add_actor({.key = 300, .cast = ACTOR_CAST_HERO, .player = true});
         c.arrange();
         GoXx& object = task(c.sub_kind);
@@ -247,7 +247,7 @@ TEST_F(EventTaskTest, TheCompanionRestoredIsTheSecondAllyElseTheThird)
 TEST_F(EventTaskTest, TheChaseFollowsThePlayerWithoutOvershootAndEndsOnItsFlag)
 {
     matrix_set_position(m_player->world, {-150.0f, 0.0f, 0.0f});
-    g_play_state.game_flags[GF_DIFFICULTY] = 1;
+    play_flag(GF_DIFFICULTY) = 1;
     GoXx& object = task(0);
     run(object);
     EXPECT_EQ(g_region_camera.forced_index, 2);
@@ -264,7 +264,7 @@ TEST_F(EventTaskTest, TheChaseFollowsThePlayerWithoutOvershootAndEndsOnItsFlag)
     run(object);
     EXPECT_FLOAT_EQ(object.world._41, -150.05f);
 
-    g_play_state.game_flags[GF_CHASE_END] = 1;
+    play_flag(GF_CHASE_END) = 1;
     run(object);
     EXPECT_TRUE(dead(object));
     EXPECT_EQ(g_region_camera.forced_index, 0);
@@ -323,7 +323,7 @@ TEST_F(EventTaskTest, TheStrikingEffectCarriesTheTasksStatusAndEndsOnTick120)
     for (const bool easy : {false, true}) {
         SCOPED_TRACE(easy);
         obj_destroy_all();
-        g_play_state.game_flags[GF_EASY] = easy;
+        play_flag(GF_EASY) = easy;
         GoXx& object = task(11, {1.0f, 2.0f, 3.0f});
         run(object);
         ASSERT_EQ(effects_of(k_strike_effect).size(), 1u);
@@ -380,16 +380,16 @@ TEST_F(EventTaskTest, TheBattleWonRewardsOnlyWithoutLivingEnemies)
     for (const std::int32_t living : {0, 2}) {
         SCOPED_TRACE(living);
         ps.status.exp = 1000.0f;
-        ps.game_flags[GF_LIVE_ENEMIES] = living;
-        ps.game_flags[GF_BATTLE] = ps.game_flags[GF_SEALED_FOES_OPEN] = 1;
+        play_flag(GF_LIVE_ENEMIES) = living;
+        play_flag(GF_BATTLE) = play_flag(GF_SEALED_FOES_OPEN) = 1;
         ps.boost_gauge = 400.0f;
         hud_gauge_set(55, HUD_GAUGE_ENEMY, 5.0f, 10.0f);
         GoXx& object = task(15);
         run(object);
         EXPECT_TRUE(dead(object));
         EXPECT_EQ(ps.status.exp, living ? 1000.0f : 1000.0f + reward);
-        EXPECT_EQ(ps.game_flags[GF_BATTLE], 0);
-        EXPECT_EQ(ps.game_flags[GF_SEALED_FOES_OPEN], 0);
+        EXPECT_EQ(play_flag(GF_BATTLE), 0);
+        EXPECT_EQ(play_flag(GF_SEALED_FOES_OPEN), 0);
         EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0u);
         EXPECT_EQ(ps.boost_gauge, 0.0f);
     }
@@ -465,12 +465,11 @@ TEST_F(StoryClearTest, TheDifficultyChoosesTheCategoryTheAchievementAndTheFlags)
         Preset({});
         g_game_first_play = g_game_clear_flag = g_game_clear_flag_easy = 0;
         g_ta_story_times = {};
-        std::int32_t* flags = g_play_state.game_flags;
-        flags[GF_EASY] = c.easy;
-        flags[GF_VERY_EASY] = c.very_easy;
-        flags[GF_DIFFICULTY] = c.difficulty;
-        flags[GF_INFERNO] = c.inferno;
-        flags[GF_PLAY_FRAMES] = 60 * 60 * 60 * 30; // 30 hours: no fast-clear achievement
+        play_flag(GF_EASY) = c.easy;
+        play_flag(GF_VERY_EASY) = c.very_easy;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_INFERNO) = c.inferno;
+        play_flag(GF_PLAY_FRAMES) = 60 * 60 * 60 * 30; // 30 hours: no fast-clear achievement
         clear();
         EXPECT_EQ(g_game_first_play, 1);
         EXPECT_EQ(g_game_clear_flag, c.clear_flag);
@@ -494,7 +493,7 @@ TEST_F(StoryClearTest, TheClearFlagOnlyRisesButIsResetFromFour)
     const Case cases[] = {{3, 0, 3}, {2, 1, 2}, {0, 2, 3}, {4, 0, 0}, {9, 2, 0}, {5, 3, 0}};
     for (const Case& c : cases) {
         g_game_clear_flag = c.stored;
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         clear();
         EXPECT_EQ(g_game_clear_flag, c.after) << int{c.stored} << " " << c.difficulty;
     }
@@ -514,7 +513,7 @@ TEST_F(StoryClearTest, ABestTimeIsReplacedOnlyByASmallerOneAndHeldAtItsLimit)
                           {1'000, 1 << 30, 1'000}};
     for (const Case& c : cases) {
         g_ta_story_times.entries[2].best_ms = c.best;
-        g_play_state.game_flags[GF_PLAY_FRAMES] = c.frames;
+        play_flag(GF_PLAY_FRAMES) = c.frames;
         clear();
         EXPECT_EQ(g_ta_story_times.entries[2].best_ms, c.after) << c.best << " " << c.frames;
     }
@@ -523,8 +522,8 @@ TEST_F(StoryClearTest, ABestTimeIsReplacedOnlyByASmallerOneAndHeldAtItsLimit)
 
 TEST_F(StoryClearTest, AClearBonusKeepsTheAchievementAndFlagsButRecordsNothing)
 {
-    g_play_state.game_flags[GF_CLEAR_BONUS_USED] = 1;
-    g_play_state.game_flags[GF_PLAY_FRAMES] = 600;
+    play_flag(GF_CLEAR_BONUS_USED) = 1;
+    play_flag(GF_PLAY_FRAMES) = 600;
     clear();
     EXPECT_EQ(g_game_first_play, 1);
     EXPECT_EQ(g_game_clear_flag, 1);
@@ -535,7 +534,7 @@ TEST_F(StoryClearTest, AClearBonusKeepsTheAchievementAndFlagsButRecordsNothing)
 
 TEST_F(StoryClearTest, TheTimeIsUploadedWhenTheBoardsExistHeldToTheScoresRange)
 {
-    g_play_state.game_flags[GF_PLAY_FRAMES] = 600;
+    play_flag(GF_PLAY_FRAMES) = 600;
     clear(); // without the boards: nothing to upload to
     g_leaderboards = std::make_unique<CSteamLeaderboards>();
     g_leaderboards->FindStageBoard("Story");
@@ -548,10 +547,10 @@ TEST_F(StoryClearTest, TheTimeIsUploadedWhenTheBoardsExistHeldToTheScoresRange)
         EXPECT_EQ(g_leaderboards->m_downloaded_count, 1);
         return g_leaderboards->m_rows[0].score;
     };
-    g_play_state.game_flags[GF_PLAY_FRAMES] = 1 << 30;
+    play_flag(GF_PLAY_FRAMES) = 1 << 30;
     clear();
     EXPECT_EQ(own_score(), INT32_MAX);
-    g_play_state.game_flags[GF_PLAY_FRAMES] = 600;
+    play_flag(GF_PLAY_FRAMES) = 600;
     clear();
     EXPECT_EQ(own_score(), 10'000);
 }

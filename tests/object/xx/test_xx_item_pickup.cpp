@@ -1,3 +1,4 @@
+#include "doubles/play_flags_scope.h"
 #include "object/actor/actor_setup_fixture.h"
 
 #include "core/timer.h"
@@ -97,8 +98,6 @@ protected:
         return static_cast<GoPopup*>(g_pool_popup.active[g_pool_popup.count - 1]);
     }
 
-    static std::int32_t& flag(int index) { return g_play_state.game_flags[index]; }
-
 private:
     std::array<std::uint8_t, 3> m_saved{};
     std::array<InvInfo, SCN_ITEM_CAPACITY> m_items{};
@@ -123,28 +122,33 @@ TEST_F(ItemPickupTest, EachKindOfPickUpIsTakenOrRefusedByItsRule)
          [&] { EXPECT_EQ(ps.status.gold, 999999); }},
         {"a restorative while hurt", 24,
          [&] {
-             flag(24) = 1;
+             play_flag(GF_ITEM_COUNT + 24) = 1;
              ps.status.hp = g_player->status.hp = 40.0f;
          },
          true, [] {}},
-        {"a restorative at full HP", 24, [] { flag(24) = 1; }, false, [] {}},
+        {"a restorative at full HP", 24, [] { play_flag(GF_ITEM_COUNT + 24) = 1; }, false, [] {}},
         {"a restorative never held", 24, [&] { ps.status.hp = g_player->status.hp = 40.0f; }, false, [] {}},
-        {"dusca", 30, [] {}, true, [] { EXPECT_EQ(flag(GF_DUSCA), k_dusca_value); }},
-        {"dusca at the cap", 30, [] { flag(GF_DUSCA) = 9999; }, false, [] {}},
+        {"dusca", 30, [] {}, true, [] { EXPECT_EQ(play_flag(GF_DUSCA), k_dusca_value); }},
+        {"dusca at the cap", 30, [] { play_flag(GF_DUSCA) = 9999; }, false, [] {}},
         {"strength 1.0", 34, [] {}, true, [&] { EXPECT_FLOAT_EQ(ps.atk_bonus, 0.5f); }},
         {"strength 2.0", 35, [] {}, true, [&] { EXPECT_FLOAT_EQ(ps.atk_bonus, 1.0f); }},
         {"defence 2.0", 37, [] {}, true, [&] { EXPECT_FLOAT_EQ(ps.def_bonus, 0.6f); }},
         {"magic 1.0", 38, [] {}, true, [&] { EXPECT_FLOAT_EQ(ps.mp_factor, 1.2f); }},
         {"magic 2.0", 39, [] {}, true, [&] { EXPECT_FLOAT_EQ(ps.mp_factor, 1.4f); }},
-        {"an item never owned", 40, [] { flag(40) = -1; }, true, [] { EXPECT_EQ(flag(40), 1); }},
-        {"an item below the cap", 40, [] { flag(40) = 8; }, true, [] { EXPECT_EQ(flag(40), 9); }},
-        {"an item at the cap", 40, [] { flag(40) = 9; }, false, [] { EXPECT_EQ(flag(40), 9); }},
-        {"item 60 below its cap", 60, [] { flag(60) = 2; }, true, [] { EXPECT_EQ(flag(60), 3); }},
-        {"item 61 at its cap", 61, [] { flag(61) = 3; }, false, [] { EXPECT_EQ(flag(61), 3); }},
+        {"an item never owned", 40, [] { play_flag(GF_ITEM_COUNT + 40) = -1; }, true,
+         [] { EXPECT_EQ(play_flag(GF_ITEM_COUNT + 40), 1); }},
+        {"an item below the cap", 40, [] { play_flag(GF_ITEM_COUNT + 40) = 8; }, true,
+         [] { EXPECT_EQ(play_flag(GF_ITEM_COUNT + 40), 9); }},
+        {"an item at the cap", 40, [] { play_flag(GF_ITEM_COUNT + 40) = 9; }, false,
+         [] { EXPECT_EQ(play_flag(GF_ITEM_COUNT + 40), 9); }},
+        {"item 60 below its cap", 60, [] { play_flag(GF_ITEM_COUNT + 60) = 2; }, true,
+         [] { EXPECT_EQ(play_flag(GF_ITEM_COUNT + 60), 3); }},
+        {"item 61 at its cap", 61, [] { play_flag(GF_ITEM_COUNT + 61) = 3; }, false,
+         [] { EXPECT_EQ(play_flag(GF_ITEM_COUNT + 61), 3); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::array<std::int32_t, GAME_FLAG_COUNT> flags = std::to_array(ps.game_flags);
+        const PlayFlagsScope kept_flags;
         ps.status.gold = 0;
         ps.atk_bonus = ps.def_bonus = ps.mp_factor = 0.0f;
         ps.status.hp = k_max_hp;
@@ -155,7 +159,6 @@ TEST_F(ItemPickupTest, EachKindOfPickUpIsTakenOrRefusedByItsRule)
         EXPECT_EQ(taken(drop), c.taken);
         EXPECT_EQ(effects_of(164), c.taken ? 1 : 0);
         c.after();
-        std::copy(flags.begin(), flags.end(), ps.game_flags);
     }
 }
 
@@ -215,7 +218,7 @@ TEST_F(ItemPickupTest, TheHeroOrItsTrailTipCollects)
             ++g_player->ref_count;
             trail->hit_shapes[1].centre = {5.0f, 1.0f, 0.0f};
         }
-        flag(40) = 0;
+        play_flag(GF_ITEM_COUNT + 40) = 0;
         GoXx& drop = drop_at(40, c.drop);
         drop.area<ItemDrop>().age = c.age;
         if (!c.hero) g_player = nullptr;

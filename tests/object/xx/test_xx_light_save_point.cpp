@@ -88,7 +88,7 @@ protected:
     }
 
     static void hurt(float hp) { g_play_state.status.hp = g_player->status.hp = hp; }
-    static bool on_point() { return g_play_state.game_flags[GF_ON_SAVE_POINT] != 0; }
+    static bool on_point() { return play_flag(GF_ON_SAVE_POINT) != 0; }
 
     GoXx* m_point = nullptr;
 

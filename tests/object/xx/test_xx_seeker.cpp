@@ -146,7 +146,7 @@ TEST_F(SeekerTest, TheChainSendsRibbonsToDrawnActorsAndEndsWithThePlayer)
         for (const D3DXVECTOR3& at : c.actors)
             actors.push_back(&enemy(at));
         GoActor* source = c.from_actor ? &enemy({0.0f, 0.0f, 2.0f}) : nullptr;
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = c.live_enemies;
+        play_flag(GF_LIVE_ENEMIES) = c.live_enemies;
         m_boss->seeker_tally = c.tally;
 
         const GoBase* from = source ? static_cast<const GoBase*>(source) : m_boss;
@@ -177,7 +177,7 @@ TEST_F(SeekerTest, NoPlayerNoRibbonAndNoBossNoTally)
 
     g_player = m_hero;
     enemy({0.0f, 0.0f, -9.0f});
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 5;
+    play_flag(GF_LIVE_ENEMIES) = 5;
     go_kill(boss);
     obj_sweep_dead();
     goxx_spawn_seekers(2, nullptr, {1.0f, 1.0f, 1.0f});
@@ -255,8 +255,8 @@ TEST_F(SeekerTest, AReachedActorIsDrainedAndTwoRibbonsLeaveIt)
     } cases[] = {{0, 100.0f, 80.0f}, {1, 100.0f, 91.667f}, {2, 100.0f, 96.0f}, {0, 10.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
-        g_play_state.game_flags[GF_LIVE_ENEMIES] = 30;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
+        play_flag(GF_LIVE_ENEMIES) = 30;
         GoActor& reached = enemy({4.0f, 0.0f, 0.0f}, c.hp);
         GoActor& next = enemy({4.0f, 0.0f, -8.0f});
         GoXx& object = seeker_toward(reached, {0.0f, 0.5f, 0.0f});
@@ -289,7 +289,7 @@ TEST_F(SeekerTest, AnActorDrainedBelowOneHitPointFallsToItsDefeatedAction)
                                          "\naction 0 1\nloop: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @loop\n"
                                          "action 5 1\nfall: call FUNCID_WAIT 9\nSCRIPT_OP_JUMP @fall\n"))});
     mount();
-    g_play_state.game_flags[GF_LIVE_ENEMIES] = 30;
+    play_flag(GF_LIVE_ENEMIES) = 30;
     for (float hp : {30.0f, 10.0f}) {
         SCOPED_TRACE(hp);
         GoActor& reached = add_actor({.key = 500 + g_pool_actor.count,

@@ -298,7 +298,7 @@ TEST_F(ShotSetupTest, TheBodyEffectTakesTheVariantByDifficulty)
                           {36, k_plain, 2, 2},
                           {0, k_plain, 0, 0}};
     for (const Case& c : cases) {
-        g_play_state.game_flags[GF_DIFFICULTY] = c.difficulty;
+        play_flag(GF_DIFFICULTY) = c.difficulty;
         GoXx& shot = fire(values(c.motion, c.effect));
         ASSERT_NE(body(shot), nullptr);
         EXPECT_EQ(body(shot)->strength, c.variant) << c.motion << " " << c.effect << " " << c.difficulty;

@@ -1,5 +1,6 @@
 // Shots in flight over the collision world: the frame every motion shares (death with the body
 // effect, pause, homing, trails and dust, the turned body) and the motions' paths.
+#include "doubles/play_flags_scope.h"
 #include "game/g_game_flags.h"
 #include "lib/packed_writer.h"
 #include "lib/qmo_writer.h"
@@ -648,10 +649,11 @@ TEST_F(ShotMotionTest, TheDartsFollowTheirSpeedSchedules)
 // The aiming beam follows the player until tick 30, 38 or 46 by difficulty, then holds its aim.
 TEST_F(ShotMotionTest, TheAimingBeamAimsLongerOnHarderDifficulties)
 {
+    const PlayFlagsScope kept_flags;
     const std::uint32_t last_aim[] = {30, 38, 46};
     for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
         SCOPED_TRACE(difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        play_flag(GF_DIFFICULTY) = difficulty;
         GoXx& beam = fire(values(30, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.0f));
         std::uint32_t aimed_until = 0;
         for (std::uint32_t tick = 0; tick < 60; ++tick) {
@@ -663,7 +665,6 @@ TEST_F(ShotMotionTest, TheAimingBeamAimsLongerOnHarderDifficulties)
         EXPECT_EQ(aimed_until, last_aim[difficulty]);
         EXPECT_EQ(record(beam).pos, D3DXVECTOR3(-3.0f, 1.0f, -2.0f)) << "it never moves";
     }
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
 TEST_F(ShotMotionTest, TheRingThrowersVolleyOnTheirTicks)
@@ -1005,7 +1006,7 @@ TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFr
     const std::vector<EnemyInfo> rows = hatching_cast();
     const std::int32_t limits[] = {7, 11, 15};
     for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
-        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        play_flag(GF_DIFFICULTY) = difficulty;
         for (std::int32_t live : {limits[difficulty] - 1, limits[difficulty]}) {
             SCOPED_TRACE(testing::Message() << "difficulty " << difficulty << ", live " << live);
             g_castinfo[20].live_count = live;
@@ -1022,7 +1023,7 @@ TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFr
             EXPECT_EQ(dead(*body), hatched);
         }
     }
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
     g_enemyinfo = rows;
 
     struct Roll {
@@ -1046,12 +1047,13 @@ TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFr
 
 TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
 {
+    const PlayFlagsScope kept_flags;
     auto* boss = static_cast<GoBoss7*>(boss_make_logging(GO_CLASS_BOSS7));
     matrix_set_position(boss->world, {2.0f, 1.0f, -2.0f});
     const float factor[] = {0.97f, 0.985f, 1.0f};
     for (std::int32_t difficulty = 0; difficulty < 3; ++difficulty) {
         SCOPED_TRACE(difficulty);
-        g_play_state.game_flags[GF_DIFFICULTY] = difficulty;
+        play_flag(GF_DIFFICULTY) = difficulty;
         const D3DXVECTOR3 at{-3.0f, 1.0f, -5.0f};
         GoXx& ball = fire(values(36, at, {0.0f, 0.0f, -1.0f}, 0.1f));
         boss->shared.ball_state[BOSS7_BALL_TIMER] = 9;
@@ -1069,7 +1071,6 @@ TEST_F(ShotBodyTest, TheHerosStrikeSendsTheBallBackAtTheBossSpeedingUp)
         m_hero->attack.active_ticks = 0;
         go_kill(ball);
     }
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
 }
 
 TEST_F(ShotBodyTest, TheTenthReturnStrikesTheWeakPartAndEndsTheExchange)

@@ -13,6 +13,7 @@
 #include "lib/script_assembler.h"
 #include "lib/sky_writer.h"
 #include "lib/table_writer.h"
+#include "object/actor/go_actor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -489,7 +490,7 @@ void write_kind_script_seeds(SeedWriter& seeds)
 
 // The attack objects of FUNCID_SPAWN_XX: the kinds 0-4, the wave with endless, zero, huge and
 // not-a-number words (0x7FC00000), the ribbons in target and ground mode with counts 0, 1 and 21
-// and an endless start delay, and the actions 268 and 269 whose wave and swirl light up. The
+// and an endless start delay, and the hero's casts whose wave and swirl light up. The
 // script's call carries no single flag: that is the boss's word.
 void write_owned_script_seeds(SeedWriter& seeds)
 {
@@ -515,9 +516,11 @@ void write_owned_script_seeds(SeedWriter& seeds)
                                          ribbon + "3.0e38 0.0 0x7FFFFFFF 1 0\n" +
                                          "call FUNCID_SPAWN_XX -1\ncall FUNCID_SPAWN_XX 5\n"));
     add_owned_script(seeds, "spawn_xx_lit",
-                     owned_action(0, "") + owned_action(268, wave + "1.0 0.0 1.0 6" + puff + "0.15 5\n") +
-                         owned_action(269, swirl) + owned_action(271, ribbon + "0.0 0.0 1 1 0\n") +
-                         owned_action(272, swirl + swirl));
+                     owned_action(0, "") +
+                         owned_action(PLAYER_ACTION_CAST_2, wave + "1.0 0.0 1.0 6" + puff + "0.15 5\n") +
+                         owned_action(PLAYER_ACTION_CAST_1, swirl) +
+                         owned_action(PLAYER_ACTION_CHARGED_CAST_2, ribbon + "0.0 0.0 1 1 0\n") +
+                         owned_action(PLAYER_ACTION_CHARGED_CAST_1, swirl + swirl));
 }
 
 // ---- Bosses --------------------------------------------------------------------------------------
