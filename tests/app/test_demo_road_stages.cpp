@@ -49,8 +49,9 @@ struct StageRun {
     int row;
     int seconds;
     DemoRoadRules rules{};
-    // The foe's gauge, as the screen shows it, falls blow by blow and never fills again: a foe
-    // that takes many blows shows the player how far the fight has come.
+    // The foe's gauge, as the screen shows it, falls blow by blow and never fills again, and each
+    // blow that lowers it flashes what it struck: a foe that takes many blows shows the player
+    // where they bite and how far the fight has come.
     bool gauge_falls = false;
 };
 
@@ -81,19 +82,26 @@ const StageRun k_runs[] = {
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20},
-    {.row = 14, .seconds = 60},
+    {.row = 14, .seconds = 60, .gauge_falls = true},
     {.row = 15, .seconds = 40},
 };
 
-// The falls and rises of a gauge's numbers, screen by screen.
+// The falls and rises of the foe's gauge, screen by screen, and the falls the screen showed on a
+// figure as the flash of the blow that struck it.
 struct GaugeWatch {
     std::optional<std::int32_t> last;
-    int falls = 0, rises = 0;
+    int falls = 0, flashed_falls = 0, rises = 0;
 
-    void see(const SeenGauge& gauge)
+    void see(const SeenFrame& frame)
     {
+        const SeenGauge& gauge = frame.foe;
         if (!gauge.value) return;
-        if (last && *gauge.value < *last) ++falls;
+        const bool flashed =
+            std::ranges::any_of(frame.figures, [](const SeenFigure& figure) { return figure.glow != 0; });
+        if (last && *gauge.value < *last) {
+            ++falls;
+            if (flashed) ++flashed_falls;
+        }
         if (last && *gauge.value > *last) ++rises;
         last = gauge.value;
     }
@@ -189,7 +197,7 @@ protected:
             lowest_hp = std::min(lowest_hp, g_play_state.status.hp);
             if (run.gauge_falls) {
                 view.look();
-                gauge.see(view.seen().foe);
+                gauge.see(view.seen());
             }
             return record_of(run.row).new_record == 1 || g_game_over;
         });
@@ -198,6 +206,8 @@ protected:
             EXPECT_GE(gauge.falls, k_falls_seen)
                 << boss << "'s gauge fell too seldom to show the fight's progress";
             EXPECT_EQ(gauge.rises, 0) << boss << "'s gauge filled again";
+            EXPECT_EQ(gauge.flashed_falls, gauge.falls)
+                << boss << ": a blow that lowered the gauge flashed nothing";
         }
         std::printf("[stage] %s: %d of %d frames, lowest HP %.0f of %.0f\n", stage_of_row(run.row).boss,
                     frames, limit, lowest_hp, g_play_state.status.max_hp);
