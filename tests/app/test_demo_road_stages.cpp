@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,13 +49,17 @@ struct StageRun {
     int row;
     int seconds;
     DemoRoadRules rules{};
+    // The foe's gauge, as the screen shows it, falls blow by blow and never fills again, and each
+    // blow that lowers it flashes what it struck: a foe that takes many blows shows the player
+    // where they bite and how far the fight has come.
+    bool gauge_falls = false;
 };
 
 // Each row's time is about half as long again as the old bot's win took.
 const StageRun k_runs[] = {
     {.row = 1, .seconds = 15},
     {.row = 2, .seconds = 25},
-    {.row = 3, .seconds = 20},
+    {.row = 3, .seconds = 20, .gauge_falls = true},
     {.row = 4, .seconds = 15},
     // Waits for its cue: the winged giant's low passes are on the screen, but the player's bot, a
     // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
@@ -77,9 +82,32 @@ const StageRun k_runs[] = {
     {.row = 11, .seconds = 55},
     {.row = 12, .seconds = 15},
     {.row = 13, .seconds = 20},
-    {.row = 14, .seconds = 60},
+    {.row = 14, .seconds = 60, .gauge_falls = true},
     {.row = 15, .seconds = 40},
 };
+
+// The falls and rises of the foe's gauge, screen by screen, and the falls the screen showed on a
+// figure as the flash of the blow that struck it.
+struct GaugeWatch {
+    std::optional<std::int32_t> last;
+    int falls = 0, flashed_falls = 0, rises = 0;
+
+    void see(const SeenFrame& frame)
+    {
+        const SeenGauge& gauge = frame.foe;
+        if (!gauge.value) return;
+        const bool flashed =
+            std::ranges::any_of(frame.figures, [](const SeenFigure& figure) { return figure.glow != 0; });
+        if (last && *gauge.value < *last) {
+            ++falls;
+            if (flashed) ++flashed_falls;
+        }
+        if (last && *gauge.value > *last) ++rises;
+        last = gauge.value;
+    }
+};
+// A fight that shows its progress lowers its gauge at least this often.
+constexpr int k_falls_seen = 3;
 
 const DemoTimeAttackStage& stage_of_row(int row)
 {
@@ -154,18 +182,33 @@ protected:
     static const TimeAttackEntry& record_of(int row) { return g_ta_records.entries[ta_index(k_normal, row)]; }
 
     // The bot plays until the stage's time is recorded, the hero falls or the time is up; the
-    // frames it took, or -1. The frames and the hero's lowest HP are printed.
+    // frames it took, or -1. The frames and the hero's lowest HP are printed; where the run asks,
+    // the foe's gauge is watched as the screen shows it.
     int bot_wins(const StageRun& run)
     {
         DemoRoadRules rules = run.rules;
         rules.player.cue = stage_of_row(run.row).cue;
         const int limit = run.seconds * k_frames_per_second;
         float lowest_hp = g_play_state.status.hp;
+        PlayerView view;
+        GaugeWatch gauge;
         const int frames = demo_road_play(rules, limit, [&] {
             run_frame(k_tick);
             lowest_hp = std::min(lowest_hp, g_play_state.status.hp);
+            if (run.gauge_falls) {
+                view.look();
+                gauge.see(view.seen());
+            }
             return record_of(run.row).new_record == 1 || g_game_over;
         });
+        if (run.gauge_falls) {
+            const char* boss = stage_of_row(run.row).boss;
+            EXPECT_GE(gauge.falls, k_falls_seen)
+                << boss << "'s gauge fell too seldom to show the fight's progress";
+            EXPECT_EQ(gauge.rises, 0) << boss << "'s gauge filled again";
+            EXPECT_EQ(gauge.flashed_falls, gauge.falls)
+                << boss << ": a blow that lowered the gauge flashed nothing";
+        }
         std::printf("[stage] %s: %d of %d frames, lowest HP %.0f of %.0f\n", stage_of_row(run.row).boss,
                     frames, limit, lowest_hp, g_play_state.status.max_hp);
         return g_game_over ? -1 : frames;
@@ -256,6 +299,82 @@ TEST_F(DemoRoadStages, ABotSeesTheSwingTwelveTicksAfterItBegins)
     ASSERT_GE(began, 0) << "the swing began";
     ASSERT_GE(leapt, 0) << "the bot saw it";
     EXPECT_GE(leapt - began, PLAYER_VIEW_DELAY);
+}
+
+// The colour a figure glows in, as a player names it: the brute's stamps light it in the colour of
+// its weakness (cyan, red, yellow or white), which pulses down to nothing and back.
+enum class SeenGlow { none, cyan, red, yellow, white, other };
+
+SeenGlow glow_of(std::uint32_t rgb)
+{
+    const std::uint32_t r = rgb >> 16 & 0xFFu, g = rgb >> 8 & 0xFFu, b = rgb & 0xFFu;
+    constexpr std::uint32_t k_faint = 16;
+    if (std::max({r, g, b}) < k_faint) return SeenGlow::none;
+    if (r == g && g == b) return SeenGlow::white;
+    if (r == 0 && g > 0 && b > g) return SeenGlow::cyan;
+    if (g == 0 && r > b) return SeenGlow::red;
+    if (b == 0 && r == g) return SeenGlow::yellow;
+    return SeenGlow::other;
+}
+
+// The strongest glow of the figures on the screen: the brute's, the only foe of the stage.
+SeenGlow foe_glow(const SeenFrame& frame)
+{
+    SeenGlow seen = SeenGlow::none;
+    for (const SeenFigure& figure : frame.figures)
+        if (const SeenGlow glow = glow_of(figure.glow); glow != SeenGlow::none) seen = glow;
+    return seen;
+}
+
+// Pomrel 1's brute, as a player sees it: left alone by a hero who stands at its feet, it stamps
+// after every fourth attack and glows in turn cyan, red, yellow and white, its gauge full all the
+// while; the hero's blows then bite while it glows white.
+TEST_F(DemoRoadStages, PomrelsBruteGlowsItsWeaknessInTurnAndFallsWhileWhite)
+{
+    const StageRun& run = k_runs[0];
+    const DemoTimeAttackStage& stage = stage_of_row(run.row);
+    ASSERT_NO_FATAL_FAILURE(start_from_title(run.row, stage.id));
+    ASSERT_TRUE(message_window_shows(stage.cue, k_cue_frames));
+    put_messages_away();
+
+    PlayerView view;
+    PlayerKeys keys;
+    std::vector<SeenGlow> glows;
+    std::optional<std::int32_t> full;
+    constexpr int k_idle_limit = 60 * k_frames_per_second;
+    for (int tick = 0; tick < k_idle_limit && (glows.empty() || glows.back() != SeenGlow::white); ++tick) {
+        keys.press({});
+        run_frame(k_tick);
+        view.look();
+        const SeenFrame& seen = view.seen();
+        if (!full) full = seen.foe.max;
+        if (seen.foe.value) ASSERT_EQ(seen.foe.value, full) << "struck by no one at tick " << tick;
+        const SeenGlow glow = foe_glow(seen);
+        if (glow != SeenGlow::none && (glows.empty() || glows.back() != glow)) glows.push_back(glow);
+    }
+    ASSERT_FALSE(g_game_over);
+    const std::vector<SeenGlow> in_turn = {SeenGlow::cyan, SeenGlow::red, SeenGlow::yellow, SeenGlow::white};
+    ASSERT_EQ(glows, in_turn);
+
+    // The first harm a blow of the hero's shows on the screen, and the colour the brute glowed in
+    // last before it (the blow's own flash whitens it over its colour).
+    DemoRoadRules rules = run.rules;
+    rules.player.cue = stage.cue;
+    SeenGlow last_colour = glows.back();
+    std::optional<SeenGlow> glow_at_harm;
+    const int frames = demo_road_play(rules, 10 * k_frames_per_second, [&] {
+        run_frame(k_tick);
+        view.look();
+        const SeenFrame& seen = view.seen();
+        const bool harmed = std::ranges::any_of(
+            seen.popups, [](const SeenPopup& popup) { return player_blow_number(popup).value_or(0) > 0; });
+        if (harmed) glow_at_harm = last_colour;
+        if (const SeenGlow glow = foe_glow(seen); glow != SeenGlow::none && glow != SeenGlow::other)
+            last_colour = glow;
+        return glow_at_harm.has_value();
+    });
+    ASSERT_GE(frames, 0) << "a blow bit";
+    EXPECT_EQ(glow_at_harm, SeenGlow::white);
 }
 
 // The nine stages that fight a mid-boss of the halls each fight a different one, the guarded sentinel

@@ -80,7 +80,7 @@ inline constexpr const char* DEMO_CUE_WARDEN = "Wait until its aura fades,\nthen
 inline constexpr const char* DEMO_CUE_MIRROR = "Strike the mage as it pauses;\nits images take no blow.";
 inline constexpr const char* DEMO_CUE_BURROWER =
     "Strike the segment before its\ntail; the rest turn a blade.";
-inline constexpr const char* DEMO_CUE_BRUTE = "Strike fast, and jump the\neruptions each stamp sends.";
+inline constexpr const char* DEMO_CUE_BRUTE = "Strike it unlit or glowing\nwhite: stamps shift its glow.";
 inline constexpr const char* DEMO_CUE_BASTION = "Its shield faces you: go round\nand strike it from behind.";
 inline constexpr const char* DEMO_CUE_DUELLIST = "Hurt, it vanishes and comes\nback: keep at it.";
 inline constexpr const char* DEMO_CUE_LANE = "It fights along its lane:\nstrike as it lands.";

@@ -28,6 +28,7 @@ constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_degree = k_pi / 180.0f;
 
 constexpr float k_phase_two_at = 0.75f; // of its max HP
+constexpr float k_stamp_pressure = 4.0f; // attacks since the last stamp
 constexpr std::int32_t k_walk_base = 20, k_walk_span = 20;
 constexpr std::uint32_t k_still_bits = ACTOR_CAST_NEUTRAL | ACTOR_CAST_IGNORES_BUMP;
 
@@ -90,7 +91,6 @@ constexpr Release k_releases[] = {
     {ACTOR_ACTION_ATTACK, 42}, {ACTOR_ACTION_ATTACK2, 152}, {k_action_leap, 184}};
 
 // The stamp.
-constexpr float k_stamp_pressure = 4.0f;
 constexpr float k_stamp_loss = 0.2f; // of its max HP
 constexpr std::int32_t k_stamp_ticks = 110, k_stamp_span = 25;
 constexpr std::uint32_t k_elements = 4;
@@ -190,9 +190,11 @@ bool leap(GoActor& actor, Kind67Words& words)
     return true;
 }
 
+// Its fourth attack since the last stamp brings the stamp before another: a hero at its feet would
+// otherwise draw a strike at every ready pass, and its weakness would never come round.
 void attack(GoActor& actor, Kind67Words& words)
 {
-    if (swinging(actor)) return;
+    if (swinging(actor) || words.pressure >= k_stamp_pressure) return;
     if (words.phase == 0) {
         if (started(actor, k_strike, words) || fan(actor, k_fan, words)) return;
         started(actor, k_slam, words);

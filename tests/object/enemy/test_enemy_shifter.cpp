@@ -370,6 +370,28 @@ TEST_F(EnemyShifterTest, PressureOrALossBringsTheStamp)
     }
 }
 
+// A hero at its feet, who would draw its strike at once on every ready pass, does not keep the
+// stamp away: with its fourth attack behind it, the brute stamps rather than strike again, and
+// fights on after the stamp.
+TEST_F(EnemyShifterTest, AHeroAtItsFeetDoesNotKeepTheStampAway)
+{
+    GoActor& made = brute();
+    play(made, ACTOR_ACTION_STAND, 10);
+    target_at(made, 1.0f, 0.0f);
+    words(made).pressure = 3.0f;
+    think(made);
+    ASSERT_EQ(action(made), ACTOR_ACTION_ATTACK) << "the fourth attack";
+    play(made, ACTOR_ACTION_STAND, 10);
+    made.ai.cooldown = 0;
+    think(made);
+    EXPECT_EQ(action(made), 300) << "the stamp, not a fifth strike";
+    EXPECT_EQ(words(made).pressure, 0.0f);
+    play(made, ACTOR_ACTION_STAND, 10);
+    made.ai.cooldown = 0;
+    think(made);
+    EXPECT_EQ(action(made), ACTOR_ACTION_ATTACK) << "the strike again";
+}
+
 // Each stamp selects the next element: 0, 1, 2, 3 and 0 again, the tint byte and the resistances
 // with it, and a flash of its colour: black, the colour, black over 60 and 60 ticks in slot 1.
 TEST_F(EnemyShifterTest, EachStampMovesTheWeaknessToTheNextElement)
