@@ -22,12 +22,8 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
 // still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 97-98
-    DEMO_LONG_HALL_SCENE,      // 93-97
-    DEMO_CANOPY_HALL_SCENE,    // 100
-    DEMO_WINDY_HALL_SCENE,     // 73-91
-    DEMO_NEST_HALL_SCENE,      // 99
-    DEMO_TURRET_HALL_SCENE,    // 96
+    DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
+    DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
     DEMO_STRIKERS_HALL_SCENE,  // 95.5
     DEMO_DUEL_HALL_SCENE,      // 97
     DEMO_GUARD_COURT_SCENE,    // 100
