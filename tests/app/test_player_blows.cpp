@@ -23,13 +23,15 @@ SeenFrame screen(const std::string& number = "", std::uint32_t colour = k_white)
     return frame;
 }
 
-// Blows struck one after another at the figure, each followed by the screen it raised.
+// Blows struck one after another at the figure, 0.75 s apart, each followed by the screens it
+// raised.
 void strike(PlayerBlows& blows, const SeenFigure& foe, int times, const std::string& number = "",
             std::uint32_t colour = k_white)
 {
     for (int blow = 0; blow < times; ++blow) {
         blows.struck(foe, blows.blow_for(foe));
-        blows.look(screen(number, colour));
+        for (int tick = 0; tick < 45; ++tick)
+            blows.look(screen(number, colour));
     }
 }
 
