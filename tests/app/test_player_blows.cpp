@@ -57,6 +57,21 @@ TEST(PlayerBlowsTest, ABlowThatShowsNoHarmTurnsTheBotToPlungesAndThenElsewhere)
     }
 }
 
+// A guard that turns most blows but gives way now and then is fought on: each number above 0 starts
+// the count of blows that did no harm afresh.
+TEST(PlayerBlowsTest, AGuardThatGivesWayNowAndThenIsFoughtOn)
+{
+    PlayerBlows blows;
+    const SeenFigure guard = figure("guard", 0.0f);
+    for (int round = 0; round < 3; ++round) {
+        strike(blows, guard, 5, "0");
+        strike(blows, guard, 1, "12");
+    }
+    strike(blows, guard, 5, "0");
+    EXPECT_EQ(blows.blow_for(guard), PlayerBlow::swing);
+    EXPECT_FALSE(blows.left_be(guard));
+}
+
 // A figure let be is tried again after a while, and a new foe starts the count afresh.
 TEST(PlayerBlowsTest, AFigureLetBeIsTriedAgainLater)
 {
