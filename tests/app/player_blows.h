@@ -12,8 +12,18 @@
 
 enum class PlayerBlow { swing, plunge };
 
+// How long the bot goes on at a foe its blows do no harm to: the blows that show none before it
+// plunges, then before it leaves the foe be, and how long it leaves it be.
+struct PlayerPatience {
+    int swings_to_plunge = 6;
+    int plunges_to_leave = 4;
+    int left_ticks = 600;
+};
+
 class PlayerBlows {
 public:
+    // Goes on at a foe as long as the patience has it, from the next blow on.
+    void be_patient(const PlayerPatience& patience) { m_patience = patience; }
     // Looks at the numbers the frame shows by the foe struck last.
     void look(const SeenFrame& frame);
     // A blow of the kind was struck at the foe.
@@ -30,9 +40,12 @@ private:
         int until;
     };
     bool same_foe(const SeenFigure& foe) const;
+    void no_harm(PlayerBlow blow);
 
-    std::optional<SeenFigure> m_foe; // the foe struck last
-    bool m_hurt = false;             // a number above 0 showed by it since the blow before
+    PlayerPatience m_patience;
+    std::optional<SeenFigure> m_foe;        // the foe struck last
+    std::optional<PlayerBlow> m_unanswered; // the blow struck last, while no number has answered it
+    int m_struck_at = 0;
     int m_unhurt_swings = 0, m_unhurt_plunges = 0;
     std::vector<Left> m_left;
     int m_tick = 0;

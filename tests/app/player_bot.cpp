@@ -85,6 +85,7 @@ void PlayerBot::play()
     }
     watch_hp(frame);
     m_cues.look(frame);
+    m_blows.be_patient(m_cues.patience());
     m_blows.look(frame);
     if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
     std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);

@@ -23,10 +23,9 @@ constexpr float k_body = 1.2f;
 // A flyer whose figure stands this far over the hero's feet at most is within a leaping blade's
 // reach.
 constexpr float k_low_pass = 7.0f;
-// A figure a blow's number read "0" on, within this of its feet, is let be this long before it is
-// tried again.
-constexpr float k_number_near = 2.5f;
-constexpr int k_let_be_ticks = 480;
+// Behind its escorts the sentinel turns every blow: the first that shows no harm has the bot leave
+// it be, and it is tried again a while later, as it takes harm once the others have fallen.
+constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
 
 struct CueRule {
     const char* cue;
@@ -88,18 +87,11 @@ void PlayerCues::look(const SeenFrame& frame)
         const std::vector<SeenFigure> plain = unlit(frame);
         if (!plain.empty()) m_unlit = plain.front().place;
     }
-    if (m_rule == PlayerCueRule::others_first) note_blows_for_nothing(frame);
 }
 
-// A blow's "0" floating up by a figure: a blow on that figure that did no harm.
-void PlayerCues::note_blows_for_nothing(const SeenFrame& frame)
+PlayerPatience PlayerCues::patience() const
 {
-    for (const SeenPopup& popup : frame.popups) {
-        if (player_blow_number(popup) != 0) continue;
-        const std::optional<SeenFigure> struck = nearest_to(frame.figures, popup.place);
-        if (struck && seen_flat_distance(struck->place, popup.place) <= k_number_near)
-            m_struck_for_nothing[struck->look] = frame.tick;
-    }
+    return following() && m_rule == PlayerCueRule::others_first ? k_others_first : PlayerPatience{};
 }
 
 std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigure& hero) const
@@ -114,9 +106,8 @@ std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigur
         return from_behind(frame, hero);
     case PlayerCueRule::under_its_path:
         return under_its_path(frame, hero);
-    case PlayerCueRule::others_first:
-        return others_first(frame);
     case PlayerCueRule::nearest:
+    case PlayerCueRule::others_first:
     case PlayerCueRule::cast_from_afar:
         break;
     }
@@ -202,16 +193,4 @@ std::vector<SeenFigure> PlayerCues::under_its_path(const SeenFrame& frame, const
         if (figure.place.y - hero.place.y <= k_low_pass) low.push_back(figure);
     }
     return low;
-}
-
-// A figure whose look a blow lately showed "0" on is let be; once it has been let be a while it is
-// tried again, as it takes harm once the others have fallen.
-std::vector<SeenFigure> PlayerCues::others_first(const SeenFrame& frame) const
-{
-    std::vector<SeenFigure> foes;
-    std::ranges::copy_if(frame.figures, std::back_inserter(foes), [&](const SeenFigure& figure) {
-        const auto struck = m_struck_for_nothing.find(figure.look);
-        return struck == m_struck_for_nothing.end() || frame.tick - struck->second > k_let_be_ticks;
-    });
-    return foes;
 }

@@ -4,6 +4,7 @@
 // (or for a line with no rule here) it goes for the nearest foe on the screen.
 #pragma once
 
+#include "player_blows.h"
 #include "player_view.h"
 
 #include <map>
@@ -19,8 +20,8 @@ enum class PlayerCueRule {
     under_its_path,   // "strike its legs as it passes": a flyer only when it comes low, else
                       // waiting where it last passed
     cast_from_afar,   // "cast your spell at it from afar": the spell at a foe out of a blade's reach
-    others_first,     // "fell them, then the sentinel": a figure a blow showed "0" on is let be
-                      // for a while, the others gone for meanwhile
+    others_first,     // "fell them, then the sentinel": a figure a blow shows no harm on is let
+                      // be at once, for a while, the others gone for meanwhile
 };
 
 // The figure stands to be fought: not felled, and not faded out.
@@ -43,6 +44,8 @@ public:
     bool waits() const { return following() && m_rule == PlayerCueRule::under_its_path; }
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
+    // How long the bot goes on at a foe its blows do no harm to, as the rule has it.
+    PlayerPatience patience() const;
     // The foes on the screen as the rule has the bot go for them, each where it is to be struck from:
     // the figures it leaves out are the ones a blow is wasted on; once the cue is read.
     std::vector<SeenFigure> foes(const SeenFrame& frame, const SeenFigure& hero) const;
@@ -52,8 +55,6 @@ private:
     std::vector<SeenFigure> before_the_tail(const SeenFrame& frame) const;
     std::vector<SeenFigure> from_behind(const SeenFrame& frame, const SeenFigure& hero) const;
     std::vector<SeenFigure> under_its_path(const SeenFrame& frame, const SeenFigure& hero) const;
-    std::vector<SeenFigure> others_first(const SeenFrame& frame) const;
-    void note_blows_for_nothing(const SeenFrame& frame);
 
     std::string m_cue;
     PlayerCueRule m_rule = PlayerCueRule::nearest;
@@ -64,5 +65,4 @@ private:
     std::map<std::string, bool> m_turns;           // the look's figure has turned since
     std::map<std::string, SeenPoint> m_last_place; // each look's place on the screen before
     std::map<std::string, SeenPoint> m_motion;     // and how far it moved in a tick since
-    std::map<std::string, int> m_struck_for_nothing; // each look's last "0" seen, by the screen's tick
 };

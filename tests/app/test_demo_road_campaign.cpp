@@ -117,11 +117,19 @@ std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> 
     return placed;
 }
 
-// A hall walked round until every foe has shown itself: its middle, then its four quarters.
+// A hall walked round until every foe has shown itself: its middle, its quarters, and along the
+// wall on the camera's side, which the view shows only from close by.
 std::vector<SeenPoint> hall_patrol(int scene_id)
 {
-    return scene_points(scene_id,
-                        {{0, 0, 0}, {6, 0, -6}, {-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, 0}, {-8, 0, 0}});
+    return scene_points(scene_id, {{0, 0, 0},
+                                   {6, 0, -6},
+                                   {9, 0, -10},
+                                   {-9, 0, -10},
+                                   {-6, 0, -6},
+                                   {-6, 0, 6},
+                                   {6, 0, 6},
+                                   {0, 0, 0},
+                                   {-8, 0, 0}});
 }
 
 // A room's floor walked round, south of its arrival, where its foes stand.

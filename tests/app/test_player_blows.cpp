@@ -23,13 +23,15 @@ SeenFrame screen(const std::string& number = "", std::uint32_t colour = k_white)
     return frame;
 }
 
-// Blows struck one after another at the figure, each followed by the screen it raised.
+// Blows struck one after another at the figure, 0.75 s apart, each followed by the screens it
+// raised.
 void strike(PlayerBlows& blows, const SeenFigure& foe, int times, const std::string& number = "",
             std::uint32_t colour = k_white)
 {
     for (int blow = 0; blow < times; ++blow) {
         blows.struck(foe, blows.blow_for(foe));
-        blows.look(screen(number, colour));
+        for (int tick = 0; tick < 45; ++tick)
+            blows.look(screen(number, colour));
     }
 }
 
@@ -53,6 +55,21 @@ TEST(PlayerBlowsTest, ABlowThatShowsNoHarmTurnsTheBotToPlungesAndThenElsewhere)
         EXPECT_EQ(blows.left_be(shell), !c.harm);
         EXPECT_FALSE(blows.left_be(figure("shell", 6.0f))) << "another of its look, elsewhere";
     }
+}
+
+// A guard that turns most blows but gives way now and then is fought on: each number above 0 starts
+// the count of blows that did no harm afresh.
+TEST(PlayerBlowsTest, AGuardThatGivesWayNowAndThenIsFoughtOn)
+{
+    PlayerBlows blows;
+    const SeenFigure guard = figure("guard", 0.0f);
+    for (int round = 0; round < 3; ++round) {
+        strike(blows, guard, 5, "0");
+        strike(blows, guard, 1, "12");
+    }
+    strike(blows, guard, 5, "0");
+    EXPECT_EQ(blows.blow_for(guard), PlayerBlow::swing);
+    EXPECT_FALSE(blows.left_be(guard));
 }
 
 // A figure let be is tried again after a while, and a new foe starts the count afresh.

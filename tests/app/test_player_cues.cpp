@@ -1,12 +1,12 @@
 // The rules a player's bot follows by a fight's opening line, each fed the screens a player sees.
 #include "lib/demo_road.h"
 
+#include "player_blows.h"
 #include "player_cues.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -17,50 +17,55 @@ SeenFigure figure(const std::string& look, float x)
     return {.look = look, .colour = 0xFFFFFFFFu, .place = {x, 0.0f, 0.0f}};
 }
 
-// A screen at the tick with the cue in the message window, a guard and an escort on it, and a
-// number floating up by the guard.
-SeenFrame screen(std::int32_t tick, const std::string& number, std::uint32_t colour)
+// A screen with the cue in the message window, a guard and an escort on it, and a number floating
+// up by the guard.
+SeenFrame screen(const std::string& number, std::uint32_t colour)
 {
-    SeenFrame frame{.tick = tick, .hero = figure("hero", -2.0f), .message = DEMO_CUE_SENTINEL};
+    SeenFrame frame{.hero = figure("hero", -2.0f), .message = DEMO_CUE_SENTINEL};
     frame.figures = {figure("guard", 0.0f), figure("escort", 6.0f)};
     if (!number.empty())
         frame.popups.push_back({.text = number, .colour = colour, .place = {0.2f, 1.8f, 0.0f}});
     return frame;
 }
 
-std::vector<std::string> looks(const std::vector<SeenFigure>& figures)
-{
-    std::vector<std::string> out;
-    for (const SeenFigure& f : figures)
-        out.push_back(f.look);
-    return out;
-}
-
-// A white "0" over a figure (a blow of the hero's that did no harm) has the bot let it be and go for
-// the others; a red one (the hero's own hurt) or a number that did harm leaves it to be fought; and
-// once it has been let be a while it is tried again.
-TEST(PlayerCuesTest, OthersFirstLetsBeTheFigureABlowShowedNoHarmOn)
+// Once the sentinel's line is read, the first blow at the guard that a white "0" answers has the bot
+// leave it be and go for the others; a red "0" (the hero's own hurt) or a number that did harm
+// leaves it to be fought; and once it has been let be a while it is tried again. Before the line
+// is read, a "0" turns the bot to no other foe.
+TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
 {
     const struct {
         const char* number;
         std::uint32_t colour;
-        std::vector<std::string> fought;
-    } cases[] = {
-        {"0", k_white, {"escort"}}, {"0", k_red, {"guard", "escort"}}, {"1", k_white, {"guard", "escort"}}};
+        bool read;
+        bool left;
+    } cases[] = {{"0", k_white, true, true},
+                 {"0", k_red, true, false},
+                 {"1", k_white, true, false},
+                 {"0", k_white, false, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.number) + (c.colour == k_red ? " red" : " white"));
-        PlayerCues cues(DEMO_CUE_SENTINEL);
-        cues.look(screen(0, c.number, c.colour));
-        ASSERT_TRUE(cues.following());
-        const SeenFrame later = screen(60, "", 0);
-        cues.look(later);
-        EXPECT_EQ(looks(cues.foes(later, *later.hero)), c.fought);
+        SCOPED_TRACE(std::string(c.number) + (c.colour == k_red ? " red" : " white") +
+                     (c.read ? "" : ", the line unread"));
+        PlayerCues cues(c.read ? DEMO_CUE_SENTINEL : nullptr);
+        cues.look(screen("", 0));
+        PlayerBlows blows;
+        blows.be_patient(cues.patience());
+        const SeenFigure guard = figure("guard", 0.0f);
+        blows.struck(guard, blows.blow_for(guard));
+        blows.look(screen(c.number, c.colour));
+        EXPECT_EQ(blows.left_be(guard), c.left);
+        EXPECT_FALSE(blows.left_be(figure("escort", 6.0f)));
     }
     PlayerCues cues(DEMO_CUE_SENTINEL);
-    cues.look(screen(0, "0", k_white));
-    const SeenFrame much_later = screen(20 * 60, "", 0);
-    cues.look(much_later);
-    EXPECT_EQ(looks(cues.foes(much_later, *much_later.hero)), (std::vector<std::string>{"guard", "escort"}));
+    cues.look(screen("", 0));
+    PlayerBlows blows;
+    blows.be_patient(cues.patience());
+    const SeenFigure guard = figure("guard", 0.0f);
+    blows.struck(guard, PlayerBlow::swing);
+    blows.look(screen("0", k_white));
+    for (int tick = 0; tick < 8 * 60; ++tick)
+        blows.look(screen("", 0));
+    EXPECT_FALSE(blows.left_be(guard)) << "tried again a while later";
 }
 
 } // namespace
