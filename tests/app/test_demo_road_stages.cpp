@@ -56,9 +56,7 @@ const StageRun k_runs[] = {
     {.row = 2, .seconds = 25},
     {.row = 3, .seconds = 20},
     {.row = 4, .seconds = 15},
-    // Waits for its cue: the winged giant's low passes are on the screen, but the player's bot, a
-    // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
-    {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
+    {.row = 5, .seconds = 40},
     {.row = 6, .seconds = 40},
     // Waits for its cue: the player's bot fells the segments before the tail one by one as its line
     // says, but too slowly on some runs: the burrower dives and comes up away from the hero, its open
