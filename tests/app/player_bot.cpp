@@ -117,7 +117,11 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
 {
     m_target = nearest_foe(not_left_be(m_cues.foes(frame, hero)), hero, m_rules.people);
     if (m_target) m_last_seen = m_target->place;
-    if (!m_target && m_cues.waits()) return {};
+    if (!m_target && m_cues.waits()) {
+        const std::optional<SeenPoint> at = m_cues.wait_at();
+        if (!at || seen_flat_distance(hero.place, *at) <= m_rules.reach) return {};
+        return player_arrows_toward(heading_to(hero.place, *at), frame.camera_heading);
+    }
     if (m_target) m_search_leg = -1;
     if (!m_last_seen && m_rules.wander) return m_rules.wander(frame, hero);
     if (!m_last_seen) return {search_key(hero)};

@@ -21,8 +21,9 @@ constexpr float k_round = 3.0f;
 constexpr float k_behind = 1.0f;
 constexpr float k_body = 1.2f;
 // A flyer whose figure stands this far over the hero's feet at most is within a leaping blade's
-// reach.
-constexpr float k_low_pass = 7.0f;
+// reach, when it is this near over the floor: one farther passes by before the hero gets there.
+constexpr float k_low_pass = 6.0f;
+constexpr float k_path_near = 12.0f;
 // Behind its escorts the sentinel turns every blow: the first that shows no harm has the bot leave
 // it be, and it is tried again a while later, as it takes harm once the others have fallen.
 constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
@@ -87,6 +88,26 @@ void PlayerCues::look(const SeenFrame& frame)
         const std::vector<SeenFigure> plain = unlit(frame);
         if (!plain.empty()) m_unlit = plain.front().place;
     }
+    if (m_rule == PlayerCueRule::under_its_path) note_the_flyer(frame);
+}
+
+// Where the flyer is, and where it comes low: a player learns where its path dips.
+void PlayerCues::note_the_flyer(const SeenFrame& frame)
+{
+    if (!frame.hero) return;
+    for (const SeenFigure& figure : frame.figures) {
+        m_flyer = figure.place;
+        if (figure.place.y - frame.hero->place.y > k_low_pass) continue;
+        m_low_sum = {m_low_sum.x + figure.place.x, 0.0f, m_low_sum.z + figure.place.z};
+        ++m_low_seen;
+    }
+}
+
+std::optional<SeenPoint> PlayerCues::wait_at() const
+{
+    if (m_low_seen == 0) return m_flyer;
+    const auto seen = static_cast<float>(m_low_seen);
+    return SeenPoint{m_low_sum.x / seen, 0.0f, m_low_sum.z / seen};
 }
 
 PlayerPatience PlayerCues::patience() const
@@ -177,8 +198,8 @@ std::vector<SeenFigure> PlayerCues::from_behind(const SeenFrame& frame, const Se
     return foes;
 }
 
-// A flyer high over the hero is let be: the bot waits where it last passed low, and goes for it when
-// it comes low again.
+// A flyer high over the hero, or low but far off, is let be: the bot waits where its path passes
+// low, and goes for it when it comes low near him.
 std::vector<SeenFigure> PlayerCues::under_its_path(const SeenFrame& frame, const SeenFigure& hero) const
 {
     std::vector<SeenFigure> low;
@@ -190,7 +211,9 @@ std::vector<SeenFigure> PlayerCues::under_its_path(const SeenFrame& frame, const
                             figure.place.y + motion->second.y * k_late,
                             figure.place.z + motion->second.z * k_late};
         }
-        if (figure.place.y - hero.place.y <= k_low_pass) low.push_back(figure);
+        if (figure.place.y - hero.place.y <= k_low_pass &&
+            seen_flat_distance(figure.place, hero.place) <= k_path_near)
+            low.push_back(figure);
     }
     return low;
 }

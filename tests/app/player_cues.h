@@ -17,8 +17,8 @@ enum class PlayerCueRule {
     strike_the_unlit, // "its images take no blow": the figures that glow are images
     before_the_tail,  // "the segment before its tail": the chain's segment next to its tail
     from_behind,      // "go round and strike it from behind": round its side to its back
-    under_its_path,   // "strike its legs as it passes": a flyer only when it comes low, else
-                      // waiting where it last passed
+    under_its_path,   // "strike its legs as it passes": a flyer only when it comes low near the
+                      // hero, else waiting where its path passes low
     cast_from_afar,   // "cast your spell at it from afar": the spell at a foe out of a blade's reach
     others_first,     // "fell them, then the sentinel": a figure a blow shows no harm on is let
                       // be at once, for a while, the others gone for meanwhile
@@ -39,9 +39,12 @@ public:
     void look(const SeenFrame& frame);
     // The cue has been read and has a rule.
     bool following() const { return m_read && m_rule != PlayerCueRule::nearest; }
-    // With no foe to go for, the bot stands where it is rather than walking about: it waits under a
-    // flyer's path for its next pass.
+    // With no foe to go for, the bot waits rather than walking about: under a flyer's path for its
+    // next pass.
     bool waits() const { return following() && m_rule == PlayerCueRule::under_its_path; }
+    // Where it waits: amid the places the flyer was seen low, or under the flyer until it has been;
+    // none when it has seen no flyer.
+    std::optional<SeenPoint> wait_at() const;
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // How long the bot goes on at a foe its blows do no harm to, as the rule has it.
@@ -55,6 +58,7 @@ private:
     std::vector<SeenFigure> before_the_tail(const SeenFrame& frame) const;
     std::vector<SeenFigure> from_behind(const SeenFrame& frame, const SeenFigure& hero) const;
     std::vector<SeenFigure> under_its_path(const SeenFrame& frame, const SeenFigure& hero) const;
+    void note_the_flyer(const SeenFrame& frame);
 
     std::string m_cue;
     PlayerCueRule m_rule = PlayerCueRule::nearest;
@@ -65,4 +69,7 @@ private:
     std::map<std::string, bool> m_turns;           // the look's figure has turned since
     std::map<std::string, SeenPoint> m_last_place; // each look's place on the screen before
     std::map<std::string, SeenPoint> m_motion;     // and how far it moved in a tick since
+    std::optional<SeenPoint> m_flyer; // under_its_path: where the flyer was seen last, over the floor
+    SeenPoint m_low_sum{};            // and the sum of the places it was seen low at, over the floor
+    int m_low_seen = 0;               // and how many
 };

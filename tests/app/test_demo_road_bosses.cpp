@@ -1,8 +1,9 @@
 // The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
 // said as the fight opens, and won by the bot, its fight taking the hero down; each arena entered
 // through its gate of the boss hall as a player enters it, its boss drawn in its own colours and the
-// hero's first blow at it lowering its gauge, Tormol kept on the screen as it passes low over its
-// bridge, and Tormol's open arena showing its ground, abutments and bridge in front of its sky.
+// hero's first blow at it lowering its gauge (Tormol's in its run), Tormol kept on the screen as it
+// passes low over its bridge, and Tormol's open arena showing its ground, abutments and bridge in
+// front of its sky.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -42,13 +43,10 @@ struct BossRun {
 // The titan: its legs' rim while they shield its weak point, then the weak point, from close by.
 const DemoRoadBotRules k_titan_bot{.foes = demo_road_titans_legs, .reach = 0.8f};
 
-// The boss stages, every one of which the bot wins following its cue. The winged giant's waits for
-// its cue, played by the old bot's rule: the player's bot, a screen late under its low passes, lands
-// too few blows on them within the time.
+// The boss stages, every one of which the bot wins following its cue.
 const BossRun k_boss_runs[] = {
-    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {.old_bot = DemoRoadBotRules{}}},
-    {DEMO_BOSS3_ARENA_SCENE, {}}, {DEMO_BOSS4_ARENA_SCENE, {}},
-    {DEMO_BOSS5_ARENA_SCENE, {}}, {DEMO_BOSS8_ARENA_SCENE, {}},
+    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {}}, {DEMO_BOSS3_ARENA_SCENE, {}},
+    {DEMO_BOSS4_ARENA_SCENE, {}}, {DEMO_BOSS5_ARENA_SCENE, {}}, {DEMO_BOSS8_ARENA_SCENE, {}},
 };
 
 std::vector<const BossRun*> boss_runs()
@@ -103,7 +101,8 @@ constexpr float k_core_sword_line = 11.3f; // the giant holds the hero south of 
 constexpr int k_sky_seen_pixels = 12;      // of the patch's 225: the hero's own motion at most
 // Its chest this high at most as it passes low: its legs, 1-3 under it, within a blade's reach.
 constexpr float k_tormol_low_pass = DEMO_BOSS2_ABUTMENT_TOP + 3.0f;
-constexpr int k_tormol_frames = 3600; // for the bot's first blow at its legs
+constexpr int k_tormol_frames = 3600;    // for it to pass low over the bridge
+constexpr int k_tormol_low_frames = 240; // low over the bridge, seen on the screen
 constexpr int k_walk_frames = 60;
 constexpr float k_least_walk = 2.0f;         // in a second of walking
 constexpr float k_bridge_half_band = 1.325f; // the hero's z in Tormol's fight
@@ -355,17 +354,14 @@ TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
 }
 
 // The winged giant's cue: the camera holds the bridge while the battle lasts, so that whenever the
-// giant passes low over the bridge it is on the screen, and the road's bot, by the keys alone from
-// the bridge, strikes its legs as it passes and lowers its gauge.
-TEST_F(DemoRoad, TormolsLowPassesStayInViewAndTheBlowsAtItsLegsLowerItsGauge)
+// giant passes low over the bridge it is on the screen, wherever the hero stands. (The player's bot,
+// which sees only the screen, strikes its legs as it passes: the story's and the time attack's runs.)
+TEST_F(DemoRoad, TormolsLowPassesOverItsBridgeStayInView)
 {
     GoBoss* boss = fighting_boss(k_tormol);
     ASSERT_NE(boss, nullptr);
-    const float whole = boss->status.hp;
-    DemoRoadBot bot;
     int low_passes = 0;
-    for (int frame = 0; frame < k_tormol_frames && boss->status.hp >= whole; ++frame) {
-        bot.play();
+    for (int frame = 0; frame < k_tormol_frames && low_passes < k_tormol_low_frames; ++frame) {
         run_unharmed();
         const D3DXVECTOR3 chest = matrix_position(boss->world);
         if (chest.y > k_tormol_low_pass || std::fabs(chest.z) > k_bridge_half_band + k_sword_stand) continue;
@@ -373,9 +369,7 @@ TEST_F(DemoRoad, TormolsLowPassesStayInViewAndTheBlowsAtItsLegsLowerItsGauge)
         ASSERT_TRUE(on_window(body_centre(*boss)))
             << "off the screen low over the bridge at " << chest.x << ", " << chest.y << ", " << chest.z;
     }
-    EXPECT_GT(low_passes, 0) << "it passed low over the bridge";
-    run_unharmed(); // its think shows the loss on its next tick
-    expect_the_gauge_lowered(*boss, whole);
+    EXPECT_EQ(low_passes, k_tormol_low_frames) << "it passed low over the bridge";
 }
 
 // In Tormol's fight the hero walks the bridge's length by the arrows, whichever way the camera looks,

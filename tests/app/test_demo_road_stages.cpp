@@ -61,19 +61,13 @@ const StageRun k_runs[] = {
     {.row = 2, .seconds = 25},
     {.row = 3, .seconds = 20, .gauge_falls = true},
     {.row = 4, .seconds = 15},
-    // Waits for its cue: the winged giant's low passes are on the screen, but the player's bot, a
-    // screen late and waiting on the ground under the bridge, lands too few blows as they pass.
-    {.row = 5, .seconds = 40, .rules = {.old_bot = DemoRoadBotRules{}}},
+    {.row = 5, .seconds = 40},
     {.row = 6, .seconds = 40},
     // Waits for its cue: the player's bot fells the segments before the tail one by one as its line
     // says, but too slowly on some runs: the burrower dives and comes up away from the hero, its open
     // segment over a leap's reach, and half its gauge may still stand at the time.
     {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
-    // Waits for its cue: the player's bot, striking the beast's head from the floor and leaping,
-    // takes it below a quarter of its HP before its first breath ends, but on some runs not to
-    // naught: the beast then draws its rage half the time, grabs the hero and carries him up for a
-    // sky fall that outlasts the stage's time.
-    {.row = 8, .seconds = 20, .rules = {.old_bot = DemoRoadBotRules{}}},
+    {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
     // The sentinel's shots graze this hero (a point or two of its 776 HP a hit), and every blow of
     // the hero's takes a point of its 111 once it is the last foe: the bot stands its ground and

@@ -68,4 +68,43 @@ TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
     EXPECT_FALSE(blows.left_be(guard)) << "tried again a while later";
 }
 
+// A screen of the bridge's fight at the tick: the hero on the floor at x 0, the flyer at its place.
+SeenFrame bridge_screen(std::int32_t tick, const SeenPoint& flyer)
+{
+    SeenFrame frame{.tick = tick, .hero = figure("hero", 0.0f), .message = DEMO_CUE_BRIDGE};
+    frame.figures = {{.look = "flyer", .model = true, .colour = 0xFFFFFFFFu, .place = flyer}};
+    return frame;
+}
+
+// The flyer is gone for only while it passes low near the hero: high over him, or low but far off
+// along its path, it is let be, and the bot waits amid the places it came low at, or under it until
+// it has come low.
+TEST(PlayerCuesTest, UnderItsPathGoesForTheFlyerOnlyAsItPassesLowNearTheHero)
+{
+    const struct {
+        const char* what;
+        SeenPoint flyer;
+        bool gone_for;
+    } cases[] = {{"high over him", {0.0f, 8.0f, 0.0f}, false},
+                 {"low beside him", {3.0f, 4.0f, 1.0f}, true},
+                 {"low far off", {0.0f, 4.0f, -20.0f}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerCues cues(DEMO_CUE_BRIDGE);
+        const SeenFrame frame = bridge_screen(0, c.flyer);
+        cues.look(frame);
+        ASSERT_TRUE(cues.waits());
+        EXPECT_EQ(cues.foes(frame, *frame.hero).size(), c.gone_for ? 1u : 0u);
+    }
+    PlayerCues cues(DEMO_CUE_BRIDGE);
+    cues.look(bridge_screen(0, {10.0f, 8.0f, 2.0f}));
+    ASSERT_TRUE(cues.wait_at().has_value());
+    EXPECT_FLOAT_EQ(cues.wait_at()->x, 10.0f) << "under it, before it has come low";
+    cues.look(bridge_screen(1, {6.0f, 4.0f, 2.0f}));
+    cues.look(bridge_screen(2, {-6.0f, 4.0f, 0.0f}));
+    cues.look(bridge_screen(3, {0.0f, 8.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(cues.wait_at()->x, 0.0f) << "amid where it came low";
+    EXPECT_FLOAT_EQ(cues.wait_at()->z, 1.0f);
+}
+
 } // namespace

@@ -121,7 +121,9 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = DEMO_BOSS4_ARENA_PATH,
      .boss = "Ormundy",
      .foe = "the sea-beast",
-     .hero = {.level = 42,
+     // Strong enough to fell the beast before its first breath ends: a beast left below a quarter of
+     // its HP then may grab the hero for a sky fall longer than the stage's time.
+     .hero = {.level = 48,
               .weapon = DEMO_ITEM_RUNE_BLADE,
               .weapon_level = 3,
               .shield = DEMO_ITEM_TOWER_SHIELD,
