@@ -41,6 +41,8 @@ public:
     // With no foe to go for, the bot stands where it is rather than walking about: it waits under a
     // flyer's path for its next pass.
     bool waits() const { return following() && m_rule == PlayerCueRule::under_its_path; }
+    // A leap's swing carries the hero on past the foe: not where he must stay at its back.
+    bool leaps() const { return !following() || m_rule != PlayerCueRule::from_behind; }
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // The foes on the screen as the rule has the bot go for them, each where it is to be struck from:
