@@ -238,7 +238,8 @@ std::vector<PlayerKey> PlayerBot::swing_keys(float heading, float camera_heading
     m_next_swing = m_tick + m_rules.swing_ticks;
     ++m_swings;
     if (m_target) m_blows.struck(*m_target, PlayerBlow::swing);
-    if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0 && !leaping_punished())) {
+    if (high || (m_rules.leap_every > 0 && m_swings % m_rules.leap_every == 0 && m_cues.leaps() &&
+                 !leaping_punished())) {
         m_last_leap = m_tick;
         m_leap_swing = m_tick + k_leap_swing_ticks;
         return {PlayerKey::leap};

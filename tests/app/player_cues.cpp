@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -15,11 +16,13 @@ constexpr float k_same_place = 1.0f;
 // A look whose facing moved this far from its first has turned: a chain's head turns, its segments
 // and its tail only trail.
 constexpr float k_turned = 0.05f;
-// Round a foe's side, to a point this far beside and behind it; there, this far behind its front,
-// the bot is at its back.
-constexpr float k_round = 3.0f;
-constexpr float k_behind = 1.0f;
-constexpr float k_body = 1.2f;
+// A hero this far round from the way a foe faces (radians) stands at its back, past the reach of
+// the shield it turns his way, with room for the foe turning on while the screen is late.
+constexpr float k_behind = 2.2f;
+// Going round, the bot heads for a point on a ring this far about the foe's feet and this far on
+// round from where the hero stands: beyond a blade's reach of him, so that he walks, not swings.
+constexpr float k_round = 2.2f;
+constexpr float k_round_step = 0.9f;
 // A flyer whose figure stands this far over the hero's feet at most is within a leaping blade's
 // reach, when it is this near over the floor: one farther passes by before the hero gets there.
 constexpr float k_low_pass = 6.0f;
@@ -174,26 +177,18 @@ std::vector<SeenFigure> PlayerCues::before_the_tail(const SeenFrame& frame) cons
     return {*tail};
 }
 
-// While the hero is before the foe or beside it, the foe is gone for at a point round the hero's side
-// of it, beside and behind it; from behind it, at the foe itself.
+// While the hero is before the foe or beside it, the foe is gone for at a point on a ring round its
+// body, on round the nearer way to its back; from behind it, at the foe itself.
 std::vector<SeenFigure> PlayerCues::from_behind(const SeenFrame& frame, const SeenFigure& hero) const
 {
     std::vector<SeenFigure> foes = frame.figures;
     for (SeenFigure& foe : foes) {
-        const float ahead_x = std::cos(foe.facing), ahead_z = std::sin(foe.facing);
-        const float from_x = hero.place.x - foe.place.x, from_z = hero.place.z - foe.place.z;
-        if (from_x * ahead_x + from_z * ahead_z < -k_behind) {
-            // Its back is struck from the edge of its body, not its middle.
-            const float from = std::hypot(from_x, from_z);
-            if (from > k_body) {
-                foe.place.x += from_x / from * k_body;
-                foe.place.z += from_z / from * k_body;
-            }
-            continue;
-        }
-        const float side = from_x * ahead_z - from_z * ahead_x < 0.0f ? -1.0f : 1.0f;
-        foe.place.x += k_round * (side * ahead_z - ahead_x);
-        foe.place.z += k_round * (-side * ahead_x - ahead_z);
+        const float bearing = std::atan2(hero.place.z - foe.place.z, hero.place.x - foe.place.x);
+        const float round = std::remainder(bearing - foe.facing, 2.0f * std::numbers::pi_v<float>);
+        if (std::fabs(round) > k_behind) continue;
+        const float on = bearing + std::copysign(k_round_step, round);
+        foe.place.x += k_round * std::cos(on);
+        foe.place.z += k_round * std::sin(on);
     }
     return foes;
 }

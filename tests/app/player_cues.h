@@ -45,6 +45,8 @@ public:
     // Where it waits: amid the places the flyer was seen low, or under the flyer until it has been;
     // none when it has seen no flyer.
     std::optional<SeenPoint> wait_at() const;
+    // A leap's swing carries the hero on past the foe: not where he must stay at its back.
+    bool leaps() const { return !following() || m_rule != PlayerCueRule::from_behind; }
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // How long the bot goes on at a foe its blows do no harm to, as the rule has it.

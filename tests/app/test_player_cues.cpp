@@ -2,10 +2,12 @@
 #include "lib/demo_road.h"
 
 #include "player_blows.h"
+#include "player_bot.h"
 #include "player_cues.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -105,6 +107,39 @@ TEST(PlayerCuesTest, UnderItsPathGoesForTheFlyerOnlyAsItPassesLowNearTheHero)
     cues.look(bridge_screen(3, {0.0f, 8.0f, 0.0f}));
     EXPECT_FLOAT_EQ(cues.wait_at()->x, 0.0f) << "amid where it came low";
     EXPECT_FLOAT_EQ(cues.wait_at()->z, 1.0f);
+}
+
+// Before the bastion or beside it, the bot heads round its nearer side for a point beyond a blade's
+// reach of the hero, so that it walks rather than swings at its shield; at its back it goes for the
+// bastion itself, however near its back the hero stands. It faces east (+x).
+TEST(PlayerCuesTest, FromBehindGoesRoundTheNearerSideAndStrikesAtItsBack)
+{
+    const struct {
+        float bearing;   // of the hero from the bastion, radians from its facing
+        float distance;  // of the hero from its feet
+        float round_way; // 0: struck at; else the way round the bot heads, +1 or -1
+    } cases[] = {{0.3f, 2.0f, 1.0f}, {-0.3f, 2.0f, -1.0f}, {1.6f, 2.0f, 1.0f}, {-1.6f, 0.8f, -1.0f},
+                 {3.0f, 2.0f, 0.0f}, {-2.6f, 3.0f, 0.0f},  {2.8f, 0.8f, 0.0f}};
+    const PlayerBotRules reach;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bearing);
+        const SeenPoint hero_at{c.distance * std::cos(c.bearing), 0.0f, c.distance * std::sin(c.bearing)};
+        SeenFrame frame{.hero = SeenFigure{.look = "hero", .place = hero_at}, .message = DEMO_CUE_BASTION};
+        frame.figures = {{.look = "bastion", .colour = 0xFFFFFFFFu}};
+        PlayerCues cues(DEMO_CUE_BASTION);
+        cues.look(frame);
+        ASSERT_TRUE(cues.following());
+        const std::vector<SeenFigure> foes = cues.foes(frame, *frame.hero);
+        ASSERT_EQ(foes.size(), 1u);
+        const SeenPoint to = foes.front().place;
+        if (c.round_way == 0.0f) {
+            EXPECT_FLOAT_EQ(seen_flat_distance(to, {}), 0.0f);
+            continue;
+        }
+        EXPECT_GT(seen_flat_distance(to, hero_at), reach.reach);
+        const float to_bearing = std::atan2(to.z, to.x);
+        EXPECT_GT(c.round_way * std::remainder(to_bearing - c.bearing, 6.2831853f), 0.0f);
+    }
 }
 
 } // namespace
