@@ -11,8 +11,12 @@
 
 namespace {
 
-// A figure that glows this near where the unlit one stood is that one, flashing from a blow.
+// A figure that glows this near where the unlit one stood is that one, flashing from a blow; with
+// only its images in view, the bot heads this far toward the camera.
 constexpr float k_same_place = 1.0f;
+constexpr float k_step_back = 3.0f;
+// Nearer a figure's feet than this, the hero stands on it.
+constexpr float k_too_near = 0.6f;
 // A look whose facing moved this far from its first has turned: a chain's head turns, its segments
 // and its tail only trail.
 constexpr float k_turned = 0.05f;
@@ -30,6 +34,10 @@ constexpr float k_path_near = 12.0f;
 // Behind its escorts the sentinel turns every blow: the first that shows no harm has the bot leave
 // it be, and it is tried again a while later, as it takes harm once the others have fallen.
 constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
+// Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies
+// beyond its tail by this share of their distance.
+constexpr int k_swing_lands = 8;
+constexpr float k_beyond_tail = 0.5f;
 
 struct CueRule {
     const char* cue;
@@ -123,7 +131,7 @@ std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigur
     if (!following()) return frame.figures;
     switch (m_rule) {
     case PlayerCueRule::strike_the_unlit:
-        return unlit(frame);
+        return strike_the_unlit(frame, hero);
     case PlayerCueRule::before_the_tail:
         return before_the_tail(frame);
     case PlayerCueRule::from_behind:
@@ -147,6 +155,31 @@ std::vector<SeenFigure> PlayerCues::unlit(const SeenFrame& frame) const
         if (figure.glow == 0 || (m_unlit && seen_flat_distance(figure.place, *m_unlit) < k_same_place))
             plain.push_back(figure);
     return plain;
+}
+
+// With its images in view and the figure they copy not, that figure stands on its ring behind the
+// camera: the bot backs toward the camera, which brings the ring's near side into the view. Standing
+// on the figure itself, no blade finds it: the bot steps back off it first.
+std::vector<SeenFigure> PlayerCues::strike_the_unlit(const SeenFrame& frame, const SeenFigure& hero) const
+{
+    std::vector<SeenFigure> plain = unlit(frame);
+    for (SeenFigure& figure : plain) {
+        const float from = seen_flat_distance(figure.place, hero.place);
+        if (from >= k_too_near || from == 0.0f) continue;
+        figure.place.x = hero.place.x + (hero.place.x - figure.place.x) / from * k_step_back;
+        figure.place.z = hero.place.z + (hero.place.z - figure.place.z) / from * k_step_back;
+    }
+    std::vector<SeenFigure> images;
+    std::ranges::copy_if(frame.figures, std::back_inserter(images), [&](const SeenFigure& figure) {
+        return player_foe_standing(figure) && std::ranges::none_of(plain, [&](const SeenFigure& unlit) {
+                   return unlit.look == figure.look;
+               });
+    });
+    if (images.empty()) return plain;
+    SeenFigure back = images.front();
+    back.place = {hero.place.x - k_step_back * std::sin(frame.camera_heading), hero.place.y,
+                  hero.place.z - k_step_back * std::cos(frame.camera_heading)};
+    return {back};
 }
 
 // The segments are the figures of the look seen several at once; the tail is a figure of a look of
@@ -173,8 +206,29 @@ std::vector<SeenFigure> PlayerCues::before_the_tail(const SeenFrame& frame) cons
         }
     }
     if (!tail) return frame.figures;
-    if (const std::optional<SeenFigure> before = nearest_to(segments, tail->place)) return {*before};
-    return {*tail};
+    // With its segments felled, the tail is struck, from beyond it, clear of the head.
+    std::vector<SeenFigure> others;
+    std::ranges::copy_if(standing, std::back_inserter(others),
+                         [&](const SeenFigure& figure) { return figure.look != tail->look; });
+    const std::optional<SeenFigure> before = nearest_to(segments.empty() ? others : segments, tail->place);
+    if (!before) return {*tail};
+    // Struck from the tail's side, a blade that reaches the segment does not reach the one before it.
+    SeenFigure from_the_tail = segments.empty() ? *tail : *before;
+    from_the_tail.place.x = tail->place.x + (tail->place.x - before->place.x) * k_beyond_tail;
+    from_the_tail.place.z = tail->place.z + (tail->place.z - before->place.z) * k_beyond_tail;
+    return {where_by_now(from_the_tail, tail->look)};
+}
+
+// Where a figure of a chain is by the time a blow lands: the screen is late, and the chain keeps the
+// way its tail, whose look is its own, was seen going.
+SeenFigure PlayerCues::where_by_now(SeenFigure figure, const std::string& chain_look) const
+{
+    if (const auto motion = m_motion.find(chain_look); motion != m_motion.end()) {
+        constexpr auto k_late = static_cast<float>(PLAYER_VIEW_DELAY + k_swing_lands);
+        figure.place.x += motion->second.x * k_late;
+        figure.place.z += motion->second.z * k_late;
+    }
+    return figure;
 }
 
 // While the hero is before the foe or beside it, the foe is gone for at a point on a ring round its

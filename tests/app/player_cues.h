@@ -57,7 +57,9 @@ public:
 
 private:
     std::vector<SeenFigure> unlit(const SeenFrame& frame) const;
+    std::vector<SeenFigure> strike_the_unlit(const SeenFrame& frame, const SeenFigure& hero) const;
     std::vector<SeenFigure> before_the_tail(const SeenFrame& frame) const;
+    SeenFigure where_by_now(SeenFigure figure, const std::string& chain_look) const;
     std::vector<SeenFigure> from_behind(const SeenFrame& frame, const SeenFigure& hero) const;
     std::vector<SeenFigure> under_its_path(const SeenFrame& frame, const SeenFigure& hero) const;
     void note_the_flyer(const SeenFrame& frame);

@@ -4,6 +4,7 @@
 #include "player_blows.h"
 #include "player_bot.h"
 #include "player_cues.h"
+#include "player_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,71 @@ TEST(PlayerCuesTest, FromBehindGoesRoundTheNearerSideAndStrikesAtItsBack)
         const float to_bearing = std::atan2(to.z, to.x);
         EXPECT_GT(c.round_way * std::remainder(to_bearing - c.bearing, 6.2831853f), 0.0f);
     }
+}
+
+SeenFigure glowing(const std::string& look, float x, float z)
+{
+    SeenFigure f = figure(look, x);
+    f.place.z = z;
+    f.glow = 0x505090u;
+    return f;
+}
+
+// The mage's images glow and are left out; with only its images in view the mage stands out of the
+// view, and the bot backs toward the camera, which brings the rest of the ring in.
+TEST(PlayerCuesTest, StrikeTheUnlitGoesForTheMageOrBacksTowardTheCamera)
+{
+    PlayerCues cues(DEMO_CUE_MIRROR);
+    SeenFrame frame{.hero = figure("hero", 0.0f), .message = DEMO_CUE_MIRROR};
+    frame.figures = {glowing("mage", 6.5f, 4.0f), glowing("mage", -6.5f, 4.0f), figure("mage", 0.0f)};
+    frame.figures.back().place.z = 7.5f;
+    cues.look(frame);
+    ASSERT_TRUE(cues.following());
+    std::vector<SeenFigure> foes = cues.foes(frame, *frame.hero);
+    ASSERT_EQ(foes.size(), 1u);
+    EXPECT_EQ(foes[0].glow, 0u);
+    EXPECT_FLOAT_EQ(foes[0].place.z, 7.5f);
+
+    frame.figures.pop_back();
+    frame.figures.push_back(figure("herald", 3.0f));
+    for (const float heading : {0.0f, 1.5707964f}) {
+        frame.camera_heading = heading;
+        foes = cues.foes(frame, *frame.hero);
+        ASSERT_EQ(foes.size(), 1u) << heading;
+        // The screen's up looks along the camera: toward the camera is down the screen.
+        const std::vector<PlayerKey> keys = player_arrows_toward(
+            std::atan2(foes[0].place.z - frame.hero->place.z, foes[0].place.x - frame.hero->place.x),
+            heading);
+        EXPECT_EQ(keys, std::vector<PlayerKey>{PlayerKey::down}) << heading;
+    }
+}
+
+// The segment before the tail is struck from the tail's side, where the blade that reaches it does
+// not reach the segments before it, and where the chain, going the tail's way, is by the time the
+// blow lands.
+TEST(PlayerCuesTest, BeforeTheTailStrikesTheSegmentFromBeyondTheTail)
+{
+    PlayerCues cues(DEMO_CUE_BURROWER);
+    const auto chain = [](float shift, float head_facing) {
+        SeenFrame frame{.hero = figure("hero", 10.0f), .message = DEMO_CUE_BURROWER};
+        frame.figures = {figure("head", 0.0f + shift), figure("plate", 1.0f + shift),
+                         figure("plate", 2.0f + shift), figure("tail", 3.0f + shift)};
+        frame.figures[0].facing = head_facing;
+        return frame;
+    };
+    cues.look(chain(0.0f, 0.0f));
+    const SeenFrame still = chain(0.0f, 1.0f);
+    cues.look(still);
+    std::vector<SeenFigure> foes = cues.foes(still, *still.hero);
+    ASSERT_EQ(foes.size(), 1u);
+    EXPECT_EQ(foes[0].look, "plate");
+    EXPECT_FLOAT_EQ(foes[0].place.x, 3.5f);
+
+    const SeenFrame moving = chain(-0.1f, 1.0f);
+    cues.look(moving);
+    foes = cues.foes(moving, *moving.hero);
+    ASSERT_EQ(foes.size(), 1u);
+    EXPECT_LT(foes[0].place.x, 3.4f - 1.0f) << "ahead along the chain's way";
 }
 
 } // namespace

@@ -349,6 +349,17 @@ constexpr MapCameraDesc sky_arena_camera()
     return camera;
 }
 constexpr MapCameraDesc k_sky_arena_cameras[] = {sky_arena_camera()};
+// The Mirror Ring's one region: the eye farther back and higher than a hall's, so that from the
+// ring's middle every point of the ring, the near ones too, is on the screen as the mage splits.
+constexpr MapCameraDesc mirror_ring_camera()
+{
+    MapCameraDesc camera = demo_room_camera();
+    camera.eye = {.mode = 3,
+                  .orbit_pitch = DEMO_MIRROR_RING_EYE_PITCH,
+                  .orbit_distance = DEMO_MIRROR_RING_EYE_DISTANCE};
+    return camera;
+}
+constexpr MapCameraDesc k_mirror_ring_cameras[] = {mirror_ring_camera()};
 
 constexpr DemoHall k_halls[] = {
     {.scene_id = DEMO_LONG_HALL_SCENE,
@@ -496,6 +507,7 @@ constexpr DemoHall k_halls[] = {
      .placements = k_mirror_ring_enemies,
      .place = k_mirror_ring_place,
      .people = k_mirror_ring_people,
+     .cameras = k_mirror_ring_cameras,
      .fight = &k_mirror_fight},
     {.scene_id = DEMO_BURROW_PIT_SCENE,
      .path = k_burrow_pit_path,

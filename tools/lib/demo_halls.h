@@ -156,6 +156,9 @@ inline constexpr MapVec DEMO_TRIO_GATHERING[] = {
     {38.892f, 0.0f, 5.319f}, {32.123f, 0.0f, -5.208f}, {45.183f, 0.0f, -5.208f}};
 inline constexpr MapVec DEMO_SKY_ARENA_CENTRE{38.663f, 0.0f, -1.755f};
 inline constexpr MapVec DEMO_MIRROR_RING_CENTRE{0.0f, 0.0f, 68.0f};
+// The Mirror Ring's view: its eye this far from the hero and this steeply above him.
+inline constexpr float DEMO_MIRROR_RING_EYE_DISTANCE = 16.0f;
+inline constexpr float DEMO_MIRROR_RING_EYE_PITCH = 0.6f;
 // The mid-bosses' halls, each with its herald, the key its challenge makes its mid-boss under and
 // its challenge's flag, as the arenas': the burrower's head (kind 64) in the Burrow Pit, the
 // element-shifting brute (67) in the Stamp Hall and the barrage guardian (68) in the Bulwark Hall.
