@@ -30,9 +30,9 @@ constexpr float k_height_weight = 0.5f;
 // body: it swings from there.
 constexpr float k_stuck_distance = 0.2f;
 constexpr int k_stuck_ticks = 20;
-// A foe last seen this far over the hero's head, gone from the screen since, is beyond any leap:
-// the hero carried up and let fall, the bot forgets it rather than leap at the empty sky.
-constexpr float k_beyond_a_leap = 20.0f;
+// A foe last seen this far over or under the hero, gone from the screen since, is out of any reach:
+// the hero carried up and let fall, the bot forgets it rather than leap and swing at the empty sky.
+constexpr float k_out_of_reach = 20.0f;
 // With no foe seen yet it looks about: back toward the camera first, which widens the view, then
 // round the other ways, so long each.
 constexpr PlayerKey k_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::up, PlayerKey::left};
@@ -131,8 +131,8 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
         --m_evading;
         return keys;
     }
-    if (!m_target &&
-        (seen_flat_distance(hero.place, foe) <= m_rules.reach || foe.y - hero.place.y > k_beyond_a_leap)) {
+    if (!m_target && (seen_flat_distance(hero.place, foe) <= m_rules.reach ||
+                      std::fabs(foe.y - hero.place.y) > k_out_of_reach)) {
         m_last_seen.reset(); // nothing where it was seen last, or nothing to reach there
         return {};
     }
