@@ -30,6 +30,10 @@ constexpr float k_height_weight = 0.5f;
 // body: it swings from there.
 constexpr float k_stuck_distance = 0.2f;
 constexpr int k_stuck_ticks = 20;
+// A foe this far over or under the hero is out of any reach: the hero carried up and let fall, the
+// bot neither goes for a foe it sees far below nor for where it saw one, nor, come no nearer, for
+// where it saw one high over it, rather than leap and swing at the empty air.
+constexpr float k_out_of_reach = 20.0f;
 // With no foe seen yet it looks about: back toward the camera first, which widens the view, then
 // round the other ways, so long each.
 constexpr PlayerKey k_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::up, PlayerKey::left};
@@ -38,6 +42,11 @@ constexpr int k_search_ticks = 45;
 // the floor into the view, then walks along that side one way and the other, so long at most each.
 constexpr PlayerKey k_cue_search[] = {PlayerKey::down, PlayerKey::right, PlayerKey::left};
 constexpr int k_cue_search_ticks = 240;
+
+bool out_of_reach(const SeenFigure& hero, const SeenPoint& foe)
+{
+    return std::fabs(foe.y - hero.place.y) > k_out_of_reach;
+}
 
 float heading_to(const SeenPoint& from, const SeenPoint& to)
 {
@@ -116,6 +125,7 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
 {
     m_target = nearest_foe(not_left_be(m_cues.foes(frame, hero)), hero, m_rules.people);
+    if (m_target && out_of_reach(hero, m_target->place)) m_target.reset();
     if (m_target) m_last_seen = m_target->place;
     if (!m_target && m_cues.waits()) {
         const std::optional<SeenPoint> at = m_cues.wait_at();
@@ -133,8 +143,9 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
         --m_evading;
         return keys;
     }
-    if (!m_target && seen_flat_distance(hero.place, foe) <= m_rules.reach) {
-        m_last_seen.reset(); // nothing where it was seen last
+    if (!m_target && (seen_flat_distance(hero.place, foe) <= m_rules.reach || out_of_reach(hero, foe) ||
+                      (foe.y - hero.place.y > m_rules.high && stuck(hero)))) {
+        m_last_seen.reset(); // nothing where it was seen last, or nothing to reach there
         return {};
     }
     return fight(hero, foe, frame.camera_heading);

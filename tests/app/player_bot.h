@@ -1,11 +1,12 @@
 // A bot that plays as a player does: it sees only the screen of PlayerView, twelve ticks late,
 // and moves only its hands on the keys of PlayerKeys. Its loop: the nearest foe on the screen,
 // faced with the camera-relative arrows, closed in on, struck with swings about 0.3 s apart and a
-// leap now and then; a foe high up leapt at; hit (the HUD's HP fell), it steps aside. What it saw
-// it remembers: walking at a foe and coming no nearer, it stands against the foe's body and swings;
-// with no foe on the screen it goes where it saw one last, or, having seen none, it
-// walks about until one shows. Once it has read its stage's cue in the message window, it lets the
-// line go with decide and goes for the foes as the cue's rule has it (player_cues.h).
+// leap now and then; a foe high up leapt at, one far over or under it out of any reach left be;
+// hit (the HUD's HP fell), it steps aside. What it saw it remembers: walking at a foe and coming
+// no nearer, it stands against the foe's body and swings; with no foe on the screen it goes where
+// it saw one last (unless that is out of reach now), or, having seen none, it walks about until one
+// shows. Once it has read its stage's cue in the message window, it lets the line go with decide
+// and goes for the foes as the cue's rule has it (player_cues.h).
 #pragma once
 
 #include "player_blows.h"
