@@ -751,7 +751,7 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
          DEMO_MIRROR_CHALLENGE_FLAG,
          DEMO_MIRROR_RING_CENTRE,
          1.0f,
-         {0.9f, 9.0f, 0.3f},
+         {0.9f, DEMO_MIRROR_RING_EYE_DISTANCE, DEMO_MIRROR_RING_EYE_PITCH},
          {71, DEMO_MIRROR_RING_CENTRE, 90}},
     };
     for (const auto& arena : arenas) {
