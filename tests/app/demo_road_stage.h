@@ -54,13 +54,16 @@ inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
     return nullptr;
 }
 
-// A hall walked round until every foe has shown itself, as a player walks it: its middle, then
-// its four quarters, and back by the west doorway.
+// A hall walked round until every foe has shown itself, as a player walks it: its middle, its
+// quarters, and along the wall on the camera's side, which the view shows only from close by; then
+// back by the west doorway. In a hall's own points.
+inline constexpr MapVec DEMO_ROAD_HALL_PATROL[] = {{0, 0, 0},    {6, 0, -6},  {9, 0, -10},
+                                                   {-9, 0, -10}, {-6, 0, -6}, {-6, 0, 6},
+                                                   {6, 0, 6},    {0, 0, 0},   {-8, 0, 0}};
 inline std::vector<SeenPoint> demo_road_hall_patrol(const DemoHall& hall)
 {
     std::vector<SeenPoint> points;
-    for (const MapVec& at : std::initializer_list<MapVec>{
-             {0, 0, 0}, {6, 0, -6}, {-6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, 0}, {-8, 0, 0}}) {
+    for (const MapVec& at : DEMO_ROAD_HALL_PATROL) {
         const MapVec placed = demo_hall_point(hall, at);
         points.push_back({placed[0], placed[1], placed[2]});
     }

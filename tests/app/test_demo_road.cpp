@@ -54,14 +54,11 @@ struct StoryRun {
     DemoRoadRules rules;
 };
 
-// The player's bot as a player comes to a hall: no rule of its own for any foe.
-const DemoRoadRules k_player{};
-
 // The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
 // their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
     {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_POWDER_HALL_SCENE, k_player},
+    {DEMO_POWDER_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_DUEL_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_GUARD_COURT_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_ECHO_HALL_SCENE, {.old_bot = k_hall_bot}},

@@ -114,19 +114,14 @@ std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> 
     return placed;
 }
 
-// A hall walked round until every foe has shown itself: its middle, its quarters, and along the
-// wall on the camera's side, which the view shows only from close by.
+// A hall walked round until every foe has shown itself (a room: the same walk about its middle).
 std::vector<SeenPoint> hall_patrol(int scene_id)
 {
-    return scene_points(scene_id, {{0, 0, 0},
-                                   {6, 0, -6},
-                                   {9, 0, -10},
-                                   {-9, 0, -10},
-                                   {-6, 0, -6},
-                                   {-6, 0, 6},
-                                   {6, 0, 6},
-                                   {0, 0, 0},
-                                   {-8, 0, 0}});
+    if (const DemoHall* hall = hall_of(scene_id)) return demo_road_hall_patrol(*hall);
+    std::vector<SeenPoint> points;
+    for (const MapVec& at : DEMO_ROAD_HALL_PATROL)
+        points.push_back(seen_point(at));
+    return points;
 }
 
 // A room's floor walked round, south of its arrival, where its foes stand.
