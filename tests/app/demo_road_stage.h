@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 // A fight that is one takes the hero below these shares of his most HP at his lowest: a boss's or
@@ -47,11 +46,16 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_BOSS8_ARENA_SCENE,    // 99.8
 };
 
-inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
+// The hall a scene is, none for a room or an arena of its own.
+inline const DemoHall* demo_road_hall_of(int scene_id)
 {
     for (const DemoHall& hall : demo_halls())
-        if (hall.scene_id == stage.scene_id) return &hall;
+        if (hall.scene_id == scene_id) return &hall;
     return nullptr;
+}
+inline const DemoHall* demo_road_hall_of(const DemoRoadStage& stage)
+{
+    return demo_road_hall_of(stage.scene_id);
 }
 
 // A hall walked round until every foe has shown itself, as a player walks it: its middle, its

@@ -97,17 +97,10 @@ void expect_within(std::int32_t held, const DemoRoadBand& band, const char* stag
         << stage << ": " << what << " " << held << " outside its row's band " << band.min << ".." << band.max;
 }
 
-const DemoHall* hall_of(int scene_id)
-{
-    for (const DemoHall& hall : demo_halls())
-        if (hall.scene_id == scene_id) return &hall;
-    return nullptr;
-}
-
 // The points of a room or a hall (in the hall model's points, placed with the hall).
 std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> points)
 {
-    const DemoHall* hall = hall_of(scene_id);
+    const DemoHall* hall = demo_road_hall_of(scene_id);
     std::vector<SeenPoint> placed;
     for (const MapVec& at : points)
         placed.push_back(seen_point(hall ? demo_hall_point(*hall, at) : at));
@@ -117,7 +110,7 @@ std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> 
 // A hall walked round until every foe has shown itself (a room: the same walk about its middle).
 std::vector<SeenPoint> hall_patrol(int scene_id)
 {
-    if (const DemoHall* hall = hall_of(scene_id)) return demo_road_hall_patrol(*hall);
+    if (const DemoHall* hall = demo_road_hall_of(scene_id)) return demo_road_hall_patrol(*hall);
     std::vector<SeenPoint> points;
     for (const MapVec& at : DEMO_ROAD_HALL_PATROL)
         points.push_back(seen_point(at));
@@ -150,7 +143,7 @@ const GoWndMain2* camp_menu()
 std::vector<std::string> people_looks(int scene_id)
 {
     std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY};
-    if (const DemoHall* hall = hall_of(scene_id))
+    if (const DemoHall* hall = demo_road_hall_of(scene_id))
         for (const DemoHallPerson& person : hall->people)
             keys.push_back(person.key);
     std::vector<std::string> looks;
@@ -361,7 +354,8 @@ protected:
     {
         ASSERT_TRUE(stage.save_point) << stage.name;
         ASSERT_NO_FATAL_FAILURE(save_at_the_pad(
-            stage.name, {seen_point(demo_hall_point(*hall_of(stage.scene_id), DEMO_HALL_SAVE_POSITION))}));
+            stage.name,
+            {seen_point(demo_hall_point(*demo_road_hall_of(stage.scene_id), DEMO_HALL_SAVE_POSITION))}));
     }
 
     // The title's "Load Game", the slot the list opens on and its question's "yes": the chain's
@@ -404,7 +398,7 @@ protected:
     // arrival and worn.
     void take_the_wind_ring(const DemoRoadStage& stage)
     {
-        const DemoHall* hall = hall_of(stage.scene_id);
+        const DemoHall* hall = demo_road_hall_of(stage.scene_id);
         if (!hall || !hall->wind_ring) return;
         const auto held = [] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] == 1; };
         ASSERT_NO_FATAL_FAILURE(
@@ -414,7 +408,7 @@ protected:
     // Where the stage's hall has a fight its herald offers, the herald's offer taken.
     void accept_the_challenge(const DemoRoadStage& stage)
     {
-        const DemoHall* hall = hall_of(stage.scene_id);
+        const DemoHall* hall = demo_road_hall_of(stage.scene_id);
         if (!hall || !hall->fight) return;
         const int offered = hall->fight->flag;
         ASSERT_NO_FATAL_FAILURE(talk_until(
