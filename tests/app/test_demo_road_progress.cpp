@@ -1,8 +1,8 @@
 // The road pays the hero it is made for: a player who wins each stage once, in the road's order, is
-// granted every foe each stage puts up by the game's own reward rule and cast table on the demo's
-// tables, with the combo he keeps through a stage's fight and the coins the foes drop, levelled as
-// the game levels him, and arrives at each stage with its row's level and within its bands, which
-// lie within that level.
+// granted every foe each stage puts up, as what it turns into once struck, by the game's own reward
+// rule and cast table on the demo's tables, with the combo he keeps through a stage's fight and the
+// coins the foes drop, levelled as the game levels him, and arrives at each stage with its row's
+// level and within its bands, which lie within that level.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
@@ -37,6 +37,7 @@ namespace {
 struct RoadFoe {
     std::int32_t cast;
     std::int32_t level = 0;
+    int turns = 0; // the blows that turned it into the foe the player fells
 };
 
 std::optional<int> kind_named(const std::string& cast_name)
@@ -116,6 +117,28 @@ std::int32_t coin_of(std::int32_t cast, const CastTraits& traits)
     return item >= k_first_gold_item && item <= k_last_gold_item ? scn_data_item(item).value : 0;
 }
 
+// What a foe leaves in its place once struck, at its own level: the fuse bomb sheds its shell into
+// the carapace, which takes wing as the diver; the player fells the last of them, each turn taking
+// one blow.
+constexpr struct {
+    int kind;
+    int becomes;
+} k_struck_turns[] = {{32, 34}, {34, 33}};
+
+// A placed foe as the player fells it: what its turns leave, at its own level.
+RoadFoe felled_form(int scene_id, int kind)
+{
+    RoadFoe foe{demo_cast_of(kind), level_in(scene_id, kind)};
+    for (int form = kind;;) {
+        const auto turn = std::ranges::find(k_struck_turns, form, [](const auto& t) { return t.kind; });
+        if (turn == std::end(k_struck_turns)) return foe;
+        form = turn->becomes;
+        foe.cast = demo_cast_of(form);
+        foe.level = demo_road_foe_level(kind).value_or(0);
+        ++foe.turns;
+    }
+}
+
 void add_called(int kind, std::vector<RoadFoe>& foes)
 {
     for (const auto& caller : k_callers)
@@ -135,7 +158,7 @@ void add_placed(int scene_id, const MapSet& map, int standing, std::vector<RoadF
             --standing;
             continue;
         }
-        foes.push_back({demo_cast_of(*kind), level_in(scene_id, *kind)});
+        foes.push_back(felled_form(scene_id, *kind));
     }
 }
 
@@ -227,7 +250,7 @@ protected:
             if (foe.cast == demo_cast_of(k_no_drops_kind)) state.game_flags[GF_NO_DROPS] = 1;
             StatusBlock status{};
             play_level_stats(foe.cast - ACTOR_CAST_ENEMY_FIRST, foe.level, status);
-            blows += blows_to_fell(status);
+            blows += foe.turns + blows_to_fell(status);
             const CastTraits& traits = cast_traits(foe.cast);
             win(paid(status, traits, std::min(blows, k_combo_most), stage.hero.ring >= 0));
             player_add_gold(coin_of(foe.cast, traits));
