@@ -23,8 +23,6 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
-    DEMO_STRIKERS_HALL_SCENE,  // 95.5
-    DEMO_DUEL_HALL_SCENE,      // 97
     DEMO_GUARD_COURT_SCENE,    // 100
     DEMO_DUEL_YARD_SCENE,      // 100
     DEMO_BRUTE_HALL_SCENE,     // 100

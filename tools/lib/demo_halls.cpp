@@ -71,6 +71,9 @@ constexpr float k_nest_hall_roof = 3.5f;
 // on past their spot, which may lie beyond a wall, and would take them over a hall's walls and out.
 constexpr float k_blink_leapers_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
+// The Duel Hall's walls stand above the gap jumper's leap, which clears a hall's walls: outside, it
+// stood out of every blade's reach, and the hall could not be won.
+constexpr float k_duel_hall_wall_height = 6.0f;
 // The stone gate in a hall's east doorway: it closes the last hall's for good, and seals every other
 // hall's until the hall is won, the hero told so before it.
 constexpr MapVec k_east_seal{12.0f, 0.0f, 0.0f};
@@ -429,7 +432,8 @@ constexpr DemoHall k_halls[] = {
      .east = k_guard_court_path,
      .east_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL),
      .props = k_duel_hall_props,
-     .placements = k_duel_hall_enemies},
+     .placements = k_duel_hall_enemies,
+     .wall_height = k_duel_hall_wall_height},
     {.scene_id = DEMO_GUARD_COURT_SCENE,
      .path = k_guard_court_path,
      .stem = "s_1209",
