@@ -611,6 +611,21 @@ TEST_F(DemoMaps, EachHallLoadsItsPropsAndEnemiesAndMarksItsEntryWithItsId)
     }
 }
 
+// A save point's pad keeps its own size in a hall set larger than the model (the Sky Arena's): the
+// hero walks up against its rim, which must lie within the game's reach of its middle, where he
+// stands on it.
+void expect_the_pad_its_own_size(const GoXx& pad)
+{
+    int models = 0;
+    for (std::int32_t i = 0; i < g_pool_mesh.count; ++i) {
+        const auto* mesh = static_cast<const GoMesh*>(g_pool_mesh.active[i]);
+        if (std::hypot(mesh->position.x - pad.world._41, mesh->position.z - pad.world._43) > 1e-3f) continue;
+        ++models;
+        EXPECT_EQ(mesh->scale, D3DXVECTOR3(1.0f, 1.0f, 1.0f)) << "the pad's model";
+    }
+    EXPECT_EQ(models, 1) << "the pad's model stands where the pad is";
+}
+
 // Every scene of the road, and the boss hall between its arenas, starts the script that makes its
 // arrival the retry point; where the road's row asks for a save point (the boss hall's, when an
 // arena's row does), one stands and its script waits for the hero on it.
@@ -632,7 +647,10 @@ TEST_F(DemoMaps, EveryRoadSceneStartsItsRetryPointAndItsRowsSavePoint)
         EXPECT_NE(script_find_running("retry"), nullptr);
         EXPECT_EQ(script_find_running("savept") != nullptr, scene.save_point);
         int pads = 0;
-        goxx_for_each_live(GOXX_SAVE_POINT, [&pads](GoXx&) { ++pads; });
+        goxx_for_each_live(GOXX_SAVE_POINT, [&pads](GoXx& pad) {
+            ++pads;
+            expect_the_pad_its_own_size(pad);
+        });
         if (scene.save_point) EXPECT_EQ(pads, 1);
     }
     EXPECT_TRUE(demo_road_boss_hall_save_point());

@@ -807,8 +807,11 @@ MapSet demo_hall_map(const DemoHall& hall)
         objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
     if (hall.roofed) add_roof(hall, objects);
     if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
+    // The pad keeps its own size in a hall set larger: the hero walks up against its rim, which
+    // must lie within the game's reach of its middle, where he stands on it.
     if (demo_road_stage(hall.scene_id)->save_point)
-        objects.push_back(placed_prop(place, MAP_SAVE_POINT_MODEL, DEMO_HALL_SAVE_POSITION, "save"));
+        objects.push_back(
+            demo_room_prop(MAP_SAVE_POINT_MODEL, demo_place_point(place, DEMO_HALL_SAVE_POSITION), "save"));
     map.objects = std::move(objects);
     map.effects = std::vector<MapEffectDesc>{};
     map.fog = std::vector<MapFogDesc>{{.fog_near = 30.0f, .fog_far = 120.0f, .colour = style.fog_colour}};
