@@ -313,6 +313,19 @@ TEST_F(DemoCourts, TheHighCourtsDuellistThrowsItsRingOfEightAtItsThrow)
     EXPECT_EQ(thrown, 8);
 }
 
+// The second arena's walls hold the fight between two z only, the west doorway between them: while
+// the fight lasts a slab closes that doorway, so that neither the hero nor the duellist leaves the
+// hall's floor through it, where no blade would reach the other.
+TEST_F(DemoCourts, TheHighCourtsWestDoorwayIsClosedWhileItsFightLasts)
+{
+    ASSERT_NO_FATAL_FAILURE(enter(DEMO_HIGH_COURT_SCENE));
+    const DemoHall& row = hall_of_scene(DEMO_HIGH_COURT_SCENE);
+    const MapVec wall = demo_hall_point(row, {-DEMO_ROOM_HALF, 0.0f, 0.0f});
+    ASSERT_NO_FATAL_FAILURE(challenge(DEMO_HIGH_COURT_HERALD_KEY));
+    walk_at(demo_hall_point(row, {-k_inside, 0.5f, 0.0f}), k_west);
+    EXPECT_GT(hero().world._41, wall[0]) << "held inside the west wall";
+}
+
 // ---- The Champion's Lane -------------------------------------------------------------------------
 
 constexpr std::int32_t k_champion_cast = 81, k_champion_kind = 70;

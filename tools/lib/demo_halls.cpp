@@ -307,12 +307,20 @@ constexpr DemoHallFight k_duel_court_fight{
     .line = "The duellist bows to none.",
     .opening = "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n",
     .ending = k_sealed_ending};
+// The second arena's walls hold the duellist and the hero between two z only, and the west doorway
+// opens between them: a duellist that ran out through it stood beyond the doorway's floor, out of
+// every blade's reach, the hero running on the spot at the floor's end. A stone slab closes that
+// doorway while the fight lasts; each visit starts with it put away.
+constexpr DemoHallProp k_high_court_props[] = {
+    {DEMO_STONEGATE_MODEL, "westseal", {-DEMO_ROOM_HALF, 0.0f, 0.0f}}};
 constexpr DemoHallFight k_high_court_fight{
     .flag = DEMO_HIGH_COURT_CHALLENGE_FLAG,
     .herald_key = DEMO_HIGH_COURT_HERALD_KEY,
     .line = "The duellist waits. Face it?",
-    .opening = "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n",
-    .ending = k_sealed_ending};
+    .opening = "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n"
+               "call FUNCID_MESH_ACTIVE \"westseal\" 1\n",
+    .ending = "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_MESH_ACTIVE \"westseal\" 0\n",
+    .start = "call FUNCID_MESH_ACTIVE \"westseal\" 0\n"};
 constexpr DemoHallFight k_lane_fight{.flag = DEMO_LANE_CHALLENGE_FLAG,
                                      .herald_key = DEMO_LANE_HERALD_KEY,
                                      .line = "The lane champion waits. Call?",
@@ -566,6 +574,7 @@ constexpr DemoHall k_halls[] = {
      .west_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_EAST_ARRIVAL),
      .east = k_champions_lane_path,
      .east_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_WEST_ARRIVAL),
+     .props = k_high_court_props,
      .placements = k_high_court_enemies,
      .place = k_high_court_place,
      .people = k_high_court_people,
@@ -782,8 +791,8 @@ const DemoRoadDoor* door_or_null(const std::optional<DemoRoadDoor>& door)
 std::string fight_start(const DemoHall& hall)
 {
     if (hall.fight == nullptr) return "";
-    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(hall.fight->flag) +
-           " 0\ncall FUNCID_SCRIPT_START \"watch\"\n";
+    return hall.fight->start + ("call FUNCID_FLAG_SETINT flag:" + std::to_string(hall.fight->flag) +
+                                " 0\ncall FUNCID_SCRIPT_START \"watch\"\n");
 }
 
 } // namespace

@@ -69,6 +69,7 @@ struct DemoHallFight {
     const char* line;    // what the herald says
     const char* opening; // assembler text that opens the fight
     const char* ending;  // assembler text that waits for the fight to end
+    const char* start = ""; // assembler text each visit starts with, before any fight is offered
 };
 
 // Where a hall stands: its model moved to the origin and stretched along x and z by the scale (its
