@@ -222,6 +222,21 @@ void default_death(GoBoss& boss, const BossClass& row)
     if (boss.defeat_fading) boss_death_explosions(boss, row.explosions, boss.exploded);
 }
 
+void update_gauge(GoBoss& boss)
+{
+    if (boss.status.hp == boss.shown_hp) return;
+    boss.shown_hp = boss.status.hp;
+    hud_gauge_set(boss.object_id, HUD_GAUGE_ENEMY, boss.status.hp, boss.status.max_hp);
+}
+
+// The frame, not each class, keeps the gauge in step, so a class cannot forget it.
+void follow_the_gauge(GoBoss& boss, const BossHooks& hooks)
+{
+    if (!g_whole_tick) return;
+    const bool shown = hooks.shows_gauge ? hooks.shows_gauge(boss) : boss.control.mode == 0;
+    if (shown) update_gauge(boss);
+}
+
 void simulate(GoBoss& boss, const BossClass& row)
 {
     const BossHooks& hooks = row.hooks;
@@ -236,6 +251,7 @@ void simulate(GoBoss& boss, const BossClass& row)
         hooks.scripted(boss);
     else
         boss_play_scripted(boss.body, boss.control);
+    follow_the_gauge(boss, hooks);
     run(hooks.after_think, boss);
     boss_step_alpha(boss.alpha, boss.control, g_frame_step);
     if (hooks.move)
@@ -620,13 +636,6 @@ float boss_retry_cut()
     if (play_flag(GF_RETRY_COUNT) >= k_retries_large) return k_cut_large;
     if (play_flag(GF_RETRY_COUNT) >= k_retries_small) return k_cut_small;
     return 0.0f;
-}
-
-void boss_update_gauge(GoBoss& boss)
-{
-    if (boss.status.hp == boss.shown_hp) return;
-    boss.shown_hp = boss.status.hp;
-    hud_gauge_set(boss.object_id, HUD_GAUGE_ENEMY, boss.status.hp, boss.status.max_hp);
 }
 
 void boss_release_gauge(const GoBoss& boss)

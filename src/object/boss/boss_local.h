@@ -111,6 +111,8 @@ struct BossHooks {
     void (*think)(GoBoss& boss) = nullptr;
     void (*scripted)(GoBoss& boss) = nullptr;
     void (*after_think)(GoBoss& boss) = nullptr;
+    // Whether the enemy gauge follows the boss's HP this whole tick; null: while it thinks.
+    bool (*shows_gauge)(const GoBoss& boss) = nullptr;
     void (*move)(GoBoss& boss) = nullptr;
     void (*turn)(GoBoss& boss) = nullptr;
     void (*after_motion)(GoBoss& boss) = nullptr;
@@ -240,7 +242,6 @@ void boss_draw_model(Model& model, float alpha, std::uint32_t flags);
 void boss_death_explosions(GoBoss& boss, const BossExplosions& style, std::span<std::uint8_t> counts);
 // What the Easy setting takes off ATK and DEF: by the retries, nothing in a time attack.
 float boss_retry_cut();
-void boss_update_gauge(GoBoss& boss);
 // The enemy gauge loses its owner while the owner is still this boss.
 void boss_release_gauge(const GoBoss& boss);
 // The defeat of the classes that keep the common one: the range, its sounds, the fade and the end.
@@ -287,4 +288,9 @@ template <typename Class> Class& boss_as(GoBoss& boss)
 {
     static_assert(std::is_base_of_v<GoBoss, Class>);
     return static_cast<Class&>(boss);
+}
+template <typename Class> const Class& boss_as(const GoBoss& boss)
+{
+    static_assert(std::is_base_of_v<GoBoss, Class>);
+    return static_cast<const Class&>(boss);
 }

@@ -353,7 +353,6 @@ void boss1_think(GoBoss& boss)
     }
     boss_defeat_sequence(boss, k_defeat, boss1_defeat_sounds);
     boss.cooldown = std::max(boss.cooldown - 1, 0);
-    boss_update_gauge(boss);
 }
 
 void boss1_after_motion(GoBoss& boss)

@@ -103,6 +103,8 @@ void boss2_end_step(GoBoss& boss);
 void boss2_defeat_extras(GoBoss& boss);
 void boss2_think(GoBoss& boss);
 void boss2_scripted(GoBoss& boss);
+// The gauge follows the boss while it thinks and through its scripted flight.
+bool boss2_shows_gauge(const GoBoss& boss);
 void boss2_move(GoBoss& boss);
 // The difficulty's run table into the boss's working table.
 void boss2_copy_runs(GoBoss2& boss);

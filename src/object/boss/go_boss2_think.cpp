@@ -480,7 +480,6 @@ void think_whole_tick(GoBoss2& boss, bool scripted)
 {
     if (boss.status.hp < 1.0f) {
         defeat_start(boss, scripted ? k_scripted_defeat_fade : k_defeat_fade, !scripted);
-        boss_update_gauge(boss);
         return;
     }
     if (!scripted) rock_rain(boss);
@@ -500,7 +499,6 @@ void think_whole_tick(GoBoss2& boss, bool scripted)
         replay_range(boss, scripted ? std::span<const BossChainStep>(k_scripted_chain)
                                     : boss_class(boss.class_code)->chain);
     }
-    boss_update_gauge(boss);
 }
 
 // The steering ramp and the speed-up, on whole ticks.
@@ -561,6 +559,11 @@ void boss2_scripted(GoBoss& boss)
         boss_play_scripted(boss.body, boss.control);
     else if (g_whole_tick)
         think_whole_tick(self, true);
+}
+
+bool boss2_shows_gauge(const GoBoss& boss)
+{
+    return boss.control.mode == 0 || boss_as<GoBoss2>(boss).mode2 != 0;
 }
 
 // The steering flight: the velocity turns from the facing toward the target as the ramp rises.

@@ -143,6 +143,8 @@ struct Boss3Node {
 std::optional<Boss3Node> boss3_node(Model* model, std::string_view name);
 // On whole ticks: the defeat, or body 0's state, the timers and the choice of the next state.
 void boss3_think(GoBoss& boss);
+// The gauge follows the boss only while it thinks in a battle.
+bool boss3_shows_gauge(const GoBoss& boss);
 
 // ---- GoBoss3's attacks (go_boss3_attacks.cpp) -------------------------------------------------------
 // Body 0's attack states' ticks; true when the state finished.

@@ -654,7 +654,11 @@ void boss3_think(GoBoss& base)
             boss.timer > k_time_out && boss.state != BOSS3_STATE_PHASE && boss.state != k_descend;
         if (done || timed_out) choose(boss);
     }
-    if (play_flag(GF_BATTLE) != 0) boss_update_gauge(boss);
+}
+
+bool boss3_shows_gauge(const GoBoss& boss)
+{
+    return boss.control.mode == 0 && play_flag(GF_BATTLE) != 0;
 }
 
 float boss3_hero_distance_sq(const D3DXVECTOR3& from)

@@ -383,10 +383,7 @@ void boss4_stop_head_effect(GoBoss4& boss)
 
 void GoBoss4::Think()
 {
-    if (g_whole_tick) {
-        whole_tick(*this);
-        boss_update_gauge(*this);
-    }
+    if (g_whole_tick) whole_tick(*this);
     if (grab_phase == 3 || grab_phase == 4) boss4_sky_fall(*this);
 }
 

@@ -173,7 +173,6 @@ void GoBoss5::Think()
         boss5_start(*this, body.state, false);
         body.prev_state = body.state;
     }
-    boss_update_gauge(*this);
 }
 
 void boss5_think(GoBoss& boss)

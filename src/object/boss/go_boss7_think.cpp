@@ -669,7 +669,6 @@ void GoBoss7::Think()
                 boss7_final_phase(*this);
             ChainAnimations();
         }
-        boss_update_gauge(*this);
         turn_core_glow(*this);
     }
     if (battle) clamp_hero();

@@ -43,7 +43,6 @@ void boss8_think(GoBoss& boss)
         boss_start_range(boss, body, body.state, false);
         body.prev_state = body.state;
     }
-    boss_update_gauge(boss);
 }
 
 void boss8_after_pose(GoBoss&)

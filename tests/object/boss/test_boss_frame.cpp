@@ -730,6 +730,28 @@ TEST_F(BossFrameTest, TheGaugeIsReleasedOnlyWhileTheBossOwnsIt)
     EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, 0x12345u);
 }
 
+// The frame keeps the enemy gauge with the boss's HP, so a class's think need not: while the boss
+// thinks, and otherwise only where the class's row says so.
+TEST_F(BossFrameTest, TheFrameKeepsTheGaugeWithTheHpWhereTheRowShowsIt)
+{
+    row8().hooks.think = [](GoBoss&) {};
+    GoBoss8& boss = make();
+    const HudGauge& gauge = g_hud_gauges[HUD_GAUGE_ENEMY];
+    boss.status.hp = boss.status.max_hp / 2.0f;
+    run(1);
+    ASSERT_EQ(gauge.owner, boss.object_id) << "a think that never names the gauge";
+    EXPECT_EQ(gauge.target, boss.status.hp);
+
+    boss.control.mode = 1;
+    boss.status.hp = boss.status.max_hp / 4.0f;
+    run(1);
+    EXPECT_NE(gauge.target, boss.status.hp) << "scripted, the gauge waits";
+    m_rows.back().hooks.shows_gauge = [](const GoBoss&) { return true; };
+    m_scope.emplace(m_rows);
+    run(1);
+    EXPECT_EQ(gauge.target, boss.status.hp) << "the row shows it while scripted too";
+}
+
 // ---- Death explosions ---------------------------------------------------------------------------------
 constexpr BossExplosions k_default_style = {.effect = 64};
 constexpr BossExplosions k_bursts_style = {.effect = 64, .chance = 50, .limit = 90, .cap = 3};

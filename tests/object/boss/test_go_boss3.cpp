@@ -1171,17 +1171,12 @@ TEST_F(GoBoss3Test, TheCutOffSparesThePhaseChangeAndTheDescent)
         think(boss);
         EXPECT_EQ(boss.timer < 300.0f, cut);
     }
-    matrix_set_position(boss.world, k_home);
-    g_hud_gauges[HUD_GAUGE_ENEMY].owner = 0;
-    boss.shown_hp = 0.0f;
-    boss.status.hp = 1234.0f;
     play_flag(GF_BATTLE) = 0;
-    boss.tick_step = 1.0f;
-    hook(hooks().think, boss);
-    EXPECT_NE(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
-    think(boss);
-    EXPECT_EQ(g_hud_gauges[HUD_GAUGE_ENEMY].owner, boss.object_id);
-    EXPECT_EQ(boss.shown_hp, 1234.0f);
+    EXPECT_FALSE(hooks().shows_gauge(boss));
+    play_flag(GF_BATTLE) = 1;
+    EXPECT_TRUE(hooks().shows_gauge(boss));
+    boss.control.mode = 1;
+    EXPECT_FALSE(hooks().shows_gauge(boss)) << "scripted";
 }
 
 // ---- The defeat ---------------------------------------------------------------------------------------

@@ -256,7 +256,7 @@ TEST_F(GoBoss4Test, TheFallenBeastWhitensThenFadesAndReleasesTheGauge)
     GoBoss4& boss = make();
     run(1);
     boss.status.hp = 10.0f;
-    boss_update_gauge(boss);
+    hud_gauge_set(boss.object_id, HUD_GAUGE_ENEMY, boss.status.hp, boss.status.max_hp);
     boss.status.hp = 0.0f;
     boss.defeat_timer = 0;
     for (int i = 0; i < 400; ++i)

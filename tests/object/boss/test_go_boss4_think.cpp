@@ -140,12 +140,12 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
     }
 }
 
-// The think shows the HP on the enemy gauge every whole tick.
+// The frame shows the HP on the enemy gauge every whole tick of the fight.
 TEST_F(GoBoss4ThinkTest, TheGaugeFollowsTheHitPoints)
 {
     GoBoss4& boss = fighting();
     boss.status.hp = 1234.0f;
-    think(boss);
+    run(1);
     EXPECT_EQ(gauge().owner, boss.object_id);
     EXPECT_EQ(gauge().target, 1234.0f);
 }

@@ -215,7 +215,7 @@ TEST_F(GoBoss5StatesTest, TheLastRangeEndsTheStoryOnce)
     GoBoss5& boss = make({4.0f, 0.0f, 2.0f});
     hero_to({4.0f, 0.0f, -30.0f});
     boss5_start(boss, 22, false);
-    boss_update_gauge(boss);
+    hud_gauge_set(boss.object_id, HUD_GAUGE_ENEMY, boss.status.hp, boss.status.max_hp);
     for (std::uint32_t t = 0; t <= 150; ++t) {
         boss.state_tick = t;
         boss5_state_events(boss);

@@ -239,12 +239,12 @@ TEST_F(GoBoss5ThinkTest, WithoutAHeroTheRangePlaysAgain)
     g_player = hero;
 }
 
-// The gauge shows the HP whenever they changed.
+// The frame shows the HP on the gauge whenever they changed.
 TEST_F(GoBoss5ThinkTest, TheGaugeFollowsTheHitPoints)
 {
     GoBoss5& boss = make();
     boss.status.hp = 1234.0f;
-    think(boss);
+    run(1);
     EXPECT_EQ(gauge().owner, boss.object_id);
     EXPECT_EQ(gauge().target, 1234.0f);
 }

@@ -1,5 +1,6 @@
 #include "doubles/boss7_attacks_bench.h"
 #include "game/g_fade.h"
+#include "game/g_hud.h"
 #include "game/g_region.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
@@ -525,7 +526,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatSagsTheGiantOnce)
                                     0.0f, 1.0f, 0, 0, ATTACK_ELEMENT_NONE);
         ASSERT_NE(flame, nullptr);
         boss.flame.flames[2] = ObjHandle<GoEffect>(flame);
-        boss_update_gauge(boss);
+        hud_gauge_set(boss.object_id, HUD_GAUGE_ENEMY, boss.status.hp, boss.status.max_hp);
         boss.side_alpha = 0.5f;
         boss.status.hp = 0.0f;
         defeat_tick(boss);
