@@ -73,7 +73,7 @@ const StoryRun k_story_runs[] = {
     {DEMO_BULWARK_HALL_SCENE, {.old_bot = k_guardian_bot}},
     {DEMO_DUEL_COURT_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_HIGH_COURT_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_CHAMPIONS_LANE_SCENE, {.old_bot = k_hall_bot}},
+    {DEMO_CHAMPIONS_LANE_SCENE, {}},
     {DEMO_SENTINEL_HALL_SCENE, {.old_bot = k_sentinel_bot}},
 };
 

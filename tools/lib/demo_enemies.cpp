@@ -1850,6 +1850,9 @@ constexpr DemoEnemyKind k_kinds[] = {
      .attack_scale = 65.0f,
      .actions = k_brawler_actions},
     // The walking strikers.
+    // Its row is also the guarded sentinel's (the set-up's shared rows): a light body, so that a
+    // hero of the Sentinel Hall, whose every blow the sentinel's open guard brings down to 1, fells
+    // it within the hall's time.
     {.kind = 30,
      .name = "CAST_STEPHOPPER",
      .topic = "It hops up to whatever level you stand on.",
@@ -1857,7 +1860,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF50A070,
      .skin = 0xFFA0E0B8,
      .mark = FigureMark::ears,
-     .attack_scale = 80.0f},
+     .attack_scale = 80.0f,
+     .hp_scale = 7.0f},
     {.kind = 38,
      .name = "CAST_LUNGER",
      .topic = "It backs off, then lunges from afar.",

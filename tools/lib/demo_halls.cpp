@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -661,6 +662,15 @@ MapObjectDesc placed_prop(const DemoHallPlace& place, const std::string& model, 
     return prop;
 }
 
+// The hall's model, and a stone gate across its doorway, stand as high as the hall's walls: a gate
+// of a plain wall's height in a raised doorway lets a foe that drifts at a leap's top pass over it
+// and out of every blade's reach.
+MapObjectDesc walls_high(const DemoHall& hall, MapObjectDesc object)
+{
+    object.scale[1] = hall.wall_height / DEMO_WALL_HEIGHT;
+    return object;
+}
+
 MapExitDesc placed_exit(const DemoHallPlace& place, MapExitDesc exit)
 {
     exit.centre = demo_place_point(place, exit.centre);
@@ -809,13 +819,18 @@ MapSet demo_hall_map(const DemoHall& hall)
     const DemoRoomStyle style = hall_style(hall);
     const DemoHallPlace& place = hall.place;
     MapSet map{.scene_path = hall.path, .stem = hall.stem};
-    MapObjectDesc model = placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall");
-    model.scale[1] = hall.wall_height / DEMO_WALL_HEIGHT;
-    std::vector<MapObjectDesc> objects = {model, demo_room_sky_object(style)};
-    for (const DemoHallProp& prop : hall.props)
-        objects.push_back(placed_prop(place, prop.model, prop.at, prop.name));
+    std::vector<MapObjectDesc> objects = {
+        walls_high(hall, placed_prop(place, DEMO_HALL_MODEL, {0, 0, 0}, "hall")),
+        demo_room_sky_object(style)};
+    for (const DemoHallProp& prop : hall.props) {
+        MapObjectDesc object = placed_prop(place, prop.model, prop.at, prop.name);
+        objects.push_back(std::string_view(prop.model) == DEMO_STONEGATE_MODEL ? walls_high(hall, object)
+                                                                               : object);
+    }
     if (hall.roofed) add_roof(hall, objects);
-    if (hall.east) objects.push_back(placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL));
+    if (hall.east)
+        objects.push_back(
+            walls_high(hall, placed_prop(place, DEMO_STONEGATE_MODEL, k_east_seal, DEMO_ROAD_SEAL)));
     // The pad keeps its own size in a hall set larger: the hero walks up against its rim, which
     // must lie within the game's reach of its middle, where he stands on it.
     if (demo_road_stage(hall.scene_id)->save_point)
