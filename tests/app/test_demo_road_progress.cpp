@@ -62,9 +62,9 @@ constexpr std::int32_t k_first_gold_item = 78, k_last_gold_item = 89;
 // A blow landed adds one to the combo, up to 99, and each adds a hundredth to a defeat's experience.
 constexpr int k_combo_most = 99;
 constexpr float k_combo_share = 0.01f;
-// The halls whose mid-bosses a player strikes far more often than their listed HP takes, many
-// blows showing no harm, each within the combo's life of the last: the champion's and the brute's.
-// There the combo stands at its most when each falls.
+// The champion's fight gives it far more HP than its row lists: a player lands some hundred blows
+// before it falls, so the combo stands at its most then; the brute's hall is reached, and its first
+// blow landed, mostly within the combo's life of the champion's last, so it stays at its most there.
 constexpr int k_combo_at_its_most[] = {DEMO_DUEL_YARD_SCENE, DEMO_BRUTE_HALL_SCENE};
 
 // The sentinel's set-up stops the drops of its fight (game flag 462) until the fight is over.
