@@ -538,4 +538,9 @@ TEST_F(DemoRoadCampaign, TheGuardCourtToTheBanditHall)
     play_to_the_next_save_point(DEMO_DUEL_HALL_SCENE);
 }
 
+TEST_F(DemoRoadCampaign, TheDuelYardToTheSkyArena)
+{
+    play_to_the_next_save_point(DEMO_BANDIT_HALL_SCENE);
+}
+
 } // namespace
