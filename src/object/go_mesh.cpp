@@ -103,7 +103,7 @@ void load_model(GoMesh& mesh, const char* path)
 void apply_materials(GoMesh& mesh)
 {
     Model& model = *mesh.model;
-    if (mesh.kind == 0 || mesh.kind == 1) model_set_material_flag(model);
+    if (mesh.kind == MESH_KIND_MAP || mesh.kind == MESH_KIND_OBJECT) model_set_material_flag(model);
     // The model format carries no render row of its own, so only the materials decide.
     mesh.opaque = 1;
     for (const ModelMaterial& material : model.materials) {
@@ -131,9 +131,9 @@ void set_combat_values(GoMesh& mesh)
     mesh.render_row = RQ_ROW_MESHES;
     StatusBlock& status = mesh.status;
     status.level = 1;
-    const float value = mesh.kind == 1 ? 999.0f : 0.0f;
+    const float value = mesh.kind == MESH_KIND_OBJECT ? 999.0f : 0.0f;
     status.atk = status.def = value;
-    if (mesh.kind != 1) status.hp = status.max_hp = 0.0f;
+    if (mesh.kind != MESH_KIND_OBJECT) status.hp = status.max_hp = 0.0f;
 }
 
 void copy_names(GoMesh& mesh, std::int32_t mode, const char* object_name, const char* second,
@@ -322,13 +322,13 @@ void draw(GoMesh& mesh)
 {
     if (!in_view(mesh)) return;
     mesh_pose_nodes(mesh);
-    if (mesh.kind == 0) {
+    if (mesh.kind == MESH_KIND_MAP) {
         ModelNode* root = root_node(*mesh.model);
         if (mesh.alpha < 1.0f)
             queue_callback(mesh, MESH_ROW_TRANSLUCENT);
         else if (root)
             model_queue_node_tree(*mesh.model, root, 0);
-    } else if (mesh.kind == 1) {
+    } else if (mesh.kind == MESH_KIND_OBJECT) {
         if (mesh.opaque && mesh.alpha >= 1.0f && !g_frame_effects.prepass_active)
             draw_now(mesh);
         else

@@ -62,6 +62,12 @@ struct MeshSetBounds {
     bool usable = false;   // false: the matrix gives no box (no inverse), the mesh is always tested
 };
 
+// The kinds of mesh that draw themselves: a piece of the map, queued with the map's node trees, and
+// an object drawn in the model's row (the one kind a hero may talk to). A mesh of any other kind
+// does not draw itself.
+constexpr std::int32_t MESH_KIND_MAP = 0;
+constexpr std::int32_t MESH_KIND_OBJECT = 1;
+
 class GoMesh : public GoBase {
 public:
     GoMesh();
@@ -88,8 +94,8 @@ public:
 
     D3DXMATRIX combined;
     D3DXMATRIX combined_inverse;
-    Model* model = nullptr; // a reference held through the resource manager
-    std::int32_t kind = 0;  // 0 map mesh, 1 drawn in the model's row, 2 and above not drawn by itself
+    Model* model = nullptr;            // a reference held through the resource manager
+    std::int32_t kind = MESH_KIND_MAP; // MESH_KIND_*; 2 and above: not drawn by itself
     D3DXVECTOR3 position;
     D3DXVECTOR3 angles; // pitch, yaw, roll as loaded
     D3DXVECTOR3 scale;

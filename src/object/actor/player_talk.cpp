@@ -21,7 +21,6 @@ constexpr float k_reach_beyond_radius = 1.5f;
 constexpr float k_half_angle = 1.2217305f; // 70 degrees either side of the facing
 constexpr float k_mesh_below = 1.0f;       // a talkable object stands this far below the hero
 constexpr float k_mesh_height_slack = 0.25f;
-constexpr std::int32_t k_talkable_mesh_kind = 1;
 
 bool can_talk_now()
 {
@@ -36,7 +35,7 @@ bool talkable(const GoActor& actor, const GoActor& player)
 
 bool talkable(const GoMesh& mesh, const GoActor& player)
 {
-    return mesh.flags == 0 && mesh.talk_script[0] != '\0' && mesh.kind == k_talkable_mesh_kind &&
+    return mesh.flags == 0 && mesh.talk_script[0] != '\0' && mesh.kind == MESH_KIND_OBJECT &&
            std::fabs(mesh.world._42 - (player.world._42 - k_mesh_below)) <= k_mesh_height_slack;
 }
 
