@@ -6,9 +6,7 @@
 #include "lib/demo_scenes.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <numbers>
@@ -605,30 +603,52 @@ constexpr DemoHall k_halls[] = {
      .fight = &k_sentinel_fight},
 };
 
-// The halls' look in their order: a sky (top, horizon) and a fog of each hall's own.
+// Each hall's look, keyed by its scene: a sky (top, horizon) and a fog of its own.
 struct HallLook {
     std::uint32_t sky_top, sky_horizon, fog_colour;
 };
-constexpr std::array<HallLook, 23> k_hall_looks = {{
-    {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u}, {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
-    {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u}, {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
-    {0xFF303848u, 0xFFA8B0C0u, 0x00889098u}, {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
-    {0xFF383030u, 0xFFC0A080u, 0x00907060u}, {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
-    {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u}, {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
-    {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u}, {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
-    {0xFF382820u, 0xFFC8A888u, 0x00907868u}, {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
-    {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u}, {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
-    {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u}, {0xFF303830u, 0xFFB8C8B8u, 0x00889888u},
-    {0xFF283850u, 0xFFA8B8D0u, 0x00788898u}, {0xFF502830u, 0xFFD8B0B8u, 0x00A88088u},
-    {0xFF482038u, 0xFFD0A8C8u, 0x00987898u}, {0xFF584018u, 0xFFE8D098u, 0x00B8A070u},
-    {0xFF201830u, 0xFFA898C0u, 0x00706088u},
-}};
-static_assert(k_hall_looks.size() == std::size(k_halls));
+struct HallLookRow {
+    int scene_id;
+    HallLook look;
+};
+constexpr HallLookRow k_hall_looks[] = {
+    {DEMO_LONG_HALL_SCENE, {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u}},
+    {DEMO_CANOPY_HALL_SCENE, {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u}},
+    {DEMO_WINDY_HALL_SCENE, {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u}},
+    {DEMO_NEST_HALL_SCENE, {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u}},
+    {DEMO_TURRET_HALL_SCENE, {0xFF303848u, 0xFFA8B0C0u, 0x00889098u}},
+    {DEMO_STRIKERS_HALL_SCENE, {0xFF503028u, 0xFFD0A898u, 0x00A88070u}},
+    {DEMO_POWDER_HALL_SCENE, {0xFF383030u, 0xFFC0A080u, 0x00907060u}},
+    {DEMO_DUEL_HALL_SCENE, {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u}},
+    {DEMO_GUARD_COURT_SCENE, {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u}},
+    {DEMO_ECHO_HALL_SCENE, {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u}},
+    {DEMO_BANDIT_HALL_SCENE, {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u}},
+    {DEMO_DUEL_YARD_SCENE, {0xFF483020u, 0xFFE0C090u, 0x00B09060u}},
+    {DEMO_BRUTE_HALL_SCENE, {0xFF382820u, 0xFFC8A888u, 0x00907868u}},
+    {DEMO_SKY_ARENA_SCENE, {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u}},
+    {DEMO_SEALED_COURT_SCENE, {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u}},
+    {DEMO_MIRROR_RING_SCENE, {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u}},
+    {DEMO_BURROW_PIT_SCENE, {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u}},
+    {DEMO_STAMP_HALL_SCENE, {0xFF303830u, 0xFFB8C8B8u, 0x00889888u}},
+    {DEMO_BULWARK_HALL_SCENE, {0xFF283850u, 0xFFA8B8D0u, 0x00788898u}},
+    {DEMO_DUEL_COURT_SCENE, {0xFF502830u, 0xFFD8B0B8u, 0x00A88088u}},
+    {DEMO_HIGH_COURT_SCENE, {0xFF482038u, 0xFFD0A8C8u, 0x00987898u}},
+    {DEMO_CHAMPIONS_LANE_SCENE, {0xFF584018u, 0xFFE8D098u, 0x00B8A070u}},
+    {DEMO_SENTINEL_HALL_SCENE, {0xFF201830u, 0xFFA898C0u, 0x00706088u}},
+};
+
+constexpr bool every_hall_has_one_look()
+{
+    for (const DemoHall& hall : k_halls) {
+        if (std::ranges::count(k_hall_looks, hall.scene_id, &HallLookRow::scene_id) != 1) return false;
+    }
+    return std::size(k_hall_looks) == std::size(k_halls);
+}
+static_assert(every_hall_has_one_look(), "each hall has exactly one look, and each look a hall");
 
 DemoRoomStyle hall_style(const DemoHall& hall)
 {
-    const auto row = std::ranges::find(k_halls, hall.scene_id, &DemoHall::scene_id);
-    const HallLook& look = k_hall_looks.at(static_cast<std::size_t>(row - std::begin(k_halls)));
+    const HallLook& look = std::ranges::find(k_hall_looks, hall.scene_id, &HallLookRow::scene_id)->look;
     return {hall.path, hall.stem, "", look.sky_top, look.sky_horizon, look.fog_colour};
 }
 
