@@ -169,7 +169,7 @@ public:
         bench_enter_boss_arena(class_code);
         // A blow that slips past the hero's invulnerability in a long fight stands it up at 1 HP,
         // as the game's no-death flag does, instead of ending the run on its defeat.
-        g_play_state.game_flags[GF_NO_DEATH] = 1;
+        play_flag(GF_NO_DEATH) = 1;
         m_class = class_code;
         m_ok = true;
     }
@@ -177,7 +177,7 @@ public:
     {
         if (GoBoss* boss = boss_first_live_of(m_class)) go_kill(*boss);
         obj_sweep_dead();
-        g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_NO_DEATH] = 0;
+        play_flag(GF_BATTLE) = play_flag(GF_NO_DEATH) = 0;
         g_render_texture_options = m_saved_options;
         m_scene.reset();
         m_world.reset();
@@ -621,7 +621,7 @@ void BM_BossFight(benchmark::State& state)
         return;
     }
     if (boss && storm) enter_second_half(*boss, class_code);
-    if (class_code == BENCH_TITAN_CLASS) g_play_state.game_flags[GF_DIFFICULTY] = BENCH_HARD;
+    if (class_code == BENCH_TITAN_CLASS) play_flag(GF_DIFFICULTY) = BENCH_HARD;
     if (boss) begin_titan(*boss, class_code, 1);
     std::optional<BenchEffects> effects(std::in_place);
     effects->populate();
@@ -653,7 +653,7 @@ void BM_BossFight(benchmark::State& state)
     if (boss) count_giant(state, *boss, class_code);
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;
-    g_play_state.game_flags[GF_DIFFICULTY] = 0;
+    play_flag(GF_DIFFICULTY) = 0;
     effects.reset();
 }
 // Every class with and without its boss; GoBoss3 also in its storm, GoBoss4 also with its two

@@ -152,10 +152,9 @@ constexpr std::int64_t SOLO_KINDS[] = {64, 67, 68, 69, 70, 84};
 void BM_EnemyKindTick(benchmark::State& state)
 {
     const std::int32_t kind[] = {static_cast<std::int32_t>(state.range(0))};
-    auto& flags = g_play_state.game_flags;
-    flags[GF_SEALED_FOES_OPEN] = 1;
+    play_flag(GF_SEALED_FOES_OPEN) = 1;
     time_ticks(state, kind, static_cast<Road>(state.range(1)), state.range(2) != 0);
-    flags[GF_SEALED_FOES_OPEN] = flags[GF_BATTLE] = flags[GF_NO_DROPS] = 0;
+    play_flag(GF_SEALED_FOES_OPEN) = play_flag(GF_BATTLE) = play_flag(GF_NO_DROPS) = 0;
 }
 BENCHMARK(BM_EnemyKindTick)
     ->ArgNames({"kind", "people", "dense"})
@@ -203,7 +202,7 @@ class KindMixKeeper {
 public:
     explicit KindMixKeeper(EnemyWorld& world) : m_world(world)
     {
-        g_play_state.game_flags[GF_BATTLE] = 0;
+        play_flag(GF_BATTLE) = 0;
         for (GoActor* enemy : world.enemies)
             m_enemies.push_back(
                 {enemy, ObjHandle<GoActor>(enemy), enemy->kind, actor_position(*enemy), enemy->facing});
@@ -215,14 +214,13 @@ public:
     {
         for (const MixedEnemy& mixed : m_enemies)
             if (!mixed.actor) std::erase(m_world.enemies, mixed.held);
-        auto& flags = g_play_state.game_flags;
-        flags[GF_SEALED_FOES_OPEN] = flags[GF_BATTLE] = flags[GF_NO_DROPS] = 0;
+        play_flag(GF_SEALED_FOES_OPEN) = play_flag(GF_BATTLE) = play_flag(GF_NO_DROPS) = 0;
     }
 
     static void open_fights()
     {
-        g_play_state.game_flags[GF_SEALED_FOES_OPEN] = 1;
-        g_play_state.game_flags[GF_ARENA_SETUP] = 0;
+        play_flag(GF_SEALED_FOES_OPEN) = 1;
+        play_flag(GF_ARENA_SETUP) = 0;
     }
 
     void restore()
@@ -294,7 +292,7 @@ public:
     {
         if (m_boss) go_kill(*m_boss);
         obj_sweep_dead();
-        g_play_state.game_flags[GF_BATTLE] = 0;
+        play_flag(GF_BATTLE) = 0;
         scn_data_free();
     }
     CrowdBoss(const CrowdBoss&) = delete;
@@ -524,7 +522,7 @@ void champion_between(GoActor& champion, int frame, BenchEffects& effects)
 
 const char* champion_fault(GoActor&)
 {
-    return g_play_state.game_flags[GF_ENRAGED] == 0 ? "the champion calmed down" : nullptr;
+    return play_flag(GF_ENRAGED) == 0 ? "the champion calmed down" : nullptr;
 }
 
 // The group's members, A (the row's own), B and C, read from A's links.
@@ -866,7 +864,7 @@ void duel_between(GoActor& duellist, int frame, BenchEffects&)
 const char* duel_fault(GoActor& duellist)
 {
     if (duellist.ai.state != ACTOR_AI_ALERT) return "the duellist left its fight";
-    return g_play_state.game_flags[GF_ARENA_SETUP] != 1 ? "the duellist's walls are down" : nullptr;
+    return play_flag(GF_ARENA_SETUP) != 1 ? "the duellist's walls are down" : nullptr;
 }
 
 // Its escorts' casts are theirs, as the world sets a cast's kind only as it adds an enemy of it.
@@ -883,7 +881,7 @@ void sentinel_prepare()
 void sentinel_start(GoActor& sentinel)
 {
     sentinel.status.max_hp = sentinel.status.hp = MIDBOSS_HP;
-    std::int32_t& live = g_play_state.game_flags[GF_LIVE_ENEMIES];
+    std::int32_t& live = play_flag(GF_LIVE_ENEMIES);
     live = 1;
     actor_kind84_think(sentinel);
     for (GoActor* escort : images_of(sentinel))
@@ -1092,7 +1090,7 @@ const ArenaRow ARENA_FIGHTS[] = {
 void set_flags(std::span<const int> flags, std::int32_t value)
 {
     for (const int flag : flags)
-        g_play_state.game_flags[flag] = value;
+        play_flag(flag) = value;
 }
 
 // Arguments: the fight, the room (1 dense).
@@ -1164,8 +1162,8 @@ void BM_ArenaFrame(benchmark::State& state)
     state.counters["particles"] = static_cast<double>(g_pool_particle.count);
     state.counters["tasks"] = most_tasks; // the most at once
     set_flags(row.flags, 0);
-    g_play_state.game_flags[GF_BATTLE] = g_play_state.game_flags[GF_ENRAGED] = 0;
-    g_play_state.game_flags[GF_TRIO_COUNTER] = g_play_state.game_flags[GF_NO_DROPS] = 0;
+    play_flag(GF_BATTLE) = play_flag(GF_ENRAGED) = 0;
+    play_flag(GF_TRIO_COUNTER) = play_flag(GF_NO_DROPS) = 0;
     g_gameinfo.enemy_hp = g_gameinfo.player_hp = {};
     g_tick_index = 0;
     g_whole_tick = g_draw_frame = g_tick_active = 0;

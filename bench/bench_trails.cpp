@@ -80,7 +80,7 @@ static void BM_EightTrailsWithBursts(benchmark::State& state)
     std::array<GoActor*, k_trails> owners{};
     for (int i = 0; i < k_trails; ++i)
         owners[static_cast<std::size_t>(i)] = make_owner(i);
-    g_play_state.game_flags[GF_ARENA_SETUP] = 2;
+    play_flag(GF_ARENA_SETUP) = 2;
     g_paused = 0;
     g_draw_frame = 1;
     g_whole_tick = 1;

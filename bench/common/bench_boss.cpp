@@ -56,6 +56,6 @@ GoBoss* bench_make_boss(std::uint8_t class_code)
         std::bit_cast<ScriptWord>(BENCH_BOSS_PLACE.y), std::bit_cast<ScriptWord>(BENCH_BOSS_PLACE.z)};
     boss_script_command(static_cast<std::uint32_t>(std::size(words)), words);
     GoBoss* boss = boss_first_live_of(class_code);
-    if (boss) g_play_state.game_flags[GF_BATTLE] = 1;
+    if (boss) play_flag(GF_BATTLE) = 1;
     return boss;
 }

@@ -15,8 +15,11 @@ constexpr int GF_SEALED_FOES_OPEN = 96; // the story opened the mid-boss fights
 constexpr int GF_AI_FROZEN = 97;        // enemy AI frozen
 constexpr int GF_LIVE_ENEMIES = 98;     // living enemy actors, 0 at scene entry
 constexpr int GF_NO_DEATH = 99;         // the hero cannot die: it stands up at 1 HP
-constexpr int GF_CLEAR_COUNT = 102;     // game clears, taken at a new game
-constexpr int GF_WARP_POINT = 103;      // the return-table index
+// Script variables the game gives no meaning of its own but clears: 101 and 131-146 at every
+// scene entry, 290 at every scene transition.
+constexpr int GF_ENTRY_SCRATCH = 101;
+constexpr int GF_CLEAR_COUNT = 102; // game clears, taken at a new game
+constexpr int GF_WARP_POINT = 103;  // the return-table index
 constexpr int GF_BOOST_RUNNING = 107;
 constexpr int GF_EASY = 109;
 constexpr int GF_DIFFICULTY = 110;   // 0 Normal, 1 Hard, 2 Nightmare
@@ -37,6 +40,8 @@ constexpr int GF_POWERLESS = 127;    // the hero fights without its powers and l
 constexpr int GF_DUSCA = 128;        // the second currency, 0-9999
 constexpr int GF_DOUBLE_JUMP = 129;
 constexpr int GF_WEAPON_LEVEL = 130; // 0-3
+constexpr int GF_ENTRY_SCRATCH_FIRST = 131;
+constexpr int GF_ENTRY_SCRATCH_LAST = 146;
 constexpr int GF_DASH = 147;
 constexpr int GF_MAGIC_LEVEL_0 = 148; // 148-150: the levels of the three magic types
 constexpr int GF_MAGIC_LEVEL_1 = 149;
@@ -58,11 +63,14 @@ constexpr int GF_HITS_LANDED = 167;
 constexpr int GF_INFERNO = 168;
 constexpr int GF_QUICK_SAVE_OK = 169; // the quick save is allowed in this scene
 constexpr int GF_VERY_EASY = 170;
+constexpr int GF_BOSS1_FLESH = 186;    // the statue giant's script sets it once its stone form is gone
+constexpr int GF_BOSS5_DEFEATED = 228; // the titan's story defeat
 constexpr int GF_STATUES_PLACED = 235; // statues 52, 53, ... placed in turn
 // Entries GF_ALLY_FOLLOWS + i, 276-278: companion g_ally_actors[i] follows the hero and is drawn
 // with its HP gauge.
 constexpr int GF_CHASE_END = 262; // the scripted chase is over
 constexpr int GF_ALLY_FOLLOWS = 276;
+constexpr int GF_TRANSITION_SCRATCH = 290;
 // Defeated enemies leave no item drops.
 constexpr int GF_NO_DROPS = 462;
 constexpr int GF_ENRAGED = 463; // the arena champion is enraged

@@ -331,7 +331,10 @@ static_assert(offsetof(PlayState, warp_points) == 7184);
 static_assert(offsetof(PlayState, reserved_7205) == 7205);
 
 extern PlayState g_play_state;
-// Entry `entry` of the record's game flags (GF_*), to read or write.
+// Entry `entry` of the record's game flags (GF_*), to read or write: the one way code reads or
+// writes a flag, by its name where it has one. Only these reach `game_flags` directly: the play
+// state itself, the save record, the script interpreters (whose variables are entries by number),
+// rows that carry a flag as data, and the tools' save writers.
 inline std::int32_t& play_flag(int entry)
 {
     return g_play_state.game_flags[entry];

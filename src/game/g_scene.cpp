@@ -75,7 +75,6 @@ constexpr const char* k_tag_timeattack_init = "timeattack_init";
 
 constexpr std::uint32_t k_scene_tint = 0x30FF9000;
 constexpr float k_sky_scroll_speeds[2] = {0.0005f, 0.00015f};
-constexpr int k_gf_transition_cleared = 290;
 
 // Round to nearest, every exception masked, denormals kept: the state the scene's arithmetic was
 // tuned under. The x87 precision and infinity settings have no counterpart here.
@@ -168,7 +167,7 @@ void reset_scene_values()
     ps.sky_scroll_speed[1] = k_sky_scroll_speeds[1];
     ps.enemy_damage_factor = k_enemy_damage_factors[scene_difficulty_index()];
     play_flag(GF_AI_FROZEN) = 0;
-    play_flag(k_gf_transition_cleared) = 0;
+    play_flag(GF_TRANSITION_SCRATCH) = 0;
 }
 
 void advance_scene_ids()

@@ -43,12 +43,9 @@ constexpr float k_default_far = 500.0f;
 constexpr std::int32_t k_level_cap = 2;
 // Game flags of the scripts and the battles that every scene starts with cleared, besides the
 // run from first to last.
-constexpr int k_gf_entry_cleared[] = {GF_SEALED_FOES_OPEN, GF_LIVE_ENEMIES,     101,
-                                      GF_BATTLE,           GF_POWERLESS,        GF_SKY_HIDDEN,
-                                      GF_SCENE_BOUNDS,     GF_TA_CLOCK_STARTED, GF_MESSAGE_HIDING,
-                                      GF_HITS_LANDED};
-constexpr int k_gf_entry_cleared_first = 131;
-constexpr int k_gf_entry_cleared_last = 146;
+constexpr int k_gf_entry_cleared[] = {
+    GF_SEALED_FOES_OPEN, GF_LIVE_ENEMIES, GF_ENTRY_SCRATCH,    GF_BATTLE,         GF_POWERLESS,
+    GF_SKY_HIDDEN,       GF_SCENE_BOUNDS, GF_TA_CLOCK_STARTED, GF_MESSAGE_HIDING, GF_HITS_LANDED};
 constexpr std::int32_t k_chain_limit = 64; // start scripts naming further scenes in one entry
 constexpr const char* k_source = "g_scene";
 constexpr unsigned k_line_chain = 795;
@@ -94,7 +91,7 @@ void reset_entry_values(const SceneEntry& scene)
     play_flag(GF_ENTRY_VALUE) = ps.arrival.entry_value;
     for (int i : k_gf_entry_cleared)
         play_flag(i) = 0;
-    for (int i = k_gf_entry_cleared_first; i <= k_gf_entry_cleared_last; ++i)
+    for (int i = GF_ENTRY_SCRATCH_FIRST; i <= GF_ENTRY_SCRATCH_LAST; ++i)
         play_flag(i) = 0;
     play_flag(GF_HUD_SHOWN) = 1;
     // In time attack the power-ups never run out.

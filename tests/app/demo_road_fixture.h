@@ -38,7 +38,8 @@ inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
 // How long after its fight opens an arena's cue stands in the message window at the latest.
 inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
-inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
+inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {
+    GF_DASH, GF_DOUBLE_JUMP, 72, 73, 74, GF_MAGIC_LEVEL_0, GF_MAGIC_LEVEL_1, GF_MAGIC_LEVEL_2};
 inline constexpr int DEMO_ROAD_WEAPON_LEVEL_ABILITY = 2;
 
 // A run's name: the stage's name, its letters and digits.

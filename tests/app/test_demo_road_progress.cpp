@@ -48,14 +48,13 @@ std::optional<int> kind_named(const std::string& cast_name)
 }
 
 // The levels the duellist's think gives its fights in the two courts, and the arena each court's
-// challenge lays out (game flag 123), which fixes its HP.
+// challenge lays out (GF_ARENA_SETUP), which fixes its HP.
 constexpr struct {
     int scene_id;
     std::int32_t level;
     std::int32_t arena;
 } k_duellist_fights[] = {{DEMO_DUEL_COURT_SCENE, 13, 1}, {DEMO_HIGH_COURT_SCENE, 42, 2}};
 constexpr int k_duellist_kind = 69;
-constexpr int k_duellist_arena_flag = 123;
 
 // A foe's first drop is sure; the pick-ups 78 to 89 are gold, worth their item's value.
 constexpr std::int32_t k_first_gold_item = 78, k_last_gold_item = 89;
@@ -247,7 +246,7 @@ protected:
     static void win_foes(const DemoRoadStage& stage)
     {
         PlayState& state = g_play_state;
-        state.game_flags[k_duellist_arena_flag] = arena_of(stage.scene_id);
+        state.game_flags[GF_ARENA_SETUP] = arena_of(stage.scene_id);
         state.game_flags[GF_NO_DROPS] = 0;
         const bool at_its_most =
             std::ranges::find(k_combo_at_its_most, stage.scene_id) != std::end(k_combo_at_its_most);

@@ -1,5 +1,6 @@
 #include "lib/demo_road.h"
 
+#include "game/g_game_flags.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
@@ -340,8 +341,6 @@ constexpr DemoRoadStage k_road[] = {
      .gold = {6299, 6639}},
 };
 
-// The game's count of the enemies standing.
-constexpr int k_live_enemies_flag = 98;
 // The hero's key, which the scripts name it by.
 constexpr int k_hero_key = 13;
 // The start's foes are made before "road" first looks at how many stand.
@@ -362,7 +361,7 @@ std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
     std::string text = "action 0\ncall FUNCID_WAIT_TICKS " + std::to_string(k_road_settle_ticks) + "\n";
     // A herald's fight is its hall's whole fight, and its ending already waits for its foes: a
     // mid-boss that stays standing at its defeat is a person again, yet still counted as an enemy.
-    const int done_flag = fight_flag != 0 ? fight_flag : k_live_enemies_flag;
+    const int done_flag = fight_flag != 0 ? fight_flag : GF_LIVE_ENEMIES;
     const int done_value = fight_flag != 0 ? 2 : standing;
     text += "call FUNCID_WAIT_FLAG " + flag(done_flag) + " " + std::to_string(done_value) +
             "\ncall FUNCID_FLAG_SETINT " + flag(won_flag) + " 1\n";

@@ -1,5 +1,6 @@
 #include "lib/demo_time_attack.h"
 
+#include "game/g_game_flags.h"
 #include "game/g_rules.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
@@ -239,11 +240,6 @@ constexpr DemoTimeAttackStage k_stages[] = {
 };
 static_assert(std::size(k_stages) == 15);
 
-constexpr int k_time_attack_flag = 159;
-constexpr int k_battle_flag = 122;
-constexpr int k_weapon_flag = 117, k_armour_flag = 118, k_shield_flag = 119;
-constexpr int k_double_jump_flag = 129, k_dash_flag = 147;
-
 std::string set_flag(int flag, int value)
 {
     return "call FUNCID_FLAG_SETINT flag:" + std::to_string(flag) + " " + std::to_string(value) + "\n";
@@ -260,17 +256,16 @@ std::string wear(int item, int slot_flag, int level)
 // comes last, so that the hero starts with the HP its gear and level give.
 std::string stage_hero_lines(const DemoStageHero& hero)
 {
-    std::string text = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) +
-                       " 0\nSCRIPT_OP_JNE @story_hero\n";
-    text += wear(hero.weapon, k_weapon_flag, hero.weapon_level) +
-            wear(hero.shield, k_shield_flag, hero.gear_level) +
-            wear(hero.armour, k_armour_flag, hero.gear_level);
+    std::string text =
+        "call FUNCID_FLAG_EQINT flag:" + std::to_string(GF_TIME_ATTACK) + " 0\nSCRIPT_OP_JNE @story_hero\n";
+    text += wear(hero.weapon, GF_WEAPON, hero.weapon_level) + wear(hero.shield, GF_SHIELD, hero.gear_level) +
+            wear(hero.armour, GF_ARMOUR, hero.gear_level);
     if (hero.ring >= 0)
         text += set_flag(hero.ring, 1) + "call FUNCID_RING_SET_AT 0 " + std::to_string(hero.ring) + "\n";
     if (hero.herbs > 0)
         text += set_flag(DEMO_STAGE_HERB, hero.herbs) + "call FUNCID_ITEM_SET " +
                 std::to_string(DEMO_STAGE_HERB) + "\n";
-    text += set_flag(k_dash_flag, 1) + set_flag(k_double_jump_flag, 1);
+    text += set_flag(GF_DASH, 1) + set_flag(GF_DOUBLE_JUMP, 1);
     text += "call FUNCID_PLAYER_LEVEL " + std::to_string(hero.level) + "\n";
     return text + "call FUNCID_SCRIPT_START \"retry\"\nstory_hero:\n";
 }
@@ -326,7 +321,7 @@ MapSet arena_map(const DemoTimeAttackStage& stage)
 std::string mid_boss_fight(const DemoTimeAttackStage& stage)
 {
     const DemoHallFight& fight = *stage_hall(stage).fight;
-    return set_flag(k_battle_flag, 1) + DEMO_ROAD_CUE_START + fight.opening + fight.ending;
+    return set_flag(GF_BATTLE, 1) + DEMO_ROAD_CUE_START + fight.opening + fight.ending;
 }
 
 SceneSetScene mid_boss_scene(const DemoTimeAttackStage& stage)

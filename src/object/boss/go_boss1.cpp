@@ -24,7 +24,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 constexpr float k_face_front = -k_pi / 2.0f;
-constexpr std::int32_t k_flesh_flag = 186; // the script sets it once the stone form is gone
 constexpr std::int32_t k_flat_volume = 1024;
 
 constexpr std::uint32_t k_part0[] = {4};
@@ -157,7 +156,7 @@ const Boss1Level& level()
 
 bool flesh_shown()
 {
-    return play_flag(k_flesh_flag) != 0;
+    return play_flag(GF_BOSS1_FLESH) != 0;
 }
 
 // A fraction of the width in thousandths, drawn through the game's usual draw.

@@ -32,7 +32,6 @@ constexpr std::uint32_t k_weak_point[] = {70, 69, 71, 72, 73, 74, 75, 76, 77, 78
 constexpr std::uint32_t k_core_shape = 70;
 constexpr float k_core_radius = 2.1f;
 constexpr const char* k_small_arena = "s_55\\s_5699\\";
-constexpr std::int32_t k_story_flag = 228;
 
 // The status.
 constexpr float k_small_arena_atk = 30.0f;
@@ -221,7 +220,7 @@ void battle_camera(GoBoss5& self, const D3DXVECTOR3& hero)
 
 void request_camera(GoBoss5& self)
 {
-    if (play_flag(k_story_flag) == 1) return;
+    if (play_flag(GF_BOSS5_DEFEATED) == 1) return;
     if (const auto hero = boss5_hero()) {
         if (self.pattern == k_hold_pattern)
             hold_camera(self);

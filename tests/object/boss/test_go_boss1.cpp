@@ -28,7 +28,6 @@ namespace {
 
 const D3DXVECTOR3 k_home(0.0f, 0.0f, 5.0f);
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_flesh_flag = 186;
 constexpr std::int32_t k_defeat = 10;
 
 class GoBoss1Test : public BossWorldTest {
@@ -113,7 +112,7 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
         d3d8_seam_log_draws(false);
         return count;
     };
-    play_flag(k_flesh_flag) = 1;
+    play_flag(GF_BOSS1_FLESH) = 1;
     boss.alpha = 1.0f;
     const std::size_t flesh = draws();
     ASSERT_GT(flesh, 0u);
@@ -130,12 +129,12 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
                           {"fallen", 0, 0.0f, 0.5f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        play_flag(k_flesh_flag) = c.flesh_flag;
+        play_flag(GF_BOSS1_FLESH) = c.flesh_flag;
         boss.status.hp = c.hp;
         boss.alpha = c.alpha;
         EXPECT_EQ(draws(), c.models * flesh);
     }
-    play_flag(k_flesh_flag) = 0;
+    play_flag(GF_BOSS1_FLESH) = 0;
     boss.status.hp = BOSS_WORLD_HP;
     boss.alpha = 1.0f;
 
@@ -152,7 +151,7 @@ TEST_F(GoBoss1Test, TheStoneFormIsPosedAndDrawnWithTheFleshUntilFlag186)
         return most;
     };
     EXPECT_LT(arms_apart(), 1e-5f) << "the stone takes the flesh's pose";
-    play_flag(k_flesh_flag) = 1;
+    play_flag(GF_BOSS1_FLESH) = 1;
     run(10);
     EXPECT_GT(arms_apart(), 0.1f) << "flesh shown: the stone is left";
 }

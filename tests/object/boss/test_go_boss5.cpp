@@ -339,10 +339,10 @@ TEST_F(GoBoss5Test, TheCameraRequestRunsPausedAndStopsWithTheFlagOrWithoutAHero)
     GoBoss5& boss = make();
     EXPECT_FLOAT_EQ(boss.camera.distance, 28.5f) << "Init's request";
     hero_to({0.0f, 0.0f, -5.0f});
-    play_flag(228) = 1;
+    play_flag(GF_BOSS5_DEFEATED) = 1;
     hooks().every_call(boss);
     EXPECT_FLOAT_EQ(boss.camera.distance, 28.5f);
-    play_flag(228) = 0;
+    play_flag(GF_BOSS5_DEFEATED) = 0;
     GoActor* hero = g_player;
     g_player = nullptr;
     hooks().every_call(boss);

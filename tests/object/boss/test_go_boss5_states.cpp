@@ -235,12 +235,12 @@ TEST_F(GoBoss5StatesTest, TheLastRangeEndsTheStoryOnce)
         if (t == 120) EXPECT_EQ(gauge().owner, 0u);
     }
     EXPECT_EQ(boss.next_state, 22);
-    EXPECT_EQ(play_flag(228), 1);
+    EXPECT_EQ(play_flag(GF_BOSS5_DEFEATED), 1);
     EXPECT_EQ(g_play_state.topics[11].known, 1);
     EXPECT_EQ(boss.defeat_done, 1);
-    play_flag(228) = 0;
+    play_flag(GF_BOSS5_DEFEATED) = 0;
     boss5_state_events(boss);
-    EXPECT_EQ(play_flag(228), 0) << "written once";
+    EXPECT_EQ(play_flag(GF_BOSS5_DEFEATED), 0) << "written once";
 }
 
 // A hero struck down by the ring turns the fade back and gets neither rewards nor the flag; a time
@@ -258,14 +258,14 @@ TEST_F(GoBoss5StatesTest, TheRingsVictimGetsNothingAndATimeAttackOnlyEndsTheBatt
     EXPECT_EQ(g_fade.target, 0.0f);
     boss.state_tick = 150;
     boss5_state_events(boss);
-    EXPECT_EQ(play_flag(228), 0);
+    EXPECT_EQ(play_flag(GF_BOSS5_DEFEATED), 0);
 
     g_play_state.status.hp = g_player->status.hp = 100.0f;
     play_flag(GF_TIME_ATTACK) = 1;
     play_flag(GF_BATTLE) = 1;
     boss5_state_events(boss);
     EXPECT_EQ(play_flag(GF_BATTLE), 0);
-    EXPECT_EQ(play_flag(228), 0);
+    EXPECT_EQ(play_flag(GF_BOSS5_DEFEATED), 0);
 }
 
 // The stagger's beat: sound 193 while its frame is below 417, whenever its tick is 5 past a
