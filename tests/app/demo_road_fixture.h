@@ -52,14 +52,14 @@ inline std::string demo_road_test_name(int scene_id)
 }
 
 // The gear of the hero a player brings to a stage, held and worn.
-inline void demo_road_wear(const DemoRoadHero& hero, PlayState& state)
+inline void demo_road_wear(const DemoHero& hero, PlayState& state)
 {
-    for (const int item : {hero.sword, hero.shield, hero.armour})
+    for (const int item : {hero.weapon, hero.shield, hero.armour})
         state.game_flags[item] = 1;
-    state.game_flags[GF_WEAPON] = hero.sword;
+    state.game_flags[GF_WEAPON] = hero.weapon;
     state.game_flags[GF_SHIELD] = hero.shield;
     state.game_flags[GF_ARMOUR] = hero.armour;
-    state.equip_levels[hero.sword] = hero.sword_level;
+    state.equip_levels[hero.weapon] = hero.weapon_level;
     if (hero.ring >= 0) {
         state.game_flags[hero.ring] = 1;
         state.ring_slots[0] = hero.ring;
@@ -71,7 +71,7 @@ inline void demo_road_wear(const DemoRoadHero& hero, PlayState& state)
 // and its first bracelet chosen, every stage before it won, standing where the stage is entered.
 inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
 {
-    const DemoRoadHero& hero = stage.hero;
+    const DemoHero& hero = stage.hero;
     const std::vector<std::uint8_t> image = save_play_state_image(
         {.level = hero.level, .hp = 60.0f, .max_hp = 60.0f, .scene_id = stage.scene_id});
     PlayState state;

@@ -84,7 +84,7 @@ TEST_P(DemoRoadStory, TheBotWinsTheStage)
     const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
     EXPECT_EQ(g_play_state.status.level, stage.hero.level);
-    EXPECT_EQ(g_play_state.equip_levels[stage.hero.sword], stage.hero.sword_level)
+    EXPECT_EQ(g_play_state.equip_levels[stage.hero.weapon], stage.hero.weapon_level)
         << "the sword's level held";
     ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
     expect_the_cue(stage);

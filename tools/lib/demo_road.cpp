@@ -17,19 +17,19 @@ namespace {
 
 // What the first gold buys: the merchant's heavier sword, shield and armour. A stage without a hero
 // of its own is met by a new game's.
-constexpr DemoRoadHero bought(std::int32_t level)
+constexpr DemoHero bought(std::int32_t level)
 {
     return {.level = level,
-            .sword = DEMO_MERCHANT_SWORD,
-            .sword_level = 2,
+            .weapon = DEMO_MERCHANT_SWORD,
+            .weapon_level = 2,
             .shield = DEMO_MERCHANT_SHIELD,
             .armour = DEMO_MERCHANT_ARMOUR};
 }
 // From the Guard Court on, with the Wind Ring it drops by its west doorway worn: it keeps the
 // court's risen foes down.
-constexpr DemoRoadHero ringed(std::int32_t level)
+constexpr DemoHero ringed(std::int32_t level)
 {
-    DemoRoadHero hero = bought(level);
+    DemoHero hero = bought(level);
     hero.ring = DEMO_WIND_RING_ITEM;
     return hero;
 }

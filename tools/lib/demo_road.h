@@ -23,17 +23,23 @@ struct DemoRoadFoe {
     std::int32_t level;
 };
 
-// The hero a player brings to the stage: its level, its sword (item 0-5) and that sword's level
-// (0-2, as the smith raises it: every scene's entry brings a higher one down to 2), its shield
-// (item 6-11) and armour (item 12-17), each worn, and the ring it wears (item 18-23; -1: none).
-struct DemoRoadHero {
+// The hero a player brings to a stage of the road or of the time attack: its level, its weapon and
+// that weapon's level (as the smith raises it; on the road every scene's entry brings a higher one
+// down to 2), its shield and armour, each worn, at the gear's upgrade level, the ring it wears in the
+// one ring slot (-1: none) and its herbs (of DEMO_STAGE_HERB, the first entry of the item list).
+// Items are numbered as the game's rules number them: weapons 0-5, shields 6-11, armour 12-17, rings
+// 18-23. By default a new game's hero.
+struct DemoHero {
     std::int32_t level = 1;
-    std::int32_t sword = 0;
-    std::int32_t sword_level = 2;
+    std::int32_t weapon = 0;
+    std::int32_t weapon_level = 2;
     std::int32_t shield = 6;
     std::int32_t armour = 12;
+    std::int32_t gear_level = 0;
     std::int32_t ring = -1;
+    std::int32_t herbs = 0;
 };
+inline constexpr std::int32_t DEMO_STAGE_HERB = 40;
 
 // What a player who has won each stage before once, in the road's order, holds on arriving: the
 // least and the most.
@@ -45,7 +51,7 @@ struct DemoRoadStage {
     const char* name;
     int scene_id;
     std::span<const DemoRoadFoe> foes{};
-    DemoRoadHero hero{}; // by default a new game's
+    DemoHero hero{}; // by default a new game's
     // How long a player who fights sensibly takes to win it, in seconds.
     int seconds = 90;
     // The game flag its own fight writes when it is won (a boss's defeat); 0: the road's own.

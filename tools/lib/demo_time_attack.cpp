@@ -254,7 +254,7 @@ std::string wear(int item, int slot_flag, int level)
 
 // Outside a time attack (a boss's arena in the story) the hero stays as the road made it. The level
 // comes last, so that the hero starts with the HP its gear and level give.
-std::string stage_hero_lines(const DemoStageHero& hero)
+std::string stage_hero_lines(const DemoHero& hero)
 {
     std::string text =
         "call FUNCID_FLAG_EQINT flag:" + std::to_string(GF_TIME_ATTACK) + " 0\nSCRIPT_OP_JNE @story_hero\n";

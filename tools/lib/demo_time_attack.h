@@ -13,25 +13,12 @@
 
 #include "lib/archive_writer.h"
 #include "lib/demo_bosses.h"
+#include "lib/demo_road.h"
 #include "lib/scene_set_writer.h"
 
 #include <span>
 #include <string>
 #include <vector>
-
-// The hero of a stage. Items are numbered as the game's rules number them: weapons 0-5, shields
-// 6-11, armour 12-17, rings 18-23.
-struct DemoStageHero {
-    int level;
-    int weapon;
-    int weapon_level;
-    int shield;
-    int armour;
-    int gear_level; // the shield's and the armour's upgrade level
-    int ring = -1;  // worn in the one ring slot; -1 none
-    int herbs = 0;  // of DEMO_STAGE_HERB, the first entry of the item list
-};
-inline constexpr int DEMO_STAGE_HERB = 40;
 
 struct DemoTimeAttackStage {
     int row;          // the arena list's row, the stage's index on its boards
@@ -40,7 +27,7 @@ struct DemoTimeAttackStage {
     const char* boss; // the name its board and the arena list give it
     const char* foe;  // what it fights
     int hall;         // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
-    DemoStageHero hero;
+    DemoHero hero;
     const char* cue; // what wins the fight, as the arena says it when the fight opens (demo_road.h)
     // The arena is seen whole from high over its south, so that foes that range over all of it
     // stay on the screen wherever the hero stands; else the hall's own view.
