@@ -65,6 +65,7 @@ constexpr int GF_QUICK_SAVE_OK = 169; // the quick save is allowed in this scene
 constexpr int GF_VERY_EASY = 170;
 constexpr int GF_BOSS1_FLESH = 186;    // the statue giant's script sets it once its stone form is gone
 constexpr int GF_BOSS5_DEFEATED = 228; // the titan's story defeat
+constexpr int GF_BOSS7_DEFEATED = 234; // GoBoss7's story defeat
 constexpr int GF_STATUES_PLACED = 235; // statues 52, 53, ... placed in turn
 // Entries GF_ALLY_FOLLOWS + i, 276-278: companion g_ally_actors[i] follows the hero and is drawn
 // with its HP gauge.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::int32_t k_boss7_defeated_flag = 234; // GoBoss7's defeat in story mode
 constexpr float k_half_turn = 3.1415927f;           // the heading a boss turns to is kept turned round
 constexpr std::uint32_t k_anim_first_count = 4;     // the counts from which the optional words exist
 constexpr std::uint32_t k_anim_last_count = 5;
@@ -25,7 +24,7 @@ constexpr BossArenaRow k_game_rows[] = {
     {.folder = "s_55\\s_5699\\", .class_code = GO_CLASS_BOSS5, .handover_flag = -1},
     {.folder = "s_61\\s_6199\\", .class_code = GO_CLASS_BOSS5, .handover_flag = -1},
     {.folder = "s_62\\s_6299\\", .class_code = GO_CLASS_BOSS7, .handover_flag = -1},
-    {.folder = "s_62\\s_6298\\", .class_code = GO_CLASS_BOSS7, .handover_flag = k_boss7_defeated_flag},
+    {.folder = "s_62\\s_6298\\", .class_code = GO_CLASS_BOSS7, .handover_flag = GF_BOSS7_DEFEATED},
     {.folder = "s_62\\s_6298\\", .class_code = GO_CLASS_BOSS8, .handover_flag = -1},
 };
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t k_story_flag = 234;
 constexpr std::int32_t k_topic = 12;
 
 class GoBoss7FinalTest : public GoBoss7AttacksTest {
@@ -483,7 +482,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatRecordsTheStoryOnceOrEndsTheStage)
         SCOPED_TRACE(c.name);
         GoBoss7& boss = make();
         play_flag(GF_TIME_ATTACK) = c.time_attack;
-        play_flag(k_story_flag) = c.flag_before;
+        play_flag(GF_BOSS7_DEFEATED) = c.flag_before;
         play_flag(GF_BATTLE) = 1;
         play_flag(GF_TA_CLOCK_STARTED) = 1;
         g_play_state.topics[k_topic].known = 0;
@@ -495,7 +494,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatRecordsTheStoryOnceOrEndsTheStage)
         defeat_tick(boss);
         const std::vector<std::int32_t> sounds = take_sounds();
         EXPECT_EQ(count(sounds, 224), c.rewarded ? 1u : 0u);
-        EXPECT_EQ(play_flag(k_story_flag), c.rewarded ? 1 : c.flag_before);
+        EXPECT_EQ(play_flag(GF_BOSS7_DEFEATED), c.rewarded ? 1 : c.flag_before);
         EXPECT_EQ(g_play_state.topics[k_topic].known, c.rewarded ? 1 : 0);
         EXPECT_EQ(g_play_state.boost_gauge, c.rewarded ? 0.0f : 50.0f);
         EXPECT_EQ(play_flag(GF_BATTLE), c.battle_after);
@@ -504,7 +503,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatRecordsTheStoryOnceOrEndsTheStage)
             g_play_state.status.hp = 10.0f;
             defeat_tick(boss);
             EXPECT_EQ(count(take_sounds(), 224), 1u);
-            EXPECT_EQ(play_flag(k_story_flag), 1);
+            EXPECT_EQ(play_flag(GF_BOSS7_DEFEATED), 1);
         }
         play_flag(GF_TIME_ATTACK) = 0;
         remove_boss(boss);
@@ -520,7 +519,7 @@ TEST_F(GoBoss7FinalTest, TheDefeatSagsTheGiantOnce)
         SCOPED_TRACE(region_held);
         GoBoss7& boss = make();
         clear_world(boss);
-        play_flag(k_story_flag) = 1;
+        play_flag(GF_BOSS7_DEFEATED) = 1;
         region_camera_force(region_held ? 1 : CAMERA_FORCE_NONE, 0.3f);
         GoEffect* flame = eft_spawn(239, BOSS7_HOME, {}, {1.0f, 1.0f, 1.0f}, 0, COMBAT_SIDE_ENEMY, nullptr,
                                     0.0f, 1.0f, 0, 0, ATTACK_ELEMENT_NONE);
