@@ -23,7 +23,8 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
-    DEMO_GUARD_COURT_SCENE,    // 100
+    DEMO_POWDER_HALL_SCENE,    // 100; 89 and 32 on two other streams
+    DEMO_GUARD_COURT_SCENE,    // 96
     DEMO_DUEL_YARD_SCENE,      // 100
     DEMO_BRUTE_HALL_SCENE,     // 100
     DEMO_SKY_ARENA_SCENE,      // 99

@@ -57,12 +57,6 @@ struct StoryRun {
 // The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
 // their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
-    {DEMO_STRIKERS_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_POWDER_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_DUEL_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_GUARD_COURT_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_ECHO_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_BANDIT_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_DUEL_YARD_SCENE, {.old_bot = k_duellist_bot}},
     {DEMO_BRUTE_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_SKY_ARENA_SCENE, {.old_bot = k_hall_bot}},
