@@ -62,6 +62,10 @@ constexpr std::int32_t k_first_gold_item = 78, k_last_gold_item = 89;
 // A blow landed adds one to the combo, up to 99, and each adds a hundredth to a defeat's experience.
 constexpr int k_combo_most = 99;
 constexpr float k_combo_share = 0.01f;
+// The champion's fight gives it far more HP than its row lists: a player lands some hundred blows
+// before it falls, so the combo stands at its most then; the brute's hall is reached, and its first
+// blow landed, mostly within the combo's life of the champion's last, so it stays at its most there.
+constexpr int k_combo_at_its_most[] = {DEMO_DUEL_YARD_SCENE, DEMO_BRUTE_HALL_SCENE};
 
 // The sentinel's set-up stops the drops of its fight (game flag 462) until the fight is over.
 constexpr int k_no_drops_kind = 84;
@@ -245,6 +249,8 @@ protected:
         PlayState& state = g_play_state;
         state.game_flags[k_duellist_arena_flag] = arena_of(stage.scene_id);
         state.game_flags[GF_NO_DROPS] = 0;
+        const bool at_its_most =
+            std::ranges::find(k_combo_at_its_most, stage.scene_id) != std::end(k_combo_at_its_most);
         int blows = 0;
         for (const RoadFoe& foe : stage_foes(stage)) {
             if (foe.cast == demo_cast_of(k_no_drops_kind)) state.game_flags[GF_NO_DROPS] = 1;
@@ -252,7 +258,8 @@ protected:
             play_level_stats(foe.cast - ACTOR_CAST_ENEMY_FIRST, foe.level, status);
             blows += foe.turns + blows_to_fell(status);
             const CastTraits& traits = cast_traits(foe.cast);
-            win(paid(status, traits, std::min(blows, k_combo_most), stage.hero.ring >= 0));
+            const int combo = at_its_most ? k_combo_most : std::min(blows, k_combo_most);
+            win(paid(status, traits, combo, stage.hero.ring >= 0));
             player_add_gold(coin_of(foe.cast, traits));
         }
     }
