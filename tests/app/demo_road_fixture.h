@@ -40,7 +40,6 @@ inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {147, 129, 72, 73, 74, 148, 149, 150};
 inline constexpr int DEMO_ROAD_WEAPON_LEVEL_ABILITY = 2;
-inline constexpr int DEMO_ROAD_FIRST_BRACELET = 72;
 
 // A run's name: the stage's name, its letters and digits.
 inline std::string demo_road_test_name(int scene_id)

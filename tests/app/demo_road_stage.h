@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <vector>
 
+// The first bracelet a New Game gives, which its "1" key wears: the first spell a player casts.
+inline constexpr int DEMO_ROAD_FIRST_BRACELET = 72;
+
 // A fight that is one takes the hero below these shares of his most HP at his lowest: a boss's or
 // a mid-boss's, and a hall's.
 inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP = 0.95f;

@@ -578,6 +578,9 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_NO_FATAL_FAILURE(win(forest, room_patrol()));
     ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
     ASSERT_NO_FATAL_FAILURE(wear({DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR}));
+    // The bracelet the game gave put on by its key, so that the spell key casts once a line asks.
+    key(DIK_1);
+    EXPECT_EQ(g_play_state.selected_magic, DEMO_ROAD_FIRST_BRACELET) << "the first bracelet worn";
     ASSERT_NO_FATAL_FAILURE(walk_out(
         scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), DEMO_SECOND_MAP_SCENE));
     const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
