@@ -32,10 +32,6 @@ namespace {
 // The halls' crowds: it goes for foes hiding high up or under the floor too, casts up at a foe
 // overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
 const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
-// A champion that keeps a middle distance from the hero: as in the halls, and it casts its spell at
-// the champion from there rather than only running after it.
-const DemoRoadBotRules k_duellist_bot{
-    .foes = demo_road_every_foe, .cast_up = true, .cast_range = 7.0f, .evade_frames = 10};
 // A mid-boss with a weak point: it goes only for what a blow hurts now, the burrower's one open
 // plate and not its armoured ones.
 const DemoRoadBotRules k_weak_point_bot{.foes = demo_road_open_foes};
@@ -57,9 +53,6 @@ struct StoryRun {
 // The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
 // their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
-    {DEMO_DUEL_YARD_SCENE, {.old_bot = k_duellist_bot}},
-    {DEMO_BRUTE_HALL_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_SKY_ARENA_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_SEALED_COURT_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_MIRROR_RING_SCENE, {.old_bot = k_mirror_bot}},
     {DEMO_BURROW_PIT_SCENE, {.old_bot = k_weak_point_bot}},
