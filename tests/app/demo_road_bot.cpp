@@ -71,19 +71,6 @@ float heading_to(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
-// From this defence up a blade's blow does no damage at all.
-constexpr float k_shielded_def = 998.0f;
-
-bool struck_now(const GoActor& actor)
-{
-    return actor.hit_shape.class_bits & HIT_ACTIVE;
-}
-
-bool open_to_blows(const GoActor& actor)
-{
-    return struck_now(actor) && actor.status.def < k_shielded_def;
-}
-
 D3DXVECTOR3 body_middle(const GoActor& actor)
 {
     return actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f);
@@ -124,11 +111,6 @@ std::vector<D3DXVECTOR3> demo_road_every_foe()
 {
     // An enemy's cast names it an enemy while its body is out of reach.
     return foes_with(ACTOR_CAST_ENEMY);
-}
-
-std::vector<D3DXVECTOR3> demo_road_open_foes()
-{
-    return foes_with(0, open_to_blows);
 }
 
 std::vector<D3DXVECTOR3> demo_road_titans_legs()

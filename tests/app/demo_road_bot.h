@@ -22,9 +22,6 @@ using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 std::vector<D3DXVECTOR3> demo_road_live_foes();
 // The same with the enemies out of sight for now (hiding high up, or under the floor).
 std::vector<D3DXVECTOR3> demo_road_every_foe();
-// Only the enemies a blow hurts now: struck-able, and not shielded by a defence no blade gets
-// through (the burrower's armoured segments, a mirror mage's images, a foe fading out).
-std::vector<D3DXVECTOR3> demo_road_open_foes();
 // The titan's leg cylinders while they shield its weak point (the point of their rim nearest the
 // hero, a blade's height up), which the Star Blade breaks; else demo_road_live_foes.
 std::vector<D3DXVECTOR3> demo_road_titans_legs();

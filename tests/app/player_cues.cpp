@@ -35,9 +35,10 @@ constexpr float k_path_near = 12.0f;
 // it be, and it is tried again a while later, as it takes harm once the others have fallen.
 constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
 // Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies
-// beyond its tail by this share of their distance.
+// beyond its tail by their distance: from half as far, the blade mostly found the tail and the
+// segments that turn it rather than the one it was swung at, and the chain outlasted the pit's time.
 constexpr int k_swing_lands = 8;
-constexpr float k_beyond_tail = 0.5f;
+constexpr float k_beyond_tail = 1.0f;
 
 struct CueRule {
     const char* cue;

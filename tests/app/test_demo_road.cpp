@@ -32,12 +32,6 @@ namespace {
 // The halls' crowds: it goes for foes hiding high up or under the floor too, casts up at a foe
 // overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
 const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
-// A mid-boss with a weak point: it goes only for what a blow hurts now, the burrower's one open
-// plate and not its armoured ones.
-const DemoRoadBotRules k_weak_point_bot{.foes = demo_road_open_foes};
-// The mirror mage: only the mage and not its images, and it stands its ground under the images'
-// blows, for the mage's openings are short.
-const DemoRoadBotRules k_mirror_bot{.foes = demo_road_open_foes, .evade_frames = 0};
 // The barrage guardian's shield takes every blow from before it: the bot strikes it from behind.
 const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f};
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
@@ -53,10 +47,6 @@ struct StoryRun {
 // The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
 // their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
-    {DEMO_SEALED_COURT_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_MIRROR_RING_SCENE, {.old_bot = k_mirror_bot}},
-    {DEMO_BURROW_PIT_SCENE, {.old_bot = k_weak_point_bot}},
-    {DEMO_STAMP_HALL_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_BULWARK_HALL_SCENE, {.old_bot = k_guardian_bot}},
     {DEMO_DUEL_COURT_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_HIGH_COURT_SCENE, {.old_bot = k_hall_bot}},

@@ -199,13 +199,13 @@ TEST(PlayerCuesTest, BeforeTheTailStrikesTheSegmentFromBeyondTheTail)
     std::vector<SeenFigure> foes = cues.foes(still, *still.hero);
     ASSERT_EQ(foes.size(), 1u);
     EXPECT_EQ(foes[0].look, "plate");
-    EXPECT_FLOAT_EQ(foes[0].place.x, 3.5f);
+    EXPECT_FLOAT_EQ(foes[0].place.x, 4.0f);
 
     const SeenFrame moving = chain(-0.1f, 1.0f);
     cues.look(moving);
     foes = cues.foes(moving, *moving.hero);
     ASSERT_EQ(foes.size(), 1u);
-    EXPECT_LT(foes[0].place.x, 3.4f - 1.0f) << "ahead along the chain's way";
+    EXPECT_LT(foes[0].place.x, 3.9f - 1.0f) << "ahead along the chain's way";
 }
 
 } // namespace
