@@ -72,8 +72,8 @@ TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
 }
 
 // Once the duellist's line is read, the bot swings on at a guard that turns blow on blow: no
-// plunge, no leaving it be, and no leap that would carry the hero past it. Before the line is read,
-// blows that do no harm turn it to the plunge, as at any foe.
+// plunge, no leaving it be, no leap that would carry the hero past it, and no step aside from its
+// grazes. Before the line is read, blows that do no harm turn it to the plunge, as at any foe.
 TEST(PlayerCuesTest, KeepAtItSwingsOnFromTheGroundAtAGuardThatTurnsItsBlows)
 {
     for (const bool read : {true, false}) {
@@ -99,6 +99,7 @@ TEST(PlayerCuesTest, KeepAtItSwingsOnFromTheGroundAtAGuardThatTurnsItsBlows)
         EXPECT_EQ(plunges == 0, read);
         EXPECT_EQ(!left, read);
         EXPECT_EQ(cues.leaps(), !read);
+        EXPECT_EQ(cues.evades(), !read);
     }
 }
 
