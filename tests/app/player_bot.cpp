@@ -115,7 +115,7 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
     if (!frame.hero_hp.shown) return;
     const float hp = frame.hero_hp.fill;
     if (m_last_hp && hp < *m_last_hp && m_tick - m_last_leap < k_leap_punished_ticks) ++m_leaps_punished;
-    if (m_last_hp && hp < *m_last_hp && m_evading == 0) {
+    if (m_last_hp && hp < *m_last_hp && m_evading == 0 && m_cues.evades()) {
         m_evading = m_rules.evade_ticks;
         m_side = -m_side;
     }

@@ -34,6 +34,8 @@ constexpr float k_path_near = 12.0f;
 // Behind its escorts the sentinel turns every blow: the first that shows no harm has the bot leave
 // it be, and it is tried again a while later, as it takes harm once the others have fallen.
 constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
+// A guard turns some blows, but the duellist takes harm again once it drops it: the bot swings on.
+constexpr PlayerPatience k_keep_at_it = {.swings_to_plunge = std::numeric_limits<int>::max()};
 // Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies
 // beyond its tail by their distance: from half as far, the blade mostly found the tail and the
 // segments that turn it rather than the one it was swung at, and the chain outlasted the pit's time.
@@ -52,6 +54,7 @@ constexpr CueRule k_rules[] = {
     {DEMO_CUE_BRIDGE, PlayerCueRule::under_its_path},
     {DEMO_CUE_CHAMPION, PlayerCueRule::cast_from_afar},
     {DEMO_CUE_SENTINEL, PlayerCueRule::others_first},
+    {DEMO_CUE_DUELLIST, PlayerCueRule::keep_at_it},
 };
 
 // The figure of `among` nearest `to`, none when `among` is empty.
@@ -124,7 +127,10 @@ std::optional<SeenPoint> PlayerCues::wait_at() const
 
 PlayerPatience PlayerCues::patience() const
 {
-    return following() && m_rule == PlayerCueRule::others_first ? k_others_first : PlayerPatience{};
+    if (!following()) return {};
+    if (m_rule == PlayerCueRule::others_first) return k_others_first;
+    if (m_rule == PlayerCueRule::keep_at_it) return k_keep_at_it;
+    return {};
 }
 
 std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigure& hero) const
@@ -142,6 +148,7 @@ std::vector<SeenFigure> PlayerCues::foes(const SeenFrame& frame, const SeenFigur
     case PlayerCueRule::nearest:
     case PlayerCueRule::others_first:
     case PlayerCueRule::cast_from_afar:
+    case PlayerCueRule::keep_at_it:
         break;
     }
     return frame.figures;

@@ -22,6 +22,9 @@ enum class PlayerCueRule {
     cast_from_afar,   // "cast your spell at it from afar": the spell at a foe out of a blade's reach
     others_first,     // "fell them, then the sentinel": a figure a blow shows no harm on is let
                       // be at once, for a while, the others gone for meanwhile
+    keep_at_it,       // "it vanishes and comes back: keep at it": blow on blow from the ground, with
+                      // no leap to overshoot it, no step aside from a graze and no giving up on a
+                      // blow it turns
 };
 
 // The figure stands to be fought: not felled, and not faded out.
@@ -46,7 +49,12 @@ public:
     // none when it has seen no flyer.
     std::optional<SeenPoint> wait_at() const;
     // A leap's swing carries the hero on past the foe: not where he must stay at its back.
-    bool leaps() const { return !following() || m_rule != PlayerCueRule::from_behind; }
+    bool leaps() const
+    {
+        return !following() || (m_rule != PlayerCueRule::from_behind && m_rule != PlayerCueRule::keep_at_it);
+    }
+    // Hurt, the hero steps aside: not from a foe he is to keep at.
+    bool evades() const { return !following() || m_rule != PlayerCueRule::keep_at_it; }
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // How long the bot goes on at a foe its blows do no harm to, as the rule has it.

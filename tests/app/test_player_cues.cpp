@@ -71,6 +71,38 @@ TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
     EXPECT_FALSE(blows.left_be(guard)) << "tried again a while later";
 }
 
+// Once the duellist's line is read, the bot swings on at a guard that turns blow on blow: no
+// plunge, no leaving it be, no leap that would carry the hero past it, and no step aside from its
+// grazes. Before the line is read, blows that do no harm turn it to the plunge, as at any foe.
+TEST(PlayerCuesTest, KeepAtItSwingsOnFromTheGroundAtAGuardThatTurnsItsBlows)
+{
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "the line read" : "the line unread");
+        PlayerCues cues(read ? DEMO_CUE_DUELLIST : nullptr);
+        SeenFrame frame{.hero = figure("hero", -1.0f), .message = DEMO_CUE_DUELLIST};
+        frame.figures = {figure("duellist", 0.0f)};
+        cues.look(frame);
+        PlayerBlows blows;
+        blows.be_patient(cues.patience());
+        const SeenFigure duellist = figure("duellist", 0.0f);
+        SeenFrame turned = frame;
+        turned.popups.push_back({.text = "0", .colour = k_white, .place = {0.2f, 1.8f, 0.0f}});
+        int plunges = 0;
+        bool left = false;
+        for (int blow = 0; blow < 40; ++blow) {
+            const PlayerBlow next = blows.blow_for(duellist);
+            plunges += next == PlayerBlow::plunge ? 1 : 0;
+            blows.struck(duellist, next);
+            blows.look(turned);
+            left = left || blows.left_be(duellist);
+        }
+        EXPECT_EQ(plunges == 0, read);
+        EXPECT_EQ(!left, read);
+        EXPECT_EQ(cues.leaps(), !read);
+        EXPECT_EQ(cues.evades(), !read);
+    }
+}
+
 // A screen of the bridge's fight at the tick: the hero on the floor at x 0, the flyer at its place.
 SeenFrame bridge_screen(std::int32_t tick, const SeenPoint& flyer)
 {
