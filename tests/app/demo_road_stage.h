@@ -26,8 +26,9 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
-    DEMO_POWDER_HALL_SCENE,    // 100; 89 and 32 on two other streams
-    DEMO_GUARD_COURT_SCENE,    // 96
+    DEMO_POWDER_HALL_SCENE,    // 100, 88; 89 and 32 on two other streams
+    DEMO_GUARD_COURT_SCENE,    // 96, 77
+    DEMO_BANDIT_HALL_SCENE,    // 61; 100 where the hero fells its foes before they strike
     DEMO_DUEL_YARD_SCENE,      // 100
     DEMO_BRUTE_HALL_SCENE,     // 100
     DEMO_SKY_ARENA_SCENE,      // 99

@@ -30,6 +30,8 @@ constexpr float k_height_weight = 0.5f;
 // body: it swings from there.
 constexpr float k_stuck_distance = 0.2f;
 constexpr int k_stuck_ticks = 20;
+// How long the bot goes on for where it last saw a foe, seeing none, before it looks elsewhere.
+constexpr int k_forget_ticks = 600;
 // A foe this far over or under the hero is out of any reach: the hero carried up and let fall, the
 // bot neither goes for a foe it sees far below nor for where it saw one, nor, come no nearer, for
 // where it saw one high over it, rather than leap and swing at the empty air.
@@ -127,6 +129,7 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
     m_target = nearest_foe(not_left_be(m_cues.foes(frame, hero)), hero, m_rules.people);
     if (m_target && out_of_reach(hero, m_target->place)) m_target.reset();
     if (m_target) m_last_seen = m_target->place;
+    m_unseen_ticks = m_target ? 0 : m_unseen_ticks + 1;
     if (!m_target && m_cues.waits()) {
         const std::optional<SeenPoint> at = m_cues.wait_at();
         if (!at || seen_flat_distance(hero.place, *at) <= m_rules.reach) return {};
@@ -143,9 +146,12 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
         --m_evading;
         return keys;
     }
-    if (!m_target && (seen_flat_distance(hero.place, foe) <= m_rules.reach || out_of_reach(hero, foe) ||
-                      (foe.y - hero.place.y > m_rules.high && stuck(hero)))) {
-        m_last_seen.reset(); // nothing where it was seen last, or nothing to reach there
+    // Nothing where it was seen last, nothing to reach there, or nothing seen for long while the hero
+    // is held short of the place (a block a foe fell from, a wall): it looks elsewhere.
+    if (!m_target &&
+        (seen_flat_distance(hero.place, foe) <= m_rules.reach || out_of_reach(hero, foe) ||
+         (foe.y - hero.place.y > m_rules.high && stuck(hero)) || m_unseen_ticks >= k_forget_ticks)) {
+        m_last_seen.reset();
         return {};
     }
     return fight(hero, foe, frame.camera_heading);
@@ -204,7 +210,9 @@ std::vector<PlayerKey> PlayerBot::cast_keys(float heading, float camera_heading)
     return keys;
 }
 
-// The foes but those it leaves be for now, unless it leaves every one be.
+// The foes but those it leaves be for now. Where it leaves every one it sees be, it walks its way
+// on to look for the others if it has one (a hall's round: what its blows cannot hurt may be
+// the hall's own device, not what holds its doors), and goes on at them if it has none.
 std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) const
 {
     std::vector<SeenFigure> struck_at;
@@ -212,7 +220,7 @@ std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) con
         return player_foe_standing(f) && !m_blows.left_be(f) &&
                std::ranges::find(m_rules.people, f.look) == m_rules.people.end();
     });
-    return struck_at.empty() ? foes : struck_at;
+    return struck_at.empty() && !m_rules.wander ? foes : struck_at;
 }
 
 PlayerKey PlayerBot::search_key(const SeenFigure& hero)

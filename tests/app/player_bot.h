@@ -72,6 +72,7 @@ private:
     PlayerBlows m_blows;
     std::optional<SeenFigure> m_target;
     std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
+    int m_unseen_ticks = 0;                // since a foe to go for was last on the screen
     std::optional<float> m_last_hp;        // the HP gauge's fill last seen
     std::optional<SeenPoint> m_stuck_from; // where the hero stood since m_stuck_since
     int m_stuck_since = 0;

@@ -148,10 +148,11 @@ const GoWndMain2* camp_menu()
 }
 
 // The looks of the scene's people, as a player who read the README knows them: the first room's
-// merchant and smith, and the people a hall stands by its doorways (its herald among them).
+// merchant and smith, the Starting Room's wader and stone turret, and the people a hall stands by
+// its doorways (its herald among them).
 std::vector<std::string> people_looks(int scene_id)
 {
-    std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY};
+    std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY, DEMO_WADER_KEY, DEMO_TURRET_KEY};
     if (const DemoHall* hall = demo_road_hall_of(scene_id))
         for (const DemoHallPerson& person : hall->people)
             keys.push_back(person.key);

@@ -717,16 +717,23 @@ MapCameraDesc placed_camera(const DemoHallPlace& place, MapCameraDesc camera)
     return camera;
 }
 
-// The roof's slabs side by side across the hall's floor, their undersides on the walls' top.
+// The roof's slabs side by side across the hall's floor, their undersides on the walls' top. Each
+// is a little wider than the step between them: a flyer that rose into the seam of two slabs laid
+// edge to edge slipped up through it and hovered over the roof, out of every reach, for good.
 void add_roof(const DemoHall& hall, std::vector<MapObjectDesc>& objects)
 {
     constexpr float side = 2.0f * DEMO_CANOPY_HALF;
+    constexpr float overlap = 1.05f;
     const float lift = hall.wall_height - DEMO_CANOPY_UNDERSIDE;
     int slab = 0;
     for (float x = side / 2.0f - DEMO_ROOM_HALF; x < DEMO_ROOM_HALF; x += side)
-        for (float z = side / 2.0f - DEMO_ROOM_HALF; z < DEMO_ROOM_HALF; z += side)
-            objects.push_back(
-                placed_prop(hall.place, DEMO_CANOPY_MODEL, {x, lift, z}, "roof" + std::to_string(slab++)));
+        for (float z = side / 2.0f - DEMO_ROOM_HALF; z < DEMO_ROOM_HALF; z += side) {
+            MapObjectDesc roof =
+                placed_prop(hall.place, DEMO_CANOPY_MODEL, {x, lift, z}, "roof" + std::to_string(slab++));
+            roof.scale[0] *= overlap;
+            roof.scale[2] *= overlap;
+            objects.push_back(roof);
+        }
 }
 
 // Dropped once, on the first visit.
