@@ -135,29 +135,6 @@ DemoRoadFoes demo_road_cast_last(std::int32_t cast)
     };
 }
 
-DemoRoadFoes demo_road_from_behind(std::int32_t cast)
-{
-    // Round the side the hero stands on, to a point this far beside and behind it.
-    constexpr float k_round = 3.0f;
-    return [cast] {
-        std::vector<D3DXVECTOR3> foes;
-        for (std::int32_t i = 0; i < g_pool_actor.count && g_player; ++i) {
-            const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-            if (actor.cast != cast || !live(actor)) continue;
-            const D3DXVECTOR3 at = body_middle(actor);
-            const D3DXVECTOR3 ahead(std::cos(actor.facing), 0.0f, std::sin(actor.facing));
-            const D3DXVECTOR3 from = actor_position(*g_player) - at;
-            if (from.x * ahead.x + from.z * ahead.z < -1.0f) {
-                foes.push_back(at);
-                continue;
-            }
-            const float side = from.x * ahead.z - from.z * ahead.x < 0.0f ? -1.0f : 1.0f;
-            foes.push_back(at + k_round * (D3DXVECTOR3(side * ahead.z, 0.0f, -side * ahead.x) - ahead));
-        }
-        return foes;
-    };
-}
-
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))
 {
     if (!m_rules.foes) m_rules.foes = demo_road_live_foes;

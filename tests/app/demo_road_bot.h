@@ -29,9 +29,6 @@ std::vector<D3DXVECTOR3> demo_road_titans_legs();
 // Every foe as demo_road_every_foe, those of the cast last: a leader that takes no harm while
 // another enemy stands is gone for only once none does.
 DemoRoadFoes demo_road_cast_last(std::int32_t cast);
-// The foe of the cast struck from behind: while the hero is before it or beside it, the bot goes
-// round to a point beside and behind it, as past a guard that takes every blow from before it.
-DemoRoadFoes demo_road_from_behind(std::int32_t cast);
 
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {

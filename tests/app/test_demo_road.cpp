@@ -29,11 +29,6 @@
 
 namespace {
 
-// The halls' crowds: it goes for foes hiding high up or under the floor too, casts up at a foe
-// overhead, and steps aside briefly, so as not to leave a crowd's middle for long.
-const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
-// The barrage guardian's shield takes every blow from before it: the bot strikes it from behind.
-const DemoRoadBotRules k_guardian_bot{.foes = demo_road_from_behind(demo_cast_of(68)), .reach = 2.4f};
 // The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
 const DemoRoadBotRules k_sentinel_bot{
     .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
@@ -47,9 +42,6 @@ struct StoryRun {
 // The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
 // their order, with the bot that plays each from its slot.
 const StoryRun k_story_runs[] = {
-    {DEMO_BULWARK_HALL_SCENE, {.old_bot = k_guardian_bot}},
-    {DEMO_DUEL_COURT_SCENE, {.old_bot = k_hall_bot}},
-    {DEMO_HIGH_COURT_SCENE, {.old_bot = k_hall_bot}},
     {DEMO_CHAMPIONS_LANE_SCENE, {}},
     {DEMO_SENTINEL_HALL_SCENE, {.old_bot = k_sentinel_bot}},
 };
