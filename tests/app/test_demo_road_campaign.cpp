@@ -65,6 +65,8 @@ constexpr float k_pad_middle = 1.0f;
 // The longest walk between two fights, and the longest a scene takes to let the hero go.
 constexpr int k_walk_frames = 40 * k_frames_per_second;
 constexpr int k_free_frames = 300;
+// The boss hall's name, as a slot saved there names its place.
+constexpr const char* k_boss_hall = "Boss Hall";
 
 // The chain's user folder: KRO_TEST_CHAIN_FOLDER where ctest names it, else one below the
 // program's home. The chain's first step clears it.
@@ -313,6 +315,39 @@ protected:
         ASSERT_NO_FATAL_FAILURE(save_in_the_hall(*stage));
     }
 
+    // Out of a hall by its west doorway, into the stage before it on the road.
+    void leave_by_the_west(const DemoRoadStage& stage)
+    {
+        const DemoRoadStage& before = (&stage)[-1];
+        ASSERT_NO_FATAL_FAILURE(
+            walk_out(scene_points(stage.scene_id, {{-10.5f, 0, 0}, {-14, 0, 0}}), before.scene_id));
+    }
+
+    // From the hall the chain's slot was saved in, west through every hall before it to the
+    // Starting Room, through the rooms' doorway to the Forest Road, up its ladder, along its ledge
+    // and through the ledge's gate into the boss hall, where the hero saves at the pad.
+    void walk_back_to_the_boss_hall(int from)
+    {
+        const DemoRoadStage& saved = stage_of(from);
+        ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(saved));
+        ASSERT_NO_FATAL_FAILURE(walk_back_from(saved));
+    }
+    void walk_back_from(const DemoRoadStage& saved)
+    {
+        for (const DemoRoadStage* stage = &saved; stage->scene_id != DEMO_SECOND_MAP_SCENE; --stage)
+            ASSERT_NO_FATAL_FAILURE(leave_by_the_west(*stage));
+        ASSERT_NO_FATAL_FAILURE(
+            walk_out(round_the_bucket({{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}),
+                     DEMO_FIRST_MAP_SCENE));
+        ASSERT_NO_FATAL_FAILURE(walk_out(round_the_bucket({{DEMO_LADDER_ENTRY[0], 0, 0},
+                                                           DEMO_LADDER_ENTRY,
+                                                           {DEMO_LADDER_END[0], DEMO_LEDGE_HEIGHT, -6},
+                                                           DEMO_LEDGE_GATE_POSITION,
+                                                           {DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT,
+                                                            DEMO_LEDGE_GATE_POSITION[2] - 3}}),
+                                         DEMO_BOSS_HALL_SCENE));
+        ASSERT_NO_FATAL_FAILURE(save_at_the_pad(k_boss_hall, scene_points(0, {DEMO_SAVE_POSITION})));
+    }
     // A room's way from its north doorway's arrival, a step into the room round the bucket beside
     // it first.
     static std::vector<SeenPoint> round_the_bucket(std::initializer_list<MapVec> way)
@@ -552,6 +587,18 @@ TEST_F(DemoRoadCampaign, TheSealedCourtToTheStampHall)
 TEST_F(DemoRoadCampaign, TheBulwarkHallToTheHighCourt)
 {
     play_to_the_next_save_point(DEMO_STAMP_HALL_SCENE);
+}
+
+TEST_F(DemoRoadCampaign, TheChampionsLaneToTheSentinelHall)
+{
+    play_to_the_next_save_point(DEMO_HIGH_COURT_SCENE);
+}
+
+// Back west from the Sentinel Hall through the halls and the rooms, up the Forest Road's ladder and
+// through its ledge's gate into the boss hall, saved at its pad.
+TEST_F(DemoRoadCampaign, TheWayBackToTheBossHall)
+{
+    walk_back_to_the_boss_hall(DEMO_SENTINEL_HALL_SCENE);
 }
 
 } // namespace
