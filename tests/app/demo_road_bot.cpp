@@ -126,15 +126,6 @@ std::vector<D3DXVECTOR3> demo_road_titans_legs()
     return {centre + out * leg->hit_shape.radius + D3DXVECTOR3(0.0f, k_blade_height, 0.0f)};
 }
 
-DemoRoadFoes demo_road_cast_last(std::int32_t cast)
-{
-    return [cast] {
-        std::vector<D3DXVECTOR3> others =
-            foes_with(ACTOR_CAST_ENEMY, [cast](const GoActor& actor) { return actor.cast != cast; });
-        return others.empty() ? demo_road_every_foe() : others;
-    };
-}
-
 DemoRoadBot::DemoRoadBot(DemoRoadBotRules rules) : m_rules(std::move(rules))
 {
     if (!m_rules.foes) m_rules.foes = demo_road_live_foes;
@@ -181,12 +172,6 @@ std::vector<BYTE> DemoRoadBot::keys_for(const D3DXVECTOR3& hero, const D3DXVECTO
     const float distance = flat_distance(hero, foe);
     const bool high = foe.y - (hero.y - g_player->foot_offset) > m_rules.high;
     const bool spell_ready = g_play_state.status.mp >= 1.0f;
-    if (m_rules.cast_range > 0.0f && spell_ready && (high || distance > m_rules.reach) &&
-        distance < m_rules.cast_range) {
-        keys = arrows_toward(heading);
-        if (m_frame % k_cast_period == 0) keys.push_back(k_spell);
-        return keys;
-    }
     if (distance > m_rules.reach) return arrows_toward(heading);
     if (high && spell_ready && m_rules.cast_up) {
         if (m_frame % k_cast_period == 0) keys = {k_spell};

@@ -26,10 +26,6 @@ std::vector<D3DXVECTOR3> demo_road_every_foe();
 // hero, a blade's height up), which the Star Blade breaks; else demo_road_live_foes.
 std::vector<D3DXVECTOR3> demo_road_titans_legs();
 
-// Every foe as demo_road_every_foe, those of the cast last: a leader that takes no harm while
-// another enemy stands is gone for only once none does.
-DemoRoadFoes demo_road_cast_last(std::int32_t cast);
-
 // A fight's own extras over the plain bot, each named where a fight needs it.
 struct DemoRoadBotRules {
     // The foes it goes for; none: demo_road_live_foes.
@@ -40,9 +36,6 @@ struct DemoRoadBotRules {
     // jumps and swings, or casts its spell up at it (a tap of C) when `cast_up` and it has MP.
     float high = 2.2f;
     bool cast_up = false;
-    // Casts its spell at a foe beyond reach rather than closing in, from within this distance
-    // (0: never).
-    float cast_range = 0.0f;
     // Hit, it steps aside for this many frames, jumping as it starts.
     int evade_frames = 18;
 };

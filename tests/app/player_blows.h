@@ -13,11 +13,13 @@
 enum class PlayerBlow { swing, plunge };
 
 // How long the bot goes on at a foe its blows do no harm to: the blows that show none before it
-// plunges, then before it leaves the foe be, and how long it leaves it be.
+// plunges, then before it leaves the foe be, and how long it leaves it be; and whether a foe left
+// be is gone at again once no other foe shows (one shielded only while others stand).
 struct PlayerPatience {
     int swings_to_plunge = 6;
     int plunges_to_leave = 4;
     int left_ticks = 600;
+    bool alone_struck = false;
 };
 
 class PlayerBlows {
@@ -32,6 +34,8 @@ public:
     PlayerBlow blow_for(const SeenFigure& foe) const;
     // The figure stands where a foe that took no blow was left, not long ago.
     bool left_be(const SeenFigure& figure) const;
+    // A foe left be is gone at again once it stands alone.
+    bool alone_struck() const { return m_patience.alone_struck; }
 
 private:
     struct Left {

@@ -212,7 +212,8 @@ std::vector<PlayerKey> PlayerBot::cast_keys(float heading, float camera_heading)
 
 // The foes but those it leaves be for now. Where it leaves every one it sees be, it walks its way
 // on to look for the others if it has one (a hall's round: what its blows cannot hurt may be
-// the hall's own device, not what holds its doors), and goes on at them if it has none.
+// the hall's own device, not what holds its doors), and goes on at them if it has none, or if its
+// cue has it strike the last foe standing.
 std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) const
 {
     std::vector<SeenFigure> struck_at;
@@ -220,7 +221,7 @@ std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) con
         return player_foe_standing(f) && !m_blows.left_be(f) &&
                std::ranges::find(m_rules.people, f.look) == m_rules.people.end();
     });
-    return struck_at.empty() && !m_rules.wander ? foes : struck_at;
+    return struck_at.empty() && (!m_rules.wander || m_blows.alone_struck()) ? foes : struck_at;
 }
 
 PlayerKey PlayerBot::search_key(const SeenFigure& hero)

@@ -32,8 +32,10 @@ constexpr float k_round_step = 0.9f;
 constexpr float k_low_pass = 6.0f;
 constexpr float k_path_near = 12.0f;
 // Behind its escorts the sentinel turns every blow: the first that shows no harm has the bot leave
-// it be, and it is tried again a while later, as it takes harm once the others have fallen.
-constexpr PlayerPatience k_others_first = {.swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480};
+// it be, and it is tried again a while later, or as soon as no escort shows, as it takes harm once
+// the others have fallen (a blow that missed it as it ran shows no harm either).
+constexpr PlayerPatience k_others_first = {
+    .swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480, .alone_struck = true};
 // A guard turns some blows, but the duellist takes harm again once it drops it: the bot swings on.
 constexpr PlayerPatience k_keep_at_it = {.swings_to_plunge = std::numeric_limits<int>::max()};
 // Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies

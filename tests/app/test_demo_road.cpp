@@ -1,12 +1,8 @@
-// The demo's road played as a player plays it: each stage from a save slot that holds the hero the
-// road brings there, a mid-boss's arena saying its cue as the fight opens, won by the bot within the
-// stage's time without the test touching the hero's HP, its fight taking him down as a fight does;
-// the doors the road seals until their stage is won; and the Nest Hall's diver within a blade's
-// reach. A new game walked from the title through the first hall is the road's campaign
-// (test_demo_road_campaign.cpp).
+// The demo's road's doors, which it seals until their stage is won, and the Nest Hall's diver within
+// a blade's reach. The road played as a player plays it, from a new game on, is the road's
+// campaign (test_demo_road_campaign.cpp).
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
-#include "game/g_settings.h"
 #include "lib/demo_enemies.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
@@ -24,66 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace {
-
-// The sentinel takes no harm while another foe stands: the bot fells its slimes and escorts first.
-const DemoRoadBotRules k_sentinel_bot{
-    .foes = demo_road_cast_last(demo_cast_of(84)), .cast_up = true, .evade_frames = 10};
-// A story stage the bot wins, with the bot that plays it: the player's bot, or the old bot by its
-// rules where the player's bot does not win the stage yet.
-struct StoryRun {
-    int scene_id;
-    DemoRoadRules rules;
-};
-
-// The stages of the story's road the campaign (test_demo_road_campaign.cpp) does not play yet, in
-// their order, with the bot that plays each from its slot.
-const StoryRun k_story_runs[] = {
-    {DEMO_CHAMPIONS_LANE_SCENE, {}},
-    {DEMO_SENTINEL_HALL_SCENE, {.old_bot = k_sentinel_bot}},
-};
-
-std::string story_test_name(const testing::TestParamInfo<const StoryRun*>& info)
-{
-    return demo_road_test_name(info.param->scene_id);
-}
-
-std::vector<const StoryRun*> story_runs()
-{
-    std::vector<const StoryRun*> runs;
-    for (const StoryRun& run : k_story_runs)
-        runs.push_back(&run);
-    return runs;
-}
-
-class DemoRoadStory : public DemoRoadPass, public testing::WithParamInterface<const StoryRun*> {};
-
-TEST_P(DemoRoadStory, TheBotWinsTheStage)
-{
-    const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
-    ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
-    EXPECT_EQ(g_play_state.status.level, stage.hero.level);
-    EXPECT_EQ(g_play_state.equip_levels[stage.hero.weapon], stage.hero.weapon_level)
-        << "the sword's level held";
-    ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
-    expect_the_cue(stage);
-    // The player's bot walks the hall round between its fights, as a player does until every foe
-    // has shown itself.
-    DemoRoadRules rules = GetParam()->rules;
-    const DemoHall* hall = demo_road_hall_of(stage);
-    PlayerRoute patrol(hall ? demo_road_hall_patrol(*hall) : std::vector<SeenPoint>{}, true);
-    if (hall && !rules.old_bot)
-        rules.player.wander = [&patrol](const SeenFrame& frame, const SeenFigure& hero) {
-            return patrol.keys(frame, hero);
-        };
-    ASSERT_TRUE(bot_wins(stage, rules)) << stage.name;
-    expect_a_fight(stage);
-}
-
-INSTANTIATE_TEST_SUITE_P(Stages, DemoRoadStory, testing::ValuesIn(story_runs()), story_test_name);
 
 // The road walked from a new game, and its sealed doors.
 class DemoRoadWalks : public DemoPlayPass {

@@ -33,8 +33,8 @@ SeenFrame screen(const std::string& number, std::uint32_t colour)
 
 // Once the sentinel's line is read, the first blow at the guard that a white "0" answers has the bot
 // leave it be and go for the others; a red "0" (the hero's own hurt) or a number that did harm
-// leaves it to be fought; and once it has been let be a while it is tried again. Before the line
-// is read, a "0" turns the bot to no other foe.
+// leaves it to be fought; and once it has been let be a while, or stands alone, it is tried again.
+// Before the line is read, a "0" turns the bot to no other foe.
 TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
 {
     const struct {
@@ -69,6 +69,7 @@ TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
     for (int tick = 0; tick < 8 * 60; ++tick)
         blows.look(screen("", 0));
     EXPECT_FALSE(blows.left_be(guard)) << "tried again a while later";
+    EXPECT_TRUE(blows.alone_struck()) << "and as soon as it stands alone";
 }
 
 // Once the duellist's line is read, the bot swings on at a guard that turns blow on blow: no
