@@ -12,6 +12,7 @@
 #include "game/g_play_state.h"
 #include "game/g_save.h"
 #include "game/g_scene.h"
+#include "lib/demo_bosses.h"
 #include "lib/demo_game_data.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
@@ -67,6 +68,12 @@ constexpr int k_walk_frames = 40 * k_frames_per_second;
 constexpr int k_free_frames = 300;
 // The boss hall's name, as a slot saved there names its place.
 constexpr const char* k_boss_hall = "Boss Hall";
+// The boss hall as the chain's slot names it and loads it: off the road, its place and its scene.
+constexpr DemoRoadStage k_boss_hall_slot{.name = k_boss_hall, .scene_id = DEMO_BOSS_HALL_SCENE};
+// How far before a boss hall's gate the hero lines up with it; how long a won arena's scene takes
+// to send him back (a boss's statue set and sunk, the Shade's scene played out).
+constexpr float k_before_the_gate = 2.0f;
+constexpr int k_sent_back_frames = 60 * k_frames_per_second;
 
 // The chain's user folder: KRO_TEST_CHAIN_FOLDER where ctest names it, else one below the
 // program's home. The chain's first step clears it.
@@ -243,12 +250,15 @@ protected:
     // its time.
     void win(const DemoRoadStage& stage, std::vector<SeenPoint> patrol)
     {
+        const bool patrols = !patrol.empty();
         PlayerRoute route(std::move(patrol), true);
-        PlayerBot bot({.cue = stage.cue,
-                       .people = people_looks(stage.scene_id),
-                       .wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
-                           return route.keys(frame, hero);
-                       }});
+        PlayerBotRules rules{.cue = stage.cue, .people = people_looks(stage.scene_id)};
+        // Without a patrol (a boss's arena) the bot looks about for its foe, as a player does.
+        if (patrols)
+            rules.wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
+                return route.keys(frame, hero);
+            };
+        PlayerBot bot(std::move(rules));
         const int limit = stage.seconds * k_frames_per_second;
         m_lowest_hp = g_play_state.status.hp;
         int frames = 0;
@@ -346,7 +356,7 @@ protected:
                                                            {DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT,
                                                             DEMO_LEDGE_GATE_POSITION[2] - 3}}),
                                          DEMO_BOSS_HALL_SCENE));
-        ASSERT_NO_FATAL_FAILURE(save_at_the_pad(k_boss_hall, scene_points(0, {DEMO_SAVE_POSITION})));
+        ASSERT_NO_FATAL_FAILURE(save_in_the_boss_hall());
     }
     // A room's way from its north doorway's arrival, a step into the room round the bucket beside
     // it first.
@@ -513,6 +523,43 @@ protected:
                state.game_flags[GF_ARMOUR] == item || state.ring_slots[0] == item;
     }
 
+    // The bosses' arenas, behind the boss hall's gates: from the hall the chain's slot was saved
+    // in, each arena from `first` to `last` in the road's order entered through its gate, which
+    // the boss before it opened, its boss fought and won, and the hero sent back to the hall.
+    void win_the_arenas(const DemoRoadStage& first, const DemoRoadStage& last)
+    {
+        ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(k_boss_hall_slot));
+        for (const DemoRoadStage* arena = &first; arena <= &last; ++arena) {
+            ASSERT_NO_FATAL_FAILURE(through_the_gate(*arena));
+            ASSERT_NO_FATAL_FAILURE(arrive(*arena));
+            ASSERT_NO_FATAL_FAILURE(win(*arena, {}));
+            ASSERT_NO_FATAL_FAILURE(sent_back_to_the_boss_hall(*arena));
+        }
+    }
+    // From where the hero stands in the hall, before the arena's gate and through it, into the
+    // arena.
+    void through_the_gate(const DemoRoadStage& arena)
+    {
+        const DemoBossGate& gate =
+            *std::ranges::find(DEMO_BOSS_GATES, arena.scene_id, &DemoBossGate::arena_scene);
+        const float inward = gate.at[0] < 0.0f ? k_before_the_gate : -k_before_the_gate;
+        ASSERT_NO_FATAL_FAILURE(walk(
+            scene_points(0, {{gate.at[0] + inward, 0, gate.at[2]}, {gate.at[0] - inward, 0, gate.at[2]}}),
+            [&arena] { return entered(arena.scene_id); }, arena.name));
+    }
+    // A won arena's scene played out, the hero back in the hall and free there.
+    void sent_back_to_the_boss_hall(const DemoRoadStage& arena)
+    {
+        for (int frame = 0; frame < k_sent_back_frames && !entered(DEMO_BOSS_HALL_SCENE); ++frame)
+            ASSERT_TRUE(play_frame()) << arena.name << ": the hero fell after its win";
+        ASSERT_TRUE(entered(DEMO_BOSS_HALL_SCENE)) << arena.name << " sends the hero back to the hall";
+        ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
+    }
+    void save_in_the_boss_hall()
+    {
+        ASSERT_NO_FATAL_FAILURE(save_at_the_pad(k_boss_hall, scene_points(0, {DEMO_SAVE_POSITION})));
+    }
+
     StatusBlock m_arrival{};
     float m_lowest_hp = 0.0f;
 };
@@ -599,6 +646,31 @@ TEST_F(DemoRoadCampaign, TheChampionsLaneToTheSentinelHall)
 TEST_F(DemoRoadCampaign, TheWayBackToTheBossHall)
 {
     walk_back_to_the_boss_hall(DEMO_SENTINEL_HALL_SCENE);
+}
+
+// Through the boss hall's first gate, Brisanne fought and won; back in the hall, through the
+// second gate, open now, Tormol over its bridge; back in the hall again, saved at its pad.
+TEST_F(DemoRoadCampaign, TheStatueArenaAndTheBridgeArena)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        win_the_arenas(stage_of(DEMO_BOSS1_ARENA_SCENE), stage_of(DEMO_BOSS2_ARENA_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(save_in_the_boss_hall());
+}
+
+// Quenhallo and its creature, then Ormundy; saved at the hall's pad.
+TEST_F(DemoRoadCampaign, TheColossusArenaAndTheBeastArena)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        win_the_arenas(stage_of(DEMO_BOSS3_ARENA_SCENE), stage_of(DEMO_BOSS4_ARENA_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(save_in_the_boss_hall());
+}
+
+// Vestrel in its ring, then Morthane in the last arena, where the Shade's scene ends the story: the
+// road is won from New Game, and the hero stands in the hall again.
+TEST_F(DemoRoadCampaign, TheTitanRingToTheShade)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        win_the_arenas(stage_of(DEMO_BOSS5_ARENA_SCENE), stage_of(DEMO_BOSS8_ARENA_SCENE)));
 }
 
 } // namespace
