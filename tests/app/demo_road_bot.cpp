@@ -76,17 +76,14 @@ D3DXVECTOR3 body_middle(const GoActor& actor)
     return actor_position(actor) + D3DXVECTOR3(0.0f, actor.hit_shape_height, 0.0f);
 }
 
-// The live enemies whose bodies can be struck as an enemy's, or whose casts have any of the bits,
-// and that pass the test; a live boss's parts that can be struck, or the boss itself.
-std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits,
-                                   const std::function<bool(const GoActor&)>& passes = {})
+} // namespace
+
+std::vector<D3DXVECTOR3> demo_road_live_foes()
 {
     std::vector<D3DXVECTOR3> foes;
     for (std::int32_t i = 0; i < g_pool_actor.count; ++i) {
         const auto& actor = *static_cast<const GoActor*>(g_pool_actor.active[i]);
-        if (live(actor) && ((actor.hit_shape.class_bits & HIT_ENEMY) || (actor.cast_flags & cast_bits)) &&
-            (!passes || passes(actor)))
-            foes.push_back(body_middle(actor));
+        if (live(actor) && (actor.hit_shape.class_bits & HIT_ENEMY)) foes.push_back(body_middle(actor));
     }
     boss_for_each_live([&foes](GoBoss& boss) {
         bool part = false;
@@ -98,19 +95,6 @@ std::vector<D3DXVECTOR3> foes_with(std::uint32_t cast_bits,
         if (!part && live(boss)) foes.push_back(translation(boss.world));
     });
     return foes;
-}
-
-} // namespace
-
-std::vector<D3DXVECTOR3> demo_road_live_foes()
-{
-    return foes_with(0);
-}
-
-std::vector<D3DXVECTOR3> demo_road_every_foe()
-{
-    // An enemy's cast names it an enemy while its body is out of reach.
-    return foes_with(ACTOR_CAST_ENEMY);
 }
 
 std::vector<D3DXVECTOR3> demo_road_titans_legs()

@@ -18,10 +18,9 @@
 // Where a foe stands (its body's middle), as the bot sees it.
 using DemoRoadFoes = std::function<std::vector<D3DXVECTOR3>()>;
 
-// Every live enemy actor that can be struck now, and every part of a live boss that can be.
+// Every live enemy actor that can be struck now, and every part of a live boss that can be, or the
+// boss itself where none can.
 std::vector<D3DXVECTOR3> demo_road_live_foes();
-// The same with the enemies out of sight for now (hiding high up, or under the floor).
-std::vector<D3DXVECTOR3> demo_road_every_foe();
 // The titan's leg cylinders while they shield its weak point (the point of their rim nearest the
 // hero, a blade's height up), which the Star Blade breaks; else demo_road_live_foes.
 std::vector<D3DXVECTOR3> demo_road_titans_legs();

@@ -1,5 +1,6 @@
-// The road's stages played from a save slot as a player's slot holds them: the slot writer, the load
-// from the title, the herald's challenge and the bot's play until the stage is won.
+// The road's stages played from a save slot as a player's slot holds them, for the checks of its
+// retry and save points: the slot writer, the load from the title and the bot's play until the
+// stage is won.
 #pragma once
 
 #include "game/g_game_flags.h"
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -33,23 +33,10 @@
 
 inline constexpr int DEMO_ROAD_FRAMES_PER_SECOND = 60;
 
-// How near a person the hero stops to talk to it.
-inline constexpr float DEMO_ROAD_TALK_REACH = 1.6f;
-// How long after its fight opens an arena's cue stands in the message window at the latest.
-inline constexpr int DEMO_ROAD_CUE_FRAMES = 300;
 // The abilities and bracelets a new game's first room gives, which a slot from later on holds.
 inline constexpr int DEMO_ROAD_ABILITY_FLAGS[] = {
     GF_DASH, GF_DOUBLE_JUMP, 72, 73, 74, GF_MAGIC_LEVEL_0, GF_MAGIC_LEVEL_1, GF_MAGIC_LEVEL_2};
 inline constexpr int DEMO_ROAD_WEAPON_LEVEL_ABILITY = 2;
-
-// A run's name: the stage's name, its letters and digits.
-inline std::string demo_road_test_name(int scene_id)
-{
-    std::string name;
-    for (const char* c = demo_road_stage(scene_id)->name; *c; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    return name;
-}
 
 // The gear of the hero a player brings to a stage, held and worn.
 inline void demo_road_wear(const DemoHero& hero, PlayState& state)
@@ -122,37 +109,6 @@ protected:
         FAIL() << "the hero was not free";
     }
 
-    // Where the stage's hall has a fight its herald offers, the hero walks up to the herald and
-    // talks until the fight is offered.
-    void accept_the_challenge(const DemoRoadStage& stage)
-    {
-        const DemoHall* hall = demo_road_hall_of(stage);
-        if (!hall || !hall->fight) return;
-        const GoActor* herald = scene_find_actor(hall->fight->herald_key);
-        ASSERT_NE(herald, nullptr);
-        const D3DXVECTOR3 at = actor_position(*herald);
-        DemoRoadBot walker(
-            {.foes = [at] { return std::vector<D3DXVECTOR3>{at}; }, .reach = DEMO_ROAD_TALK_REACH});
-        for (int frame = 0; frame < 600 && g_play_state.game_flags[hall->fight->flag] == 0; ++frame) {
-            const bool near = demo_flat_distance(actor_position(*g_player), at) <= DEMO_ROAD_TALK_REACH;
-            if (near)
-                dinput_seam_queue_keys(frame % 8 == 0 ? std::vector<BYTE>{k_key_z} : std::vector<BYTE>{});
-            else
-                walker.play();
-            run_frame(k_tick);
-        }
-        ASSERT_NE(g_play_state.game_flags[hall->fight->flag], 0) << "the herald offered the fight";
-    }
-
-    // A boss's or a mid-boss's fight opened, its arena says the stage's cue in the message window.
-    void expect_the_cue(const DemoRoadStage& stage)
-    {
-        if (stage.cue) {
-            EXPECT_TRUE(message_window_shows(stage.cue, DEMO_ROAD_CUE_FRAMES))
-                << stage.name << " says its cue";
-        }
-    }
-
     // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
     // the run as a loss.
     bool bot_wins(const DemoRoadStage& stage, const DemoRoadRules& rules)
@@ -191,9 +147,6 @@ protected:
                       << " foes standing:" << standing << " the hero at " << g_play_state.status.hp << " HP";
         return false;
     }
-
-    // The stage won was a fight (demo_road_stage.h).
-    void expect_a_fight(const DemoRoadStage& stage) const { demo_road_expect_a_fight(stage, m_lowest_hp); }
 
 private:
     float m_lowest_hp = 1.0f; // the hero's lowest HP in the last bot_wins, a share of his most

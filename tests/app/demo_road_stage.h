@@ -1,17 +1,22 @@
 // A stage of the road as the tests that play it know it: its hall, the walk round it that shows
-// every foe, and whether its fight was one.
+// every foe, the people in it, and whether its fight was one.
 #pragma once
 
+#include "game/g_scene.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
 #include "lib/demo_road.h"
+#include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
+#include "object/actor/go_actor.h"
 
 #include "player_view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // The first bracelet a New Game gives, which its "1" key wears: the first spell a player casts.
@@ -75,6 +80,32 @@ inline std::vector<SeenPoint> demo_road_hall_patrol(const DemoHall& hall)
         points.push_back({placed[0], placed[1], placed[2]});
     }
     return points;
+}
+// The stage's scene walked round so: a hall's round placed with the hall, another scene's the same
+// round about its middle; the Forest Road's, south of its arrival, where its foes stand.
+inline std::vector<SeenPoint> demo_road_patrol(int scene_id)
+{
+    if (scene_id == DEMO_FIRST_MAP_SCENE) return {{0, 0, 2}, {-6, 0, -5}, {0, 0, -7}, {5, 0, -5}, {0, 0, -1}};
+    if (const DemoHall* hall = demo_road_hall_of(scene_id)) return demo_road_hall_patrol(*hall);
+    std::vector<SeenPoint> points;
+    for (const MapVec& at : DEMO_ROAD_HALL_PATROL)
+        points.push_back({at[0], at[1], at[2]});
+    return points;
+}
+
+// The looks of the scene's people, as a player who read the README knows them: the first room's
+// merchant and smith, the Starting Room's wader and stone turret, and the people a hall stands by
+// its doorways (its herald among them).
+inline std::vector<std::string> demo_road_people_looks(int scene_id)
+{
+    std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY, DEMO_WADER_KEY, DEMO_TURRET_KEY};
+    if (const DemoHall* hall = demo_road_hall_of(scene_id))
+        for (const DemoHallPerson& person : hall->people)
+            keys.push_back(person.key);
+    std::vector<std::string> looks;
+    for (const std::int32_t key : keys)
+        if (const GoActor* person = scene_find_actor(key)) looks.push_back(player_view_look(*person));
+    return looks;
 }
 
 // The stage won was a fight: its boss or mid-boss (a herald's challenge) took the hero below

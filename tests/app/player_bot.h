@@ -48,6 +48,7 @@ public:
     // The foe it went for in the last play, as it saw it; none when it saw none.
     const std::optional<SeenFigure>& target() const { return m_target; }
     const PlayerKeys& keys() const { return m_keys; }
+    const PlayerCues& cues() const { return m_cues; }
 
 private:
     std::vector<PlayerKey> keys_at(const SeenFrame& frame, const SeenFigure& hero);

@@ -42,6 +42,8 @@ public:
     void look(const SeenFrame& frame);
     // The cue has been read and has a rule.
     bool following() const { return m_read && m_rule != PlayerCueRule::nearest; }
+    // The stage's cue has stood in the message window.
+    bool read() const { return m_read; }
     // With no foe to go for, the bot waits rather than walking about: under a flyer's path for its
     // next pass.
     bool waits() const { return following() && m_rule == PlayerCueRule::under_its_path; }

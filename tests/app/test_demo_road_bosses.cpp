@@ -1,9 +1,8 @@
-// The bosses on the road: each boss's stage played from a slot as a player's slot holds it, its cue
-// said as the fight opens, and won by the bot, its fight taking the hero down; each arena entered
-// through its gate of the boss hall as a player enters it, its boss drawn in its own colours and the
-// hero's first blow at it lowering its gauge (Tormol's in its run), Tormol kept on the screen as it
-// passes low over its bridge, and Tormol's open arena showing its ground, abutments and bridge in
-// front of its sky.
+// The bosses on the road: each arena entered through its gate of the boss hall as a player enters
+// it, its boss drawn in its own colours and the hero's first blow at it lowering its gauge (Tormol's
+// in its run), Tormol kept on the screen as it passes low over its bridge, and Tormol's open arena
+// showing its ground, abutments and bridge in front of its sky. The road's campaign
+// (test_demo_road_campaign.cpp) fights each boss from a new game's hero.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_hud.h"
@@ -34,49 +33,8 @@
 
 namespace {
 
-// A boss's stage of the road, with the rules the bot plays that boss by.
-struct BossRun {
-    int scene_id;
-    DemoRoadRules bot;
-};
-
 // The titan: its legs' rim while they shield its weak point, then the weak point, from close by.
 const DemoRoadBotRules k_titan_bot{.foes = demo_road_titans_legs, .reach = 0.8f};
-
-// The boss stages, every one of which the bot wins following its cue.
-const BossRun k_boss_runs[] = {
-    {DEMO_BOSS1_ARENA_SCENE, {}}, {DEMO_BOSS2_ARENA_SCENE, {}}, {DEMO_BOSS3_ARENA_SCENE, {}},
-    {DEMO_BOSS4_ARENA_SCENE, {}}, {DEMO_BOSS5_ARENA_SCENE, {}}, {DEMO_BOSS8_ARENA_SCENE, {}},
-};
-
-std::vector<const BossRun*> boss_runs()
-{
-    std::vector<const BossRun*> runs;
-    for (const BossRun& run : k_boss_runs)
-        runs.push_back(&run);
-    return runs;
-}
-
-std::string boss_test_name(const testing::TestParamInfo<const BossRun*>& info)
-{
-    return demo_road_test_name(info.param->scene_id);
-}
-
-class DemoRoadBossStory : public DemoRoadPass, public testing::WithParamInterface<const BossRun*> {};
-
-// The arena entered from the slot's load, the boss fought by the bot until its defeat marks the stage
-// won.
-TEST_P(DemoRoadBossStory, TheBotWinsTheBoss)
-{
-    const DemoRoadStage& stage = *demo_road_stage(GetParam()->scene_id);
-    ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
-    EXPECT_EQ(g_play_state.status.level, stage.hero.level);
-    expect_the_cue(stage);
-    ASSERT_TRUE(bot_wins(stage, GetParam()->bot)) << stage.name;
-    expect_a_fight(stage);
-}
-
-INSTANTIATE_TEST_SUITE_P(Bosses, DemoRoadBossStory, testing::ValuesIn(boss_runs()), boss_test_name);
 
 // A boss arena of the road: its scene and its boss's class; the boss's main colour, whose strongest
 // channel (0 blue, 1 green, 2 red) its drawn pixels keep.

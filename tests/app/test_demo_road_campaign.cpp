@@ -116,22 +116,6 @@ std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> 
     return placed;
 }
 
-// A hall walked round until every foe has shown itself (a room: the same walk about its middle).
-std::vector<SeenPoint> hall_patrol(int scene_id)
-{
-    if (const DemoHall* hall = demo_road_hall_of(scene_id)) return demo_road_hall_patrol(*hall);
-    std::vector<SeenPoint> points;
-    for (const MapVec& at : DEMO_ROAD_HALL_PATROL)
-        points.push_back(seen_point(at));
-    return points;
-}
-
-// A room's floor walked round, south of its arrival, where its foes stand.
-std::vector<SeenPoint> room_patrol()
-{
-    return scene_points(0, {{0, 0, 2}, {-6, 0, -5}, {0, 0, -7}, {5, 0, -5}, {0, 0, -1}});
-}
-
 bool won(const DemoRoadStage& stage)
 {
     return g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] == 1;
@@ -145,21 +129,6 @@ bool entered(int scene_id)
 const GoWndMain2* camp_menu()
 {
     return g_pool_wndmain2.count ? static_cast<const GoWndMain2*>(g_pool_wndmain2.active[0]) : nullptr;
-}
-
-// The looks of the scene's people, as a player who read the README knows them: the first room's
-// merchant and smith, the Starting Room's wader and stone turret, and the people a hall stands by
-// its doorways (its herald among them).
-std::vector<std::string> people_looks(int scene_id)
-{
-    std::vector<std::int32_t> keys = {DEMO_MERCHANT_KEY, DEMO_SMITH_KEY, DEMO_WADER_KEY, DEMO_TURRET_KEY};
-    if (const DemoHall* hall = demo_road_hall_of(scene_id))
-        for (const DemoHallPerson& person : hall->people)
-            keys.push_back(person.key);
-    std::vector<std::string> looks;
-    for (const std::int32_t key : keys)
-        if (const GoActor* person = scene_find_actor(key)) looks.push_back(player_view_look(*person));
-    return looks;
 }
 
 const DemoRoadStage& stage_of(int scene_id)
@@ -252,7 +221,7 @@ protected:
     {
         const bool patrols = !patrol.empty();
         PlayerRoute route(std::move(patrol), true);
-        PlayerBotRules rules{.cue = stage.cue, .people = people_looks(stage.scene_id)};
+        PlayerBotRules rules{.cue = stage.cue, .people = demo_road_people_looks(stage.scene_id)};
         // Without a patrol (a boss's arena) the bot looks about for its foe, as a player does.
         if (patrols)
             rules.wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
@@ -269,6 +238,7 @@ protected:
         dinput_seam_queue_keys({});
         ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
                                 << " foes standing:" << standing_foes();
+        EXPECT_TRUE(!stage.cue || bot.cues().read()) << stage.name << " says its cue";
         std::printf("[campaign] %s: arrived at level %d, %d exp, %d gold; won in %d of %d frames, lowest HP "
                     "%.0f of %.0f (%.0f %%)\n",
                     stage.name, m_arrival.level, static_cast<int>(m_arrival.exp), m_arrival.gold, frames,
@@ -295,7 +265,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(arrive(stage));
         ASSERT_NO_FATAL_FAILURE(take_the_wind_ring(stage));
         ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
-        ASSERT_NO_FATAL_FAILURE(win(stage, hall_patrol(stage.scene_id)));
+        ASSERT_NO_FATAL_FAILURE(win(stage, demo_road_patrol(stage.scene_id)));
     }
     // A won hall left by its east doorway into the next stage of the road.
     void leave_by_the_east(const DemoRoadStage& stage)
@@ -576,7 +546,7 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
     const DemoRoadStage& forest = stage_of(DEMO_FIRST_MAP_SCENE);
     ASSERT_NO_FATAL_FAILURE(arrive(forest));
-    ASSERT_NO_FATAL_FAILURE(win(forest, room_patrol()));
+    ASSERT_NO_FATAL_FAILURE(win(forest, demo_road_patrol(forest.scene_id)));
     ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
     ASSERT_NO_FATAL_FAILURE(wear({DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR}));
     // The bracelet the game gave put on by its key, so that the spell key casts once a line asks.

@@ -34,8 +34,6 @@
 
 namespace {
 
-// The halls' crowds, as the road's story runs play them.
-const DemoRoadBotRules k_hall_bot{.foes = demo_road_every_foe, .cast_up = true, .evade_frames = 10};
 // The merchant's second row: the first visit's gifts already hold the first row's sword.
 constexpr std::int32_t k_bought_row = 1, k_bought_item = 3;
 // How near a point the hero is walked before it goes on by the keys alone, and how near a person
@@ -87,10 +85,16 @@ protected:
         ASSERT_EQ(g_play_state.scene_id, scene_id);
         ASSERT_NO_FATAL_FAILURE(wait_until_ready());
     }
+    // The player's bot fights the stage's foes, walking its round between fights.
     void win(int scene_id)
     {
         const DemoRoadStage& stage = *demo_road_stage(scene_id);
-        ASSERT_TRUE(bot_wins(stage, {.old_bot = k_hall_bot})) << stage.name;
+        PlayerRoute round(demo_road_patrol(scene_id), true);
+        const DemoRoadRules rules{.player = {.people = demo_road_people_looks(scene_id),
+                                             .wander = [&round](const SeenFrame& frame, const SeenFigure& hero) {
+                                                 return round.keys(frame, hero);
+                                             }}};
+        ASSERT_TRUE(bot_wins(stage, rules)) << stage.name;
     }
 
     // The hero walks up to the keeper by the arrows (round by the waypoints), stops before him
