@@ -6,6 +6,7 @@
 #include "lib/demo_scenes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -40,7 +41,6 @@ constexpr const char* k_high_court_path = "s_12\\s_1222\\";
 constexpr const char* k_champions_lane_path = "s_12\\s_1223\\";
 constexpr const char* k_sentinel_hall_path = "s_12\\s_1224\\";
 constexpr const char* k_second_room_path = "s_10\\s_1010\\";
-constexpr MapVec k_no_arrival{};
 
 // The stone step stands beside the jumper and beside the flame hopper; the canopy hangs over the clinger,
 // which stands near z = 6, where it clings about 1.6 below the slab.
@@ -371,39 +371,30 @@ constexpr MapCameraDesc mirror_ring_camera()
 }
 constexpr MapCameraDesc k_mirror_ring_cameras[] = {mirror_ring_camera()};
 
-constexpr DemoHall k_halls[] = {
+// The halls in the road's order; `linked` makes their doorways' links from it.
+constexpr DemoHall k_hall_rows[] = {
     {.scene_id = DEMO_LONG_HALL_SCENE,
      .path = k_long_hall_path,
      .stem = "s_1201",
      .title = "Long Hall",
-     .west = k_second_room_path,
-     .west_arrival = DEMO_EAST_DOOR_ARRIVAL,
-     .west_facing = DEMO_EAST_DOOR_COMPASS,
-     .east = k_canopy_hall_path,
      .props = k_long_hall_props,
      .placements = k_long_hall_enemies},
     {.scene_id = DEMO_CANOPY_HALL_SCENE,
      .path = k_canopy_hall_path,
      .stem = "s_1202",
      .title = "Canopy Hall",
-     .west = k_long_hall_path,
-     .east = k_windy_hall_path,
      .props = k_canopy_hall_props,
      .placements = k_canopy_hall_enemies},
     {.scene_id = DEMO_WINDY_HALL_SCENE,
      .path = k_windy_hall_path,
      .stem = "s_1203",
      .title = "Windy Hall",
-     .west = k_canopy_hall_path,
-     .east = k_nest_hall_path,
      .props = k_windy_hall_props,
      .placements = k_windy_hall_enemies},
     {.scene_id = DEMO_NEST_HALL_SCENE,
      .path = k_nest_hall_path,
      .stem = "s_1204",
      .title = "Nest Hall",
-     .west = k_windy_hall_path,
-     .east = k_turret_hall_path,
      .placements = k_nest_hall_enemies,
      .wall_height = k_nest_hall_roof,
      .roofed = true},
@@ -411,23 +402,17 @@ constexpr DemoHall k_halls[] = {
      .path = k_turret_hall_path,
      .stem = "s_1205",
      .title = "Turret Hall",
-     .west = k_nest_hall_path,
-     .east = k_strikers_hall_path,
      .placements = k_turret_hall_enemies},
     {.scene_id = DEMO_STRIKERS_HALL_SCENE,
      .path = k_strikers_hall_path,
      .stem = "s_1206",
      .title = "Strikers' Hall",
-     .west = k_turret_hall_path,
-     .east = k_powder_hall_path,
      .props = k_strikers_hall_props,
      .placements = k_strikers_hall_enemies},
     {.scene_id = DEMO_POWDER_HALL_SCENE,
      .path = k_powder_hall_path,
      .stem = "s_1207",
      .title = "Powder Hall",
-     .west = k_strikers_hall_path,
-     .east = k_duel_hall_path,
      .props = k_powder_hall_props,
      .placements = k_powder_hall_enemies,
      .wall_height = k_powder_hall_wall_height},
@@ -435,9 +420,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_duel_hall_path,
      .stem = "s_1208",
      .title = "Duel Hall",
-     .west = k_powder_hall_path,
-     .east = k_guard_court_path,
-     .east_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_WEST_ARRIVAL),
      .props = k_duel_hall_props,
      .placements = k_duel_hall_enemies,
      .wall_height = k_duel_hall_wall_height},
@@ -445,8 +427,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_guard_court_path,
      .stem = "s_1209",
      .title = "Guard Court",
-     .west = k_duel_hall_path,
-     .east = k_echo_hall_path,
      .placements = k_guard_court_enemies,
      .place = k_guard_court_place,
      .wind_ring = true},
@@ -454,9 +434,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_echo_hall_path,
      .stem = "s_1211",
      .title = "Echo Hall",
-     .west = k_guard_court_path,
-     .west_arrival = demo_place_point(k_guard_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_bandit_hall_path,
      .placements = k_echo_hall_enemies,
      .wall_height = k_blink_leapers_wall_height,
      .people = k_echo_hall_people,
@@ -465,16 +442,11 @@ constexpr DemoHall k_halls[] = {
      .path = k_bandit_hall_path,
      .stem = "s_1212",
      .title = "Bandit Hall",
-     .west = k_echo_hall_path,
-     .east = k_duel_yard_path,
-     .east_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_WEST_ARRIVAL),
      .placements = k_bandit_hall_enemies},
     {.scene_id = DEMO_DUEL_YARD_SCENE,
      .path = k_duel_yard_path,
      .stem = "s_1213",
      .title = "Duel Yard",
-     .west = k_bandit_hall_path,
-     .east = k_brute_hall_path,
      .place = k_duel_yard_place,
      .people = k_duel_yard_people,
      .fight = &k_champion_fight},
@@ -482,17 +454,11 @@ constexpr DemoHall k_halls[] = {
      .path = k_brute_hall_path,
      .stem = "s_1214",
      .title = "Brute Hall",
-     .west = k_duel_yard_path,
-     .west_arrival = demo_place_point(k_duel_yard_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_sky_arena_path,
-     .east_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_WEST_ARRIVAL),
      .placements = k_brute_hall_enemies},
     {.scene_id = DEMO_SKY_ARENA_SCENE,
      .path = k_sky_arena_path,
      .stem = "s_1215",
      .title = "Sky Arena",
-     .west = k_brute_hall_path,
-     .east = k_sealed_court_path,
      .place = k_sky_arena_place,
      .people = k_sky_arena_people,
      .cameras = k_sky_arena_cameras,
@@ -501,10 +467,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_sealed_court_path,
      .stem = "s_1216",
      .title = "Sealed Court",
-     .west = k_sky_arena_path,
-     .west_arrival = demo_place_point(k_sky_arena_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_mirror_ring_path,
-     .east_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_WEST_ARRIVAL),
      .placements = k_sealed_court_enemies,
      .people = k_sealed_court_people,
      .fight = &k_court_fight},
@@ -512,9 +474,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_mirror_ring_path,
      .stem = "s_1217",
      .title = "Mirror Ring",
-     .west = k_sealed_court_path,
-     .east = k_burrow_pit_path,
-     .east_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_WEST_ARRIVAL),
      .placements = k_mirror_ring_enemies,
      .place = k_mirror_ring_place,
      .people = k_mirror_ring_people,
@@ -524,10 +483,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_burrow_pit_path,
      .stem = "s_1218",
      .title = "Burrow Pit",
-     .west = k_mirror_ring_path,
-     .west_arrival = demo_place_point(k_mirror_ring_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_stamp_hall_path,
-     .east_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_WEST_ARRIVAL),
      .props = k_burrow_pit_props,
      .place = k_burrow_pit_place,
      .people = k_burrow_pit_people,
@@ -537,9 +492,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_stamp_hall_path,
      .stem = "s_1219",
      .title = "Stamp Hall",
-     .west = k_burrow_pit_path,
-     .west_arrival = demo_place_point(k_burrow_pit_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_bulwark_hall_path,
      .place = k_stamp_hall_place,
      .people = k_stamp_hall_people,
      .fight = &k_stamp_fight},
@@ -547,10 +499,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_bulwark_hall_path,
      .stem = "s_1220",
      .title = "Bulwark Hall",
-     .west = k_stamp_hall_path,
-     .west_arrival = demo_place_point(k_stamp_hall_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_duel_court_path,
-     .east_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_WEST_ARRIVAL),
      .people = k_bulwark_hall_people,
      .cameras = k_bulwark_hall_cameras,
      .fight = &k_bulwark_fight},
@@ -558,9 +506,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_duel_court_path,
      .stem = "s_1221",
      .title = "Duel Court",
-     .west = k_bulwark_hall_path,
-     .east = k_high_court_path,
-     .east_arrival = demo_place_point(k_high_court_place, DEMO_HALL_WEST_ARRIVAL),
      .placements = k_duel_court_enemies,
      .place = k_duel_court_place,
      .people = k_duel_court_people,
@@ -569,10 +514,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_high_court_path,
      .stem = "s_1222",
      .title = "High Court",
-     .west = k_duel_court_path,
-     .west_arrival = demo_place_point(k_duel_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_champions_lane_path,
-     .east_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_WEST_ARRIVAL),
      .props = k_high_court_props,
      .placements = k_high_court_enemies,
      .place = k_high_court_place,
@@ -582,9 +523,6 @@ constexpr DemoHall k_halls[] = {
      .path = k_champions_lane_path,
      .stem = "s_1223",
      .title = "Champion's Lane",
-     .west = k_high_court_path,
-     .west_arrival = demo_place_point(k_high_court_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = k_sentinel_hall_path,
      .place = k_champions_lane_place,
      .people = k_champions_lane_people,
      .fight = &k_lane_fight},
@@ -592,16 +530,50 @@ constexpr DemoHall k_halls[] = {
      .path = k_sentinel_hall_path,
      .stem = "s_1224",
      .title = "Sentinel Hall",
-     .west = k_champions_lane_path,
-     .west_arrival = demo_place_point(k_champions_lane_place, DEMO_HALL_EAST_ARRIVAL),
-     .east = nullptr,
-     .east_arrival = k_no_arrival,
-     .east_facing = 0,
      .props = k_closed_east_props,
      .wall_height = k_blink_leapers_wall_height,
      .people = k_sentinel_hall_people,
      .fight = &k_sentinel_fight},
 };
+
+// Where a doorway leads: the scene, where the hero arrives there and the compass he faces.
+struct HallLink {
+    const char* to;
+    MapVec arrival;
+    std::int32_t facing;
+};
+// The first hall's west doorway leads back to the Starting Room, the hero arriving at its east
+// doorway.
+constexpr HallLink k_first_hall_west{k_second_room_path, DEMO_EAST_DOOR_ARRIVAL, DEMO_EAST_DOOR_COMPASS};
+
+// The hall's doorway the hero arrives at, as the hall is placed, facing the compass.
+constexpr HallLink link_to(const DemoHall& hall, const MapVec& doorway, std::int32_t facing)
+{
+    return {hall.path, demo_place_point(hall.place, doorway), facing};
+}
+
+// Each hall's west doorway leads to the hall before it, the hero arriving by that hall's east
+// doorway facing west; its east doorway to the hall after it, arriving by its west doorway facing
+// east. The last hall's east doorway leads nowhere.
+template <std::size_t count> constexpr std::array<DemoHall, count> linked(const DemoHall (&rows)[count])
+{
+    std::array<DemoHall, count> halls{};
+    for (std::size_t i = 0; i < count; ++i) {
+        DemoHall& hall = halls[i] = rows[i];
+        const HallLink west =
+            i == 0 ? k_first_hall_west : link_to(rows[i - 1], DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS);
+        hall.west = west.to;
+        hall.west_arrival = west.arrival;
+        hall.west_facing = west.facing;
+        if (i + 1 == count) continue;
+        const HallLink east = link_to(rows[i + 1], DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS);
+        hall.east = east.to;
+        hall.east_arrival = east.arrival;
+        hall.east_facing = east.facing;
+    }
+    return halls;
+}
+constexpr auto k_halls = linked(k_hall_rows);
 
 // Each hall's look, keyed by its scene: a sky (top, horizon) and a fog of its own.
 struct HallLook {

@@ -84,15 +84,17 @@ struct DemoHall {
     const char* path; // "s_12\s_1201\"
     const char* stem; // "s_1201"
     const char* title;
-    // The scene each doorway leads to and where the hero arrives there, facing the compass; a hall
-    // without an east destination has its east doorway closed by the stone gate. By default the
-    // hero arrives as in the next hall of a row: at its far doorway, facing into it.
-    const char* west;
-    MapVec west_arrival = DEMO_HALL_EAST_ARRIVAL;
-    std::int32_t west_facing = DEMO_HALL_EAST_COMPASS;
-    const char* east;
-    MapVec east_arrival = DEMO_HALL_WEST_ARRIVAL;
-    std::int32_t east_facing = DEMO_HALL_WEST_COMPASS;
+    // The scene each doorway leads to and where the hero arrives there, facing the compass, made
+    // from the halls' order, which is the road's: the west doorway leads to the hall before (the
+    // first hall's to the Starting Room), the east one to the hall after, the hero arriving at its
+    // near doorway as that hall is placed, facing into it. The last hall has no east destination:
+    // the stone gate closes its east doorway.
+    const char* west = nullptr;
+    MapVec west_arrival{};
+    std::int32_t west_facing = 0;
+    const char* east = nullptr;
+    MapVec east_arrival{};
+    std::int32_t east_facing = 0;
     std::span<const DemoHallProp> props{};
     std::span<const DemoHallPlacement> placements{};
     // The row's points (arrivals, props, placements) are the hall model's own, before `place`.
