@@ -45,7 +45,10 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,6 +137,38 @@ const GoWndMain2* camp_menu()
 const DemoRoadStage& stage_of(int scene_id)
 {
     return *demo_road_stage(scene_id);
+}
+
+// The stages each step of the chain wins, first to last, by the step's name, in the chain's order:
+// each step after the first loads the slot the one before saved, at the pad of the hall it ended
+// in, or of the boss hall.
+struct CampaignStep {
+    const char* test;
+    int first, last;
+};
+constexpr CampaignStep k_steps[] = {
+    {"ANewGameWinsTheForestRoadAndBuysItsGear", DEMO_FIRST_MAP_SCENE, DEMO_FIRST_MAP_SCENE},
+    {"TheStartingRoomToTheCanopyHall", DEMO_SECOND_MAP_SCENE, DEMO_CANOPY_HALL_SCENE},
+    {"TheWindyHallToTheTurretHall", DEMO_WINDY_HALL_SCENE, DEMO_TURRET_HALL_SCENE},
+    {"TheStrikersHallToTheDuelHall", DEMO_STRIKERS_HALL_SCENE, DEMO_DUEL_HALL_SCENE},
+    {"TheGuardCourtToTheBanditHall", DEMO_GUARD_COURT_SCENE, DEMO_BANDIT_HALL_SCENE},
+    {"TheDuelYardToTheSkyArena", DEMO_DUEL_YARD_SCENE, DEMO_SKY_ARENA_SCENE},
+    {"TheSealedCourtToTheStampHall", DEMO_SEALED_COURT_SCENE, DEMO_STAMP_HALL_SCENE},
+    {"TheBulwarkHallToTheHighCourt", DEMO_BULWARK_HALL_SCENE, DEMO_HIGH_COURT_SCENE},
+    {"TheChampionsLaneToTheSentinelHall", DEMO_CHAMPIONS_LANE_SCENE, DEMO_SENTINEL_HALL_SCENE},
+    {"TheStatueArenaAndTheBridgeArena", DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS2_ARENA_SCENE},
+    {"TheColossusArenaAndTheBeastArena", DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS4_ARENA_SCENE},
+    {"TheTitanRingToTheShade", DEMO_BOSS5_ARENA_SCENE, DEMO_BOSS8_ARENA_SCENE},
+};
+
+// The running step's row; std::out_of_range for a step without one.
+const CampaignStep& this_step()
+{
+    const std::string_view test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* row = std::ranges::find(k_steps, test, &CampaignStep::test);
+    if (row == std::end(k_steps))
+        throw std::out_of_range("no row of the chain's steps for " + std::string(test));
+    return *row;
 }
 
 class DemoRoadCampaign : public SceneRoadPass {
@@ -275,24 +310,27 @@ protected:
             walk_out(scene_points(stage.scene_id, {{10.5f, 0, 0}, {14, 0, 0}}), next.scene_id));
     }
 
-    // From the hall the chain's slot was saved in, won: out by its east doorway, each stage after
-    // it won and left in the road's order, up to the next that has a save point, which is won and
-    // saved at.
-    void play_to_the_next_save_point(int from)
+    // From the hall the chain's slot was saved in, won, the stage before the step's first: out by
+    // its east doorway, and the step's stages won.
+    void play_the_step()
     {
-        const DemoRoadStage& saved = stage_of(from);
+        const CampaignStep& step = this_step();
+        const DemoRoadStage& first = stage_of(step.first);
+        const DemoRoadStage& saved = (&first)[-1];
         ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(saved));
         ASSERT_NO_FATAL_FAILURE(leave_by_the_east(saved));
-        ASSERT_NO_FATAL_FAILURE(play_on_to_a_save_point(&saved + 1));
+        ASSERT_NO_FATAL_FAILURE(play_on_to(first, stage_of(step.last)));
     }
-    void play_on_to_a_save_point(const DemoRoadStage* stage)
+    // Each stage from `first` on won and left by its east doorway in the road's order, up to
+    // `last`, whose hall has a save point: won and saved at.
+    void play_on_to(const DemoRoadStage& first, const DemoRoadStage& last)
     {
-        for (; !stage->save_point; ++stage) {
+        for (const DemoRoadStage* stage = &first; stage != &last; ++stage) {
             ASSERT_NO_FATAL_FAILURE(arrive_and_win(*stage));
             ASSERT_NO_FATAL_FAILURE(leave_by_the_east(*stage));
         }
-        ASSERT_NO_FATAL_FAILURE(arrive_and_win(*stage));
-        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(*stage));
+        ASSERT_NO_FATAL_FAILURE(arrive_and_win(last));
+        ASSERT_NO_FATAL_FAILURE(save_in_the_hall(last));
     }
 
     // Out of a hall by its west doorway, into the stage before it on the road.
@@ -494,12 +532,14 @@ protected:
     }
 
     // The bosses' arenas, behind the boss hall's gates: from the hall the chain's slot was saved
-    // in, each arena from `first` to `last` in the road's order entered through its gate, which
-    // the boss before it opened, its boss fought and won, and the hero sent back to the hall.
-    void win_the_arenas(const DemoRoadStage& first, const DemoRoadStage& last)
+    // in, each arena of the step, first to last in the road's order, entered through its gate,
+    // which the boss before it opened, its boss fought and won, and the hero sent back to the hall.
+    void win_the_arenas()
     {
+        const CampaignStep& step = this_step();
+        const DemoRoadStage& last = stage_of(step.last);
         ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(k_boss_hall_slot));
-        for (const DemoRoadStage* arena = &first; arena <= &last; ++arena) {
+        for (const DemoRoadStage* arena = &stage_of(step.first); arena <= &last; ++arena) {
             ASSERT_NO_FATAL_FAILURE(through_the_gate(*arena));
             ASSERT_NO_FATAL_FAILURE(arrive(*arena));
             ASSERT_NO_FATAL_FAILURE(win(*arena, {}));
@@ -542,9 +582,9 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 3));
     ASSERT_NO_FATAL_FAILURE(choose_title_row("New Game"));
     ASSERT_NO_FATAL_FAILURE(choose_title_row("Normal"));
-    ASSERT_TRUE(run_until_scene(DEMO_FIRST_MAP_SCENE, 300));
+    const DemoRoadStage& forest = stage_of(this_step().first);
+    ASSERT_TRUE(run_until_scene(forest.scene_id, 300));
     ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
-    const DemoRoadStage& forest = stage_of(DEMO_FIRST_MAP_SCENE);
     ASSERT_NO_FATAL_FAILURE(arrive(forest));
     ASSERT_NO_FATAL_FAILURE(win(forest, demo_road_patrol(forest.scene_id)));
     ASSERT_NO_FATAL_FAILURE(buy_the_merchants_gear());
@@ -552,9 +592,10 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     // The bracelet the game gave put on by its key, so that the spell key casts once a line asks.
     key(DIK_1);
     EXPECT_EQ(g_play_state.selected_magic, DEMO_ROAD_FIRST_BRACELET) << "the first bracelet worn";
+    // Saved on arriving at the stage after the Forest Road.
+    const DemoRoadStage& starting = (&stage_of(this_step().last))[1];
     ASSERT_NO_FATAL_FAILURE(walk_out(
-        scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), DEMO_SECOND_MAP_SCENE));
-    const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
+        scene_points(0, {{0, 0, DEMO_ROOM_HALF - 1.5f}, {0, 0, DEMO_ROOM_HALF + 2}}), starting.scene_id));
     ASSERT_NO_FATAL_FAILURE(arrive(starting));
     // Round the bucket beside the arrival to the pad.
     ASSERT_NO_FATAL_FAILURE(save_at_the_pad(starting.name, round_the_bucket({DEMO_SAVE_POSITION})));
@@ -564,51 +605,50 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
 // at its pad.
 TEST_F(DemoRoadCampaign, TheStartingRoomToTheCanopyHall)
 {
-    const DemoRoadStage& starting = stage_of(DEMO_SECOND_MAP_SCENE);
+    const CampaignStep& step = this_step();
+    const DemoRoadStage& starting = stage_of(step.first);
+    const DemoRoadStage& first_hall = (&starting)[1];
     ASSERT_NO_FATAL_FAILURE(load_the_chains_slot(starting));
     ASSERT_NO_FATAL_FAILURE(arrive_and_win(starting));
     ASSERT_NO_FATAL_FAILURE(walk_out(scene_points(0, {{DEMO_ROOM_HALF - 2.5f, 0, DEMO_EAST_DOOR_Z},
                                                       {DEMO_ROOM_HALF + 2, 0, DEMO_EAST_DOOR_Z}}),
-                                     DEMO_LONG_HALL_SCENE));
-    ASSERT_NO_FATAL_FAILURE(arrive_and_win(stage_of(DEMO_LONG_HALL_SCENE)));
-    ASSERT_NO_FATAL_FAILURE(leave_by_the_east(stage_of(DEMO_LONG_HALL_SCENE)));
-    ASSERT_NO_FATAL_FAILURE(arrive_and_win(stage_of(DEMO_CANOPY_HALL_SCENE)));
-    ASSERT_NO_FATAL_FAILURE(save_in_the_hall(stage_of(DEMO_CANOPY_HALL_SCENE)));
+                                     first_hall.scene_id));
+    ASSERT_NO_FATAL_FAILURE(play_on_to(first_hall, stage_of(step.last)));
 }
 
 TEST_F(DemoRoadCampaign, TheWindyHallToTheTurretHall)
 {
-    play_to_the_next_save_point(DEMO_CANOPY_HALL_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheStrikersHallToTheDuelHall)
 {
-    play_to_the_next_save_point(DEMO_TURRET_HALL_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheGuardCourtToTheBanditHall)
 {
-    play_to_the_next_save_point(DEMO_DUEL_HALL_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheDuelYardToTheSkyArena)
 {
-    play_to_the_next_save_point(DEMO_BANDIT_HALL_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheSealedCourtToTheStampHall)
 {
-    play_to_the_next_save_point(DEMO_SKY_ARENA_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheBulwarkHallToTheHighCourt)
 {
-    play_to_the_next_save_point(DEMO_STAMP_HALL_SCENE);
+    play_the_step();
 }
 
 TEST_F(DemoRoadCampaign, TheChampionsLaneToTheSentinelHall)
 {
-    play_to_the_next_save_point(DEMO_HIGH_COURT_SCENE);
+    play_the_step();
 }
 
 // Back west from the Sentinel Hall through the halls and the rooms, up the Forest Road's ladder and
@@ -622,16 +662,14 @@ TEST_F(DemoRoadCampaign, TheWayBackToTheBossHall)
 // second gate, open now, Tormol over its bridge; back in the hall again, saved at its pad.
 TEST_F(DemoRoadCampaign, TheStatueArenaAndTheBridgeArena)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        win_the_arenas(stage_of(DEMO_BOSS1_ARENA_SCENE), stage_of(DEMO_BOSS2_ARENA_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(win_the_arenas());
     ASSERT_NO_FATAL_FAILURE(save_in_the_boss_hall());
 }
 
 // Quenhallo and its creature, then Ormundy; saved at the hall's pad.
 TEST_F(DemoRoadCampaign, TheColossusArenaAndTheBeastArena)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        win_the_arenas(stage_of(DEMO_BOSS3_ARENA_SCENE), stage_of(DEMO_BOSS4_ARENA_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(win_the_arenas());
     ASSERT_NO_FATAL_FAILURE(save_in_the_boss_hall());
 }
 
@@ -639,8 +677,36 @@ TEST_F(DemoRoadCampaign, TheColossusArenaAndTheBeastArena)
 // road is won from New Game, and the hero stands in the hall again.
 TEST_F(DemoRoadCampaign, TheTitanRingToTheShade)
 {
-    ASSERT_NO_FATAL_FAILURE(
-        win_the_arenas(stage_of(DEMO_BOSS5_ARENA_SCENE), stage_of(DEMO_BOSS8_ARENA_SCENE)));
+    ASSERT_NO_FATAL_FAILURE(win_the_arenas());
+}
+
+// The chain's steps, outside the chain: each a step of the suite, in the chain's order, together
+// they win every stage of the road once, in the road's order, each step from the stage after the
+// one before ended.
+TEST(DemoRoadCampaignSteps, WinEveryStageOfTheRoadInItsOrder)
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    std::vector<std::string> chain;
+    for (int suite = 0; suite < unit.total_test_suite_count(); ++suite)
+        if (std::string_view(unit.GetTestSuite(suite)->name()) == "DemoRoadCampaign")
+            for (int test = 0; test < unit.GetTestSuite(suite)->total_test_count(); ++test)
+                chain.emplace_back(unit.GetTestSuite(suite)->GetTestInfo(test)->name());
+    const std::span<const DemoRoadStage> road = demo_road();
+    const DemoRoadStage* next = road.data();
+    auto after = chain.begin();
+    for (const CampaignStep& step : k_steps) {
+        after = std::find(after, chain.end(), step.test);
+        ASSERT_NE(after, chain.end()) << step.test << ": a step of the chain, after the step before";
+        ++after;
+        const DemoRoadStage* first = demo_road_stage(step.first);
+        const DemoRoadStage* last = demo_road_stage(step.last);
+        ASSERT_TRUE(first && last) << step.test << ": its stages are the road's";
+        ASSERT_EQ(first, next) << step.test << " starts at " << first->name << ", not at the stage after the "
+                               << "step before: " << (next < road.data() + road.size() ? next->name : "none");
+        ASSERT_LE(first, last) << step.test;
+        next = last + 1;
+    }
+    EXPECT_EQ(next, road.data() + road.size()) << "no step wins the road's stages from " << next->name;
 }
 
 } // namespace
