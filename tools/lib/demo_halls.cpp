@@ -544,7 +544,8 @@ struct HallLink {
 };
 // The first hall's west doorway leads back to the Starting Room, the hero arriving at its east
 // doorway.
-constexpr HallLink k_first_hall_west{k_second_room_path, DEMO_EAST_DOOR_ARRIVAL, DEMO_EAST_DOOR_COMPASS};
+constexpr HallLink k_first_hall_west{
+    .to = k_second_room_path, .arrival = DEMO_EAST_DOOR_ARRIVAL, .facing = DEMO_EAST_DOOR_COMPASS};
 
 // The hall's doorway the hero arrives at, as the hall is placed, facing the compass.
 constexpr HallLink link_to(const DemoHall& hall, const MapVec& doorway, std::int32_t facing)
