@@ -126,6 +126,19 @@ std::vector<SeenPoint> hall_patrol(int scene_id)
     return points;
 }
 
+// A hall's doorways, which lead out of it.
+std::vector<PlayerDoorway> hall_doorways(int scene_id)
+{
+    const DemoHall* hall = demo_road_hall_of(scene_id);
+    if (!hall) return {};
+    const SeenPoint inside = seen_point(demo_hall_point(*hall, {0, 0, 0}));
+    std::vector<PlayerDoorway> doorways;
+    for (const float x : {-DEMO_ROOM_HALF, DEMO_ROOM_HALF})
+        doorways.push_back({seen_point(demo_hall_point(*hall, {x, 0, 0})), inside,
+                            DEMO_DOOR_HALF_WIDTH * hall->place.scale});
+    return doorways;
+}
+
 // A room's floor walked round, south of its arrival, where its foes stand.
 std::vector<SeenPoint> room_patrol()
 {
@@ -252,7 +265,9 @@ protected:
     {
         const bool patrols = !patrol.empty();
         PlayerRoute route(std::move(patrol), true);
-        PlayerBotRules rules{.cue = stage.cue, .people = people_looks(stage.scene_id)};
+        PlayerBotRules rules{.cue = stage.cue,
+                             .people = people_looks(stage.scene_id),
+                             .doorways = hall_doorways(stage.scene_id)};
         // Without a patrol (a boss's arena) the bot looks about for its foe, as a player does.
         if (patrols)
             rules.wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
@@ -265,6 +280,10 @@ protected:
         for (; frames < limit && !won(stage); ++frames) {
             bot.play();
             ASSERT_TRUE(play_frame()) << stage.name << ": the hero fell after " << frames << " frames";
+            // A hall is won where it stands: its west doorway leads back to a won stage.
+            if (patrols)
+                ASSERT_EQ(g_play_state.scene_id, stage.scene_id)
+                    << stage.name << ": the hero walked out of it by a doorway after " << frames << " frames";
         }
         dinput_seam_queue_keys({});
         ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
