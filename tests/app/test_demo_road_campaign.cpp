@@ -126,17 +126,15 @@ std::vector<SeenPoint> hall_patrol(int scene_id)
     return points;
 }
 
-// A hall's doorways, which lead out of it.
+// The doorway that leads out of a hall while it is not won: its west one (its stone gate closes the
+// east one until then).
 std::vector<PlayerDoorway> hall_doorways(int scene_id)
 {
     const DemoHall* hall = demo_road_hall_of(scene_id);
     if (!hall) return {};
-    const SeenPoint inside = seen_point(demo_hall_point(*hall, {0, 0, 0}));
-    std::vector<PlayerDoorway> doorways;
-    for (const float x : {-DEMO_ROOM_HALF, DEMO_ROOM_HALF})
-        doorways.push_back({seen_point(demo_hall_point(*hall, {x, 0, 0})), inside,
-                            DEMO_DOOR_HALF_WIDTH * hall->place.scale});
-    return doorways;
+    return {{.mouth = seen_point(demo_hall_point(*hall, {-DEMO_ROOM_HALF, 0, 0})),
+             .inside = seen_point(demo_hall_point(*hall, {0, 0, 0})),
+             .half_width = DEMO_DOOR_HALF_WIDTH * hall->place.scale}};
 }
 
 // A room's floor walked round, south of its arrival, where its foes stand.
