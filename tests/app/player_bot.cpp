@@ -100,6 +100,10 @@ void PlayerBot::play()
     m_blows.look(frame);
     if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
     std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
+    if (std::vector<PlayerKey> back =
+            player_keys_clear_of(m_rules.doorways, *frame.hero, frame.camera_heading);
+        !back.empty())
+        keys = std::move(back);
     let_the_line_go(frame, keys);
     m_keys.press(keys);
 }

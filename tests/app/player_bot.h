@@ -12,6 +12,7 @@
 #include "player_blows.h"
 #include "player_cues.h"
 #include "player_keys.h"
+#include "player_route.h"
 #include "player_view.h"
 
 #include <functional>
@@ -37,6 +38,8 @@ struct PlayerBotRules {
     // Where it goes with no foe on the screen and none remembered (the keys of a route it follows);
     // none: it looks about.
     std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
+    // The doorways that lead out of the stage before it is won, whose mouths it keeps clear of.
+    std::vector<PlayerDoorway> doorways{};
 };
 
 class PlayerBot {

@@ -13,8 +13,27 @@ constexpr float k_at_point = 0.8f;
 constexpr float k_stuck_distance = 0.3f;
 constexpr int k_stuck_ticks = 40;
 constexpr int k_aside_ticks = 25;
+// How near a doorway's mouth, inside or beside it, the hero comes before he steps back in: a blade's
+// reach at a foe in the mouth still finds it from there.
+constexpr float k_clear_of_mouth = 0.6f;
 
 } // namespace
+
+std::vector<PlayerKey> player_keys_clear_of(const std::vector<PlayerDoorway>& doorways,
+                                            const SeenFigure& hero, float camera_heading)
+{
+    for (const PlayerDoorway& doorway : doorways) {
+        const float in_x = doorway.inside.x - doorway.mouth.x, in_z = doorway.inside.z - doorway.mouth.z;
+        const float length = std::hypot(in_x, in_z);
+        if (length == 0.0f) continue;
+        const float from_x = hero.place.x - doorway.mouth.x, from_z = hero.place.z - doorway.mouth.z;
+        const float inward = (from_x * in_x + from_z * in_z) / length;
+        const float across = std::fabs(from_x * in_z - from_z * in_x) / length;
+        if (inward < k_clear_of_mouth && across < doorway.half_width + k_clear_of_mouth)
+            return player_arrows_toward(std::atan2(in_z, in_x), camera_heading);
+    }
+    return {};
+}
 
 PlayerRoute::PlayerRoute(std::vector<SeenPoint> points, bool patrol)
     : m_points(std::move(points)), m_patrol(patrol)

@@ -12,6 +12,19 @@
 #include <cstddef>
 #include <vector>
 
+// A doorway out of the scene the hero fights in: the middle of its mouth on the wall's line, a point
+// inside the scene, and how far the mouth reaches either side of its middle.
+struct PlayerDoorway {
+    SeenPoint mouth, inside;
+    float half_width;
+};
+
+// The arrows that walk the hero back in from the mouth of a doorway he has come up to, as a player
+// who knows that a doorway leads out steps back from it rather than strike on into it at a foe that
+// stands in its mouth; none while he stands clear of every one.
+std::vector<PlayerKey> player_keys_clear_of(const std::vector<PlayerDoorway>& doorways,
+                                            const SeenFigure& hero, float camera_heading);
+
 class PlayerRoute {
 public:
     PlayerRoute(std::vector<SeenPoint> points, bool patrol);

@@ -119,6 +119,17 @@ std::vector<SeenPoint> scene_points(int scene_id, std::initializer_list<MapVec> 
     return placed;
 }
 
+// The doorway that leads out of a hall while it is not won: its west one (its stone gate closes the
+// east one until then).
+std::vector<PlayerDoorway> hall_doorways(int scene_id)
+{
+    const DemoHall* hall = demo_road_hall_of(scene_id);
+    if (!hall) return {};
+    return {{.mouth = seen_point(demo_hall_point(*hall, {-DEMO_ROOM_HALF, 0, 0})),
+             .inside = seen_point(demo_hall_point(*hall, {0, 0, 0})),
+             .half_width = DEMO_DOOR_HALF_WIDTH * hall->place.scale}};
+}
+
 bool won(const DemoRoadStage& stage)
 {
     return g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] == 1;
@@ -266,7 +277,9 @@ protected:
     {
         const bool patrols = !patrol.empty();
         PlayerRoute route(std::move(patrol), true);
-        PlayerBotRules rules{.cue = stage.cue, .people = demo_road_people_looks(stage.scene_id)};
+        PlayerBotRules rules{.cue = stage.cue,
+                             .people = demo_road_people_looks(stage.scene_id),
+                             .doorways = hall_doorways(stage.scene_id)};
         // Without a patrol (a boss's arena) the bot looks about for its foe, as a player does.
         if (patrols)
             rules.wander = [&route](const SeenFrame& frame, const SeenFigure& hero) {
@@ -279,6 +292,10 @@ protected:
         for (; frames < limit && !won(stage); ++frames) {
             bot.play();
             ASSERT_TRUE(play_frame()) << stage.name << ": the hero fell after " << frames << " frames";
+            // A hall is won where it stands: its west doorway leads back to a won stage.
+            if (patrols)
+                ASSERT_EQ(g_play_state.scene_id, stage.scene_id)
+                    << stage.name << ": the hero walked out of it by a doorway after " << frames << " frames";
         }
         dinput_seam_queue_keys({});
         ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]

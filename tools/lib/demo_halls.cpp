@@ -664,11 +664,15 @@ MapObjectDesc walls_high(const DemoHall& hall, MapObjectDesc object)
     return object;
 }
 
-MapExitDesc placed_exit(const DemoHallPlace& place, MapExitDesc exit)
+// A doorway's way out stands as high as the hall's walls, as the doorway does: a foe that drifts at
+// a leap's top through a raised doorway over a lower box is kept out of none of it, and lands on the
+// far side, where no blade reaches it but through the doorway, out of the hall.
+MapExitDesc placed_exit(const DemoHall& hall, MapExitDesc exit)
 {
-    exit.centre = demo_place_point(place, exit.centre);
-    exit.corner1 = placed_extent(place, exit.corner1);
-    exit.corner2 = placed_extent(place, exit.corner2);
+    exit.corner2[1] = hall.wall_height - exit.centre[1];
+    exit.centre = demo_place_point(hall.place, exit.centre);
+    exit.corner1 = placed_extent(hall.place, exit.corner1);
+    exit.corner2 = placed_extent(hall.place, exit.corner2);
     return exit;
 }
 
@@ -845,10 +849,10 @@ MapSet demo_hall_map(const DemoHall& hall)
     if (cameras.empty()) cameras.push_back(placed_camera(place, demo_room_camera()));
     map.cameras = std::move(cameras);
     std::vector<MapExitDesc> exits = {placed_exit(
-        place, demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing))};
+        hall, demo_room_doorway_exit(DemoWall::west, 0.0f, hall.west, hall.west_arrival, hall.west_facing))};
     if (hall.east)
-        exits.push_back(placed_exit(place, demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east,
-                                                                  hall.east_arrival, hall.east_facing)));
+        exits.push_back(placed_exit(hall, demo_room_doorway_exit(DemoWall::east, 0.0f, hall.east,
+                                                                 hall.east_arrival, hall.east_facing)));
     map.exits = std::move(exits);
     std::vector<MapCastDesc> cast = {{.cast_name = DEMO_HERO_CAST_NAME,
                                       .facing = DEMO_HALL_WEST_COMPASS,

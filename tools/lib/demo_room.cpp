@@ -43,7 +43,7 @@ constexpr const char* k_sheet_folder = "data\\map\\mapobj\\sheet_00\\";
 constexpr const char* k_sheet_collision = "sheet.qco"; // set B alone
 
 constexpr float k_half = DEMO_ROOM_HALF;
-constexpr float k_door_half_width = 1.5f;
+constexpr float k_door_half_width = DEMO_DOOR_HALF_WIDTH;
 constexpr float k_door_height = 2.4f;
 constexpr float k_door_depth = 1.5f; // the floor reaches this far out through the doorway
 constexpr float k_ramp_start_x = 2.0f;

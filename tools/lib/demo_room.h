@@ -31,6 +31,7 @@ inline constexpr const char* DEMO_SHADOW_IMAGE = "data\\image\\shadow0.dds";
 inline constexpr const char* DEMO_HERO_CAST_NAME = "CAST_BRAM";
 
 inline constexpr float DEMO_ROOM_HALF = 12.0f;
+inline constexpr float DEMO_DOOR_HALF_WIDTH = 1.5f; // a doorway's mouth either side of its middle
 inline constexpr float DEMO_WALL_HEIGHT = 3.0f;
 inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 // Where the hero arrives in either room, facing the doorway: a little above the floor, which its
