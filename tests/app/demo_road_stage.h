@@ -46,7 +46,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_BOSS3_ARENA_SCENE,    // 99; at 180 time ran out; at 188 with 2500 HP 32-83, where the
                                // time attack's colossus outlasted its time on two streams
     DEMO_BOSS4_ARENA_SCENE,    // 100; at 205 55 and 92: felled after landing one blow
-    DEMO_BOSS5_ARENA_SCENE,    // 98 (88 at an attack of 190; from 200 its fight outlasts its time)
+    DEMO_BOSS5_ARENA_SCENE,    // 98; 88 at an attack of 190, 61-72 at 205, where the run on its
+                               // row's slot left the titan untouched at its time
 };
 
 // The hall a scene is, none for a room or an arena of its own.
