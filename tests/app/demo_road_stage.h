@@ -48,6 +48,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_BOSS4_ARENA_SCENE,    // 100; at 205 55 and 92: felled after landing one blow
     DEMO_BOSS5_ARENA_SCENE,    // 98; 88 at an attack of 190, 61-72 at 205, where the run on its
                                // row's slot left the titan untouched at its time
+    DEMO_BOSS8_ARENA_SCENE,    // 99.8; 78-85 at an attack of 282, where a hero who took many blows
+                               // fell; 44-84 at 272
 };
 
 // The hall a scene is, none for a room or an arena of its own.

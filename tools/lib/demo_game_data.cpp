@@ -368,10 +368,7 @@ std::vector<std::uint8_t> eex_table()
         rows[i] = {bosses[i].max_hp, bosses[i].attack, bosses[i].defence, 1.0f,
                    bosses[i].gold,   arena.exp_scale,  arena.hero.level};
     }
-    // Morthane strikes just above the defence of the last arena's hero, where a blow of its costs him
-    // a few hundredths of his HP and its heavier ones far more: its fight takes him below four fifths
-    // of his HP on every run, and a run that takes many of its blows still leaves him standing.
-    rows[boss7] = {3000.0f, 282.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
+    rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);
