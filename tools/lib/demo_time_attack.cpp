@@ -18,6 +18,20 @@ namespace {
 // The heroes grow with the stages, as a player's would along the road to each foe, each strong
 // enough to win its fight in a minute or two; the last two bosses take the Star Blade, the one
 // sword that breaks their guards.
+//
+// Brisanne and Morthane meet the hero the road brings to them, his level and the gear a player
+// has there (Morthane's arena hands him the Star Blade), with a few herbs: a blow set for the
+// road's hero, whom a stronger one would outgrow, serves the time attack as well.
+constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32_t herbs)
+{
+    return {.level = level,
+            .weapon = weapon,
+            .shield = DEMO_MERCHANT_SHIELD,
+            .armour = DEMO_MERCHANT_ARMOUR,
+            .ring = DEMO_WIND_RING_ITEM,
+            .herbs = herbs};
+}
+
 constexpr DemoTimeAttackStage k_stages[] = {
     {.row = 1,
      .id = 69,
@@ -38,13 +52,7 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = DEMO_BOSS1_ARENA_PATH,
      .boss = "Brisanne",
      .foe = "the statue giant",
-     .hero = {.level = 30,
-              .weapon = DEMO_ITEM_LONG_SWORD,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_IRON_SHIELD,
-              .armour = DEMO_ITEM_LEATHER_VEST,
-              .gear_level = 2,
-              .herbs = 3},
+     .hero = road_hero(30, DEMO_MERCHANT_SWORD, 3),
      .cue = DEMO_CUE_STATUE},
     {.row = 3,
      .id = 108,
@@ -228,14 +236,7 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = DEMO_BOSS7_ARENA_PATH,
      .boss = "Morthane",
      .foe = "the masked giant",
-     .hero = {.level = 58,
-              .weapon = ITEM_STAR_BLADE,
-              .weapon_level = 3,
-              .shield = DEMO_ITEM_MIRROR_SHIELD,
-              .armour = DEMO_ITEM_PLATE_MAIL,
-              .gear_level = 3,
-              .ring = DEMO_ITEM_LIFE_RING,
-              .herbs = 5},
+     .hero = road_hero(60, ITEM_STAR_BLADE, 5),
      .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
