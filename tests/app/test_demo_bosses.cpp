@@ -114,6 +114,7 @@ TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
 // and the hero is sent back. Won, the arena sends the hero back at once.
 TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
 {
+    be_the_road_hero_of(DEMO_BOSS1_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS1_ARENA_SCENE));
     GoBoss* boss = boss_first_live_of(k_boss1_class);
     for (int frame = 0; frame < 120 && !boss; ++frame)

@@ -361,6 +361,7 @@ TEST_F(DemoRoad, TormolsFightLetsTheHeroWalkItsBridgeAndHoldsHimOnItsBand)
 // lower the gauge.
 TEST_F(DemoRoad, TheStarBladeBreaksVestrelsLegsAndItsBlowsAtTheWeakPointLowerItsGauge)
 {
+    be_the_road_hero_of(DEMO_BOSS5_ARENA_SCENE);
     auto* boss = static_cast<GoBoss5*>(fighting_boss(k_vestrel));
     ASSERT_NE(boss, nullptr);
     const GoMesh* leg = boss->objects[BOSS5_LEG_0].get();
