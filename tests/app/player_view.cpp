@@ -272,7 +272,7 @@ void see_ground(SeenFrame& frame)
     }
 }
 
-SeenFrame look_now(std::int32_t tick)
+SeenFrame look_now(std::int32_t tick, PlayerSight sight)
 {
     const Queued queued = queued_this_frame();
     SeenFrame frame{.tick = tick, .camera_heading = g_camera_heading};
@@ -290,7 +290,7 @@ SeenFrame look_now(std::int32_t tick)
     frame.foe = gauge(HUD_GAUGE_ENEMY, queued.hud);
     see_popups(frame);
     see_windows(frame);
-    see_ground(frame);
+    if (sight == PlayerSight::with_ground) see_ground(frame);
     return frame;
 }
 
@@ -314,7 +314,7 @@ std::string player_view_look(const GoActor& actor)
 void PlayerView::look()
 {
     m_frames[static_cast<std::size_t>(m_looks % static_cast<std::int32_t>(m_frames.size()))] =
-        look_now(m_looks);
+        look_now(m_looks, m_sight);
     ++m_looks;
 }
 

@@ -95,7 +95,7 @@ struct SeenFrame {
     std::vector<SeenWindow> windows; // the choice windows open, the newest last
     std::string message;             // the message or talk window's text, empty when none is open
     float camera_heading = 0.0f;     // radians; the arrows steer by it
-    std::vector<SeenSurface> ground; // the floor and walls in view
+    std::vector<SeenSurface> ground; // the floor and walls in view, to a view that looks at them
 };
 
 class GoActor;
@@ -103,8 +103,13 @@ class GoActor;
 // The look a character is seen by (SeenFigure::look): what its sprite draws.
 std::string player_view_look(const GoActor& actor);
 
+// Whether a look takes in the floor and walls in view (SeenFrame::ground): a reader that walks by
+// them asks for it, as every triangle within reach is the costliest part of a look.
+enum class PlayerSight { without_ground, with_ground };
+
 class PlayerView {
 public:
+    explicit PlayerView(PlayerSight sight = PlayerSight::without_ground) : m_sight(sight) {}
     // Looks at the frame just drawn; once a tick, after the frame ran.
     void look();
     // The screen as it was PLAYER_VIEW_DELAY looks before the last one; an empty screen until
@@ -112,6 +117,7 @@ public:
     const SeenFrame& seen() const;
 
 private:
+    PlayerSight m_sight;
     std::array<SeenFrame, PLAYER_VIEW_DELAY + 1> m_frames{};
     std::int32_t m_looks = 0;
 };

@@ -10,6 +10,7 @@
 #include "game/g_scene.h"
 #include "lib/demo_scenes.h"
 #include "lib/save_writer.h"
+#include "lowlv/d3d/d3d_core.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_device.h"
 #include "lowlv/input/input_poll.h"
@@ -21,6 +22,7 @@
 #include "object/wnd/go_wnddialog.h"
 #include "object/wnd/go_wndtext.h"
 #include "platform/dinput.h"
+#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/dinput_seams.h"
 #include "platform/impl/window_seams.h"
 
@@ -154,6 +156,21 @@ protected:
     {
         FramePass::SetUp();
         g_scene_pending = SCENE_PENDING_CLEAR | SCENE_PENDING_ENTER;
+    }
+    void TearDown() override
+    {
+        if (m_unrasterised && g_d3d_device) d3d8_seam_set_backend_aside(*g_d3d_device, false);
+        FramePass::TearDown();
+    }
+
+    // From here on the frames are handed to the device, checked and counted, but neither rasterised
+    // nor cleared in memory: for a run whose player reads what the renderer is handed and the
+    // camera, not the pixels. Rasterising and clearing cost most of such a run's time.
+    void play_unrasterised()
+    {
+        d3d8_seam_set_backend_aside(*g_d3d_device, true);
+        d3d8_seam_skip_memory_clears(true);
+        m_unrasterised = true;
     }
 
     // Runs frames of one tick each until the scene is entered; false when it is not within
@@ -381,4 +398,5 @@ private:
     }
 
     int m_pad = -1;
+    bool m_unrasterised = false;
 };

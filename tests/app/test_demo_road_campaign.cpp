@@ -18,14 +18,12 @@
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
 #include "lib/demo_scenes.h"
-#include "lowlv/d3d/d3d_core.h"
 #include "object/actor/go_actor.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/wnd/go_wndmain2.h"
 #include "object/wnd/go_wndshop2.h"
 #include "platform/dinput.h"
-#include "platform/impl/d3d8_seams.h"
 #include "platform/impl/dinput_seams.h"
 
 #include "demo_road_stage.h"
@@ -202,15 +200,7 @@ protected:
     void SetUp() override
     {
         SceneRoadPass::SetUp();
-        if (HasFatalFailure()) return;
-        // The player's view reads what the renderer is handed and the camera, not the pixels: the
-        // campaign's frames are queued and counted, not rasterised.
-        d3d8_seam_set_backend_aside(*g_d3d_device, true);
-    }
-    void TearDown() override
-    {
-        if (g_d3d_device) d3d8_seam_set_backend_aside(*g_d3d_device, false);
-        SceneRoadPass::TearDown();
+        if (!HasFatalFailure()) play_unrasterised();
     }
 
     // One frame of play, the hero's lowest HP noted; false once he has fallen.

@@ -48,6 +48,12 @@ constexpr std::size_t k_item_flags = 64;
 
 class DemoRoadPoints : public DemoRoadPass {
 protected:
+    void SetUp() override
+    {
+        DemoRoadPass::SetUp();
+        if (!HasFatalFailure()) play_unrasterised();
+    }
+
     static bool won(int scene_id) { return g_play_state.game_flags[demo_road_won_flag(scene_id)] == 1; }
     static const GoWndMain2* menu()
     {

@@ -125,6 +125,7 @@ protected:
     void SetUp() override
     {
         SceneRoadPass::SetUp();
+        if (!HasFatalFailure()) play_unrasterised();
         m_saved_clears = g_game_clear_flag;
         g_game_clear_flag = 1; // the title offers the time attack after a story clear
     }
@@ -293,6 +294,39 @@ TEST_F(DemoRoadStages, ABotSeesTheSwingTwelveTicksAfterItBegins)
     ASSERT_GE(began, 0) << "the swing began";
     ASSERT_GE(leapt, 0) << "the bot saw it";
     EXPECT_GE(leapt - began, PLAYER_VIEW_DELAY);
+}
+
+// Whether the point stands over the triangle, heights left out.
+bool over(const SeenSurface& surface, const SeenPoint& at)
+{
+    const auto side = [&at](const SeenPoint& a, const SeenPoint& b) {
+        return (b.x - a.x) * (at.z - a.z) - (b.z - a.z) * (at.x - a.x);
+    };
+    const auto& [a, b, c] = surface.corners;
+    const float ab = side(a, b), bc = side(b, c), ca = side(c, a);
+    return (ab >= 0 && bc >= 0 && ca >= 0) || (ab <= 0 && bc <= 0 && ca <= 0);
+}
+
+// A view that looks at the ground sees the floor the hero stands on and the arena's walls; one
+// that does not is handed no ground at all.
+TEST_F(DemoRoadStages, AViewThatLooksAtTheGroundSeesTheFloorUnderTheHeroAndTheWalls)
+{
+    const DemoTimeAttackStage& stage = stage_of_row(1);
+    ASSERT_NO_FATAL_FAILURE(start_from_title(stage.row, stage.id));
+    PlayerView ground_view(PlayerSight::with_ground), plain_view;
+    for (int tick = 0; tick <= PLAYER_VIEW_DELAY; ++tick) {
+        run_frame(k_tick);
+        ground_view.look();
+        plain_view.look();
+    }
+    const SeenFrame& seen = ground_view.seen();
+    ASSERT_TRUE(seen.hero.has_value());
+    EXPECT_TRUE(std::ranges::any_of(seen.ground, [&](const SeenSurface& surface) {
+        return surface.floor && over(surface, seen.hero->place);
+    })) << "the floor under the hero";
+    EXPECT_TRUE(std::ranges::any_of(seen.ground, [](const SeenSurface& surface) { return !surface.floor; }))
+        << "a wall";
+    EXPECT_TRUE(plain_view.seen().ground.empty());
 }
 
 // The colour a figure glows in, as a player names it: the brute's stamps light it in the colour of
