@@ -52,11 +52,9 @@ endfunction()
 # suites far longer than that. CHAIN: suites whose tests are steps of one play-through, an entry each
 # in the order the program lists them, each entry needing the one before as its ctest fixture (a
 # step runs only after the one before passed) and all of them sharing one folder, named to the tests
-# by KRO_TEST_CHAIN_FOLDER; a step's timeout is three times its cost. OPT_IN: tests ("Suite.Test")
-# whose entries carry the label opt-in, which the default run leaves out (scripts/test --opt-in runs
-# them, and ctest adds the chain steps before them that they need).
+# by KRO_TEST_CHAIN_FOLDER; a step's timeout is three times its cost.
 function(kro_test_entries name)
-  cmake_parse_arguments(ARG "" "COST" "APART;LONG;CHAIN;OPT_IN" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "APART;LONG;CHAIN" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 1)
   endif()
@@ -71,7 +69,6 @@ set(kro_apart [==[${ARG_APART}]==])
 set(kro_test_cost ${ARG_COST})
 set(kro_long [==[${ARG_LONG}]==])
 set(kro_chain [==[${ARG_CHAIN}]==])
-set(kro_opt_in [==[${ARG_OPT_IN}]==])
 set(kro_test_timeout 300)
 include([==[${PROJECT_SOURCE_DIR}/cmake/kro_test_entries.cmake]==])
 ")
@@ -80,17 +77,16 @@ endfunction()
 
 # One test program per module folder under tests/, registered with CTest. Each test program
 # starts in tests/test_main.cpp, which gives it a home, data home and runtime folder of its own
-# in the build tree and headless drivers. APART, COST, LONG, CHAIN and OPT_IN as for kro_test_entries. The
+# in the build tree and headless drivers. APART, COST, LONG and CHAIN as for kro_test_entries. The
 # program's sources share one precompiled header: gtest, gmock and the standard library's common
 # headers, and the headers named in PRECOMPILE that most of its sources include.
 function(kro_module_tests name)
-  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG;CHAIN;OPT_IN;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS;FOLDERS;APART;LONG;CHAIN;PRECOMPILE" ${ARGN})
   kro_collect_sources(sources "${ARG_FOLDERS}")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kro_tools GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   kro_precompile(${name} ${KRO_TEST_PCH_HEADERS} ${ARG_PRECOMPILE})
   kro_test_main(${name})
-  kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG} CHAIN ${ARG_CHAIN}
-                   OPT_IN ${ARG_OPT_IN})
+  kro_test_entries(${name} COST "${ARG_COST}" APART ${ARG_APART} LONG ${ARG_LONG} CHAIN ${ARG_CHAIN})
 endfunction()

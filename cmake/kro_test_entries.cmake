@@ -9,7 +9,7 @@
 #
 # In: kro_program, kro_name, kro_include (the file that includes this one), kro_directory (the
 # tests' working folder), kro_entries (the file the entries are written to), kro_apart (suites kept
-# apart), kro_chain (chained suites), kro_opt_in (tests, "Suite.Test", labelled opt-in), kro_test_cost (ctest's COST of one test, in tenths of a
+# apart), kro_chain (chained suites), kro_test_cost (ctest's COST of one test, in tenths of a
 # second), kro_long (pairs of a suite, or of one test as "Suite.Test", and the cost of one of its
 # tests, in tenths of a second), kro_test_timeout (seconds one test may take, or three times its
 # cost when that is longer).
@@ -54,15 +54,10 @@ macro(kro_add_entry entry filter count properties)
   endif()
   math(EXPR whole "${tenths} / 10")
   math(EXPR tenth "${tenths} % 10")
-  set(labels "${kro_name}")
-  list(FIND kro_opt_in "${entry}" opt_in)
-  if(opt_in GREATER -1)
-    string(APPEND labels ";opt-in")
-  endif()
   string(APPEND script
          "add_test([==[${kro_name}.${entry}]==] [==[${kro_program}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${kro_name}.${entry}]==] PROPERTIES WORKING_DIRECTORY [==[${kro_directory}]==] "
-         "TIMEOUT ${timeout} COST ${whole}.${tenth} LABELS \"${labels}\"${properties})\n")
+         "TIMEOUT ${timeout} COST ${whole}.${tenth} LABELS ${kro_name}${properties})\n")
 endmacro()
 
 # The steps of a chained suite, each needing the one before.

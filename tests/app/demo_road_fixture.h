@@ -1,6 +1,5 @@
-// The road's stages played from a save slot as a player's slot holds them, for the checks of its
-// retry and save points: the slot writer, the load from the title and the bot's play until the
-// stage is won.
+// The road's stages entered from a save slot as a player's slot holds them, for the checks of its
+// doors, arrivals and save points: the slot writer and the load from the title.
 #pragma once
 
 #include "game/g_game_flags.h"
@@ -13,13 +12,10 @@
 #include "lib/demo_scenes.h"
 #include "lib/save_writer.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/go_script.h"
 
 #include "demo_play_fixture.h"
-#include "demo_road_bot.h"
 #include "demo_road_stage.h"
-#include "player_route.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +51,12 @@ inline void demo_road_wear(const DemoHero& hero, PlayState& state)
 }
 
 // A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn
-// and its first bracelet chosen, every stage before it won, standing where the stage is entered.
-inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage)
+// and its first bracelet chosen, every stage before it won (and the stage itself where
+// `stage_won`), standing where the stage is entered.
+struct DemoRoadSlotOptions {
+    bool stage_won = false;
+};
+inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage, DemoRoadSlotOptions options = {})
 {
     const DemoHero& hero = stage.hero;
     const std::vector<std::uint8_t> image = save_play_state_image(
@@ -69,8 +69,9 @@ inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage
     state.game_flags[GF_WEAPON_LEVEL] = DEMO_ROAD_WEAPON_LEVEL_ABILITY;
     state.selected_magic = DEMO_ROAD_FIRST_BRACELET;
     for (const DemoRoadStage& before : demo_road()) {
-        if (&before == &stage) break;
+        if (&before == &stage && !options.stage_won) break;
         state.game_flags[demo_road_won_flag(before.scene_id)] = 1;
+        if (&before == &stage) break;
     }
     const MapVec at = demo_road_arrival(stage);
     std::copy(std::begin(at), std::end(at), std::begin(state.saved_position));
@@ -108,46 +109,4 @@ protected:
         }
         FAIL() << "the hero was not free";
     }
-
-    // The bot plays until the stage is won or the time is up; whether it won. The hero's fall ends
-    // the run as a loss.
-    bool bot_wins(const DemoRoadStage& stage, const DemoRoadRules& rules)
-    {
-        const int won_flag = demo_road_won_flag(stage.scene_id);
-        const auto won = [won_flag] { return g_play_state.game_flags[won_flag] == 1; };
-        const auto fell = [] { return !g_player || g_play_state.status.hp < 1.0f; };
-        DemoRoadRules cued = rules;
-        cued.player.cue = stage.cue;
-        m_lowest_hp = 1.0f;
-        const int frames = demo_road_play(cued, stage.seconds * DEMO_ROAD_FRAMES_PER_SECOND, [&] {
-            run_frame(k_tick);
-            const StatusBlock& hero = g_play_state.status;
-            m_lowest_hp = std::min(m_lowest_hp, hero.hp / hero.max_hp);
-            return won() || fell();
-        });
-        RecordProperty("frames", frames);
-        RecordProperty("lowest_hp_percent", static_cast<int>(m_lowest_hp * 100.0f));
-        if (won()) return true;
-        if (fell()) {
-            ADD_FAILURE() << "the hero fell after " << frames << " frames, "
-                          << g_play_state.game_flags[GF_LIVE_ENEMIES] << " foes standing";
-            return false;
-        }
-        std::string standing;
-        for (GoActor* actor : live_objects(g_pool_actor))
-            if (actor->hit_shape.class_bits & HIT_ENEMY)
-                standing += " cast " + std::to_string(actor->cast) + " at " +
-                            std::to_string(actor->world._42) + " up, " + std::to_string(actor->status.hp) +
-                            " HP, state " + std::to_string(actor->ai.state) + ";";
-        boss_for_each_live([&standing](GoBoss& boss) {
-            standing += " boss " + std::to_string(boss.class_code) + ", " + std::to_string(boss.status.hp) +
-                        " HP, state " + std::to_string(boss.body.state) + ";";
-        });
-        ADD_FAILURE() << "time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
-                      << " foes standing:" << standing << " the hero at " << g_play_state.status.hp << " HP";
-        return false;
-    }
-
-private:
-    float m_lowest_hp = 1.0f; // the hero's lowest HP in the last bot_wins, a share of his most
 };

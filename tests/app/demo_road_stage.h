@@ -2,6 +2,8 @@
 // every foe, the people in it, and whether its fight was one.
 #pragma once
 
+#include "game/g_game_flags.h"
+#include "game/g_play_state.h"
 #include "game/g_scene.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,4 +123,28 @@ inline void demo_road_expect_a_fight(const DemoRoadStage& stage, float lowest_sh
     const float most = boss ? DEMO_ROAD_BOSS_LOWEST_HP : DEMO_ROAD_HALL_LOWEST_HP;
     EXPECT_LT(lowest_share, most) << stage.name << " left the hero " << lowest_share * 100.0f
                                   << " % of his HP at his lowest";
+}
+
+// What the game holds of the hero and the road at a moment a retry or a load must give back: where
+// he stands, his level and gold, the items he holds, the stages won, and the foes standing.
+struct DemoRoadHeld {
+    int scene_id = 0;
+    D3DXVECTOR3 at{};
+    std::int32_t level = 0, gold = 0, live_foes = 0;
+    std::vector<std::int32_t> items;
+    std::vector<bool> won;
+};
+inline DemoRoadHeld demo_road_held()
+{
+    const PlayState& state = g_play_state;
+    DemoRoadHeld held{.scene_id = state.scene_id,
+                      .at = actor_position(*g_player),
+                      .level = state.status.level,
+                      .gold = state.status.gold,
+                      .live_foes = state.game_flags[GF_LIVE_ENEMIES],
+                      .items = {std::begin(state.game_flags) + GF_ITEM_COUNT,
+                                std::begin(state.game_flags) + GF_ITEM_COUNT_END}};
+    for (const DemoRoadStage& stage : demo_road())
+        held.won.push_back(state.game_flags[demo_road_won_flag(stage.scene_id)] == 1);
+    return held;
 }

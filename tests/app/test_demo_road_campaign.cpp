@@ -3,7 +3,8 @@
 // merchant's sword, shield and armour with the gold he gives, puts them on in the camp menu, walks
 // out through the room's doorway and saves at the Starting Room's pad. Each step after it loads
 // that slot from the title's "Load Game", plays the road's next stages in their order and saves
-// at the save point it reaches, through the save screen. The player's bot fights every fight and,
+// at the save point it reaches, through the save screen. In the first hall the hero falls twice and
+// takes the game over's "Retry", which begins in the hall as he arrived, before he wins it. The player's bot fights every fight and,
 // between fights, walks the stage's route (its middle, its doorways) as a player who read the
 // README knows it. At each arrival the hero's level is the one the road's row names. The test
 // reads the play state (whether a stage is won, where the hero stands) and writes none of it.
@@ -67,6 +68,10 @@ constexpr float k_pad_middle = 1.0f;
 // The longest walk between two fights, and the longest a scene takes to let the hero go.
 constexpr int k_walk_frames = 40 * k_frames_per_second;
 constexpr int k_free_frames = 300;
+// How long the hero who swings at nothing takes at most to fall in the first hall; how many times he
+// falls there and takes "Retry".
+constexpr int k_fall_frames = 120 * k_frames_per_second;
+constexpr std::int32_t k_retries = 2;
 // The boss hall's name, as a slot saved there names its place.
 constexpr const char* k_boss_hall = "Boss Hall";
 // The boss hall as the chain's slot names it and loads it: off the road, its place and its scene.
@@ -319,6 +324,64 @@ protected:
         ASSERT_NO_FATAL_FAILURE(accept_the_challenge(stage));
         ASSERT_NO_FATAL_FAILURE(win(stage, demo_road_patrol(stage.scene_id)));
     }
+    // The hero walks into the nearest foe on the screen, swinging at none (round the hall while he
+    // sees none), until he falls.
+    void fall_in(const DemoRoadStage& stage)
+    {
+        const std::vector<std::string> people = demo_road_people_looks(stage.scene_id);
+        PlayerRoute round(demo_road_patrol(stage.scene_id), true);
+        PlayerView view;
+        PlayerKeys keys;
+        for (int frame = 0; frame < k_fall_frames && !g_game_over; ++frame) {
+            view.look();
+            const SeenFrame& seen = view.seen();
+            keys.press(seen.hero ? keys_into_the_nearest_foe(seen, *seen.hero, people, round)
+                                 : std::vector<PlayerKey>{});
+            run_frame(k_tick);
+        }
+        dinput_seam_queue_keys({});
+        ASSERT_EQ(g_game_over, 1) << stage.name << ": the hero fell";
+    }
+    static std::vector<PlayerKey> keys_into_the_nearest_foe(const SeenFrame& seen, const SeenFigure& hero,
+                                                            const std::vector<std::string>& people,
+                                                            PlayerRoute& round)
+    {
+        const SeenFigure* nearest = nullptr;
+        for (const SeenFigure& figure : seen.figures)
+            if (std::ranges::find(people, figure.look) == people.end() &&
+                (!nearest || seen_flat_distance(figure.place, hero.place) <
+                                 seen_flat_distance(nearest->place, hero.place)))
+                nearest = &figure;
+        if (!nearest) return round.keys(seen, hero);
+        return PlayerRoute({nearest->place}, false).keys(seen, hero);
+    }
+    // In the hall just entered, the hero falls and takes the game over's "Retry", k_retries times:
+    // each retry begins where he arrived, the hall's foes back, every stage before it still won and
+    // its own not, what he held kept and he whole.
+    void fall_and_retry(const DemoRoadStage& stage)
+    {
+        const DemoRoadHeld arrival = demo_road_held();
+        for (std::int32_t retries = 1; retries <= k_retries; ++retries) {
+            SCOPED_TRACE(retries);
+            ASSERT_NO_FATAL_FAILURE(fall_in(stage));
+            ASSERT_NO_FATAL_FAILURE(choose_title_row("Retry"));
+            for (int frame = 0; frame < 600 && g_game_over; ++frame)
+                run_frame(k_tick);
+            ASSERT_TRUE(entered(stage.scene_id)) << "the retry enters the hall fallen in";
+            ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
+            EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], retries);
+            const DemoRoadHeld now = demo_road_held();
+            EXPECT_EQ(now.won, arrival.won) << "the stages won before it still won, its own not";
+            EXPECT_EQ(now.live_foes, arrival.live_foes) << "the foes back";
+            EXPECT_EQ(now.items, arrival.items) << "what the hero held kept";
+            EXPECT_EQ(now.gold, arrival.gold);
+            EXPECT_EQ(now.level, arrival.level);
+            EXPECT_EQ(g_play_state.status.hp, g_play_state.status.max_hp) << "the hero whole";
+            EXPECT_LT(std::hypot(now.at.x - arrival.at.x, now.at.z - arrival.at.z), 1.0f)
+                << "where the hero arrived";
+        }
+    }
+
     // A won hall left by its east doorway into the next stage of the road.
     void leave_by_the_east(const DemoRoadStage& stage)
     {
@@ -618,8 +681,8 @@ TEST_F(DemoRoadCampaign, ANewGameWinsTheForestRoadAndBuysItsGear)
     ASSERT_NO_FATAL_FAILURE(save_at_the_pad(starting.name, round_the_bucket({DEMO_SAVE_POSITION})));
 }
 
-// The Starting Room's foes, its east doorway and the Long Hall, to the Canopy Hall, won and saved
-// at its pad.
+// The Starting Room's foes, its east doorway and the Long Hall, where the hero falls twice and
+// takes "Retry" before he wins it, to the Canopy Hall, won and saved at its pad.
 TEST_F(DemoRoadCampaign, TheStartingRoomToTheCanopyHall)
 {
     const CampaignStep& step = this_step();
@@ -630,6 +693,7 @@ TEST_F(DemoRoadCampaign, TheStartingRoomToTheCanopyHall)
     ASSERT_NO_FATAL_FAILURE(walk_out(scene_points(0, {{DEMO_ROOM_HALF - 2.5f, 0, DEMO_EAST_DOOR_Z},
                                                       {DEMO_ROOM_HALF + 2, 0, DEMO_EAST_DOOR_Z}}),
                                      first_hall.scene_id));
+    ASSERT_NO_FATAL_FAILURE(fall_and_retry(first_hall));
     ASSERT_NO_FATAL_FAILURE(play_on_to(first_hall, stage_of(step.last)));
 }
 
