@@ -56,7 +56,8 @@ inline void demo_road_wear(const DemoHero& hero, PlayState& state)
 struct DemoRoadSlotOptions {
     bool stage_won = false;
 };
-inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage, DemoRoadSlotOptions options = {})
+inline std::vector<std::uint8_t> demo_road_stage_slot(const DemoRoadStage& stage,
+                                                      DemoRoadSlotOptions options = {})
 {
     const DemoHero& hero = stage.hero;
     const std::vector<std::uint8_t> image = save_play_state_image(

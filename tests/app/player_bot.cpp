@@ -32,6 +32,8 @@ constexpr float k_stuck_distance = 0.2f;
 constexpr int k_stuck_ticks = 20;
 // How long the bot goes on for where it last saw a foe, seeing none, before it looks elsewhere.
 constexpr int k_forget_ticks = 600;
+// Held short of where it last saw a foe, seeing none, it swings so long before it looks elsewhere.
+constexpr int k_held_ticks = 120;
 // A foe this far over or under the hero is out of any reach: the hero carried up and let fall, the
 // bot neither goes for a foe it sees far below nor for where it saw one, nor, come no nearer, for
 // where it saw one high over it, rather than leap and swing at the empty air.
@@ -150,11 +152,14 @@ std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigu
         --m_evading;
         return keys;
     }
-    // Nothing where it was seen last, nothing to reach there, or nothing seen for long while the hero
-    // is held short of the place (a block a foe fell from, a wall): it looks elsewhere.
+    // Nothing where it was seen last, nothing to reach there, or the hero held short of the place
+    // (a block a foe fell from, a wall, a prop in the way) at once for a place high over him and
+    // after a few swings for any other, where an unseen foe could stand against him; or nothing seen
+    // for long: it looks elsewhere.
     if (!m_target &&
         (seen_flat_distance(hero.place, foe) <= m_rules.reach || out_of_reach(hero, foe) ||
-         (foe.y - hero.place.y > m_rules.high && stuck(hero)) || m_unseen_ticks >= k_forget_ticks)) {
+         (stuck(hero) && (foe.y - hero.place.y > m_rules.high || m_unseen_ticks >= k_held_ticks)) ||
+         m_unseen_ticks >= k_forget_ticks)) {
         m_last_seen.reset();
         return {};
     }

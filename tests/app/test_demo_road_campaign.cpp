@@ -4,10 +4,10 @@
 // out through the room's doorway and saves at the Starting Room's pad. Each step after it loads
 // that slot from the title's "Load Game", plays the road's next stages in their order and saves
 // at the save point it reaches, through the save screen. In the first hall the hero falls twice and
-// takes the game over's "Retry", which begins in the hall as he arrived, before he wins it. The player's bot fights every fight and,
-// between fights, walks the stage's route (its middle, its doorways) as a player who read the
-// README knows it. At each arrival the hero's level is the one the road's row names. The test
-// reads the play state (whether a stage is won, where the hero stands) and writes none of it.
+// takes the game over's "Retry", which begins in the hall as he arrived, before he wins it. The player's bot
+// fights every fight and, between fights, walks the stage's route (its middle, its doorways) as a player who
+// read the README knows it. At each arrival the hero's level is the one the road's row names. The test reads
+// the play state (whether a stage is won, where the hero stands) and writes none of it.
 #include "game/g_game_flags.h"
 #include "game/g_gameover.h"
 #include "game/g_play_state.h"
