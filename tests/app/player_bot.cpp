@@ -24,6 +24,9 @@ constexpr int k_cast_ticks = 30;
 constexpr float k_cast_mp = 0.1f;
 // Steps aside half across, half away from the foe.
 constexpr float k_evade_turn = 0.75f * k_pi;
+// Hurt with no foe nearer than this, the hero was struck from afar: a shot follows him wherever he
+// steps, and a step aside only keeps him from the foe that loosed it.
+constexpr float k_struck_near = 3.0f;
 // How much a foe's height counts against its distance in choosing the nearest.
 constexpr float k_height_weight = 0.5f;
 // Walking at a foe, a hero that has come no nearer than this in so many ticks stands against its
@@ -57,21 +60,24 @@ float heading_to(const SeenPoint& from, const SeenPoint& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
+// The figure stands to be fought and is none of the scene's people.
+bool fightable(const SeenFigure& figure, const std::vector<std::string>& people)
+{
+    return player_foe_standing(figure) && std::ranges::find(people, figure.look) == people.end();
+}
+
 // The foe to go for: the nearest figure standing that is none of the scene's people, a boss's body
 // only when none of its parts nor any other foe shows.
 std::optional<SeenFigure> nearest_foe(const std::vector<SeenFigure>& figures, const SeenFigure& hero,
                                       const std::vector<std::string>& people)
 {
     const auto body = [](const SeenFigure& figure) { return figure.model && !figure.part; };
-    const auto fightable = [&](const SeenFigure& figure) {
-        return player_foe_standing(figure) && std::ranges::find(people, figure.look) == people.end();
-    };
     const bool others =
-        std::ranges::any_of(figures, [&](const SeenFigure& f) { return fightable(f) && !body(f); });
+        std::ranges::any_of(figures, [&](const SeenFigure& f) { return fightable(f, people) && !body(f); });
     std::optional<SeenFigure> nearest;
     float best = std::numeric_limits<float>::max();
     for (const SeenFigure& figure : figures) {
-        if (!fightable(figure) || (others && body(figure))) continue;
+        if (!fightable(figure, people) || (others && body(figure))) continue;
         const float d = seen_flat_distance(hero.place, figure.place) +
                         std::fabs(figure.place.y - hero.place.y) * k_height_weight;
         if (d < best) {
@@ -123,11 +129,19 @@ void PlayerBot::watch_hp(const SeenFrame& frame)
     if (!frame.hero_hp.shown) return;
     const float hp = frame.hero_hp.fill;
     if (m_last_hp && hp < *m_last_hp && m_tick - m_last_leap < k_leap_punished_ticks) ++m_leaps_punished;
-    if (m_last_hp && hp < *m_last_hp && m_evading == 0 && m_cues.evades()) {
+    if (m_last_hp && hp < *m_last_hp && m_evading == 0 && m_cues.evades() && foe_near(frame)) {
         m_evading = m_rules.evade_ticks;
         m_side = -m_side;
     }
     m_last_hp = hp;
+}
+
+bool PlayerBot::foe_near(const SeenFrame& frame) const
+{
+    return std::ranges::any_of(frame.figures, [&](const SeenFigure& figure) {
+        return fightable(figure, m_rules.people) &&
+               seen_flat_distance(figure.place, frame.hero->place) < k_struck_near;
+    });
 }
 
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
@@ -227,8 +241,7 @@ std::vector<SeenFigure> PlayerBot::not_left_be(std::vector<SeenFigure> foes) con
 {
     std::vector<SeenFigure> struck_at;
     std::ranges::copy_if(foes, std::back_inserter(struck_at), [&](const SeenFigure& f) {
-        return player_foe_standing(f) && !m_blows.left_be(f) &&
-               std::ranges::find(m_rules.people, f.look) == m_rules.people.end();
+        return fightable(f, m_rules.people) && !m_blows.left_be(f);
     });
     return struck_at.empty() && (!m_rules.wander || m_blows.alone_struck()) ? foes : struck_at;
 }

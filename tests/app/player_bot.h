@@ -2,11 +2,12 @@
 // and moves only its hands on the keys of PlayerKeys. Its loop: the nearest foe on the screen,
 // faced with the camera-relative arrows, closed in on, struck with swings about 0.3 s apart and a
 // leap now and then; a foe high up leapt at, one far over or under it out of any reach left be;
-// hit (the HUD's HP fell), it steps aside. What it saw it remembers: walking at a foe and coming
-// no nearer, it stands against the foe's body and swings; with no foe on the screen it goes where
-// it saw one last (unless that is out of reach now), or, having seen none, it walks about until one
-// shows. Once it has read its stage's cue in the message window, it lets the line go with decide
-// and goes for the foes as the cue's rule has it (player_cues.h).
+// hit (the HUD's HP fell) with a foe near him, it steps aside, and hit from afar, it presses on.
+// What it saw it remembers: walking at a foe and coming no nearer, it stands against the foe's body
+// and swings; with no foe on the screen it goes where it saw one last (unless that is out of reach
+// now), or, having seen none, it walks about until one shows. Once it has read its stage's cue in
+// the message window, it lets the line go with decide and goes for the foes as the cue's rule has
+// it (player_cues.h).
 #pragma once
 
 #include "player_blows.h"
@@ -63,6 +64,8 @@ private:
     // Leaps have been punished: hit soon after, again and again.
     bool leaping_punished() const;
     void watch_hp(const SeenFrame& frame);
+    // A foe stands within a few steps of the hero, on the screen.
+    bool foe_near(const SeenFrame& frame) const;
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
     // The arrow that walks it about in search of a foe.
     PlayerKey search_key(const SeenFigure& hero);

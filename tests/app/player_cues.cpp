@@ -36,7 +36,8 @@ constexpr float k_path_near = 12.0f;
 // the others have fallen (a blow that missed it as it ran shows no harm either).
 constexpr PlayerPatience k_others_first = {
     .swings_to_plunge = 1, .plunges_to_leave = 0, .left_ticks = 480, .alone_struck = true};
-// A guard turns some blows, but the duellist takes harm again once it drops it: the bot swings on.
+// A guard turns some blows, but the duellist takes harm again once it drops it, and the mirror mage
+// once it pauses: the bot swings on, by the foe when it opens.
 constexpr PlayerPatience k_keep_at_it = {.swings_to_plunge = std::numeric_limits<int>::max()};
 // Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies
 // beyond its tail by their distance: from half as far, the blade mostly found the tail and the
@@ -131,7 +132,7 @@ PlayerPatience PlayerCues::patience() const
 {
     if (!following()) return {};
     if (m_rule == PlayerCueRule::others_first) return k_others_first;
-    if (m_rule == PlayerCueRule::keep_at_it) return k_keep_at_it;
+    if (m_rule == PlayerCueRule::keep_at_it || m_rule == PlayerCueRule::strike_the_unlit) return k_keep_at_it;
     return {};
 }
 

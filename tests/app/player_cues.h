@@ -14,7 +14,8 @@
 
 enum class PlayerCueRule {
     nearest,          // no rule: the nearest foe
-    strike_the_unlit, // "its images take no blow": the figures that glow are images
+    strike_the_unlit, // "its images take no blow": the figures that glow are images; the mage,
+                      // guarded but as it pauses, is swung at on and never left be
     before_the_tail,  // "the segment before its tail": the chain's segment next to its tail
     from_behind,      // "go round and strike it from behind": round its side to its back
     under_its_path,   // "strike its legs as it passes": a flyer only when it comes low near the
