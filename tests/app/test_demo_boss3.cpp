@@ -64,15 +64,16 @@ protected:
     void enter_the_arena()
     {
         ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS3_ARENA_SCENE));
-        EXPECT_NEAR(g_player->world._41, DEMO_BOSS3_ARENA_ARRIVAL[0], 0.5f);
-        EXPECT_NEAR(g_player->world._43, DEMO_BOSS3_ARENA_ARRIVAL[2], 0.5f);
+        const DemoBossGate& quenhallos = demo_boss_gate(DEMO_BOSS3_ARENA_SCENE);
+        EXPECT_NEAR(g_player->world._41, quenhallos.arrival[0], 0.5f);
+        EXPECT_NEAR(g_player->world._43, quenhallos.arrival[2], 0.5f);
         m_boss = static_cast<GoBoss3*>(boss_first_live_of(k_boss3_class));
         for (int frame = 0; frame < 120 && !m_boss; ++frame)
             m_boss = static_cast<GoBoss3*>(boss_after_frame(k_boss3_class));
         ASSERT_NE(m_boss, nullptr) << "the arena's script makes the colossus";
         EXPECT_EQ(m_boss->status.max_hp, 3000.0f) << "from its status row";
-        EXPECT_NEAR(m_boss->world._41, DEMO_BOSS3_START[0], 1e-4f);
-        EXPECT_NEAR(m_boss->world._43, DEMO_BOSS3_START[2], 1e-4f);
+        EXPECT_NEAR(m_boss->world._41, quenhallos.start[0], 1e-4f);
+        EXPECT_NEAR(m_boss->world._43, quenhallos.start[2], 1e-4f);
     }
     // In the arena once the battle has begun, its creature cut down to half: the phase change's
     // timeline skipped to its end, the colossus wakes.
@@ -337,7 +338,7 @@ TEST_F(DemoQuenhallo, StruckAtItsShinsTheColossusFallsAndTheArenaIsWonOnce)
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             sparks = sparks || effect_shows(DEMO_EFFECT_DEFEAT_SPARK);
-            return play_flag(DEMO_BOSS3_STORY_FLAG) != 0;
+            return play_flag(demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).story_flag) != 0;
         },
         600))
         << "its defeat writes its story";

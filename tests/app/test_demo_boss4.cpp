@@ -82,16 +82,17 @@ protected:
 TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsWonOnce)
 {
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
-    EXPECT_NEAR(g_player->world._41, DEMO_BOSS4_ARENA_ARRIVAL[0], 0.5f);
+    const DemoBossGate& ormundys = demo_boss_gate(DEMO_BOSS4_ARENA_SCENE);
+    EXPECT_NEAR(g_player->world._41, ormundys.arrival[0], 0.5f);
     EXPECT_NEAR(g_player->world._42, DEMO_BOSS4_FLOOR_Y, 0.6f) << "on the raised floor";
-    EXPECT_NEAR(g_player->world._43, DEMO_BOSS4_ARENA_ARRIVAL[2], 0.5f);
+    EXPECT_NEAR(g_player->world._43, ormundys.arrival[2], 0.5f);
     auto* boss = static_cast<GoBoss4*>(boss_first_live_of(k_boss4_class));
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
     ASSERT_NE(boss, nullptr) << "the arena's script makes the beast";
     EXPECT_EQ(boss->status.max_hp, 3600.0f) << "from its status row";
-    EXPECT_NEAR(boss->world._41, DEMO_BOSS4_START[0], 1e-4f);
-    EXPECT_NEAR(boss->world._43, DEMO_BOSS4_START[2], 1e-4f);
+    EXPECT_NEAR(boss->world._41, ormundys.start[0], 1e-4f);
+    EXPECT_NEAR(boss->world._43, ormundys.start[2], 1e-4f);
 
     // The burst: a ring of legs round its place under its glow, the beast unseen.
     run_unharmed(2);
@@ -166,7 +167,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
     ASSERT_TRUE(run_unharmed_until(
         [&] {
             burst = burst || effect_shows(k_beast_burst);
-            return play_flag(DEMO_BOSS4_STORY_FLAG) != 0;
+            return play_flag(demo_boss_gate(DEMO_BOSS4_ARENA_SCENE).story_flag) != 0;
         },
         600))
         << "its defeat writes its story";

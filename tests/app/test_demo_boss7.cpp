@@ -80,7 +80,8 @@ protected:
             boss = static_cast<GoBoss7*>(boss_after_frame(GO_CLASS_BOSS7));
         EXPECT_EQ(play_flag(GF_WEAPON), 5) << "the Star Blade worn";
         if (!boss) return nullptr;
-        EXPECT_EQ(boss->home, D3DXVECTOR3(DEMO_BOSS7_HOME[0], DEMO_BOSS7_HOME[1], DEMO_BOSS7_HOME[2]));
+        const MapVec& home = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).start;
+        EXPECT_EQ(boss->home, D3DXVECTOR3(home[0], home[1], home[2]));
         const float first_alpha = boss->alpha;
         EXPECT_TRUE(
             run_unharmed_until([] { return play_flag(GF_BATTLE) == 1; }, DEMO_BOSS7_FADE_IN_TICKS + 60))
@@ -142,7 +143,8 @@ TEST_F(DemoGiant, MorthaneFallsToTheStarBladeOnItsCoreAndTheArenaIsWonOnce)
     g_play_effect = 1;
     ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
     ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS7_STORY_FLAG) != 0; }, 60))
+    ASSERT_TRUE(run_unharmed_until(
+        [] { return play_flag(demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag) != 0; }, 60))
         << "its defeat writes its story";
     EXPECT_TRUE(sound_played(k_fall_sound));
     g_play_effect = 0;
@@ -172,13 +174,14 @@ TEST_F(DemoGiant, TheLastArenaFightsMorthaneInItsSecondFormThenHandsOverToTheSha
     lower_giant_hp(*boss);
     ASSERT_TRUE(strike_giant_core_down(*boss, 30)) << "its core takes the sword, HP " << boss->status.hp;
     ASSERT_NO_FATAL_FAILURE(expect_giant_felled(*boss));
-    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS7_STORY_FLAG) != 0; }, 60));
+    ASSERT_TRUE(run_unharmed_until(
+        [] { return play_flag(demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag) != 0; }, 60));
     GoBoss* shade = nullptr;
     ASSERT_TRUE(run_unharmed_until([&] { return (shade = boss_first_live_of(GO_CLASS_BOSS8)) != nullptr; },
                                    DEMO_BOSS7_WON_TICKS + 60))
         << "the Shade is made";
     EXPECT_EQ(boss_first_live_of(GO_CLASS_BOSS7), boss) << "beside the fallen giant";
-    EXPECT_NEAR(shade->world._43, DEMO_BOSS8_START[2], 1e-4f);
+    EXPECT_NEAR(shade->world._43, demo_boss_gate(DEMO_BOSS8_ARENA_SCENE).start[2], 1e-4f);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 1200)) << "its scene over, back to the hall";
     ASSERT_NO_FATAL_FAILURE(expect_back_in_the_hall());
 }
@@ -481,7 +484,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
     }
     EXPECT_TRUE(sagged);
     EXPECT_TRUE(burst);
-    EXPECT_EQ(play_flag(DEMO_BOSS7_STORY_FLAG), 0) << "no story in a time attack";
+    EXPECT_EQ(play_flag(demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag), 0) << "no story in a time attack";
     EXPECT_EQ(ticks, 181) << "the stage ends 181 ticks after the battle";
     ASSERT_TRUE(run_until_scene(DEMO_TITLE_SCENE, 600));
     const TimeAttackEntry& record = g_ta_records.entries[ta_index(0, k_morthane_row)];

@@ -65,7 +65,7 @@ TEST_F(DemoBosses, TheLedgesGateLeadsToTheBossHallWhoseDoorwayLeadsBack)
 // the hero is sent back.
 TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
 {
-    play_flag(DEMO_BOSS7_STORY_FLAG) = 1;
+    play_flag(demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag) = 1;
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
     EXPECT_NEAR(g_player->world._41, DEMO_BOSS7_ARRIVAL[0], 0.5f);
     EXPECT_NEAR(g_player->world._43, DEMO_BOSS7_ARRIVAL[2], 0.5f);
@@ -75,7 +75,7 @@ TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
         boss = boss_after_frame();
     ASSERT_NE(boss, nullptr) << "the arena's script makes the Shade";
     EXPECT_EQ(boss->status.max_hp, DEMO_BOSS8_HP) << "from its status row";
-    EXPECT_NEAR(boss->world._43, DEMO_BOSS8_START[2], 1e-4f);
+    EXPECT_NEAR(boss->world._43, demo_boss_gate(DEMO_BOSS8_ARENA_SCENE).start[2], 1e-4f);
 
     // The opening: fading in, it walks to the middle; then it stands its ground in think mode.
     float faintest = boss->alpha;
@@ -120,9 +120,10 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = boss_after_frame(k_boss1_class);
     ASSERT_NE(boss, nullptr) << "the arena's script makes the statue";
-    EXPECT_NEAR(boss->world._41, DEMO_BOSS1_START[0], 1e-4f);
-    EXPECT_NEAR(boss->world._42, DEMO_BOSS1_START[1], 1e-4f);
-    EXPECT_NEAR(boss->world._43, DEMO_BOSS1_START[2], 1e-4f);
+    const DemoBossGate& brisannes = demo_boss_gate(DEMO_BOSS1_ARENA_SCENE);
+    EXPECT_NEAR(boss->world._41, brisannes.start[0], 1e-4f);
+    EXPECT_NEAR(boss->world._42, brisannes.start[1], 1e-4f);
+    EXPECT_NEAR(boss->world._43, brisannes.start[2], 1e-4f);
 
     // Stone first: the flesh fades in, the opening plays, then the battle and the think.
     float faintest = boss->alpha;
@@ -137,9 +138,9 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
     EXPECT_EQ(boss->alpha, 1.0f);
     EXPECT_TRUE(opened) << "range 1 played";
     EXPECT_EQ(play_flag(GF_BATTLE), 1);
-    EXPECT_NEAR(g_player->world._41, DEMO_BOSS1_ARENA_ARRIVAL[0], 0.5f);
-    EXPECT_NEAR(g_player->world._43, DEMO_BOSS1_ARENA_ARRIVAL[2], 0.5f);
-    EXPECT_NEAR(g_player->world._42, DEMO_BOSS1_ARENA_LIFT, 0.5f) << "on the raised floor";
+    EXPECT_NEAR(g_player->world._41, brisannes.arrival[0], 0.5f);
+    EXPECT_NEAR(g_player->world._43, brisannes.arrival[2], 0.5f);
+    EXPECT_NEAR(g_player->world._42, brisannes.lift, 0.5f) << "on the raised floor";
 
     // The hero's sword, swung from where a player stands before her, wears her down; her HP is
     // first cut to a few blows' worth. The defeat then plays out in the arena's own frames.
@@ -154,7 +155,8 @@ TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
         run_unharmed(11);
     }
     ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the sword from " << whole;
-    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS1_STORY_FLAG) != 0; }, 600))
+    ASSERT_TRUE(run_unharmed_until(
+        [] { return play_flag(demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).story_flag) != 0; }, 600))
         << "its defeat writes its story";
     EXPECT_EQ(g_play_state.topics[k_boss1_topic].known, 1);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS_HALL_SCENE, 300)) << "back to the hall after the battle";
@@ -206,8 +208,9 @@ void end_the_facing_at(GoBoss2& boss, const D3DXVECTOR3& at)
 TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
 {
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS2_ARENA_SCENE));
-    EXPECT_NEAR(g_player->world._41, DEMO_BOSS2_ARENA_ARRIVAL[0], 0.5f);
-    EXPECT_NEAR(g_player->world._43, DEMO_BOSS2_ARENA_ARRIVAL[2], 0.5f);
+    const DemoBossGate& tormols = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE);
+    EXPECT_NEAR(g_player->world._41, tormols.arrival[0], 0.5f);
+    EXPECT_NEAR(g_player->world._43, tormols.arrival[2], 0.5f);
     auto* boss = static_cast<GoBoss2*>(boss_first_live_of(k_boss2_class));
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = static_cast<GoBoss2*>(boss_after_frame(k_boss2_class));
@@ -302,7 +305,8 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     ASSERT_LT(boss->status.hp, 1.0f) << "struck down by the bolts";
 
     // The defeat: the fade, the bridge's collapse, the story, the statue set where it fell and sunk.
-    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS2_STORY_FLAG) != 0; }, 600))
+    ASSERT_TRUE(run_unharmed_until(
+        [] { return play_flag(demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).story_flag) != 0; }, 600))
         << "its defeat writes its story";
     EXPECT_EQ(g_play_state.topics[k_boss2_topic].known, 1);
     const D3DXVECTOR3 fell = matrix_position(boss->world);

@@ -281,12 +281,12 @@ void PrintTo(const ArenaArrival& arena, std::ostream* out)
 }
 
 const ArenaArrival k_arenas[] = {
-    {"Brisanne", DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_ARRIVAL},
-    {"Tormol", DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_ARRIVAL},
-    {"Quenhallo", DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_ARRIVAL},
-    {"Ormundy", DEMO_BOSS4_ARENA_SCENE, DEMO_BOSS4_ARENA_ARRIVAL},
-    {"VestrelSmall", DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS5_SMALL_ARRIVAL},
-    {"Vestrel", DEMO_BOSS5_ARENA_SCENE, DEMO_BOSS5_ARENA_ARRIVAL},
+    {"Brisanne", DEMO_BOSS1_ARENA_SCENE, demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).arrival},
+    {"Tormol", DEMO_BOSS2_ARENA_SCENE, demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).arrival},
+    {"Quenhallo", DEMO_BOSS3_ARENA_SCENE, demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).arrival},
+    {"Ormundy", DEMO_BOSS4_ARENA_SCENE, demo_boss_gate(DEMO_BOSS4_ARENA_SCENE).arrival},
+    {"VestrelSmall", DEMO_BOSS5_SMALL_ARENA_SCENE, demo_boss_gate(DEMO_BOSS5_SMALL_ARENA_SCENE).arrival},
+    {"Vestrel", DEMO_BOSS5_ARENA_SCENE, demo_boss_gate(DEMO_BOSS5_ARENA_SCENE).arrival},
     {"Morthane", DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS7_ARRIVAL},
     {"LastArena", DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS7_ARRIVAL},
 };
@@ -345,7 +345,7 @@ TEST_F(DemoRoadTimeAttack, TheStagePutsTheHeroOnTheArenasFloor)
     ASSERT_EQ(board()->cursor, k_brisanne_row);
     key(k_key_z);
     ASSERT_TRUE(run_until_scene(DEMO_BOSS1_ARENA_SCENE, 900));
-    expect_on_the_floor_and_walking(DEMO_BOSS1_ARENA_ARRIVAL);
+    expect_on_the_floor_and_walking(demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).arrival);
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(DemoRoad, EachGateOfTheHallIsSealedUntilTheBossBeforeItIsWon)
     EXPECT_EQ(g_play_state.scene_id, DEMO_BOSS_HALL_SCENE);
 
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(k_tormol.scene)) << "Brisanne won, the gate is open";
-    EXPECT_EQ(g_play_state.game_flags[DEMO_BOSS1_STORY_FLAG], 1);
+    EXPECT_EQ(g_play_state.game_flags[demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).story_flag], 1);
 }
 
 TEST_F(DemoRoad, BrisanneIsDrawnBronze)
@@ -265,7 +265,7 @@ TEST_F(DemoRoad, MorthaneIsDrawnInDarkIron)
 // parts: the script ends it), but it stands drawn in its own dark violet.
 TEST_F(DemoRoad, TheShadeIsDrawnDarkViolet)
 {
-    g_play_state.game_flags[DEMO_BOSS7_STORY_FLAG] = 1;
+    g_play_state.game_flags[demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag] = 1;
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
     GoBoss* shade = nullptr;
     ASSERT_TRUE(run_unharmed_until(
@@ -414,7 +414,7 @@ TEST_F(DemoRoad, TheFirstBlowAtMorthanesCoreLowersItsGauge)
 TEST_F(DemoRoad, TormolsArenaShowsItsAbutmentAndGroundInFrontOfItsSky)
 {
     ASSERT_NE(fighting_boss(k_tormol), nullptr);
-    const MapVec& arrival = DEMO_BOSS2_ARENA_ARRIVAL;
+    const MapVec& arrival = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).arrival;
     actor_set_position({arrival[0], arrival[1], arrival[2]}, hero(), k_north);
     run_unharmed(20);
     const MapVec abutment_face{arrival[0], 1.0f, arrival[2] - 2.0f};

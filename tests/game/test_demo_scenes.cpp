@@ -1015,29 +1015,25 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 
     const struct {
         int scene;
-        const char* path;
-        MapVec arrival;
         const char* floor_mesh;
         float floor;
-    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, DEMO_BOSS8_ARENA_PATH, DEMO_BOSS7_ARRIVAL, "floor", 0.0f},
-                  {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS7_ARENA_PATH, DEMO_BOSS7_ARRIVAL, "floor", 0.0f},
-                  {DEMO_BOSS1_ARENA_SCENE, DEMO_BOSS1_ARENA_PATH, DEMO_BOSS1_ARENA_ARRIVAL, "room",
-                   DEMO_BOSS1_ARENA_LIFT},
-                  {DEMO_BOSS3_ARENA_SCENE, DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_ARENA_ARRIVAL, "floor", 0.0f},
-                  {DEMO_BOSS4_ARENA_SCENE, DEMO_BOSS4_ARENA_PATH, DEMO_BOSS4_ARENA_ARRIVAL, "floor",
-                   DEMO_BOSS4_FLOOR_Y},
-                  {DEMO_BOSS5_ARENA_SCENE, DEMO_BOSS5_ARENA_PATH, DEMO_BOSS5_ARENA_ARRIVAL, "floor", 0.0f},
-                  {DEMO_BOSS5_SMALL_ARENA_SCENE, DEMO_BOSS5_SMALL_ARENA_PATH, DEMO_BOSS5_SMALL_ARRIVAL,
-                   "floor", DEMO_BOSS5_SMALL_FLOOR_Y},
-                  {DEMO_BOSS2_ARENA_SCENE, DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_ARENA_ARRIVAL, "ground", 0.0f}};
+    } arenas[] = {{DEMO_BOSS8_ARENA_SCENE, "floor", 0.0f},
+                  {DEMO_BOSS7_ARENA_SCENE, "floor", 0.0f},
+                  {DEMO_BOSS1_ARENA_SCENE, "room", demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).lift},
+                  {DEMO_BOSS3_ARENA_SCENE, "floor", 0.0f},
+                  {DEMO_BOSS4_ARENA_SCENE, "floor", DEMO_BOSS4_FLOOR_Y},
+                  {DEMO_BOSS5_ARENA_SCENE, "floor", 0.0f},
+                  {DEMO_BOSS5_SMALL_ARENA_SCENE, "floor", DEMO_BOSS5_SMALL_FLOOR_Y},
+                  {DEMO_BOSS2_ARENA_SCENE, "ground", 0.0f}};
     for (const auto& arena : arenas) {
-        SCOPED_TRACE(arena.path);
+        const DemoBossGate& gate = demo_boss_gate(arena.scene);
+        SCOPED_TRACE(gate.arena_path);
         clear_map();
         ASSERT_NE(start_map(arena.scene), nullptr);
-        EXPECT_STREQ(scn_data_scene(arena.scene).path, arena.path);
+        EXPECT_STREQ(scn_data_scene(arena.scene).path, gate.arena_path);
         ASSERT_NE(g_player, nullptr);
-        EXPECT_NEAR(g_player->world._41, arena.arrival[0], 1e-4f);
-        EXPECT_NEAR(g_player->world._43, arena.arrival[2], 1e-4f);
+        EXPECT_NEAR(g_player->world._41, gate.arrival[0], 1e-4f);
+        EXPECT_NEAR(g_player->world._43, gate.arrival[2], 1e-4f);
         const GoMesh* floor = scene_find_mesh(arena.floor_mesh);
         ASSERT_NE(floor, nullptr);
         EXPECT_EQ(floor->world._42, arena.floor) << "the floor where the boss's shadow lies, or the ground";
@@ -1095,11 +1091,12 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
 TEST_F(DemoMaps, MorthanesArenasAreOneWalledFloorUnderRegionOneWithTenForcedViews)
 {
     const float inset = 0.5f;
+    const MapVec& home = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).start;
     const D3DXVECTOR3 corners[] = {{DEMO_BOSS7_FLOOR_X[0] + inset, 1.0f, DEMO_BOSS7_FLOOR_Z[0] + inset},
                                    {DEMO_BOSS7_FLOOR_X[1] - inset, 1.0f, DEMO_BOSS7_FLOOR_Z[0] + inset},
                                    {DEMO_BOSS7_FLOOR_X[0] + inset, 1.0f, DEMO_BOSS7_FLOOR_Z[1] - inset},
                                    {DEMO_BOSS7_FLOOR_X[1] - inset, 1.0f, DEMO_BOSS7_FLOOR_Z[1] - inset},
-                                   {DEMO_BOSS7_HOME[0], 1.0f, DEMO_BOSS7_HOME[2]}};
+                                   {home[0], 1.0f, home[2]}};
     for (const int scene : {DEMO_BOSS7_ARENA_SCENE, DEMO_BOSS8_ARENA_SCENE}) {
         SCOPED_TRACE(scene);
         clear_map();

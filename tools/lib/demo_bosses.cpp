@@ -23,13 +23,6 @@
 
 namespace {
 
-constexpr std::uint8_t k_boss1_class = 2;
-constexpr std::uint8_t k_boss2_class = 3;
-constexpr std::uint8_t k_boss3_class = 4;
-constexpr std::uint8_t k_boss4_class = 5;
-constexpr std::uint8_t k_boss5_class = 6;
-constexpr std::uint8_t k_boss7_class = 7;
-constexpr std::uint8_t k_boss8_class = 8;
 constexpr std::uint32_t k_violet = 0xFF402060;
 constexpr float k_point_step = 0.3f; // the points rise through the figure's height
 constexpr float k_point_foot = 0.3f;
@@ -131,83 +124,31 @@ DemoRoomStyle hall_style()
     return style;
 }
 
-DemoRoomStyle boss1_arena_style()
-{
-    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS1_ARENA_PATH);
-    style.arrival = DEMO_BOSS1_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS1_ARENA_COMPASS;
-    style.lift = DEMO_BOSS1_ARENA_LIFT;
-    return style;
-}
-
-DemoRoomStyle boss2_arena_style()
-{
-    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS2_ARENA_PATH);
-    style.arrival = DEMO_BOSS2_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS2_ARENA_COMPASS;
-    return style;
-}
-
-// Quenhallo's arena under a violet dusk.
-DemoRoomStyle boss3_arena_style()
-{
-    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS3_ARENA_PATH);
-    style.sky_top = 0xFF281840;
-    style.sky_horizon = 0xFF8060A8;
-    style.fog_colour = 0x00483860;
-    style.arrival = DEMO_BOSS3_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS3_ARENA_COMPASS;
-    return style;
-}
-
-// Ormundy's arena under a violet night.
-DemoRoomStyle boss4_arena_style()
-{
-    DemoRoomStyle style = demo_room_arena_style(DEMO_BOSS4_ARENA_PATH);
-    style.sky_top = 0xFF100820;
-    style.sky_horizon = 0xFF3C2060;
-    style.fog_colour = 0x00201430;
-    style.arrival = DEMO_BOSS4_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS4_ARENA_COMPASS;
-    return style;
-}
-
-// Vestrel's arenas: the wide one under a storm-grey sky, the small one raised under a dusk-red one.
-DemoRoomStyle boss5_arena_style(bool small)
-{
-    DemoRoomStyle style = demo_room_arena_style(small ? DEMO_BOSS5_SMALL_ARENA_PATH : DEMO_BOSS5_ARENA_PATH);
-    style.sky_top = small ? 0xFF300C10 : 0xFF2C3034;
-    style.sky_horizon = small ? 0xFFA84030 : 0xFF6C7278;
-    style.fog_colour = small ? 0x00602418 : 0x00505860;
-    style.arrival = small ? DEMO_BOSS5_SMALL_ARRIVAL : DEMO_BOSS5_ARENA_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS5_ARENA_COMPASS;
-    return style;
-}
-
-// Morthane's arenas: its own under a violet sky, the last one (GoBoss8's after it) under a red one.
-DemoRoomStyle boss7_arena_style(bool last)
-{
-    DemoRoomStyle style = demo_room_arena_style(last ? DEMO_BOSS8_ARENA_PATH : DEMO_BOSS7_ARENA_PATH);
-    style.sky_top = last ? 0xFF300808 : 0xFF1C0C34;
-    style.sky_horizon = last ? 0xFFB03020 : 0xFF7040B0;
-    style.fog_colour = last ? 0x00501810 : 0x00342050;
-    style.arrival = DEMO_BOSS7_ARRIVAL;
-    style.arrival_compass = DEMO_BOSS7_ARENA_COMPASS;
-    return style;
-}
-
 // The look of the arena a gate leads to.
-DemoRoomStyle arena_style(int scene)
+DemoRoomStyle arena_style(const DemoBossGate& arena)
 {
-    if (scene == DEMO_BOSS1_ARENA_SCENE) return boss1_arena_style();
-    if (scene == DEMO_BOSS2_ARENA_SCENE) return boss2_arena_style();
-    if (scene == DEMO_BOSS3_ARENA_SCENE) return boss3_arena_style();
-    if (scene == DEMO_BOSS4_ARENA_SCENE) return boss4_arena_style();
-    if (scene == DEMO_BOSS5_SMALL_ARENA_SCENE || scene == DEMO_BOSS5_ARENA_SCENE)
-        return boss5_arena_style(scene == DEMO_BOSS5_SMALL_ARENA_SCENE);
-    if (scene != DEMO_BOSS7_ARENA_SCENE && scene != DEMO_BOSS8_ARENA_SCENE)
-        throw std::logic_error("no boss arena at scene " + std::to_string(scene));
-    return boss7_arena_style(scene == DEMO_BOSS8_ARENA_SCENE);
+    DemoRoomStyle style = demo_room_arena_style(arena.arena_path);
+    if (arena.look) {
+        style.sky_top = arena.look->sky_top;
+        style.sky_horizon = arena.look->sky_horizon;
+        style.fog_colour = arena.look->fog_colour;
+    }
+    style.arrival = arena.arrival;
+    style.arrival_compass = arena.compass;
+    style.lift = arena.lift;
+    return style;
+}
+
+// Vestrel's arenas: the wide one and the small one raised.
+const DemoBossGate& boss5_arena(bool small)
+{
+    return demo_boss_gate(small ? DEMO_BOSS5_SMALL_ARENA_SCENE : DEMO_BOSS5_ARENA_SCENE);
+}
+
+// Morthane's arenas: its own and the last one, the Shade's after it.
+const DemoBossGate& boss7_arena(bool last)
+{
+    return demo_boss_gate(last ? DEMO_BOSS8_ARENA_SCENE : DEMO_BOSS7_ARENA_SCENE);
 }
 
 std::string gate_model(std::size_t slot)
@@ -229,7 +170,6 @@ std::vector<SealedGate> sealed_gates()
     std::vector<SealedGate> sealed;
     for (std::size_t slot = 0; slot < std::size(DEMO_BOSS_GATES); ++slot) {
         const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
-        if (gate.arena_scene == 0) continue;
         const std::optional<int> waits_for = demo_road_gate_waits_for(gate.arena_scene);
         if (!waits_for) continue;
         const float inward = gate.at[0] < 0.0f ? k_before_gate : -k_before_gate;
@@ -258,10 +198,7 @@ MapSet hall_map()
         const DemoBossGate& gate = DEMO_BOSS_GATES[slot];
         map.objects->push_back(
             demo_room_gate(gate_model(slot), gate.at, true, "gate_0" + std::to_string(slot + 1)));
-        if (gate.arena_scene == 0) continue;
-        const DemoRoomStyle arena = arena_style(gate.arena_scene);
-        map.exits->push_back(
-            demo_room_gate_exit(gate.at, true, arena.scene_path, arena.arrival, arena.arrival_compass));
+        map.exits->push_back(demo_room_gate_exit(gate.at, true, gate.arena_path, gate.arrival, gate.compass));
     }
     for (const SealedGate& gate : sealed_gates())
         map.objects->push_back(demo_room_gate(DEMO_LEDGE_SEAL_MODEL, gate.at, true, gate.door.seal));
@@ -313,109 +250,118 @@ std::string arena_fight(int story_flag, const std::string& fight, const std::str
            "end: SCRIPT_OP_YIELD\n";
 }
 
-// Brisanne's fight: the statue is set down, turns to flesh, plays its opening and fights.
-std::string boss1_fight()
-{
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS1_START)) + boss("2 1") + boss("4 1.0 0.0") +
-                              wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
-                              boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
-                              set_battle(1) + boss("2 0");
-    return arena_fight(DEMO_BOSS1_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
-}
-
-// Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
-// held on the bridge's view meanwhile. Won in the story, the statue is set where it fell, with its
-// flash, and sinks to the ground.
-std::string boss2_fight()
-{
-    constexpr int k_camera_blend_ticks = 60;
-    const std::string fight = "call FUNCID_CAMERA_FORCE_REGION " + std::to_string(DEMO_BOSS2_BRIDGE_REGION) +
-                              " " + std::to_string(k_camera_blend_ticks) + "\n" +
-                              boss("0 " + words_of(DEMO_BOSS2_START)) + boss("2 1") + boss("125") +
-                              wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
-    const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
-    return arena_fight(DEMO_BOSS2_STORY_FLAG, fight, statue + set_battle(0));
-}
-
-// Quenhallo's fight: the colossus is made at the back, its creature bursts out of the floor under
-// the hero, then the fight. Won in the story, the statue is set where the colossus fell and sinks to
-// the floor.
-std::string boss3_fight()
-{
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS3_START)) + boss("2 2") +
-                              wait_ticks(DEMO_BOSS3_SCRIPTED_TICKS) + boss("2 0") + set_battle(1);
-    const std::string statue = boss("127") + boss("126 0.0 0.05 0.05") + wait_ticks(DEMO_BOSS3_SINK_TICKS);
-    return arena_fight(DEMO_BOSS3_STORY_FLAG, fight, statue + set_battle(0));
-}
-
-// Ormundy's fight: the beast is made under the floor, raises its burst of legs, emerges and roars;
-// then the battle.
-std::string boss4_fight()
-{
-    const std::string fight = boss("0 " + words_of(DEMO_BOSS4_START)) + boss("2 101") +
-                              wait_ticks(DEMO_BOSS4_BURST_TICKS) + boss("2 100") +
-                              "call FUNCID_WAIT_BOSS_ANIM\n" + boss("2 0") + set_battle(1);
-    return arena_fight(DEMO_BOSS4_STORY_FLAG, fight, set_battle(0) + wait_ticks(90));
-}
-
-// Vestrel's fight: the titan made in the middle of its floor, held unthinking while it fades in from
-// nothing (the alpha set to 0 stands two ticks, as the Shade's), then the battle, which its think
-// opens with the roar. The Star Blade is given first in either mode: no other sword breaks its legs.
-std::string boss5_fight(bool small)
-{
-    const float floor = small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f;
-    const std::string fight = boss("0 " + words_of({0.0f, floor, 0.0f})) + boss("2 1") + boss("4 1.0 0.0") +
-                              wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS5_FADE_IN_TICKS) +
-                              set_battle(1) + boss("2 0");
-    return demo_star_blade_lines() +
-           arena_fight(DEMO_BOSS5_STORY_FLAG, fight, wait_ticks(60) + set_battle(0));
-}
-
 // Morthane's fight: the Star Blade given and worn before the giant is made (its sword rule reads the
-// weapon then), the giant made at its home, held unthinking while it fades in from nothing (the
-// alpha set to 0 stands two ticks, as the Shade's), the fade's rate set back to 0, then its think
+// weapon then), the giant made at its arena's start, held unthinking while it fades in from nothing
+// (the alpha set to 0 stands two ticks, as the Shade's), the fade's rate set back to 0, then its think
 // and the battle.
-std::string boss7_fight()
+std::string giant_fight()
 {
-    return demo_star_blade_lines() + boss("0 " + words_of(DEMO_BOSS7_HOME)) + boss("2 1") +
+    return demo_star_blade_lines() + boss("0 " + words_of(boss7_arena(false).start)) + boss("2 1") +
            boss("4 1.0 0.0") + wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS7_FADE_IN_TICKS) +
            boss("4 0.0 1.0") + boss("2 0") + set_battle(1);
 }
 
-std::string boss7_won()
+std::string giant_won()
 {
     return wait_ticks(DEMO_BOSS7_WON_TICKS) + set_battle(0);
 }
 
 // The Shade walks from its start to the middle at this speed, stopping within 0.1.
 constexpr float k_boss8_walk_speed = 0.05f;
-constexpr int k_boss8_walk_ticks = static_cast<int>(DEMO_BOSS8_START[2] / k_boss8_walk_speed) + 5;
+constexpr int k_boss8_walk_ticks =
+    static_cast<int>(demo_boss_gate(DEMO_BOSS8_ARENA_SCENE).start[2] / k_boss8_walk_speed) + 5;
 
 // The alpha set to 0 stands for two ticks, so that the boss's update has applied it before the
 // fade-in's rate replaces it; the fade-in's rate is set back to 0 once it is done, as the frame keeps
 // pulling toward the target while a rate stands. Its opening range and its walk are waited by their
 // ticks: a defeated GoBoss7 before it in the boss list would answer the boss waits.
-std::string boss8_scene()
+std::string shade_scene(const DemoBossGate& arena)
 {
-    return boss("0 " + words_of(DEMO_BOSS8_START)) + boss("2 1") + boss("4 1.0 0.0") + wait_ticks(2) +
+    return boss("0 " + words_of(arena.start)) + boss("2 1") + boss("4 1.0 0.0") + wait_ticks(2) +
            boss("4 0.02 1.0") + boss("3 1 1") + wait_ticks(static_cast<int>(DEMO_BOSS8_RANGE_LENGTH) + 5) +
            boss("5 " + std::to_string(k_boss8_walk_speed) + " 0.0 0.0 0.0 0.1") +
            wait_ticks(k_boss8_walk_ticks) + boss("4 0.0 1.0") + boss("6 90.0 0.05") + wait_ticks(60) +
            boss("6 180.0 0.05") + wait_ticks(60) + boss("2 0") + wait_ticks(DEMO_BOSS8_THINK_TICKS) +
            boss("2 1") + boss("4 0.01 0.0") + wait_ticks(120) + boss("1") +
-           "call FUNCID_FLAG_SETINT flag:" + std::to_string(demo_road_won_flag(DEMO_BOSS8_ARENA_SCENE)) +
-           " 1\n" + back_to_hall();
+           "call FUNCID_FLAG_SETINT flag:" + std::to_string(demo_road_won_flag(arena.arena_scene)) + " 1\n" +
+           back_to_hall();
+}
+
+} // namespace
+
+// Brisanne's fight: the statue is set down, turns to flesh, plays its opening and fights.
+std::string demo_boss1_fight(const DemoBossGate& arena)
+{
+    const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 1") + boss("4 1.0 0.0") +
+                              wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
+                              boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
+                              set_battle(1) + boss("2 0");
+    return arena_fight(arena.story_flag, fight, set_battle(0) + wait_ticks(90));
+}
+
+// Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
+// held on the bridge's view meanwhile. Won in the story, the statue is set where it fell, with its
+// flash, and sinks to the ground.
+std::string demo_boss2_fight(const DemoBossGate& arena)
+{
+    constexpr int k_camera_blend_ticks = 60;
+    const std::string fight = "call FUNCID_CAMERA_FORCE_REGION " + std::to_string(DEMO_BOSS2_BRIDGE_REGION) +
+                              " " + std::to_string(k_camera_blend_ticks) + "\n" +
+                              boss("0 " + words_of(arena.start)) + boss("2 1") + boss("125") +
+                              wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
+    const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
+    return arena_fight(arena.story_flag, fight, statue + set_battle(0));
+}
+
+// Quenhallo's fight: the colossus is made at the back, its creature bursts out of the floor under
+// the hero, then the fight. Won in the story, the statue is set where the colossus fell and sinks to
+// the floor.
+std::string demo_boss3_fight(const DemoBossGate& arena)
+{
+    const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 2") +
+                              wait_ticks(DEMO_BOSS3_SCRIPTED_TICKS) + boss("2 0") + set_battle(1);
+    const std::string statue = boss("127") + boss("126 0.0 0.05 0.05") + wait_ticks(DEMO_BOSS3_SINK_TICKS);
+    return arena_fight(arena.story_flag, fight, statue + set_battle(0));
+}
+
+// Ormundy's fight: the beast is made under the floor, raises its burst of legs, emerges and roars;
+// then the battle.
+std::string demo_boss4_fight(const DemoBossGate& arena)
+{
+    const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 101") +
+                              wait_ticks(DEMO_BOSS4_BURST_TICKS) + boss("2 100") +
+                              "call FUNCID_WAIT_BOSS_ANIM\n" + boss("2 0") + set_battle(1);
+    return arena_fight(arena.story_flag, fight, set_battle(0) + wait_ticks(90));
+}
+
+// Vestrel's fight: the titan made in the middle of its floor, held unthinking while it fades in from
+// nothing (the alpha set to 0 stands two ticks, as the Shade's), then the battle, which its think
+// opens with the roar. The Star Blade is given first in either mode: no other sword breaks its legs.
+std::string demo_boss5_fight(const DemoBossGate& arena)
+{
+    const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 1") + boss("4 1.0 0.0") +
+                              wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS5_FADE_IN_TICKS) +
+                              set_battle(1) + boss("2 0");
+    return demo_star_blade_lines() + arena_fight(arena.story_flag, fight, wait_ticks(60) + set_battle(0));
+}
+
+// Morthane's own arena: its fight, and the wait before the road back once it is won.
+std::string demo_boss7_fight(const DemoBossGate& arena)
+{
+    return arena_fight(arena.story_flag, giant_fight(), giant_won());
 }
 
 // The last arena: Morthane fought first in its second-arena form, then, and at once when it was won
 // before, the Shade's scene.
-std::string last_arena_fight()
+std::string demo_last_arena_fight(const DemoBossGate& arena)
 {
-    const std::string won = "flag:" + std::to_string(DEMO_BOSS7_STORY_FLAG);
+    const std::string won = "flag:" + std::to_string(boss7_arena(false).story_flag);
     return "call FUNCID_WAIT_FADE\ncall FUNCID_FLAG_EQINT " + won + " 1\nSCRIPT_OP_JNE @shade\n" +
-           DEMO_ROAD_CUE_START + boss7_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + boss7_won() +
-           "shade: " + boss8_scene();
+           DEMO_ROAD_CUE_START + giant_fight() + "call FUNCID_WAIT_FLAG " + won + " 1\n" + giant_won() +
+           "shade: " + shade_scene(arena);
 }
+
+namespace {
 
 // "Tormol": a winged grey-green giant, its origin at its chest and its feet 3 below it, so that a
 // low pass brings them within the hero's reach on the bridge.
@@ -547,7 +493,7 @@ MapCameraDesc forced_camera(int region, const MapCameraPoint& target, const MapC
 
 MapSet demo_bridge_arena()
 {
-    const DemoRoomStyle style = boss2_arena_style();
+    const DemoRoomStyle style = arena_style(demo_boss_gate(DEMO_BOSS2_ARENA_SCENE));
     MapSet map{.scene_path = style.scene_path, .stem = style.stem};
     map.objects = std::vector<MapObjectDesc>{demo_room_prop(k_bridge_ground_model, k_bridge_centre, "ground"),
                                              demo_room_sky_object(style)};
@@ -697,7 +643,7 @@ std::vector<MapCameraDesc> boss3_arena_cameras()
 
 MapSet demo_boss3_arena()
 {
-    const DemoRoomStyle style = boss3_arena_style();
+    const DemoRoomStyle style = arena_style(demo_boss_gate(DEMO_BOSS3_ARENA_SCENE));
     const MapVec centre = boss3_floor_centre();
     const float wall_x = boss3_floor_half_x() + k_boss3_wall_half;
     const float wall_z = boss3_floor_half_z() + k_boss3_wall_half;
@@ -785,7 +731,7 @@ std::vector<MapCameraDesc> boss4_arena_cameras()
 
 MapSet demo_boss4_arena()
 {
-    const DemoRoomStyle style = boss4_arena_style();
+    const DemoRoomStyle style = arena_style(demo_boss_gate(DEMO_BOSS4_ARENA_SCENE));
     const MapVec centre = boss4_floor_centre();
     const float wall_x = boss4_floor_half_x() + k_boss4_wall_half;
     const float wall_z = boss4_floor_half_z() + k_boss4_wall_half;
@@ -804,8 +750,7 @@ MapSet demo_boss4_arena()
 // Vestrel's arenas, of one make: the round floor and its rim a prop of the scene's own folder.
 std::string boss5_floor_model(bool small)
 {
-    return std::string("data\\map\\") + (small ? DEMO_BOSS5_SMALL_ARENA_PATH : DEMO_BOSS5_ARENA_PATH) +
-           "floor.qmo";
+    return std::string("data\\map\\") + boss5_arena(small).arena_path + "floor.qmo";
 }
 
 constexpr std::uint32_t k_small_disc_floor = 0xFF6A5450, k_disc_floor = 0xFF5C6064;
@@ -839,7 +784,7 @@ MapCameraDesc boss5_arena_camera(bool small)
 
 MapSet demo_boss5_arena(bool small)
 {
-    const DemoRoomStyle style = boss5_arena_style(small);
+    const DemoRoomStyle style = arena_style(boss5_arena(small));
     return arena_map(style,
                      {demo_room_prop(boss5_floor_model(small),
                                      {0.0f, small ? DEMO_BOSS5_SMALL_FLOOR_Y : 0.0f, 0.0f}, "floor"),
@@ -889,7 +834,7 @@ MapCameraPoint boss7_orbit(float pitch, float distance)
 // (8), the hero at its own height when it is lifted (9) and the arena from above (10).
 std::vector<MapCameraDesc> boss7_arena_cameras()
 {
-    const MapVec home = DEMO_BOSS7_HOME;
+    const MapVec home = boss7_arena(false).start;
     const MapCameraPoint hero{.mode = 1};
     MapCameraDesc follow = demo_room_camera();
     follow.eye = boss7_orbit(0.35f, 14.0f);
@@ -916,7 +861,7 @@ std::vector<MapCameraDesc> boss7_arena_cameras()
 
 MapSet demo_boss7_arena(bool last)
 {
-    const DemoRoomStyle style = boss7_arena_style(last);
+    const DemoRoomStyle style = arena_style(boss7_arena(last));
     const WalledFloor walled = boss7_walled_floor();
     const MapVec centre = boss7_floor_centre();
     const float wall_x = walled.half_x + walled.wall_half;
@@ -965,58 +910,110 @@ DemoBossScene hall_scene()
 std::optional<MapVec> demo_boss_arena_arrival(int scene)
 {
     const auto gate = std::ranges::find(DEMO_BOSS_GATES, scene, &DemoBossGate::arena_scene);
-    if (scene == 0 || gate == std::end(DEMO_BOSS_GATES)) return std::nullopt;
-    return arena_style(scene).arrival;
+    if (gate == std::end(DEMO_BOSS_GATES)) return std::nullopt;
+    return gate->arrival;
 }
 
+// The hall first, then the arenas by their ids.
 std::vector<DemoBossScene> demo_boss_scenes()
 {
-    return {
-        hall_scene(),
-        boss_scene(DEMO_BOSS1_ARENA_SCENE, boss1_arena_style(), boss1_fight(), "Brisanne", DEMO_CUE_STATUE),
-        boss_scene(DEMO_BOSS3_ARENA_SCENE, boss3_arena_style(), boss3_fight(), "Quenhallo",
-                   DEMO_CUE_COLOSSUS),
-        boss_scene(DEMO_BOSS2_ARENA_SCENE, boss2_arena_style(), boss2_fight(), "Tormol", DEMO_CUE_BRIDGE),
-        boss_scene(DEMO_BOSS4_ARENA_SCENE, boss4_arena_style(), boss4_fight(), "Ormundy", DEMO_CUE_BEAST),
-        boss_scene(DEMO_BOSS5_SMALL_ARENA_SCENE, boss5_arena_style(true), boss5_fight(true), "Vestrel",
-                   DEMO_CUE_TITAN),
-        boss_scene(DEMO_BOSS5_ARENA_SCENE, boss5_arena_style(false), boss5_fight(false), "Vestrel",
-                   DEMO_CUE_TITAN),
-        boss_scene(DEMO_BOSS8_ARENA_SCENE, boss7_arena_style(true), last_arena_fight(), "The Shade",
-                   DEMO_CUE_GIANT),
-        boss_scene(DEMO_BOSS7_ARENA_SCENE, boss7_arena_style(false),
-                   arena_fight(DEMO_BOSS7_STORY_FLAG, boss7_fight(), boss7_won()), "Morthane",
-                   DEMO_CUE_GIANT)};
+    std::vector<DemoBossScene> arenas;
+    for (const DemoBossGate& gate : DEMO_BOSS_GATES)
+        arenas.push_back(
+            boss_scene(gate.arena_scene, arena_style(gate), gate.fight(gate), gate.name, gate.cue));
+    std::ranges::sort(arenas, {}, &DemoBossScene::id);
+    std::vector<DemoBossScene> scenes = {hall_scene()};
+    std::ranges::move(arenas, std::back_inserter(scenes));
+    return scenes;
 }
+
+namespace {
+
+std::vector<DemoModelFile> boss1_model_files()
+{
+    return {{"data\\enemy\\boss1\\boss1.qmo", boss_model_image(boss1_desc(k_bronze, false))},
+            {"data\\enemy\\boss1\\l\\boss1_l.qmo", boss_model_image(boss1_desc(k_bronze, true))},
+            {"data\\enemy\\boss1\\s\\boss1_s.qmo", boss_model_image(boss1_desc(k_stone, false))}};
+}
+
+std::vector<DemoModelFile> boss2_model_files()
+{
+    return {{"data\\enemy\\boss2\\boss2.qmo", boss_model_image(boss2_desc(false))},
+            {"data\\enemy\\boss2\\l\\boss2_l.qmo", boss_model_image(boss2_desc(true))}};
+}
+
+std::vector<DemoModelFile> boss8_model_files()
+{
+    return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
+            {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};
+}
+
+// GoBoss2's bridge tiles.
+std::vector<ArchiveSource> bridge_tile_files()
+{
+    constexpr float half = 1.0f, thickness = 0.25f;
+    const DemoPropBox tile[] = {{half, thickness, half, k_bridge_stone, k_bridge_stone_top}};
+    const DemoPropBox edge[] = {{half, thickness, half, k_edge_stone, k_edge_stone_top}};
+    std::vector<ArchiveSource> files = demo_room_prop_files(k_tile_model, tile);
+    for (ArchiveSource& file : demo_room_prop_files(k_edge_tile_model, edge))
+        files.push_back(std::move(file));
+    return files;
+}
+
+// A boss class the demo has: its code, its models as the class loads them, and the models it makes
+// meshes of in its arena.
+struct BossClass {
+    std::uint8_t code;
+    std::vector<DemoModelFile> (*models)();
+    std::vector<ArchiveSource> (*meshes)() = nullptr;
+};
+constexpr BossClass k_boss_classes[] = {
+    {.code = 2, .models = boss1_model_files},
+    {.code = 3, .models = boss2_model_files, .meshes = bridge_tile_files},
+    {.code = 4, .models = demo_boss3_model_files},
+    {.code = 5, .models = demo_boss4_model_files},
+    {.code = 6, .models = demo_boss5_model_files},
+    {.code = 7, .models = demo_boss7_model_files},
+    {.code = 8, .models = boss8_model_files},
+};
+
+const BossClass* boss_class(std::uint8_t code)
+{
+    const auto found = std::ranges::find(k_boss_classes, code, &BossClass::code);
+    return found == std::end(k_boss_classes) ? nullptr : found;
+}
+
+} // namespace
 
 std::vector<ArchiveSource> demo_boss_files()
 {
     std::vector<ArchiveSource> files;
     map_set_archive_files(hall_map(), files);
     demo_room_add_sky(hall_style(), files);
-    map_set_archive_files(demo_room_map(boss1_arena_style()), files);
-    demo_room_add_sky(boss1_arena_style(), files);
+    const DemoRoomStyle boss1_style = arena_style(demo_boss_gate(DEMO_BOSS1_ARENA_SCENE));
+    map_set_archive_files(demo_room_map(boss1_style), files);
+    demo_room_add_sky(boss1_style, files);
     map_set_archive_files(demo_bridge_arena(), files);
-    demo_room_add_sky(boss2_arena_style(), files);
+    demo_room_add_sky(arena_style(demo_boss_gate(DEMO_BOSS2_ARENA_SCENE)), files);
     for (ArchiveSource& file : bridge_arena_prop_files())
         files.push_back(std::move(file));
     map_set_archive_files(demo_boss3_arena(), files);
-    demo_room_add_sky(boss3_arena_style(), files);
+    demo_room_add_sky(arena_style(demo_boss_gate(DEMO_BOSS3_ARENA_SCENE)), files);
     for (ArchiveSource& file : boss3_arena_prop_files())
         files.push_back(std::move(file));
     map_set_archive_files(demo_boss4_arena(), files);
-    demo_room_add_sky(boss4_arena_style(), files);
+    demo_room_add_sky(arena_style(demo_boss_gate(DEMO_BOSS4_ARENA_SCENE)), files);
     for (ArchiveSource& file : boss4_arena_prop_files())
         files.push_back(std::move(file));
     for (const bool small : {true, false}) {
         map_set_archive_files(demo_boss5_arena(small), files);
-        demo_room_add_sky(boss5_arena_style(small), files);
+        demo_room_add_sky(arena_style(boss5_arena(small)), files);
         for (ArchiveSource& file : boss5_arena_prop_files(small))
             files.push_back(std::move(file));
     }
     for (const bool last : {false, true}) {
         map_set_archive_files(demo_boss7_arena(last), files);
-        demo_room_add_sky(boss7_arena_style(last), files);
+        demo_room_add_sky(arena_style(boss7_arena(last)), files);
     }
     for (ArchiveSource& file : walled_floor_prop_files(boss7_walled_floor()))
         files.push_back(std::move(file));
@@ -1026,14 +1023,13 @@ std::vector<ArchiveSource> demo_boss_files()
         files.push_back(demo_room_gate_model(gate_model(slot), DEMO_BOSS_GATES[slot].colour));
     // A model two classes share (GoBoss4's leg, GoBoss5's unseen legs) is packed once.
     std::set<std::string> models;
-    for (const std::uint8_t class_code : {k_boss1_class, k_boss2_class, k_boss3_class, k_boss4_class,
-                                          k_boss5_class, k_boss7_class, k_boss8_class}) {
-        for (const DemoModelFile& file : demo_boss_model_files(class_code)) {
+    for (const BossClass& boss : k_boss_classes) {
+        for (const DemoModelFile& file : boss.models()) {
             if (!models.insert(file.path).second) continue;
             for (ArchiveSource& packed : demo_model_archive_files(file))
                 files.push_back(std::move(packed));
         }
-        for (ArchiveSource& file : demo_boss_mesh_files(class_code))
+        for (ArchiveSource& file : demo_boss_mesh_files(boss.code))
             files.push_back(std::move(file));
     }
     return files;
@@ -1051,18 +1047,6 @@ std::vector<std::uint32_t> demo_boss_floor_colours()
 {
     return {k_bridge_ground_top, k_bridge_stone_top, k_edge_stone_top,   k_dusk_stone_top,
             k_night_stone_top,   k_iron_stone_top,   k_small_disc_floor, k_disc_floor};
-}
-
-std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
-{
-    if (class_code != k_boss2_class) return {};
-    constexpr float half = 1.0f, thickness = 0.25f;
-    const DemoPropBox tile[] = {{half, thickness, half, k_bridge_stone, k_bridge_stone_top}};
-    const DemoPropBox edge[] = {{half, thickness, half, k_edge_stone, k_edge_stone_top}};
-    std::vector<ArchiveSource> files = demo_room_prop_files(k_tile_model, tile);
-    for (ArchiveSource& file : demo_room_prop_files(k_edge_tile_model, edge))
-        files.push_back(std::move(file));
-    return files;
 }
 
 std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file)
@@ -1083,18 +1067,12 @@ std::vector<ArchiveSource> demo_model_archive_files(const DemoModelFile& file)
 
 std::vector<DemoModelFile> demo_boss_model_files(std::uint8_t class_code)
 {
-    if (class_code == k_boss1_class)
-        return {{"data\\enemy\\boss1\\boss1.qmo", boss_model_image(boss1_desc(k_bronze, false))},
-                {"data\\enemy\\boss1\\l\\boss1_l.qmo", boss_model_image(boss1_desc(k_bronze, true))},
-                {"data\\enemy\\boss1\\s\\boss1_s.qmo", boss_model_image(boss1_desc(k_stone, false))}};
-    if (class_code == k_boss2_class)
-        return {{"data\\enemy\\boss2\\boss2.qmo", boss_model_image(boss2_desc(false))},
-                {"data\\enemy\\boss2\\l\\boss2_l.qmo", boss_model_image(boss2_desc(true))}};
-    if (class_code == k_boss3_class) return demo_boss3_model_files();
-    if (class_code == k_boss4_class) return demo_boss4_model_files();
-    if (class_code == k_boss5_class) return demo_boss5_model_files();
-    if (class_code == k_boss7_class) return demo_boss7_model_files();
-    if (class_code != k_boss8_class) return {};
-    return {{"data\\enemy\\boss8\\boss8.qmo", boss_model_image(boss8_desc(false))},
-            {"data\\enemy\\boss8\\l\\boss8_l.qmo", boss_model_image(boss8_desc(true))}};
+    const BossClass* boss = boss_class(class_code);
+    return boss ? boss->models() : std::vector<DemoModelFile>{};
+}
+
+std::vector<ArchiveSource> demo_boss_mesh_files(std::uint8_t class_code)
+{
+    const BossClass* boss = boss_class(class_code);
+    return boss && boss->meshes ? boss->meshes() : std::vector<ArchiveSource>{};
 }

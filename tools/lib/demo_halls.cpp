@@ -377,24 +377,28 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_long_hall_path,
      .stem = "s_1201",
      .title = "Long Hall",
+     .look = {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u},
      .props = k_long_hall_props,
      .placements = k_long_hall_enemies},
     {.scene_id = DEMO_CANOPY_HALL_SCENE,
      .path = k_canopy_hall_path,
      .stem = "s_1202",
      .title = "Canopy Hall",
+     .look = {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u},
      .props = k_canopy_hall_props,
      .placements = k_canopy_hall_enemies},
     {.scene_id = DEMO_WINDY_HALL_SCENE,
      .path = k_windy_hall_path,
      .stem = "s_1203",
      .title = "Windy Hall",
+     .look = {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u},
      .props = k_windy_hall_props,
      .placements = k_windy_hall_enemies},
     {.scene_id = DEMO_NEST_HALL_SCENE,
      .path = k_nest_hall_path,
      .stem = "s_1204",
      .title = "Nest Hall",
+     .look = {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u},
      .placements = k_nest_hall_enemies,
      .wall_height = k_nest_hall_roof,
      .roofed = true},
@@ -402,17 +406,20 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_turret_hall_path,
      .stem = "s_1205",
      .title = "Turret Hall",
+     .look = {0xFF303848u, 0xFFA8B0C0u, 0x00889098u},
      .placements = k_turret_hall_enemies},
     {.scene_id = DEMO_STRIKERS_HALL_SCENE,
      .path = k_strikers_hall_path,
      .stem = "s_1206",
      .title = "Strikers' Hall",
+     .look = {0xFF503028u, 0xFFD0A898u, 0x00A88070u},
      .props = k_strikers_hall_props,
      .placements = k_strikers_hall_enemies},
     {.scene_id = DEMO_POWDER_HALL_SCENE,
      .path = k_powder_hall_path,
      .stem = "s_1207",
      .title = "Powder Hall",
+     .look = {0xFF383030u, 0xFFC0A080u, 0x00907060u},
      .props = k_powder_hall_props,
      .placements = k_powder_hall_enemies,
      .wall_height = k_powder_hall_wall_height},
@@ -420,6 +427,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_duel_hall_path,
      .stem = "s_1208",
      .title = "Duel Hall",
+     .look = {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
      .props = k_duel_hall_props,
      .placements = k_duel_hall_enemies,
      .wall_height = k_duel_hall_wall_height},
@@ -427,6 +435,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_guard_court_path,
      .stem = "s_1209",
      .title = "Guard Court",
+     .look = {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u},
      .placements = k_guard_court_enemies,
      .place = k_guard_court_place,
      .wind_ring = true},
@@ -434,6 +443,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_echo_hall_path,
      .stem = "s_1211",
      .title = "Echo Hall",
+     .look = {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
      .placements = k_echo_hall_enemies,
      .wall_height = k_blink_leapers_wall_height,
      .people = k_echo_hall_people,
@@ -442,11 +452,13 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_bandit_hall_path,
      .stem = "s_1212",
      .title = "Bandit Hall",
+     .look = {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u},
      .placements = k_bandit_hall_enemies},
     {.scene_id = DEMO_DUEL_YARD_SCENE,
      .path = k_duel_yard_path,
      .stem = "s_1213",
      .title = "Duel Yard",
+     .look = {0xFF483020u, 0xFFE0C090u, 0x00B09060u},
      .place = k_duel_yard_place,
      .people = k_duel_yard_people,
      .fight = &k_champion_fight},
@@ -454,11 +466,13 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_brute_hall_path,
      .stem = "s_1214",
      .title = "Brute Hall",
+     .look = {0xFF382820u, 0xFFC8A888u, 0x00907868u},
      .placements = k_brute_hall_enemies},
     {.scene_id = DEMO_SKY_ARENA_SCENE,
      .path = k_sky_arena_path,
      .stem = "s_1215",
      .title = "Sky Arena",
+     .look = {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u},
      .place = k_sky_arena_place,
      .people = k_sky_arena_people,
      .cameras = k_sky_arena_cameras,
@@ -467,6 +481,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_sealed_court_path,
      .stem = "s_1216",
      .title = "Sealed Court",
+     .look = {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u},
      .placements = k_sealed_court_enemies,
      .people = k_sealed_court_people,
      .fight = &k_court_fight},
@@ -474,6 +489,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_mirror_ring_path,
      .stem = "s_1217",
      .title = "Mirror Ring",
+     .look = {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u},
      .placements = k_mirror_ring_enemies,
      .place = k_mirror_ring_place,
      .people = k_mirror_ring_people,
@@ -483,6 +499,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_burrow_pit_path,
      .stem = "s_1218",
      .title = "Burrow Pit",
+     .look = {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u},
      .props = k_burrow_pit_props,
      .place = k_burrow_pit_place,
      .people = k_burrow_pit_people,
@@ -492,6 +509,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_stamp_hall_path,
      .stem = "s_1219",
      .title = "Stamp Hall",
+     .look = {0xFF303830u, 0xFFB8C8B8u, 0x00889888u},
      .place = k_stamp_hall_place,
      .people = k_stamp_hall_people,
      .fight = &k_stamp_fight},
@@ -499,6 +517,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_bulwark_hall_path,
      .stem = "s_1220",
      .title = "Bulwark Hall",
+     .look = {0xFF283850u, 0xFFA8B8D0u, 0x00788898u},
      .people = k_bulwark_hall_people,
      .cameras = k_bulwark_hall_cameras,
      .fight = &k_bulwark_fight},
@@ -506,6 +525,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_duel_court_path,
      .stem = "s_1221",
      .title = "Duel Court",
+     .look = {0xFF502830u, 0xFFD8B0B8u, 0x00A88088u},
      .placements = k_duel_court_enemies,
      .place = k_duel_court_place,
      .people = k_duel_court_people,
@@ -514,6 +534,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_high_court_path,
      .stem = "s_1222",
      .title = "High Court",
+     .look = {0xFF482038u, 0xFFD0A8C8u, 0x00987898u},
      .props = k_high_court_props,
      .placements = k_high_court_enemies,
      .place = k_high_court_place,
@@ -523,6 +544,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_champions_lane_path,
      .stem = "s_1223",
      .title = "Champion's Lane",
+     .look = {0xFF584018u, 0xFFE8D098u, 0x00B8A070u},
      .place = k_champions_lane_place,
      .people = k_champions_lane_people,
      .fight = &k_lane_fight},
@@ -530,6 +552,7 @@ constexpr DemoHall k_hall_rows[] = {
      .path = k_sentinel_hall_path,
      .stem = "s_1224",
      .title = "Sentinel Hall",
+     .look = {0xFF201830u, 0xFFA898C0u, 0x00706088u},
      .props = k_closed_east_props,
      .wall_height = k_blink_leapers_wall_height,
      .people = k_sentinel_hall_people,
@@ -576,53 +599,9 @@ template <std::size_t count> constexpr std::array<DemoHall, count> linked(const 
 }
 constexpr auto k_halls = linked(k_hall_rows);
 
-// Each hall's look, keyed by its scene: a sky (top, horizon) and a fog of its own.
-struct HallLook {
-    std::uint32_t sky_top, sky_horizon, fog_colour;
-};
-struct HallLookRow {
-    int scene_id;
-    HallLook look;
-};
-constexpr HallLookRow k_hall_looks[] = {
-    {DEMO_LONG_HALL_SCENE, {0xFF405070u, 0xFFC0C8D0u, 0x00A0A8B0u}},
-    {DEMO_CANOPY_HALL_SCENE, {0xFF305030u, 0xFFB0D0A0u, 0x0090B080u}},
-    {DEMO_WINDY_HALL_SCENE, {0xFF6080A0u, 0xFFD8E4F0u, 0x00B8C8D8u}},
-    {DEMO_NEST_HALL_SCENE, {0xFF504030u, 0xFFD0C0A0u, 0x00A89878u}},
-    {DEMO_TURRET_HALL_SCENE, {0xFF303848u, 0xFFA8B0C0u, 0x00889098u}},
-    {DEMO_STRIKERS_HALL_SCENE, {0xFF503028u, 0xFFD0A898u, 0x00A88070u}},
-    {DEMO_POWDER_HALL_SCENE, {0xFF383030u, 0xFFC0A080u, 0x00907060u}},
-    {DEMO_DUEL_HALL_SCENE, {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u}},
-    {DEMO_GUARD_COURT_SCENE, {0xFF3A4030u, 0xFFC8D0B0u, 0x0098A080u}},
-    {DEMO_ECHO_HALL_SCENE, {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u}},
-    {DEMO_BANDIT_HALL_SCENE, {0xFF40302Au, 0xFFD0B8A0u, 0x00A08870u}},
-    {DEMO_DUEL_YARD_SCENE, {0xFF483020u, 0xFFE0C090u, 0x00B09060u}},
-    {DEMO_BRUTE_HALL_SCENE, {0xFF382820u, 0xFFC8A888u, 0x00907868u}},
-    {DEMO_SKY_ARENA_SCENE, {0xFF2050A0u, 0xFFD0E0F8u, 0x00A8C0E0u}},
-    {DEMO_SEALED_COURT_SCENE, {0xFF404028u, 0xFFD0D0A0u, 0x00A0A078u}},
-    {DEMO_MIRROR_RING_SCENE, {0xFF302048u, 0xFFC0B0E0u, 0x009080B8u}},
-    {DEMO_BURROW_PIT_SCENE, {0xFF605030u, 0xFFE0D0A8u, 0x00B8A880u}},
-    {DEMO_STAMP_HALL_SCENE, {0xFF303830u, 0xFFB8C8B8u, 0x00889888u}},
-    {DEMO_BULWARK_HALL_SCENE, {0xFF283850u, 0xFFA8B8D0u, 0x00788898u}},
-    {DEMO_DUEL_COURT_SCENE, {0xFF502830u, 0xFFD8B0B8u, 0x00A88088u}},
-    {DEMO_HIGH_COURT_SCENE, {0xFF482038u, 0xFFD0A8C8u, 0x00987898u}},
-    {DEMO_CHAMPIONS_LANE_SCENE, {0xFF584018u, 0xFFE8D098u, 0x00B8A070u}},
-    {DEMO_SENTINEL_HALL_SCENE, {0xFF201830u, 0xFFA898C0u, 0x00706088u}},
-};
-
-constexpr bool every_hall_has_one_look()
-{
-    for (const DemoHall& hall : k_halls) {
-        if (std::ranges::count(k_hall_looks, hall.scene_id, &HallLookRow::scene_id) != 1) return false;
-    }
-    return std::size(k_hall_looks) == std::size(k_halls);
-}
-static_assert(every_hall_has_one_look(), "each hall has exactly one look, and each look a hall");
-
 DemoRoomStyle hall_style(const DemoHall& hall)
 {
-    const HallLook& look = std::ranges::find(k_hall_looks, hall.scene_id, &HallLookRow::scene_id)->look;
-    return {hall.path, hall.stem, "", look.sky_top, look.sky_horizon, look.fog_colour};
+    return {hall.path, hall.stem, "", hall.look.sky_top, hall.look.sky_horizon, hall.look.fog_colour};
 }
 
 } // namespace

@@ -79,11 +79,17 @@ struct DemoHallPlace {
     float scale = 1.0f;
 };
 
+// A hall's own sky (its top and horizon, ARGB) and fog (0x00RRGGBB).
+struct DemoHallLook {
+    std::uint32_t sky_top, sky_horizon, fog_colour;
+};
+
 struct DemoHall {
     int scene_id;
     const char* path; // "s_12\s_1201\"
     const char* stem; // "s_1201"
     const char* title;
+    DemoHallLook look;
     // The scene each doorway leads to and where the hero arrives there, facing the compass, made
     // from the halls' order, which is the road's: the west doorway leads to the hall before (the
     // first hall's to the Starting Room), the east one to the hall after, the hero arriving at its

@@ -731,28 +731,28 @@ void write_boss_seeds(SeedWriter& seeds)
     // Each arena's demo fight, in its arena, also on the two odd model variants; GoBoss1's in the
     // story and in a time attack, whose script fights on another road.
     const struct {
-        const char* path;
+        int scene;
         std::uint8_t arena;
         const char* prefix;
         const char* road;
-    } fights[] = {{DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "", ""},
-                  {DEMO_BOSS1_ARENA_PATH, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "", ""},
-                  {DEMO_BOSS2_ARENA_PATH, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "", ""},
-                  {DEMO_BOSS3_ARENA_PATH, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "", ""},
-                  {DEMO_BOSS4_ARENA_PATH, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS5_SMALL_ARENA_PATH, k_boss5_small_arena, "", ""},
-                  {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "", ""},
-                  {DEMO_BOSS5_ARENA_PATH, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS7_ARENA_PATH, k_boss7_arena, "", ""},
-                  {DEMO_BOSS7_ARENA_PATH, k_boss7_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "", ""},
-                  {DEMO_BOSS8_ARENA_PATH, k_boss8_arena, "call FUNCID_FLAG_SETINT flag:234 1\n", "_won"}};
+    } fights[] = {{DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "", ""},
+                  {DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "", ""},
+                  {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "", ""},
+                  {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "", ""},
+                  {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS5_SMALL_ARENA_SCENE, k_boss5_small_arena, "", ""},
+                  {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "", ""},
+                  {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "", ""},
+                  {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
+                  {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "", ""},
+                  {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "call FUNCID_FLAG_SETINT flag:234 1\n", "_won"}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
-            if (scene.scene.path != fight.path) continue;
+            if (scene.id != fight.scene) continue;
             for (const std::uint8_t variant : {std::uint8_t{0}, k_few_points, k_no_nodes})
                 add_boss_code(seeds,
                               "demo_" + seed_name(scene.scene.path) + fight.road + "_" +
