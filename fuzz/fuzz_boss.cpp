@@ -92,9 +92,10 @@ class BossWorld : public FuzzWorld {
             const char* model;
             const char* name;
             MapVec at;
-        } statues[] = {
-            {DEMO_BOSS2_ARENA_PATH, DEMO_BOSS2_STATUE_MODEL, DEMO_BOSS2_STATUE, DEMO_BOSS2_STATUE_POSITION},
-            {DEMO_BOSS3_ARENA_PATH, DEMO_BOSS3_STATUE_MODEL, DEMO_BOSS3_STATUE, DEMO_BOSS3_STATUE_POSITION}};
+        } statues[] = {{demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).arena_path, DEMO_BOSS2_STATUE_MODEL,
+                        DEMO_BOSS2_STATUE, DEMO_BOSS2_STATUE_POSITION},
+                       {demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).arena_path, DEMO_BOSS3_STATUE_MODEL,
+                        DEMO_BOSS3_STATUE, DEMO_BOSS3_STATUE_POSITION}};
         for (const auto& statue : statues)
             if (folder == statue.folder)
                 place_meshes({{.model_path = statue.model, .position = statue.at, .name = statue.name}},
