@@ -26,7 +26,7 @@ struct DemoTimeAttackStage {
     const char* path; // "s_20\s_2199\"
     const char* boss; // the name its board and the arena list give it
     const char* foe;  // what it fights
-    int hall;         // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
+    int hall = 0;     // the scene of the hall whose fight and floor it copies; 0 for a boss's own arena
     DemoHero hero;
     const char* cue; // what wins the fight, as the arena says it when the fight opens (demo_road.h)
     // The arena is seen whole from high over its south, so that foes that range over all of it
