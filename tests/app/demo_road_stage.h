@@ -131,8 +131,8 @@ struct DemoRoadHeld {
     int scene_id = 0;
     D3DXVECTOR3 at{};
     std::int32_t level = 0, gold = 0, live_foes = 0;
-    std::vector<std::int32_t> items;
-    std::vector<bool> won;
+    std::vector<std::int32_t> items{};
+    std::vector<bool> won{};
 };
 inline DemoRoadHeld demo_road_held()
 {

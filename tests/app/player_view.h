@@ -56,7 +56,7 @@ struct SeenFigure {
 struct SeenGauge {
     bool shown = false;
     float fill = 0.0f; // 0 empty .. 1 full
-    std::optional<std::int32_t> value, max;
+    std::optional<std::int32_t> value{}, max{};
 };
 
 // A text floating in the world (a damage number, "Level Up", an item's name).

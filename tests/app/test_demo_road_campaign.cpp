@@ -288,9 +288,10 @@ protected:
             bot.play();
             ASSERT_TRUE(play_frame()) << stage.name << ": the hero fell after " << frames << " frames";
             // A hall is won where it stands: its west doorway leads back to a won stage.
-            if (patrols)
+            if (patrols) {
                 ASSERT_EQ(g_play_state.scene_id, stage.scene_id)
                     << stage.name << ": the hero walked out of it by a doorway after " << frames << " frames";
+            }
         }
         dinput_seam_queue_keys({});
         ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]

@@ -376,7 +376,9 @@ TEST_F(DemoRoadStages, PomrelsBruteGlowsItsWeaknessInTurnAndFallsWhileWhite)
         view.look();
         const SeenFrame& seen = view.seen();
         if (!full) full = seen.foe.max;
-        if (seen.foe.value) ASSERT_EQ(seen.foe.value, full) << "struck by no one at tick " << tick;
+        if (seen.foe.value) {
+            ASSERT_EQ(seen.foe.value, full) << "struck by no one at tick " << tick;
+        }
         const SeenGlow glow = foe_glow(seen);
         if (glow != SeenGlow::none && (glows.empty() || glows.back() != glow)) glows.push_back(glow);
     }

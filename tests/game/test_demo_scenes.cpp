@@ -651,7 +651,9 @@ TEST_F(DemoMaps, EveryRoadSceneStartsItsRetryPointAndItsRowsSavePoint)
             ++pads;
             expect_the_pad_its_own_size(pad);
         });
-        if (scene.save_point) EXPECT_EQ(pads, 1);
+        if (scene.save_point) {
+            EXPECT_EQ(pads, 1);
+        }
     }
     EXPECT_TRUE(demo_road_boss_hall_save_point());
 }
