@@ -74,8 +74,8 @@ std::optional<std::int32_t> player_blow_number(const SeenPopup& popup);
 // An open window with choices: its title line, its rows and the row under its cursor. A list whose
 // rows the title screen draws for it (the time attack's) shows only its cursor's row.
 struct SeenWindow {
-    std::string title;
-    std::vector<std::string> rows;
+    std::string title{};
+    std::vector<std::string> rows{};
     std::int32_t cursor = -1; // the row under the cursor mark; -1: no cursor shown
 };
 
