@@ -86,16 +86,16 @@ struct SeenSurface {
 };
 
 struct SeenFrame {
-    std::int32_t tick = 0;           // the tick this screen was drawn at, counted by the view
-    std::optional<SeenFigure> hero;  // the figure the player steers, which the camera follows
-    std::vector<SeenFigure> figures; // everyone else in view
-    SeenGauge hero_hp, hero_mp;      // the status gauges at the bottom left, HP and MP
-    SeenGauge foe;                   // the gauge of the boss or the foe last struck, bottom right
-    std::vector<SeenPopup> popups;
-    std::vector<SeenWindow> windows; // the choice windows open, the newest last
-    std::string message;             // the message or talk window's text, empty when none is open
-    float camera_heading = 0.0f;     // radians; the arrows steer by it
-    std::vector<SeenSurface> ground; // the floor and walls in view, to a view that looks at them
+    std::int32_t tick = 0;             // the tick this screen was drawn at, counted by the view
+    std::optional<SeenFigure> hero{};  // the figure the player steers, which the camera follows
+    std::vector<SeenFigure> figures{}; // everyone else in view
+    SeenGauge hero_hp{}, hero_mp{};    // the status gauges at the bottom left, HP and MP
+    SeenGauge foe{};                   // the gauge of the boss or the foe last struck, bottom right
+    std::vector<SeenPopup> popups{};
+    std::vector<SeenWindow> windows{}; // the choice windows open, the newest last
+    std::string message{};             // the message or talk window's text, empty when none is open
+    float camera_heading = 0.0f;       // radians; the arrows steer by it
+    std::vector<SeenSurface> ground{}; // the floor and walls in view, to a view that looks at them
 };
 
 class GoActor;
