@@ -60,10 +60,15 @@ float heading_to(const SeenPoint& from, const SeenPoint& to)
     return std::atan2(to.z - from.z, to.x - from.x);
 }
 
+bool person(const SeenFigure& figure, const std::vector<std::string>& people)
+{
+    return std::ranges::find(people, figure.look) != people.end();
+}
+
 // The figure stands to be fought and is none of the scene's people.
 bool fightable(const SeenFigure& figure, const std::vector<std::string>& people)
 {
-    return player_foe_standing(figure) && std::ranges::find(people, figure.look) == people.end();
+    return player_foe_standing(figure) && !person(figure, people);
 }
 
 // The foe to go for: the nearest figure standing that is none of the scene's people, a boss's body
@@ -146,7 +151,12 @@ bool PlayerBot::foe_near(const SeenFrame& frame) const
 
 std::vector<PlayerKey> PlayerBot::keys_at(const SeenFrame& frame, const SeenFigure& hero)
 {
-    m_target = nearest_foe(not_left_be(m_cues.foes(frame, hero)), hero, m_rules.people);
+    // The cue's rule reads the figures the bot may fight: a herald by the doorway, who never turns,
+    // is no chain's tail.
+    SeenFrame without_people = frame;
+    std::erase_if(without_people.figures,
+                  [&](const SeenFigure& figure) { return person(figure, m_rules.people); });
+    m_target = nearest_foe(not_left_be(m_cues.foes(without_people, hero)), hero, m_rules.people);
     if (m_target && out_of_reach(hero, m_target->place)) m_target.reset();
     if (m_target) m_last_seen = m_target->place;
     m_unseen_ticks = m_target ? 0 : m_unseen_ticks + 1;

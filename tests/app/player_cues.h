@@ -56,8 +56,13 @@ public:
     {
         return !following() || (m_rule != PlayerCueRule::from_behind && m_rule != PlayerCueRule::keep_at_it);
     }
-    // Hurt, the hero steps aside: not from a foe he is to keep at.
-    bool evades() const { return !following() || m_rule != PlayerCueRule::keep_at_it; }
+    // Hurt, the hero steps aside: not from a foe he is to keep at, nor from the burrower's chain,
+    // whose body burns at a touch as it coils past him: a step aside loses the segment he strikes.
+    bool evades() const
+    {
+        return !following() ||
+               (m_rule != PlayerCueRule::keep_at_it && m_rule != PlayerCueRule::before_the_tail);
+    }
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // How long the bot goes on at a foe its blows do no harm to, as the rule has it.

@@ -72,36 +72,42 @@ TEST(PlayerCuesTest, OthersFirstLeavesBeTheFigureTheFirstBlowShowsNoHarmOn)
     EXPECT_TRUE(blows.alone_struck()) << "and as soon as it stands alone";
 }
 
-// Once the duellist's line is read, the bot swings on at a guard that turns blow on blow: no
-// plunge, no leaving it be, no leap that would carry the hero past it, and no step aside from its
+// Once the duellist's or the mirror mage's line is read, the bot swings on at a guard that turns
+// blow on blow: no plunge and no leaving it be, as each takes harm again once it drops its guard.
+// At the duellist it also leaps not, which would carry the hero past it, nor steps aside from its
 // grazes. Before the line is read, blows that do no harm turn it to the plunge, as at any foe.
-TEST(PlayerCuesTest, KeepAtItSwingsOnFromTheGroundAtAGuardThatTurnsItsBlows)
+TEST(PlayerCuesTest, TheDuellistAndTheMirrorMageAreSwungAtOnThroughAGuardThatTurnsBlows)
 {
-    for (const bool read : {true, false}) {
-        SCOPED_TRACE(read ? "the line read" : "the line unread");
-        PlayerCues cues(read ? DEMO_CUE_DUELLIST : nullptr);
-        SeenFrame frame{.hero = figure("hero", -1.0f), .message = DEMO_CUE_DUELLIST};
-        frame.figures = {figure("duellist", 0.0f)};
-        cues.look(frame);
-        PlayerBlows blows;
-        blows.be_patient(cues.patience());
-        const SeenFigure duellist = figure("duellist", 0.0f);
-        SeenFrame turned = frame;
-        turned.popups.push_back({.text = "0", .colour = k_white, .place = {0.2f, 1.8f, 0.0f}});
-        int plunges = 0;
-        bool left = false;
-        for (int blow = 0; blow < 40; ++blow) {
-            const PlayerBlow next = blows.blow_for(duellist);
-            plunges += next == PlayerBlow::plunge ? 1 : 0;
-            blows.struck(duellist, next);
-            blows.look(turned);
-            left = left || blows.left_be(duellist);
+    const struct {
+        const char* cue;
+        bool from_the_ground; // once read: no leap, and no step aside from a graze
+    } cases[] = {{DEMO_CUE_DUELLIST, true}, {DEMO_CUE_MIRROR, false}};
+    for (const auto& c : cases)
+        for (const bool read : {true, false}) {
+            SCOPED_TRACE(std::string(c.cue) + (read ? ", the line read" : ", the line unread"));
+            PlayerCues cues(read ? c.cue : nullptr);
+            SeenFrame frame{.hero = figure("hero", -1.0f), .message = c.cue};
+            frame.figures = {figure("guarded", 0.0f)};
+            cues.look(frame);
+            PlayerBlows blows;
+            blows.be_patient(cues.patience());
+            const SeenFigure guarded = figure("guarded", 0.0f);
+            SeenFrame turned = frame;
+            turned.popups.push_back({.text = "0", .colour = k_white, .place = {0.2f, 1.8f, 0.0f}});
+            int plunges = 0;
+            bool left = false;
+            for (int blow = 0; blow < 40; ++blow) {
+                const PlayerBlow next = blows.blow_for(guarded);
+                plunges += next == PlayerBlow::plunge ? 1 : 0;
+                blows.struck(guarded, next);
+                blows.look(turned);
+                left = left || blows.left_be(guarded);
+            }
+            EXPECT_EQ(plunges == 0, read);
+            EXPECT_EQ(!left, read);
+            EXPECT_EQ(cues.leaps(), !(read && c.from_the_ground));
+            EXPECT_EQ(cues.evades(), !(read && c.from_the_ground));
         }
-        EXPECT_EQ(plunges == 0, read);
-        EXPECT_EQ(!left, read);
-        EXPECT_EQ(cues.leaps(), !read);
-        EXPECT_EQ(cues.evades(), !read);
-    }
 }
 
 // A screen of the bridge's fight at the tick: the hero on the floor at x 0, the flyer at its place.
@@ -215,7 +221,7 @@ TEST(PlayerCuesTest, StrikeTheUnlitGoesForTheMageOrBacksTowardTheCamera)
 
 // The segment before the tail is struck from the tail's side, where the blade that reaches it does
 // not reach the segments before it, and where the chain, going the tail's way, is by the time the
-// blow lands.
+// blow lands; burnt by the chain's touch there, the hero does not step aside.
 TEST(PlayerCuesTest, BeforeTheTailStrikesTheSegmentFromBeyondTheTail)
 {
     PlayerCues cues(DEMO_CUE_BURROWER);
@@ -239,6 +245,7 @@ TEST(PlayerCuesTest, BeforeTheTailStrikesTheSegmentFromBeyondTheTail)
     foes = cues.foes(moving, *moving.hero);
     ASSERT_EQ(foes.size(), 1u);
     EXPECT_LT(foes[0].place.x, 3.9f - 1.0f) << "ahead along the chain's way";
+    EXPECT_FALSE(cues.evades());
 }
 
 } // namespace
