@@ -1500,6 +1500,12 @@ constexpr EnemyHoverRecord k_diver_flight{.hover_height = 1.0f,
 // lower still starts above the floor.
 constexpr float k_standing_foot = 1.2f;
 
+// The blink leapers' shots strike milder than the Echo Hall's other foes: the rarer one blinks out of
+// a blade's reach again and again, and a hero who chased it round the hall took a twentieth of his
+// HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
+constexpr float k_blink_leaper_attack = 58.0f;
+constexpr float k_glimmer_hp = 5.0f;
+
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
 // brings to each (his level, the merchant's shield and armour) would otherwise outgrow them, and a
 // blow that lands takes him a twentieth or more of his most HP. The Windy Hall's keep 62, whose
@@ -2056,6 +2062,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF5A3A8A,
      .skin = 0xFFC0A8E8,
      .mark = FigureMark::ears,
+     .attack_scale = k_blink_leaper_attack,
      .actions = k_archer_actions},
     {.kind = 81,
      .name = "CAST_GLIMMER",
@@ -2064,6 +2071,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF8A3A6A,
      .skin = 0xFFE8A8C8,
      .mark = FigureMark::ears,
+     .hp_scale = k_glimmer_hp,
+     .attack_scale = k_blink_leaper_attack,
      .script_set = 173,
      .actions = k_archer_actions},
     {.kind = 74,
