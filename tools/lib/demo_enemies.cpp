@@ -1500,6 +1500,18 @@ constexpr EnemyHoverRecord k_diver_flight{.hover_height = 1.0f,
 // lower still starts above the floor.
 constexpr float k_standing_foot = 1.2f;
 
+// The Bandit Hall's foes, at the road's level 10, meet a hero of 12, whose defence (his level's and
+// the merchant's shield's and armour's) their attack at the halls' scale hardly passes: they strike
+// just above it. They also last a few more blows: a hero who fells them as they come lost only a
+// blow's HP, which the level he gains among them gives back.
+constexpr float k_bandit_attack = 66.0f;
+constexpr float k_bandit_hp = 40.0f;
+// The blink leapers' shots strike milder than the Echo Hall's other foes: the rarer one blinks out of
+// a blade's reach again and again, and a hero who chased it round the hall took a twentieth of his
+// HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
+constexpr float k_blink_leaper_attack = 58.0f;
+constexpr float k_glimmer_hp = 5.0f;
+
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
 // brings to each (his level, the merchant's shield and armour) would otherwise outgrow them, and a
 // blow that lands takes him a twentieth or more of his most HP. The Windy Hall's keep 62, whose
@@ -2056,6 +2068,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF5A3A8A,
      .skin = 0xFFC0A8E8,
      .mark = FigureMark::ears,
+     .attack_scale = k_blink_leaper_attack,
      .actions = k_archer_actions},
     {.kind = 81,
      .name = "CAST_GLIMMER",
@@ -2064,6 +2077,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF8A3A6A,
      .skin = 0xFFE8A8C8,
      .mark = FigureMark::ears,
+     .hp_scale = k_glimmer_hp,
+     .attack_scale = k_blink_leaper_attack,
      .script_set = 173,
      .actions = k_archer_actions},
     {.kind = 74,
@@ -2089,6 +2104,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF2A7A8A,
      .skin = 0xFFA0E0F0,
      .mark = FigureMark::wings,
+     .hp_scale = k_bandit_hp,
+     .attack_scale = k_bandit_attack,
      .hover = winged_flight(1.5f),
      .actions = k_swooper_actions},
     {.kind = 76,
@@ -2098,6 +2115,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF6A2A2A,
      .skin = 0xFFE09090,
      .mark = FigureMark::horns,
+     .hp_scale = k_bandit_hp,
+     .attack_scale = k_bandit_attack,
      .actions = k_caller_actions},
     {.kind = 77,
      .name = "CAST_LEAPSTRIKE",
@@ -2114,6 +2133,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF4A4A4A,
      .skin = 0xFFB0B0B0,
      .mark = FigureMark::horns,
+     .hp_scale = k_bandit_hp,
+     .attack_scale = k_bandit_attack,
      .actions = k_spear_actions},
     {.kind = 82,
      .name = "CAST_SORCERER",
@@ -2122,6 +2143,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF3A2A6A,
      .skin = 0xFFB8A8F0,
      .mark = FigureMark::crest,
+     .hp_scale = k_bandit_hp,
+     .attack_scale = k_bandit_attack,
      .actions = k_sorcerer_actions},
     {.kind = 80,
      .name = "CAST_THIEF",
@@ -2130,6 +2153,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF4A3A2A,
      .skin = 0xFFC8B098,
      .mark = FigureMark::tail,
+     .hp_scale = k_bandit_hp,
+     .attack_scale = k_bandit_attack,
      .actions = k_thief_actions},
     // The sky trio, three of one figure in three colours, flying about 3 up; the court's warden and
     // the mirror mage, sealed until their fights open; the waking brute.
