@@ -353,10 +353,9 @@ std::vector<std::uint8_t> eex_table()
     // GoBoss1's to GoBoss5's, each in its arena. A boss's level weighs only in its reward: each
     // stands at the level of the hero its arena is made for and pays him, by its arena's scale, the
     // levels to the next arena's. Brisanne and Vestrel strike just above the defence of the hero the
-    // road brings them, the others still as at a weaker hero: Tormol's and Quenhallo's blows,
-    // measured against the road's heroes (175 and 180), ran the time attack's or the road's clock
-    // out, the beast falls before it lands more than a blow or two, and Morthane at 282 felled a
-    // hero who took many of its blows.
+    // road brings them. Tormol, Quenhallo and the beast still strike as at a weaker hero: their
+    // arena checks fight them with a new game's hero, whose swing a blow at the road's heroes'
+    // measure stops, and take their HP as it stands.
     constexpr struct {
         int arena;
         float max_hp, attack, defence, gold;
@@ -370,7 +369,9 @@ std::vector<std::uint8_t> eex_table()
         rows[i] = {bosses[i].max_hp, bosses[i].attack, bosses[i].defence, 1.0f,
                    bosses[i].gold,   arena.exp_scale,  arena.hero.level};
     }
-    rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
+    // Morthane strikes above the defence of the last arena's hero: three of its blows take more than
+    // a fifth of his HP, and a run that takes ten still leaves him standing.
+    rows[boss7] = {3000.0f, 281.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);

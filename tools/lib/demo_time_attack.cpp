@@ -21,7 +21,9 @@ namespace {
 //
 // Brisanne and Morthane meet the hero the road brings to them, his level and the gear a player
 // has there (Morthane's arena hands him the Star Blade), with a few herbs: a blow set for the
-// road's hero, whom a stronger one would outgrow, serves the time attack as well.
+// road's hero, whom a stronger one would outgrow, serves the time attack as well. Morthane's hero
+// has his shield and armour raised three levels at the smith: a run that takes many of the giant's
+// blows still leaves him standing.
 constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32_t herbs)
 {
     return {.level = level,
@@ -30,6 +32,11 @@ constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32
             .armour = DEMO_MERCHANT_ARMOUR,
             .ring = DEMO_WIND_RING_ITEM,
             .herbs = herbs};
+}
+constexpr DemoHero with_gear_level(DemoHero hero, std::int32_t gear_level)
+{
+    hero.gear_level = gear_level;
+    return hero;
 }
 
 constexpr DemoTimeAttackStage k_stages[] = {
@@ -236,7 +243,7 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = DEMO_BOSS7_ARENA_PATH,
      .boss = "Morthane",
      .foe = "the masked giant",
-     .hero = road_hero(60, ITEM_STAR_BLADE, 5),
+     .hero = with_gear_level(road_hero(60, ITEM_STAR_BLADE, 5), 3),
      .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
