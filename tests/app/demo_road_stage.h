@@ -48,12 +48,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_HIGH_COURT_SCENE,     // 97.5
     DEMO_CHAMPIONS_LANE_SCENE, // 100
     DEMO_SENTINEL_HALL_SCENE,  // 96
-    DEMO_BOSS2_ARENA_SCENE,    // 99; 63-76 at 175, where the time attack's hero ran out of time
-    DEMO_BOSS3_ARENA_SCENE,    // 99; at 180 time ran out; at 188 with 2500 HP 32-83, where the
-                               // time attack's colossus outlasted its time on two streams
-    DEMO_BOSS4_ARENA_SCENE,    // 100; at 205 55 and 92: felled after landing one blow
-    DEMO_BOSS8_ARENA_SCENE,    // 99.8; 78-85 at an attack of 282, where a hero who took many blows
-                               // fell; 44-84 at 272
 };
 
 // The hall a scene is, none for a room or an arena of its own.

@@ -63,6 +63,7 @@ protected:
     GoBoss3& colossus() { return *m_boss; }
     void enter_the_arena()
     {
+        be_the_road_hero_of(DEMO_BOSS3_ARENA_SCENE);
         ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS3_ARENA_SCENE));
         const DemoBossGate& quenhallos = demo_boss_gate(DEMO_BOSS3_ARENA_SCENE);
         EXPECT_NEAR(g_player->world._41, quenhallos.arrival[0], 0.5f);
@@ -71,7 +72,7 @@ protected:
         for (int frame = 0; frame < 120 && !m_boss; ++frame)
             m_boss = static_cast<GoBoss3*>(boss_after_frame(k_boss3_class));
         ASSERT_NE(m_boss, nullptr) << "the arena's script makes the colossus";
-        EXPECT_EQ(m_boss->status.max_hp, 3000.0f) << "from its status row";
+        EXPECT_EQ(m_boss->status.max_hp, 2000.0f) << "from its status row";
         EXPECT_NEAR(m_boss->world._41, quenhallos.start[0], 1e-4f);
         EXPECT_NEAR(m_boss->world._43, quenhallos.start[2], 1e-4f);
     }

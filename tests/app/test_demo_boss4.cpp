@@ -81,6 +81,7 @@ protected:
 // its gauge go and fades as the hero is sent back. Won, the arena sends the hero back at once.
 TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsWonOnce)
 {
+    be_the_road_hero_of(DEMO_BOSS4_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
     const DemoBossGate& ormundys = demo_boss_gate(DEMO_BOSS4_ARENA_SCENE);
     EXPECT_NEAR(g_player->world._41, ormundys.arrival[0], 0.5f);
@@ -90,7 +91,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
     ASSERT_NE(boss, nullptr) << "the arena's script makes the beast";
-    EXPECT_EQ(boss->status.max_hp, 3600.0f) << "from its status row";
+    EXPECT_EQ(boss->status.max_hp, 4500.0f) << "from its status row";
     EXPECT_NEAR(boss->world._41, ormundys.start[0], 1e-4f);
     EXPECT_NEAR(boss->world._43, ormundys.start[2], 1e-4f);
 

@@ -207,6 +207,7 @@ void end_the_facing_at(GoBoss2& boss, const D3DXVECTOR3& at)
 // back. Won, the arena sends the hero back at once.
 TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
 {
+    be_the_road_hero_of(DEMO_BOSS2_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS2_ARENA_SCENE));
     const DemoBossGate& tormols = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE);
     EXPECT_NEAR(g_player->world._41, tormols.arrival[0], 0.5f);
@@ -215,7 +216,7 @@ TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = static_cast<GoBoss2*>(boss_after_frame(k_boss2_class));
     ASSERT_NE(boss, nullptr) << "the arena's script makes Tormol";
-    EXPECT_EQ(boss->status.max_hp, 3000.0f) << "from its status row";
+    EXPECT_EQ(boss->status.max_hp, 1800.0f) << "from its status row";
     ASSERT_EQ(bridge_tiles(*boss).size(), static_cast<std::size_t>(k_tiles)) << "its bridge laid";
     EXPECT_NEAR(g_player->world._42, DEMO_BOSS2_ABUTMENT_TOP, 0.1f) << "the hero on the west abutment";
 

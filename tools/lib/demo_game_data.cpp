@@ -352,25 +352,28 @@ std::vector<std::uint8_t> eex_table()
     }
     // GoBoss1's to GoBoss5's, each in its arena. A boss's level weighs only in its reward: each
     // stands at the level of the hero its arena is made for and pays him, by its arena's scale, the
-    // levels to the next arena's. Brisanne and Vestrel strike just above the defence of the hero the
-    // road brings them, the others still as at a weaker hero: Tormol's and Quenhallo's blows,
-    // measured against the road's heroes (175 and 180), ran the time attack's or the road's clock
-    // out, the beast falls before it lands more than a blow or two, and Morthane at 282 felled a
-    // hero who took many of its blows.
+    // levels to the next arena's. Each strikes above the defence of the hero the road brings it, so
+    // that its fight takes him below four fifths of his HP, and its HP sets how long it fights him.
+    // Brisanne and Vestrel strike just above it. A blow of Tormol's or Quenhallo's costs that hero a
+    // tenth of his HP, over a short fight: every blow he takes stops his swing, and a longer fight
+    // would outlast the time of their arenas. The beast, felled after landing a blow or two, strikes
+    // for more than a fifth of his HP in one.
     constexpr struct {
         int arena;
         float max_hp, attack, defence, gold;
     } bosses[] = {{DEMO_BOSS1_ARENA_SCENE, 2400.0f, 140.0f, 12.0f, 600.0f},
-                  {DEMO_BOSS2_ARENA_SCENE, 3000.0f, 50.0f, 14.0f, 800.0f},
-                  {DEMO_BOSS3_ARENA_SCENE, 3000.0f, 50.0f, 14.0f, 900.0f},
-                  {DEMO_BOSS4_ARENA_SCENE, 3600.0f, 55.0f, 16.0f, 1000.0f},
+                  {DEMO_BOSS2_ARENA_SCENE, 1800.0f, 196.0f, 14.0f, 800.0f},
+                  {DEMO_BOSS3_ARENA_SCENE, 2000.0f, 205.0f, 14.0f, 900.0f},
+                  {DEMO_BOSS4_ARENA_SCENE, 4500.0f, 258.0f, 16.0f, 1000.0f},
                   {DEMO_BOSS5_ARENA_SCENE, 4000.0f, 205.0f, 18.0f, 1500.0f}};
     for (std::size_t i = 0; i < std::size(bosses); ++i) {
         const DemoRoadStage& arena = *demo_road_stage(bosses[i].arena);
         rows[i] = {bosses[i].max_hp, bosses[i].attack, bosses[i].defence, 1.0f,
                    bosses[i].gold,   arena.exp_scale,  arena.hero.level};
     }
-    rows[boss7] = {3000.0f, 55.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
+    // Morthane strikes above the defence of the last arena's hero: three of its blows take more than
+    // a fifth of his HP, and a run that takes ten still leaves him standing.
+    rows[boss7] = {3000.0f, 281.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);

@@ -21,7 +21,11 @@ namespace {
 //
 // Brisanne and Morthane meet the hero the road brings to them, his level and the gear a player
 // has there (Morthane's arena hands him the Star Blade), with a few herbs: a blow set for the
-// road's hero, whom a stronger one would outgrow, serves the time attack as well.
+// road's hero, whom a stronger one would outgrow, serves the time attack as well. Morthane's hero
+// has his shield and armour raised three levels at the smith: a run that takes many of the giant's
+// blows still leaves him standing. Tormol, Quenhallo and Ormundy strike the road's heroes hard, and
+// every blow taken stops the hero's swing: their heroes bring the Flame Brand, to fell them within
+// the stage's shorter time.
 constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32_t herbs)
 {
     return {.level = level,
@@ -30,6 +34,11 @@ constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32
             .armour = DEMO_MERCHANT_ARMOUR,
             .ring = DEMO_WIND_RING_ITEM,
             .herbs = herbs};
+}
+constexpr DemoHero with_gear_level(DemoHero hero, std::int32_t gear_level)
+{
+    hero.gear_level = gear_level;
+    return hero;
 }
 
 constexpr DemoTimeAttackStage k_stages[] = {
@@ -87,8 +96,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).arena_path,
      .boss = "Tormol",
      .foe = "the winged giant",
-     .hero = {.level = 40,
-              .weapon = DEMO_ITEM_BROAD_SWORD,
+     .hero = {.level = 44,
+              .weapon = DEMO_ITEM_FLAME_BRAND,
               .weapon_level = 3,
               .shield = DEMO_ITEM_KITE_SHIELD,
               .armour = DEMO_ITEM_CHAIN_MAIL,
@@ -101,9 +110,9 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).arena_path,
      .boss = "Quenhallo",
      .foe = "the colossus",
-     .hero = {.level = 40,
-              .weapon = DEMO_ITEM_RUNE_BLADE,
-              .weapon_level = 2,
+     .hero = {.level = 44,
+              .weapon = DEMO_ITEM_FLAME_BRAND,
+              .weapon_level = 3,
               .shield = DEMO_ITEM_TOWER_SHIELD,
               .armour = DEMO_ITEM_SCALE_MAIL,
               .gear_level = 2,
@@ -132,8 +141,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .foe = "the sea-beast",
      // Strong enough to fell the beast before its first breath ends: a beast left below a quarter of
      // its HP then may grab the hero for a sky fall longer than the stage's time.
-     .hero = {.level = 48,
-              .weapon = DEMO_ITEM_RUNE_BLADE,
+     .hero = {.level = 54,
+              .weapon = DEMO_ITEM_FLAME_BRAND,
               .weapon_level = 3,
               .shield = DEMO_ITEM_TOWER_SHIELD,
               .armour = DEMO_ITEM_SCALE_MAIL,
@@ -236,7 +245,7 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).arena_path,
      .boss = "Morthane",
      .foe = "the masked giant",
-     .hero = road_hero(60, ITEM_STAR_BLADE, 5),
+     .hero = with_gear_level(road_hero(60, ITEM_STAR_BLADE, 5), 3),
      .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
