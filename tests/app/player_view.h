@@ -40,14 +40,14 @@ enum class SeenMotion { standing, walking, running, leaping, hurt, felled, guard
 // A figure drawn this frame inside the camera's view: a character's sprite, a boss's model, or a
 // boss's part drawn on its own.
 struct SeenFigure {
-    std::string look;         // the picture drawn: the sprite set or the model, by its name
+    std::string look{};       // the picture drawn: the sprite set or the model, by its name
     bool model = false;       // drawn as a 3-D model (a boss and its parts), not a flat sprite
     bool part = false;        // a piece drawn on its own beside a boss's body
     std::uint32_t colour = 0; // the tint it is drawn in, ARGB; a fading figure's alpha falls
     std::uint32_t glow = 0;   // the colour added over it (a flash, a status glow), RGB
-    SeenPoint place;          // where it stands: a character's feet, a model's origin
+    SeenPoint place{};        // where it stands: a character's feet, a model's origin
     float facing = 0.0f;      // the way it looks, radians from x toward z
-    SeenBox box;              // its picture's box on the screen
+    SeenBox box{};            // its picture's box on the screen
     SeenMotion motion = SeenMotion::other;
     std::int32_t animation = 0; // the animation it plays, as its sprite set numbers them
 };
