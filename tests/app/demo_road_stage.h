@@ -30,8 +30,7 @@ inline constexpr int DEMO_ROAD_FIRST_BRACELET = 72;
 inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP = 0.95f;
 // The stages whose fight does not yet take the hero that far down, with his lowest HP in its runs (per
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
-// still to be raised to them. Their runs are still won within their time, but where a figure says
-// that it ran out.
+// still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
@@ -40,14 +39,16 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 99, 99, 100
     DEMO_SEALED_COURT_SCENE,   // 98 on three streams
-    DEMO_MIRROR_RING_SCENE,    // 90, 88; its time ran out on stream 1
-    DEMO_BURROW_PIT_SCENE,     // 97; its time ran out on stream 2
+    DEMO_MIRROR_RING_SCENE,    // 89, 92, 90
+    DEMO_BURROW_PIT_SCENE,     // 97, 97, 95
     DEMO_STAMP_HALL_SCENE,     // 100
     DEMO_BULWARK_HALL_SCENE,   // 100
     DEMO_DUEL_COURT_SCENE,     // 100
     DEMO_HIGH_COURT_SCENE,     // 97.5
     DEMO_CHAMPIONS_LANE_SCENE, // 100
     DEMO_SENTINEL_HALL_SCENE,  // 96
+    DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls after a blow or two; striking for a fifth of the
+                               // hero's HP, it felled him on a run where it landed five
 };
 
 // The hall a scene is, none for a room or an arena of its own.

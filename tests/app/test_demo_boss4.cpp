@@ -91,7 +91,7 @@ TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsW
     for (int frame = 0; frame < 120 && !boss; ++frame)
         boss = static_cast<GoBoss4*>(boss_after_frame(k_boss4_class));
     ASSERT_NE(boss, nullptr) << "the arena's script makes the beast";
-    EXPECT_EQ(boss->status.max_hp, 4500.0f) << "from its status row";
+    EXPECT_EQ(boss->status.max_hp, 3600.0f) << "from its status row";
     EXPECT_NEAR(boss->world._41, ormundys.start[0], 1e-4f);
     EXPECT_NEAR(boss->world._43, ormundys.start[2], 1e-4f);
 

@@ -23,9 +23,9 @@ namespace {
 // has there (Morthane's arena hands him the Star Blade), with a few herbs: a blow set for the
 // road's hero, whom a stronger one would outgrow, serves the time attack as well. Morthane's hero
 // has his shield and armour raised three levels at the smith: a run that takes many of the giant's
-// blows still leaves him standing. Tormol, Quenhallo and Ormundy strike the road's heroes hard, and
-// every blow taken stops the hero's swing: their heroes bring the Flame Brand, to fell them within
-// the stage's shorter time.
+// blows still leaves him standing. Tormol and Quenhallo strike the road's heroes hard, and every
+// blow taken stops the hero's swing: their heroes bring the Flame Brand, to fell them within the
+// stage's shorter time.
 constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32_t herbs)
 {
     return {.level = level,
@@ -141,8 +141,8 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .foe = "the sea-beast",
      // Strong enough to fell the beast before its first breath ends: a beast left below a quarter of
      // its HP then may grab the hero for a sky fall longer than the stage's time.
-     .hero = {.level = 54,
-              .weapon = DEMO_ITEM_FLAME_BRAND,
+     .hero = {.level = 48,
+              .weapon = DEMO_ITEM_RUNE_BLADE,
               .weapon_level = 3,
               .shield = DEMO_ITEM_TOWER_SHIELD,
               .armour = DEMO_ITEM_SCALE_MAIL,
