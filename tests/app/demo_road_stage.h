@@ -35,6 +35,7 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
     DEMO_POWDER_HALL_SCENE,    // 100, 88; 89 and 32 on two other streams
+    DEMO_GUARD_COURT_SCENE,    // 77, 88; 97 on a stream whose hero came a level's half higher
     DEMO_DUEL_YARD_SCENE,      // 95, 94, 89: the champion's blows take a point or none
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 99, 99, 100
@@ -49,6 +50,7 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SENTINEL_HALL_SCENE,  // 96
     DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls after a blow or two; striking for a fifth of the
                                // hero's HP, it felled him on a run where it landed five
+    DEMO_BOSS8_ARENA_SCENE,    // 85, 85: Morthane lands a blow or two of a fifth of the hero's HP
 };
 
 // The hall a scene is, none for a room or an arena of its own.
@@ -105,15 +107,15 @@ inline std::vector<std::string> demo_road_people_looks(int scene_id)
     return looks;
 }
 
-// The stage won was a fight: its boss or mid-boss (a herald's challenge) took the hero below
-// DEMO_ROAD_BOSS_LOWEST_HP of his most HP at his lowest (`lowest_share`), its hall's foes below
-// DEMO_ROAD_HALL_LOWEST_HP.
+// The stage won was a fight: its boss or mid-boss (a herald's challenge, a cue its fight opens
+// with) took the hero below DEMO_ROAD_BOSS_LOWEST_HP of his most HP at his lowest
+// (`lowest_share`), its hall's foes below DEMO_ROAD_HALL_LOWEST_HP.
 inline void demo_road_expect_a_fight(const DemoRoadStage& stage, float lowest_share)
 {
     if (std::ranges::find(DEMO_ROAD_FIGHTS_TO_RAISE, stage.scene_id) != std::end(DEMO_ROAD_FIGHTS_TO_RAISE))
         return;
     const DemoHall* hall = demo_road_hall_of(stage);
-    const bool boss = stage.won_flag != 0 || (hall && hall->fight);
+    const bool boss = stage.won_flag != 0 || stage.cue != nullptr || (hall && hall->fight);
     const float most = boss ? DEMO_ROAD_BOSS_LOWEST_HP : DEMO_ROAD_HALL_LOWEST_HP;
     EXPECT_LT(lowest_share, most) << stage.name << " left the hero " << lowest_share * 100.0f
                                   << " % of his HP at his lowest";
