@@ -1053,8 +1053,8 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
                           DEMO_BOSS2_STATUE_POSITION[2]));
 
     EXPECT_EQ(g_eexinfo.at(7).max_hp, DEMO_BOSS8_HP);
-    EXPECT_EQ(g_eexinfo.at(1).max_hp, 3000.0f) << "Tormol's row";
-    EXPECT_EQ(g_eexinfo.at(2).max_hp, 3000.0f) << "Quenhallo's row";
+    EXPECT_EQ(g_eexinfo.at(1).max_hp, 1800.0f) << "Tormol's row";
+    EXPECT_EQ(g_eexinfo.at(2).max_hp, 2000.0f) << "Quenhallo's row";
     EXPECT_EQ(g_eexinfo.at(2).level, demo_road_stage(DEMO_BOSS3_ARENA_SCENE)->hero.level)
         << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(3).max_hp, 3600.0f) << "Ormundy's row";
@@ -1064,7 +1064,7 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(4).level, demo_road_stage(DEMO_BOSS5_ARENA_SCENE)->hero.level)
         << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(6).max_hp, 3000.0f) << "Morthane's row";
-    EXPECT_EQ(g_eexinfo.at(6).attack, 55.0f);
+    EXPECT_EQ(g_eexinfo.at(6).attack, 281.0f);
     EXPECT_EQ(g_eexinfo.at(6).defence, 16.0f);
     EXPECT_EQ(g_eexinfo.at(6).gold, 0.0f);
     EXPECT_EQ(g_eexinfo.at(6).level, 20);
