@@ -5,8 +5,11 @@
 #include "object/enemy/enemy_local.h"
 
 #include "core/maths.h"
+#include "game/g_hit.h"
 #include "game/g_scene.h"
 #include "game/g_sound.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,10 @@ constexpr BlinkLeaper k_blink_leapers[] = {
 constexpr std::int32_t k_leap_chance = 200;
 constexpr float k_blink_below_speed = 0.1f; // a rise slower than this is the leap's top
 constexpr float k_blink_spread = 8.0f;      // the blink's spot round the hero, on x and z
+// The spot stays this far short of a wall between the hero and it, where the drift, which carries
+// the leaper on past its spot, stops short of the wall; the wall is looked for this high over the
+// hero's feet.
+constexpr float k_wall_margin = 3.0f, k_wall_probe_rise = 1.0f;
 constexpr std::int32_t k_blink_effect = 304;
 constexpr std::int32_t k_blink_sound = 377;
 // The blink's count: fading out, hidden, drifting, fading in, and its end.
@@ -92,6 +99,18 @@ void fight(GoActor& actor, const BlinkLeaper& row, BlinkLeaperWords& words)
     if (!enemy_give_up(actor)) enemy_melee_attack(actor, attack_of(row));
 }
 
+// The spot `offset` from the hero, pulled in short of a wall between them: unseen, the leaper hangs
+// at its leap's top, over the walls of a low hall, and drifting to a spot beyond one it would leave
+// the fight for good, out of every blade's reach.
+D3DXVECTOR3 blink_offset_within_walls(const D3DXVECTOR3& hero, const D3DXVECTOR3& offset)
+{
+    HitSegment record;
+    const D3DXVECTOR3 probe(hero.x, hero.y + k_wall_probe_rise, hero.z);
+    if (!enemy_segment_hit(probe, offset, record)) return offset;
+    const float length = D3DXVec3Length(&offset);
+    return offset * (std::max(record.distance - k_wall_margin, 0.0f) / length);
+}
+
 // At the top of a forward leap, unless hurt, it picks its spot round the hero at its own height.
 void start_blink(GoActor& actor, BlinkLeaperWords& words)
 {
@@ -101,7 +120,8 @@ void start_blink(GoActor& actor, BlinkLeaperWords& words)
     const D3DXVECTOR3 hero = actor_position(*g_player);
     const float a = math_rand_range(-k_blink_spread, k_blink_spread);
     const float b = math_rand_range(-k_blink_spread, k_blink_spread);
-    actor.ai.set_point = D3DXVECTOR3(hero.x + a, actor.world._42, hero.z + b);
+    const D3DXVECTOR3 offset = blink_offset_within_walls(hero, {a, 0.0f, b});
+    actor.ai.set_point = D3DXVECTOR3(hero.x + offset.x, actor.world._42, hero.z + offset.z);
     actor.ai.move_command = ACTOR_CMD_HOLD;
     words.blink_count = 0;
     words.air_blink = 0;

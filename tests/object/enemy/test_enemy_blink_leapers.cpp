@@ -216,6 +216,35 @@ TEST_F(EnemyBlinkLeaperTest, OnlyAForwardLeapBlinksAtItsTop)
     }
 }
 
+// With the hero by a tall wall, a spot drawn beyond it is pulled in to the hero's side, short of the
+// wall by the drift's overshoot: never a spot the drift would carry the leaper over the wall to.
+TEST_F(EnemyBlinkLeaperTest, TheBlinksSpotStaysOnTheHerosSideOfAWall)
+{
+    const D3DXVECTOR3 hero_at{ENEMY_ARENA_TALL_WALL_X + 2.5f, 0.0f, 0.0f};
+    int toward_the_wall = 0;
+    for (int blink = 0; blink < 24; ++blink) {
+        SCOPED_TRACE(blink);
+        GoActor& enemy = at_leap_top(73);
+        for (int draw = 0; draw < blink; ++draw) // a spot of its own for each blink
+            math_rand_u32();
+        hero().world._41 = hero_at.x; // the hero stepped up to the wall as the leaper rose
+        hero().world._43 = hero_at.z;
+        think(enemy);
+        ASSERT_EQ(enemy.ai.move_command, ACTOR_CMD_HOLD);
+        const D3DXVECTOR3 spot = enemy.ai.set_point;
+        EXPECT_LE(std::fabs(spot.x - hero_at.x), 8.0f);
+        EXPECT_LE(std::fabs(spot.z - hero_at.z), 8.0f);
+        if (spot.x < ENEMY_ARENA_TALL_WALL_X) {
+            const float t = (ENEMY_ARENA_TALL_WALL_X - hero_at.x) / (spot.x - hero_at.x);
+            EXPECT_GT(std::fabs(hero_at.z + t * (spot.z - hero_at.z)), ENEMY_ARENA_TALL_WALL_HALF)
+                << "the way to the spot passes through the wall";
+        }
+        if (spot.x < hero_at.x) ++toward_the_wall;
+        go_kill(enemy);
+    }
+    EXPECT_GT(toward_the_wall, 0) << "no spot drawn on the wall's side";
+}
+
 // The blink's 105 thinks: fading out over 15, hidden and hanging still, drifting toward its spot
 // near the hero from 45, fading in from 75; the shimmer and its sound as it goes and at 75; the
 // hero's blows pass through it throughout; a stun pauses it.
