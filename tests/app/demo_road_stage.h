@@ -36,6 +36,7 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
     DEMO_POWDER_HALL_SCENE,    // 100, 88; 89 and 32 on two other streams
     DEMO_GUARD_COURT_SCENE,    // 77, 88; 97 on a stream whose hero came a level's half higher
+    DEMO_BANDIT_HALL_SCENE,    // 54, 71; 97 on three streams of eleven, where one blow lands
     DEMO_DUEL_YARD_SCENE,      // 95, 94, 89: the champion's blows take a point or none
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 99, 99, 100

@@ -1502,10 +1502,13 @@ constexpr float k_standing_foot = 1.2f;
 
 // The Bandit Hall's foes, at the road's level 10, meet a hero of 12, whose defence (his level's and
 // the merchant's shield's and armour's) their attack at the halls' scale hardly passes: they strike
-// just above it. They also last a few more blows: a hero who fells them as they come lost only a
-// blow's HP, which the level he gains among them gives back.
-constexpr float k_bandit_attack = 66.0f;
+// well above it, a blow taking him a fortieth of his HP. They also last a few more blows: a hero who
+// fells them as they come lost only a blow's HP, which the level he gains among them gives back.
+constexpr float k_bandit_attack = 74.0f;
 constexpr float k_bandit_hp = 40.0f;
+// The Turret Hall's shooters and touch bodies: a blow of theirs that lands takes the hero of 6 a
+// twentieth of his HP.
+constexpr float k_turret_hall_attack = 70.0f;
 // The blink leapers' shots strike milder than the Echo Hall's other foes: the rarer one blinks out of
 // a blade's reach again and again, and a hero who chased it round the hall took a twentieth of his
 // HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
@@ -1515,7 +1518,7 @@ constexpr float k_glimmer_hp = 5.0f;
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
 // brings to each (his level, the merchant's shield and armour) would otherwise outgrow them, and a
 // blow that lands takes him a twentieth or more of his most HP. The Windy Hall's keep 62, whose
-// fight already does; the Turret Hall's touch bodies, which strike at every brush, the least raised.
+// fight already does.
 // The five first met keep the script sets and images they always had, 20-24 and 7-11.
 constexpr DemoEnemyKind k_kinds[] = {
     {.kind = 3,
@@ -1805,7 +1808,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF6A6A7A,
      .skin = 0xFFB8B8C8,
      .mark = FigureMark::horns,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_twin_shooter_actions},
     {.kind = 40,
      .name = "CAST_ARCHER",
@@ -1814,7 +1817,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF3A7A3A,
      .skin = 0xFFA8D8A0,
      .mark = FigureMark::ears,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_archer_actions},
     {.kind = 53,
      .name = "CAST_TIMER",
@@ -1831,7 +1834,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF404048,
      .skin = 0xFF8888A0,
      .mark = FigureMark::shell,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_cannon_actions},
     // The touch bodies.
     {.kind = 29,
@@ -1841,7 +1844,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF907060,
      .skin = 0xFFD0B0A0,
      .mark = FigureMark::shell,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_roll_actions},
     {.kind = 49,
      .name = "CAST_FLOATER",
@@ -1850,7 +1853,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFB060B0,
      .skin = 0xFFE8B8E8,
      .mark = FigureMark::wings,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_roll_actions},
     {.kind = 58,
      .name = "CAST_BRAWLER",
@@ -1859,7 +1862,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF805030,
      .skin = 0xFFC89870,
      .mark = FigureMark::horns,
-     .attack_scale = 65.0f,
+     .attack_scale = k_turret_hall_attack,
      .actions = k_brawler_actions},
     // The walking strikers.
     // Its row is also the guarded sentinel's (the set-up's shared rows): a light body, so that a
