@@ -49,9 +49,9 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_HIGH_COURT_SCENE,     // 97.5
     DEMO_CHAMPIONS_LANE_SCENE, // 100
     DEMO_SENTINEL_HALL_SCENE,  // 96
-    DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls after a blow or two; striking for a fifth of the
-                               // hero's HP, it felled him on a run where it landed five
-    DEMO_BOSS8_ARENA_SCENE,    // 85, 85: Morthane lands a blow or two of a fifth of the hero's HP
+    DEMO_BOSS8_ARENA_SCENE,    // 85, 85, 19: Morthane lands two blows of a thirteenth of the hero's HP on
+                               // two streams, ten on the third, whose fight lasts half as long again;
+                               // with more HP its pounding hands pin him down on every stream
 };
 
 // The hall a scene is, none for a room or an arena of its own.

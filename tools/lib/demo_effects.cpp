@@ -595,6 +595,16 @@ EftEmitter blast_cone()
     return cone;
 }
 
+// The beast's breath hangs about its head for two seconds and strikes whoever stays in it once a
+// second: a breath costs a hero a blow or two, not one every half second he stands in it.
+EftEmitter breath_mist()
+{
+    EftEmitter mist =
+        striking(fading_puff(k_texture_glow, 120, 3.0f, 0.7f, k_beast_violet, k_deep_violet), 2.5f);
+    mist.def.hit_hold = 60;
+    return mist;
+}
+
 // An effect whose first emitter starts at once; the others are its children.
 EftFile started(std::vector<EftEmitter> emitters)
 {
@@ -746,8 +756,7 @@ std::vector<DemoEffect> demo_effects()
          started({fading_puff(k_texture_glow, 30, 2.0f, 1.0f, {1.0f, 0.9f, 1.0f}, k_beast_violet)})},
         {{DEMO_EFFECT_BREATH_MIST},
          "breath_mist.eft",
-         started(
-             {striking(fading_puff(k_texture_glow, 120, 3.0f, 0.7f, k_beast_violet, k_deep_violet), 2.5f)})},
+         started({breath_mist()})},
         {{DEMO_EFFECT_CLUSTER_DIRT},
          "cluster_dirt.eft",
          started({fading_puff(k_texture_glow, 40, 1.6f, 0.8f, k_earth, k_deep_violet)})},

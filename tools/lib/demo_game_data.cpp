@@ -356,16 +356,16 @@ std::vector<std::uint8_t> eex_table()
     // that its fight takes him below four fifths of his HP, and its HP sets how long it fights him.
     // Brisanne and Vestrel strike just above it. A blow of Tormol's or Quenhallo's costs that hero a
     // tenth of his HP, over a short fight: every blow he takes stops his swing, and a longer fight
-    // would outlast the time of their arenas. The beast still strikes as at a weaker hero: it falls
-    // after landing a blow or two, and one blow that takes a fifth of his HP fells him on the runs
-    // where it lands five.
+    // would outlast the time of their arenas. A blow of the beast's costs its hero about a ninth of
+    // his HP: it lands two to five in a fight, most of them with its breath, and eight would still
+    // leave him standing; its HP is what its time-attack hero fells within his stage's time.
     constexpr struct {
         int arena;
         float max_hp, attack, defence, gold;
     } bosses[] = {{DEMO_BOSS1_ARENA_SCENE, 2400.0f, 140.0f, 12.0f, 600.0f},
                   {DEMO_BOSS2_ARENA_SCENE, 1800.0f, 196.0f, 14.0f, 800.0f},
                   {DEMO_BOSS3_ARENA_SCENE, 2000.0f, 205.0f, 14.0f, 900.0f},
-                  {DEMO_BOSS4_ARENA_SCENE, 3600.0f, 55.0f, 16.0f, 1000.0f},
+                  {DEMO_BOSS4_ARENA_SCENE, 3600.0f, 222.0f, 16.0f, 1000.0f},
                   {DEMO_BOSS5_ARENA_SCENE, 4000.0f, 205.0f, 18.0f, 1500.0f}};
     for (std::size_t i = 0; i < std::size(bosses); ++i) {
         const DemoRoadStage& arena = *demo_road_stage(bosses[i].arena);
