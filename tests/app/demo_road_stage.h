@@ -43,11 +43,12 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_MIRROR_RING_SCENE,    // 89, 92, 90
     DEMO_BURROW_PIT_SCENE,     // 97, 97, 95
     DEMO_STAMP_HALL_SCENE,     // 100
-    DEMO_BULWARK_HALL_SCENE,   // 100
-    DEMO_DUEL_COURT_SCENE,     // 100
-    DEMO_HIGH_COURT_SCENE,     // 97.5
-    DEMO_CHAMPIONS_LANE_SCENE, // 100
-    DEMO_SENTINEL_HALL_SCENE,  // 96
+    DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
+                               // of the hero's blows before its own come; only its first court's
+                               // lunge, thrust and dash strike above his defence
+    DEMO_SENTINEL_HALL_SCENE,  // 95, 93, 97: the sentinel and its escorts strike by the step hopper's,
+                               // the slime's and the Echo and Brute Halls' rows at their levels, far
+                               // below the defence of the hero of 30
     DEMO_BOSS4_ARENA_SCENE,    // 100: the beast falls after a blow or two; striking for a fifth of the
                                // hero's HP, it felled him on a run where it landed five
     DEMO_BOSS8_ARENA_SCENE,    // 85, 85: Morthane lands a blow or two of a fifth of the hero's HP
