@@ -43,6 +43,9 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_MIRROR_RING_SCENE,    // 89, 92, 90
     DEMO_BURROW_PIT_SCENE,     // 97, 97, 95
     DEMO_STAMP_HALL_SCENE,     // 100
+    DEMO_BULWARK_HALL_SCENE,   // 100 on three streams: the hero of 21 fells the bastion from behind
+                               // while it walks home after each fifth of its HP lost; raised to strike
+                               // him, its blows stop the swings its own hall's check lands from behind
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence

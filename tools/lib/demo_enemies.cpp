@@ -1174,13 +1174,13 @@ call FUNCID_WAIT 210
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The guardian's blows signal its bursts through script locals, each its large burst (local 10): its
-// strike (7, 136 ticks) at its 60th tick, its counter (302, 132) at its 40th and its 90th; it calls
-// its meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
+// The guardian's blows signal its bursts through script locals: its strike (7, 136 ticks) local 8 at
+// its 60th tick, its counter (302, 132) local 9 at its 40th and local 10 at its 90th; it calls its
+// meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
 constexpr const char* k_bastion_actions = R"(action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 60
-call FUNCID_LOCAL_SETINT 10 1
+call FUNCID_LOCAL_SETINT 8 1
 call FUNCID_ATTACK 0 1.0 1.0 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
 call FUNCID_SET_ANIM 4 2
 call FUNCID_WAIT 76
@@ -1200,7 +1200,7 @@ call FUNCID_GOTO_ACTION 2
 action 302 4
 call FUNCID_SET_ANIM 4 1
 call FUNCID_WAIT 40
-call FUNCID_LOCAL_SETINT 10 1
+call FUNCID_LOCAL_SETINT 9 1
 call FUNCID_WAIT 50
 call FUNCID_LOCAL_SETINT 10 1
 call FUNCID_WAIT 42
@@ -1515,24 +1515,11 @@ constexpr float k_bandit_hp = 40.0f;
 constexpr float k_blink_leaper_attack = 58.0f;
 constexpr float k_glimmer_hp = 5.0f;
 
-// The last mid-bosses stand at their rows' first level 2 and meet heroes of 21 (the bastion) and 29
-// (the lane champion), whose defence an attack at the halls' scale never passes: their blows took a
-// point or none. Their attacks are set for those heroes, their bursts, breath and shots with them,
-// the champion's blow taking about a fifth of his HP. The time attack's heroes, twenty and more
-// levels higher, stand above them still.
-//
-// The bastion also turns briskly and its defence takes a sixth off each blow: a hero who struck it
-// from behind felled it in some twenty seconds, while it walked home after each fifth of its HP
-// lost, before it had loosed a burst at him. The champion, which fell to two or three blows as it
-// first landed, lasts a dozen.
-constexpr float k_bastion_attack = 126.0f;
-constexpr float k_bastion_defence = 95.0f;
-constexpr EnemyMoveRecord brisk_turn(EnemyMoveRecord move, float turn_rate)
-{
-    move.turn_rate = turn_rate;
-    return move;
-}
-constexpr EnemyMoveRecord k_bastion_move = brisk_turn(DEMO_WALKER_MOVE, 0.2f);
+// The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
+// attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
+// three of his as it first landed. Its attack, its breath and shots with it, is set for him, a blow
+// taking about a fifth of his HP, and it lasts a dozen of his. The time attack's hero, twenty levels
+// higher, stands above it still.
 constexpr float k_lane_champion_attack = 137.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
@@ -2284,9 +2271,6 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF46607A,
      .skin = 0xFFA8C0D8,
      .mark = FigureMark::shell,
-     .attack_scale = k_bastion_attack,
-     .defence_scale = k_bastion_defence,
-     .move = k_bastion_move,
      .actions = k_bastion_actions,
      .foot_height = k_midboss_foot_height},
     // The last three: the arena duellist of the two courts, a person until its fight opens, whose
