@@ -32,23 +32,29 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
 // still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 90; 100 on a stream where no foe lands a blow
-    DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
-    DEMO_POWDER_HALL_SCENE,    // 100, 88; 89 and 32 on two other streams
-    DEMO_GUARD_COURT_SCENE,    // 77, 88; 97 on a stream whose hero came a level's half higher
-    DEMO_BANDIT_HALL_SCENE,    // 54, 71; 97 on three streams of eleven, where one blow lands
-    DEMO_DUEL_YARD_SCENE,      // 95, 94, 89: the champion's blows take a point or none
+    DEMO_SECOND_MAP_SCENE,     // 72 to 95 on eight streams of eleven; 100 on three, where no foe lands
+                               // a blow
+    DEMO_CANOPY_HALL_SCENE,    // 45 to 81 on eight streams of eleven; 100 on three, where no foe lands
+                               // a blow
+    DEMO_POWDER_HALL_SCENE,    // 56 to 92 on eight streams of nine; 100 on one
+    DEMO_GUARD_COURT_SCENE,    // 77 to 93 on seven streams of nine; 97 and 100 on two
+    DEMO_BANDIT_HALL_SCENE,    // 54 to 77 on five streams of eight; 97 on three, where one blow lands
+    DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
-    DEMO_SKY_ARENA_SCENE,      // 99, 99, 100
-    DEMO_SEALED_COURT_SCENE,   // 98 on three streams
-    DEMO_MIRROR_RING_SCENE,    // 89, 92, 90
-    DEMO_BURROW_PIT_SCENE,     // 97, 97, 95
-    DEMO_STAMP_HALL_SCENE,     // 100
-    DEMO_BULWARK_HALL_SCENE,   // 100
-    DEMO_DUEL_COURT_SCENE,     // 100
-    DEMO_HIGH_COURT_SCENE,     // 97.5
-    DEMO_CHAMPIONS_LANE_SCENE, // 100
-    DEMO_SENTINEL_HALL_SCENE,  // 96
+    DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP
+    DEMO_SEALED_COURT_SCENE,   // 98 on three streams; 68 on three where the warden struck at
+                               // 113, but its arena check's hero then no longer saw it vanish
+    DEMO_BURROW_PIT_SCENE,     // 49, 73, 91: the head's bites land ten to twenty-five times
+    DEMO_STAMP_HALL_SCENE,     // 100: the stone brute falls within four seconds, before it strikes
+    DEMO_BULWARK_HALL_SCENE,   // 100 on three streams: the hero of 21 fells the bastion from behind
+                               // while it walks home after each fifth of its HP lost; raised to strike
+                               // him, its blows stop the swings its own hall's check lands from behind
+    DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
+                               // of the hero's blows before its own come; only its first court's
+                               // lunge, thrust and dash strike above his defence
+    DEMO_SENTINEL_HALL_SCENE,  // 95, 93, 97: the sentinel and its escorts strike by the step hopper's,
+                               // the slime's and the Echo and Brute Halls' rows at their levels, far
+                               // below the defence of the hero of 30
     DEMO_BOSS8_ARENA_SCENE,    // 85, 85, 19: Morthane lands two blows of a thirteenth of the hero's HP on
                                // two streams, ten on the third, whose fight lasts half as long again;
                                // with more HP its pounding hands pin him down on every stream

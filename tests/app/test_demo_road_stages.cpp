@@ -74,7 +74,8 @@ const StageRun k_runs[] = {
     // keeps swinging rather than stepping aside from each graze.
     {.row = 10, .seconds = 105, .rules = {.player = {.evade_ticks = 0}}},
     {.row = 11, .seconds = 55},
-    {.row = 12, .seconds = 15},
+    // The lane champion lasts some five of this hero's blows, struck as it lands: some 16 seconds.
+    {.row = 12, .seconds = 26},
     {.row = 13, .seconds = 20},
     {.row = 14, .seconds = 60, .gauge_falls = true},
     {.row = 15, .seconds = 40},

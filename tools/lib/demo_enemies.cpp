@@ -1219,11 +1219,14 @@ call FUNCID_GOTO_ACTION 2
 // the aims at its 38th and 46th), the far lunge (306, 30), the step back off its guard (308, 11) and
 // the feint (311, 156, cut by the thrust at its 30th). Its vanish (313) runs at the full pace with its
 // mark set while it fades, above a flinch, and it stands again (314). Felled, it stays standing (11).
+// Its first court's own blows, the lunge, the thrust and the dash, bite far above its attack there
+// (each adds 130 to it): fought at level 13 by the hero of 28, its attack alone would never pass his
+// defence, while its row's attack is set for its second court's level.
 constexpr const char* k_arena_duellist_actions = R"(action 3 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 4
 call FUNCID_PUSH 0.12
-call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 130.0 1.2
 call FUNCID_MARK 1
 call FUNCID_SET_ANIM 4 2
 call FUNCID_WAIT 14
@@ -1255,7 +1258,7 @@ action 300 3
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 30
 call FUNCID_PUSH 0.1
-call FUNCID_ATTACK 0 0.8 1.0 0.0 0.4 0.0 12 20 0 1 0 0.0 1.3
+call FUNCID_ATTACK 0 0.8 1.0 0.0 0.4 0.0 12 20 0 1 0 130.0 1.3
 call FUNCID_MARK 1
 call FUNCID_SET_ANIM 4 2
 call FUNCID_WAIT 40
@@ -1266,7 +1269,7 @@ action 301 3
 call FUNCID_SET_ANIM 2 0
 call FUNCID_WAIT 2
 call FUNCID_PUSH 0.15
-call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 0.0 1.2
+call FUNCID_ATTACK 0 0.8 0.9 0.0 0.4 0.0 10 20 0 1 0 130.0 1.2
 call FUNCID_MARK 1
 call FUNCID_SET_ANIM 2 2
 call FUNCID_WAIT 14
@@ -1514,6 +1517,19 @@ constexpr float k_turret_hall_attack = 70.0f;
 // HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
 constexpr float k_blink_leaper_attack = 58.0f;
 constexpr float k_glimmer_hp = 5.0f;
+
+// The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
+// attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
+// three of his as it first landed. Its attack, its breath and shots with it, is set for him, a blow
+// taking about a fifth of his HP, and it lasts a dozen of his. The time attack's hero, twenty levels
+// higher, stands above it still.
+constexpr float k_lane_champion_attack = 137.0f;
+constexpr float k_lane_champion_hp = 150.0f;
+// The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
+// for a thirtieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
+// within the court's time, which the blows he takes now stretch.
+constexpr float k_arena_duellist_attack = 40.5f;
+constexpr float k_arena_duellist_defence = 46.0f;
 
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
 // brings to each (his level, the merchant's shield and armour) would otherwise outgrow them, and a
@@ -2261,10 +2277,9 @@ constexpr DemoEnemyKind k_kinds[] = {
      .actions = k_bastion_actions,
      .foot_height = k_midboss_foot_height},
     // The last three: the arena duellist of the two courts, a person until its fight opens, whose
-    // fight's levels (13 and 42) the think gives and whose HP its type fixes, striking mildly enough
-    // that a hero outlasts some ten of its blows; the lane champion, which a hero fells in a minute or
-    // two of blows; the sentinel, whose cast's set-up makes it (its level and HP are the step
-    // hopper's row's, its movement the brute's).
+    // fight's levels (13 and 42) the think gives and whose HP its type fixes; the lane champion; the
+    // sentinel, whose cast's set-up makes it (its level and HP are the step hopper's row's, its
+    // movement the brute's).
     {.kind = 69,
      .name = "CAST_ARENADUEL",
      .display_name = "Arena Duellist",
@@ -2275,7 +2290,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::blade,
      .level = 13,
      .hp_scale = 50.0f,
-     .attack_scale = 0.0f,
+     .attack_scale = k_arena_duellist_attack,
+     .defence_scale = k_arena_duellist_defence,
      .move = k_duellist_move,
      .actions = k_arena_duellist_actions},
     {.kind = 70,
@@ -2287,8 +2303,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFF0E0A0,
      .mark = FigureMark::crest,
      .level = 2,
-     .hp_scale = 100.0f,
-     .attack_scale = 50.0f,
+     .hp_scale = k_lane_champion_hp,
+     .attack_scale = k_lane_champion_attack,
      .move = k_champion_move,
      .hover = k_champion_hover,
      .actions = k_lane_champion_actions},

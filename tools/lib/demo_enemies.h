@@ -39,7 +39,7 @@ struct DemoEnemyKind {
     std::uint32_t body, skin;
     FigureMark mark;
     std::int32_t level = 2;
-    float hp_scale = 30.0f, attack_scale = 62.0f, exp_scale = 30.0f;
+    float hp_scale = 30.0f, attack_scale = 62.0f, exp_scale = 30.0f, defence_scale = 50.0f;
     std::array<std::int32_t, 3> drops = {78, 30, 24};
     EnemyMoveRecord move = DEMO_WALKER_MOVE; // the movement block of its enemy row
     // The hover block of its enemy row; its height is also its cast's, how high it flies over the

@@ -316,6 +316,7 @@ EnemyRecord enemy_row(const DemoEnemyKind& kind)
     row.default_level = demo_road_foe_level(kind.kind).value_or(kind.level);
     row.hp_scale = kind.hp_scale;
     row.attack_scale = kind.attack_scale;
+    row.defence_scale = kind.defence_scale;
     row.exp_scale = demo_road_foe_exp_scale(kind.kind).value_or(kind.exp_scale);
     row.fourth_per_level = 0.5f;
     row.fourth_base = 1.0f;
