@@ -36,13 +36,10 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_CANOPY_HALL_SCENE,    // 82; 100 on two streams of three, where no foe lands a blow
     DEMO_POWDER_HALL_SCENE,    // 100, 88; 89 and 32 on two other streams
     DEMO_GUARD_COURT_SCENE,    // 77, 88; 97 on a stream whose hero came a level's half higher
-    DEMO_DUEL_YARD_SCENE,      // 95, 94, 89: the champion's blows take a point or none
+    DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
-    DEMO_SKY_ARENA_SCENE,      // 99, 99, 100
-    DEMO_SEALED_COURT_SCENE,   // 98 on three streams
-    DEMO_MIRROR_RING_SCENE,    // 89, 92, 90
-    DEMO_BURROW_PIT_SCENE,     // 97, 97, 95
-    DEMO_STAMP_HALL_SCENE,     // 100
+    DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP
+    DEMO_STAMP_HALL_SCENE,     // 100: the stone brute falls within four seconds, before it strikes
     DEMO_BULWARK_HALL_SCENE,   // 100
     DEMO_DUEL_COURT_SCENE,     // 100
     DEMO_HIGH_COURT_SCENE,     // 97.5
