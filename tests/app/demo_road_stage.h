@@ -39,6 +39,9 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP
+    DEMO_SEALED_COURT_SCENE,   // 98 on three streams; 68 on three where the warden struck at
+                               // 113, but its arena check's hero then no longer saw it vanish
+    DEMO_BURROW_PIT_SCENE,     // 49, 73, 91: the head's bites land ten to twenty-five times
     DEMO_STAMP_HALL_SCENE,     // 100: the stone brute falls within four seconds, before it strikes
     DEMO_BULWARK_HALL_SCENE,   // 100
     DEMO_DUEL_COURT_SCENE,     // 100

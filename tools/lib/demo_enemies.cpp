@@ -1513,15 +1513,14 @@ constexpr float k_blink_leaper_attack = 58.0f;
 constexpr float k_glimmer_hp = 5.0f;
 // The mid-bosses from the Duel Yard on stand at their first level (2), where the halls' attack scale
 // leaves their blows below the defence of the heroes of 14 to 19 the road brings them. Each strikes
-// above it, by how many blows its fight lands: the champion, the trio and the warden, which land a
-// few, a twentieth to a tenth of the hero's HP a blow; the mirror mage and its images, which land
+// above it, by how many blows its fight lands: the champion and the trio, which land a few, a
+// twentieth to a tenth of the hero's HP a blow; the mirror mage and its images, which land
 // some fifty in a long fight, just above it; the burrower's head, which bites some ten to
 // twenty-five times, a fortieth. Its plates and tail keep the halls' scale: their touches come too
 // often for the hero to keep his swing at the segment before the tail, and the pit's fight outlasted
 // its time. The trio also last a few blows each, so that their fight lands more than one or two.
 constexpr float k_champion_attack = 113.0f;
 constexpr float k_trio_attack = 117.0f;
-constexpr float k_warden_attack = 113.0f;
 constexpr float k_mirror_attack = 111.0f;
 constexpr float k_coil_attack = 114.5f;
 constexpr float k_trio_hp = 95.0f;
@@ -2213,7 +2212,6 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF5A5A2A,
      .skin = 0xFFE0E0A0,
      .mark = FigureMark::horns,
-     .attack_scale = k_warden_attack,
      .actions = k_sealed_strikes},
     {.kind = 71,
      .name = "CAST_MIRRORMAGE",
