@@ -5,7 +5,6 @@
 #include "doubles/boss_world.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
-#include "game/g_play_status.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_road.h"
 #include "lib/demo_room.h"
@@ -55,14 +54,6 @@ protected:
         const D3DXVECTOR3 before_gate(DEMO_LEDGE_GATE_POSITION[0], DEMO_LEDGE_HEIGHT + 0.5f,
                                       DEMO_LEDGE_GATE_POSITION[2] + 2.0f);
         ASSERT_NO_FATAL_FAILURE(walk_through(before_gate, SCENE_ROAD_SOUTH, DEMO_BOSS_HALL_SCENE));
-    }
-    // The hero the road brings to the arena, his level and gear: a new game's hero falls to a single
-    // blow of a boss that strikes at the road's.
-    static void be_the_road_hero_of(int arena_scene)
-    {
-        const DemoRoadStage& stage = *demo_road_stage(arena_scene);
-        demo_road_wear(stage.hero, g_play_state);
-        play_compute_exp_totals(stage.hero.level);
     }
     // From the hall through the gate of the arena's scene, to the arena's arrival, the boss before
     // it on the road won, so that its gate is open.

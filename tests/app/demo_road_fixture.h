@@ -4,6 +4,7 @@
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_play_status.h"
 #include "game/g_save.h"
 #include "lib/demo_bosses.h"
 #include "lib/demo_halls.h"
@@ -48,6 +49,14 @@ inline void demo_road_wear(const DemoHero& hero, PlayState& state)
         state.ring_slots[0] = hero.ring;
         state.game_flags[GF_RING_SLOTS] = 1;
     }
+}
+// The hero the road brings to the stage, his level and gear: a new game's hero falls to a few blows,
+// or never lands his own between them, of a foe that strikes at the road's hero.
+inline void demo_road_be_the_hero_of(int scene_id)
+{
+    const DemoHero& hero = demo_road_stage(scene_id)->hero;
+    demo_road_wear(hero, g_play_state);
+    play_compute_exp_totals(hero.level);
 }
 
 // A slot as a player who reached the stage holds it: the hero of the stage's row with its gear worn

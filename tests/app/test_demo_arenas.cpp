@@ -19,6 +19,7 @@
 
 #include "demo_hall_helpers.h"
 #include "demo_play_fixture.h"
+#include "demo_road_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -433,6 +434,7 @@ TEST_F(DemoArenas, TheWardenGuardsBurnsOpensVanishesStrikesAndStaysStanding)
 // stays at 1 HP and enters the data browser.
 TEST_F(DemoArenas, TheMirrorMageReturnsAmongFiveImagesAndCastsItsRingOnce)
 {
+    demo_road_be_the_hero_of(DEMO_MIRROR_RING_SCENE);
     play_flag(GF_DIFFICULTY) = k_nightmare;
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_MIRROR_RING_SCENE));
     ASSERT_NO_FATAL_FAILURE(challenge(DEMO_MIRROR_HERALD_KEY));

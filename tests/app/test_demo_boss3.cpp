@@ -63,7 +63,7 @@ protected:
     GoBoss3& colossus() { return *m_boss; }
     void enter_the_arena()
     {
-        be_the_road_hero_of(DEMO_BOSS3_ARENA_SCENE);
+        demo_road_be_the_hero_of(DEMO_BOSS3_ARENA_SCENE);
         ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS3_ARENA_SCENE));
         const DemoBossGate& quenhallos = demo_boss_gate(DEMO_BOSS3_ARENA_SCENE);
         EXPECT_NEAR(g_player->world._41, quenhallos.arrival[0], 0.5f);

@@ -81,7 +81,7 @@ protected:
 // its gauge go and fades as the hero is sent back. Won, the arena sends the hero back at once.
 TEST_F(DemoBeast, OrmundyRisesAmongItsLegsFallsToTheSwordOnItsHeadAndTheArenaIsWonOnce)
 {
-    be_the_road_hero_of(DEMO_BOSS4_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS4_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS4_ARENA_SCENE));
     const DemoBossGate& ormundys = demo_boss_gate(DEMO_BOSS4_ARENA_SCENE);
     EXPECT_NEAR(g_player->world._41, ormundys.arrival[0], 0.5f);

@@ -114,7 +114,7 @@ TEST_F(DemoBosses, TheShadesArenaPlaysItsFightAndSendsTheHeroBackToTheHall)
 // and the hero is sent back. Won, the arena sends the hero back at once.
 TEST_F(DemoBosses, BrisannesArenaTurnsTheStatueToFleshFightsAndIsWonOnce)
 {
-    be_the_road_hero_of(DEMO_BOSS1_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS1_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS1_ARENA_SCENE));
     GoBoss* boss = boss_first_live_of(k_boss1_class);
     for (int frame = 0; frame < 120 && !boss; ++frame)
@@ -207,7 +207,7 @@ void end_the_facing_at(GoBoss2& boss, const D3DXVECTOR3& at)
 // back. Won, the arena sends the hero back at once.
 TEST_F(DemoBosses, TormolsBridgeBouncesAndFlipsUnderItsRocksAndIsWonOnce)
 {
-    be_the_road_hero_of(DEMO_BOSS2_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS2_ARENA_SCENE);
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS2_ARENA_SCENE));
     const DemoBossGate& tormols = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE);
     EXPECT_NEAR(g_player->world._41, tormols.arrival[0], 0.5f);

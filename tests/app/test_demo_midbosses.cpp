@@ -20,6 +20,7 @@
 
 #include "demo_hall_helpers.h"
 #include "demo_play_fixture.h"
+#include "demo_road_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,7 @@ int weak_slot()
 // turn and the head struck down, the battle ends, the hall's own view comes back and each is known.
 TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
 {
+    demo_road_be_the_hero_of(DEMO_BURROW_PIT_SCENE);
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_BURROW_PIT_SCENE));
     GoActor* found = challenge(DEMO_PIT_HERALD_KEY, DEMO_COIL_KEY);
     ASSERT_NE(found, nullptr);

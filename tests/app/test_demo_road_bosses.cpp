@@ -304,7 +304,7 @@ TEST_F(DemoRoad, TheFirstBlowAtOrmundysHeadLowersItsGauge)
 // floor, and their shared gauge falls.
 TEST_F(DemoRoad, TheFirstBlowAtQuenhallosCreatureLowersItsGauge)
 {
-    be_the_road_hero_of(DEMO_BOSS3_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS3_ARENA_SCENE);
     auto* boss = static_cast<GoBoss3*>(fighting_boss(k_quenhallo));
     ASSERT_NE(boss, nullptr);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->second_on_floor != 0; }, 600)) << "the creature lands";
@@ -335,7 +335,7 @@ TEST_F(DemoRoad, TormolsLowPassesOverItsBridgeStayInView)
 // and across it only to the edge of the band its think holds him on: the one axis the fight leaves.
 TEST_F(DemoRoad, TormolsFightLetsTheHeroWalkItsBridgeAndHoldsHimOnItsBand)
 {
-    be_the_road_hero_of(DEMO_BOSS2_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS2_ARENA_SCENE);
     ASSERT_NE(fighting_boss(k_tormol), nullptr);
     const D3DXVECTOR3 start(50.0f, DEMO_BOSS2_ABUTMENT_TOP + 0.5f, 0.0f);
     for (const float way : {SCENE_ROAD_EAST, SCENE_ROAD_NORTH, SCENE_ROAD_SOUTH}) {
@@ -363,7 +363,7 @@ TEST_F(DemoRoad, TormolsFightLetsTheHeroWalkItsBridgeAndHoldsHimOnItsBand)
 // lower the gauge.
 TEST_F(DemoRoad, TheStarBladeBreaksVestrelsLegsAndItsBlowsAtTheWeakPointLowerItsGauge)
 {
-    be_the_road_hero_of(DEMO_BOSS5_ARENA_SCENE);
+    demo_road_be_the_hero_of(DEMO_BOSS5_ARENA_SCENE);
     auto* boss = static_cast<GoBoss5*>(fighting_boss(k_vestrel));
     ASSERT_NE(boss, nullptr);
     const GoMesh* leg = boss->objects[BOSS5_LEG_0].get();

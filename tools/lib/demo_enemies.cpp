@@ -1517,6 +1517,19 @@ constexpr float k_turret_hall_attack = 70.0f;
 // HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
 constexpr float k_blink_leaper_attack = 58.0f;
 constexpr float k_glimmer_hp = 5.0f;
+// The mid-bosses from the Duel Yard on stand at their first level (2), where the halls' attack scale
+// leaves their blows below the defence of the heroes of 14 to 19 the road brings them. Each strikes
+// above it, by how many blows its fight lands: the champion and the trio, which land a few, a
+// twentieth to a tenth of the hero's HP a blow; the mirror mage and its images, which land
+// some fifty in a long fight, just above it; the burrower's head, which bites some ten to
+// twenty-five times, a fortieth. Its plates and tail keep the halls' scale: their touches come too
+// often for the hero to keep his swing at the segment before the tail, and the pit's fight outlasted
+// its time. The trio also last a few blows each, so that their fight lands more than one or two.
+constexpr float k_champion_attack = 113.0f;
+constexpr float k_trio_attack = 117.0f;
+constexpr float k_mirror_attack = 111.0f;
+constexpr float k_coil_attack = 114.5f;
+constexpr float k_trio_hp = 95.0f;
 
 // The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
 // attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
@@ -2115,6 +2128,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF8A6A20,
      .skin = 0xFFF0D070,
      .mark = FigureMark::crest,
+     .attack_scale = k_champion_attack,
      .actions = k_reader_actions.data()},
     {.kind = 75,
      .name = "CAST_SWOOPER",
@@ -2184,6 +2198,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF3A5A9A,
      .skin = 0xFFB0C8F0,
      .mark = FigureMark::wings,
+     .hp_scale = k_trio_hp,
+     .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
      .actions = k_trio_first_actions.data()},
     {.kind = 61,
@@ -2193,6 +2209,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF3A8A8A,
      .skin = 0xFFB0F0F0,
      .mark = FigureMark::wings,
+     .hp_scale = k_trio_hp,
+     .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
      .actions = k_trio_second_actions.data()},
     {.kind = 62,
@@ -2202,6 +2220,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF9A4A3A,
      .skin = 0xFFF0C0B0,
      .mark = FigureMark::wings,
+     .hp_scale = k_trio_hp,
+     .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
      .actions = k_trio_third_actions.data()},
     {.kind = 63,
@@ -2219,6 +2239,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF5A2A7A,
      .skin = 0xFFD8B0F0,
      .mark = FigureMark::crest,
+     .attack_scale = k_mirror_attack,
      .actions = k_mirror_actions.data()},
     {.kind = 78,
      .name = "CAST_BRUTE",
@@ -2238,6 +2259,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFC8A860,
      .skin = 0xFFE8D098,
      .mark = FigureMark::horns,
+     .attack_scale = k_coil_attack,
      .hover = winged_flight(4.0f),
      .actions = k_coil_head_actions.data()},
     {.kind = 65,
