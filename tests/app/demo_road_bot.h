@@ -1,14 +1,12 @@
 // The road's old bot, which reads the game's objects: each frame it turns to the nearest foe, closes
 // in and swings at it, and when it is hit it jumps clear or steps aside. It only presses the keys
 // a player presses (the arrows, Z to swing, X to jump, C for the spell) through the input seam;
-// it never touches the hero or the foes. It plays only the stages whose screen does not yet show
-// what wins them; the rest are the player's bot's (player_bot.h).
+// it never touches the hero or the foes. It plays only the titan check, which lowers the opened
+// weak point's gauge; the road's stages are the player's bot's (player_bot.h).
 #pragma once
 
 #include "platform/d3dx8.h"
 #include "platform/win_types.h"
-
-#include "player_bot.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,30 +57,3 @@ private:
     int m_evading = 0; // frames of stepping aside still to go
     int m_side = 1;    // which side it steps to, turn about
 };
-
-// The bot a run of the road plays: the player's bot by its rules, or the old bot by its own rule
-// where the player's bot does not win yet: a stage whose screen does not yet show what wins it (its
-// row says it "waits for its cue"), or a story stage not yet moved onto the player's bot.
-struct DemoRoadRules {
-    PlayerBotRules player{};
-    std::optional<DemoRoadBotRules> old_bot{};
-};
-
-// The run's bot plays, a frame at a time, until `step` (which runs the frame) says the run is over,
-// or `frames` have run; the frames until then, or -1.
-template <typename Step> int demo_road_play(const DemoRoadRules& rules, int frames, Step step)
-{
-    const auto play = [&](auto& bot) {
-        for (int frame = 0; frame < frames; ++frame) {
-            bot.play();
-            if (step()) return frame;
-        }
-        return -1;
-    };
-    if (rules.old_bot) {
-        DemoRoadBot bot(*rules.old_bot);
-        return play(bot);
-    }
-    PlayerBot bot(rules.player);
-    return play(bot);
-}

@@ -202,7 +202,7 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
         (m_target && m_blows.blow_for(*m_target) == PlayerBlow::plunge && m_tick >= m_next_swing))
         return plunge_keys(hero, heading, camera_heading);
     if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
-        const bool high = foe.y - hero.place.y > m_rules.high;
+        const bool high = foe.y - hero.place.y > m_cues.high(m_rules.high);
         return swing_keys(heading, camera_heading, high);
     }
     return {};

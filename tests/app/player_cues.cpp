@@ -39,6 +39,9 @@ constexpr PlayerPatience k_others_first = {
 // A guard turns some blows, but the duellist takes harm again once it drops it, and the mirror mage
 // once it pauses: the bot swings on, by the foe when it opens.
 constexpr PlayerPatience k_keep_at_it = {.swings_to_plunge = std::numeric_limits<int>::max()};
+// The burrower's plates float this far over the hero's feet while the coil goes about; one seen
+// higher, lifted as the coil rears to strike and its plates pile up behind its head, is leapt at.
+constexpr float k_plate_float = 1.5f;
 // Ticks from a swing's key to its blade's reach; the point a chain's segment is struck at lies
 // beyond its tail by their distance: from half as far, the blade mostly found the tail and the
 // segments that turn it rather than the one it was swung at, and the chain outlasted the pit's time.
@@ -126,6 +129,11 @@ std::optional<SeenPoint> PlayerCues::wait_at() const
     if (m_low_seen == 0) return m_flyer;
     const auto seen = static_cast<float>(m_low_seen);
     return SeenPoint{m_low_sum.x / seen, 0.0f, m_low_sum.z / seen};
+}
+
+float PlayerCues::high(float usual) const
+{
+    return following() && m_rule == PlayerCueRule::before_the_tail ? k_plate_float : usual;
 }
 
 PlayerPatience PlayerCues::patience() const

@@ -63,6 +63,10 @@ public:
         return !following() ||
                (m_rule != PlayerCueRule::keep_at_it && m_rule != PlayerCueRule::before_the_tail);
     }
+    // How far a foe's feet may stand over the hero's before a swing from the floor passes under it
+    // and he leaps to strike (`usual` but by a rule that says otherwise): the burrower's plates float
+    // at his waist, and the ones the coil lifts as it rears are out of a swing's reach from the floor.
+    float high(float usual) const;
     // A foe out of a blade's reach is cast at rather than run after.
     bool casts_from_afar() const { return following() && m_rule == PlayerCueRule::cast_from_afar; }
     // How long the bot goes on at a foe its blows do no harm to, as the rule has it.

@@ -14,6 +14,7 @@
 #include "demo_play_fixture.h"
 #include "demo_road_bot.h"
 #include "demo_road_fixture.h"
+#include "player_bot.h"
 #include "scene_road_fixture.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 
 #include "demo_road_bot.h"
 #include "frame_patch.h"
+#include "player_bot.h"
 #include "player_keys.h"
 #include "player_view.h"
 #include "scene_road_fixture.h"
@@ -44,11 +45,11 @@ constexpr int k_boss_rush_row = 0;
 // How long after the arena is entered its cue stands in the message window at the latest.
 constexpr int k_cue_frames = 300;
 
-// A stage's run: the time to win it, and the bot that plays it.
+// A stage's run: the time to win it, and the rules the player's bot plays it by.
 struct StageRun {
     int row;
     int seconds;
-    DemoRoadRules rules{};
+    PlayerBotRules rules{};
     // The foe's gauge, as the screen shows it, falls blow by blow and never fills again, and each
     // blow that lowers it flashes what it struck: a foe that takes many blows shows the player
     // where they bite and how far the fight has come.
@@ -63,16 +64,17 @@ const StageRun k_runs[] = {
     {.row = 4, .seconds = 15},
     {.row = 5, .seconds = 40},
     {.row = 6, .seconds = 40},
-    // Waits for its cue: the player's bot fells the segments before the tail one by one as its line
-    // says, but too slowly on some runs: the burrower dives and comes up away from the hero, its open
-    // segment over a leap's reach, and half its gauge may still stand at the time.
-    {.row = 7, .seconds = 50, .rules = {.old_bot = DemoRoadBotRules{}}},
+    // The burrower's plates fall one a blow to this hero, but mostly as the coil rears to strike and
+    // piles them up behind its head near him, lifted over a swing from the floor: the bot leaps at
+    // them. The coil dives twice or so within the stage's time, which the win nearly uses up; a few
+    // of the start-up streams outlast it.
+    {.row = 7, .seconds = 50},
     {.row = 8, .seconds = 20},
     {.row = 9, .seconds = 20},
     // The sentinel's shots graze this hero (a point or two of its 776 HP a hit), and every blow of
     // the hero's takes a point of its 111 once it is the last foe: the bot stands its ground and
     // keeps swinging rather than stepping aside from each graze.
-    {.row = 10, .seconds = 105, .rules = {.player = {.evade_ticks = 0}}},
+    {.row = 10, .seconds = 105, .rules = {.evade_ticks = 0}},
     {.row = 11, .seconds = 55},
     // The lane champion lasts some five of this hero's blows, struck as it lands: some 16 seconds.
     {.row = 12, .seconds = 26},
@@ -80,6 +82,18 @@ const StageRun k_runs[] = {
     {.row = 14, .seconds = 60, .gauge_falls = true},
     {.row = 15, .seconds = 40},
 };
+
+// The player's bot plays, a frame at a time, until `step` (which runs the frame) says the run is
+// over, or `frames` have run; the frames until then, or -1.
+template <typename Step> int bot_plays(const PlayerBotRules& rules, int frames, Step step)
+{
+    PlayerBot bot(rules);
+    for (int frame = 0; frame < frames; ++frame) {
+        bot.play();
+        if (step()) return frame;
+    }
+    return -1;
+}
 
 // The falls and rises of the foe's gauge, screen by screen, and the falls the screen showed on a
 // figure as the flash of the blow that struck it.
@@ -182,13 +196,13 @@ protected:
     // the foe's gauge is watched as the screen shows it.
     int bot_wins(const StageRun& run)
     {
-        DemoRoadRules rules = run.rules;
-        rules.player.cue = stage_of_row(run.row).cue;
+        PlayerBotRules rules = run.rules;
+        rules.cue = stage_of_row(run.row).cue;
         const int limit = run.seconds * k_frames_per_second;
         float lowest_hp = g_play_state.status.hp;
         PlayerView view;
         GaugeWatch gauge;
-        const int frames = demo_road_play(rules, limit, [&] {
+        const int frames = bot_plays(rules, limit, [&] {
             run_frame(k_tick);
             lowest_hp = std::min(lowest_hp, g_play_state.status.hp);
             if (run.gauge_falls) {
@@ -389,11 +403,11 @@ TEST_F(DemoRoadStages, PomrelsBruteGlowsItsWeaknessInTurnAndFallsWhileWhite)
 
     // The first harm a blow of the hero's shows on the screen, and the colour the brute glowed in
     // last before it (the blow's own flash whitens it over its colour).
-    DemoRoadRules rules = run.rules;
-    rules.player.cue = stage.cue;
+    PlayerBotRules rules = run.rules;
+    rules.cue = stage.cue;
     SeenGlow last_colour = glows.back();
     std::optional<SeenGlow> glow_at_harm;
-    const int frames = demo_road_play(rules, 10 * k_frames_per_second, [&] {
+    const int frames = bot_plays(rules, 10 * k_frames_per_second, [&] {
         run_frame(k_tick);
         view.look();
         const SeenFrame& seen = view.seen();
