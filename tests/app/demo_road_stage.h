@@ -38,7 +38,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // a blow
     DEMO_POWDER_HALL_SCENE,    // 56 to 92 on eight streams of nine; 100 on one
     DEMO_GUARD_COURT_SCENE,    // 77 to 93 on seven streams of nine; 97 and 100 on two
-    DEMO_BANDIT_HALL_SCENE,    // 54 to 77 on five streams of eight; 97 on three, where one blow lands
+    DEMO_BANDIT_HALL_SCENE,    // 62 to 92 on two streams of three; 99 or 100 on the third, where a blow
+                               // of a hundredth of the hero's HP lands, or none
     DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP
@@ -52,6 +53,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence
+    DEMO_CHAMPIONS_LANE_SCENE, // 77, 77, 55 on three streams, 100 on three others: the champion lands a
+                               // blow or two of a fifth of the hero's HP, or none
     DEMO_SENTINEL_HALL_SCENE,  // 95, 93, 97: the sentinel and its escorts strike by the step hopper's,
                                // the slime's and the Echo and Brute Halls' rows at their levels, far
                                // below the defence of the hero of 30

@@ -1505,9 +1505,9 @@ constexpr float k_standing_foot = 1.2f;
 
 // The Bandit Hall's foes, at the road's level 10, meet a hero of 12, whose defence (his level's and
 // the merchant's shield's and armour's) their attack at the halls' scale hardly passes: they strike
-// well above it, a blow taking him a fortieth of his HP. They also last a few more blows: a hero who
-// fells them as they come lost only a blow's HP, which the level he gains among them gives back.
-constexpr float k_bandit_attack = 74.0f;
+// just above it. They also last a few more blows: a hero who fells them as they come lost only a
+// blow's HP, which the level he gains among them gives back.
+constexpr float k_bandit_attack = 66.0f;
 constexpr float k_bandit_hp = 40.0f;
 // The Turret Hall's shooters and touch bodies: a blow of theirs that lands takes the hero of 6 a
 // twentieth of his HP.
