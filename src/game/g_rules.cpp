@@ -219,7 +219,8 @@ struct PriceCounter {
     std::int32_t item;
     int flag; // counts the purchases
 };
-constexpr PriceCounter k_price_counters[] = {{23, 154}, {60, 115}, {61, 114}, {63, 153}};
+constexpr PriceCounter k_price_counters[] = {
+    {23, GF_BOUGHT_ITEM23}, {60, GF_BOUGHT_ITEM60}, {61, GF_BOUGHT_ITEM61}, {63, GF_BOUGHT_ITEM63}};
 
 } // namespace
 

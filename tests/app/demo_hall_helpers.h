@@ -6,6 +6,7 @@
 #include "game/g_scene.h"
 #include "gfx/go_effect.h"
 #include "lib/demo_halls.h"
+#include "lib/demo_road.h"
 #include "object/actor/go_actor.h"
 #include "object/xx/go_xx.h"
 #include "object/xx/xx_local.h"
@@ -88,6 +89,21 @@ inline bool swing_at(DemoPlayPass& game, GoActor& enemy, float hp, const std::fu
     game.run_unharmed();
     dinput_seam_queue_keys({});
     return game.run_unharmed_until(done, 29);
+}
+
+// The scenes a hero walks through east from the scene of `from`'s stage to `to`'s, in the road's
+// order, and back west from there to `from`'s.
+struct RoadWalk {
+    std::vector<int> east, west;
+};
+inline RoadWalk road_walk(int from, int to)
+{
+    RoadWalk walk;
+    for (const DemoRoadStage* stage = demo_road_stage(from) + 1; stage <= demo_road_stage(to); ++stage)
+        walk.east.push_back(stage->scene_id);
+    walk.west.assign(walk.east.rbegin() + 1, walk.east.rend());
+    walk.west.push_back(from);
+    return walk;
 }
 
 inline const DemoHall& hall_of_scene(int scene_id)

@@ -147,10 +147,10 @@ inline DemoRoadHeld demo_road_held()
                       .at = actor_position(*g_player),
                       .level = state.status.level,
                       .gold = state.status.gold,
-                      .live_foes = state.game_flags[GF_LIVE_ENEMIES],
+                      .live_foes = play_flag(GF_LIVE_ENEMIES),
                       .items = {std::begin(state.game_flags) + GF_ITEM_COUNT,
                                 std::begin(state.game_flags) + GF_ITEM_COUNT_END}};
     for (const DemoRoadStage& stage : demo_road())
-        held.won.push_back(state.game_flags[demo_road_won_flag(stage.scene_id)] == 1);
+        held.won.push_back(play_flag(demo_road_won_flag(stage.scene_id)) == 1);
     return held;
 }

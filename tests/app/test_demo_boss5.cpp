@@ -5,6 +5,7 @@
 #include "game/g_hud.h"
 #include "game/g_play_state.h"
 #include "game/g_region.h"
+#include "game/g_rules.h"
 #include "gfx/g_gfx.h"
 #include "lib/demo_bosses.h"
 #include "object/actor/go_actor.h"
@@ -95,7 +96,7 @@ protected:
         auto* boss = static_cast<GoBoss5*>(boss_first_live_of(k_boss5_class));
         for (int frame = 0; frame < 120 && !boss; ++frame)
             boss = static_cast<GoBoss5*>(boss_after_frame(k_boss5_class));
-        EXPECT_EQ(play_flag(GF_WEAPON), 5) << "the Star Blade worn";
+        EXPECT_EQ(play_flag(GF_WEAPON), ITEM_STAR_BLADE) << "the Star Blade worn";
         if (!boss) return nullptr;
         const float first_alpha = boss->alpha;
         EXPECT_TRUE(
@@ -203,7 +204,7 @@ TEST_F(DemoTitan, VestrelFallsToTheStarBladeThroughItsTwoPhasesAndTheArenaIsWonO
     EXPECT_EQ(boss->body.state, k_titan_stagger) << "it staggers";
     ASSERT_TRUE(run_until_state(*boss, k_titan_collapse, 200)) << "it collapses";
     ASSERT_TRUE(run_until_state(*boss, k_titan_lying, 200)) << "and lies still";
-    ASSERT_TRUE(run_unharmed_until([] { return play_flag(DEMO_BOSS5_STORY_FLAG) != 0; }, 300))
+    ASSERT_TRUE(run_unharmed_until([] { return play_flag(GF_BOSS5_DEFEATED) != 0; }, 300))
         << "its defeat writes its story";
     EXPECT_EQ(g_fade.target, 1.0f) << "the screen whitening";
     for (const std::size_t slot : {BOSS5_WALL_1, BOSS5_WALL_2}) {

@@ -8,6 +8,7 @@
 #include "game/g_fade.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
+#include "game/g_rules.h"
 #include "game/g_settings.h"
 #include "game/g_ta.h"
 #include "lib/demo_bosses.h"
@@ -78,7 +79,7 @@ protected:
         auto* boss = static_cast<GoBoss7*>(boss_first_live_of(GO_CLASS_BOSS7));
         for (int frame = 0; frame < 120 && !boss; ++frame)
             boss = static_cast<GoBoss7*>(boss_after_frame(GO_CLASS_BOSS7));
-        EXPECT_EQ(play_flag(GF_WEAPON), 5) << "the Star Blade worn";
+        EXPECT_EQ(play_flag(GF_WEAPON), ITEM_STAR_BLADE) << "the Star Blade worn";
         if (!boss) return nullptr;
         const MapVec& home = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).start;
         EXPECT_EQ(boss->home, D3DXVECTOR3(home[0], home[1], home[2]));

@@ -101,8 +101,8 @@ TEST_F(DemoCourts, TheHeroWalksFromTheBulwarkHallThroughTheCourtsAndTheLaneIntoT
 {
     win_the_road();
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_BULWARK_HALL_SCENE));
-    for (const int next : {DEMO_DUEL_COURT_SCENE, DEMO_HIGH_COURT_SCENE, DEMO_CHAMPIONS_LANE_SCENE,
-                           DEMO_SENTINEL_HALL_SCENE}) {
+    const RoadWalk walk = road_walk(DEMO_BULWARK_HALL_SCENE, DEMO_SENTINEL_HALL_SCENE);
+    for (const int next : walk.east) {
         SCOPED_TRACE(hall_of_scene(next).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {k_inside, 0.5f, 0.0f}), k_east, next));
@@ -111,8 +111,7 @@ TEST_F(DemoCourts, TheHeroWalksFromTheBulwarkHallThroughTheCourtsAndTheLaneIntoT
             << "in by the west doorway";
         EXPECT_NEAR(hero().world._43, hall_point(next, DEMO_HALL_WEST_ARRIVAL).z, 0.5f);
     }
-    for (const int back :
-         {DEMO_CHAMPIONS_LANE_SCENE, DEMO_HIGH_COURT_SCENE, DEMO_DUEL_COURT_SCENE, DEMO_BULWARK_HALL_SCENE}) {
+    for (const int back : walk.west) {
         SCOPED_TRACE(hall_of_scene(back).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {-k_inside, 0.5f, 0.0f}), k_west, back));

@@ -1606,7 +1606,7 @@ TEST_F(DemoHalls, TheCompanionJoinsInTheEchoHallAndFollowsTheHeroOnAndBack)
     const float hp = companion->status.hp;
     EXPECT_EQ(g_play_state.companion_hp, hp);
 
-    for (const int next : {DEMO_BANDIT_HALL_SCENE, DEMO_DUEL_YARD_SCENE}) {
+    for (const int next : road_walk(DEMO_ECHO_HALL_SCENE, DEMO_DUEL_YARD_SCENE).east) {
         SCOPED_TRACE(hall_of_scene(next).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {inside, 0.5f, 0.0f}), k_east, next));
@@ -1682,8 +1682,8 @@ TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAnd
         EXPECT_FLOAT_EQ(region.block.view_angle, view);
     };
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_DUEL_YARD_SCENE));
-    for (const int next :
-         {DEMO_BRUTE_HALL_SCENE, DEMO_SKY_ARENA_SCENE, DEMO_SEALED_COURT_SCENE, DEMO_MIRROR_RING_SCENE}) {
+    const RoadWalk walk = road_walk(DEMO_DUEL_YARD_SCENE, DEMO_MIRROR_RING_SCENE);
+    for (const int next : walk.east) {
         SCOPED_TRACE(hall_of_scene(next).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {inside, 0.5f, 0.0f}), k_east, next));
@@ -1706,8 +1706,7 @@ TEST_F(DemoHalls, TheHeroWalksFromTheDuelYardThroughTheBruteHallIntoEachArenaAnd
                 << screen.y;
         }
     }
-    for (const int back :
-         {DEMO_SEALED_COURT_SCENE, DEMO_SKY_ARENA_SCENE, DEMO_BRUTE_HALL_SCENE, DEMO_DUEL_YARD_SCENE}) {
+    for (const int back : walk.west) {
         SCOPED_TRACE(hall_of_scene(back).title);
         ASSERT_NO_FATAL_FAILURE(
             walk_through(hall_point(g_play_state.scene_id, {-inside, 0.5f, 0.0f}), k_west, back));

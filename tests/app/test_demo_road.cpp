@@ -28,7 +28,7 @@ namespace {
 // The road walked from a new game, and its sealed doors.
 class DemoRoadWalks : public DemoPlayPass {
 protected:
-    static bool won(int scene_id) { return g_play_state.game_flags[demo_road_won_flag(scene_id)] == 1; }
+    static bool won(int scene_id) { return play_flag(demo_road_won_flag(scene_id)) == 1; }
 };
 
 // A hall's east doorway is sealed, and says so, until every foe of the hall has fallen; then it
@@ -60,8 +60,8 @@ TEST_F(DemoRoadWalks, AHallIsWonRoundTheFoesNoBlowReaches)
         if ((actor->cast_flags & ACTOR_CAST_ENEMY) && (actor->hit_shape.class_bits & HIT_ACTIVE))
             actor_kill(*actor);
     ASSERT_TRUE(run_unharmed_until([] { return won(DEMO_TURRET_HALL_SCENE); }, 120));
-    EXPECT_EQ(g_play_state.game_flags[GF_LIVE_ENEMIES], demo_road_stage(DEMO_TURRET_HALL_SCENE)->standing);
-    EXPECT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0) << "the turret stands on";
+    EXPECT_EQ(play_flag(GF_LIVE_ENEMIES), demo_road_stage(DEMO_TURRET_HALL_SCENE)->standing);
+    EXPECT_GT(play_flag(GF_LIVE_ENEMIES), 0) << "the turret stands on";
 }
 
 // Up held from the walk out through a room's north doorway, on through the other room's arrival

@@ -141,10 +141,10 @@ TEST_F(DemoRoadArrivals, TheBossHallShowsEveryGateAfterAContinue)
     const HallView by_door = hall_view();
     ASSERT_NO_FATAL_FAILURE(save_here()); // the hall becomes the retry point
     ASSERT_NO_FATAL_FAILURE(fall_and_retry());
-    for (int frame = 0; frame < 300 && g_play_state.game_flags[GF_RETRY_COUNT] == 0; ++frame)
+    for (int frame = 0; frame < 300 && play_flag(GF_RETRY_COUNT) == 0; ++frame)
         run_frame(k_tick);
     ASSERT_NO_FATAL_FAILURE(wait_until_free());
-    EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1) << "entered by the continue";
+    EXPECT_EQ(play_flag(GF_RETRY_COUNT), 1) << "entered by the continue";
     EXPECT_EQ(hall_view(), by_door);
 }
 

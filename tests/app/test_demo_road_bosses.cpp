@@ -129,11 +129,7 @@ protected:
             return nullptr;
         }
         const bool fights = run_unharmed_until(
-            [&] {
-                return boss->control.mode == 0 && boss->alpha == 1.0f &&
-                       g_play_state.game_flags[GF_BATTLE] == 1;
-            },
-            900);
+            [&] { return boss->control.mode == 0 && boss->alpha == 1.0f && play_flag(GF_BATTLE) == 1; }, 900);
         EXPECT_TRUE(fights) << "in its battle, thinking";
         return fights ? boss : nullptr;
     }
@@ -228,7 +224,7 @@ TEST_F(DemoRoad, EachGateOfTheHallIsSealedUntilTheBossBeforeItIsWon)
     EXPECT_EQ(g_play_state.scene_id, DEMO_BOSS_HALL_SCENE);
 
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(k_tormol.scene)) << "Brisanne won, the gate is open";
-    EXPECT_EQ(g_play_state.game_flags[demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).story_flag], 1);
+    EXPECT_EQ(play_flag(demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).story_flag), 1);
 }
 
 TEST_F(DemoRoad, BrisanneIsDrawnBronze)
@@ -265,7 +261,7 @@ TEST_F(DemoRoad, MorthaneIsDrawnInDarkIron)
 // parts: the script ends it), but it stands drawn in its own dark violet.
 TEST_F(DemoRoad, TheShadeIsDrawnDarkViolet)
 {
-    g_play_state.game_flags[demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag] = 1;
+    play_flag(demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag) = 1;
     ASSERT_NO_FATAL_FAILURE(walk_to_arena(DEMO_BOSS8_ARENA_SCENE));
     GoBoss* shade = nullptr;
     ASSERT_TRUE(run_unharmed_until(
@@ -424,11 +420,11 @@ TEST_F(DemoRoad, TormolsArenaShowsItsAbutmentAndGroundInFrontOfItsSky)
     for (const MapVec& at : {abutment_face, ground}) {
         Patch with_sky{"the scenery", at};
         ASSERT_NO_FATAL_FAILURE(read_patch(with_sky));
-        g_play_state.game_flags[GF_SKY_HIDDEN] = 1;
+        play_flag(GF_SKY_HIDDEN) = 1;
         run_unharmed();
         Patch without_sky = with_sky;
         ASSERT_NO_FATAL_FAILURE(read_patch(without_sky));
-        g_play_state.game_flags[GF_SKY_HIDDEN] = 0;
+        play_flag(GF_SKY_HIDDEN) = 0;
         run_unharmed();
         EXPECT_LT(change_between(with_sky, without_sky).changed, k_sky_seen_pixels)
             << "the sky hides none of it";

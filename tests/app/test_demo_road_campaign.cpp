@@ -135,7 +135,7 @@ std::vector<PlayerDoorway> hall_doorways(int scene_id)
 
 bool won(const DemoRoadStage& stage)
 {
-    return g_play_state.game_flags[demo_road_won_flag(stage.scene_id)] == 1;
+    return play_flag(demo_road_won_flag(stage.scene_id)) == 1;
 }
 
 bool entered(int scene_id)
@@ -294,7 +294,7 @@ protected:
             }
         }
         dinput_seam_queue_keys({});
-        ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << g_play_state.game_flags[GF_LIVE_ENEMIES]
+        ASSERT_TRUE(won(stage)) << stage.name << ": time up, " << play_flag(GF_LIVE_ENEMIES)
                                 << " foes standing:" << standing_foes();
         EXPECT_TRUE(!stage.cue || bot.cues().read()) << stage.name << " says its cue";
         std::printf("[campaign] %s: arrived at level %d, %d exp, %d gold; won in %d of %d frames, lowest HP "
@@ -370,7 +370,7 @@ protected:
                 run_frame(k_tick);
             ASSERT_TRUE(entered(stage.scene_id)) << "the retry enters the hall fallen in";
             ASSERT_NO_FATAL_FAILURE(wait_until_free_to_play());
-            EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], retries);
+            EXPECT_EQ(play_flag(GF_RETRY_COUNT), retries);
             const DemoRoadHeld now = demo_road_held();
             EXPECT_EQ(now.won, arrival.won) << "the stages won before it still won, its own not";
             EXPECT_EQ(now.live_foes, arrival.live_foes) << "the foes back";
@@ -466,7 +466,7 @@ protected:
         const SeenPoint pad = way.back();
         const auto on_the_pad = [pad] {
             const D3DXVECTOR3 hero = actor_position(*g_player);
-            return g_play_state.game_flags[GF_ON_SAVE_POINT] == 1 &&
+            return play_flag(GF_ON_SAVE_POINT) == 1 &&
                    std::hypot(hero.x - pad.x, hero.z - pad.z) <= k_pad_middle;
         };
         ASSERT_NO_FATAL_FAILURE(walk(std::move(way), on_the_pad, "the save point"));
@@ -535,7 +535,7 @@ protected:
     {
         const DemoHall* hall = demo_road_hall_of(stage.scene_id);
         if (!hall || !hall->wind_ring) return;
-        const auto held = [] { return g_play_state.game_flags[DEMO_WIND_RING_ITEM] == 1; };
+        const auto held = [] { return play_flag(DEMO_WIND_RING_ITEM) == 1; };
         ASSERT_NO_FATAL_FAILURE(
             walk({seen_point(demo_hall_point(*hall, DEMO_WIND_RING_DROP))}, held, "the Wind Ring"));
         ASSERT_NO_FATAL_FAILURE(wear({DEMO_WIND_RING_ITEM}));
@@ -547,7 +547,7 @@ protected:
         if (!hall || !hall->fight) return;
         const int offered = hall->fight->flag;
         ASSERT_NO_FATAL_FAILURE(talk_until(
-            hall->fight->herald_key, {}, [offered] { return g_play_state.game_flags[offered] != 0; },
+            hall->fight->herald_key, {}, [offered] { return play_flag(offered) != 0; },
             "the herald's offer"));
     }
     void leave_the_shop()
@@ -570,7 +570,7 @@ protected:
             key(k_key_z);
         }
         for (const std::int32_t item : {DEMO_MERCHANT_SWORD, DEMO_MERCHANT_SHIELD, DEMO_MERCHANT_ARMOUR})
-            EXPECT_EQ(g_play_state.game_flags[item], 1) << "item " << item << " bought";
+            EXPECT_EQ(play_flag(item), 1) << "item " << item << " bought";
         ASSERT_NO_FATAL_FAILURE(leave_the_shop());
         ASSERT_NO_FATAL_FAILURE(
             talk_until_the_shop_opens(DEMO_SMITH_KEY, scene_points(0, {k_west_of_smith})));
@@ -608,8 +608,8 @@ protected:
     static bool worn(std::int32_t item)
     {
         const PlayState& state = g_play_state;
-        return state.game_flags[GF_WEAPON] == item || state.game_flags[GF_SHIELD] == item ||
-               state.game_flags[GF_ARMOUR] == item || state.ring_slots[0] == item;
+        return play_flag(GF_WEAPON) == item || play_flag(GF_SHIELD) == item || play_flag(GF_ARMOUR) == item ||
+               state.ring_slots[0] == item;
     }
 
     // The bosses' arenas, behind the boss hall's gates: from the hall the chain's slot was saved

@@ -50,9 +50,9 @@ protected:
             run_frame(k_tick);
         }
         dinput_seam_queue_keys({});
-        for (int frame = 0; frame < 60 && g_play_state.game_flags[GF_ON_SAVE_POINT] == 0; ++frame)
+        for (int frame = 0; frame < 60 && play_flag(GF_ON_SAVE_POINT) == 0; ++frame)
             run_frame(k_tick);
-        ASSERT_EQ(g_play_state.game_flags[GF_ON_SAVE_POINT], 1) << "on the hall's save point";
+        ASSERT_EQ(play_flag(GF_ON_SAVE_POINT), 1) << "on the hall's save point";
     }
 
     // Esc, the bar's fourth command (Options), its ninth row (to the title) and "yes".
@@ -79,7 +79,7 @@ TEST_F(DemoRoadPoints, AHallsSavePointTakesASwingWhileItsFoesStand)
     const DemoRoadStage& stage = *demo_road_stage(DEMO_CANOPY_HALL_SCENE);
     ASSERT_TRUE(stage.save_point);
     ASSERT_NO_FATAL_FAILURE(load_slot(demo_road_stage_slot(stage), stage.scene_id));
-    ASSERT_GT(g_play_state.game_flags[GF_LIVE_ENEMIES], 0);
+    ASSERT_GT(play_flag(GF_LIVE_ENEMIES), 0);
     ASSERT_NO_FATAL_FAILURE(stand_on_the_pad(stage));
     key(k_key_z);
     EXPECT_EQ(menu(), nullptr) << "a swing on the pad while the hall's foes stand";

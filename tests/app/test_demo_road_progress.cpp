@@ -115,7 +115,7 @@ int blows_to_fell(const StatusBlock& foe)
 // The gold of the coin the foe's cast drops for sure, 0 when it drops none or no gold.
 std::int32_t coin_of(std::int32_t cast, const CastTraits& traits)
 {
-    if (!traits.drops || g_play_state.game_flags[GF_NO_DROPS] != 0) return 0;
+    if (!traits.drops || play_flag(GF_NO_DROPS) != 0) return 0;
     const std::int32_t item = play_level_stats_row(cast - ACTOR_CAST_ENEMY_FIRST).drop_items[0];
     return item >= k_first_gold_item && item <= k_last_gold_item ? scn_data_item(item).value : 0;
 }
@@ -245,14 +245,13 @@ protected:
     // drop picked up.
     static void win_foes(const DemoRoadStage& stage)
     {
-        PlayState& state = g_play_state;
-        state.game_flags[GF_ARENA_SETUP] = arena_of(stage.scene_id);
-        state.game_flags[GF_NO_DROPS] = 0;
+        play_flag(GF_ARENA_SETUP) = arena_of(stage.scene_id);
+        play_flag(GF_NO_DROPS) = 0;
         const bool at_its_most =
             std::ranges::find(k_combo_at_its_most, stage.scene_id) != std::end(k_combo_at_its_most);
         int blows = 0;
         for (const RoadFoe& foe : stage_foes(stage)) {
-            if (foe.cast == demo_cast_of(k_no_drops_kind)) state.game_flags[GF_NO_DROPS] = 1;
+            if (foe.cast == demo_cast_of(k_no_drops_kind)) play_flag(GF_NO_DROPS) = 1;
             StatusBlock status{};
             play_level_stats(foe.cast - ACTOR_CAST_ENEMY_FIRST, foe.level, status);
             blows += foe.turns + blows_to_fell(status);

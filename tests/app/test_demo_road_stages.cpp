@@ -181,10 +181,10 @@ protected:
         const PlayState& ps = g_play_state;
         ASSERT_NE(g_player, nullptr);
         EXPECT_EQ(ps.status.level, stage.hero.level);
-        EXPECT_EQ(ps.game_flags[GF_WEAPON], stage.hero.weapon);
-        EXPECT_EQ(ps.game_flags[GF_ITEM_COUNT + stage.hero.weapon], 1) << "the weapon is held";
-        EXPECT_EQ(ps.game_flags[GF_SHIELD], stage.hero.shield);
-        EXPECT_EQ(ps.game_flags[GF_ARMOUR], stage.hero.armour);
+        EXPECT_EQ(play_flag(GF_WEAPON), stage.hero.weapon);
+        EXPECT_EQ(play_flag(GF_ITEM_COUNT + stage.hero.weapon), 1) << "the weapon is held";
+        EXPECT_EQ(play_flag(GF_SHIELD), stage.hero.shield);
+        EXPECT_EQ(play_flag(GF_ARMOUR), stage.hero.armour);
         EXPECT_EQ(g_player->status.hp, ps.status.max_hp);
         EXPECT_GT(ps.status.max_hp, 60.0f) << "more than a new hero's";
     }
@@ -246,13 +246,13 @@ TEST_F(DemoRoadStages, TheBossRushGoesOnToTheNextStageWithItsHero)
 {
     const StageRun& first = k_runs[0];
     ASSERT_NO_FATAL_FAILURE(start_from_title(k_boss_rush_row, stage_of_row(first.row).id));
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], first.row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), first.row);
     ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage_of_row(first.row)));
     EXPECT_GE(bot_wins(first), 0) << "the first stage is won";
     const DemoTimeAttackStage& next = stage_of_row(first.row + 1);
     ASSERT_TRUE(run_until_scene(next.id, 600)) << "the rush goes on";
     run_half_a_second();
-    EXPECT_EQ(g_play_state.game_flags[GF_TA_STAGE], next.row);
+    EXPECT_EQ(play_flag(GF_TA_STAGE), next.row);
     ASSERT_NO_FATAL_FAILURE(expect_stage_hero(next));
     EXPECT_GT(g_timeattack_total_ticks, g_timeattack_stage_ticks) << "the rush's clock runs on";
 }
@@ -265,15 +265,15 @@ TEST_F(DemoRoadStages, RetryAfterATimeAttackDefeatRestartsTheStage)
     ASSERT_NO_FATAL_FAILURE(start_from_title(stage.row, stage.id));
     for (int frame = 0; frame < 120; ++frame)
         run_frame(k_tick);
-    ASSERT_EQ(g_play_state.game_flags[GF_BATTLE], 1);
+    ASSERT_EQ(play_flag(GF_BATTLE), 1);
     ASSERT_GT(g_timeattack_stage_ticks, 60);
     ASSERT_NO_FATAL_FAILURE(fall_and_retry());
     EXPECT_EQ(g_play_state.scene_id, stage.id) << "the stage's arena, not the title";
-    EXPECT_EQ(g_play_state.game_flags[GF_RETRY_COUNT], 1);
+    EXPECT_EQ(play_flag(GF_RETRY_COUNT), 1);
     run_half_a_second();
     ASSERT_NO_FATAL_FAILURE(expect_stage_hero(stage));
-    EXPECT_EQ(g_play_state.game_flags[GF_TIME_ATTACK], 1);
-    EXPECT_EQ(g_play_state.game_flags[GF_BATTLE], 1) << "the fight is on again";
+    EXPECT_EQ(play_flag(GF_TIME_ATTACK), 1);
+    EXPECT_EQ(play_flag(GF_BATTLE), 1) << "the fight is on again";
     EXPECT_FALSE(demo_road_live_foes().empty());
     EXPECT_LE(g_timeattack_stage_ticks, 30) << "the stage's clock starts again";
 }

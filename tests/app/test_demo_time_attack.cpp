@@ -58,7 +58,7 @@ constexpr StageBoss k_brisanne{DEMO_BOSS1_ARENA_SCENE, 2, demo_boss_gate(DEMO_BO
 constexpr StageBoss k_tormol{DEMO_BOSS2_ARENA_SCENE, 3, demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).story_flag};
 constexpr StageBoss k_quenhallo{DEMO_BOSS3_ARENA_SCENE, 4, demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).story_flag};
 constexpr StageBoss k_ormundy{DEMO_BOSS4_ARENA_SCENE, 5, demo_boss_gate(DEMO_BOSS4_ARENA_SCENE).story_flag};
-constexpr StageBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, DEMO_BOSS5_STORY_FLAG};
+constexpr StageBoss k_vestrel{DEMO_BOSS5_ARENA_SCENE, 6, GF_BOSS5_DEFEATED};
 constexpr StageBoss k_morthane{DEMO_BOSS7_ARENA_SCENE, 7, demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).story_flag};
 
 // The demo after one story clear, with the rivals' boards seeded in its store.

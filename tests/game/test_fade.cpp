@@ -736,8 +736,7 @@ protected:
         g_gameinfo.player_exp_step = {100.0f, 690.0f};
         g_gameinfo.player_hp = {50.0f, 640.0f};
         g_play_state = {};
-        int* flags = g_play_state.game_flags;
-        flags[GF_WEAPON] = flags[GF_ARMOUR] = flags[GF_SHIELD] = -1;
+        play_flag(GF_WEAPON) = play_flag(GF_ARMOUR) = play_flag(GF_SHIELD) = -1;
         play_compute_exp_totals(1);
     }
     void TearDown() override

@@ -52,8 +52,7 @@ protected:
         g_gameinfo.enemy_defence = {10.0f, 100.0f};
         g_gameinfo.enemy_exp = {5.0f, 500.0f};
         g_enemyinfo.assign(k_enemy_rows, plain_row());
-        int* flags = g_play_state.game_flags;
-        flags[GF_WEAPON] = flags[GF_ARMOUR] = flags[GF_SHIELD] = -1;
+        play_flag(GF_WEAPON) = play_flag(GF_ARMOUR) = play_flag(GF_SHIELD) = -1;
     }
     void TearDown() override
     {

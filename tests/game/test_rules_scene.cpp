@@ -77,24 +77,25 @@ TEST_F(RulesPrice, RisingPricesDoubleOncePerPurchaseAndStopAtTheCap)
         std::int32_t very_easy;
         std::int32_t price;
     } cases[] = {
-        {"never bought", 60, 115, 0, 0, 1000},
-        {"three times", 60, 115, 3, 0, 8000},
-        {"20 times", 60, 115, 20, 0, 999999},
-        {"40 times is never negative", 60, 115, 40, 0, 999999},
-        {"a huge count", 60, 115, 0x7FFFFFFF, 0, 999999},
-        {"a count below 0 counts as 0", 60, 115, -5, 0, 1000},
-        {"Very Easy keeps the price", 60, 115, 20, 1, 1000},
-        {"item 23 by its counter", 23, 154, 2, 0, 4000},
-        {"item 61 by its counter", 61, 114, 1, 0, 2000},
-        {"item 63 by its counter", 63, 153, 4, 0, 16000},
-        {"another item keeps its price", 24, 115, 5, 0, 1000},
-        {"another counter does not count", 60, 114, 5, 0, 1000},
+        {"never bought", 60, GF_BOUGHT_ITEM60, 0, 0, 1000},
+        {"three times", 60, GF_BOUGHT_ITEM60, 3, 0, 8000},
+        {"20 times", 60, GF_BOUGHT_ITEM60, 20, 0, 999999},
+        {"40 times is never negative", 60, GF_BOUGHT_ITEM60, 40, 0, 999999},
+        {"a huge count", 60, GF_BOUGHT_ITEM60, 0x7FFFFFFF, 0, 999999},
+        {"a count below 0 counts as 0", 60, GF_BOUGHT_ITEM60, -5, 0, 1000},
+        {"Very Easy keeps the price", 60, GF_BOUGHT_ITEM60, 20, 1, 1000},
+        {"item 23 by its counter", 23, GF_BOUGHT_ITEM23, 2, 0, 4000},
+        {"item 61 by its counter", 61, GF_BOUGHT_ITEM61, 1, 0, 2000},
+        {"item 63 by its counter", 63, GF_BOUGHT_ITEM63, 4, 0, 16000},
+        {"another item keeps its price", 24, GF_BOUGHT_ITEM60, 5, 0, 1000},
+        {"another counter does not count", 60, GF_BOUGHT_ITEM61, 5, 0, 1000},
     };
     for (std::int32_t item : {23, 24, 60, 61, 63})
         g_invinfo[item].price = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        play_flag(154) = play_flag(115) = play_flag(114) = play_flag(153) = 0;
+        play_flag(GF_BOUGHT_ITEM23) = play_flag(GF_BOUGHT_ITEM60) = play_flag(GF_BOUGHT_ITEM61) =
+            play_flag(GF_BOUGHT_ITEM63) = 0;
         play_flag(c.counter) = c.bought;
         play_flag(GF_VERY_EASY) = c.very_easy;
         EXPECT_EQ(game_item_price(c.item), c.price);

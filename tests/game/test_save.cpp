@@ -269,17 +269,17 @@ TEST_P(SaveSlots, ASlotWrittenByTheToolsLoadsAndEntersItsScene)
     ASSERT_EQ(g_fade.pending_scene, 0) << "the covered fade requests the scene";
     game_scene_step();
     EXPECT_EQ(ps.scene_id, SCENE_TEST_ROOM);
-    EXPECT_EQ(ps.game_flags[GF_ENTRY_VALUE], 3);
+    EXPECT_EQ(play_flag(GF_ENTRY_VALUE), 3);
     ASSERT_NE(g_player, nullptr);
     EXPECT_EQ(g_player->world._41, 4.0f);
     EXPECT_EQ(g_player->world._43, -6.0f);
 
     PlayState snapshot_expected = ps;
     snapshot_expected.requested_scene_id = SCENE_TEST_ROOM;
-    ps.game_flags[k_any_flag] = 0;
+    play_flag(k_any_flag) = 0;
     play_restore_retry_snapshot();
     EXPECT_EQ(std::memcmp(&ps, &snapshot_expected, sizeof ps), 0) << "the retry snapshot is the loaded game";
-    EXPECT_EQ(ps.game_flags[k_any_flag], 77);
+    EXPECT_EQ(play_flag(k_any_flag), 77);
 }
 
 // The command line's description: its fields reach the slot list and the play state.
@@ -318,9 +318,9 @@ TEST_P(SaveSlots, ADescribedSlotShowsAndLoadsItsFields)
     EXPECT_EQ(ps.status.hp, 80.0f);
     EXPECT_EQ(ps.status.max_hp, 120.0f);
     EXPECT_EQ(ps.status.gold, 4500);
-    EXPECT_EQ(ps.game_flags[GF_DIFFICULTY], 1);
-    EXPECT_EQ(ps.game_flags[GF_EASY], 1);
-    EXPECT_EQ(ps.game_flags[GF_PLAY_FRAMES], 487'800);
+    EXPECT_EQ(play_flag(GF_DIFFICULTY), 1);
+    EXPECT_EQ(play_flag(GF_EASY), 1);
+    EXPECT_EQ(play_flag(GF_PLAY_FRAMES), 487'800);
     EXPECT_EQ(ps.ring_slots[0], PLAY_SLOT_EMPTY);
     EXPECT_EQ(ps.item_list[0], PLAY_SLOT_EMPTY);
     EXPECT_EQ(ps.selected_magic, PLAY_NO_MAGIC);

@@ -169,7 +169,7 @@ TEST_F(AniOps, AttackArmsTheOwnersAttackForItsSide)
 TEST_F(AniOps, AHeroWithoutAPlayerAttacksWithoutElement)
 {
     GoActor& hero = Actor(ACTOR_CAST_HERO);
-    hero.script.current_action = 269;
+    hero.script.current_action = PLAYER_ACTION_CAST_1;
     run(ani_op_set_attack, hero, {n(0), f(0.5f)});
     EXPECT_EQ(hero.attack.element, ATTACK_ELEMENT_NONE);
     EXPECT_EQ(hero.attack.shape.class_bits, 0x82u);
@@ -319,7 +319,7 @@ TEST_F(AniOps, EffectsArePlacedBesideTheOwnerOrAttachedToIt)
                                             n(0),   n(2),    n(3),     f(1.25f), f(0.5f)};
     GoActor& hero = Actor(ACTOR_CAST_HERO, {1.0f, 2.0f, 3.0f});
     g_player = &hero;
-    hero.script.current_action = 272;
+    hero.script.current_action = PLAYER_ACTION_CHARGED_CAST_1;
     hero.attack_facing = 0.3f;
     hero.facing = 1.1f;
     hero.submerged = 1;

@@ -174,13 +174,15 @@ TEST_F(ObjectManager, AReferencedDeadObjectWaitsForItsLastHolder)
 // meshes and effects before the bosses; the sweep and the world clear walk alike.
 TEST_F(ObjectManager, DestructorsRunInTheWalkingOrder)
 {
-    const std::uint8_t walk[] = {
-        GO_CLASS_SCRIPT,   GO_CLASS_WNDZZZ,  GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,     GO_CLASS_WNDMAIN2,
-        GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO, GO_CLASS_ACTOR,     GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,
-        GO_CLASS_EMOTION,  GO_CLASS_EFFECT,  GO_CLASS_PARTICLE,  GO_CLASS_XX,          GO_CLASS_MESH,
-        GO_CLASS_SKYBOX,   GO_CLASS_BOSS1,   GO_CLASS_BOSS2,     GO_CLASS_BOSS3,       GO_CLASS_BOSS4,
-        GO_CLASS_BOSS5,    GO_CLASS_BOSS7,   GO_CLASS_BOSS8,
+    // The bosses last, in their family's order.
+    std::vector<std::uint8_t> walk = {
+        GO_CLASS_SCRIPT,      GO_CLASS_WNDZZZ,   GO_CLASS_WNDDIALOG, GO_CLASS_WNDTEXT,
+        GO_CLASS_WNDMAIN2,    GO_CLASS_WNDSHOP2, GO_CLASS_WNDDEMO,   GO_CLASS_ACTOR,
+        GO_CLASS_LOCUS_SWORD, GO_CLASS_POPUP,    GO_CLASS_EMOTION,   GO_CLASS_EFFECT,
+        GO_CLASS_PARTICLE,    GO_CLASS_XX,       GO_CLASS_MESH,      GO_CLASS_SKYBOX,
     };
+    for (const ObjPoolRow& row : boss_pool_rows())
+        walk.push_back(row.class_code);
     for (bool sweep : {true, false}) {
         SCOPED_TRACE(sweep ? "sweep" : "world clear");
         g_obj_log.clear();
@@ -194,7 +196,7 @@ TEST_F(ObjectManager, DestructorsRunInTheWalkingOrder)
         std::vector<std::uint8_t> codes;
         for (const ObjLogEntry& entry : g_obj_log)
             codes.push_back(entry.class_code);
-        EXPECT_TRUE(std::equal(codes.begin(), codes.end(), std::begin(walk), std::end(walk)));
+        EXPECT_EQ(codes, walk);
     }
 }
 

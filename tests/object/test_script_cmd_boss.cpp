@@ -1,5 +1,6 @@
 #include "doubles/boss_doubles.h"
 #include "doubles/script_harness.h"
+#include "game/g_game_flags.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/boss/go_boss1_local.h"
 #include "object/boss/go_boss7_local.h"
@@ -17,12 +18,8 @@ namespace {
 
 constexpr const char* k_boss1_arena = "s_20\\s_2099\\";
 constexpr const char* k_last_arena = "s_62\\s_6298\\";
-// The arena of a class whose fight is not built yet: the game's rows make nothing there.
-constexpr std::int32_t k_boss7_defeated = 234;
 // A move target the standing stand-ins never reach: their frame would end a move at their feet.
 constexpr D3DVECTOR k_far = {100.0f, 0.0f, 0.0f};
-constexpr std::uint8_t k_boss_classes[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3, GO_CLASS_BOSS4,
-                                           GO_CLASS_BOSS5, GO_CLASS_BOSS7, GO_CLASS_BOSS8};
 
 std::string boss_call(const std::string& words)
 {
@@ -38,8 +35,8 @@ std::string boss_call_counted(std::uint32_t count, const std::string& words)
 std::vector<std::uint8_t> classes_with_a_boss()
 {
     std::vector<std::uint8_t> classes;
-    for (std::uint8_t code : k_boss_classes)
-        if (boss_of_class(code)) classes.push_back(code);
+    for (const ObjPoolRow& row : boss_pool_rows())
+        if (boss_of_class(row.class_code)) classes.push_back(row.class_code);
     return classes;
 }
 
@@ -164,7 +161,7 @@ TEST_F(BossRowsTest, TheArenaOfTheCurrentSceneChoosesTheClass)
         SCOPED_TRACE(std::string(c.folder) + " with the flag " + std::to_string(c.boss7_defeated));
         obj_destroy_all();
         enter(c.folder);
-        play_flag(k_boss7_defeated) = c.boss7_defeated;
+        play_flag(GF_BOSS7_DEFEATED) = c.boss7_defeated;
         run_script(boss_call("0 1.0 2.0 3.0") + boss_call("7 5"));
         const std::vector<std::uint8_t> expected =
             c.expected ? std::vector<std::uint8_t>{c.expected} : std::vector<std::uint8_t>{};
@@ -182,7 +179,7 @@ TEST_F(BossRowsTest, OnceGoBoss7IsDefeatedTheLastArenaCommandsGoBoss8WhileTheWai
     GoBoss* boss7 = boss_of_class(GO_CLASS_BOSS7);
     ASSERT_NE(boss7, nullptr);
 
-    play_flag(k_boss7_defeated) = 1;
+    play_flag(GF_BOSS7_DEFEATED) = 1;
     run_script(boss_call("0 5.0 0.0 5.0") + boss_call("7 9") + boss_call("1"));
     GoBoss* boss8 = boss_of_class(GO_CLASS_BOSS8);
     ASSERT_NE(boss8, nullptr);

@@ -92,6 +92,10 @@ code_cases=(
   "src/object/enemy/plunge.cpp     | if (enemy_hero_action() == 267) return; | breaks"
   "src/object/actor/pose.cpp       | if (g_player->script.current_action == 270) return; | breaks"
   "src/object/xx/wave.cpp          | return hero.script.current_action != 282; | breaks"
+  "tests/object/actor/combo.cpp    | ASSERT_EQ(m_hero->script.current_action, 259); | breaks"
+  "tools/lib/hero_run.cpp          | constexpr std::int32_t k_player_lunge = 274; | breaks"
+  "bench/bench_hero.cpp            | g_player->script.current_action = 266;   | breaks"
+  "tests/object/actor/named.cpp    | m_hero->script.current_action = PLAYER_ACTION_DASH_RUN; | keeps"
   "src/object/enemy/named_hero.cpp | if (enemy_hero_action() == PLAYER_ACTION_PLUNGE) return; | keeps"
   "src/object/actor/own_walk.cpp   | constexpr std::int32_t k_own_trail_walk_action = 267; | keeps"
   "src/object/actor/splash.cpp     | constexpr std::int32_t k_splash_hero_liquid = 262; | keeps"
@@ -126,7 +130,7 @@ set +e
 output=$("$check" "$tree")
 status=$?
 set -e
-reported=$(grep -oE '^(src|tools|tests)/[^:]+' <<<"$output" | sort -u)
+reported=$(grep -oE '^(src|tools|bench|tests)/[^:]+' <<<"$output" | sort -u)
 wanted=$(printf '%s\n' "${expected[@]}" | sort -u)
 if [ "$status" -eq 0 ] || [ "$reported" != "$wanted" ]; then
   echo "exit status $status; reported:"

@@ -226,13 +226,9 @@ std::string back_to_hall()
     return std::string("call FUNCID_SCENE_CHANGE \"") + DEMO_BOSS_HALL_PATH + "\"\n";
 }
 
-constexpr int k_time_attack_flag = 159;
-constexpr int k_battle_flag = 122;
-
 std::string set_battle(int value)
 {
-    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(k_battle_flag) + " " + std::to_string(value) +
-           "\n";
+    return "call FUNCID_FLAG_SETINT flag:" + std::to_string(GF_BATTLE) + " " + std::to_string(value) + "\n";
 }
 
 // A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
@@ -242,7 +238,7 @@ std::string set_battle(int value)
 std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
 {
     const std::string story = "flag:" + std::to_string(story_flag);
-    const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(k_time_attack_flag) + " 0\n";
+    const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(GF_TIME_ATTACK) + " 0\n";
     return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
            fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
            story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +

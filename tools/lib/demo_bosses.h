@@ -3,6 +3,7 @@
 // lead to the bosses' arenas; and the arenas the demo fills, each with the script of its fight.
 #pragma once
 
+#include "game/g_game_flags.h"
 #include "lib/archive_writer.h"
 #include "lib/demo_halls.h"
 #include "lib/map_writer.h"
@@ -66,10 +67,8 @@ std::string demo_boss5_fight(const DemoBossGate& arena);
 std::string demo_boss7_fight(const DemoBossGate& arena);
 std::string demo_last_arena_fight(const DemoBossGate& arena);
 
-// The hero's arrival in GoBoss7's two arenas, and the flag GoBoss5's defeat writes in either of its
-// arenas.
+// The hero's arrival in GoBoss7's two arenas.
 inline constexpr MapVec DEMO_BOSS7_ARRIVAL{0.0f, 0.5f, 0.0f};
-inline constexpr int DEMO_BOSS5_STORY_FLAG = 228;
 // The floor of GoBoss5's small arena is raised to it.
 inline constexpr float DEMO_BOSS5_SMALL_FLOOR_Y = 2.0f;
 
@@ -103,7 +102,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = {0.0f, 2.5f, -7.0f},
      .lift = 2.0f,
      .start = {0.0f, 2.0f, 5.0f},
-     .story_flag = 187,
+     .story_flag = GF_BOSS1_DEFEATED,
      .fight = demo_boss1_fight},
     {.arena_scene = 130,
      .arena_path = "s_36\\s_3699\\",
@@ -114,7 +113,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = {42.0f, 3.5f, 0.0f},
      .compass = 90,
      .start = {60.0f, 8.5f, 10.0f},
-     .story_flag = 197,
+     .story_flag = GF_BOSS2_DEFEATED,
      .fight = demo_boss2_fight},
     {.arena_scene = 83,
      .arena_path = "s_25\\s_2599\\",
@@ -125,7 +124,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = {23.9f, 0.5f, -16.0f},
      .look = DemoHallLook{0xFF281840, 0xFF8060A8, 0x00483860},
      .start = {23.9f, 0.0f, 16.0f},
-     .story_flag = 201,
+     .story_flag = GF_BOSS3_DEFEATED,
      .fight = demo_boss3_fight},
     {.arena_scene = 159,
      .arena_path = "s_45\\s_4599\\",
@@ -136,7 +135,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = {35.0f, 10.5f, 16.0f},
      .look = DemoHallLook{0xFF100820, 0xFF3C2060, 0x00201430},
      .start = {35.0f, 10.0f, 34.0f},
-     .story_flag = 208,
+     .story_flag = GF_BOSS4_DEFEATED,
      .fight = demo_boss4_fight},
     {.arena_scene = 207,
      .arena_path = "s_55\\s_5699\\",
@@ -147,7 +146,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = {0.0f, 2.5f, -14.0f},
      .look = DemoHallLook{0xFF300C10, 0xFFA84030, 0x00602418},
      .start = {0.0f, DEMO_BOSS5_SMALL_FLOOR_Y, 0.0f},
-     .story_flag = DEMO_BOSS5_STORY_FLAG,
+     .story_flag = GF_BOSS5_DEFEATED,
      .fight = demo_boss5_fight},
     {.arena_scene = 226,
      .arena_path = "s_61\\s_6199\\",
@@ -157,7 +156,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .colour = 0xFFA050B0,
      .arrival = {0.0f, 0.5f, -18.0f},
      .look = DemoHallLook{0xFF2C3034, 0xFF6C7278, 0x00505860},
-     .story_flag = DEMO_BOSS5_STORY_FLAG,
+     .story_flag = GF_BOSS5_DEFEATED,
      .fight = demo_boss5_fight},
     {.arena_scene = 229,
      .arena_path = "s_62\\s_6299\\",
@@ -168,7 +167,7 @@ inline constexpr DemoBossGate DEMO_BOSS_GATES[] = {
      .arrival = DEMO_BOSS7_ARRIVAL,
      .look = DemoHallLook{0xFF1C0C34, 0xFF7040B0, 0x00342050},
      .start = {0.0f, 0.0f, 14.0f},
-     .story_flag = 234,
+     .story_flag = GF_BOSS7_DEFEATED,
      .fight = demo_boss7_fight},
     {.arena_scene = 228,
      .arena_path = "s_62\\s_6298\\",
@@ -303,7 +302,7 @@ inline constexpr int DEMO_BOSS4_BURST_TICKS = 90;
 // the Star Blade and wears it (demo_star_blade_lines); then the titan is made in the middle, its
 // feet on the floor, held in script mode, faded in over DEMO_BOSS5_FADE_IN_TICKS, and the battle
 // begins as its think opens with the roar. In the story its defeat (game flag
-// DEMO_BOSS5_STORY_FLAG) sends the hero back to the hall 60 ticks later, and an arena already won
+// GF_BOSS5_DEFEATED) sends the hero back to the hall 60 ticks later, and an arena already won
 // does so at once; in a time attack the defeat ends the stage.
 inline constexpr float DEMO_BOSS5_ARENA_RADIUS = 40.0f;
 inline constexpr float DEMO_BOSS5_SMALL_RADIUS = 28.0f;

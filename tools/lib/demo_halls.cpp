@@ -6,14 +6,15 @@
 #include "lib/demo_scenes.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -371,7 +372,7 @@ constexpr MapCameraDesc mirror_ring_camera()
 }
 constexpr MapCameraDesc k_mirror_ring_cameras[] = {mirror_ring_camera()};
 
-// The halls in the road's order; `linked` makes their doorways' links from it.
+// The halls, each on the road; demo_halls puts them in the road's order and links their doorways.
 constexpr DemoHall k_hall_rows[] = {
     {.scene_id = DEMO_LONG_HALL_SCENE,
      .path = k_long_hall_path,
@@ -576,28 +577,38 @@ constexpr HallLink link_to(const DemoHall& hall, const MapVec& doorway, std::int
     return {hall.path, demo_place_point(hall.place, doorway), facing};
 }
 
+// The hall rows in the road's order; std::logic_error for a row the road does not pass.
+std::vector<DemoHall> halls_in_road_order()
+{
+    std::vector<DemoHall> halls;
+    for (const DemoRoadStage& stage : demo_road()) {
+        const DemoHall* row = std::ranges::find(k_hall_rows, stage.scene_id, &DemoHall::scene_id);
+        if (row != std::end(k_hall_rows)) halls.push_back(*row);
+    }
+    if (halls.size() != std::size(k_hall_rows)) throw std::logic_error("a hall stands off the road");
+    return halls;
+}
+
 // Each hall's west doorway leads to the hall before it, the hero arriving by that hall's east
 // doorway facing west; its east doorway to the hall after it, arriving by its west doorway facing
 // east. The last hall's east doorway leads nowhere.
-template <std::size_t count> constexpr std::array<DemoHall, count> linked(const DemoHall (&rows)[count])
+std::vector<DemoHall> linked(std::vector<DemoHall> halls)
 {
-    std::array<DemoHall, count> halls{};
-    for (std::size_t i = 0; i < count; ++i) {
-        DemoHall& hall = halls[i] = rows[i];
-        const HallLink west =
-            i == 0 ? k_first_hall_west : link_to(rows[i - 1], DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS);
+    for (std::size_t i = 0; i < halls.size(); ++i) {
+        DemoHall& hall = halls[i];
+        const HallLink west = i == 0 ? k_first_hall_west
+                                     : link_to(halls[i - 1], DEMO_HALL_EAST_ARRIVAL, DEMO_HALL_EAST_COMPASS);
         hall.west = west.to;
         hall.west_arrival = west.arrival;
         hall.west_facing = west.facing;
-        if (i + 1 == count) continue;
-        const HallLink east = link_to(rows[i + 1], DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS);
+        if (i + 1 == halls.size()) continue;
+        const HallLink east = link_to(halls[i + 1], DEMO_HALL_WEST_ARRIVAL, DEMO_HALL_WEST_COMPASS);
         hall.east = east.to;
         hall.east_arrival = east.arrival;
         hall.east_facing = east.facing;
     }
     return halls;
 }
-constexpr auto k_halls = linked(k_hall_rows);
 
 DemoRoomStyle hall_style(const DemoHall& hall)
 {
@@ -608,7 +619,8 @@ DemoRoomStyle hall_style(const DemoHall& hall)
 
 std::span<const DemoHall> demo_halls()
 {
-    return k_halls;
+    static const std::vector<DemoHall> halls = linked(halls_in_road_order());
+    return halls;
 }
 
 std::int32_t demo_hall_facing(const MapVec& at)
@@ -872,7 +884,7 @@ SceneSetScene demo_hall_scene(const DemoHall& hall)
 std::vector<ArchiveSource> demo_hall_files()
 {
     std::vector<ArchiveSource> files;
-    for (const DemoHall& hall : k_halls) {
+    for (const DemoHall& hall : demo_halls()) {
         map_set_archive_files(demo_hall_map(hall), files);
         demo_room_add_sky(hall_style(hall), files);
     }

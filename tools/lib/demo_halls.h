@@ -91,10 +91,10 @@ struct DemoHall {
     const char* title;
     DemoHallLook look;
     // The scene each doorway leads to and where the hero arrives there, facing the compass, made
-    // from the halls' order, which is the road's: the west doorway leads to the hall before (the
-    // first hall's to the Starting Room), the east one to the hall after, the hero arriving at its
-    // near doorway as that hall is placed, facing into it. The last hall has no east destination:
-    // the stone gate closes its east doorway.
+    // from the road's order of the halls: the west doorway leads to the hall before (the first
+    // hall's to the Starting Room), the east one to the hall after, the hero arriving at its near
+    // doorway as that hall is placed, facing into it. The last hall has no east destination: the
+    // stone gate closes its east doorway.
     const char* west = nullptr;
     MapVec west_arrival{};
     std::int32_t west_facing = 0;
@@ -244,6 +244,7 @@ inline MapVec demo_hall_point(const DemoHall& hall, const MapVec& at)
     return demo_place_point(hall.place, at);
 }
 
+// The halls in the road's order, their doorways linked; std::logic_error for a hall off the road.
 std::span<const DemoHall> demo_halls();
 // Each enemy of a hall faces away from the hall's west arrival.
 std::int32_t demo_hall_facing(const MapVec& at);

@@ -1,5 +1,6 @@
 #include "lib/save_writer.h"
 
+#include "game/g_game_flags.h"
 #include "lib/archive_writer.h"
 #include "lib/le_bytes.h"
 
@@ -59,11 +60,6 @@ constexpr std::size_t k_ps_element = 669;
 constexpr std::size_t k_ps_flags = 4984;
 constexpr std::size_t k_ps_item_list = 7032;
 constexpr std::size_t k_ps_magic = 7044;
-constexpr int k_flag_easy = 109;
-constexpr int k_flag_difficulty = 110;
-constexpr int k_flag_play_ticks = 166;
-constexpr int k_flag_inferno = 168;
-constexpr int k_flag_very_easy = 170;
 constexpr std::uint32_t k_empty_slot = 0xFFFFFFFF;
 constexpr std::uint32_t k_no_magic = 255;
 constexpr std::uint8_t k_no_element = 0xFF;
@@ -131,11 +127,11 @@ void put_summary(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> 
     put(k_sum_max_mp, whole_at(image, k_ps_max_mp));
     put(k_sum_exp, whole_at(image, k_ps_exp));
     put(k_sum_gold, get_u32(image, k_ps_gold));
-    put(k_sum_difficulty, flag_at(image, k_flag_difficulty) + 1);
-    put(k_sum_easy, flag_at(image, k_flag_easy));
-    put(k_sum_very_easy, flag_at(image, k_flag_very_easy));
-    put(k_sum_inferno, flag_at(image, k_flag_inferno));
-    put(k_sum_play_ticks, flag_at(image, k_flag_play_ticks));
+    put(k_sum_difficulty, flag_at(image, GF_DIFFICULTY) + 1);
+    put(k_sum_easy, flag_at(image, GF_EASY));
+    put(k_sum_very_easy, flag_at(image, GF_VERY_EASY));
+    put(k_sum_inferno, flag_at(image, GF_INFERNO));
+    put(k_sum_play_ticks, flag_at(image, GF_PLAY_FRAMES));
     put_text(file, SAVE_SLOT_SUMMARY_OFFSET + k_sum_date, k_sum_time - k_sum_date, stamp.date);
     put_text(file, SAVE_SLOT_SUMMARY_OFFSET + k_sum_time, k_sum_location - k_sum_time, stamp.time);
     put_text(file, SAVE_SLOT_SUMMARY_OFFSET + k_sum_location, k_sum_location_size, stamp.location);
@@ -207,11 +203,11 @@ std::vector<std::uint8_t> save_play_state_image(const SaveSlotDescription& descr
     put(k_ps_gold, static_cast<std::uint32_t>(description.gold));
     put(k_ps_level, static_cast<std::uint32_t>(description.level));
     image[k_ps_element] = k_no_element;
-    put_flag(k_flag_difficulty, static_cast<std::uint32_t>(description.difficulty));
-    put_flag(k_flag_easy, description.easy);
-    put_flag(k_flag_very_easy, description.very_easy);
-    put_flag(k_flag_inferno, description.inferno);
-    put_flag(k_flag_play_ticks, static_cast<std::uint32_t>(description.play_ticks));
+    put_flag(GF_DIFFICULTY, static_cast<std::uint32_t>(description.difficulty));
+    put_flag(GF_EASY, description.easy);
+    put_flag(GF_VERY_EASY, description.very_easy);
+    put_flag(GF_INFERNO, description.inferno);
+    put_flag(GF_PLAY_FRAMES, static_cast<std::uint32_t>(description.play_ticks));
     for (std::size_t i = 0; i < 3; ++i) {
         put(k_ps_ring_slots + 4 * i, k_empty_slot);
         put(k_ps_item_list + 4 * i, k_empty_slot);

@@ -1,5 +1,7 @@
 // The one list of the boss classes, and the pools they live in.
 #include "object/boss/boss_classes_local.h"
+
+#include "game/g_game_flags.h"
 #include "object/xx/go_xx.h"
 
 #include <array>
@@ -40,7 +42,7 @@ constexpr BossClass k_boss1 = {
     .zero_parts_at_death = true,
     .events = boss1_events,
     .chain = k_boss1_chain,
-    .story_flag = 187,
+    .story_flag = GF_BOSS1_DEFEATED,
     .topic = 7,
     .sounds = k_boss1_sounds,
     .bump_colour = {0.8705882f, 0.8705882f, 0.8705882f, 1.0f},
@@ -87,7 +89,7 @@ constexpr BossClass k_boss2 = {
     .zero_parts_at_death = true,
     .events = boss2_events,
     .chain = k_boss2_chain,
-    .story_flag = 197,
+    .story_flag = GF_BOSS2_DEFEATED,
     .topic = 8,
     .sounds = k_boss2_sounds,
     .bump_colour = {1.0f, 1.0f, 1.0f, 1.0f},
@@ -134,7 +136,7 @@ constexpr BossClass k_boss3 = {
     .shape_head = true,
     .parts = boss3_parts,
     .seeker_tally = boss3_seeker_tally,
-    .story_flag = 201,
+    .story_flag = GF_BOSS3_DEFEATED,
     .topic = 9,
     .sounds = k_boss3_sounds,
     .bump_colour = {0.50196f, 0.50196f, 0.50196f, 1.0f},
@@ -185,7 +187,7 @@ constexpr BossClass k_boss4 = {
     .first_range = 0,
     .parts = boss4_parts,
     .events = boss4_events,
-    .story_flag = 208,
+    .story_flag = GF_BOSS4_DEFEATED,
     .topic = 10,
     .sounds = k_boss4_sounds,
     .bump_colour = {0.7529412f, 0.7529412f, 1.0f, 1.0f},
@@ -234,7 +236,7 @@ constexpr BossClass k_boss5 = {
     .shadow_model = 1,
     .first_range = 0,
     .parts = boss5_parts,
-    .story_flag = 228,
+    .story_flag = GF_BOSS5_DEFEATED,
     .topic = 11,
     .sounds = k_boss5_sounds,
     .bump_colour = k_warm_bump,
@@ -281,7 +283,7 @@ constexpr BossClass k_boss7 = {
     .first_range = 0,
     .shape_head = true,
     .parts = boss7_parts,
-    .story_flag = 234,
+    .story_flag = GF_BOSS7_DEFEATED,
     .topic = 12,
     .sounds = k_boss7_sounds,
     .bump_colour = k_warm_bump,

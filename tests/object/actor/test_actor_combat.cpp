@@ -13,8 +13,16 @@ TEST_F(ActorCombat, ThePlayersActionGivesTheAttackIndex)
     const struct {
         std::int32_t action;
         std::int32_t index;
-    } cases[] = {{268, 2}, {269, 0}, {270, 1}, {271, 6}, {272, 4},
-                 {273, 5}, {267, 3}, {274, 3}, {0, 3},   {-268, 3}};
+    } cases[] = {{PLAYER_ACTION_CAST_2, 2},
+                 {PLAYER_ACTION_CAST_1, 0},
+                 {PLAYER_ACTION_CAST_0, 1},
+                 {PLAYER_ACTION_CHARGED_CAST_2, 6},
+                 {PLAYER_ACTION_CHARGED_CAST_1, 4},
+                 {PLAYER_ACTION_CHARGED_CAST_0, 5},
+                 {PLAYER_ACTION_PLUNGE, 3},
+                 {PLAYER_ACTION_LUNGE, 3},
+                 {ACTOR_ACTION_WALK, 3},
+                 {-PLAYER_ACTION_CAST_2, 3}};
     GoActor* player = spawn(g_pool_actor);
     g_player = player;
     for (const auto& c : cases) {

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -834,23 +835,21 @@ TEST_F(PlayerControlTest, AKindOneHeroRunsTheSimpleControl)
 TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttackId)
 {
     const PlayFlagsScope kept_flags;
-    struct Case {
+    // The level's swings of the combo, then its first again.
+    const struct {
         std::int32_t level;
-        std::vector<std::int32_t> swings;
-    };
-    const Case cases[] = {
-        {0, {256, 259, 260, 256}},
-        {1, {256, 259, 260, 257, 256}},
-        {3, {256, 259, 260, 257, 258, 261, 256}},
-    };
-    for (const Case& c : cases) {
+        std::size_t swings;
+    } cases[] = {{0, 3}, {1, 4}, {3, std::size(PLAYER_COMBO)}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
+        std::vector<std::int32_t> swings(std::begin(PLAYER_COMBO), std::begin(PLAYER_COMBO) + c.swings);
+        swings.push_back(PLAYER_COMBO[0]);
         remove_actors();
         play_flag(GF_WEAPON_LEVEL) = c.level;
         GoActor& actor = hero();
         std::vector<std::int32_t> seen;
         std::vector<std::uint32_t> ids;
-        for (std::size_t i = 0; i < c.swings.size(); ++i) {
+        for (std::size_t i = 0; i < swings.size(); ++i) {
             const std::int32_t before = actor.script.current_action;
             tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
             for (int t = 0; t < 10 && actor.script.current_action == before; ++t)
@@ -858,7 +857,7 @@ TEST_F(PlayerControlTest, TheComboOfTheWeaponLevelSwingsInTurnEachWithANewAttack
             seen.push_back(actor.script.current_action);
             ids.push_back(actor.attack_id);
         }
-        EXPECT_EQ(seen, c.swings);
+        EXPECT_EQ(seen, swings);
         for (std::size_t i = 1; i < ids.size(); ++i)
             EXPECT_NE(ids[i], ids[i - 1]);
     }
@@ -872,21 +871,21 @@ TEST_F(PlayerControlTest, GoingOnWithTheComboRunsTheSwingToItsNextMarkFirst)
     GoActor& actor = hero();
     std::int32_t& swing_ends = actor.script.locals[k_local_swing_ends];
     tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
-    ASSERT_EQ(actor.script.current_action, 256);
+    ASSERT_EQ(actor.script.current_action, PLAYER_COMBO[0]);
     swing_ends = 0;
     tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
-    for (int t = 0; t < 10 && actor.script.current_action == 256; ++t)
+    for (int t = 0; t < 10 && actor.script.current_action == PLAYER_COMBO[0]; ++t)
         tick(actor);
-    EXPECT_EQ(actor.script.current_action, 259);
+    EXPECT_EQ(actor.script.current_action, PLAYER_COMBO[1]);
     EXPECT_EQ(swing_ends, 1) << "the first swing ran on to its mark 2 at once";
 
     tick(actor, buttons(INPUT_ACTION, INPUT_ACTION));
     ASSERT_EQ(control(actor).attack_request, 1);
-    actor.script.SetAction(2);
+    actor.script.SetAction(ACTOR_ACTION_STAND);
     actor.script.Step(&actor);
     swing_ends = 0;
     tick(actor);
-    EXPECT_EQ(actor.script.current_action, 260) << "the combo goes on";
+    EXPECT_EQ(actor.script.current_action, PLAYER_COMBO[2]) << "the combo goes on";
     EXPECT_EQ(swing_ends, 0);
 }
 

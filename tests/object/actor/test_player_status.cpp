@@ -500,9 +500,20 @@ TEST(PlayerActions, ClassOfEachAction)
         std::int32_t last;
         std::int32_t action_class;
     } rows[] = {
-        {-5, 255, 0},  {256, 264, 1}, {265, 265, 3}, {266, 266, 4}, {267, 267, 2},
-        {268, 273, 5}, {274, 274, 4}, {275, 275, 0}, {276, 276, 2}, {277, 279, 0},
-        {280, 280, 1}, {281, 281, 0}, {282, 282, 3}, {283, 400, 0},
+        {-5, PLAYER_ACTION_FIRST - 1, 0},
+        {PLAYER_ACTION_SWING_FIRST, PLAYER_ACTION_SWING_LAST, 1},
+        {PLAYER_ACTION_AIR_SWING, PLAYER_ACTION_AIR_SWING, 3},
+        {PLAYER_ACTION_DASH_RUN, PLAYER_ACTION_DASH_RUN, 4},
+        {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE, 2},
+        {PLAYER_ACTION_CAST_2, PLAYER_ACTION_CHARGED_CAST_0, 5},
+        {PLAYER_ACTION_LUNGE, PLAYER_ACTION_LUNGE, 4},
+        {PLAYER_ACTION_LAST + 1, PLAYER_ACTION_SCRIPT_PLUNGE - 1, 0},
+        {PLAYER_ACTION_SCRIPT_PLUNGE, PLAYER_ACTION_SCRIPT_PLUNGE, 2},
+        {PLAYER_ACTION_SCRIPT_PLUNGE + 1, PLAYER_ACTION_SCRIPT_SWING - 1, 0},
+        {PLAYER_ACTION_SCRIPT_SWING, PLAYER_ACTION_SCRIPT_SWING, 1},
+        {PLAYER_ACTION_SCRIPT_SWING + 1, PLAYER_ACTION_SCRIPT_AIR_SWING - 1, 0},
+        {PLAYER_ACTION_SCRIPT_AIR_SWING, PLAYER_ACTION_SCRIPT_AIR_SWING, 3},
+        {PLAYER_ACTION_SCRIPT_AIR_SWING + 1, 400, 0},
     };
     for (const auto& row : rows)
         for (std::int32_t action = row.first; action <= row.last; ++action)

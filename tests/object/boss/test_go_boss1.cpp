@@ -558,17 +558,17 @@ TEST_F(GoBoss1Test, TheDefeatPlaysItsSoundsFadesAndWritesItsStoryOnce)
     EXPECT_EQ(heard, (std::vector<std::int32_t>{292, 114, 113}));
     int ticks = 1; // the range's end fades it at once
     while (boss.alpha > 0.2f && ticks < 400) {
-        EXPECT_EQ(play_flag(187), 0);
+        EXPECT_EQ(play_flag(GF_BOSS1_DEFEATED), 0);
         run(1);
         ++ticks;
     }
     EXPECT_EQ(ticks, 124) << "0.0065 a whole tick from 1.0";
-    EXPECT_EQ(play_flag(187), 1);
+    EXPECT_EQ(play_flag(GF_BOSS1_DEFEATED), 1);
     EXPECT_EQ(g_play_state.topics[7].known, 1);
     EXPECT_EQ(play_flag(GF_BATTLE), 1) << "the story leaves the battle to the script";
-    play_flag(187) = 0;
+    play_flag(GF_BOSS1_DEFEATED) = 0;
     run(5);
-    EXPECT_EQ(play_flag(187), 0) << "written once";
+    EXPECT_EQ(play_flag(GF_BOSS1_DEFEATED), 0) << "written once";
 }
 
 TEST_F(GoBoss1Test, ATimeAttackDefeatOnlyEndsTheBattle)
@@ -580,7 +580,7 @@ TEST_F(GoBoss1Test, ATimeAttackDefeatOnlyEndsTheBattle)
     boss.status.hp = 0.0f;
     run(300);
     EXPECT_EQ(play_flag(GF_BATTLE), 0);
-    EXPECT_EQ(play_flag(187), 0);
+    EXPECT_EQ(play_flag(GF_BOSS1_DEFEATED), 0);
     EXPECT_EQ(g_play_state.topics[7].known, 0);
 }
 

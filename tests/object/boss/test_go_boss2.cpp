@@ -398,9 +398,9 @@ TEST_F(GoBoss2Test, ItsDeathCountsFramesToItsSoundsAndItsEnd)
     EXPECT_EQ(count(heard, 292), 1);
     EXPECT_EQ(count(heard, 113), 1);
     EXPECT_EQ(count(heard, k_footstep), 0);
-    EXPECT_EQ(play_flag(197), 0);
+    EXPECT_EQ(play_flag(GF_BOSS2_DEFEATED), 0);
     run(1);
-    EXPECT_EQ(play_flag(197), 1);
+    EXPECT_EQ(play_flag(GF_BOSS2_DEFEATED), 1);
     EXPECT_EQ(g_play_state.topics[8].known, 1);
     EXPECT_EQ(g_play_state.afterimage_alpha, 0.0f);
     EXPECT_EQ(g_play_state.zoom_blur_rate, 0.0f);
@@ -420,7 +420,7 @@ TEST_F(GoBoss2Test, ATimeAttackDeathOnlyEndsTheBattle)
     boss.status.hp = 0.0f;
     run(70);
     EXPECT_EQ(play_flag(GF_BATTLE), 0);
-    EXPECT_EQ(play_flag(197), 0);
+    EXPECT_EQ(play_flag(GF_BOSS2_DEFEATED), 0);
 }
 
 // ---- The update ------------------------------------------------------------------------------------------

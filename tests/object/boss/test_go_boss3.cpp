@@ -1211,8 +1211,8 @@ TEST_F(GoBoss3Test, TheDefeatRewardsSparksFadesAndWritesItsStoryOnce)
             sounds += id == 151;
         if (tick == 150) EXPECT_EQ(boss.alpha, 1.0f);
         if (tick == 152) EXPECT_LT(boss.alpha, 1.0f);
-        if (tick == 240) EXPECT_EQ(play_flag(201), 0);
-        if (tick == 241) EXPECT_EQ(play_flag(201), 1);
+        if (tick == 240) EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 0);
+        if (tick == 241) EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 1);
     }
     EXPECT_EQ(g_play_state.status.gold, gold + 100) << "rewarded once";
     EXPECT_EQ(boss.body.state, 1);
@@ -1231,18 +1231,18 @@ TEST_F(GoBoss3Test, TheDefeatsEndWaitsForTheHeroAndATimeAttackOnlyEndsTheBattle)
     for (const std::uint8_t time_attack : {0, 1}) {
         SCOPED_TRACE(int(time_attack));
         play_flag(GF_TIME_ATTACK) = time_attack;
-        play_flag(201) = 0;
+        play_flag(GF_BOSS3_DEFEATED) = 0;
         GoBoss3& boss = make();
         boss.status.hp = 0.0f;
         boss.state = BOSS3_STATE_DEFEAT;
         g_play_state.status.hp = 0.0f;
         for (int tick = 0; tick < 260; ++tick)
             think(boss);
-        EXPECT_EQ(play_flag(201), 0);
+        EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 0);
         EXPECT_EQ(play_flag(GF_BATTLE), time_attack ? 0 : 1);
         g_play_state.status.hp = 10.0f;
         think(boss);
-        EXPECT_EQ(play_flag(201), time_attack ? 0 : 1);
+        EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), time_attack ? 0 : 1);
         remove_boss(boss);
     }
 }

@@ -432,7 +432,7 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
         SCOPED_TRACE(std::to_string(time_attack) + " " + std::to_string(c.hero_hp));
         play_flag(GF_TIME_ATTACK) = time_attack;
         play_flag(GF_BATTLE) = 1;
-        play_flag(208) = 0;
+        play_flag(GF_BOSS4_DEFEATED) = 0;
         g_play_state.topics[10].known = 0;
         GoBoss4& boss = fighting();
         boss.status.hp = 0.0f;
@@ -462,10 +462,10 @@ TEST_F(GoBoss4ThinkTest, TheDefeatStartsOnceAndEndsTheBattleAtSeventy)
         think(boss);
         if (time_attack) {
             EXPECT_EQ(play_flag(GF_BATTLE), 0);
-            EXPECT_EQ(play_flag(208), 0);
+            EXPECT_EQ(play_flag(GF_BOSS4_DEFEATED), 0);
         } else {
             const bool won = c.hero_hp >= 1.0f;
-            EXPECT_EQ(play_flag(208), won ? 1 : 0);
+            EXPECT_EQ(play_flag(GF_BOSS4_DEFEATED), won ? 1 : 0);
             EXPECT_EQ(g_play_state.topics[10].known, won ? 1 : 0);
             EXPECT_EQ(boss.defeat_done, won ? 1 : 0);
         }

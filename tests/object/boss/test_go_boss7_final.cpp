@@ -2,6 +2,7 @@
 #include "game/g_fade.h"
 #include "game/g_hud.h"
 #include "game/g_region.h"
+#include "game/g_rules.h"
 #include "game/g_tick.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
@@ -207,7 +208,7 @@ TEST_F(GoBoss7FinalTest, AfterTheBallComesHomeTheThrowersTakeTheirTurn)
 TEST_F(GoBoss7FinalTest, TheBallStruckBackUntilTheTenthExchangeStrikesTheCoreHome)
 {
     constexpr float k_swing_reach = 2.0f;
-    play_flag(GF_WEAPON) = 5; // the Star Blade: the core can be hurt
+    play_flag(GF_WEAPON) = ITEM_STAR_BLADE; // the core can be hurt
     GoBoss7& boss = attacking();
     clear_world(boss);
     boss.shared.effect_slots[BOSS7_GLOW_SLOT] = {};

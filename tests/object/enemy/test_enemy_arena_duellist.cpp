@@ -4,6 +4,7 @@
 // think is called by itself where a case rests on its inputs; whole ticks run
 // where the case is the duellist in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -53,11 +54,7 @@ protected:
         play_flag(GF_SEALED_FOES_OPEN) = 1;
         play_flag(GF_ARENA_SETUP) = 1;
     }
-    void TearDown() override
-    {
-        play_flag(GF_DIFFICULTY) = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     // A duellist of the layout past its warm-up, standing in full view and at
     // full HP, a walk running (so that no move is chosen), the hero `distance`
     // along +x, its facing `offset` off.

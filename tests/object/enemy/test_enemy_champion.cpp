@@ -5,6 +5,7 @@
 // gauge. A think is called by itself where a case rests on its inputs; whole
 // ticks run where the case is the champion in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "core/maths.h"
 #include "game/g_game_flags.h"
@@ -55,12 +56,7 @@ protected:
         enemy_world_record(k_runner_casts[0], 47);
         enemy_world_record(k_runner_casts[1], 52);
     }
-    void TearDown() override
-    {
-        play_flag(GF_DIFFICULTY) = 0;
-        play_flag(GF_EASY) = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
     // The hero standing `dx` along x and `dz` along z from the point, where the
     // thinks read it.
     void hero_near(const D3DXVECTOR3& from, float dx, float dz = 0.0f)

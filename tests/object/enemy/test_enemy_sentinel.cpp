@@ -3,6 +3,7 @@
 // keep-out. A think is called by itself where a case rests on its inputs; whole ticks run where
 // the case is the sentinel in the world.
 #include "doubles/enemy_world.h"
+#include "doubles/play_flags_scope.h"
 
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
@@ -56,11 +57,7 @@ protected:
         for (const std::int32_t kind : k_escort_kinds)
             enemy_world_record(enemy_world_cast(kind), kind);
     }
-    void TearDown() override
-    {
-        play_flag(GF_DIFFICULTY) = 0;
-        EnemyWorldTest::TearDown();
-    }
+    PlayFlagsScope m_flags;
 
     // Every shot, its hit chain, every particle and effect removed and swept, so that a long run
     // keeps room in the pools.

@@ -147,11 +147,11 @@ TEST_F(ShopTest, ARisingPriceDoublesAfterEachPurchaseExceptInVeryEasy)
     const struct {
         std::int32_t row, item, counter;
         bool very_easy;
-    } cases[] = {{0, 60, 115, false},
-                 {1, 61, 114, false},
-                 {2, 63, 153, false},
-                 {3, 23, 154, false},
-                 {0, 60, 115, true}};
+    } cases[] = {{0, 60, GF_BOUGHT_ITEM60, false},
+                 {1, 61, GF_BOUGHT_ITEM61, false},
+                 {2, 63, GF_BOUGHT_ITEM63, false},
+                 {3, 23, GF_BOUGHT_ITEM23, false},
+                 {0, 60, GF_BOUGHT_ITEM60, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         play_flag(GF_VERY_EASY) = c.very_easy;
@@ -169,7 +169,7 @@ TEST_F(ShopTest, ARisingPriceDoublesAfterEachPurchaseExceptInVeryEasy)
     play_flag(GF_VERY_EASY) = 0;
     open_settled(1);
     buy_current();
-    EXPECT_EQ(play_flag(115), 2);
+    EXPECT_EQ(play_flag(GF_BOUGHT_ITEM60), 2);
     EXPECT_EQ(game_item_price(60), 4 * scn_data_item(60).price);
     EXPECT_EQ(play_flag(GF_ITEM_COUNT + 60), 2);
     EXPECT_EQ(shop_buy_stock(0), 1) << "three in all: one held before, one bought in this visit";

@@ -560,7 +560,7 @@ TEST_F(ScriptAttackTest, TheAttachedObjectLivesByItsActionAndItsLightEndsFirst)
         int lifetime;
         bool light;
     };
-    const Case cases[] = {{0, 37, false}, {269, 110, true}};
+    const Case cases[] = {{0, 37, false}, {PLAYER_ACTION_CAST_1, 110, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         m_hero->script.current_action = c.action;

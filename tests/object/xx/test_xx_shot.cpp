@@ -311,7 +311,13 @@ TEST_F(ShotSetupTest, APlayerShotTakesTheHerosColourAndWaterAndAnEnemyShotNeithe
         std::int32_t action;
         std::uint8_t colour;
     };
-    const Case cases[] = {{268, 2}, {269, 0}, {270, 1}, {271, 6}, {272, 4}, {273, 5}, {10, 3}};
+    const Case cases[] = {{PLAYER_ACTION_CAST_2, 2},
+                          {PLAYER_ACTION_CAST_1, 0},
+                          {PLAYER_ACTION_CAST_0, 1},
+                          {PLAYER_ACTION_CHARGED_CAST_2, 6},
+                          {PLAYER_ACTION_CHARGED_CAST_1, 4},
+                          {PLAYER_ACTION_CHARGED_CAST_0, 5},
+                          {10, 3}};
     m_hero->submerged = 1;
     for (const Case& c : cases) {
         m_hero->script.current_action = c.action;
