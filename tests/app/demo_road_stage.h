@@ -58,6 +58,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SENTINEL_HALL_SCENE,  // 95, 93, 97: the sentinel and its escorts strike by the step hopper's,
                                // the slime's and the Echo and Brute Halls' rows at their levels, far
                                // below the defence of the hero of 30
+    DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 54 on three streams, 88 on three others: the beast's breath and
+                               // rings land two to five blows of a ninth of the hero's HP, or one
     DEMO_BOSS8_ARENA_SCENE,    // 85, 85, 19: Morthane lands two blows of a thirteenth of the hero's HP on
                                // two streams, ten on the third, whose fight lasts half as long again;
                                // with more HP its pounding hands pin him down on every stream
