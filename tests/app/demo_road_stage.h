@@ -53,8 +53,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence
-    DEMO_CHAMPIONS_LANE_SCENE, // 77, 77, 55 on three streams, 100 on three others: the champion lands a
-                               // blow or two of a fifth of the hero's HP, or none
     DEMO_SENTINEL_HALL_SCENE,  // 95, 93, 97: the sentinel and its escorts strike by the step hopper's,
                                // the slime's and the Echo and Brute Halls' rows at their levels, far
                                // below the defence of the hero of 30

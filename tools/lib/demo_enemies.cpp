@@ -1365,11 +1365,15 @@ SCRIPT_OP_JUMP @end
 
 // The lane champion stands and runs as every enemy does, at their full scale, so that its runs steer
 // it; it hops (3: off at its 4th tick, mark 1 where it lands), strikes (7: marks 1 and 2) and
-// breathes (8: frames 0-7 over its 110 ticks, mark 1 at frame 4). Its jump's top (300: mark 1) and
-// the ways down from it, the dive (302: mark 1) and the landing (303), and its flight (304: mark 1)
-// stand above a flinch; it leaps (301: marks 1 and 2) and summons in its pose (305); dazed it sways
-// (315). A jump's top that falls again runs on into the landing, whose mark 3 holds once the fall
-// has asked for it: the fall runs the script to that mark when it lands, which a stand never holds.
+// breathes (8: frames 0-7 over its 110 ticks, mark 1 at frame 4). Its breath, its jump's top (300:
+// mark 1) and the ways down from it, the dive (302: mark 1) and the landing (303), and its flight
+// (304: mark 1) stand above a flinch: a hero who kept swinging cut every breath short, and on most
+// starts it fell without landing a blow. The breath's first frames, whose sparks come thickest, pass
+// in 16 ticks: over 40, a hero caught in a breath he could no longer cut short fell within a few
+// breaths on some starts. It leaps (301: marks 1 and 2) and summons in its pose (305); dazed it
+// sways (315). A jump's top that falls again runs on into the landing, whose mark 3 holds once the
+// fall has asked for it: the fall runs the script to that mark when it lands, which a stand never
+// holds.
 constexpr const char* k_lane_champion_actions = R"(action 3 2
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
@@ -1392,18 +1396,18 @@ call FUNCID_MARK 2
 call FUNCID_SET_ANIM 4 3
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
-action 8 3
+action 8 6
 call FUNCID_SET_ANIM 5 0
-call FUNCID_WAIT 10
+call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 5 1
-call FUNCID_WAIT 10
+call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 5 2
-call FUNCID_WAIT 10
+call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 5 3
-call FUNCID_WAIT 10
+call FUNCID_WAIT 4
 call FUNCID_SET_ANIM 5 4
 call FUNCID_MARK 1
-call FUNCID_WAIT 20
+call FUNCID_WAIT 44
 call FUNCID_SET_ANIM 5 5
 call FUNCID_WAIT 20
 call FUNCID_SET_ANIM 5 6
@@ -1534,8 +1538,9 @@ constexpr float k_trio_hp = 95.0f;
 // The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
 // attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
 // three of his as it first landed. Its attack, its breath and shots with it, is set for him, a blow
-// taking about a fifth of his HP, and it lasts a dozen of his. The time attack's hero, twenty levels
-// higher, stands above it still.
+// taking about a fifth of his HP: one to four of them land. Its HP ends the fight soon after it
+// flies, below half of it: with half as much again its flights wore him down on every start. The
+// time attack's hero, twenty levels higher, stands above it still.
 constexpr float k_lane_champion_attack = 137.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
