@@ -32,14 +32,12 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
 // still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 72 to 95 on eight streams of eleven; 100 on three, where no foe lands
-                               // a blow
-    DEMO_CANOPY_HALL_SCENE,    // 45 to 81 on eight streams of eleven; 100 on three, where no foe lands
-                               // a blow
-    DEMO_POWDER_HALL_SCENE,    // 56 to 92 on eight streams of nine; 100 on one
-    DEMO_GUARD_COURT_SCENE,    // 77 to 93 on seven streams of nine; 97 and 100 on two
-    DEMO_BANDIT_HALL_SCENE,    // 62 to 92 on two streams of three; 99 or 100 on the third, where a blow
-                               // of a hundredth of the hero's HP lands, or none
+    DEMO_SECOND_MAP_SCENE,     // 70 to 77 on seven runs of twelve; 95 to 100 on five, where the
+                               // first foe the new hero fells, before any but a slime has struck him,
+                               // takes him a level up and heals him, and the foe he strikes next
+                               // never answers
+    DEMO_CANOPY_HALL_SCENE,    // 44 to 85 on ten runs of twelve; 100 on two, where the hero fells each
+                               // foe alone and none strikes back
     DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
     DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
     DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP

@@ -1507,12 +1507,34 @@ constexpr EnemyHoverRecord k_diver_flight{.hover_height = 1.0f,
 // lower still starts above the floor.
 constexpr float k_standing_foot = 1.2f;
 
+// A foe the hero keeps striking seldom strikes back, and each level he gains on the way heals him:
+// what hurts him is the blow of a second foe that reaches him while he fights the first, before
+// his first level up. The rows below are set so that such blows come and count.
+//
 // The Bandit Hall's foes, at the road's level 10, meet a hero of 12, whose defence (his level's and
-// the merchant's shield's and armour's) their attack at the halls' scale hardly passes: they strike
-// just above it. They also last a few more blows: a hero who fells them as they come lost only a
-// blow's HP, which the level he gains among them gives back.
-constexpr float k_bandit_attack = 66.0f;
-constexpr float k_bandit_hp = 40.0f;
+// the merchant's shield's and armour's) their attack at the halls' scale hardly passes: at 68 a blow
+// takes him a fourteenth of his HP. They also last several more blows, so that a second one comes
+// near while he fights the first: a hero who fells each before the next arrives loses nothing.
+constexpr float k_bandit_attack = 68.0f;
+constexpr float k_bandit_hp = 46.0f;
+// The Starting Room's golem and toad last several of the new hero's blows and strike him for a
+// fifth to a quarter of his HP, so that one coming up while he fights another hurts him before his
+// first kill takes him a level up.
+constexpr float k_room_golem_hp = 55.0f;
+constexpr float k_room_golem_attack = 88.0f;
+constexpr float k_toad_hp = 45.0f;
+constexpr float k_toad_attack = 108.0f;
+// The Canopy Hall's kinds last a few more blows than the halls' usual, the blinker, whose blows land
+// most often, the longest: the hero fells the clinger and the digger first, and the others come at
+// him while he does.
+constexpr float k_canopy_hp = 40.0f;
+constexpr float k_phantom_hp = 45.0f;
+constexpr float k_blinker_hp = 60.0f;
+// The Powder Hall's walkers strike the hero of 8 for a fifteenth of his HP before the divers come.
+constexpr float k_powder_walker_attack = 71.0f;
+// The Guard Court's sentries strike a little above the halls' scale: their blows, a twenty-fifth
+// of the hero's HP each, are most of what the court takes from him.
+constexpr float k_sentry_attack = 64.0f;
 // The Turret Hall's shooters and touch bodies: a blow of theirs that lands takes the hero of 6 a
 // twentieth of his HP.
 constexpr float k_turret_hall_attack = 70.0f;
@@ -1601,8 +1623,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFB09878,
      .mark = FigureMark::horns,
      .level = 3,
-     .hp_scale = 25.0f,
-     .attack_scale = 72.0f,
+     .hp_scale = k_room_golem_hp,
+     .attack_scale = k_room_golem_attack,
      .script_set = 23,
      .images = 10},
     {.kind = 21,
@@ -1612,8 +1634,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFA0A020,
      .skin = 0xFFD0D868,
      .mark = FigureMark::ears,
-     .hp_scale = 20.0f,
-     .attack_scale = 94.0f,
+     .hp_scale = k_toad_hp,
+     .attack_scale = k_toad_attack,
      .drops = {79, 31, 25},
      .move = k_toad_move,
      .script_set = 24,
@@ -1680,6 +1702,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF302038,
      .skin = 0xFF806890,
      .mark = FigureMark::tail,
+     .hp_scale = k_canopy_hp,
      .attack_scale = 84.0f,
      .actions = k_clinger_actions},
     {.kind = 11,
@@ -1689,6 +1712,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF50A0E0,
      .skin = 0xFFB0D8F0,
      .mark = FigureMark::wings,
+     .hp_scale = k_canopy_hp,
      .attack_scale = 84.0f},
     {.kind = 14,
      .name = "CAST_PHANTOM",
@@ -1697,6 +1721,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFD8D8E8,
      .skin = 0xFFF0F0FF,
      .mark = FigureMark::crest,
+     .hp_scale = k_phantom_hp,
      .attack_scale = 84.0f},
     {.kind = 23,
      .name = "CAST_DIGGER",
@@ -1705,6 +1730,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFC09030,
      .skin = 0xFFE0C070,
      .mark = FigureMark::ears,
+     .hp_scale = k_canopy_hp,
      .attack_scale = 84.0f,
      .actions = k_digger_actions},
     {.kind = 24,
@@ -1723,6 +1749,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF8040C0,
      .skin = 0xFFC8A0E8,
      .mark = FigureMark::ears,
+     .hp_scale = k_blinker_hp,
      .attack_scale = 84.0f},
     // The circling flyers and dive bombers.
     {.kind = 6,
@@ -1961,7 +1988,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF505070,
      .skin = 0xFFA0A0C8,
      .mark = FigureMark::tail,
-     .attack_scale = 66.0f},
+     .attack_scale = k_powder_walker_attack},
     {.kind = 50,
      .name = "CAST_HOPWALKER",
      .topic = "Its every hop can hurt.",
@@ -1969,7 +1996,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF70A030,
      .skin = 0xFFC0E080,
      .mark = FigureMark::ears,
-     .attack_scale = 66.0f,
+     .attack_scale = k_powder_walker_attack,
      .actions = k_hopping_walker_actions},
     {.kind = 52,
      .name = "CAST_DOGGED",
@@ -1978,7 +2005,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF605040,
      .skin = 0xFFB0A090,
      .mark = FigureMark::horns,
-     .attack_scale = 66.0f},
+     .attack_scale = k_powder_walker_attack},
     // The fuse bomb, the shell walker it sheds its shell into, and the wall bouncer.
     {.kind = 32,
      .name = "CAST_FUSEBOMB",
@@ -2070,6 +2097,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF6A6040,
      .skin = 0xFFC8C098,
      .mark = FigureMark::horns,
+     .attack_scale = k_sentry_attack,
      .move = k_guard_move},
     {.kind = 43,
      .name = "CAST_REVENANT",

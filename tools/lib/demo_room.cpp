@@ -516,7 +516,8 @@ std::vector<MapCastDesc> room_enemies(const DemoRoomStyle& style)
         return {demo_room_enemy(3, DEMO_TRAINING_SLIME_POSITION),
                 demo_room_enemy(10, DEMO_TRAINING_BAT_POSITION)};
     if (!style.stone_step) return {};
-    return {demo_room_enemy(5, DEMO_WOLF_POSITION), demo_room_enemy(18, DEMO_GOLEM_POSITION),
+    return {demo_room_enemy(5, DEMO_WOLF_POSITION),
+            demo_room_enemy(18, DEMO_GOLEM_POSITION, DEMO_GOLEM_COMPASS),
             demo_room_enemy(21, DEMO_TOAD_POSITION), demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[0]),
             demo_room_enemy(3, DEMO_TOAD_SLIME_POSITIONS[1])};
 }

@@ -97,9 +97,10 @@ inline constexpr std::int32_t DEMO_PICKUP_ITEMS[] = {78, 30, 24, 34, 40};
 inline constexpr const char* DEMO_STEP_MODEL = "data\\map\\mapobj\\step_00\\step_00.qmo";
 inline constexpr MapVec DEMO_STEP_POSITION{-3.0f, 0.0f, -4.5f};
 inline constexpr float DEMO_STEP_HEIGHT = 0.5f;
-// Where the enemies stand, all facing south, out of sight of the arrival: in the first room the two
+// Where the enemies stand, facing south, out of sight of the arrival: in the first room the two
 // training enemies (slime, bat) in the south-west, in the second the wolf behind the step, the
-// golem by the ramp and the toad between two slimes.
+// golem by the ramp and the toad between two slimes. The golem alone faces west-north-west, toward
+// the hero's way to the toad, and comes to that fight.
 inline constexpr MapVec DEMO_TRAINING_SLIME_POSITION{-8.0f, 0.0f, -7.0f};
 inline constexpr MapVec DEMO_TRAINING_BAT_POSITION{-4.0f, 0.0f, -8.5f};
 inline constexpr MapVec DEMO_WOLF_POSITION{-6.0f, 0.0f, -6.0f};
@@ -107,6 +108,7 @@ inline constexpr MapVec DEMO_GOLEM_POSITION{6.0f, 0.0f, -5.0f};
 inline constexpr MapVec DEMO_TOAD_POSITION{0.0f, 0.0f, -8.0f};
 inline constexpr MapVec DEMO_TOAD_SLIME_POSITIONS[] = {{-1.5f, 0.0f, -8.0f}, {1.5f, 0.0f, -8.0f}};
 inline constexpr std::int32_t DEMO_ENEMY_COMPASS = 180;
+inline constexpr std::int32_t DEMO_GOLEM_COMPASS = 300;
 
 // Camera region 1, a box over the ramp and the ledge, and the fog region over the ledge.
 inline constexpr MapVec DEMO_RAMP_REGION_CENTRE{7.0f, 2.0f, -8.0f};
