@@ -1,7 +1,9 @@
 // Where a hero can get to over a loaded scene's collision (set C, as its physics step meets it),
 // found from the geometry alone with no tick run: the floors of a grid of columns, the walks, drops
-// and standing jumps between neighbouring columns that the hero's body and jump allow, and the
-// floors from which, once reached from the arrival, no way leads back to the arrival's floor.
+// and standing jumps between neighbouring columns that the hero's body and highest jump allow, and
+// the floors from which, once reached from the arrival, no way leads back to the arrival's floor.
+// A jump over a wall onto no floor strands the hero as surely: the fall guard holds him where he
+// last stood, which may be just past the wall's foot, and no walk leads back through the wall.
 #pragma once
 
 #include "game/g_hit.h"
@@ -19,7 +21,7 @@
 
 struct FloorReachRules {
     ActorBody body;
-    float jump_rise;
+    float jump_rise; // the highest his feet climb over the floor he jumps from
     // The band of z the fight holds the hero to, when it holds one.
     std::optional<std::pair<float, float>> z_band{};
     float cell = 0.5f;
@@ -33,8 +35,9 @@ class FloorReach {
 public:
     explicit FloorReach(const FloorReachRules& rules) : m_rules(rules) {}
 
-    // Every floor reached from the floor under the arrival that leads back to no floor of it; the
-    // arrival on no floor gives the arrival itself.
+    // Every floor reached from the floor under the arrival that leads back to no floor of it, and
+    // every floorless column past a wall that a jump from a reached floor clears; the arrival on no
+    // floor gives the arrival itself.
     std::vector<FloorSpot> dead_ends(const D3DXVECTOR3& arrival)
     {
         const std::optional<int> start = floor_under(arrival);
@@ -52,7 +55,7 @@ public:
                     queue.push_back(from);
                 }
         }
-        std::vector<FloorSpot> stuck;
+        std::vector<FloorSpot> stuck = m_stranded;
         for (std::size_t node = 0; node < m_nodes.size(); ++node)
             if (!back[node]) stuck.push_back(spot(static_cast<int>(node)));
         return stuck;
@@ -136,8 +139,8 @@ private:
 
     // The floors of the neighbouring column the hero gets to from the node: up a slope that rises
     // across the way, the slope's floor; else the highest one no higher than the edge its body rides
-    // over, walked onto or dropped to; and the higher ones a standing jump climbs onto when nothing
-    // above their edge nor over the take-off stops it.
+    // over, walked onto or dropped to; and, when nothing overhead cuts his jump short, those a jump
+    // lands on.
     std::vector<int> moves(int node, int ix, int iz)
     {
         const Node from = m_nodes[static_cast<std::size_t>(node)];
@@ -145,9 +148,6 @@ private:
         const D3DXVECTOR3 here(centre(from.ix), from.y, centre(from.iz));
         const D3DXVECTOR3 there(centre(ix), from.y, centre(iz));
         const D3DXVECTOR3 step(0.0f, body.foot_offset, 0.0f);
-        const bool head_room =
-            !hit(here + D3DXVECTOR3(0.0f, k_skin, 0.0f),
-                 here + D3DXVECTOR3(0.0f, m_rules.jump_rise + body.foot_offset + body.radius, 0.0f));
         const std::vector<float>& heights = floors(ix, iz);
         const Crossing way = crossing(here + step, there + step);
         const auto above = std::find_if(heights.rbegin(), heights.rend(),
@@ -157,13 +157,36 @@ private:
         std::vector<int> to;
         if (way == Crossing::slope && above != heights.rend()) to.push_back(node_of(ix, iz, *above));
         if (way == Crossing::none && below != heights.end()) to.push_back(node_of(ix, iz, *below));
-        for (const float y : heights) {
-            const D3DXVECTOR3 edge(0.0f, y - from.y + body.foot_offset, 0.0f);
-            if (head_room && y > from.y + body.foot_offset && y <= from.y + m_rules.jump_rise &&
-                crossing(here + edge, there + edge) != Crossing::wall)
-                to.push_back(node_of(ix, iz, y));
-        }
+        const bool head_room =
+            !hit(here + D3DXVECTOR3(0.0f, k_skin, 0.0f),
+                 here + D3DXVECTOR3(0.0f, m_rules.jump_rise + body.foot_offset + body.radius, 0.0f));
+        if (head_room) leaps(from, ix, iz, to);
         return to;
+    }
+
+    // Where a jump from the floor lands in the neighbouring column: on each higher floor within its
+    // rise when nothing stops the body over that floor's edge, and, when nothing stops it across at
+    // the rise's top, on the highest floor under the top: over a wall lower than the rise, whatever
+    // lies beyond it.
+    void leaps(const Node& from, int ix, int iz, std::vector<int>& to)
+    {
+        const float foot = m_rules.body.foot_offset, top = from.y + m_rules.jump_rise;
+        const auto across_at = [&](float feet) {
+            const D3DXVECTOR3 body(0.0f, feet - from.y + foot, 0.0f);
+            return crossing(D3DXVECTOR3(centre(from.ix), from.y, centre(from.iz)) + body,
+                            D3DXVECTOR3(centre(ix), from.y, centre(iz)) + body);
+        };
+        const std::vector<float>& heights = floors(ix, iz);
+        for (const float y : heights)
+            if (y > from.y + foot && y <= top && across_at(y) != Crossing::wall)
+                to.push_back(node_of(ix, iz, y));
+        if (across_at(top) == Crossing::wall) return;
+        const auto under_top =
+            std::find_if(heights.begin(), heights.end(), [&](float y) { return y <= top; });
+        if (under_top != heights.end())
+            to.push_back(node_of(ix, iz, *under_top));
+        else if (across_at(from.y) == Crossing::wall)
+            m_stranded.push_back({centre(ix), from.y, centre(iz)});
     }
 
     void reach_from(int start)
@@ -194,4 +217,5 @@ private:
     std::map<std::tuple<int, int, int>, int> m_index;
     std::vector<Node> m_nodes;
     std::vector<std::vector<int>> m_into; // the nodes each node is reached from
+    std::vector<FloorSpot> m_stranded;    // past a wall, over no floor
 };

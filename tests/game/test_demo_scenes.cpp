@@ -66,6 +66,8 @@ namespace {
 using ::testing::HasSubstr;
 
 constexpr int k_marked_flag = 230;
+// How far a hall of the default wall height stretches the hall model up.
+constexpr float k_hall_stretch = DEMO_HALL_WALL_HEIGHT / DEMO_WALL_HEIGHT;
 
 // A set with a scene of each kind: the unused scene 0, the title, and two maps with scripts that
 // mark which of them ran, one with a title and reverb of its own.
@@ -674,7 +676,7 @@ TEST_F(DemoMaps, TheGuardCourtStandsWhereItsPlacePutsItAndDropsTheRingOnce)
     ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and the seal of its east doorway";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(12.0f, 0.0f, 0.0f));
-    EXPECT_EQ(hall->scale, D3DXVECTOR3(2.0f, 1.0f, 2.0f));
+    EXPECT_EQ(hall->scale, D3DXVECTOR3(2.0f, k_hall_stretch, 2.0f));
     ASSERT_NE(g_player, nullptr);
     EXPECT_NEAR(g_player->world._41, -6.0f, 1e-4f) << "the west arrival";
     EXPECT_NEAR(g_player->world._43, 0.0f, 1e-4f);
@@ -722,7 +724,7 @@ TEST_F(DemoMaps, TheDuelYardStandsWhereItsPlacePutsItAndWaitsForTheChallenge)
     ASSERT_EQ(g_pool_mesh.count, 2) << "the hall and the seal of its east doorway";
     const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
     EXPECT_EQ(hall->position, D3DXVECTOR3(47.095f, 0.0f, -0.3125f));
-    EXPECT_EQ(hall->scale, D3DXVECTOR3(1.25f, 1.0f, 1.25f));
+    EXPECT_EQ(hall->scale, D3DXVECTOR3(1.25f, k_hall_stretch, 1.25f));
     ASSERT_EQ(g_region_entries.count, 2);
     EXPECT_TRUE(region_shape_contains(g_region_entries.at(1)->shape, D3DXVECTOR3(62.5f, 1.0f, -0.3125f)))
         << "the doorway on to the Brute Hall, where the gate stood";
@@ -781,7 +783,7 @@ TEST_F(DemoMaps, TheArenasStandWhereTheirPlacesPutThemWithTheirRegionsAndWaitFor
         ASSERT_NE(start_map(arena.scene), nullptr);
         const auto* hall = static_cast<const GoMesh*>(g_pool_mesh.active[0]);
         EXPECT_EQ(hall->position, D3DXVECTOR3(arena.centre[0], 0.0f, arena.centre[2]));
-        EXPECT_EQ(hall->scale, D3DXVECTOR3(arena.scale, 1.0f, arena.scale));
+        EXPECT_EQ(hall->scale, D3DXVECTOR3(arena.scale, k_hall_stretch, arena.scale));
         EXPECT_EQ(play_flag(arena.flag), 0) << "no challenge yet";
         EXPECT_NE(script_find_running("watch"), nullptr);
         EXPECT_EQ(play_flag(GF_BATTLE), 0);
@@ -1617,14 +1619,23 @@ TEST_F(DemoScenes, TheDialogSkinKeepsItsRimInTheOuterCellsOfTheGrid)
     EXPECT_NE(skin.at(0, 64), skin.at(128, 64)) << "a rim or margin beside the panel";
 }
 
+// The highest the hero's feet climb over the floor he jumps from: his jump, and his jump in the air
+// taken off at its top. The air jump may start once the rise has slowed and takes off after the
+// jump's take-off frames, so it leaves from no higher than the first jump's top, and rises from
+// there as a jump from the ground does.
+float hero_highest_rise(const CastInfo& hero)
+{
+    return 2.0f * actor_jump_rise(hero.jump_speed);
+}
+
 // No floor of the road's scenes traps the hero: from the floor under each scene's arrival, every
-// floor the hero can walk, drop or jump to leads back to it by walks and standing jumps, with the
-// hero's own body and jump, inside the band a boss's fight holds the hero to. Tormol's bridge is
-// checked without its tiles: they flip and fall in the fight.
+// floor the hero can walk, drop or jump to, over a wall his jump and air jump clear too, leads back
+// to it by walks and jumps, with the hero's own body and highest jump, inside the band a boss's fight
+// holds the hero to. Tormol's bridge is checked without its tiles: they flip and fall in the fight.
 TEST_F(DemoMaps, EveryFloorTheHeroCanReachLeadsBackToTheArrivalsFloor)
 {
     const CastInfo& hero = scn_data_cast(DEMO_HERO_CAST);
-    const FloorReachRules free{.body = actor_body_of(hero), .jump_rise = actor_jump_rise(hero.jump_speed)};
+    const FloorReachRules free{.body = actor_body_of(hero), .jump_rise = hero_highest_rise(hero)};
     FloorReachRules bridge = free;
     bridge.z_band = std::pair{-BOSS2_HERO_BAND, BOSS2_HERO_BAND};
     std::vector<std::pair<int, MapVec>> scenes;
@@ -1640,10 +1651,12 @@ TEST_F(DemoMaps, EveryFloorTheHeroCanReachLeadsBackToTheArrivalsFloor)
         FloorReach reach(scene == DEMO_BOSS2_ARENA_SCENE ? bridge : free);
         const std::vector<FloorSpot> stuck = reach.dead_ends({arrival[0], arrival[1], arrival[2]});
         if (stuck.empty()) continue;
-        ADD_FAILURE() << stuck.size() << " floor columns lead back to no floor of the arrival at ("
-                      << arrival[0] << ", " << arrival[1] << ", " << arrival[2] << "); the first at ("
-                      << stuck[0].x << ", " << stuck[0].y << ", " << stuck[0].z << "), the last at ("
-                      << stuck.back().x << ", " << stuck.back().y << ", " << stuck.back().z << ")";
+        ADD_FAILURE() << stuck.size()
+                      << " reached columns strand the hero, past a wall or with no way back to the "
+                      << "floor of the arrival at (" << arrival[0] << ", " << arrival[1] << ", " << arrival[2]
+                      << "); the first at (" << stuck[0].x << ", " << stuck[0].y << ", " << stuck[0].z
+                      << "), the last at (" << stuck.back().x << ", " << stuck.back().y << ", "
+                      << stuck.back().z << ")";
     }
 }
 

@@ -27,6 +27,10 @@ inline constexpr MapVec DEMO_HALL_WEST_ARRIVAL{-9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_WEST_COMPASS = 90;
 inline constexpr MapVec DEMO_HALL_EAST_ARRIVAL{9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_EAST_COMPASS = 270;
+// A hall's walls unless its row raises them or roofs it: above the top of the hero's jump and jump
+// in the air from its highest step (DEMO_HIGH_STEP_HEIGHT), which would carry him over a lower wall
+// to stand beyond it, over no floor and with no way back in.
+inline constexpr float DEMO_HALL_WALL_HEIGHT = 6.0f;
 // Where a hall whose road row asks for a save point has it: south of the west arrival, sunk as the
 // rooms' is, clear of the people by the west doorway and of the foes.
 inline constexpr MapVec DEMO_HALL_SAVE_POSITION{-9.0f, -DEMO_SAVE_SINK, -3.0f};
@@ -107,7 +111,7 @@ struct DemoHall {
     DemoHallPlace place{};
     bool wind_ring = false; // the first visit drops the Wind Ring beside its west arrival
     // How high its walls stand: the hall model is stretched up to it, doorways with it.
-    float wall_height = DEMO_WALL_HEIGHT;
+    float wall_height = DEMO_HALL_WALL_HEIGHT;
     // A roof of canopy slabs laid over the whole hall, their undersides on the walls' top: what
     // flies in the hall climbs no higher than its underside lets it.
     bool roofed = false;

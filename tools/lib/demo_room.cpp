@@ -128,15 +128,15 @@ Face floor_face(Face face)
     return face;
 }
 
-// A wall from p to q (x, z) between the floor and the wall's top, facing to the right of p -> q
-// seen from above, with a doorway centred `at` from p under its lintel; the floor reaches out
-// through the doorway.
-std::vector<Face> doorway_wall(std::array<float, 2> p, std::array<float, 2> q, float at, std::uint32_t wall,
-                               std::uint32_t lintel, std::uint32_t floor)
+// A wall from p to q (x, z) between the floor and `top`, facing to the right of p -> q seen from
+// above, with a doorway centred `at` from p under its lintel; the floor reaches out through the
+// doorway.
+std::vector<Face> doorway_wall(std::array<float, 2> p, std::array<float, 2> q, float at, float top,
+                               std::uint32_t wall, std::uint32_t lintel, std::uint32_t floor)
 {
     const float length = std::hypot(q[0] - p[0], q[1] - p[1]);
     const float ux = (q[0] - p[0]) / length, uz = (q[1] - p[1]) / length;
-    const float d = k_door_half_width, top = DEMO_WALL_HEIGHT;
+    const float d = k_door_half_width;
     const std::array<float, 2> a{p[0] + ux * (at - d), p[1] + uz * (at - d)};
     const std::array<float, 2> b{p[0] + ux * (at + d), p[1] + uz * (at + d)};
     const std::array<float, 2> out{a[0] - uz * k_door_depth + ux * 2 * d,
@@ -160,12 +160,12 @@ std::vector<Face> room_faces(bool east_door)
 {
     constexpr std::uint32_t floor = k_room_floor, wall = 0xFFB8B0A0, lintel = 0xFFA09888;
     constexpr std::uint32_t ramp = k_ramp, ledge = k_ledge, side = 0xFF989080;
-    const float h = k_half, top = DEMO_WALL_HEIGHT;
+    const float h = k_half, top = DEMO_ROOM_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24))};
-    append(faces, doorway_wall({-h, h}, {h, h}, h, wall, lintel, floor)); // the north wall
-    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                // south
+    append(faces, doorway_wall({-h, h}, {h, h}, h, top, wall, lintel, floor)); // the north wall
+    faces.push_back(upright(h, -h, -h, -h, 0, top, wall));                     // south
     if (east_door)
-        append(faces, doorway_wall({h, h}, {h, -h}, h - DEMO_EAST_DOOR_Z, wall, lintel, floor));
+        append(faces, doorway_wall({h, h}, {h, -h}, h - DEMO_EAST_DOOR_Z, top, wall, lintel, floor));
     else
         faces.push_back(upright(h, h, h, -h, 0, top, wall));
     faces.push_back(upright(-h, -h, -h, h, 0, top, wall)); // west
@@ -194,8 +194,8 @@ std::vector<Face> hall_faces()
     const float h = k_half, top = DEMO_WALL_HEIGHT;
     std::vector<Face> faces = {floor_face(ground(-h, -h, h, h, 0, 0, floor, 24)),
                                upright(-h, h, h, h, 0, top, wall), upright(h, -h, -h, -h, 0, top, wall)};
-    append(faces, doorway_wall({h, h}, {h, -h}, h, wall, lintel, floor));
-    append(faces, doorway_wall({-h, -h}, {-h, h}, h, wall, lintel, floor));
+    append(faces, doorway_wall({h, h}, {h, -h}, h, top, wall, lintel, floor));
+    append(faces, doorway_wall({-h, -h}, {-h, h}, h, top, wall, lintel, floor));
     return faces;
 }
 

@@ -32,7 +32,12 @@ inline constexpr const char* DEMO_HERO_CAST_NAME = "CAST_BRAM";
 
 inline constexpr float DEMO_ROOM_HALF = 12.0f;
 inline constexpr float DEMO_DOOR_HALF_WIDTH = 1.5f; // a doorway's mouth either side of its middle
+// The height the halls' model is made to; each hall stretches it to its own (demo_halls.h).
 inline constexpr float DEMO_WALL_HEIGHT = 3.0f;
+// The rooms' walls, those of the boss hall and of the arenas made from the room: above the top of
+// the hero's jump and jump in the air from the highest floor in a room, the top of the ledge's gate,
+// which would carry him over a lower wall to stand beyond it, over no floor and with no way back in.
+inline constexpr float DEMO_ROOM_WALL_HEIGHT = 10.0f;
 inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 // Where the hero arrives in either room, facing the doorway: a little above the floor, which its
 // placement finds below it.
@@ -211,10 +216,11 @@ void demo_room_add_sky(const DemoRoomStyle& style, std::vector<ArchiveSource>& f
 ArchiveSource demo_room_gate_model(const std::string& path, std::uint32_t colour);
 // A gate placed at the point under the name; `along_x` turns it to be walked through along x (a
 // gate by the west or east wall), else along z.
-MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x, const std::string& name);
+MapObjectDesc demo_room_gate(const std::string& model, const MapVec& at, bool along_x,
+                             const std::string& name);
 // The exit region in the opening of a gate at the point, leading to the scene's arrival.
-MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination, const MapVec& arrival,
-                                std::int32_t facing);
+MapExitDesc demo_room_gate_exit(const MapVec& at, bool along_x, std::string destination,
+                                const MapVec& arrival, std::int32_t facing);
 // A prop placed at the point under the name.
 MapObjectDesc demo_room_prop(const std::string& model, const MapVec& at, const std::string& name);
 // One box of a prop: `half_x` by `half_z` across, from `base` to `base + height` over the prop's
