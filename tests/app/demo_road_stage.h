@@ -38,16 +38,21 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // never answers
     DEMO_CANOPY_HALL_SCENE,    // 44 to 85 on ten runs of twelve; 100 on two, where the hero fells each
                                // foe alone and none strikes back
-    DEMO_DUEL_YARD_SCENE,      // 52, 80, 95: on the third stream the champion lands no blow
-    DEMO_BRUTE_HALL_SCENE,     // 100 on three streams: the brutes fall before they wake
-    DEMO_SKY_ARENA_SCENE,      // 100, 92, 83: the trio land none to a few blows of a tenth of his HP
-    DEMO_SEALED_COURT_SCENE,   // 98 on three streams; 68 on three where the warden struck at
-                               // 113, but its arena check's hero then no longer saw it vanish
-    DEMO_BURROW_PIT_SCENE,     // 49, 73, 91: the head's bites land ten to twenty-five times
-    DEMO_STAMP_HALL_SCENE,     // 100: the stone brute falls within four seconds, before it strikes
+    DEMO_DUEL_YARD_SCENE,      // 50, 50, 72 on three streams, 95 on a fourth, where the champion lands
+                               // no blow
+    DEMO_SKY_ARENA_SCENE,      // 62, 62, 77 on three streams, 81 on a fourth: the trio land a few blows
+                               // of a tenth of his HP or more, and how many is the stream's
+    DEMO_SEALED_COURT_SCENE,   // 98 on four streams; 62 where the warden struck at 114, but its arena
+                               // check's new hero then fell to its aura, and with the road's hero of
+                               // 16 there it stayed open and never vanished
+    DEMO_STAMP_HALL_SCENE,     // 100: the hero fells the stone brute with his first blow, before it
+                               // strikes; a slam wide enough to meet him as he comes took him to 79,
+                               // but at that attack it fells the time attack's hero of 10, who stands
+                               // through its stamps in that stage's check
     DEMO_BULWARK_HALL_SCENE,   // 100 on three streams: the hero of 21 fells the bastion from behind
-                               // while it walks home after each fifth of its HP lost; raised to strike
-                               // him, its blows stop the swings its own hall's check lands from behind
+                               // while it walks home after each fifth of its HP lost; striking at 124
+                               // (its hall's check then played by the road's hero), it took him to 79
+                               // on one stream and landed nothing on another
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence

@@ -97,6 +97,7 @@ void hold_hero_off(const GoActor& brute, float distance)
 // browser.
 TEST_F(DemoArenas, TheBruteWakesBeforeItStrikesChargesAgainAndAgainAndLandsAShakingLeap)
 {
+    demo_road_be_the_hero_of(DEMO_BRUTE_HALL_SCENE);
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_BRUTE_HALL_SCENE));
     GoActor* found = first_of_cast(demo_cast_of(78));
     ASSERT_NE(found, nullptr);

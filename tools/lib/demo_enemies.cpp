@@ -1050,8 +1050,10 @@ constexpr auto k_mirror_actions = joined(k_sealed_strikes, k_mirror_cast);
 
 // The brute sleeps through the first 90 ticks of its run (1) before it wakes at mark 1 and runs; it
 // crouches and leaps (3: off at mark 1, landing at mark 3), strikes on the run (7: the blow at mark
-// 1, mark 2 where it may strike again), throws (301) and strikes at close range (302).
+// 1, mark 2 where it may strike again), throws (301) and strikes at close range (302). Blows do not
+// make it flinch while it runs or strikes.
 constexpr const char* k_brute_actions = R"(action 1 1
+call FUNCID_NO_REACTION 1
 call FUNCID_SET_ANIM 6 1
 call FUNCID_WAIT 45
 call FUNCID_SET_ANIM 3 0
@@ -1064,6 +1066,7 @@ call FUNCID_SET_ANIM 2 1
 call FUNCID_WAIT 6
 SCRIPT_OP_JUMP @loop
 action 3 2
+call FUNCID_NO_REACTION 1
 call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 10
 call FUNCID_MARK 1
@@ -1075,6 +1078,7 @@ call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 16
 call FUNCID_GOTO_ACTION 2
 action 7 3
+call FUNCID_NO_REACTION 1
 call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 8
@@ -1086,6 +1090,7 @@ call FUNCID_MARK 2
 call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
 action 301 3
+call FUNCID_NO_REACTION 1
 call FUNCID_SET_ANIM 5 0
 call FUNCID_WAIT 14
 call FUNCID_ATTACK 0 0.9 1.0 0.0 0.8 0.0 8 20 0 2 0 0.0 1.2
@@ -1094,6 +1099,7 @@ call FUNCID_SET_ANIM 5 1
 call FUNCID_WAIT 30
 call FUNCID_GOTO_ACTION 2
 action 302 3
+call FUNCID_NO_REACTION 1
 call FUNCID_SET_ANIM 4 1
 call FUNCID_WAIT 20
 call FUNCID_ATTACK 0 1.1 0.9 0.0 0.4 0.0 10 20 0 2 0 0.0 1.5
@@ -1548,14 +1554,21 @@ constexpr float k_glimmer_hp = 5.0f;
 // above it, by how many blows its fight lands: the champion and the trio, which land a few, a
 // twentieth to a tenth of the hero's HP a blow; the mirror mage and its images, which land
 // some fifty in a long fight, just above it; the burrower's head, which bites some ten to
-// twenty-five times, a fortieth. Its plates and tail keep the halls' scale: their touches come too
+// twenty-five times, a fortieth: its bite stands so near his defence that a long fight of many
+// bites took nine tenths of his HP. Its plates and tail keep the halls' scale: their touches come too
 // often for the hero to keep his swing at the segment before the tail, and the pit's fight outlasted
 // its time. The trio also last a few blows each, so that their fight lands more than one or two.
-constexpr float k_champion_attack = 113.0f;
-constexpr float k_trio_attack = 117.0f;
+constexpr float k_champion_attack = 116.0f;
+constexpr float k_trio_attack = 124.0f;
 constexpr float k_mirror_attack = 111.0f;
-constexpr float k_coil_attack = 114.5f;
-constexpr float k_trio_hp = 95.0f;
+constexpr float k_coil_attack = 113.5f;
+constexpr float k_trio_hp = 105.0f;
+// The Brute Hall's pair meet the hero of 15 at their first level. At the halls' HP he felled each in
+// two blows, and the blows he landed on one still asleep sent it back to the start of its wake-up:
+// they never woke. They last some ten of his blows now, and no blow of his breaks off their wake-up
+// or their own blows, which strike above his defence for a tenth of his HP or so.
+constexpr float k_brute_hp = 110.0f;
+constexpr float k_brute_attack = 119.0f;
 
 // The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
 // attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
@@ -2281,6 +2294,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF6A4A3A,
      .skin = 0xFFC8A890,
      .mark = FigureMark::horns,
+     .hp_scale = k_brute_hp,
+     .attack_scale = k_brute_attack,
      .actions = k_brute_actions},
     // The three mid-bosses of the Burrow Pit, the Stamp Hall and the Bulwark Hall: the burrower's head,
     // flying 4 up over its floor, and its segments and tail 1 up; the element-shifting brute; the

@@ -185,11 +185,12 @@ constexpr DemoRoadStage k_road[] = {
      .exp_scale = 146.5f,
      .exp = {6727, 7836},
      .gold = {1560, 1703}},
+    // The brutes' blows and leaps break the combo a player keeps through their long fight.
     {.name = "Brute Hall",
      .scene_id = DEMO_BRUTE_HALL_SCENE,
      .foes = k_brute_hall,
      .hero = ringed(15),
-     .exp_scale = 129.5f,
+     .exp_scale = 141.0f,
      .exp = {7837, 9030},
      .gold = {1564, 1708}},
     // The trio pays nothing (their cast's rule), so the Sealed Court is met with the Sky Arena's hero.
