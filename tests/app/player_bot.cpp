@@ -112,7 +112,8 @@ void PlayerBot::play()
     m_blows.be_patient(m_cues.patience());
     m_blows.look(frame);
     if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
-    std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
+    std::vector<PlayerKey> keys = player_keys_short_of(m_rules.doorways, *frame.hero, frame.camera_heading,
+                                                       keys_at(frame, *frame.hero));
     if (std::vector<PlayerKey> back =
             player_keys_clear_of(m_rules.doorways, *frame.hero, frame.camera_heading);
         !back.empty())

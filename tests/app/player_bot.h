@@ -39,7 +39,8 @@ struct PlayerBotRules {
     // Where it goes with no foe on the screen and none remembered (the keys of a route it follows);
     // none: it looks about.
     std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
-    // The doorways that lead out of the stage before it is won, whose mouths it keeps clear of.
+    // The doorways that lead out of the stage before it is won: near one it walks no nearer its
+    // mouth and leaps no more, and at the mouth it steps back in.
     std::vector<PlayerDoorway> doorways{};
 };
 
