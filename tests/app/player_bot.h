@@ -68,6 +68,8 @@ private:
     // A foe stands within a few steps of the hero, on the screen.
     bool foe_near(const SeenFrame& frame) const;
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
+    // Where the hero stands by now, as his motion on the screen carries him on.
+    SeenFigure hero_by_now(const SeenFigure& hero);
     // The arrow that walks it about in search of a foe.
     PlayerKey search_key(const SeenFigure& hero);
     // The hero has stood where it stands for a while, walking or not.
@@ -79,10 +81,11 @@ private:
     PlayerCues m_cues;
     PlayerBlows m_blows;
     std::optional<SeenFigure> m_target;
-    std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
-    int m_unseen_ticks = 0;                // since a foe to go for was last on the screen
-    std::optional<float> m_last_hp;        // the HP gauge's fill last seen
-    std::optional<SeenPoint> m_stuck_from; // where the hero stood since m_stuck_since
+    std::optional<SeenPoint> m_hero_before; // where the screen showed the hero a tick before
+    std::optional<SeenPoint> m_last_seen;   // where a foe stood when one was last on the screen
+    int m_unseen_ticks = 0;                 // since a foe to go for was last on the screen
+    std::optional<float> m_last_hp;         // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_stuck_from;  // where the hero stood since m_stuck_since
     int m_stuck_since = 0;
     int m_tick = 0;
     int m_next_swing = 0;

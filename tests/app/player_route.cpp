@@ -18,11 +18,11 @@ constexpr int k_aside_ticks = 25;
 // How near a doorway's mouth, inside or beside it, the hero comes before he steps back in: a blade's
 // reach at a foe in the mouth still finds it from there.
 constexpr float k_clear_of_mouth = 0.6f;
-// How near a doorway's mouth the hero walks no nearer, and leaps no more: the screen shows him a
-// fifth of a second late, in which a run carries him a step, the turn about after it half a step
-// more, and a leap's swings, its landing and the turn further still.
+// How near a doorway's mouth the hero walks no nearer, and leaps no more: the turn about after a run
+// carries him half a step on, and a leap's swings in the air, its landing and the dash after it
+// three steps and more.
 constexpr float k_walk_short_of_mouth = 2.0f;
-constexpr float k_leap_short_of_mouth = 3.0f;
+constexpr float k_leap_short_of_mouth = 4.5f;
 
 // The heading from a doorway's mouth into the scene.
 float inward_heading(const PlayerDoorway& doorway)

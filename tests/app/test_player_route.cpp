@@ -49,9 +49,9 @@ TEST(PlayerRouteTest, NearADoorwaysMouthTheHeroWalksNoNearerAndLeapsNoMore)
     } cases[] = {
         {{-10.5f, 0.0f, 0.0f}, {up, swing}},      // a run's step from the mouth
         {{-10.5f, 0.0f, 3.0f}, {up, swing}},      // as near beside its post
-        {{-9.5f, 0.0f, 0.0f}, {up, left, swing}}, // a leap's flight from it
-        {{-8.5f, 0.0f, 0.0f}, wanted},            // clear of it
-        {{-10.5f, 0.0f, 6.0f}, wanted},           // along the wall, far past the post
+        {{-8.5f, 0.0f, 0.0f}, {up, left, swing}}, // a leap's flight from it
+        {{-7.0f, 0.0f, 0.0f}, wanted},            // clear of it
+        {{-10.5f, 0.0f, 7.0f}, wanted},           // along the wall, far past the post
     };
     for (const auto& c : cases) {
         const SeenFigure hero{.look = "hero", .place = c.hero};
