@@ -112,13 +112,27 @@ void PlayerBot::play()
     m_blows.be_patient(m_cues.patience());
     m_blows.look(frame);
     if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
-    std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
-    if (std::vector<PlayerKey> back =
-            player_keys_clear_of(m_rules.doorways, *frame.hero, frame.camera_heading);
+    const SeenFigure hero_now = hero_by_now(*frame.hero);
+    std::vector<PlayerKey> keys =
+        player_keys_short_of(m_rules.doorways, hero_now, frame.camera_heading, keys_at(frame, *frame.hero));
+    if (std::vector<PlayerKey> back = player_keys_clear_of(m_rules.doorways, hero_now, frame.camera_heading);
         !back.empty())
         keys = std::move(back);
     let_the_line_go(frame, keys);
     m_keys.press(keys);
+}
+
+// The screen is a few ticks behind the hands: a player who runs or is carried through the air knows
+// he has gone on as far again as the screen last showed him going.
+SeenFigure PlayerBot::hero_by_now(const SeenFigure& hero)
+{
+    SeenFigure now = hero;
+    if (m_hero_before) {
+        now.place.x += (hero.place.x - m_hero_before->x) * PLAYER_VIEW_DELAY;
+        now.place.z += (hero.place.z - m_hero_before->z) * PLAYER_VIEW_DELAY;
+    }
+    m_hero_before = hero.place;
+    return now;
 }
 
 // The cue's line, read, is let go with decide, the swing's key.

@@ -39,7 +39,8 @@ struct PlayerBotRules {
     // Where it goes with no foe on the screen and none remembered (the keys of a route it follows);
     // none: it looks about.
     std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
-    // The doorways that lead out of the stage before it is won, whose mouths it keeps clear of.
+    // The doorways that lead out of the stage before it is won: near one it walks no nearer its
+    // mouth and leaps no more, and at the mouth it steps back in.
     std::vector<PlayerDoorway> doorways{};
 };
 
@@ -67,6 +68,8 @@ private:
     // A foe stands within a few steps of the hero, on the screen.
     bool foe_near(const SeenFrame& frame) const;
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
+    // Where the hero stands by now, as his motion on the screen carries him on.
+    SeenFigure hero_by_now(const SeenFigure& hero);
     // The arrow that walks it about in search of a foe.
     PlayerKey search_key(const SeenFigure& hero);
     // The hero has stood where it stands for a while, walking or not.
@@ -78,10 +81,11 @@ private:
     PlayerCues m_cues;
     PlayerBlows m_blows;
     std::optional<SeenFigure> m_target;
-    std::optional<SeenPoint> m_last_seen;  // where a foe stood when one was last on the screen
-    int m_unseen_ticks = 0;                // since a foe to go for was last on the screen
-    std::optional<float> m_last_hp;        // the HP gauge's fill last seen
-    std::optional<SeenPoint> m_stuck_from; // where the hero stood since m_stuck_since
+    std::optional<SeenPoint> m_hero_before; // where the screen showed the hero a tick before
+    std::optional<SeenPoint> m_last_seen;   // where a foe stood when one was last on the screen
+    int m_unseen_ticks = 0;                 // since a foe to go for was last on the screen
+    std::optional<float> m_last_hp;         // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_stuck_from;  // where the hero stood since m_stuck_since
     int m_stuck_since = 0;
     int m_tick = 0;
     int m_next_swing = 0;

@@ -25,6 +25,15 @@ struct PlayerDoorway {
 std::vector<PlayerKey> player_keys_clear_of(const std::vector<PlayerDoorway>& doorways,
                                             const SeenFigure& hero, float camera_heading);
 
+// The keys with what would carry the hero out by a doorway he has come near taken out: the arrows
+// that walk him toward its mouth, and the leap, whose flight and the swings in it carry him on
+// where the arrows no longer steer. A player who knows that a foe is left keeps inside the scene
+// he fights in, and a foe that stands beyond a doorway he waits for; clear of every doorway, the
+// keys are left as they are.
+std::vector<PlayerKey> player_keys_short_of(const std::vector<PlayerDoorway>& doorways,
+                                            const SeenFigure& hero, float camera_heading,
+                                            std::vector<PlayerKey> keys);
+
 class PlayerRoute {
 public:
     PlayerRoute(std::vector<SeenPoint> points, bool patrol);
