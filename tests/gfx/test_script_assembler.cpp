@@ -1,5 +1,7 @@
 #include "lib/script_assembler.h"
 
+#include "game/g_game_flags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -171,6 +173,8 @@ TEST(ScriptAssembler, TextErrorsNameTheirLine)
         {"action 1\nSCRIPT_OP_YIELD 1", "line 2: wrong number of operands"},
         {"action 1\ncall 2 flag:512", "line 2: game flag 512 outside 0-511"},
         {"action 1\ncall 2 local:16", "line 2: local 16 outside 0-15"},
+        {"action 1\ncall 2 flag:GF_NOTHING", "line 2: unknown game flag \"GF_NOTHING\""},
+        {"action 1\ncall 2 flag:GF_ITEM_COUNT_END", "line 2: unknown game flag \"GF_ITEM_COUNT_END\""},
         {"call FUNCID_WAIT 1", "line 1: a call outside an action"},
         {"action 1\nword 0x100000000", "line 2: bad argument \"0x100000000\""},
         {"action 1\nword -2147483649", "line 2: bad argument \"-2147483649\""},
@@ -187,6 +191,27 @@ TEST(ScriptAssembler, TextErrorsNameTheirLine)
         SCOPED_TRACE(c.text);
         ScriptAssembly assembly = sasm_assemble(c.text);
         EXPECT_EQ(assembly.error, c.error);
+    }
+}
+
+TEST(ScriptAssembler, GameFlagsByTheGamesNames)
+{
+    struct Case {
+        const char* name;
+        int flag;
+    };
+    const Case cases[] = {
+        {"GF_ITEM_COUNT", GF_ITEM_COUNT},
+        {"GF_BATTLE", GF_BATTLE},
+        {"GF_BOSS7_DEFEATED", GF_BOSS7_DEFEATED},
+        {"GF_SHOWOFF_START", GF_SHOWOFF_START},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            sasm_assemble_or_throw(std::string("action 1\ncall FUNCID_FLAG_SETINT flag:") + c.name + " 1"),
+            sasm_assemble_or_throw("action 1\ncall FUNCID_FLAG_SETINT flag:" + std::to_string(c.flag) +
+                                   " 1"));
     }
 }
 

@@ -44,6 +44,12 @@ cases=(
   "src/platform/win_window.cpp   \"platform/ui/ui_internal.h\"      keeps"
   "src/core/same.cpp             \"text.h\"                         keeps"
   "src/object/xx/y.cpp           \"object/xx/xx_local.h\"           keeps"
+  # Two families that include each other: either include alone keeps, together they are a circle.
+  "src/object/wnd/panel.cpp      \"object/actor/go_actor.h\"        breaks"
+  "src/object/actor/menu.cpp     \"object/wnd/go_wnd.h\"            breaks"
+  # The circles still open: the effects family with the actors and with the bosses.
+  "src/object/xx/shot.cpp        \"object/boss/go_boss.h\"          keeps"
+  "src/object/boss/fire.cpp      \"object/xx/go_xx.h\"              keeps"
   # A player's bot and its routes: the view and the keys, the road's table and the standard library
   # only.
   "tests/app/player_bot_peek.cpp \"object/actor/go_actor.h\"        breaks"

@@ -1113,16 +1113,16 @@ call FUNCID_GOTO_ACTION 2
 // brute's eruptions, a quarter below its middle, start above the floor they look for.
 constexpr float k_midboss_foot_height = 0.425f;
 
-// The burrower's head and segments show their pose by the burrow phase (game flag 124): sunk at 1,
+// The burrower's head and segments show their pose by the burrow phase (GF_BURROW_PHASE): sunk at 1,
 // 4 and 5, rising at 3 and 2, else at rest. The pose sets a move scale, without which the head would
 // never leave the point it rose at. The head bites on its charge (7) and breathes its bolt (8).
 constexpr char k_coil_pose[] = R"(action 0 1
 call FUNCID_MOVE_SCALE 1.0
-pose: call FUNCID_FLAG_EQINT flag:124 0
+pose: call FUNCID_FLAG_EQINT flag:GF_BURROW_PHASE 0
 SCRIPT_OP_JNE @rest
-call FUNCID_FLAG_EQINT flag:124 3
+call FUNCID_FLAG_EQINT flag:GF_BURROW_PHASE 3
 SCRIPT_OP_JNE @rising
-call FUNCID_FLAG_EQINT flag:124 2
+call FUNCID_FLAG_EQINT flag:GF_BURROW_PHASE 2
 SCRIPT_OP_JNE @rising
 call FUNCID_SET_ANIM 6 1
 call FUNCID_WAIT 4

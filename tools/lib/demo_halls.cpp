@@ -179,17 +179,17 @@ constexpr DemoHallPerson k_sky_arena_people[] = {herald(DEMO_SKY_HERALD_KEY)};
 constexpr DemoHallPerson k_sealed_court_people[] = {herald(DEMO_COURT_HERALD_KEY)};
 constexpr DemoHallPerson k_mirror_ring_people[] = {herald(DEMO_MIRROR_HERALD_KEY)};
 
-// The fights, in the game's flags: the battle (122) and the exits off (95) hold the hero in; a
-// fight of made foes ends when no enemy lives (98), a sealed foe's when its defeat clears the
-// battle, the fight opened by the sealed foes' flag (96). The champion is made where it fights; the
-// trio at their gathering points, facing the arena's centre, and their shared gauge, which no
-// defeat of theirs takes down, is taken off the HUD (event task 9).
+// The fights, in the game's flags: the battle and the exits off hold the hero in; a fight of made
+// foes ends when no enemy lives, a sealed foe's when its defeat clears the battle, the fight opened
+// by the sealed foes' flag. The champion is made where it fights; the trio at their gathering
+// points, facing the arena's centre, and their shared gauge, which no defeat of theirs takes down,
+// is taken off the HUD (event task 9).
 constexpr DemoHallFight k_champion_fight{
     .flag = DEMO_CHAMPION_CHALLENGE_FLAG,
     .herald_key = DEMO_HERALD_KEY,
     .line = "A champion awaits. Face him?",
     .opening = "call FUNCID_ACTOR_CREATE 176 332 47.095 0.0 0.0 270.0\n",
-    .ending = "call FUNCID_WAIT_FLAG flag:98 0\ncall FUNCID_FLAG_SETINT flag:122 0\n"};
+    .ending = "call FUNCID_WAIT_FLAG flag:GF_LIVE_ENEMIES 0\ncall FUNCID_FLAG_SETINT flag:GF_BATTLE 0\n"};
 static_assert(DEMO_CHAMPION_KEY == 332 && demo_cast_of(83) == 176 && DEMO_CHAMPION_SPOT[0] == 47.095f);
 constexpr DemoHallFight k_trio_fight{.flag = DEMO_TRIO_CHALLENGE_FLAG,
                                      .herald_key = DEMO_SKY_HERALD_KEY,
@@ -197,16 +197,16 @@ constexpr DemoHallFight k_trio_fight{.flag = DEMO_TRIO_CHALLENGE_FLAG,
                                      .opening = "call FUNCID_ACTOR_CREATE 71 336 38.892 0.0 5.319 182.0\n"
                                                 "call FUNCID_ACTOR_CREATE 72 337 32.123 0.0 -5.208 62.0\n"
                                                 "call FUNCID_ACTOR_CREATE 73 338 45.183 0.0 -5.208 298.0\n",
-                                     .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
-                                               "call FUNCID_FLAG_SETINT flag:122 0\n"
+                                     .ending = "call FUNCID_WAIT_FLAG flag:GF_LIVE_ENEMIES 0\n"
+                                               "call FUNCID_FLAG_SETINT flag:GF_BATTLE 0\n"
                                                "call FUNCID_EVENT_TASK 9\n"};
 static_assert(demo_cast_of(60) == 71 && demo_cast_of(61) == 72 && demo_cast_of(62) == 73);
 static_assert(DEMO_TRIO_KEYS[0] == 336 && DEMO_TRIO_KEYS[1] == 337 && DEMO_TRIO_KEYS[2] == 338);
 static_assert(DEMO_TRIO_GATHERING[0][0] == 38.892f && DEMO_TRIO_GATHERING[0][2] == 5.319f &&
               DEMO_TRIO_GATHERING[1][0] == 32.123f && DEMO_TRIO_GATHERING[1][2] == -5.208f &&
               DEMO_TRIO_GATHERING[2][0] == 45.183f && DEMO_TRIO_GATHERING[2][2] == -5.208f);
-constexpr const char* k_sealed_opening = "call FUNCID_FLAG_SETINT flag:96 1\n";
-constexpr const char* k_sealed_ending = "call FUNCID_WAIT_FLAG flag:122 0\n";
+constexpr const char* k_sealed_opening = "call FUNCID_FLAG_SETINT flag:GF_SEALED_FOES_OPEN 1\n";
+constexpr const char* k_sealed_ending = "call FUNCID_WAIT_FLAG flag:GF_BATTLE 0\n";
 constexpr DemoHallFight k_court_fight{.flag = DEMO_COURT_CHALLENGE_FLAG,
                                       .herald_key = DEMO_COURT_HERALD_KEY,
                                       .line = "The warden stands sealed. Free?",
@@ -229,7 +229,7 @@ constexpr DemoHallFight k_pit_fight{
     .herald_key = DEMO_PIT_HERALD_KEY,
     .line = "Something coils below. Wake it?",
     .opening = "call FUNCID_ACTOR_CREATE 75 340 -36.000 -3.600 -20.000 90.0\n",
-    .ending = "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
+    .ending = "call FUNCID_WAIT_FLAG flag:GF_BATTLE 0\ncall FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(64) == 75 && DEMO_COIL_KEY == 340 && DEMO_BURROW_PIT_ORIGIN[0] == -36.0f &&
               DEMO_BURROW_PIT_ORIGIN[1] == -3.6f && DEMO_BURROW_PIT_ORIGIN[2] == -20.0f);
 constexpr DemoHallFight k_stamp_fight{.flag = DEMO_STAMP_CHALLENGE_FLAG,
@@ -247,7 +247,7 @@ constexpr DemoHallFight k_bulwark_fight{.flag = DEMO_BULWARK_CHALLENGE_FLAG,
                                         .opening =
                                             "call FUNCID_CAMERA_FORCE_REGION 1 60\n"
                                             "call FUNCID_ACTOR_CREATE 79 344 0.000 0.000 -6.000 124.0\n",
-                                        .ending = "call FUNCID_WAIT_FLAG flag:122 0\n"
+                                        .ending = "call FUNCID_WAIT_FLAG flag:GF_BATTLE 0\n"
                                                   "call FUNCID_CAMERA_FORCE_REGION 0 60\n"};
 static_assert(demo_cast_of(68) == 79 && DEMO_BASTION_KEY == 344 && DEMO_BASTION_SPOT[2] == -6.0f);
 constexpr DemoHallPlace k_burrow_pit_place{DEMO_BURROW_PIT_ORIGIN, 1.0f};
@@ -299,13 +299,14 @@ constexpr DemoHallPerson k_sentinel_hall_people[] = {herald(DEMO_SENTINEL_HERALD
 // foes (96), which turns the duellist placed there from a person into the fight; the duellist's
 // defeat ends the battle. The champion is made in its lane facing along it toward the west doorway,
 // and its defeat ends the battle. The sentinel and two slimes are made facing away from the west
-// arrival; their fight ends once no enemy lives, and then the battle and the no-drops flag (462),
+// arrival; their fight ends once no enemy lives, and then the battle and the no-drops flag,
 // which the sentinel set and its defeat leaves, are cleared.
 constexpr DemoHallFight k_duel_court_fight{
     .flag = DEMO_DUEL_CHALLENGE_FLAG,
     .herald_key = DEMO_DUEL_COURT_HERALD_KEY,
     .line = "The duellist bows to none.",
-    .opening = "call FUNCID_FLAG_SETINT flag:123 1\ncall FUNCID_FLAG_SETINT flag:96 1\n",
+    .opening =
+        "call FUNCID_FLAG_SETINT flag:GF_ARENA_SETUP 1\ncall FUNCID_FLAG_SETINT flag:GF_SEALED_FOES_OPEN 1\n",
     .ending = k_sealed_ending};
 // The second arena's walls hold the duellist and the hero between two z only, and the west doorway
 // opens between them: a duellist that ran out through it stood beyond the doorway's floor, out of
@@ -317,9 +318,10 @@ constexpr DemoHallFight k_high_court_fight{
     .flag = DEMO_HIGH_COURT_CHALLENGE_FLAG,
     .herald_key = DEMO_HIGH_COURT_HERALD_KEY,
     .line = "The duellist waits. Face it?",
-    .opening = "call FUNCID_FLAG_SETINT flag:123 2\ncall FUNCID_FLAG_SETINT flag:96 1\n"
-               "call FUNCID_MESH_ACTIVE \"westseal\" 1\n",
-    .ending = "call FUNCID_WAIT_FLAG flag:122 0\ncall FUNCID_MESH_ACTIVE \"westseal\" 0\n",
+    .opening =
+        "call FUNCID_FLAG_SETINT flag:GF_ARENA_SETUP 2\ncall FUNCID_FLAG_SETINT flag:GF_SEALED_FOES_OPEN 1\n"
+        "call FUNCID_MESH_ACTIVE \"westseal\" 1\n",
+    .ending = "call FUNCID_WAIT_FLAG flag:GF_BATTLE 0\ncall FUNCID_MESH_ACTIVE \"westseal\" 0\n",
     .start = "call FUNCID_MESH_ACTIVE \"westseal\" 0\n"};
 constexpr DemoHallFight k_lane_fight{.flag = DEMO_LANE_CHALLENGE_FLAG,
                                      .herald_key = DEMO_LANE_HERALD_KEY,
@@ -335,9 +337,9 @@ constexpr DemoHallFight k_sentinel_fight{.flag = DEMO_SENTINEL_CHALLENGE_FLAG,
                                              "call FUNCID_ACTOR_CREATE 123 350 0.000 0.000 -6.000 124.0\n"
                                              "call FUNCID_ACTOR_CREATE 14 351 -2.500 0.000 -8.000 141.0\n"
                                              "call FUNCID_ACTOR_CREATE 14 352 2.500 0.000 -8.000 125.0\n",
-                                         .ending = "call FUNCID_WAIT_FLAG flag:98 0\n"
-                                                   "call FUNCID_FLAG_SETINT flag:122 0\n"
-                                                   "call FUNCID_FLAG_SETINT flag:462 0\n"};
+                                         .ending = "call FUNCID_WAIT_FLAG flag:GF_LIVE_ENEMIES 0\n"
+                                                   "call FUNCID_FLAG_SETINT flag:GF_BATTLE 0\n"
+                                                   "call FUNCID_FLAG_SETINT flag:GF_NO_DROPS 0\n"};
 static_assert(demo_cast_of(84) == 123 && demo_cast_of(3) == 14 && DEMO_SENTINEL_KEY == 350 &&
               DEMO_SENTINEL_SLIME_KEYS[0] == 351 && DEMO_SENTINEL_SLIME_KEYS[1] == 352 &&
               DEMO_SENTINEL_SPOT[2] == -6.0f && DEMO_SENTINEL_SLIME_SPOTS[0][0] == -2.5f &&
@@ -770,15 +772,15 @@ std::string challenge_script(const DemoHallFight& fight)
            " 1\ndone: SCRIPT_OP_YIELD\n";
 }
 
-// Once offered, the hero is held in while the fight lasts (the battle, 122, and the exits off, 95),
+// Once offered, the hero is held in while the fight lasts (the battle and the exits off),
 // and told its stage's cue as it opens.
 std::string watch_script(const DemoHallFight& fight, const char* cue)
 {
     const std::string flag = "flag:" + std::to_string(fight.flag);
     return "action 0\ncall FUNCID_WAIT_FLAG " + flag +
-           " 1\ncall FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_FLAG_SETINT flag:95 1\n" +
+           " 1\ncall FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_FLAG_SETINT flag:GF_EXITS_OFF 1\n" +
            (cue ? DEMO_ROAD_CUE_START : "") + fight.opening + fight.ending +
-           "call FUNCID_FLAG_SETINT flag:95 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
+           "call FUNCID_FLAG_SETINT flag:GF_EXITS_OFF 0\ncall FUNCID_FLAG_SETINT " + flag + " 2\n";
 }
 
 std::optional<DemoRoadDoor> east_door(const DemoHall& hall)

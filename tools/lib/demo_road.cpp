@@ -379,7 +379,7 @@ const DemoRoadStage& road_stage(int scene_id)
     return *row;
 }
 
-// The save point: standing on it (flag 157) and pressing decide opens the save screen, which
+// The save point: standing on it (GF_ON_SAVE_POINT) and pressing decide opens the save screen, which
 // names the slot after the place; a hero who stepped off before the press starts over, and one who
 // saved must step off before saving again. In a hall, whose foes come at the hero wherever he
 // stands, the press is a swing and no more until the hall is won (its flag `won_flag`; a foe no
@@ -394,13 +394,13 @@ std::string save_point_script(const char* place, int won_flag)
                                                  "SCRIPT_OP_JUMP @start\n"
                                            : "";
     return std::string(R"(action 0
-start: call FUNCID_WAIT_FLAG flag:157 1
+start: call FUNCID_WAIT_FLAG flag:GF_ON_SAVE_POINT 1
 call FUNCID_WAIT_WINDOW
-call FUNCID_FLAG_EQINT flag:157 0
+call FUNCID_FLAG_EQINT flag:GF_ON_SAVE_POINT 0
 SCRIPT_OP_JNE @start
 )") + foes_hold +
            "open: call FUNCID_SAVE_MENU \"" + place + R"("
-call FUNCID_WAIT_FLAG flag:157 0
+call FUNCID_WAIT_FLAG flag:GF_ON_SAVE_POINT 0
 SCRIPT_OP_JUMP @start
 )";
 }

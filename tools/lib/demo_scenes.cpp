@@ -47,15 +47,15 @@ call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 
 // The hero's abilities, given as the first map starts: the dash, the double jump, weapon level 2
 // and the three bracelets at level 1.
-constexpr const char* k_hero_abilities = R"(call FUNCID_FLAG_SETINT flag:147 1
-call FUNCID_FLAG_SETINT flag:129 1
-call FUNCID_FLAG_SETINT flag:130 2
+constexpr const char* k_hero_abilities = R"(call FUNCID_FLAG_SETINT flag:GF_DASH 1
+call FUNCID_FLAG_SETINT flag:GF_DOUBLE_JUMP 1
+call FUNCID_FLAG_SETINT flag:GF_WEAPON_LEVEL 2
 call FUNCID_FLAG_SETINT flag:72 1
 call FUNCID_FLAG_SETINT flag:73 1
 call FUNCID_FLAG_SETINT flag:74 1
-call FUNCID_FLAG_SETINT flag:148 1
-call FUNCID_FLAG_SETINT flag:149 1
-call FUNCID_FLAG_SETINT flag:150 1
+call FUNCID_FLAG_SETINT flag:GF_MAGIC_LEVEL_0 1
+call FUNCID_FLAG_SETINT flag:GF_MAGIC_LEVEL_1 1
+call FUNCID_FLAG_SETINT flag:GF_MAGIC_LEVEL_2 1
 )";
 
 // The camp menu's things, given once on the first visit (flag 204 remembers it): swords 0 and 1
@@ -73,9 +73,9 @@ call FUNCID_FLAG_SETINT flag:12 1
 call FUNCID_FLAG_SETINT flag:13 1
 call FUNCID_FLAG_SETINT flag:18 1
 call FUNCID_FLAG_SETINT flag:19 0
-call FUNCID_FLAG_SETINT flag:117 0
-call FUNCID_FLAG_SETINT flag:119 6
-call FUNCID_FLAG_SETINT flag:118 12
+call FUNCID_FLAG_SETINT flag:GF_WEAPON 0
+call FUNCID_FLAG_SETINT flag:GF_SHIELD 6
+call FUNCID_FLAG_SETINT flag:GF_ARMOUR 12
 call FUNCID_RING_SET_AT 0 18
 call FUNCID_EQUIP_LEVEL 0 2
 call FUNCID_EQUIP_LEVEL 6 1
@@ -178,7 +178,7 @@ call FUNCID_FLAG_EQINT flag:207 1
 SCRIPT_OP_JNE @open
 call FUNCID_FLAG_SETINT flag:207 1
 call FUNCID_GOLD_ADD 500
-call FUNCID_FLAG_ADDINT flag:128 20
+call FUNCID_FLAG_ADDINT flag:GF_DUSCA 20
 open: call FUNCID_SHOP 4
 )";
 
@@ -322,7 +322,7 @@ SCRIPT_OP_YIELD
 
 // The wing of return's flight: warp point 0 lies in the first room, 2 and 7 in the second.
 constexpr const char* k_warp_script = R"(action 0
-call FUNCID_FLAG_EQINT flag:103 0
+call FUNCID_FLAG_EQINT flag:GF_WARP_POINT 0
 SCRIPT_OP_JNE @first
 call FUNCID_SCENE_CHANGE "s_10\s_1010\"
 SCRIPT_OP_JUMP @done

@@ -54,7 +54,7 @@ inline constexpr int DEMO_SCENE_COUNT = 230;
 // whole, and that becomes the retry point.
 inline constexpr const char* DEMO_RETRY_POINT_SCRIPT = R"(action 0
 call FUNCID_WAIT_TICKS 1
-call FUNCID_FLAG_EQINT flag:162 0
+call FUNCID_FLAG_EQINT flag:GF_RETRY_COUNT 0
 SCRIPT_OP_JNE @store
 call FUNCID_PLAYER_HEAL
 store: call FUNCID_SNAPSHOT_STORE

@@ -1,5 +1,6 @@
 #include "lib/script_assembler.h"
 
+#include "game/g_game_flags.h"
 #include "lib/le_bytes.h"
 
 #include <algorithm>
@@ -322,6 +323,84 @@ const OpcodeName k_opcode_names[] = {
     {"SCRIPT_OP_ORINT", 18, 1},  {"SCRIPT_OP_XORINT", 19, 1},
 };
 
+// The game flags by the names the game gives them, each index taken from the game's own constant,
+// so that a script naming a flag follows it when it is renumbered.
+const SasmFlagName k_flag_names[] = {
+    {"GF_ITEM_COUNT", GF_ITEM_COUNT},
+    {"GF_BOOST_SLOW_DRAIN", GF_BOOST_SLOW_DRAIN},
+    {"GF_EXITS_OFF", GF_EXITS_OFF},
+    {"GF_SEALED_FOES_OPEN", GF_SEALED_FOES_OPEN},
+    {"GF_AI_FROZEN", GF_AI_FROZEN},
+    {"GF_LIVE_ENEMIES", GF_LIVE_ENEMIES},
+    {"GF_NO_DEATH", GF_NO_DEATH},
+    {"GF_ENTRY_SCRATCH", GF_ENTRY_SCRATCH},
+    {"GF_CLEAR_COUNT", GF_CLEAR_COUNT},
+    {"GF_WARP_POINT", GF_WARP_POINT},
+    {"GF_BOOST_RUNNING", GF_BOOST_RUNNING},
+    {"GF_EASY", GF_EASY},
+    {"GF_DIFFICULTY", GF_DIFFICULTY},
+    {"GF_ALLY_ENGAGED", GF_ALLY_ENGAGED},
+    {"GF_LOCKED_FIGHT", GF_LOCKED_FIGHT},
+    {"GF_BOUGHT_ITEM61", GF_BOUGHT_ITEM61},
+    {"GF_BOUGHT_ITEM60", GF_BOUGHT_ITEM60},
+    {"GF_EQUIP_SET", GF_EQUIP_SET},
+    {"GF_WEAPON", GF_WEAPON},
+    {"GF_ARMOUR", GF_ARMOUR},
+    {"GF_SHIELD", GF_SHIELD},
+    {"GF_RING_SLOTS", GF_RING_SLOTS},
+    {"GF_ITEM_SLOTS", GF_ITEM_SLOTS},
+    {"GF_BATTLE", GF_BATTLE},
+    {"GF_ARENA_SETUP", GF_ARENA_SETUP},
+    {"GF_BURROW_PHASE", GF_BURROW_PHASE},
+    {"GF_TRIO_COUNTER", GF_TRIO_COUNTER},
+    {"GF_ENTRY_VALUE", GF_ENTRY_VALUE},
+    {"GF_POWERLESS", GF_POWERLESS},
+    {"GF_DUSCA", GF_DUSCA},
+    {"GF_DOUBLE_JUMP", GF_DOUBLE_JUMP},
+    {"GF_WEAPON_LEVEL", GF_WEAPON_LEVEL},
+    {"GF_ENTRY_SCRATCH_FIRST", GF_ENTRY_SCRATCH_FIRST},
+    {"GF_ENTRY_SCRATCH_LAST", GF_ENTRY_SCRATCH_LAST},
+    {"GF_DASH", GF_DASH},
+    {"GF_MAGIC_LEVEL_0", GF_MAGIC_LEVEL_0},
+    {"GF_MAGIC_LEVEL_1", GF_MAGIC_LEVEL_1},
+    {"GF_MAGIC_LEVEL_2", GF_MAGIC_LEVEL_2},
+    {"GF_HUD_SHOWN", GF_HUD_SHOWN},
+    {"GF_EVENT_RUNNING", GF_EVENT_RUNNING},
+    {"GF_BOUGHT_ITEM63", GF_BOUGHT_ITEM63},
+    {"GF_BOUGHT_ITEM23", GF_BOUGHT_ITEM23},
+    {"GF_SKY_HIDDEN", GF_SKY_HIDDEN},
+    {"GF_SCENE_BOUNDS", GF_SCENE_BOUNDS},
+    {"GF_ON_SAVE_POINT", GF_ON_SAVE_POINT},
+    {"GF_ACTOR_SOUND_PULL", GF_ACTOR_SOUND_PULL},
+    {"GF_TIME_ATTACK", GF_TIME_ATTACK},
+    {"GF_TA_CLOCK_STARTED", GF_TA_CLOCK_STARTED},
+    {"GF_TA_STAGE", GF_TA_STAGE},
+    {"GF_RETRY_COUNT", GF_RETRY_COUNT},
+    {"GF_MESSAGE_HIDING", GF_MESSAGE_HIDING},
+    {"GF_CLEAR_BONUS_USED", GF_CLEAR_BONUS_USED},
+    {"GF_PLAY_FRAMES", GF_PLAY_FRAMES},
+    {"GF_HITS_LANDED", GF_HITS_LANDED},
+    {"GF_INFERNO", GF_INFERNO},
+    {"GF_QUICK_SAVE_OK", GF_QUICK_SAVE_OK},
+    {"GF_VERY_EASY", GF_VERY_EASY},
+    {"GF_BOSS1_FLESH", GF_BOSS1_FLESH},
+    {"GF_BOSS1_DEFEATED", GF_BOSS1_DEFEATED},
+    {"GF_BOSS2_DEFEATED", GF_BOSS2_DEFEATED},
+    {"GF_BOSS3_DEFEATED", GF_BOSS3_DEFEATED},
+    {"GF_BOSS4_DEFEATED", GF_BOSS4_DEFEATED},
+    {"GF_BOSS5_DEFEATED", GF_BOSS5_DEFEATED},
+    {"GF_BOSS7_DEFEATED", GF_BOSS7_DEFEATED},
+    {"GF_STATUES_PLACED", GF_STATUES_PLACED},
+    {"GF_ALLY_FOLLOWS", GF_ALLY_FOLLOWS},
+    {"GF_TRANSITION_SCRATCH", GF_TRANSITION_SCRATCH},
+    {"GF_NO_DROPS", GF_NO_DROPS},
+    {"GF_ENRAGED", GF_ENRAGED},
+    {"GF_SHOWOFF_COUNT", GF_SHOWOFF_COUNT},
+    {"GF_BOSS_DEATHS", GF_BOSS_DEATHS},
+    {"GF_DAMAGE_TAKEN", GF_DAMAGE_TAKEN},
+    {"GF_SHOWOFF_START", GF_SHOWOFF_START},
+};
+
 const OpcodeName* find_opcode(std::string_view name)
 {
     for (const OpcodeName& row : k_opcode_names)
@@ -347,6 +426,13 @@ std::optional<std::uint32_t> sasm_function_id(std::string_view name)
 {
     for (const SasmFunctionName& row : k_function_names)
         if (name == row.name) return row.id;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> sasm_flag_id(std::string_view name)
+{
+    for (const SasmFlagName& row : k_flag_names)
+        if (name == row.name) return row.index;
     return std::nullopt;
 }
 
@@ -602,6 +688,15 @@ std::int32_t parse_int(std::string_view text, const char* what)
     return static_cast<std::int32_t>(*value);
 }
 
+// A game flag by its number or by its GF_ name.
+std::int32_t parse_flag(std::string_view text)
+{
+    if (!text.starts_with("GF_")) return parse_int(text, "game flag");
+    std::optional<std::int32_t> index = sasm_flag_id(text);
+    if (!index) throw SyntaxError("unknown game flag \"" + std::string(text) + "\"");
+    return *index;
+}
+
 std::optional<float> parse_float(std::string_view text)
 {
     if (text.find_first_of(".eE") == std::string_view::npos) return std::nullopt;
@@ -619,7 +714,7 @@ SasmArg parse_arg(std::string_view text)
     }
     try {
         if (text.starts_with('@')) return sasm_label(std::string(text.substr(1)));
-        if (text.starts_with("flag:")) return sasm_flag(parse_int(text.substr(5), "game flag"));
+        if (text.starts_with("flag:")) return sasm_flag(parse_flag(text.substr(5)));
         if (text.starts_with("local:")) return sasm_local(parse_int(text.substr(6), "local"));
     } catch (const std::invalid_argument& error) {
         throw SyntaxError(error.what());

@@ -25,9 +25,10 @@
 //   string_words 0 0x41     raw words appended to the action's string area
 // Argument and operand words: integers (decimal or 0x hex, negative allowed), floats (with a
 // '.' or an exponent, stored as their bit pattern), variables ("flag:120" a game flag 0-511,
-// "local:3" the local variable 515), labels ("@loop") and string operands ("a text", any
-// characters but the quote itself and the line end, backslashes and ';' included). The null
-// string operand is the integer -1; a raw string index is an integer.
+// "flag:GF_BATTLE" one by its name in the game's header, "local:3" the local variable 515),
+// labels ("@loop") and string operands ("a text", any characters but the quote itself and the
+// line end, backslashes and ';' included). The null string operand is the integer -1; a raw
+// string index is an integer.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +63,13 @@ struct SasmFunctionName {
 // is FUNCID_REG_EQFLAG's second id).
 std::span<const SasmFunctionName> sasm_function_names();
 std::optional<std::uint32_t> sasm_function_id(std::string_view name);
+struct SasmFlagName {
+    const char* name;
+    std::int32_t index;
+};
+
+// The index of a game flag by its GF_ name in the game's header.
+std::optional<std::int32_t> sasm_flag_id(std::string_view name);
 // The SCRIPT_OP_ names.
 std::optional<std::uint32_t> sasm_opcode_id(std::string_view name);
 

@@ -2,7 +2,6 @@
 #include "gfx/go_locus_sword.h"
 #include "gfx/go_particle.h"
 #include "object/actor/actor_local.h"
-#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -171,15 +170,19 @@ bool hit_enemies(GoBase& attacker)
     return hit;
 }
 
-// The parts of the first live boss of each class; an empty slot or a swept chain is passed by.
 bool hit_boss_parts(GoBase& attacker)
 {
-    bool hit = false;
-    boss_for_each_live([&](GoBoss& boss) {
-        for (const ObjHandle<GoXx>& slot : boss.Parts())
-            if (GoXx* part = slot.get()) hit |= combat_hit_object(*part, attacker, false);
-    });
-    return hit;
+    struct Swing {
+        GoBase& attacker;
+        bool hit = false;
+    } swing{attacker};
+    boss_visit_parts(
+        [](GoXx& part, void* user) {
+            auto& swing = *static_cast<Swing*>(user);
+            swing.hit |= combat_hit_object(part, swing.attacker, false);
+        },
+        &swing);
+    return swing.hit;
 }
 
 // The map meshes with an active body whose class is in the attack's target mask.

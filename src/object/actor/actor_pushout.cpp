@@ -5,7 +5,6 @@
 #include "core/maths.h"
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
-#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -98,10 +97,8 @@ void solid(GoActor& actor, const HitShape& shape)
 
 void bosses(GoActor& actor)
 {
-    boss_for_each_live([&actor](GoBoss& boss) {
-        boss.VisitSolidShapes(
-            [](const HitShape& shape, void* user) { solid(*static_cast<GoActor*>(user), shape); }, &actor);
-    });
+    boss_visit_solid_shapes(
+        [](const HitShape& shape, void* user) { solid(*static_cast<GoActor*>(user), shape); }, &actor);
 }
 
 } // namespace

@@ -1,26 +1,20 @@
 #include "core/maths.h"
 #include "game/g_play_state.h"
-#include "game/g_settings.h"
 #include "game/g_sound.h"
 #include "gfx/go_effect.h"
 #include "object/actor/actor_local.h"
-#include "object/boss/go_boss.h"
 #include "object/xx/go_xx.h"
 
-#include <cmath>
 #include <iterator>
 
 namespace {
 
 constexpr float k_part_push = 0.14f;
 constexpr float k_boss_part_push = 0.11f;
-constexpr float k_boss_flash = 1.65f;
 constexpr std::int32_t k_sound_part = 111;
 constexpr std::int32_t k_sound_no_damage = 73;
 constexpr std::int32_t k_spark_effect = 151;
 constexpr D3DCOLOR k_number_colour = 0xFFFFFFFF;
-constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
-constexpr float k_blood_shift = 0.5f;      // toward the boss
 
 // How the hit shows and pushes, chosen by the target's class.
 struct ObjectHit {
@@ -36,28 +30,6 @@ D3DXVECTOR3 position_of(const GoBase& object)
     return {object.world._41, object.world._42, object.world._43};
 }
 
-// The part's pools lie at the table's height, half a unit from the part toward its boss; a part
-// on the boss's spot bleeds where it is.
-void bleed(const GoXx& part, const GoBoss& boss, const BossInfo& owner)
-{
-    constexpr std::int32_t k_pools = 5;
-    constexpr std::int32_t k_lifetime_spread = 24;
-    constexpr float k_size_min = 0.85f;
-    constexpr float k_size_max = 2.8f;
-    constexpr float k_radius = 2.8f;
-    D3DXVECTOR3 point = position_of(part);
-    const float dx = boss.world._41 - point.x;
-    const float dz = boss.world._43 - point.z;
-    const float length = std::sqrt(dx * dx + dz * dz);
-    if (length > 0.0f) {
-        point.x += dx * k_blood_shift / length;
-        point.z += dz * k_blood_shift / length;
-    }
-    point.y = owner.blood_height;
-    goxx_spawn_blood_pools(k_pools, owner.blood_colour, k_lifetime_spread, k_size_min, k_size_max, point,
-                           k_radius, false, false);
-}
-
 ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
 {
     HitChain& chain = part.area<HitChain>();
@@ -67,16 +39,7 @@ ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
     hit.push = k_part_push;
     hit.sound = k_sound_part;
     hit.silenced = chain.owner_kind == HIT_CHAIN_OWNER_SHOT;
-    if (const BossInfo* owner = boss_info_of_owner(chain.owner_kind)) {
-        hit.push = k_boss_part_push;
-        GoBoss* boss = boss_first_live_of(owner->class_code);
-        if (boss && damage > 0) {
-            boss->flash = k_boss_flash;
-            boss->hit_flags |= owner->hit_flag;
-            if (owner->blood_colour != 0 && g_bloody_effect_level >= k_bloody_pools)
-                bleed(part, *boss, *owner);
-        }
-    }
+    if (boss_part_struck(part, chain.owner_kind, damage)) hit.push = k_boss_part_push;
     chain.damage_taken += static_cast<float>(damage);
     if (damage == 0) {
         hit.sound = k_sound_no_damage;

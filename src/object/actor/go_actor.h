@@ -17,6 +17,7 @@
 class GoActor;
 class GoEffect;
 class GoEmotion;
+class GoXx;
 struct CastInfo;
 struct EnemyInfo;
 
@@ -756,6 +757,21 @@ constexpr std::uint32_t ACTOR_EVENT_CHARGED_MAGIC = 0x400;
 constexpr std::uint32_t ACTOR_CAST_NO_LAUNCH = 0x100;         // a dazed enemy is not thrown up
 constexpr std::uint32_t ACTOR_CAST_BATTLE_TENTH = 0x4000000;  // a tenth of its experience in a boss battle
 constexpr std::uint32_t ACTOR_CAST_NO_HIT_PAUSE = 0x10000000; // a swing that hits it does not stand
+
+// ---- The bosses as combat and the push-out meet them ----------------------------------------------
+// The boss family stands above the actors: it answers these (go_boss.cpp), since only it sees the
+// classes, and the actors reach the bosses through nothing else.
+// Called once for each shape of a boss that the actors cannot walk through.
+using BossShapeVisit = void (*)(const HitShape& shape, void* user);
+// Every shape that the live bosses (the first of each class, in class order) keep the actors out of.
+void boss_visit_solid_shapes(BossShapeVisit visit, void* user);
+// Every part in the slots of the first live boss of each class, in class order; an empty slot or a
+// swept chain is passed by.
+void boss_visit_parts(void (*visit)(GoXx& part, void* user), void* user);
+// A hit on a part whose chain has the owner kind: false when no boss class owns such chains. A
+// damaging hit makes the live boss of that class flash and raise its class's hit flag, and bleed
+// where the settings show blood.
+bool boss_part_struck(const GoXx& part, std::int32_t owner_kind, std::int32_t damage);
 
 // ---- Damage and rewards (combat_damage.cpp) -------------------------------------------------------
 // The hero's ailment that weakens its attack and defence by 5.

@@ -1,8 +1,42 @@
 #include "object/boss/boss_local.h"
 
+#include "game/g_settings.h"
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/xx/go_xx.h"
 #include "scenegraph/renderer.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float k_struck_flash = 1.65f;
+constexpr std::uint8_t k_bloody_pools = 2; // "BloodyEffectLevel" from which parts bleed
+constexpr float k_blood_shift = 0.5f;      // toward the boss
+
+// The part's pools lie at the table's height, half a unit from the part toward its boss; a part
+// on the boss's spot bleeds where it is.
+void bleed(const GoXx& part, const GoBoss& boss, const BossInfo& owner)
+{
+    constexpr std::int32_t k_pools = 5;
+    constexpr std::int32_t k_lifetime_spread = 24;
+    constexpr float k_size_min = 0.85f;
+    constexpr float k_size_max = 2.8f;
+    constexpr float k_radius = 2.8f;
+    D3DXVECTOR3 point(part.world._41, part.world._42, part.world._43);
+    const float dx = boss.world._41 - point.x;
+    const float dz = boss.world._43 - point.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0.0f) {
+        point.x += dx * k_blood_shift / length;
+        point.z += dz * k_blood_shift / length;
+    }
+    point.y = owner.blood_height;
+    goxx_spawn_blood_pools(k_pools, owner.blood_colour, k_lifetime_spread, k_size_min, k_size_max, point,
+                           k_radius, false, false);
+}
+
+} // namespace
 
 HitShape* BossShapes::at(std::uint32_t index) const
 {
@@ -67,6 +101,32 @@ BossSeekers boss_seekers()
         if (GoBoss* boss = boss_first_live(*row.pool.pool)) return {boss, row.seeker_tally(*boss)};
     }
     return {};
+}
+
+void boss_visit_solid_shapes(BossShapeVisit visit, void* user)
+{
+    boss_for_each_live([&](const GoBoss& boss) { boss.VisitSolidShapes(visit, user); });
+}
+
+void boss_visit_parts(void (*visit)(GoXx& part, void* user), void* user)
+{
+    boss_for_each_live([&](const GoBoss& boss) {
+        for (const ObjHandle<GoXx>& slot : boss.Parts())
+            if (GoXx* part = slot.get()) visit(*part, user);
+    });
+}
+
+bool boss_part_struck(const GoXx& part, std::int32_t owner_kind, std::int32_t damage)
+{
+    const BossInfo* owner = boss_info_of_owner(owner_kind);
+    if (owner == nullptr) return false;
+    GoBoss* boss = boss_first_live_of(owner->class_code);
+    if (boss && damage > 0) {
+        boss->flash = k_struck_flash;
+        boss->hit_flags |= owner->hit_flag;
+        if (owner->blood_colour != 0 && g_bloody_effect_level >= k_bloody_pools) bleed(part, *boss, *owner);
+    }
+    return true;
 }
 
 HRESULT boss_create_render_texture(RenderTexture& target)

@@ -3,6 +3,7 @@
 // floors and the camera read. Each class's own fields live in the family (go_bossN_local.h).
 #pragma once
 
+#include "object/actor/go_actor.h"
 #include "object/go_base.h"
 #include "object/obj_pools.h"
 #include "scenegraph/model.h"
@@ -59,9 +60,6 @@ struct BossBody {
     std::int32_t event_frame = 0;
     BossShapes shapes;
 };
-
-// Called once for each shape of a boss that the actors cannot walk through.
-using BossShapeVisit = void (*)(const HitShape& shape, void* user);
 
 // The most shape indices a class bursts in its defeat.
 constexpr std::size_t BOSS_EXPLODE_SLOTS = 90;

@@ -541,12 +541,14 @@ constexpr std::uint8_t k_few_points = 1 << 3, k_no_ranges = 2 << 3, k_no_nodes =
 constexpr std::uint8_t k_long_run = 1 << 6;
 constexpr std::uint8_t k_start_hp = 1 << 7;
 // The flag GoBoss7's defeat sets, which hands the last arena to GoBoss8, then the boss made.
-constexpr const char* k_boss8_made = "call FUNCID_FLAG_SETINT flag:234 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
+constexpr const char* k_boss8_made =
+    "call FUNCID_FLAG_SETINT flag:GF_BOSS7_DEFEATED 1\ncall FUNCID_BOSS 0 0.0 0.0 4.0\n";
 // GoBoss2 made west of its bridge's middle, from where its think throws from afar.
 constexpr const char* k_boss2_made = "call FUNCID_BOSS 0 50.0 8.5 0.0\n";
 // GoBoss3 made at the back of its arena; then its battle, its think running for the rest of the run.
 constexpr const char* k_boss3_made = "call FUNCID_BOSS 0 23.9 0.0 16.0\n";
-constexpr const char* k_boss3_battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+constexpr const char* k_boss3_battle =
+    "call FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_WAIT_TICKS 200\n";
 // A float word's bits as an integer operand: NaN, infinity.
 constexpr const char* k_odd_floats[] = {"2143289344", "2139095040", "1000000000000000000000000000000.0"};
 
@@ -633,7 +635,7 @@ void write_boss4_seeds(SeedWriter& seeds)
         return "call FUNCID_BOSS 2 " + std::to_string(m) + "\ncall FUNCID_WAIT_TICKS " +
                std::to_string(ticks) + "\n";
     };
-    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_WAIT_TICKS 200\n";
     const std::string modes = mode(101, 90) + mode(100, 150) + mode(0, 1) + battle;
     add_boss_code(seeds, "beast_modes", k_boss4_arena, made + modes);
     add_boss_code(seeds, "beast_burst_twice", k_boss4_arena,
@@ -667,8 +669,9 @@ void write_boss4_seeds(SeedWriter& seeds)
 // odd floats; and on the poor model variants.
 void write_boss5_seeds(SeedWriter& seeds)
 {
-    const std::string armed = "call FUNCID_FLAG_SETINT flag:117 5\ncall FUNCID_FLAG_SETINT flag:110 2\n";
-    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    const std::string armed =
+        "call FUNCID_FLAG_SETINT flag:GF_WEAPON 5\ncall FUNCID_FLAG_SETINT flag:GF_DIFFICULTY 2\n";
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_WAIT_TICKS 200\n";
     for (const std::uint8_t arena : {k_boss5_small_arena, k_boss5_arena}) {
         const std::string name = arena == k_boss5_arena ? "titan_" : "titan_small_";
         const std::string made = armed + (arena == k_boss5_arena ? "call FUNCID_BOSS 0 0.0 0.0 0.0\n"
@@ -704,8 +707,8 @@ void write_boss5_seeds(SeedWriter& seeds)
 // keep theirs); and on the poor model variants.
 void write_boss7_seeds(SeedWriter& seeds)
 {
-    const std::string made = "call FUNCID_FLAG_SETINT flag:117 5\ncall FUNCID_BOSS 0 0.0 0.0 14.0\n";
-    const std::string battle = "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n";
+    const std::string made = "call FUNCID_FLAG_SETINT flag:GF_WEAPON 5\ncall FUNCID_BOSS 0 0.0 0.0 14.0\n";
+    const std::string battle = "call FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_WAIT_TICKS 200\n";
     for (const std::uint8_t arena : {k_boss7_arena, k_boss8_arena}) {
         const std::string name = arena == k_boss7_arena ? "giant_" : "giant_last_";
         add_boss_code(seeds, name + "thinks", arena, made + battle);
@@ -735,21 +738,23 @@ void write_boss_seeds(SeedWriter& seeds)
         std::uint8_t arena;
         const char* prefix;
         const char* road;
-    } fights[] = {{DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "", ""},
-                  {DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "", ""},
-                  {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "", ""},
-                  {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "", ""},
-                  {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS5_SMALL_ARENA_SCENE, k_boss5_small_arena, "", ""},
-                  {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "", ""},
-                  {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "", ""},
-                  {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "call FUNCID_FLAG_SETINT flag:159 1\n", "_ta"},
-                  {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "", ""},
-                  {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "call FUNCID_FLAG_SETINT flag:234 1\n", "_won"}};
+    } fights[] = {
+        {DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "", ""},
+        {DEMO_BOSS1_ARENA_SCENE, k_boss1_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "", ""},
+        {DEMO_BOSS2_ARENA_SCENE, k_boss2_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "", ""},
+        {DEMO_BOSS3_ARENA_SCENE, k_boss3_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "", ""},
+        {DEMO_BOSS4_ARENA_SCENE, k_boss4_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS5_SMALL_ARENA_SCENE, k_boss5_small_arena, "", ""},
+        {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "", ""},
+        {DEMO_BOSS5_ARENA_SCENE, k_boss5_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "", ""},
+        {DEMO_BOSS7_ARENA_SCENE, k_boss7_arena, "call FUNCID_FLAG_SETINT flag:GF_TIME_ATTACK 1\n", "_ta"},
+        {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "", ""},
+        {DEMO_BOSS8_ARENA_SCENE, k_boss8_arena, "call FUNCID_FLAG_SETINT flag:GF_BOSS7_DEFEATED 1\n",
+         "_won"}};
     for (const DemoBossScene& scene : demo_boss_scenes())
         for (const auto& fight : fights) {
             if (scene.id != fight.scene) continue;
@@ -770,7 +775,7 @@ void write_boss_seeds(SeedWriter& seeds)
                       k_boss2_made + boss_code_calls(code, 4));
     add_boss_code(seeds, "bridge_think", k_boss2_arena,
                   std::string(k_boss2_made) +
-                      "call FUNCID_FLAG_SETINT flag:122 1\ncall FUNCID_WAIT_TICKS 200\n");
+                      "call FUNCID_FLAG_SETINT flag:GF_BATTLE 1\ncall FUNCID_WAIT_TICKS 200\n");
     // Moves, turns and fades by NaN, infinite and huge floats, then ticks of them; GoBoss2's statue
     // moved and placed by them.
     for (const char* odd : k_odd_floats) {
