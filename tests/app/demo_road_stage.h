@@ -45,6 +45,8 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_SEALED_COURT_SCENE,   // 98 on four streams; 62 where the warden struck at 114, but its arena
                                // check's new hero then fell to its aura, and with the road's hero of
                                // 16 there it stayed open and never vanished
+    DEMO_BURROW_PIT_SCENE,     // 23 to 75 on most runs, 87 and 90 on two: the head's bite stands so
+                               // near the hero's defence that how many land is the stream's
     DEMO_STAMP_HALL_SCENE,     // 100: the hero fells the stone brute with his first blow, before it
                                // strikes; a slam wide enough to meet him as he comes took him to 79,
                                // but at that attack it fells the time attack's hero of 10, who stands

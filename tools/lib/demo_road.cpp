@@ -190,7 +190,7 @@ constexpr DemoRoadStage k_road[] = {
      .scene_id = DEMO_BRUTE_HALL_SCENE,
      .foes = k_brute_hall,
      .hero = ringed(15),
-     .exp_scale = 141.0f,
+     .exp_scale = 138.0f,
      .exp = {7837, 9030},
      .gold = {1564, 1708}},
     // The trio pays nothing (their cast's rule), so the Sealed Court is met with the Sky Arena's hero.
