@@ -26,6 +26,7 @@
 
 #include "demo_hall_helpers.h"
 #include "demo_play_fixture.h"
+#include "demo_road_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -1321,6 +1322,9 @@ struct HallBehaviour {
     const char* what;
     int kind;
     void (*check)(DemoPlayPass& game, GoActor& enemy);
+    // Met by the hero the road brings to its hall rather than the new game's: its blows are set for
+    // him, and they stagger the new hero too hard for what the check watches.
+    bool roads_hero = false;
 };
 
 const HallBehaviour k_hall_behaviours[] = {
@@ -1400,7 +1404,7 @@ const HallBehaviour k_hall_behaviours[] = {
     {"PouncerPouncesAtTheHerosJump", 77, pounces_at_the_heros_jump},
     {"SwooperStrikesTakesOffSweepsItsFanAndLands", 75, strikes_takes_off_sweeps_its_fan_and_lands},
     {"CallersHazardsKeepFallingAfterItsDefeat", 76, keeps_its_hazards_falling_after_its_defeat},
-    {"ThiefStealsGoldScattersCoinsAndRuns", 80, steals_gold_scatters_coins_and_runs},
+    {"ThiefStealsGoldScattersCoinsAndRuns", 80, steals_gold_scatters_coins_and_runs, true},
 };
 
 class DemoHallKinds : public DemoHalls, public ::testing::WithParamInterface<HallBehaviour> {};
@@ -1418,6 +1422,7 @@ TEST_P(DemoHallKinds, BehavesInItsHall)
     const HallBehaviour& behaviour = GetParam();
     const int scene = hall_of(behaviour.kind);
     ASSERT_NE(scene, 0) << "kind " << behaviour.kind << " stands in no hall";
+    if (behaviour.roads_hero) demo_road_be_the_hero_of(scene);
     ASSERT_NO_FATAL_FAILURE(enter(scene));
     GoActor* enemy = first_of_cast(demo_cast_of(behaviour.kind));
     ASSERT_NE(enemy, nullptr);
