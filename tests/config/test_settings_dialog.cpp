@@ -141,7 +141,9 @@ protected:
                 SendMessageA(modal, WM_COMMAND, WPARAM(button.answer), 0);
             });
         UserClick(GetDlgItem(Page(button.page), button.id));
-        if (button.modal) EXPECT_TRUE(ModalProbe::Seen());
+        if (button.modal) {
+            EXPECT_TRUE(ModalProbe::Seen());
+        }
     }
 };
 

@@ -166,7 +166,9 @@ TEST_F(GoBoss3Test, SixPartsWithTheirFlagsDefenceAndResistancesByDifficulty)
             EXPECT_EQ(part->area<HitChain>().owner_kind, made[i].owner_kind);
             EXPECT_EQ(part->area<HitChain>().node_count, made[i].nodes);
             EXPECT_EQ(part->area<HitChain>().notify, made[i].notify);
-            if (made[i].def_999) EXPECT_EQ(part->status.def, 999.0f);
+            if (made[i].def_999) {
+                EXPECT_EQ(part->status.def, 999.0f);
+            }
             for (std::size_t e = 0; e < 4; ++e) {
                 float wanted = normal[i][e];
                 if (c.easy && i == 3) wanted -= 2.5f;
@@ -342,7 +344,9 @@ TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
             c.damage[1] < 1.0f ? c.damage[1] * max : c.damage[1];
         run(1);
         EXPECT_EQ(boss.state, c.state);
-        if (c.hp_after >= 0.0f) EXPECT_FLOAT_EQ(boss.status.hp, max * c.hp_after);
+        if (c.hp_after >= 0.0f) {
+            EXPECT_FLOAT_EQ(boss.status.hp, max * c.hp_after);
+        }
         if (c.state == BOSS3_STATE_DEFEAT) {
             EXPECT_EQ(boss.state_second, 7) << "no phase change";
             EXPECT_EQ(boss.part_slots[3].get()->status.def, 999.0f);
@@ -406,7 +410,9 @@ TEST_F(GoBoss3Test, TheWaitTurnsToTheSeekersByChance)
                      1);
         hook(hooks().after_damage, boss);
         EXPECT_EQ(boss.state, c.state);
-        if (c.state == 13) EXPECT_EQ(boss.timer, 0.0f);
+        if (c.state == 13) {
+            EXPECT_EQ(boss.timer, 0.0f);
+        }
     }
 }
 
@@ -1209,10 +1215,18 @@ TEST_F(GoBoss3Test, TheDefeatRewardsSparksFadesAndWritesItsStoryOnce)
         sparks = effects_of(281).size();
         for (std::int32_t id : take_sounds())
             sounds += id == 151;
-        if (tick == 150) EXPECT_EQ(boss.alpha, 1.0f);
-        if (tick == 152) EXPECT_LT(boss.alpha, 1.0f);
-        if (tick == 240) EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 0);
-        if (tick == 241) EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 1);
+        if (tick == 150) {
+            EXPECT_EQ(boss.alpha, 1.0f);
+        }
+        if (tick == 152) {
+            EXPECT_LT(boss.alpha, 1.0f);
+        }
+        if (tick == 240) {
+            EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 0);
+        }
+        if (tick == 241) {
+            EXPECT_EQ(play_flag(GF_BOSS3_DEFEATED), 1);
+        }
     }
     EXPECT_EQ(g_play_state.status.gold, gold + 100) << "rewarded once";
     EXPECT_EQ(boss.body.state, 1);
@@ -1489,7 +1503,9 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
         }
         was_landed = boss.landed != 0;
         // Its own tick count: held at 18 while the creature is still under the floor, 40 at the end.
-        if (at.y < -0.2f) EXPECT_LT(boss.timer_second, 19.0f) << tick;
+        if (at.y < -0.2f) {
+            EXPECT_LT(boss.timer_second, 19.0f) << tick;
+        }
         held = held || (at.y < -0.2f && std::fabs(boss.timer_second - 18.01f) < 1e-3f);
         EXPECT_LE(boss.timer_second, 41.0f) << tick;
     }

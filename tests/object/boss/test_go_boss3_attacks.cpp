@@ -145,7 +145,9 @@ TEST_F(GoBoss3AttacksTest, TheFollowUpPicksTheNextRangeByTheStateAndAttachesTheG
         boss3_follow_up(boss);
         EXPECT_EQ(boss.body.state, c.next);
         EXPECT_EQ(blending(boss), c.blend);
-        if (c.next == c.ended) EXPECT_EQ(boss.body.instance.time, ended_at) << "not restarted";
+        if (c.next == c.ended) {
+            EXPECT_EQ(boss.body.instance.time, ended_at) << "not restarted";
+        }
         if (c.glow < 0) continue;
         EXPECT_EQ(effects_of(c.glow).size(), glows + 1);
         EXPECT_EQ(boss.charge_effect.get(), effects_of(c.glow).back());
@@ -695,7 +697,9 @@ TEST_F(GoBoss3AttacksTest, TheWalksChangeStageByTimeAndChanceAndEndWithTheRange)
         EXPECT_EQ(boss.state, c.state);
         EXPECT_EQ(boss.stage, c.stage_after);
         EXPECT_NEAR(boss.timer, c.timer_after, 1e-3f);
-        if (c.stage_after == 1) EXPECT_EQ(boss.count, 0);
+        if (c.stage_after == 1) {
+            EXPECT_EQ(boss.count, 0);
+        }
     }
 }
 
@@ -1151,7 +1155,9 @@ TEST_F(GoBoss3AttacksTest, RocksLeaveDustOnlyInsideTheFloor)
         EXPECT_EQ(boss.rock_timer[5], 0.0f);
         EXPECT_EQ(effects_of(218).size(), dust + (c.dust ? 1 : 0));
         EXPECT_EQ(take_sounds(), c.dust ? std::vector<std::int32_t>{147} : std::vector<std::int32_t>{});
-        if (c.dust) EXPECT_NEAR(matrix_position(effects_of(218).back()->world).y, 0.01f, 1e-6f);
+        if (c.dust) {
+            EXPECT_NEAR(matrix_position(effects_of(218).back()->world).y, 0.01f, 1e-6f);
+        }
     }
 }
 

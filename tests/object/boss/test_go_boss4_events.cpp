@@ -83,7 +83,9 @@ TEST_F(GoBoss4EventsTest, TheRowsFireOnceEachAtTheirFrames)
         obj_sweep_dead();
         const std::vector<std::int32_t> sounds = play(boss, c.state, c.frame, c.last);
         EXPECT_EQ(count(sounds, c.sound), c.times);
-        if (c.effect >= 0) EXPECT_EQ(effects_of(c.effect).size(), 1u);
+        if (c.effect >= 0) {
+            EXPECT_EQ(effects_of(c.effect).size(), 1u);
+        }
     }
     // The reach's glow follows the palm, the recovery's ring the anchor under the snout.
     play(boss, 11, 388, 388);
@@ -259,7 +261,9 @@ TEST_F(GoBoss4EventsTest, TheEruptionRaisesClustersUnlessEnragedOnNormal)
         EXPECT_EQ(effects_of(69).size(), c.clusters);
         EXPECT_EQ(count(sounds, 349), c.clusters);
         const bool fixed_at_3 = c.difficulty >= 1 && c.clusters > 0;
-        if (fixed_at_3) EXPECT_EQ(matrix_position(boss.cluster_anchor[3]), D3DXVECTOR3(34.0f, 10.0f, 40.0f));
+        if (fixed_at_3) {
+            EXPECT_EQ(matrix_position(boss.cluster_anchor[3]), D3DXVECTOR3(34.0f, 10.0f, 40.0f));
+        }
         remove_boss(boss);
         for (GoEffect* effect : effects_of(69))
             go_kill(*effect);

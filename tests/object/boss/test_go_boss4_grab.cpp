@@ -226,7 +226,9 @@ TEST_F(GoBoss4GrabTest, TheWaitEndsBringTheFallingHeroBack)
         EXPECT_EQ(boss.body.state, c.state);
         const bool moved = c.hero_y_after != c.hero_y;
         EXPECT_EQ(hero_position().y, c.hero_y_after + (moved ? g_player->foot_offset : 0.0f));
-        if (c.phase_after == 4 && c.phase == 3) EXPECT_EQ(g_fade.rate, 0.01f);
+        if (c.phase_after == 4 && c.phase == 3) {
+            EXPECT_EQ(g_fade.rate, 0.01f);
+        }
         if (c.state == 17) {
             EXPECT_EQ(hero_position(), placed({35.0f, 30.0f, 20.0f}));
             EXPECT_EQ(g_fade.value, 1.0f);

@@ -284,7 +284,9 @@ TEST_F(GoBoss4Test, TheSweepTakesItsSharesOfTheStandingLegs)
         }
         EXPECT_GT(swept, c.low);
         EXPECT_LT(swept, c.high);
-        if (c.mode == 0) EXPECT_GT(count(take_sounds(), 160), 0u);
+        if (c.mode == 0) {
+            EXPECT_GT(count(take_sounds(), 160), 0u);
+        }
     }
     boss.legs[slot].state = BOSS4_LEG_BREAKING;
     boss.control.mode = 1;

@@ -129,8 +129,12 @@ TEST_F(GoBoss4ThinkTest, TheSecondPhaseFollowsTheBreathAndTheEruptionByHpAndRage
         g_play_state.status.hp = c.hero_hp;
         EXPECT_EQ(choice(boss, c.ended, c.draws), c.next);
         EXPECT_EQ(boss.rage, c.rage_after);
-        if (c.next != 23 && c.next != 16) EXPECT_EQ(boss.stagger_request, 0);
-        if (c.next == 17) EXPECT_EQ(boss.grab_count, 0);
+        if (c.next != 23 && c.next != 16) {
+            EXPECT_EQ(boss.stagger_request, 0);
+        }
+        if (c.next == 17) {
+            EXPECT_EQ(boss.grab_count, 0);
+        }
         if (c.next == 23) {
             EXPECT_FLOAT_EQ(boss.yaw, k_pi / 8.0f);
             EXPECT_EQ(boss.grab_count, 0);
@@ -278,7 +282,9 @@ TEST_F(GoBoss4ThinkTest, AStaggerChainsEndLeadsOnByHpAndRageDrawBAlternates)
         EXPECT_EQ(choice(boss, c.ended, c.draws), c.next);
         EXPECT_EQ(boss.rage, c.rage);
         EXPECT_EQ(boss.rage_toggle, c.toggle + (c.next == 16 ? 1 : 0));
-        if (c.next == 4 || c.next == 12) EXPECT_EQ(boss.stagger_request, 0);
+        if (c.next == 4 || c.next == 12) {
+            EXPECT_EQ(boss.stagger_request, 0);
+        }
     }
 }
 

@@ -683,7 +683,9 @@ TEST_F(GoBoss5Test, ThePushDrivesTheHeroAwayFromTheBoss)
         EXPECT_NEAR(boss.push.z, c.push_z, 1e-6f);
         const std::vector<GoEffect*> rings = effects_of(276);
         ASSERT_EQ(rings.size(), c.rings);
-        if (!rings.empty()) EXPECT_NEAR(matrix_position(rings[0]->world).y, 0.1f, 1e-6f);
+        if (!rings.empty()) {
+            EXPECT_NEAR(matrix_position(rings[0]->world).y, 0.1f, 1e-6f);
+        }
         next_case(boss);
     }
 }

@@ -73,7 +73,9 @@ TEST_F(GoBoss5StatesTest, EachStatesEventsFireAtTheirFrameOncePerPass)
         take_sounds();
         at_frame(boss, c.state, static_cast<float>(c.frame), c.stage);
         EXPECT_EQ(take_sounds(), c.sounds);
-        if (c.effect >= 0) EXPECT_EQ(effects_of(c.effect).size(), c.effects);
+        if (c.effect >= 0) {
+            EXPECT_EQ(effects_of(c.effect).size(), c.effects);
+        }
         EXPECT_EQ(g_play_state.flash_strength, c.flash);
         EXPECT_EQ(boss.stage, c.stage_after);
         next_case(boss);
@@ -219,8 +221,12 @@ TEST_F(GoBoss5StatesTest, TheLastRangeEndsTheStoryOnce)
     for (std::uint32_t t = 0; t <= 150; ++t) {
         boss.state_tick = t;
         boss5_state_events(boss);
-        if (t == 20) EXPECT_EQ(effects_of(273).size(), 1u);
-        if (t == 50) EXPECT_EQ(g_fade.target, 1.0f);
+        if (t == 20) {
+            EXPECT_EQ(effects_of(273).size(), 1u);
+        }
+        if (t == 50) {
+            EXPECT_EQ(g_fade.target, 1.0f);
+        }
         if (t == 70) {
             EXPECT_EQ(boss.alpha, 0.0f);
             for (const std::size_t slot : {BOSS5_WALL_1, BOSS5_WALL_2}) {
@@ -231,8 +237,12 @@ TEST_F(GoBoss5StatesTest, TheLastRangeEndsTheStoryOnce)
                 EXPECT_EQ(wall.alpha_target, 0.0f);
             }
         }
-        if (t == 119) EXPECT_EQ(gauge().owner, boss.object_id);
-        if (t == 120) EXPECT_EQ(gauge().owner, 0u);
+        if (t == 119) {
+            EXPECT_EQ(gauge().owner, boss.object_id);
+        }
+        if (t == 120) {
+            EXPECT_EQ(gauge().owner, 0u);
+        }
     }
     EXPECT_EQ(boss.next_state, 22);
     EXPECT_EQ(play_flag(GF_BOSS5_DEFEATED), 1);

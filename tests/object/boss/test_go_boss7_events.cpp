@@ -121,8 +121,12 @@ TEST_F(GoBoss7EventsTest, EachRowSpawnsItsValuesOnItsFrame)
                 EXPECT_EQ(effect->side, COMBAT_SIDE_ENEMY);
             }
         }
-        if (c.sound >= 0) EXPECT_EQ(count(sounds, c.sound), 1u);
-        if (c.shake > 0) EXPECT_GE(shake().ticks, c.shake - 1);
+        if (c.sound >= 0) {
+            EXPECT_EQ(count(sounds, c.sound), 1u);
+        }
+        if (c.shake > 0) {
+            EXPECT_GE(shake().ticks, c.shake - 1);
+        }
         if (c.shot_effect < 0 && c.effect < 0) {
             EXPECT_TRUE(boss_shots(boss).empty());
             EXPECT_TRUE(sounds.empty());

@@ -152,7 +152,9 @@ TEST_F(GoBoss7FinalTest, TheWispsThenOneBall)
             EXPECT_EQ(boss.drain, 110u);
             EXPECT_EQ(count(take_sounds(), 216), 1u);
         }
-        if (boss.second_timer == 30) EXPECT_LT(boss.drain, 110u);
+        if (boss.second_timer == 30) {
+            EXPECT_LT(boss.drain, 110u);
+        }
     }
     // Second timers 31-179 are the counters 30-178: the multiples of 16 among them.
     EXPECT_EQ(wisps_at, (std::vector<std::uint32_t>{32, 48, 64, 80, 96, 112, 128, 144, 160, 176}));

@@ -188,7 +188,9 @@ TEST_F(GoBoss7ThinkTest, TheMainMoverGoesToItsPointAndForcesItsRegion)
         EXPECT_FLOAT_EQ(boss.main_mover.base_speed, 0.06f);
         EXPECT_FLOAT_EQ(boss.main_mover.accel, 0.012f);
         EXPECT_EQ(g_region_camera.forced_index, c.region);
-        if (c.region != CAMERA_FORCE_NONE) EXPECT_FLOAT_EQ(g_region_camera.forced_rate, 0.01f);
+        if (c.region != CAMERA_FORCE_NONE) {
+            EXPECT_FLOAT_EQ(g_region_camera.forced_rate, 0.01f);
+        }
         EXPECT_EQ(boss.main_mover_index, c.index == 6 ? 0u : c.index);
     }
     boss.MoveSideFrameTo(3);

@@ -443,7 +443,9 @@ TEST_F(EnemyBarrageTest, TheMeteorsFallFromHighAboveWithOneAcceleration)
         const std::vector<EnemyWorldShot> fired = shots();
         ASSERT_EQ(fired.size(), static_cast<std::size_t>(12 + 3 * d));
         const float accel = fired[0].params->accel;
-        if (d == 0) EXPECT_EQ(accel, 0.01f);
+        if (d == 0) {
+            EXPECT_EQ(accel, 0.01f);
+        }
         EXPECT_GE(accel, 0.01f);
         EXPECT_LE(accel, 0.05f);
         for (const EnemyWorldShot& shot : fired) {

@@ -272,7 +272,9 @@ TEST_F(EnemyBlinkLeaperTest, TheBlinkFadesDriftsAndReturns)
     for (std::uint32_t count = 1; count < 105; ++count) {
         SCOPED_TRACE(count);
         for (const auto& [at, alpha] : alphas)
-            if (at == count) EXPECT_NEAR(enemy.alpha, alpha, 1e-6f);
+            if (at == count) {
+                EXPECT_NEAR(enemy.alpha, alpha, 1e-6f);
+            }
         EXPECT_EQ(enemy.hit_shape.class_bits & (HIT_ENEMY | HIT_NEUTRAL), HIT_NEUTRAL);
         if (count == 5) {
             enemy.stun = 3;

@@ -56,7 +56,9 @@ TEST_F(EnemyDuelTest, AnIdleDuelistTurnsOnAHeroCastingAtIt)
         think(duelist);
         EXPECT_EQ(duelist.ai.state == ACTOR_AI_ALERT, c.alerted);
         EXPECT_NEAR(duelist.facing, c.alerted ? 0.0f : 2.0f, 1e-5f);
-        if (c.alerted) EXPECT_EQ(words.phase, ENEMY_DUEL_LEAP) << "squared up at once";
+        if (c.alerted) {
+            EXPECT_EQ(words.phase, ENEMY_DUEL_LEAP) << "squared up at once";
+        }
         clear_actors();
     }
 }

@@ -265,7 +265,9 @@ TEST_F(EnemyMidbossTest, TheOpenPauseEndsAfter180TicksOrTheRowsHits)
                 think(made);
                 made.event_bits = 0;
                 ++ticks;
-                if (step(made) == 1) EXPECT_EQ(made.guard_byte, 0);
+                if (step(made) == 1) {
+                    EXPECT_EQ(made.guard_byte, 0);
+                }
             }
             EXPECT_EQ(ticks, struck ? static_cast<int>(row.hits) : 180);
             EXPECT_EQ(step(made), 2);
@@ -602,7 +604,9 @@ TEST_F(EnemySorcererTest, AfterItsFinalCastItsAttacksAreSlowAndOnNightmareStrike
         EXPECT_EQ(made.ai.command_timer, 150);
         EXPECT_EQ(made.ai.cooldown, 170);
         ASSERT_EQ(effects_of(182).size(), before + (d == 2 ? 1u : 0u));
-        if (d == 2) EXPECT_TRUE(flat_near(matrix_position(effects_of(182).back()->world), hero_at));
+        if (d == 2) {
+            EXPECT_TRUE(flat_near(matrix_position(effects_of(182).back()->world), hero_at));
+        }
         clear_actors_and_objects();
     }
 }

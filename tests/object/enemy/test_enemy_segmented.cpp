@@ -323,7 +323,9 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
             EXPECT_LE(std::fabs(at.z - k_first_point.z), 0.5f);
             EXPECT_EQ(shake().ticks, 6);
         }
-        if (tick == 1) EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_burrow_sound});
+        if (tick == 1) {
+            EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_burrow_sound});
+        }
         EXPECT_EQ(words(made).step, k_burrow);
     }
     EXPECT_GT(puffs, 10);
@@ -459,7 +461,9 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
         const std::int32_t was = phase();
         think(made);
         if (phase() != was || tick == 0) phases.emplace_back(tick, phase());
-        if (tick < 140) EXPECT_EQ(words(made).step, k_dive);
+        if (tick < 140) {
+            EXPECT_EQ(words(made).step, k_dive);
+        }
     }
     const std::vector<std::pair<int, std::int32_t>> expected = {
         {0, k_phase_under}, {10, k_phase_sinking}, {20, k_phase_sunk}};

@@ -288,7 +288,9 @@ TEST_F(EnemySentinelTest, CyclesItsFivePatterns)
         // A sound still playing is not started again, and no time passes between thinks: each is
         // heard in the first run.
         for (const std::int32_t id : {116, 221, 125, 145})
-            if (d == 0) EXPECT_TRUE(has(heard, id)) << id;
+            if (d == 0) {
+                EXPECT_TRUE(has(heard, id)) << id;
+            }
         clear_actors_and_objects();
         play_flag(GF_LIVE_ENEMIES) = 0;
     }
@@ -325,7 +327,9 @@ TEST_F(EnemySentinelTest, HoldsItsFireAndMovesByPattern)
             EXPECT_EQ(shots().size() > before, c.hold == NONE) << "think " << i;
         }
         EXPECT_EQ(sentinel.ai.move_command, c.command);
-        if (c.command == ACTOR_CMD_RUN_TO && c.hold != NONE) EXPECT_EQ(sentinel.ai.command_timer, 50);
+        if (c.command == ACTOR_CMD_RUN_TO && c.hold != NONE) {
+            EXPECT_EQ(sentinel.ai.command_timer, 50);
+        }
         if (c.hold != NONE) {
             aim(sentinel, 5.0f);
             const Fired next = fire_once(sentinel);

@@ -172,7 +172,9 @@ TEST_F(EnemyShifterTest, ItChoosesItsAttackByPhaseDistanceDrawsAndFacing)
             EXPECT_GE(made.ai.cooldown, c.cooldown_low);
             EXPECT_LE(made.ai.cooldown, c.cooldown_high);
         }
-        if (c.action == 301) EXPECT_EQ(words(made).fan_cooldown, 299.0f) << "300, counted in the same pass";
+        if (c.action == 301) {
+            EXPECT_EQ(words(made).fan_cooldown, 299.0f) << "300, counted in the same pass";
+        }
         if (c.action == 302) {
             EXPECT_EQ(made.script.locals[15], 0);
             EXPECT_EQ(words(made).leap_count, 1u);

@@ -92,7 +92,9 @@ TEST_F(EnemyStandingStrikerTest, ItStrikesFromItsReachByItsChance)
                 EXPECT_EQ(made.ai.move_command, ACTOR_CMD_STOP);
                 EXPECT_EQ(made.ai.command_timer, 20);
             }
-            if (r.roll == NONE) EXPECT_EQ(value(), v[0]) << "no draw was made";
+            if (r.roll == NONE) {
+                EXPECT_EQ(value(), v[0]) << "no draw was made";
+            }
             clear_actors();
         }
     }

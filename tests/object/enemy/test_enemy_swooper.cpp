@@ -229,7 +229,9 @@ TEST_F(EnemySwooperTest, ItsStrikeRaisesAnEffectAndSlowsItsTurn)
         EXPECT_EQ(made.script.mark, s.then_mark);
         EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, s.turn_rate);
         ASSERT_EQ(effects_of(k_strike_effect).size(), s.effects);
-        if (s.effects != 0) EXPECT_EQ(effects_of(k_strike_effect)[0]->parent_matrix, &made.world);
+        if (s.effects != 0) {
+            EXPECT_EQ(effects_of(k_strike_effect)[0]->parent_matrix, &made.world);
+        }
         EXPECT_EQ(made.ai.move_command, s.command.value_or(ACTOR_CMD_STOP_TURN));
     }
     made.script.SetAction(ACTOR_ACTION_STAND);

@@ -160,7 +160,9 @@ TEST_F(EnemyThiefTest, TheGrabTakesAShareOfThePurseAsCoins)
         EXPECT_EQ(gold_worth(coins), taken);
         EXPECT_EQ(coins.size(), static_cast<std::size_t>(std::ranges::count_if(
                                     coins, [](std::int32_t item) { return item >= 78 && item <= 83; })));
-        if (!c.coins.empty()) EXPECT_EQ(coins, c.coins);
+        if (!c.coins.empty()) {
+            EXPECT_EQ(coins, c.coins);
+        }
         for (const EnemyWorldDrop& drop : drops())
             EXPECT_LT(std::fabs(drop.position.x - position(hero()).x), 0.5f);
         clear_actors_and_objects();

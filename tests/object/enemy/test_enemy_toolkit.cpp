@@ -811,7 +811,9 @@ TEST_F(EnemyToolkitTest, TheArenaHoldsTheHeroAndTheActorDuringABattle)
             EXPECT_EQ(held->hit_shape.centre.x, c.held.x);
             EXPECT_EQ(held->hit_shape.centre.z, c.held.z);
         }
-        if (!c.hero) EXPECT_EQ(hero->world._41, c.from.x) << "the hero away is not held";
+        if (!c.hero) {
+            EXPECT_EQ(hero->world._41, c.from.x) << "the hero away is not held";
+        }
         clear_actors();
     }
 }

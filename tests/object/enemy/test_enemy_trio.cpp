@@ -495,8 +495,9 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
     for (int tick = 0; tick < 600 && !all_in(5); ++tick) {
         run();
         for (int m = 0; m < 3; ++m) {
-            if (sub_state(*group[m]) >= 3)
+            if (sub_state(*group[m]) >= 3) {
                 EXPECT_EQ(group[m]->cast_flags & 0x2000040u, 0x2000040u) << k_names[m];
+            }
             if (sub_state(*group[m]) == 5 && !blasting[m]) {
                 blasting[m] = true;
                 EXPECT_EQ(action(*group[m]), 305) << k_names[m];
@@ -706,7 +707,9 @@ TEST_F(EnemyTrioTest, RingOfShotsDoublesBelowAThirdOfTheTotal)
             EXPECT_NEAR(shot.pos.x, at.x, 0.31f);
             EXPECT_GE(shot.pos.y, at.y - 1.0f);
             EXPECT_LE(shot.pos.y, at.y - 0.25f);
-            if (i % c.speeds.size() != 0) EXPECT_EQ(shot.pos, ring[i - 1].params->pos) << "the same point";
+            if (i % c.speeds.size() != 0) {
+                EXPECT_EQ(shot.pos, ring[i - 1].params->pos) << "the same point";
+            }
         }
         next_case();
     }
@@ -816,8 +819,9 @@ TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
     for (int tick = 0; tick < 2000 && ended < 0; ++tick) {
         run();
         const std::int32_t sub = sub_state(a);
-        if (sub < 8 && sub > 0)
+        if (sub < 8 && sub > 0) {
             EXPECT_EQ(a.script.switches[ANI_SWITCH_NO_REACTION], 1) << "sub-state " << sub;
+        }
         if (GoEffect* aura = words(a).aura.get()) {
             aura_seen = true;
             EXPECT_EQ(aura->parent_matrix, &a.world);
