@@ -1,8 +1,9 @@
 // The road pays the hero it is made for: a player who wins each stage once, in the road's order, is
 // granted every foe each stage puts up, as what it turns into once struck, by the game's own reward
-// rule and cast table on the demo's tables, with the combo he keeps through a stage's fight and the
-// coins the foes drop, levelled as the game levels him, and arrives at each stage with its row's
-// level and within its bands, which lie within that level.
+// rule and cast table on the demo's tables, with the coins the foes drop, levelled as the game levels
+// him, and the raise each stage's win brings. Whether he keeps the combo through every blow or lets it
+// lapse before each, he arrives at each stage with its row's level and within its bands, which lie
+// within that level, and no raise takes away what the foes paid.
 #include "game/g_game_flags.h"
 #include "game/g_play_state.h"
 #include "game/g_play_status.h"
@@ -37,7 +38,6 @@ namespace {
 struct RoadFoe {
     std::int32_t cast;
     std::int32_t level = 0;
-    int turns = 0; // the blows that turned it into the foe the player fells
 };
 
 std::optional<int> kind_named(const std::string& cast_name)
@@ -58,13 +58,11 @@ constexpr int k_duellist_kind = 69;
 
 // A foe's first drop is sure; the pick-ups 78 to 89 are gold, worth their item's value.
 constexpr std::int32_t k_first_gold_item = 78, k_last_gold_item = 89;
-// A blow landed adds one to the combo, up to 99, and each adds a hundredth to a defeat's experience.
-constexpr int k_combo_most = 99;
+// Each blow landed adds one to the combo, the killing blow too, up to 99, and each adds a hundredth to
+// a defeat's experience: a player who lets it lapse before each killing blow holds 1 then, one who
+// keeps it through the road 99.
+constexpr int k_combos[] = {1, 99};
 constexpr float k_combo_share = 0.01f;
-// The champion's fight gives it far more HP than its row lists: a player lands some hundred blows
-// before it falls, so the combo stands at its most then; the brute's hall is reached, and its first
-// blow landed, mostly within the combo's life of the champion's last, so it stays at its most there.
-constexpr int k_combo_at_its_most[] = {DEMO_DUEL_YARD_SCENE, DEMO_BRUTE_HALL_SCENE};
 
 // The sentinel's set-up stops the drops of its fight (game flag 462) until the fight is over.
 constexpr int k_no_drops_kind = 84;
@@ -104,14 +102,6 @@ std::int32_t arena_of(int scene_id)
     return 0;
 }
 
-// How many of the hero's plain blows (no swing's bonus) fell the foe, by the damage rule's base.
-int blows_to_fell(const StatusBlock& foe)
-{
-    const float atk = g_play_state.status.atk;
-    const float blow = std::pow(atk, 0.66f) * (atk - foe.def * 0.98f + 10.0f) / 22.92f;
-    return static_cast<int>(std::ceil(foe.max_hp / std::max(blow, 1.0f)));
-}
-
 // The gold of the coin the foe's cast drops for sure, 0 when it drops none or no gold.
 std::int32_t coin_of(std::int32_t cast, const CastTraits& traits)
 {
@@ -138,7 +128,6 @@ RoadFoe felled_form(int scene_id, int kind)
         form = turn->becomes;
         foe.cast = demo_cast_of(form);
         foe.level = demo_road_foe_level(kind).value_or(0);
-        ++foe.turns;
     }
 }
 
@@ -210,6 +199,9 @@ protected:
         m_work_block.emplace(m_block);
         mount(demo_game_files(), {});
         scn_data_load_tables();
+    }
+    static void new_game()
+    {
         g_play_state = {};
         g_play_state.status.level = 1;
         g_play_state.status.hp = 1.0f;
@@ -241,32 +233,26 @@ protected:
         // A hero who won stands: the level-up runs only for the living.
         g_play_state.status.hp = std::max(g_play_state.status.hp, 1.0f);
     }
-    // The stage's foes felled one after another, the combo kept through its fight; the coins they
-    // drop picked up.
-    static void win_foes(const DemoRoadStage& stage)
+    // The stage's foes felled one after another, each at the combo; the coins they drop picked up.
+    static void win_foes(const DemoRoadStage& stage, int combo)
     {
         play_flag(GF_ARENA_SETUP) = arena_of(stage.scene_id);
         play_flag(GF_NO_DROPS) = 0;
-        const bool at_its_most =
-            std::ranges::find(k_combo_at_its_most, stage.scene_id) != std::end(k_combo_at_its_most);
-        int blows = 0;
         for (const RoadFoe& foe : stage_foes(stage)) {
             if (foe.cast == demo_cast_of(k_no_drops_kind)) play_flag(GF_NO_DROPS) = 1;
             StatusBlock status{};
             play_level_stats(foe.cast - ACTOR_CAST_ENEMY_FIRST, foe.level, status);
-            blows += foe.turns + blows_to_fell(status);
             const CastTraits& traits = cast_traits(foe.cast);
-            const int combo = at_its_most ? k_combo_most : std::min(blows, k_combo_most);
             win(paid(status, traits, combo, stage.hero.ring >= 0));
             player_add_gold(coin_of(foe.cast, traits));
         }
     }
-    static void win_stage(const DemoRoadStage& stage)
+    static void win_stage(const DemoRoadStage& stage, int combo)
     {
         demo_road_wear(stage.hero, g_play_state);
         g_play_state.recompute_bits = PLAY_RECOMPUTE_ALL;
         play_update_status();
-        win_foes(stage);
+        win_foes(stage, combo);
         for (const int row : boss_rows(stage)) {
             StatusBlock status{};
             scn_data_eex_params(status, row);
@@ -278,6 +264,16 @@ protected:
                 player_add_gold(-scn_data_item(item).price);
         }
     }
+    // The win's raise, as its script gives it: it never takes away what the fight paid.
+    static void raise(const DemoRoadStage& stage)
+    {
+        const std::optional<std::int32_t> level = demo_road_win_level(stage.scene_id);
+        if (!level) return;
+        const float earned = g_play_state.status.exp;
+        EXPECT_LT(g_play_state.status.level, *level) << stage.name << ": its foes pay past the raise";
+        play_compute_exp_totals(*level);
+        EXPECT_GE(g_play_state.status.exp, earned) << stage.name << ": the raise takes away what the fight paid";
+    }
 
     std::vector<std::uint8_t> m_block;
     std::optional<WorkBlockScope> m_work_block;
@@ -285,22 +281,29 @@ protected:
 
 TEST_F(DemoRoadProgress, EachStageIsMetWithTheHeroTheStagesBeforeItMake)
 {
-    for (const DemoRoadStage& stage : demo_road()) {
-        const StatusBlock& hero = g_play_state.status;
-        const auto exp = static_cast<std::int32_t>(hero.exp);
-        EXPECT_EQ(hero.level, stage.hero.level) << stage.name;
-        // The last level keeps no thresholds: there the level alone bounds the band.
-        const bool within_level =
-            hero.level == PLAY_LEVEL_MAX ||
-            (stage.exp.min >= g_play_state.level_start_exp && stage.exp.max < g_play_state.next_level_exp);
-        EXPECT_TRUE(within_level) << stage.name << ": the band of experience " << stage.exp.min << "-"
-                                  << stage.exp.max << " outside level " << hero.level << "'s "
-                                  << g_play_state.level_start_exp << "-" << g_play_state.next_level_exp;
-        EXPECT_TRUE(exp >= stage.exp.min && exp <= stage.exp.max)
-            << stage.name << ": " << exp << " experience, not " << stage.exp.min << "-" << stage.exp.max;
-        EXPECT_TRUE(hero.gold >= stage.gold.min && hero.gold <= stage.gold.max)
-            << stage.name << ": " << hero.gold << " gold, not " << stage.gold.min << "-" << stage.gold.max;
-        win_stage(stage);
+    for (const int combo : k_combos) {
+        new_game();
+        for (const DemoRoadStage& stage : demo_road()) {
+            const StatusBlock& hero = g_play_state.status;
+            const auto exp = static_cast<std::int32_t>(hero.exp);
+            SCOPED_TRACE(std::string(stage.name) + ", combo " + std::to_string(combo));
+            EXPECT_EQ(hero.level, stage.hero.level);
+            // The last level keeps no thresholds: there the level alone bounds the band. A band is of
+            // whole points, as the hero's experience is shown: a level set by the raise starts at
+            // its threshold, shown without its fraction.
+            const auto level_start = static_cast<std::int32_t>(g_play_state.level_start_exp);
+            const bool within_level = hero.level == PLAY_LEVEL_MAX ||
+                                      (stage.exp.min >= level_start && stage.exp.max < g_play_state.next_level_exp);
+            EXPECT_TRUE(within_level) << "the band of experience " << stage.exp.min << "-" << stage.exp.max
+                                      << " outside level " << hero.level << "'s " << g_play_state.level_start_exp
+                                      << "-" << g_play_state.next_level_exp;
+            EXPECT_TRUE(exp >= stage.exp.min && exp <= stage.exp.max)
+                << exp << " experience, not " << stage.exp.min << "-" << stage.exp.max;
+            EXPECT_TRUE(hero.gold >= stage.gold.min && hero.gold <= stage.gold.max)
+                << hero.gold << " gold, not " << stage.gold.min << "-" << stage.gold.max;
+            win_stage(stage, combo);
+            raise(stage);
+        }
     }
 }
 

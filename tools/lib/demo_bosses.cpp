@@ -233,16 +233,16 @@ std::string set_battle(int value)
 
 // A boss's fight in its arena: in the story, an arena already won sends the hero straight back;
 // else the cue is said and the fight's steps run, and once the boss's defeat has written its story flag the
-// steps after the win and the road back to the hall. A time attack always fights, and the boss's defeat ends
-// its stage.
-std::string arena_fight(int story_flag, const std::string& fight, const std::string& after_win)
+// raise the win brings, the steps after the win and the road back to the hall. A time attack always fights,
+// and the boss's defeat ends its stage.
+std::string arena_fight(const DemoBossGate& arena, const std::string& fight, const std::string& after_win)
 {
-    const std::string story = "flag:" + std::to_string(story_flag);
+    const std::string story = "flag:" + std::to_string(arena.story_flag);
     const std::string in_story = "call FUNCID_FLAG_EQINT flag:" + std::to_string(GF_TIME_ATTACK) + " 0\n";
     return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
            fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
            story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
-           "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + after_win + "back: " + back_to_hall() +
+           "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + demo_road_win_lines(arena.arena_scene) + after_win + "back: " + back_to_hall() +
            "end: SCRIPT_OP_YIELD\n";
 }
 
@@ -292,7 +292,7 @@ std::string demo_boss1_fight(const DemoBossGate& arena)
                               wait_ticks(2) + boss("4 0.01 1.0") + wait_ticks(DEMO_BOSS1_FADE_TICKS) +
                               boss("4 0.0 1.0") + boss("3 1 1") + "call FUNCID_WAIT_BOSS_ANIM\n" +
                               set_battle(1) + boss("2 0");
-    return arena_fight(arena.story_flag, fight, set_battle(0) + wait_ticks(90));
+    return arena_fight(arena, fight, set_battle(0) + wait_ticks(90));
 }
 
 // Tormol's fight: set down over its bridge, it flies its scripted think before it fights, the camera
@@ -306,7 +306,7 @@ std::string demo_boss2_fight(const DemoBossGate& arena)
                               boss("0 " + words_of(arena.start)) + boss("2 1") + boss("125") +
                               wait_ticks(DEMO_BOSS2_SCRIPTED_TICKS) + set_battle(1) + boss("2 0");
     const std::string statue = boss("127") + boss("126 0.0 0.0 0.05") + wait_ticks(DEMO_BOSS2_SINK_TICKS);
-    return arena_fight(arena.story_flag, fight, statue + set_battle(0));
+    return arena_fight(arena, fight, statue + set_battle(0));
 }
 
 // Quenhallo's fight: the colossus is made at the back, its creature bursts out of the floor under
@@ -317,7 +317,7 @@ std::string demo_boss3_fight(const DemoBossGate& arena)
     const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 2") +
                               wait_ticks(DEMO_BOSS3_SCRIPTED_TICKS) + boss("2 0") + set_battle(1);
     const std::string statue = boss("127") + boss("126 0.0 0.05 0.05") + wait_ticks(DEMO_BOSS3_SINK_TICKS);
-    return arena_fight(arena.story_flag, fight, statue + set_battle(0));
+    return arena_fight(arena, fight, statue + set_battle(0));
 }
 
 // Ormundy's fight: the beast is made under the floor, raises its burst of legs, emerges and roars;
@@ -327,7 +327,7 @@ std::string demo_boss4_fight(const DemoBossGate& arena)
     const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 101") +
                               wait_ticks(DEMO_BOSS4_BURST_TICKS) + boss("2 100") +
                               "call FUNCID_WAIT_BOSS_ANIM\n" + boss("2 0") + set_battle(1);
-    return arena_fight(arena.story_flag, fight, set_battle(0) + wait_ticks(90));
+    return arena_fight(arena, fight, set_battle(0) + wait_ticks(90));
 }
 
 // Vestrel's fight: the titan made in the middle of its floor, held unthinking while it fades in from
@@ -338,13 +338,13 @@ std::string demo_boss5_fight(const DemoBossGate& arena)
     const std::string fight = boss("0 " + words_of(arena.start)) + boss("2 1") + boss("4 1.0 0.0") +
                               wait_ticks(2) + boss("4 0.02 1.0") + wait_ticks(DEMO_BOSS5_FADE_IN_TICKS) +
                               set_battle(1) + boss("2 0");
-    return demo_star_blade_lines() + arena_fight(arena.story_flag, fight, wait_ticks(60) + set_battle(0));
+    return demo_star_blade_lines() + arena_fight(arena, fight, wait_ticks(60) + set_battle(0));
 }
 
 // Morthane's own arena: its fight, and the wait before the road back once it is won.
 std::string demo_boss7_fight(const DemoBossGate& arena)
 {
-    return arena_fight(arena.story_flag, giant_fight(), giant_won());
+    return arena_fight(arena, giant_fight(), giant_won());
 }
 
 // The last arena: Morthane fought first in its second-arena form, then, and at once when it was won

@@ -66,14 +66,14 @@ constexpr DemoRoadFoe k_champions_lane[] = {{70, 2}};
 // The sentinel's set-up gives it the step hopper's level.
 constexpr DemoRoadFoe k_sentinel_hall[] = {{84, 5}};
 
-// Each stage's experience scale pays a hero who wins it the levels to the next stage's hero, about
-// half into that level: the halls' foes stand a level or two below him, the mid-bosses at their
-// first levels, so their scales grow along the road. The bands are what he holds on arriving, within
-// his level: the Forest Road's gifts less the merchant's gear, and what each fight before pays, with
-// the combo a player keeps through a fight, and the foes' coins picked up or left (gold). A combo
-// lives on from fight to fight while the blows come within its time, so a player who keeps it
-// earns up to twice what a fight pays: experience lies from a tenth under what the fights pay with
-// the combo their own blows make, up to the most his level holds.
+// A stage's win raises the hero to the next stage's level (demo_road_win_level); its foes pay him
+// most of the way there as he fights. Each stage's experience scale is set so that the foes pay at
+// most nine tenths of that step even to a player who keeps a combo of 99 through it, and half as much
+// to one who lets it lapse before each killing blow. The bands are what he holds on arriving, within
+// his level: a raised hero holds the level's threshold; after a stage whose win raises nothing (the
+// Starting Room, the Sky Arena, the Duel Court, the Sentinel Hall) what its fight paid comes
+// on top. Gold is the Forest Road's gifts less the merchant's gear, and the foes' coins picked up or
+// left.
 //
 // A save point in both rooms, in every third hall or so from the second on, in the last hall, and
 // in the boss hall before the first boss: no stage lies more than three past a save point.
@@ -83,44 +83,46 @@ constexpr DemoRoadStage k_road[] = {
      .foes = k_first_room,
      .seconds = 30,
      .save_point = true,
+     .exp_scale = 40.0f,
      .exp = {0, 0},
      .gold = {0, 0}},
     {.name = "Starting Room",
      .scene_id = DEMO_SECOND_MAP_SCENE,
      .foes = k_second_room,
+     .hero = {.level = 2},
      .seconds = 60,
      .save_point = true,
-     .exp = {7, 9},
+     .exp_scale = 15.0f,
+     .exp = {10, 10},
      .gold = {1281, 1337}},
-    // The Starting Room's foes take a new hero past his first level step.
     {.name = "Long Hall",
      .scene_id = DEMO_LONG_HALL_SCENE,
      .foes = k_long_hall,
      .hero = {.level = 2},
-     .exp_scale = 35.5f,
-     .exp = {35, 104},
+     .exp_scale = -8.0f,
+     .exp = {25, 39},
      .gold = {1301, 1366}},
     {.name = "Canopy Hall",
      .scene_id = DEMO_CANOPY_HALL_SCENE,
      .foes = k_canopy_hall,
      .hero = bought(3),
      .save_point = true,
-     .exp_scale = 28.5f,
-     .exp = {170, 283},
+     .exp_scale = 3.5f,
+     .exp = {104, 104},
      .gold = {1324, 1397}},
     {.name = "Windy Hall",
      .scene_id = DEMO_WINDY_HALL_SCENE,
      .foes = k_windy_hall,
      .hero = bought(4),
-     .exp_scale = 25.0f,
-     .exp = {376, 547},
+     .exp_scale = 2.5f,
+     .exp = {283, 283},
      .gold = {1348, 1427}},
     {.name = "Nest Hall",
      .scene_id = DEMO_NEST_HALL_SCENE,
      .foes = k_nest_hall,
      .hero = bought(5),
-     .exp_scale = 48.0f,
-     .exp = {651, 895},
+     .exp_scale = 24.5f,
+     .exp = {547, 547},
      .gold = {1372, 1458}},
     {.name = "Turret Hall",
      .scene_id = DEMO_TURRET_HALL_SCENE,
@@ -128,70 +130,69 @@ constexpr DemoRoadStage k_road[] = {
      .hero = bought(6),
      .standing = k_turret_hall_timers,
      .save_point = true,
-     .exp_scale = 42.0f,
-     .exp = {996, 1328},
+     .exp_scale = 20.0f,
+     .exp = {895, 895},
      .gold = {1395, 1489}},
     {.name = "Strikers' Hall",
      .scene_id = DEMO_STRIKERS_HALL_SCENE,
      .foes = k_strikers_hall,
      .hero = bought(7),
-     .exp_scale = 27.0f,
-     .exp = {1424, 1846},
+     .exp_scale = 16.5f,
+     .exp = {1328, 1328},
      .gold = {1419, 1519}},
     // The divers the struck bombs and carapace leave pay by the Nest Hall's scale, at this hall's
-    // level: most of what the hall pays is theirs.
+    // level: most of what the hall pays is theirs, so its own kinds' scale is low.
     {.name = "Powder Hall",
      .scene_id = DEMO_POWDER_HALL_SCENE,
      .foes = k_powder_hall,
      .hero = bought(8),
-     .exp_scale = 10.0f,
-     .exp = {1847, 2448},
+     .exp_scale = -9.5f,
+     .exp = {1846, 1846},
      .gold = {1442, 1550}},
     {.name = "Duel Hall",
      .scene_id = DEMO_DUEL_HALL_SCENE,
      .foes = k_duel_hall,
      .hero = bought(9),
      .save_point = true,
-     .exp_scale = 33.5f,
-     .exp = {2449, 3134},
+     .exp_scale = 13.5f,
+     .exp = {2448, 2448},
      .gold = {1470, 1586}},
     {.name = "Guard Court",
      .scene_id = DEMO_GUARD_COURT_SCENE,
      .foes = k_guard_court,
      .hero = ringed(10),
-     .exp_scale = 58.0f,
-     .exp = {3136, 3905},
+     .exp_scale = 43.5f,
+     .exp = {3134, 3134},
      .gold = {1493, 1616}},
     {.name = "Echo Hall",
      .scene_id = DEMO_ECHO_HALL_SCENE,
      .foes = k_echo_hall,
      .hero = ringed(11),
-     .exp_scale = 43.5f,
-     .exp = {3907, 4761},
+     .exp_scale = 23.0f,
+     .exp = {3905, 3905},
      .gold = {1524, 1657}},
     {.name = "Bandit Hall",
      .scene_id = DEMO_BANDIT_HALL_SCENE,
      .foes = k_bandit_hall,
      .hero = ringed(12),
      .save_point = true,
-     .exp_scale = 57.0f,
-     .exp = {4762, 5702},
+     .exp_scale = 37.5f,
+     .exp = {4761, 4761},
      .gold = {1540, 1677}},
     {.name = "Duel Yard",
      .scene_id = DEMO_DUEL_YARD_SCENE,
      .foes = k_duel_yard,
      .hero = ringed(14),
      .cue = DEMO_CUE_CHAMPION,
-     .exp_scale = 146.5f,
-     .exp = {6727, 7836},
+     .exp_scale = 141.5f,
+     .exp = {6726, 6726},
      .gold = {1560, 1703}},
-    // The brutes' blows and leaps break the combo a player keeps through their long fight.
     {.name = "Brute Hall",
      .scene_id = DEMO_BRUTE_HALL_SCENE,
      .foes = k_brute_hall,
      .hero = ringed(15),
-     .exp_scale = 138.0f,
-     .exp = {7837, 9030},
+     .exp_scale = 125.0f,
+     .exp = {7836, 7836},
      .gold = {1564, 1708}},
     // The trio pays nothing (their cast's rule), so the Sealed Court is met with the Sky Arena's hero.
     {.name = "Sky Arena",
@@ -201,7 +202,7 @@ constexpr DemoRoadStage k_road[] = {
      .seconds = 120,
      .cue = DEMO_CUE_TRIO,
      .save_point = true,
-     .exp = {9031, 10309},
+     .exp = {9030, 9030},
      .gold = {1571, 1718}},
     {.name = "Sealed Court",
      .scene_id = DEMO_SEALED_COURT_SCENE,
@@ -209,8 +210,8 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(16),
      .seconds = 120,
      .cue = DEMO_CUE_WARDEN,
-     .exp_scale = 193.0f,
-     .exp = {9031, 10309},
+     .exp_scale = 169.5f,
+     .exp = {9030, 9030},
      .gold = {1571, 1718}},
     {.name = "Mirror Ring",
      .scene_id = DEMO_MIRROR_RING_SCENE,
@@ -218,8 +219,8 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(18),
      .seconds = 120,
      .cue = DEMO_CUE_MIRROR,
-     .exp_scale = 169.0f,
-     .exp = {11673, 13120},
+     .exp_scale = 155.0f,
+     .exp = {11672, 11672},
      .gold = {1571, 1718}},
     {.name = "Burrow Pit",
      .scene_id = DEMO_BURROW_PIT_SCENE,
@@ -227,8 +228,8 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(19),
      .seconds = 120,
      .cue = DEMO_CUE_BURROWER,
-     .exp_scale = 181.5f,
-     .exp = {13121, 14652},
+     .exp_scale = 158.0f,
+     .exp = {13120, 13120},
      .gold = {1571, 1718}},
     {.name = "Stamp Hall",
      .scene_id = DEMO_STAMP_HALL_SCENE,
@@ -237,8 +238,8 @@ constexpr DemoRoadStage k_road[] = {
      .seconds = 20,
      .cue = DEMO_CUE_BRUTE,
      .save_point = true,
-     .exp_scale = 184.0f,
-     .exp = {14653, 16269},
+     .exp_scale = 161.0f,
+     .exp = {14652, 14652},
      .gold = {1571, 1718}},
     {.name = "Bulwark Hall",
      .scene_id = DEMO_BULWARK_HALL_SCENE,
@@ -246,8 +247,8 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(21),
      .seconds = 45,
      .cue = DEMO_CUE_BASTION,
-     .exp_scale = 240.5f,
-     .exp = {16270, 17971},
+     .exp_scale = 224.0f,
+     .exp = {16269, 16269},
      .gold = {1571, 1718}},
     {.name = "Duel Court",
      .scene_id = DEMO_DUEL_COURT_SCENE,
@@ -255,20 +256,20 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(28),
      .seconds = 120,
      .cue = DEMO_CUE_DUELLIST,
-     // The duellist's row pays both its fights: a low scale, for the second, at level 42 and fought
-     // with a full combo, pays the hero of 28 up to the lane's.
-     .exp_scale = 11.5f,
-     .exp = {29957, 32249},
+     // The duellist's row pays both its fights: a low scale, for the second, at level 42, pays the
+     // hero of 28 short of the lane's level, which the High Court's win raises him to.
+     .exp_scale = 5.0f,
+     .exp = {29956, 29956},
      .gold = {1571, 1718}},
     // The duellist's second fight is at level 42 and wants the hero of 28; its first, at 13, pays
-    // him little, so the Bulwark Hall's guardian pays him up to it and he meets both courts at 28.
+    // him little, so the Bulwark Hall's win raises him to 28 and he meets both courts at it.
     {.name = "High Court",
      .scene_id = DEMO_HIGH_COURT_SCENE,
      .hero = ringed(28),
      .seconds = 60,
      .cue = DEMO_CUE_DUELLIST,
      .save_point = true,
-     .exp = {29957, 32249},
+     .exp = {29997, 30038},
      .gold = {1571, 1718}},
     {.name = "Champion's Lane",
      .scene_id = DEMO_CHAMPIONS_LANE_SCENE,
@@ -276,8 +277,8 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(29),
      .seconds = 150,
      .cue = DEMO_CUE_LANE,
-     .exp_scale = 203.0f,
-     .exp = {32250, 34627},
+     .exp_scale = 184.5f,
+     .exp = {32249, 32249},
      .gold = {1571, 1718}},
     {.name = "Sentinel Hall",
      .scene_id = DEMO_SENTINEL_HALL_SCENE,
@@ -285,7 +286,7 @@ constexpr DemoRoadStage k_road[] = {
      .hero = ringed(30),
      .cue = DEMO_CUE_SENTINEL,
      .save_point = true,
-     .exp = {34628, 37090},
+     .exp = {34627, 34627},
      .gold = {1571, 1718}},
     // The bosses, in the order of the boss hall's gates; each boss's defeat marks its arena won.
     {.name = "Statue Arena",
@@ -295,16 +296,16 @@ constexpr DemoRoadStage k_road[] = {
      .won_flag = demo_boss_gate(DEMO_BOSS1_ARENA_SCENE).story_flag,
      .cue = DEMO_CUE_STATUE,
      .save_point = true,
-     .exp_scale = 129.5f,
-     .exp = {34628, 37090},
+     .exp_scale = 125.0f,
+     .exp = {35231, 35817},
      .gold = {1595, 1743}},
     {.name = "Bridge Arena",
      .scene_id = DEMO_BOSS2_ARENA_SCENE,
      .hero = ringed(36),
      .won_flag = demo_boss_gate(DEMO_BOSS2_ARENA_SCENE).story_flag,
      .cue = DEMO_CUE_BRIDGE,
-     .exp_scale = 97.5f,
-     .exp = {50673, 53643},
+     .exp_scale = 94.0f,
+     .exp = {50672, 50672},
      .gold = {2183, 2355}},
     {.name = "Colossus Arena",
      .scene_id = DEMO_BOSS3_ARENA_SCENE,
@@ -312,8 +313,8 @@ constexpr DemoRoadStage k_road[] = {
      .seconds = 60,
      .won_flag = demo_boss_gate(DEMO_BOSS3_ARENA_SCENE).story_flag,
      .cue = DEMO_CUE_COLOSSUS,
-     .exp_scale = 118.0f,
-     .exp = {56698, 59837},
+     .exp_scale = 114.5f,
+     .exp = {56697, 56697},
      .gold = {2967, 3171}},
     {.name = "Beast Arena",
      .scene_id = DEMO_BOSS4_ARENA_SCENE,
@@ -321,16 +322,16 @@ constexpr DemoRoadStage k_road[] = {
      .seconds = 45,
      .won_flag = demo_boss_gate(DEMO_BOSS4_ARENA_SCENE).story_flag,
      .cue = DEMO_CUE_BEAST,
-     .exp_scale = 152.0f,
-     .exp = {69763, 73240},
+     .exp_scale = 149.0f,
+     .exp = {69762, 69762},
      .gold = {3849, 4089}},
     {.name = "Titan Ring",
      .scene_id = DEMO_BOSS5_ARENA_SCENE,
      .hero = ringed(54),
      .won_flag = GF_BOSS5_DEFEATED,
      .cue = DEMO_CUE_TITAN,
-     .exp_scale = 130.0f,
-     .exp = {117077, 121568},
+     .exp_scale = 126.5f,
+     .exp = {117076, 117076},
      .gold = {4829, 5109}},
     // The masked giant's second form, then the Shade's scene, which marks the road won as it sends
     // the hero back.
@@ -338,7 +339,7 @@ constexpr DemoRoadStage k_road[] = {
      .scene_id = DEMO_BOSS8_ARENA_SCENE,
      .hero = ringed(60),
      .cue = DEMO_CUE_GIANT,
-     .exp = {134664, 164589},
+     .exp = {145299, 145299},
      .gold = {6299, 6639}},
 };
 
@@ -365,7 +366,7 @@ std::string road_script(int scene_id, int fight_flag, const DemoRoadDoor* door)
     const int done_flag = fight_flag != 0 ? fight_flag : GF_LIVE_ENEMIES;
     const int done_value = fight_flag != 0 ? 2 : standing;
     text += "call FUNCID_WAIT_FLAG " + flag(done_flag) + " " + std::to_string(done_value) +
-            "\ncall FUNCID_FLAG_SETINT " + flag(won_flag) + " 1\n";
+            "\ncall FUNCID_FLAG_SETINT " + flag(won_flag) + " 1\n" + demo_road_win_lines(scene_id);
     if (door && door->waits_for == scene_id)
         text += "call FUNCID_MESH_REMOVE \"" + door->seal + "\"\ncall FUNCID_ACTOR_POPUP " +
                 std::to_string(k_hero_key) + " 0x00FFE080 \"The way on is open.\"\n";
@@ -489,6 +490,24 @@ std::optional<float> demo_road_foe_exp_scale(int kind)
             if (foe.kind == kind)
                 return stage.exp_scale != 0.0f ? std::optional(stage.exp_scale) : std::nullopt;
     return std::nullopt;
+}
+
+std::optional<std::int32_t> demo_road_win_level(int scene_id)
+{
+    const DemoRoadStage& stage = road_stage(road_arena(scene_id));
+    const DemoRoadStage* next = &stage + 1;
+    if (next == std::end(k_road) || next->hero.level <= stage.hero.level) return std::nullopt;
+    return next->hero.level;
+}
+
+std::string demo_road_win_lines(int scene_id)
+{
+    constexpr int k_level_up_sound = 5;
+    const std::optional<std::int32_t> level = demo_road_win_level(scene_id);
+    if (!level) return {};
+    return "call FUNCID_PLAYER_LEVEL " + std::to_string(*level) + "\ncall FUNCID_ACTOR_POPUP " +
+           std::to_string(k_hero_key) + " 0x0000FF00 \"Level Up\"\ncall FUNCID_SOUND_PLAY " +
+           std::to_string(k_level_up_sound) + " 1024\n";
 }
 
 const DemoRoadStage& demo_road_last_hall()

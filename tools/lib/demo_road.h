@@ -110,6 +110,15 @@ std::optional<std::int32_t> demo_road_foe_level(int kind);
 // The experience scale of a kind where the road first meets it, none where that stage keeps the
 // kinds' own.
 std::optional<float> demo_road_foe_exp_scale(int kind);
+// The level a stage's win raises the hero to: the next stage's hero's, where it is above this one's.
+// A combo long kept pays up to twice what a fight pays, so the foes alone would bring players to
+// the next stage levels apart; their pay stays under the step to the next stage's level however long
+// the combo, and the win raises the hero the rest of the way, so the raise never takes away what he
+// earned. None for a stage whose win raises nothing.
+std::optional<std::int32_t> demo_road_win_level(int scene_id);
+// The script lines of that raise, said as the game says a level-up; none when the stage raises
+// nothing. A boss's second arena is its stage's.
+std::string demo_road_win_lines(int scene_id);
 // The stage a sealed door waits for: the ledge's gate opens once the road's last hall is won.
 const DemoRoadStage& demo_road_last_hall();
 // The stage whose win opens the boss hall's gate to the arena: the boss before the arena's on the
