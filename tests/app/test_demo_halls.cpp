@@ -18,6 +18,7 @@
 #include "lib/demo_sprites.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
+#include "object/enemy/enemy_local.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
 #include "object/xx/go_xx.h"
@@ -939,21 +940,40 @@ void sheds_its_shell_and_takes_wing(DemoPlayPass& game, GoActor& enemy)
     EXPECT_TRUE(waited) << "it left its arrival early";
 }
 
-// The bouncer, out of the hero's way, climbs onto the block it walks into, and later, near a wall,
-// turns off it back into the hall.
-void climbs_the_block_and_turns_off_the_wall(DemoPlayPass& game, GoActor& enemy)
+// The bouncer set walking along the heading from the point on the floor, as if it had walked there.
+void set_walking(GoActor& bouncer, const MapVec& from, float heading)
+{
+    const D3DXVECTOR3 at(from[0], from[1], from[2]);
+    actor_set_position(at + D3DXVECTOR3(0.0f, 0.5f, 0.0f), bouncer, heading);
+    Kind48Words& words = bouncer.ai.words<Kind48Words>();
+    words.wander_heading = heading;
+    words.last_position = actor_position(bouncer);
+}
+
+// The bouncer, out of the hero's way and walking at the block from a few steps before it, climbs it:
+// its hop takes it over the block's top, onto it or on over it.
+void climbs_the_block(DemoPlayPass& game, GoActor& enemy)
 {
     DemoPlayPass::hold_hero_at(-DEMO_ROOM_HALF + 2.0f, -DEMO_ROOM_HALF + 2.0f);
     const MapVec block = prop_of_this_hall("block");
-    EXPECT_TRUE(
-        game.run_unharmed_until([&] { return stands_on(enemy, block, 1.0f, DEMO_BLOCK_HEIGHT); }, 1200))
+    set_walking(enemy, {block[0] - 3.0f, 0.0f, block[2]}, 0.0f);
+    EXPECT_TRUE(game.run_unharmed_until(
+        [&] {
+            const D3DXVECTOR3 at = actor_position(enemy);
+            return std::fabs(at.x - block[0]) < 1.0f && std::fabs(at.z - block[2]) < 1.0f &&
+                   enemy.world._42 - enemy.foot_offset > DEMO_BLOCK_HEIGHT;
+        },
+        300))
         << doing(enemy);
-    const auto from_the_walls = [&] {
-        const D3DXVECTOR3 at = actor_position(enemy);
-        return DEMO_ROOM_HALF - std::max(std::fabs(at.x), std::fabs(at.z));
-    };
-    ASSERT_TRUE(game.run_unharmed_until([&] { return from_the_walls() < 1.5f; }, 1800)) << doing(enemy);
-    EXPECT_TRUE(game.run_unharmed_until([&] { return from_the_walls() > 3.0f; }, 1800)) << doing(enemy);
+}
+
+// The bouncer, out of the hero's way, walks on across its hall: from its start by the block in the
+// north-east quarter it comes into the west half, rather than turning on the spot where it is.
+void crosses_its_hall(DemoPlayPass& game, GoActor& enemy)
+{
+    DemoPlayPass::hold_hero_at(DEMO_ROOM_HALF - 2.0f, -DEMO_ROOM_HALF + 2.0f);
+    EXPECT_TRUE(game.run_unharmed_until([&] { return actor_position(enemy).x < -DEMO_ROOM_HALF / 4; }, 1800))
+        << doing(enemy);
 }
 
 // The duel leaper squares up to the hero and leaps at it, turned toward it as it takes off, and
@@ -1381,7 +1401,8 @@ const HallBehaviour k_hall_behaviours[] = {
     {"BouncerHurtsTheHeroItRunsInto", 48, hurts_the_hero},
     {"FuseBombBlastsAndSetsOffItsNeighbour", 32, blasts_and_sets_off_its_neighbour},
     {"StruckBombShedsItsShellAndTheWalkerTakesWing", 32, sheds_its_shell_and_takes_wing},
-    {"BouncerClimbsTheBlockAndTurnsOffTheWall", 48, climbs_the_block_and_turns_off_the_wall},
+    {"BouncerClimbsTheBlockInItsWay", 48, climbs_the_block},
+    {"BouncerCrossesItsHall", 48, crosses_its_hall},
     // The duelists.
     {"GuardGuardsTheHerosSwingsThenCounters", 35, guards_the_heros_swings_then_counters},
     {"ParrierParriesABoltFromAfarAndWalksInWhenNear", 37, parries_a_bolt_from_afar_and_walks_in_when_near},

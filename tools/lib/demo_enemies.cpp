@@ -21,6 +21,16 @@ constexpr EnemyMoveRecord k_charger_move{.turn_rate = 0.12f,
                                          .run_speed = 1.6f,
                                          .trim_up = 0.01f,
                                          .trim_down = 0.01f};
+// The wall bouncer walks faster than the walkers: its watch takes three thinks running that move it
+// less than 0.032 each for standing still, and turns it off. At the walkers' pace, gathering speed
+// after a landing or a turn, it stayed under that and turned again and again, spinning on the spot
+// on the block it climbs or beside it, out of the way of a hero who must cross the hall to it.
+constexpr EnemyMoveRecord k_bouncer_move{.turn_rate = 0.12f,
+                                         .move_factor = 0.055f,
+                                         .walk_speed = 1.0f,
+                                         .run_speed = 1.6f,
+                                         .trim_up = 0.01f,
+                                         .trim_down = 0.01f};
 // The posted guards march briskly: their posts lie across the width of a court twice a hall's size.
 constexpr EnemyMoveRecord k_guard_move{.turn_rate = 0.24f,
                                        .move_factor = 0.2f,
@@ -2045,7 +2055,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF2080A0,
      .skin = 0xFF90D0E8,
      .mark = FigureMark::shell,
-     .attack_scale = 66.0f},
+     .attack_scale = 66.0f,
+     .move = k_bouncer_move},
     // The leapers; the gap jumper walks by the jumper's movement row, its own row holding its level.
     {.kind = 36,
      .name = "CAST_SPRINGER",
