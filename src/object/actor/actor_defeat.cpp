@@ -50,7 +50,6 @@ constexpr D3DCOLOR k_plain_blood = 0x40101010;
 constexpr D3DCOLOR k_pale_blood = 0x50F0F0F0;
 constexpr std::uint32_t k_opaque = 0xFF000000;
 
-constexpr int GF_DROP_BONUS = 66;
 constexpr float k_drop_bonus_luck = 2.5f;
 constexpr std::uint32_t k_extra_no_drops = 0x1;
 constexpr std::int32_t k_combo_share_cap = 99;
