@@ -194,18 +194,17 @@ TEST(ScriptAssembler, TextErrorsNameTheirLine)
     }
 }
 
+// Every flag the game's list names reaches a script by that name; the errors test above has the
+// names it does not hold.
 TEST(ScriptAssembler, GameFlagsByTheGamesNames)
 {
     struct Case {
         const char* name;
         int flag;
     };
-    const Case cases[] = {
-        {"GF_ITEM_COUNT", GF_ITEM_COUNT},
-        {"GF_BATTLE", GF_BATTLE},
-        {"GF_BOSS7_DEFEATED", GF_BOSS7_DEFEATED},
-        {"GF_SHOWOFF_START", GF_SHOWOFF_START},
-    };
+#define FLAG_CASE(name, index) {#name, index},
+    const Case cases[] = {GAME_FLAG_LIST(FLAG_CASE)};
+#undef FLAG_CASE
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(

@@ -47,9 +47,11 @@ cases=(
   # Two families that include each other: either include alone keeps, together they are a circle.
   "src/object/wnd/panel.cpp      \"object/actor/go_actor.h\"        breaks"
   "src/object/actor/menu.cpp     \"object/wnd/go_wnd.h\"            breaks"
-  # The circles still open: the effects family with the actors and with the bosses.
-  "src/object/xx/shot.cpp        \"object/boss/go_boss.h\"          keeps"
-  "src/object/boss/fire.cpp      \"object/xx/go_xx.h\"              keeps"
+  # The effects family with the bosses and with the actors, once let through, is no exception.
+  "src/object/xx/shot.cpp        \"object/boss/go_boss.h\"          breaks"
+  "src/object/boss/fire.cpp      \"object/xx/go_xx.h\"              breaks"
+  "src/object/xx/hit.cpp         \"object/actor/go_actor.h\"        breaks"
+  "src/object/actor/dust.cpp     \"object/xx/go_xx.h\"              breaks"
   # A player's bot and its routes: the view and the keys, the road's table and the standard library
   # only.
   "tests/app/player_bot_peek.cpp \"object/actor/go_actor.h\"        breaks"

@@ -4,7 +4,6 @@
 #include "object/actor/actor_local.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <cfloat>
 #include <cmath>
@@ -177,7 +176,7 @@ bool hit_boss_parts(GoBase& attacker)
         bool hit = false;
     } swing{attacker};
     boss_visit_parts(
-        [](GoXx& part, void* user) {
+        [](GoBase& part, void* user) {
             auto& swing = *static_cast<Swing*>(user);
             swing.hit |= combat_hit_object(part, swing.attacker, false);
         },

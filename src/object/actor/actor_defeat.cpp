@@ -13,7 +13,6 @@
 #include "game/g_sound.h"
 #include "gfx/go_effect.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +49,6 @@ constexpr D3DCOLOR k_plain_blood = 0x40101010;
 constexpr D3DCOLOR k_pale_blood = 0x50F0F0F0;
 constexpr std::uint32_t k_opaque = 0xFF000000;
 
-constexpr int GF_DROP_BONUS = 66;
 constexpr float k_drop_bonus_luck = 2.5f;
 constexpr std::uint32_t k_extra_no_drops = 0x1;
 constexpr std::int32_t k_combo_share_cap = 99;
@@ -139,7 +137,7 @@ void rare_extras(const GoActor& actor)
         const bool lucky = draw_percent_roll(100) == 0;
         if (!(k > draw_percent_roll(extra.divisor) || lucky) || draw_percent_roll(3) != 0) continue;
         const std::int32_t item = (math_rand_u32() >> 17) % 2 ? extra.odd_item : extra.even_item;
-        goxx_spawn_item_drops(std::span(&item, 1), 1, actor_position(actor), DROP_PICKUP_THROW);
+        goxx_throw_pickup(item, actor_position(actor));
     }
 }
 

@@ -10,7 +10,6 @@
 #include "gfx/go_effect.h"
 #include "gfx/go_locus_sword.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>

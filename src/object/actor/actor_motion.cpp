@@ -13,7 +13,6 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_state.h"
 #include "object/go_script.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "game/g_play_state.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <iterator>

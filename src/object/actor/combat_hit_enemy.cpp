@@ -9,7 +9,6 @@
 #include "gfx/go_popup.h"
 #include "object/actor/actor_local.h"
 #include "object/actor/player_hud.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,11 +67,6 @@ constexpr float k_text_size = 0.75f;
 std::int32_t hero_action_class()
 {
     return g_player ? player_action_class(g_player->script.current_action) : k_class_plain;
-}
-
-bool is_ribbon(const GoBase& attacker)
-{
-    return attacker.GetClassCode() == GO_CLASS_XX && attacker.role == GOXX_SCRIPT_ATTACK_RIBBONS;
 }
 
 D3DXVECTOR3 heading_vector(float angle, float length)
@@ -326,11 +320,13 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     GoActor* owner = combat_attack_owner(attacker, melee);
     if (!owner) return false;
 
+    // A script attack's ribbons knock their target toward their waypoint.
+    const std::optional<float> ribbon_heading = goxx_ribbon_heading(attacker);
     float angle = result.angle;
     float base = k_knockback_base;
     if (owner->cast == ACTOR_CAST_HERO) {
         if (melee) base = hero_melee_hit(*owner, target, angle);
-        if (is_ribbon(attacker)) angle = actor_heading_to_waypoint(static_cast<GoXx&>(attacker));
+        if (ribbon_heading) angle = *ribbon_heading;
         math_count_up(play_flag(GF_HITS_LANDED));
     }
     const D3DXVECTOR3 knockback = heading_vector(angle, base);
@@ -364,7 +360,7 @@ bool combat_hit_enemy(GoActor& target, GoBase& attacker, const HitResult& result
     } else {
         show_damage(target, attacker, *owner, melee, killed);
         combat_hit_spark(target, angle, spark_colour(target.cast));
-        if (is_ribbon(attacker)) sound_play_at(k_sound_ribbon, at.x, at.y, at.z);
+        if (ribbon_heading) sound_play_at(k_sound_ribbon, at.x, at.y, at.z);
     }
     combat_popup_number(at, damage, k_number_colour);
     combat_finish_hit(attacker);

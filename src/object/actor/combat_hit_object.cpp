@@ -3,7 +3,6 @@
 #include "game/g_sound.h"
 #include "gfx/go_effect.h"
 #include "object/actor/actor_local.h"
-#include "object/xx/go_xx.h"
 
 #include <iterator>
 
@@ -30,17 +29,15 @@ D3DXVECTOR3 position_of(const GoBase& object)
     return {object.world._41, object.world._42, object.world._43};
 }
 
-ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
+ObjectHit hit_chain(const GoBase& part, const ChainHit& chain, bool melee, std::int32_t damage)
 {
-    HitChain& chain = part.area<HitChain>();
     if (melee) combat_boost_for_swing();
     ObjectHit hit;
-    hit.number = chain.notify == 0;
+    hit.number = chain.shows_number;
     hit.push = k_part_push;
     hit.sound = k_sound_part;
-    hit.silenced = chain.owner_kind == HIT_CHAIN_OWNER_SHOT;
+    hit.silenced = chain.silenced;
     if (boss_part_struck(part, chain.owner_kind, damage)) hit.push = k_boss_part_push;
-    chain.damage_taken += static_cast<float>(damage);
     if (damage == 0) {
         hit.sound = k_sound_no_damage;
         hit.damages = false;
@@ -50,8 +47,8 @@ ObjectHit hit_chain(GoXx& part, bool melee, std::int32_t damage)
 
 ObjectHit hit_by_class(GoBase& target, bool melee, std::int32_t damage)
 {
-    if (target.GetClassCode() == GO_CLASS_XX && target.role == GOXX_HIT_CHAIN)
-        return hit_chain(static_cast<GoXx&>(target), melee, damage);
+    if (const std::optional<ChainHit> chain = goxx_chain_take_hit(target, damage))
+        return hit_chain(target, *chain, melee, damage);
     ObjectHit hit;
     if (target.GetClassCode() == GO_CLASS_MESH && damage == 0) {
         hit.number = false;

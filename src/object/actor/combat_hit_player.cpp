@@ -10,7 +10,6 @@
 #include "gfx/go_effect.h"
 #include "lowlv/input/input_device.h"
 #include "object/actor/player_hud.h"
-#include "object/xx/go_xx.h"
 
 #include <numbers>
 

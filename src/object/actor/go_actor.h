@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
+#include <span>
 #include <type_traits>
 
 class GoActor;
@@ -767,11 +769,72 @@ using BossShapeVisit = void (*)(const HitShape& shape, void* user);
 void boss_visit_solid_shapes(BossShapeVisit visit, void* user);
 // Every part in the slots of the first live boss of each class, in class order; an empty slot or a
 // swept chain is passed by.
-void boss_visit_parts(void (*visit)(GoXx& part, void* user), void* user);
+void boss_visit_parts(void (*visit)(GoBase& part, void* user), void* user);
 // A hit on a part whose chain has the owner kind: false when no boss class owns such chains. A
 // damaging hit makes the live boss of that class flash and raise its class's hit flag, and bleed
 // where the settings show blood.
-bool boss_part_struck(const GoXx& part, std::int32_t owner_kind, std::int32_t damage);
+bool boss_part_struck(const GoBase& part, std::int32_t owner_kind, std::int32_t damage);
+
+// ---- The effects as the actors make them ---------------------------------------------------------
+// The effects family stands above the actors (its shots, drops and floors hit, heal and carry them):
+// it answers these (go_xx.cpp and its subtypes' files), since only it sees the subtypes, and the
+// actors reach the effects through nothing else. The rest of the effects is in object/xx/go_xx.h.
+
+// The camera's forward unit vector (eye toward target); adding a negative multiple of it moves
+// toward the camera.
+D3DXVECTOR3 goxx_view_forward();
+// `count` puffs thrown outward from a ring of `radius` round the point at its height, 0, 2, 4 ...
+// ticks apart, each living 24 or 25 ticks; additive draws them lighter, `row9` in the under-water
+// row. A full pool ends the run.
+void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
+                          float size, float radius, float speed, float damping, bool row9);
+// The defeat burst: 18 puffs fanned over 30-149 degrees from the base heading, one step ahead of
+// the point, 0, 2, 4 ... ticks apart, each living 30 ticks. A full pool ends the run.
+void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
+                                float damping);
+// The interval [min, max) a value is drawn from.
+struct RandomRange {
+    float min;
+    float max;
+};
+// Three sparks from one hit, 0, 1 and 2 ticks apart, living 35-55 ticks, their horizontal and
+// vertical speeds and headings (radians) drawn from the ranges. A full pool shortens the run.
+void goxx_spawn_streak_sparks(float width, const D3DXVECTOR3& point, RandomRange horizontal_speed,
+                              RandomRange vertical_speed, RandomRange heading);
+// One pick-up of the item thrown from the point as a defeat throws it (DROP_PICKUP_THROW).
+void goxx_throw_pickup(std::int32_t item, const D3DXVECTOR3& point);
+// Debris pieces that leave decals of the colour on their bounces.
+void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
+                           std::span<const std::int32_t> list, std::int32_t count, bool spin, bool no_expiry,
+                           bool at_rest);
+// Pick-ups with the long lifetime.
+void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::span<const std::int32_t> list,
+                          bool spin, bool no_expiry, bool at_rest);
+// `count` pools scattered within the radius, 0, 2, 4 ... ticks apart; a full pool ends the run.
+void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t lifetime_spread, float size_min,
+                            float size_max, const D3DXVECTOR3& point, float radius, bool no_expiry,
+                            bool slime);
+// A footprint of foot 0 or 1 on the ground under the point, turned to the heading, for 250 ticks;
+// the colour's alpha byte is its strength. Nothing when the pool is full.
+void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
+                          float heading);
+// The trail that follows the hero's plunge under the strength power-up; nothing when the pool is full.
+void goxx_spawn_air_trail(GoActor& hero);
+// A piece of scripted game logic of the sub-kind, run in the world's tick; nothing when the pool is
+// full.
+void goxx_spawn_event_task(std::int32_t sub_kind, const D3DXVECTOR3& parameters);
+// The heading toward its waypoint of a script attack's ribbons, which knock their target along it;
+// none for another attacker.
+std::optional<float> goxx_ribbon_heading(const GoBase& attacker);
+// What combat shows of a hit on a hit chain (a boss's part or a shot's body).
+struct ChainHit {
+    std::int32_t owner_kind; // the chain's owner, a boss class's or a shot's
+    bool shows_number;       // the hit's white number shows, and the magic bonus counts
+    bool silenced;           // a shot's body: the hit makes no sound
+};
+// A hit chain adds the hit's damage to its record, which its owner reads; none for an object that
+// is no chain.
+std::optional<ChainHit> goxx_chain_take_hit(GoBase& target, std::int32_t damage);
 
 // ---- Damage and rewards (combat_damage.cpp) -------------------------------------------------------
 // The hero's ailment that weakens its attack and defence by 5.

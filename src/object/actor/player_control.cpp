@@ -15,7 +15,6 @@
 #include "object/actor/player_hud.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <array>
@@ -770,7 +769,7 @@ void plunge(GoActor& hero, PlayerControl& control)
     control.finisher = 1;
     clear_requests(control);
     if (!(g_play_state.powerup_bits & PLAYER_POWERUP_STRENGTH)) return;
-    if (GoXx* trail = obj_create<GoXx>(g_pool_xx)) goxx_init_air_trail(*trail, hero);
+    goxx_spawn_air_trail(hero);
 }
 
 std::span<const std::int32_t> ground_combo()

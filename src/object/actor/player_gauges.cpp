@@ -12,7 +12,6 @@
 #include "object/actor/player_hud.h"
 #include "object/go_script.h"
 #include "object/obj_pools.h"
-#include "object/xx/go_xx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,8 +175,7 @@ void reverb(const GoActor& hero)
 
 void bonus_event_task()
 {
-    if (GoXx* task = obj_create<GoXx>(g_pool_xx))
-        goxx_init_event_task(*task, k_bonus_task, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    goxx_spawn_event_task(k_bonus_task, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }
 
 void serve_bonus(int key)

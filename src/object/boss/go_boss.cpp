@@ -6,6 +6,7 @@
 #include "object/xx/go_xx.h"
 #include "scenegraph/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,7 +17,7 @@ constexpr float k_blood_shift = 0.5f;      // toward the boss
 
 // The part's pools lie at the table's height, half a unit from the part toward its boss; a part
 // on the boss's spot bleeds where it is.
-void bleed(const GoXx& part, const GoBoss& boss, const BossInfo& owner)
+void bleed(const GoBase& part, const GoBoss& boss, const BossInfo& owner)
 {
     constexpr std::int32_t k_pools = 5;
     constexpr std::int32_t k_lifetime_spread = 24;
@@ -108,7 +109,7 @@ void boss_visit_solid_shapes(BossShapeVisit visit, void* user)
     boss_for_each_live([&](const GoBoss& boss) { boss.VisitSolidShapes(visit, user); });
 }
 
-void boss_visit_parts(void (*visit)(GoXx& part, void* user), void* user)
+void boss_visit_parts(void (*visit)(GoBase& part, void* user), void* user)
 {
     boss_for_each_live([&](const GoBoss& boss) {
         for (const ObjHandle<GoXx>& slot : boss.Parts())
@@ -116,14 +117,35 @@ void boss_visit_parts(void (*visit)(GoXx& part, void* user), void* user)
     });
 }
 
-bool boss_part_struck(const GoXx& part, std::int32_t owner_kind, std::int32_t damage)
+void boss_visit_homing_parts(void (*visit)(const GoBase& boss, GoXx& part, void* user), void* user)
+{
+    boss_for_each_live([&](const GoBoss& boss) {
+        const std::span<ObjHandle<GoXx>> slots = boss.Parts();
+        const std::size_t homing = std::min(boss_info(boss.class_code)->homing_parts, slots.size());
+        for (std::size_t i = 0; i < homing; ++i)
+            if (GoXx* part = slots[i].get()) visit(boss, *part, user);
+    });
+}
+
+GoBase* boss_live_of_class(std::uint8_t class_code)
+{
+    return boss_first_live_of(class_code);
+}
+
+void boss_show_struck(GoBase& boss)
+{
+    auto& struck = static_cast<GoBoss&>(boss);
+    struck.flash = k_struck_flash;
+    struck.hit_flags |= boss_info(struck.class_code)->hit_flag;
+}
+
+bool boss_part_struck(const GoBase& part, std::int32_t owner_kind, std::int32_t damage)
 {
     const BossInfo* owner = boss_info_of_owner(owner_kind);
     if (owner == nullptr) return false;
     GoBoss* boss = boss_first_live_of(owner->class_code);
     if (boss && damage > 0) {
-        boss->flash = k_struck_flash;
-        boss->hit_flags |= owner->hit_flag;
+        boss_show_struck(*boss);
         if (owner->blood_colour != 0 && g_bloody_effect_level >= k_bloody_pools) bleed(part, *boss, *owner);
     }
     return true;

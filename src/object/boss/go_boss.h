@@ -1,22 +1,19 @@
 // The bosses as the other families see them: the control block the event scripts drive, the
-// bodies, the walk over the seven classes, and the few records of a class that the shots, the
-// floors and the camera read. Each class's own fields live in the family (go_bossN_local.h).
+// bodies, the walk over the seven classes, and the record of a class that the camera reads. What
+// the shots, the floors and the chains ask of the bosses is asked in go_xx.h and answered by them.
+// Each class's own fields live in the family (go_bossN_local.h).
 #pragma once
 
 #include "object/actor/go_actor.h"
 #include "object/go_base.h"
 #include "object/obj_pools.h"
+#include "object/xx/go_xx.h"
 #include "scenegraph/model.h"
 #include "scenegraph/render_target.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string_view>
-
-class GoEffect;
-class GoXx;
 
 // What the event scripts ask of a boss; the boss reads it every step. Zeroed at the boss's set-up.
 struct BossControl {
@@ -149,41 +146,7 @@ HRESULT boss_create_render_texture(RenderTexture& target);
 // The boss's render texture made again; on success its texture is GFX_RENDER_TEXTURE_BATCH's.
 HRESULT boss_make_render_texture(GoBoss& boss);
 
-// ---- What the shots, floors and camera read ------------------------------------------------------
-// GoBoss7's records that its ball, its ring throwers, its emitters and the ice floors share.
-struct Boss7Shared {
-    std::uint32_t ball_state[3] = {};    // BOSS7_BALL_TIMER, BOSS7_BALL_RETURNED, BOSS7_BALL_MODE
-    ObjHandle<GoEffect> effect_slots[4]; // BOSS7_GLOW_SLOT, BOSS7_BALL_SLOT
-    std::int32_t ring_angle = 0;         // whole degrees, turned by its ring throwers
-    std::uint8_t state_bits = 0;         // BOSS7_ICE_RELEASE ends an ice floor's wait
-    // The frames of its emitters' sprites; null until the textures are loaded.
-    IDirect3DTexture8* emitter_frames[16] = {};
-};
-constexpr std::size_t BOSS7_GLOW_SLOT = 0;
-constexpr std::size_t BOSS7_BALL_SLOT = 2;
-constexpr std::size_t BOSS7_BALL_TIMER = 0;
-constexpr std::size_t BOSS7_BALL_RETURNED = 1;
-constexpr std::size_t BOSS7_BALL_MODE = 2;
-constexpr std::uint8_t BOSS7_ICE_RELEASE = 0x2;
-
-// The first live GoBoss7's shared records; null without one.
-Boss7Shared* boss7_shared();
-// The first live GoBoss7's body plays the range (its ball's call); nothing without one.
-void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body);
-// Where a named node of one of the first live GoBoss7's models stands; none without the boss, the
-// model or the node.
-std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name);
-constexpr std::string_view BOSS7_SEEKER_NODE = "f_0006";
-constexpr std::string_view BOSS7_BALL_NODE = "f_0113";
-
-// The boss whose seeker ribbons fly, the first live boss of a class that sends them, with its tally
-// of ribbons in flight toward actors; both null without one.
-struct BossSeekers {
-    GoBoss* boss = nullptr;
-    std::int32_t* tally = nullptr;
-};
-BossSeekers boss_seekers();
-
+// ---- What the camera reads ----------------------------------------------------------------------
 // GoBoss5's battle camera: the camera regions copy it into region 0 every tick.
 struct BossCamera {
     D3DVECTOR eye{};

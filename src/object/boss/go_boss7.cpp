@@ -417,6 +417,12 @@ Boss7Shared* boss7_shared()
     return boss ? &boss_as<GoBoss7>(*boss).shared : nullptr;
 }
 
+GoXx* boss7_part(std::size_t slot)
+{
+    const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7);
+    return boss && slot < boss->Parts().size() ? boss->Parts()[slot].get() : nullptr;
+}
+
 void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body)
 {
     if (GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS7))

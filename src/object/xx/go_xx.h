@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/g_image_table.h"
+#include "object/actor/go_actor.h"
 #include "object/go_base.h"
 #include "object/obj_pools.h"
 #include "scenegraph/render_target.h"
@@ -15,10 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <span>
+#include <string_view>
 
 class AniScript;
-class GoActor;
 class GoEffect;
 class GoMesh;
 
@@ -99,9 +101,6 @@ void goxx_set_subtype(GoXx& object, GoXxSubtype subtype);
 // The key1 of a row item at the point: the squared eye distance of the point, each axis
 // truncated to whole units first, times 10000.
 std::int32_t goxx_depth_key(const D3DXVECTOR3& point);
-// The camera's forward unit vector (eye toward target); adding a negative multiple of it moves
-// toward the camera.
-D3DXVECTOR3 goxx_view_forward();
 // The camera's four screen-corner rays, each scaled by the factor: the corners of a camera-facing
 // quad of that size.
 void goxx_scale_shader_vectors(std::array<D3DXVECTOR3, 4>& out, float factor);
@@ -147,11 +146,6 @@ void goxx_init_sprite_particle(const SpriteParticleParams& params, GoXx& object)
 
 // The soft puff of the dust rings and the water splashes: effect texture 34, "dust.dds".
 constexpr int GOXX_DUST_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 34;
-// `count` puffs thrown outward from a ring of `radius` round the point at its height, 0, 2, 4 ...
-// ticks apart, each living 24 or 25 ticks; additive draws them lighter, `row9` in the under-water
-// row. A full pool ends the run.
-void goxx_spawn_dust_ring(std::int32_t count, D3DCOLOR colour, bool additive, const D3DXVECTOR3& point,
-                          float size, float radius, float speed, float damping, bool row9);
 
 // The item sparkle's twinkle: effect texture 96, "twinkle.dds".
 constexpr int GOXX_SPARKLE_IMAGE = IMAGE_TABLE_EFFECT_FIRST + 96;
@@ -167,10 +161,6 @@ void goxx_spawn_item_sparkle(const D3DXVECTOR3& point, float heading, float spee
 // A sprite particle that always lies in row 11 and faces the camera: the record's row and upright
 // are not read.
 void goxx_init_burst_particle(GoXx& object, const SpriteParticleParams& params);
-// The defeat burst: 18 puffs fanned over 30-149 degrees from the base heading, one step ahead of
-// the point, 0, 2, 4 ... ticks apart, each living 30 ticks. A full pool ends the run.
-void goxx_spawn_burst_particles(const D3DXVECTOR3& point, float heading, float size, float speed,
-                                float damping);
 
 // ---- Seeker ribbons (subtype 2), xx_seeker.cpp --------------------------------------------------
 struct SeekerParams {
@@ -216,17 +206,6 @@ void goxx_init_streak_spark(const StreakParams& params, GoXx& object);
 // living 35-55 ticks, the second a tick later. A full pool shortens the run.
 void goxx_spawn_streak_sparks_at(const D3DXVECTOR3& point, float width, const D3DXVECTOR3& direction,
                                  float cone, float speed_min, float speed_max);
-
-// The interval [min, max) a value is drawn from.
-struct RandomRange {
-    float min;
-    float max;
-};
-
-// Three sparks from one hit, 0, 1 and 2 ticks apart, living 35-55 ticks, their horizontal and
-// vertical speeds and headings (radians) drawn from the ranges. A full pool shortens the run.
-void goxx_spawn_streak_sparks(float width, const D3DXVECTOR3& point, RandomRange horizontal_speed,
-                              RandomRange vertical_speed, RandomRange heading);
 
 // ---- Item drops (subtype 1), xx_item_drop.cpp ---------------------------------------------------
 constexpr std::uint8_t DROP_GROUND_C = 0x01; // collides with collision set C, not A
@@ -318,13 +297,6 @@ void goxx_init_item_drop(GoXx& object, const DropParams& params);
 // outside its block of the image table (items 0-89, debris 0-374) makes no drop.
 void goxx_spawn_item_drops(std::span<const std::int32_t> list, std::int32_t count, const D3DXVECTOR3& point,
                            const DropThrow& how);
-// Debris pieces that leave decals of the colour on their bounces.
-void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
-                           std::span<const std::int32_t> list, std::int32_t count, bool spin, bool no_expiry,
-                           bool at_rest);
-// Pick-ups with the long lifetime.
-void goxx_drop_items_long(const D3DXVECTOR3& point, std::int32_t count, std::span<const std::int32_t> list,
-                          bool spin, bool no_expiry, bool at_rest);
 // The icon of an item hovering over the point; with `hold` it stays up while an event runs.
 void goxx_drop_item_at(std::int32_t item, bool hold, const D3DXVECTOR3& point);
 
@@ -398,7 +370,7 @@ constexpr int RIBBON_TEXTURE = 26;
 void goxx_init_ribbon_segment(const RibbonSegmentParams& params, GoXx& object);
 // The ribbon attack's heading: its own in ground mode, else toward its current target (its own
 // while it has none). The script that starts it turns its actor this way.
-float actor_heading_to_waypoint(GoXx& object);
+float actor_heading_to_waypoint(const GoXx& object);
 
 // ---- Hit chain (subtype 16), xx_hit_chain.cpp --------------------------------------------------
 // A chain of hit shapes with its own hit points: a boss's part or weak point, or a shot's body.
@@ -668,14 +640,6 @@ void goxx_init_ground_decal(const DecalParams& params, GoXx& object);
 bool goxx_spawn_water_splash(std::int32_t count, D3DCOLOR colour, std::int32_t delay_step,
                              std::int32_t lifetime_spread, float size_min, float size_max,
                              const D3DXVECTOR3& point, float radius);
-// `count` pools scattered within the radius, 0, 2, 4 ... ticks apart; a full pool ends the run.
-void goxx_spawn_blood_pools(std::int32_t count, D3DCOLOR colour, std::int32_t lifetime_spread, float size_min,
-                            float size_max, const D3DXVECTOR3& point, float radius, bool no_expiry,
-                            bool slime);
-// A footprint of foot 0 or 1 on the ground under the point, turned to the heading, for 250 ticks;
-// the colour's alpha byte is its strength. Nothing when the pool is full.
-void goxx_spawn_footprint(const D3DXVECTOR3& point, std::int32_t foot, D3DCOLOR colour, float size,
-                          float heading);
 // The spot a bouncing item drop leaves: one decal of batch 1 or 2 on the ground under the point,
 // not marking the player; over water a splash particle instead. Nothing when the pool is full.
 void goxx_spawn_ground_decal(const D3DXVECTOR3& point, D3DCOLOR colour, float size_min, float size_max);
@@ -753,3 +717,51 @@ void goxx_init_air_trail(GoXx& object, GoActor& hero);
 // ---- Event task (subtype 37), xx_event_task.cpp -------------------------------------------------
 // A piece of scripted game logic of one of 17 sub-kinds that runs in the world's tick.
 void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3& parameters);
+
+// ---- The bosses as the effects meet them ----------------------------------------------------------
+// The boss family stands above the effects (its parts are chains of this family): it answers these
+// (go_boss.cpp, go_boss7.cpp), since only it sees the classes, and the effects reach the bosses
+// through nothing else.
+// The first live boss of a class code; null for another code or when none lives.
+GoBase* boss_live_of_class(std::uint8_t class_code);
+// Every part a homing shot looks at, with its boss: of the first live boss of each class, in class
+// order, the first slots, as many as the class has homing parts; an empty slot is passed by.
+void boss_visit_homing_parts(void (*visit)(const GoBase& boss, GoXx& part, void* user), void* user);
+// The boss flashes and raises its class's hit flag, as a damaging hit on one of its parts makes it.
+void boss_show_struck(GoBase& boss);
+
+// The boss whose seeker ribbons fly, the first live boss of a class that sends them, with its tally
+// of ribbons in flight toward actors; both null without one.
+struct BossSeekers {
+    GoBase* boss = nullptr;
+    std::int32_t* tally = nullptr;
+};
+BossSeekers boss_seekers();
+
+// GoBoss7's records that its ball, its ring throwers, its emitters and the ice floors share.
+struct Boss7Shared {
+    std::uint32_t ball_state[3] = {};    // BOSS7_BALL_TIMER, BOSS7_BALL_RETURNED, BOSS7_BALL_MODE
+    ObjHandle<GoEffect> effect_slots[4]; // BOSS7_GLOW_SLOT, BOSS7_BALL_SLOT
+    std::int32_t ring_angle = 0;         // whole degrees, turned by its ring throwers
+    std::uint8_t state_bits = 0;         // BOSS7_ICE_RELEASE ends an ice floor's wait
+    // The frames of its emitters' sprites; null until the textures are loaded.
+    IDirect3DTexture8* emitter_frames[16] = {};
+};
+constexpr std::size_t BOSS7_GLOW_SLOT = 0;
+constexpr std::size_t BOSS7_BALL_SLOT = 2;
+constexpr std::size_t BOSS7_BALL_TIMER = 0;
+constexpr std::size_t BOSS7_BALL_RETURNED = 1;
+constexpr std::size_t BOSS7_BALL_MODE = 2;
+constexpr std::uint8_t BOSS7_ICE_RELEASE = 0x2;
+
+// The first live GoBoss7's shared records; null without one.
+Boss7Shared* boss7_shared();
+// The part in a slot of the first live GoBoss7; null without the boss or the part.
+GoXx* boss7_part(std::size_t slot);
+// The first live GoBoss7's body plays the range (its ball's call); nothing without one.
+void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body);
+// Where a named node of one of the first live GoBoss7's models stands; none without the boss, the
+// model or the node.
+std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name);
+constexpr std::string_view BOSS7_SEEKER_NODE = "f_0006";
+constexpr std::string_view BOSS7_BALL_NODE = "f_0113";

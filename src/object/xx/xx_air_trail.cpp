@@ -56,6 +56,11 @@ void goxx_init_air_trail(GoXx& object, GoActor& hero)
     object.area<AirTrail>() = AirTrail{ObjHandle<GoActor>(&hero)};
 }
 
+void goxx_spawn_air_trail(GoActor& hero)
+{
+    if (GoXx* trail = obj_create<GoXx>(g_pool_xx)) goxx_init_air_trail(*trail, hero);
+}
+
 void goxx_update_air_trail(GoXx& object)
 {
     if (g_paused || !g_whole_tick) return;

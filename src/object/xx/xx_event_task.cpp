@@ -321,6 +321,11 @@ void goxx_init_event_task(GoXx& object, std::int32_t sub_kind, const D3DXVECTOR3
         EventTask{.sub_kind = sub_kind, .ticks = 0, .effect = {}, .parameters = parameters};
 }
 
+void goxx_spawn_event_task(std::int32_t sub_kind, const D3DXVECTOR3& parameters)
+{
+    if (GoXx* task = obj_create<GoXx>(g_pool_xx)) goxx_init_event_task(*task, sub_kind, parameters);
+}
+
 void goxx_update_event_task(GoXx& object)
 {
     if (g_paused || !g_whole_tick) return;

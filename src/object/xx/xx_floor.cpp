@@ -6,8 +6,6 @@
 #include "gfx/g_gfx.h"
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
-#include "object/boss/boss_command.h"
-#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
@@ -122,8 +120,8 @@ void fade_out(IceFloor& ice, GoMesh& mesh, std::int32_t effect_id, std::int32_t 
 // Four shots of the ice boss, 90 degrees apart from a random start; none without the boss.
 void burst_into_shots(const D3DXVECTOR3& at)
 {
-    GoBase* boss = boss_of_class(GO_CLASS_BOSS7);
-    if (boss == nullptr || (boss->flags & GO_FLAG_DEAD)) return;
+    GoBase* boss = boss_live_of_class(GO_CLASS_BOSS7);
+    if (boss == nullptr) return;
     const float start = math_rand_float(2.0f * std::numbers::pi_v<float>);
     for (int i = 0; i < 4; ++i) {
         const float heading = start + static_cast<float>(i) * std::numbers::pi_v<float> / 2.0f;

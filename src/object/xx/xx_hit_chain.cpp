@@ -5,7 +5,6 @@
 #include "gfx/g_gfx.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
@@ -58,6 +57,16 @@ void goxx_init_hit_chain(const HitChainParams& params, GoXx& object)
             chain_shape(*shape, k_node_radius);
     }
     object.attack.shape.next = chain.nodes;
+}
+
+std::optional<ChainHit> goxx_chain_take_hit(GoBase& target, std::int32_t damage)
+{
+    if (target.GetClassCode() != GO_CLASS_XX || target.role != GOXX_HIT_CHAIN) return std::nullopt;
+    HitChain& chain = static_cast<GoXx&>(target).area<HitChain>();
+    chain.damage_taken += static_cast<float>(damage);
+    return ChainHit{.owner_kind = chain.owner_kind,
+                    .shows_number = chain.notify == 0,
+                    .silenced = chain.owner_kind == HIT_CHAIN_OWNER_SHOT};
 }
 
 void goxx_update_hit_chain(GoXx& object)

@@ -707,6 +707,11 @@ void goxx_spawn_item_drops(std::span<const std::int32_t> list, std::int32_t coun
     }
 }
 
+void goxx_throw_pickup(std::int32_t item, const D3DXVECTOR3& point)
+{
+    goxx_spawn_item_drops(std::span(&item, 1), 1, point, DROP_PICKUP_THROW);
+}
+
 void goxx_drop_items_short(std::uint32_t decal_colour, const D3DXVECTOR3& point,
                            std::span<const std::int32_t> list, std::int32_t count, bool spin, bool no_expiry,
                            bool at_rest)

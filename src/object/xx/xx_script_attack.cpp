@@ -8,7 +8,6 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/go_mesh.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
@@ -328,7 +327,7 @@ void lead_strands(const GoXx& object, RibbonAttack& ribbons)
 
 void hop_flash(const D3DXVECTOR3& at)
 {
-    const GoBoss* boss = boss_first_live_of(GO_CLASS_BOSS1);
+    const GoBase* boss = boss_live_of_class(GO_CLASS_BOSS1);
     if (boss == nullptr) return;
     const float scale = 1.5f * difficulty_pick(k_hop_scales);
     eft_spawn(k_hop_effect, at, k_no_turn, {scale, scale, scale}, 0, 1, &boss->status, 10.0f, 1.5f, 2, 0,
@@ -524,13 +523,20 @@ void goxx_ribbon_hit_enemy(GoXx& object)
     }
 }
 
-float actor_heading_to_waypoint(GoXx& object)
+float actor_heading_to_waypoint(const GoXx& object)
 {
     const RibbonAttack& ribbons = object.area<RibbonAttack>();
     const bool has_target = ribbons.targets != nullptr && ribbons.target_index < ribbons.target_count;
     if (ribbons.ground || !has_target) return ribbons.params.heading;
     const D3DXVECTOR3& point = ribbons.targets[ribbons.target_index].point;
     return math_atan2f(point.z - object.world._43, point.x - object.world._41);
+}
+
+std::optional<float> goxx_ribbon_heading(const GoBase& attacker)
+{
+    if (attacker.GetClassCode() != GO_CLASS_XX || attacker.role != GOXX_SCRIPT_ATTACK_RIBBONS)
+        return std::nullopt;
+    return actor_heading_to_waypoint(static_cast<const GoXx&>(attacker));
 }
 
 // ---- The attached object ----------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "gfx/go_effect.h"
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer_queue.h"
@@ -133,7 +132,7 @@ SeekerParams seeker_params(const D3DXVECTOR3& from, GoActor& target)
     return params;
 }
 
-void make_seeker(const D3DXVECTOR3& from, GoActor& target, const GoBoss* boss)
+void make_seeker(const D3DXVECTOR3& from, GoActor& target, const GoBase* boss)
 {
     GoXx* object = obj_create<GoXx>(g_pool_xx);
     if (object == nullptr) return;
@@ -308,7 +307,7 @@ const SeekerPoint* trail_point_at_player(const SeekerRibbon& ribbon, const GoAct
 void strike_player(SeekerRibbon& ribbon)
 {
     GoActor* player = g_player;
-    GoBoss* boss = boss_seekers().boss;
+    GoBase* boss = boss_seekers().boss;
     if (!player || !boss || ribbon.struck || player->status.hp < 1.0f) return;
     const SeekerPoint* touching = trail_point_at_player(ribbon, *player);
     if (!touching) return;
@@ -373,7 +372,7 @@ void goxx_spawn_seekers(std::int32_t count, const GoBase* source, const D3DXVECT
         start == D3DXVECTOR3(0.0f, 0.0f, 0.0f) && source ? matrix_position(source->world) : start;
     std::vector<Candidate> list = candidates_near(source, from);
     const BossSeekers seekers = boss_seekers();
-    const GoBoss* boss = seekers.boss;
+    const GoBase* boss = seekers.boss;
     std::int32_t* kept_tally = seekers.tally;
     std::int32_t tally = kept_tally ? *kept_tally : 0;
     const bool from_actor = source && source->GetClassCode() == GO_CLASS_ACTOR;

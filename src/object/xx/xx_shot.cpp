@@ -8,7 +8,6 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "lowlv/input/input_state.h"
 #include "object/actor/go_actor.h"
-#include "object/boss/go_boss.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
@@ -112,19 +111,24 @@ void consider_actors(const ShotParams& shot, Nearest& best)
     }
 }
 
+struct PartSearch {
+    const ShotParams& shot;
+    Nearest& best;
+};
+
 void consider_boss_parts(const ShotParams& shot, Nearest& best)
 {
-    boss_for_each_live([&](GoBoss& boss) {
-        if (boss.status.hp < k_alive_hp) return;
-        const std::span<ObjHandle<GoXx>> slots = boss.Parts();
-        for (std::size_t i = 0; i < std::min(boss_info(boss.class_code)->homing_parts, slots.size()); ++i) {
-            GoXx* part = slots[i].get();
-            if (part == nullptr || !targetable(*part) || part->status.def == k_untouchable_def) continue;
-            const D3DXVECTOR3 at = matrix_position(part->world);
+    PartSearch search{shot, best};
+    boss_visit_homing_parts(
+        [](const GoBase& boss, GoXx& part, void* user) {
+            auto& [shot, best] = *static_cast<PartSearch*>(user);
+            if (boss.status.hp < k_alive_hp || !targetable(part) || part.status.def == k_untouchable_def)
+                return;
+            const D3DXVECTOR3 at = matrix_position(part.world);
             const float d2 = goxx_distance_sq(shot.pos, at);
-            if (d2 < best.distance_sq && in_front(shot.pos, shot.dir, at)) best = {part, d2};
-        }
-    });
+            if (d2 < best.distance_sq && in_front(shot.pos, shot.dir, at)) best = {&part, d2};
+        },
+        &search);
 }
 
 void choose_target(ShotParams& shot)

@@ -12,7 +12,6 @@
 #include "lowlv/d3d/renderer_frame.h"
 #include "object/actor/go_actor.h"
 #include "object/actor/player_hud.h"
-#include "object/boss/go_boss.h"
 #include "object/obj_pools.h"
 #include "object/xx/xx_local.h"
 #include "scenegraph/renderer_camera.h"
@@ -82,9 +81,9 @@ GoActor* owner_actor(const ShotParams& shot)
     return owner != nullptr && owner->class_code == GO_CLASS_ACTOR ? static_cast<GoActor*>(owner) : nullptr;
 }
 
-GoBoss* first_boss7()
+GoBase* first_boss7()
 {
-    return boss_first_live_of(GO_CLASS_BOSS7);
+    return boss_live_of_class(GO_CLASS_BOSS7);
 }
 
 // ---- Effects, sounds and the body's stop ----------------------------------------------------------
@@ -1353,10 +1352,10 @@ void ball_record_reset(Boss7Shared& boss)
 }
 
 // The tenth return or later: the body's strike on the weak part. True when it landed.
-bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss& boss, Boss7Shared& shared, const D3DXVECTOR3& node)
+bool ball_finishes(GoXx& object, ShotParams& shot, GoBase& boss, Boss7Shared& shared, const D3DXVECTOR3& node)
 {
     GoXx* chain = body_chain(shot);
-    GoXx* weak = boss.Parts()[k_weak_part].get();
+    GoXx* weak = boss7_part(k_weak_part);
     if (chain == nullptr || weak == nullptr) return false;
     // The body never attacks on its own, so its attack shape was never placed: the blow is the
     // body itself, where the ball is.
@@ -1371,8 +1370,7 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBoss& boss, Boss7Shared& sh
         return false;
     }
     boss7_set_part_animation(13, 1, 0);
-    boss.hit_flags |= boss_info(boss.class_code)->hit_flag;
-    boss.flash = 1.65f;
+    boss_show_struck(boss);
     camera_set_shake(20, 0.35f, 0.35f, 0.25f);
     start_effect(shot, 329, node, {});
     sound_at(220, node);
@@ -1406,7 +1404,7 @@ ShotStep motion_ball_exchange(GoXx& object, ShotParams& shot)
 {
     shot_homing_window(shot);
     shot_move(object, shot, shot_ballistic_step(shot));
-    GoBoss* boss = first_boss7();
+    GoBase* boss = first_boss7();
     Boss7Shared* shared = boss7_shared();
     if (boss == nullptr || !in_ball_box(shot.pos) || shared->ball_state[BOSS7_BALL_TIMER] > k_ball_time)
         return ball_ends(shot, shared);
