@@ -38,26 +38,32 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // never answers
     DEMO_CANOPY_HALL_SCENE,    // 44 to 85 on ten runs of twelve; 100 on two, where the hero fells each
                                // foe alone and none strikes back
-    DEMO_DUEL_YARD_SCENE,      // 50, 50, 72 on three streams, 95 on a fourth, where the champion lands
-                               // no blow
-    DEMO_SKY_ARENA_SCENE,      // 62, 62, 77 on three streams, 81 on a fourth: the trio land a few blows
-                               // of a tenth of his HP or more, and how many is the stream's
-    DEMO_SEALED_COURT_SCENE,   // 98 on four streams; 62 where the warden struck at 114, but its arena
-                               // check's new hero then fell to its aura, and with the road's hero of
-                               // 16 there it stayed open and never vanished
-    DEMO_BURROW_PIT_SCENE,     // 23 to 75 on most runs, 87 and 90 on two: the head's bite stands so
-                               // near the hero's defence that how many land is the stream's
+    DEMO_DUEL_YARD_SCENE,      // 63 to 77 on five runs of six, 88 on the sixth, where the champion
+                               // lands one blow; at a strike that lands two there it took the hero
+                               // to a third of his HP on another
+    DEMO_SKY_ARENA_SCENE,      // 44 to 62 on five runs of six, 81 on the sixth: the trio land a few
+                               // blows of a tenth of his HP or more, and how many is the stream's; a
+                               // little harder, they took him to 2 on one start and felled him on
+                               // another
+    DEMO_BURROW_PIT_SCENE,     // 80 to 84 on six runs, 23 to 90 on earlier ones: the head's bite
+                               // stands so near the hero's defence that how many land is the
+                               // stream's. On some starts its fight ran out of time, the head and
+                               // the tail standing together at one point of the pit, at this bite as
+                               // at one a point stronger
     DEMO_STAMP_HALL_SCENE,     // 100: the hero fells the stone brute with his first blow, before it
                                // strikes; a slam wide enough to meet him as he comes took him to 79,
                                // but at that attack it fells the time attack's hero of 10, who stands
-                               // through its stamps in that stage's check
-    DEMO_BULWARK_HALL_SCENE,   // 100 on three streams: the hero of 21 fells the bastion from behind
-                               // while it walks home after each fifth of its HP lost; striking at 124
-                               // (its hall's check then played by the road's hero), it took him to 79
-                               // on one stream and landed nothing on another
-    DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
-                               // of the hero's blows before its own come; only its first court's
-                               // lunge, thrust and dash strike above his defence
+                               // through its stamps in that stage's check. More HP does not last:
+                               // a fifth of it lost, it stamps and shrugs off his swings until its
+                               // weakness comes round three stamps later, past the hall's time
+    DEMO_BULWARK_HALL_SCENE,   // 59 and 72 on four runs of six, 100 on two: the hero of 21 fells the
+                               // bastion from behind while it walks home after each fifth of its HP
+                               // lost, and on those starts none of its barrages reaches him first
+    DEMO_DUEL_COURT_SCENE,     // 100 on six runs: the duellist of level 13 falls to four or five of
+                               // the hero's blows before its own come; only its first court's lunge,
+                               // thrust and dash strike above his defence. Its HP there is its type's,
+                               // and its defence is its second court's, where a little more doubles
+                               // that fight
     DEMO_SENTINEL_HALL_SCENE,  // 93 to 99 on fourteen streams: the sentinel and its escorts strike by
                                // the step hopper's, the slime's and the Echo and Brute Halls' rows at
                                // their levels, far below the defence of the hero of 30; the sentinel's

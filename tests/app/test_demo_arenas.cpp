@@ -360,13 +360,15 @@ Blow swing_once(DemoPlayPass& game, GoActor& foe)
     return {landed, foe.status.hp};
 }
 
-// The warden, a person until the herald opens its fight, guards the hero's blows while its aura
-// burns the hero who touches it; after its three attacks at full HP it stands open, and the hero's
+// The warden, met by the hero the road brings to its court (its aura would fell a new one), a person
+// until the herald opens its fight, guards the hero's blows while its aura burns the hero who
+// touches it; after its three attacks at full HP it stands open, and the hero's
 // blows land. At half its HP it vanishes at its cycle's end, comes back within its walls and strikes.
 // Felled, it stays standing at 1 HP, its gauge released and the battle over, and enters the data
 // browser.
 TEST_F(DemoArenas, TheWardenGuardsBurnsOpensVanishesStrikesAndStaysStanding)
 {
+    demo_road_be_the_hero_of(DEMO_SEALED_COURT_SCENE);
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_SEALED_COURT_SCENE));
     GoActor* person = first_of_cast(demo_cast_of(63));
     ASSERT_NE(person, nullptr);
@@ -408,7 +410,8 @@ TEST_F(DemoArenas, TheWardenGuardsBurnsOpensVanishesStrikesAndStaysStanding)
 
     warden.status.hp = 0.5f * whole;
     ASSERT_TRUE(run_unharmed_until([&] { return words.step == 4; }, 2400))
-        << "it never vanished; " << doing(warden);
+        << "it never vanished; step " << words.step << ", attack " << words.attack_count << ", HP "
+        << warden.status.hp << " of " << whole << "; " << doing(warden);
     ASSERT_TRUE(run_unharmed_until([&] { return words.step == 6; }, 120));
     EXPECT_EQ(warden.alpha, 1.0f);
     EXPECT_LE(warden.world._41, 9.325f + 1e-3f);

@@ -228,10 +228,11 @@ TEST_F(DemoMidbosses, TheBruteStampsTintsLightsAndEruptsThrowsItsFanAndFalls)
 
 // ---- The Bulwark Hall -------------------------------------------------------------------------------
 
-// The guardian takes a swing from before it as nothing and one from behind as damage; its bursts and
-// its meteors fall. Struck down from behind, it ends the battle and is known.
+// The guardian, met by the hero the road brings to its hall, takes a swing from before it as nothing
+// and one from behind as damage; its bursts and its meteors fall. Struck down from behind, it ends the battle and is known.
 TEST_F(DemoMidbosses, TheGuardianGuardsItsFrontRainsBurstsAndMeteorsAndFalls)
 {
+    demo_road_be_the_hero_of(DEMO_BULWARK_HALL_SCENE);
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_BULWARK_HALL_SCENE));
     GoActor* found = challenge(DEMO_BULWARK_HERALD_KEY, DEMO_BASTION_KEY);
     ASSERT_NE(found, nullptr);

@@ -1568,11 +1568,22 @@ constexpr float k_glimmer_hp = 5.0f;
 // bites took nine tenths of his HP. Its plates and tail keep the halls' scale: their touches come too
 // often for the hero to keep his swing at the segment before the tail, and the pit's fight outlasted
 // its time. The trio also last a few blows each, so that their fight lands more than one or two.
-constexpr float k_champion_attack = 116.0f;
+// The champion strikes a little below the trio: now that no level-up heals the hero in its yard, the
+// blows it landed at their strike took him to a third of his HP on some starts.
+constexpr float k_champion_attack = 110.0f;
 constexpr float k_trio_attack = 124.0f;
 constexpr float k_mirror_attack = 111.0f;
 constexpr float k_coil_attack = 113.5f;
 constexpr float k_trio_hp = 105.0f;
+// The court's warden hurts only by its aura's touch while it attacks, and at the halls' HP it fell to
+// the first blow the hero of 16 landed while it stood open, its aura having barely touched him. It
+// lasts two or three such blows now, through a second cycle of attacks, and its touch took him to
+// three fifths of his HP on every start tried.
+constexpr float k_warden_attack = 114.0f;
+constexpr float k_warden_hp = 70.0f;
+// The bastion's HP is its type's; its barrages strike above the defence of the hero of 21, so that
+// the bursts and meteors that reach him count.
+constexpr float k_bastion_attack = 126.0f;
 // The Brute Hall's pair meet the hero of 15 at their first level. At the halls' HP he felled each in
 // two blows, and the blows he landed on one still asleep sent it back to the start of its wake-up:
 // they never woke. They last some ten of his blows now, and no blow of his breaks off their wake-up
@@ -1589,9 +1600,10 @@ constexpr float k_brute_attack = 119.0f;
 constexpr float k_lane_champion_attack = 137.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
-// for a thirtieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
-// within the court's time, which the blows he takes now stretch.
-constexpr float k_arena_duellist_attack = 40.5f;
+// for a fortieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
+// within the court's time, which the blows he takes now stretch: a little more took him to a fifth
+// of his HP on some starts. Its first court's HP is its type's, which he fells in four or five blows.
+constexpr float k_arena_duellist_attack = 40.0f;
 constexpr float k_arena_duellist_defence = 46.0f;
 
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
@@ -2288,6 +2300,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF5A5A2A,
      .skin = 0xFFE0E0A0,
      .mark = FigureMark::horns,
+     .hp_scale = k_warden_hp,
+     .attack_scale = k_warden_attack,
      .actions = k_sealed_strikes},
     {.kind = 71,
      .name = "CAST_MIRRORMAGE",
@@ -2355,6 +2369,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF46607A,
      .skin = 0xFFA8C0D8,
      .mark = FigureMark::shell,
+     .attack_scale = k_bastion_attack,
      .actions = k_bastion_actions,
      .foot_height = k_midboss_foot_height},
     // The last three: the arena duellist of the two courts, a person until its fight opens, whose
