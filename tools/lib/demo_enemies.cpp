@@ -1573,10 +1573,11 @@ constexpr float k_brute_attack = 119.0f;
 // The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
 // attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
 // three of his as it first landed. Its attack, its breath and shots with it, is set for him, a blow
-// taking about a fifth of his HP: one to four of them land. Its HP ends the fight soon after it
+// taking near a quarter of his HP: most fights land one, and four would still leave him standing,
+// if barely (at a fifth, the one left him 78 in a hundred). Its HP ends the fight soon after it
 // flies, below half of it: with half as much again its flights wore him down on every start. The
 // time attack's hero, twenty levels higher, stands above it still.
-constexpr float k_lane_champion_attack = 137.0f;
+constexpr float k_lane_champion_attack = 138.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
 // for a thirtieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
