@@ -58,12 +58,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence
-    DEMO_SENTINEL_HALL_SCENE,  // 93 to 99 on fourteen streams: the sentinel and its escorts strike by
-                               // the step hopper's, the slime's and the Echo and Brute Halls' rows at
-                               // their levels, far below the defence of the hero of 30; the sentinel's
-                               // set-up gives it the step hopper's row, which the Strikers' Hall keeps;
-                               // the hero's blows, which its guard brings to a point, take him 3700 to
-                               // 4700 of the hall's 5400 frames, so more foes there need a quicker end
     DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 30 on three streams; 88 on three of four others, 30 on the
                                // fourth: the beast lands one blow of a ninth of the hero's HP in the
                                // fights he ends within 900 frames, up to seven in those of 1400; its
