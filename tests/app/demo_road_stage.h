@@ -58,10 +58,10 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
     DEMO_DUEL_COURT_SCENE,     // 100 on three streams: the duellist of level 13 falls to four or five
                                // of the hero's blows before its own come; only its first court's
                                // lunge, thrust and dash strike above his defence
-    DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 30 on three streams; 88 on three of four others, 30 on the
+    DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 54 on three streams; 88 on three of four others, 30 on the
                                // fourth: the beast lands one blow of a ninth of the hero's HP in the
-                               // fights he ends within 900 frames, up to seven in those of 1400; its
-                               // HP is what its time attack's hero fells within his stage's time
+                               // fights he ends within 670 frames, up to seven in those of 1400; its HP
+                               // is what its time attack's hero fells within his stage's time
 };
 
 // The hall a scene is, none for a room or an arena of its own.
