@@ -64,18 +64,10 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // thrust and dash strike above his defence. Its HP there is its type's,
                                // and its defence is its second court's, where a little more doubles
                                // that fight
-    DEMO_SENTINEL_HALL_SCENE,  // 93 to 99 on fourteen streams: the sentinel and its escorts strike by
-                               // the step hopper's, the slime's and the Echo and Brute Halls' rows at
-                               // their levels, far below the defence of the hero of 30; the sentinel's
-                               // set-up gives it the step hopper's row, which the Strikers' Hall keeps
     DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 54 on three streams; 88 on three of four others, 30 on the
                                // fourth: the beast lands one blow of a ninth of the hero's HP in the
                                // fights he ends within 670 frames, up to seven in those of 1400; its HP
                                // is what its time attack's hero fells within his stage's time
-    DEMO_BOSS8_ARENA_SCENE,    // 85, 85, 64 on three streams, 41 to 72 on three others, and on a
-                               // seventh the hero falls: Morthane lands two to ten blows of a
-                               // thirteenth of his HP; with more HP its pounding hands pin him down on
-                               // every stream
 };
 
 // The hall a scene is, none for a room or an arena of its own.

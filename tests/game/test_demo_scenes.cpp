@@ -1066,7 +1066,7 @@ TEST_F(DemoMaps, TheBossHallHasItsGatesAndTheArenasTheirArrivalsModelsAndBurst)
     EXPECT_EQ(g_eexinfo.at(4).level, demo_road_stage(DEMO_BOSS5_ARENA_SCENE)->hero.level)
         << "its arena's hero's";
     EXPECT_EQ(g_eexinfo.at(6).max_hp, 3000.0f) << "Morthane's row";
-    EXPECT_EQ(g_eexinfo.at(6).attack, 281.0f);
+    EXPECT_EQ(g_eexinfo.at(6).attack, 301.0f);
     EXPECT_EQ(g_eexinfo.at(6).defence, 16.0f);
     EXPECT_EQ(g_eexinfo.at(6).gold, 0.0f);
     EXPECT_EQ(g_eexinfo.at(6).level, 20);

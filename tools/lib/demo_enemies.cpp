@@ -1483,8 +1483,35 @@ call FUNCID_WAIT 30
 call FUNCID_GOTO_ACTION 2
 )";
 
-// The sentinel flares as it looses its patterns (7); it stands and runs as every enemy does.
-constexpr const char* k_sentinel_actions = R"(action 7 3
+// The sentinel flares as it looses its patterns (7); it runs as every enemy does. Its shots, at the
+// step hopper's attack, and its escorts, at that row's level, strike below the defence of the hero
+// of 30 who meets it: what hurts him is the blast that opens its guard once its escorts have
+// fallen, which reaches the whole hall, so that where he stands does not decide it, and takes about
+// a quarter of his HP. Standing, it looks twice, ten ticks apart, for no other enemy left (the
+// first time it is alone, its escorts come in between) and then marks the blast done (local 8).
+constexpr const char* k_sentinel_actions = R"(action 2 0
+call FUNCID_MOVE_SCALE 1.0
+stand: call FUNCID_SET_ANIM 0 0
+call FUNCID_WAIT 15
+call FUNCID_SET_ANIM 0 1
+call FUNCID_WAIT 15
+call FUNCID_LOCAL_EQINT 8 1
+SCRIPT_OP_JNE @stand
+call FUNCID_FLAG_EQINT flag:GF_LIVE_ENEMIES 1
+SCRIPT_OP_JNE @alone
+SCRIPT_OP_JUMP @stand
+alone: call FUNCID_WAIT 10
+call FUNCID_FLAG_EQINT flag:GF_LIVE_ENEMIES 1
+SCRIPT_OP_JNE @blast
+SCRIPT_OP_JUMP @stand
+blast: call FUNCID_LOCAL_SETINT 8 1
+call FUNCID_SET_ANIM 5 0
+call FUNCID_WAIT 10
+call FUNCID_ATTACK 0 20.0 0.0 0.0 0.5 0.0 6 20 0 1 0 260.0 1.0
+call FUNCID_SET_ANIM 5 1
+call FUNCID_WAIT 20
+SCRIPT_OP_JUMP @stand
+action 7 3
 call FUNCID_SET_ANIM 5 0
 call FUNCID_WAIT 10
 call FUNCID_MARK 1
@@ -1594,10 +1621,11 @@ constexpr float k_brute_attack = 119.0f;
 // The lane champion stands at its row's first level 2 and meets the hero of 29, whose defence an
 // attack at the halls' scale never passes: its blows took a point or none, and it fell to two or
 // three of his as it first landed. Its attack, its breath and shots with it, is set for him, a blow
-// taking about a fifth of his HP: one to four of them land. Its HP ends the fight soon after it
+// taking near a quarter of his HP: most fights land one, and four would still leave him standing,
+// if barely (at a fifth, the one left him 78 in a hundred). Its HP ends the fight soon after it
 // flies, below half of it: with half as much again its flights wore him down on every start. The
 // time attack's hero, twenty levels higher, stands above it still.
-constexpr float k_lane_champion_attack = 137.0f;
+constexpr float k_lane_champion_attack = 138.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
 // for a fortieth of his HP a blow, of the many it lands there, and its defence lets him fell it well

@@ -355,9 +355,10 @@ std::vector<std::uint8_t> eex_table()
     // stands at the level of the hero its arena is made for and pays him, by its arena's scale, the
     // levels to the next arena's. Each strikes above the defence of the hero the road brings it, so
     // that its fight takes him below four fifths of his HP, and its HP sets how long it fights him.
-    // Brisanne and Vestrel strike just above it. A blow of Tormol's or Quenhallo's costs that hero a
-    // tenth of his HP, over a short fight: every blow he takes stops his swing, and a longer fight
-    // would outlast the time of their arenas. A blow of the beast's costs its hero about a ninth of
+    // Brisanne and Vestrel strike just above it. A blow of Tormol's costs that hero a tenth of his HP,
+    // one of Quenhallo's a fifteenth, over a short fight: every blow he takes stops his swing, and a
+    // longer fight would outlast the time of their arenas. At a tenth, Quenhallo's six or so blows
+    // left him a third of his HP. A blow of the beast's costs its hero about a ninth of
     // his HP: it lands two to five in a fight, most of them with its breath, and eight would still
     // leave him standing; its HP is what its time-attack hero fells within his stage's time.
     constexpr struct {
@@ -365,7 +366,7 @@ std::vector<std::uint8_t> eex_table()
         float max_hp, attack, defence, gold;
     } bosses[] = {{DEMO_BOSS1_ARENA_SCENE, 2400.0f, 140.0f, 12.0f, 600.0f},
                   {DEMO_BOSS2_ARENA_SCENE, 1800.0f, 196.0f, 14.0f, 800.0f},
-                  {DEMO_BOSS3_ARENA_SCENE, 2000.0f, 205.0f, 14.0f, 900.0f},
+                  {DEMO_BOSS3_ARENA_SCENE, 2000.0f, 189.0f, 14.0f, 900.0f},
                   {DEMO_BOSS4_ARENA_SCENE, 3600.0f, 222.0f, 16.0f, 1000.0f},
                   {DEMO_BOSS5_ARENA_SCENE, 4000.0f, 205.0f, 18.0f, 1500.0f}};
     for (std::size_t i = 0; i < std::size(bosses); ++i) {
@@ -373,9 +374,10 @@ std::vector<std::uint8_t> eex_table()
         rows[i] = {bosses[i].max_hp, bosses[i].attack, bosses[i].defence, 1.0f,
                    bosses[i].gold,   arena.exp_scale,  arena.hero.level};
     }
-    // Morthane strikes above the defence of the last arena's hero: three of its blows take more than
-    // a fifth of his HP, and a run that takes ten still leaves him standing.
-    rows[boss7] = {3000.0f, 281.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
+    // Morthane strikes above the defence of the last arena's hero: a blow takes more than a ninth of
+    // his HP, so that the short runs, which take two, still cost him a fifth, and a run that takes
+    // eight still leaves him standing.
+    rows[boss7] = {3000.0f, 301.0f, 16.0f, 1.0f, 0.0f, 1.0f, 20};
     rows[boss8].max_hp = DEMO_BOSS8_HP;
     rows[eruption] = {300.0f, 12.0f, 6.0f, 1.0f, 0.0f, 1.0f, 4};
     return eex_table_build(rows);
