@@ -32,12 +32,11 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
 // still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 70 to 77 on seven runs of twelve; 95 to 100 on five, where the
-                               // first foe the new hero fells, before any but a slime has struck him,
-                               // takes him a level up and heals him, and the foe he strikes next
-                               // never answers
-    DEMO_CANOPY_HALL_SCENE,    // 44 to 85 on ten runs of twelve; 100 on two, where the hero fells each
-                               // foe alone and none strikes back
+    DEMO_SECOND_MAP_SCENE,     // 49 to 88 on eleven runs of twelve; 95 on one, where the hero fells
+                               // the wolf, the golem and the toad before any strikes him, and only
+                               // the toad's slimes land a blow
+    DEMO_CANOPY_HALL_SCENE,    // 42 to 80 on eleven runs of twelve; 100 on one, where the hero fells
+                               // each foe alone and none strikes back
     DEMO_DUEL_YARD_SCENE,      // 63 to 77 on five runs of six, 88 on the sixth, where the champion
                                // lands one blow; at a strike that lands two there it took the hero
                                // to a third of his HP on another

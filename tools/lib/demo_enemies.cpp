@@ -1555,32 +1555,58 @@ constexpr float k_standing_foot = 1.2f;
 // his first level up. The rows below are set so that such blows come and count.
 //
 // The Bandit Hall's foes, at the road's level 10, meet a hero of 12, whose defence (his level's and
-// the merchant's shield's and armour's) their attack at the halls' scale hardly passes: at 68 a blow
-// takes him a fourteenth of his HP. They also last several more blows, so that a second one comes
-// near while he fights the first: a hero who fells each before the next arrives loses nothing.
-constexpr float k_bandit_attack = 68.0f;
+// the merchant's shield's and armour's) their attack at the halls' scale hardly passes: at 66 a blow
+// takes him a twelfth of his HP (at 68, a ninth: where seven landed close together he kept a quarter).
+// They also last several more blows, so that a second one comes near while he fights the first: a
+// hero who fells each before the next arrives loses nothing.
+constexpr float k_bandit_attack = 66.0f;
 constexpr float k_bandit_hp = 46.0f;
-// The Starting Room's golem and toad last several of the new hero's blows and strike him for a
-// fifth to a quarter of his HP, so that one coming up while he fights another hurts him before his
-// first kill takes him a level up.
+// The Starting Room's wolf, golem and toad last several of the new hero's blows, the golem and the
+// toad striking him for a sixth to a fifth of his HP, the wolf for an eighth: felled in one blow
+// or two, the wolf and the toad seldom struck back, and a room that lands one blow or none left him
+// at 95 % or more.
+constexpr float k_room_wolf_hp = 70.0f;
+constexpr float k_room_wolf_attack = 100.0f;
 constexpr float k_room_golem_hp = 55.0f;
 constexpr float k_room_golem_attack = 88.0f;
-constexpr float k_toad_hp = 45.0f;
+constexpr float k_toad_hp = 80.0f;
 constexpr float k_toad_attack = 108.0f;
 // The Canopy Hall's kinds last a few more blows than the halls' usual, the blinker, whose blows land
-// most often, the longest: the hero fells the clinger and the digger first, and the others come at
-// him while he does.
+// most often, the longest, the phantom and the lurker, which land the others, next: the hero fells
+// the clinger and the digger first, and the others come at him while he does. Their blows take a
+// tenth of his HP: the hall lands none to six of them, and at a fifth six took all he had.
 constexpr float k_canopy_hp = 40.0f;
-constexpr float k_phantom_hp = 45.0f;
+constexpr float k_phantom_hp = 55.0f;
+constexpr float k_lurker_hp = 50.0f;
 constexpr float k_blinker_hp = 60.0f;
+constexpr float k_canopy_attack = 76.0f;
 // The Powder Hall's walkers strike the hero of 8 for a fifteenth of his HP before the divers come.
 constexpr float k_powder_walker_attack = 71.0f;
 // The Guard Court's sentries strike a little above the halls' scale: their blows, a twenty-fifth
-// of the hero's HP each, are most of what the court takes from him.
+// of the hero's HP each, are most of what the court takes from him. They fall to four of his blows:
+// at the halls' HP the walks between the six posts of a court twice a hall's size left him a
+// twentieth of its time.
 constexpr float k_sentry_attack = 64.0f;
+constexpr float k_sentry_hp = 16.0f;
 // The Turret Hall's shooters and touch bodies: a blow of theirs that lands takes the hero of 6 a
-// twentieth of his HP.
+// twentieth of his HP. The armadillo touches him about once a second until a plunge cracks its
+// armour, which may take the hero half a minute or more: its touch takes a point or none, else its
+// rolls alone wore him down to nothing.
 constexpr float k_turret_hall_attack = 70.0f;
+constexpr float k_armadillo_attack = 60.0f;
+// The Nest Hall's droppers drop on the hero for a twenty-fifth of his HP: one out of his reach drops
+// again and again.
+constexpr float k_nest_dropper_attack = 74.0f;
+// The Powder Hall's wall bouncer climbs the block in its corner and touches the hero below, whose
+// blows seldom reach it there: it falls to three of them, and its touch takes a fortieth of his HP.
+constexpr float k_bouncer_hp = 15.0f;
+constexpr float k_bouncer_attack = 62.0f;
+// The nester lays from just under the Nest Hall's roof. Its eggs come to rest where they meet a wall,
+// and a young hatched against one just under the roof reached above the slab and was pushed out
+// over it, out of every reach: a larger nester flies lower, and lays below that. It falls to two
+// blows, so that it lays few.
+constexpr float k_nester_size = 2.2f;
+constexpr float k_nester_hp = 12.0f;
 // The blink leapers' shots strike milder than the Echo Hall's other foes: the rarer one blinks out of
 // a blade's reach again and again, and a hero who chased it round the hall took a twentieth of his
 // HP from each of some twenty shots. It is also the lighter, felled in the few blows that reach it.
@@ -1674,8 +1700,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF687078,
      .skin = 0xFFA8B0B8,
      .mark = FigureMark::ears,
-     .hp_scale = 20.0f,
-     .attack_scale = 94.0f,
+     .hp_scale = k_room_wolf_hp,
+     .attack_scale = k_room_wolf_attack,
      .script_set = 22,
      .images = 9},
     {.kind = 18,
@@ -1766,7 +1792,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFF806890,
      .mark = FigureMark::tail,
      .hp_scale = k_canopy_hp,
-     .attack_scale = 84.0f,
+     .attack_scale = k_canopy_attack,
      .actions = k_clinger_actions},
     {.kind = 11,
      .name = "CAST_LURKER",
@@ -1775,8 +1801,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF50A0E0,
      .skin = 0xFFB0D8F0,
      .mark = FigureMark::wings,
-     .hp_scale = k_canopy_hp,
-     .attack_scale = 84.0f},
+     .hp_scale = k_lurker_hp,
+     .attack_scale = k_canopy_attack},
     {.kind = 14,
      .name = "CAST_PHANTOM",
      .topic = "It fades away and comes back beside you.",
@@ -1785,7 +1811,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFF0F0FF,
      .mark = FigureMark::crest,
      .hp_scale = k_phantom_hp,
-     .attack_scale = 84.0f},
+     .attack_scale = k_canopy_attack},
     {.kind = 23,
      .name = "CAST_DIGGER",
      .topic = "It dives in and out of the floor.",
@@ -1794,7 +1820,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFE0C070,
      .mark = FigureMark::ears,
      .hp_scale = k_canopy_hp,
-     .attack_scale = 84.0f,
+     .attack_scale = k_canopy_attack,
      .actions = k_digger_actions},
     {.kind = 24,
      .name = "CAST_BURROWER",
@@ -1803,7 +1829,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFC8B078,
      .skin = 0xFFE8D8A8,
      .mark = FigureMark::shell,
-     .attack_scale = 84.0f,
+     .attack_scale = k_canopy_attack,
      .actions = k_burrower_actions},
     {.kind = 54,
      .name = "CAST_BLINKER",
@@ -1813,7 +1839,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFC8A0E8,
      .mark = FigureMark::ears,
      .hp_scale = k_blinker_hp,
-     .attack_scale = 84.0f},
+     .attack_scale = k_canopy_attack},
     // The circling flyers and dive bombers.
     {.kind = 6,
      .name = "CAST_CIRCLER",
@@ -1868,10 +1894,11 @@ constexpr DemoEnemyKind k_kinds[] = {
     {.kind = 25,
      .name = "CAST_NESTER",
      .topic = "Its eggs hatch where they land.",
-     .size = 1.4f,
+     .size = k_nester_size,
      .body = 0xFF907040,
      .skin = 0xFFE0D0A0,
      .mark = FigureMark::wings,
+     .hp_scale = k_nester_hp,
      .attack_scale = 76.0f,
      .hover = winged_flight(3.0f),
      .actions = k_layer_actions},
@@ -1882,7 +1909,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF408060,
      .skin = 0xFFA0D0B0,
      .mark = FigureMark::wings,
-     .attack_scale = 76.0f,
+     .attack_scale = k_nest_dropper_attack,
      .hover = winged_flight(1.0f),
      .actions = k_dropper_actions},
     {.kind = 27,
@@ -1901,7 +1928,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF30A0A0,
      .skin = 0xFF98E0E0,
      .mark = FigureMark::wings,
-     .attack_scale = 76.0f,
+     .attack_scale = k_nest_dropper_attack,
      .hover = winged_flight(1.0f),
      .actions = k_dropper_actions},
     {.kind = 33,
@@ -1968,7 +1995,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF907060,
      .skin = 0xFFD0B0A0,
      .mark = FigureMark::shell,
-     .attack_scale = k_turret_hall_attack,
+     .attack_scale = k_armadillo_attack,
      .actions = k_roll_actions},
     {.kind = 49,
      .name = "CAST_FLOATER",
@@ -2095,7 +2122,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF2080A0,
      .skin = 0xFF90D0E8,
      .mark = FigureMark::shell,
-     .attack_scale = 66.0f,
+     .hp_scale = k_bouncer_hp,
+     .attack_scale = k_bouncer_attack,
      .move = k_bouncer_move},
     // The leapers; the gap jumper walks by the jumper's movement row, its own row holding its level.
     {.kind = 36,
@@ -2161,6 +2189,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF6A6040,
      .skin = 0xFFC8C098,
      .mark = FigureMark::horns,
+     .hp_scale = k_sentry_hp,
      .attack_scale = k_sentry_attack,
      .move = k_guard_move},
     {.kind = 43,
