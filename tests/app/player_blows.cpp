@@ -20,7 +20,7 @@ void PlayerBlows::look(const SeenFrame& frame)
     ++m_tick;
     if (!m_foe) return;
     if (m_unanswered && m_tick - m_struck_at >= k_answer_ticks) {
-        missed(*m_unanswered);
+        no_harm(*m_unanswered);
         m_unanswered.reset();
     }
     bool zero = false;
@@ -28,13 +28,12 @@ void PlayerBlows::look(const SeenFrame& frame)
         const std::optional<std::int32_t> number = player_blow_number(popup);
         if (!number || seen_flat_distance(popup.place, m_foe->place) > k_same_place) continue;
         if (*number > 0) {
-            m_unhurt_swings = m_unhurt_plunges = m_missed_swings = 0;
+            m_unhurt_swings = m_unhurt_plunges = 0;
             m_unanswered.reset();
             return;
         }
         zero = true;
     }
-    if (zero) m_missed_swings = 0;
     if (zero && m_unanswered) {
         no_harm(*m_unanswered);
         m_unanswered.reset();
@@ -55,19 +54,12 @@ void PlayerBlows::no_harm(PlayerBlow blow)
     }
 }
 
-// A blow no number at all answered met nothing: it did no harm, and a swing missed.
-void PlayerBlows::missed(PlayerBlow blow)
-{
-    no_harm(blow);
-    if (blow == PlayerBlow::swing) ++m_missed_swings;
-}
-
 void PlayerBlows::struck(const SeenFigure& foe, PlayerBlow blow)
 {
     if (!same_foe(foe))
-        m_unhurt_swings = m_unhurt_plunges = m_missed_swings = 0;
+        m_unhurt_swings = m_unhurt_plunges = 0;
     else if (m_unanswered)
-        missed(*m_unanswered);
+        no_harm(*m_unanswered);
     m_foe = foe;
     m_unanswered = blow;
     m_struck_at = m_tick;
@@ -77,11 +69,6 @@ PlayerBlow PlayerBlows::blow_for(const SeenFigure& foe) const
 {
     return same_foe(foe) && m_unhurt_swings >= m_patience.swings_to_plunge ? PlayerBlow::plunge
                                                                            : PlayerBlow::swing;
-}
-
-int PlayerBlows::missed_swings(const SeenFigure& foe) const
-{
-    return same_foe(foe) ? m_missed_swings : 0;
 }
 
 bool PlayerBlows::left_be(const SeenFigure& figure) const

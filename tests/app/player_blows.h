@@ -32,9 +32,6 @@ public:
     void struck(const SeenFigure& foe, PlayerBlow blow);
     // The blow to strike the foe with.
     PlayerBlow blow_for(const SeenFigure& foe) const;
-    // The swings struck at the foe, one after another, that no number at all answered: a "0" shows
-    // that a swing met the foe, and a number above it that it hurt it.
-    int missed_swings(const SeenFigure& foe) const;
     // The figure stands where a foe that took no blow was left, not long ago.
     bool left_be(const SeenFigure& figure) const;
     // A foe left be is gone at again once it stands alone.
@@ -48,13 +45,12 @@ private:
     };
     bool same_foe(const SeenFigure& foe) const;
     void no_harm(PlayerBlow blow);
-    void missed(PlayerBlow blow);
 
     PlayerPatience m_patience;
     std::optional<SeenFigure> m_foe;        // the foe struck last
     std::optional<PlayerBlow> m_unanswered; // the blow struck last, while no number has answered it
     int m_struck_at = 0;
-    int m_unhurt_swings = 0, m_unhurt_plunges = 0, m_missed_swings = 0;
+    int m_unhurt_swings = 0, m_unhurt_plunges = 0;
     std::vector<Left> m_left;
     int m_tick = 0;
 };

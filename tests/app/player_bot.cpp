@@ -27,12 +27,6 @@ constexpr float k_evade_turn = 0.75f * k_pi;
 // Hurt with no foe nearer than this, the hero was struck from afar: a shot follows him wherever he
 // steps, and a step aside only keeps him from the foe that loosed it.
 constexpr float k_struck_near = 3.0f;
-// The blade swung from the floor reaches a foe whose feet stand this far over the hero's only at
-// the middle of its sweep, and one that floats higher not at all: once two swings in a row at a foe
-// of a look floating so high raise no number at all, not even a "0", they passed under it, and the
-// bot leaps at every foe of that look floating so high, as at one over the blade's reach.
-constexpr float k_floor_reach = 1.5f;
-constexpr int k_swings_under = 2;
 // How much a foe's height counts against its distance in choosing the nearest.
 constexpr float k_height_weight = 0.5f;
 // Walking at a foe, a hero that has come no nearer than this in so many ticks stands against its
@@ -214,7 +208,6 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
 {
     const float heading = heading_to(hero.place, foe);
     const float distance = seen_flat_distance(hero.place, foe);
-    const bool over = over_the_blade(hero, foe);
     if (m_cues.casts_from_afar() && distance > m_rules.reach && distance < k_cast_range && m_mp > k_cast_mp)
         return cast_keys(heading, camera_heading);
     if (m_leap_swing < 0 && distance > m_rules.reach && !stuck(hero))
@@ -223,20 +216,10 @@ std::vector<PlayerKey> PlayerBot::fight(const SeenFigure& hero, const SeenPoint&
         (m_target && m_blows.blow_for(*m_target) == PlayerBlow::plunge && m_tick >= m_next_swing))
         return plunge_keys(hero, heading, camera_heading);
     if (m_leap_swing >= 0 || m_tick >= m_next_swing) {
-        return swing_keys(heading, camera_heading, over);
+        const bool high = foe.y - hero.place.y > m_cues.high(m_rules.high);
+        return swing_keys(heading, camera_heading, high);
     }
     return {};
-}
-
-bool PlayerBot::over_the_blade(const SeenFigure& hero, const SeenPoint& foe)
-{
-    const float over = foe.y - hero.place.y;
-    if (over > m_cues.high(m_rules.high)) return true;
-    if (!m_target || over <= k_floor_reach) return false;
-    if (std::ranges::find(m_floating_looks, m_target->look) != m_floating_looks.end()) return true;
-    if (m_blows.missed_swings(*m_target) < k_swings_under) return false;
-    m_floating_looks.push_back(m_target->look);
-    return true;
 }
 
 bool PlayerBot::leaping_punished() const

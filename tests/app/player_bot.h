@@ -1,8 +1,7 @@
 // A bot that plays as a player does: it sees only the screen of PlayerView, twelve ticks late,
 // and moves only its hands on the keys of PlayerKeys. Its loop: the nearest foe on the screen,
 // faced with the camera-relative arrows, closed in on, struck with swings about 0.3 s apart and a
-// leap now and then; a foe high up leapt at (and one whose look its swings from the floor passed
-// under), one far over or under it out of any reach left be;
+// leap now and then; a foe high up leapt at, one far over or under it out of any reach left be;
 // hit (the HUD's HP fell) with a foe near him, it steps aside, and hit from afar, it presses on.
 // What it saw it remembers: walking at a foe and coming no nearer, it stands against the foe's body
 // and swings; with no foe on the screen it goes where it saw one last (unless that is out of reach
@@ -63,8 +62,6 @@ private:
     std::vector<PlayerKey> cast_keys(float heading, float camera_heading);
     std::vector<PlayerKey> plunge_keys(const SeenFigure& hero, float heading, float camera_heading);
     std::vector<SeenFigure> not_left_be(std::vector<SeenFigure> foes) const;
-    // The foe stands over the blade swung from the floor, as far as the bot has learnt it.
-    bool over_the_blade(const SeenFigure& hero, const SeenPoint& foe);
     // Leaps have been punished: hit soon after, again and again.
     bool leaping_punished() const;
     void watch_hp(const SeenFrame& frame);
@@ -84,8 +81,6 @@ private:
     PlayerCues m_cues;
     PlayerBlows m_blows;
     std::optional<SeenFigure> m_target;
-    // The looks of the foes whose swings from the floor passed under them.
-    std::vector<std::string> m_floating_looks;
     std::optional<SeenPoint> m_hero_before; // where the screen showed the hero a tick before
     std::optional<SeenPoint> m_last_seen;   // where a foe stood when one was last on the screen
     int m_unseen_ticks = 0;                 // since a foe to go for was last on the screen

@@ -57,29 +57,6 @@ TEST(PlayerBlowsTest, ABlowThatShowsNoHarmTurnsTheBotToPlungesAndThenElsewhere)
     }
 }
 
-// The swings that no number at all answered are counted one after another at the foe struck as
-// missed; a "0" (the swing met the foe), a number above it or another foe starts the count afresh.
-TEST(PlayerBlowsTest, TheSwingsNoNumberAnsweredAreCountedAsMissed)
-{
-    const struct {
-        const char* number;
-        int missed;
-    } cases[] = {{"", 3}, {"0", 0}, {"12", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.number);
-        PlayerBlows blows;
-        const SeenFigure flyer = figure("flyer", 0.0f);
-        strike(blows, flyer, 3, c.number);
-        EXPECT_EQ(blows.missed_swings(flyer), c.missed);
-        EXPECT_EQ(blows.missed_swings(figure("flyer", 6.0f)), 0) << "another of its look, elsewhere";
-    }
-    PlayerBlows blows;
-    const SeenFigure flyer = figure("flyer", 0.0f);
-    strike(blows, flyer, 3);
-    strike(blows, flyer, 1, "0");
-    EXPECT_EQ(blows.missed_swings(flyer), 0) << "a swing that met it at last";
-}
-
 // A guard that turns most blows but gives way now and then is fought on: each number above 0 starts
 // the count of blows that did no harm afresh.
 TEST(PlayerBlowsTest, AGuardThatGivesWayNowAndThenIsFoughtOn)
