@@ -519,23 +519,42 @@ void place_egg(GoEffect& egg, const D3DXVECTOR3& at)
     egg.world._43 = at.z;
 }
 
+D3DXVECTOR3 unit(const D3DXVECTOR3& v)
+{
+    D3DXVECTOR3 u;
+    D3DXVec3Normalize(&u, &v);
+    return u;
+}
+
+bool meets_map(const D3DXVECTOR3& at, const D3DXVECTOR3& step, HitSegment& met)
+{
+    return enemy_segment_hit_a(at, step + k_egg_rest * unit(step), met);
+}
+
 // A tick of the fall: on along its step unless the map lies within half a unit beyond it, where it
-// comes to rest.
+// comes to rest, back from what it met and above it. A wall it drifts into stops its drift, so that
+// it falls on down the wall: resting above the face, it climbed it half a unit a tick, over the top
+// and out of its layer's hall.
 void kind25_fly_egg(GoEffect& egg, Kind25Words& words)
 {
     words.egg_vertical_speed = std::max(words.egg_vertical_speed - k_egg_gravity, k_egg_fastest_fall);
-    const D3DXVECTOR3 step(std::cos(words.egg_heading) * k_egg_drift, words.egg_vertical_speed,
-                           std::sin(words.egg_heading) * k_egg_drift);
-    D3DXVECTOR3 along;
-    D3DXVec3Normalize(&along, &step);
+    const D3DXVECTOR3 fall(0.0f, words.egg_vertical_speed, 0.0f);
+    const D3DXVECTOR3 drift(std::cos(words.egg_heading) * k_egg_drift, 0.0f,
+                            std::sin(words.egg_heading) * k_egg_drift);
     const D3DXVECTOR3 at = matrix_position(egg.world);
+    D3DXVECTOR3 step = fall + drift;
     HitSegment met;
-    if (!enemy_segment_hit_a(at, step + k_egg_rest * along, met)) {
+    bool met_map = meets_map(at, step, met);
+    if (met_map && met.triangle.normal.y <= k_egg_floor_normal_y) {
+        step = fall;
+        met_map = meets_map(at, step, met);
+    }
+    if (!met_map) {
         place_egg(egg, at + step);
         return;
     }
     words.egg_vertical_speed = 0.0f;
-    D3DXVECTOR3 rest = met.hit_point - k_egg_rest * along;
+    D3DXVECTOR3 rest = met.hit_point - k_egg_rest * unit(step);
     rest.y = met.hit_point.y + k_egg_rest;
     place_egg(egg, rest);
 }

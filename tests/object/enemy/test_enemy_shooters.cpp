@@ -760,6 +760,40 @@ TEST_F(EnemyShooterTest, Kind25EggFallsLandsAndHatchesOnlyOnAFloor)
     }
 }
 
+// An egg that drifts into a wall slides down it to the floor at its foot and hatches there, on the
+// layer's side: resting half a unit over every face it met, it climbed the wall half a unit a tick,
+// over its top or through a roof on it, and the young came out of the layer's hall.
+TEST_F(EnemyShooterTest, Kind25EggSlidesDownAWallItDriftsInto)
+{
+    lasting_effect(195);
+    enemy_world_record(42, 31);
+    enemy_world_record(37, 26);
+    GoActor& layer = add_enemy(25, {0.0f, 0.0f, 12.0f}, 0, 30);
+    // Facing +z, the egg drifts toward -z, into the wall's north face.
+    actor_set_position({0.0f, 2.5f, ENEMY_ARENA_WALL_Z + 2.0f}, layer, k_pi / 2.0f);
+    layer.attack_facing = k_pi / 2.0f;
+    playing(layer, ACTOR_ACTION_ATTACK, 1);
+    think(layer);
+    ASSERT_EQ(eggs().size(), 1u);
+    const GoEffect& egg = *eggs()[0];
+    const D3DXVECTOR3 laid = matrix_position(egg.world);
+    play_flag(GF_AI_FROZEN) = 1;
+    for (int tick = 0; tick < 132 - 64 - 1; ++tick) {
+        run();
+        const D3DXVECTOR3 at = matrix_position(egg.world);
+        ASSERT_LE(at.y, laid.y) << "tick " << tick << ": risen up the wall";
+        ASSERT_GT(at.z, ENEMY_ARENA_WALL_Z) << "tick " << tick << ": past the wall";
+    }
+    EXPECT_NEAR(matrix_position(egg.world).y, 0.5f, 1e-3f) << "resting over the floor at the wall's foot";
+    run();
+    const std::vector<GoActor*> hatched = young();
+    ASSERT_EQ(hatched.size(), 1u);
+    EXPECT_GT(position(*hatched[0]).z, ENEMY_ARENA_WALL_Z);
+    play_flag(GF_AI_FROZEN) = 0;
+    go_kill(*hatched[0]);
+    clear_world(layer);
+}
+
 // Defeated, the layer still carries its egg's fall; once the defeat has removed it, before the egg's
 // count of 64, the egg falls no more and nothing hatches.
 TEST_F(EnemyShooterTest, Kind25EggFliesOnThroughTheDefeatAndEndsUnhatched)
