@@ -8,36 +8,26 @@
 
 namespace {
 
-constexpr EnemyMoveRecord k_toad_move{.turn_rate = 0.12f,
-                                      .move_factor = 0.045f,
-                                      .walk_speed = 1.0f,
-                                      .run_speed = 2.0f,
-                                      .trim_up = 0.01f,
-                                      .trim_down = 0.01f};
+// A walk that turns at `turn_rate` and gathers pace by `move_factor` up to its run.
+constexpr EnemyMoveRecord paced(float move_factor, float run_speed, float turn_rate = 0.12f)
+{
+    return {.turn_rate = turn_rate,
+            .move_factor = move_factor,
+            .walk_speed = 1.0f,
+            .run_speed = run_speed,
+            .trim_up = 0.01f,
+            .trim_down = 0.01f};
+}
+constexpr EnemyMoveRecord k_toad_move = paced(0.045f, 2.0f);
 // The charger's charge slows as it runs: at a walker's pace it would end before the hero it aimed at.
-constexpr EnemyMoveRecord k_charger_move{.turn_rate = 0.12f,
-                                         .move_factor = 0.09f,
-                                         .walk_speed = 1.0f,
-                                         .run_speed = 1.6f,
-                                         .trim_up = 0.01f,
-                                         .trim_down = 0.01f};
+constexpr EnemyMoveRecord k_charger_move = paced(0.09f, 1.6f);
 // The wall bouncer walks faster than the walkers: its watch takes three thinks running that move it
 // less than 0.032 each for standing still, and turns it off. At the walkers' pace, gathering speed
 // after a landing or a turn, it stayed under that and turned again and again, spinning on the spot
 // on the block it climbs or beside it, out of the way of a hero who must cross the hall to it.
-constexpr EnemyMoveRecord k_bouncer_move{.turn_rate = 0.12f,
-                                         .move_factor = 0.055f,
-                                         .walk_speed = 1.0f,
-                                         .run_speed = 1.6f,
-                                         .trim_up = 0.01f,
-                                         .trim_down = 0.01f};
+constexpr EnemyMoveRecord k_bouncer_move = paced(0.055f, 1.6f);
 // The posted guards march briskly: their posts lie across the width of a court twice a hall's size.
-constexpr EnemyMoveRecord k_guard_move{.turn_rate = 0.24f,
-                                       .move_factor = 0.2f,
-                                       .walk_speed = 1.0f,
-                                       .run_speed = 1.6f,
-                                       .trim_up = 0.01f,
-                                       .trim_down = 0.01f};
+constexpr EnemyMoveRecord k_guard_move = paced(0.2f, 1.6f, 0.24f);
 // The hover block of a winged flyer at its height: slow rise and sink, a light bob.
 constexpr EnemyHoverRecord winged_flight(float height)
 {
@@ -1522,18 +1512,8 @@ call FUNCID_GOTO_ACTION 2
 
 // The duellist runs briskly at its fights' pace; the champion runs the lane faster still, and its
 // hover block is the flight's only: no height of its own, a slow sink while it flies.
-constexpr EnemyMoveRecord k_duellist_move{.turn_rate = 0.15f,
-                                          .move_factor = 0.06f,
-                                          .walk_speed = 1.0f,
-                                          .run_speed = 1.8f,
-                                          .trim_up = 0.01f,
-                                          .trim_down = 0.01f};
-constexpr EnemyMoveRecord k_champion_move{.turn_rate = 0.12f,
-                                          .move_factor = 0.06f,
-                                          .walk_speed = 1.0f,
-                                          .run_speed = 1.8f,
-                                          .trim_up = 0.01f,
-                                          .trim_down = 0.01f};
+constexpr EnemyMoveRecord k_duellist_move = paced(0.06f, 1.8f, 0.15f);
+constexpr EnemyMoveRecord k_champion_move = paced(0.06f, 1.8f);
 constexpr EnemyHoverRecord k_champion_hover{.rise_speed = 0.02f, .sink_speed = 0.02f};
 
 // The diver flies low and does not climb: made 1.0 over the floor, or where a shell sheds it, it stays
