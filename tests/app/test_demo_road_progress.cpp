@@ -272,7 +272,8 @@ protected:
         const float earned = g_play_state.status.exp;
         EXPECT_LT(g_play_state.status.level, *level) << stage.name << ": its foes pay past the raise";
         play_compute_exp_totals(*level);
-        EXPECT_GE(g_play_state.status.exp, earned) << stage.name << ": the raise takes away what the fight paid";
+        EXPECT_GE(g_play_state.status.exp, earned)
+            << stage.name << ": the raise takes away what the fight paid";
     }
 
     std::vector<std::uint8_t> m_block;
@@ -292,11 +293,12 @@ TEST_F(DemoRoadProgress, EachStageIsMetWithTheHeroTheStagesBeforeItMake)
             // whole points, as the hero's experience is shown: a level set by the raise starts at
             // its threshold, shown without its fraction.
             const auto level_start = static_cast<std::int32_t>(g_play_state.level_start_exp);
-            const bool within_level = hero.level == PLAY_LEVEL_MAX ||
-                                      (stage.exp.min >= level_start && stage.exp.max < g_play_state.next_level_exp);
-            EXPECT_TRUE(within_level) << "the band of experience " << stage.exp.min << "-" << stage.exp.max
-                                      << " outside level " << hero.level << "'s " << g_play_state.level_start_exp
-                                      << "-" << g_play_state.next_level_exp;
+            const bool within_level =
+                hero.level == PLAY_LEVEL_MAX ||
+                (stage.exp.min >= level_start && stage.exp.max < g_play_state.next_level_exp);
+            EXPECT_TRUE(within_level)
+                << "the band of experience " << stage.exp.min << "-" << stage.exp.max << " outside level "
+                << hero.level << "'s " << g_play_state.level_start_exp << "-" << g_play_state.next_level_exp;
             EXPECT_TRUE(exp >= stage.exp.min && exp <= stage.exp.max)
                 << exp << " experience, not " << stage.exp.min << "-" << stage.exp.max;
             EXPECT_TRUE(hero.gold >= stage.gold.min && hero.gold <= stage.gold.max)

@@ -242,8 +242,8 @@ std::string arena_fight(const DemoBossGate& arena, const std::string& fight, con
     return "call FUNCID_WAIT_FADE\n" + in_story + "SCRIPT_OP_JNE @story\n" + "fight: " + DEMO_ROAD_CUE_START +
            fight + in_story + "SCRIPT_OP_JNE @won\nSCRIPT_OP_JUMP @end\n" + "story: call FUNCID_FLAG_EQINT " +
            story + " 0\nSCRIPT_OP_JNE @fight\n" + wait_ticks(60) + "SCRIPT_OP_JUMP @back\n" +
-           "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + demo_road_win_lines(arena.arena_scene) + after_win + "back: " + back_to_hall() +
-           "end: SCRIPT_OP_YIELD\n";
+           "won: call FUNCID_WAIT_FLAG " + story + " 1\n" + demo_road_win_lines(arena.arena_scene) +
+           after_win + "back: " + back_to_hall() + "end: SCRIPT_OP_YIELD\n";
 }
 
 // Morthane's fight: the Star Blade given and worn before the giant is made (its sword rule reads the
