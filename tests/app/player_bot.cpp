@@ -27,6 +27,8 @@ constexpr float k_evade_turn = 0.75f * k_pi;
 // Hurt with no foe nearer than this, the hero was struck from afar: a shot follows him wherever he
 // steps, and a step aside only keeps him from the foe that loosed it.
 constexpr float k_struck_near = 3.0f;
+// A foe this near may strike the hero before he sees it lunge.
+constexpr float k_blow_near = 2.0f;
 // How much a foe's height counts against its distance in choosing the nearest.
 constexpr float k_height_weight = 0.5f;
 // Walking at a foe, a hero that has come no nearer than this in so many ticks stands against its
@@ -108,18 +110,41 @@ void PlayerBot::play()
         return;
     }
     watch_hp(frame);
+    watch_throws(*frame.hero);
     m_cues.look(frame);
     m_blows.be_patient(m_cues.patience());
     m_blows.look(frame);
     if (frame.hero_mp.shown) m_mp = frame.hero_mp.fill;
     const SeenFigure hero_now = hero_by_now(*frame.hero);
-    std::vector<PlayerKey> keys =
-        player_keys_short_of(m_rules.doorways, hero_now, frame.camera_heading, keys_at(frame, *frame.hero));
+    std::vector<PlayerKey> keys = keys_at(frame, *frame.hero);
+    if (std::vector<PlayerKey> round = keys_round_the_target(hero_now, frame.camera_heading); !round.empty())
+        keys = std::move(round);
+    keys = player_keys_short_of(m_rules.doorways, hero_now, frame.camera_heading, std::move(keys));
     if (std::vector<PlayerKey> back = player_keys_clear_of(m_rules.doorways, hero_now, frame.camera_heading);
         !back.empty())
         keys = std::move(back);
     let_the_line_go(frame, keys);
     m_keys.press(keys);
+}
+
+// A foe that comes within a blow of the hero, a doorway within a throw behind him, is fought from its
+// other side.
+std::vector<PlayerKey> PlayerBot::keys_round_the_target(const SeenFigure& hero, float camera_heading) const
+{
+    if (!m_target || seen_flat_distance(hero.place, m_target->place) >= k_blow_near) return {};
+    return player_keys_round(m_rules.doorways, hero, m_target->place, m_thrown_back, camera_heading);
+}
+
+// A blow that throws the hero shows him hurt while he flies: the farthest he went so is how far a
+// blow throws him in the stage.
+void PlayerBot::watch_throws(const SeenFigure& hero)
+{
+    if (hero.motion != SeenMotion::hurt) {
+        m_thrown_from.reset();
+        return;
+    }
+    if (!m_thrown_from) m_thrown_from = hero.place;
+    m_thrown_back = std::max(m_thrown_back, seen_flat_distance(*m_thrown_from, hero.place));
 }
 
 // The screen is a few ticks behind the hands: a player who runs or is carried through the air knows

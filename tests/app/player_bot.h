@@ -40,7 +40,8 @@ struct PlayerBotRules {
     // none: it looks about.
     std::function<std::vector<PlayerKey>(const SeenFrame&, const SeenFigure& hero)> wander{};
     // The doorways that lead out of the stage before it is won: near one it walks no nearer its
-    // mouth and leaps no more, and at the mouth it steps back in.
+    // mouth and leaps no more, at the mouth it steps back in, and a foe whose blow would throw it
+    // out by one, as far as a blow has thrown it in the stage, it circles before it strikes.
     std::vector<PlayerDoorway> doorways{};
 };
 
@@ -57,6 +58,7 @@ public:
 
 private:
     std::vector<PlayerKey> keys_at(const SeenFrame& frame, const SeenFigure& hero);
+    std::vector<PlayerKey> keys_round_the_target(const SeenFigure& hero, float camera_heading) const;
     std::vector<PlayerKey> fight(const SeenFigure& hero, const SeenPoint& foe, float camera_heading);
     std::vector<PlayerKey> swing_keys(float heading, float camera_heading, bool high);
     std::vector<PlayerKey> cast_keys(float heading, float camera_heading);
@@ -65,6 +67,7 @@ private:
     // Leaps have been punished: hit soon after, again and again.
     bool leaping_punished() const;
     void watch_hp(const SeenFrame& frame);
+    void watch_throws(const SeenFigure& hero);
     // A foe stands within a few steps of the hero, on the screen.
     bool foe_near(const SeenFrame& frame) const;
     void let_the_line_go(const SeenFrame& frame, std::vector<PlayerKey>& keys);
@@ -85,6 +88,8 @@ private:
     std::optional<SeenPoint> m_last_seen;   // where a foe stood when one was last on the screen
     int m_unseen_ticks = 0;                 // since a foe to go for was last on the screen
     std::optional<float> m_last_hp;         // the HP gauge's fill last seen
+    std::optional<SeenPoint> m_thrown_from; // where the hero stood as the blow he is hurt by struck
+    float m_thrown_back = 0.0f;             // the farthest a blow has thrown him
     std::optional<SeenPoint> m_stuck_from;  // where the hero stood since m_stuck_since
     int m_stuck_since = 0;
     int m_tick = 0;

@@ -34,6 +34,13 @@ std::vector<PlayerKey> player_keys_short_of(const std::vector<PlayerDoorway>& do
                                             const SeenFigure& hero, float camera_heading,
                                             std::vector<PlayerKey> keys);
 
+// The arrows that walk the hero round a foe near him, as a player who has seen how far a blow throws
+// him back (`thrown_back`) keeps an open doorway out of its line: where a blow from where the foe
+// stands would throw him so far out by a doorway's mouth, he circles the foe toward the scene's
+// inside, to strike it from there with the scene behind him; none where its blow leaves him inside.
+std::vector<PlayerKey> player_keys_round(const std::vector<PlayerDoorway>& doorways, const SeenFigure& hero,
+                                         const SeenPoint& foe, float thrown_back, float camera_heading);
+
 class PlayerRoute {
 public:
     PlayerRoute(std::vector<SeenPoint> points, bool patrol);

@@ -1,6 +1,7 @@
 // A player's walking near a doorway of the hall he fights in: come up to its mouth, inside the
 // doorway or beside it, he steps back in toward the hall; near it, he walks no nearer and leaps no
-// more; clear of it, walking is his own.
+// more, and a foe whose blow would throw him out by it he circles toward the hall's inside; clear
+// of it, walking is his own.
 #include "player_route.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,39 @@ TEST(PlayerRouteTest, NearADoorwaysMouthTheHeroWalksNoNearerAndLeapsNoMore)
     EXPECT_EQ(player_keys_short_of({}, SeenFigure{.place = {-12.0f, 0.0f, 0.0f}}, camera_heading, wanted),
               wanted)
         << "a scene without a doorway that leads out";
+}
+
+// The west doorway, its mouth 3 wide; by the camera's heading, right walks in, and up and down along
+// the wall.
+TEST(PlayerRouteTest, AFoeWhoseBlowThrowsTheHeroOutByADoorwayHeCirclesTowardTheInside)
+{
+    const std::vector<PlayerDoorway> doorways = {
+        {.mouth = {-12.0f, 0.0f, 0.0f}, .inside = {0.0f, 0.0f, 0.0f}, .half_width = 1.5f}};
+    const float camera_heading = 0.0f, thrown_back = 4.5f;
+    using enum PlayerKey;
+    const struct {
+        SeenPoint hero, foe;
+        std::vector<PlayerKey> round;
+        const char* why;
+    } cases[] = {
+        {{-9.7f, 0.0f, 0.0f}, {-9.0f, 0.0f, -0.7f}, {up, right}, "the foe inward, the mouth behind him"},
+        {{-9.5f, 0.0f, 0.0f}, {-9.0f, 0.0f, 0.5f}, {down, right}, "round the other side"},
+        {{-9.5f, 0.0f, 2.8f}, {-9.0f, 0.0f, 3.3f}, {down, right}, "beside the post, thrown slantwise out"},
+        {{-10.0f, 0.0f, 0.0f}, {-11.0f, 0.0f, 0.0f}, {}, "the foe in the mouth throws him in"},
+        {{-10.0f, 0.0f, 5.0f}, {-9.0f, 0.0f, 5.0f}, {}, "beside the doorway, thrown against its wall"},
+        {{-5.0f, 0.0f, 0.0f}, {-4.0f, 0.0f, 0.0f}, {}, "the throw falls short of the mouth"},
+        {{-9.5f, 0.0f, 0.0f}, {-9.5f, 0.0f, 0.0f}, {}, "no way to be thrown"},
+    };
+    for (const auto& c : cases) {
+        const SeenFigure hero{.look = "hero", .place = c.hero};
+        EXPECT_EQ(player_keys_round(doorways, hero, c.foe, thrown_back, camera_heading), c.round) << c.why;
+    }
+    const SeenFigure before_the_mouth{.place = {-10.0f, 0.0f, 0.0f}};
+    const SeenPoint foe_inward{-9.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(player_keys_round({}, before_the_mouth, foe_inward, thrown_back, camera_heading).empty())
+        << "a scene without a doorway that leads out";
+    EXPECT_TRUE(player_keys_round(doorways, before_the_mouth, foe_inward, 1.5f, camera_heading).empty())
+        << "thrown no farther than a step, he stays in";
 }
 
 } // namespace
