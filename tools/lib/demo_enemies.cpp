@@ -1538,9 +1538,10 @@ constexpr float k_standing_foot = 1.2f;
 // the merchant's shield's and armour's) their attack at the halls' scale hardly passes: at 66 a blow
 // takes him a twelfth of his HP (at 68, a ninth: where seven landed close together he kept a quarter).
 // They also last several more blows, so that a second one comes near while he fights the first: a
-// hero who fells each before the next arrives loses nothing.
+// hero who fells each before the next arrives loses nothing (at 46 HP one start lost him a blow in
+// all; at 60 the hall ran to nearly its whole time).
 constexpr float k_bandit_attack = 66.0f;
-constexpr float k_bandit_hp = 46.0f;
+constexpr float k_bandit_hp = 52.0f;
 // The Starting Room's wolf, golem and toad last several of the new hero's blows, the golem and the
 // toad striking him for a sixth to a fifth of his HP, the wolf for an eighth: felled in one blow
 // or two, the wolf and the toad seldom struck back, and a room that lands one blow or none left him
