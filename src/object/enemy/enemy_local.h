@@ -694,10 +694,29 @@ void actor_kind84_think(GoActor& actor);
 // ---- The three-member group (enemy_trio.cpp) ---------------------------------------------------------
 // The group's whole state in the decimal digits of GF_TRIO_COUNTER: pattern (value % 100), count
 // (/ 100 % 1000), phase (/ 100000 % 10), choices (/ 1000000 % 10) and the higher digits, kept.
+enum TrioPattern : std::int32_t {
+    TRIO_NONE = 0,    // the lead chooses the next
+    TRIO_TURNS_1 = 1, // the turns in an order: 1, 2 and 3 by who goes first
+    TRIO_TURNS_2 = 2,
+    TRIO_TURNS_3 = 3,
+    TRIO_GATHER = 4,
+    TRIO_JOINT = 5,
+    TRIO_PAUSE = 6,
+    TRIO_FREE = 7,
+    TRIO_RING = 8,
+    TRIO_DIVES = 9,
+    TRIO_SOLO = 10,
+};
+enum TrioPhase : std::int32_t {
+    TRIO_PHASE_NONE = 0,
+    TRIO_PHASE_RINGS = 1, // started by the gathering's blast
+    TRIO_PHASE_JOINT = 2,
+    TRIO_PHASE_DIVES = 3,
+};
 struct TrioCounter {
-    std::int32_t pattern; // 0: the lead chooses the next; 1-10 the running one
+    std::int32_t pattern; // a TrioPattern
     std::int32_t count;   // joint attacks or dives left, or ticks left of the ring phase
-    std::int32_t phase;   // 1: the ring phase runs; 2 and 3: set by the joint attacks and the dives
+    std::int32_t phase;   // a TrioPhase
     std::int32_t choices; // patterns chosen since the last gathering, dives or solo; at most 9
     std::int32_t high;
 };
