@@ -758,9 +758,27 @@ void actor_trio_member_step(GoActor& actor, std::int32_t member);
 void actor_trio_member_attack(GoActor& actor, std::int32_t member);
 
 // ---- The segmented burrower (enemy_segmented.cpp) ----------------------------------------------------
+enum BurrowerStep : std::int32_t {
+    BURROWER_ROAM = 0,
+    BURROWER_DIVE = 1,
+    BURROWER_BURROW = 2,
+    BURROWER_SURFACE = 3,
+    BURROWER_CHARGE = 4,
+    BURROWER_CHOOSE_POINT = 5,
+    BURROWER_TRAVEL = 6,
+};
+// The burrow phase in GF_BURROW_PHASE, which the animation scripts of head and segments show.
+enum BurrowPhase : std::int32_t {
+    BURROW_PHASE_NORMAL = 0,
+    BURROW_PHASE_UNDER = 1, // diving in, or surfacing done
+    BURROW_PHASE_RISING_HIGH = 2,
+    BURROW_PHASE_RISING = 3,
+    BURROW_PHASE_SINKING = 4,
+    BURROW_PHASE_SUNK = 5,
+};
 // The head's words.
 struct Kind64Words {
-    std::int32_t step;          // 0 roam, 1 dive, 2 burrow, 3 surface, 4 charge, 5 choose a point, 6 travel
+    std::int32_t step;          // a BurrowerStep
     std::uint32_t attack_count; // since the last dive
     std::uint32_t step_ticks;   // in the current step
     std::int32_t breach;        // 1 once through the floor going down, 2 coming up
