@@ -422,8 +422,18 @@ bool enemy_duel_hero_casts(std::int32_t hero_action);
 // A mid-boss that guards every blow and hurts by touch while it attacks; after every third attack
 // it either stands open to blows for a while or fades out, splits away and strikes, then fades out
 // and comes back in at its home. One step machine, each kind a row of its differences.
+// The steps of AI state 2.
+enum MidbossStep : std::int32_t {
+    MIDBOSS_FIGHT = 0,
+    MIDBOSS_OPEN_PAUSE = 1,
+    MIDBOSS_FADE_OUT = 2,
+    MIDBOSS_FADE_IN_AT_HOME = 3,
+    MIDBOSS_FADE_OUT_TO_SPLIT = 4,
+    MIDBOSS_FADE_IN_SPLIT = 5,
+    MIDBOSS_STRIKE = 6,
+};
 struct MidbossWords {
-    std::int32_t step;          // of AI state 2: 0 fight, 1 open pause, 2-5 the fades, 6 strike
+    std::int32_t step;          // a MidbossStep
     std::uint32_t attack_count; // of the running cycle
     std::uint32_t pause_countdown;
     std::int32_t fade_counter;
@@ -540,6 +550,12 @@ void actor_kind12_think(GoActor& actor);
 void actor_kind20_think(GoActor& actor);
 
 // ---- The ceiling clingers and sky ambushers (enemy_ambushers.cpp) ---------------------------------
+// Kind 4's own AI states, above the shared ones.
+enum Kind04State : std::int32_t {
+    KIND04_CLIMBING = 999,
+    KIND04_CLINGING = 998,
+    KIND04_STRIKING = 997,
+};
 void actor_kind04_think(GoActor& actor);
 void actor_kind11_think(GoActor& actor);
 
