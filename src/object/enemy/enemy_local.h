@@ -482,6 +482,13 @@ void actor_kind63_think(GoActor& actor);
 void actor_kind63_after_steps(GoActor& actor);
 
 // ---- The mirror sorcerer (enemy_sorcerer.cpp) ------------------------------------------------------
+// An image's steps, in the step of its mid-boss words.
+enum SorcererImageStep : std::int32_t {
+    SORCERER_IMAGE_SET_UP = 0,
+    SORCERER_IMAGE_FADE_IN = 1,
+    SORCERER_IMAGE_STRIKE = 2,
+    SORCERER_IMAGE_FADE_AWAY = 3,
+};
 // A person until the story opens the sealed fights; its images never are.
 bool actor_kind71_npc_gate(const GoActor& actor);
 void actor_kind71_think(GoActor& actor);
@@ -594,6 +601,7 @@ void actor_kind17_think(GoActor& actor);
 // ---- The turrets and shooters (enemy_turrets.cpp) --------------------------------------------------
 void actor_kind28_think(GoActor& actor);
 void actor_kind40_think(GoActor& actor);
+constexpr std::int32_t KIND53_ON_CLOCK = 4; // kind 53's own AI state, from its first think
 void actor_kind53_think(GoActor& actor);
 void actor_kind57_think(GoActor& actor);
 
