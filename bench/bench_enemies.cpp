@@ -444,18 +444,16 @@ constexpr float CHAMPION_LASTING_RAGE_HP = 999.0f; // below 1000 it stays enrage
 constexpr float MIDBOSS_HP = 1000.0f;
 constexpr float MIRROR_HP = 450.0f; // below half: five images a split
 constexpr std::uint32_t MIRROR_IMAGES = 5;
-constexpr std::int32_t MIDBOSS_SPLIT_STEP = 4, MIDBOSS_STRIKE_STEP = 6, IMAGE_STRIKE_STEP = 2;
 constexpr std::int32_t MIDBOSS_FADE_ENDS = 43;      // the split's fade out at its end
 constexpr std::uint32_t STRIKE_RENEWED_AFTER = 150; // strike ticks: the strike is started over
 constexpr std::uint32_t STRIKE_RENEWED_AT = 11;     // past its action's request
 constexpr std::int32_t MIDBOSS_AURA = 104, MIDBOSS_BURST = 300;
 constexpr std::int32_t GROUP_RING_SHOT = 253, GROUP_FAN_SHOT = 171, GROUP_FAN_TRAIL = 40;
 constexpr std::int32_t GROUP_RING_SIZE = 45, GROUP_FAN_SIZE = 8;
-constexpr std::int32_t GROUP_TURNS = 1, GROUP_RING_PHASE = 1; // the counter's pattern and phase
-constexpr std::int32_t GROUP_RING_TICKS = 300;                // the ring phase's count
-constexpr std::int32_t GROUP_FIRST_RING = 61;                 // a ring in the first frame
-constexpr std::int32_t GROUP_TURN_TAKEN = 5;                  // past every member's slot
-constexpr std::int32_t GROUP_HELD_COOLDOWN = 1000;            // no turn is handed on
+constexpr std::int32_t GROUP_RING_TICKS = 300;     // the ring phase's count
+constexpr std::int32_t GROUP_FIRST_RING = 61;      // a ring in the first frame
+constexpr std::int32_t GROUP_TURN_TAKEN = 5;       // past every member's slot
+constexpr std::int32_t GROUP_HELD_COOLDOWN = 1000; // no turn is handed on
 constexpr std::int32_t GROUP_FAN_ACTION = 308, GROUP_FAN_AT = 170, GROUP_FAN_TICKS = 30;
 constexpr std::int32_t GROUP_READY_TICKS = 30;
 
@@ -548,7 +546,7 @@ void group_start(GoActor& lead)
                                [](GoActor* other) { return ObjHandle<GoActor>(other); });
         member->ai.tick_counter = GROUP_READY_TICKS;
     }
-    trio_counter_store({.pattern = GROUP_TURNS, .count = GROUP_FIRST_RING, .phase = GROUP_RING_PHASE});
+    trio_counter_store({.pattern = TRIO_TURNS_1, .count = GROUP_FIRST_RING, .phase = TRIO_PHASE_RINGS});
 }
 
 // The turns held where they are and the ring phase kept running; every 30 ticks from the first B
@@ -564,8 +562,8 @@ void group_between(GoActor& lead, int frame, BenchEffects&)
         member->ai.cooldown = GROUP_HELD_COOLDOWN;
     }
     TrioCounter counter = trio_counter();
-    counter.pattern = GROUP_TURNS;
-    counter.phase = GROUP_RING_PHASE;
+    counter.pattern = TRIO_TURNS_1;
+    counter.phase = TRIO_PHASE_RINGS;
     if (counter.count < 2) counter.count = GROUP_RING_TICKS;
     trio_counter_store(counter);
     if (GoActor* second = members[1]; second != nullptr && frame % GROUP_FAN_TICKS == 1) {
@@ -581,7 +579,7 @@ const char* group_fault(GoActor& lead)
     const std::array<GoActor*, 3> members = group_of(lead);
     if (std::ranges::any_of(members, [](const GoActor* member) { return member == nullptr; }))
         return "the group is not whole";
-    if (trio_counter().pattern != GROUP_TURNS) return "the group left its turns";
+    if (trio_counter().pattern != TRIO_TURNS_1) return "the group left its turns";
     return live_shots(GROUP_RING_SHOT) == 0 || live_shots(GROUP_FAN_SHOT) == 0
                ? "the group's shots are not in flight"
                : nullptr;
@@ -604,7 +602,8 @@ void court_between(GoActor& court, int, BenchEffects& effects)
 const char* court_fault(GoActor& court)
 {
     const MidbossWords& words = court.ai.words<MidbossWords>();
-    return words.step != 0 || words.aura.get() == nullptr ? "the court's mid-boss left its fight" : nullptr;
+    return words.step != MIDBOSS_FIGHT || words.aura.get() == nullptr ? "the court's mid-boss left its fight"
+                                                                      : nullptr;
 }
 
 // The sorcerer below half its HP, split at once onto its ring with five images (made from its
@@ -617,7 +616,7 @@ void mirror_start(GoActor& sorcerer)
     sorcerer.status.max_hp = MIDBOSS_HP;
     sorcerer.status.hp = MIRROR_HP;
     MidbossWords& words = sorcerer.ai.words<MidbossWords>();
-    words.step = MIDBOSS_SPLIT_STEP;
+    words.step = MIDBOSS_FADE_OUT_TO_SPLIT;
     words.fade_counter = MIDBOSS_FADE_ENDS;
     actor_kind71_think(sorcerer);
     for (GoActor* image : images_of(sorcerer))
@@ -626,9 +625,9 @@ void mirror_start(GoActor& sorcerer)
 
 void mirror_between(GoActor& sorcerer, int, BenchEffects& effects)
 {
-    renew_strike(sorcerer.ai.words<MidbossWords>(), MIDBOSS_STRIKE_STEP);
+    renew_strike(sorcerer.ai.words<MidbossWords>(), MIDBOSS_STRIKE);
     for (GoActor* image : images_of(sorcerer))
-        renew_strike(image->ai.words<MidbossWords>(), IMAGE_STRIKE_STEP);
+        renew_strike(image->ai.words<MidbossWords>(), SORCERER_IMAGE_STRIKE);
     effects.fill();
 }
 
@@ -643,9 +642,9 @@ constexpr std::int32_t BURROWER_HEAD = 64, BURROWER_BODY = 65, BURROWER_TAIL = 6
 constexpr std::uint32_t BURROWER_SURFACING_TICK = 180;       // the burrow's tick at which it bursts out
 constexpr float BURROWER_HOVER = 4.0f, SEGMENT_HOVER = 1.0f; // the demo rows' heights
 constexpr float SEGMENT_HP_SCALE = 100.0f;
-constexpr int PIT_CYCLE = 600;                         // frames of one rage and the calm after it
-constexpr std::uint32_t PIT_RAGE_ENDS = 120;           // the cycle's frame at which the rage runs out
-constexpr std::int32_t BURROWER_LEAVING[] = {1, 5, 6}; // its steps of the dive, the point and the travel
+constexpr int PIT_CYCLE = 600;               // frames of one rage and the calm after it
+constexpr std::uint32_t PIT_RAGE_ENDS = 120; // the cycle's frame at which the rage runs out
+constexpr std::int32_t BURROWER_LEAVING[] = {BURROWER_DIVE, BURROWER_CHOOSE_POINT, BURROWER_TRAVEL};
 constexpr std::int32_t BURROWER_SPARKS = 142, BURROWER_SAND = 141, BURROWER_PUFF = 140;
 constexpr std::int32_t BURROWER_BOLT = 367, BURROWER_HEAVY_BOLT = 251;
 constexpr std::int32_t BRUTE_FAN_SHOT = 54, BRUTE_TRAIL = 39, BRUTE_ERUPTION = 120;

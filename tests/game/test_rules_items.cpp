@@ -174,7 +174,7 @@ TEST_F(RulesItems, TheFreezeHoldsEveryTargetableStandingEnemy)
         EXPECT_EQ(frozen->script.current_action, 315);
     }
     for (const GoActor* left : {&untargetable, &fallen, &neighbour}) {
-        EXPECT_EQ(left->ai.state, 0);
+        EXPECT_EQ(left->ai.state, ACTOR_AI_INIT);
         EXPECT_EQ(left->ai.surprised, 0);
         EXPECT_NE(left->script.current_action, 315);
     }

@@ -15,12 +15,6 @@ namespace {
 
 // ---- Kind 4 ---------------------------------------------------------------------------------------
 
-enum Kind04States : std::int32_t {
-    k_climbing = 999,
-    k_clinging = 998,
-    k_striking = 997,
-};
-
 struct Kind04Words {
     D3DXVECTOR3 kept_point; // of the exit keep-out
     float ceiling_height;
@@ -58,7 +52,7 @@ bool ceiling_watch_due(const GoActor& actor)
 
 void go_up(GoActor& actor, Kind04Words& words, float ceiling)
 {
-    actor.ai.state = k_climbing;
+    actor.ai.state = KIND04_CLIMBING;
     actor.ai.target_mode = ACTOR_AIM_TARGET;
     enemy_set_move(actor, ACTOR_CMD_STOP, k_climb_ticks);
     actor.flying = 1;
@@ -136,7 +130,7 @@ void climb(GoActor& actor, Kind04Words& words)
         actor.world._42 +=
             (cling_height(actor, words.ceiling_height) - actor.world._42) / static_cast<float>(timer);
     } else {
-        actor.ai.state = k_clinging;
+        actor.ai.state = KIND04_CLINGING;
     }
     if (struck_off(actor)) back_to_floor(actor, words);
 }
@@ -151,7 +145,7 @@ void cling_turn_over(GoActor& actor, Kind04Words& words)
 {
     if (target_below(actor) && enemy_per_mille(150)) {
         ++words.flee_mark; // counting the strikes on the ceiling
-        actor.ai.state = k_striking;
+        actor.ai.state = KIND04_STRIKING;
         actor.ai.command_timer = enemy_duration(60, 75);
         actor.script.RequestAction(ACTOR_ACTION_ATTACK2, false);
         return;
@@ -177,7 +171,7 @@ void cling(GoActor& actor, Kind04Words& words)
 void strike(GoActor& actor, Kind04Words& words)
 {
     if (enemy_action_playing(actor, ACTOR_ACTION_STAND)) actor.script.RequestAction(k_cling_action, false);
-    if (actor.ai.command_timer == 0) actor.ai.state = k_clinging;
+    if (actor.ai.command_timer == 0) actor.ai.state = KIND04_CLINGING;
     if (actor.ai.state_counter % k_probe_period == 0) ceiling_over(actor, words.ceiling_height);
     actor.world._42 = cling_height(actor, words.ceiling_height);
     if (!holds_on(actor)) back_to_floor(actor, words);
@@ -290,13 +284,13 @@ void actor_kind04_think(GoActor& actor)
     case ACTOR_AI_SURPRISED:
         actor.flying = 0;
         break;
-    case k_climbing:
+    case KIND04_CLIMBING:
         climb(actor, words);
         break;
-    case k_clinging:
+    case KIND04_CLINGING:
         cling(actor, words);
         break;
-    case k_striking:
+    case KIND04_STRIKING:
         strike(actor, words);
         break;
     default:

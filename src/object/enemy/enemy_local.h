@@ -422,8 +422,18 @@ bool enemy_duel_hero_casts(std::int32_t hero_action);
 // A mid-boss that guards every blow and hurts by touch while it attacks; after every third attack
 // it either stands open to blows for a while or fades out, splits away and strikes, then fades out
 // and comes back in at its home. One step machine, each kind a row of its differences.
+// The steps of AI state 2.
+enum MidbossStep : std::int32_t {
+    MIDBOSS_FIGHT = 0,
+    MIDBOSS_OPEN_PAUSE = 1,
+    MIDBOSS_FADE_OUT = 2,
+    MIDBOSS_FADE_IN_AT_HOME = 3,
+    MIDBOSS_FADE_OUT_TO_SPLIT = 4,
+    MIDBOSS_FADE_IN_SPLIT = 5,
+    MIDBOSS_STRIKE = 6,
+};
 struct MidbossWords {
-    std::int32_t step;          // of AI state 2: 0 fight, 1 open pause, 2-5 the fades, 6 strike
+    std::int32_t step;          // a MidbossStep
     std::uint32_t attack_count; // of the running cycle
     std::uint32_t pause_countdown;
     std::int32_t fade_counter;
@@ -472,6 +482,13 @@ void actor_kind63_think(GoActor& actor);
 void actor_kind63_after_steps(GoActor& actor);
 
 // ---- The mirror sorcerer (enemy_sorcerer.cpp) ------------------------------------------------------
+// An image's steps, in the step of its mid-boss words.
+enum SorcererImageStep : std::int32_t {
+    SORCERER_IMAGE_SET_UP = 0,
+    SORCERER_IMAGE_FADE_IN = 1,
+    SORCERER_IMAGE_STRIKE = 2,
+    SORCERER_IMAGE_FADE_AWAY = 3,
+};
 // A person until the story opens the sealed fights; its images never are.
 bool actor_kind71_npc_gate(const GoActor& actor);
 void actor_kind71_think(GoActor& actor);
@@ -540,6 +557,12 @@ void actor_kind12_think(GoActor& actor);
 void actor_kind20_think(GoActor& actor);
 
 // ---- The ceiling clingers and sky ambushers (enemy_ambushers.cpp) ---------------------------------
+// Kind 4's own AI states, above the shared ones.
+enum Kind04State : std::int32_t {
+    KIND04_CLIMBING = 999,
+    KIND04_CLINGING = 998,
+    KIND04_STRIKING = 997,
+};
 void actor_kind04_think(GoActor& actor);
 void actor_kind11_think(GoActor& actor);
 
@@ -578,6 +601,7 @@ void actor_kind17_think(GoActor& actor);
 // ---- The turrets and shooters (enemy_turrets.cpp) --------------------------------------------------
 void actor_kind28_think(GoActor& actor);
 void actor_kind40_think(GoActor& actor);
+constexpr std::int32_t KIND53_ON_CLOCK = 4; // kind 53's own AI state, from its first think
 void actor_kind53_think(GoActor& actor);
 void actor_kind57_think(GoActor& actor);
 
@@ -694,10 +718,29 @@ void actor_kind84_think(GoActor& actor);
 // ---- The three-member group (enemy_trio.cpp) ---------------------------------------------------------
 // The group's whole state in the decimal digits of GF_TRIO_COUNTER: pattern (value % 100), count
 // (/ 100 % 1000), phase (/ 100000 % 10), choices (/ 1000000 % 10) and the higher digits, kept.
+enum TrioPattern : std::int32_t {
+    TRIO_NONE = 0,    // the lead chooses the next
+    TRIO_TURNS_1 = 1, // the turns in an order: 1, 2 and 3 by who goes first
+    TRIO_TURNS_2 = 2,
+    TRIO_TURNS_3 = 3,
+    TRIO_GATHER = 4,
+    TRIO_JOINT = 5,
+    TRIO_PAUSE = 6,
+    TRIO_FREE = 7,
+    TRIO_RING = 8,
+    TRIO_DIVES = 9,
+    TRIO_SOLO = 10,
+};
+enum TrioPhase : std::int32_t {
+    TRIO_PHASE_NONE = 0,
+    TRIO_PHASE_RINGS = 1, // started by the gathering's blast
+    TRIO_PHASE_JOINT = 2,
+    TRIO_PHASE_DIVES = 3,
+};
 struct TrioCounter {
-    std::int32_t pattern; // 0: the lead chooses the next; 1-10 the running one
+    std::int32_t pattern; // a TrioPattern
     std::int32_t count;   // joint attacks or dives left, or ticks left of the ring phase
-    std::int32_t phase;   // 1: the ring phase runs; 2 and 3: set by the joint attacks and the dives
+    std::int32_t phase;   // a TrioPhase
     std::int32_t choices; // patterns chosen since the last gathering, dives or solo; at most 9
     std::int32_t high;
 };
@@ -739,9 +782,27 @@ void actor_trio_member_step(GoActor& actor, std::int32_t member);
 void actor_trio_member_attack(GoActor& actor, std::int32_t member);
 
 // ---- The segmented burrower (enemy_segmented.cpp) ----------------------------------------------------
+enum BurrowerStep : std::int32_t {
+    BURROWER_ROAM = 0,
+    BURROWER_DIVE = 1,
+    BURROWER_BURROW = 2,
+    BURROWER_SURFACE = 3,
+    BURROWER_CHARGE = 4,
+    BURROWER_CHOOSE_POINT = 5,
+    BURROWER_TRAVEL = 6,
+};
+// The burrow phase in GF_BURROW_PHASE, which the animation scripts of head and segments show.
+enum BurrowPhase : std::int32_t {
+    BURROW_PHASE_NORMAL = 0,
+    BURROW_PHASE_UNDER = 1, // diving in, or surfacing done
+    BURROW_PHASE_RISING_HIGH = 2,
+    BURROW_PHASE_RISING = 3,
+    BURROW_PHASE_SINKING = 4,
+    BURROW_PHASE_SUNK = 5,
+};
 // The head's words.
 struct Kind64Words {
-    std::int32_t step;          // 0 roam, 1 dive, 2 burrow, 3 surface, 4 charge, 5 choose a point, 6 travel
+    std::int32_t step;          // a BurrowerStep
     std::uint32_t attack_count; // since the last dive
     std::uint32_t step_ticks;   // in the current step
     std::int32_t breach;        // 1 once through the floor going down, 2 coming up

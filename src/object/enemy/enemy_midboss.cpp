@@ -19,16 +19,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-enum MidbossStep : std::int32_t {
-    k_fight = 0,
-    k_open_pause = 1,
-    k_fade_out = 2,
-    k_fade_in_at_home = 3,
-    k_fade_out_to_split = 4,
-    k_fade_in_split = 5,
-    k_strike = 6,
-};
-
 constexpr std::uint32_t k_start_flags =
     ACTOR_CAST_ALWAYS_ACTIVE | ACTOR_CAST_IGNORES_LEDGES | ACTOR_CAST_UNTARGETABLE;
 // Set while it fights, and flipped off as a cycle ends: no push moves it.
@@ -129,11 +119,11 @@ void end_cycle(GoActor& actor, const MidbossRow& row, MidbossWords& words)
     const float f = hp_fraction(actor);
     if (f > row.pause_above) {
         words.pause_countdown = k_pause_ticks;
-        words.step = k_open_pause;
+        words.step = MIDBOSS_OPEN_PAUSE;
         return;
     }
     toggle_hittable(actor);
-    words.step = k_fade_out_to_split;
+    words.step = MIDBOSS_FADE_OUT_TO_SPLIT;
     if (row.final_cast != nullptr && f <= row.final_at && !words.final_phase) {
         words.final_phase = 1;
         row.final_cast(actor);
@@ -174,7 +164,7 @@ void fight(GoActor& actor, const MidbossRow& row, MidbossWords& words)
         else
             end_cycle(actor, row, words);
     }
-    if (words.step == k_fight && enemy_distance(actor) < k_attack_within &&
+    if (words.step == MIDBOSS_FIGHT && enemy_distance(actor) < k_attack_within &&
         !enemy_action_playing(actor, ACTOR_ACTION_ATTACK) && enemy_ready(actor) &&
         enemy_per_mille(k_attack_chance) && enemy_facing_within(actor, ENEMY_FACING_45))
         start_attack(actor, row, words);
@@ -184,7 +174,7 @@ void fight(GoActor& actor, const MidbossRow& row, MidbossWords& words)
 
 void to_fade_out(GoActor& actor, MidbossWords& words)
 {
-    words.step = k_fade_out;
+    words.step = MIDBOSS_FADE_OUT;
     words.hits = 0;
     toggle_hittable(actor);
     actor_midboss_effect300(actor);
@@ -221,7 +211,7 @@ void fade_out(GoActor& actor, MidbossWords& words)
     hold_still(actor, ACTOR_CMD_STOP_TURN, ACTOR_AIM_AHEAD);
     // (85 - n) x 3 runs from 255 to 0 in steps of 3.
     if (!fade(actor, words, k_slow_fade, true)) return;
-    words.step = k_fade_in_at_home;
+    words.step = MIDBOSS_FADE_IN_AT_HOME;
     enemy_midboss_place(actor, actor.home_point.x, actor.home_point.z);
     actor_midboss_effect300(actor);
 }
@@ -230,7 +220,7 @@ void fade_in_at_home(GoActor& actor, MidbossWords& words)
 {
     hold_still(actor, ACTOR_CMD_STOP, ACTOR_AIM_TARGET);
     if (!fade(actor, words, k_slow_fade, false)) return;
-    words.step = k_fight;
+    words.step = MIDBOSS_FIGHT;
     actor.alpha = 1.0f;
     actor_midboss_effect104(actor);
 }
@@ -239,7 +229,7 @@ void fade_out_to_split(GoActor& actor, const MidbossRow& row, MidbossWords& word
 {
     hold_still(actor, ACTOR_CMD_STOP, ACTOR_AIM_TARGET);
     if (!fade(actor, words, k_quick_fade, true)) return;
-    words.step = k_fade_in_split;
+    words.step = MIDBOSS_FADE_IN_SPLIT;
     row.split(actor);
     actor_midboss_effect300(actor);
 }
@@ -248,7 +238,7 @@ void fade_in_split(GoActor& actor, MidbossWords& words)
 {
     hold_still(actor, ACTOR_CMD_STOP, ACTOR_AIM_TARGET);
     if (!fade(actor, words, k_quick_fade, false)) return;
-    words.step = k_strike;
+    words.step = MIDBOSS_STRIKE;
     actor.alpha = 1.0f;
     actor.hit_shape.class_bits |= HIT_ACTIVE;
     actor.guard_byte = 0;
@@ -259,7 +249,7 @@ void end_strike(GoActor& actor, MidbossWords& words)
     words.hits = 0;
     words.strike_counter = 0;
     toggle_hittable(actor);
-    words.step = k_fade_out;
+    words.step = MIDBOSS_FADE_OUT;
 }
 
 void strike(GoActor& actor, const MidbossRow& row, MidbossWords& words)
@@ -284,25 +274,25 @@ void strike(GoActor& actor, const MidbossRow& row, MidbossWords& words)
 void step(GoActor& actor, const MidbossRow& row, MidbossWords& words)
 {
     switch (words.step) {
-    case k_fight:
+    case MIDBOSS_FIGHT:
         fight(actor, row, words);
         break;
-    case k_open_pause:
+    case MIDBOSS_OPEN_PAUSE:
         open_pause(actor, row, words);
         break;
-    case k_fade_out:
+    case MIDBOSS_FADE_OUT:
         fade_out(actor, words);
         break;
-    case k_fade_in_at_home:
+    case MIDBOSS_FADE_IN_AT_HOME:
         fade_in_at_home(actor, words);
         break;
-    case k_fade_out_to_split:
+    case MIDBOSS_FADE_OUT_TO_SPLIT:
         fade_out_to_split(actor, row, words);
         break;
-    case k_fade_in_split:
+    case MIDBOSS_FADE_IN_SPLIT:
         fade_in_split(actor, words);
         break;
-    case k_strike:
+    case MIDBOSS_STRIKE:
         strike(actor, row, words);
         break;
     default:

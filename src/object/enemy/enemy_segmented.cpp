@@ -33,26 +33,6 @@ namespace {
 
 constexpr std::int32_t k_head_kind = 64, k_body_kind = 65, k_tail_kind = 66;
 
-enum BurrowerStep : std::int32_t {
-    k_roam = 0,
-    k_dive = 1,
-    k_burrow = 2,
-    k_surface = 3,
-    k_charge = 4,
-    k_choose_point = 5,
-    k_travel = 6,
-};
-
-// The burrow phase the animation scripts of head and segments show.
-enum BurrowPhase : std::int32_t {
-    k_phase_normal = 0,
-    k_phase_under = 1, // diving in, or surfacing done
-    k_phase_rising_high = 2,
-    k_phase_rising = 3,
-    k_phase_sinking = 4,
-    k_phase_sunk = 5,
-};
-
 const D3DXVECTOR3 k_emergence_points[] = {
     {-44.0f, 0.0f, -12.0f}, {-28.0f, 0.0f, -12.0f}, {-36.0f, 0.0f, -20.0f},
     {-44.0f, 0.0f, -28.0f}, {-28.0f, 0.0f, -28.0f},
@@ -267,7 +247,7 @@ void choose_roam(GoActor& actor, Kind64Words& words)
 {
     ActorAi& ai = actor.ai;
     ai.target_mode = ACTOR_AIM_TARGET;
-    if (play_flag(GF_BURROW_PHASE) == k_phase_normal) roam_speeds(actor, words);
+    if (play_flag(GF_BURROW_PHASE) == BURROW_PHASE_NORMAL) roam_speeds(actor, words);
     ai.move_command = ACTOR_CMD_RUN_TO;
     if (raging(words) && coin_zero()) {
         ai.command_timer = enemy_duration(120, 120);
@@ -280,7 +260,7 @@ void choose_roam(GoActor& actor, Kind64Words& words)
 
 void start_charge(GoActor& actor, Kind64Words& words)
 {
-    words.step = k_charge;
+    words.step = BURROWER_CHARGE;
     actor.ai.hover_params.hover_height = 1.85f;
     words.step_ticks = 0;
 }
@@ -294,7 +274,7 @@ void begin_attack(GoActor& actor, Kind64Words& words, std::int32_t action, std::
     actor.ai.cooldown = cooldown;
     ++words.attack_count;
     words.step_ticks = 0;
-    words.step = k_roam;
+    words.step = BURROWER_ROAM;
 }
 
 void breathe_bolt(GoActor& actor, Kind64Words& words)
@@ -322,7 +302,7 @@ void rage_roam(GoActor& actor, Kind64Words& words)
     if (difficulty() == 0)
         actor.ai.target_mode = ACTOR_AIM_AWAY;
     else
-        words.step = k_choose_point;
+        words.step = BURROWER_CHOOSE_POINT;
 }
 
 void calm_roam(GoActor& actor, Kind64Words& words)
@@ -330,7 +310,7 @@ void calm_roam(GoActor& actor, Kind64Words& words)
     ActorAi& ai = actor.ai;
     if (words.attack_count >= 3 && ai.cooldown == 0) {
         words.attack_count = 0;
-        words.step = k_choose_point;
+        words.step = BURROWER_CHOOSE_POINT;
         return;
     }
     if (enemy_distance(actor) >= 10.0f || enemy_action_playing(actor, ACTOR_ACTION_ATTACK) ||
@@ -371,19 +351,19 @@ void dive(GoActor& actor, Kind64Words& words)
     switch (words.step_ticks) {
     case 0:
         words.follow_factor = k_follow_dive;
-        set_phase(actor, k_phase_under);
+        set_phase(actor, BURROW_PHASE_UNDER);
         break;
     case 10:
-        set_phase(actor, k_phase_sinking);
+        set_phase(actor, BURROW_PHASE_SINKING);
         break;
     case 20:
-        set_phase(actor, k_phase_sunk);
+        set_phase(actor, BURROW_PHASE_SUNK);
         break;
     case 140:
         words.step_ticks = 0;
         words.vertical_speed = k_first_speed;
         bury_at(actor, words, random_point());
-        words.step = k_burrow;
+        words.step = BURROWER_BURROW;
         break;
     default:
         break;
@@ -414,7 +394,7 @@ void burrow(GoActor& actor, Kind64Words& words)
         words.step_ticks = 0;
         place_xz(actor, words.emergence_point);
         words.follow_factor = k_follow_surfacing;
-        words.step = k_surface;
+        words.step = BURROWER_SURFACE;
         words.rage_timer = static_cast<std::uint32_t>(enemy_duration(200, 300));
         region_camera_force(k_forced_region, k_camera_rate);
     }
@@ -443,20 +423,20 @@ void surface(GoActor& actor, Kind64Words& words)
     }
     switch (words.step_ticks) {
     case 1:
-        set_phase(actor, k_phase_rising);
+        set_phase(actor, BURROW_PHASE_RISING);
         break;
     case 70:
-        set_phase(actor, k_phase_rising_high);
+        set_phase(actor, BURROW_PHASE_RISING_HIGH);
         break;
     case 78:
-        set_phase(actor, k_phase_under);
+        set_phase(actor, BURROW_PHASE_UNDER);
         break;
     case 94:
-        set_phase(actor, k_phase_normal);
+        set_phase(actor, BURROW_PHASE_NORMAL);
         words.vertical_speed = k_first_speed;
         words.step_ticks = 0;
         words.follow_factor = k_follow_surfacing;
-        words.step = k_roam;
+        words.step = BURROWER_ROAM;
         actor.ai.cooldown = enemy_duration(60, 120);
         break;
     default:
@@ -489,7 +469,7 @@ void travel(GoActor& actor, Kind64Words& words)
     }
     words.extra_reach = 0.0f;
     words.stuck_count = 0;
-    words.step = k_dive;
+    words.step = BURROWER_DIVE;
     words.vertical_speed = k_first_speed;
     words.step_ticks = 0;
     words.breach = 0;
@@ -500,38 +480,38 @@ void choose_point(GoActor& actor, Kind64Words& words)
 {
     actor.ai.set_point = random_point();
     words.rage_timer = 0;
-    set_phase(actor, k_phase_normal);
+    set_phase(actor, BURROW_PHASE_NORMAL);
     // The calm roam's speeds, quickened for the way there.
     roam_speeds(actor, words);
     words.follow_factor *= 1.4f;
     actor.ai.move_params.move_factor *= 1.5f;
     actor.ai.move_params.turn_rate *= 3.0f;
-    words.step = k_travel;
+    words.step = BURROWER_TRAVEL;
     travel(actor, words);
 }
 
 void run_step(GoActor& actor, Kind64Words& words)
 {
     switch (words.step) {
-    case k_roam:
+    case BURROWER_ROAM:
         roam(actor, words);
         break;
-    case k_dive:
+    case BURROWER_DIVE:
         dive(actor, words);
         break;
-    case k_burrow:
+    case BURROWER_BURROW:
         burrow(actor, words);
         break;
-    case k_surface:
+    case BURROWER_SURFACE:
         surface(actor, words);
         break;
-    case k_charge:
+    case BURROWER_CHARGE:
         charge(actor, words);
         break;
-    case k_choose_point:
+    case BURROWER_CHOOSE_POINT:
         choose_point(actor, words);
         break;
-    case k_travel:
+    case BURROWER_TRAVEL:
         travel(actor, words);
         break;
     default:
@@ -583,7 +563,7 @@ void reset(GoActor& actor, Kind64Words& words)
     words.vertical_speed = k_first_speed;
     words.step_ticks = 0;
     bury_at(actor, words, k_emergence_points[k_first_point]);
-    words.step = k_burrow;
+    words.step = BURROWER_BURROW;
     for (const ObjHandle<GoActor>& slot : chain_of(actor))
         actor.status.max_hp += slot.get()->status.max_hp;
     if (!actor.ai.target_actor) alert_now(actor);

@@ -126,8 +126,6 @@ const MidbossRow k_sorcerer = {
 
 // ---- The images ------------------------------------------------------------------------------------
 
-enum ImageStep : std::int32_t { k_set_up = 0, k_fade_in = 1, k_image_strike = 2, k_fade_away = 3 };
-
 constexpr std::int32_t k_image_fade = 6, k_image_fade_away = 8, k_opaque = 255;
 constexpr std::int32_t k_image_strike_at = 10, k_image_strike_ticks = 190;
 constexpr std::int32_t k_image_action = 302;
@@ -150,7 +148,7 @@ void image_set_up(GoActor& image, MidbossWords& words)
     enemy_ai_start(image);
     tint(image);
     image.ai.state = ACTOR_AI_CHILD;
-    words.step = k_fade_in;
+    words.step = SORCERER_IMAGE_FADE_IN;
     image.ai.second_tick_counter = 0;
     image.alpha = 0.0f;
     if (g_player != nullptr) image.facing = enemy_heading_to(image, actor_position(*g_player));
@@ -167,7 +165,7 @@ void image_fade_in(GoActor& image, MidbossWords& words)
         ++words.fade_counter;
         return;
     }
-    words.step = k_image_strike;
+    words.step = SORCERER_IMAGE_STRIKE;
     image.alpha = 1.0f;
     image.hit_shape.class_bits &= ~HIT_ACTIVE;
     image.guard_byte = 0;
@@ -180,7 +178,7 @@ void image_strike(GoActor& image, MidbossWords& words)
     enemy_set_move(image, ACTOR_CMD_STOP, 1);
     if (++words.strike_counter == k_image_strike_at) image.script.RequestAction(k_image_action, false);
     if (words.strike_counter <= k_image_strike_ticks) return;
-    words.step = k_fade_away;
+    words.step = SORCERER_IMAGE_FADE_AWAY;
     words.strike_counter = 0;
     words.hits = 0;
     image.ai.second_tick_counter = 0;
@@ -202,16 +200,16 @@ void image_think(GoActor& image)
     if (image.stun != 0) return;
     MidbossWords& words = image.ai.words<MidbossWords>();
     switch (words.step) {
-    case k_set_up:
+    case SORCERER_IMAGE_SET_UP:
         image_set_up(image, words);
         break;
-    case k_fade_in:
+    case SORCERER_IMAGE_FADE_IN:
         image_fade_in(image, words);
         break;
-    case k_image_strike:
+    case SORCERER_IMAGE_STRIKE:
         image_strike(image, words);
         break;
-    case k_fade_away:
+    case SORCERER_IMAGE_FADE_AWAY:
         image_fade_away(image);
         break;
     default:

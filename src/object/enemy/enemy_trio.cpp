@@ -39,20 +39,6 @@ constexpr std::int32_t k_high_unit = 10000000;
 constexpr std::int32_t k_last_pattern = 10;
 constexpr std::int32_t k_most_choices = 9;
 
-enum TrioPattern : std::int32_t {
-    TRIO_NONE = 0,
-    TRIO_TURNS_1 = 1,
-    TRIO_TURNS_3 = 3,
-    TRIO_GATHER = 4,
-    TRIO_JOINT = 5,
-    TRIO_PAUSE = 6,
-    TRIO_FREE = 7,
-    TRIO_RING = 8,
-    TRIO_DIVES = 9,
-    TRIO_SOLO = 10,
-};
-enum TrioPhase : std::int32_t { PHASE_NONE = 0, PHASE_RINGS = 1, PHASE_JOINT = 2, PHASE_DIVES = 3 };
-
 // ---- The arena ------------------------------------------------------------------------------------
 constexpr float k_centre_x = 38.663f, k_centre_y = 18.0f, k_centre_z = -1.755f;
 constexpr float k_x_min = 24.5f, k_x_max = 53.0f;
@@ -588,7 +574,7 @@ template <typename F> std::int32_t draw_until(std::int32_t span, F&& again)
 
 std::int32_t choose(std::int32_t present, const TrioCounter& counter)
 {
-    const bool phase = counter.phase != PHASE_NONE;
+    const bool phase = counter.phase != TRIO_PHASE_NONE;
     const std::int32_t choices = counter.choices;
     switch (present) {
     case 3: {
@@ -632,7 +618,7 @@ void set_up(std::int32_t pattern, const TrioView& view, TrioCounter& counter)
         counter.choices = 0;
         break;
     case TRIO_JOINT:
-        counter.phase = PHASE_JOINT;
+        counter.phase = TRIO_PHASE_JOINT;
         counter.count = 2;
         break;
     case TRIO_PAUSE:
@@ -643,7 +629,7 @@ void set_up(std::int32_t pattern, const TrioView& view, TrioCounter& counter)
         view.each([&](GoActor& member) { words_of(member).turn = enemy_duration(120, 90); });
         break;
     case TRIO_DIVES:
-        counter.phase = PHASE_DIVES;
+        counter.phase = TRIO_PHASE_DIVES;
         counter.count = 4;
         counter.choices = 0;
         break;
@@ -673,7 +659,7 @@ void ring_phase(GoActor& lead, TrioCounter& counter)
 {
     constexpr float k_speed[] = {0.185f};
     counter.count = std::max(counter.count - 1, 0);
-    if (counter.count == 0) counter.phase = PHASE_NONE;
+    if (counter.count == 0) counter.phase = TRIO_PHASE_NONE;
     if (counter.count % 60 != 0) return;
     fire_ring(lead, {.centre = {k_centre_x, k_centre_y + 0.5f, k_centre_z},
                      .directions = 45,
@@ -698,7 +684,7 @@ void end_pattern(TrioCounter& counter)
 
 void end_pattern_and_phase(TrioCounter& counter)
 {
-    counter.phase = PHASE_NONE;
+    counter.phase = TRIO_PHASE_NONE;
     end_pattern(counter);
 }
 
@@ -783,7 +769,7 @@ void gather(GoActor& actor, std::int32_t member, TrioWords& words, const TrioVie
     default:
         if (++words.second == 65) {
             enemy_start_effect(actor, k_effect_blast, {.point = arena_centre()});
-            counter.phase = PHASE_RINGS;
+            counter.phase = TRIO_PHASE_RINGS;
             counter.count = 300;
             trio_counter_store(counter);
         }
@@ -1050,7 +1036,7 @@ void actor_trio_update_group(GoActor& actor, std::int32_t member)
     if (!TrioView(own).leads(member) || actor.status.hp < 1.0f) return;
     TrioCounter counter = trio_counter();
     if (counter.pattern == TRIO_NONE) choose_pattern(own, counter);
-    if (counter.phase == PHASE_RINGS) ring_phase(actor, counter);
+    if (counter.phase == TRIO_PHASE_RINGS) ring_phase(actor, counter);
     trio_counter_store(counter);
 }
 
@@ -1270,7 +1256,10 @@ void actor_trio_defeat(GoActor& actor)
         const bool turns_moving =
             counter.pattern >= TRIO_TURNS_1 && counter.pattern <= TRIO_TURNS_3 && moving;
         const bool kept = counter.pattern == TRIO_FREE || counter.pattern == TRIO_RING || turns_moving;
-        if (counter.phase != PHASE_RINGS && !kept) counter.pattern = counter.phase = 0;
+        if (counter.phase != TRIO_PHASE_RINGS && !kept) {
+            counter.pattern = TRIO_NONE;
+            counter.phase = TRIO_PHASE_NONE;
+        }
         GoActor* other_left = nullptr;
         std::int32_t others = 0;
         for (std::int32_t i = 0; i < k_members; ++i) {

@@ -143,7 +143,6 @@ struct Kind53Words {
     std::int32_t tick_count;
 };
 
-constexpr std::int32_t k_kind53_on_clock = 4; // its own AI state
 constexpr std::int32_t k_kind53_period = 120;
 
 // ---- Kind 57 --------------------------------------------------------------------------------------
@@ -195,10 +194,10 @@ void actor_kind53_think(GoActor& actor)
     if (actor.stun != 0) return;
     if (actor.ai.state == ACTOR_AI_INIT) {
         enemy_ai_start(actor);
-        actor.ai.state = k_kind53_on_clock;
+        actor.ai.state = KIND53_ON_CLOCK;
         return;
     }
-    if (actor.ai.state != k_kind53_on_clock) return;
+    if (actor.ai.state != KIND53_ON_CLOCK) return;
     Kind53Words& words = actor.ai.words<Kind53Words>();
     if (words.tick_count % k_kind53_period == 0) actor.script.RequestAction(ACTOR_ACTION_ATTACK, false);
     ++words.tick_count;

@@ -161,7 +161,7 @@ TEST_F(ActorAiTest, ASurprisedEnemyStands99TicksInItsSurpriseThenFights)
         EXPECT_EQ(velocity(actor).x, 0.0f);
     }
     actor_ai_awareness(actor);
-    EXPECT_EQ(actor.ai.state, 2);
+    EXPECT_EQ(actor.ai.state, ACTOR_AI_ALERT);
     EXPECT_EQ(actor.script.current_action, 4);
     EXPECT_EQ(actor.ai.surprised, 0);
     EXPECT_EQ(actor.ai.surprise_mark, 0);
@@ -287,11 +287,11 @@ TEST_F(ActorAiTest, TheAlertLockKeepsAnEnemyFromAlerting)
     actor.ai.alert_lock = 5;
     actor.ai.cooldown = 7;
     actor_ai_set_alert(actor);
-    EXPECT_EQ(actor.ai.state, 1);
+    EXPECT_EQ(actor.ai.state, ACTOR_AI_IDLE);
     EXPECT_EQ(actor.ai.cooldown, 7);
     actor.ai.alert_lock = 0;
     actor_ai_set_alert(actor);
-    EXPECT_EQ(actor.ai.state, 2);
+    EXPECT_EQ(actor.ai.state, ACTOR_AI_ALERT);
     EXPECT_EQ(actor.ai.cooldown, 0);
 }
 
@@ -314,7 +314,7 @@ TEST_F(ActorAiTest, ABlockedWayHomeMakesThePositionTheNewHome)
         GoActor& actor = enemy({-4.0f, 0.0f, 4.0f});
         actor.home_point = c.home;
         actor.ai.alert_lock = 40;
-        actor.ai.state = 2;
+        actor.ai.state = ACTOR_AI_ALERT;
         actor_ai_awareness(actor);
         const D3DXVECTOR3 home = c.blocked ? actor_position(actor) : c.home;
         EXPECT_EQ(actor.home_point, home);
@@ -337,7 +337,7 @@ TEST_F(ActorAiTest, ResetKeepsTheParentAndTheSpawnedFlagAndWandersRoundTheOrigin
     actor_ai_reset(actor);
     EXPECT_EQ(actor.ai.parent.get(), &parent);
     EXPECT_EQ(actor.ai.spawned, 1);
-    EXPECT_EQ(actor.ai.state, 1);
+    EXPECT_EQ(actor.ai.state, ACTOR_AI_IDLE);
     EXPECT_EQ(actor.ai.tick_counter, 0);
     EXPECT_EQ(actor.attack.active_ticks, 0);
     EXPECT_EQ(actor.ai.ai_home, actor.home_point);
@@ -413,7 +413,7 @@ TEST_F(ActorAiTest, WithoutAHeroEveryOperationRunsWithoutATarget)
         EXPECT_EQ(actor.ai.state, state == 3 ? 2 : state);
     }
     const float y = actor.world._42;
-    actor.ai.state = 2;
+    actor.ai.state = ACTOR_AI_ALERT;
     actor_ai_hover(actor);
     EXPECT_FLOAT_EQ(actor.world._42, y + 0.1f); // toward its own ground + 1
     actor_ai_idle(actor);

@@ -137,7 +137,7 @@ TEST_F(PlayerTalkTest, TheNearestWinsAndIsMadeKnownWithItsPushesCleared)
     near.push_velocity = D3DXVECTOR3(0.1f, 0.0f, 0.0f);
     near.timed_push_counter = 5;
     m_hero->push_velocity = D3DXVECTOR3(0.0f, 0.0f, 0.2f);
-    m_hero->ai.state = 3;
+    m_hero->ai.state = ACTOR_AI_SURPRISED;
     m_hero->ai.surprised = m_hero->ai.surprise_mark = 1;
     ASSERT_TRUE(seam_stats_call_log().empty());
 

@@ -17,9 +17,6 @@
 namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_climbing = 999;
-constexpr std::int32_t k_clinging = 998;
-constexpr std::int32_t k_striking = 997;
 constexpr std::int32_t k_cling_action = 300;
 
 // The clinger's pose on the ceiling, looping.
@@ -60,12 +57,12 @@ protected:
         enemy.ai.tick_counter = 30;
         rand_arrange([](std::span<const std::int32_t> v) { return v[0] % 1000 < 40; }, 1);
         think(enemy);
-        ASSERT_EQ(enemy.ai.state, k_climbing);
+        ASSERT_EQ(enemy.ai.state, KIND04_CLIMBING);
     }
     // Clinging with the pose shown and its timer running, so no turn-over is drawn.
     static void clinging(GoActor& enemy)
     {
-        enemy.ai.state = k_clinging;
+        enemy.ai.state = KIND04_CLINGING;
         enemy.flying = 1;
         enemy.script.SetAction(k_cling_action);
         enemy.ai.command_timer = 20;
@@ -112,9 +109,9 @@ TEST_F(EnemyAmbusherTest, Kind04ClimbsToItsClingHeightInThirtyTicks)
     run(15);
     EXPECT_EQ(action(enemy), k_cling_action);
     EXPECT_NEAR(height(enemy), goal, 1e-3f);
-    EXPECT_EQ(enemy.ai.state, k_climbing);
+    EXPECT_EQ(enemy.ai.state, KIND04_CLIMBING);
     run();
-    EXPECT_EQ(enemy.ai.state, k_clinging);
+    EXPECT_EQ(enemy.ai.state, KIND04_CLINGING);
     EXPECT_NEAR(height(enemy), goal, 1e-3f);
 }
 
@@ -142,7 +139,7 @@ TEST_F(EnemyAmbusherTest, Kind04ClimbsOnlyOnAWatchTickByChanceUnderACeiling)
         rand_arrange([&](std::span<const std::int32_t> v) { return (v[0] % 1000 < 40) == c.draw_below_40; },
                      1);
         think(enemy);
-        EXPECT_EQ(enemy.ai.state, c.climbs ? k_climbing : ACTOR_AI_IDLE);
+        EXPECT_EQ(enemy.ai.state, c.climbs ? KIND04_CLIMBING : ACTOR_AI_IDLE);
         go_kill(enemy);
     }
 }
@@ -171,7 +168,7 @@ TEST_F(EnemyAmbusherTest, Kind04StrikesDownAndLeavesOnlyAfterAStrike)
     GoActor& enemy = clinger();
     go_up(enemy);
     run(31);
-    ASSERT_EQ(enemy.ai.state, k_clinging);
+    ASSERT_EQ(enemy.ai.state, KIND04_CLINGING);
     enemy.ai.target_vector = D3DXVECTOR3(2.0f, -1.0f, 0.0f);
 
     // No strike, and draws that would let a striker leave: it stays for 10-19 ticks more.
@@ -181,21 +178,21 @@ TEST_F(EnemyAmbusherTest, Kind04StrikesDownAndLeavesOnlyAfterAStrike)
     enemy.ai.command_timer = 0;
     rand_arrange(leaves, 3);
     think(enemy);
-    EXPECT_EQ(enemy.ai.state, k_clinging);
+    EXPECT_EQ(enemy.ai.state, KIND04_CLINGING);
     EXPECT_GE(enemy.ai.command_timer, 10);
     EXPECT_LT(enemy.ai.command_timer, 20);
 
     enemy.ai.command_timer = 0;
     rand_arrange([](std::span<const std::int32_t> v) { return v[0] % 1000 < 150; }, 1);
     think(enemy);
-    EXPECT_EQ(enemy.ai.state, k_striking);
+    EXPECT_EQ(enemy.ai.state, KIND04_STRIKING);
     EXPECT_EQ(action(enemy), ACTOR_ACTION_ATTACK2);
     EXPECT_GE(enemy.ai.command_timer, 60);
     EXPECT_LT(enemy.ai.command_timer, 135);
 
     enemy.ai.command_timer = 0;
     think(enemy);
-    EXPECT_EQ(enemy.ai.state, k_clinging) << "the strike's timer ran out";
+    EXPECT_EQ(enemy.ai.state, KIND04_CLINGING) << "the strike's timer ran out";
     EXPECT_NEAR(height(enemy), cling_height(ENEMY_ARENA_CEILING, enemy.world._43), 1e-3f);
 
     rand_arrange(leaves, 3);
@@ -213,17 +210,17 @@ TEST_F(EnemyAmbusherTest, Kind04GoesBackToTheFloorWhenTheCeilingIsLostOrItIsStru
         std::int32_t action; // -1: as it stands
         float x;
     } cases[] = {
-        {"climbing, out from under", k_climbing, -1, 10.0f},
-        {"climbing, hurt", k_climbing, ACTOR_ACTION_HURT, 0.0f},
-        {"clinging, hurt", k_clinging, ACTOR_ACTION_HURT, 0.0f},
-        {"clinging, surprised", k_clinging, ACTOR_ACTION_SURPRISE, 0.0f},
-        {"striking, hurt", k_striking, ACTOR_ACTION_HURT, 0.0f},
+        {"climbing, out from under", KIND04_CLIMBING, -1, 10.0f},
+        {"climbing, hurt", KIND04_CLIMBING, ACTOR_ACTION_HURT, 0.0f},
+        {"clinging, hurt", KIND04_CLINGING, ACTOR_ACTION_HURT, 0.0f},
+        {"clinging, surprised", KIND04_CLINGING, ACTOR_ACTION_SURPRISE, 0.0f},
+        {"striking, hurt", KIND04_STRIKING, ACTOR_ACTION_HURT, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GoActor& enemy = clinger();
         go_up(enemy);
-        if (c.state != k_climbing) clinging(enemy);
+        if (c.state != KIND04_CLIMBING) clinging(enemy);
         enemy.ai.state = c.state;
         enemy.world._41 = c.x;
         if (c.action >= 0) enemy.script.SetAction(c.action);

@@ -8,6 +8,7 @@
 #include "game/g_scn_data.h"
 #include "game/g_status_block.h"
 #include "lib/demo_enemies.h"
+#include "object/enemy/enemy_local.h"
 #include "object/obj_manager.h"
 #include "object/xx/go_xx.h"
 
@@ -423,8 +424,8 @@ protected:
         }
         log.blast = log.blast || !effects_of(136).empty();
         const std::int32_t burrow = play_flag(GF_BURROW_PHASE);
-        log.surfaced = log.surfaced || (log.burrowed && burrow == 0);
-        log.burrowed = log.burrowed || burrow == 3;
+        log.surfaced = log.surfaced || (log.burrowed && burrow == BURROW_PHASE_NORMAL);
+        log.burrowed = log.burrowed || burrow == BURROW_PHASE_RISING;
         log.trio_counted = log.trio_counted || play_flag(GF_TRIO_COUNTER) != 0;
         if (!enemy) return;
         const std::int32_t now = action(*enemy);

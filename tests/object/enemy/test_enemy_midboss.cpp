@@ -144,7 +144,7 @@ TEST_F(EnemyMidbossTest, ItStartsGuardedInItsAuraAndShowsItsGauge)
     words(made).attack_count = 3;
     made.ai.move_command = ACTOR_CMD_NONE;
     think(made);
-    EXPECT_EQ(step(made), 1) << "the cycle ends without an aura to stop";
+    EXPECT_EQ(step(made), MIDBOSS_OPEN_PAUSE) << "the cycle ends without an aura to stop";
 }
 
 // A cycle's three attacks: in the order 8, 300, 301 while f is above the row's fraction, drawn
@@ -185,7 +185,7 @@ TEST_F(EnemyMidbossTest, ACycleHasThreeAttacksTimedByItsHp)
     }
 }
 
-// In step 0 it is hittable, guards and bears the fight's flags; it hurts by touch only while fully
+// While it fights it is hittable, guards and bears the fight's flags; it hurts by touch only while fully
 // seen.
 TEST_F(EnemyMidbossTest, ItHurtsByTouchOnlyAtFullOpacity)
 {
@@ -217,8 +217,9 @@ TEST_F(EnemyMidbossTest, ACycleEndsInThePauseOrTheSplitByHp)
         std::int32_t step;
         bool final_cast;
     } cases[] = {
-        {0, 0.6f, 1, false}, {0, 0.4f, 4, false}, {1, 0.95f, 1, false},
-        {1, 0.5f, 4, false}, {1, 0.25f, 4, true},
+        {0, 0.6f, MIDBOSS_OPEN_PAUSE, false},        {0, 0.4f, MIDBOSS_FADE_OUT_TO_SPLIT, false},
+        {1, 0.95f, MIDBOSS_OPEN_PAUSE, false},       {1, 0.5f, MIDBOSS_FADE_OUT_TO_SPLIT, false},
+        {1, 0.25f, MIDBOSS_FADE_OUT_TO_SPLIT, true},
     };
     for (const auto& c : cases) {
         const Row& row = k_rows[c.row];
@@ -239,8 +240,8 @@ TEST_F(EnemyMidbossTest, ACycleEndsInThePauseOrTheSplitByHp)
         EXPECT_EQ(made.cast_flags & k_fight_flags, 0u);
         EXPECT_EQ(aura->stop_request, 1);
         EXPECT_EQ(words(made).attack_count, 0u);
-        EXPECT_EQ(hittable(made), c.step == 1);
-        EXPECT_EQ(words(made).pause_countdown, c.step == 1 ? 180u : 0u);
+        EXPECT_EQ(hittable(made), c.step == MIDBOSS_OPEN_PAUSE);
+        EXPECT_EQ(words(made).pause_countdown, c.step == MIDBOSS_OPEN_PAUSE ? 180u : 0u);
         EXPECT_EQ(action(made) == 303, c.final_cast);
         EXPECT_EQ(shots().size() - shots_before, c.final_cast ? 2u : 0u) << "2 + 2d shots on Normal";
         clear_actors_and_objects();
@@ -256,21 +257,21 @@ TEST_F(EnemyMidbossTest, TheOpenPauseEndsAfter180TicksOrTheRowsHits)
         for (const bool struck : {false, true}) {
             SCOPED_TRACE(struck);
             GoActor& made = midboss(row);
-            words(made).step = 1;
+            words(made).step = MIDBOSS_OPEN_PAUSE;
             words(made).pause_countdown = 180;
             take_sounds();
             int ticks = 0;
-            while (step(made) == 1 && ticks < 400) {
+            while (step(made) == MIDBOSS_OPEN_PAUSE && ticks < 400) {
                 if (struck) made.event_bits |= ACTOR_EVENT_HIT_BURST;
                 think(made);
                 made.event_bits = 0;
                 ++ticks;
-                if (step(made) == 1) {
+                if (step(made) == MIDBOSS_OPEN_PAUSE) {
                     EXPECT_EQ(made.guard_byte, 0);
                 }
             }
             EXPECT_EQ(ticks, struck ? static_cast<int>(row.hits) : 180);
-            EXPECT_EQ(step(made), 2);
+            EXPECT_EQ(step(made), MIDBOSS_FADE_OUT);
             EXPECT_FALSE(hittable(made));
             EXPECT_EQ(words(made).hits, 0u);
             const std::vector<std::int32_t> sounds = take_sounds();
@@ -290,12 +291,12 @@ TEST_F(EnemyMidbossTest, ItFadesOutToItsHomeAndBackIn)
         GoActor& made = midboss(row);
         const D3DXVECTOR3 home = made.home_point;
         enemy_midboss_place(made, home.x + 3.0f, home.z - 2.0f);
-        words(made).step = 2;
+        words(made).step = MIDBOSS_FADE_OUT;
         std::vector<float> alphas = think_through_step(made);
         ASSERT_EQ(alphas.size(), 87u);
         EXPECT_FLOAT_EQ(alphas.front(), 1.0f);
         EXPECT_FLOAT_EQ(alphas[85], 0.0f);
-        EXPECT_EQ(step(made), 3);
+        EXPECT_EQ(step(made), MIDBOSS_FADE_IN_AT_HOME);
         EXPECT_FLOAT_EQ(position(made).x, home.x);
         EXPECT_FLOAT_EQ(position(made).z, home.z);
         EXPECT_EQ(made.home_point, home);
@@ -304,16 +305,16 @@ TEST_F(EnemyMidbossTest, ItFadesOutToItsHomeAndBackIn)
         ASSERT_EQ(alphas.size(), 87u);
         EXPECT_FLOAT_EQ(alphas.front(), 0.0f);
         EXPECT_FLOAT_EQ(alphas[85], 1.0f);
-        EXPECT_EQ(step(made), 0);
+        EXPECT_EQ(step(made), MIDBOSS_FIGHT);
         EXPECT_EQ(effects_of(k_aura).size(), auras + 1);
 
         made.hit_shape.class_bits &= ~HIT_ACTIVE;
         made.guard_byte = 1;
-        words(made).step = 4;
+        words(made).step = MIDBOSS_FADE_OUT_TO_SPLIT;
         EXPECT_EQ(think_through_step(made).size(), 44u);
-        EXPECT_EQ(step(made), 5);
+        EXPECT_EQ(step(made), MIDBOSS_FADE_IN_SPLIT);
         EXPECT_EQ(think_through_step(made).size(), 44u);
-        EXPECT_EQ(step(made), 6);
+        EXPECT_EQ(step(made), MIDBOSS_STRIKE);
         EXPECT_FLOAT_EQ(made.alpha, 1.0f);
         EXPECT_TRUE(hittable(made));
         EXPECT_EQ(made.guard_byte, 0);
@@ -332,7 +333,7 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
             SCOPED_TRACE(d);
             play_flag(GF_DIFFICULTY) = d;
             GoActor& made = midboss(row);
-            words(made).step = 6;
+            words(made).step = MIDBOSS_STRIKE;
             made.script.ClearActionState();
             made.script.SetAction(ACTOR_ACTION_STAND);
             for (int i = 0; i < 9; ++i)
@@ -344,7 +345,7 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
             take_sounds();
             const int ticks = 10 + static_cast<int>(think_through_step(made).size());
             EXPECT_EQ(ticks, row.strike_end[d]);
-            EXPECT_EQ(step(made), 2);
+            EXPECT_EQ(step(made), MIDBOSS_FADE_OUT);
             EXPECT_FALSE(hittable(made));
             const std::vector<std::int32_t> sounds = take_sounds();
             EXPECT_EQ(std::ranges::find(sounds, k_burst_sound) != sounds.end(), row.strike_burst);
@@ -352,9 +353,9 @@ TEST_F(EnemyMidbossTest, TheStrikeEndsByTimeOrHits)
         }
         play_flag(GF_DIFFICULTY) = 0;
         GoActor& made = midboss(row);
-        words(made).step = 6;
+        words(made).step = MIDBOSS_STRIKE;
         std::uint32_t ticks = 0;
-        while (step(made) == 6 && ticks < 50) {
+        while (step(made) == MIDBOSS_STRIKE && ticks < 50) {
             made.event_bits |= ACTOR_EVENT_HIT_BURST;
             think(made);
             ++ticks;
@@ -372,12 +373,12 @@ TEST_F(EnemyMidbossTest, TheCourtJumpsAwayInOneOfSixDirections)
     for (std::int32_t k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
         GoActor& made = midboss(k_rows[0]);
-        words(made).step = 4;
+        words(made).step = MIDBOSS_FADE_OUT_TO_SPLIT;
         words(made).fade_counter = 43;
         const D3DXVECTOR3 from = position(made);
         arrange_draws({{6, k, k + 1}});
         think(made);
-        EXPECT_EQ(step(made), 5);
+        EXPECT_EQ(step(made), MIDBOSS_FADE_IN_SPLIT);
         const float angle = static_cast<float>(30 + 60 * k) * 3.14159265f / 180.0f;
         EXPECT_NEAR(position(made).x, from.x + 7.5f * std::cos(angle), 1e-4f);
         EXPECT_NEAR(position(made).z, from.z + 7.5f * std::sin(angle), 1e-4f);
@@ -446,7 +447,7 @@ protected:
     GoActor& splitting(float fraction, std::int32_t slot)
     {
         GoActor& made = midboss(k_rows[1], fraction);
-        words(made).step = 4;
+        words(made).step = MIDBOSS_FADE_OUT_TO_SPLIT;
         words(made).fade_counter = 43;
         arrange_draws({{6, slot, slot + 1}});
         return made;
@@ -473,7 +474,7 @@ TEST_F(EnemySorcererTest, ItSplitsOntoTheRingWithItsImages)
         const std::int32_t live = play_flag(GF_LIVE_ENEMIES);
         take_sounds();
         think(made);
-        EXPECT_EQ(step(made), 5);
+        EXPECT_EQ(step(made), MIDBOSS_FADE_IN_SPLIT);
         EXPECT_TRUE(flat_near(position(made), slot_point(c.slot)));
         const std::vector<GoActor*> images = images_of(made);
         ASSERT_EQ(images.size(), c.images);
@@ -579,7 +580,7 @@ TEST_F(EnemySorcererTest, ItCastsItsRingOfShotsOnceNearItsEnd)
         again.ai.move_command = ACTOR_CMD_NONE;
         again.ai.cooldown = 1000;
         think(again);
-        EXPECT_EQ(step(again), 4);
+        EXPECT_EQ(step(again), MIDBOSS_FADE_OUT_TO_SPLIT);
         EXPECT_TRUE(shots().empty()) << "once a fight";
         clear_actors_and_objects();
     }

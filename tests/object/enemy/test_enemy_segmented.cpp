@@ -34,18 +34,6 @@ const D3DXVECTOR3 k_points[] = {
 const D3DXVECTOR3 k_first_point = k_points[3];
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-enum Step : std::int32_t { k_roam = 0, k_dive = 1, k_burrow = 2, k_surface = 3, k_charge = 4, k_travel = 6 };
-// The burrow phase the head's and segments' scripts show: normal, under (diving in, or surfacing
-// done), sinking then sunk, surfacing then nearly up.
-enum BurrowPhase : std::int32_t {
-    k_phase_normal = 0,
-    k_phase_under = 1,
-    k_phase_nearly_up = 2,
-    k_phase_surfacing = 3,
-    k_phase_sinking = 4,
-    k_phase_sunk = 5
-};
-
 std::int32_t phase()
 {
     return play_flag(GF_BURROW_PHASE);
@@ -113,7 +101,7 @@ protected:
     GoActor& roaming(float distance)
     {
         GoActor& made = head();
-        words(made).step = k_roam;
+        words(made).step = BURROWER_ROAM;
         enemy_set_move(made, ACTOR_CMD_RUN_TO, 50);
         made.on_ground = 1;
         target_at(made, distance);
@@ -135,7 +123,7 @@ TEST_F(EnemySegmentedTest, ItsResetMakesTheChainBuriedAtPointThree)
     EXPECT_EQ(made.hit_shape.class_bits, 0x88u);
     EXPECT_EQ(made.hit_shape.target_mask, 0x27u);
     EXPECT_EQ(made.status.def, 999.0f);
-    EXPECT_EQ(words(made).step, k_burrow);
+    EXPECT_EQ(words(made).step, BURROWER_BURROW);
     const std::vector<GoActor*> segments = chain();
     ASSERT_EQ(segments.size(), 9u);
     float sum = ENEMY_WORLD_HP;
@@ -248,7 +236,7 @@ TEST_F(EnemySegmentedTest, ASegmentRemovedFromOutsideClosesUp)
 TEST_F(EnemySegmentedTest, SegmentsEaseTowardTheOneInFront)
 {
     GoActor& made = head();
-    words(made).step = k_roam;
+    words(made).step = BURROWER_ROAM;
     enemy_set_move(made, ACTOR_CMD_RUN_TO, 50);
     made.ai.cooldown = 100;
     const std::vector<GoActor*> segments = chain();
@@ -326,12 +314,12 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
         if (tick == 1) {
             EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_burrow_sound});
         }
-        EXPECT_EQ(words(made).step, k_burrow);
+        EXPECT_EQ(words(made).step, BURROWER_BURROW);
     }
     EXPECT_GT(puffs, 10);
     EXPECT_FLOAT_EQ(position(made).y, -10.0f);
     think(made); // its tick 180
-    EXPECT_EQ(words(made).step, k_surface);
+    EXPECT_EQ(words(made).step, BURROWER_SURFACE);
     // 200-499, counted down once in the same pass.
     EXPECT_GE(words(made).rage_timer, 199u);
     EXPECT_LT(words(made).rage_timer, 499u);
@@ -360,12 +348,14 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
             EXPECT_FLOAT_EQ(position(made).z, k_first_point.z);
         }
     }
-    const std::vector<std::pair<int, std::int32_t>> expected = {
-        {1, k_phase_surfacing}, {70, k_phase_nearly_up}, {78, k_phase_under}, {94, k_phase_normal}};
+    const std::vector<std::pair<int, std::int32_t>> expected = {{1, BURROW_PHASE_RISING},
+                                                                {70, BURROW_PHASE_RISING_HIGH},
+                                                                {78, BURROW_PHASE_UNDER},
+                                                                {94, BURROW_PHASE_NORMAL}};
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(words(made).breach, 2);
     EXPECT_EQ(effects_of(k_breach_effect).size(), 2u);
-    EXPECT_EQ(words(made).step, k_roam);
+    EXPECT_EQ(words(made).step, BURROWER_ROAM);
     EXPECT_GE(made.ai.cooldown, 60);
     EXPECT_LT(made.ai.cooldown, 180);
 }
@@ -409,7 +399,7 @@ TEST_F(EnemySegmentedTest, CalmItChargesOrBreathesABolt)
             EXPECT_EQ(shots()[0].params->effect_id, 367);
             EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_bolt_sound});
         } else {
-            EXPECT_EQ(words(made).step, k_charge);
+            EXPECT_EQ(words(made).step, BURROWER_CHARGE);
             EXPECT_FLOAT_EQ(made.ai.hover_params.hover_height, 1.85f);
             EXPECT_TRUE(shots().empty());
         }
@@ -421,13 +411,13 @@ TEST_F(EnemySegmentedTest, CalmItChargesOrBreathesABolt)
 TEST_F(EnemySegmentedTest, TheChargeBitesAfterItsWindUp)
 {
     GoActor& made = roaming(5.0f);
-    words(made).step = k_charge;
+    words(made).step = BURROWER_CHARGE;
     for (int tick = 1; tick < 60; ++tick)
         think(made);
     EXPECT_FLOAT_EQ(made.ai.move_params.turn_rate, 0.7f * 0.09f * 0.7777f);
-    EXPECT_EQ(words(made).step, k_charge);
+    EXPECT_EQ(words(made).step, BURROWER_CHARGE);
     think(made);
-    EXPECT_EQ(words(made).step, k_roam);
+    EXPECT_EQ(words(made).step, BURROWER_ROAM);
     EXPECT_EQ(action(made), ACTOR_ACTION_ATTACK);
     EXPECT_EQ(made.ai.move_command, ACTOR_CMD_WALK_TO);
     EXPECT_EQ(made.ai.command_timer, 60);
@@ -446,7 +436,7 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
     made.ai.cooldown = 0;
     think(made);
     think(made);
-    EXPECT_EQ(words(made).step, k_travel);
+    EXPECT_EQ(words(made).step, BURROWER_TRAVEL);
     EXPECT_EQ(made.ai.target_mode, ACTOR_AIM_SET_POINT);
     EXPECT_EQ(made.ai.move_command, ACTOR_CMD_RUN_TO);
     const D3DXVECTOR3 goal = made.ai.set_point;
@@ -454,7 +444,7 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
     // Above the pit's floor, 0.9 from the point across and 5 up: near enough.
     place_head(made, {goal.x + 0.9f, 1.4f, goal.z});
     think(made);
-    EXPECT_EQ(words(made).step, k_dive);
+    EXPECT_EQ(words(made).step, BURROWER_DIVE);
     take_sounds();
     std::vector<std::pair<int, std::int32_t>> phases;
     for (int tick = 0; tick <= 140; ++tick) {
@@ -462,17 +452,17 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
         think(made);
         if (phase() != was || tick == 0) phases.emplace_back(tick, phase());
         if (tick < 140) {
-            EXPECT_EQ(words(made).step, k_dive);
+            EXPECT_EQ(words(made).step, BURROWER_DIVE);
         }
     }
     const std::vector<std::pair<int, std::int32_t>> expected = {
-        {0, k_phase_under}, {10, k_phase_sinking}, {20, k_phase_sunk}};
+        {0, BURROW_PHASE_UNDER}, {10, BURROW_PHASE_SINKING}, {20, BURROW_PHASE_SUNK}};
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(words(made).breach, 1);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_breach_sound});
     ASSERT_EQ(effects_of(k_breach_effect).size(), 1u);
     EXPECT_NE(made.cast_flags & ACTOR_CAST_NO_SHADOW, 0u);
-    EXPECT_EQ(words(made).step, k_burrow);
+    EXPECT_EQ(words(made).step, BURROWER_BURROW);
     const D3DXVECTOR3 buried = position(made);
     EXPECT_FLOAT_EQ(buried.y, -10.0f);
     EXPECT_EQ(words(made).emergence_point, D3DXVECTOR3(buried.x, 0.0f, buried.z));
@@ -485,7 +475,7 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
 TEST_F(EnemySegmentedTest, AHeldTravelGrowsItsReach)
 {
     GoActor& made = roaming(20.0f);
-    words(made).step = k_travel;
+    words(made).step = BURROWER_TRAVEL;
     made.ai.set_point = k_points[0];
     for (int tick = 0; tick < 600; ++tick)
         think(made);
@@ -493,7 +483,7 @@ TEST_F(EnemySegmentedTest, AHeldTravelGrowsItsReach)
     for (int tick = 0; tick < 100; ++tick)
         think(made);
     EXPECT_NEAR(words(made).extra_reach, 0.5f, 1e-4f);
-    EXPECT_EQ(words(made).step, k_travel);
+    EXPECT_EQ(words(made).step, BURROWER_TRAVEL);
 }
 
 // The rage: the touch every pass with the bonus of its difficulty (3, 10, 20), the sparks hung 0.75
@@ -546,7 +536,7 @@ TEST_F(EnemySegmentedTest, ADownedHeroEndsTheRageOnHarderSettings)
         think(made);
         EXPECT_EQ(made.ai.target_mode == ACTOR_AIM_AWAY, d == 0);
         think(made);
-        EXPECT_EQ(words(made).step == k_travel, d != 0);
+        EXPECT_EQ(words(made).step == BURROWER_TRAVEL, d != 0);
         clear_actors_and_objects();
     }
 }
@@ -669,11 +659,11 @@ TEST_F(EnemySegmentedTest, InThePitItSurfacesWithItsChain)
     hero_pose({.position = {-30.0f, -3.6f, -14.0f}});
     GoActor& made = add_enemy(k_head, {-30.0f, 0.0f, -14.0f});
     run(200);
-    EXPECT_EQ(words(made).step, k_surface);
+    EXPECT_EQ(words(made).step, BURROWER_SURFACE);
     EXPECT_EQ(forced_camera().index, 3);
     run(100);
-    EXPECT_EQ(words(made).step, k_roam);
-    EXPECT_EQ(phase(), k_phase_normal);
+    EXPECT_EQ(words(made).step, BURROWER_ROAM);
+    EXPECT_EQ(phase(), BURROW_PHASE_NORMAL);
     EXPECT_GT(position(made).y, -3.6f);
     EXPECT_EQ(g_burrower_count, 9);
 }
@@ -686,7 +676,7 @@ TEST_F(EnemySegmentedTest, WithTheDemosActionsItRoamsAwayFromItsPoint)
     hero_pose({.position = {-36.0f, -3.6f, -20.0f}});
     GoActor& made = add_enemy(k_head, {-30.0f, 0.0f, -14.0f});
     run(400);
-    ASSERT_EQ(words(made).step, k_roam);
+    ASSERT_EQ(words(made).step, BURROWER_ROAM);
     const D3DXVECTOR3 at = position(made);
     EXPECT_GT(std::hypot(at.x - k_first_point.x, at.z - k_first_point.z), 2.0f);
 }

@@ -55,20 +55,31 @@ protected:
     }
 };
 
-// Phase 0 above three quarters of its HP, 1 at or below, recomputed every pass.
+// Above three quarters of its HP the hero at its feet meets the strike at once; at or below, the
+// slam comes first at the same draws. The choice follows the HP of every pass, so a brute healed back
+// above the mark strikes again.
 TEST_F(EnemyShifterTest, ItsPhaseFollowsItsHp)
 {
     GoActor& made = brute();
     const struct {
         float hp;
-        std::int32_t phase;
-    } cases[] = {{100.0f, 0}, {75.5f, 0}, {75.0f, 1}, {20.0f, 1}, {90.0f, 0}};
+        std::int32_t action;
+    } cases[] = {{100.0f, ACTOR_ACTION_ATTACK},
+                 {75.5f, ACTOR_ACTION_ATTACK},
+                 {75.0f, ACTOR_ACTION_ATTACK2},
+                 {20.0f, ACTOR_ACTION_ATTACK2},
+                 {90.0f, ACTOR_ACTION_ATTACK}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hp);
         made.status.hp = c.hp;
-        target_at(made, 30.0f);
+        words(made).last_hp = c.hp;
+        words(made).pressure = 0.0f; // no stamp due after the earlier passes' attacks
+        made.ai.cooldown = 0;
+        play(made, ACTOR_ACTION_STAND, 10);
+        target_at(made, 1.0f);
+        arrange_draws({{1000, 30, 1000}, {1000, 0, 50}}); // the late fan's chance missed, the slam's met
         think(made);
-        EXPECT_EQ(words(made).phase, c.phase);
+        EXPECT_EQ(action(made), c.action);
     }
 }
 

@@ -71,8 +71,9 @@ protected:
 
     static TrioWords& words(GoActor& member) { return member.ai.words<TrioWords>(); }
     // The turn word and the second word by what each pattern makes of them: the turn number and the
-    // coin of the single turns, the sub-state of patterns 4, 5, 8, 9 and 10, the wait counter of the
-    // pause, the window of the free attacks, the wait of the joint attacks and the ring of shots.
+    // coin of the single turns, the sub-state of the gathering, the joint attacks, the ring, the dives
+    // and the solo, the wait counter of the pause, the window of the free attacks, the wait of the
+    // joint attacks and the ring of shots.
     static std::int32_t& turn_number(GoActor& member) { return words(member).turn; }
     static std::int32_t& coin(GoActor& member) { return words(member).second; }
     static std::int32_t& sub_state(GoActor& member) { return words(member).turn; }
@@ -111,16 +112,14 @@ protected:
     }
     static void set_counter(const TrioCounter& counter) { trio_counter_store(counter); }
     static std::int32_t pattern() { return trio_counter().pattern; }
-    // The counter's phase: none, or the ring phase that the gathering's blast starts.
-    static constexpr std::int32_t k_no_phase = 0, k_ring_phase = 1;
     // A and B made, B's defeat handing A the solo: A, or null when the solo did not start.
     static GoActor* left_alone()
     {
         const Group group = members({0, 1});
-        set_counter({.pattern = 6, .choices = 5});
+        set_counter({.pattern = TRIO_PAUSE, .choices = 5});
         group[1]->status.hp = 0.5f;
         actor_trio_defeat(*group[1]);
-        return pattern() == 10 ? group[0] : nullptr;
+        return pattern() == TRIO_SOLO ? group[0] : nullptr;
     }
     // Every present member's move command cleared and its target straight ahead at the distance.
     static void facing_targets(const Group& group, float distance)
@@ -192,70 +191,70 @@ TEST_F(EnemyTrioTest, LeadChoosesByMembersPhaseAndChoices)
          {0, 1, 2},
          {.choices = 5},
          {{8, 0, 1}},
-         {.pattern = 4, .choices = 0}},
+         {.pattern = TRIO_GATHER, .choices = 0}},
         {"three, choices 3: 1 drawn again, 2 the joint attacks",
          {0, 1, 2},
          {.choices = 2},
          {{8, 1, 2}, {8, 2, 3}},
-         {.pattern = 5, .count = 2, .phase = 2, .choices = 3}},
+         {.pattern = TRIO_JOINT, .count = 2, .phase = TRIO_PHASE_JOINT, .choices = 3}},
         {"three in the ring phase: 1 drawn again, 3 the pause",
          {0, 1, 2},
-         {.count = 200, .phase = 1, .choices = 6},
+         {.count = 200, .phase = TRIO_PHASE_RINGS, .choices = 6},
          {{8, 1, 2}, {8, 3, 4}},
-         {.pattern = 6, .count = 199, .phase = 1, .choices = 7},
+         {.pattern = TRIO_PAUSE, .count = 199, .phase = TRIO_PHASE_RINGS, .choices = 7},
          {30, 74}},
         {"three in the ring phase: 2 drawn again, 0 the turns",
          {0, 1, 2},
-         {.count = 200, .phase = 1, .choices = 6},
+         {.count = 200, .phase = TRIO_PHASE_RINGS, .choices = 6},
          {{8, 2, 3}, {8, 0, 1}, {3, 0, 1}, {2, 0, 1}},
-         {.pattern = 1, .count = 199, .phase = 1, .choices = 7}},
+         {.pattern = TRIO_TURNS_1, .count = 199, .phase = TRIO_PHASE_RINGS, .choices = 7}},
         {"three in the ring phase: 7 drawn again, 6 the free attacks",
          {0, 1, 2},
-         {.count = 200, .phase = 1, .choices = 6},
+         {.count = 200, .phase = TRIO_PHASE_RINGS, .choices = 6},
          {{8, 7, 8}, {8, 6, 7}},
-         {.pattern = 7, .count = 199, .phase = 1, .choices = 7},
+         {.pattern = TRIO_FREE, .count = 199, .phase = TRIO_PHASE_RINGS, .choices = 7},
          {120, 209}},
         {"three, choices 9 stays 9: 4 the free attacks",
          {0, 1, 2},
-         {.count = 100, .phase = 1, .choices = 9},
+         {.count = 100, .phase = TRIO_PHASE_RINGS, .choices = 9},
          {{8, 4, 5}},
-         {.pattern = 7, .count = 99, .phase = 1, .choices = 9},
+         {.pattern = TRIO_FREE, .count = 99, .phase = TRIO_PHASE_RINGS, .choices = 9},
          {120, 209}},
         {"three, 0: the turns, pattern and coin drawn",
          {0, 1, 2},
          {.choices = 1},
          {{8, 0, 1}, {3, 2, 3}, {2, 1, 2}},
-         {.pattern = 3, .choices = 2},
+         {.pattern = TRIO_TURNS_3, .choices = 2},
          {0, 0},
          {1, 1, 1}},
         {"two, choices 7: the dives",
          {1, 2},
          {.choices = 6},
          {{6, 0, 1}},
-         {.pattern = 9, .count = 4, .phase = 3}},
+         {.pattern = TRIO_DIVES, .count = 4, .phase = TRIO_PHASE_DIVES}},
         {"two, choices 3: 1 drawn again, 0 the ring",
          {1, 2},
          {.choices = 2},
          {{6, 1, 2}, {6, 0, 1}},
-         {.pattern = 8, .choices = 3}},
+         {.pattern = TRIO_RING, .choices = 3}},
         {"two, 3: the pause less 15",
          {0, 2},
          {.choices = 4},
          {{6, 3, 4}},
-         {.pattern = 6, .choices = 5},
+         {.pattern = TRIO_PAUSE, .choices = 5},
          {15, 59}},
-        {"one, choices 7: the solo", {2}, {.choices = 6}, {{6, 3, 4}}, {.pattern = 10}},
+        {"one, choices 7: the solo", {2}, {.choices = 6}, {{6, 3, 4}}, {.pattern = TRIO_SOLO}},
         {"one, 3: the pause less 30",
          {0},
          {.choices = 5},
          {{6, 3, 4}},
-         {.pattern = 6, .choices = 6},
+         {.pattern = TRIO_PAUSE, .choices = 6},
          {0, 44}},
         {"one, choices 4: 0 drawn again, 2 the free attacks",
          {1},
          {.choices = 3},
          {{6, 0, 1}, {6, 2, 3}},
-         {.pattern = 7, .choices = 4},
+         {.pattern = TRIO_FREE, .choices = 4},
          {120, 209}},
     };
     for (const Case& c : cases) {
@@ -319,9 +318,9 @@ TEST_F(EnemyTrioTest, ChoiceWaitsForEveryMemberAndOnlyTheLeadRunsIt)
         SCOPED_TRACE(c.name);
         const Group group = members(c.present);
         c.arrange(group);
-        set_counter({.count = 121, .phase = 1, .choices = 1});
+        set_counter({.count = 121, .phase = TRIO_PHASE_RINGS, .choices = 1});
         actor_trio_update_group(*group[c.caller], c.caller);
-        EXPECT_EQ(pattern() != 0, c.chooses);
+        EXPECT_EQ(pattern() != TRIO_NONE, c.chooses);
         EXPECT_EQ(trio_counter().count, c.rings ? 120 : 121);
         EXPECT_EQ(shots().size(), c.rings ? 45u : 0u);
         next_case();
@@ -363,7 +362,7 @@ TEST_F(EnemyTrioTest, MembersAreAlwaysAlertAndWaitForTheFirstChoice)
 TEST_F(EnemyTrioTest, RingPhaseSendsFiveRingsFromAboveTheCentre)
 {
     const Group group = members();
-    set_counter({.pattern = 6, .count = 300, .phase = 1, .choices = 1});
+    set_counter({.pattern = TRIO_PAUSE, .count = 300, .phase = TRIO_PHASE_RINGS, .choices = 1});
     std::vector<std::int32_t> ring_counts;
     std::size_t seen = 0;
     for (int tick = 0; tick < 320; ++tick) {
@@ -376,8 +375,8 @@ TEST_F(EnemyTrioTest, RingPhaseSendsFiveRingsFromAboveTheCentre)
         seen = now;
     }
     EXPECT_EQ(ring_counts, (std::vector<std::int32_t>{240, 180, 120, 60, 0}));
-    EXPECT_EQ(trio_counter().phase, k_no_phase);
-    EXPECT_EQ(pattern(), 6);
+    EXPECT_EQ(trio_counter().phase, TRIO_PHASE_NONE);
+    EXPECT_EQ(pattern(), TRIO_PAUSE);
     for (const EnemyWorldShot& shot : shots()) {
         EXPECT_EQ(shot.params->owner.get(), group[0]);
         EXPECT_EQ(shot.params->motion, 5);
@@ -390,7 +389,7 @@ TEST_F(EnemyTrioTest, RingPhaseSendsFiveRingsFromAboveTheCentre)
     }
 }
 
-// ---- Patterns 1-3 ------------------------------------------------------------------------------------
+// ---- The turns ----------------------------------------------------------------------------------
 
 // The order of the turns by pattern and coin; each turn passes once the member's cooldown has run
 // out, and the third ends the pattern.
@@ -400,8 +399,8 @@ TEST_F(EnemyTrioTest, TurnsGoInTheOrderOfPatternAndCoin)
         std::int32_t pattern, coin;
         const char* order;
     };
-    const Case cases[] = {{1, 0, "ABC"}, {1, 1, "ACB"}, {2, 0, "BAC"},
-                          {2, 1, "BCA"}, {3, 0, "CAB"}, {3, 1, "CBA"}};
+    const Case cases[] = {{TRIO_TURNS_1, 0, "ABC"}, {TRIO_TURNS_1, 1, "ACB"}, {TRIO_TURNS_2, 0, "BAC"},
+                          {TRIO_TURNS_2, 1, "BCA"}, {TRIO_TURNS_3, 0, "CAB"}, {TRIO_TURNS_3, 1, "CBA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pattern) + " coin " + std::to_string(c.coin));
         const Group group = members();
@@ -422,7 +421,7 @@ TEST_F(EnemyTrioTest, TurnsGoInTheOrderOfPatternAndCoin)
             }
         }
         EXPECT_EQ(order, c.order);
-        EXPECT_EQ(pattern(), 0);
+        EXPECT_EQ(pattern(), TRIO_NONE);
         next_case();
     }
 }
@@ -439,11 +438,11 @@ TEST_F(EnemyTrioTest, TurnTimesByMissingMembers)
         std::int32_t action, command, ticks, cooldown;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, {0, 1, 2}, 300, ACTOR_CMD_STOP, 210, 80},
-        {0, 2, 1, 2, {0, 1, 2}, 300, ACTOR_CMD_STOP, 210, 210},
-        {1, 2, 0, 0, {0, 1}, 308, ACTOR_CMD_STOP_TURN, 155, 35},
-        {2, 3, 0, 0, {2}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP, 110, 10},
-        {2, 1, 0, 2, {1, 2}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP, 130, 130},
+        {0, TRIO_TURNS_1, 0, 0, {0, 1, 2}, 300, ACTOR_CMD_STOP, 210, 80},
+        {0, TRIO_TURNS_2, 1, 2, {0, 1, 2}, 300, ACTOR_CMD_STOP, 210, 210},
+        {1, TRIO_TURNS_2, 0, 0, {0, 1}, 308, ACTOR_CMD_STOP_TURN, 155, 35},
+        {2, TRIO_TURNS_3, 0, 0, {2}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP, 110, 10},
+        {2, TRIO_TURNS_1, 0, 2, {1, 2}, ACTOR_ACTION_ATTACK2, ACTOR_CMD_STOP, 130, 130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, k_names[c.member]) + " in pattern " + std::to_string(c.pattern));
@@ -461,12 +460,12 @@ TEST_F(EnemyTrioTest, TurnTimesByMissingMembers)
         EXPECT_EQ(pattern(), c.pattern);
         member.ai.command_timer = 1;
         think(member);
-        EXPECT_EQ(pattern(), c.present.size() == 3 ? c.pattern : 0);
+        EXPECT_EQ(pattern(), c.present.size() == 3 ? c.pattern : TRIO_NONE);
         next_case();
     }
 }
 
-// ---- Pattern 4 ---------------------------------------------------------------------------------------
+// ---- The gathering ------------------------------------------------------------------------------
 
 // The gathering in whole ticks: each climbs on its action 301, flies to its point, and once all three
 // hover within 0.8 of theirs at 8.0 they sink together and blast: action 305, the bits that keep
@@ -474,7 +473,7 @@ TEST_F(EnemyTrioTest, TurnTimesByMissingMembers)
 TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
 {
     const Group group = members();
-    set_counter({.pattern = 4, .choices = 0});
+    set_counter({.pattern = TRIO_GATHER, .choices = 0});
     for (GoActor* member : group) {
         member->ai.move_command = ACTOR_CMD_NONE;
         member->ai.command_timer = 0;
@@ -511,7 +510,7 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
         for (GoActor* member : group)
             if (words(*member).second >= 65) ++blasted;
         ASSERT_EQ(effects_of(188).size(), blasted);
-        EXPECT_EQ(trio_counter().phase, blasted != 0 ? k_ring_phase : k_no_phase);
+        EXPECT_EQ(trio_counter().phase, blasted != 0 ? TRIO_PHASE_RINGS : TRIO_PHASE_NONE);
         run();
     }
     ASSERT_EQ(effects_of(188).size(), 3u);
@@ -519,10 +518,10 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
     EXPECT_NEAR(blast.x, k_centre.x, 0.01f);
     EXPECT_NEAR(blast.y, k_centre.y, 0.01f);
     EXPECT_NEAR(blast.z, k_centre.z, 0.01f);
-    EXPECT_EQ(pattern(), 4);
+    EXPECT_EQ(pattern(), TRIO_GATHER);
 }
 
-// ---- Patterns 5-7 --------------------------------------------------------------------------------------
+// ---- The joint attacks, the pause and the free attacks ------------------------------------------
 
 // Two joint attacks: all wait until each faces its target within 22.5 degrees, then all request
 // action 7 on one tick; waits of 45 after the first and 120 after the second; the lead then clears
@@ -530,7 +529,7 @@ TEST_F(EnemyTrioTest, GatheringMeetsAtThePointsAndBlastsTheCentre)
 TEST_F(EnemyTrioTest, JointAttacksStrikeTogetherTwice)
 {
     const Group group = members();
-    set_counter({.pattern = 5, .count = 2, .phase = 2, .choices = 3});
+    set_counter({.pattern = TRIO_JOINT, .count = 2, .phase = TRIO_PHASE_JOINT, .choices = 3});
     facing_targets(group, 6.0f);
     group[2]->facing += 0.4f;
     for (GoActor* member : group)
@@ -551,8 +550,8 @@ TEST_F(EnemyTrioTest, JointAttacksStrikeTogetherTwice)
         for (GoActor* member : group)
             think(*member);
     }
-    EXPECT_EQ(pattern(), 0);
-    EXPECT_EQ(trio_counter().phase, k_no_phase);
+    EXPECT_EQ(pattern(), TRIO_NONE);
+    EXPECT_EQ(trio_counter().phase, TRIO_PHASE_NONE);
     EXPECT_EQ(trio_counter().choices, 3);
 }
 
@@ -560,14 +559,14 @@ TEST_F(EnemyTrioTest, JointAttacksStrikeTogetherTwice)
 TEST_F(EnemyTrioTest, PauseEndsWithItsWindow)
 {
     const Group group = members({0});
-    set_counter({.pattern = 6, .choices = 1});
+    set_counter({.pattern = TRIO_PAUSE, .choices = 1});
     wait_counter(*group[0]) = 2;
     think(*group[0]);
     EXPECT_EQ(wait_counter(*group[0]), 1);
-    EXPECT_EQ(pattern(), 6);
+    EXPECT_EQ(pattern(), TRIO_PAUSE);
     EXPECT_EQ(group[0]->ai.move_command, ACTOR_CMD_STOP);
     think(*group[0]);
-    EXPECT_EQ(pattern(), 0);
+    EXPECT_EQ(pattern(), TRIO_NONE);
 }
 
 // The free attacks within the window: the first within 12.0 at 200 in 1000, the second within the
@@ -622,7 +621,7 @@ TEST_F(EnemyTrioTest, FreeAttacksByReachAndChance)
         SCOPED_TRACE(c.name);
         const Group group = members(c.present);
         GoActor& member = *group[c.member];
-        set_counter({.pattern = 7, .choices = 1});
+        set_counter({.pattern = TRIO_FREE, .choices = 1});
         window(member) = 50;
         member.ai.cooldown = 0;
         member.ai.move_command = ACTOR_CMD_STOP;
@@ -650,7 +649,7 @@ TEST_F(EnemyTrioTest, FreeAttacksByReachAndChance)
 TEST_F(EnemyTrioTest, FreeAttacksEndWhenAllHaveRested)
 {
     const Group group = members({0, 1});
-    set_counter({.pattern = 7, .choices = 1});
+    set_counter({.pattern = TRIO_FREE, .choices = 1});
     for (GoActor* member : {group[0], group[1]}) {
         window(*member) = 0;
         member->ai.move_command = ACTOR_CMD_STOP;
@@ -658,15 +657,15 @@ TEST_F(EnemyTrioTest, FreeAttacksEndWhenAllHaveRested)
     }
     group[1]->ai.cooldown = 5;
     think(*group[0]);
-    EXPECT_EQ(pattern(), 7) << "B still resting";
+    EXPECT_EQ(pattern(), TRIO_FREE) << "B still resting";
     group[1]->ai.cooldown = 0;
     think(*group[1]);
-    EXPECT_EQ(pattern(), 7) << "B does not lead";
+    EXPECT_EQ(pattern(), TRIO_FREE) << "B does not lead";
     think(*group[0]);
-    EXPECT_EQ(pattern(), 0);
+    EXPECT_EQ(pattern(), TRIO_NONE);
 }
 
-// ---- Pattern 8 -------------------------------------------------------------------------------------
+// ---- The ring -----------------------------------------------------------------------------------
 
 // At mark 1 of its action 302 a member throws a ring of 30 shots a little below itself at its first
 // ring speed, with a second shot at its second speed along each direction once the gauge has fallen
@@ -686,7 +685,7 @@ TEST_F(EnemyTrioTest, RingOfShotsDoublesBelowAThirdOfTheTotal)
         SCOPED_TRACE(std::string(1, k_names[c.member]) + " at gauge " + std::to_string(c.gauge));
         const Group group = members();
         GoActor& member = *group[c.member];
-        set_counter({.pattern = 8, .choices = 1});
+        set_counter({.pattern = TRIO_RING, .choices = 1});
         think(member);
         EXPECT_EQ(action(member), 302);
         EXPECT_GE(wait(member), 90);
@@ -738,7 +737,7 @@ TEST_F(EnemyTrioTest, RingOfShotsEndsByTheLeadOrTheFirstLiving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Group group = members(c.present);
-        set_counter({.pattern = 8, .choices = 1});
+        set_counter({.pattern = TRIO_RING, .choices = 1});
         for (GoActor* member : group)
             if (member) sub_state(*member) = 1;
         for (GoActor* member : group)
@@ -749,14 +748,14 @@ TEST_F(EnemyTrioTest, RingOfShotsEndsByTheLeadOrTheFirstLiving)
         GoActor& member = *group[c.member];
         wait(member) = 2;
         think(member);
-        EXPECT_EQ(pattern(), 8) << "one tick of the wait left";
+        EXPECT_EQ(pattern(), TRIO_RING) << "one tick of the wait left";
         think(member);
-        EXPECT_EQ(pattern(), c.ends ? 0 : 8);
+        EXPECT_EQ(pattern(), c.ends ? TRIO_NONE : TRIO_RING);
         next_case();
     }
 }
 
-// ---- Pattern 9 ------------------------------------------------------------------------------------
+// ---- The dives ----------------------------------------------------------------------------------
 
 // Two members dive in turn, the first on even counts and the other on odd ones: four dives, each
 // landing with a shake, effect 391 on the ground and a bounce back; the pattern ends 180 ticks after
@@ -764,7 +763,7 @@ TEST_F(EnemyTrioTest, RingOfShotsEndsByTheLeadOrTheFirstLiving)
 TEST_F(EnemyTrioTest, DivesAlternateBetweenTheTwoLeft)
 {
     const Group group = members({1, 2});
-    set_counter({.pattern = 9, .count = 4, .phase = 3});
+    set_counter({.pattern = TRIO_DIVES, .count = 4, .phase = TRIO_PHASE_DIVES});
     std::string divers;
     std::array<std::int32_t, 3> sub{0, 0, 0};
     int last_dive = -1, ended = -1;
@@ -791,15 +790,15 @@ TEST_F(EnemyTrioTest, DivesAlternateBetweenTheTwoLeft)
             EXPECT_NEAR(scale_of(impact), 0.5f, 1e-5f);
             EXPECT_NEAR(impact.world._42, 0.05f, 1e-4f);
         }
-        if (pattern() == 0) ended = tick;
+        if (pattern() == TRIO_NONE) ended = tick;
     }
     EXPECT_EQ(divers, "BCBC");
     EXPECT_EQ(impacts, 4u);
     EXPECT_EQ(ended - last_dive, 179) << "180 ticks, the last dive's own counted";
-    EXPECT_EQ(trio_counter().phase, k_no_phase);
+    EXPECT_EQ(trio_counter().phase, TRIO_PHASE_NONE);
 }
 
-// ---- Pattern 10 --------------------------------------------------------------------------------------
+// ---- The solo -----------------------------------------------------------------------------------
 
 // The second-last defeat hands the last member the solo at once: its aura, no flinching, the climb
 // to 15.0 and the drop onto the arena's centre with a shake of 0.4 and effect 83, three triple
@@ -858,7 +857,7 @@ TEST_F(EnemyTrioTest, LastMemberPlaysTheSolo)
             for (const GoEffect* aura : effects_of(267))
                 EXPECT_EQ(aura->stop_request, 1);
         }
-        if (pattern() == 0) ended = tick;
+        if (pattern() == TRIO_NONE) ended = tick;
     }
     EXPECT_TRUE(aura_seen);
     EXPECT_FLOAT_EQ(highest, 15.0f);
@@ -903,7 +902,7 @@ TEST_F(EnemyTrioTest, SoloVolleysByMember)
         SCOPED_TRACE(std::string(1, k_names[m]));
         const Group group = members({m});
         GoActor& member = *group[m];
-        set_counter({.pattern = 10});
+        set_counter({.pattern = TRIO_SOLO});
         member.facing = member.attack_facing = 0.0f;
         words(member).saved_turn_rate = 0.02f;
         target_ahead(member, 6.0f, 3.0f);
@@ -946,9 +945,9 @@ TEST_F(EnemyTrioTest, SoloVolleysByMember)
 
 // ---- The defeat -----------------------------------------------------------------------------------
 
-// The first defeated tick: the pattern and phase cleared unless the ring phase runs, the pattern is 7
-// or 8, or turns still move; with one other member left it gets the solo, its words and cooldown from
-// 0; the others forget the defeated one, and its aura is put out.
+// The first defeated tick: the pattern and phase cleared unless the ring phase runs, the pattern is
+// the free attacks or the ring, or turns still move; with one other member left it gets the solo, its words
+// and cooldown from 0; the others forget the defeated one, and its aura is put out.
 TEST_F(EnemyTrioTest, DefeatHandsTheFightOn)
 {
     struct Case {
@@ -961,28 +960,40 @@ TEST_F(EnemyTrioTest, DefeatHandsTheFightOn)
     const Case cases[] = {
         {"the ring phase",
          {0, 1, 2},
-         {.pattern = 6, .count = 100, .phase = 1, .choices = 3},
+         {.pattern = TRIO_PAUSE, .count = 100, .phase = TRIO_PHASE_RINGS, .choices = 3},
          0,
-         {.pattern = 6, .count = 100, .phase = 1, .choices = 3}},
-        {"the free attacks", {0, 1, 2}, {.pattern = 7, .choices = 3}, 0, {.pattern = 7, .choices = 3}},
-        {"the ring", {0, 1, 2}, {.pattern = 8, .choices = 3}, 0, {.pattern = 8, .choices = 3}},
-        {"turns still moving", {0, 1, 2}, {.pattern = 2, .choices = 3}, 40, {.pattern = 2, .choices = 3}},
-        {"turns at rest", {0, 1, 2}, {.pattern = 2, .choices = 3}, 0, {.choices = 3}},
+         {.pattern = TRIO_PAUSE, .count = 100, .phase = TRIO_PHASE_RINGS, .choices = 3}},
+        {"the free attacks",
+         {0, 1, 2},
+         {.pattern = TRIO_FREE, .choices = 3},
+         0,
+         {.pattern = TRIO_FREE, .choices = 3}},
+        {"the ring",
+         {0, 1, 2},
+         {.pattern = TRIO_RING, .choices = 3},
+         0,
+         {.pattern = TRIO_RING, .choices = 3}},
+        {"turns still moving",
+         {0, 1, 2},
+         {.pattern = TRIO_TURNS_2, .choices = 3},
+         40,
+         {.pattern = TRIO_TURNS_2, .choices = 3}},
+        {"turns at rest", {0, 1, 2}, {.pattern = TRIO_TURNS_2, .choices = 3}, 0, {.choices = 3}},
         {"the joint attacks",
          {0, 1, 2},
-         {.pattern = 5, .count = 1, .phase = 2, .choices = 3},
+         {.pattern = TRIO_JOINT, .count = 1, .phase = TRIO_PHASE_JOINT, .choices = 3},
          0,
          {.count = 1, .choices = 3}},
         {"one other left",
          {0, 2},
-         {.pattern = 4, .count = 1, .phase = 1, .choices = 3},
+         {.pattern = TRIO_GATHER, .count = 1, .phase = TRIO_PHASE_RINGS, .choices = 3},
          0,
-         {.pattern = 10, .count = 1, .phase = 1}},
+         {.pattern = TRIO_SOLO, .count = 1, .phase = TRIO_PHASE_RINGS}},
         {"one other left in the dives",
          {0, 2},
-         {.pattern = 9, .count = 2, .phase = 3, .choices = 3},
+         {.pattern = TRIO_DIVES, .count = 2, .phase = TRIO_PHASE_DIVES, .choices = 3},
          0,
-         {.pattern = 10, .count = 2}},
+         {.pattern = TRIO_SOLO, .count = 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1026,7 +1037,7 @@ TEST_F(EnemyTrioTest, MemberAClimbsAndFallsOnItsTurnAction)
 {
     const Group group = members();
     GoActor& a = *group[0];
-    set_counter({.pattern = 7, .choices = 1});
+    set_counter({.pattern = TRIO_FREE, .choices = 1});
     group[1]->ai.cooldown = 50; // the window's end waits on it
     a.script.SetAction(300);
     a.ai.move_command = ACTOR_CMD_STOP;
@@ -1076,7 +1087,7 @@ TEST_F(EnemyTrioTest, MemberBFansOnItsTurnAction)
         SCOPED_TRACE(c.timer);
         const Group group = members(c.present);
         GoActor& b = *group[1];
-        set_counter({.pattern = 7, .choices = 1});
+        set_counter({.pattern = TRIO_FREE, .choices = 1});
         b.script.SetAction(308);
         b.ai.move_command = ACTOR_CMD_STOP;
         b.ai.command_timer = c.timer;
@@ -1097,7 +1108,7 @@ TEST_F(EnemyTrioTest, MemberBFansOnItsTurnAction)
 TEST_F(EnemyTrioTest, GaugeSumsTheLivingMembers)
 {
     const Group group = members();
-    set_counter({.pattern = 7, .choices = 1});
+    set_counter({.pattern = TRIO_FREE, .choices = 1});
     for (GoActor* member : group) {
         member->ai.cooldown = 50;
         member->ai.move_command = ACTOR_CMD_STOP;
@@ -1129,7 +1140,7 @@ TEST_F(EnemyTrioTest, GaugeSumsTheLivingMembers)
 TEST_F(EnemyTrioTest, LastDefeatLeavesTheGaugeForTheWatchToTakeOff)
 {
     const Group group = members();
-    set_counter({.pattern = 6, .choices = 1});
+    set_counter({.pattern = TRIO_PAUSE, .choices = 1});
     run();
     const std::uint32_t last = group[2]->object_id;
     for (GoActor* member : group) {
@@ -1156,7 +1167,7 @@ TEST_F(EnemyTrioTest, HitHeatThrowsTheMemberOff)
 {
     const Group group = members({2});
     GoActor& c = *group[2];
-    set_counter({.pattern = 7, .choices = 1});
+    set_counter({.pattern = TRIO_FREE, .choices = 1});
     c.ai.cooldown = 50;
     const auto tick = [&](bool hit, bool hurt) {
         c.ai.move_command = ACTOR_CMD_STOP;

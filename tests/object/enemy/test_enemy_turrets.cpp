@@ -499,7 +499,7 @@ TEST_F(EnemyTurretTest, Kind53StrikesEvery120ThinksWhateverIsNear)
         GoActor& enemy = add_enemy(53, {0.0f, 0.0f, 0.0f});
         if (!with_hero) g_player = nullptr;
         think(enemy);
-        EXPECT_EQ(enemy.ai.state, 4);
+        EXPECT_EQ(enemy.ai.state, KIND53_ON_CLOCK);
         std::vector<int> starts;
         for (int n = 1; n <= 250; ++n) {
             playing(enemy, ACTOR_ACTION_STAND, 0);

@@ -85,7 +85,7 @@ TEST_F(EnemyUpdateTest, AWholeTickThinksAndRunsTheSharedStepsAFractionalStepOnly
 {
     install_logging();
     GoActor& enemy = add_enemy(k_logged_kind, {0.0f, 2.0f, 4.0f});
-    enemy.ai.state = 2;
+    enemy.ai.state = ACTOR_AI_ALERT;
     run();
     EXPECT_EQ(g_steps, (Steps{"before", "think", "after"}));
     EXPECT_EQ(enemy.ai.tick_counter, 1);
@@ -163,7 +163,7 @@ TEST_F(EnemyUpdateTest, ADefeatedEnemyRunsTheDefeatAndStillFalls)
     plain.status.hp = 0.0f;
     run();
     EXPECT_NE(plain.defeat_counter, 0) << "the shared defeat counts its ticks";
-    EXPECT_EQ(plain.ai.state, 0) << "no think";
+    EXPECT_EQ(plain.ai.state, ACTOR_AI_INIT) << "no think";
 }
 
 // A gate saying yes, or a row without a think, gives the people's update alone: no hooks, no think.
@@ -172,7 +172,7 @@ TEST_F(EnemyUpdateTest, AGateSayingYesAndARowWithoutAThinkRunThePeoplesUpdate)
     install_logging(false, true);
     g_gate_says = true;
     GoActor& gated = add_enemy(k_logged_kind, {0.0f, 0.0f, 4.0f});
-    gated.ai.state = 2;
+    gated.ai.state = ACTOR_AI_ALERT;
     run(3);
     EXPECT_EQ(g_steps, (Steps{"gate", "gate", "gate"}));
     EXPECT_EQ(gated.ai.tick_counter, 0);
@@ -186,7 +186,7 @@ TEST_F(EnemyUpdateTest, AGateSayingYesAndARowWithoutAThinkRunThePeoplesUpdate)
     m_rows[ENEMY_WORLD_THINKLESS_KIND].think = nullptr;
     GoActor& person_like = add_enemy(ENEMY_WORLD_THINKLESS_KIND, {2.0f, 0.0f, 2.0f});
     run(5);
-    EXPECT_EQ(person_like.ai.state, 0);
+    EXPECT_EQ(person_like.ai.state, ACTOR_AI_INIT);
     EXPECT_EQ(person_like.tick_counter, 5);
 }
 
@@ -201,7 +201,7 @@ TEST_F(EnemyUpdateTest, AnEnemyBehindTheCameraRestsUntilTheCameraTurnsToIt)
     enemy.out_of_view = 1;
     run(20);
     EXPECT_TRUE(g_steps.empty() || std::ranges::find(g_steps, "think") == g_steps.end());
-    EXPECT_EQ(enemy.ai.state, 0);
+    EXPECT_EQ(enemy.ai.state, ACTOR_AI_INIT);
 
     view_from({0.0f, 5.0f, 10.0f}, {0.0f, 0.0f, -10.0f});
     g_steps.clear();
@@ -297,7 +297,7 @@ TEST_F(EnemyUpdateTest, EachWalkerCopiesItsOwnMovementRow)
         GoActor& enemy = add_enemy(kind, {0.0f, 0.0f, -12.0f});
         enemy_update(enemy); // the drawn frame's flags of the last run stand
         g_whole_tick = 1;
-        enemy.ai.state = 0;
+        enemy.ai.state = ACTOR_AI_INIT;
         enemy_kind(kind).think(enemy);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.turn_rate, static_cast<float>(kind) * 0.01f);
         EXPECT_FLOAT_EQ(enemy.ai.move_params.trim_down, static_cast<float>(kind) * 0.01f + 0.007f);

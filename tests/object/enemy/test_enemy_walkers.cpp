@@ -68,11 +68,11 @@ TEST_F(EnemyWalkerTest, Kind03GivesUpBeyondFifteenEvenMidSwing)
         if (swinging) enemy.script.RequestAction(7, false);
         target_at(enemy, 15.01f);
         think(enemy);
-        EXPECT_EQ(enemy.ai.state, 1) << swinging;
+        EXPECT_EQ(enemy.ai.state, ACTOR_AI_IDLE) << swinging;
         target_at(enemy, 14.9f);
-        enemy.ai.state = 2;
+        enemy.ai.state = ACTOR_AI_ALERT;
         think(enemy);
-        EXPECT_EQ(enemy.ai.state, 2) << swinging;
+        EXPECT_EQ(enemy.ai.state, ACTOR_AI_ALERT) << swinging;
         go_kill(enemy);
     }
 }
@@ -160,7 +160,7 @@ TEST_F(EnemyWalkerTest, Kind03NoticesWalksUpAndStrikesOncePerSwing)
         if (hero_hp() < hp) hits.push_back(tick);
         hp = hero_hp();
     }
-    EXPECT_EQ(enemy.ai.state, 2);
+    EXPECT_EQ(enemy.ai.state, ACTOR_AI_ALERT);
     ASSERT_GE(swings.size(), 2u);
     // A swing begun by chance from 2.5 away may fall short, and none lands twice.
     EXPECT_GE(hits.size(), 1u);
