@@ -49,12 +49,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // stream's. On some starts its fight ran out of time, the head and
                                // the tail standing together at one point of the pit, at this bite as
                                // at one a point stronger
-    DEMO_STAMP_HALL_SCENE,     // 100: the hero fells the stone brute with his first blow, before it
-                               // strikes; a slam wide enough to meet him as he comes took him to 79,
-                               // but at that attack it fells the time attack's hero of 10, who stands
-                               // through its stamps in that stage's check. More HP does not last:
-                               // a fifth of it lost, it stamps and shrugs off his swings until its
-                               // weakness comes round three stamps later, past the hall's time
     DEMO_BULWARK_HALL_SCENE,   // 59 and 72 on four runs of six, 100 on two: the hero of 21 fells the
                                // bastion from behind while it walks home after each fifth of its HP
                                // lost, and on those starts none of its barrages reaches him first

@@ -1148,6 +1148,10 @@ constexpr auto k_coil_head_actions = joined(k_coil_pose, k_coil_blows);
 
 // The brute strikes (7, 60 ticks), slams (8, 200), stamps (300, 110), winds up its fan (301, 170) and
 // leaps (302, 220, off the floor at its tenth tick).
+// On the road its slam reaches out to meet the hero of 20 as he comes and takes a third of his HP: he
+// fells the brute with his first blow, and but for the slam the fight would never touch him. The
+// time attack's hero of 10 stands at its feet through all its stamps in that stage, so there the
+// slam stays close and light.
 constexpr const char* k_shiftstone_actions = R"(action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 20
@@ -1158,8 +1162,12 @@ call FUNCID_GOTO_ACTION 2
 action 8 3
 call FUNCID_SET_ANIM 5 0
 call FUNCID_WAIT 60
+call FUNCID_FLAG_EQINT flag:GF_TIME_ATTACK 0
+SCRIPT_OP_JNE @story_slam
 call FUNCID_ATTACK 0 1.4 0.5 0.0 0.4 0.0 12 20 0 2 0 0.0 1.5
-call FUNCID_SET_ANIM 5 1
+SCRIPT_OP_JUMP @slammed
+story_slam: call FUNCID_ATTACK 0 4.5 2.5 0.0 0.4 0.0 12 20 0 2 0 620.0 1.5
+slammed: call FUNCID_SET_ANIM 5 1
 call FUNCID_WAIT 140
 call FUNCID_GOTO_ACTION 2
 action 300 3
