@@ -51,16 +51,17 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // at one a point stronger
     DEMO_BULWARK_HALL_SCENE,   // 59 and 72 on four runs of six, 100 on two: the hero of 21 fells the
                                // bastion from behind while it walks home after each fifth of its HP
-                               // lost, and on those starts none of its barrages reaches him first
+                               // lost, and on those starts none of its barrages reaches him first. A
+                               // blow round its body at its counter's first burst reached him there
+                               // once a fight, and more often in the longer ones: at a fifth of his
+                               // HP a blow it left him 81, 28 and 75 on three starts
     DEMO_DUEL_COURT_SCENE,     // 100 on six runs: the duellist of level 13 falls to four or five of
                                // the hero's blows before its own come; only its first court's lunge,
                                // thrust and dash strike above his defence. Its HP there is its type's,
                                // and its defence is its second court's, where a little more doubles
-                               // that fight
-    DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 54 on three streams; 88 on three of four others, 30 on the
-                               // fourth: the beast lands one blow of a ninth of the hero's HP in the
-                               // fights he ends within 670 frames, up to seven in those of 1400; its HP
-                               // is what its time attack's hero fells within his stage's time
+                               // that fight. Its level there is its think's. Neither a far reach and
+                               // twice the bite and more on those three moves, nor a strike that no blow
+                               // breaks off, touched him: it falls before it strikes at all
 };
 
 // The hall a scene is, none for a room or an arena of its own.
