@@ -55,13 +55,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // blow round its body at its counter's first burst reached him there
                                // once a fight, and more often in the longer ones: at a fifth of his
                                // HP a blow it left him 81, 28 and 75 on three starts
-    DEMO_DUEL_COURT_SCENE,     // 100 on six runs: the duellist of level 13 falls to four or five of
-                               // the hero's blows before its own come; only its first court's lunge,
-                               // thrust and dash strike above his defence. Its HP there is its type's,
-                               // and its defence is its second court's, where a little more doubles
-                               // that fight. Its level there is its think's. Neither a far reach and
-                               // twice the bite and more on those three moves, nor a strike that no blow
-                               // breaks off, touched him: it falls before it strikes at all
 };
 
 // The hall a scene is, none for a room or an arena of its own.

@@ -1236,7 +1236,27 @@ call FUNCID_GOTO_ACTION 2
 // Its first court's own blows, the lunge, the thrust and the dash, bite far above its attack there
 // (each adds 130 to it): fought at level 13 by the hero of 28, its attack alone would never pass his
 // defence, while its row's attack is set for its second court's level.
-constexpr const char* k_arena_duellist_actions = R"(action 3 3
+// The hero's blows keep it flinching (4), and in its first court he fells it in four or five before
+// any move of its own begins: there its first flinch (local 11 marks it) ripostes at once, a blow
+// that no swing of his breaks off and that takes a third of his HP. Only the first, so that he meets
+// the second court, which he reaches without rest, with two thirds of his HP.
+constexpr const char* k_arena_duellist_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_FLAG_EQINT flag:GF_ARENA_SETUP 1
+SCRIPT_OP_JNE @first_court
+flinch: call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+first_court: call FUNCID_LOCAL_EQINT 11 0
+SCRIPT_OP_JNE @riposte
+SCRIPT_OP_JUMP @flinch
+riposte: call FUNCID_LOCAL_SETINT 11 1
+call FUNCID_NO_REACTION 1
+call FUNCID_WAIT 6
+call FUNCID_SET_ANIM 4 0
+call FUNCID_ATTACK 0 1.0 0.9 0.0 0.4 0.0 8 20 0 1 0 420.0 1.2
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 3 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 4
 call FUNCID_PUSH 0.12
@@ -1642,10 +1662,12 @@ constexpr float k_brute_attack = 119.0f;
 constexpr float k_lane_champion_attack = 138.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
-// for a fortieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
-// within the court's time, which the blows he takes now stretch: a little more took him to a fifth
-// of his HP on some starts. Its first court's HP is its type's, which he fells in four or five blows.
-constexpr float k_arena_duellist_attack = 40.0f;
+// for a point or two above his defence a blow, of the many it lands there, and its defence lets him
+// fell it well within the court's time, which the blows he takes now stretch. He comes to it with
+// the first court's riposte still on him: at two points more of attack, with ripostes that had
+// taken near half his HP, its blows left him a twelfth of it on one start and felled him on another. Its first court's HP is its type's, which he fells in
+// four or five blows.
+constexpr float k_arena_duellist_attack = 38.0f;
 constexpr float k_arena_duellist_defence = 46.0f;
 
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
