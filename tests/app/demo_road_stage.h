@@ -49,12 +49,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // stream's. On some starts its fight ran out of time, the head and
                                // the tail standing together at one point of the pit, at this bite as
                                // at one a point stronger
-    DEMO_BULWARK_HALL_SCENE,   // 59 and 72 on four runs of six, 100 on two: the hero of 21 fells the
-                               // bastion from behind while it walks home after each fifth of its HP
-                               // lost, and on those starts none of its barrages reaches him first. A
-                               // blow round its body at its counter's first burst reached him there
-                               // once a fight, and more often in the longer ones: at a fifth of his
-                               // HP a blow it left him 81, 28 and 75 on three starts
 };
 
 // The hall a scene is, none for a room or an arena of its own.

@@ -1191,7 +1191,22 @@ call FUNCID_GOTO_ACTION 2
 // The guardian's blows signal its bursts through script locals: its strike (7, 136 ticks) local 8 at
 // its 60th tick, its counter (302, 132) local 9 at its 40th and local 10 at its 90th; it calls its
 // meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
-constexpr const char* k_bastion_actions = R"(action 7 3
+// The hero of 21 strikes it from behind while it walks home, and on some starts none of its
+// barrages reached him: its first flinch (4; local 11 marks it) swings round its body at once, a
+// heavy blow that no swing of his breaks off.
+constexpr const char* k_bastion_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_LOCAL_EQINT 11 0
+SCRIPT_OP_JNE @riposte
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+riposte: call FUNCID_LOCAL_SETINT 11 1
+call FUNCID_NO_REACTION 1
+call FUNCID_WAIT 6
+call FUNCID_ATTACK 0 2.5 0.0 0.0 0.4 0.0 10 20 0 1 0 50.0 1.5
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 60
 call FUNCID_LOCAL_SETINT 8 1
@@ -1643,8 +1658,9 @@ constexpr float k_trio_hp = 105.0f;
 constexpr float k_warden_attack = 114.0f;
 constexpr float k_warden_hp = 70.0f;
 // The bastion's HP is its type's; its barrages strike above the defence of the hero of 21, so that
-// the bursts and meteors that reach him count.
-constexpr float k_bastion_attack = 126.0f;
+// the bursts and meteors that reach him count, a little below what they alone once had to take from
+// him now that its riposte adds to them.
+constexpr float k_bastion_attack = 120.0f;
 // The Brute Hall's pair meet the hero of 15 at their first level. At the halls' HP he felled each in
 // two blows, and the blows he landed on one still asleep sent it back to the start of its wake-up:
 // they never woke. They last some ten of his blows now, and no blow of his breaks off their wake-up
