@@ -49,24 +49,6 @@ inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
                                // stream's. On some starts its fight ran out of time, the head and
                                // the tail standing together at one point of the pit, at this bite as
                                // at one a point stronger
-    DEMO_STAMP_HALL_SCENE,     // 100: the hero fells the stone brute with his first blow, before it
-                               // strikes; a slam wide enough to meet him as he comes took him to 79,
-                               // but at that attack it fells the time attack's hero of 10, who stands
-                               // through its stamps in that stage's check. More HP does not last:
-                               // a fifth of it lost, it stamps and shrugs off his swings until its
-                               // weakness comes round three stamps later, past the hall's time
-    DEMO_BULWARK_HALL_SCENE,   // 59 and 72 on four runs of six, 100 on two: the hero of 21 fells the
-                               // bastion from behind while it walks home after each fifth of its HP
-                               // lost, and on those starts none of its barrages reaches him first
-    DEMO_DUEL_COURT_SCENE,     // 100 on six runs: the duellist of level 13 falls to four or five of
-                               // the hero's blows before its own come; only its first court's lunge,
-                               // thrust and dash strike above his defence. Its HP there is its type's,
-                               // and its defence is its second court's, where a little more doubles
-                               // that fight
-    DEMO_BOSS4_ARENA_SCENE,    // 65, 42, 54 on three streams; 88 on three of four others, 30 on the
-                               // fourth: the beast lands one blow of a ninth of the hero's HP in the
-                               // fights he ends within 670 frames, up to seven in those of 1400; its HP
-                               // is what its time attack's hero fells within his stage's time
 };
 
 // The hall a scene is, none for a room or an arena of its own.

@@ -178,11 +178,13 @@ TEST_F(DemoMidbosses, TheBurrowerSurfacesRagesLosesItsWeakSegmentsAndFalls)
 constexpr int k_swing_element = 3;         // the element of the hero's plain swings
 constexpr std::int32_t k_swing_ticks = 30; // a swing and the wait after it
 
-// The brute, struck for a fifth of its HP, stamps: its tint moves to the next element, a light flashes
-// over the hall and eruption tasks rise; its fan of shots flies at a hero beyond its strike. Struck
-// down while weak to the hero's swings, it ends the battle and is known.
+// The brute, met by the hero the road brings to its hall and struck for a fifth of its HP, stamps: its
+// tint moves to the next element, a light flashes over the hall and eruption tasks rise; its fan of
+// shots flies at a hero beyond its strike. Struck down while weak to the hero's swings, it ends the
+// battle and is known.
 TEST_F(DemoMidbosses, TheBruteStampsTintsLightsAndEruptsThrowsItsFanAndFalls)
 {
+    demo_road_be_the_hero_of(DEMO_STAMP_HALL_SCENE);
     ASSERT_NO_FATAL_FAILURE(enter(DEMO_STAMP_HALL_SCENE));
     GoActor* found = challenge(DEMO_STAMP_HERALD_KEY, DEMO_SHIFTSTONE_KEY);
     ASSERT_NE(found, nullptr);

@@ -1148,6 +1148,10 @@ constexpr auto k_coil_head_actions = joined(k_coil_pose, k_coil_blows);
 
 // The brute strikes (7, 60 ticks), slams (8, 200), stamps (300, 110), winds up its fan (301, 170) and
 // leaps (302, 220, off the floor at its tenth tick).
+// On the road its slam reaches out to meet the hero of 20 as he comes and takes a third of his HP: he
+// fells the brute with his first blow, and but for the slam the fight would never touch him. The
+// time attack's hero of 10 stands at its feet through all its stamps in that stage, so there the
+// slam stays close and light.
 constexpr const char* k_shiftstone_actions = R"(action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 20
@@ -1158,8 +1162,12 @@ call FUNCID_GOTO_ACTION 2
 action 8 3
 call FUNCID_SET_ANIM 5 0
 call FUNCID_WAIT 60
+call FUNCID_FLAG_EQINT flag:GF_TIME_ATTACK 0
+SCRIPT_OP_JNE @story_slam
 call FUNCID_ATTACK 0 1.4 0.5 0.0 0.4 0.0 12 20 0 2 0 0.0 1.5
-call FUNCID_SET_ANIM 5 1
+SCRIPT_OP_JUMP @slammed
+story_slam: call FUNCID_ATTACK 0 4.5 2.5 0.0 0.4 0.0 12 20 0 2 0 620.0 1.5
+slammed: call FUNCID_SET_ANIM 5 1
 call FUNCID_WAIT 140
 call FUNCID_GOTO_ACTION 2
 action 300 3
@@ -1183,7 +1191,22 @@ call FUNCID_GOTO_ACTION 2
 // The guardian's blows signal its bursts through script locals: its strike (7, 136 ticks) local 8 at
 // its 60th tick, its counter (302, 132) local 9 at its 40th and local 10 at its 90th; it calls its
 // meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
-constexpr const char* k_bastion_actions = R"(action 7 3
+// The hero of 21 strikes it from behind while it walks home, and on some starts none of its
+// barrages reached him: its first flinch (4; local 11 marks it) swings round its body at once, a
+// heavy blow that no swing of his breaks off.
+constexpr const char* k_bastion_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_LOCAL_EQINT 11 0
+SCRIPT_OP_JNE @riposte
+call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+riposte: call FUNCID_LOCAL_SETINT 11 1
+call FUNCID_NO_REACTION 1
+call FUNCID_WAIT 6
+call FUNCID_ATTACK 0 2.5 0.0 0.0 0.4 0.0 10 20 0 1 0 50.0 1.5
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 60
 call FUNCID_LOCAL_SETINT 8 1
@@ -1228,7 +1251,27 @@ call FUNCID_GOTO_ACTION 2
 // Its first court's own blows, the lunge, the thrust and the dash, bite far above its attack there
 // (each adds 130 to it): fought at level 13 by the hero of 28, its attack alone would never pass his
 // defence, while its row's attack is set for its second court's level.
-constexpr const char* k_arena_duellist_actions = R"(action 3 3
+// The hero's blows keep it flinching (4), and in its first court he fells it in four or five before
+// any move of its own begins: there its first flinch (local 11 marks it) ripostes at once, a blow
+// that no swing of his breaks off and that takes a third of his HP. Only the first, so that he meets
+// the second court, which he reaches without rest, with two thirds of his HP.
+constexpr const char* k_arena_duellist_actions = R"(action 4 5
+call FUNCID_SET_ANIM 3 1
+call FUNCID_FLAG_EQINT flag:GF_ARENA_SETUP 1
+SCRIPT_OP_JNE @first_court
+flinch: call FUNCID_WAIT 20
+call FUNCID_GOTO_ACTION 2
+first_court: call FUNCID_LOCAL_EQINT 11 0
+SCRIPT_OP_JNE @riposte
+SCRIPT_OP_JUMP @flinch
+riposte: call FUNCID_LOCAL_SETINT 11 1
+call FUNCID_NO_REACTION 1
+call FUNCID_WAIT 6
+call FUNCID_SET_ANIM 4 0
+call FUNCID_ATTACK 0 1.0 0.9 0.0 0.4 0.0 8 20 0 1 0 420.0 1.2
+call FUNCID_WAIT 14
+call FUNCID_GOTO_ACTION 2
+action 3 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 4
 call FUNCID_PUSH 0.12
@@ -1616,8 +1659,9 @@ constexpr float k_trio_hp = 105.0f;
 constexpr float k_warden_attack = 114.0f;
 constexpr float k_warden_hp = 70.0f;
 // The bastion's HP is its type's; its barrages strike above the defence of the hero of 21, so that
-// the bursts and meteors that reach him count.
-constexpr float k_bastion_attack = 126.0f;
+// the bursts and meteors that reach him count, a little below what they alone once had to take from
+// him now that its riposte adds to them.
+constexpr float k_bastion_attack = 120.0f;
 // The Brute Hall's pair meet the hero of 15 at their first level. At the halls' HP he felled each in
 // two blows, and the blows he landed on one still asleep sent it back to the start of its wake-up:
 // they never woke. They last some ten of his blows now, and no blow of his breaks off their wake-up
@@ -1635,10 +1679,12 @@ constexpr float k_brute_attack = 119.0f;
 constexpr float k_lane_champion_attack = 138.0f;
 constexpr float k_lane_champion_hp = 150.0f;
 // The arena duellist's row serves both its courts. At its second's level 42 it strikes the hero of 28
-// for a fortieth of his HP a blow, of the many it lands there, and its defence lets him fell it well
-// within the court's time, which the blows he takes now stretch: a little more took him to a fifth
-// of his HP on some starts. Its first court's HP is its type's, which he fells in four or five blows.
-constexpr float k_arena_duellist_attack = 40.0f;
+// for a point or two above his defence a blow, of the many it lands there, and its defence lets him
+// fell it well within the court's time, which the blows he takes now stretch. He comes to it with
+// the first court's riposte still on him: at two points more of attack, with ripostes that had
+// taken near half his HP, its blows left him a twelfth of it on one start and felled him on another. Its first court's HP is its type's, which he fells in
+// four or five blows.
+constexpr float k_arena_duellist_attack = 38.0f;
 constexpr float k_arena_duellist_defence = 46.0f;
 
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
