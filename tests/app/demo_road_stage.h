@@ -32,23 +32,11 @@ inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP
 // cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
 // still to be raised to them. Their runs are still won within their time.
 inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,     // 49 to 88 on eleven runs of twelve; 95 on one, where the hero fells
-                               // the wolf, the golem and the toad before any strikes him, and only
-                               // the toad's slimes land a blow
-    DEMO_CANOPY_HALL_SCENE,    // 42 to 80 on eleven runs of twelve; 100 on one, where the hero fells
-                               // each foe alone and none strikes back
-    DEMO_DUEL_YARD_SCENE,      // 63 to 77 on five runs of six, 88 on the sixth, where the champion
-                               // lands one blow; at a strike that lands two there it took the hero
-                               // to a third of his HP on another
-    DEMO_SKY_ARENA_SCENE,      // 44 to 62 on five runs of six, 81 on the sixth: the trio land a few
-                               // blows of a tenth of his HP or more, and how many is the stream's; a
-                               // little harder, they took him to 2 on one start and felled him on
-                               // another
-    DEMO_BURROW_PIT_SCENE,     // 80 to 84 on six runs, 23 to 90 on earlier ones: the head's bite
-                               // stands so near the hero's defence that how many land is the
-                               // stream's. On some starts its fight ran out of time, the head and
-                               // the tail standing together at one point of the pit, at this bite as
-                               // at one a point stronger
+    DEMO_SECOND_MAP_SCENE, // 44 to 84 on five runs of six, 95 on the sixth, and 5 to 97 on eight
+                           // more streams: on some the hero fells the wolf, the golem and the
+                           // toad before any strikes him, and one blow of a few points is all
+                           // that lands; where their blows land together, as a wolf that lasts
+                           // longer lets them, they took him to a twentieth of his HP
 };
 
 // The hall a scene is, none for a room or an arena of its own.

@@ -70,7 +70,9 @@ const StageRun k_runs[] = {
     // of the start-up streams outlast it.
     {.row = 7, .seconds = 50},
     {.row = 8, .seconds = 20},
-    {.row = 9, .seconds = 20},
+    // The trio last the road's hero of 16 long enough to land their blows, which keeps this hero,
+    // whose level and blade barely shorten it, a turn of their pattern longer: 14 to 20 seconds.
+    {.row = 9, .seconds = 25},
     // The sentinel's shots graze this hero (a point or two of its 776 HP a hit), and every blow of
     // the hero's takes a point of its 111 once it is the last foe: the bot stands its ground and
     // keeps swinging rather than stepping aside from each graze.

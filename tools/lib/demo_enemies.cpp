@@ -1588,22 +1588,24 @@ constexpr float k_bandit_hp = 52.0f;
 // The Starting Room's wolf, golem and toad last several of the new hero's blows, the golem and the
 // toad striking him for a sixth to a fifth of his HP, the wolf for an eighth: felled in one blow
 // or two, the wolf and the toad seldom struck back, and a room that lands one blow or none left him
-// at 95 % or more.
-constexpr float k_room_wolf_hp = 70.0f;
-constexpr float k_room_wolf_attack = 100.0f;
+// at 95 % or more. The wolf, which reaches him first, lasts the longest, so that the others come
+// while he fights it.
+constexpr float k_room_wolf_hp = 85.0f;
+constexpr float k_room_wolf_attack = 105.0f;
 constexpr float k_room_golem_hp = 55.0f;
-constexpr float k_room_golem_attack = 88.0f;
+constexpr float k_room_golem_attack = 93.0f;
 constexpr float k_toad_hp = 80.0f;
-constexpr float k_toad_attack = 108.0f;
+constexpr float k_toad_attack = 113.0f;
 // The Canopy Hall's kinds last a few more blows than the halls' usual, the blinker, whose blows land
 // most often, the longest, the phantom and the lurker, which land the others, next: the hero fells
 // the clinger and the digger first, and the others come at him while he does. Their blows take a
-// tenth of his HP: the hall lands none to six of them, and at a fifth six took all he had.
+// tenth of his HP or a little more: the hall lands none to six of them, and at a fifth six took all
+// he had. Lasting longer, they stretched the hall near its time.
 constexpr float k_canopy_hp = 40.0f;
 constexpr float k_phantom_hp = 55.0f;
 constexpr float k_lurker_hp = 50.0f;
 constexpr float k_blinker_hp = 60.0f;
-constexpr float k_canopy_attack = 76.0f;
+constexpr float k_canopy_attack = 78.0f;
 // The Powder Hall's walkers strike the hero of 8 for a fifteenth of his HP before the divers come.
 constexpr float k_powder_walker_attack = 71.0f;
 // The Guard Court's sentries strike a little above the halls' scale: their blows, a twenty-fifth
@@ -1644,14 +1646,16 @@ constexpr float k_glimmer_hp = 5.0f;
 // twenty-five times, a fortieth: its bite stands so near his defence that a long fight of many
 // bites took nine tenths of his HP. Its plates and tail keep the halls' scale: their touches come too
 // often for the hero to keep his swing at the segment before the tail, and the pit's fight outlasted
-// its time. The trio also last a few blows each, so that their fight lands more than one or two.
-// The champion strikes a little below the trio: now that no level-up heals the hero in its yard, the
-// blows it landed at their strike took him to a third of his HP on some starts.
-constexpr float k_champion_attack = 110.0f;
-constexpr float k_trio_attack = 124.0f;
+// its time. The trio also last several blows each, so that their fight lands more than one or two:
+// how many land is the start's, and a short fight of few blows left him above four fifths of his
+// HP where a long one at a stronger strike took him to an eighth. The champion strikes a little
+// below the trio: now that no level-up heals the hero in its yard, the blows it landed at a strike
+// of 124 took him to a third of his HP on some starts.
+constexpr float k_champion_attack = 114.0f;
+constexpr float k_trio_attack = 116.0f;
 constexpr float k_mirror_attack = 111.0f;
-constexpr float k_coil_attack = 113.5f;
-constexpr float k_trio_hp = 105.0f;
+constexpr float k_coil_attack = 114.5f;
+constexpr float k_trio_hp = 125.0f;
 // The court's warden hurts only by its aura's touch while it attacks, and at the halls' HP it fell to
 // the first blow the hero of 16 landed while it stood open, its aura having barely touched him. It
 // lasts two or three such blows now, through a second cycle of attacks, and its touch took him to
@@ -1682,8 +1686,8 @@ constexpr float k_lane_champion_hp = 150.0f;
 // for a point or two above his defence a blow, of the many it lands there, and its defence lets him
 // fell it well within the court's time, which the blows he takes now stretch. He comes to it with
 // the first court's riposte still on him: at two points more of attack, with ripostes that had
-// taken near half his HP, its blows left him a twelfth of it on one start and felled him on another. Its first court's HP is its type's, which he fells in
-// four or five blows.
+// taken near half his HP, its blows left him a twelfth of it on one start and felled him on another. Its
+// first court's HP is its type's, which he fells in four or five blows.
 constexpr float k_arena_duellist_attack = 38.0f;
 constexpr float k_arena_duellist_defence = 46.0f;
 
