@@ -231,7 +231,8 @@ TEST_F(DemoMidbosses, TheBruteStampsTintsLightsAndEruptsThrowsItsFanAndFalls)
 // ---- The Bulwark Hall -------------------------------------------------------------------------------
 
 // The guardian, met by the hero the road brings to its hall, takes a swing from before it as nothing
-// and one from behind as damage; its bursts and its meteors fall. Struck down from behind, it ends the battle and is known.
+// and one from behind as damage; its bursts and its meteors fall. Struck down from behind, it ends the battle
+// and is known.
 TEST_F(DemoMidbosses, TheGuardianGuardsItsFrontRainsBurstsAndMeteorsAndFalls)
 {
     demo_road_be_the_hero_of(DEMO_BULWARK_HALL_SCENE);
