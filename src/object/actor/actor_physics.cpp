@@ -536,15 +536,17 @@ std::optional<float> highest_flight_top(float take_off_speed, const AirPace& pac
     std::optional<float> highest;
     const std::int32_t last_first = before == 0 ? 1 : rising_ticks(take_off_speed);
     for (std::int32_t first = 1; first <= last_first; ++first)
-        for (std::int32_t after = 1; after <= pace.gap + 1; ++after)
-            for (std::int32_t air_jump = 1;
-                 const std::optional<FlightTop> flight = flight_top(take_off_speed, pace,
-                                                                    {.swings_before = before,
-                                                                    .first_swing = first,
-                                                                    .air_jump = air_jump,
-                                                                    .swings_after = after});
-                 air_jump = flight->air_jump + 1)
+        for (std::int32_t after = 1; after <= pace.gap + 1; ++after) {
+            std::int32_t air_jump = 1;
+            while (const std::optional<FlightTop> flight = flight_top(take_off_speed, pace,
+                                                                      {.swings_before = before,
+                                                                       .first_swing = first,
+                                                                       .air_jump = air_jump,
+                                                                       .swings_after = after})) {
                 highest = std::max(highest.value_or(0.0f), flight->top);
+                air_jump = flight->air_jump + 1;
+            }
+        }
     return highest;
 }
 
