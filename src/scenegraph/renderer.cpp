@@ -327,6 +327,9 @@ void draw_grid(DynamicBuffer& buffer)
 HRESULT Renderer::Initialize(std::span<const RenderQueueRowDef, RQ_ROW_COUNT> rows)
 {
     if (!rq_create_rows(rows) || !create_batches()) return E_OUTOFMEMORY;
+    // A game started again in the same process draws none of the last one's screen passes: a
+    // zoom or blur its play state no longer runs would lay a stale frame over every new one.
+    g_frame_effects = {};
     renderer_update_screen_scale();
     renderer_update_viewport_transform();
     build_screen_quads();

@@ -4,6 +4,8 @@
 // until the first of those presses is that long ago.
 #pragma once
 
+#include "object/actor/go_actor.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -12,6 +14,20 @@
 inline constexpr int PLAYER_KEYS_HOLD = 6;
 inline constexpr int PLAYER_KEYS_PRESSES = 5;
 inline constexpr int PLAYER_KEYS_WINDOW = 60;
+
+// How fast the hands let a hero swing and jump in the air, his script's swing letting the next
+// start after `swing_gap` ticks and lasting `swing_length`, his jump taking off `take_off` ticks
+// after its press: a key is pressed anew once it has been held and let go, and no more often within
+// a window than the hands allow.
+inline AirPace player_keys_air_pace(std::int32_t swing_gap, std::int32_t swing_length, std::int32_t take_off)
+{
+    return {.gap = swing_gap,
+            .length = swing_length,
+            .take_off = take_off,
+            .repeat = PLAYER_KEYS_HOLD + 1,
+            .presses = PLAYER_KEYS_PRESSES,
+            .window = PLAYER_KEYS_WINDOW};
+}
 
 // The keys of the default assignments a player uses on the road.
 enum class PlayerKey { up, down, left, right, swing, leap, spell, count };

@@ -1,3 +1,4 @@
+#include "app/player_keys.h"
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/sys.h"
@@ -1619,17 +1620,19 @@ TEST_F(DemoScenes, TheDialogSkinKeepsItsRimInTheOuterCellsOfTheGrid)
     EXPECT_NE(skin.at(0, 64), skin.at(128, 64)) << "a rim or margin beside the panel";
 }
 
-// The highest the hero's feet climb over the floor he jumps from: his jump, and his jump in the air
-// taken off at its top. The air jump may start once the rise has slowed and takes off after the
-// jump's take-off frames, so it leaves from no higher than the first jump's top, and rises from
-// there as a jump from the ground does.
+// The highest the hero's feet climb over the floor he jumps from: in a fight, where nothing caps
+// his rise, his jump and his jump in the air with the air combo's swings between them, as fast as
+// his swing lets them follow each other and a player's hands press the key.
 float hero_highest_rise(const CastInfo& hero)
 {
-    return 2.0f * actor_jump_rise(hero.jump_speed);
+    return actor_highest_rise(hero.jump_speed,
+                              player_keys_air_pace(DEMO_HERO_SWING_TICKS,
+                                                   DEMO_HERO_SWING_TICKS + DEMO_HERO_SWING_END_TICKS,
+                                                   DEMO_HERO_TAKE_OFF_TICKS));
 }
 
 // No floor of the road's scenes traps the hero: from the floor under each scene's arrival, every
-// floor the hero can walk, drop or jump to, over a wall his jump and air jump clear too, leads back
+// floor the hero can walk, drop or jump to, over a wall his jump, air jump and swings clear too, leads back
 // to it by walks and jumps, with the hero's own body and highest jump, inside the band a boss's fight
 // holds the hero to. Tormol's bridge is checked without its tiles: they flip and fall in the fight.
 TEST_F(DemoMaps, EveryFloorTheHeroCanReachLeadsBackToTheArrivalsFloor)

@@ -67,6 +67,27 @@ TEST_F(RendererTest, ScreenTargetsAreThePowersOfTwoAboveTheBackBuffer)
     }
 }
 
+// A renderer started again after a game that ended mid-effect runs none of its screen passes:
+// the new game's play state, at rest, would never switch them off.
+TEST_F(RendererTest, AStartedRendererRunsNoScreenPassOfTheLastGame)
+{
+    renderer_shutdown();
+    FrameEffects& fx = g_frame_effects;
+    fx.afterimage_alpha = 0.5f;
+    fx.zoom_alpha = 0.17f;
+    fx.zoom_layers = 4;
+    fx.grid_enable = true;
+    fx.grid_alpha = 0.7f;
+    fx.screen_texture_mode = true;
+    ASSERT_EQ(Renderer::Initialize(RQ_GAME_ROWS), S_OK);
+    EXPECT_EQ(fx.afterimage_alpha, 0.0f);
+    EXPECT_EQ(fx.zoom_alpha, 0.0f);
+    EXPECT_EQ(fx.zoom_layers, 0u);
+    EXPECT_FALSE(fx.grid_enable);
+    EXPECT_EQ(fx.grid_alpha, 0.0f);
+    EXPECT_FALSE(fx.screen_texture_mode);
+}
+
 TEST_F(RendererTest, InitializeSetsUpTheBatchesAndTheGrid)
 {
     // The round shadows' batch holds a crowded room's shadows.

@@ -306,9 +306,10 @@ inline constexpr int DEMO_BOSS4_BURST_TICKS = 90;
 // does so at once; in a time attack the defeat ends the stage.
 inline constexpr float DEMO_BOSS5_ARENA_RADIUS = 40.0f;
 inline constexpr float DEMO_BOSS5_SMALL_RADIUS = 28.0f;
-// Above the top of the hero's jump and jump in the air, which would carry him over a lower rim to
-// stand beyond it, over no floor and with no way back in.
-inline constexpr float DEMO_BOSS5_RIM_HEIGHT = 6.0f;
+// Above the top of the hero's jump and jump in the air, with the air combo's swings lifting him
+// between them, which would carry him over a lower rim to stand beyond it, over no floor and with no
+// way back in.
+inline constexpr float DEMO_BOSS5_RIM_HEIGHT = 7.0f;
 inline constexpr int DEMO_BOSS5_FADE_IN_TICKS = 60;
 // The script lines that give the hero the Star Blade (item 5) and wear it, the status recomputed:
 // the one sword that breaks the titans' guards.

@@ -59,21 +59,11 @@ constexpr MapVec k_brawler_position{0.0f, 0.0f, 9.0f};
 constexpr MapVec k_bouncer_position{6.0f, 0.0f, 9.0f};
 constexpr DemoHallProp k_strikers_hall_props[] = {{DEMO_HIGH_STEP_MODEL, "step", {-3.25f, 0.0f, 9.0f}}};
 constexpr DemoHallProp k_powder_hall_props[] = {{DEMO_BLOCK_MODEL, "block", {9.0f, 0.0f, 9.0f}}};
-// The Powder Hall's walls stand above the highest ledge the wall bouncer climbs (5.0), which would
-// take it over a hall's walls and out.
-constexpr float k_powder_hall_wall_height = 6.0f;
 // The Nest Hall is roofed low: its nester would climb to 7.0 over the floor and its keeper up to
 // 9.0, out of a leap's reach and over the top of the view from a hero on the floor; under the roof
 // they fly no higher than about 3.1, where a blade swung at a leap's top still strikes them.
 constexpr float k_nest_hall_roof = 3.5f;
-// The Echo and Sentinel Halls' walls stand above the blink leapers' drift (the Echo Hall's own, the
-// sentinel's escort): unseen, they hang at their leap's top (3.4 up) while their push carries them
-// on past their spot, which may lie beyond a wall, and would take them over a hall's walls and out.
-constexpr float k_blink_leapers_wall_height = 6.0f;
 constexpr DemoHallProp k_duel_hall_props[] = {{DEMO_STEP_MODEL, "step", k_beside_jumper}};
-// The Duel Hall's walls stand above the gap jumper's leap, which clears a hall's walls: outside, it
-// stood out of every blade's reach, and the hall could not be won.
-constexpr float k_duel_hall_wall_height = 6.0f;
 // The stone gate in a hall's east doorway: it closes the last hall's for good, and seals every other
 // hall's until the hall is won, the hero told so before it.
 constexpr MapVec k_east_seal{12.0f, 0.0f, 0.0f};
@@ -424,16 +414,14 @@ constexpr DemoHall k_hall_rows[] = {
      .title = "Powder Hall",
      .look = {0xFF383030u, 0xFFC0A080u, 0x00907060u},
      .props = k_powder_hall_props,
-     .placements = k_powder_hall_enemies,
-     .wall_height = k_powder_hall_wall_height},
+     .placements = k_powder_hall_enemies},
     {.scene_id = DEMO_DUEL_HALL_SCENE,
      .path = k_duel_hall_path,
      .stem = "s_1208",
      .title = "Duel Hall",
      .look = {0xFF283048u, 0xFFB0B8D8u, 0x008890B0u},
      .props = k_duel_hall_props,
-     .placements = k_duel_hall_enemies,
-     .wall_height = k_duel_hall_wall_height},
+     .placements = k_duel_hall_enemies},
     {.scene_id = DEMO_GUARD_COURT_SCENE,
      .path = k_guard_court_path,
      .stem = "s_1209",
@@ -448,7 +436,6 @@ constexpr DemoHall k_hall_rows[] = {
      .title = "Echo Hall",
      .look = {0xFF2A3A50u, 0xFFB8C8E0u, 0x008898B8u},
      .placements = k_echo_hall_enemies,
-     .wall_height = k_blink_leapers_wall_height,
      .people = k_echo_hall_people,
      .scripts = k_echo_hall_scripts},
     {.scene_id = DEMO_BANDIT_HALL_SCENE,
@@ -557,7 +544,6 @@ constexpr DemoHall k_hall_rows[] = {
      .title = "Sentinel Hall",
      .look = {0xFF201830u, 0xFFA898C0u, 0x00706088u},
      .props = k_closed_east_props,
-     .wall_height = k_blink_leapers_wall_height,
      .people = k_sentinel_hall_people,
      .fight = &k_sentinel_fight},
 };

@@ -28,9 +28,13 @@ inline constexpr std::int32_t DEMO_HALL_WEST_COMPASS = 90;
 inline constexpr MapVec DEMO_HALL_EAST_ARRIVAL{9.0f, 0.5f, 0.0f};
 inline constexpr std::int32_t DEMO_HALL_EAST_COMPASS = 270;
 // A hall's walls unless its row raises them or roofs it: above the top of the hero's jump and jump
-// in the air from its highest step (DEMO_HIGH_STEP_HEIGHT), which would carry him over a lower wall
-// to stand beyond it, over no floor and with no way back in.
-inline constexpr float DEMO_HALL_WALL_HEIGHT = 6.0f;
+// in the air from its highest step (DEMO_HIGH_STEP_HEIGHT), with the air combo's swings lifting him
+// between them, which would carry him over a lower wall to stand beyond it, over no floor and with
+// no way back in. The foes that climb or leap highest stay under it too: the Powder Hall's wall
+// bouncer on its highest ledge (5.0), the blink leapers hanging unseen at their leap's top (3.4 up)
+// while their push carries them past their spot, and the Duel Hall's gap jumper, which outside
+// would stand out of every blade's reach.
+inline constexpr float DEMO_HALL_WALL_HEIGHT = 8.0f;
 // Where a hall whose road row asks for a save point has it: south of the west arrival, sunk as the
 // rooms' is, clear of the people by the west doorway and of the foes.
 inline constexpr MapVec DEMO_HALL_SAVE_POSITION{-9.0f, -DEMO_SAVE_SINK, -3.0f};
@@ -70,9 +74,9 @@ struct DemoHallScript {
 struct DemoHallFight {
     std::int32_t flag;
     std::int32_t herald_key;
-    const char* line;    // what the herald says
-    const char* opening; // assembler text that opens the fight
-    const char* ending;  // assembler text that waits for the fight to end
+    const char* line;       // what the herald says
+    const char* opening;    // assembler text that opens the fight
+    const char* ending;     // assembler text that waits for the fight to end
     const char* start = ""; // assembler text each visit starts with, before any fight is offered
 };
 

@@ -35,9 +35,10 @@ inline constexpr float DEMO_DOOR_HALF_WIDTH = 1.5f; // a doorway's mouth either 
 // The height the halls' model is made to; each hall stretches it to its own (demo_halls.h).
 inline constexpr float DEMO_WALL_HEIGHT = 3.0f;
 // The rooms' walls, those of the boss hall and of the arenas made from the room: above the top of
-// the hero's jump and jump in the air from the highest floor in a room, the top of the ledge's gate,
-// which would carry him over a lower wall to stand beyond it, over no floor and with no way back in.
-inline constexpr float DEMO_ROOM_WALL_HEIGHT = 10.0f;
+// the hero's jump and jump in the air, with the air combo's swings lifting him between them, from
+// the highest floor in a room, the top of the ledge's gate, which would carry him over a lower wall
+// to stand beyond it, over no floor and with no way back in.
+inline constexpr float DEMO_ROOM_WALL_HEIGHT = 11.25f;
 inline constexpr float DEMO_LEDGE_HEIGHT = 2.0f;
 // Where the hero arrives in either room, facing the doorway: a little above the floor, which its
 // placement finds below it.

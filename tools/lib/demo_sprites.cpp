@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
+#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -30,6 +32,7 @@ constexpr std::uint32_t k_directions = 8;
 // Animation keys of the figure: 0 stand (the default), 1 walk, 2 run, 3 jump and fall, 4 the swing
 // (its blade sweeping across the front), 5 the cast (arms raised under a glowing orb), 6 hurt (a
 // flinch, a stagger and down on the floor).
+constexpr std::uint32_t k_jump_key = 3;
 constexpr std::uint32_t k_swing_key = 4;
 constexpr std::uint32_t k_cast_key = 5;
 constexpr std::uint32_t k_hurt_key = 6;
@@ -121,15 +124,14 @@ SCRIPT_OP_JUMP @loop
 
 // The jump crouches for its take-off frames up to mark 2, flies, lands at mark 3 and stands again;
 // all the while it may attack, and in the air it may turn and jump once more.
-constexpr const char* k_figure_jump = R"(action 3 2
+constexpr const char* k_figure_jump_crouch = R"(action 3 2
 call FUNCID_MOVE_SCALE 1.0
 call FUNCID_SWITCH01 1
 call FUNCID_SWITCH1 0
 call FUNCID_SWITCH3 1
 call FUNCID_SWITCH4 1
-call FUNCID_SET_ANIM 3 0
-call FUNCID_WAIT 3
-call FUNCID_MARK 2
+)";
+constexpr const char* k_figure_jump_flight = R"(call FUNCID_MARK 2
 call FUNCID_SWITCH1 1
 call FUNCID_SET_ANIM 3 1
 call FUNCID_WAIT 20
@@ -139,12 +141,6 @@ call FUNCID_SET_ANIM 3 0
 call FUNCID_WAIT 4
 call FUNCID_GOTO_ACTION 2
 )";
-
-// Walk, run, stand, the dash run and the jump.
-std::string figure_moves()
-{
-    return k_figure_on_foot + action_line(PLAYER_ACTION_DASH_RUN, 1) + k_dash_run_body + k_figure_jump;
-}
 
 // The defeat, for the hero and the enemies alike: down, no longer hit, and it stays down.
 constexpr const char* k_defeat_action = R"(action 5 9
@@ -159,6 +155,13 @@ std::string show_frame(std::uint32_t key, std::uint32_t frame, int ticks)
 {
     return "call FUNCID_SET_ANIM " + std::to_string(key) + " " + std::to_string(frame) +
            "\ncall FUNCID_WAIT " + std::to_string(ticks) + "\n";
+}
+
+// Walk, run, stand, the dash run and the jump.
+std::string figure_moves()
+{
+    return k_figure_on_foot + action_line(PLAYER_ACTION_DASH_RUN, 1) + k_dash_run_body +
+           k_figure_jump_crouch + show_frame(k_jump_key, 0, DEMO_HERO_TAKE_OFF_TICKS) + k_figure_jump_flight;
 }
 
 // The combo's and the air's swings leave a trail along a segment of the demo's first curve, each
@@ -222,6 +225,10 @@ std::string hero_cast_attack(int action)
     }
 }
 
+constexpr int k_swing_frame_ticks[] = {2, 3, 3};
+static_assert(std::accumulate(std::begin(k_swing_frame_ticks), std::end(k_swing_frame_ticks), 0) ==
+              DEMO_HERO_SWING_TICKS);
+
 // The swings of the combos and the air and the lunge, of the jump's priority: a sphere
 // of 0.9 stands 0.8 ahead for 6 ticks while the blade sweeps; a press during the swing waits for
 // the next one, which may start at the swing's end mark. The casts raise their orb, flash their
@@ -239,10 +246,12 @@ std::string hero_attacks()
                     show_frame(k_cast_key, 1, 4);
         else
             text += "call FUNCID_ATTACK 0 0.9 0.8 0 0.8 0.5 6 20 0 0 0 0.0 1.0\n" + sword_trail(action) +
-                    show_frame(k_swing_key, 0, 2) + show_frame(k_swing_key, 1, 3) +
-                    show_frame(k_swing_key, 2, 3);
+                    show_frame(k_swing_key, 0, k_swing_frame_ticks[0]) +
+                    show_frame(k_swing_key, 1, k_swing_frame_ticks[1]) +
+                    show_frame(k_swing_key, 2, k_swing_frame_ticks[2]);
         text += "call FUNCID_SWITCH2 1\ncall FUNCID_MARK 1\n" +
-                (cast ? show_frame(k_cast_key, 1, 8) : show_frame(k_swing_key, k_swing_frames - 1, 8)) +
+                (cast ? show_frame(k_cast_key, 1, 8)
+                      : show_frame(k_swing_key, k_swing_frames - 1, DEMO_HERO_SWING_END_TICKS)) +
                 "call FUNCID_GOTO_ACTION 2\n";
     }
     return text + action_line(PLAYER_ACTION_PLUNGE, 2) + k_plunge_body;

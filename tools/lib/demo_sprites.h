@@ -11,6 +11,14 @@
 
 inline constexpr int DEMO_HERO_SCRIPT_SET = 12;
 inline constexpr int DEMO_HERO_IMAGES = 13;
+// The ticks of the hero's swing before the next may start: in the air, how often the air combo's
+// swings can lift him. The swing then follows through for its end ticks, and all the while keeps
+// him from jumping.
+inline constexpr int DEMO_HERO_SWING_TICKS = 8;
+inline constexpr int DEMO_HERO_SWING_END_TICKS = 8;
+// The jump's take-off frames: the ticks from a jump's press, on the floor or in the air, to its
+// take-off.
+inline constexpr int DEMO_HERO_TAKE_OFF_TICKS = 3;
 inline constexpr int DEMO_FIRST_PRELOADED_IMAGES = 6;
 inline constexpr int DEMO_LAST_PRELOADED_IMAGES = 17;
 // The people's script set (the hero's actions) and figure, among the preloaded archives.

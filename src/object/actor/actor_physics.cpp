@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -382,6 +385,171 @@ void gravity_and_landing(GoActor& actor, PhysicsStep& step)
     start_fall(actor, feet);
 }
 
+// A body in the air as the physics step moves it, a whole step at a time.
+struct AirBody {
+    float feet = 0.0f; // over the floor it left
+    float speed = 0.0f, previous = 0.0f;
+
+    // The take-off lifts the feet by its speed at once.
+    void take_off(float take_off_speed)
+    {
+        speed = previous = take_off_speed;
+        feet += take_off_speed;
+    }
+    // The feet move by the mean of the last speed and the dragged one; then gravity slows the body.
+    // Gives the move.
+    float step()
+    {
+        const float rise = (previous + std::max(air_dragged(speed), k_fastest_fall_step)) * 0.5f;
+        feet += rise;
+        previous = speed;
+        speed = std::max(speed - k_gravity, k_terminal_speed);
+        return rise;
+    }
+};
+
+// The hands on the swing key and the air combo's swings they start, each as soon as the pace lets
+// it. A press once the key has been let go and the window holds room for it: during a running swing
+// it asks for the combo's next swing, which starts the tick after the running one lets it or gives
+// way; else it starts the combo anew at once.
+class SwingHands {
+public:
+    explicit SwingHands(const AirPace& pace) : m_pace(pace) {}
+
+    // From the tick on the hands press as fast as they can.
+    void start(std::int32_t tick)
+    {
+        m_pressing = true;
+        m_from = tick;
+    }
+    void stop() { m_pressing = false; }
+    // What the swing that starts at the tick adds to the hero's vertical speed; 0 when none starts.
+    float lift(std::int32_t tick)
+    {
+        if (m_running && tick > m_last_swing + m_pace.length) m_running = false;
+        press(tick);
+        if (m_request == Request::none ||
+            (m_request == Request::next && m_running && tick <= m_last_swing + m_pace.gap))
+            return 0.0f;
+        if (m_request == Request::anew) m_step = 0;
+        m_request = Request::none;
+        m_running = true;
+        m_last_swing = tick;
+        ++m_swings;
+        return PLAYER_AIR_COMBO_RISE[m_step++ % std::size(PLAYER_AIR_COMBO_RISE)];
+    }
+    // The running swing gives way to a fall.
+    void give_way() { m_running = false; }
+    std::int32_t swings() const { return m_swings; }
+    // No swing runs or waits: the hero may jump.
+    bool idle() const { return m_request == Request::none && !m_running; }
+
+private:
+    enum class Request { none, next, anew };
+    static constexpr std::int32_t k_never = -1'000'000;
+
+    void press(std::int32_t tick)
+    {
+        while (!m_presses.empty() && tick - m_presses.front() >= m_pace.window)
+            m_presses.pop_front();
+        if (!m_pressing || m_request != Request::none || tick < m_from ||
+            tick < m_last_press + m_pace.repeat || std::ssize(m_presses) >= m_pace.presses)
+            return;
+        m_presses.push_back(tick);
+        m_last_press = tick;
+        m_request = m_running ? Request::next : Request::anew;
+    }
+
+    AirPace m_pace;
+    std::deque<std::int32_t> m_presses;
+    std::int32_t m_last_press = k_never, m_last_swing = k_never, m_from = 0, m_swings = 0;
+    std::size_t m_step = 0;
+    Request m_request = Request::none;
+    bool m_pressing = false, m_running = false;
+};
+
+// One flight of the hero's: how many swings he starts before his air jump and the first's tick;
+// the air jump pressed at the tick, or once his swings and his speed let him; his swings again this
+// many ticks after its press.
+struct FlightPlan {
+    std::int32_t swings_before, first_swing, air_jump, swings_after;
+};
+
+struct FlightTop {
+    float top;
+    std::int32_t air_jump; // the tick the air jump was pressed
+};
+
+// The fastest the hero may rise as he presses his air jump: his jump lets him once he falls, and
+// the stand or the fall a swing ends in as soon as his speed lets him.
+float air_jump_at_most(std::int32_t swings_before)
+{
+    return swings_before > 0 ? PLAYER_AIR_JUMP_AT_MOST : PLAYER_FALLING_AT_MOST;
+}
+
+// The top of the planned flight, until the hero is back down at the floor he left. None when the
+// plan cannot be flown: the air combo begun once he no longer rises, or no air jump before he lands.
+std::optional<FlightTop> flight_top(float take_off_speed, const AirPace& pace, const FlightPlan& plan)
+{
+    AirBody body;
+    body.take_off(take_off_speed);
+    float top = body.feet;
+    SwingHands hands(pace);
+    if (plan.swings_before > 0) hands.start(plan.first_swing);
+    std::optional<std::int32_t> air_jump;
+    for (std::int32_t tick = 1;; ++tick) {
+        if (!air_jump && hands.swings() == plan.swings_before) {
+            hands.stop();
+            if (tick >= plan.air_jump && hands.idle() && body.speed <= air_jump_at_most(plan.swings_before)) {
+                air_jump = tick;
+                hands.start(tick + plan.swings_after);
+            }
+        }
+        const float lift = hands.lift(tick);
+        if (lift > 0.0f && !air_jump && hands.swings() == 1 && body.speed <= 0.0f) return std::nullopt;
+        body.speed += lift;
+        if (air_jump && tick == *air_jump + pace.take_off) body.take_off(take_off_speed);
+        const float feet = body.feet;
+        body.step();
+        top = std::max(top, body.feet);
+        if (std::min(feet, body.feet) > k_fall_action_height) hands.give_way();
+        if (body.feet < 0.0f) return air_jump ? std::optional(FlightTop{top, *air_jump}) : std::nullopt;
+    }
+}
+
+// The ticks a jump taken off at the speed rises: the air combo begins only then.
+std::int32_t rising_ticks(float take_off_speed)
+{
+    AirBody body;
+    body.take_off(take_off_speed);
+    std::int32_t ticks = 0;
+    for (; body.speed > 0.0f; ++ticks)
+        body.step();
+    return ticks;
+}
+
+// The top of the highest flight with this many swings before the air jump, over when the first of
+// them, the air jump and the swings after it come: from the tick after its press, as one pressed
+// with it gives way to the jump. None when no such flight can be flown.
+std::optional<float> highest_flight_top(float take_off_speed, const AirPace& pace, std::int32_t before)
+{
+    std::optional<float> highest;
+    const std::int32_t last_first = before == 0 ? 1 : rising_ticks(take_off_speed);
+    for (std::int32_t first = 1; first <= last_first; ++first)
+        for (std::int32_t after = 1; after <= pace.gap + 1; ++after) {
+            std::int32_t air_jump = 1;
+            while (const std::optional<FlightTop> flight = flight_top(take_off_speed, pace,
+                                                                      {.swings_before = before,
+                                                                       .first_swing = first,
+                                                                       .air_jump = air_jump,
+                                                                       .swings_after = after})) {
+                highest = std::max(highest.value_or(0.0f), flight->top);
+                air_jump = flight->air_jump + 1;
+            }
+        }
+    return highest;
+}
+
 } // namespace
 
 std::uint32_t actor_current_action_priority(const AniScript& script)
@@ -392,17 +560,21 @@ std::uint32_t actor_current_action_priority(const AniScript& script)
 
 float actor_jump_rise(float take_off_speed)
 {
-    // The take-off lifts the feet by its speed at once; then whole steps in the air, as the
-    // physics step moves an airborne body, until the feet stop rising.
-    float height = take_off_speed, speed = take_off_speed, previous = take_off_speed;
-    for (;;) {
-        const float step = std::max(air_dragged(speed), k_fastest_fall_step);
-        const float rise = (previous + step) * 0.5f;
-        if (rise <= 0.0f) return height;
-        height += rise;
-        previous = speed;
-        speed = std::max(speed - k_gravity, k_terminal_speed);
-    }
+    AirBody body;
+    body.take_off(take_off_speed);
+    float top = body.feet;
+    while (body.step() > 0.0f)
+        top = body.feet;
+    return top;
+}
+
+float actor_highest_rise(float take_off_speed, const AirPace& pace)
+{
+    float highest = 0.0f;
+    for (std::int32_t before = 0;
+         const std::optional<float> top = highest_flight_top(take_off_speed, pace, before); ++before)
+        highest = std::max(highest, *top);
+    return highest;
 }
 
 void actor_physics_step(GoActor& actor)

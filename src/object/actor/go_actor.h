@@ -155,6 +155,14 @@ constexpr std::int32_t PLAYER_ACTION_SCRIPT_AIR_SWING = 282;
 // air combo, in the order they follow each other.
 constexpr std::int32_t PLAYER_COMBO[] = {256, 259, 260, 257, 258, 261};
 constexpr std::int32_t PLAYER_AIR_COMBO[] = {262, 263, 264};
+// What each swing of the air combo adds to the hero's vertical speed: the third lifts him again.
+constexpr float PLAYER_AIR_COMBO_RISE[] = {0.003f, 0.0375f, 0.22f};
+static_assert(std::size(PLAYER_AIR_COMBO_RISE) == std::size(PLAYER_AIR_COMBO));
+// The hero jumps in the air once his vertical speed has fallen to this.
+constexpr float PLAYER_AIR_JUMP_AT_MOST = 0.15f;
+// The hero's jump turns to its fall once his vertical speed has fallen to this: only then does the
+// jump itself let him jump again.
+constexpr float PLAYER_FALLING_AT_MOST = 0.01f;
 // The casts by magic type (0-2), plain and charged.
 constexpr std::int32_t PLAYER_CAST_ACTIONS[] = {PLAYER_ACTION_CAST_0, PLAYER_ACTION_CAST_1,
                                                 PLAYER_ACTION_CAST_2};
@@ -516,6 +524,22 @@ void actor_physics_step(GoActor& actor);
 // How high a take-off at the speed lifts the feet above the ground it leaves, by the physics
 // step's own air drag and gravity: what a standing jump climbs.
 float actor_jump_rise(float take_off_speed);
+// How the hero's swings and air jump may follow each other in the air, in ticks. His script lets the
+// air combo's next swing start after `gap`, and a swing lasts `length`, all the while keeping him
+// from jumping; his air jump takes off `take_off` after its press. The hands press the swing key
+// again no sooner than `repeat` after the last press, and at most `presses` times within any
+// `window`.
+struct AirPace {
+    std::int32_t gap, length, take_off, repeat, presses, window;
+};
+// The highest the hero's feet climb over the floor he leaves in a fight, where nothing caps his
+// rise: a jump and a jump in the air, taken off at the speed, with the air combo's swings as fast as
+// the pace lets them come, each adding its lift to his speed. The combo begins while he rises, and
+// a swing high enough over the floor to start a fall gives way to it, so the next press begins the
+// combo anew; he jumps again once he falls, or after his swings once his speed lets him, and the
+// combo begins anew after it. The best of every count of swings before the air jump and every
+// timing.
+float actor_highest_rise(float take_off_speed, const AirPace& pace);
 // The priority of the script's current action in its set; 0 when unbound or not in the set.
 std::uint32_t actor_current_action_priority(const AniScript& script);
 

@@ -55,10 +55,8 @@ constexpr std::int32_t k_step_state_click = 4;
 constexpr std::int32_t k_dash_state_dashing = 4;
 
 constexpr float k_swim_stroke_below = 0.05f;
-constexpr float k_double_jump_at_most = 0.15f;
 constexpr std::int32_t k_double_jump_delay = 6;
 constexpr float k_heavy_jump_factor = 0.6666666f;
-constexpr float k_falling_at = 0.01f;
 constexpr std::int32_t k_phase_rising = 1;
 
 constexpr float k_turn_in_place = k_pi / 8.0f;
@@ -101,10 +99,8 @@ constexpr std::int32_t k_cast_force = 1;
 constexpr std::int32_t k_boost_effect = 387;
 constexpr std::int32_t k_class_air_swing = 3;
 
-// Swings: the combo's length at each weapon level, the air combo's rise and the air finisher of
-// each level.
+// Swings: the combo's length at each weapon level and the air finisher of each level.
 constexpr std::int32_t k_combo_lengths[] = {3, 4, 5, 6};
-constexpr float k_air_combo_rise[] = {0.003f, 0.0375f, 0.22f};
 constexpr std::int32_t k_air_finishers[] = {PLAYER_ACTION_PLUNGE, PLAYER_ACTION_PLUNGE,
                                             PLAYER_ACTION_AIR_SWING, PLAYER_ACTION_AIR_SWING};
 constexpr std::int32_t k_forward_push_ticks = 4;
@@ -214,7 +210,7 @@ void jump_gesture(GoActor& actor, ControlStep& step)
         step.jump = step.jump_at_once = actor.vertical_speed < k_swim_stroke_below;
     } else if (play_flag(GF_DOUBLE_JUMP) != 0 && control.double_jump == 0 && control.double_jump_delay == 0 &&
                !player_powerless() && player_action_class(script.current_action) != k_class_plunge &&
-               actor.vertical_speed <= k_double_jump_at_most) {
+               actor.vertical_speed <= PLAYER_AIR_JUMP_AT_MOST) {
         step.jump = step.double_jump = true;
         control.double_jump = 1;
         control.double_jump_delay = k_double_jump_delay;
@@ -800,7 +796,7 @@ void combo(GoActor& hero, PlayerControl& control)
     const std::int32_t step = std::clamp(control.combo_step, 0, static_cast<std::int32_t>(table.size()) - 1);
     std::int32_t action = table[static_cast<std::size_t>(step)];
     if (control.air_combo) {
-        hero.vertical_speed += k_air_combo_rise[step];
+        hero.vertical_speed += PLAYER_AIR_COMBO_RISE[step];
         if (step != 0 && !hero.control_input.move_flag) {
             action = k_air_finishers[std::clamp(play_flag(GF_WEAPON_LEVEL), 0, 3)];
             control.finisher = 1;
@@ -978,7 +974,7 @@ void player_control(GoActor& actor, float angle, std::int32_t wheel, bool mouse_
     start_jump(actor, step);
     request_locomotion(actor, step);
     count_down_take_off(actor, step);
-    actor_jump_phases(actor, actor.vertical_speed <= k_falling_at);
+    actor_jump_phases(actor, actor.vertical_speed <= PLAYER_FALLING_AT_MOST);
     actor.script.Step(&actor);
     bool sliding = false;
     move(actor, step, sliding);

@@ -632,3 +632,49 @@ TEST_F(ActorPhysicsTest, TheCurrentActionsPriority)
     const AniScript unbound{};
     EXPECT_EQ(actor_current_action_priority(unbound), 0u);
 }
+
+// With no swing the hero jumps again only once he falls, a little under two jumps' rise. Swings lift
+// him, the more the faster they may follow each other, and a swing that keeps him from jumping
+// longer lowers the rise.
+TEST(ActorHighestRise, SwingsLiftTheTwoJumpsAsFastAsTheHandsAndTheScriptLetThem)
+{
+    constexpr float k_take_off = 0.25f;
+    static constexpr AirPace k_pace{
+        .gap = 8, .length = 16, .take_off = 3, .repeat = 7, .presses = 5, .window = 60};
+    const auto with = [](auto change) {
+        AirPace pace = k_pace;
+        change(pace);
+        return pace;
+    };
+    const float two_jumps = 2.0f * actor_jump_rise(k_take_off);
+    const float unswung = actor_highest_rise(k_take_off, with([](AirPace& p) { p.presses = 0; }));
+    EXPECT_LT(unswung, two_jumps);
+    EXPECT_GT(unswung, two_jumps - 0.1f);
+    const struct {
+        const char* name;
+        AirPace lower, higher;
+    } cases[] = {
+        {"no swing, five a second", with([](AirPace& p) { p.presses = 0; }), k_pace},
+        {"a longer swing", with([](AirPace& p) { p.gap = 16, p.length = 24; }), k_pace},
+        {"hands slower to press again", with([](AirPace& p) { p.repeat = 30; }), k_pace},
+        {"a swing that holds off the air jump longer", with([](AirPace& p) { p.length = 60; }), k_pace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(actor_highest_rise(k_take_off, c.lower) + 0.1f, actor_highest_rise(k_take_off, c.higher));
+    }
+}
+
+// A swing high enough over the floor to start a fall gives way to it and the combo begins anew, so
+// the swings lift a hero whose jump tops out under that height far more over his two jumps than one
+// whose jump climbs past it.
+TEST(ActorHighestRise, SwingsLiftLittleOnceAFallCutsThemShort)
+{
+    constexpr AirPace k_pace{.gap = 8, .length = 16, .take_off = 3, .repeat = 7, .presses = 5, .window = 60};
+    const auto lifted = [&](float take_off) {
+        return actor_highest_rise(take_off, k_pace) - 2.0f * actor_jump_rise(take_off);
+    };
+    ASSERT_LT(actor_jump_rise(0.25f), 3.0f);
+    ASSERT_GT(actor_jump_rise(0.3f), 3.0f);
+    EXPECT_GT(lifted(0.25f), lifted(0.3f) + 0.5f);
+}
