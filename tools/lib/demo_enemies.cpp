@@ -1191,22 +1191,7 @@ call FUNCID_GOTO_ACTION 2
 // The guardian's blows signal its bursts through script locals: its strike (7, 136 ticks) local 8 at
 // its 60th tick, its counter (302, 132) local 9 at its 40th and local 10 at its 90th; it calls its
 // meteors (8, 110), sweeps (300, 270), throws its side shots (301, 146) and its cone (304, 132).
-// The hero of 21 strikes it from behind while it walks home, and on some starts none of its
-// barrages reached him: its first flinch (4; local 11 marks it) swings round its body at once, a
-// heavy blow that no swing of his breaks off.
-constexpr const char* k_bastion_actions = R"(action 4 5
-call FUNCID_SET_ANIM 3 1
-call FUNCID_LOCAL_EQINT 11 0
-SCRIPT_OP_JNE @riposte
-call FUNCID_WAIT 20
-call FUNCID_GOTO_ACTION 2
-riposte: call FUNCID_LOCAL_SETINT 11 1
-call FUNCID_NO_REACTION 1
-call FUNCID_WAIT 6
-call FUNCID_ATTACK 0 2.5 0.0 0.0 0.4 0.0 10 20 0 1 0 50.0 1.5
-call FUNCID_WAIT 14
-call FUNCID_GOTO_ACTION 2
-action 7 3
+constexpr const char* k_bastion_actions = R"(action 7 3
 call FUNCID_SET_ANIM 4 0
 call FUNCID_WAIT 60
 call FUNCID_LOCAL_SETINT 8 1
@@ -1606,6 +1591,9 @@ constexpr float k_phantom_hp = 55.0f;
 constexpr float k_lurker_hp = 50.0f;
 constexpr float k_blinker_hp = 60.0f;
 constexpr float k_canopy_attack = 78.0f;
+// The Strikers' Hall's kinds strike the hero of 7 for a tenth of his HP or so: at a sixth, with
+// their ripostes, a start that landed many took all he had.
+constexpr float k_strikers_attack = 76.0f;
 // The Powder Hall's walkers strike the hero of 8 for a fifteenth of his HP before the divers come.
 constexpr float k_powder_walker_attack = 71.0f;
 // The Guard Court's sentries strike a little above the halls' scale: their blows, a twenty-fifth
@@ -1666,6 +1654,9 @@ constexpr float k_warden_hp = 70.0f;
 // the bursts and meteors that reach him count, a little below what they alone once had to take from
 // him now that its riposte adds to them.
 constexpr float k_bastion_attack = 120.0f;
+// The hero of 21 strikes it from behind while it walks home, and on some starts none of its
+// barrages reached him: its first flinch swings round its body, a heavy blow.
+constexpr DemoRiposte k_bastion_riposte{.reach = 2.5f, .attack = 50.0f, .push = 1.5f};
 // The Brute Hall's pair meet the hero of 15 at their first level. At the halls' HP he felled each in
 // two blows, and the blows he landed on one still asleep sent it back to the start of its wake-up:
 // they never woke. They last some ten of his blows now, and no blow of his breaks off their wake-up
@@ -1690,6 +1681,15 @@ constexpr float k_lane_champion_hp = 150.0f;
 // first court's HP is its type's, which he fells in four or five blows.
 constexpr float k_arena_duellist_attack = 38.0f;
 constexpr float k_arena_duellist_defence = 46.0f;
+
+// Where the hero may fell the foes one at a time, each before its first blow, and leave unhurt, some
+// strike back at their first flinch: the Starting Room's wolf and the Canopy Hall's phantom for
+// some of his HP, the Nest Hall's two droppers for a twenty-fifth each, the Strikers' Hall's lunger and
+// crawler and the Bandit Hall's caller, spearman and sorcerer, whose blows strike hard, a little
+// below their attack, for a twelfth to a twentieth.
+constexpr DemoRiposte k_hall_riposte{.reach = 2.5f};
+constexpr DemoRiposte k_strikers_riposte{.reach = 2.5f, .attack = -16.0f};
+constexpr DemoRiposte k_bandit_riposte{.reach = 2.5f, .attack = -12.0f};
 
 // The kinds of the rooms and the first halls strike harder than the others' 62: the hero the road
 // brings to each (his level, the merchant's shield and armour) would otherwise outgrow them, and a
@@ -1734,7 +1734,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .hp_scale = k_room_wolf_hp,
      .attack_scale = k_room_wolf_attack,
      .script_set = 22,
-     .images = 9},
+     .images = 9,
+     .riposte = k_hall_riposte},
     {.kind = 18,
      .name = "CAST_GOLEM",
      .topic = "Old stone that learned to walk.",
@@ -1842,7 +1843,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFF0F0FF,
      .mark = FigureMark::crest,
      .hp_scale = k_phantom_hp,
-     .attack_scale = k_canopy_attack},
+     .attack_scale = k_canopy_attack,
+     .riposte = k_hall_riposte},
     {.kind = 23,
      .name = "CAST_DIGGER",
      .topic = "It dives in and out of the floor.",
@@ -1942,7 +1944,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::wings,
      .attack_scale = k_nest_dropper_attack,
      .hover = winged_flight(1.0f),
-     .actions = k_dropper_actions},
+     .actions = k_dropper_actions,
+     .riposte = k_hall_riposte},
     {.kind = 27,
      .name = "CAST_KEEPER",
      .topic = "It keeps its distance, untouchable at first.",
@@ -1961,7 +1964,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::wings,
      .attack_scale = k_nest_dropper_attack,
      .hover = winged_flight(1.0f),
-     .actions = k_dropper_actions},
+     .actions = k_dropper_actions,
+     .riposte = k_hall_riposte},
     {.kind = 33,
      .name = "CAST_DIVER",
      .topic = "It circles high and dives on the bold.",
@@ -2066,7 +2070,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFA05030,
      .skin = 0xFFE0A080,
      .mark = FigureMark::tail,
-     .attack_scale = 80.0f},
+     .attack_scale = k_strikers_attack,
+     .riposte = k_strikers_riposte},
     {.kind = 39,
      .name = "CAST_CRAWLER",
      .topic = "It leaves slime wherever it crawls.",
@@ -2074,7 +2079,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF40A040,
      .skin = 0xFFA8E0A0,
      .mark = FigureMark::shell,
-     .attack_scale = 80.0f},
+     .attack_scale = k_strikers_attack,
+     .riposte = k_strikers_riposte},
     {.kind = 41,
      .name = "CAST_ROARER",
      .topic = "It roars, strikes three times and finishes hard.",
@@ -2082,7 +2088,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF903030,
      .skin = 0xFFE08888,
      .mark = FigureMark::horns,
-     .attack_scale = 80.0f,
+     .attack_scale = k_strikers_attack,
      .actions = k_triple_striker_actions},
     {.kind = 45,
      .name = "CAST_LEAPER",
@@ -2091,7 +2097,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF706050,
      .skin = 0xFFC0B0A0,
      .mark = FigureMark::ears,
-     .attack_scale = 80.0f,
+     .attack_scale = k_strikers_attack,
      .actions = k_leaper_actions},
     {.kind = 46,
      .name = "CAST_BREATHER",
@@ -2100,7 +2106,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFFC04010,
      .skin = 0xFFF0A060,
      .mark = FigureMark::crest,
-     .attack_scale = 80.0f,
+     .attack_scale = k_strikers_attack,
      .actions = k_breather_actions},
     {.kind = 47,
      .name = "CAST_STALKER",
@@ -2307,7 +2313,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::horns,
      .hp_scale = k_bandit_hp,
      .attack_scale = k_bandit_attack,
-     .actions = k_caller_actions},
+     .actions = k_caller_actions,
+     .riposte = k_bandit_riposte},
     {.kind = 77,
      .name = "CAST_LEAPSTRIKE",
      .topic = "It pounces when you jump.",
@@ -2325,7 +2332,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::horns,
      .hp_scale = k_bandit_hp,
      .attack_scale = k_bandit_attack,
-     .actions = k_spear_actions},
+     .actions = k_spear_actions,
+     .riposte = k_bandit_riposte},
     {.kind = 82,
      .name = "CAST_SORCERER",
      .topic = "It stands its ground and strikes from afar.",
@@ -2335,7 +2343,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::crest,
      .hp_scale = k_bandit_hp,
      .attack_scale = k_bandit_attack,
-     .actions = k_sorcerer_actions},
+     .actions = k_sorcerer_actions,
+     .riposte = k_bandit_riposte},
     {.kind = 80,
      .name = "CAST_THIEF",
      .topic = "It knocks you down and runs off with your gold.",
@@ -2459,6 +2468,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .mark = FigureMark::shell,
      .attack_scale = k_bastion_attack,
      .actions = k_bastion_actions,
+     .riposte = k_bastion_riposte,
      .foot_height = k_midboss_foot_height},
     // The last three: the arena duellist of the two courts, a person until its fight opens, whose
     // fight's levels (13 and 42) the think gives and whose HP its type fixes; the lane champion; the

@@ -26,6 +26,16 @@ inline constexpr EnemyMoveRecord DEMO_WALKER_MOVE{.turn_rate = 0.12f,
                                                   .trim_up = 0.01f,
                                                   .trim_down = 0.01f};
 
+// A first flinch that strikes back instead: a round blow about the body, of this reach, its attack
+// raised by `attack` (lowered, below 0), that throws the hero `push` times as far as a blow does and
+// that no swing of his breaks off. Each blow of his makes a foe flinch, so that a hero who keeps
+// swinging could fell it unhurt: this one strikes him once.
+struct DemoRiposte {
+    float reach = 0.0f; // none: it flinches at every blow
+    float attack = 0.0f;
+    float push = 1.0f;
+};
+
 // A kind's row. What a row leaves out is a kind of the halls': level 2, the halls' scales and
 // drops, on foot at the walkers' pace, script set and images 30 + kind, the shared enemy actions.
 struct DemoEnemyKind {
@@ -49,6 +59,7 @@ struct DemoEnemyKind {
     int images = 30 + kind;
     // Its own actions, in place of the shared enemy actions of the same ids.
     const char* actions = "";
+    DemoRiposte riposte{};
     float foot_height = 0.0f; // of its cast: how far its body's sphere stands clear of the floor
     // A kind whose cast the game's set-up makes an enemy (the sentinel's cast 123): its record's
     // spawn type is 0, so that the set-up counts it once among the live enemies, and it has no

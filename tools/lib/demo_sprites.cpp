@@ -275,11 +275,26 @@ std::string hero_reactions()
     return text;
 }
 
+// The flinch; with a riposte, the first (local 11 marks it, past the locals an action clears) strikes
+// back after 6 ticks and holds its blow for 10.
+std::string flinch_action(const DemoRiposte& riposte)
+{
+    const std::string start = "action 4 5\ncall FUNCID_SET_ANIM 3 1\n";
+    const std::string flinch = "call FUNCID_WAIT 20\ncall FUNCID_GOTO_ACTION 2\n";
+    if (riposte.reach <= 0.0f) return start + flinch;
+    char blow[128];
+    std::snprintf(blow, sizeof blow, "call FUNCID_ATTACK 0 %.1f 0.0 0.0 0.4 0.0 10 20 0 1 0 %.1f %.1f\n",
+                  riposte.reach, riposte.attack, riposte.push);
+    return start + "call FUNCID_LOCAL_EQINT 11 0\nSCRIPT_OP_JNE @riposte\n" + flinch +
+           "riposte: call FUNCID_LOCAL_SETINT 11 1\ncall FUNCID_NO_REACTION 1\ncall FUNCID_WAIT 6\n" + blow +
+           "call FUNCID_WAIT 14\ncall FUNCID_GOTO_ACTION 2\n";
+}
+
 } // namespace
 
 // The shared enemy actions: walk and run at their full scale, stand, the jump's take-off and
-// landing marks, a flinch, the defeat that stays down, the swing and the raised pose of surprise,
-// each left out where the kind has an action of its own with the id. The swing pushes on after its
+// landing marks, a flinch (or its riposte), the defeat that stays down, the swing and the raised pose of
+// surprise, each left out where the kind has an action of its own with the id. The swing pushes on after its
 // wind-up and holds a sphere of 0.6 at 0.75 ahead for 6 ticks; a hero it struck is safe from the
 // same swing for 20 ticks.
 std::string demo_enemy_actions(const DemoEnemyKind& enemy)
@@ -302,11 +317,7 @@ call FUNCID_MARK 3
 call FUNCID_WAIT 20
 call FUNCID_GOTO_ACTION 2
 )"},
-        {4, R"(action 4 5
-call FUNCID_SET_ANIM 3 1
-call FUNCID_WAIT 20
-call FUNCID_GOTO_ACTION 2
-)"},
+        {4, flinch_action(enemy.riposte)},
         {5, k_defeat_action},
         {7, R"(action 7 3
 call FUNCID_SET_ANIM 3 0
