@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -28,27 +27,6 @@ inline constexpr int DEMO_ROAD_FIRST_BRACELET = 72;
 // A fight that is one takes the hero below these shares of his most HP at his lowest: a boss's or
 // a mid-boss's, and a hall's.
 inline constexpr float DEMO_ROAD_BOSS_LOWEST_HP = 0.8f, DEMO_ROAD_HALL_LOWEST_HP = 0.95f;
-// The stages whose fight does not yet take the hero that far down, with his lowest HP in its runs (per
-// cent of his most): the heroes the road now makes outgrew these foes, whose attack, HP or ways are
-// still to be raised to them. Their runs are still won within their time.
-inline constexpr int DEMO_ROAD_FIGHTS_TO_RAISE[] = {
-    DEMO_SECOND_MAP_SCENE,    // 44 to 84 on five runs of six, 95 on the sixth, and 5 to 97 on eight
-                              // more streams: on some the hero fells the wolf, the golem and the
-                              // toad before any strikes him, and one blow of a few points is all
-                              // that lands; where their blows land together, as a wolf that lasts
-                              // longer lets them, they took him to a twentieth of his HP
-    DEMO_NEST_HALL_SCENE,     // 51 to 87 on five runs of six, 96 on the sixth, where the hero fells
-                              // the flyers one by one as they come down to him
-    DEMO_STRIKERS_HALL_SCENE, // 42 to 70 on five runs of six, 100 on the sixth: the strikers come
-                              // one at a time there, and each falls before its blow
-    DEMO_BANDIT_HALL_SCENE,   // 65 to 91 on three runs of six, 100 on the other three (one start,
-                              // the same in both builds): the thief runs and the others come to
-                              // him singly; at 60 HP a foe the hall ran to nearly its whole time
-    DEMO_DUEL_YARD_SCENE,     // 40 to 74 on five runs of six, 82 on the sixth, where the champion
-                              // lands two blows in all
-    DEMO_SKY_ARENA_SCENE,     // 61 to 77 on five runs of six, 85 on the sixth: the trio land a few
-                              // blows of a tenth of his HP or more, and how many is the stream's
-};
 
 // The hall a scene is, none for a room or an arena of its own.
 inline const DemoHall* demo_road_hall_of(int scene_id)
@@ -109,8 +87,6 @@ inline std::vector<std::string> demo_road_people_looks(int scene_id)
 // (`lowest_share`), its hall's foes below DEMO_ROAD_HALL_LOWEST_HP.
 inline void demo_road_expect_a_fight(const DemoRoadStage& stage, float lowest_share)
 {
-    if (std::ranges::find(DEMO_ROAD_FIGHTS_TO_RAISE, stage.scene_id) != std::end(DEMO_ROAD_FIGHTS_TO_RAISE))
-        return;
     const DemoHall* hall = demo_road_hall_of(stage);
     const bool boss = stage.won_flag != 0 || stage.cue != nullptr || (hall && hall->fight);
     const float most = boss ? DEMO_ROAD_BOSS_LOWEST_HP : DEMO_ROAD_HALL_LOWEST_HP;

@@ -1640,10 +1640,12 @@ constexpr float k_glimmer_hp = 5.0f;
 // below the trio: now that no level-up heals the hero in its yard, the blows it landed at a strike
 // of 124 took him to a third of his HP on some starts.
 constexpr float k_champion_attack = 114.0f;
-constexpr float k_trio_attack = 116.0f;
+constexpr float k_trio_attack = 113.0f;
 constexpr float k_mirror_attack = 111.0f;
 constexpr float k_coil_attack = 114.5f;
 constexpr float k_trio_hp = 125.0f;
+constexpr DemoRiposte k_champion_riposte{.reach = 2.5f};
+constexpr DemoRiposte k_trio_riposte{.reach = 3.5f, .attack = 14.0f};
 // The court's warden hurts only by its aura's touch while it attacks, and at the halls' HP it fell to
 // the first blow the hero of 16 landed while it stood open, its aura having barely touched him. It
 // lasts two or three such blows now, through a second cycle of attacks, and its touch took him to
@@ -2292,7 +2294,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFF0D070,
      .mark = FigureMark::crest,
      .attack_scale = k_champion_attack,
-     .actions = k_reader_actions.data()},
+     .actions = k_reader_actions.data(),
+     .riposte = k_champion_riposte},
     {.kind = 75,
      .name = "CAST_SWOOPER",
      .topic = "It strikes on foot, then sweeps you from the air.",
@@ -2367,7 +2370,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .hp_scale = k_trio_hp,
      .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
-     .actions = k_trio_first_actions.data()},
+     .actions = k_trio_first_actions.data(),
+     .riposte = k_trio_riposte},
     {.kind = 61,
      .name = "CAST_FROSTWING",
      .topic = "The trio's second: its fans of shots seek you out.",
@@ -2378,7 +2382,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .hp_scale = k_trio_hp,
      .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
-     .actions = k_trio_second_actions.data()},
+     .actions = k_trio_second_actions.data(),
+     .riposte = k_trio_riposte},
     {.kind = 62,
      .name = "CAST_EMBERWING",
      .topic = "The trio's third: alone, it climbs and dives onto the arena.",
@@ -2389,7 +2394,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .hp_scale = k_trio_hp,
      .attack_scale = k_trio_attack,
      .hover = winged_flight(3.0f),
-     .actions = k_trio_third_actions.data()},
+     .actions = k_trio_third_actions.data(),
+     .riposte = k_trio_riposte},
     {.kind = 63,
      .name = "CAST_WARDEN",
      .topic = "It guards every blow while its aura burns, then opens or vanishes.",
