@@ -242,6 +242,32 @@ TEST_F(DemoEnemies, TheWolfChasingTheHeroClimbsOntoTheStep)
                         << wolf->ai.state;
 }
 
+// The wolf strikes back at its first flinch only, a blow round its body that lands while it still
+// shows the flinch; at its later flinches it only reels. Each swing is met from before it.
+TEST_F(DemoEnemies, TheWolfStrikesBackAtItsFirstFlinchOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(enter_second_map());
+    GoActor* wolf = first_of_cast(DEMO_WOLF_CAST);
+    ASSERT_NE(wolf, nullptr);
+    std::vector<bool> struck_back;
+    for (int swing = 0; swing < 40 && struck_back.size() < 3 && wolf->status.hp >= 1.0f; ++swing) {
+        face_from(*wolf, 0.9f);
+        dinput_seam_queue_keys({DIK_Z});
+        bool flinched = false, struck = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            keep_hero_whole();
+            const float hp = hero().status.hp;
+            run_frame(k_tick);
+            dinput_seam_queue_keys({});
+            const bool flinching = wolf->script.current_action == ACTOR_ACTION_HURT;
+            flinched |= flinching;
+            struck |= flinching && hero().status.hp < hp;
+        }
+        if (flinched) struck_back.push_back(struck);
+    }
+    EXPECT_EQ(struck_back, (std::vector<bool>{true, false, false}));
+}
+
 // The toad, running at the hero beside its two slimes, hops, and its hop is heard.
 TEST_F(DemoEnemies, TheToadHopsAtTheHero)
 {
