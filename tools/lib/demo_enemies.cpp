@@ -1910,6 +1910,8 @@ constexpr DemoEnemyKind k_kinds[] = {
      .skin = 0xFFF09060,
      .mark = FigureMark::tail,
      .actions = k_hopper_actions},
+    // The mine layer flies half as high again near the hero: from 1.0 at 1.5 over the floor, where a
+    // blade swung from the floor reaches it (a body whose feet float up to 1.7), not just over it.
     {.kind = 19,
      .name = "CAST_MINELAYER",
      .topic = "It roams about you sowing mines.",
@@ -1917,7 +1919,7 @@ constexpr DemoEnemyKind k_kinds[] = {
      .body = 0xFF485038,
      .skin = 0xFF98A080,
      .mark = FigureMark::wings,
-     .hover = winged_flight(1.5f)},
+     .hover = winged_flight(1.0f)},
     {.kind = 22,
      .name = "CAST_FOUNTAIN",
      .topic = "It never moves, but its spray falls all round.",
