@@ -57,14 +57,15 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
     ASSERT_NO_FATAL_FAILURE(enter_second_map());
 
     const float inside = DEMO_ROOM_HALF - 1.0f;
-    ASSERT_NO_FATAL_FAILURE(walk_through({inside, 0.5f, DEMO_EAST_DOOR_Z}, k_east, DEMO_LONG_HALL_SCENE));
+    ASSERT_NO_FATAL_FAILURE(walk_into({inside, 0.5f, DEMO_EAST_DOOR_Z}, k_east, DEMO_LONG_HALL_SCENE));
     EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), DEMO_LONG_HALL_SCENE);
     EXPECT_NEAR(g_player->world._41, DEMO_HALL_WEST_ARRIVAL[0], 0.5f) << "in by the west doorway";
+    ASSERT_NO_FATAL_FAILURE(wait_until_free());
     for (const DemoHallPlacement& enemy : demo_halls()[0].placements)
         EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
 
     // On east through each hall, then back west through each; a placed hall's doorways stand where
-    // its place puts them.
+    // its place puts them. The arrival is read as the hall comes in, before its foes may strike him.
     const auto point = [](const DemoHall& hall, const MapVec& at) {
         const MapVec placed = demo_hall_point(hall, at);
         return D3DXVECTOR3(placed[0], placed[1], placed[2]);
@@ -73,10 +74,11 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
         const DemoHall& hall = demo_halls()[next];
         SCOPED_TRACE(hall.title);
         ASSERT_NO_FATAL_FAILURE(
-            walk_through(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
+            walk_into(point(demo_halls()[next - 1], {inside, 0.5f, 0.0f}), k_east, hall.scene_id));
         EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), hall.scene_id);
         EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_WEST_ARRIVAL).x, 0.5f)
             << "in by the west doorway";
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
         for (const DemoHallPlacement& enemy : hall.placements)
             EXPECT_NE(first_of_cast(demo_cast_of(enemy.kind)), nullptr) << "kind " << enemy.kind;
     }
@@ -84,10 +86,11 @@ TEST_F(DemoHalls, TheHeroWalksFromTheSecondRoomThroughEveryHallAndBack)
         const DemoHall& hall = demo_halls()[back];
         SCOPED_TRACE(hall.title);
         ASSERT_NO_FATAL_FAILURE(
-            walk_through(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
+            walk_into(point(demo_halls()[back + 1], {-inside, 0.5f, 0.0f}), k_west, hall.scene_id));
         EXPECT_EQ(play_flag(DEMO_MAP_ENTERED_FLAG), hall.scene_id);
         EXPECT_NEAR(g_player->world._41, point(hall, DEMO_HALL_EAST_ARRIVAL).x, 0.5f)
             << "in by the east doorway";
+        ASSERT_NO_FATAL_FAILURE(wait_until_free());
     }
 
     ASSERT_NO_FATAL_FAILURE(walk_through({-inside, 0.5f, 0.0f}, k_west, DEMO_SECOND_MAP_SCENE));
