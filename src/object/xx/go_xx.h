@@ -760,6 +760,8 @@ Boss7Shared* boss7_shared();
 GoXx* boss7_part(std::size_t slot);
 // The first live GoBoss7's body plays the range (its ball's call); nothing without one.
 void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body);
+// Body 0's range as the ball strikes the core.
+constexpr std::int32_t BOSS7_BODY_BALL_STRUCK = 13;
 // Where a named node of one of the first live GoBoss7's models stands; none without the boss, the
 // model or the node.
 std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name);

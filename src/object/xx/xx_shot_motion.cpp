@@ -1370,7 +1370,7 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBase& boss, Boss7Shared& sh
         chain->attack.attack_bonus -= k_finishing_bonus;
         return false;
     }
-    boss7_set_part_animation(13, 1, 0);
+    boss7_set_part_animation(BOSS7_BODY_BALL_STRUCK, 1, 0);
     boss_show_struck(boss);
     camera_set_shake(20, 0.35f, 0.35f, 0.25f);
     start_effect(shot, 329, node, {});
