@@ -72,30 +72,25 @@ struct BenchBossShots {
     int count;
     std::int32_t effect_id;
 };
-constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{2, 8, 107}, {6, 8, 275}};
+constexpr BenchBossShots BENCH_BOSS_SHOTS[] = {{GO_CLASS_BOSS1, 8, 107}, {GO_CLASS_BOSS5, 8, 275}};
 // GoBoss2's rocks in flight, thrown from high over the bridge's middle toward its ends, and where its
 // wave starts.
-constexpr std::int64_t BENCH_BRIDGE_CLASS = 3;
+constexpr std::int64_t BENCH_BRIDGE_CLASS = GO_CLASS_BOSS2;
 constexpr int BENCH_BRIDGE_ROCKS = 4;
 constexpr std::int32_t BENCH_BRIDGE_ROCK_EFFECT = 92;
 const D3DXVECTOR3 BENCH_BRIDGE_ROCK_START(60.0f, 12.0f, 0.0f);
 const D3DXVECTOR3 BENCH_BRIDGE_WAVE_ORIGIN(60.0f, 2.5f, 0.0f);
 // GoBoss3's creature kept standing away from the hero, the colossus in its second half kept
 // turning toward the hero, and the seekers kept in flight in its fight.
-constexpr std::int64_t BENCH_COLOSSUS_CLASS = 4;
-constexpr std::int32_t BENCH_CREATURE_STAND = 3;
-constexpr std::int32_t BENCH_CREATURE_GONE = 12;
-constexpr std::int32_t BENCH_COLOSSUS_FACING = 26;
+constexpr std::int64_t BENCH_COLOSSUS_CLASS = GO_CLASS_BOSS3;
 constexpr float BENCH_COLOSSUS_TURN = 1.5f; // off its target heading each step
 constexpr int BENCH_COLOSSUS_SEEKERS = 4;
 // Where GoBoss3 is measured: its first half, its second facing the hero, its storm.
 constexpr std::int64_t BENCH_COLOSSUS_FIRST_HALF = 0;
 constexpr std::int64_t BENCH_COLOSSUS_SECOND_HALF = 1;
 constexpr std::int64_t BENCH_COLOSSUS_STORM = 2;
-constexpr std::int32_t BENCH_STORM_STATE = 24;
-constexpr std::int32_t BENCH_STORM_STAGE = 5;
-constexpr float BENCH_STORM_TIMER = 100.0f; // short of the stage's own volley
-constexpr std::int32_t BENCH_STORM_ARM_HELD = 10;
+constexpr std::int32_t BENCH_STORM_STAGE = BOSS3_STORM_FIRST_VOLLEY + 3; // the fourth volley's
+constexpr float BENCH_STORM_TIMER = 100.0f;                              // short of the stage's own volley
 constexpr int BENCH_STORM_ROCKS = 36;
 constexpr float BENCH_STORM_REACH = 12.0f;
 constexpr int BENCH_STORM_ORBS = 10;
@@ -113,7 +108,7 @@ constexpr BenchStormBody BENCH_STORM_BODIES[] = {
 const D3DXVECTOR3 BENCH_CREATURE_PLACE(6.0f, 0.0f, 6.0f);
 // GoBoss4 held in its idle or its breath (the frame kept in its sweep, or past it in its push) with
 // its field of legs: a grid over the floor's middle, the lowest slots sliding.
-constexpr std::int64_t BENCH_BEAST_CLASS = 5;
+constexpr std::int64_t BENCH_BEAST_CLASS = GO_CLASS_BOSS4;
 constexpr std::int32_t BENCH_BEAST_IDLE = 0, BENCH_BEAST_BREATH = 12;
 constexpr float BENCH_BEAST_IDLE_FRAME = 10.0f;
 constexpr float BENCH_BEAST_SWEEP_FRAME = 440.0f, BENCH_BEAST_PUSH_FRAME = 475.0f;
@@ -133,12 +128,12 @@ const D3DXVECTOR3 BENCH_TITAN_HERO(0.0f, 0.5f, -6.0f);
 // GoBoss7 in its first arena, held in its first phase or in its second's attack with a flame pass
 // running; its fight's volley of emitters and ice bolts; its effects: the flames, the vents' and
 // the crest's glows, the ice bolt and its trail.
-constexpr std::int64_t BENCH_GIANT_CLASS = 7;
+constexpr std::int64_t BENCH_GIANT_CLASS = GO_CLASS_BOSS7;
 constexpr std::uint32_t BENCH_GIANT_ATTACK = 2;
 constexpr int BENCH_GIANT_EMITTERS = 21;
 constexpr int BENCH_GIANT_ICE_BOLTS = 4;
 constexpr std::int32_t BENCH_GIANT_ICE_BOLT = 336;
-constexpr std::int32_t BENCH_GIANT_EFFECTS[] = {239, 339, 345, BENCH_GIANT_ICE_BOLT, 343};
+constexpr std::int32_t BENCH_GIANT_EFFECTS[] = {239, 339, BOSS7_EFFECT_CREST_GLOW, BENCH_GIANT_ICE_BOLT, 343};
 // The effects a class's run lists as shot bodies, so that they are made.
 struct BenchClassEffects {
     std::int64_t class_code;
@@ -250,7 +245,7 @@ void enter_second_half(GoBoss& boss, std::int64_t class_code)
     auto& colossus = boss_as<GoBoss3>(boss);
     colossus.status.hp = colossus.status.max_hp / 2.0f;
     boss3_phase_change(colossus);
-    colossus.state_second = BENCH_CREATURE_GONE;
+    colossus.state_second = BOSS3_SECOND_GONE;
     colossus.alpha_second = 0.0f;
     colossus.second_on_floor = 0;
 }
@@ -279,11 +274,11 @@ std::int32_t busy_slots(std::span<const float> timers)
 // throws it; its arm held out at the stage short of the stage's own volley.
 void hold_storm(GoBoss3& colossus)
 {
-    colossus.state = BENCH_STORM_STATE;
+    colossus.state = BOSS3_STATE_ROCK_STORM;
     colossus.stage = BENCH_STORM_STAGE;
     colossus.timer = BENCH_STORM_TIMER;
-    if (colossus.body.state != BENCH_STORM_ARM_HELD)
-        boss_start_range(colossus, colossus.body, BENCH_STORM_ARM_HELD, false);
+    if (colossus.body.state != BOSS3_RANGE_ARM_HELD)
+        boss_start_range(colossus, colossus.body, BOSS3_RANGE_ARM_HELD, false);
     boss3_throw_rocks(colossus, BENCH_STORM_ROCKS - busy_slots(colossus.rock_timer), BENCH_STORM_REACH);
     for (int volley = 0; volley < BENCH_STORM_ORBS / 2 && busy_slots(colossus.orb_timer) < BENCH_STORM_ORBS;
          ++volley)
@@ -320,11 +315,11 @@ void hold_colossus(GoBoss& boss, std::int64_t class_code, std::int64_t phase)
     if (phase == BENCH_COLOSSUS_STORM) {
         hold_storm(colossus);
     } else if (phase == BENCH_COLOSSUS_SECOND_HALF) {
-        colossus.state = BENCH_COLOSSUS_FACING;
+        colossus.state = BOSS3_STATE_FACE;
         colossus.timer = 1.0f;
         colossus.yaw = math_wrap_angle(colossus.control.yaw_target + BENCH_COLOSSUS_TURN);
     } else {
-        colossus.state_second = BENCH_CREATURE_STAND;
+        colossus.state_second = BOSS3_SECOND_STAND;
         colossus.timer_second = 1.0f;
         matrix_set_position(colossus.world_second, BENCH_CREATURE_PLACE);
     }
@@ -368,7 +363,8 @@ void hold_beast(GoBoss& boss, std::int64_t class_code, const BeastHold& hold)
         Boss4Leg& leg = beast.legs[k];
         if (leg.mesh.get()) continue;
         const D3DXVECTOR3 at = beast_leg_start(k);
-        if (beast.SpawnMapObject(0, at.x, at.y, at.z, 1.0f, 0) && k < hold.sliding) leg.state = 1;
+        if (beast.SpawnMapObject(0, at.x, at.y, at.z, 1.0f, 0) && k < hold.sliding)
+            leg.state = BOSS4_LEG_SWEPT;
     }
 }
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 // The classes with demo models.
-inline constexpr std::int64_t BENCH_BOSS_CLASSES[] = {2, 3, 4, 5, 6, 7, 8};
+inline constexpr std::int64_t BENCH_BOSS_CLASSES[] = {GO_CLASS_BOSS1, GO_CLASS_BOSS2, GO_CLASS_BOSS3,
+                                                      GO_CLASS_BOSS4, GO_CLASS_BOSS5, GO_CLASS_BOSS7,
+                                                      GO_CLASS_BOSS8};
 // GoBoss5 is measured in its wide arena (its second), where its push reaches.
-inline constexpr std::int64_t BENCH_TITAN_CLASS = 6;
+inline constexpr std::int64_t BENCH_TITAN_CLASS = GO_CLASS_BOSS5;
 inline constexpr int BENCH_TITAN_ARENA = 1;
 inline const D3DXVECTOR3 BENCH_BOSS_PLACE(0.0f, 0.0f, 4.0f);
 

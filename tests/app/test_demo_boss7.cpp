@@ -36,12 +36,8 @@ constexpr std::int32_t k_morthane_row = 15;
 constexpr int k_boss7_topic = 12;
 constexpr float k_sword_line = 11.3f; // the hero's farthest z, where the giant holds it
 constexpr float k_one_blow_hp = 1.0f;
-// Body 0's ranges and the hands' that the cases look for.
-constexpr std::int32_t k_hover = 2, k_glowing_hover = 9, k_withdrawal = 10, k_defeat = 11, k_struck = 13,
-                       k_recoil = 14;
-constexpr std::int32_t k_double_slam = 12, k_palms_up = 23, k_hands_recoil = 24;
-constexpr std::int32_t k_opening_sound = 210, k_onslaught_sound = 216, k_fall_sound = 224;
-constexpr std::int32_t k_crest_glow = 345, k_flame = 239, k_wisp = 347, k_ball = 349, k_defeat_burst = 390;
+constexpr std::int32_t k_fall_sound = 224;
+constexpr std::int32_t k_flame = 239, k_wisp = 347, k_ball = 349, k_defeat_burst = 390;
 constexpr std::int32_t k_volley_bolt = 241, k_ground_strike = 326;
 
 // The live shots of the body effect.
@@ -120,7 +116,8 @@ protected:
     // Its defeat begun: the defeat range, its burst, the battle's hands kept.
     void expect_giant_felled(const GoBoss7& boss)
     {
-        EXPECT_TRUE(run_unharmed_until([&] { return boss.body.state == k_defeat; }, 30)) << "it sags";
+        EXPECT_TRUE(run_unharmed_until([&] { return boss.body.state == BOSS7_BODY_DEFEAT; }, 30))
+            << "it sags";
         EXPECT_TRUE(effect_shows(k_defeat_burst) ||
                     run_unharmed_until([] { return effect_shows(k_defeat_burst); }, 10))
             << "its burst";
@@ -237,7 +234,7 @@ protected:
     // kept from drawing one.
     static void hold_glowing_hover(GoBoss7& boss)
     {
-        boss.SetPartAnimation(k_glowing_hover, 0, 0);
+        boss.SetPartAnimation(BOSS7_BODY_GLOW_HOVER, 0, 0);
         for (std::int32_t b = 1; b <= 2; ++b)
             boss.SetPartAnimation(0, 0, b);
         boss.side_attacks = 0;
@@ -271,14 +268,14 @@ TEST_F(DemoGiantStage, TheGiantFadesInAndItsOpeningSoundsAndLightsTheCrest)
     EXPECT_EQ(boss->alpha, 1.0f) << "faded in";
     EXPECT_EQ(boss->second_arena, 0);
     // The in-process game runs with effects off; here the opening is heard.
-    ASSERT_FALSE(sound_played(k_opening_sound));
+    ASSERT_FALSE(sound_played(BOSS7_SOUND_AWAKE));
     g_play_effect = 1;
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300))
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_GLOW_HOVER; }, 300))
         << state_of(*boss);
-    EXPECT_TRUE(sound_played(k_opening_sound));
+    EXPECT_TRUE(sound_played(BOSS7_SOUND_AWAKE));
     const GoEffect* crest = boss->shared.effect_slots[BOSS7_CREST_SLOT].get();
     ASSERT_NE(crest, nullptr) << "the crest's glow";
-    EXPECT_EQ(crest->effect_id, k_crest_glow);
+    EXPECT_EQ(crest->effect_id, BOSS7_EFFECT_CREST_GLOW);
 }
 
 // In the glowing hover the hands attack on their own: a volley's bolts, the ground strikes or the
@@ -287,7 +284,7 @@ TEST_F(DemoGiantStage, TheHandsAttackFromTheGlowingHover)
 {
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_GLOW_HOVER; }, 300));
     const auto attacked = [] {
         return !shots_of(k_volley_bolt).empty() || live_effects(k_ground_strike) > 0 || emitters() > 0;
     };
@@ -301,27 +298,28 @@ TEST_F(DemoGiantStage, TheCoreStruckInTheGlowRecoilsAndPastTwoThirdsWithdraws)
 {
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_GLOW_HOVER; }, 300));
     hold_glowing_hover(*boss);
     const float whole = boss->status.hp;
     ASSERT_TRUE(strike_core_until(
-        *boss, [&] { return boss->body.state == k_recoil; }, 20))
+        *boss, [&] { return boss->body.state == BOSS7_BODY_STRUCK; }, 20))
         << state_of(*boss);
     EXPECT_LT(boss->status.hp, whole);
-    EXPECT_EQ(boss->sides[0].state, k_hands_recoil);
-    EXPECT_EQ(boss->sides[1].state, k_hands_recoil);
+    EXPECT_EQ(boss->sides[0].state, BOSS7_HANDS_RECOIL);
+    EXPECT_EQ(boss->sides[1].state, BOSS7_HANDS_RECOIL);
     EXPECT_EQ(boss->phase, 0u);
     const float blow = whole - boss->status.hp;
 
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_hover; }, 200)) << state_of(*boss);
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_HOVER; }, 200))
+        << state_of(*boss);
     boss->status.hp = boss->status.max_hp * 2.0f / 3.0f + blow / 2.0f;
     boss->sub_state = 0;
     hold_glowing_hover(*boss);
     ASSERT_TRUE(strike_core_until(
         *boss, [&] { return boss->phase == 1; }, 20))
         << state_of(*boss);
-    EXPECT_EQ(boss->body.state, k_withdrawal);
-    EXPECT_EQ(boss->sides[0].state, 0);
+    EXPECT_EQ(boss->body.state, BOSS7_BODY_VENTS);
+    EXPECT_EQ(boss->sides[0].state, BOSS7_HANDS_REST);
     EXPECT_EQ(boss->hp_floor, 1);
     // The afterimage set at 0.8, fading at 0.02 a tick over the swing's frames.
     EXPECT_FLOAT_EQ(g_play_state.afterimage_rate, -0.02f);
@@ -340,10 +338,10 @@ TEST_F(DemoGiantStage, TheOnslaughtsWispsDrainTheHerosMagic)
     run_unharmed(2);
     g_play_effect = 1;
     set_phase(*boss, 1, 1);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->sides[0].state == k_palms_up; }, 10))
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->sides[0].state == BOSS7_HANDS_PALMS_UP; }, 10))
         << state_of(*boss);
-    EXPECT_EQ(boss->sides[1].state, k_palms_up);
-    EXPECT_TRUE(sound_played(k_onslaught_sound));
+    EXPECT_EQ(boss->sides[1].state, BOSS7_HANDS_PALMS_UP);
+    EXPECT_TRUE(sound_played(BOSS7_SOUND_ONSLAUGHT));
     g_play_state.status.max_mp = std::max(g_play_state.status.max_mp, 100.0f);
     const float full = g_play_state.status.mp = g_play_state.status.max_mp;
     bool wisps = false;
@@ -368,7 +366,7 @@ TEST_F(DemoGiantStage, AFlamePassTearsSixFlamesFromTheArms)
     ASSERT_NE(boss, nullptr);
     run_unharmed(2);
     set_phase(*boss, 1, 2);
-    boss->SetPartAnimation(k_hover, 0, 0);
+    boss->SetPartAnimation(BOSS7_BODY_HOVER, 0, 0);
     ASSERT_TRUE(run_unharmed_until([&] { return boss->flame.state != BOSS7_FLAMES_OFF; }, 400))
         << state_of(*boss);
     ASSERT_TRUE(run_unharmed_until([] { return live_effects(k_flame) == BOSS7_FLAMES; }, 300))
@@ -403,8 +401,8 @@ TEST_F(DemoGiantStage, TheHandsBroughtLowOpenTheFinalPhase)
     GoXx* palm = boss->part_slots[BOSS7_FIRST_HAND_PART].get();
     ASSERT_NE(palm, nullptr);
     for (int slam = 0; slam < 6 && boss->status.hp > 1000.0f; ++slam) {
-        boss->SetPartAnimation(k_double_slam, 0, 1);
-        boss->SetPartAnimation(k_double_slam, 0, 2);
+        boss->SetPartAnimation(BOSS7_HANDS_DOUBLE_SLAM, 0, 1);
+        boss->SetPartAnimation(BOSS7_HANDS_DOUBLE_SLAM, 0, 2);
         ASSERT_TRUE(run_unharmed_until([&] { return boss->sides[0].event_frame >= 506; }, 60))
             << state_of(*boss);
         for (int swing = 0; swing < 2 && boss->status.hp > 1000.0f; ++swing) {
@@ -434,7 +432,7 @@ TEST_F(DemoGiantStage, TheBallStruckBackByTheSwordStrikesTheCore)
     const D3DXVECTOR3 stand(0.0f, 0.5f, 6.0f);
     int swings = 0;
     bool swung = false;
-    for (int frame = 0; frame < 3000 && boss->body.state != k_struck; ++frame) {
+    for (int frame = 0; frame < 3000 && boss->body.state != BOSS7_BODY_BALL_STRUCK; ++frame) {
         actor_set_position(stand, hero(), k_north);
         const std::vector<const ShotParams*> balls = shots_of(k_ball);
         const bool coming = !balls.empty() && balls[0]->motion_d == 0.0f;
@@ -450,7 +448,7 @@ TEST_F(DemoGiantStage, TheBallStruckBackByTheSwordStrikesTheCore)
         swung = swung && coming;
         run_unharmed();
     }
-    ASSERT_EQ(boss->body.state, k_struck) << swings << " swings, " << state_of(*boss);
+    ASSERT_EQ(boss->body.state, BOSS7_BODY_BALL_STRUCK) << swings << " swings, " << state_of(*boss);
     EXPECT_GE(swings, 6) << "the sixth strike carries the tenth exchange home";
     EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_RETURNED], 1u);
     EXPECT_EQ(boss->shared.ball_state[BOSS7_BALL_MODE], 1u);
@@ -463,7 +461,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
 {
     GoBoss7* boss = enter_stage();
     ASSERT_NE(boss, nullptr);
-    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == k_glowing_hover; }, 300));
+    ASSERT_TRUE(run_unharmed_until([&] { return boss->body.state == BOSS7_BODY_GLOW_HOVER; }, 300));
     lower_giant_hp(*boss);
     const auto battle = [] { return play_flag(GF_BATTLE) != 0; };
     for (int swing = 0; swing < 20 && battle(); ++swing) {
@@ -480,7 +478,7 @@ TEST_F(DemoGiantStage, StruckDownTheGiantEndsTheStageWithItsRecord)
     int ticks = 0;
     for (; g_fade.pending_scene != DEMO_TITLE_SCENE && ticks < 400; ++ticks) {
         run_unharmed();
-        sagged = sagged || boss->body.state == k_defeat;
+        sagged = sagged || boss->body.state == BOSS7_BODY_DEFEAT;
         burst = burst || live_effects(k_defeat_burst) > 0;
     }
     EXPECT_TRUE(sagged);

@@ -57,6 +57,11 @@ void player_start_attack(std::int32_t mode);
 // other than the equipped item becomes the requested magic item.
 void player_select_magic(std::uint32_t held, std::int32_t wheel, GoActor& actor);
 
+// ---- Physics (actor_physics.cpp) ------------------------------------------------------------------
+// Taken off the vertical speed on every step of a fall, in the air and under water.
+constexpr float ACTOR_GRAVITY = 0.0168f;
+constexpr float ACTOR_GRAVITY_SUBMERGED = 0.0118f;
+
 // ---- The environment step and push-out (actor_environment.cpp, actor_pushout.cpp) ---------------
 // The attacker whose attack just landed stands one frame: its attack (an endless one ends), its
 // animation's wait and its first sword trail.

@@ -45,8 +45,6 @@ constexpr std::uint8_t k_bounce_reverse_last = 2;
 constexpr std::uint8_t k_bounce_end = 21;
 constexpr float k_landing_margin_resting = 0.4f;
 constexpr float k_landing_margin = 0.01f;
-constexpr float k_gravity = 0.0168f;
-constexpr float k_gravity_submerged = 0.0118f;
 constexpr float k_terminal_speed = -0.5f;
 constexpr float k_stun_fall_damping = 0.985f;
 constexpr float k_fall_action_height = 3.0f;
@@ -367,7 +365,7 @@ void gravity_and_landing(GoActor& actor, PhysicsStep& step)
     const float feet = y - actor.foot_offset;
     const bool resting = !actor.submerged && actor.vertical_speed <= 0.0f;
     const float margin = resting ? k_landing_margin_resting : k_landing_margin;
-    actor.vertical_speed -= (actor.submerged ? k_gravity_submerged : k_gravity) * step.dt;
+    actor.vertical_speed -= (actor.submerged ? ACTOR_GRAVITY_SUBMERGED : ACTOR_GRAVITY) * step.dt;
     if (actor.vertical_speed < k_terminal_speed) {
         actor.vertical_speed = k_terminal_speed;
         actor.previous_vertical_speed = k_terminal_speed;
@@ -403,7 +401,7 @@ struct AirBody {
         const float rise = (previous + std::max(air_dragged(speed), k_fastest_fall_step)) * 0.5f;
         feet += rise;
         previous = speed;
-        speed = std::max(speed - k_gravity, k_terminal_speed);
+        speed = std::max(speed - ACTOR_GRAVITY, k_terminal_speed);
         return rise;
     }
 };

@@ -142,7 +142,6 @@ constexpr std::int32_t k_idle = 2;
 constexpr std::int32_t k_shot_a_state = 3;
 constexpr std::int32_t k_shot_b_state = 4;
 constexpr std::int32_t k_ribbon_start = 5;
-constexpr std::int32_t k_defeat = 10;
 constexpr std::int32_t k_heavy_state = 11;
 constexpr float k_ribbon_hp_share = 0.4f;
 constexpr std::int32_t k_ribbon_chance = 7500; // of 32768
@@ -318,9 +317,9 @@ const BossFrameEvent boss1_events[5] = {
 };
 
 const BossFrameEvent boss1_defeat_sounds[3] = {
-    {.state = k_defeat, .frame = 195, .sound = 292},
-    {.state = k_defeat, .frame = 195, .sound = 114},
-    {.state = k_defeat, .frame = 198, .sound = 113},
+    {.state = BOSS1_STATE_DEFEAT, .frame = 195, .sound = 292},
+    {.state = BOSS1_STATE_DEFEAT, .frame = 195, .sound = 114},
+    {.state = BOSS1_STATE_DEFEAT, .frame = 198, .sound = 113},
 };
 
 void boss1_adjust_status(GoBoss& boss)
@@ -350,7 +349,7 @@ void boss1_think(GoBoss& boss)
         if (!boss.battle_started) start_battle(boss);
         if (boss_range_ended(boss.body)) next_state(boss);
     }
-    boss_defeat_sequence(boss, k_defeat, boss1_defeat_sounds);
+    boss_defeat_sequence(boss, BOSS1_STATE_DEFEAT, boss1_defeat_sounds);
     boss.cooldown = std::max(boss.cooldown - 1, 0);
 }
 

@@ -14,6 +14,8 @@ public:
     float head_yaw = 0.0f;
 };
 
+constexpr std::int32_t BOSS1_STATE_DEFEAT = 10;
+
 extern const char* const boss1_model_paths[3];
 extern const BossPartRow boss1_parts[6];
 extern const BossFrameEvent boss1_events[5];

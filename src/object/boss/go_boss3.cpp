@@ -299,7 +299,7 @@ void boss3_init(GoBoss& boss)
     D3DXMatrixTranslation(&self.world_second, k_second_start.x, k_second_start.y, k_second_start.z);
     D3DXMatrixRotationY(&self.rot_second, k_second_start_turn);
     self.yaw_second = 0.0f;
-    self.state_second = 7;
+    self.state_second = BOSS3_SECOND_UNDERGROUND;
     self.rage = 1.0f;
     self.glow_main = 1.0f;
     self.alpha_second = 1.0f;
@@ -320,7 +320,7 @@ void boss3_advance(GoBoss& boss)
         model_anim_advance(self.body.instance, main_advance(self, step));
         if (self.state < BOSS3_STATE_PHASE) self.frozen_once = 1;
     }
-    if (self.state_second == 12 || !self.second.instance.model) return;
+    if (self.state_second == BOSS3_SECOND_GONE || !self.second.instance.model) return;
     const std::int32_t range = self.second.state;
     const bool fast = range >= k_second_fast_first && range <= k_second_fast_last;
     model_anim_advance(self.second.instance, fast ? step * k_second_fast : step);

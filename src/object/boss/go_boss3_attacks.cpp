@@ -764,7 +764,6 @@ constexpr std::int32_t k_wind_up_range = 2;
 constexpr std::int32_t k_charge_reach_range = 7;
 constexpr std::int32_t k_charge_range = 8;
 constexpr std::int32_t k_withdraw_range = 9;
-constexpr std::int32_t k_hold_range = 10;
 constexpr std::int32_t k_storm_withdraw_range = 13;
 constexpr std::int32_t k_wind_up_frame = 135;
 const D3DXVECTOR3 k_flare_offset(0.0f, 6.5f, 0.0f);
@@ -981,7 +980,7 @@ void stand_again(GoBoss3& boss, std::int32_t sound)
 
 void storm_glow(GoBoss3& boss)
 {
-    if (boss.body.state == k_hold_range) {
+    if (boss.body.state == BOSS3_RANGE_ARM_HELD) {
         boss.glow_main = 0.0f;
         boss.glow_second = 1.0f;
         return;
@@ -1238,20 +1237,22 @@ bool boss3_rock_storm(GoBoss3& boss)
     }
     wind_up_flare(boss, k_storm_reach);
     storm_glow(boss);
-    if (boss.stage == 1 && boss.body.state == k_hold_range) {
+    if (boss.stage == 1 && boss.body.state == BOSS3_RANGE_ARM_HELD) {
         boss.timer = k_arm_reach_timer - boss.tick_step * k_arm_rate;
-        boss.stage = 2;
+        boss.stage = BOSS3_STORM_FIRST_VOLLEY;
     }
     arm_reach(boss, k_storm_reach.arm_out);
     boss.timer -= boss.tick_step * (k_arm_rate - k_storm_reach.wound_rate * wound(boss));
     storm_volleys(boss);
     if (boss.timer > k_storm_timer_over) boss.timer = k_storm_timer_back;
-    if (boss.timer > k_storm_withdraw_after && boss.stage == 8 && boss_range_ended(boss.body)) {
-        boss.stage = 9;
+    if (boss.timer > k_storm_withdraw_after && boss.stage == BOSS3_STORM_VOLLEYS_DONE &&
+        boss_range_ended(boss.body)) {
+        boss.stage = BOSS3_STORM_WITHDRAWING;
         boss.timer = k_storm_withdraw_timer;
         boss3_play(boss, k_storm_withdraw_range, false);
         drop_charge_glow(boss);
-    } else if (boss.timer > k_storm_withdraw_after && boss.stage == 9 && boss_range_ended(boss.body)) {
+    } else if (boss.timer > k_storm_withdraw_after && boss.stage == BOSS3_STORM_WITHDRAWING &&
+               boss_range_ended(boss.body)) {
         boss.glow_main = 1.0f;
         boss.glow_second = 0.0f;
         stand_again(boss, k_storm_end_sound);

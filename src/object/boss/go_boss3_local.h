@@ -7,6 +7,23 @@
 // ---- GoBoss3 (go_boss3.cpp, go_boss3_move.cpp) ----------------------------------------------------
 // The colossus and the creature: body 0 stands frozen at the back of the arena through the first
 // half while the second body fights; at half HP the second leaves and the colossus wakes.
+// The second body's states, the creature's.
+enum Boss3Second : std::int32_t {
+    BOSS3_SECOND_SURFACE_WAIT = 0,
+    BOSS3_SECOND_SUMMON = 1,
+    BOSS3_SECOND_JUMP = 2,
+    BOSS3_SECOND_STAND = 3,
+    BOSS3_SECOND_STRIKE_FRONT = 4,
+    BOSS3_SECOND_STRIKE_BEHIND = 5,
+    BOSS3_SECOND_DIVE = 6,
+    BOSS3_SECOND_UNDERGROUND = 7,
+    BOSS3_SECOND_HIDING = 8,
+    BOSS3_SECOND_IDLE = 9,
+    BOSS3_SECOND_GLIDE = 10,
+    BOSS3_SECOND_EXIT = 11,
+    BOSS3_SECOND_GONE = 12,
+};
+
 class GoBoss3 : public GoBoss {
 public:
     GoBoss3() : GoBoss(GO_CLASS_BOSS3, part_slots)
@@ -52,7 +69,7 @@ public:
     std::uint8_t frozen_once = 0; // body 0's one advance of the first half is done
     D3DXVECTOR3 heading_main{};   // its smoothed direction
     // The second body's think.
-    std::int32_t state_second = 0;
+    std::int32_t state_second = 0; // a Boss3Second
     float timer_second = 0.0f;
     std::int32_t landed = 0;
     std::int32_t prev_state_second = 0;
@@ -109,7 +126,9 @@ void boss3_turn(GoBoss& boss);
 
 // ---- GoBoss3's think (go_boss3_think.cpp) ----------------------------------------------------------
 constexpr std::int32_t BOSS3_STATE_PHASE = 14; // the phase change; the second half from here on
+constexpr std::int32_t BOSS3_STATE_ROCK_STORM = 24;
 constexpr std::int32_t BOSS3_STATE_DEFEAT = 25;
+constexpr std::int32_t BOSS3_STATE_FACE = 26; // turns to face the hero
 // What an effect of the boss changes of the usual: its status, the enemy's side, no turn, unit
 // scale, no power, knockback 1, no strength.
 struct Boss3Effect {
@@ -155,6 +174,14 @@ bool boss3_sweep_walk(GoBoss3& boss);
 bool boss3_orbs(GoBoss3& boss);
 bool boss3_arm_charge(GoBoss3& boss);
 bool boss3_rock_storm(GoBoss3& boss);
+// The rock storm's stages after its wind-up (0) and its reach (1): one a volley from the first,
+// while body 0 holds its arm out, then the volleys done and the withdraw.
+enum Boss3StormStage : std::int32_t {
+    BOSS3_STORM_FIRST_VOLLEY = 2,
+    BOSS3_STORM_VOLLEYS_DONE = 8,
+    BOSS3_STORM_WITHDRAWING = 9,
+};
+constexpr std::int32_t BOSS3_RANGE_ARM_HELD = 10; // body 0's range with the arm held out
 // What follows body 0's ended range: the next range and, for the arm's reach, the charge's glow.
 void boss3_follow_up(GoBoss3& boss);
 // A fan from each vent: two shots turned toward the hero, the vents' flashes and the fan's sound.

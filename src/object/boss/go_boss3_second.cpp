@@ -23,21 +23,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-enum Boss3Second : std::int32_t {
-    SECOND_SURFACE_WAIT = 0,
-    SECOND_SUMMON = 1,
-    SECOND_JUMP = 2,
-    SECOND_STAND = 3,
-    SECOND_STRIKE_FRONT = 4,
-    SECOND_STRIKE_BEHIND = 5,
-    SECOND_DIVE = 6,
-    SECOND_UNDERGROUND = 7,
-    SECOND_HIDING = 8,
-    SECOND_IDLE = 9,
-    SECOND_GLIDE = 10,
-    SECOND_EXIT = 11,
-    SECOND_GONE = 12,
-};
 // Its ranges on model 1.
 constexpr std::int32_t k_range_stand = 0;
 constexpr std::int32_t k_range_underground = 1;
@@ -354,7 +339,7 @@ bool stand(GoBoss3& boss)
 {
     boss.second_on_floor = 1;
     if (boss3_chance(k_strike_chance) && boss3_hero_distance_sq(place(boss)) < k_near_sq) {
-        boss.state_second = boss.SecondFacesPlayer() ? SECOND_STRIKE_FRONT : SECOND_STRIKE_BEHIND;
+        boss.state_second = boss.SecondFacesPlayer() ? BOSS3_SECOND_STRIKE_FRONT : BOSS3_SECOND_STRIKE_BEHIND;
         boss.timer_second = 0.01f - boss.tick_step;
         boss.landed = 0;
         return false;
@@ -556,7 +541,7 @@ bool exit_arena(GoBoss3& boss)
     }
     if (boss.alpha_second <= 0.0f) {
         boss.alpha_second = 0.0f;
-        boss.state_second = SECOND_GONE;
+        boss.state_second = BOSS3_SECOND_GONE;
     }
     boss.mark = 0;
     boss.second_on_floor = 1;
@@ -589,7 +574,7 @@ constexpr Boss3SecondStep k_second_steps[] = {
 // ---- The choice -------------------------------------------------------------------------------------
 std::int32_t facing_choice(const GoBoss3& boss)
 {
-    return boss.SecondFacesPlayer() ? SECOND_STRIKE_FRONT : SECOND_STRIKE_BEHIND;
+    return boss.SecondFacesPlayer() ? BOSS3_SECOND_STRIKE_FRONT : BOSS3_SECOND_STRIKE_BEHIND;
 }
 
 std::int32_t next_state(const GoBoss3& boss, std::int32_t ended_state)
@@ -597,33 +582,34 @@ std::int32_t next_state(const GoBoss3& boss, std::int32_t ended_state)
     const float near = boss3_hero_distance_sq(place(boss));
     const bool room = boss3_live_enemies() < k_most_guards;
     switch (ended_state) {
-    case SECOND_SUMMON:
-    case SECOND_STRIKE_FRONT:
-    case SECOND_STRIKE_BEHIND:
+    case BOSS3_SECOND_SUMMON:
+    case BOSS3_SECOND_STRIKE_FRONT:
+    case BOSS3_SECOND_STRIKE_BEHIND:
         if (boss3_chance(35) && near < k_near_sq) return facing_choice(boss);
-        if (room && (boss3_chance(10) || boss3_chance(50))) return SECOND_SUMMON;
-        if (boss3_chance(10) && near > k_near_sq) return SECOND_STAND;
-        return SECOND_DIVE;
-    case SECOND_JUMP:
+        if (room && (boss3_chance(10) || boss3_chance(50))) return BOSS3_SECOND_SUMMON;
+        if (boss3_chance(10) && near > k_near_sq) return BOSS3_SECOND_STAND;
+        return BOSS3_SECOND_DIVE;
+    case BOSS3_SECOND_JUMP:
         if (boss3_chance(40) && near < k_near_sq) return facing_choice(boss);
-        if (boss3_chance(70) && room && boss.prev_state_second != 0) return SECOND_SUMMON;
-        return SECOND_STAND;
-    case SECOND_STAND:
+        if (boss3_chance(70) && room && boss.prev_state_second != BOSS3_SECOND_SURFACE_WAIT)
+            return BOSS3_SECOND_SUMMON;
+        return BOSS3_SECOND_STAND;
+    case BOSS3_SECOND_STAND:
         if (boss3_chance(40) && near < k_near_sq) return facing_choice(boss);
-        if (boss3_chance(50) && room) return SECOND_SUMMON;
-        return SECOND_DIVE;
-    case SECOND_DIVE:
-    case SECOND_HIDING: {
-        const std::int32_t next = boss3_chance(10) ? SECOND_UNDERGROUND : SECOND_GLIDE;
-        return room ? next : SECOND_HIDING;
+        if (boss3_chance(50) && room) return BOSS3_SECOND_SUMMON;
+        return BOSS3_SECOND_DIVE;
+    case BOSS3_SECOND_DIVE:
+    case BOSS3_SECOND_HIDING: {
+        const std::int32_t next = boss3_chance(10) ? BOSS3_SECOND_UNDERGROUND : BOSS3_SECOND_GLIDE;
+        return room ? next : BOSS3_SECOND_HIDING;
     }
-    case SECOND_GLIDE:
-        return SECOND_JUMP;
-    case SECOND_EXIT:
-    case SECOND_GONE:
+    case BOSS3_SECOND_GLIDE:
+        return BOSS3_SECOND_JUMP;
+    case BOSS3_SECOND_EXIT:
+    case BOSS3_SECOND_GONE:
         return ended_state;
     default:
-        return boss.prev_state_second == SECOND_DIVE ? SECOND_GLIDE : SECOND_JUMP;
+        return boss.prev_state_second == BOSS3_SECOND_DIVE ? BOSS3_SECOND_GLIDE : BOSS3_SECOND_JUMP;
     }
 }
 
@@ -637,7 +623,7 @@ void choose(GoBoss3& boss)
     boss.second_control.move_stop_radius = 0.0f;
     if (place(boss).x > k_gone_x) boss.count = 0;
     std::int32_t next = next_state(boss, ended_state);
-    if (g_play_state.status.hp < 1.0f && next == SECOND_SUMMON) next = SECOND_STAND;
+    if (g_play_state.status.hp < 1.0f && next == BOSS3_SECOND_SUMMON) next = BOSS3_SECOND_STAND;
     boss.state_second = next;
     boss.prev_state_second = ended_state;
 }
@@ -659,7 +645,7 @@ void range_ended(GoBoss3& boss)
         next = k_range_stand;
         break;
     case k_range_exit:
-        boss.state_second = SECOND_GONE;
+        boss.state_second = BOSS3_SECOND_GONE;
         boss.alpha_second = 0.0f;
         next = k_range_stand;
         break;
@@ -688,13 +674,14 @@ void boss3_second_choose(GoBoss3& boss, bool done)
 void boss3_scripted_jump(GoBoss3& boss)
 {
     if (!g_player) return;
-    if (boss.state == 0 && boss.state_second != SECOND_JUMP && boss.state_second != SECOND_STAND) {
-        boss.state_second = SECOND_JUMP;
+    if (boss.state == 0 && boss.state_second != BOSS3_SECOND_JUMP &&
+        boss.state_second != BOSS3_SECOND_STAND) {
+        boss.state_second = BOSS3_SECOND_JUMP;
         boss.timer_second = 0.0f;
         const D3DXVECTOR3 hero = matrix_position(g_player->world);
         matrix_set_position(boss.world_second, D3DXVECTOR3(hero.x, -3.5f, hero.z + 1.5f));
     }
-    if (boss.state_second != SECOND_JUMP) return;
+    if (boss.state_second != BOSS3_SECOND_JUMP) return;
     if (boss3_first_tick(boss.timer_second)) {
         jump_set_up(boss, false);
         boss.second_control.anim = k_range_jump;

@@ -25,7 +25,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-constexpr std::int32_t k_second_exit = 11;
 constexpr std::int32_t k_stand_range = 0;
 constexpr std::int32_t k_exit_range = 6;
 constexpr std::uint32_t k_open_class = HIT_ENEMY;
@@ -47,13 +46,10 @@ constexpr std::int32_t k_orbs = 20;
 constexpr std::int32_t k_sweep_walk = 21;
 constexpr std::int32_t k_turn_in = 22;
 constexpr std::int32_t k_arm_charge = 23;
-constexpr std::int32_t k_rock_storm = 24;
-constexpr std::int32_t k_face = 26;
 
 // The wait: many guards about, or the creature hiding among them, call the seekers.
 constexpr float k_wait_ticks = 270.0f;
 constexpr std::int32_t k_many_enemies = 6;
-constexpr std::int32_t k_hiding = 8;
 constexpr const char* k_seeker_node = "f_0011";
 const D3DXVECTOR3 k_seeker_offset(0.0f, 1.0f, -2.3f);
 constexpr std::int32_t k_seeker_divisors[] = {6, 5, 4};
@@ -215,7 +211,7 @@ void wait_rule(GoBoss3& boss)
 {
     const std::int32_t enemies = boss3_live_enemies();
     if (boss.timer > k_wait_ticks && enemies >= 1 &&
-        (enemies >= k_many_enemies || boss.state_second == k_hiding)) {
+        (enemies >= k_many_enemies || boss.state_second == BOSS3_SECOND_HIDING)) {
         boss.state = k_seekers;
         boss.timer = 0.0f;
     }
@@ -339,8 +335,8 @@ constexpr Boss3StateRow k_boss3_states[] = {
     {.state = k_sweep_walk, .step = boss3_sweep_walk},
     {.state = k_turn_in, .step = turn_in},
     {.state = k_arm_charge, .step = boss3_arm_charge},
-    {.state = k_rock_storm, .step = boss3_rock_storm},
-    {.state = k_face, .step = face},
+    {.state = BOSS3_STATE_ROCK_STORM, .step = boss3_rock_storm},
+    {.state = BOSS3_STATE_FACE, .step = face},
 };
 
 // A state without its row (the wait, the defeat, any other) runs the wait rule.
@@ -420,7 +416,7 @@ std::int32_t next_by_table(GoBoss3& boss, std::int32_t ended)
         region_camera_force(CAMERA_FORCE_RATE_ONLY, k_camera_rate);
         return k_reposition;
     case k_reposition:
-        return k_face;
+        return BOSS3_STATE_FACE;
     case k_watch:
         return read_choice(k_choice_1, distance_sq);
     case k_fan_walk:
@@ -435,9 +431,9 @@ std::int32_t next_by_table(GoBoss3& boss, std::int32_t ended)
     }
     case k_arm_charge:
         return after_charge(boss, distance_sq);
-    case k_rock_storm:
+    case BOSS3_STATE_ROCK_STORM:
         return after_storm(boss, distance_sq);
-    case k_face:
+    case BOSS3_STATE_FACE:
         return read_choice(k_choice_6, distance_sq);
     default:
         return ended;
@@ -452,7 +448,7 @@ std::int32_t by_hit_points(GoBoss3& boss, std::int32_t ended, std::int32_t next)
     const float half = boss.status.max_hp / 2.0f;
     if (hp >= quarter) {
         if (next == k_arm_charge) next = k_calm_swaps[math_rand_mod(3)];
-    } else if (next == k_rock_storm && boss3_chance(50)) {
+    } else if (next == BOSS3_STATE_ROCK_STORM && boss3_chance(50)) {
         next = k_storm_swaps[math_rand_mod(4)];
     }
     if (next == k_fan_walk && hp < quarter) {
@@ -460,14 +456,14 @@ std::int32_t by_hit_points(GoBoss3& boss, std::int32_t ended, std::int32_t next)
     }
     if (holds(k_counted, next))
         ++boss.attack_count;
-    else if (next == k_rock_storm)
+    else if (next == BOSS3_STATE_ROCK_STORM)
         boss.attack_count = 0;
     const auto limit = static_cast<std::int32_t>((1.0f - hp / half) * 3.0f + 0.5f);
     if (boss.attack_count > limit + 1) {
         const auto weight = static_cast<std::int32_t>(hp / half * 7.0f + 0.5f) + 3;
         if (math_rand_mod(100) < weight * boss.attack_count) {
             boss.attack_count = 0;
-            next = k_rock_storm;
+            next = BOSS3_STATE_ROCK_STORM;
         }
     }
     return next;
@@ -578,7 +574,7 @@ void boss3_phase_change(GoBoss3& boss)
 {
     boss.status.hp = boss.status.max_hp / 2.0f;
     boss.state = BOSS3_STATE_PHASE;
-    boss.state_second = k_second_exit;
+    boss.state_second = BOSS3_SECOND_EXIT;
     boss.timer_second = 0.0f;
     boss.timer = 0.0f;
     boss_start_range(boss, boss.body, k_stand_range, false);

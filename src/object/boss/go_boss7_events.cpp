@@ -225,7 +225,7 @@ void crest_renewed(GoBoss& boss, BossBody& body)
 {
     ObjHandle<GoEffect>& crest = boss_as<GoBoss7>(boss).shared.effect_slots[BOSS7_CREST_SLOT];
     boss_stop_effect(crest);
-    crest = on_node(boss, body, 345, "f_0031", 0.0f, 0, true);
+    crest = on_node(boss, body, BOSS7_EFFECT_CREST_GLOW, "f_0031", 0.0f, 0, true);
 }
 
 // ---- The hands ---------------------------------------------------------------------------------------
@@ -430,20 +430,41 @@ struct EachTickRow {
     void (*action)(GoBoss& boss, BossBody& body, std::int32_t frame);
 };
 
-constexpr std::int32_t k_strikes_first = 5;
-constexpr std::int32_t k_strikes_last = 10;
+// The strikes' span, short for the rows.
+constexpr std::int32_t k_strikes_first = BOSS7_HANDS_FIRST_STRIKE;
+constexpr std::int32_t k_strikes_last = BOSS7_HANDS_LAST_STRIKE;
 
 constexpr EachTickRow k_each_tick[] = {
-    {.body = 0, .state = 2, .last_state = 2, .first = 180, .last = 180, .action = weak_point_each_tick},
-    {.body = 0, .state = 8, .last_state = 8, .first = 435, .last = 435, .action = crest_each_tick},
+    {.body = 0,
+     .state = BOSS7_BODY_HOVER,
+     .last_state = BOSS7_BODY_HOVER,
+     .first = 180,
+     .last = 180,
+     .action = weak_point_each_tick},
+    {.body = 0,
+     .state = BOSS7_BODY_ARMS,
+     .last_state = BOSS7_BODY_ARMS,
+     .first = 435,
+     .last = 435,
+     .action = crest_each_tick},
     {.body = 1,
      .state = k_strikes_first,
      .last_state = k_strikes_last,
      .first = -1,
      .last = -1,
      .action = main_follows_hero},
-    {.body = 1, .state = 15, .last_state = 15, .first = 604, .last = 624, .action = right_palm_flame},
-    {.body = 2, .state = 15, .last_state = 15, .first = 604, .last = 624, .action = left_palm_flame},
+    {.body = 1,
+     .state = BOSS7_HANDS_OPEN_PALMS,
+     .last_state = BOSS7_HANDS_OPEN_PALMS,
+     .first = 604,
+     .last = 624,
+     .action = right_palm_flame},
+    {.body = 2,
+     .state = BOSS7_HANDS_OPEN_PALMS,
+     .last_state = BOSS7_HANDS_OPEN_PALMS,
+     .first = 604,
+     .last = 624,
+     .action = left_palm_flame},
 };
 
 void fire_each_tick(GoBoss7& boss)
@@ -460,21 +481,21 @@ void fire_each_tick(GoBoss7& boss)
 // ---- The rows fired once a range start ---------------------------------------------------------------
 
 constexpr BossFrameEvent k_boss7_main_events[] = {
-    {.state = 5, .frame = 265, .action = core_burst},
-    {.state = 5, .frame = 276, .action = shock_ring},
-    {.state = 8, .frame = 409, .action = vent_glows_stop},
-    {.state = 10, .frame = 470, .action = vent_glows},
+    {.state = BOSS7_BODY_SLAM, .frame = 265, .action = core_burst},
+    {.state = BOSS7_BODY_SLAM, .frame = 276, .action = shock_ring},
+    {.state = BOSS7_BODY_ARMS, .frame = 409, .action = vent_glows_stop},
+    {.state = BOSS7_BODY_VENTS, .frame = 470, .action = vent_glows},
 };
 
 constexpr BossFrameEvent k_boss7_right_events[] = {
-    {.state = 1, .frame = 57, .action = volley_shot},
-    {.state = 1, .frame = 70, .action = volley_shot},
-    {.state = 1, .frame = 83, .action = volley_shot},
-    {.state = 1, .frame = 96, .action = volley_shot},
-    {.state = 1, .frame = 109, .action = volley_shot},
-    {.state = 1, .frame = 122, .action = volley_shot},
-    {.state = 2, .frame = 144, .action = throw_glow},
-    {.state = 2, .frame = 210, .action = heavy_bolt},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 57, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 70, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 83, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 96, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 109, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 122, .action = volley_shot},
+    {.state = BOSS7_HANDS_THROW, .frame = 144, .action = throw_glow},
+    {.state = BOSS7_HANDS_THROW, .frame = 210, .action = heavy_bolt},
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 324, .action = palm_sound_207},
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 331, .action = strike_step},
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 348, .action = ground_strike},
@@ -488,42 +509,42 @@ constexpr BossFrameEvent k_boss7_right_events[] = {
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 428, .action = ground_strike},
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 431, .action = strike_step},
     {.state = k_strikes_first, .last_state = k_strikes_last, .frame = 448, .action = ground_strike},
-    {.state = 11, .frame = 451, .action = frame_home},
-    {.state = 11, .frame = 464, .action = palm_sound_207},
-    {.state = 12, .frame = 506, .action = double_slam, .sound = 209},
-    {.state = 15, .frame = 605, .action = palm_sound_206},
-    {.state = 16, .frame = 639, .action = fingertip_glows},
-    {.state = 16, .frame = 659, .action = ice_bolts},
-    {.state = 17, .frame = 695, .action = wrist_charge},
-    {.state = 23, .frame = 960, .action = drain_wisp},
-    {.state = 23, .frame = 966, .action = drain_wisp},
-    {.state = 23, .frame = 972, .action = drain_wisp},
-    {.state = 23, .frame = 978, .action = drain_wisp},
-    {.state = 23, .frame = 984, .action = drain_wisp},
-    {.state = 25, .frame = 1048, .action = pound},
-    {.state = 25, .frame = 1088, .action = pound},
-    {.state = 25, .frame = 1124, .action = pound},
+    {.state = BOSS7_HANDS_RETURN, .frame = 451, .action = frame_home},
+    {.state = BOSS7_HANDS_RETURN, .frame = 464, .action = palm_sound_207},
+    {.state = BOSS7_HANDS_DOUBLE_SLAM, .frame = 506, .action = double_slam, .sound = 209},
+    {.state = BOSS7_HANDS_OPEN_PALMS, .frame = 605, .action = palm_sound_206},
+    {.state = BOSS7_HANDS_POINT, .frame = 639, .action = fingertip_glows},
+    {.state = BOSS7_HANDS_POINT, .frame = 659, .action = ice_bolts},
+    {.state = BOSS7_HANDS_WRIST_CHARGE, .frame = 695, .action = wrist_charge},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 960, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 966, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 972, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 978, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 984, .action = drain_wisp},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1048, .action = pound},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1088, .action = pound},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1124, .action = pound},
 };
 
 // The left hand keeps out of the throws, the strikes and the charge, and slams without a sound.
 constexpr BossFrameEvent k_boss7_left_events[] = {
-    {.state = 1, .frame = 46, .action = volley_shot},
-    {.state = 1, .frame = 62, .action = volley_shot},
-    {.state = 1, .frame = 75, .action = volley_shot},
-    {.state = 1, .frame = 88, .action = volley_shot},
-    {.state = 1, .frame = 101, .action = volley_shot},
-    {.state = 1, .frame = 122, .action = volley_shot},
-    {.state = 12, .frame = 506, .action = double_slam},
-    {.state = 15, .frame = 605, .action = palm_sound_206},
-    {.state = 16, .frame = 639, .action = fingertip_glows},
-    {.state = 16, .frame = 659, .action = ice_bolts},
-    {.state = 23, .frame = 963, .action = drain_wisp},
-    {.state = 23, .frame = 969, .action = drain_wisp},
-    {.state = 23, .frame = 975, .action = drain_wisp},
-    {.state = 23, .frame = 981, .action = drain_wisp},
-    {.state = 25, .frame = 1042, .action = pound},
-    {.state = 25, .frame = 1077, .action = pound},
-    {.state = 25, .frame = 1124, .action = pound},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 46, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 62, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 75, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 88, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 101, .action = volley_shot},
+    {.state = BOSS7_HANDS_VOLLEY, .frame = 122, .action = volley_shot},
+    {.state = BOSS7_HANDS_DOUBLE_SLAM, .frame = 506, .action = double_slam},
+    {.state = BOSS7_HANDS_OPEN_PALMS, .frame = 605, .action = palm_sound_206},
+    {.state = BOSS7_HANDS_POINT, .frame = 639, .action = fingertip_glows},
+    {.state = BOSS7_HANDS_POINT, .frame = 659, .action = ice_bolts},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 963, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 969, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 975, .action = drain_wisp},
+    {.state = BOSS7_HANDS_PALMS_UP, .frame = 981, .action = drain_wisp},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1042, .action = pound},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1077, .action = pound},
+    {.state = BOSS7_HANDS_POUNDING, .frame = 1124, .action = pound},
 };
 
 } // namespace

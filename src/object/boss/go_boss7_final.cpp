@@ -18,9 +18,6 @@ namespace {
 
 constexpr std::int32_t k_flat_volume = 1024;
 constexpr std::uint32_t k_fade_black = 0x000000;
-constexpr std::int32_t k_struck_range = 13;
-constexpr std::int32_t k_defeat_range = 11;
-constexpr std::int32_t k_sides_sink = 18;
 
 // ---- Small pieces ------------------------------------------------------------------------------------
 
@@ -74,7 +71,7 @@ void return_home(GoBoss7& boss)
 
 void core_glow(GoBoss7& boss)
 {
-    if (boss.body.state == k_struck_range || glow_lit(boss)) return;
+    if (boss.body.state == BOSS7_BODY_BALL_STRUCK || glow_lit(boss)) return;
     boss.shared.effect_slots[BOSS7_GLOW_SLOT] =
         ObjHandle<GoEffect>(boss7_effect_on_node(boss, boss.models[0], BOSS7_BALL_NODE, 240, 0.0f, 2, false));
 }
@@ -86,7 +83,7 @@ void drain_wisps(GoBoss7& boss)
     if (boss.second_timer == 31) {
         boss.drain = 110;
         const D3DXVECTOR3 at = boss7_position(boss);
-        sound_play_at(216, at.x, at.y, at.z);
+        sound_play_at(BOSS7_SOUND_ONSLAUGHT, at.x, at.y, at.z);
     }
     if (boss.tick_count % 16 == 0)
         boss7_drain_shot(boss, boss.models[0], BOSS7_BALL_NODE, {.speed = 0.05f, .accel = 0.01f});
@@ -94,7 +91,8 @@ void drain_wisps(GoBoss7& boss)
 
 void launch_ball(GoBoss7& boss)
 {
-    if (boss.second_timer <= 180 || boss.body.state == k_struck_range || ball_out(boss) || !g_player) return;
+    if (boss.second_timer <= 180 || boss.body.state == BOSS7_BODY_BALL_STRUCK || ball_out(boss) || !g_player)
+        return;
     const auto core = boss7_node_of(boss.models[0], BOSS7_BALL_NODE);
     if (!core) return;
     GoXx* ball = boss7_shot(boss, {.motion = 36,
@@ -319,9 +317,9 @@ void boss7_defeat(GoBoss7& boss)
     const std::int32_t story_flag = boss_class(boss.class_code)->story_flag;
     if (play_flag(GF_TIME_ATTACK) != 0 || play_flag(story_flag) == 0) boss_end_battle(boss);
     play_flag(GF_TA_CLOCK_STARTED) = 0;
-    if (boss.body.state != k_defeat_range) {
-        boss.SetPartAnimation(k_defeat_range, 1, 0);
-        boss.StartSides(k_sides_sink);
+    if (boss.body.state != BOSS7_BODY_DEFEAT) {
+        boss.SetPartAnimation(BOSS7_BODY_DEFEAT, 1, 0);
+        boss.StartSides(BOSS7_HANDS_SINK);
         hold_region(1, 0.05f);
         for (ObjHandle<GoEffect>& flame : boss.flame.flames)
             boss_stop_effect(flame);

@@ -18,6 +18,53 @@ constexpr std::uint32_t BOSS7_FLAMES_OFF = 0;
 constexpr std::uint32_t BOSS7_FLAMES_STARTING = 1;
 constexpr std::uint32_t BOSS7_FLAMES_RUNNING = 2;
 constexpr std::uint32_t BOSS7_FLAMES_RETURNING = 3;
+// The sounds and the effect that more than one of its files names.
+constexpr std::int32_t BOSS7_SOUND_AWAKE = 210; // the opening, as it wakes
+constexpr std::int32_t BOSS7_SOUND_ONSLAUGHT = 216;
+constexpr std::int32_t BOSS7_EFFECT_CREST_GLOW = 345;
+
+// The ranges body 0 plays; 13, its fall as the ball strikes the core, is BOSS7_BODY_BALL_STRUCK,
+// beside the ball's call.
+enum Boss7BodyRange : std::int32_t {
+    BOSS7_BODY_DORMANT = 0,
+    BOSS7_BODY_WAKING = 1,
+    BOSS7_BODY_HOVER = 2,
+    BOSS7_BODY_FLAME_WIND_UP = 3,
+    BOSS7_BODY_SETTLE = 4,
+    BOSS7_BODY_SLAM = 5,
+    BOSS7_BODY_SLAM_REST = 6,
+    BOSS7_BODY_RISE_BACK = 7,
+    BOSS7_BODY_ARMS = 8,
+    BOSS7_BODY_GLOW_HOVER = 9,
+    BOSS7_BODY_VENTS = 10,
+    BOSS7_BODY_DEFEAT = 11,
+    BOSS7_BODY_FLAMES = 12,
+    BOSS7_BODY_STRUCK = 14,
+    BOSS7_BODY_SLAM_FLINCH = 15,
+    BOSS7_BODY_FLINCH = 16,
+};
+// The ranges the hands play; the strikes, aimed by where the hero stands, run from the first to
+// the last.
+enum Boss7HandRange : std::int32_t {
+    BOSS7_HANDS_REST = 0,
+    BOSS7_HANDS_VOLLEY = 1,
+    BOSS7_HANDS_THROW = 2,
+    BOSS7_HANDS_RISE_TO_AIM = 3,
+    BOSS7_HANDS_AIM = 4,
+    BOSS7_HANDS_FIRST_STRIKE = 5,
+    BOSS7_HANDS_LAST_STRIKE = 10,
+    BOSS7_HANDS_RETURN = 11,
+    BOSS7_HANDS_DOUBLE_SLAM = 12,
+    BOSS7_HANDS_FOLD = 13,
+    BOSS7_HANDS_AIM_HOLD = 14,
+    BOSS7_HANDS_OPEN_PALMS = 15,
+    BOSS7_HANDS_POINT = 16,
+    BOSS7_HANDS_WRIST_CHARGE = 17,
+    BOSS7_HANDS_SINK = 18,
+    BOSS7_HANDS_PALMS_UP = 23,
+    BOSS7_HANDS_RECOIL = 24,
+    BOSS7_HANDS_POUNDING = 25,
+};
 
 // What the difficulty changes in its think (Normal, Hard, Nightmare).
 struct Boss7Difficulty {

@@ -23,39 +23,6 @@ namespace {
 
 constexpr float k_pi = std::numbers::pi_v<float>;
 
-// Ranges of body 0.
-constexpr std::int32_t k_hover = 2;
-constexpr std::int32_t k_flame_wind_up = 3;
-constexpr std::int32_t k_settle = 4;
-constexpr std::int32_t k_slam = 5;
-constexpr std::int32_t k_slam_rest = 6;
-constexpr std::int32_t k_rise_back = 7;
-constexpr std::int32_t k_arms = 8;
-constexpr std::int32_t k_glow_hover = 9;
-constexpr std::int32_t k_vents = 10;
-constexpr std::int32_t k_flames = 12;
-constexpr std::int32_t k_struck = 14;
-constexpr std::int32_t k_slam_flinch = 15;
-constexpr std::int32_t k_flinch = 16;
-// Ranges of the hands.
-constexpr std::int32_t k_rest = 0;
-constexpr std::int32_t k_volley = 1;
-constexpr std::int32_t k_throw = 2;
-constexpr std::int32_t k_rise_to_aim = 3;
-constexpr std::int32_t k_aim = 4;
-constexpr std::int32_t k_first_strike = 5;
-constexpr std::int32_t k_return = 11;
-constexpr std::int32_t k_double_slam = 12;
-constexpr std::int32_t k_fold = 13;
-constexpr std::int32_t k_aim_hold = 14;
-constexpr std::int32_t k_open_palms = 15;
-constexpr std::int32_t k_point = 16;
-constexpr std::int32_t k_wrist_charge = 17;
-constexpr std::int32_t k_sink = 18;
-constexpr std::int32_t k_palms_up = 23;
-constexpr std::int32_t k_recoil = 24;
-constexpr std::int32_t k_pounding = 25;
-
 // The arena's box the hero is held in.
 constexpr float k_arena_x = 8.325f;
 constexpr float k_arena_z_min = -1.325f;
@@ -106,7 +73,6 @@ constexpr std::array<float, 4> k_hands_open = {0.9f, 0.9f, 0.9f, 0.9f};
 constexpr std::array<float, 4> k_none = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr std::array<float, 4> k_all = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr std::array<float, 4> k_core_guarded = {1.0f, 1.0f, 1.0f, 0.5f};
-constexpr std::int32_t k_sound_onslaught = 216;
 constexpr std::uint32_t k_onslaught_ticks = 250;
 constexpr std::int32_t k_flame_chance = 999;
 constexpr float k_attack_region_rate = 0.025f;
@@ -135,9 +101,7 @@ constexpr float k_drain_by_level[3] = {2.0f, 4.0f, 6.0f};
 // The chain.
 constexpr std::uint32_t k_most_loops = 5;
 constexpr std::uint32_t k_hold_base = 40;
-constexpr std::int32_t k_sound_awake = 210;
 constexpr float k_awake_rate = 0.005f;
-constexpr std::int32_t k_crest_glow = 345;
 constexpr const char* k_crest_node = "f_0031";
 constexpr const char* k_core_node = "f_0113";
 
@@ -246,8 +210,8 @@ void enter_phase1(GoBoss7& boss)
     g_play_state.afterimage_rate = k_overlay_rate;
     boss.FoldSideBodies();
     boss.ResetSideBodies();
-    start_body(boss, k_vents, true);
-    boss.StartSides(k_rest);
+    start_body(boss, BOSS7_BODY_VENTS, true);
+    boss.StartSides(BOSS7_HANDS_REST);
     boss.phase = 1;
     boss.sub_state = 0;
     boss.state_timer = 0;
@@ -262,11 +226,11 @@ void choose_side_attack(GoBoss7& boss)
     std::int32_t r = math_rand_mod(6);
     if (scene_difficulty_index() == 0 && boss.side_attacks == 0 && r <= 1) r = 2;
     if (boss.side_attacks > k_most_side_attacks || r == 5) {
-        boss.StartSides(k_point);
+        boss.StartSides(BOSS7_HANDS_POINT);
         boss.side_attacks = 0;
         return;
     }
-    boss.StartSides(r <= 1 ? k_volley : k_open_palms);
+    boss.StartSides(r <= 1 ? BOSS7_HANDS_VOLLEY : BOSS7_HANDS_OPEN_PALMS);
     ++boss.side_attacks;
 }
 
@@ -279,10 +243,10 @@ void phase0_hover(GoBoss7& boss)
         enter_phase1(boss);
         return;
     }
-    if (boss.body.state == k_hover) start_body(boss, k_arms, true);
-    if (boss.body.state == k_glow_hover && boss.PartHit()) {
-        start_body(boss, k_struck, true);
-        boss.StartSides(k_recoil);
+    if (boss.body.state == BOSS7_BODY_HOVER) start_body(boss, BOSS7_BODY_ARMS, true);
+    if (boss.body.state == BOSS7_BODY_GLOW_HOVER && boss.PartHit()) {
+        start_body(boss, BOSS7_BODY_STRUCK, true);
+        boss.StartSides(BOSS7_HANDS_RECOIL);
         boss.sub_state = 1;
         if (boss.main_mover_index != k_low_point) {
             boss.MoveMainBodyTo(k_low_point, k_mover_slow);
@@ -295,7 +259,8 @@ void phase0_hover(GoBoss7& boss)
         boss_stop_effect(boss.shared.effect_slots[BOSS7_CREST_SLOT]);
         sound_at_boss(boss, k_sound_hit);
     }
-    if (boss.body.state == k_glow_hover && sides_play(boss, k_rest) && chance(k_side_chance))
+    if (boss.body.state == BOSS7_BODY_GLOW_HOVER && sides_play(boss, BOSS7_HANDS_REST) &&
+        chance(k_side_chance))
         choose_side_attack(boss);
 }
 
@@ -307,18 +272,18 @@ void phase0_struck(GoBoss7& boss)
         boss.sub_state = 0;
         return;
     }
-    if (boss.PartHit() && boss.body.state != k_vents && boss.body.state != k_flinch) {
-        start_body(boss, k_flinch, false);
+    if (boss.PartHit() && boss.body.state != BOSS7_BODY_VENTS && boss.body.state != BOSS7_BODY_FLINCH) {
+        start_body(boss, BOSS7_BODY_FLINCH, false);
         sound_at_boss(boss, k_sound_flinch);
     }
-    if (boss.body.state != k_hover && boss.body.state != k_flinch) return;
+    if (boss.body.state != BOSS7_BODY_HOVER && boss.body.state != BOSS7_BODY_FLINCH) return;
     if (GoXx* core = boss_live_part(boss.part_slots[BOSS7_CORE_PART]); core && core->status.resist[1] == 1.0f)
         boss7_set_resist(boss, BOSS7_CORE_PART, BOSS7_CORE_PART, k_none);
-    if (sides_play(boss, k_rest)) {
-        boss.StartSides(k_rise_to_aim);
+    if (sides_play(boss, BOSS7_HANDS_REST)) {
+        boss.StartSides(BOSS7_HANDS_RISE_TO_AIM);
         return;
     }
-    if (!sides_play(boss, k_aim)) return;
+    if (!sides_play(boss, BOSS7_HANDS_AIM)) return;
     if (boss.volleys[0] >= k_volleys || boss.volleys[1] >= k_volleys) {
         boss.FoldSideBodies();
         boss.sub_state = 0;
@@ -326,11 +291,11 @@ void phase0_struck(GoBoss7& boss)
     }
     if (!chance(k_side_chance)) return;
     if (math_rand_mod(3) == 2) {
-        boss.StartSides(k_double_slam);
+        boss.StartSides(BOSS7_HANDS_DOUBLE_SLAM);
     } else {
         std::fill(std::begin(boss.repeats), std::end(boss.repeats), k_strikes);
         std::fill(std::begin(boss.holds), std::end(boss.holds), 0u);
-        boss.StartSides(k_first_strike);
+        boss.StartSides(BOSS7_HANDS_FIRST_STRIKE);
     }
     ++boss.volleys[0];
     ++boss.volleys[1];
@@ -361,16 +326,16 @@ void withdraw(GoBoss7& boss)
 void onslaught(GoBoss7& boss)
 {
     if (boss.side_mover.stop_radius == 0.0f && boss.drain == 0) {
-        boss.StartSides(k_palms_up);
+        boss.StartSides(BOSS7_HANDS_PALMS_UP);
         boss.drain = 1;
         boss.state_timer = 0;
-        sound_at_boss(boss, k_sound_onslaught);
+        sound_at_boss(boss, BOSS7_SOUND_ONSLAUGHT);
         camera_set_shake(400, 0.1f, 0.1f, 0.1f);
         return;
     }
     if (boss.drain == 0) return;
     if (boss.state_timer > k_onslaught_ticks) {
-        boss.StartSides(k_throw);
+        boss.StartSides(BOSS7_HANDS_THROW);
         boss.MoveMainBodyTo(k_home, 1.0f);
         boss.sub_state = 2;
         boss.state_timer = 0;
@@ -386,12 +351,13 @@ struct SideChoice {
     std::int32_t right;
     std::int32_t left;
 };
-constexpr SideChoice k_phase1_choices[6] = {{.region = 7, .right = k_pounding, .left = k_pounding},
-                                            {.region = 7, .right = k_pounding, .left = k_pounding},
-                                            {.region = 7, .right = k_wrist_charge, .left = k_wrist_charge},
-                                            {.region = 1, .right = k_point, .left = k_point},
-                                            {.region = 1, .right = k_open_palms, .left = k_open_palms},
-                                            {.region = 1, .right = k_volley, .left = k_open_palms}};
+constexpr SideChoice k_phase1_choices[6] = {
+    {.region = 7, .right = BOSS7_HANDS_POUNDING, .left = BOSS7_HANDS_POUNDING},
+    {.region = 7, .right = BOSS7_HANDS_POUNDING, .left = BOSS7_HANDS_POUNDING},
+    {.region = 7, .right = BOSS7_HANDS_WRIST_CHARGE, .left = BOSS7_HANDS_WRIST_CHARGE},
+    {.region = 1, .right = BOSS7_HANDS_POINT, .left = BOSS7_HANDS_POINT},
+    {.region = 1, .right = BOSS7_HANDS_OPEN_PALMS, .left = BOSS7_HANDS_OPEN_PALMS},
+    {.region = 1, .right = BOSS7_HANDS_VOLLEY, .left = BOSS7_HANDS_OPEN_PALMS}};
 
 void phase1_side_attack(GoBoss7& boss)
 {
@@ -413,18 +379,19 @@ void attack_until_hurt(GoBoss7& boss)
     if (boss.damage_since < by_difficulty().damage && boss.status.hp > k_hp_floor) {
         ++boss.drain;
         boss.flame.repeat = 1;
-        if (boss.body.state == k_hover && boss.main_mover.stop_radius == 0.0f && chance(k_flame_chance))
-            start_body(boss, k_flame_wind_up, true);
-        if (sides_play(boss, k_rest) && chance(k_side_chance)) phase1_side_attack(boss);
+        if (boss.body.state == BOSS7_BODY_HOVER && boss.main_mover.stop_radius == 0.0f &&
+            chance(k_flame_chance))
+            start_body(boss, BOSS7_BODY_FLAME_WIND_UP, true);
+        if (sides_play(boss, BOSS7_HANDS_REST) && chance(k_side_chance)) phase1_side_attack(boss);
         return;
     }
     boss.sub_state = 3;
     boss.drain = 0;
     boss.FoldSideBodies();
-    boss.StartSides(k_sink);
+    boss.StartSides(BOSS7_HANDS_SINK);
     boss.MoveSideFrameTo(k_withdrawn);
     if (boss.flame.state == BOSS7_FLAMES_OFF)
-        start_body(boss, k_settle, true);
+        start_body(boss, BOSS7_BODY_SETTLE, true);
     else
         boss7_recall_flames(boss);
     region_camera_force(k_leave_region, k_leave_rate);
@@ -441,7 +408,7 @@ void fade_and_approach(GoBoss7& boss)
     const D3DXVECTOR3 at = boss7_position(boss);
     if (boss.state_timer == 0) {
         boss.side_alpha = 0.0f;
-        if (boss.body.state != k_hover) return;
+        if (boss.body.state != BOSS7_BODY_HOVER) return;
         if (boss.status.hp <= k_hp_floor) {
             boss.EnterFinalPhase();
             return;
@@ -453,7 +420,7 @@ void fade_and_approach(GoBoss7& boss)
     }
     ++boss.second_timer;
     if (boss.main_mover.stop_radius != 0.0f && boss.second_timer <= k_approach_wait) return;
-    start_body(boss, k_slam, true);
+    start_body(boss, BOSS7_BODY_SLAM, true);
     boss.main_mover = mover_to(k_dive, at + k_dive_shift);
     boss.sub_state = 4;
     boss.state_timer = 0;
@@ -468,8 +435,8 @@ void slam_window(GoBoss7& boss)
     }
     const std::uint32_t window = k_slam_base + by_difficulty().slam_extra;
     const std::uint32_t t = ++boss.state_timer;
-    if (t > k_flinch_after && t < window && boss.PartHit() && boss.body.state != k_slam_flinch) {
-        start_body(boss, k_slam_flinch, false);
+    if (t > k_flinch_after && t < window && boss.PartHit() && boss.body.state != BOSS7_BODY_SLAM_FLINCH) {
+        start_body(boss, BOSS7_BODY_SLAM_FLINCH, false);
         sound_at_boss(boss, k_sound_slam_flinch);
     }
     if (t == window) boss.main_mover = mover_to(k_lift, boss7_position(boss) + k_lift_shift);
@@ -479,7 +446,7 @@ void slam_window(GoBoss7& boss)
         boss.EnterFinalPhase();
         return;
     }
-    start_body(boss, k_rise_back, true);
+    start_body(boss, BOSS7_BODY_RISE_BACK, true);
     boss.sub_state = 5;
 }
 
@@ -509,7 +476,7 @@ void phase1(GoBoss7& boss)
     default:
         boss.state_timer = 0;
         boss.sub_state = 0;
-        boss.StartSides(k_rest);
+        boss.StartSides(BOSS7_HANDS_REST);
     }
 }
 
@@ -532,7 +499,7 @@ struct MainChainRow {
 void camera_and_wake(GoBoss7& boss)
 {
     region_camera_force(1, k_awake_rate);
-    sound_at_boss(boss, k_sound_awake);
+    sound_at_boss(boss, BOSS7_SOUND_AWAKE);
 }
 
 void new_crest_glow(GoBoss7& boss)
@@ -540,7 +507,7 @@ void new_crest_glow(GoBoss7& boss)
     ObjHandle<GoEffect>& slot = boss.shared.effect_slots[BOSS7_CREST_SLOT];
     boss_stop_effect(slot);
     slot = ObjHandle<GoEffect>(
-        boss7_effect_on_node(boss, boss.models[0], k_crest_node, k_crest_glow, 0.0f, 0, true));
+        boss7_effect_on_node(boss, boss.models[0], k_crest_node, BOSS7_EFFECT_CREST_GLOW, 0.0f, 0, true));
 }
 
 void start_flames(GoBoss7& boss)
@@ -575,32 +542,68 @@ Next after_slam_rest(GoBoss7& boss)
 {
     if (boss.loops6 < k_most_loops) {
         ++boss.loops6;
-        return {k_slam_rest, false};
+        return {BOSS7_BODY_SLAM_REST, false};
     }
     boss.loops6 = 0;
-    return {k_hover, true};
+    return {BOSS7_BODY_HOVER, true};
 }
 
 Next after_flames(GoBoss7& boss)
 {
-    return {boss.flame.state == BOSS7_FLAMES_OFF ? k_settle : k_flames, false};
+    return {boss.flame.state == BOSS7_FLAMES_OFF ? BOSS7_BODY_SETTLE : BOSS7_BODY_FLAMES, false};
 }
 
 constexpr MainChainRow k_main_chain[] = {
-    {.ended = 0, .next = 1, .blend = false, .also = camera_and_wake, .pick = nullptr},
-    {.ended = 1, .next = k_glow_hover, .blend = false, .also = new_crest_glow, .pick = nullptr},
-    {.ended = k_flame_wind_up, .next = k_flames, .blend = false, .also = start_flames, .pick = nullptr},
-    {.ended = k_settle, .next = k_hover, .blend = false, .also = nullptr, .pick = nullptr},
-    {.ended = k_slam, .next = k_slam_rest, .blend = false, .also = reset_loops, .pick = nullptr},
-    {.ended = k_slam_flinch, .next = k_slam_rest, .blend = false, .also = reset_loops, .pick = nullptr},
-    {.ended = k_slam_rest, .next = 0, .blend = false, .also = nullptr, .pick = after_slam_rest},
-    {.ended = k_rise_back, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
-    {.ended = 13, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
-    {.ended = k_flinch, .next = k_hover, .blend = true, .also = nullptr, .pick = nullptr},
-    {.ended = k_arms, .next = k_glow_hover, .blend = false, .also = guard_core, .pick = nullptr},
-    {.ended = k_vents, .next = k_hover, .blend = false, .also = open_after_vents, .pick = nullptr},
-    {.ended = k_flames, .next = 0, .blend = false, .also = nullptr, .pick = after_flames},
-    {.ended = k_struck, .next = k_hover, .blend = true, .also = open_core, .pick = nullptr},
+    {.ended = BOSS7_BODY_DORMANT,
+     .next = BOSS7_BODY_WAKING,
+     .blend = false,
+     .also = camera_and_wake,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_WAKING,
+     .next = BOSS7_BODY_GLOW_HOVER,
+     .blend = false,
+     .also = new_crest_glow,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_FLAME_WIND_UP,
+     .next = BOSS7_BODY_FLAMES,
+     .blend = false,
+     .also = start_flames,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_SETTLE, .next = BOSS7_BODY_HOVER, .blend = false, .also = nullptr, .pick = nullptr},
+    {.ended = BOSS7_BODY_SLAM,
+     .next = BOSS7_BODY_SLAM_REST,
+     .blend = false,
+     .also = reset_loops,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_SLAM_FLINCH,
+     .next = BOSS7_BODY_SLAM_REST,
+     .blend = false,
+     .also = reset_loops,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_SLAM_REST, .next = 0, .blend = false, .also = nullptr, .pick = after_slam_rest},
+    {.ended = BOSS7_BODY_RISE_BACK,
+     .next = BOSS7_BODY_HOVER,
+     .blend = true,
+     .also = nullptr,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_BALL_STRUCK,
+     .next = BOSS7_BODY_HOVER,
+     .blend = true,
+     .also = nullptr,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_FLINCH, .next = BOSS7_BODY_HOVER, .blend = true, .also = nullptr, .pick = nullptr},
+    {.ended = BOSS7_BODY_ARMS,
+     .next = BOSS7_BODY_GLOW_HOVER,
+     .blend = false,
+     .also = guard_core,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_VENTS,
+     .next = BOSS7_BODY_HOVER,
+     .blend = false,
+     .also = open_after_vents,
+     .pick = nullptr},
+    {.ended = BOSS7_BODY_FLAMES, .next = 0, .blend = false, .also = nullptr, .pick = after_flames},
+    {.ended = BOSS7_BODY_STRUCK, .next = BOSS7_BODY_HOVER, .blend = true, .also = open_core, .pick = nullptr},
 };
 
 void chain_main(GoBoss7& boss)
@@ -621,9 +624,9 @@ void chain_main(GoBoss7& boss)
 std::int32_t after_strike(GoBoss7& boss, std::size_t i)
 {
     ++boss.holds[i];
-    if (boss.holds[i] < k_hold_base + boss.extra_hold) return k_aim_hold;
+    if (boss.holds[i] < k_hold_base + boss.extra_hold) return BOSS7_HANDS_AIM_HOLD;
     boss.holds[i] = 0;
-    if (boss.repeats[i] == 0) return k_return;
+    if (boss.repeats[i] == 0) return BOSS7_HANDS_RETURN;
     --boss.repeats[i];
     return boss.PickAimAnimation();
 }
@@ -634,20 +637,22 @@ void chain_side(GoBoss7& boss, std::size_t i)
     if (!boss_range_ended(side)) return;
     const std::int32_t ended = side.prev_state;
     const std::int32_t body = static_cast<std::int32_t>(i) + 1;
-    if (ended == k_sink) {
+    if (ended == BOSS7_HANDS_SINK) {
         side.event_frame = 0; // held: its frames may fire again, under the same attack id
         return;
     }
-    if (ended == k_rise_to_aim || ended == k_aim || ended == k_return || ended == k_double_slam) {
-        boss.SetPartAnimation(k_aim, 0, body);
+    if (ended == BOSS7_HANDS_RISE_TO_AIM || ended == BOSS7_HANDS_AIM || ended == BOSS7_HANDS_RETURN ||
+        ended == BOSS7_HANDS_DOUBLE_SLAM) {
+        boss.SetPartAnimation(BOSS7_HANDS_AIM, 0, body);
         return;
     }
-    if ((ended >= k_first_strike && ended <= 10) || ended == k_aim_hold) {
+    if ((ended >= BOSS7_HANDS_FIRST_STRIKE && ended <= BOSS7_HANDS_LAST_STRIKE) ||
+        ended == BOSS7_HANDS_AIM_HOLD) {
         boss.SetPartAnimation(after_strike(boss, i), 0, body);
         return;
     }
-    const bool blend = ended == k_palms_up || ended == k_recoil;
-    boss.SetPartAnimation(k_rest, blend ? 1 : 0, body);
+    const bool blend = ended == BOSS7_HANDS_PALMS_UP || ended == BOSS7_HANDS_RECOIL;
+    boss.SetPartAnimation(BOSS7_HANDS_REST, blend ? 1 : 0, body);
 }
 
 } // namespace
@@ -712,7 +717,7 @@ void GoBoss7::MoveSideFrameTo(std::uint32_t index)
 
 void GoBoss7::EnterFinalPhase()
 {
-    if (body.state != k_hover) start_body(*this, k_hover, true);
+    if (body.state != BOSS7_BODY_HOVER) start_body(*this, BOSS7_BODY_HOVER, true);
     phase = 2;
     sub_state = 0;
     state_timer = 0;
@@ -723,7 +728,7 @@ void GoBoss7::EnterFinalPhase()
 void GoBoss7::FoldSideBodies()
 {
     for (std::int32_t i = 0; i < 2; ++i)
-        if (sides[i].state != k_fold) SetPartAnimation(k_fold, 1, i + 1);
+        if (sides[i].state != BOSS7_HANDS_FOLD) SetPartAnimation(BOSS7_HANDS_FOLD, 1, i + 1);
     std::fill(std::begin(repeats), std::end(repeats), 0u);
     std::fill(std::begin(holds), std::end(holds), 0u);
     std::fill(std::begin(volleys), std::end(volleys), 0u);
@@ -732,7 +737,7 @@ void GoBoss7::FoldSideBodies()
 void GoBoss7::ResetSideBodies()
 {
     for (std::int32_t i = 0; i < 2; ++i)
-        if (sides[i].state != k_rest) SetPartAnimation(k_rest, 1, i + 1);
+        if (sides[i].state != BOSS7_HANDS_REST) SetPartAnimation(BOSS7_HANDS_REST, 1, i + 1);
 }
 
 std::int32_t GoBoss7::PickAimAnimation() const

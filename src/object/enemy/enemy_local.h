@@ -800,12 +800,18 @@ enum BurrowPhase : std::int32_t {
     BURROW_PHASE_SINKING = 4,
     BURROW_PHASE_SUNK = 5,
 };
+// How far the head is through the breach plane under the floor on its way down and up again.
+enum BurrowerBreach : std::int32_t {
+    BURROWER_BREACH_NONE = 0,
+    BURROWER_BREACH_DOWN = 1, // through it going down
+    BURROWER_BREACH_UP = 2,   // through it again coming up
+};
 // The head's words.
 struct Kind64Words {
     std::int32_t step;          // a BurrowerStep
     std::uint32_t attack_count; // since the last dive
     std::uint32_t step_ticks;   // in the current step
-    std::int32_t breach;        // 1 once through the floor going down, 2 coming up
+    std::int32_t breach;        // a BurrowerBreach
     std::uint32_t rage_timer;   // 0: calm
     float vertical_speed;       // of the dive or the rise
     float follow_factor;        // of the gap each segment closes a tick

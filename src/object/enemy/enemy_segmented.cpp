@@ -342,9 +342,9 @@ void dive(GoActor& actor, Kind64Words& words)
     enemy_set_move(actor, ACTOR_CMD_STOP, 1);
     set_y(actor, std::max(actor_position(actor).y - words.vertical_speed, k_buried_y));
     words.vertical_speed *= 1.025f;
-    if (words.breach == 0 && breaches(actor, words.vertical_speed)) {
+    if (words.breach == BURROWER_BREACH_NONE && breaches(actor, words.vertical_speed)) {
         play_at(actor_position(actor), k_breach_sound);
-        words.breach = 1;
+        words.breach = BURROWER_BREACH_DOWN;
         sand_ring(actor);
         set_shadowless(actor, true);
     }
@@ -417,8 +417,8 @@ void surface(GoActor& actor, Kind64Words& words)
     actor.ai.command_timer = 1;
     set_y(actor, actor_position(actor).y + words.vertical_speed);
     words.vertical_speed *= 1.0001f;
-    if (words.breach == 1 && breaches(actor, words.vertical_speed)) {
-        words.breach = 2;
+    if (words.breach == BURROWER_BREACH_DOWN && breaches(actor, words.vertical_speed)) {
+        words.breach = BURROWER_BREACH_UP;
         plain_effect(k_breach_effect, actor_position(actor), 1.0f, false);
     }
     switch (words.step_ticks) {
@@ -472,7 +472,7 @@ void travel(GoActor& actor, Kind64Words& words)
     words.step = BURROWER_DIVE;
     words.vertical_speed = k_first_speed;
     words.step_ticks = 0;
-    words.breach = 0;
+    words.breach = BURROWER_BREACH_NONE;
     walk_speeds(actor, words);
 }
 

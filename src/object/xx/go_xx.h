@@ -462,7 +462,7 @@ struct ShotParams : ShotSpawn {
     std::uint8_t splash_side;      // 1 above the water plane at the last splash
     std::uint32_t ticks;
     ObjHandle<GoEffect> body_effect;
-    std::int32_t phase;
+    std::int32_t phase; // in the motion's own words, or the homing period it keeps
     std::int32_t enemy_side;
     ShotTarget* target;
     float aim_height;
@@ -584,7 +584,7 @@ void goxx_init_save_point(GoXx& object, const D3DXVECTOR3& position);
 
 // ---- Point light (subtype 20), xx_point_light.cpp -----------------------------------------------
 // A point light's two phases of keys: colour, range and attenuation go from key 0 to key 1 over
-// phase 0, then to key 2 over phase 1; the light dies after phase 1 unless it loops.
+// the first phase, then to key 2 over the second; the light dies after the second unless it loops.
 struct LightParams {
     float colour[3][3]; // r, g, b of keys 0-2
     float range[3];
@@ -760,6 +760,8 @@ Boss7Shared* boss7_shared();
 GoXx* boss7_part(std::size_t slot);
 // The first live GoBoss7's body plays the range (its ball's call); nothing without one.
 void boss7_set_part_animation(std::int32_t range, std::int32_t blend, std::int32_t body);
+// Body 0's range as the ball strikes the core.
+constexpr std::int32_t BOSS7_BODY_BALL_STRUCK = 13;
 // Where a named node of one of the first live GoBoss7's models stands; none without the boss, the
 // model or the node.
 std::optional<D3DXVECTOR3> boss7_node(std::int32_t model, std::string_view name);

@@ -408,11 +408,13 @@ struct SavePoint {
 static_assert(sizeof(SavePoint) <= GOXX_AREA_SIZE);
 
 // ---- Point light (subtype 20), xx_point_light.cpp -----------------------------------------------
+// Key 0 to key 1 over the first phase, key 1 to key 2 over the second.
+enum PointLightPhase : std::uint32_t { POINT_LIGHT_FIRST_PHASE = 0, POINT_LIGHT_SECOND_PHASE = 1 };
 // The light's record: its parameters and where it stands in its phases.
 struct PointLightState {
     LightParams params;
     std::uint32_t counter;        // whole ticks since the start of the cycle
-    std::uint32_t phase;          // 0 or 1
+    std::uint32_t phase;          // a PointLightPhase
     std::uint32_t phase_start[2]; // counter values
     std::uint32_t phase_end[2];
     std::uint8_t follow_player; // set by its maker: the light stays on the player
@@ -611,6 +613,32 @@ struct ShotMotionRow {
     std::uint8_t flags;
 };
 constexpr std::int32_t SHOT_MOTION_COUNT = 40;
+// A shot's phase, in its motion's words; every motion starts at 0, and one without words keeps it.
+// The ball (3) and the rolling pod (10), which bounces less once batted or rolling off the edge.
+enum ShotBallPhase : std::int32_t { SHOT_BALL_FLYING = 0, SHOT_BALL_KNOCKED = 1, SHOT_BALL_RESTING = 2 };
+// The hugging wave (7) sinks out of sight once its body stops.
+enum ShotWavePhase : std::int32_t { SHOT_WAVE_RUNNING = 0, SHOT_WAVE_SUNK = 1 };
+// The returning weapon (8): thrown, braking to its reach, hanging there, coming back.
+enum ShotWeaponPhase : std::int32_t {
+    SHOT_WEAPON_THROWN = 0,
+    SHOT_WEAPON_BRAKING = 1,
+    SHOT_WEAPON_HANGING = 2,
+    SHOT_WEAPON_RETURNING = 3,
+};
+// The pod (9) and the lobbed bomb (19) once through the water: the pod bounces less and never
+// hatches, the bomb lands without its impact.
+enum ShotWaterPhase : std::int32_t { SHOT_DRY = 0, SHOT_WET = 1 };
+// The tumbling fragment (11) counts its bounces until the third lands it; then it lies still.
+enum ShotTumblePhase : std::int32_t { SHOT_TUMBLE_LANDED = 3, SHOT_TUMBLE_LYING = 4 };
+// The sinking splash (15) flies until it meets a surface, then sinks there.
+enum ShotSplashPhase : std::int32_t { SHOT_SPLASH_FLYING = 0, SHOT_SPLASH_SINKING = 1 };
+// The drop on the target (20) weaves over the player, then falls.
+enum ShotDropPhase : std::int32_t { SHOT_DROP_SEEKING = 0, SHOT_DROP_FALLING = 1 };
+// The ground ring (23) waits for a grounded player near it, runs at it, then sits on it.
+enum ShotRingPhase : std::int32_t { SHOT_RING_WAITING = 0, SHOT_RING_CHASING = 1, SHOT_RING_SETTLED = 2 };
+// The homing motions keep their spawn's homing period in the phase while their window holds the
+// homing off: none before their first tick and once the homing stopped for good.
+constexpr std::int32_t SHOT_NO_KEPT_PERIOD = 0;
 // Null for a motion outside the table, which runs the frame alone (xx_shot_motion.cpp).
 const ShotMotionRow* goxx_shot_motion(std::int32_t motion);
 // The splash of a shot crossing the fixed water plane: at most every 8 ticks a wake, and a ring

@@ -23,11 +23,13 @@ float phase_progress(const PointLightState& light)
 bool advance(PointLightState& light)
 {
     ++light.counter;
-    if (light.phase == 0 && light.counter >= light.phase_end[0]) light.phase = 1;
-    if (light.phase == 1 && light.counter >= light.phase_end[1]) {
+    if (light.phase == POINT_LIGHT_FIRST_PHASE && light.counter >= light.phase_end[POINT_LIGHT_FIRST_PHASE])
+        light.phase = POINT_LIGHT_SECOND_PHASE;
+    if (light.phase == POINT_LIGHT_SECOND_PHASE &&
+        light.counter >= light.phase_end[POINT_LIGHT_SECOND_PHASE]) {
         if (!light.params.loop) return false;
         light.counter = 0;
-        light.phase = 0;
+        light.phase = POINT_LIGHT_FIRST_PHASE;
     }
     return true;
 }
@@ -55,10 +57,10 @@ void goxx_init_point_light(GoXx& object, const LightParams& params)
     PointLightState& light = object.area<PointLightState>();
     light = PointLightState{};
     light.params = params;
-    const auto first = static_cast<std::uint32_t>(params.phase_ticks[0]);
-    const auto second = static_cast<std::uint32_t>(params.phase_ticks[1]);
-    light.phase_start[1] = light.phase_end[0] = first;
-    light.phase_end[1] = first + second;
+    const auto first = static_cast<std::uint32_t>(params.phase_ticks[POINT_LIGHT_FIRST_PHASE]);
+    const auto second = static_cast<std::uint32_t>(params.phase_ticks[POINT_LIGHT_SECOND_PHASE]);
+    light.phase_start[POINT_LIGHT_SECOND_PHASE] = light.phase_end[POINT_LIGHT_FIRST_PHASE] = first;
+    light.phase_end[POINT_LIGHT_SECOND_PHASE] = first + second;
 }
 
 void goxx_point_light_follow_player(GoXx& object)

@@ -227,17 +227,18 @@ void shot_side_wobble(GoXx& object, ShotParams& shot)
 void stop_homing(ShotParams& shot)
 {
     shot.homing_period = 0;
-    shot.phase = 0;
+    shot.phase = SHOT_NO_KEPT_PERIOD;
 }
 
 void shot_homing_window(ShotParams& shot)
 {
-    if (shot.phase == 0) shot.phase = shot.homing_period;
+    std::int32_t& kept_period = shot.phase;
+    if (kept_period == SHOT_NO_KEPT_PERIOD) kept_period = shot.homing_period;
     const auto t = static_cast<float>(shot.ticks);
     if (t > shot.motion_c)
         stop_homing(shot);
     else
-        shot.homing_period = t < shot.motion_b ? 0 : shot.phase;
+        shot.homing_period = t < shot.motion_b ? 0 : kept_period;
 }
 
 // A shot of this one's owner; the values not given are 0.
@@ -350,7 +351,6 @@ ShotStep motion_homing_bolt(GoXx& object, ShotParams& shot)
 // ---- 3, 10: balls -----------------------------------------------------------------------------------
 constexpr float k_rest_speed = 1.0f / 15.0f;
 constexpr float k_level_floor = 0.866025f;
-constexpr std::int32_t k_resting = 2;
 
 void lie_still(ShotParams& shot)
 {
@@ -363,13 +363,13 @@ void ball_flight(GoXx& object, ShotParams& shot, float factor)
 {
     D3DXVECTOR3 step;
     const std::optional<SurfaceHit> hit = bouncing_step(shot, step, factor);
-    if (hit && shot.speed < k_rest_speed && hit->normal.y > k_level_floor) shot.phase = k_resting;
+    if (hit && shot.speed < k_rest_speed && hit->normal.y > k_level_floor) shot.phase = SHOT_BALL_RESTING;
     shot_move(object, shot, step);
 }
 
 ShotStep motion_ball(GoXx& object, ShotParams& shot)
 {
-    if (shot.phase == k_resting)
+    if (shot.phase == SHOT_BALL_RESTING)
         lie_still(shot);
     else
         ball_flight(object, shot, 0.6f);
@@ -439,11 +439,11 @@ ShotStep motion_hugging_wave(GoXx& object, ShotParams& shot)
         follow_floor(shot, 100.0f, [&](const SurfaceHit& floor) {
             shot.pos.y = std::max(shot.pos.y, floor.point.y + floor.normal.y * 2.2f);
         });
-    } else if (shot.phase == 0) {
+    } else if (shot.phase == SHOT_WAVE_RUNNING) {
         sound_at(426, shot.pos);
         start_effect(shot, 110, shot.pos, {.power_a = shot.effect_time, .power_b = shot.effect_speed});
         shot.pos.y -= k_sunk;
-        shot.phase = 1;
+        shot.phase = SHOT_WAVE_SUNK;
     }
     place(object, shot);
     return ShotStep::go_on;
@@ -464,7 +464,7 @@ void weapon_rests(ShotParams& shot)
 {
     halt(shot);
     shot.motion_a = static_cast<float>(shot.ticks);
-    shot.phase = 2;
+    shot.phase = SHOT_WEAPON_HANGING;
 }
 
 void weapon_returns(ShotParams& shot)
@@ -487,25 +487,26 @@ ShotStep motion_returning(GoXx& object, ShotParams& shot)
 {
     const D3DXVECTOR3 step = shot.dir * shot.speed;
     switch (shot.phase) {
-    case 0:
+    case SHOT_WEAPON_THROWN:
         if (shot.motion_a <= 0.0f) {
             weapon_rests(shot);
             break;
         }
         shot.accel = -(shot.speed * shot.speed) / (2.0f * shot.motion_a);
-        shot.phase = 1;
+        shot.phase = SHOT_WEAPON_BRAKING;
         break;
-    case 1:
+    case SHOT_WEAPON_BRAKING:
         shot.effect_id = k_caught_weapon_effect;
         if (shot.speed * shot.speed < shot.accel * shot.accel) {
             weapon_rests(shot);
         } else if (shot_collide(shot, step, Surfaces::solid)) {
             halt(shot);
-            shot.phase = 3;
+            shot.phase = SHOT_WEAPON_RETURNING;
         }
         break;
-    case 2:
-        if (static_cast<float>(shot.ticks) - shot.motion_a > shot.motion_b) shot.phase = 3;
+    case SHOT_WEAPON_HANGING:
+        if (static_cast<float>(shot.ticks) - shot.motion_a > shot.motion_b)
+            shot.phase = SHOT_WEAPON_RETURNING;
         break;
     default:
         weapon_returns(shot);
@@ -589,12 +590,12 @@ void pod_flight(GoXx& object, ShotParams& shot)
     if (water && water->faces(step)) {
         ripple_spawn_ring(shot.pos, 2.5f);
         start_effect(shot, 166, shot.pos, {});
-        shot.phase = 1;
+        shot.phase = SHOT_WET;
     }
     const std::optional<SurfaceHit> ground = shot_collide(shot, step, Surfaces::solid);
     if (ground && ground->faces(step)) {
         if (shot.effect_id != k_heavy_pod) earth_dust(shot.pos, k_earth_dust, 0.35f);
-        const float factor = shot.effect_id == k_heavy_pod ? 0.85f : (shot.phase == 1 ? 0.2f : 0.6f);
+        const float factor = shot.effect_id == k_heavy_pod ? 0.85f : (shot.phase == SHOT_WET ? 0.2f : 0.6f);
         step = shot_bounce(shot, step, *ground, factor);
         if (shot.speed < k_pod_rest_speed) {
             shot.speed = 0.0f;
@@ -611,7 +612,7 @@ ShotStep motion_pod(GoXx& object, ShotParams& shot)
     if (shot.speed != 0.0f) pod_flight(object, shot);
     const bool resting = shot.speed == 0.0f && shot.pos.y > 0.0f && shot.pos.y < k_pod_hatch_height;
     const bool due = shot.ticks == static_cast<std::uint32_t>(math_float_to_int(shot.motion_a));
-    if (due && shot.phase == 0 && resting && shot.motion_b >= 0.0f && body_chain(shot) != nullptr) {
+    if (due && shot.phase == SHOT_DRY && resting && shot.motion_b >= 0.0f && body_chain(shot) != nullptr) {
         hatch(shot, 0);
         drop_body(shot);
     }
@@ -638,16 +639,16 @@ void roll_away(ShotParams& shot)
     if (D3DXVec3LengthSq(&out) <= k_roll_reach_sq) return;
     shot.dir = normalised(out);
     shot.speed = 1.0f / 60.0f;
-    shot.phase = 1;
+    shot.phase = SHOT_BALL_KNOCKED;
 }
 
 ShotStep motion_rolling_pod(GoXx& object, ShotParams& shot)
 {
-    if (shot.phase == k_resting) {
+    if (shot.phase == SHOT_BALL_RESTING) {
         lie_still(shot);
         roll_away(shot);
     } else {
-        ball_flight(object, shot, shot.phase == 1 ? 0.4f : 0.6f);
+        ball_flight(object, shot, shot.phase == SHOT_BALL_KNOCKED ? 0.4f : 0.6f);
     }
     const bool due = shot.ticks == static_cast<std::uint32_t>(math_float_to_int(shot.motion_a));
     if (due && shot.speed < 0.1333f && shot.motion_b >= 0.0f && body_chain(shot) != nullptr &&
@@ -657,18 +658,18 @@ ShotStep motion_rolling_pod(GoXx& object, ShotParams& shot)
         earth_dust(shot.pos, 0x80800080, 0.5f);
     }
     body_follows(shot);
-    if (knocked(shot, {0.25f, 20, 21}, {0.4f, 20, 25})) shot.phase = 1;
+    if (knocked(shot, {0.25f, 20, 21}, {0.4f, 20, 25})) shot.phase = SHOT_BALL_KNOCKED;
     return ShotStep::go_on;
 }
 
 // ---- 11: tumbling fragment --------------------------------------------------------------------------
 ShotStep motion_fragment_tumble(GoXx& object, ShotParams& shot)
 {
-    if (shot.phase >= 3) {
-        if (shot.phase == 3) {
+    if (shot.phase >= SHOT_TUMBLE_LANDED) {
+        if (shot.phase == SHOT_TUMBLE_LANDED) {
             lie_still(shot);
             shot.drop = 0.0f;
-            shot.phase = 4;
+            shot.phase = SHOT_TUMBLE_LYING;
         }
         return ShotStep::go_on;
     }
@@ -740,14 +741,14 @@ ShotStep motion_growing_straight(GoXx& object, ShotParams& shot)
 // ---- 15: sinking splash ------------------------------------------------------------------------------
 ShotStep motion_sinking(GoXx& object, ShotParams& shot)
 {
-    if (shot.phase == 0) {
+    if (shot.phase == SHOT_SPLASH_FLYING) {
         const D3DXVECTOR3 step = shot_ballistic_step(shot);
         const std::optional<SurfaceHit> hit = shot_collide(shot, step, Surfaces::solid);
         if (hit && hit->faces(step)) {
             stop(shot);
             shot.pos += (hit->point - shot.pos) * 0.995f;
             start_effect(shot, 145, shot.pos, {.rotation = along(shot.dir), .scale = {1.5f, 1.0f, 1.5f}});
-            shot.phase = 1;
+            shot.phase = SHOT_SPLASH_SINKING;
             shot.motion_a = 1.0f;
             place(object, shot);
         } else {
@@ -925,7 +926,7 @@ void bomb_lands(ShotParams& shot)
 {
     halt(shot);
     shot.drop = 0.0f;
-    if (shot.motion_a == 1.0f && shot.phase == 0 && !stopping(shot)) {
+    if (shot.motion_a == 1.0f && shot.phase == SHOT_DRY && !stopping(shot)) {
         start_impact(shot, math_float_to_int(shot.motion_b));
         leave_ghost(shot);
         stop(shot);
@@ -946,7 +947,7 @@ ShotStep motion_lobbed_bomb(GoXx& object, ShotParams& shot)
         step *= 0.5f;
         ripple_spawn_ring(shot.pos, 2.5f);
         start_effect(shot, 166, shot.pos, {});
-        shot.phase = 1;
+        shot.phase = SHOT_WET;
         if (shot.motion_a == 2.0f) stop(shot);
     }
     const std::optional<SurfaceHit> ground = shot_collide(shot, step, Surfaces::solid);
@@ -962,14 +963,14 @@ ShotStep motion_lobbed_bomb(GoXx& object, ShotParams& shot)
 // ---- 20: drop on the target -----------------------------------------------------------------------
 ShotStep motion_drop_on_target(GoXx& object, ShotParams& shot)
 {
-    if (shot.phase == 0) {
+    if (shot.phase == SHOT_DROP_SEEKING) {
         shot_move(object, shot, shot_yaw_weave(shot));
         const std::optional<D3DXVECTOR3> player = goxx_player_point();
         const float reach = player ? horizontal_distance(shot.pos, *player) : 1e30f;
         if (reach < 1.5f) shot.homing_period = 0;
         if (reach < 0.5f) {
             shot.speed = 0.0f;
-            shot.phase = 1;
+            shot.phase = SHOT_DROP_FALLING;
         }
         return ShotStep::go_on;
     }
@@ -1006,17 +1007,17 @@ constexpr std::uint32_t k_ring_wakes = 101;
 void ring_chases(ShotParams& shot, const D3DXVECTOR3& player)
 {
     const float d2 = goxx_distance_sq(shot.pos, player);
-    if (shot.phase == 0) {
+    if (shot.phase == SHOT_RING_WAITING) {
         shot.motion_a = 1.0f;
         shot.motion_b = 10.0f;
         if (d2 < 12.25f && g_player->on_ground) {
-            shot.phase = 1;
+            shot.phase = SHOT_RING_CHASING;
             shot.homing_period = 1;
             shot.turn_rate = 2.0f * k_pi;
             shot.speed = 0.1f;
         }
     } else if (d2 < 0.25f) {
-        shot.phase = 2;
+        shot.phase = SHOT_RING_SETTLED;
         stop(shot);
     }
 }
@@ -1035,12 +1036,12 @@ ShotStep motion_ground_ring(GoXx& object, ShotParams& shot)
     if (shot.ticks >= k_ring_wakes) {
         std::optional<D3DXVECTOR3> player = goxx_player_point();
         if (player) player->y = 0.0f;
-        if (player && shot.phase < 2) ring_chases(shot, *player);
-        if (player && shot.phase == 2) ring_settles(shot, *player);
-        if (shot.phase < 2) shot.pos += shot.dir * shot.speed;
+        if (player && shot.phase < SHOT_RING_SETTLED) ring_chases(shot, *player);
+        if (player && shot.phase == SHOT_RING_SETTLED) ring_settles(shot, *player);
+        if (shot.phase < SHOT_RING_SETTLED) shot.pos += shot.dir * shot.speed;
         shot.motion_c += shot.motion_b * k_degree;
         const float full = 2.0f * k_pi;
-        if (shot.phase == 2 && shot.motion_c >= full && shot.motion_c <= full + shot.motion_b)
+        if (shot.phase == SHOT_RING_SETTLED && shot.motion_c >= full && shot.motion_c <= full + shot.motion_b)
             shot.motion_c = 0.0f;
     }
     D3DXMATRIX scale;
@@ -1369,7 +1370,7 @@ bool ball_finishes(GoXx& object, ShotParams& shot, GoBase& boss, Boss7Shared& sh
         chain->attack.attack_bonus -= k_finishing_bonus;
         return false;
     }
-    boss7_set_part_animation(13, 1, 0);
+    boss7_set_part_animation(BOSS7_BODY_BALL_STRUCK, 1, 0);
     boss_show_struck(boss);
     camera_set_shake(20, 0.35f, 0.35f, 0.25f);
     start_effect(shot, 329, node, {});

@@ -8,6 +8,7 @@
 #include "gfx/ani_dat.h"
 #include "lib/script_assembler.h"
 #include "lowlv/d3d/renderer_frame.h"
+#include "object/actor/actor_local.h"
 #include "object/go_script.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ namespace {
 constexpr std::int32_t k_person = 100; // a cast without a row of the per-cast table
 constexpr float k_foot = 0.5f;         // the test record's foot height 0.425 + 0.075
 constexpr float k_radius = 0.45f;      // its body radius 0.5 x 0.9
-constexpr float k_gravity = 0.0168f;
 
 // Actions 0-3 of the jump, with marks the tests read: action 0 shows mark 10 once stepped and
 // action 1 mark 11; action 3 marks 2 and then, after a wait, 3. Standing and running take over
@@ -247,7 +247,7 @@ TEST_F(ActorPhysicsTest, ARiseUnderTheCeilingStops)
         actor.vertical_speed = actor.previous_vertical_speed = 0.05f;
         run_physics(actor);
         EXPECT_EQ(actor.previous_vertical_speed, c.stopped ? 0.0f : 0.05f);
-        EXPECT_FLOAT_EQ(actor.vertical_speed, (c.stopped ? 0.0f : 0.05f) - k_gravity);
+        EXPECT_FLOAT_EQ(actor.vertical_speed, (c.stopped ? 0.0f : 0.05f) - ACTOR_GRAVITY);
     }
 }
 

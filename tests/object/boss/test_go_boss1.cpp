@@ -28,7 +28,6 @@ namespace {
 
 const D3DXVECTOR3 k_home(0.0f, 0.0f, 5.0f);
 constexpr float k_pi = std::numbers::pi_v<float>;
-constexpr std::int32_t k_defeat = 10;
 
 class GoBoss1Test : public BossWorldTest {
 protected:
@@ -548,7 +547,7 @@ TEST_F(GoBoss1Test, TheDefeatPlaysItsSoundsFadesAndWritesItsStoryOnce)
     take_sounds();
     boss.status.hp = 0.0f;
     run(1);
-    EXPECT_EQ(boss.body.state, k_defeat);
+    EXPECT_EQ(boss.body.state, BOSS1_STATE_DEFEAT);
     std::vector<std::int32_t> heard;
     for (int tick = 0; !boss.defeat_fading && tick < 100; ++tick) {
         run(1);

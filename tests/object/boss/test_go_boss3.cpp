@@ -70,7 +70,7 @@ protected:
     // The state ends on the next think (cut off), with the draws arranged; the state chosen.
     static std::int32_t choice_after(GoBoss3& boss, std::int32_t ended, const std::vector<Draw>& draws)
     {
-        boss.state_second = 9; // the creature does nothing and draws nothing
+        boss.state_second = BOSS3_SECOND_IDLE; // the creature does nothing and draws nothing
         boss.timer_second = 0.0f;
         boss.state = ended;
         boss.timer = 301.0f;
@@ -135,7 +135,7 @@ TEST_F(GoBoss3Test, InitBindsBothBodiesAndChainsTheirShapesBehindTheHead)
     D3DXMatrixRotationY(&quarter, 1.5708f);
     EXPECT_EQ(boss.rot_second, quarter) << "turned while its heading reads 0";
     EXPECT_EQ(boss.yaw_second, 0.0f);
-    EXPECT_EQ(boss.state_second, 7);
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_UNDERGROUND);
     EXPECT_EQ(boss.rage, 1.0f);
     EXPECT_EQ(boss.glow_main, 1.0f);
     EXPECT_EQ(boss.alpha_second, 1.0f);
@@ -348,7 +348,7 @@ TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
             EXPECT_FLOAT_EQ(boss.status.hp, max * c.hp_after);
         }
         if (c.state == BOSS3_STATE_DEFEAT) {
-            EXPECT_EQ(boss.state_second, 7) << "no phase change";
+            EXPECT_EQ(boss.state_second, BOSS3_SECOND_UNDERGROUND) << "no phase change";
             EXPECT_EQ(boss.part_slots[3].get()->status.def, 999.0f);
             boss.speed_max = 3.0f;
             boss.part_slots[0].get()->area<HitChain>().damage_taken = 1.0f;
@@ -356,7 +356,7 @@ TEST_F(GoBoss3Test, DamageIsSummedThenHalvesOrFellsTheBoss)
             EXPECT_EQ(boss.speed_max, 3.0f) << "state 25 is entered once";
         }
         if (c.state == BOSS3_STATE_PHASE) {
-            EXPECT_EQ(boss.state_second, 11);
+            EXPECT_EQ(boss.state_second, BOSS3_SECOND_EXIT);
             EXPECT_EQ(boss.second.state, 6);
             EXPECT_EQ(boss.anim_started_second, 6);
             EXPECT_EQ(boss.part_slots[3].get()->status.def, boss.status.def) << "the weak point opens";
@@ -937,7 +937,7 @@ TEST_F(GoBoss3Test, ThePhaseChangeRunsItsTimelineAndTheDescentReleasesTheCamera)
     boss.status.hp = boss.status.max_hp * 0.4f;
     boss3_phase_change(boss);
     EXPECT_EQ(boss.status.hp, boss.status.max_hp / 2.0f);
-    boss.state_second = 12; // gone: its exit's spatter would fill the bench's effects
+    boss.state_second = BOSS3_SECOND_GONE; // gone: its exit's spatter would fill the bench's effects
     take_sounds();
     std::vector<std::int32_t> heard;
     int ticks = 0;
@@ -993,7 +993,7 @@ TEST_F(GoBoss3Test, TheTurnInResumesAndTheFacingTurnEndsFacing)
     EXPECT_EQ(boss.state, 20);
     EXPECT_EQ(boss.resume_state, 0);
 
-    boss.state = 26;
+    boss.state = BOSS3_STATE_FACE;
     boss.timer = 0.0f;
     boss.yaw = 1.0f;
     think(boss);
@@ -1323,12 +1323,12 @@ TEST_F(GoBoss3Test, TheSecondBodysChoiceFollowsItsTable)
         matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
     }
     g_play_state.status.hp = 0.0f;
-    boss.state_second = 4;
+    boss.state_second = BOSS3_SECOND_STRIKE_FRONT;
     boss.timer_second = 301.0f;
     play_flag(GF_LIVE_ENEMIES) = 2;
     arrange_draws({{100, 35, 100}, {100, 0, 10}});
     think(boss);
-    EXPECT_EQ(boss.state_second, 3) << "no summon for a fallen hero";
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_STAND) << "no summon for a fallen hero";
 }
 
 // The strike in front lands once at frame 189 ahead of the head, shaking the arena; the strike
@@ -1426,14 +1426,14 @@ TEST_F(GoBoss3Test, LoopingRangesShowTheirEndAndGoOn)
 TEST_F(GoBoss3Test, TheJumpWaitsForTheCreatureToComeUp)
 {
     GoBoss3& boss = make();
-    boss.state_second = 2;
+    boss.state_second = BOSS3_SECOND_JUMP;
     boss.timer_second = 0.0f;
     think(boss);
     matrix_set_position(boss.world_second, {20.0f, -3.0f, 0.0f});
     boss.timer_second = 19.0f;
     think(boss);
     EXPECT_FLOAT_EQ(boss.timer_second, 18.01f);
-    EXPECT_EQ(boss.state_second, 2);
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_JUMP);
     matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
     boss.timer_second = 19.0f;
     think(boss);
@@ -1446,7 +1446,7 @@ TEST_F(GoBoss3Test, TheExitFellsTheGuardsAndParksTheCreature)
     GoBoss3& boss = make();
     GoActor& guard = add_enemy(4, {20.0f, 0.0f, 4.0f});
     ASSERT_GE(guard.status.hp, 1.0f);
-    boss.state_second = 11;
+    boss.state_second = BOSS3_SECOND_EXIT;
     boss.timer_second = 5.0f;
     boss.alpha_second = 0.25f;
     think(boss);
@@ -1454,7 +1454,7 @@ TEST_F(GoBoss3Test, TheExitFellsTheGuardsAndParksTheCreature)
     boss.alpha_second = 0.001f;
     boss.timer_second = 200.0f;
     think(boss);
-    EXPECT_EQ(boss.state_second, 12);
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_GONE);
     think(boss);
     EXPECT_EQ(matrix_position(boss.world_second).x, -20000.0f);
     EXPECT_EQ(boss.second_on_floor, 0);
@@ -1465,7 +1465,7 @@ TEST_F(GoBoss3Test, AnEndedGlowIsLeftAlone)
 {
     lasting_effect(134);
     GoBoss3& boss = make();
-    boss.state_second = 2;
+    boss.state_second = BOSS3_SECOND_JUMP;
     boss.timer_second = 0.0f;
     think(boss);
     GoEffect* glow = boss.second_effect.get();
@@ -1512,7 +1512,7 @@ TEST_F(GoBoss3Test, TheScriptedJumpBurstsOutUnderTheHeroAndKnocksHimDown)
     EXPECT_EQ(blows, 1);
     EXPECT_TRUE(held) << "the creature rose slower than its count";
     EXPECT_FLOAT_EQ(boss.timer_second, 41.0f) << "its end reached";
-    EXPECT_EQ(boss.state_second, 2);
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_JUMP);
     const std::vector<std::int32_t> sounds = take_sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 134), 1) << "its set-up once";
 }
@@ -1525,7 +1525,7 @@ TEST_F(GoBoss3Test, WithoutAHeroTheScriptedJumpWaits)
     command({BOSS_CMD_SCRIPT_MODE, 2});
     hook(hooks().scripted, boss);
     EXPECT_EQ(matrix_position(boss.world_second), before);
-    EXPECT_EQ(boss.state_second, 7);
+    EXPECT_EQ(boss.state_second, BOSS3_SECOND_UNDERGROUND);
 }
 
 // The summon at frame 122 sets its guards (cast 62) down at level difficulty + 17: one, or two by
@@ -1556,7 +1556,7 @@ TEST_F(GoBoss3Test, TheSummonSetsItsGuardsDownByTheDrawsAndTheCount)
         SCOPED_TRACE(c.name);
         play_flag(GF_DIFFICULTY) = c.difficulty;
         play_flag(GF_LIVE_ENEMIES) = c.about;
-        boss.state_second = 1;
+        boss.state_second = BOSS3_SECOND_SUMMON;
         boss.timer_second = 0.0f;
         think(boss); // the set-up plays the summon's range
         model_anim_set_time(boss.second.instance, 122.0f);
@@ -1603,15 +1603,15 @@ TEST_F(GoBoss3Test, HidingWaitsDeepUntilTheGuardsAreFew)
         SCOPED_TRACE(c.name);
         matrix_set_position(boss.world_second, {20.0f, 0.0f, 0.0f});
         play_flag(GF_LIVE_ENEMIES) = c.about;
-        boss.state_second = 8;
+        boss.state_second = BOSS3_SECOND_HIDING;
         boss.timer_second = 0.0f;
         arrange_draws(c.draws);
         think(boss);
         if (c.leaves) {
-            EXPECT_NE(boss.state_second, 8);
+            EXPECT_NE(boss.state_second, BOSS3_SECOND_HIDING);
             EXPECT_FLOAT_EQ(boss.world_second._42, -0.4f);
         } else {
-            EXPECT_EQ(boss.state_second, 8);
+            EXPECT_EQ(boss.state_second, BOSS3_SECOND_HIDING);
             EXPECT_FLOAT_EQ(boss.world_second._42, -7.0f);
         }
     }
@@ -1662,7 +1662,7 @@ TEST_F(GoBoss3Test, TheExitDripsLargerPoolsInItsMiddleTicks)
         for (GoXx* pool : pools())
             go_kill(*pool);
         obj_sweep_dead();
-        boss.state_second = 11;
+        boss.state_second = BOSS3_SECOND_EXIT;
         for (int tick = 0; tick < 300 && pools().empty(); ++tick) {
             boss.timer_second = c.timer;
             think(boss);

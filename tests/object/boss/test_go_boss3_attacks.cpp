@@ -61,7 +61,7 @@ protected:
     {
         auto& boss = boss_as<GoBoss3>(made_boss(k_home));
         boss.status.hp = boss.status.max_hp / 2.0f;
-        boss.state_second = 12;
+        boss.state_second = BOSS3_SECOND_GONE;
         play_flag(GF_BATTLE) = 1;
         run_fraction(0.01f);
         take_sounds();
@@ -158,7 +158,7 @@ TEST_F(GoBoss3AttacksTest, TheFollowUpPicksTheNextRangeByTheStateAndAttachesTheG
 TEST_F(GoBoss3AttacksTest, TheChargeGlowRidesTheBodyAndReplacesTheHeldOne)
 {
     GoBoss3& boss = fighter();
-    boss.state = 24;
+    boss.state = BOSS3_STATE_ROCK_STORM;
     play(boss, 12);
     end_range(boss);
     boss3_follow_up(boss);
@@ -1068,7 +1068,7 @@ TEST_F(GoBoss3AttacksTest, TheStormsGlowFadesOverItsFrames)
         SCOPED_TRACE(std::to_string(c.range) + " at " + std::to_string(c.frame));
         play(boss, c.range);
         model_anim_set_time(boss.body.instance, c.frame);
-        boss.state = 24;
+        boss.state = BOSS3_STATE_ROCK_STORM;
         boss.stage = 3;
         boss.timer = 60.0f;
         boss.glow_main = boss.glow_second = 0.5f;
@@ -1099,7 +1099,7 @@ TEST_F(GoBoss3AttacksTest, TheStormThrowsRingsOfRocksByStage)
         SCOPED_TRACE(std::to_string(c.stage) + " at " + std::to_string(c.timer));
         for (float& timer : boss.rock_timer)
             timer = 0.0f;
-        boss.state = 24;
+        boss.state = BOSS3_STATE_ROCK_STORM;
         boss.stage = c.stage;
         boss.timer = c.timer;
         think(boss);
@@ -1186,9 +1186,9 @@ TEST_F(GoBoss3AttacksTest, TheAttacksWithdrawAndEnd)
          .end_at = 136.0f,
          .sound = 132},
         {.name = "the rock storm",
-         .state = 24,
+         .state = BOSS3_STATE_ROCK_STORM,
          .reach = 12,
-         .stage = 8,
+         .stage = BOSS3_STORM_VOLLEYS_DONE,
          .withdraw_at = 270.0f,
          .withdraw = 13,
          .end_at = 255.0f,
@@ -1247,7 +1247,7 @@ TEST_P(GoBoss3PoorModelsTest, EveryAttackRunsWithoutAFault)
     play_flag(GF_NO_DEATH) = 1;
     auto& boss = boss_as<GoBoss3>(made_boss(k_home));
     boss.status.hp = boss.status.max_hp * 0.2f;
-    boss.state_second = 12;
+    boss.state_second = BOSS3_SECOND_GONE;
     for (const std::int32_t state : {16, 17, 19, 20, 21, 23, 24}) {
         SCOPED_TRACE(state);
         boss.state = state;

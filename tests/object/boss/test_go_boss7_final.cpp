@@ -225,7 +225,7 @@ TEST_F(GoBoss7FinalTest, TheBallStruckBackUntilTheTenthExchangeStrikesTheCoreHom
     int strikes = 0, returns = 0;
     std::uint32_t swing_id = 0x0100'0000;
     float last_d = 0.0f;
-    for (int tick = 0; tick < 1200 && boss.body.state != 13; ++tick) {
+    for (int tick = 0; tick < 1200 && boss.body.state != BOSS7_BODY_BALL_STRUCK; ++tick) {
         const std::vector<EnemyWorldShot> live = shots();
         const auto ball = std::find_if(live.begin(), live.end(),
                                        [](const EnemyWorldShot& s) { return s.params->effect_id == 349; });

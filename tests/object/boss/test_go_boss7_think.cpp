@@ -506,7 +506,7 @@ TEST_F(GoBoss7ThinkTest, TheSlamWindowByDifficulty)
         boss.state_timer = c.before;
         hit(boss);
         think(boss);
-        EXPECT_EQ(boss.body.state == 15, c.flinch);
+        EXPECT_EQ(boss.body.state == BOSS7_BODY_SLAM_FLINCH, c.flinch);
         const std::uint32_t window = 300 + k_boss7_difficulty[c.difficulty].slam_extra;
         EXPECT_EQ(boss.main_mover.stop_radius == 0.125f, c.before + 1 == window);
         remove_boss(boss);

@@ -295,7 +295,7 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
 {
     GoActor& made = head();
     made.cast_flags |= ACTOR_CAST_NO_SHADOW;
-    words(made).breach = 1; // as a dive leaves it
+    words(made).breach = BURROWER_BREACH_DOWN; // as a dive leaves it
     made.ai.tick_counter = 1;
     take_sounds();
     int puffs = 0;
@@ -353,7 +353,7 @@ TEST_F(EnemySegmentedTest, ItBurrowsAndSurfacesInARage)
                                                                 {78, BURROW_PHASE_UNDER},
                                                                 {94, BURROW_PHASE_NORMAL}};
     EXPECT_EQ(phases, expected);
-    EXPECT_EQ(words(made).breach, 2);
+    EXPECT_EQ(words(made).breach, BURROWER_BREACH_UP);
     EXPECT_EQ(effects_of(k_breach_effect).size(), 2u);
     EXPECT_EQ(words(made).step, BURROWER_ROAM);
     EXPECT_GE(made.ai.cooldown, 60);
@@ -458,7 +458,7 @@ TEST_F(EnemySegmentedTest, AfterThreeAttacksItTravelsAndDives)
     const std::vector<std::pair<int, std::int32_t>> expected = {
         {0, BURROW_PHASE_UNDER}, {10, BURROW_PHASE_SINKING}, {20, BURROW_PHASE_SUNK}};
     EXPECT_EQ(phases, expected);
-    EXPECT_EQ(words(made).breach, 1);
+    EXPECT_EQ(words(made).breach, BURROWER_BREACH_DOWN);
     EXPECT_EQ(take_sounds(), std::vector<std::int32_t>{k_breach_sound});
     ASSERT_EQ(effects_of(k_breach_effect).size(), 1u);
     EXPECT_NE(made.cast_flags & ACTOR_CAST_NO_SHADOW, 0u);

@@ -122,7 +122,7 @@ private:
 
 } // namespace
 
-// The maker counts the light and starts it at the beginning of phase 0, not following the player.
+// The maker counts the light and starts it at the beginning of its first phase, not following the player.
 TEST_F(PointLightTest, AMadeLightStartsAtItsFirstKey)
 {
     const std::int32_t before = g_goxx_live_count[GOXX_POINT_LIGHT];
@@ -131,7 +131,7 @@ TEST_F(PointLightTest, AMadeLightStartsAtItsFirstKey)
     EXPECT_EQ(g_goxx_live_count[GOXX_POINT_LIGHT], before + 1);
     const PointLightState& state = light.area<PointLightState>();
     EXPECT_EQ(state.counter, 0u);
-    EXPECT_EQ(state.phase, 0u);
+    EXPECT_EQ(state.phase, POINT_LIGHT_FIRST_PHASE);
     EXPECT_EQ(state.follow_player, 0);
     EXPECT_EQ(state.params.slot, k_slot);
 
@@ -139,15 +139,15 @@ TEST_F(PointLightTest, AMadeLightStartsAtItsFirstKey)
     expect_slot(k_slot, {2.0f, 1.0f, k_at, {0.0f, 0.0f, 0.0f, 0.0f}});
 }
 
-// Phases of 30 and 30 ticks: the light turns to phase 1 on its 30th whole tick and dies on its
+// Phases of 30 and 30 ticks: the light turns to its second phase on its 30th whole tick and dies on its
 // 60th; with loop set it starts over instead, for ever.
 TEST_F(PointLightTest, PhasesOf30And30LiveSixtyTicksOrLoop)
 {
     GoXx& once = make_light(light_params(30, 30, 0));
     run_ticks(once, 29);
-    EXPECT_EQ(once.area<PointLightState>().phase, 0u);
+    EXPECT_EQ(once.area<PointLightState>().phase, POINT_LIGHT_FIRST_PHASE);
     run_ticks(once, 1);
-    EXPECT_EQ(once.area<PointLightState>().phase, 1u);
+    EXPECT_EQ(once.area<PointLightState>().phase, POINT_LIGHT_SECOND_PHASE);
     run_ticks(once, 29);
     EXPECT_FALSE(dead(once));
     run_ticks(once, 1);
@@ -157,7 +157,7 @@ TEST_F(PointLightTest, PhasesOf30And30LiveSixtyTicksOrLoop)
     run_ticks(looping, 60);
     EXPECT_FALSE(dead(looping));
     EXPECT_EQ(looping.area<PointLightState>().counter, 0u);
-    EXPECT_EQ(looping.area<PointLightState>().phase, 0u);
+    EXPECT_EQ(looping.area<PointLightState>().phase, POINT_LIGHT_FIRST_PHASE);
     run_ticks(looping, 6000);
     EXPECT_FALSE(dead(looping));
     EXPECT_EQ(looping.area<PointLightState>().counter, 0u);
@@ -189,11 +189,11 @@ TEST_F(PointLightTest, APausedGameKeepsTheLightRunning)
 TEST_F(PointLightTest, TheSlotHoldsTheKeysInterpolatedInThePhase)
 {
     GoXx& light = make_light(light_params(20, 40, 0));
-    run_ticks(light, 10); // half of phase 0
+    run_ticks(light, 10); // half of the first phase
     draw(light);
     expect_slot(k_slot, {3.0f, 2.0f, k_at, {0.5f, 0.25f, 0.125f, 0.0f}});
 
-    run_ticks(light, 20); // a quarter of phase 1
+    run_ticks(light, 20); // a quarter of the second
     draw(light);
     expect_slot(k_slot, {5.5f, 3.5f, k_at, {0.75f, 0.625f, 0.1875f, 0.0f}});
     for (int other : {0, 1, 3})
@@ -208,7 +208,7 @@ TEST_F(PointLightTest, APhaseOfNoLengthTakesItsEndKeyAtOnce)
     draw(first_empty);
     expect_slot(k_slot, {4.0f, 3.0f, k_at, {1.0f, 0.5f, 0.25f, 0.0f}});
     run_ticks(first_empty, 5);
-    EXPECT_EQ(first_empty.area<PointLightState>().phase, 1u);
+    EXPECT_EQ(first_empty.area<PointLightState>().phase, POINT_LIGHT_SECOND_PHASE);
     draw(first_empty);
     expect_slot(k_slot, {7.0f, 4.0f, k_at, {0.5f, 0.75f, 0.125f, 0.0f}});
     go_kill(first_empty);

@@ -349,7 +349,7 @@ TEST_F(XxMakers, AShotKeepsItsValuesWithAZeroedState)
     EXPECT_EQ(record.hit_count, 0);
     EXPECT_EQ(record.ticks, 0u);
     EXPECT_TRUE(record.body_effect) << "the set-up starts the body effect";
-    EXPECT_EQ(record.phase, 0);
+    EXPECT_EQ(record.phase, SHOT_BALL_FLYING);
     EXPECT_EQ(record.enemy_side, 0);
     EXPECT_EQ(record.target, nullptr);
     EXPECT_EQ(record.aim_height, 2.0f) << "a player-side shot aims at its spawn height";

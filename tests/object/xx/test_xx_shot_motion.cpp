@@ -106,7 +106,7 @@ TEST_F(ShotMotionTest, AShotDiesOnTheTickItsBodyEffectEndsEvenMidPhase)
 {
     GoXx& ball = fire(values(3, {-3.0f, 2.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.05f));
     fly(ball, 5);
-    record(ball).phase = 1;
+    record(ball).phase = SHOT_BALL_KNOCKED;
     body(ball)->live_particles = 0;
     const std::uint32_t ticks = record(ball).ticks;
     fly(ball, 1);
@@ -161,7 +161,7 @@ TEST_F(ShotMotionTest, TheHomingWindowSavesZeroesAndRestoresThePeriod)
     }
     // The window is read before the tick counts: ticks 0-2 closed, 3-6 open, 7 on shut for good.
     EXPECT_EQ(periods, (std::vector<std::int32_t>{0, 0, 0, 2, 2, 2, 2, 0, 0}));
-    EXPECT_EQ(record(shot).phase, 0);
+    EXPECT_EQ(record(shot).phase, SHOT_NO_KEPT_PERIOD);
 }
 
 TEST_F(ShotMotionTest, ATargetThatDiedOrWasReplacedStopsTheHomingForGood)
@@ -279,48 +279,109 @@ struct PathCase {
     D3DXVECTOR3 pos;
     D3DXVECTOR3 dir;
     float speed;
-    float drop;
-    float motion_a;
-    float motion_b;
+    float drop = 0.0f;
+    float motion_a = 0.0f;
+    float motion_b = 0.0f;
     int ticks;
     D3DXVECTOR3 want_pos;
-    float tolerance;
-    std::int32_t want_phase;
-    bool want_stopping;
+    float tolerance = 0.0f;
+    std::int32_t want_phase = 0; // a motion without phases keeps its first
+    bool want_stopping = false;
 };
 
 TEST_F(ShotMotionTest, PathsOfTheMotions)
 {
     const PathCase cases[] = {
         // Still: 0, 16, 28, 33 keep their place.
-        {"stays", 0, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
-        {"turret", 16, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
-        {"no rule 28", 28, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
-        {"no rule 33", 33, {-3, 1, -2}, {1, 0, 0}, 0.1f, 0, 0, 0, 10, {-3, 1, -2}, 0, 0, false},
+        {.name = "stays",
+         .motion = 0,
+         .pos = {-3, 1, -2},
+         .dir = {1, 0, 0},
+         .speed = 0.1f,
+         .ticks = 10,
+         .want_pos = {-3, 1, -2}},
+        {.name = "turret",
+         .motion = 16,
+         .pos = {-3, 1, -2},
+         .dir = {1, 0, 0},
+         .speed = 0.1f,
+         .ticks = 10,
+         .want_pos = {-3, 1, -2}},
+        {.name = "no rule 28",
+         .motion = 28,
+         .pos = {-3, 1, -2},
+         .dir = {1, 0, 0},
+         .speed = 0.1f,
+         .ticks = 10,
+         .want_pos = {-3, 1, -2}},
+        {.name = "no rule 33",
+         .motion = 33,
+         .pos = {-3, 1, -2},
+         .dir = {1, 0, 0},
+         .speed = 0.1f,
+         .ticks = 10,
+         .want_pos = {-3, 1, -2}},
         // A bolt that collides bounces off the wall at x -6 with 3/4 of its speed.
-        {"bolt off the wall", 1, {-4, 1, 4}, {-1, 0, 0}, 0.2f, 0, 1, 0, 20, {-4.5f, 1, 4}, 0.01f, 0, false},
+        {.name = "bolt off the wall",
+         .motion = 1,
+         .pos = {-4, 1, 4},
+         .dir = {-1, 0, 0},
+         .speed = 0.2f,
+         .motion_a = 1,
+         .ticks = 20,
+         .want_pos = {-4.5f, 1, 4},
+         .tolerance = 0.01f},
         // Without motion a the bolt passes through.
-        {"bolt through", 1, {-4, 1, 4}, {-1, 0, 0}, 0.2f, 0, 0, 0, 20, {-8, 1, 4}, 1e-4f, 0, false},
+        {.name = "bolt through",
+         .motion = 1,
+         .pos = {-4, 1, 4},
+         .dir = {-1, 0, 0},
+         .speed = 0.2f,
+         .ticks = 20,
+         .want_pos = {-8, 1, 4},
+         .tolerance = 1e-4f},
         // A bouncing ball comes to rest on the level floor.
-        {"ball rests", 3, {-3, 2, -2}, {1, 0, 0}, 0.05f, 0.01f, 0, 0, 400, {0, 0.0f, -2}, 3.0f, 2, false},
+        {.name = "ball rests",
+         .motion = 3,
+         .pos = {-3, 2, -2},
+         .dir = {1, 0, 0},
+         .speed = 0.05f,
+         .drop = 0.01f,
+         .ticks = 400,
+         .want_pos = {0, 0.0f, -2},
+         .tolerance = 3.0f,
+         .want_phase = SHOT_BALL_RESTING},
         // The floor wave hovers a over the floor and sinks 10 at the wall.
-        {"wave hovers",
-         6,
-         {-3, 0.5f, 4},
-         {1, 0, 0},
-         0.05f,
-         0,
-         0.2f,
-         0,
-         5,
-         {-2.75f, 0.2f, 4},
-         1e-4f,
-         0,
-         false},
+        {.name = "wave hovers",
+         .motion = 6,
+         .pos = {-3, 0.5f, 4},
+         .dir = {1, 0, 0},
+         .speed = 0.05f,
+         .motion_a = 0.2f,
+         .ticks = 5,
+         .want_pos = {-2.75f, 0.2f, 4},
+         .tolerance = 1e-4f},
         // The hugging wave rises onto the floor + 2.2.
-        {"hugging wave", 7, {-3, 0.5f, 4}, {1, 0, 0}, 0.05f, 0, 0, 0, 5, {-2.75f, 2.2f, 4}, 1e-4f, 0, false},
+        {.name = "hugging wave",
+         .motion = 7,
+         .pos = {-3, 0.5f, 4},
+         .dir = {1, 0, 0},
+         .speed = 0.05f,
+         .ticks = 5,
+         .want_pos = {-2.75f, 2.2f, 4},
+         .tolerance = 1e-4f,
+         .want_phase = SHOT_WAVE_RUNNING},
         // The sinking splash lands, then sinks 0.016 a tick.
-        {"sinking", 15, {-3, 0.5f, -2}, {0, -1, 0}, 0.2f, 0, 0, 0, 12, {-3, -0.16f, -2}, 0.02f, 1, true},
+        {.name = "sinking",
+         .motion = 15,
+         .pos = {-3, 0.5f, -2},
+         .dir = {0, -1, 0},
+         .speed = 0.2f,
+         .ticks = 12,
+         .want_pos = {-3, -0.16f, -2},
+         .tolerance = 0.02f,
+         .want_phase = SHOT_SPLASH_SINKING,
+         .want_stopping = true},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,7 +393,7 @@ TEST_F(ShotMotionTest, PathsOfTheMotions)
         fly(shot, c.ticks);
         ASSERT_FALSE(dead(shot));
         const D3DXVECTOR3& at = record(shot).pos;
-        if (c.want_phase == 2) {
+        if (c.want_phase == SHOT_BALL_RESTING) {
             EXPECT_GE(at.y, 0.0f);
             EXPECT_LT(at.y, 0.1f);
             EXPECT_EQ(record(shot).speed, 0.0f);
@@ -356,12 +417,12 @@ TEST_F(ShotMotionTest, TheBallBouncesThenLiesStill)
     ShotParams& shot = record(ball);
     shot.drop = 0.01f;
     int bounces_before_rest = 0;
-    for (int i = 0; i < 400 && shot.phase != 2; ++i) {
+    for (int i = 0; i < 400 && shot.phase != SHOT_BALL_RESTING; ++i) {
         const float dir_y = shot.dir.y;
         fly(ball, 1);
         bounces_before_rest += dir_y < 0.0f && shot.dir.y > 0.0f;
     }
-    EXPECT_EQ(shot.phase, 2);
+    EXPECT_EQ(shot.phase, SHOT_BALL_RESTING);
     EXPECT_GT(bounces_before_rest, 2);
     fly(ball, 1);
     EXPECT_EQ(shot.dir, D3DXVECTOR3(0.0f, 0.0f, -1.0f));
@@ -433,16 +494,16 @@ TEST_F(ShotMotionTest, TheReturningWeaponStopsWaitsAndComesBack)
     GoXx& weapon = fire(spawn);
     ShotParams& shot = record(weapon);
     int ticks = 0;
-    while (shot.phase != 2 && ticks < 100) {
+    while (shot.phase != SHOT_WEAPON_HANGING && ticks < 100) {
         fly(weapon, 1);
         ++ticks;
     }
-    ASSERT_EQ(shot.phase, 2);
+    ASSERT_EQ(shot.phase, SHOT_WEAPON_HANGING);
     EXPECT_NEAR(shot.pos.x, -2.0f, 0.2f) << "it stops after motion a units";
     EXPECT_EQ(shot.effect_id, 168);
     const float stopped_at = shot.motion_a;
     fly(weapon, 6);
-    EXPECT_EQ(shot.phase, 3);
+    EXPECT_EQ(shot.phase, SHOT_WEAPON_RETURNING);
     EXPECT_GT(static_cast<float>(shot.ticks) - stopped_at, 5.0f);
     fly(weapon, 60);
     EXPECT_TRUE(body(weapon)->stop_request) << "caught back at its owner";
@@ -489,7 +550,7 @@ TEST_F(ShotMotionTest, TheHuggingWaveEndsOnceWhenItsBodyStops)
     body(wave)->stop_request = 1;
     fly(wave, 1);
     EXPECT_EQ(live_effects(110), 1);
-    EXPECT_EQ(record(wave).phase, 1);
+    EXPECT_EQ(record(wave).phase, SHOT_WAVE_SUNK);
     EXPECT_NEAR(record(wave).pos.y, height - 10.0f, 1e-5f);
     fly(wave, 3);
     EXPECT_EQ(live_effects(110), 1);
@@ -720,7 +781,7 @@ TEST_F(ShotMotionTest, TheWeaponWithNoReachAndTheGrowingShotWithoutASteerer)
     ShotSpawn weapon = values(8, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.2f);
     GoXx& at_once = fire(weapon);
     fly(at_once, 1);
-    EXPECT_EQ(record(at_once).phase, 2);
+    EXPECT_EQ(record(at_once).phase, SHOT_WEAPON_HANGING);
     EXPECT_EQ(record(at_once).accel, 0.0f);
 
     ShotSpawn growing = values(14, {-3.0f, 1.0f, -2.0f}, {1.0f, 0.0f, 0.0f}, 0.1f);
@@ -968,7 +1029,7 @@ TEST_F(ShotBodyTest, TheHerosSwingKnocksPodsAndBallsAway)
             EXPECT_NE(shot.pos, before) << "the pod moves at once";
         }
         if (c.motion == 10) {
-            EXPECT_EQ(shot.phase, 1);
+            EXPECT_EQ(shot.phase, SHOT_BALL_KNOCKED);
         }
         m_hero->attack.active_ticks = 0;
     }
@@ -995,7 +1056,7 @@ TEST_F(ShotBodyTest, APodInThePoolRingsTheWaterAndBouncesLow)
         fly(pod, 2);
         EXPECT_EQ(ripples(RIPPLE_RING) - rings, c.rings);
         EXPECT_EQ(live_effects(166) - splashes, c.rings);
-        EXPECT_EQ(record(pod).phase, c.rings);
+        EXPECT_EQ(record(pod).phase, c.rings == 0 ? SHOT_DRY : SHOT_WET);
         EXPECT_NEAR(record(pod).speed, 0.8f * c.factor, 1e-5f);
         EXPECT_GT(record(pod).dir.y, 0.0f) << "off the bottom";
     }
@@ -1014,7 +1075,7 @@ TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFr
             spawn.motion_a = 2.0f;
             spawn.motion_b = 20.0f;
             GoXx& ball = fire(spawn);
-            record(ball).phase = 2;
+            record(ball).phase = SHOT_BALL_RESTING;
             GoXx* body = chain(ball);
             const std::int32_t actors = g_pool_actor.count;
             fly(ball, 4);
@@ -1034,10 +1095,10 @@ TEST_F(ShotBodyTest, ARollingBallHatchesOnlyUnderItsCastsLiveLimitAndRollsAwayFr
     for (const Roll& r : {Roll{{-3.0f, 0.05f, -2.0f}, false}, Roll{{0.0f, 0.05f, -6.7f}, true},
                           Roll{{-3.0f, 0.05f, -8.0f}, true}}) {
         GoXx& ball = fire(values(10, r.at, {1.0f, 0.0f, 0.0f}, 0.0f));
-        record(ball).phase = 2;
+        record(ball).phase = SHOT_BALL_RESTING;
         record(ball).motion_b = -1.0f;
         fly(ball, 1);
-        EXPECT_EQ(record(ball).phase, r.rolls ? 1 : 2) << r.at.z;
+        EXPECT_EQ(record(ball).phase, r.rolls ? SHOT_BALL_KNOCKED : SHOT_BALL_RESTING) << r.at.z;
         if (!r.rolls) continue;
         EXPECT_NEAR(record(ball).speed, 1.0f / 60.0f, 1e-6f);
         const D3DXVECTOR3 away = r.at - D3DXVECTOR3(0.0f, 0.0f, 3.0f);
@@ -1169,12 +1230,12 @@ TEST_F(ShotMotionTest, AFragmentTumblesThroughThreeBouncesThenLiesStill)
     GoXx& fragment = fire(spawn);
     const std::int32_t dust = g_goxx_live_count[GOXX_SPRITE_PARTICLE];
     std::vector<std::int32_t> phases;
-    for (int i = 0; i < 600 && record(fragment).phase < 4; ++i) {
+    for (int i = 0; i < 600 && record(fragment).phase < SHOT_TUMBLE_LYING; ++i) {
         const std::int32_t phase = record(fragment).phase;
         fly(fragment, 1);
         if (record(fragment).phase != phase) phases.push_back(record(fragment).phase);
     }
-    EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(phases, (std::vector<std::int32_t>{1, 2, SHOT_TUMBLE_LANDED, SHOT_TUMBLE_LYING}));
     EXPECT_EQ(g_goxx_live_count[GOXX_SPRITE_PARTICLE] - dust, 3 * 7) << "a puff a bounce";
     EXPECT_EQ(record(fragment).speed, 0.0f);
     EXPECT_EQ(record(fragment).drop, 0.0f);
@@ -1295,13 +1356,13 @@ TEST_F(ShotMotionTest, TheDropOnTargetWeavesOverThePlayerThenFallsAndBurstsOnce)
     GoXx& drop = fire(spawn);
     ShotParams& shot = record(drop);
     int ticks = 0;
-    for (; ticks < 40 && shot.phase == 0; ++ticks) {
+    for (; ticks < 40 && shot.phase == SHOT_DROP_SEEKING; ++ticks) {
         fly(drop, 1);
-        if (shot.phase == 0 && horizontal_distance_to_hero(shot.pos) < 1.5f) {
+        if (shot.phase == SHOT_DROP_SEEKING && horizontal_distance_to_hero(shot.pos) < 1.5f) {
             EXPECT_EQ(shot.homing_period, 0);
         }
     }
-    ASSERT_EQ(shot.phase, 1);
+    ASSERT_EQ(shot.phase, SHOT_DROP_FALLING);
     EXPECT_LT(std::hypot(shot.pos.x + 3.0f, shot.pos.z + 6.0f), 0.5f);
     EXPECT_EQ(shot.speed, 0.0f);
     fly(drop, 40);
@@ -1322,14 +1383,14 @@ TEST_F(ShotMotionTest, TheGroundRingWaitsThenRunsAtTheGroundedPlayerAndSettlesOn
         EXPECT_EQ(shot.pos, D3DXVECTOR3(-3.0f, 0.0f, -4.0f)) << "held on the ground, still";
         EXPECT_EQ(shot.motion_c, 0.0f) << "not turning";
         fly(ring, 1);
-        EXPECT_EQ(shot.phase, grounded ? 1 : 0);
+        EXPECT_EQ(shot.phase, grounded ? SHOT_RING_CHASING : SHOT_RING_WAITING);
         EXPECT_EQ(shot.motion_a, 1.0f);
         EXPECT_NEAR(shot.motion_c, 10.0f * 3.14159265f / 180.0f, 1e-6f);
         if (!grounded) continue;
         int ticks = 0;
-        for (; ticks < 40 && shot.phase == 1; ++ticks)
+        for (; ticks < 40 && shot.phase == SHOT_RING_CHASING; ++ticks)
             fly(ring, 1);
-        EXPECT_EQ(shot.phase, 2);
+        EXPECT_EQ(shot.phase, SHOT_RING_SETTLED);
         EXPECT_LT(ticks, 25) << "it ran straight at the player";
         EXPECT_TRUE(body(ring)->stop_request);
         fly(ring, 300);
