@@ -282,10 +282,13 @@ TEST_F(UserFolder, ThePlayersOwnLinkIsFollowedToAFolderOfTheirsAndNoOtherIs)
         const fs::path target = folder.path() / "disk" / test.what / "kro_win";
         fs::create_directories(target);
         fs::permissions(target, fs::perms(test.mode));
-        if (test.folder_owner != me)
+        if (test.folder_owner != me) {
             ASSERT_EQ(chown(target.c_str(), test.folder_owner, test.folder_owner), 0);
+        }
         fs::create_symlink(target, link);
-        if (test.link_owner != me) ASSERT_EQ(lchown(link.c_str(), test.link_owner, test.link_owner), 0);
+        if (test.link_owner != me) {
+            ASSERT_EQ(lchown(link.c_str(), test.link_owner, test.link_owner), 0);
+        }
 
         if (test.taken) {
             EXPECT_EQ(sys_lock_user_folder(k_own_names), S_OK);

@@ -755,7 +755,9 @@ TEST_F(D3D8Test, TheFrontBufferReadGivesTheDesktopAsShown)
         D3D8AdapterProfile adapter = standard_adapter();
         adapter.desktop = display_mode(c.desktop_width, c.desktop_height, 60);
         d3d8_seam_set_machine(machine_of({adapter}));
-        if (m_device) EXPECT_EQ(m_device->Release(), 0u);
+        if (m_device) {
+            EXPECT_EQ(m_device->Release(), 0u);
+        }
         m_device = nullptr;
         EXPECT_EQ(m_d3d->Release(), 0u);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);

@@ -233,7 +233,9 @@ TEST_F(SteamStore, AWriteHeldInItsSyncOutlivesTheStoreOpenedElsewhere)
         ASSERT_TRUE(SteamAPI_Init());
         m_remote = SteamRemoteStorage();
         EXPECT_EQ(Read("kro_00.nacci"), killed ? "old" : "new");
-        if (!killed) EXPECT_EQ(status, 0);
+        if (!killed) {
+            EXPECT_EQ(status, 0);
+        }
         EXPECT_TRUE(folder_names(tmp).empty());
     }
 }
