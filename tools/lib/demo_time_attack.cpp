@@ -19,11 +19,11 @@ namespace {
 // enough to win its fight in a minute or two; the last two bosses take the Star Blade, the one
 // sword that breaks their guards.
 //
-// Brisanne and Morthane meet the hero the road brings to them, his level and the gear a player
-// has there (Morthane's arena hands him the Star Blade), with a few herbs: a blow set for the
-// road's hero, whom a stronger one would outgrow, serves the time attack as well. Morthane's hero
-// has his shield and armour raised three levels at the smith: a run that takes many of the giant's
-// blows still leaves him standing. Tormol and Quenhallo strike the road's heroes hard, and every
+// Brisanne meets the hero the road brings to her, his level and the gear a player has there, with a
+// few herbs: a blow set for the road's hero, whom a stronger one would outgrow, serves the time
+// attack as well. Morthane's hero has the road's level and the Star Blade his arena hands him, in
+// the stage before's shield, armour and ring: in the road's own gear a run that took ten of the
+// giant's blows felled him. Tormol and Quenhallo strike the road's heroes hard, and every
 // blow taken stops the hero's swing: their heroes bring the Flame Brand, to fell them within the
 // stage's shorter time.
 constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32_t herbs)
@@ -34,11 +34,6 @@ constexpr DemoHero road_hero(std::int32_t level, std::int32_t weapon, std::int32
             .armour = DEMO_MERCHANT_ARMOUR,
             .ring = DEMO_WIND_RING_ITEM,
             .herbs = herbs};
-}
-constexpr DemoHero with_gear_level(DemoHero hero, std::int32_t gear_level)
-{
-    hero.gear_level = gear_level;
-    return hero;
 }
 
 constexpr DemoTimeAttackStage k_stages[] = {
@@ -245,7 +240,14 @@ constexpr DemoTimeAttackStage k_stages[] = {
      .path = demo_boss_gate(DEMO_BOSS7_ARENA_SCENE).arena_path,
      .boss = "Morthane",
      .foe = "the masked giant",
-     .hero = with_gear_level(road_hero(60, ITEM_STAR_BLADE, 5), 3),
+     .hero = {.level = 60,
+              .weapon = ITEM_STAR_BLADE,
+              .weapon_level = 3,
+              .shield = DEMO_ITEM_MIRROR_SHIELD,
+              .armour = DEMO_ITEM_PLATE_MAIL,
+              .gear_level = 3,
+              .ring = DEMO_ITEM_LIFE_RING,
+              .herbs = 5},
      .cue = DEMO_CUE_GIANT},
 };
 static_assert(std::size(k_stages) == 15);
