@@ -46,6 +46,8 @@ protected:
         m_foe = actor_spawn_by_cast(DEMO_FIRST_ENEMY_CAST, k_far_corner, 0, 1);
         ASSERT_NE(m_foe, nullptr);
         play_flag(GF_BATTLE) = 1;
+        // Only where the hero stands is read, never the pixels.
+        play_unrasterised();
     }
 
     // The best-geared hero of the road: the last arena's level and gear, the Star Blade worn.
