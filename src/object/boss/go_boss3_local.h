@@ -126,7 +126,7 @@ void boss3_turn(GoBoss& boss);
 
 // ---- GoBoss3's think (go_boss3_think.cpp) ----------------------------------------------------------
 // Body 0's states.
-constexpr std::int32_t BOSS3_STATE_WAIT = 0; // frozen through the first half, and between states
+constexpr std::int32_t BOSS3_STATE_WAIT = 0;
 constexpr std::int32_t BOSS3_STATE_SEEKERS = 13;
 constexpr std::int32_t BOSS3_STATE_PHASE = 14; // the phase change; the second half from here on
 constexpr std::int32_t BOSS3_STATE_DESCEND = 15;
